@@ -1,0 +1,70 @@
+# Target helpers shared by every subsystem folder.
+#
+#   orrex_add_library(Name SOURCES ... [DEPENDS Other ...] [LIBS ...])
+#       static library orrex_Name; DEPENDS names other orrex libraries.
+#   orrex_add_test(Name LABEL Label SOURCES ... [LIBS ...] [TIMEOUT s] [NO_MAIN])
+#       GoogleTest executable registered with CTest under LABEL.
+#   orrex_add_benchmark(Name SOURCES ... [LIBS ...])
+#       Google Benchmark executable in bench/.
+
+set(ORREX_WARNINGS -Wall -Wextra)
+if(ORREX_WERROR)
+  list(APPEND ORREX_WARNINGS -Werror)
+endif()
+
+# Floating-point results must not change between builds.
+add_compile_options(-ffp-contract=off)
+# Source paths in log lines are relative to the repository root.
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+if(ORREX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(ORREX_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+function(orrex_add_folder_if_present folder)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${folder} ${CMAKE_BINARY_DIR}/${folder})
+  endif()
+endfunction()
+
+function(orrex_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+  add_library(orrex_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(orrex_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(orrex_${name} PRIVATE ${ORREX_WARNINGS})
+  foreach(dep IN LISTS ARG_DEPENDS)
+    target_link_libraries(orrex_${name} PUBLIC orrex_${dep})
+  endforeach()
+  target_link_libraries(orrex_${name} PUBLIC ${ARG_LIBS} Threads::Threads)
+endfunction()
+
+function(orrex_add_test name)
+  cmake_parse_arguments(ARG "NO_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ORREX_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  if(ARG_NO_MAIN)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} orrex_TestMain GTest::gtest GTest::gmock)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+function(orrex_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${ORREX_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

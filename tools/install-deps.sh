@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, tests or runs with.
+# Idempotent: only missing packages are installed, with one apt-get update.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ clang pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing runtime for clang's libFuzzer
+  libclang-rt-14-dev
+  # managed runtime
+  mono-devel libmono-2.0-dev
+  # graphics: Mesa's GL ES through EGL, a window through SDL2
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
+  # images, compression, crypto, downloads, data files
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev libssl-dev
+  libcurl4-openssl-dev nlohmann-json3-dev
+  # sound, physics, networking, fonts
+  libsndfile1-dev libbullet-dev libenet-dev fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing packages (${missing[*]}); run as root to install them" >&2
+  exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
