@@ -1,0 +1,59 @@
+#pragma once
+// Scalar helpers shared by the vector, quaternion and matrix code.
+
+#include <cmath>
+#include <cstdint>
+
+const float kPI = 3.14159265358979323846f;
+const float kTwoPI = 2.0f * kPI;
+
+// Degrees to radians as x / 360 * 2pi (that order keeps results stable
+// across builds).
+inline float DegreesToRadians(float degrees)
+{
+    return degrees / 360.0f * kTwoPI;
+}
+
+inline float Rad2Deg(float radians)
+{
+    return radians * 0.5f / kPI * 360.0f;
+}
+
+inline float InvSqrt(float x)
+{
+    return 1.0f / std::sqrt(x);
+}
+
+// Smallest power of two not below n; 0 gives 0 (n - 1 wraps to all ones).
+inline uint32_t NextPowerOfTwo(uint32_t n)
+{
+    n -= 1;
+    n |= n >> 1;
+    n |= n >> 2;
+    n |= n >> 4;
+    n |= n >> 8;
+    n |= n >> 16;
+    return n + 1;
+}
+
+inline float Clamp(float value, float lo, float hi)
+{
+    if (value < lo)
+        return lo;
+    if (value > hi)
+        return hi;
+    return value;
+}
+
+inline float Clamp01(float value)
+{
+    return Clamp(value, 0.0f, 1.0f);
+}
+
+// Steps current towards target by at most maxDelta without overshooting.
+inline float MoveTowards(float current, float target, float maxDelta)
+{
+    if (target > current)
+        return current + std::fmin(maxDelta, target - current);
+    return current - std::fmin(maxDelta, current - target);
+}
