@@ -1,0 +1,100 @@
+#include "Platform/gles/HostDeviceFacts.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/utsname.h>
+
+namespace
+{
+const size_t kVersionCapacity = 65;
+
+struct FactsState
+{
+    bool overridden = false;
+    int deviceGeneration = kDeviceGenerationUnknown;
+    char systemVersion[kVersionCapacity] = "";
+};
+FactsState g_Facts;
+
+const char* HostKernelRelease()
+{
+    static char release[kVersionCapacity] = "";
+    if (release[0] == '\0')
+    {
+        utsname name;
+        if (uname(&name) == 0)
+            snprintf(release, sizeof(release), "%s", name.release);
+        else
+            snprintf(release, sizeof(release), "0");
+    }
+    return release;
+}
+
+// Reads the next number of a version text; false at its end.
+bool NextVersionNumber(const char*& p, long& value)
+{
+    if (*p < '0' || *p > '9')
+        return false;
+    value = 0;
+    while (*p >= '0' && *p <= '9')
+    {
+        if (value < 100000000)
+            value = value * 10 + (*p - '0');
+        ++p;
+    }
+    if (*p == '.')
+        ++p;
+    return true;
+}
+} // namespace
+
+void SetHostDeviceFacts(const HostDeviceFacts& facts)
+{
+    g_Facts.overridden = true;
+    g_Facts.deviceGeneration = facts.deviceGeneration;
+    snprintf(g_Facts.systemVersion, sizeof(g_Facts.systemVersion), "%s",
+             facts.systemVersion != nullptr ? facts.systemVersion : HostKernelRelease());
+}
+
+void ResetHostDeviceFacts()
+{
+    g_Facts = FactsState();
+}
+
+int GetDeviceGeneration()
+{
+    return g_Facts.overridden ? g_Facts.deviceGeneration : kDeviceGenerationUnknown;
+}
+
+const char* GetSystemVersion()
+{
+    return g_Facts.overridden ? g_Facts.systemVersion : HostKernelRelease();
+}
+
+int CompareVersionNumbers(const char* a, const char* b)
+{
+    if (a == nullptr)
+        a = "";
+    if (b == nullptr)
+        b = "";
+    for (;;)
+    {
+        long x = 0, y = 0;
+        bool hasX = NextVersionNumber(a, x);
+        bool hasY = NextVersionNumber(b, y);
+        if (!hasX && !hasY)
+            return 0;
+        if (!hasX)
+            x = 0;
+        if (!hasY)
+            y = 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+}
+
+bool IsSystemVersionInRange(const char* lower, const char* upper)
+{
+    const char* version = GetSystemVersion();
+    return CompareVersionNumbers(version, lower) >= 0 && CompareVersionNumbers(version, upper) < 0;
+}
