@@ -1,34 +1,209 @@
-// Placeholder dispatch until the labelled allocators land: every label goes to
-// the C library.
 #include "Runtime/Allocator/MemoryManager.h"
+
+#include "Runtime/Allocator/DefaultAllocator.h"
+#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 
 #include <cstdlib>
 
-void* MallocLabeled(size_t size, size_t alignment, MemLabelId, int, const char*, int)
+namespace
+{
+typedef OrrexDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+typedef TLSAllocator<StackAllocator> TempAllocator;
+
+constexpr size_t RoundUp16(size_t size)
+{
+    return (size + 15) & ~size_t(15);
+}
+
+// The manager and its six allocators, carved by a bump pointer. Zero-filled
+// static storage, so it is usable before any constructor has run.
+constexpr size_t kArenaSize = RoundUp16(sizeof(MemoryManager)) + RoundUp16(sizeof(TempAllocator)) +
+                              4 * RoundUp16(sizeof(DefaultAllocator)) + RoundUp16(sizeof(IphoneNewLabelAllocator));
+alignas(16) char g_Arena[kArenaSize];
+size_t g_ArenaUsed;
+
+void* ArenaAllocate(size_t size)
+{
+    size = RoundUp16(size);
+    if (size > kArenaSize - g_ArenaUsed)
+        return nullptr;
+    void* block = g_Arena + g_ArenaUsed;
+    g_ArenaUsed += size;
+    return block;
+}
+
+template<class T>
+T* ArenaNew(const char* name)
+{
+    void* block = ArenaAllocate(sizeof(T));
+    return block != nullptr ? new (block) T(name) : nullptr;
+}
+
+const int kDefaultAllocatorIndex = 1;
+} // namespace
+
+MemoryManager& GetMemoryManager()
+{
+    // Creation allocates nothing through operator new, so it may run inside
+    // the very first operator new of the process.
+    static MemoryManager* manager = new (ArenaAllocate(sizeof(MemoryManager))) MemoryManager();
+    return *manager;
+}
+
+MemoryManager::MemoryManager() : m_TempAllocator(nullptr), m_Allocators(), m_NumAllocators(0), m_AllocatorForLabel()
+{
+    m_TempAllocator = ArenaNew<TempAllocator>("ALLOC_TEMP_THREAD");
+    BaseAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
+    BaseAllocator* newDelete = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
+    BaseAllocator* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    BaseAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX");
+    BaseAllocator* profiler = ArenaNew<DefaultAllocator>("ALLOC_PROFILER");
+
+    m_Allocators[m_NumAllocators++] = m_TempAllocator;
+    m_Allocators[m_NumAllocators++] = defaultAllocator;
+    m_Allocators[m_NumAllocators++] = newDelete;
+    m_Allocators[m_NumAllocators++] = gameObject;
+    m_Allocators[m_NumAllocators++] = gfx;
+    m_Allocators[m_NumAllocators++] = profiler;
+
+    for (int label = 0; label < kMemLabelSeperator; ++label)
+        m_AllocatorForLabel[label] = defaultAllocator;
+    for (int label = kMemLabelSeperator; label < kMemLabelCount; ++label)
+        m_AllocatorForLabel[label] = m_TempAllocator;
+    m_AllocatorForLabel[kMemNewDelete] = newDelete;
+    m_AllocatorForLabel[kMemBaseObject] = gameObject;
+    const MemLabelId gfxLabels[] = {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry, kMemBatchedGeometry, kMemTexture};
+    for (MemLabelId label : gfxLabels)
+        m_AllocatorForLabel[label] = gfx;
+    const MemLabelId profilerLabels[] = {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString};
+    for (MemLabelId label : profilerLabels)
+        m_AllocatorForLabel[label] = profiler;
+}
+
+BaseAllocator* MemoryManager::GetAllocator(MemLabelId label)
+{
+    if (label < 0 || label >= kMemLabelCount)
+    {
+        if (label == kMemLabelCount)
+            return nullptr;
+        std::map<MemLabelId, BaseAllocator*>::const_iterator it = m_CustomAllocators.find(label);
+        return it != m_CustomAllocators.end() ? it->second : nullptr;
+    }
+    BaseAllocator* allocator = m_AllocatorForLabel[label];
+    if (allocator != m_TempAllocator)
+        return allocator;
+    if (label == kMemDefault || m_TempAllocator->HasThreadAllocator())
+        return allocator;
+    return m_AllocatorForLabel[kMemDefault];
+}
+
+BaseAllocator* MemoryManager::GetAllocatorAt(int index) const
+{
+    return index >= 0 && index < m_NumAllocators ? m_Allocators[index] : nullptr;
+}
+
+BaseAllocator* MemoryManager::FindOwner(const void* ptr)
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        if (m_Allocators[i] != nullptr && m_Allocators[i]->Contains(ptr))
+            return m_Allocators[i];
+    for (std::map<MemLabelId, BaseAllocator*>::const_iterator it = m_CustomAllocators.begin(); it != m_CustomAllocators.end(); ++it)
+        if (it->second->Contains(ptr))
+            return it->second;
+    return nullptr;
+}
+
+void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
     if (size == 0)
         return nullptr;
-    if (alignment < 16)
-        alignment = 16;
-    return aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    BaseAllocator* allocator = GetAllocator(label);
+    // A label no allocator serves is a caller's mistake; the general heap
+    // takes it rather than a crash.
+    if (allocator == nullptr)
+        allocator = m_Allocators[kDefaultAllocatorIndex];
+    void* ptr = allocator->Allocate(size, alignment);
+    if (ptr == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        ReportOutOfMemory(size, alignment, label, file, line);
+    return ptr;
+}
+
+void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
+{
+    if (ptr == nullptr && size == 0)
+        return nullptr;
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator == nullptr)
+        allocator = m_Allocators[kDefaultAllocatorIndex];
+    if (ptr != nullptr && !allocator->Contains(ptr))
+    {
+        allocator = FindOwner(ptr);
+        if (allocator == nullptr)
+            return realloc(ptr, size);
+    }
+    void* moved = allocator->Reallocate(ptr, size, alignment);
+    if (moved == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        ReportOutOfMemory(size, alignment, label, file, line);
+    return moved;
+}
+
+void MemoryManager::Deallocate(void* ptr, MemLabelId label)
+{
+    if (ptr == nullptr)
+        return;
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator == nullptr || !allocator->Contains(ptr))
+        allocator = FindOwner(ptr);
+    if (allocator != nullptr)
+        allocator->Deallocate(ptr);
+    else
+        free(ptr);
+}
+
+void MemoryManager::InitializeThreadTempAllocator(size_t arenaSize)
+{
+    if (m_TempAllocator->HasThreadAllocator())
+        return;
+    m_TempAllocator->SetThreadAllocator(new StackAllocator(arenaSize, "ALLOC_TEMP_THREAD"));
+}
+
+void MemoryManager::ReleaseThreadTempAllocator()
+{
+    StackAllocator* allocator = m_TempAllocator->GetThreadAllocator();
+    m_TempAllocator->SetThreadAllocator(nullptr);
+    delete allocator;
+}
+
+void MemoryManager::FrameMaintenance()
+{
+    // Only a read for now: the temp allocator should be empty between frames.
+    (void)m_TempAllocator->GetAllocatedBytes();
+}
+
+void* MallocLabeled(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
 void* MallocLabeled16(size_t size, MemLabelId label, const char* file, int line)
 {
-    return MallocLabeled(size, 16, label, 0, file, line);
+    return GetMemoryManager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
 }
 
-void* ReallocLabeled(void* ptr, size_t size, size_t, MemLabelId, int, const char*, int)
+void* ReallocLabeled(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
-    return realloc(ptr, size);
+    return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-void FreeLabeled(void* ptr, MemLabelId)
+void FreeLabeled(void* ptr, MemLabelId label)
 {
-    free(ptr);
+    GetMemoryManager().Deallocate(ptr, label);
 }
 
 void FreeLabeled(void* ptr, MemLabelId label, const char*, int)
 {
-    FreeLabeled(ptr, label);
+    GetMemoryManager().Deallocate(ptr, label);
 }

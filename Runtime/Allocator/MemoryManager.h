@@ -6,7 +6,9 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 
 #include <cstddef>
+#include <map>
 #include <new>
+#include <string>
 
 // Options bit 0: a failed allocation returns null silently instead of
 // printing the out-of-memory report.
@@ -52,3 +54,68 @@ void DeleteLabeled(T* ptr, MemLabelId label)
     FreeLabeled(ptr, label);
 }
 #define ORREX_DELETE(ptr, label) DeleteLabeled((ptr), (label))
+
+class BaseAllocator;
+class StackAllocator;
+template<class Allocator>
+class TLSAllocator;
+template<class T, MemLabelId Label>
+class STLAllocator;
+
+// The out-of-memory report and the memory overview are built in this string
+// ("MemoryProfilerStringTemp"); include STLAllocator.h to use it.
+typedef std::basic_string<char, std::char_traits<char>, STLAllocator<char, kMemMemoryProfilerStringTemp>> MemoryOverviewString;
+
+// Arena sizes of the per-thread temp allocators.
+const size_t kMainThreadTempAllocatorSize = 262144;
+const size_t kThreadTempAllocatorSize = 131072;
+
+class MemoryManager
+{
+public:
+    static const int kMaxAllocators = 16;
+
+    void* Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
+    void* Reallocate(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
+    void Deallocate(void* ptr, MemLabelId label);
+
+    // The allocator that serves a label: temp labels go to the per-thread
+    // stack allocator, or to "Default" on a thread that has none. Null for
+    // label 147 and for custom labels nobody mapped.
+    BaseAllocator* GetAllocator(MemLabelId label);
+    // The allocators in list order (0 is the temp allocator).
+    int GetAllocatorCount() const { return m_NumAllocators; }
+    BaseAllocator* GetAllocatorAt(int index) const;
+
+    // Gives the calling thread its own stack allocator, unless it has one.
+    void InitializeThreadTempAllocator(size_t arenaSize);
+    // Removes and deletes the calling thread's stack allocator.
+    void ReleaseThreadTempAllocator();
+    // Called once per frame.
+    void FrameMaintenance();
+
+    // "Memory overview" with one line per allocator; the allocator of the
+    // label also gets its (empty) size histogram.
+    void AppendMemoryOverview(MemoryOverviewString& out, MemLabelId label);
+
+private:
+    friend MemoryManager& GetMemoryManager();
+    MemoryManager();
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    // The allocator that holds the block, or null.
+    BaseAllocator* FindOwner(const void* ptr);
+    void ReportOutOfMemory(size_t size, size_t alignment, MemLabelId label, const char* file, int line);
+
+    TLSAllocator<StackAllocator>* m_TempAllocator;
+    BaseAllocator* m_Allocators[kMaxAllocators];
+    int m_NumAllocators;
+    BaseAllocator* m_AllocatorForLabel[kMemLabelCount];
+    // Searched for custom labels; the engine never adds to it.
+    std::map<MemLabelId, BaseAllocator*> m_CustomAllocators;
+};
+
+// Built on first use (which may be during static initialisation) in a static
+// arena, and never destroyed.
+MemoryManager& GetMemoryManager();

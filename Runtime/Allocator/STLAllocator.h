@@ -30,9 +30,14 @@ public:
     {
     }
 
+    // Standard containers cannot take null: after the out-of-memory report
+    // they get the standard exception.
     T* allocate(size_t n)
     {
-        return static_cast<T*>(MallocLabeled(n * sizeof(T), 16, Label, kAllocateOptionNone, __FILE__, __LINE__));
+        void* ptr = MallocLabeled(n * sizeof(T), 16, Label, kAllocateOptionNone, __FILE__, __LINE__);
+        if (ptr == nullptr && n != 0)
+            throw std::bad_alloc();
+        return static_cast<T*>(ptr);
     }
     void deallocate(T* p, size_t) noexcept { FreeLabeled(p, Label); }
 

@@ -1,16 +1,22 @@
-// Entry point of every benchmark executable: the engine's process set-up, then
-// Google Benchmark.
+// Entry point of every benchmark executable: the engine's process set-up for
+// the main thread, then Google Benchmark with each figure set against the
+// baseline measured in the same run.
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Support/BaselineRatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
     SetMainThreadID(GetCurrentThreadID());
+    GetMemoryManager().InitializeThreadTempAllocator(kMainThreadTempAllocatorSize);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    BaselineRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    GetMemoryManager().ReleaseThreadTempAllocator();
     return 0;
 }

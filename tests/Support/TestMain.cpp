@@ -1,12 +1,24 @@
-// Entry point of every native test executable: the engine's process set-up,
-// then GoogleTest.
+// Entry point of every native test executable: the engine's process set-up
+// for the main thread, then GoogleTest.
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/CurrentThread.h"
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Tests ask for impossible sizes on purpose; the engine reports those itself.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     SetMainThreadID(GetCurrentThreadID());
+    GetMemoryManager().InitializeThreadTempAllocator(kMainThreadTempAllocatorSize);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    GetMemoryManager().ReleaseThreadTempAllocator();
+    return result;
 }

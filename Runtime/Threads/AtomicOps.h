@@ -1,0 +1,42 @@
+#pragma once
+// Atomic operations on plain integers, all sequentially consistent (each is a
+// full barrier).
+
+inline int AtomicIncrement(int* value)
+{
+    return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST);
+}
+
+inline int AtomicDecrement(int* value)
+{
+    return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST);
+}
+
+// Returns the new value.
+inline int AtomicAdd(int* value, int amount)
+{
+    return __atomic_add_fetch(value, amount, __ATOMIC_SEQ_CST);
+}
+
+// Sets *value to newValue when it equals expected; true when it did.
+inline bool AtomicCompareExchange(int* value, int newValue, int expected)
+{
+    return __atomic_compare_exchange_n(value, &expected, newValue, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+}
+
+template<class T>
+inline T AtomicLoad(const T* value)
+{
+    return __atomic_load_n(value, __ATOMIC_SEQ_CST);
+}
+
+template<class T>
+inline void AtomicStore(T* value, T newValue)
+{
+    __atomic_store_n(value, newValue, __ATOMIC_SEQ_CST);
+}
+
+inline void FullMemoryBarrier()
+{
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+}

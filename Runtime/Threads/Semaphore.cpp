@@ -1,0 +1,49 @@
+#include "Runtime/Threads/Semaphore.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace
+{
+void ReportSemaphoreFailure(const char* operation)
+{
+    char message[64];
+    snprintf(message, sizeof(message), "Failed to %s a semaphore (errno:%d)\n", operation, errno);
+    ErrorString(message);
+}
+} // namespace
+
+Semaphore::Semaphore() : m_Created(sem_init(&m_Semaphore, 0, 0) == 0)
+{
+    if (!m_Created)
+        ReportSemaphoreFailure("open");
+}
+
+Semaphore::~Semaphore()
+{
+    if (m_Created && sem_destroy(&m_Semaphore) != 0)
+        ReportSemaphoreFailure("close");
+}
+
+void Semaphore::WaitForSignal()
+{
+    if (!m_Created)
+        return;
+    while (sem_wait(&m_Semaphore) != 0)
+    {
+        // A signal handler interrupting the wait is not a failure.
+        if (errno != EINTR)
+        {
+            ReportSemaphoreFailure("wait on");
+            return;
+        }
+    }
+}
+
+void Semaphore::Signal()
+{
+    if (m_Created && sem_post(&m_Semaphore) != 0)
+        ReportSemaphoreFailure("post to");
+}

@@ -1,0 +1,47 @@
+#include "Support/BaselineRatioReporter.h"
+
+#include <cstdio>
+
+void BaselineRatioReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+    {
+        if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
+            continue;
+        std::string name = run.benchmark_name();
+        size_t slash = name.find('/');
+        if (slash == std::string::npos)
+            continue;
+        std::string variant = name.substr(slash + 1);
+        size_t end = variant.find('/');
+        if (end != std::string::npos)
+            variant.resize(end);
+        double nanoseconds = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                             benchmark::GetTimeUnitMultiplier(run.time_unit);
+        m_Figures.push_back({name.substr(0, slash), variant, nanoseconds});
+    }
+}
+
+void BaselineRatioReporter::Finalize()
+{
+    ConsoleReporter::Finalize();
+    std::map<std::string, double> baselines;
+    for (const Figure& figure : m_Figures)
+        if (figure.variant == "baseline")
+            baselines[figure.scenario] = figure.nanosecondsPerIteration;
+    bool header = false;
+    for (const Figure& figure : m_Figures)
+    {
+        std::map<std::string, double>::const_iterator baseline = baselines.find(figure.scenario);
+        if (figure.variant == "baseline" || baseline == baselines.end() || baseline->second <= 0.0)
+            continue;
+        if (!header)
+        {
+            printf("\nAgainst the baseline of the same run (time / baseline time):\n");
+            header = true;
+        }
+        printf("  %-32s %-12s %6.2fx\n", figure.scenario.c_str(), figure.variant.c_str(), figure.nanosecondsPerIteration / baseline->second);
+    }
+    fflush(stdout);
+}
