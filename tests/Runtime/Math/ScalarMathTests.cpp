@@ -1,0 +1,47 @@
+#include "Runtime/Math/ScalarMath.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(ScalarMath, NextPowerOfTwo)
+{
+    struct Case
+    {
+        uint32_t n, expected;
+    };
+    const Case cases[] = {
+        {0, 0}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {1024, 1024}, {1025, 2048},
+        {0x80000000u, 0x80000000u},
+        {0x80000001u, 0}, // no 32-bit power of two is large enough
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, NextPowerOfTwo(c.n)) << "n = " << c.n;
+}
+
+TEST(ScalarMath, MoveTowardsStepsWithoutOvershoot)
+{
+    struct Case
+    {
+        float current, target, maxDelta, expected;
+    };
+    const Case cases[] = {
+        {0, 10, 3, 3},
+        {10, 0, 3, 7},
+        {0, 1, 3, 1},
+        {-1, -4, 5, -4},
+        {5, 5, 1, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, MoveTowards(c.current, c.target, c.maxDelta))
+            << c.current << " -> " << c.target << " by " << c.maxDelta;
+}
+
+TEST(ScalarMath, AngleConversions)
+{
+    EXPECT_FLOAT_EQ(kPI, DegreesToRadians(180.0f));
+    EXPECT_FLOAT_EQ(-kPI * 0.5f, DegreesToRadians(-90.0f));
+    EXPECT_FLOAT_EQ(180.0f, Rad2Deg(kPI));
+    EXPECT_FLOAT_EQ(37.5f, Rad2Deg(DegreesToRadians(37.5f)));
+}
+}
