@@ -1,0 +1,99 @@
+#include "Platform/uikit/ApplicationFolders.h"
+
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/PathNames.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace
+{
+const char* const kBundleFolderName = "Orrex.app";
+
+Mutex& RootMutex()
+{
+    static Mutex s_Mutex;
+    return s_Mutex;
+}
+
+std::string& RootStorage()
+{
+    static std::string s_Root;
+    return s_Root;
+}
+
+std::string HomeFolder()
+{
+    const char* home = getenv("HOME");
+    if (home != nullptr && home[0] != '\0')
+        return home;
+    passwd entry;
+    passwd* result = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &result) == 0 && result != nullptr)
+        return result->pw_dir;
+    return "/tmp";
+}
+
+std::string CurrentFolder()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof(buffer)) != nullptr ? std::string(buffer) : std::string("/");
+}
+
+std::string NormalizeRoot(const std::string& root)
+{
+    std::string path = root;
+    if (path == "~" || path.compare(0, 2, "~/") == 0)
+        path = HomeFolder() + path.substr(1);
+    if (!IsAbsolutePath(path))
+        path = AppendPathComponent(CurrentFolder(), path);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+} // namespace
+
+std::string GetDefaultSandboxRoot()
+{
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return AppendPathComponent(dataHome, "orrex");
+    return AppendPathComponent(HomeFolder(), ".local/share/orrex");
+}
+
+void SetSandboxRoot(const std::string& root)
+{
+    std::string normalized = root.empty() ? GetDefaultSandboxRoot() : NormalizeRoot(root);
+    MutexAutoLock lock(RootMutex());
+    RootStorage() = normalized;
+}
+
+std::string GetSandboxRoot()
+{
+    MutexAutoLock lock(RootMutex());
+    if (RootStorage().empty())
+        RootStorage() = GetDefaultSandboxRoot();
+    return RootStorage();
+}
+
+std::string GetApplicationContentsPath()
+{
+    return AppendPathComponent(GetSandboxRoot(), kBundleFolderName);
+}
+
+std::string GetDocumentsFolder()
+{
+    return AppendPathComponent(GetSandboxRoot(), "Documents");
+}
+
+std::string GetLibraryDirectory()
+{
+    return AppendPathComponent(GetSandboxRoot(), "Library");
+}
+
+std::string GetCachesFolder()
+{
+    return AppendPathComponent(GetLibraryDirectory(), "Caches");
+}

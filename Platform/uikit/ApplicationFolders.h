@@ -1,0 +1,25 @@
+#pragma once
+// The application's standard folders. Everything lives under one sandbox
+// root, laid out as on the device:
+//   <root>/Orrex.app        the application bundle (read-only content)
+//   <root>/Documents
+//   <root>/Library
+//   <root>/Library/Caches
+// The default root is the user's data folder ($XDG_DATA_HOME/orrex, else
+// ~/.local/share/orrex). The queries only compute paths; callers create
+// folders they write to, so nothing is written outside the root.
+// Any thread may query; set the root before the engine starts.
+
+#include <string>
+
+// "~" and "~/..." are expanded and a relative root is taken from the current
+// directory. An empty root restores the default.
+void SetSandboxRoot(const std::string& root);
+std::string GetSandboxRoot();
+std::string GetDefaultSandboxRoot();
+
+// Fixed for the process until the root changes.
+std::string GetApplicationContentsPath();
+std::string GetDocumentsFolder();
+std::string GetLibraryDirectory();
+std::string GetCachesFolder();
