@@ -380,6 +380,7 @@ void MultiplyMatrices3x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4
 
 namespace
 {
+// Strides are byte counts between float-aligned points.
 template<bool kWithTranslation>
 void TransformStrided(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
                       size_t count)
@@ -388,11 +389,9 @@ void TransformStrided(const Matrix4x4f& m, const Vector3f* in, size_t inStride, 
     unsigned char* dst = reinterpret_cast<unsigned char*>(out);
     for (size_t i = 0; i < count; ++i, src += inStride, dst += outStride)
     {
-        // Copy through a temporary so that in-place transforms work.
-        Vector3f p;
-        std::memcpy(&p, src, sizeof(p));
-        Vector3f result = kWithTranslation ? m.MultiplyPoint3(p) : m.MultiplyVector3(p);
-        std::memcpy(dst, &result, sizeof(result));
+        // Read the whole point before writing, so that in-place transforms work.
+        const Vector3f p = *reinterpret_cast<const Vector3f*>(src);
+        *reinterpret_cast<Vector3f*>(dst) = kWithTranslation ? m.MultiplyPoint3(p) : m.MultiplyVector3(p);
     }
 }
 }
