@@ -1,0 +1,160 @@
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+
+InstanceIDMap::InstanceIDMap(size_t bucketHint)
+{
+    size_t count = kMinimumBucketCount;
+    while (count < bucketHint)
+        count *= 2;
+    AllocateEmpty(count);
+}
+
+InstanceIDMap::~InstanceIDMap()
+{
+    BucketAllocator().deallocate(m_Buckets, m_BucketCount);
+}
+
+uint32_t InstanceIDMap::Hash(int key)
+{
+    uint32_t a = uint32_t(key);
+    a = (a + 0x7ED55D16u) + (a << 12);
+    a = (a ^ 0xC761C23Cu) ^ (a >> 19);
+    a = (a + 0x165667B1u) + (a << 5);
+    a = (a + 0xD3A2646Cu) ^ (a << 9);
+    a = (a + 0xFD7046C5u) + (a << 3);
+    a = (a ^ 0xB55A4F09u) ^ (a >> 16);
+    return a;
+}
+
+size_t InstanceIDMap::Probe(int key, size_t* insertAt) const
+{
+    const size_t mask = m_BucketCount - 1;
+    size_t i = Hash(key) & mask;
+    size_t probes = 0;
+    size_t firstDeleted = kNotFound;
+    for (;;)
+    {
+        const int bucketKey = m_Buckets[i].key;
+        if (bucketKey == kEmptyKey)
+        {
+            if (insertAt != nullptr)
+                *insertAt = firstDeleted != kNotFound ? firstDeleted : i;
+            return kNotFound;
+        }
+        if (m_DeletedCount != 0 && bucketKey == kDeletedKey)
+        {
+            if (firstDeleted == kNotFound)
+                firstDeleted = i;
+        }
+        else if (bucketKey == key)
+        {
+            return i;
+        }
+        ++probes;
+        i = (i + probes) & mask;
+    }
+}
+
+Object* InstanceIDMap::Find(int key) const
+{
+    if (m_ElementCount == m_DeletedCount)
+        return nullptr;
+    const size_t at = Probe(key, nullptr);
+    return at != kNotFound ? m_Buckets[at].value : nullptr;
+}
+
+bool InstanceIDMap::Insert(int key, Object* value)
+{
+    ResizeForInsert(1, 0);
+    size_t insertAt = kNotFound;
+    if (Probe(key, &insertAt) != kNotFound)
+        return false;
+    if (m_Buckets[insertAt].key == kDeletedKey)
+        --m_DeletedCount;
+    else
+        ++m_ElementCount;
+    m_Buckets[insertAt].key = key;
+    m_Buckets[insertAt].value = value;
+    return true;
+}
+
+bool InstanceIDMap::Erase(int key)
+{
+    if (m_ElementCount == m_DeletedCount)
+        return false;
+    const size_t at = Probe(key, nullptr);
+    if (at == kNotFound)
+        return false;
+    m_Buckets[at].key = kDeletedKey;
+    m_Buckets[at].value = nullptr;
+    ++m_DeletedCount;
+    m_ConsiderShrink = true;
+    return true;
+}
+
+size_t InstanceIDMap::SmallestBucketCount(size_t minimumBuckets, size_t elements)
+{
+    size_t count = kMinimumBucketCount;
+    while (count < minimumBuckets || double(elements) >= double(count) * 0.5)
+        count *= 2;
+    return count;
+}
+
+void InstanceIDMap::ResizeForInsert(size_t count, size_t minimumBuckets)
+{
+    if (m_ConsiderShrink)
+        ShrinkIfSparse();
+    if (m_BucketCount > minimumBuckets && m_ElementCount + count <= m_EnlargeThreshold)
+        return;
+    const size_t needed = SmallestBucketCount(minimumBuckets, m_ElementCount + count);
+    if (m_BucketCount >= needed)
+        return;
+    Rebuild(SmallestBucketCount(minimumBuckets, m_ElementCount - m_DeletedCount + count));
+}
+
+void InstanceIDMap::ShrinkIfSparse()
+{
+    const size_t live = m_ElementCount - m_DeletedCount;
+    if (live < m_ShrinkThreshold && m_BucketCount > kMinimumBucketCount)
+    {
+        size_t size = m_BucketCount / 2;
+        while (size > kMinimumBucketCount && double(live) < double(size) * 0.2)
+            size /= 2;
+        Rebuild(size);
+    }
+    m_ConsiderShrink = false;
+}
+
+void InstanceIDMap::AllocateEmpty(size_t bucketCount)
+{
+    m_Buckets = BucketAllocator().allocate(bucketCount);
+    for (size_t i = 0; i < bucketCount; ++i)
+    {
+        m_Buckets[i].key = kEmptyKey;
+        m_Buckets[i].value = nullptr;
+    }
+    m_BucketCount = bucketCount;
+    m_ElementCount = 0;
+    m_DeletedCount = 0;
+    m_EnlargeThreshold = size_t(double(bucketCount) * 0.5);
+    m_ShrinkThreshold = size_t(double(bucketCount) * 0.2);
+}
+
+void InstanceIDMap::Rebuild(size_t bucketCount)
+{
+    Bucket* const oldBuckets = m_Buckets;
+    const size_t oldCount = m_BucketCount;
+    const size_t live = m_ElementCount - m_DeletedCount;
+    // The live entries must stay under half of the new buckets.
+    AllocateEmpty(SmallestBucketCount(bucketCount, live));
+    for (size_t i = 0; i < oldCount; ++i)
+    {
+        const Bucket& bucket = oldBuckets[i];
+        if (bucket.key == kEmptyKey || bucket.key == kDeletedKey)
+            continue;
+        size_t insertAt = kNotFound;
+        Probe(bucket.key, &insertAt);
+        m_Buckets[insertAt] = bucket;
+        ++m_ElementCount;
+    }
+    BucketAllocator().deallocate(oldBuckets, oldCount);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Open-addressing map from instance ID to Object*: the one process-wide table
+// that finds every live object. Power-of-two bucket count (at least 32), load
+// kept under one half, triangular probing (offsets 1, 3, 6, 10, ...) over
+// Robert Jenkins' 32-bit integer hash. Keys -1 (empty) and -2 (deleted) are
+// markers and can never be instance IDs.
+//
+// Not locked: the owner (Object's instance-ID functions) takes the
+// instance-ID lock around changes.
+
+#include "Runtime/Allocator/STLAllocator.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class Object;
+
+class InstanceIDMap
+{
+public:
+    enum
+    {
+        kEmptyKey = -1,
+        kDeletedKey = -2,
+        kMinimumBucketCount = 32,
+    };
+
+    struct Bucket
+    {
+        int key;
+        Object* value;
+    };
+
+    // Bucket count: the smallest power of two >= 32 and >= bucketHint.
+    explicit InstanceIDMap(size_t bucketHint);
+    ~InstanceIDMap();
+    InstanceIDMap(const InstanceIDMap&) = delete;
+    InstanceIDMap& operator=(const InstanceIDMap&) = delete;
+
+    static uint32_t Hash(int key);
+
+    Object* Find(int key) const;
+    // An existing key keeps its object; false then.
+    bool Insert(int key, Object* value);
+    // False when the key was absent.
+    bool Erase(int key);
+
+    size_t BucketCount() const { return m_BucketCount; }
+    // Occupied buckets, deleted markers included.
+    size_t ElementCount() const { return m_ElementCount; }
+    size_t DeletedCount() const { return m_DeletedCount; }
+    size_t Size() const { return m_ElementCount - m_DeletedCount; }
+
+    // Bucket-order iteration over live entries.
+    class const_iterator
+    {
+    public:
+        const_iterator(const Bucket* at, const Bucket* end) : m_At(at), m_End(end) { SkipMarkers(); }
+        const Bucket& operator*() const { return *m_At; }
+        const Bucket* operator->() const { return m_At; }
+        const_iterator& operator++()
+        {
+            ++m_At;
+            SkipMarkers();
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return m_At == other.m_At; }
+        bool operator!=(const const_iterator& other) const { return m_At != other.m_At; }
+
+    private:
+        void SkipMarkers()
+        {
+            while (m_At != m_End && (m_At->key == kEmptyKey || m_At->key == kDeletedKey))
+                ++m_At;
+        }
+        const Bucket* m_At;
+        const Bucket* m_End;
+    };
+    const_iterator begin() const { return const_iterator(m_Buckets, m_Buckets + m_BucketCount); }
+    const_iterator end() const { return const_iterator(m_Buckets + m_BucketCount, m_Buckets + m_BucketCount); }
+
+private:
+    typedef STLAllocator<Bucket, kMemSTL> BucketAllocator;
+
+    // Index of the key, or kNotFound with insertAt set to where it would go.
+    static const size_t kNotFound = ~size_t(0);
+    size_t Probe(int key, size_t* insertAt) const;
+    void ResizeForInsert(size_t count, size_t minimumBuckets);
+    void ShrinkIfSparse();
+    void Rebuild(size_t bucketCount);
+    void AllocateEmpty(size_t bucketCount);
+    static size_t SmallestBucketCount(size_t minimumBuckets, size_t elements);
+
+    Bucket* m_Buckets = nullptr;
+    size_t m_BucketCount = 0;
+    size_t m_ElementCount = 0;
+    size_t m_DeletedCount = 0;
+    size_t m_EnlargeThreshold = 0;
+    size_t m_ShrinkThreshold = 0;
+    bool m_ConsiderShrink = false;
+};

@@ -1,0 +1,153 @@
+// Run-time instance IDs, the process-wide instance-ID map and its lock, and
+// the lookups built on them.
+#include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/InstanceIDMapStorage.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PersistentObjectStore.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdio>
+
+namespace
+{
+InstanceIDMap* g_InstanceIDMap = nullptr;
+// Decremented by 2 before each assignment: the first run-time ID is -12.
+int g_RuntimeInstanceIDCounter = -10;
+
+Mutex& InstanceIDLock()
+{
+    static Mutex lock;
+    return lock;
+}
+// Constructed during static initialisation, before any object exists.
+Mutex& g_InstanceIDLockAtStartup = InstanceIDLock();
+} // namespace
+
+void CreateInstanceIDMapIfMissing(size_t bucketHint)
+{
+    if (g_InstanceIDMap == nullptr)
+        g_InstanceIDMap = new InstanceIDMap(bucketHint);
+}
+
+void DestroyInstanceIDMap()
+{
+    delete g_InstanceIDMap;
+    g_InstanceIDMap = nullptr;
+}
+
+InstanceIDMap* Object::GetInstanceIDMap()
+{
+    return g_InstanceIDMap;
+}
+
+void Object::LockInstanceIDMap()
+{
+    InstanceIDLock().Lock();
+}
+
+void Object::UnlockInstanceIDMap()
+{
+    InstanceIDLock().Unlock();
+}
+
+void Object::AssignRuntimeInstanceIDNoLock(Object* object)
+{
+    g_RuntimeInstanceIDCounter -= 2;
+    object->SetInstanceID(g_RuntimeInstanceIDCounter);
+    RegisterInstanceIDNoLock(object);
+}
+
+void Object::AssignRuntimeInstanceID(Object* object)
+{
+    MutexAutoLock lock(InstanceIDLock());
+    AssignRuntimeInstanceIDNoLock(object);
+}
+
+void Object::RegisterInstanceIDNoLock(Object* object)
+{
+    if (g_InstanceIDMap == nullptr)
+    {
+        ErrorString("Objects cannot be registered before the class registry is finalized");
+        return;
+    }
+    g_InstanceIDMap->Insert(object->GetInstanceID(), object);
+}
+
+void Object::RegisterInstanceID(Object* object)
+{
+    MutexAutoLock lock(InstanceIDLock());
+    RegisterInstanceIDNoLock(object);
+}
+
+Object* Object::FindByInstanceIDNoLock(int instanceID)
+{
+    return g_InstanceIDMap != nullptr ? g_InstanceIDMap->Find(instanceID) : nullptr;
+}
+
+Object* FindLiveObjectByInstanceID(int instanceID)
+{
+    return Object::FindByInstanceIDNoLock(instanceID);
+}
+
+Object* Object::FindByInstanceIDLocked(int instanceID)
+{
+    MutexAutoLock lock(InstanceIDLock());
+    return FindByInstanceIDNoLock(instanceID);
+}
+
+Object* Object::LoadByInstanceID(int instanceID)
+{
+    PersistentObjectStore* store = GetPersistentObjectStore();
+    if (instanceID <= 0 || store == nullptr)
+        return nullptr;
+    return store->LoadObject(instanceID);
+}
+
+void Object::EnsureRuntimeInstanceIDFloor(int floor)
+{
+    MutexAutoLock lock(InstanceIDLock());
+    if (g_RuntimeInstanceIDCounter > floor)
+        g_RuntimeInstanceIDCounter = floor;
+}
+
+void Object::ClearLiveInstanceIDs(int* instanceIDs, int count)
+{
+    if (g_InstanceIDMap == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+        if (g_InstanceIDMap->Find(instanceIDs[i]) != nullptr)
+            instanceIDs[i] = 0;
+}
+
+Object* ResolveInstanceID(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* live = FindLiveObjectByInstanceID(instanceID))
+        return live;
+    return Object::LoadByInstanceID(instanceID);
+}
+
+Object* CheckedReferenceTarget(Object* object, int expectedClassID)
+{
+    if (object == nullptr || expectedClassID == ClassID::Object || object->IsDerivedFrom(expectedClassID))
+        return object;
+    char message[256];
+    std::snprintf(message, sizeof(message), "Reference to object %d of class %s where a %s was expected",
+                  object->GetInstanceID(), object->GetClassName(), Object::GetClassNameByID(expectedClassID));
+    ErrorStringWithInstanceID(message, object->GetInstanceID());
+    return nullptr;
+}
+
+Object* FindObjectByInstanceIDAnyThread(int instanceID)
+{
+    if (CurrentThreadIsMainThread())
+        return ResolveInstanceID(instanceID);
+    if (Object* live = Object::FindByInstanceIDLocked(instanceID))
+        return live;
+    PersistentObjectStore* store = GetPersistentObjectStore();
+    return store != nullptr && instanceID != 0 ? store->LoadObjectThreaded(instanceID) : nullptr;
+}
