@@ -1,25 +1,14 @@
 #include "Runtime/Utilities/File.h"
 
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
 
-#include <cerrno>
-#include <ctime>
 #include <sys/file.h>
 
 namespace
 {
-void SleepSeconds(double seconds)
-{
-    timespec delay;
-    delay.tv_sec = time_t(seconds);
-    delay.tv_nsec = long((seconds - double(delay.tv_sec)) * 1e9);
-    while (nanosleep(&delay, &delay) != 0 && errno == EINTR)
-    {
-    }
-}
-
-FileRetrySleepFunction g_RetrySleep = SleepSeconds;
+FileRetrySleepFunction g_RetrySleep = Thread::Sleep;
 
 const char* ModeString(FilePermission permission)
 {
@@ -40,7 +29,7 @@ const char* ModeString(FilePermission permission)
 
 void SetFileOpenRetrySleep(FileRetrySleepFunction sleep)
 {
-    g_RetrySleep = sleep != nullptr ? sleep : SleepSeconds;
+    g_RetrySleep = sleep != nullptr ? sleep : Thread::Sleep;
 }
 
 FILE* OpenFileRaw(const std::string& path, FilePermission permission)
