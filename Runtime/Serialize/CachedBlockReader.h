@@ -1,0 +1,88 @@
+#pragma once
+// Read cursor over a CacheReaderBase, limited to one range of it. Reads
+// within the locked block are a compare and a copy; crossings lock the next
+// block and check the range. The first out-of-range access of a cursor logs
+// the file's corruption message and sets the error flag; from then on every
+// slow-path read delivers zeros silently.
+
+#include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/ResourceImage.h"
+
+#include <cstring>
+
+struct ResourceImageStream
+{
+    size_t offset;
+    size_t size;
+    std::string path;
+};
+
+class CachedBlockReader
+{
+public:
+    CachedBlockReader();
+    ~CachedBlockReader();
+    CachedBlockReader(const CachedBlockReader&) = delete;
+    CachedBlockReader& operator=(const CachedBlockReader&) = delete;
+
+    // The cursor may use [start, start + size) of the reader.
+    void Init(CacheReaderBase* reader, size_t start, size_t size);
+
+    void Read(void* destination, size_t size)
+    {
+        if (m_Cursor <= m_BlockEnd && size_t(m_BlockEnd - m_Cursor) >= size)
+        {
+            if (size != 0)
+                std::memcpy(destination, m_Cursor, size);
+            m_Cursor += size;
+            return;
+        }
+        UpdateReadCache(destination, size);
+    }
+    // For long runs: whole blocks bypass the cache.
+    void ReadDirect(void* destination, size_t size);
+    void Skip(size_t size);
+    void SetPosition(size_t position);
+    // Moves the cursor up to the next multiple of 4.
+    void Align();
+    // Unlocks the block and returns the absolute position reached.
+    size_t End();
+
+    size_t GetPosition() const;
+    bool HasReadOutOfBounds() const { return m_OutOfBoundsRead != 0; }
+    CacheReaderBase* GetCacher() const { return m_Cacher; }
+
+    // The companion files of the file being read, in ResourceImageGroup
+    // order; null entries for sources without them.
+    void InitResourceImages(ResourceImage* images[kResourceImageGroupCount]);
+    // Chosen by a class's transfer just before an array stored in an image.
+    void SetActiveResourceImage(ResourceImageGroup group);
+    ResourceImage* GetActiveResourceImage() const { return m_ActiveResourceImage; }
+    // Pointer to [offset, offset + size) of the active image; null (logged)
+    // without one or when the range lies outside it.
+    uint8_t* ReadResourceImage(size_t offset, size_t size);
+    // Where streamed data lives: the range and the active image's path.
+    ResourceImageStream GetResourceImageStream(size_t offset, size_t size) const;
+
+private:
+    void UpdateReadCache(void* destination, size_t size);
+    // Copies size bytes from the current position block by block.
+    void ReadThroughCache(uint8_t* destination, size_t size);
+    void LockBlockAt(size_t position);
+    void UnlockCurrentBlock();
+    // False when the flag is set, or when [position, position + size) leaves
+    // the range or the reader (logged once).
+    bool CheckBounds(size_t position, size_t size);
+
+    uint8_t* m_Cursor;
+    uint8_t* m_BlockBegin;
+    uint8_t* m_BlockEnd;
+    CacheReaderBase* m_Cacher;
+    int64_t m_Block;
+    size_t m_CacheSize;
+    size_t m_RangeStart;
+    size_t m_RangeEnd;
+    uint8_t m_OutOfBoundsRead;
+    ResourceImage* m_ActiveResourceImage;
+    ResourceImage* m_ResourceImages[kResourceImageGroupCount];
+};

@@ -1,0 +1,107 @@
+#include "Runtime/Serialize/FileCacherRead.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t maximumCachedBlocks)
+    : m_Path(path)
+    , m_BlockSize(blockSize == 0 ? 1 : blockSize)
+    , m_MaximumCachedBlocks(maximumCachedBlocks)
+    , m_FileSize(0)
+    , m_UseCounter(0)
+{
+    if (!m_File.Open(path, kReadPermission, kSilentReturnOnOpenFail))
+    {
+        ErrorString(FormatString("Could not open file %s for read", path.c_str()));
+        return;
+    }
+    // The length of the file we hold open, not of whatever the path names later.
+    struct stat info;
+    if (fstat(fileno(m_File.GetStream()), &info) == 0)
+        m_FileSize = size_t(info.st_size);
+}
+
+FileCacherRead::~FileCacherRead()
+{
+    for (auto& entry : m_Blocks)
+        FreeLabeled(entry.second.data, kMemFile);
+    m_File.Close();
+}
+
+size_t FileCacherRead::BlockLength(size_t block) const
+{
+    size_t start = block * m_BlockSize;
+    if (start >= m_FileSize)
+        return 0;
+    size_t left = m_FileSize - start;
+    return left < m_BlockSize ? left : m_BlockSize;
+}
+
+void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
+{
+    auto found = m_Blocks.find(block);
+    if (found == m_Blocks.end())
+    {
+        if (m_Blocks.size() >= m_MaximumCachedBlocks)
+            EvictOne();
+        CacheBlock entry;
+        entry.data = static_cast<uint8_t*>(ORREX_MALLOC_ALIGNED(kMemFile, m_BlockSize, 16));
+        entry.block = block;
+        entry.lockCount = 0;
+        entry.lastUse = 0;
+        size_t length = BlockLength(block);
+        size_t read = 0;
+        if (length > 0 && m_File.IsOpen())
+            read = m_File.Read(int64_t(block * m_BlockSize), entry.data, length);
+        // A failed or short read must not hand out stale heap bytes.
+        if (read < length)
+            std::memset(entry.data + read, 0, length - read);
+        found = m_Blocks.insert(std::make_pair(block, entry)).first;
+    }
+    CacheBlock& entry = found->second;
+    entry.lastUse = ++m_UseCounter;
+    ++entry.lockCount;
+    *begin = entry.data;
+    *end = entry.data + BlockLength(block);
+}
+
+void FileCacherRead::UnlockCacheBlock(size_t block)
+{
+    auto found = m_Blocks.find(block);
+    if (found == m_Blocks.end())
+        return;
+    int previous = found->second.lockCount--;
+    if (previous == 1 && m_Blocks.size() > m_MaximumCachedBlocks)
+        EvictOne();
+}
+
+void FileCacherRead::EvictOne()
+{
+    auto victim = m_Blocks.end();
+    for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
+    {
+        // Strictly smaller keeps the first in index order on a tie.
+        if (it->second.lockCount == 0 && (victim == m_Blocks.end() || it->second.lastUse < victim->second.lastUse))
+            victim = it;
+    }
+    if (victim == m_Blocks.end())
+        return;
+    FreeLabeled(victim->second.data, kMemFile);
+    m_Blocks.erase(victim);
+}
+
+void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
+{
+    size_t available = position < m_FileSize ? m_FileSize - position : 0;
+    if (available < size)
+        LogMessageString("m_FileSize - position < size", 0, __FILE__, __LINE__, kErrorMode | kAssertMode);
+    size_t read = 0;
+    if (size > 0 && m_File.IsOpen())
+        read = m_File.Read(int64_t(position), destination, size);
+    if (read < size)
+        std::memset(static_cast<uint8_t*>(destination) + read, 0, size - read);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Writers into memory: MemoryCacheWriter appends to a byte array,
+// BlockMemoryCacheWriter fills a list of 256-byte blocks that it owns.
+
+#include "Runtime/Serialize/CacheWriterBase.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class MemoryCacheWriter : public CacheWriterBase
+{
+public:
+    static const size_t kBlockSize = 256;
+
+    // The array must outlive the writer; its contents are replaced.
+    explicit MemoryCacheWriter(dynamic_array<uint8_t>& data) : m_Data(data) {}
+    ~MemoryCacheWriter() override {}
+
+    // Sets the array's size; owned storage shrinks to exactly that size.
+    bool CompleteWriting(size_t size) override;
+    // Grows the array to cover the block.
+    void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override;
+    void UnlockCacheBlock(size_t) override {}
+    size_t GetFileLength() const override { return m_Data.size(); }
+    uint8_t* GetAddressOfMemory() override { return m_Data.data(); }
+
+private:
+    dynamic_array<uint8_t>& m_Data;
+};
+
+class BlockMemoryCacheWriter : public CacheWriterBase
+{
+public:
+    static const size_t kBlockSize = 256;
+
+    explicit BlockMemoryCacheWriter(MemLabelId label) : m_Blocks(label), m_Size(0), m_Label(label) {}
+    ~BlockMemoryCacheWriter() override;
+    BlockMemoryCacheWriter(const BlockMemoryCacheWriter&) = delete;
+    BlockMemoryCacheWriter& operator=(const BlockMemoryCacheWriter&) = delete;
+
+    // Records the size; size / 256 + 1 blocks exist afterwards.
+    bool CompleteWriting(size_t size) override;
+    void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override;
+    void UnlockCacheBlock(size_t) override {}
+    size_t GetFileLength() const override { return m_Size; }
+
+    // The blocks, for reading back with MemoryCacherReadBlocks.
+    uint8_t* const* GetBlocks() const { return m_Blocks.data(); }
+    size_t GetBlockCount() const { return m_Blocks.size(); }
+
+private:
+    void EnsureBlocks(size_t count);
+
+    dynamic_array<uint8_t*> m_Blocks;
+    size_t m_Size;
+    MemLabelId m_Label;
+};

@@ -1,0 +1,108 @@
+#include "Runtime/Serialize/CachedBlockWriter.h"
+
+#include "Runtime/Serialize/CachedBlockReader.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(CachedBlockWriterTest, WritesFillTheArrayExactly)
+{
+    struct Case
+    {
+        const char* name;
+        size_t size;
+    } cases[] = {{"nothing", 0}, {"one byte", 1}, {"exactly one block", 256}, {"several blocks", 1000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes(c.size);
+        for (size_t i = 0; i < c.size; ++i)
+            bytes[i] = uint8_t(i * 3);
+        dynamic_array<uint8_t> data(kMemDefault);
+        MemoryCacheWriter sink(data);
+        CachedBlockWriter writer;
+        writer.Init(&sink);
+        writer.Write(bytes.data(), bytes.size());
+        EXPECT_EQ(writer.GetPosition(), c.size);
+        EXPECT_TRUE(writer.CompleteWriting());
+        EXPECT_EQ(data.size(), c.size);
+        EXPECT_EQ(data.capacity(), c.size);
+        EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.end()), bytes);
+    }
+}
+
+TEST(CachedBlockWriterTest, AlignPadsWithZeros)
+{
+    dynamic_array<uint8_t> data(kMemDefault);
+    MemoryCacheWriter sink(data);
+    CachedBlockWriter writer;
+    writer.Init(&sink);
+    uint8_t one = 0xAB;
+    writer.Write(&one, 1);
+    writer.Align();
+    EXPECT_EQ(writer.GetPosition(), 4u);
+    writer.Align();
+    EXPECT_EQ(writer.GetPosition(), 4u);
+    for (int i = 0; i < 251; ++i)
+        writer.Write(&one, 1);
+    writer.Align(); // 255 -> 256 crosses into the next block
+    writer.Write(&one, 1);
+    writer.CompleteWriting();
+    ASSERT_EQ(data.size(), 257u);
+    EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + 4), (std::vector<uint8_t>{0xAB, 0, 0, 0}));
+    EXPECT_EQ(data[255], 0);
+    EXPECT_EQ(data[256], 0xAB);
+}
+
+TEST(CachedBlockWriterTest, BlockWriterRoundTripsThroughTheBlockReader)
+{
+    std::vector<uint32_t> values;
+    for (uint32_t i = 0; i < 300; ++i)
+        values.push_back(i * 2654435761u);
+
+    BlockMemoryCacheWriter sink(kMemDefault);
+    CachedBlockWriter writer;
+    writer.Init(&sink);
+    for (uint32_t v : values)
+        writer.Write(&v, sizeof(v));
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_EQ(sink.GetFileLength(), 1200u);
+    EXPECT_EQ(sink.GetBlockCount(), 1200u / 256 + 1);
+
+    MemoryCacherReadBlocks source(sink.GetBlocks(), sink.GetFileLength(), 256);
+    CachedBlockReader reader;
+    reader.Init(&source, 0, source.GetFileLength());
+    for (uint32_t expected : values)
+    {
+        uint32_t v = 0;
+        reader.Read(&v, sizeof(v));
+        ASSERT_EQ(v, expected);
+    }
+    EXPECT_EQ(reader.End(), 1200u);
+    EXPECT_FALSE(reader.HasReadOutOfBounds());
+}
+
+TEST(CachedBlockWriterTest, WriterNamesAndMemory)
+{
+    LogCapture log;
+    BlockMemoryCacheWriter blocks(kMemDefault);
+    EXPECT_EQ(blocks.GetCacheSize(), 256u);
+    EXPECT_EQ(blocks.GetPathName(), "MemoryStream");
+    EXPECT_EQ(blocks.GetAddressOfMemory(), nullptr);
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"GetAddressOfMemory called on CacheWriterBase which does not support it"});
+
+    dynamic_array<uint8_t> data(kMemDefault);
+    MemoryCacheWriter sink(data);
+    uint8_t* begin;
+    uint8_t* end;
+    sink.LockCacheBlock(2, &begin, &end);
+    EXPECT_EQ(sink.GetFileLength(), 768u);
+    EXPECT_EQ(sink.GetAddressOfMemory(), data.data());
+    EXPECT_EQ(begin, data.data() + 512);
+    EXPECT_EQ(end - begin, 256);
+}
