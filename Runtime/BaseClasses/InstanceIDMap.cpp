@@ -13,57 +13,10 @@ InstanceIDMap::~InstanceIDMap()
     BucketAllocator().deallocate(m_Buckets, m_BucketCount);
 }
 
-uint32_t InstanceIDMap::Hash(int key)
-{
-    uint32_t a = uint32_t(key);
-    a = (a + 0x7ED55D16u) + (a << 12);
-    a = (a ^ 0xC761C23Cu) ^ (a >> 19);
-    a = (a + 0x165667B1u) + (a << 5);
-    a = (a + 0xD3A2646Cu) ^ (a << 9);
-    a = (a + 0xFD7046C5u) + (a << 3);
-    a = (a ^ 0xB55A4F09u) ^ (a >> 16);
-    return a;
-}
-
-size_t InstanceIDMap::Probe(int key, size_t* insertAt) const
-{
-    const size_t mask = m_BucketCount - 1;
-    size_t i = Hash(key) & mask;
-    size_t probes = 0;
-    size_t firstDeleted = kNotFound;
-    for (;;)
-    {
-        const int bucketKey = m_Buckets[i].key;
-        if (bucketKey == kEmptyKey)
-        {
-            if (insertAt != nullptr)
-                *insertAt = firstDeleted != kNotFound ? firstDeleted : i;
-            return kNotFound;
-        }
-        if (m_DeletedCount != 0 && bucketKey == kDeletedKey)
-        {
-            if (firstDeleted == kNotFound)
-                firstDeleted = i;
-        }
-        else if (bucketKey == key)
-        {
-            return i;
-        }
-        ++probes;
-        i = (i + probes) & mask;
-    }
-}
-
-Object* InstanceIDMap::Find(int key) const
-{
-    if (m_ElementCount == m_DeletedCount)
-        return nullptr;
-    const size_t at = Probe(key, nullptr);
-    return at != kNotFound ? m_Buckets[at].value : nullptr;
-}
-
 bool InstanceIDMap::Insert(int key, Object* value)
 {
+    if (key == kEmptyKey || key == kDeletedKey)
+        return false;
     ResizeForInsert(1, 0);
     size_t insertAt = kNotFound;
     if (Probe(key, &insertAt) != kNotFound)
@@ -79,7 +32,7 @@ bool InstanceIDMap::Insert(int key, Object* value)
 
 bool InstanceIDMap::Erase(int key)
 {
-    if (m_ElementCount == m_DeletedCount)
+    if (m_ElementCount == m_DeletedCount || key == kEmptyKey || key == kDeletedKey)
         return false;
     const size_t at = Probe(key, nullptr);
     if (at == kNotFound)

@@ -37,10 +37,27 @@ public:
     InstanceIDMap(const InstanceIDMap&) = delete;
     InstanceIDMap& operator=(const InstanceIDMap&) = delete;
 
-    static uint32_t Hash(int key);
+    // Robert Jenkins' 32-bit integer hash of the key taken as unsigned.
+    static uint32_t Hash(int key)
+    {
+        uint32_t a = uint32_t(key);
+        a = (a + 0x7ED55D16u) + (a << 12);
+        a = (a ^ 0xC761C23Cu) ^ (a >> 19);
+        a = (a + 0x165667B1u) + (a << 5);
+        a = (a + 0xD3A2646Cu) ^ (a << 9);
+        a = (a + 0xFD7046C5u) + (a << 3);
+        a = (a ^ 0xB55A4F09u) ^ (a >> 16);
+        return a;
+    }
 
-    Object* Find(int key) const;
-    // An existing key keeps its object; false then.
+    Object* Find(int key) const
+    {
+        if (m_ElementCount == m_DeletedCount)
+            return nullptr;
+        const size_t at = Probe(key, nullptr);
+        return at != kNotFound ? m_Buckets[at].value : nullptr;
+    }
+    // An existing key keeps its object; false then, and for the marker keys.
     bool Insert(int key, Object* value);
     // False when the key was absent.
     bool Erase(int key);
@@ -83,8 +100,31 @@ private:
     typedef STLAllocator<Bucket, kMemSTL> BucketAllocator;
 
     // Index of the key, or kNotFound with insertAt set to where it would go.
+    // Inline: every reference resolution runs it.
     static const size_t kNotFound = ~size_t(0);
-    size_t Probe(int key, size_t* insertAt) const;
+    size_t Probe(int key, size_t* insertAt) const
+    {
+        const size_t mask = m_BucketCount - 1;
+        size_t i = Hash(key) & mask;
+        size_t probes = 0;
+        size_t firstDeleted = kNotFound;
+        for (;;)
+        {
+            const int bucketKey = m_Buckets[i].key;
+            if (bucketKey == key)
+                return i;
+            if (bucketKey == kEmptyKey)
+            {
+                if (insertAt != nullptr)
+                    *insertAt = firstDeleted != kNotFound ? firstDeleted : i;
+                return kNotFound;
+            }
+            if (bucketKey == kDeletedKey && m_DeletedCount != 0 && firstDeleted == kNotFound)
+                firstDeleted = i;
+            ++probes;
+            i = (i + probes) & mask;
+        }
+    }
     void ResizeForInsert(size_t count, size_t minimumBuckets);
     void ShrinkIfSparse();
     void Rebuild(size_t bucketCount);

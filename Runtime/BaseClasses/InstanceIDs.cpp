@@ -11,9 +11,14 @@
 
 #include <cstdio>
 
+namespace ObjectRegistryDetail
+{
+InstanceIDMap* gInstanceIDMap = nullptr;
+}
+
 namespace
 {
-InstanceIDMap* g_InstanceIDMap = nullptr;
+using ObjectRegistryDetail::gInstanceIDMap;
 // Decremented by 2 before each assignment: the first run-time ID is -12.
 int g_RuntimeInstanceIDCounter = -10;
 
@@ -28,19 +33,19 @@ Mutex& g_InstanceIDLockAtStartup = InstanceIDLock();
 
 void CreateInstanceIDMapIfMissing(size_t bucketHint)
 {
-    if (g_InstanceIDMap == nullptr)
-        g_InstanceIDMap = new InstanceIDMap(bucketHint);
+    if (gInstanceIDMap == nullptr)
+        gInstanceIDMap = new InstanceIDMap(bucketHint);
 }
 
 void DestroyInstanceIDMap()
 {
-    delete g_InstanceIDMap;
-    g_InstanceIDMap = nullptr;
+    delete gInstanceIDMap;
+    gInstanceIDMap = nullptr;
 }
 
 InstanceIDMap* Object::GetInstanceIDMap()
 {
-    return g_InstanceIDMap;
+    return gInstanceIDMap;
 }
 
 void Object::LockInstanceIDMap()
@@ -68,28 +73,18 @@ void Object::AssignRuntimeInstanceID(Object* object)
 
 void Object::RegisterInstanceIDNoLock(Object* object)
 {
-    if (g_InstanceIDMap == nullptr)
+    if (gInstanceIDMap == nullptr)
     {
         ErrorString("Objects cannot be registered before the class registry is finalized");
         return;
     }
-    g_InstanceIDMap->Insert(object->GetInstanceID(), object);
+    gInstanceIDMap->Insert(object->GetInstanceID(), object);
 }
 
 void Object::RegisterInstanceID(Object* object)
 {
     MutexAutoLock lock(InstanceIDLock());
     RegisterInstanceIDNoLock(object);
-}
-
-Object* Object::FindByInstanceIDNoLock(int instanceID)
-{
-    return g_InstanceIDMap != nullptr ? g_InstanceIDMap->Find(instanceID) : nullptr;
-}
-
-Object* FindLiveObjectByInstanceID(int instanceID)
-{
-    return Object::FindByInstanceIDNoLock(instanceID);
 }
 
 Object* Object::FindByInstanceIDLocked(int instanceID)
@@ -115,20 +110,11 @@ void Object::EnsureRuntimeInstanceIDFloor(int floor)
 
 void Object::ClearLiveInstanceIDs(int* instanceIDs, int count)
 {
-    if (g_InstanceIDMap == nullptr)
+    if (gInstanceIDMap == nullptr)
         return;
     for (int i = 0; i < count; ++i)
-        if (g_InstanceIDMap->Find(instanceIDs[i]) != nullptr)
+        if (gInstanceIDMap->Find(instanceIDs[i]) != nullptr)
             instanceIDs[i] = 0;
-}
-
-Object* ResolveInstanceID(int instanceID)
-{
-    if (instanceID == 0)
-        return nullptr;
-    if (Object* live = FindLiveObjectByInstanceID(instanceID))
-        return live;
-    return Object::LoadByInstanceID(instanceID);
 }
 
 Object* CheckedReferenceTarget(Object* object, int expectedClassID)

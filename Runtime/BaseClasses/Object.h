@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 
 #include <cstdint>
 
@@ -21,7 +22,6 @@ class BinaryReadTransfer;
 class PPtrRemapTransfer;
 class TypeTreeTransfer;
 
-class InstanceIDMap;
 class Object;
 class MessageIdentifier;
 
@@ -71,6 +71,8 @@ namespace ObjectRegistryDetail
 // Published by FinalizeClassRegistry so that the derived-from test is inline.
 extern const uint32_t* gDerivedFromWords;
 extern unsigned gDerivedFromCount;
+// The process-wide instance-ID map; inline lookups read it.
+extern InstanceIDMap* gInstanceIDMap;
 } // namespace ObjectRegistryDetail
 
 class Object
@@ -259,7 +261,7 @@ private:
 void DeleteObject(Object* object);
 
 // Map lookup without lock or loading; same as Object::FindByInstanceIDNoLock.
-Object* FindLiveObjectByInstanceID(int instanceID);
+inline Object* FindLiveObjectByInstanceID(int instanceID);
 // Main thread: dereference with loading. Other threads: locked lookup, then the
 // persistent manager's loading-thread path.
 Object* FindObjectByInstanceIDAnyThread(int instanceID);
@@ -275,6 +277,17 @@ T* DynamicObjectCast(Object* object)
     if (object != nullptr && object->IsDerivedFrom(T::kClassID))
         return static_cast<T*>(object);
     return nullptr;
+}
+
+inline Object* Object::FindByInstanceIDNoLock(int instanceID)
+{
+    InstanceIDMap* map = ObjectRegistryDetail::gInstanceIDMap;
+    return map != nullptr ? map->Find(instanceID) : nullptr;
+}
+
+inline Object* FindLiveObjectByInstanceID(int instanceID)
+{
+    return Object::FindByInstanceIDNoLock(instanceID);
 }
 
 inline bool Object::IsDerivedFromClassID(int derivedClassID, int baseClassID)

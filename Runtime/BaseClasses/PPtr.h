@@ -9,7 +9,14 @@
 
 // The dereference every PPtr and TaggedObjectPtr shares: 0 gives null without
 // a lookup; a live object is returned; otherwise Object::LoadByInstanceID.
-Object* ResolveInstanceID(int instanceID);
+inline Object* ResolveInstanceID(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* live = FindLiveObjectByInstanceID(instanceID))
+        return live;
+    return Object::LoadByInstanceID(instanceID);
+}
 
 // Logs and gives null when a reference points at an object of another class,
 // which only a broken file produces.
