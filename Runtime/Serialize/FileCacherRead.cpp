@@ -7,18 +7,31 @@
 #include <cstring>
 #include <sys/stat.h>
 
+namespace
+{
+const size_t kStreamBufferSize = 64 * 1024;
+}
+
 FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t maximumCachedBlocks)
     : m_Path(path)
     , m_BlockSize(blockSize == 0 ? 1 : blockSize)
     , m_MaximumCachedBlocks(maximumCachedBlocks)
     , m_FileSize(0)
     , m_UseCounter(0)
+    , m_StreamBuffer(nullptr)
 {
     if (!m_File.Open(path, kReadPermission, kSilentReturnOnOpenFail))
     {
         ErrorString(FormatString("Could not open file %s for read", path.c_str()));
         return;
     }
+    // Blocks are small (7168 bytes for serialized files) and mostly read in
+    // order: a larger stream buffer turns two read calls per block into one
+    // per nine blocks. CachedBlockReaderBench: 4 KB cursor reads of a 64 MB
+    // file went from about 4x to about 2x the time of one fread. The buffer
+    // must be our own: glibc ignores the size when setvbuf is given none.
+    m_StreamBuffer = static_cast<char*>(ORREX_MALLOC(kMemFile, kStreamBufferSize));
+    setvbuf(m_File.GetStream(), m_StreamBuffer, _IOFBF, kStreamBufferSize);
     // The length of the file we hold open, not of whatever the path names later.
     struct stat info;
     if (fstat(fileno(m_File.GetStream()), &info) == 0)
@@ -30,6 +43,8 @@ FileCacherRead::~FileCacherRead()
     for (auto& entry : m_Blocks)
         FreeLabeled(entry.second.data, kMemFile);
     m_File.Close();
+    if (m_StreamBuffer != nullptr)
+        FreeLabeled(m_StreamBuffer, kMemFile);
 }
 
 size_t FileCacherRead::BlockLength(size_t block) const
@@ -46,10 +61,10 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
     auto found = m_Blocks.find(block);
     if (found == m_Blocks.end())
     {
-        if (m_Blocks.size() >= m_MaximumCachedBlocks)
-            EvictOne();
+        // The evicted block's buffer is reused for the new one.
+        uint8_t* data = m_Blocks.size() >= m_MaximumCachedBlocks ? EvictOne(true) : nullptr;
         CacheBlock entry;
-        entry.data = static_cast<uint8_t*>(ORREX_MALLOC_ALIGNED(kMemFile, m_BlockSize, 16));
+        entry.data = data != nullptr ? data : static_cast<uint8_t*>(ORREX_MALLOC_ALIGNED(kMemFile, m_BlockSize, 16));
         entry.block = block;
         entry.lockCount = 0;
         entry.lastUse = 0;
@@ -76,10 +91,10 @@ void FileCacherRead::UnlockCacheBlock(size_t block)
         return;
     int previous = found->second.lockCount--;
     if (previous == 1 && m_Blocks.size() > m_MaximumCachedBlocks)
-        EvictOne();
+        EvictOne(false);
 }
 
-void FileCacherRead::EvictOne()
+uint8_t* FileCacherRead::EvictOne(bool keepBuffer)
 {
     auto victim = m_Blocks.end();
     for (auto it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
@@ -89,9 +104,13 @@ void FileCacherRead::EvictOne()
             victim = it;
     }
     if (victim == m_Blocks.end())
-        return;
-    FreeLabeled(victim->second.data, kMemFile);
+        return nullptr;
+    uint8_t* data = victim->second.data;
     m_Blocks.erase(victim);
+    if (keepBuffer)
+        return data;
+    FreeLabeled(data, kMemFile);
+    return nullptr;
 }
 
 void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)

@@ -37,7 +37,9 @@ private:
     };
 
     size_t BlockLength(size_t block) const;
-    void EvictOne();
+    // Removes the least recently used unlocked block; its buffer is returned
+    // instead of freed when keepBuffer is set. Null when every block is locked.
+    uint8_t* EvictOne(bool keepBuffer);
 
     map_labeled<size_t, CacheBlock, kMemFile> m_Blocks;
     std::string m_Path;
@@ -46,4 +48,5 @@ private:
     size_t m_FileSize;
     uint32_t m_UseCounter;
     File m_File;
+    char* m_StreamBuffer;
 };
