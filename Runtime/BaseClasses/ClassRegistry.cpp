@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/InstanceIDMapStorage.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Utilities/BitVector.h"
+#include "Runtime/BaseClasses/BitVector.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

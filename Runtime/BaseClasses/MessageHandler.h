@@ -12,7 +12,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Utilities/BitVector.h"
+#include "Runtime/BaseClasses/BitVector.h"
 
 #include <string>
 
