@@ -56,16 +56,25 @@ constexpr unsigned HighestClassIDInTable()
 // matrix's side.
 constexpr unsigned kClassIDCount = HighestClassIDInTable() + 1;
 
-// Null when the table has no class with this ID.
-constexpr const ClassTableRow* FindClassTableRow(int classID)
+// Index of the class's row, -1 when the table has no class with this ID.
+// (Indexes rather than pointers: pointer comparisons are not constant
+// expressions in every sanitizer build.)
+constexpr int FindClassTableRowIndex(int classID)
 {
-    for (const ClassTableRow& row : ClassTableDetail::kRows)
-        if (row.classID == classID)
-            return &row;
-    return nullptr;
+    for (int i = 0; i < kClassTableRowCount; ++i)
+        if (ClassTableDetail::kRows[i].classID == classID)
+            return i;
+    return -1;
+}
+
+// Null when the table has no class with this ID.
+inline const ClassTableRow* FindClassTableRow(int classID)
+{
+    const int index = FindClassTableRowIndex(classID);
+    return index >= 0 ? &ClassTableDetail::kRows[index] : nullptr;
 }
 
 constexpr bool IsRealClassInTable(int classID)
 {
-    return FindClassTableRow(classID) != nullptr && !FindClassTableRow(classID)->isPlaceholder;
+    return FindClassTableRowIndex(classID) >= 0 && !GetClassTableRow(FindClassTableRowIndex(classID)).isPlaceholder;
 }

@@ -48,7 +48,8 @@ Object* ProducePlaceholder(MemLabelId label, ObjectCreationMode mode)
 template<int ClassIDValue>
 void RegisterPlaceholderTypeOf()
 {
-    constexpr const ClassTableRow* row = FindClassTableRow(ClassIDValue);
-    static_assert(row != nullptr && row->isPlaceholder, "not a placeholder row");
-    RegisterPlaceholderClassType(ClassIDValue, row->isAbstract ? nullptr : &ProducePlaceholder<ClassIDValue>);
+    constexpr int rowIndex = FindClassTableRowIndex(ClassIDValue);
+    static_assert(rowIndex >= 0 && GetClassTableRow(rowIndex).isPlaceholder, "not a placeholder row");
+    RegisterPlaceholderClassType(ClassIDValue,
+                                 GetClassTableRow(rowIndex).isAbstract ? nullptr : &ProducePlaceholder<ClassIDValue>);
 }

@@ -26,11 +26,12 @@ Object* ProduceObject(MemLabelId label, ObjectCreationMode mode)
 template<class T>
 void RegisterClassTypeOf()
 {
-    constexpr const ClassTableRow* row = FindClassTableRow(T::kClassID);
-    static_assert(row != nullptr, "class is not in ClassTable.def");
+    constexpr int rowIndex = FindClassTableRowIndex(T::kClassID);
+    static_assert(rowIndex >= 0, "class is not in ClassTable.def");
+    constexpr ClassTableRow row = GetClassTableRow(rowIndex);
     if constexpr (T::kClassID == ClassID::Object)
     {
-        Object::RegisterClassType(ClassID::Object, -1, row->name, int(sizeof(Object)), nullptr, true);
+        Object::RegisterClassType(ClassID::Object, -1, row.name, int(sizeof(Object)), nullptr, true);
     }
     else
     {
@@ -38,9 +39,9 @@ void RegisterClassTypeOf()
         if (Object::GetClassTypeRecord(Base::kClassID) == nullptr)
             RegisterClassTypeOf<Base>();
         ObjectFactoryFunction factory = nullptr;
-        if constexpr (!row->isAbstract)
+        if constexpr (!row.isAbstract)
             factory = &ProduceObject<T>;
-        Object::RegisterClassType(T::kClassID, Base::kClassID, row->name, int(sizeof(T)), factory, row->isAbstract);
+        Object::RegisterClassType(T::kClassID, Base::kClassID, row.name, int(sizeof(T)), factory, row.isAbstract);
     }
     if constexpr (!std::is_abstract<T>::value)
         RegisterPlaceholderProducer(T::kClassID, &ProduceClassPlaceholder<T>, int(sizeof(ClassPlaceholder<T>)));
@@ -53,7 +54,7 @@ void RegisterClassTypeOf()
                   #Name " is a placeholder row in Runtime/BaseClasses/ClassTable.def: make it "              \
                         "ORREX_CLASS(..., <library>)");                                                      \
     static_assert(Name::kClassID == ClassID::Name, #Name " declares another class in DECLARE_OBJECT_CLASS"); \
-    static_assert(FindClassTableRow(ClassID::Name)->baseClassID == Name::Super::kClassID,                    \
+    static_assert(GetClassTableRow(FindClassTableRowIndex(ClassID::Name)).baseClassID == Name::Super::kClassID,                    \
                   "the C++ base class of " #Name " is not its base in ClassTable.def");                      \
     static_assert(Name::Super::kClassID == ClassID::Object || IsRealClassInTable(Name::Super::kClassID),     \
                   "the base class of " #Name " is still a placeholder row in ClassTable.def");               \
