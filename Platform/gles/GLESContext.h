@@ -60,3 +60,10 @@ bool PresentRenderbuffer();
 
 // Entry point of an extension function (the OES calls), or null.
 void* GetGLESProcAddress(const char* name);
+
+// Fills a typed function pointer from GetGLESProcAddress.
+template<class Function>
+void LoadGLESProcAddress(Function& function, const char* name)
+{
+    function = (Function)GetGLESProcAddress(name);
+}

@@ -1,0 +1,46 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include "Platform/gles/GLESContext.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+namespace
+{
+GfxDeviceFactory g_Factories[kGLESAPI2 + 1] = {};
+} // namespace
+
+void RegisterGfxDeviceFactory(int apiLevel, GfxDeviceFactory factory)
+{
+    if (apiLevel < kGLESAPI1 || apiLevel > kGLESAPI2)
+    {
+        ErrorString(FormatString("No OpenGL ES API level %d to register a graphics device for", apiLevel));
+        return;
+    }
+    g_Factories[apiLevel] = factory;
+}
+
+GfxDevice* CreateGfxDeviceForPlatform()
+{
+    GLESAPILevel level = CreateGLESContext();
+    if (level == kGLESAPINone)
+    {
+        ErrorString(FormatString("Could not create an OpenGL ES context: %s", GetGLESContextError()));
+        return nullptr;
+    }
+    GfxDeviceFactory factory = g_Factories[level];
+    GfxDevice* device = factory != nullptr ? factory() : nullptr;
+    if (device == nullptr)
+    {
+        ErrorString(FormatString("No graphics device for the OpenGL ES %s context", level == kGLESAPI2 ? "2.0" : "1.1"));
+        DestroyGLESContext();
+    }
+    return device;
+}
+
+bool InitializeGfxDevice()
+{
+    GfxDevice* device = CreateGfxDeviceForPlatform();
+    SetGfxDevice(device);
+    return device != nullptr;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Device creation: the platform layer makes the GL context (OpenGL ES 2.0
+// first, 1.1 as fallback) and the factory registered for the level it made
+// builds the device, running its capability probe first.
+
+class GfxDevice;
+
+typedef GfxDevice* (*GfxDeviceFactory)();
+
+// The OpenGL ES 2.0 device registers for level 2, the 1.1 device for level
+// 1, before InitializeGfxDevice runs.
+void RegisterGfxDeviceFactory(int apiLevel, GfxDeviceFactory factory);
+
+// The context, its drawable and the matching device; null, with the reason
+// logged and no context left behind, when none could be made.
+GfxDevice* CreateGfxDeviceForPlatform();

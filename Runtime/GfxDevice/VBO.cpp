@@ -1,0 +1,190 @@
+#include "Runtime/GfxDevice/VBO.h"
+
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstring>
+
+const VertexChannelGLFormat kVertexChannelGLFormats[kShaderChannelCount] = {
+    {3, GL_FLOAT, false},        // position
+    {3, GL_FLOAT, false},        // normal
+    {4, GL_UNSIGNED_BYTE, true}, // colour
+    {2, GL_FLOAT, false},        // uv0
+    {2, GL_FLOAT, false},        // uv1
+    {4, GL_FLOAT, false},        // tangent
+};
+
+void VertexStreams::ResetStreams(VertexBufferData& data)
+{
+    for (StreamInfo& stream : data.streams)
+        stream.Reset(0, kVertexStreamAlign);
+}
+
+VBO::VBO() : m_ListNode(this), m_VertexStride(0), m_IsLocked(false), m_IsSkinned(false), m_StreamMode(kStreamModeStatic)
+{
+}
+
+VBO::~VBO() {}
+
+void VBO::RecreateBuffers() {}
+
+bool VBO::IsBufferLost() const
+{
+    return false;
+}
+
+bool VBO::IsVertexStreamLocked() const
+{
+    return m_IsLocked;
+}
+
+void VBO::SetStreamMode(VBOStreamMode mode)
+{
+    m_StreamMode = mode;
+}
+
+void VBO::MarkSkinned()
+{
+    m_IsSkinned = true;
+}
+
+DynamicVBO::DynamicVBO()
+    : m_LastChunkChannels(0), m_LastChunkStride(0), m_LastChunkVertices(0), m_LastChunkIndices(0), m_IsLocked(false)
+{
+}
+
+DynamicVBO::~DynamicVBO() {}
+
+void DynamicVBO::RecreateBuffers() {}
+
+bool DynamicVBO::QuadChunkFits(ChunkTopology topology, uint32_t maxVertices)
+{
+    if (topology != kChunkQuads || maxVertices <= kMaxQuadChunkVertices)
+        return true;
+    ErrorString(FormatString("A quad chunk holds at most %d vertices (%d quads); %u were asked for",
+                             (int)kMaxQuadChunkVertices, (int)kMaxQuadChunkQuads, maxVertices));
+    return false;
+}
+
+uint32_t DynamicVBO::QuadChunkIndexCount(uint32_t vertices)
+{
+    uint32_t quads = vertices / 4;
+    return (quads < (uint32_t)kMaxQuadChunkQuads ? quads : (uint32_t)kMaxQuadChunkQuads) * 6;
+}
+
+void DynamicVBO::BeginChunk(uint32_t channels)
+{
+    m_IsLocked = true;
+    m_LastChunkChannels = channels;
+    m_LastChunkStride = (uint32_t)GetChannelMaskStride(channels);
+}
+
+void DynamicVBO::FinishChunk(uint32_t actualVertices, uint32_t actualIndices, ChunkTopology topology,
+                             uint8_t* vertexBase, void* channelData[kShaderChannelCount])
+{
+    m_IsLocked = false;
+    m_LastChunkVertices = actualVertices;
+    m_LastChunkIndices = actualIndices;
+    if (actualVertices == 0 || (IsIndexedChunk(topology) && actualIndices == 0))
+    {
+        m_LastChunkChannels = 0;
+        return;
+    }
+    int offsets[kShaderChannelCount];
+    InterleavedChannelOffsets(m_LastChunkChannels, offsets);
+    for (int i = 0; i < kShaderChannelCount; ++i)
+        channelData[i] = offsets[i] >= 0 ? vertexBase + offsets[i] : nullptr;
+}
+
+void FillQuadIndices(uint16_t* indices, int quadCount)
+{
+    for (int k = 0; k < quadCount; ++k)
+    {
+        uint16_t base = (uint16_t)(k * 4);
+        uint16_t* quad = indices + k * 6;
+        quad[0] = (uint16_t)(base + 1);
+        quad[1] = (uint16_t)(base + 2);
+        quad[2] = base;
+        quad[3] = (uint16_t)(base + 2);
+        quad[4] = (uint16_t)(base + 3);
+        quad[5] = base;
+    }
+}
+
+uint32_t WantedTargetsForDraw(const ChannelAssigns& channels, uint32_t missingChannels)
+{
+    uint32_t targets = channels.GetTargetMap();
+    if (missingChannels & kShaderChannelMaskVertex)
+        targets &= ~(uint32_t)kTargetBitVertex;
+    if (missingChannels & kShaderChannelMaskColor)
+        targets &= ~(uint32_t)kTargetBitColor;
+    if (missingChannels & kShaderChannelMaskNormal)
+        targets &= ~(uint32_t)kTargetBitNormal;
+    if (missingChannels & kShaderChannelMaskTexCoord0)
+        targets &= ~(uint32_t)kTargetBitTexCoord0;
+    if (missingChannels & kShaderChannelMaskTexCoord1)
+        targets &= ~((uint32_t)kTargetBitTexCoord0 << 1);
+    return targets;
+}
+
+uint32_t DrawnPrimitivesForIndices(int topology, uint32_t indexCount)
+{
+    if (topology != kVBOTopologyTriangles)
+        return indexCount >= 2 ? indexCount - 2 : 0;
+    return indexCount / 3;
+}
+
+uint32_t PresentChannels(const VertexBufferData& data)
+{
+    uint32_t channels = 0;
+    for (int i = 0; i < kShaderChannelCount; ++i)
+        if (data.channelData[i] != nullptr)
+            channels |= 1u << i;
+    return channels;
+}
+
+void InterleavedChannelOffsets(uint32_t channels, int offsets[kShaderChannelCount])
+{
+    int offset = 0;
+    for (int i = 0; i < kShaderChannelCount; ++i)
+    {
+        if (channels & (1u << i))
+        {
+            offsets[i] = offset;
+            offset += GetVertexChannelSize(i);
+        }
+        else
+        {
+            offsets[i] = -1;
+        }
+    }
+}
+
+void InterleaveVertexChannels(const VertexBufferData& source, uint32_t channels, uint8_t* dest)
+{
+    const uint8_t* sources[kShaderChannelCount];
+    int sizes[kShaderChannelCount];
+    int steps[kShaderChannelCount];
+    int present = 0;
+    for (int i = 0; i < kShaderChannelCount; ++i)
+    {
+        if (!(channels & (1u << i)) || source.channelData[i] == nullptr)
+            continue;
+        sources[present] = (const uint8_t*)source.channelData[i];
+        sizes[present] = GetVertexChannelSize(i);
+        steps[present] = source.vertexSize != 0 ? source.vertexSize : sizes[present];
+        ++present;
+    }
+    for (int v = 0; v < source.vertexCount; ++v)
+    {
+        for (int c = 0; c < present; ++c)
+        {
+            std::memcpy(dest, sources[c], sizes[c]);
+            dest += sizes[c];
+            sources[c] += steps[c];
+        }
+    }
+}

@@ -1,0 +1,28 @@
+#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
+
+#include "Platform/gles/GLESContext.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
+namespace
+{
+ExtensionsGLES LoadExtensions()
+{
+    ExtensionsGLES ext;
+    LoadGLESProcAddress(ext.genVertexArrays, "glGenVertexArraysOES");
+    LoadGLESProcAddress(ext.bindVertexArray, "glBindVertexArrayOES");
+    LoadGLESProcAddress(ext.deleteVertexArrays, "glDeleteVertexArraysOES");
+    return ext;
+}
+} // namespace
+
+const ExtensionsGLES& GetExtensionsGLES()
+{
+    static const ExtensionsGLES extensions = LoadExtensions();
+    return extensions;
+}
+
+void BindVertexArrayGLES(GLuint vao)
+{
+    if (gGraphicsCaps.gles.hasVertexArrayObject && GetExtensionsGLES().bindVertexArray != nullptr)
+        GetExtensionsGLES().bindVertexArray(vao);
+}

@@ -1,0 +1,100 @@
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+
+#include "Platform/gles/GLESContext.h"
+#include "Runtime/GfxDevice/ColorFormatRenderTest.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+
+#include <algorithm>
+
+namespace
+{
+// OpenGL ES 1.1 has framebuffers only through the OES extension.
+FramebufferCalls LoadOESFramebufferCalls()
+{
+    FramebufferCalls calls;
+    LoadGLESProcAddress(calls.genFramebuffers, "glGenFramebuffersOES");
+    LoadGLESProcAddress(calls.deleteFramebuffers, "glDeleteFramebuffersOES");
+    LoadGLESProcAddress(calls.bindFramebuffer, "glBindFramebufferOES");
+    LoadGLESProcAddress(calls.genRenderbuffers, "glGenRenderbuffersOES");
+    LoadGLESProcAddress(calls.deleteRenderbuffers, "glDeleteRenderbuffersOES");
+    LoadGLESProcAddress(calls.bindRenderbuffer, "glBindRenderbufferOES");
+    LoadGLESProcAddress(calls.renderbufferStorage, "glRenderbufferStorageOES");
+    LoadGLESProcAddress(calls.framebufferTexture2D, "glFramebufferTexture2DOES");
+    LoadGLESProcAddress(calls.framebufferRenderbuffer, "glFramebufferRenderbufferOES");
+    LoadGLESProcAddress(calls.checkFramebufferStatus, "glCheckFramebufferStatusOES");
+    return calls;
+}
+} // namespace
+
+void ProbeCapsGLES11()
+{
+    GraphicsCaps& caps = gGraphicsCaps;
+    ProbeCommonGLStrings(caps);
+
+    caps.shaderCaps = 6;
+    caps.hasVertexPrograms = false;
+    caps.hasFragmentPrograms = false;
+    caps.maxLights = 8;
+    ProbeAnisotropy(caps);
+
+    caps.maxTexCoords = 2;
+    caps.maxTexUnits = 0;
+    GLint units = 8;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    caps.maxTexImageUnits = std::clamp(units, 1, 8);
+
+    caps.maxTextureSize = 1024;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &caps.maxTextureSize);
+    caps.maxRenderTextureSize = 1024;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_OES, &caps.maxRenderTextureSize);
+    caps.maxCubeMapSize = 0;
+
+    caps.hasMipLevelBias = IsGLExtensionSupported("GL_EXT_texture_lod_bias");
+    caps.hasMipMaxLevel = IsGLExtensionSupported("GL_APPLE_texture_max_level");
+    caps.hasMultiSample = false;
+    caps.hasBlendSquare = true;
+    caps.hasSeparateAlphaBlend = false;
+    caps.hasDeviceFlagA = true;
+    caps.hasCompressionOnLoad = false;
+    caps.hasDeviceFlagB = true;
+    caps.hasRenderTextureFlagA = false;
+    caps.hasDeviceFlagF = true;
+
+    ProbeCompressedTextureFormats(caps);
+    bool s3tc = IsGLExtensionSupported("GL_EXT_texture_compression_s3tc");
+    caps.supportsTextureFormat[11] = s3tc;
+    caps.supportsTextureFormat[12] = s3tc;
+    caps.supportsTextureFormat[37] = true; // BGRA32
+
+    ProbeRenderableColorFormats(caps, LoadOESFramebufferCalls());
+    for (int format : {1, 2, 3, 8, 10})
+        caps.supportsRenderTextureFormat[format] = false;
+
+    caps.hasCubeMapTextures = false;
+    caps.has3DTexture = false;
+    if (IsEitherGLExtensionSupported("GL_OES_texture_npot", "GL_ARB_texture_non_power_of_two"))
+        caps.npot = kNPOTFull;
+    else if (IsEitherGLExtensionSupported("GL_APPLE_texture_2D_limited_npot", "GL_IMG_texture_npot"))
+        caps.npot = kNPOTRestricted;
+    else
+        caps.npot = kNPOTNone;
+    caps.hasRenderToTexture = true;
+    caps.hasRenderToCubemap = false;
+    caps.hasStencil = false;
+    caps.hasNativeDepthTexture = false;
+    caps.hasStencilInDepthTexture = false;
+    caps.hasRenderTextureFlagB = false;
+    caps.hasTwoSidedStencil = false;
+    caps.hasRenderLoopUnitFlag = false;
+    caps.needsToSwizzleVertexColors = false;
+
+    caps.gles.hasVertexArrayObject = IsGLExtensionSupported("GL_OES_vertex_array_object");
+    caps.gles.has24DepthFormat = IsGLExtensionSupported("GL_OES_depth24");
+    caps.gles.isPowerVR = caps.rendererString.find("PowerVR") != std::string::npos;
+    caps.gles.isMali = caps.rendererString.find("Mali") != std::string::npos;
+    for (bool& flag : caps.platformFlags)
+        flag = false;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// OES entry points of the OpenGL ES 2.0 device, fetched from EGL on first use.
+// A null entry means the driver lacks it; the capabilities say whether to
+// call it at all.
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+struct ExtensionsGLES20
+{
+    PFNGLGENVERTEXARRAYSOESPROC genVertexArrays;
+    PFNGLBINDVERTEXARRAYOESPROC bindVertexArray;
+    PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays;
+    PFNGLMAPBUFFEROESPROC mapBuffer;
+    PFNGLUNMAPBUFFEROESPROC unmapBuffer;
+};
+
+const ExtensionsGLES20& GetExtensionsGLES20();
+
+// Binds a vertex array object when the capabilities have them; else nothing.
+void BindVertexArrayGLES20(GLuint vao);

@@ -1,0 +1,346 @@
+#include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles20/ExtensionsGLES20.h"
+#include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
+
+#include <cstring>
+
+namespace
+{
+bool HasVAOs()
+{
+    return gGraphicsCaps.gles20.hasVertexArrayObject && GetExtensionsGLES20().genVertexArrays != nullptr;
+}
+} // namespace
+
+GLES2VBO::GLES2VBO()
+    : m_CurrentBufferIndex(0), m_IndexBufferID(0), m_Usage(GL_STATIC_DRAW), m_VertexCopy(nullptr), m_VertexByteSize(0),
+      m_IndexByteSize(0), m_VAOAllowed(true), m_OwnerIndexData(nullptr), m_Channels(0)
+{
+    std::memset(&m_CurrentBuffer, 0, sizeof(m_CurrentBuffer));
+    std::memset(&m_IndexBuffer, 0, sizeof(m_IndexBuffer));
+    for (GLuint& name : m_VertexBufferID)
+        name = 0;
+}
+
+GLES2VBO::~GLES2VBO()
+{
+    ReleaseBuffers();
+    ORREX_FREE(kMemVertexData, m_VertexCopy);
+    m_VertexCopy = nullptr;
+    ClearVAOCaches();
+    GfxDevice::UnlinkVBO(*this);
+}
+
+int GLES2VBO::GetCachedVAOCount() const
+{
+    int count = 0;
+    for (const VAOCache& cache : m_VAOCaches)
+        count += (int)cache.size();
+    return count;
+}
+
+void GLES2VBO::ClearVAOCaches()
+{
+    const ExtensionsGLES20& ext = GetExtensionsGLES20();
+    for (VAOCache& cache : m_VAOCaches)
+    {
+        for (VAOCache::iterator it = cache.begin(); it != cache.end(); ++it)
+        {
+            ext.bindVertexArray(it->second);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            ext.bindVertexArray(0);
+            ext.deleteVertexArrays(1, &it->second);
+        }
+        cache.clear();
+    }
+}
+
+void GLES2VBO::UploadArrayBuffers(bool fullUpload)
+{
+    int count = m_StreamMode == kStreamModeDynamic ? kRotatingBuffers : 1;
+    GfxDeviceStats& stats = GetRealGfxDevice().GetFrameStats();
+    for (int i = 0; i < count; ++i)
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, m_VertexBufferID[i]);
+        if (fullUpload)
+            glBufferData(GL_ARRAY_BUFFER, m_VertexByteSize, m_VertexCopy, m_Usage);
+        else
+            glBufferSubData(GL_ARRAY_BUFFER, 0, m_VertexByteSize, m_VertexCopy);
+        stats.AddUploadVB(m_VertexByteSize);
+    }
+}
+
+void GLES2VBO::SetVertexData(const VertexBufferData& buffer)
+{
+    m_CurrentBuffer = buffer;
+    bool dynamic = m_StreamMode == kStreamModeDynamic;
+    m_Usage = dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+
+    m_Channels = PresentChannels(buffer);
+    int stride = GetChannelMaskStride(m_Channels);
+    int vertexCount = buffer.vertexCount > 0 ? buffer.vertexCount : 0;
+    int oldSize = m_VertexByteSize;
+    m_VertexByteSize = stride * vertexCount + kVertexLead;
+
+    ORREX_FREE(kMemVertexData, m_VertexCopy);
+    m_VertexCopy = (uint8_t*)ORREX_MALLOC_ALIGNED(kMemVertexData, m_VertexByteSize, 32);
+    std::memset(m_VertexCopy, 0, kVertexLead);
+    InterleaveVertexChannels(buffer, m_Channels, m_VertexCopy + kVertexLead);
+
+    m_VertexStride = stride;
+    int offsets[kShaderChannelCount];
+    InterleavedChannelOffsets(m_Channels, offsets);
+    for (int i = 0; i < kShaderChannelCount; ++i)
+        m_CurrentBuffer.channelData[i] = offsets[i] >= 0 ? (void*)(uintptr_t)(kVertexLead + offsets[i]) : nullptr;
+    m_CurrentBuffer.vertexSize = stride;
+    m_CurrentBuffer.vertexCount = vertexCount;
+
+    bool fullUpload = false;
+    if (m_VertexBufferID[0] == 0)
+    {
+        glGenBuffers(dynamic ? kRotatingBuffers : 1, m_VertexBufferID);
+        fullUpload = true;
+    }
+    else
+    {
+        fullUpload = oldSize != m_VertexByteSize;
+    }
+    if (dynamic && m_VertexBufferID[1] == 0)
+    {
+        glGenBuffers(kRotatingBuffers - 1, &m_VertexBufferID[1]);
+        fullUpload = true;
+    }
+    else if (!dynamic && m_VertexBufferID[1] != 0)
+    {
+        glDeleteBuffers(kRotatingBuffers - 1, &m_VertexBufferID[1]);
+        m_VertexBufferID[1] = 0;
+        m_VertexBufferID[2] = 0;
+    }
+
+    UploadArrayBuffers(fullUpload);
+    m_CurrentBufferIndex = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ClearVAOCaches();
+}
+
+void GLES2VBO::SetIndexData(const IndexBufferData& buffer)
+{
+    if (m_IndexBufferID == 0)
+        glGenBuffers(1, &m_IndexBufferID);
+    // The element-buffer binding belongs to a bound vertex array object.
+    BindVertexArrayGLES20(0);
+    int byteSize = buffer.ByteSize();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBufferID);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, byteSize, buffer.indices, GL_STATIC_DRAW);
+    GetRealGfxDevice().GetFrameStats().AddUploadIB(byteSize);
+    m_IndexByteSize = byteSize;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+
+    m_OwnerIndexData = buffer.indices;
+    m_IndexBuffer = buffer;
+    m_IndexBuffer.indices = nullptr;
+}
+
+void GLES2VBO::SetupArrays(const ChannelAssigns& channels, uint32_t missingChannels)
+{
+    SetupVertexArraysGLES20(channels, WantedTargetsForDraw(channels, missingChannels), m_CurrentBuffer.channelData,
+                            m_Channels, m_VertexStride);
+}
+
+void GLES2VBO::DrawInternal(const ChannelAssigns& channels, const void* indices, GLuint elementBuffer,
+                            VAOCacheKind cacheKind, uint32_t indexCount, int topology, uint32_t triangleCount,
+                            uint32_t vertexCount, uint32_t missingChannels)
+{
+    GfxDevice& device = GetRealGfxDevice();
+    GLuint arrayBuffer = m_VertexBufferID[m_CurrentBufferIndex];
+    // The channel pointers are offsets into the array buffer: without one
+    // (released, or never uploaded) there is nothing to draw from.
+    if (arrayBuffer == 0)
+        return;
+
+    uint32_t wanted = WantedTargetsForDraw(channels, missingChannels);
+    SetVertexColorPresentGLES20((wanted & kTargetBitColor) && channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor &&
+                                (m_Channels & kShaderChannelMaskColor));
+
+    bool useVAO = HasVAOs() && arrayBuffer != 0 && m_VAOAllowed && channels.IsDirectlyWired() &&
+                  !device.IsPositionRequiredForAnyTexGen() && !device.IsNormalRequiredForAnyTexGen();
+    uint32_t savedMask = GetEnabledVertexArraysGLES20();
+    if (useVAO)
+    {
+        const ExtensionsGLES20& ext = GetExtensionsGLES20();
+        VAOCache& cache = m_VAOCaches[cacheKind];
+        VAOCache::iterator it = cache.find(channels.GetSourceMap());
+        if (it != cache.end())
+        {
+            ext.bindVertexArray(it->second);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+        }
+        else
+        {
+            ext.bindVertexArray(0);
+            GLuint vao = 0;
+            ext.genVertexArrays(1, &vao);
+            cache.insert(std::make_pair(channels.GetSourceMap(), vao));
+            SetEnabledVertexArraysGLES20(0);
+            ext.bindVertexArray(vao);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+            glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+            SetupArrays(channels, missingChannels);
+        }
+    }
+    else
+    {
+        BindVertexArrayGLES20(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+        SetupArrays(channels, missingChannels);
+    }
+
+    device.BeforeDrawCall(false);
+
+    uint64_t start = GetGfxTicks();
+    glDrawElements(topology == kVBOTopologyTriangles ? GL_TRIANGLES : GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_SHORT,
+                   indices);
+    uint64_t ticks = GetGfxTicks() - start;
+    device.AddDrawCall(triangleCount, vertexCount, ticks, DrawnPrimitivesForIndices(topology, indexCount));
+
+    if (useVAO)
+    {
+        GetExtensionsGLES20().bindVertexArray(0);
+        SetEnabledVertexArraysGLES20(savedMask);
+    }
+}
+
+void GLES2VBO::DrawIndexed(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
+                           uint32_t triangleCount, uint32_t /*firstVertex*/, uint32_t vertexCount,
+                           uint32_t missingChannels)
+{
+    if (m_IndexBufferID != 0)
+    {
+        DrawInternal(channels, (const void*)(uintptr_t)firstIndexByte, m_IndexBufferID, kVAOElementBuffer, indexCount,
+                     topology, triangleCount, vertexCount, missingChannels);
+    }
+    else if (m_IndexBuffer.indices != nullptr)
+    {
+        DrawInternal(channels, (const uint8_t*)m_IndexBuffer.indices + firstIndexByte, 0, kVAONoElementBuffer,
+                     indexCount, topology, triangleCount, vertexCount, missingChannels);
+    }
+    // Without indices there is nothing to draw.
+}
+
+void GLES2VBO::DrawWithIndices(const ChannelAssigns& channels, const uint16_t* indices, uint32_t indexCount,
+                               int topology, uint32_t triangleCount, uint32_t /*vertexRangeBegin*/,
+                               uint32_t /*vertexRangeEnd*/, uint32_t vertexCount, uint32_t missingChannels)
+{
+    DrawInternal(channels, indices, 0, kVAOCallerIndices, indexCount, topology, triangleCount, vertexCount,
+                 missingChannels);
+}
+
+void GLES2VBO::RecreateBuffers()
+{
+    GfxDeviceStats& stats = GetRealGfxDevice().GetFrameStats();
+    if (m_VertexByteSize > 0)
+    {
+        int count = m_StreamMode == kStreamModeDynamic ? kRotatingBuffers : 1;
+        glGenBuffers(count, m_VertexBufferID);
+        for (int i = 0; i < count; ++i)
+        {
+            glBindBuffer(GL_ARRAY_BUFFER, m_VertexBufferID[i]);
+            glBufferData(GL_ARRAY_BUFFER, m_VertexByteSize, m_VertexCopy, m_Usage);
+            stats.AddUploadVB(m_VertexByteSize);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        m_CurrentBufferIndex = 0;
+    }
+    if (m_IndexByteSize > 0)
+    {
+        BindVertexArrayGLES20(0);
+        glGenBuffers(1, &m_IndexBufferID);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBufferID);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexByteSize, m_OwnerIndexData, GL_STATIC_DRAW);
+        stats.AddUploadIB(m_IndexByteSize);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    ClearVAOCaches();
+}
+
+bool GLES2VBO::LockVertexStream(VertexBufferData& outData)
+{
+    // Only rotating (dynamic-mode) buffers give writable memory; a static
+    // buffer's record holds offsets, not addresses.
+    int next = (m_CurrentBufferIndex + 1) % kRotatingBuffers;
+    if (m_VertexBufferID[next] == 0)
+        return false;
+
+    outData = m_CurrentBuffer;
+    uint8_t* base;
+    glBindBuffer(GL_ARRAY_BUFFER, m_VertexBufferID[next]);
+    if (gGraphicsCaps.gles20.hasMapbuffer && GetExtensionsGLES20().mapBuffer != nullptr)
+    {
+        base = (uint8_t*)GetExtensionsGLES20().mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (base == nullptr)
+        {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            return false;
+        }
+        // The mapped buffer is written instead; the copy would go stale.
+        ORREX_FREE(kMemVertexData, m_VertexCopy);
+        m_VertexCopy = nullptr;
+    }
+    else
+    {
+        base = m_VertexCopy;
+    }
+    m_CurrentBufferIndex = next;
+    m_VAOAllowed = false;
+
+    for (int i = 0; i < kShaderChannelCount; ++i)
+        outData.channelData[i] = m_CurrentBuffer.channelData[i] != nullptr
+                                     ? base + (uintptr_t)m_CurrentBuffer.channelData[i]
+                                     : nullptr;
+    outData.vertexSize = m_VertexStride;
+    m_IsLocked = true;
+    return true;
+}
+
+void GLES2VBO::UnlockVertexStream()
+{
+    m_IsLocked = false;
+    glBindBuffer(GL_ARRAY_BUFFER, m_VertexBufferID[m_CurrentBufferIndex]);
+    if (gGraphicsCaps.gles20.hasMapbuffer && GetExtensionsGLES20().unmapBuffer != nullptr)
+        GetExtensionsGLES20().unmapBuffer(GL_ARRAY_BUFFER);
+    else
+        glBufferSubData(GL_ARRAY_BUFFER, 0, m_VertexByteSize, m_VertexCopy);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+bool GLES2VBO::NeedsVertexData() const
+{
+    return m_VertexBufferID[m_CurrentBufferIndex] == 0;
+}
+
+int GLES2VBO::GetMemorySize() const
+{
+    return m_VertexByteSize + m_IndexByteSize;
+}
+
+void GLES2VBO::ReleaseBuffers()
+{
+    ClearVAOCaches();
+    int count = m_VertexBufferID[1] != 0 ? kRotatingBuffers : 1;
+    if (m_VertexBufferID[0] != 0 || m_VertexBufferID[1] != 0)
+        glDeleteBuffers(count, m_VertexBufferID);
+    for (GLuint& name : m_VertexBufferID)
+        name = 0;
+    if (m_IndexBufferID != 0)
+        glDeleteBuffers(1, &m_IndexBufferID);
+    m_IndexBufferID = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
