@@ -1,0 +1,22 @@
+#pragma once
+// What managed code reaches by name: the internal calls and the compiled
+// managed modules. Main thread, at start-up.
+
+// Registers every bound internal call of InternalCalls.tsv (generated from
+// it); StartManagedRuntime calls it once as its last step.
+void RegisterBindings();
+
+// Binds one internal call by its exact full name ("Namespace.Class::Method",
+// case-sensitive, no signature); registering a name again keeps the later
+// function.
+void RegisterInternalCall(const char* name, const void* function);
+
+// Records the compiled managed modules in their fixed order (the byte order of
+// their file names). The runtime here compiles just in time, so recording is
+// all registration does, and native plug-in entry points need no table: the
+// executable exports them for platform invoke against "__Internal".
+void RegisterAotModules();
+
+// The modules recorded so far, in registration order.
+int GetRegisteredCompiledModuleCount();
+const char* GetRegisteredCompiledModule(int index);

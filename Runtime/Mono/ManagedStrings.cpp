@@ -1,0 +1,103 @@
+#include "Runtime/Mono/ManagedStrings.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Mono/MonoIncludes.h"
+
+#include <cstring>
+
+namespace
+{
+bool NarrowAscii(const mono_unichar2* units, int length, char* buffer)
+{
+    for (int i = 0; i < length; ++i)
+    {
+        if (units[i] >= 128)
+            return false;
+        buffer[i] = char(units[i]);
+    }
+    return true;
+}
+} // namespace
+
+void ManagedStringToStdString(MonoString* string, std::string& output)
+{
+    if (string == nullptr)
+    {
+        output.clear();
+        return;
+    }
+    int length = mono_string_length(string);
+    const mono_unichar2* units = mono_string_chars(string);
+    if (length <= kManagedStringStackConversionLimit)
+    {
+        char buffer[kManagedStringStackConversionLimit];
+        if (NarrowAscii(units, length, buffer))
+        {
+            output.assign(buffer, length);
+            return;
+        }
+    }
+    char* converted = mono_string_to_utf8(string);
+    if (converted == nullptr)
+    {
+        output.clear();
+        return;
+    }
+    output.assign(converted);
+    mono_free(converted);
+}
+
+std::string ManagedStringToUtf8(MonoString* string)
+{
+    std::string output;
+    ManagedStringToStdString(string, output);
+    return output;
+}
+
+MonoString* NewManagedString(const char* utf8)
+{
+    MonoDomain* domain = mono_domain_get();
+    MonoString* string = utf8 != nullptr ? mono_string_new(domain, utf8) : nullptr;
+    if (string == nullptr)
+        string = mono_string_new_len(domain, "", 0);
+    return string;
+}
+
+MonoString* ManagedStringFromCString(const char* utf8)
+{
+    return NewManagedString(utf8);
+}
+
+MonoString* ManagedStringFromStdString(const std::string& utf8)
+{
+    return NewManagedString(utf8.c_str());
+}
+
+MonoString* NewManagedStringFromBytes(const char* bytes, size_t length)
+{
+    char* terminated = static_cast<char*>(ORREX_MALLOC(kMemTempOverflow, length + 1));
+    if (length != 0)
+        memcpy(terminated, bytes, length);
+    terminated[length] = '\0';
+    MonoString* string = NewManagedString(terminated);
+    ORREX_FREE(kMemTempOverflow, terminated);
+    return string;
+}
+
+MonoArray* NewManagedStringArray(const vector_labeled<std::string>& strings)
+{
+    MonoArray* array = mono_array_new(mono_domain_get(), mono_get_string_class(), strings.size());
+    for (size_t i = 0; i < strings.size(); ++i)
+        mono_array_setref(array, i, NewManagedString(strings[i].c_str()));
+    return array;
+}
+
+std::string GetManagedClassName(MonoClass* klass)
+{
+    return mono_class_get_name(klass);
+}
+
+std::string GetManagedClassNamespace(MonoClass* klass)
+{
+    return mono_class_get_namespace(klass);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Strings between native UTF-8 and managed UTF-16. Free of shared state; any
+// thread attached to the runtime may call them. New strings are made in the
+// current domain.
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Mono/MonoTypes.h"
+
+#include <cstddef>
+#include <string>
+
+// Up to this many UTF-16 units, all below 128, are narrowed on the stack
+// without the runtime's conversion.
+const int kManagedStringStackConversionLimit = 256;
+
+// Null gives "". A string the runtime cannot convert (a lone surrogate) also gives "".
+std::string ManagedStringToUtf8(MonoString* string);
+// The same into the caller's string, the form the bindings use.
+void ManagedStringToStdString(MonoString* string, std::string& output);
+
+// Never null: text that is not valid UTF-8 (or a null text) gives a new empty string.
+MonoString* NewManagedString(const char* utf8);
+MonoString* ManagedStringFromCString(const char* utf8);
+MonoString* ManagedStringFromStdString(const std::string& utf8);
+// Copies length bytes into a terminated temporary buffer first; the string
+// ends at the first NUL byte.
+MonoString* NewManagedStringFromBytes(const char* bytes, size_t length);
+MonoArray* NewManagedStringArray(const vector_labeled<std::string>& strings);
+
+std::string GetManagedClassName(MonoClass* klass);
+std::string GetManagedClassNamespace(MonoClass* klass);

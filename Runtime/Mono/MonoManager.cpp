@@ -1,0 +1,418 @@
+#include "Runtime/Mono/MonoManager.h"
+
+#include "Platform/posix/SystemInfo.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Mono/ManagedExceptionLog.h"
+#include "Runtime/Mono/ManagedObjectLayout.h"
+#include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/Directories.h"
+#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+IMPLEMENT_CLASS(MonoManager)
+
+namespace
+{
+const char* const kChildDomainName = "Orrex Child Domain";
+
+// Mirrors of the first elements of the class table and the creation table, for
+// lookups that do not go through the manager. Written only during a reload.
+MonoClass** g_ClassIDToManagedClass = nullptr;
+MonoVTable** g_ClassIDToVTable = nullptr;
+int g_ClassTableSize = 0;
+
+const char* const kEngineNamespaces[] = {"OrrexEngine", "OrrexEditor", "OrrexEditorInternal"};
+} // namespace
+
+// --- ScriptingManager ---
+
+ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+{
+}
+
+ScriptingManager::~ScriptingManager()
+{
+}
+
+MonoClass* ScriptingManager::GetManagedClassForClassID(int classID) const
+{
+    if (classID < 0 || classID >= int(m_ClassIDToManagedClass.size()))
+        return nullptr;
+    return m_ClassIDToManagedClass[classID];
+}
+
+MonoObject* ScriptingManager::CreateManagedObject(MonoClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return mono_object_new(mono_domain_get(), klass);
+}
+
+void ScriptingManager::RebuildClassTable()
+{
+    vector_labeled<int> classIDs;
+    Object::FindAllDerivedClasses(ClassID::Object, classIDs, false);
+    int size = 0;
+    for (int classID : classIDs)
+        size = classID + 1 > size ? classID + 1 : size;
+    m_ClassIDToManagedClass.assign(size, nullptr);
+
+    MonoManager& manager = static_cast<MonoManager&>(*this);
+    MonoClass* objectClass = manager.FindClassInImages("OrrexEngine", "Object");
+    if (objectClass == nullptr)
+        return;
+    for (int classID : classIDs)
+    {
+        for (int nativeClass = classID;; nativeClass = Object::GetBaseClassID(nativeClass))
+        {
+            const char* name = Object::GetClassNameByID(nativeClass);
+            MonoClass* managed = manager.FindClassInImages("OrrexEngine", name);
+            if (managed == nullptr)
+                managed = manager.FindClassInImages("OrrexEditor", name);
+            if (managed != nullptr && mono_class_is_subclass_of(managed, objectClass, false))
+            {
+                m_ClassIDToManagedClass[classID] = managed;
+                break;
+            }
+            if (nativeClass == ClassID::Object)
+                break;
+        }
+    }
+}
+
+void ScriptingManager::ClearClassTable()
+{
+    m_ClassIDToManagedClass.clear();
+}
+
+// --- MonoManager ---
+
+MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
+    : ScriptingManager(label, mode)
+    , m_CommonClasses()
+    , m_ChildDomain(nullptr)
+{
+}
+
+MonoManager::~MonoManager()
+{
+    g_ClassIDToManagedClass = nullptr;
+    g_ClassIDToVTable = nullptr;
+    g_ClassTableSize = 0;
+    m_ClassIDToVTable.clear();
+    m_AssemblyNames.clear();
+    m_ScriptImages.clear();
+    ClearClassTable();
+    m_Scripts.clear();
+}
+
+void MonoManager::PostLoad(int mode)
+{
+    Super::PostLoad(mode);
+    ReloadAssembly(GetAvailableAssemblyMask());
+}
+
+AssemblyMask MonoManager::GetAvailableAssemblyMask() const
+{
+    AssemblyMask mask(m_AssemblyNames.size(), false);
+    for (size_t i = 0; i < mask.size(); ++i)
+        mask[i] = i < 2 || FileExists(GetAssemblyPath(int(i)));
+    return mask;
+}
+
+std::string MonoManager::GetAssemblyPath(int index) const
+{
+    return PathToAbsolutePath(AppendPathComponent("Managed", m_AssemblyNames[index]));
+}
+
+MonoImage* MonoManager::GetImage(int index) const
+{
+    if (index < 0 || index >= int(m_ScriptImages.size()))
+        return nullptr;
+    return m_ScriptImages[index];
+}
+
+MonoImage* MonoManager::GetEngineImage() const
+{
+    return GetImage(0);
+}
+
+int MonoManager::GetAssemblyIndex(MonoImage* image) const
+{
+    for (size_t i = 0; i < m_ScriptImages.size(); ++i)
+    {
+        if (image != nullptr && m_ScriptImages[i] == image)
+            return int(i);
+    }
+    return -1;
+}
+
+bool MonoManager::HasLoadedImages() const
+{
+    for (MonoImage* image : m_ScriptImages)
+    {
+        if (image != nullptr)
+            return true;
+    }
+    return false;
+}
+
+MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& mask)
+{
+    ConsolePrintf("Begin MonoManager ReloadAssembly\n");
+    const double start = GetTimeSinceStartup();
+
+    if (HasLoadedImages())
+        ErrorString("Reload Assembly may not be called multiple times in the player");
+
+    // Every wrapper lives in the domain that is about to go.
+    Object::LockInstanceIDMap();
+    vector_labeled<Object*> objects;
+    Object::FindAllDerivedObjectPointers(ClassID::Object, &objects, false);
+    for (Object* object : objects)
+    {
+        if (object->GetCachedManagedTwin() != nullptr || object->GetManagedHandle() != 0)
+            object->SetManagedTwin(nullptr);
+    }
+    Object::UnlockInstanceIDMap();
+
+    m_CommonClasses = CommonScriptingClasses();
+    InstallPlatformAssemblyCallback();
+    CreateChildDomain();
+    LoadAssemblies(mask);
+
+    bool failed = false;
+    for (size_t i = 0; i < mask.size() && i < m_AssemblyNames.size(); ++i)
+    {
+        if (mask[i] && GetImage(int(i)) == nullptr)
+        {
+            std::string message = "Loading script assembly \"" + GetAssemblyPath(int(i)) + "\" failed!";
+            LogMessageString(message, 0, __FILE__, __LINE__, kAssemblyLoadErrorMode, GetInstanceID());
+            failed = true;
+        }
+    }
+
+    mono_gc_collect(mono_gc_max_generation());
+
+    if (GetEngineImage() == nullptr)
+    {
+        for (MonoImage*& image : m_ScriptImages)
+            image = nullptr;
+        ClearAllTables();
+        return kFailedLoadingEngineAssembly;
+    }
+
+    RebuildClassTable();
+    RebuildCreationTable();
+    FillCommonScriptingClasses(*this, m_CommonClasses);
+    LookUpManagedObjectLayout(m_CommonClasses.object);
+    CallSetProjectFolder();
+
+    if (Object::FindAllDerivedObjects(ClassID::MonoBehaviour, nullptr, false) != 0)
+        ErrorString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
+    if (Object::FindAllDerivedObjects(ClassID::MonoScript, nullptr, false) != 0)
+        ErrorString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
+
+    ConsolePrintf("- Completed reload, in %6.3f seconds\n", GetTimeSinceStartup() - start);
+    return failed ? kFailedLoadingScriptAssemblies : kEverythingLoaded;
+}
+
+// Each reload loads into a fresh child domain; the previous one, whose
+// wrappers were all dropped, is unloaded with its assemblies.
+void MonoManager::CreateChildDomain()
+{
+    MonoDomain* root = mono_get_root_domain();
+    if (m_ChildDomain != nullptr)
+    {
+        mono_domain_set(root, false);
+        mono_domain_unload(m_ChildDomain);
+        m_ChildDomain = nullptr;
+    }
+    m_ChildDomain = mono_domain_create_appdomain(const_cast<char*>(kChildDomainName), nullptr);
+    mono_domain_set(m_ChildDomain ? m_ChildDomain : root, false);
+}
+
+void MonoManager::LoadAssemblies(const AssemblyMask& mask)
+{
+    for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
+    {
+        if (i >= mask.size() || !mask[i])
+        {
+            if (i < m_ScriptImages.size())
+                m_ScriptImages[i] = nullptr;
+            continue;
+        }
+        if (m_ScriptImages.size() < i + 1)
+            m_ScriptImages.resize(i + 1, nullptr);
+        m_ScriptImages[i] = nullptr;
+
+        const std::string path = GetAssemblyPath(int(i));
+        std::string bytes;
+        if (!ReadStringFromFile(&bytes, path))
+            continue;
+
+        MonoImageOpenStatus status = MONO_IMAGE_OK;
+        MonoImage* image = mono_image_open_from_data_with_name(const_cast<char*>(bytes.data()), uint32_t(bytes.size()),
+                                                               true, &status, false, path.c_str());
+        if (image == nullptr)
+        {
+            ConsolePrintf("Failed loading assembly %s\n", m_AssemblyNames[i].c_str());
+            continue;
+        }
+        ConsolePrintf("Loading %s into %s\n", path.c_str(), kChildDomainName);
+        MonoAssembly* assembly = mono_assembly_load_from_full(image, path.c_str(), &status, false);
+        if (assembly != nullptr)
+            m_ScriptImages[i] = mono_assembly_get_image(assembly);
+        else
+            ConsolePrintf("Failed loading assembly '%s'\n", m_AssemblyNames[i].c_str());
+        // The assembly holds its own reference to the image.
+        mono_image_close(image);
+    }
+}
+
+void MonoManager::RebuildCreationTable()
+{
+    MonoDomain* domain = mono_domain_get();
+    m_ClassIDToVTable.assign(m_ClassIDToManagedClass.size(), nullptr);
+    for (size_t i = 0; i < m_ClassIDToManagedClass.size(); ++i)
+    {
+        if (m_ClassIDToManagedClass[i] != nullptr)
+            m_ClassIDToVTable[i] = mono_class_vtable(domain, m_ClassIDToManagedClass[i]);
+    }
+    g_ClassIDToManagedClass = m_ClassIDToManagedClass.empty() ? nullptr : m_ClassIDToManagedClass.data();
+    g_ClassIDToVTable = m_ClassIDToVTable.empty() ? nullptr : m_ClassIDToVTable.data();
+    g_ClassTableSize = int(m_ClassIDToManagedClass.size());
+}
+
+void MonoManager::ClearAllTables()
+{
+    ClearClassTable();
+    m_ClassIDToVTable.clear();
+    g_ClassIDToManagedClass = nullptr;
+    g_ClassIDToVTable = nullptr;
+    g_ClassTableSize = 0;
+    m_CommonClasses = CommonScriptingClasses();
+    ClearManagedObjectLayout();
+}
+
+void MonoManager::CallSetProjectFolder()
+{
+    MonoMethod* setProjectFolder = FindEngineMethod("StackTraceUtility", "SetProjectFolder");
+    if (setProjectFolder == nullptr)
+        return;
+    std::string folder = GetProjectFolder();
+    if (!folder.empty())
+        folder += '/';
+    void* arguments[1] = {NewManagedString(folder.c_str())};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(setProjectFolder, nullptr, arguments, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, 0, "");
+}
+
+MonoClass* MonoManager::FindClassInImages(const char* nameSpace, const char* name)
+{
+    for (MonoImage* image : m_ScriptImages)
+    {
+        if (image == nullptr)
+            continue;
+        if (MonoClass* klass = mono_class_from_name(image, nameSpace, name))
+            return klass;
+    }
+    return nullptr;
+}
+
+MonoClass* MonoManager::FindEngineClassByName(const char* name, bool quiet)
+{
+    MonoImage* engine = GetEngineImage();
+    MonoClass* klass = engine ? mono_class_from_name(engine, "OrrexEngine", name) : nullptr;
+    if (klass == nullptr && !quiet)
+        ErrorString(FormatString("Mono Class %s couldn't be found! This might lead to random crashes later on!", name));
+    return klass;
+}
+
+MonoMethod* MonoManager::FindEngineMethodQuiet(const char* className, const char* methodName)
+{
+    MonoClass* klass = FindClassInImages("OrrexEngine", className);
+    return klass ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
+}
+
+MonoMethod* MonoManager::FindEngineMethod(const char* className, const char* methodName)
+{
+    MonoMethod* method = FindEngineMethodQuiet(className, methodName);
+    if (method == nullptr)
+        ErrorString(FormatString("Mono Class %s and method %s couldn't be found! This might lead to random crashes later on!",
+                                 className, methodName));
+    return method;
+}
+
+MonoMethod* MonoManager::FindMethodInEngineNamespaces(const char* className, const char* methodName)
+{
+    for (const char* nameSpace : kEngineNamespaces)
+    {
+        MonoClass* klass = FindClassInImages(nameSpace, className);
+        if (klass == nullptr)
+            continue;
+        if (MonoMethod* method = mono_class_get_method_from_name(klass, methodName, -1))
+            return method;
+    }
+    return nullptr;
+}
+
+MonoClass* MonoManager::GetClassFromName(const char* assemblyName, const char* nameSpace, const char* name)
+{
+    for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
+    {
+        if (m_AssemblyNames[i] != assemblyName)
+            continue;
+        MonoImage* image = GetImage(int(i));
+        return image ? mono_class_from_name(image, nameSpace, name) : nullptr;
+    }
+    std::string simpleName = DeletePathNameExtension(assemblyName);
+    MonoAssemblyName* reference = mono_assembly_name_new(simpleName.c_str());
+    if (reference == nullptr)
+        return nullptr;
+    MonoImageOpenStatus status = MONO_IMAGE_OK;
+    MonoAssembly* assembly = mono_assembly_load(reference, nullptr, &status);
+    mono_assembly_name_free(reference);
+    if (assembly == nullptr)
+        return nullptr;
+    return mono_class_from_name(mono_assembly_get_image(assembly), nameSpace, name);
+}
+
+MonoManager& GetMonoManager()
+{
+    return static_cast<MonoManager&>(*GetManagerFromTable(kMonoManagerIndex));
+}
+
+MonoManager* GetMonoManagerPtr()
+{
+    Object* manager = GetManagerPtrFromTable(kMonoManagerIndex);
+    if (manager == nullptr || manager->GetClassID() != ClassID::MonoManager)
+        return nullptr;
+    return static_cast<MonoManager*>(manager);
+}
+
+ScriptingManager& GetScriptingManager()
+{
+    return GetMonoManager();
+}
+
+MonoObject* CreateWrapperForClassID(int classID)
+{
+    if (classID < 0 || classID >= g_ClassTableSize || g_ClassIDToVTable[classID] == nullptr)
+        return nullptr;
+    return mono_object_new_specific(g_ClassIDToVTable[classID]);
+}
+
+MonoClass* ManagedClassForClassID(int classID)
+{
+    if (classID < 0 || classID >= g_ClassTableSize)
+        return nullptr;
+    return g_ClassIDToManagedClass[classID];
+}

@@ -1,0 +1,154 @@
+#include "Runtime/Mono/MonoRuntime.h"
+
+#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNames.h"
+
+namespace
+{
+const char* const kRootDomainName = "Orrex Root Domain";
+// The class libraries installed here (Mono 6.8) have no v2.0.50727 runtime;
+// the root domain gets their default version instead.
+const char* const kRequestedRuntimeVersion = "v2.0.50727";
+
+// An exception left unhandled on a managed thread other than the main one
+// only ends that thread.
+const char* const kLegacyUnhandledExceptionPolicy =
+    "<configuration><legacyUnhandledExceptionPolicy enabled=\"1\"/></configuration>";
+
+bool g_Started = false;
+ManagedSearchPaths* g_SearchPaths = nullptr;
+
+std::string JoinPaths(const ManagedSearchPaths& paths)
+{
+    std::string joined;
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        if (i != 0)
+            joined += ':';
+        joined += paths[i];
+    }
+    return joined;
+}
+
+std::string DefaultRuntimeVersion()
+{
+    MonoClass* environment = mono_class_from_name(mono_get_corlib(), "System", "Environment");
+    MonoMethod* getVersion = environment ? mono_class_get_method_from_name(environment, "get_Version", 0) : nullptr;
+    if (getVersion == nullptr)
+        return "unknown";
+    MonoObject* exception = nullptr;
+    MonoObject* version = mono_runtime_invoke(getVersion, nullptr, nullptr, &exception);
+    if (version == nullptr || exception != nullptr)
+        return "unknown";
+    MonoString* text = mono_object_to_string(version, &exception);
+    if (text == nullptr || exception != nullptr)
+        return "unknown";
+    char* utf8 = mono_string_to_utf8(text);
+    std::string result = utf8 ? utf8 : "unknown";
+    mono_free(utf8);
+    return result;
+}
+
+mono_bool PlatformAssemblyCallback(const char* imageName)
+{
+    return IsPlatformAssembly(imageName);
+}
+} // namespace
+
+bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFolder)
+{
+    if (g_Started)
+    {
+        ErrorString("The managed runtime can only be started once per process");
+        return false;
+    }
+    if (paths.empty())
+    {
+        ErrorString("The managed runtime needs at least one search path");
+        return false;
+    }
+
+    for (size_t i = 0; i < paths.size(); ++i)
+        ConsolePrintf("Mono path[%d] = '%s'\n", (int)i, paths[i].c_str());
+
+    // The configuration places the class libraries' native helpers relative to
+    // the installed runtime's own folders, and is resolved as it is read: read
+    // it against those before the runtime is pointed at paths[0].
+    mono_set_rootdir();
+    mono_set_config_dir(configFolder);
+    mono_config_parse(nullptr);
+    mono_config_parse_memory(kLegacyUnhandledExceptionPolicy);
+    mono_set_dirs(paths[0].c_str(), configFolder);
+    mono_set_assemblies_path(JoinPaths(paths).c_str());
+
+    g_SearchPaths = ORREX_NEW(ManagedSearchPaths, kMemMono)(paths);
+
+    mono_set_defaults(0, mono_parse_default_optimizations(nullptr));
+    // Symbol files give the stack traces their file and line.
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+
+    MonoDomain* domain = mono_jit_init_version(kRootDomainName, nullptr);
+    if (domain == nullptr)
+        return false;
+    g_Started = true;
+    ConsolePrintf("Mono: runtime %s is not installed; using the class libraries' default runtime %s\n",
+                  kRequestedRuntimeVersion, DefaultRuntimeVersion().c_str());
+
+    mono_thread_set_main(mono_thread_current());
+    InstallManagedTwinRuntime();
+
+    RegisterBindings();
+    return true;
+}
+
+bool IsManagedRuntimeStarted()
+{
+    return g_Started;
+}
+
+void CleanupManagedRuntime()
+{
+    if (!g_Started)
+        return;
+    RemoveManagedTwinRuntime();
+    MonoDomain* root = mono_get_root_domain();
+    mono_domain_set(root, false);
+    mono_runtime_set_shutting_down();
+    // Waits for the other managed threads, stops the thread pool and frees the domains.
+    mono_jit_cleanup(root);
+    ORREX_DELETE(g_SearchPaths, kMemMono);
+    g_SearchPaths = nullptr;
+}
+
+bool IsPlatformAssembly(const char* assemblyPath)
+{
+    std::string folder = GetParentPath(PathToAbsolutePath(assemblyPath));
+    bool platform = false;
+    if (g_SearchPaths != nullptr)
+    {
+        for (const std::string& path : *g_SearchPaths)
+        {
+            if (path == folder)
+            {
+                platform = true;
+                break;
+            }
+        }
+    }
+    if (platform)
+        ConsolePrintf("Platform assembly: %s (this message is harmless)\n", assemblyPath);
+    else
+        ConsolePrintf("Non platform assembly: %s (this message is harmless)\n", assemblyPath);
+    return platform;
+}
+
+void InstallPlatformAssemblyCallback()
+{
+    // Consulted only when the runtime's core-CLR security is on, which it is
+    // not here; code-access security and IL verification are off by default
+    // in this runtime, so there is nothing further to switch off.
+    mono_security_set_core_clr_platform_callback(PlatformAssemblyCallback);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The embedded managed runtime: start-up with its search paths and the root
+// domain, the platform-assembly test, and shutdown. Main thread only.
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Mono/MonoTypes.h"
+
+#include <string>
+
+typedef vector_labeled<std::string, kMemMono> ManagedSearchPaths;
+
+// Prints "Mono path[%d] = '%s'" for every path, gives the runtime paths[0] as
+// its assembly folder and configFolder as its configuration folder, searches
+// all paths for assemblies, creates the root domain "Orrex Root Domain" and
+// registers every internal call. False when the root domain could not be
+// created; the caller then ends start-up. Once per process: the runtime
+// cannot be started again after CleanupManagedRuntime.
+bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFolder);
+bool IsManagedRuntimeStarted();
+
+// Quit: marks the runtime as shutting down, stops its threads and tears the
+// root domain down.
+void CleanupManagedRuntime();
+
+// True when the parent folder of the absolute assembly path is one of the
+// start-up search paths; prints "Platform assembly: %s (this message is
+// harmless)" or "Non platform assembly: %s (this message is harmless)".
+bool IsPlatformAssembly(const char* assemblyPath);
+
+// Installs IsPlatformAssembly as the runtime's platform callback; called
+// before assemblies are loaded.
+void InstallPlatformAssemblyCallback();

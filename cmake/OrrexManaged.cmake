@@ -1,0 +1,60 @@
+# C# assemblies, compiled with Mono's mcs against the 4.5 profile.
+#
+#   orrex_add_managed_assembly(Name SOURCES ... [REFERENCES OtherName ...]
+#                              [SYSTEM_REFERENCES System.Core ...]
+#                              [OUTPUT_DIRECTORY dir] [EXECUTABLE])
+#       builds <dir>/<Name>.dll (or .exe with EXECUTABLE) and its .mdb debug
+#       symbols; the default dir is ORREX_MANAGED_OUTPUT_DIR, the build's
+#       "Managed" folder. The target is managed_<Name>; its property
+#       ORREX_ASSEMBLY_FILE holds the output path. REFERENCES name other
+#       assemblies made by this function.
+include_guard(GLOBAL)
+
+find_program(ORREX_MCS mcs REQUIRED)
+find_program(ORREX_MONO mono REQUIRED)
+
+set(ORREX_MANAGED_OUTPUT_DIR ${CMAKE_BINARY_DIR}/Managed CACHE INTERNAL "Folder of the built assemblies")
+
+function(orrex_add_managed_assembly name)
+  cmake_parse_arguments(ARG "EXECUTABLE" "OUTPUT_DIRECTORY" "SOURCES;REFERENCES;SYSTEM_REFERENCES" ${ARGN})
+  if(NOT ARG_OUTPUT_DIRECTORY)
+    set(ARG_OUTPUT_DIRECTORY ${ORREX_MANAGED_OUTPUT_DIR})
+  endif()
+  if(ARG_EXECUTABLE)
+    set(kind exe)
+    set(output ${ARG_OUTPUT_DIRECTORY}/${name}.exe)
+  else()
+    set(kind library)
+    set(output ${ARG_OUTPUT_DIRECTORY}/${name}.dll)
+  endif()
+
+  set(sources)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE)
+    list(APPEND sources ${path})
+  endforeach()
+
+  set(references)
+  set(reference_files)
+  foreach(ref IN LISTS ARG_REFERENCES)
+    list(APPEND references -r:$<TARGET_PROPERTY:managed_${ref},ORREX_ASSEMBLY_FILE>)
+    list(APPEND reference_files $<TARGET_PROPERTY:managed_${ref},ORREX_ASSEMBLY_FILE>)
+  endforeach()
+  foreach(ref IN LISTS ARG_SYSTEM_REFERENCES)
+    list(APPEND references -r:${ref}.dll)
+  endforeach()
+
+  add_custom_command(
+    OUTPUT ${output} ${output}.mdb
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIRECTORY}
+    COMMAND ${ORREX_MCS} -nologo -sdk:4.5 -target:${kind} -debug -warn:4 -warnaserror+
+            -out:${output} ${references} ${sources}
+    DEPENDS ${sources} ${reference_files}
+    COMMENT "Compiling C# assembly ${name}"
+    VERBATIM)
+  add_custom_target(managed_${name} ALL DEPENDS ${output})
+  set_target_properties(managed_${name} PROPERTIES ORREX_ASSEMBLY_FILE ${output})
+  foreach(ref IN LISTS ARG_REFERENCES)
+    add_dependencies(managed_${name} managed_${ref})
+  endforeach()
+endfunction()

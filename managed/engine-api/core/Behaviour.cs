@@ -1,0 +1,7 @@
+namespace OrrexEngine
+{
+    // A component that can be enabled and disabled.
+    public class Behaviour : Component
+    {
+    }
+}

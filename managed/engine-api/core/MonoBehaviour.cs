@@ -1,0 +1,10 @@
+namespace OrrexEngine
+{
+    // Base class of every script component.
+    public class MonoBehaviour : Behaviour
+    {
+        public MonoBehaviour()
+        {
+        }
+    }
+}

@@ -1,0 +1,140 @@
+#include "Runtime/Mono/ManagedStrings.h"
+
+#include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoTestContext.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+MonoString* Utf16(const std::u16string& text)
+{
+    return mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(text.data()), int(text.size()));
+}
+
+// The runtime's own conversion, the reference for both paths.
+std::string RuntimeUtf8(MonoString* string)
+{
+    char* utf8 = mono_string_to_utf8(string);
+    std::string result = utf8;
+    mono_free(utf8);
+    return result;
+}
+
+std::u16string Ascii(size_t length)
+{
+    std::u16string text;
+    for (size_t i = 0; i < length; ++i)
+        text += char16_t('a' + i % 26);
+    return text;
+}
+
+TEST(ManagedStrings, StackAndRuntimeConversionsGiveTheSameUtf8)
+{
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"empty", u""},
+        {"256 ASCII units: stack path", Ascii(256)},
+        {"257 ASCII units: runtime path", Ascii(257)},
+        {"unit 127 stays on the stack path", std::u16string(10, char16_t(127))},
+        {"unit 128 takes the runtime path", u"ab\u0080cd"},
+        {"short non-ASCII", u"caf\u00e9 \u65e5\u672c"},
+        {"surrogate pair", u"x\U0001F600y"},
+        {"256 units with one non-ASCII", Ascii(255) + u"\u00e9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MonoString* managed = Utf16(c.text);
+        std::string viaHelper;
+        ManagedStringToStdString(managed, viaHelper);
+        EXPECT_EQ(viaHelper, RuntimeUtf8(managed));
+        EXPECT_EQ(ManagedStringToUtf8(managed), viaHelper);
+    }
+    EXPECT_EQ(ManagedStringToUtf8(Utf16(Ascii(256))).size(), 256u);
+}
+
+TEST(ManagedStrings, NullAndUnconvertibleStringsGiveEmptyText)
+{
+    std::string output = "left over";
+    ManagedStringToStdString(nullptr, output);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(ManagedStringToUtf8(nullptr), "");
+    // A lone surrogate has no UTF-8 form.
+    EXPECT_EQ(ManagedStringToUtf8(Utf16(u"a\xd800" + Ascii(300))), "");
+}
+
+TEST(ManagedStrings, NewStringsAreNeverNull)
+{
+    struct Case
+    {
+        const char* name;
+        const char* utf8;
+        int expectedLength;
+    };
+    const Case cases[] = {
+        {"ASCII", "hello", 5},
+        {"two-byte and three-byte sequences", "caf\xc3\xa9 \xe6\x97\xa5", 6},
+        {"empty", "", 0},
+        {"truncated sequence", "ab\xc3", 0},
+        {"stray continuation byte", "\x80xyz", 0},
+        {"overlong encoding", "\xc0\xaf", 0},
+        {"null text", nullptr, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MonoString* string = NewManagedString(c.utf8);
+        ASSERT_NE(string, nullptr);
+        EXPECT_EQ(mono_string_length(string), c.expectedLength);
+    }
+    EXPECT_EQ(ManagedStringToUtf8(ManagedStringFromStdString("caf\xc3\xa9")), "caf\xc3\xa9");
+    EXPECT_EQ(ManagedStringToUtf8(ManagedStringFromCString("plain")), "plain");
+}
+
+TEST(ManagedStrings, FromBytesStopsAtTheFirstNul)
+{
+    const char bytes[] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(ManagedStringToUtf8(NewManagedStringFromBytes(bytes, 3)), "abc");
+    const char withNul[] = {'a', '\0', 'c'};
+    EXPECT_EQ(ManagedStringToUtf8(NewManagedStringFromBytes(withNul, 3)), "a");
+    EXPECT_EQ(mono_string_length(NewManagedStringFromBytes(nullptr, 0)), 0);
+}
+
+TEST(ManagedStrings, StringArraysKeepOrderAndLength)
+{
+    vector_labeled<std::string> strings;
+    strings.push_back("one");
+    strings.push_back("");
+    strings.push_back("\xe2\x82\xac");
+    MonoArray* array = NewManagedStringArray(strings);
+    ASSERT_EQ(GetMonoArrayLength(array), 3u);
+    for (size_t i = 0; i < strings.size(); ++i)
+        EXPECT_EQ(ManagedStringToUtf8(mono_array_get(array, MonoString*, i)), strings[i]);
+    EXPECT_EQ(GetMonoArrayLength(NewManagedStringArray(vector_labeled<std::string>())), 0u);
+}
+
+TEST(ManagedArrays, LengthsRanksAndBooleans)
+{
+    EXPECT_EQ(GetMonoArrayLengthSafe(nullptr), 0u);
+    MonoArray* grid = NewManagedArray2D(mono_get_int32_class(), 3, 4);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(mono_class_get_rank(mono_object_get_class(reinterpret_cast<MonoObject*>(grid))), 2);
+    EXPECT_EQ(GetMonoArrayLength(grid), 12u);
+    MonoArray* cube = NewManagedArray3D(mono_get_single_class(), 2, 3, 4);
+    EXPECT_EQ(mono_class_get_rank(mono_object_get_class(reinterpret_cast<MonoObject*>(cube))), 3);
+    EXPECT_EQ(GetMonoArrayLength(cube), 24u);
+
+    MonoBoolean yes = 2, no = 0;
+    int one = 1;
+    EXPECT_TRUE(UnboxBoolean(mono_value_box(mono_domain_get(), mono_get_boolean_class(), &yes)));
+    EXPECT_FALSE(UnboxBoolean(mono_value_box(mono_domain_get(), mono_get_boolean_class(), &no)));
+    EXPECT_FALSE(UnboxBoolean(mono_value_box(mono_domain_get(), mono_get_int32_class(), &one)));
+    EXPECT_FALSE(UnboxBoolean(nullptr));
+}
+} // namespace

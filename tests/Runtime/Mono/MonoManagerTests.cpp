@@ -1,0 +1,248 @@
+#include "Runtime/Mono/MonoManager.h"
+
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoTestContext.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNames.h"
+#include "Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+class MonoManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override { m_Names = Names(); }
+    void TearDown() override
+    {
+        Names() = m_Names;
+        EXPECT_EQ(MonoTestContext::ReloadAll(), MonoManager::kEverythingLoaded);
+    }
+
+    static vector_labeled<std::string, kMemMono>& Names() { return MonoTestContext::Manager().GetAssemblyNames(); }
+
+    MonoManager::AssemblyLoadResult Reload(std::string& console)
+    {
+        testing::internal::CaptureStdout();
+        MonoManager::AssemblyLoadResult result = MonoTestContext::ReloadAll();
+        console = testing::internal::GetCapturedStdout();
+        return result;
+    }
+
+    vector_labeled<std::string, kMemMono> m_Names;
+};
+
+std::string ManagedPath(const char* name)
+{
+    return AppendPathComponent(AppendPathComponent(MonoTestContext::DataFolder(), "Managed"), name);
+}
+
+bool IsZero(const CommonScriptingClasses& classes)
+{
+    static const CommonScriptingClasses zero = CommonScriptingClasses();
+    return memcmp(&classes, &zero, sizeof(zero)) == 0;
+}
+
+TEST_F(MonoManagerTest, ReloadPrintsItsSequenceAndLoadsIntoTheChildDomain)
+{
+    std::string console;
+    LogCapture log;
+    ASSERT_EQ(Reload(console), MonoManager::kEverythingLoaded);
+
+    const size_t begin = console.find("Begin MonoManager ReloadAssembly\n");
+    const size_t engine = console.find("Loading " + ManagedPath("OrrexEngine.dll") + " into Orrex Child Domain\n");
+    const size_t fixtures = console.find("Loading " + ManagedPath("OrrexHostTests.dll") + " into Orrex Child Domain\n");
+    const size_t completed = console.find("- Completed reload, in ");
+    EXPECT_EQ(begin, 0u) << console;
+    EXPECT_LT(begin, engine);
+    EXPECT_LT(engine, fixtures);
+    EXPECT_LT(fixtures, completed);
+    EXPECT_EQ(console.find("Missing.dll"), std::string::npos) << "index 2 does not exist and is not requested";
+
+    EXPECT_STREQ(mono_domain_get_friendly_name(mono_domain_get()), "Orrex Child Domain");
+    EXPECT_EQ(MonoTestContext::Manager().GetChildDomain(), mono_domain_get());
+    // The player reloads once; every reload after the first says so and goes on.
+    EXPECT_EQ(log.CountContaining("Reload Assembly may not be called multiple times in the player"), 1u);
+}
+
+TEST_F(MonoManagerTest, AssemblyMaskAlwaysRequestsTheFirstTwo)
+{
+    Names() = {"OrrexEngine.dll", "Missing.dll", "OrrexHostTests.dll", "AlsoMissing.dll"};
+    AssemblyMask mask = MonoTestContext::Manager().GetAvailableAssemblyMask();
+    EXPECT_EQ(mask, AssemblyMask({true, true, true, false}));
+}
+
+TEST_F(MonoManagerTest, MissingSecondAssemblyIsRequestedAndFails)
+{
+    Names() = {"OrrexEngine.dll", "Missing.dll", "OrrexHostTests.dll"};
+    std::string console;
+    LogCapture log;
+    EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingScriptAssemblies);
+
+    const std::string message = "Loading script assembly \"" + ManagedPath("Missing.dll") + "\" failed!";
+    bool found = false;
+    for (const CapturedLogEntry& entry : log.Entries())
+    {
+        if (entry.message != message)
+            continue;
+        found = true;
+        EXPECT_EQ(entry.mode, kAssemblyLoadErrorMode);
+        EXPECT_EQ(entry.instanceID, MonoTestContext::Manager().GetInstanceID());
+    }
+    EXPECT_TRUE(found) << message;
+    // The others still load.
+    EXPECT_NE(MonoTestContext::Manager().GetImage(2), nullptr);
+    EXPECT_EQ(MonoTestContext::Manager().GetImage(1), nullptr);
+}
+
+TEST_F(MonoManagerTest, MissingEngineAssemblyLeavesNoClasses)
+{
+    Names() = {"NoEngine.dll", "OrrexHostTests.dll"};
+    std::string console;
+    EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingEngineAssembly);
+
+    MonoManager& manager = MonoTestContext::Manager();
+    EXPECT_EQ(manager.GetImage(0), nullptr);
+    EXPECT_EQ(manager.GetImage(1), nullptr) << "every image entry is cleared";
+    EXPECT_EQ(manager.GetManagedClassForClassID(ClassID::Component), nullptr);
+    EXPECT_EQ(ManagedClassForClassID(ClassID::Component), nullptr);
+    EXPECT_EQ(CreateWrapperForClassID(ClassID::Component), nullptr);
+    EXPECT_TRUE(IsZero(manager.GetCommonClasses()));
+}
+
+TEST_F(MonoManagerTest, UnreadableAssemblyPrintsFailedLoading)
+{
+    // Not an image at all.
+    FILE* file = fopen(ManagedPath("Broken.dll").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fputs("not an assembly", file);
+    fclose(file);
+    Names() = {"OrrexEngine.dll", "Broken.dll"};
+    std::string console;
+    EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingScriptAssemblies);
+    EXPECT_NE(console.find("Failed loading assembly Broken.dll\n"), std::string::npos) << console;
+    remove(ManagedPath("Broken.dll").c_str());
+}
+
+TEST_F(MonoManagerTest, NativeClassesMapToTheirNearestManagedClass)
+{
+    std::string console;
+    ASSERT_EQ(Reload(console), MonoManager::kEverythingLoaded);
+    MonoManager& manager = MonoTestContext::Manager();
+    MonoImage* engine = manager.GetEngineImage();
+    struct Case
+    {
+        int classID;
+        const char* managed;
+    };
+    const Case cases[] = {
+        {ClassID::Component, "Component"},
+        {ClassID::GameObject, "GameObject"},
+        {ClassID::MonoBehaviour, "MonoBehaviour"},
+        {ClassID::Behaviour, "Behaviour"},
+        {ClassID::Transform, "Component"}, // no managed Transform yet: its base's class
+        {ClassID::Camera, "Behaviour"},
+        {ClassID::NamedObject, "Object"},
+        {TestNamedObject::kClassID, "Object"},
+        {ClassID::MonoManager, "Object"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.managed);
+        MonoClass* expected = mono_class_from_name(engine, "OrrexEngine", c.managed);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(manager.GetManagedClassForClassID(c.classID), expected);
+        EXPECT_EQ(ManagedClassForClassID(c.classID), expected);
+        MonoObject* wrapper = CreateWrapperForClassID(c.classID);
+        ASSERT_NE(wrapper, nullptr);
+        EXPECT_EQ(mono_object_get_class(wrapper), expected);
+    }
+    EXPECT_EQ(manager.GetManagedClassForClassID(-1), nullptr);
+    EXPECT_EQ(manager.GetManagedClassForClassID(100000), nullptr);
+}
+
+TEST_F(MonoManagerTest, CommonClassesAreFoundByNameAndMissingOnesLoggedUnlessOptional)
+{
+    std::string console;
+    LogCapture log;
+    ASSERT_EQ(Reload(console), MonoManager::kEverythingLoaded);
+    const CommonScriptingClasses& common = MonoTestContext::Manager().GetCommonClasses();
+    MonoImage* engine = MonoTestContext::Manager().GetEngineImage();
+
+    EXPECT_EQ(common.monoBehaviour, mono_class_from_name(engine, "OrrexEngine", "MonoBehaviour"));
+    EXPECT_EQ(common.object, mono_class_from_name(engine, "OrrexEngine", "Object"));
+    EXPECT_EQ(common.enumBase, mono_get_enum_class());
+    EXPECT_EQ(common.string, mono_get_string_class());
+    EXPECT_EQ(common.unused36, nullptr);
+    ASSERT_NE(common.singleArray, nullptr);
+    EXPECT_EQ(mono_class_get_rank(common.singleArray), 1);
+    EXPECT_EQ(mono_class_get_element_class(common.singleArray), mono_get_single_class());
+    EXPECT_NE(common.invokeMember, nullptr);
+    EXPECT_NE(common.extractStringFromExceptionInternal, nullptr);
+    EXPECT_NE(common.postprocessStacktrace, nullptr);
+
+    // Not in the engine assembly yet: logged, null, never called.
+    EXPECT_EQ(common.vector3, nullptr);
+    EXPECT_TRUE(log.Contains("Mono Class Vector3 couldn't be found! This might lead to random crashes later on!"));
+    EXPECT_TRUE(log.Contains("Mono Class Application and method CallLogCallback couldn't be found!"));
+    // Optional entries are missing quietly.
+    EXPECT_EQ(common.raycastHit, nullptr);
+    EXPECT_FALSE(log.Contains("RaycastHit"));
+    EXPECT_FALSE(log.Contains("GameCenterPlatform"));
+}
+
+TEST_F(MonoManagerTest, FindsClassesAndMethodsByName)
+{
+    std::string console;
+    ASSERT_EQ(Reload(console), MonoManager::kEverythingLoaded);
+    MonoManager& manager = MonoTestContext::Manager();
+    LogCapture log;
+
+    EXPECT_NE(manager.FindEngineClassByName("GameObject"), nullptr);
+    EXPECT_EQ(manager.FindEngineClassByName("CallTargets", true), nullptr) << "only the engine assembly";
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_EQ(manager.FindEngineClassByName("Nope"), nullptr);
+    EXPECT_TRUE(log.Contains("Mono Class Nope couldn't be found!"));
+
+    EXPECT_NE(manager.FindEngineMethod("StackTraceUtility", "PostprocessStacktrace"), nullptr);
+    EXPECT_EQ(manager.FindEngineMethodQuiet("StackTraceUtility", "Nope"), nullptr);
+    EXPECT_FALSE(log.Contains("method Nope"));
+    EXPECT_EQ(manager.FindEngineMethod("StackTraceUtility", "Nope"), nullptr);
+    EXPECT_TRUE(log.Contains("Mono Class StackTraceUtility and method Nope couldn't be found!"));
+    EXPECT_NE(manager.FindMethodInEngineNamespaces("StackTraceUtility", "ExtractStackTrace"), nullptr);
+
+    EXPECT_EQ(manager.GetAssemblyIndex(manager.GetImage(1)), 1);
+    EXPECT_EQ(manager.GetAssemblyIndex(mono_get_corlib()), -1);
+    EXPECT_NE(manager.FindClassInImages("OrrexHostTests", "CallTargets"), nullptr);
+}
+
+TEST_F(MonoManagerTest, ClassFromNameUsesTheListedAssemblyOrLoadsByName)
+{
+    std::string console;
+    ASSERT_EQ(Reload(console), MonoManager::kEverythingLoaded);
+    MonoManager& manager = MonoTestContext::Manager();
+    EXPECT_NE(manager.GetClassFromName("OrrexHostTests.dll", "OrrexHostTests", "CallTargets"), nullptr);
+    EXPECT_EQ(manager.GetClassFromName("OrrexEngine.dll", "OrrexHostTests", "CallTargets"), nullptr);
+    EXPECT_EQ(manager.GetClassFromName("Missing.dll", "OrrexHostTests", "CallTargets"), nullptr) << "listed, not loaded";
+    EXPECT_NE(manager.GetClassFromName("System.Core.dll", "System.Linq", "Enumerable"), nullptr);
+    EXPECT_EQ(manager.GetClassFromName("Nowhere.dll", "X", "Y"), nullptr);
+}
+
+TEST_F(MonoManagerTest, ReloadDropsEveryWrapperOfTheOldDomain)
+{
+    std::string console;
+    ASSERT_EQ(Reload(console), MonoManager::kEverythingLoaded);
+    TestNamedObject* object = MonoTestContext::CreateNamedObject("kept");
+    MonoObject* wrapper = CreateWrapperForClassID(TestNamedObject::kClassID);
+    object->SetManagedTwin(wrapper);
+    ASSERT_NE(object->GetManagedHandle(), 0u);
+
+    ASSERT_EQ(Reload(console), MonoManager::kEverythingLoaded);
+    EXPECT_EQ(object->GetCachedManagedTwin(), nullptr);
+    EXPECT_EQ(object->GetManagedHandle(), 0u);
+    Object::Destroy(object);
+}
+} // namespace
