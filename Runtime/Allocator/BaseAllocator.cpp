@@ -37,19 +37,3 @@ size_t BaseAllocator::GetBlockSize(const void*)
 {
     return 0;
 }
-
-void BaseAllocator::AccountAllocation(size_t size, size_t overhead)
-{
-    m_AllocatedBytes += size;
-    m_OverheadBytes += overhead;
-    if (m_AllocatedBytes > m_PeakAllocatedBytes)
-        m_PeakAllocatedBytes = m_AllocatedBytes;
-    ++m_NumAllocations;
-}
-
-void BaseAllocator::AccountDeallocation(size_t size, size_t overhead)
-{
-    m_AllocatedBytes -= size;
-    m_OverheadBytes -= overhead;
-    --m_NumAllocations;
-}

@@ -20,6 +20,15 @@ public:
     virtual void Deallocate(void* ptr) = 0;
     // Exact: true only for live blocks of this allocator.
     virtual bool Contains(const void* ptr) = 0;
+    // Contains, then Deallocate when it does; answers whether it did. Heap
+    // allocators do both under one lock.
+    virtual bool TryDeallocate(void* ptr)
+    {
+        if (!Contains(ptr))
+            return false;
+        Deallocate(ptr);
+        return true;
+    }
 
     virtual size_t GetAllocatedBytes() const { return m_AllocatedBytes; }
     virtual size_t GetUsedBytesWithOverhead() const { return m_AllocatedBytes + m_OverheadBytes; }
@@ -35,8 +44,21 @@ public:
     unsigned GetNumberOfAllocations() const { return m_NumAllocations; }
 
 protected:
-    void AccountAllocation(size_t size, size_t overhead);
-    void AccountDeallocation(size_t size, size_t overhead);
+    void AccountAllocation(size_t size, size_t overhead)
+    {
+        m_AllocatedBytes += size;
+        m_OverheadBytes += overhead;
+        if (m_AllocatedBytes > m_PeakAllocatedBytes)
+            m_PeakAllocatedBytes = m_AllocatedBytes;
+        ++m_NumAllocations;
+    }
+    // The reverse, leaving the peak alone.
+    void AccountDeallocation(size_t size, size_t overhead)
+    {
+        m_AllocatedBytes -= size;
+        m_OverheadBytes -= overhead;
+        --m_NumAllocations;
+    }
 
     const char* m_Name;
     int m_AllocatorIdentifier;

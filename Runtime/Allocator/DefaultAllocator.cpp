@@ -15,12 +15,10 @@ inline bool IsValidAlignment(size_t alignment, size_t maxAlignment)
     return alignment != 0 && alignment <= maxAlignment && (alignment & (alignment - 1)) == 0;
 }
 
+// Of a power of two.
 inline unsigned Log2(size_t value)
 {
-    unsigned result = 0;
-    while ((size_t(1) << result) < value)
-        ++result;
-    return result;
+    return (unsigned)__builtin_ctzll(value);
 }
 
 // Header room plus the worst-case padding.
@@ -29,9 +27,10 @@ inline size_t BlockOverhead(size_t alignment)
     return alignment + kHeaderSize - 1;
 }
 
+// (alignment - (raw + 8) mod alignment) mod alignment, for a power of two.
 inline size_t PaddingFor(const char* raw, size_t alignment)
 {
-    return (alignment - (reinterpret_cast<uintptr_t>(raw) + kHeaderSize) % alignment) % alignment;
+    return (size_t)(0 - (reinterpret_cast<uintptr_t>(raw) + kHeaderSize)) & (alignment - 1);
 }
 } // namespace
 
@@ -83,11 +82,9 @@ template<class LowLevel>
 bool OrrexDefaultAllocator<LowLevel>::Register(void* ptr, size_t size, size_t alignment)
 {
     MutexAutoLock lock(m_Mutex);
-    size_t nodeBytes = 0;
-    if (!m_LiveBlocks.Set(ptr, nodeBytes))
+    if (!m_LiveBlocks.Set(ptr))
         return false;
     AccountAllocation(size, BlockOverhead(alignment));
-    m_OverheadBytes += nodeBytes;
     return true;
 }
 
@@ -96,7 +93,7 @@ void OrrexDefaultAllocator<LowLevel>::Unregister(void* ptr, size_t size, size_t 
 {
     MutexAutoLock lock(m_Mutex);
     AccountDeallocation(size, BlockOverhead(alignment));
-    m_OverheadBytes -= m_LiveBlocks.Clear(ptr);
+    m_LiveBlocks.Clear(ptr);
 }
 
 template<class LowLevel>
@@ -124,6 +121,22 @@ void OrrexDefaultAllocator<LowLevel>::Deallocate(void* ptr)
     BlockInfo info = ReadHeader(ptr);
     Unregister(ptr, info.size, info.alignment);
     LowLevel::Free(info.raw);
+}
+
+template<class LowLevel>
+bool OrrexDefaultAllocator<LowLevel>::TryDeallocate(void* ptr)
+{
+    BlockInfo info;
+    {
+        MutexAutoLock lock(m_Mutex);
+        if (!m_LiveBlocks.Test(ptr))
+            return false;
+        info = ReadHeader(ptr);
+        AccountDeallocation(info.size, BlockOverhead(info.alignment));
+        m_LiveBlocks.Clear(ptr);
+    }
+    LowLevel::Free(info.raw);
+    return true;
 }
 
 template<class LowLevel>
@@ -190,7 +203,7 @@ template<class LowLevel>
 size_t OrrexDefaultAllocator<LowLevel>::GetUsedBytesWithOverhead() const
 {
     MutexAutoLock lock(m_Mutex);
-    return m_AllocatedBytes + m_OverheadBytes;
+    return m_AllocatedBytes + m_OverheadBytes + m_LiveBlocks.GetNodeBytes();
 }
 
 template<class LowLevel>

@@ -1,7 +1,8 @@
 #pragma once
 // General heap allocator: blocks from the low-level layer with an 8-byte header
 // in front of the user pointer, and a live-block bitmap that makes Contains
-// exact. One mutex guards every operation, so any thread may use it.
+// exact. One mutex guards every operation, so any thread may use it. The
+// bitmap's nodes count as overhead.
 //
 // Block layout: [low-level block][padding][header][user data]. The header is
 // four 16-bit words: word 0 bit 0 = padded, bits 1-15 = size bits 0-14;
@@ -16,11 +17,11 @@
 #include "Runtime/Threads/Mutex.h"
 
 template<class LowLevel>
-class OrrexDefaultAllocator : public BaseAllocator
+class OrrexDefaultAllocator final : public BaseAllocator
 {
 public:
-    static const size_t kMaxBlockSize = 0x7FFFFFFF;
-    static const size_t kMaxAlignment = 32768;
+    static constexpr size_t kMaxBlockSize = 0x7FFFFFFF;
+    static constexpr size_t kMaxAlignment = 32768;
 
     explicit OrrexDefaultAllocator(const char* name);
 
@@ -28,6 +29,7 @@ public:
     void* Reallocate(void* ptr, size_t size, size_t alignment) override;
     void Deallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
     size_t GetBlockSize(const void* ptr) override;
 
     size_t GetAllocatedBytes() const override;

@@ -7,7 +7,7 @@
 
 struct LowLevelAllocator
 {
-    static const size_t kPrefixSize = 16;
+    static constexpr size_t kPrefixSize = 16;
 
     // Null when the system has no memory (or the size overflows).
     static void* Malloc(size_t size);

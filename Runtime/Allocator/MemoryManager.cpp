@@ -43,6 +43,13 @@ T* ArenaNew(const char* name)
 }
 
 const int kDefaultAllocatorIndex = 1;
+
+// The labels the table maps to the temp allocator: the separator and the
+// temp twins.
+inline bool IsTempAllocatorLabel(MemLabelId label)
+{
+    return label >= kMemLabelSeperator && label < kMemLabelCount;
+}
 } // namespace
 
 MemoryManager& GetMemoryManager()
@@ -116,16 +123,22 @@ BaseAllocator* MemoryManager::FindOwner(const void* ptr)
     return nullptr;
 }
 
+BaseAllocator* MemoryManager::GetAllocatorOrDefault(MemLabelId label)
+{
+    // A label no allocator serves is a caller's mistake; the general heap
+    // takes it rather than a crash.
+    BaseAllocator* allocator = GetAllocator(label);
+    return allocator != nullptr ? allocator : m_Allocators[kDefaultAllocatorIndex];
+}
+
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
     if (size == 0)
         return nullptr;
-    BaseAllocator* allocator = GetAllocator(label);
-    // A label no allocator serves is a caller's mistake; the general heap
-    // takes it rather than a crash.
-    if (allocator == nullptr)
-        allocator = m_Allocators[kDefaultAllocatorIndex];
-    void* ptr = allocator->Allocate(size, alignment);
+    // Temp labels on a thread with a stack allocator go straight to it: the
+    // hot path of scratch memory.
+    StackAllocator* stack = IsTempAllocatorLabel(label) ? m_TempAllocator->GetThreadAllocator() : nullptr;
+    void* ptr = stack != nullptr ? stack->Allocate(size, alignment) : GetAllocatorOrDefault(label)->Allocate(size, alignment);
     if (ptr == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
         ReportOutOfMemory(size, alignment, label, file, line);
     return ptr;
@@ -135,9 +148,7 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, MemLab
 {
     if (ptr == nullptr && size == 0)
         return nullptr;
-    BaseAllocator* allocator = GetAllocator(label);
-    if (allocator == nullptr)
-        allocator = m_Allocators[kDefaultAllocatorIndex];
+    BaseAllocator* allocator = GetAllocatorOrDefault(label);
     if (ptr != nullptr && !allocator->Contains(ptr))
     {
         allocator = FindOwner(ptr);
@@ -154,13 +165,25 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
+    if (IsTempAllocatorLabel(label))
+    {
+        StackAllocator* stack = m_TempAllocator->GetThreadAllocator();
+        if (stack != nullptr && stack->Contains(ptr))
+        {
+            stack->Deallocate(ptr);
+            return;
+        }
+    }
     BaseAllocator* allocator = GetAllocator(label);
-    if (allocator == nullptr || !allocator->Contains(ptr))
-        allocator = FindOwner(ptr);
-    if (allocator != nullptr)
-        allocator->Deallocate(ptr);
-    else
-        free(ptr);
+    if (allocator != nullptr && allocator->TryDeallocate(ptr))
+        return;
+    for (int i = 0; i < m_NumAllocators; ++i)
+        if (m_Allocators[i] != nullptr && m_Allocators[i] != allocator && m_Allocators[i]->TryDeallocate(ptr))
+            return;
+    for (std::map<MemLabelId, BaseAllocator*>::const_iterator it = m_CustomAllocators.begin(); it != m_CustomAllocators.end(); ++it)
+        if (it->second->TryDeallocate(ptr))
+            return;
+    free(ptr);
 }
 
 void MemoryManager::InitializeThreadTempAllocator(size_t arenaSize)

@@ -73,7 +73,7 @@ const size_t kThreadTempAllocatorSize = 131072;
 class MemoryManager
 {
 public:
-    static const int kMaxAllocators = 16;
+    static constexpr int kMaxAllocators = 16;
 
     void* Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
     void* Reallocate(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
@@ -106,6 +106,7 @@ private:
 
     // The allocator that holds the block, or null.
     BaseAllocator* FindOwner(const void* ptr);
+    BaseAllocator* GetAllocatorOrDefault(MemLabelId label);
     void ReportOutOfMemory(size_t size, size_t alignment, MemLabelId label, const char* file, int line);
 
     TLSAllocator<StackAllocator>* m_TempAllocator;

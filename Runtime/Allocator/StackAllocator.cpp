@@ -4,30 +4,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <cstdint>
 #include <cstring>
-
-namespace
-{
-const size_t kFreedFlag = 1;
-// Keeps every size computation below far from overflow.
-const size_t kMaxRequest = SIZE_MAX / 4;
-
-inline size_t NormalizeAlignment(size_t alignment)
-{
-    return alignment < 8 ? 8 : alignment;
-}
-
-inline uintptr_t AlignUp(uintptr_t value, size_t alignment)
-{
-    return (value + alignment - 1) & ~(uintptr_t)(alignment - 1);
-}
-
-inline size_t SizeOf(size_t sizeAndFlag)
-{
-    return sizeAndFlag >> 1;
-}
-} // namespace
 
 StackAllocator::StackAllocator(size_t arenaSize, const char* name)
     : BaseAllocator(name), m_Arena(static_cast<char*>(LowLevelAllocator::Malloc(arenaSize))), m_ArenaSize(0), m_LastAllocation(nullptr)
@@ -42,49 +19,9 @@ StackAllocator::~StackAllocator()
     LowLevelAllocator::Free(m_Arena);
 }
 
-StackAllocator::Header* StackAllocator::HeaderOf(const void* ptr)
+void* StackAllocator::AllocateOverflow(size_t total, size_t alignment)
 {
-    return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr)) - kHeaderSize);
-}
-
-bool StackAllocator::InArena(const void* ptr) const
-{
-    const char* p = static_cast<const char*>(ptr);
-    return m_Arena != nullptr && p >= m_Arena && p < ArenaEnd();
-}
-
-void* StackAllocator::Allocate(size_t size, size_t alignment)
-{
-    alignment = NormalizeAlignment(alignment);
-    if (size > kMaxRequest || alignment > kMaxRequest)
-        return nullptr;
-
-    uintptr_t top = m_LastAllocation != nullptr ? reinterpret_cast<uintptr_t>(m_LastAllocation) + SizeOf(HeaderOf(m_LastAllocation)->sizeAndFlag)
-                                                : reinterpret_cast<uintptr_t>(m_Arena);
-    uintptr_t start = AlignUp(top, alignment);
-    size_t headerRoom = AlignUp(kHeaderSize, alignment);
-    size_t total = AlignUp(size + headerRoom, alignment);
-
-    uintptr_t arenaStart = reinterpret_cast<uintptr_t>(m_Arena);
-    uintptr_t arenaEnd = reinterpret_cast<uintptr_t>(ArenaEnd());
-    char* raw;
-    if (m_Arena == nullptr || start < arenaStart || start > arenaEnd || total >= arenaEnd - start)
-    {
-        raw = static_cast<char*>(MallocLabeled(total, alignment, kMemTempOverflow, kAllocateOptionNone, __FILE__, __LINE__));
-        if (raw == nullptr)
-            return nullptr;
-    }
-    else
-        raw = reinterpret_cast<char*>(start);
-
-    char* ptr = raw + headerRoom;
-    Header* header = HeaderOf(ptr);
-    header->sizeAndFlag = size << 1;
-    header->previous = m_LastAllocation;
-    header->raw = raw;
-    m_LastAllocation = ptr;
-    AccountAllocation(size, kHeaderSize);
-    return ptr;
+    return MallocLabeled(total, alignment, kMemTempOverflow, kAllocateOptionNone, __FILE__, __LINE__);
 }
 
 void StackAllocator::PopLast()
@@ -101,31 +38,17 @@ void StackAllocator::PopLast()
     }
 }
 
-void StackAllocator::Deallocate(void* ptr)
-{
-    if (ptr == nullptr)
-        return;
-    Header* header = HeaderOf(ptr);
-    if ((header->sizeAndFlag & kFreedFlag) == 0)
-        AccountDeallocation(SizeOf(header->sizeAndFlag), kHeaderSize);
-    if (ptr != m_LastAllocation)
-    {
-        header->sizeAndFlag |= kFreedFlag;
-        return;
-    }
-    PopLast();
-}
-
 void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
 {
     if (ptr == nullptr)
         return Allocate(size, alignment);
-    alignment = NormalizeAlignment(alignment);
+    if (alignment < 8)
+        alignment = 8;
     if (size > kMaxRequest || alignment > kMaxRequest)
         return nullptr;
 
     Header* header = HeaderOf(ptr);
-    size_t oldSize = SizeOf(header->sizeAndFlag);
+    size_t oldSize = header->sizeAndFlag >> 1;
     uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
 
     if (ptr == m_LastAllocation && InArena(ptr) && address % alignment == 0)
@@ -143,17 +66,23 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
 
     size_t headerRoom = AlignUp(kHeaderSize, alignment);
     bool sameHeaderRoom = static_cast<size_t>(static_cast<char*>(ptr) - header->raw) == headerRoom;
-    if (InArena(ptr) || !sameHeaderRoom)
-    {
-        void* moved = Allocate(size, alignment);
-        if (moved == nullptr)
-            return nullptr;
-        memcpy(moved, ptr, size < oldSize ? size : oldSize);
-        Deallocate(ptr);
-        return moved;
-    }
+    if (!InArena(ptr) && sameHeaderRoom)
+        return ReallocateOverflow(ptr, size, alignment);
 
-    // An overflow block: resize it on the heap and relink the chain.
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, ptr, size < oldSize ? size : oldSize);
+    Deallocate(ptr);
+    return moved;
+}
+
+// Resizes an overflow block on the heap and relinks the chain to it.
+void* StackAllocator::ReallocateOverflow(void* ptr, size_t size, size_t alignment)
+{
+    Header* header = HeaderOf(ptr);
+    size_t oldSize = header->sizeAndFlag >> 1;
+    size_t headerRoom = AlignUp(kHeaderSize, alignment);
     size_t total = AlignUp(size + headerRoom, alignment);
     char* raw = static_cast<char*>(ReallocLabeled(header->raw, total, alignment, kMemTempOverflow, kAllocateOptionNone, __FILE__, __LINE__));
     if (raw == nullptr)
@@ -177,22 +106,4 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
     AccountDeallocation(oldSize, kHeaderSize);
     AccountAllocation(size, kHeaderSize);
     return moved;
-}
-
-bool StackAllocator::Contains(const void* ptr)
-{
-    if (m_LastAllocation == nullptr)
-        return false;
-    if (InArena(ptr))
-        return true;
-    // Overflow blocks only ever sit on top of the chain.
-    for (char* block = m_LastAllocation; block != nullptr && !InArena(block); block = HeaderOf(block)->previous)
-        if (block == ptr)
-            return true;
-    return false;
-}
-
-size_t StackAllocator::GetBlockSize(const void* ptr)
-{
-    return SizeOf(HeaderOf(ptr)->sizeAndFlag);
 }

@@ -13,10 +13,12 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 
-class StackAllocator : public BaseAllocator
+#include <cstdint>
+
+class StackAllocator final : public BaseAllocator
 {
 public:
-    static const size_t kHeaderSize = 24;
+    static constexpr size_t kHeaderSize = 24;
 
     // The arena comes from the low-level allocator; reserved bytes = its size.
     StackAllocator(size_t arenaSize, const char* name);
@@ -27,7 +29,7 @@ public:
     void* Reallocate(void* ptr, size_t size, size_t alignment) override;
     void Deallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
-    size_t GetBlockSize(const void* ptr) override;
+    size_t GetBlockSize(const void* ptr) override { return HeaderOf(ptr)->sizeAndFlag >> 1; }
 
 private:
     struct Header
@@ -37,14 +39,93 @@ private:
         char* raw;
     };
     static_assert(sizeof(Header) == kHeaderSize, "header is three words");
+    static constexpr size_t kFreedFlag = 1;
+    // Keeps every size computation far from overflow.
+    static constexpr size_t kMaxRequest = SIZE_MAX / 4;
 
-    static Header* HeaderOf(const void* ptr);
-    bool InArena(const void* ptr) const;
+    static Header* HeaderOf(const void* ptr)
+    {
+        return reinterpret_cast<Header*>(const_cast<char*>(static_cast<const char*>(ptr)) - kHeaderSize);
+    }
+    static uintptr_t AlignUp(uintptr_t value, size_t alignment) { return (value + alignment - 1) & ~(uintptr_t)(alignment - 1); }
+    bool InArena(const void* ptr) const
+    {
+        return reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_Arena) < m_ArenaSize;
+    }
     char* ArenaEnd() const { return m_Arena + m_ArenaSize; }
+    void* AllocateOverflow(size_t total, size_t alignment);
     // Pops the newest block and every flagged block below it.
     void PopLast();
+    void* ReallocateOverflow(void* ptr, size_t size, size_t alignment);
 
     char* m_Arena;
     size_t m_ArenaSize;
     char* m_LastAllocation;
 };
+
+// The common paths are inline: temp memory is taken and given back on hot
+// paths all over the engine (see bench/Runtime/Allocator).
+inline void* StackAllocator::Allocate(size_t size, size_t alignment)
+{
+    if (alignment < 8)
+        alignment = 8;
+    if (size > kMaxRequest || alignment > kMaxRequest)
+        return nullptr;
+    uintptr_t top = m_LastAllocation != nullptr ? reinterpret_cast<uintptr_t>(m_LastAllocation) + (HeaderOf(m_LastAllocation)->sizeAndFlag >> 1)
+                                                : reinterpret_cast<uintptr_t>(m_Arena);
+    uintptr_t start = AlignUp(top, alignment);
+    size_t headerRoom = AlignUp(kHeaderSize, alignment);
+    size_t total = AlignUp(size + headerRoom, alignment);
+    uintptr_t arenaEnd = reinterpret_cast<uintptr_t>(ArenaEnd());
+    char* raw;
+    if (start >= reinterpret_cast<uintptr_t>(m_Arena) && start <= arenaEnd && total < arenaEnd - start)
+        raw = reinterpret_cast<char*>(start);
+    else
+    {
+        raw = static_cast<char*>(AllocateOverflow(total, alignment));
+        if (raw == nullptr)
+            return nullptr;
+    }
+    char* ptr = raw + headerRoom;
+    Header* header = HeaderOf(ptr);
+    header->sizeAndFlag = size << 1;
+    header->previous = m_LastAllocation;
+    header->raw = raw;
+    m_LastAllocation = ptr;
+    AccountAllocation(size, kHeaderSize);
+    return ptr;
+}
+
+inline void StackAllocator::Deallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+    Header* header = HeaderOf(ptr);
+    if ((header->sizeAndFlag & kFreedFlag) == 0)
+        AccountDeallocation(header->sizeAndFlag >> 1, kHeaderSize);
+    if (ptr != m_LastAllocation)
+    {
+        header->sizeAndFlag |= kFreedFlag;
+        return;
+    }
+    char* previous = header->previous;
+    if (InArena(ptr) && (previous == nullptr || (HeaderOf(previous)->sizeAndFlag & kFreedFlag) == 0))
+    {
+        m_LastAllocation = previous;
+        return;
+    }
+    PopLast();
+}
+
+inline bool StackAllocator::Contains(const void* ptr)
+{
+    if (m_LastAllocation == nullptr)
+        return false;
+    if (InArena(ptr))
+        return true;
+    // Overflow blocks only ever sit on top of the chain.
+    for (char* block = m_LastAllocation; block != nullptr && !InArena(block); block = HeaderOf(block)->previous)
+        if (block == ptr)
+            return true;
+    return false;
+}

@@ -39,8 +39,8 @@ struct JobGroup
 class JobScheduler
 {
 public:
-    static const int kGroupCount = 4;
-    static const int kMaxWorkers = 128;
+    static constexpr int kGroupCount = 4;
+    static constexpr int kMaxWorkers = 128;
 
     // Starts min(processorCount - 1, 128) workers (none below 2 processors).
     explicit JobScheduler(int processorCount);

@@ -7,9 +7,14 @@ void BaselineRatioReporter::ReportRuns(const std::vector<Run>& runs)
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
     {
-        if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred)
+        if (run.iterations == 0 || run.error_occurred)
             continue;
-        std::string name = run.benchmark_name();
+        // With repetitions, the median stands for the benchmark.
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+            continue;
+        if (run.run_type == Run::RT_Iteration && run.repetitions > 1)
+            continue;
+        std::string name = run.run_name.str();
         size_t slash = name.find('/');
         if (slash == std::string::npos)
             continue;
