@@ -1,8 +1,10 @@
-// Instance-ID lookups over one million live objects: the engine's map against
-// std::unordered_map<int, Object*> holding the same entries, both in this run.
-// Arg 0 looks the IDs up in shuffled order, arg 1 in creation order. The
-// "ThenUse" pair reads each found object before the next lookup, as engine
-// code does, so that lookups cannot overlap.
+// Instance-ID lookups over one million live objects: the engine's instance-ID
+// map against std::unordered_map<int, Object*> (the baseline) holding the same
+// entries, both measured in this run. Scenarios:
+//   ShuffledLookup       independent lookups in random order
+//   CreationOrderLookup  independent lookups in the order the objects were made
+//   LookupThenUse        random order, each found object read before the next
+//                        lookup, as engine code does, so lookups cannot overlap
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -17,13 +20,13 @@ namespace
 {
 const int kLiveObjects = 1000000;
 
-struct Scenario
+struct Objects
 {
     std::vector<int> creationOrder;
     std::vector<int> shuffled;
     std::unordered_map<int, Object*> baseline;
 
-    Scenario()
+    Objects()
     {
         RegisterAllClasses();
         Object::FinalizeClassRegistry();
@@ -37,48 +40,45 @@ struct Scenario
         shuffled = creationOrder;
         std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(12345));
     }
-    const std::vector<int>& Order(int arg) const { return arg == 0 ? shuffled : creationOrder; }
 };
 
-const Scenario& GetScenario()
+const Objects& GetObjects()
 {
-    static const Scenario scenario;
-    return scenario;
+    static const Objects objects;
+    return objects;
 }
 
-void BM_InstanceIDMapFind(benchmark::State& state)
+Object* FindInInstanceIDMap(int id)
 {
-    const std::vector<int>& ids = GetScenario().Order(int(state.range(0)));
-    for (auto _ : state)
-        for (int id : ids)
-            benchmark::DoNotOptimize(FindLiveObjectByInstanceID(id));
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ids.size()));
+    return FindLiveObjectByInstanceID(id);
 }
 
-void BM_UnorderedMapFind(benchmark::State& state)
+Object* FindInBaseline(int id)
 {
-    const Scenario& scenario = GetScenario();
-    const std::vector<int>& ids = scenario.Order(int(state.range(0)));
+    const std::unordered_map<int, Object*>& baseline = GetObjects().baseline;
+    auto found = baseline.find(id);
+    return found != baseline.end() ? found->second : nullptr;
+}
+
+template<Object* (*Find)(int)>
+void IndependentLookups(benchmark::State& state, const std::vector<int>& ids)
+{
     for (auto _ : state)
         for (int id : ids)
-        {
-            auto found = scenario.baseline.find(id);
-            benchmark::DoNotOptimize(found != scenario.baseline.end() ? found->second : nullptr);
-        }
+            benchmark::DoNotOptimize(Find(id));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ids.size()));
 }
 
 // The next index depends on the object found (IDs are negative, so it steps by one).
-template<class Find>
-void LookUpThenUse(benchmark::State& state, Find find)
+template<Object* (*Find)(int)>
+void LookupsThenUse(benchmark::State& state, const std::vector<int>& ids)
 {
-    const std::vector<int>& ids = GetScenario().shuffled;
     for (auto _ : state)
     {
         size_t i = 0;
         for (size_t n = 0; n < ids.size(); ++n)
         {
-            const Object* object = find(ids[i]);
+            const Object* object = Find(ids[i]);
             i = (i + 1 + ((uint32_t(object->GetInstanceID()) >> 31) ^ 1u)) % ids.size();
         }
         benchmark::DoNotOptimize(i);
@@ -86,19 +86,45 @@ void LookUpThenUse(benchmark::State& state, Find find)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ids.size()));
 }
 
-void BM_InstanceIDMapFindThenUse(benchmark::State& state)
+template<Object* (*Find)(int)>
+void Shuffled(benchmark::State& state)
 {
-    LookUpThenUse(state, [](int id) { return FindLiveObjectByInstanceID(id); });
+    IndependentLookups<Find>(state, GetObjects().shuffled);
 }
 
-void BM_UnorderedMapFindThenUse(benchmark::State& state)
+template<Object* (*Find)(int)>
+void CreationOrder(benchmark::State& state)
 {
-    const std::unordered_map<int, Object*>& baseline = GetScenario().baseline;
-    LookUpThenUse(state, [&baseline](int id) { return baseline.find(id)->second; });
+    IndependentLookups<Find>(state, GetObjects().creationOrder);
 }
 
-BENCHMARK(BM_InstanceIDMapFind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnorderedMapFind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InstanceIDMapFindThenUse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnorderedMapFindThenUse)->Unit(benchmark::kMillisecond);
+template<Object* (*Find)(int)>
+void ThenUse(benchmark::State& state)
+{
+    LookupsThenUse<Find>(state, GetObjects().shuffled);
+}
+
+struct Scenario
+{
+    const char* name;
+    void (*baseline)(benchmark::State&);
+    void (*engine)(benchmark::State&);
+};
+
+const Scenario kScenarios[] = {
+    {"ShuffledLookup", &Shuffled<FindInBaseline>, &Shuffled<FindInInstanceIDMap>},
+    {"CreationOrderLookup", &CreationOrder<FindInBaseline>, &CreationOrder<FindInInstanceIDMap>},
+    {"LookupThenUse", &ThenUse<FindInBaseline>, &ThenUse<FindInInstanceIDMap>},
+};
+
+const bool g_Registered = [] {
+    for (const Scenario& scenario : kScenarios)
+    {
+        benchmark::RegisterBenchmark((std::string(scenario.name) + "/baseline").c_str(), scenario.baseline)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string(scenario.name) + "/InstanceIDMap").c_str(), scenario.engine)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 } // namespace
