@@ -1,12 +1,15 @@
 #pragma once
 // What every engine class writes in its declaration.
 //
-//   class NamedObject : public EditorExtension
+//   class TextAsset : public NamedObject
 //   {
 //   public:
-//       DECLARE_OBJECT_CLASS(NamedObject, EditorExtension)
+//       DECLARE_OBJECT_CLASS(TextAsset, NamedObject)
 //       DECLARE_OBJECT_SERIALIZE()
+//       TextAsset(MemLabelId label, ObjectCreationMode mode);
 //       ...
+//   protected:
+//       ~TextAsset() override;
 //   };
 //
 // DECLARE_OBJECT_CLASS gives the class its ID from ClassTable.def, its Super
