@@ -71,8 +71,9 @@ public:
     virtual DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
     virtual DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
     virtual DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
-    // Resolving a shader parameter against a property sheet comes with the
-    // shader runtime's property sheets; until then the device resolves it.
+    // The *FromShader operations resolve their parameters against a property
+    // sheet and hand the values on; that needs the shader runtime's sheets,
+    // so they have no base body yet and each device supplies one.
     virtual void SetBlendStateFromShader(const DeviceBlendState* state, const ShaderFloatParam& alphaRef,
                                          const ShaderLang::PropertySheet* sheet) = 0;
     virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
@@ -135,7 +136,7 @@ public:
     virtual void SetMaterialProperties(const MaterialPropertyBlock& block) = 0;
 
     // --- GPU programs -------------------------------------------------------
-    // Choosing a program kind from its text comes with the GPU programs.
+    // Needs the GPU program kinds; no base body yet, as above.
     virtual GpuProgram* CreateGpuProgram(const std::string& source, ShaderErrors& errors) = 0;
     // Null stages draw with the fixed-function pipeline.
     virtual void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
@@ -165,7 +166,7 @@ public:
     virtual DynamicVBO& GetDynamicVBO() = 0;
 
     // --- Skinning and batching brackets -------------------------------------
-    // Their base behaviour comes with the skinning jobs and the batching code.
+    // Need the skinning jobs and the batching code; no base bodies yet.
     virtual void BeginSkinning(int jobCount) = 0;
     virtual bool SkinMesh(const SkinMeshRecord& record, VBO* vbo) = 0;
     virtual void EndSkinning() = 0;
