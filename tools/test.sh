@@ -5,4 +5,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORREX_BUILD_DIR:-$root/build}"
 bash "$root/tools/build.sh"
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?
+# The managed test runner's closing lines, which ctest shows only for failures.
+grep -h -E '^[0-9]+ passed, [0-9]+ failed$' Testing/Temporary/LastTest.log || true
+exit "$status"

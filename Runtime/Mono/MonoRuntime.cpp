@@ -6,6 +6,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
 
+#include <cstdlib>
+
 namespace
 {
 const char* const kRootDomainName = "Orrex Root Domain";
@@ -73,6 +75,14 @@ bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFold
 
     for (size_t i = 0; i < paths.size(); ++i)
         ConsolePrintf("Mono path[%d] = '%s'\n", (int)i, paths[i].c_str());
+
+    // Bindings take engine locks and may load files while they run. Under the
+    // runtime's default hybrid suspension a collection would wait for such a
+    // thread to reach a safepoint, and deadlock when it waits for a thread
+    // parked at one. Preemptive suspension stops every thread wherever it is,
+    // which also lets internal calls run without a GC-mode switch
+    // (RegisterInternalCall).
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
 
     // The configuration places the class libraries' native helpers relative to
     // the installed runtime's own folders, and is resolved as it is read: read

@@ -1,11 +1,10 @@
 #include "Runtime/Mono/MonoTestContext.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptingHostStartup.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/PathNames.h"
 
@@ -59,6 +58,11 @@ void RegisterTestNamedObjectType()
                               &ProduceTestNamedObject, false);
 }
 
+void RegisterTestClasses()
+{
+    Object::RegisterClassCallbacks(TestNamedObject::kClassID, &RegisterTestNamedObjectType, nullptr, nullptr);
+}
+
 void LinkAssembly(const std::string& directory, const std::string& name, const std::string& managedFolder)
 {
     for (const char* suffix : {"", ".mdb"})
@@ -75,39 +79,26 @@ class MonoEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        RegisterAllClasses();
-        Object::RegisterClassCallbacks(TestNamedObject::kClassID, &RegisterTestNamedObjectType, nullptr, nullptr);
-        Object::FinalizeClassRegistry();
-        ResolveManagerClassIDs();
-        Object::RunPostInitCallbacks();
-
         char folder[] = "/tmp/orrex-mono-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         State().dataFolder = folder;
         const std::string managed = AppendPathComponent(State().dataFolder, "Managed");
         ASSERT_TRUE(CreateDirectory(managed));
         LinkAssembly(ORREX_MANAGED_BUILD_DIR, "OrrexEngine.dll", managed);
+        ScriptingHostSettings settings;
+        settings.dataFolder = State().dataFolder;
+        settings.registerClasses = &RegisterTestClasses;
         for (const std::string& name : State().assemblyNames)
         {
             if (!name.empty())
                 LinkAssembly(State().assemblyDirectory, name, managed);
+            settings.assemblyNames.push_back(name.empty() ? "Missing.dll" : name);
         }
-        SetBaseDirectory(State().dataFolder);
 
-        ManagedSearchPaths paths;
-        paths.push_back(managed);
-        paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
         testing::internal::CaptureStdout();
-        const bool started = StartManagedRuntime(paths, "/etc");
+        State().manager = StartScriptingHost(settings);
         State().startupConsole = testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(started);
-
-        State().manager = static_cast<MonoManager*>(Object::CreateByClassID(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(State().manager, nullptr);
-        SetManagerInTable(kMonoManagerIndex, State().manager);
-        State().manager->GetAssemblyNames().push_back("OrrexEngine.dll");
-        for (const std::string& name : State().assemblyNames)
-            State().manager->GetAssemblyNames().push_back(name.empty() ? "Missing.dll" : name);
     }
 
     void TearDown() override

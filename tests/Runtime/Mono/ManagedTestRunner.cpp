@@ -1,0 +1,191 @@
+// Runs the [Test] methods of C# test assemblies inside the engine's own
+// scripting host, so that they exercise the real internal calls.
+//
+//   ManagedTestRunner --data <folder> <assembly>...
+//
+// <folder>/Managed holds OrrexEngine.dll and the named assemblies, which load
+// after it into the child domain. Prints one line per failing test and a
+// closing "N passed, N failed"; the exit status is non-zero when any test
+// failed or an assembly did not load.
+#include "Runtime/Export/BindingConversions.h"
+#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/ManagedExceptionLog.h"
+#include "Runtime/Mono/ManagedReflection.h"
+#include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptingHostStartup.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <mono/metadata/tokentype.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Fixture bindings of OrrexTesting.NativeFixtures: a live named native object
+// (a text asset) for tests that need one, and its destruction.
+MonoObject* CreateNamedAsset(MonoString* name)
+{
+    Object* asset = Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault);
+    std::string utf8;
+    ManagedStringToStdString(name, utf8);
+    asset->SetName(utf8.c_str());
+    return GetOrCreateManagedWrapper(asset);
+}
+
+void DestroyNative(MonoObject* target)
+{
+    Object::Destroy(&ResolveInstance<Object>(target));
+}
+
+void RegisterFixtureBindings()
+{
+    RegisterInternalCall("OrrexTesting.NativeFixtures::CreateNamedAsset", BindingEntry<&CreateNamedAsset>());
+    RegisterInternalCall("OrrexTesting.NativeFixtures::DestroyNative", BindingEntry<&DestroyNative>());
+}
+
+struct TestTotals
+{
+    int passed = 0;
+    int failed = 0;
+};
+
+std::string FullMethodName(MonoClass* klass, MonoMethod* method)
+{
+    std::string name = mono_class_get_namespace(klass);
+    if (!name.empty())
+        name += '.';
+    return name + mono_class_get_name(klass) + "." + mono_method_get_name(method);
+}
+
+// "Type: message (at file:line)" of a failure.
+std::string DescribeFailure(MonoObject* exception)
+{
+    MonoManager& manager = GetMonoManager();
+    MonoString* message = nullptr;
+    MonoString* trace = nullptr;
+    void* arguments[3] = {exception, &message, &trace};
+    MonoObject* secondException = nullptr;
+    mono_runtime_invoke(manager.GetCommonClasses().extractStringFromExceptionInternal, nullptr, arguments, &secondException);
+    if (secondException != nullptr)
+        return mono_class_get_name(mono_object_get_class(exception));
+    std::string text = ManagedStringToUtf8(message);
+    std::string processed;
+    PostprocessStackTraceText(ManagedStringToUtf8(trace).c_str(), processed);
+    // The location is the test's, not the assertion helper's.
+    std::string testFrames;
+    for (size_t start = 0; start < processed.size();)
+    {
+        size_t end = processed.find('\n', start);
+        end = end == std::string::npos ? processed.size() : end + 1;
+        if (processed.compare(start, strlen("OrrexTesting."), "OrrexTesting.") != 0)
+            testFrames.append(processed, start, end - start);
+        start = end;
+    }
+    std::string file;
+    int line = -1;
+    FindScriptSourcePosition(testFrames, GetProjectFolder(), file, line);
+    if (!file.empty())
+        text += " (at " + file + ":" + std::to_string(line) + ")";
+    return text;
+}
+
+void RunTest(MonoClass* klass, MonoMethod* method, TestTotals& totals)
+{
+    MonoObject* exception = nullptr;
+    MonoObject* instance = nullptr;
+    const bool isStatic = (mono_method_get_flags(method, nullptr) & MONO_METHOD_ATTR_STATIC) != 0;
+    if (!isStatic)
+    {
+        instance = mono_object_new(mono_domain_get(), klass);
+        exception = RunDefaultConstructor(instance);
+    }
+    if (exception == nullptr)
+        mono_runtime_invoke(method, instance, nullptr, &exception);
+    if (exception == nullptr)
+    {
+        ++totals.passed;
+        return;
+    }
+    ++totals.failed;
+    ConsolePrintf("FAILED %s: %s\n", FullMethodName(klass, method).c_str(), DescribeFailure(exception).c_str());
+}
+
+void RunAssembly(MonoImage* image, MonoClass* testAttribute, TestTotals& totals)
+{
+    const int types = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+    for (int row = 2; row <= types; ++row) // row 1 is <Module>
+    {
+        MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | row);
+        void* iterator = nullptr;
+        while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+        {
+            if (MethodHasAttribute(method, testAttribute))
+                RunTest(klass, method, totals);
+        }
+    }
+}
+
+bool StartHost(const std::string& dataFolder, const std::vector<std::string>& assemblies)
+{
+    ScriptingHostSettings settings;
+    settings.dataFolder = dataFolder;
+    settings.assemblyNames = assemblies;
+    MonoManager* manager = StartScriptingHost(settings);
+    if (manager == nullptr)
+    {
+        ConsolePrintf("   mono intialization failed\n");
+        return false;
+    }
+    RegisterFixtureBindings();
+    return manager->ReloadAssembly(AssemblyMask(manager->GetAssemblyNames().size(), true)) == MonoManager::kEverythingLoaded;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetMainThreadID(GetCurrentThreadID());
+    std::string dataFolder;
+    std::vector<std::string> assemblies;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (strcmp(argv[i], "--data") == 0 && i + 1 < argc)
+            dataFolder = argv[++i];
+        else
+            assemblies.push_back(argv[i]);
+    }
+    if (dataFolder.empty() || assemblies.empty())
+    {
+        fprintf(stderr, "usage: ManagedTestRunner --data <folder> <assembly>...\n");
+        return 2;
+    }
+    if (!StartHost(dataFolder, assemblies))
+    {
+        ConsolePrintf("0 passed, 1 failed\n");
+        return 1;
+    }
+
+    MonoManager& manager = GetMonoManager();
+    MonoClass* testAttribute = manager.FindClassInImages("OrrexTesting", "TestAttribute");
+    TestTotals totals;
+    if (testAttribute == nullptr)
+    {
+        ConsolePrintf("FAILED: no assembly defines OrrexTesting.TestAttribute\n");
+        ++totals.failed;
+    }
+    else
+    {
+        for (size_t i = 1; i < manager.GetAssemblyNames().size(); ++i)
+            RunAssembly(manager.GetImage(int(i)), testAttribute, totals);
+    }
+    ConsolePrintf("%d passed, %d failed\n", totals.passed, totals.failed);
+    CleanupManagedRuntime();
+    return totals.failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,15 @@
+using System.Runtime.CompilerServices;
+
+namespace OrrexTesting
+{
+    // Native objects for tests that need a live one; the test runner binds these.
+    public static class NativeFixtures
+    {
+        // A named native asset and its wrapper.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern OrrexEngine.Object CreateNamedAsset(string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyNative(OrrexEngine.Object target);
+    }
+}
