@@ -1,0 +1,16 @@
+#pragma once
+// Where the time manager reads real time and waits. The system source reads
+// GetTimeSinceStartup and sleeps through Thread::Sleep; tests install a
+// source of their own so that every frame length is exact.
+
+class TimeSource
+{
+public:
+    virtual ~TimeSource() {}
+    // Seconds since start-up; monotonic.
+    virtual double GetRealTime() = 0;
+    virtual void Sleep(double seconds) = 0;
+};
+
+// The process-wide system source; lives for the whole run.
+TimeSource& GetSystemTimeSource();
