@@ -1,11 +1,15 @@
 #pragma once
-// Instance and argument resolution of the bindings: a managed engine object
-// becomes its native object through the cached native pointer, or else its
-// instance ID, and is kept only when its class derives from the declared one.
+// How bindings turn managed arguments into native ones and native results
+// into managed ones. A managed engine object becomes its native object
+// through the cached native pointer, or else its instance ID, and is kept only
+// when its class derives from the declared one.
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Export/BindingRaise.h"
+#include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+
+#include <cstddef>
 
 // Null for a null wrapper, a destroyed object or an object of another class.
 // With the pointer cached this is a load and one class test.
@@ -29,3 +33,28 @@ T& ResolveInstance(MonoObject* self)
         ThrowNullReferenceForMissingObject();
     return *object;
 }
+
+// Pointer-class resolution: the native record behind a managed pointer
+// object. A null reference raises NullReferenceException "(null)", a gone
+// record the class's own message (empty for animation states).
+template<class T>
+T& ResolveRecord(MonoObject* wrapper, const char* missingMessage)
+{
+    if (wrapper == nullptr)
+        RaiseNullException("(null)");
+    T* record = static_cast<T*>(GetRecordPtrOfWrapper(wrapper));
+    if (record == nullptr)
+        RaiseNullException("%s", missingMessage);
+    return *record;
+}
+
+// Arrays out of engine objects: one-dimensional, of the managed class
+// registered for elementClassID, each element the object's wrapper (null for
+// a null object or one without wrapper). Null when the class ID has no
+// managed class.
+MonoArray* NewWrapperArray(int elementClassID, Object* const* objects, size_t count);
+
+// Arrays out of value types: one-dimensional, of elementClass (a common
+// class, such as the managed Vector3), the native elements copied in one
+// block. Null, logged, when the managed element size is not elementSize.
+MonoArray* NewValueArray(MonoClass* elementClass, const void* elements, size_t count, size_t elementSize);

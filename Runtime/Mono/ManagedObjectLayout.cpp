@@ -37,33 +37,16 @@ bool HasManagedObjectLayout()
     return gCachedPtrOffset >= 0;
 }
 
-namespace
-{
-// The first instance field of the wrapper's class.
-int RecordFieldOffset(MonoObject* wrapper)
-{
-    MonoClass* klass = mono_object_get_class(wrapper);
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
-    {
-        if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) == 0)
-            return int(mono_field_get_offset(field));
-    }
-    return -1;
-}
-} // namespace
+// A record wrapper's class declares the record's address as its first field,
+// which sits right after the runtime's object header.
+static const size_t kRecordFieldOffset = sizeof(MonoObject);
 
 void* GetRecordPtrOfWrapper(MonoObject* wrapper)
 {
-    int offset = RecordFieldOffset(wrapper);
-    if (offset < 0)
-        return nullptr;
-    return *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + offset);
+    return *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + kRecordFieldOffset);
 }
 
 void SetRecordPtrOfWrapper(MonoObject* wrapper, void* record)
 {
-    int offset = RecordFieldOffset(wrapper);
-    if (offset >= 0)
-        *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + offset) = record;
+    *reinterpret_cast<void**>(reinterpret_cast<char*>(wrapper) + kRecordFieldOffset) = record;
 }

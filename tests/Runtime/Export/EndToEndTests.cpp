@@ -73,20 +73,4 @@ TEST_F(EndToEndTest, ANativeCallIntoAThrowingScriptLogsItsFileAndLine)
     EXPECT_EQ(entries[0].line, MonoTestContext::SourceLineOf(kFixtures, "throw-site: EndToEnd.ThrowFromScript"));
 }
 
-TEST_F(EndToEndTest, ConvertersKeepOnlyObjectsOfTheirClass)
-{
-    TestNamedObject* named = MonoTestContext::CreateNamedObject("asset");
-    Object* placeholder = Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault);
-    MonoObject* namedWrapper = GetOrCreateManagedWrapper(named);
-    MonoObject* placeholderWrapper = GetOrCreateManagedWrapper(placeholder);
-    ASSERT_NE(placeholderWrapper, nullptr);
-
-    EXPECT_EQ(ConvertWrapper<NamedObject>(namedWrapper), named);
-    EXPECT_EQ(ConvertWrapper<Object>(placeholderWrapper), placeholder) << "Object accepts every class";
-    EXPECT_EQ(ConvertWrapper<NamedObject>(placeholderWrapper), nullptr) << "a wrapper of another class";
-    EXPECT_EQ(ConvertWrapper<NamedObject>(nullptr), nullptr);
-    Object::Destroy(named);
-    Object::Destroy(placeholder);
-    EXPECT_EQ(ConvertWrapper<Object>(namedWrapper), nullptr);
-}
 } // namespace

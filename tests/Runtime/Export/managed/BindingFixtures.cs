@@ -34,6 +34,36 @@ namespace OrrexBindingTests
         }
     }
 
+    public struct IntPair
+    {
+        public int a;
+        public int b;
+    }
+
+    // Stands for a plain native record.
+    public class Record
+    {
+        public IntPtr record;
+    }
+
+    public static class Records
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int Payload(Record record);
+
+        public static string Catch(Record record)
+        {
+            try
+            {
+                return Payload(record).ToString();
+            }
+            catch (NullReferenceException e)
+            {
+                return "NullReferenceException|" + e.Message;
+            }
+        }
+    }
+
     public static class Names
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
