@@ -1,0 +1,36 @@
+#pragma once
+// Player preferences: integers, floats and strings by key, kept between runs
+// in one file under the application's preferences folder,
+// Library/Preferences/<bundle identifier>.prefs. The file is read on first
+// use; changes stay in memory until Sync writes them. Reads check the stored
+// type: a value stored as one type is never read as another, and the caller's
+// default comes back instead. Any thread may call; one lock guards the store.
+
+#include <string>
+
+class PlayerPrefs
+{
+public:
+    // Always true: the value is stored in memory, and written by Sync.
+    static bool SetInt(const std::string& key, int value);
+    static bool SetFloat(const std::string& key, float value);
+    static bool SetString(const std::string& key, const std::string& value);
+
+    // The stored value when the key holds one of that type, else the default.
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = std::string());
+
+    // Writes the changes since the last write, atomically: a temporary file,
+    // then a rename over the old one. False (logged) when the file could not
+    // be written; the previous file is then left as it was and the changes
+    // stay pending.
+    static bool Sync();
+
+    // Forgets the values in memory, unwritten changes included; the next use
+    // reads the file again, at the path the application folders give then.
+    static void Reload();
+
+    // Library/Preferences/<bundle identifier>.prefs under the current sandbox root.
+    static std::string GetStorePath();
+};
