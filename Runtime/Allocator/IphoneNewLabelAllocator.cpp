@@ -36,16 +36,19 @@ void* Stamp(void* raw, size_t size)
 }
 
 // The 16 bytes before a foreign heap pointer are the system allocator's chunk
-// header or another engine allocator's header: readable, but poisoned under
-// AddressSanitizer, which is asked first.
-bool ReadPrefix(const void* ptr, Prefix& prefix)
+// header or another engine allocator's header: mapped and readable, and only
+// compared. AddressSanitizer poisons them, so it is asked first;
+// ThreadSanitizer would report the neighbouring chunk's freed bytes, so the
+// read is a plain, uninstrumented load.
+__attribute__((no_sanitize("thread"))) bool ReadPrefix(const void* ptr, Prefix& prefix)
 {
-    const char* start = static_cast<const char*>(ptr) - kPrefixSize;
+    const uint64_t* start = reinterpret_cast<const uint64_t*>(static_cast<const char*>(ptr) - kPrefixSize);
 #if defined(__SANITIZE_ADDRESS__)
-    if (__asan_region_is_poisoned(const_cast<char*>(start), kPrefixSize) != nullptr)
+    if (__asan_region_is_poisoned(const_cast<uint64_t*>(start), kPrefixSize) != nullptr)
         return false;
 #endif
-    memcpy(&prefix, start, sizeof(prefix));
+    prefix.size = start[0];
+    prefix.tag = start[1];
     return true;
 }
 } // namespace
@@ -67,7 +70,19 @@ void* IphoneNewLabelAllocator::Reallocate(void* ptr, size_t size, size_t alignme
         return Allocate(size, alignment);
     if (size > SIZE_MAX - kPrefixSize)
         return nullptr;
-    return Stamp(realloc(static_cast<char*>(ptr) - kPrefixSize, size + kPrefixSize), size);
+    // Cleared first, so that a block realloc moves leaves no valid tag behind
+    // in freed memory; restored when realloc fails.
+    char* raw = static_cast<char*>(ptr) - kPrefixSize;
+    Prefix old;
+    memcpy(&old, raw, sizeof(old));
+    memset(raw, 0, kPrefixSize);
+    void* moved = realloc(raw, size + kPrefixSize);
+    if (moved == nullptr)
+    {
+        memcpy(raw, &old, sizeof(old));
+        return nullptr;
+    }
+    return Stamp(moved, size);
 }
 
 void IphoneNewLabelAllocator::Deallocate(void* ptr)

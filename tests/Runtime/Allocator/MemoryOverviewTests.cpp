@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace
@@ -13,25 +12,34 @@ namespace
 // Far beyond what the heap allocators' headers can describe.
 const size_t kImpossibleSize = size_t(1) << 40;
 
-std::string AllocatorLine(const char* name)
+// Counters change from run to run: every run of digits becomes "N".
+std::string MaskNumbers(const std::string& text)
 {
-    return std::string("\\n\\[ ") + name + " \\] used: \\d+B \\| peak: \\d+B \\| reserved: \\d+B \\n";
+    std::string masked;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        bool digit = text[i] >= '0' && text[i] <= '9';
+        if (!digit)
+            masked += text[i];
+        else if (i == 0 || text[i - 1] < '0' || text[i - 1] > '9')
+            masked += 'N';
+    }
+    return masked;
 }
 
-const char* const kHistogramHeader = "Size           \\|  Num Used\\|  Num Free\\|\\n";
-
-// The overview with the histogram header after the allocator of the label.
-std::string OverviewPattern(int labelAllocator)
+// The overview, numbers masked, with the histogram header after the
+// allocator at labelAllocator.
+std::string ExpectedOverview(int labelAllocator)
 {
     const char* const names[] = {"ALLOC_TEMP_THREAD", "ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
-    std::string pattern = "Memory overview\\n\\n";
+    std::string expected = "Memory overview\n\n";
     for (int i = 0; i < 6; ++i)
     {
-        pattern += AllocatorLine(names[i]);
+        expected += std::string("\n[ ") + names[i] + " ] used: NB | peak: NB | reserved: NB \n";
         if (i == labelAllocator)
-            pattern += kHistogramHeader;
+            expected += "Size           |  Num Used|  Num Free|\n";
     }
-    return pattern;
+    return expected;
 }
 } // namespace
 
@@ -39,11 +47,11 @@ TEST(MemoryOverview, ListsEveryAllocatorAndTheHistogramOfTheLabelsAllocator)
 {
     MemoryOverviewString overview;
     GetMemoryManager().AppendMemoryOverview(overview, kMemBaseObject);
-    EXPECT_TRUE(std::regex_match(overview.c_str(), std::regex(OverviewPattern(3)))) << overview.c_str();
+    EXPECT_EQ(ExpectedOverview(3), MaskNumbers(overview.c_str()));
 
     MemoryOverviewString custom;
     GetMemoryManager().AppendMemoryOverview(custom, 400);
-    EXPECT_TRUE(std::regex_match(custom.c_str(), std::regex(OverviewPattern(-1)))) << custom.c_str();
+    EXPECT_EQ(ExpectedOverview(-1), MaskNumbers(custom.c_str()));
 }
 
 TEST(MemoryOverview, ShowsTheCountersOfEachAllocator)
@@ -68,8 +76,8 @@ TEST(MemoryOverview, AFailedAllocationPrintsAndLogsTheReport)
     ASSERT_EQ(1u, log.Count());
     CapturedLogEntry entry = log.Entries()[0];
     EXPECT_EQ(kFatalMode, entry.mode);
-    EXPECT_TRUE(std::regex_match(entry.message, std::regex(std::regex_replace(report, std::regex("[()|\\[\\]]"), "\\$&") + OverviewPattern(4))))
-        << entry.message;
+    EXPECT_EQ(report, entry.message.substr(0, report.size()));
+    EXPECT_EQ(ExpectedOverview(4), MaskNumbers(entry.message.substr(report.size())));
     // Printed once directly, then as the fatal log entry's console line.
     EXPECT_EQ(0u, printed.find(entry.message));
     EXPECT_NE(std::string::npos, printed.find(entry.message + "\n \n(Filename: "));

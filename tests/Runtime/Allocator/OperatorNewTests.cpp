@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -55,6 +56,19 @@ TEST(OperatorNew, OwnershipIsExactForForeignMemory)
     FreeLabeled(fromTemp, kMemDefaultTemp);
     FreeLabeled(fromHeap, kMemDefault);
     free(fromMalloc);
+}
+
+TEST(OperatorNew, ReallocatedNewDeleteBlocksStayOwned)
+{
+    char* ptr = static_cast<char*>(MallocLabeled(16, 16, kMemNewDelete, kAllocateOptionNone, __FILE__, __LINE__));
+    ASSERT_NE(nullptr, ptr);
+    memset(ptr, 'q', 16);
+    char* moved = static_cast<char*>(ReallocLabeled(ptr, 300000, 16, kMemNewDelete, kAllocateOptionNone, __FILE__, __LINE__));
+    ASSERT_NE(nullptr, moved);
+    EXPECT_EQ('q', moved[15]);
+    EXPECT_TRUE(NewDeleteAllocator()->Contains(moved));
+    EXPECT_EQ(300000u, NewDeleteAllocator()->GetBlockSize(moved));
+    ::operator delete(moved);
 }
 
 TEST(OperatorNew, DeleteOfForeignMemoryReachesItsOwner)
