@@ -1,0 +1,105 @@
+#include "Runtime/BaseClasses/Component.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+using Orrex::Component;
+IMPLEMENT_CLASS(Component)
+
+namespace Orrex
+{
+Component::Component(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode)
+{
+}
+
+Component::~Component()
+{
+    if (NotificationManager* notifications = GetNotificationManager())
+        notifications->PostNotification(kOnDestroyedComponent, this);
+}
+
+void Component::PostLoad(int)
+{
+}
+
+GameObject* Component::GetGameObjectPtr() const
+{
+    return m_GameObject.Resolve();
+}
+
+int Component::GetGameObjectInstanceID() const
+{
+    return m_GameObject.GetInstanceID();
+}
+
+const char* Component::GetName() const
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        return gameObject->GetName();
+    return GetClassName();
+}
+
+void Component::SetName(const char* name)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetName(name);
+}
+
+void Component::ClearReferences()
+{
+    Super::ClearReferences();
+    m_GameObject.SetObject(nullptr);
+}
+
+uint32_t Component::GetSupportedMessages()
+{
+    return 0;
+}
+
+void Component::SupportedMessagesDidChange(uint32_t)
+{
+}
+
+void Component::WillDestroyComponent()
+{
+}
+
+void Component::Deactivate(int)
+{
+}
+
+void Component::SendMessage(const MessageIdentifier& message, const MessagePayload& payload)
+{
+    if (GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SendMessage(message, payload);
+}
+
+bool Component::IsGameObjectActive() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (GameObject* gameObject = GetGameObjectPtr())
+    {
+        if (gameObject->GetComponentIndex(this) >= 0)
+            return;
+        ErrorStringWithInstanceID(
+            FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.", GetClassName()),
+            gameObject->GetInstanceID());
+        gameObject->AddComponentInternal(this);
+        return;
+    }
+    // Script behaviours may live without a game object.
+    if (IsDerivedFrom(ClassID::Behaviour))
+        return;
+    Object::RecordError(GetInstanceID(), "GameObject pointer is invalid");
+}
+} // namespace Orrex

@@ -1,0 +1,396 @@
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ComponentAdding.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+#include <string>
+
+using Orrex::GameObject;
+IMPLEMENT_CLASS(GameObject)
+
+namespace Orrex
+{
+ActiveGameObjectLists& GetActiveGameObjectLists()
+{
+    static ActiveGameObjectLists lists;
+    return lists;
+}
+
+GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
+    : EditorExtension(label, mode)
+    , m_Layer(0)
+    , m_Tag(0)
+    , m_IsActive(false)
+    , m_IsDestroying(false)
+    , m_SupportedMessages(0)
+    , m_ActiveGONode(this)
+{
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveGONode.RemoveFromList();
+}
+
+void GameObject::PostLoad(int)
+{
+    SetSupportedMessagesDirty();
+    UpdateActiveGONode();
+}
+
+void GameObject::Reset()
+{
+    Super::Reset();
+    const bool wasTagged = m_Tag != 0;
+    m_Layer = 0;
+    m_Tag = 0;
+    // An active game object with tag 0 belongs in the untagged list.
+    if (wasTagged && m_ActiveGONode.IsInList())
+        UpdateActiveGONode();
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name = name != nullptr ? name : "";
+}
+
+void GameObject::ClearReferences()
+{
+    Super::ClearReferences();
+    m_Component.clear();
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+    Super::SetHideFlags(flags);
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (Component* component = GetComponentAtIndex(i))
+            component->SetHideFlags(flags);
+}
+
+Component* GameObject::GetComponentAtIndex(int index) const
+{
+    return const_cast<TaggedObjectPtr<Component>&>(m_Component[index].component).Resolve();
+}
+
+int GameObject::GetComponentIndex(const Component* component) const
+{
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (GetComponentAtIndex(i) == component)
+            return i;
+    return -1;
+}
+
+Component* GameObject::QueryComponent(int classID) const
+{
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (Object::IsDerivedFromClassID(m_Component[i].classID, classID))
+            return GetComponentAtIndex(i);
+    return nullptr;
+}
+
+Component* GameObject::FindComponentOfExactClass(int classID) const
+{
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (m_Component[i].classID == classID)
+            return GetComponentAtIndex(i);
+    return nullptr;
+}
+
+Transform* GameObject::GetTransformComponent() const
+{
+    return static_cast<Transform*>(FindComponentOfExactClass(ClassID::Transform));
+}
+
+Component* GameObject::QueryRendererComponent() const
+{
+    return QueryComponent(ClassID::Renderer);
+}
+
+int GameObject::CountDerivedComponents(int classID) const
+{
+    int count = 0;
+    for (const ComponentPair& pair : m_Component)
+        if (Object::IsDerivedFromClassID(pair.classID, classID))
+            ++count;
+    return count;
+}
+
+void GameObject::AddComponentInternal(Component* component)
+{
+    ComponentPair pair;
+    pair.classID = component->GetClassID();
+    pair.component.SetObject(component);
+    m_Component.push_back(pair);
+    component->SetHideFlags(GetHideFlags());
+    component->SetGameObjectInternal(this);
+    component->PostLoad(m_IsActive ? kPostLoadActivated : kPostLoadAddedToInactive);
+    SendMessage(kOnDidAddComponent, MessagePayload::Pointer(ClassID::Component, component));
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    Component* component = GetComponentAtIndex(index);
+    m_Component.erase(m_Component.begin() + index);
+    if (component != nullptr)
+        component->SetGameObjectInternal(nullptr);
+    SetSupportedMessagesDirty();
+}
+
+uint32_t GameObject::CalculateSupportedMessages()
+{
+    uint32_t mask = 0;
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (Component* component = GetComponentAtIndex(i))
+            mask |= component->GetSupportedMessages();
+    m_SupportedMessages = mask;
+    return mask;
+}
+
+void GameObject::SetSupportedMessagesDirty()
+{
+    const uint32_t oldMask = m_SupportedMessages;
+    m_SupportedMessages = kSupportedMessagesStale;
+    if (m_IsDestroying || !m_IsActive)
+        return;
+    const uint32_t newMask = CalculateSupportedMessages();
+    if (newMask == oldMask)
+        return;
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (Component* component = GetComponentAtIndex(i))
+            component->SupportedMessagesDidChange(newMask);
+}
+
+uint32_t GameObject::GetSupportedMessages()
+{
+    if (m_SupportedMessages == kSupportedMessagesStale)
+        return CalculateSupportedMessages();
+    return m_SupportedMessages;
+}
+
+void GameObject::SendMessage(const MessageIdentifier& message, const MessagePayload& payload)
+{
+    const MessageHandler& handler = GetMessageHandler();
+    // The count is read again each step: a receiver may add components.
+    for (int i = 0; i < GetComponentCount(); ++i)
+    {
+        const int classID = m_Component[i].classID;
+        if (!handler.HasMessageCallback(classID, message.messageID))
+            continue;
+        if (Component* component = GetComponentAtIndex(i))
+            handler.HandleMessage(classID, component, message.messageID, payload);
+    }
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message)
+{
+    const MessageHandler& handler = GetMessageHandler();
+    for (int i = 0; i < GetComponentCount(); ++i)
+    {
+        const int classID = m_Component[i].classID;
+        if (!handler.HasMessageCallback(classID, message.messageID))
+            continue;
+        Component* component = GetComponentAtIndex(i);
+        if (component != nullptr && handler.WillHandleMessage(classID, component, message.messageID))
+            return true;
+    }
+    return false;
+}
+
+void GameObject::SetLayer(uint32_t layer)
+{
+    if (layer >= 32)
+    {
+        ErrorStringWithInstanceID("A game object can only be in one layer. The layer needs to be in the range [0...31]",
+                                  GetInstanceID());
+        return;
+    }
+    m_Layer = layer;
+    SendMessage(kOnLayersChanged, MessagePayload::None());
+}
+
+void GameObject::SetTag(uint32_t tag)
+{
+    m_Tag = uint16_t(tag);
+    UpdateActiveGONode();
+    SendMessage(kOnLayersChanged, MessagePayload::None());
+}
+
+void GameObject::ActivateComponents()
+{
+    for (int i = 0; i < GetComponentCount(); ++i)
+    {
+        if (Component* component = GetComponentAtIndex(i))
+        {
+            component->SetGameObjectInternal(this);
+            component->PostLoad(kPostLoadActivated);
+        }
+    }
+}
+
+void GameObject::Activate()
+{
+    if (m_IsActive)
+        return;
+    if (IsPersistent())
+    {
+        ErrorStringWithInstanceID(FormatString("GameObjects stored in assets can not be made active! (%s)", GetName()),
+                                  GetInstanceID());
+        return;
+    }
+    m_IsActive = true;
+    ActivateComponents();
+    UpdateActiveGONode();
+}
+
+void GameObject::Deactivate(int mode)
+{
+    if (!m_IsActive)
+        return;
+    m_IsActive = false;
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (Component* component = GetComponentAtIndex(i))
+            component->Deactivate(mode);
+    m_ActiveGONode.RemoveFromList();
+}
+
+namespace
+{
+// Children first, then the game object itself.
+void SetActiveFlagsRecursively(GameObject& gameObject, bool state, vector_labeled<GameObject*>& postOrder)
+{
+    if (Transform* transform = gameObject.GetTransformComponent())
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            Transform* child = transform->GetChild(i);
+            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childObject != nullptr)
+                SetActiveFlagsRecursively(*childObject, state, postOrder);
+        }
+    }
+    postOrder.push_back(&gameObject);
+}
+} // namespace
+
+void GameObject::SetActiveRecursively(bool state)
+{
+    // Pass 1 sets every flag, so that each component of the hierarchy sees
+    // the final flags when pass 2 calls it.
+    vector_labeled<GameObject*> postOrder;
+    SetActiveFlagsRecursively(*this, state, postOrder);
+    for (GameObject* gameObject : postOrder)
+        gameObject->m_IsActive = state;
+
+    for (GameObject* gameObject : postOrder)
+    {
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Component* component = gameObject->GetComponentAtIndex(i);
+            if (component == nullptr)
+                continue;
+            if (state)
+            {
+                component->SetGameObjectInternal(gameObject);
+                component->PostLoad(kPostLoadActivated);
+            }
+            else
+            {
+                component->Deactivate(kDeactivateByScript);
+            }
+        }
+        if (state)
+            gameObject->UpdateActiveGONode();
+        else
+            gameObject->m_ActiveGONode.RemoveFromList();
+    }
+}
+
+void GameObject::UpdateActiveGONode()
+{
+    m_ActiveGONode.RemoveFromList();
+    if (!m_IsActive)
+        return;
+    ActiveGameObjectLists& lists = GetActiveGameObjectLists();
+    if (m_Tag != 0)
+        lists.tagged.push_back(m_ActiveGONode);
+    else
+        lists.untagged.push_back(m_ActiveGONode);
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_IsDestroying = true;
+    Deactivate(kDeactivateGameObjectDestroyed);
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (Component* component = GetComponentAtIndex(i))
+            component->WillDestroyComponent();
+}
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+    const int instanceID = GetInstanceID();
+
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        const int componentID = m_Component[i].component.GetInstanceID();
+        if (Object::InstanceIDExists(componentID))
+        {
+            ++i;
+            continue;
+        }
+        ErrorStringWithInstanceID(FormatString("Component %s could not be loaded when loading game object. Cleaning up!",
+                                               Object::GetClassNameByID(m_Component[i].classID)),
+                                  instanceID);
+        m_Component.erase(m_Component.begin() + i);
+    }
+
+    for (int i = 0; i < GetComponentCount(); ++i)
+        GetComponentAtIndex(i);
+
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = GetComponentAtIndex(int(i));
+        const std::string className = Object::GetClassNameByID(m_Component[i].classID);
+        if (component == nullptr)
+        {
+            ErrorStringWithInstanceID("Failed to load component (" + className + ")! Removing it!", instanceID);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        GameObject* owner = component->GetGameObjectPtr();
+        if (owner == this)
+        {
+            ++i;
+        }
+        else if (owner == nullptr)
+        {
+            component->SetGameObjectInternal(this);
+            ErrorStringWithInstanceID("Component (" + className + ") has a broken GameObject reference. Fixing!",
+                                      instanceID);
+            ++i;
+        }
+        else
+        {
+            ErrorStringWithInstanceID("Failed to load component (" + className + ")! Removing it!", instanceID);
+            // The component stays alive with its other game object.
+            component->SetHideFlags(13);
+            m_Component.erase(m_Component.begin() + i);
+        }
+    }
+
+    if (FindComponentOfExactClass(ClassID::Transform) == nullptr)
+    {
+        ErrorStringWithInstanceID("Transform component could not be found on game object. Adding one!", instanceID);
+        ProduceComponent(*this, ClassID::Transform, nullptr, nullptr);
+    }
+    SetSupportedMessagesDirty();
+}
+} // namespace Orrex

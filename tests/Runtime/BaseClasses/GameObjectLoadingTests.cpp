@@ -1,0 +1,239 @@
+// The serialized forms of GameObject and Component, and the repairs their
+// consistency checks make after loading.
+#include "FakePersistentStore.h"
+#include "GameObjectTestContext.h"
+#include "TestTransfers.h"
+
+#include "Runtime/BaseClasses/ComponentAdding.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace GameObjectTestContext;
+using Orrex::Component;
+using Orrex::GameObject;
+
+namespace
+{
+typedef WorldTest GameObjectLoadingTest;
+
+void Append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more)
+{
+    bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+struct StoredPair
+{
+    int classID;
+    int instanceID;
+};
+
+// The stream form of a game object, written out by hand.
+std::vector<uint8_t> GameObjectBytes(const std::vector<StoredPair>& pairs, uint32_t layer, const std::string& name,
+                                     uint16_t tag, bool active)
+{
+    std::vector<uint8_t> bytes = Int32Bytes(int32_t(pairs.size()));
+    for (const StoredPair& pair : pairs)
+    {
+        Append(bytes, Int32Bytes(pair.classID));
+        Append(bytes, Int32Bytes(pair.instanceID));
+        Append(bytes, Int32Bytes(0));
+    }
+    Append(bytes, Int32Bytes(int32_t(layer)));
+    Append(bytes, Int32Bytes(int32_t(name.size())));
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    while (bytes.size() % 4 != 0)
+        bytes.push_back(0);
+    bytes.push_back(uint8_t(tag));
+    bytes.push_back(uint8_t(tag >> 8));
+    bytes.push_back(active ? 1 : 0);
+    return bytes;
+}
+
+GameObject& NewUnloadedGameObject()
+{
+    return *static_cast<GameObject*>(Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+Component& NewLooseComponent(int classID)
+{
+    return *static_cast<Component*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+// Gives a loose component the game-object reference a file would.
+void ReadGameObjectLink(Component& component, int gameObjectID)
+{
+    std::vector<uint8_t> bytes = Int32Bytes(gameObjectID);
+    Append(bytes, Int32Bytes(0));
+    TestReadTransfer read(bytes);
+    component.Transfer(read);
+}
+
+TEST_F(GameObjectLoadingTest, GameObjectStreamFormIsVersion3InFieldOrder)
+{
+    GameObject& gameObject = NewGameObject("Crate");
+    Component& box = *AddComponent(gameObject, ClassID::BoxCollider, nullptr, nullptr);
+    gameObject.SetLayer(9);
+    gameObject.SetTag(20001);
+
+    TestWriteTransfer write;
+    gameObject.Transfer(write);
+    EXPECT_EQ((std::vector<std::string>{"version 3", "m_Component 10041", "m_Layer 0", "m_Name 0", "m_Tag 0",
+                                        "m_IsActive 0"}),
+              write.fields);
+    const int transformID = TransformOf(gameObject).GetInstanceID();
+    EXPECT_EQ(GameObjectBytes({{ClassID::Transform, transformID}, {ClassID::BoxCollider, box.GetInstanceID()}}, 9,
+                              "Crate", 20001, true),
+              write.bytes);
+
+    // A clone copy leaves the component array out.
+    TestWriteTransfer cloneCopy(kTransferSkipsObjectLinks);
+    gameObject.Transfer(cloneCopy);
+    EXPECT_EQ((std::vector<std::string>{"version 3", "m_Layer 0", "m_Name 0", "m_Tag 0", "m_IsActive 0"}),
+              cloneCopy.fields);
+}
+
+TEST_F(GameObjectLoadingTest, ReadingKeepsComponentReferencesUnresolvedUntilUse)
+{
+    GameObject& source = NewGameObject("Source");
+    Component& box = *AddComponent(source, ClassID::BoxCollider, nullptr, nullptr);
+
+    GameObject& loaded = NewUnloadedGameObject();
+    TestReadTransfer read(GameObjectBytes({{ClassID::BoxCollider, box.GetInstanceID()}}, 31, "Loaded", 5, true));
+    loaded.Transfer(read);
+    EXPECT_FALSE(read.overrun);
+    EXPECT_EQ(31u, loaded.GetLayer());
+    EXPECT_EQ(5u, loaded.GetTag());
+    EXPECT_STREQ("Loaded", loaded.GetName());
+    EXPECT_TRUE(loaded.IsActive());
+    ASSERT_EQ(1, loaded.GetComponentCount());
+    EXPECT_FALSE(loaded.GetComponentContainer()[0].component.IsResolved());
+    EXPECT_EQ(ClassID::BoxCollider, loaded.GetComponentClassIDAtIndex(0));
+    EXPECT_EQ(&box, loaded.GetComponentAtIndex(0));
+    EXPECT_TRUE(loaded.GetComponentContainer()[0].component.IsResolved());
+
+    // Waking a loaded active game object links it into its active list.
+    EXPECT_FALSE(loaded.IsInActiveList());
+    loaded.PostLoad(1);
+    EXPECT_TRUE(loaded.IsInActiveList());
+    EXPECT_EQ(&loaded, Orrex::GetActiveGameObjectLists().tagged.back().GetData());
+    loaded.ClearReferences();
+    EXPECT_EQ(0, loaded.GetComponentCount());
+}
+
+TEST_F(GameObjectLoadingTest, ComponentStreamFormIsTheGameObjectLink)
+{
+    GameObject& gameObject = NewGameObject("Owner");
+    Component& box = *AddComponent(gameObject, ClassID::BoxCollider, nullptr, nullptr);
+    TestWriteTransfer write;
+    box.Transfer(write);
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject 10041"}), write.fields);
+    std::vector<uint8_t> expected = Int32Bytes(gameObject.GetInstanceID());
+    Append(expected, Int32Bytes(0));
+    EXPECT_EQ(expected, write.bytes);
+
+    TestWriteTransfer cloneCopy(kTransferSkipsObjectLinks);
+    box.Transfer(cloneCopy);
+    EXPECT_TRUE(cloneCopy.fields.empty());
+    EXPECT_TRUE(cloneCopy.bytes.empty());
+}
+
+TEST_F(GameObjectLoadingTest, CheckConsistencyRepairsTheComponentArray)
+{
+    FakePersistentStore store;
+    const int loadableID = 30002;
+    store.AddLoadable(loadableID, ClassID::MeshFilter);
+
+    GameObject& other = NewGameObject("Other");
+    Component& unowned = NewLooseComponent(ClassID::BoxCollider);
+    Component& ownedElsewhere = NewLooseComponent(ClassID::SphereCollider);
+    ReadGameObjectLink(ownedElsewhere, other.GetInstanceID());
+    Object& notAComponent = *Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault);
+    const int missingID = -999998;
+
+    GameObject& loaded = NewUnloadedGameObject();
+    TestReadTransfer read(GameObjectBytes({{ClassID::MeshFilter, missingID},
+                                           {ClassID::BoxCollider, unowned.GetInstanceID()},
+                                           {ClassID::SphereCollider, ownedElsewhere.GetInstanceID()},
+                                           {ClassID::CapsuleCollider, notAComponent.GetInstanceID()},
+                                           {ClassID::MeshFilter, loadableID}},
+                                          0, "Loaded", 0, true));
+    loaded.Transfer(read);
+
+    LogCapture log;
+    loaded.CheckConsistency();
+
+    std::vector<std::string> repairs;
+    for (const CapturedLogEntry& entry : log.Entries())
+    {
+        if (entry.instanceID != loaded.GetInstanceID())
+            continue;
+        EXPECT_EQ(kErrorMode, entry.mode);
+        repairs.push_back(entry.message);
+    }
+    EXPECT_EQ((std::vector<std::string>{
+                  "Component MeshFilter could not be loaded when loading game object. Cleaning up!",
+                  "Component (BoxCollider) has a broken GameObject reference. Fixing!",
+                  "Failed to load component (SphereCollider)! Removing it!",
+                  "Failed to load component (CapsuleCollider)! Removing it!",
+                  "Component (MeshFilter) has a broken GameObject reference. Fixing!",
+                  "Transform component could not be found on game object. Adding one!",
+              }),
+              repairs);
+
+    ASSERT_EQ(3, loaded.GetComponentCount());
+    EXPECT_EQ(&unowned, loaded.GetComponentAtIndex(0));
+    EXPECT_EQ(&loaded, unowned.GetGameObjectPtr());
+    EXPECT_EQ(loadableID, loaded.GetComponentAtIndex(1)->GetInstanceID());
+    EXPECT_EQ(std::vector<int>{loadableID}, store.loads);
+    EXPECT_EQ(ClassID::Transform, loaded.GetComponentClassIDAtIndex(2));
+    EXPECT_EQ(&loaded, loaded.GetComponentAtIndex(2)->GetGameObjectPtr());
+
+    // The component another game object owns stays alive, hidden.
+    EXPECT_EQ(&ownedElsewhere, FindLiveObjectByInstanceID(ownedElsewhere.GetInstanceID()));
+    EXPECT_EQ(13, ownedElsewhere.GetHideFlags());
+    EXPECT_EQ(&other, ownedElsewhere.GetGameObjectPtr());
+
+    Object::Destroy(&notAComponent);
+    Object::Destroy(&ownedElsewhere);
+}
+
+TEST_F(GameObjectLoadingTest, ComponentCheckConsistencyReattachesOrRecords)
+{
+    GameObject& gameObject = NewGameObject("Owner");
+    Component& box = NewLooseComponent(ClassID::BoxCollider);
+    ReadGameObjectLink(box, gameObject.GetInstanceID());
+    {
+        LogCapture log;
+        box.CheckConsistency();
+        ASSERT_EQ(1u, log.Count());
+        EXPECT_EQ("CheckConsistency: GameObject does not reference component BoxCollider. Fixing.",
+                  log.Entries()[0].message);
+        EXPECT_EQ(gameObject.GetInstanceID(), log.Entries()[0].instanceID);
+        EXPECT_EQ(1, gameObject.GetComponentIndex(&box));
+    }
+    {
+        LogCapture log;
+        box.CheckConsistency();
+        EXPECT_EQ(0u, log.Count());
+    }
+
+    Component& loose = NewLooseComponent(ClassID::SphereCollider);
+    Component& script = NewLooseComponent(ClassID::MonoBehaviour);
+    loose.CheckConsistency();
+    script.CheckConsistency();
+    int looseRecords = 0, scriptRecords = 0;
+    for (const ObjectErrorRecord& record : Object::GetErrorRecords())
+    {
+        looseRecords += record.instanceID == loose.GetInstanceID() && record.message == "GameObject pointer is invalid";
+        scriptRecords += record.instanceID == script.GetInstanceID();
+    }
+    EXPECT_EQ(1, looseRecords);
+    EXPECT_EQ(0, scriptRecords);
+}
+} // namespace
