@@ -5,6 +5,7 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include <cstdint>
 
@@ -55,7 +56,7 @@ enum BuiltinVectorParam
     kShaderVecFogColor,
     kShaderVecColorSpaceGrey,
     kShaderVecNPOTScale,
-    kShaderVecWhiteTexelSize = 63, // 63..79: texel sizes of the built-in textures
+    kShaderVecWhiteTexelSize = 63, // 63..78: texel sizes of the built-in textures
     kShaderVecFFColor = 79,
     kShaderVecFFTextureEnvColor0 = 80, // 80..87
     kShaderVecFFMatEmission = 88,
@@ -130,13 +131,13 @@ struct BuiltinMatrixParamIndices
     BuiltinMatrixParamIndex entries[kGLStateMatrixCount];
 };
 
-// Values the device writes for shaders to read by name. The texture
-// environments of the built-in textures join this record with the shader
-// runtime's texture environments.
+// Values the device writes for shaders to read by name, and the texture
+// environments of the built-in textures (filled by the code that makes them).
 struct BuiltinShaderParamValues
 {
     Vector4f vectorParams[kShaderVecCount];
     Matrix4x4f matrixParams[kShaderMatCount];
+    ShaderLang::TexEnv texEnvParams[kShaderTexEnvCount];
 
     // All vectors and matrices zero, then the x of the four light positions 1.
     BuiltinShaderParamValues();

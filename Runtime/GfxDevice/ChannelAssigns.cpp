@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 
+#include "Runtime/Utilities/StringOperations.h"
+
 namespace
 {
 bool IsDefaultPair(int source, int target)
@@ -57,4 +59,19 @@ void ChannelAssigns::RecomputeDirectlyWired()
         if (m_Channels[target] != kShaderChannelNone)
             m_DirectlyWired = IsDefaultPair(m_Channels[target], target);
     }
+}
+
+ShaderChannel ChannelAssigns::ChannelNameToSource(const char* name)
+{
+    static const char* const kNames[kShaderChannelCount] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1",
+                                                            "TANGENT"};
+    if (name == nullptr)
+        return kShaderChannelNone;
+    std::string upper = ToUpper(std::string(name));
+    for (int i = 0; i < kShaderChannelCount; ++i)
+    {
+        if (upper == kNames[i])
+            return (ShaderChannel)i;
+    }
+    return kShaderChannelNone;
 }

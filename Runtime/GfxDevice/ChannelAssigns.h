@@ -40,6 +40,9 @@ public:
     // The natural input of a channel (position to vertex, normal to normal,
     // uv0 to texture coordinates 0, ...).
     static VertexComponent DefaultTargetOf(ShaderChannel source);
+    // "VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1", "TANGENT" in any
+    // letter case; kShaderChannelNone for any other text.
+    static ShaderChannel ChannelNameToSource(const char* name);
 
 private:
     void RecomputeDirectlyWired();

@@ -31,7 +31,10 @@ struct IndexBufferData;
 struct RenderSurfaceBase;
 struct SkinMeshRecord;
 struct SubMesh;
-struct TextureCombiners;
+// A pass's prepared texture stages; each device extends it.
+struct TextureCombiners
+{
+};
 struct VertexBufferData;
 struct RenderLoop;
 struct ShaderFloatParam;
@@ -72,10 +75,9 @@ public:
     virtual DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
     virtual DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
     // The *FromShader operations resolve their parameters against a property
-    // sheet and hand the values on; that needs the shader runtime's sheets,
-    // so they have no base body yet and each device supplies one.
+    // sheet and hand the values to the plain operation.
     virtual void SetBlendStateFromShader(const DeviceBlendState* state, const ShaderFloatParam& alphaRef,
-                                         const ShaderLang::PropertySheet* sheet) = 0;
+                                         const ShaderLang::PropertySheet* sheet);
     virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
@@ -105,10 +107,10 @@ public:
     virtual void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) = 0;
     virtual void SetMaterialFromShader(const ShaderVectorParam& ambient, const ShaderVectorParam& diffuse,
                                        const ShaderVectorParam& specular, const ShaderVectorParam& emission,
-                                       const ShaderFloatParam& shininess, const ShaderLang::PropertySheet* sheet) = 0;
+                                       const ShaderFloatParam& shininess, const ShaderLang::PropertySheet* sheet);
     virtual void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                              const float emission[4], float shininess) = 0;
-    virtual void SetColorFromShader(const ShaderVectorParam& color, const ShaderLang::PropertySheet* sheet) = 0;
+    virtual void SetColorFromShader(const ShaderVectorParam& color, const ShaderLang::PropertySheet* sheet);
     virtual void SetColor(const float color[4]) = 0;
 
     // --- Viewport and scissor -----------------------------------------------
@@ -136,8 +138,10 @@ public:
     virtual void SetMaterialProperties(const MaterialPropertyBlock& block) = 0;
 
     // --- GPU programs -------------------------------------------------------
-    // Needs the GPU program kinds; no base body yet, as above.
-    virtual GpuProgram* CreateGpuProgram(const std::string& source, ShaderErrors& errors) = 0;
+    // A program for the owner's text when the renderer runs its kind, else
+    // null (GpuProgram.h).
+    virtual GpuProgram* CreateGpuProgram(ShaderLang::SubProgram& owner, const std::string& source,
+                                         ShaderErrors& errors);
     // Null stages draw with the fixed-function pipeline.
     virtual void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
                             const ShaderLang::PropertySheet* sheet) = 0;
@@ -152,7 +156,7 @@ public:
     virtual void SetAmbient(const float ambient[4]) = 0;
     virtual void EnableFogFromShader(FogMode fogMode, const ShaderFloatParam& fogStart, const ShaderFloatParam& fogEnd,
                                      const ShaderFloatParam& fogDensity, const ShaderVectorParam& fogColor,
-                                     const ShaderLang::PropertySheet* sheet) = 0;
+                                     const ShaderLang::PropertySheet* sheet);
     virtual void EnableFog(const FogParams& fog) = 0;
     // Fog mode 0 and density 0 when fog was on.
     virtual void DisableFog() = 0;

@@ -7,8 +7,8 @@ class GfxDevice;
 
 typedef GfxDevice* (*GfxDeviceFactory)();
 
-// The OpenGL ES 2.0 device registers for level 2, the 1.1 device for level
-// 1, before InitializeGfxDevice runs.
+// Replaces the device made for a context level (level 2 makes the OpenGL ES
+// 2.0 device unless replaced; null makes none).
 void RegisterGfxDeviceFactory(int apiLevel, GfxDeviceFactory factory);
 
 // The context, its drawable and the matching device; null, with the reason

@@ -38,7 +38,6 @@ public:
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendStateFromShader(const DeviceBlendState*, const ShaderFloatParam&, const ShaderLang::PropertySheet*) override {}
     void SetBlendState(const DeviceBlendState*, float) override {}
     void SetRasterState(const DeviceRasterState*) override {}
     void SetDepthState(const DeviceDepthState*) override {}
@@ -64,10 +63,7 @@ public:
         lastBackface = backface;
     }
     void SetFFLighting(bool, bool, ColorMaterialMode) override {}
-    void SetMaterialFromShader(const ShaderVectorParam&, const ShaderVectorParam&, const ShaderVectorParam&,
-                               const ShaderVectorParam&, const ShaderFloatParam&, const ShaderLang::PropertySheet*) override {}
     void SetMaterial(const float*, const float*, const float*, const float*, float) override {}
-    void SetColorFromShader(const ShaderVectorParam&, const ShaderLang::PropertySheet*) override {}
     void SetColor(const float*) override {}
     void SetViewport(int, int, int, int) override {}
     void GetViewport(int values[4]) const override { values[0] = values[1] = values[2] = values[3] = 0; }
@@ -86,15 +82,12 @@ public:
     void SetTextureBias(int, float) override {}
     void SetTextureTransform(int, TextureDimension, TexGenMode, bool, const float*) override {}
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
-    GpuProgram* CreateGpuProgram(const std::string&, ShaderErrors&) override { return nullptr; }
     void SetShaders(ShaderLang::SubProgram*, ShaderLang::SubProgram*, const ShaderLang::PropertySheet*) override {}
     bool IsShaderActive() const override { return false; }
     void DestroySubProgram(ShaderLang::SubProgram*) override {}
     void DisableLights(int) override {}
     void SetLight(int, const GfxVertexLight&) override {}
     void SetAmbient(const float*) override {}
-    void EnableFogFromShader(FogMode, const ShaderFloatParam&, const ShaderFloatParam&, const ShaderFloatParam&,
-                             const ShaderVectorParam&, const ShaderLang::PropertySheet*) override {}
     void EnableFog(const FogParams&) override {}
     void DisableFog() override {}
     VBO* CreateVBO() override;

@@ -1,0 +1,45 @@
+#include "External/shaderlang/ShaderLang.h"
+
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/GlobalProperties.h"
+#include "Runtime/Shaders/ShaderTags.h"
+
+#include <climits>
+
+namespace
+{
+bool g_Initialized = false;
+int g_GlobalMaximumLOD = INT_MAX;
+} // namespace
+
+void InitShaderLang()
+{
+    if (g_Initialized)
+        return;
+    g_Initialized = true;
+    g_GlobalMaximumLOD = INT_MAX;
+    ShaderLang::CreateGlobalShaderProperties();
+}
+
+void CleanupShaderLang()
+{
+    ShaderLang::DestroyGlobalShaderProperties();
+    FastPropertyName::Cleanup();
+    ClearShaderTags();
+    g_Initialized = false;
+}
+
+bool IsShaderLangInitialized()
+{
+    return g_Initialized;
+}
+
+int GetGlobalMaximumShaderLOD()
+{
+    return g_GlobalMaximumLOD;
+}
+
+void SetGlobalMaximumShaderLOD(int lod)
+{
+    g_GlobalMaximumLOD = lod;
+}

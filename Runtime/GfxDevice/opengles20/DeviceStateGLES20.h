@@ -1,0 +1,96 @@
+#pragma once
+// The OpenGL ES 2.0 device's shadow copy of the GL state and of the
+// fixed-function state it emulates. Every value reads "invalid" (-1, -1.0 or
+// -1000.0) after InvalidateState, so the next set call always reaches GL.
+
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <cstdint>
+
+struct TextureUnitStateGLES20
+{
+    int texture;            // texture ID bound on the unit
+    int dimension;          // 2 two-dimensional, 4 cube
+    uint32_t colorCombiner; // packed combine words of the stage
+    uint32_t alphaCombiner;
+    float constantColor[4];
+    int texGen; // generation mode; -1 not yet set
+    Matrix4x4f textureMatrix;
+    float mipBias; // stored, not sent to GL
+    bool identityMatrix;
+    bool needsPosition; // generation 2 or 3
+    bool needsNormal;   // generation 1, 4 or 5
+
+    void Reset();
+};
+
+struct TransformStateGLES20
+{
+    enum DirtyBits
+    {
+        kWorldDirty = 1,
+        kViewDirty = 2,
+        kProjectionDirty = 4,
+    };
+
+    Matrix4x4f world;
+    Matrix4x4f view;
+    Matrix4x4f deviceProjection;
+    Matrix4x4f projection;
+    Matrix4x4f worldView;
+    uint32_t dirty;
+
+    // Recomputes view x world when the world or the view changed.
+    void UpdateWorldView();
+};
+
+enum
+{
+    kMaxTextureUnitsGLES20 = 8,
+    kMaxLightsGLES20 = 8,
+};
+
+struct DeviceStateGLES20
+{
+    int depthFunc; // GL enum
+    int depthWrite;
+    int blending;
+    int srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha; // GL enums
+    int blendOp, blendOpAlpha;                            // GL enums
+    int alphaTest;                                        // CompareFunction
+    float alphaValue;
+
+    int culling; // CullMode
+    bool appBackfaceMode;
+    bool userBackfaceMode;
+    int normalization;
+    int scissor;
+
+    bool lighting;
+    bool separateSpecular;
+
+    float matDiffuse[4];
+    float matAmbient[4];
+    float matSpecular[4];
+    float matEmissive[4];
+    float ambient[4]; // the scene ambient of SetAmbient
+    float matShininess; // already multiplied by 128
+
+    int colorMaterial;
+    float offsetFactor, offsetUnits;
+    int colorWriteMask;
+    float color[4]; // fixed-function constant colour
+
+    TextureUnitStateGLES20 textures[kMaxTextureUnitsGLES20];
+    int textureUnitCount;
+    int activeTextureUnit;
+    uint32_t positionTexGen; // bit per unit whose generation needs the position
+    uint32_t normalTexGen;   // bit per unit whose generation needs the normal
+    int vertexLightCount;
+    int lightType[kMaxLightsGLES20]; // 1 directional
+
+    TransformStateGLES20 transform;
+
+    int viewport[4];
+    int scissorRect[4];
+};

@@ -1,0 +1,411 @@
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+
+#include "Platform/gles/GLESContext.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
+#include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GraphicsCapsGLES20.h"
+#include "Runtime/GfxDevice/opengles20/ProgramCacheGLES20.h"
+#include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
+#include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
+#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+#include <algorithm>
+
+GfxDevice* CreateGfxDeviceGLES20()
+{
+    ProbeCapsGLES20();
+    return ORREX_NEW(GfxDeviceGLES20, kMemRenderer)();
+}
+
+GfxDeviceGLES20::GfxDeviceGLES20()
+    : m_DynamicVBO(nullptr), m_SubProgram(nullptr), m_Sheet(nullptr), m_CurrBlendState(nullptr),
+      m_CurrDepthState(nullptr), m_CurrStencilState(nullptr), m_CurrStencilRef(-1), m_CurrRasterState(nullptr)
+{
+    // Alpha factors are the only cache values the state reset keeps.
+    m_State.srcBlendAlpha = -1;
+    m_State.dstBlendAlpha = -1;
+    ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
+    GetFrameStats().ResetCounters();
+    GetFrameStats().ResetClearCounters();
+    InvalidateState();
+    SetRendererInfo(kGfxRendererOpenGLES20, true, false);
+    m_CurrBlendState = nullptr;
+    m_CurrDepthState = nullptr;
+    m_CurrStencilState = nullptr;
+    m_CurrRasterState = nullptr;
+}
+
+GfxDeviceGLES20::~GfxDeviceGLES20()
+{
+    ORREX_DELETE(m_DynamicVBO, kMemRenderer);
+    if (m_Immediate.quadIndexBuffer != 0)
+        glDeleteBuffers(1, &m_Immediate.quadIndexBuffer);
+}
+
+void GfxDeviceGLES20::ReportUnavailable(const char* operation)
+{
+    if (std::find(m_ReportedUnavailable.begin(), m_ReportedUnavailable.end(), operation) != m_ReportedUnavailable.end())
+        return;
+    m_ReportedUnavailable.push_back(operation);
+    ErrorString(FormatString("%s is not available on the OpenGL ES 2.0 device", operation));
+}
+
+void GfxDeviceGLES20::InvalidateState()
+{
+    FogParams& fog = GetFogParamsForWrite();
+    fog.mode = kFogUnknown;
+    for (float& c : fog.color)
+        c = -1.0f;
+    fog.start = fog.end = fog.density = -1.0f;
+
+    DeviceStateGLES20& s = m_State;
+    s.lighting = false;
+    s.separateSpecular = false;
+    s.alphaValue = -1.0f;
+    s.depthFunc = s.depthWrite = s.blending = -1;
+    s.srcBlend = s.dstBlend = -1;
+    s.blendOp = s.blendOpAlpha = -1;
+    s.alphaTest = -1;
+    s.culling = -1;
+    s.normalization = -1;
+    s.scissor = -1;
+    for (int i = 0; i < 4; ++i)
+    {
+        s.matDiffuse[i] = s.matAmbient[i] = s.matSpecular[i] = s.matEmissive[i] = -1.0f;
+        s.ambient[i] = -1.0f;
+        s.color[i] = -1.0f;
+    }
+    s.matShininess = -1.0f;
+    s.colorMaterial = -1;
+    s.offsetFactor = s.offsetUnits = -1000.0f;
+    s.colorWriteMask = -1;
+    m_CurrStencilRef = -1;
+    s.activeTextureUnit = -1;
+    for (TextureUnitStateGLES20& unit : s.textures)
+        unit.Reset();
+    s.textureUnitCount = 0;
+    s.positionTexGen = s.normalTexGen = 0;
+    s.vertexLightCount = 0;
+    for (int& type : s.lightType)
+        type = kLightDirectional;
+    s.appBackfaceMode = false;
+    s.userBackfaceMode = false;
+    glFrontFace(GL_CW);
+    InvalidateProgramCacheGLES20();
+    SetVertexColorPresentGLES20(true);
+    for (int i = 0; i < 4; ++i)
+        s.viewport[i] = s.scissorRect[i] = 0;
+    m_SubProgram = nullptr;
+    m_Sheet = nullptr;
+    m_Immediate.Invalidate();
+    ResetVertexArrayStateGLES20();
+
+    TransformStateGLES20& t = s.transform;
+    t.world.SetIdentity();
+    t.view.SetIdentity();
+    t.projection.SetIdentity();
+    t.deviceProjection.SetIdentity();
+    t.worldView.SetIdentity();
+    t.dirty = TransformStateGLES20::kWorldDirty | TransformStateGLES20::kViewDirty |
+              TransformStateGLES20::kProjectionDirty;
+
+    BuiltinShaderParamValues& values = GetBuiltinParamValues();
+    const Vector4f one(1.0f, 1.0f, 1.0f, 1.0f);
+    const Vector4f zero(0.0f, 0.0f, 0.0f, 0.0f);
+    for (int i = kShaderVecFFMatEmission; i <= kShaderVecFFMatShininess; ++i)
+        values.vectorParams[i] = one;
+    values.vectorParams[kShaderVecFFFogColor] = zero;
+    values.vectorParams[kShaderVecFFFogParams] = zero;
+    values.vectorParams[kShaderVecFFAlphaTestRef] = zero;
+    values.vectorParams[kShaderVecFFColor] = one;
+    for (int i = 0; i < kMaxTextureUnitsGLES20; ++i)
+        values.vectorParams[kShaderVecFFTextureEnvColor0 + i] = zero;
+}
+
+void GfxDeviceGLES20::OnRenderLoopBegin(RenderLoop* /*loop*/, bool /*flag*/) {}
+
+void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+    GLbitfield bits = 0;
+    // The back buffer is the only target here, and it always takes colour.
+    if (clearFlags & kGfxClearColor)
+    {
+        if (m_State.colorWriteMask != kColorWriteAll)
+        {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            m_State.colorWriteMask = kColorWriteAll;
+            m_CurrBlendState = nullptr;
+        }
+        glClearColor(color[0], color[1], color[2], color[3]);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearDepth)
+    {
+        glDepthMask(GL_TRUE);
+        m_State.depthWrite = 1;
+        m_CurrDepthState = nullptr;
+        glClearDepthf(depth);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearStencil)
+    {
+        glClearStencil(stencil);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(bits);
+}
+
+void GfxDeviceGLES20::SetInvertProjection(bool /*invert*/) {}
+
+bool GfxDeviceGLES20::GetInvertProjection() const
+{
+    return false;
+}
+
+void GfxDeviceGLES20::SetSRGBWrite(bool /*enable*/) {}
+
+bool GfxDeviceGLES20::GetSRGBWrite()
+{
+    return false;
+}
+
+void GfxDeviceGLES20::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* /*fragment*/,
+                                 const ShaderLang::PropertySheet* sheet)
+{
+    GpuProgram* program = vertex != nullptr ? vertex->GetGpuProgram() : nullptr;
+    m_SubProgram = program != nullptr && program->GetKind() == kGpuProgramGLSL ? vertex : nullptr;
+    m_Sheet = sheet;
+}
+
+bool GfxDeviceGLES20::IsShaderActive() const
+{
+    return m_SubProgram != nullptr;
+}
+
+void GfxDeviceGLES20::DestroySubProgram(ShaderLang::SubProgram* subProgram)
+{
+    if (subProgram == nullptr)
+        return;
+    // A destroyed variant must not be drawn with.
+    if (m_SubProgram == subProgram)
+        m_SubProgram = nullptr;
+    ORREX_DELETE(subProgram, kMemRenderer);
+}
+
+VBO* GfxDeviceGLES20::CreateVBO()
+{
+    VBO* vbo = ORREX_NEW(GLES2VBO, kMemVertexData)();
+    LinkVBO(*vbo);
+    return vbo;
+}
+
+void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnlinkVBO(*vbo);
+    ORREX_DELETE(vbo, kMemVertexData);
+}
+
+DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = ORREX_NEW(DynamicGLES2VBO, kMemRenderer)();
+    return *m_DynamicVBO;
+}
+
+void GfxDeviceGLES20::BeginSkinning(int /*jobCount*/)
+{
+    ReportUnavailable("Skinning");
+}
+
+bool GfxDeviceGLES20::SkinMesh(const SkinMeshRecord& /*record*/, VBO* /*vbo*/)
+{
+    ReportUnavailable("Skinning");
+    return false;
+}
+
+void GfxDeviceGLES20::EndSkinning() {}
+
+void GfxDeviceGLES20::BeginStaticBatching(const ChannelAssigns& /*channels*/, bool /*strips*/)
+{
+    ReportUnavailable("Static batching");
+}
+
+void GfxDeviceGLES20::StaticBatchMesh(uint32_t, uint32_t, const SubMesh&, const uint8_t*, int) {}
+
+void GfxDeviceGLES20::EndStaticBatching(VBO&, const Matrix4x4f&, int, int, int) {}
+
+void GfxDeviceGLES20::BeginDynamicBatching(const ChannelAssigns&, uint32_t, uint32_t, uint32_t, bool)
+{
+    ReportUnavailable("Dynamic batching");
+}
+
+uint32_t GfxDeviceGLES20::DynamicBatchMesh(const Matrix4x4f&, const VertexBufferData&, uint32_t, uint32_t,
+                                           const IndexBufferData&, uint32_t, uint32_t)
+{
+    return 0;
+}
+
+void GfxDeviceGLES20::EndDynamicBatching(int /*transformType*/) {}
+
+RenderSurfaceBase* GfxDeviceGLES20::CreateRenderColorSurface(TextureID, int, int, int, uint32_t)
+{
+    ReportUnavailable("Render textures");
+    return nullptr;
+}
+
+RenderSurfaceBase* GfxDeviceGLES20::CreateRenderDepthSurface(TextureID, int, int, DepthBufferFormat)
+{
+    ReportUnavailable("Render textures");
+    return nullptr;
+}
+
+void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceBase*& surface)
+{
+    if (surface == nullptr)
+        return;
+    ReportUnavailable("Render textures");
+    surface = nullptr;
+    InvalidateState();
+}
+
+void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
+                                       int /*mipLevel*/, int /*face*/)
+{
+    // Only the back buffer exists; asking for it changes nothing.
+    bool backBuffer = depthSurface == nullptr && (count == 0 || colorSurfaces == nullptr || colorSurfaces[0] == nullptr);
+    if (!backBuffer)
+        ReportUnavailable("Render textures");
+}
+
+RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderColorSurface(int /*index*/)
+{
+    return nullptr;
+}
+
+RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderDepthSurface()
+{
+    return nullptr;
+}
+
+void GfxDeviceGLES20::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t,
+                                      int)
+{
+    ReportUnavailable("Texture upload");
+}
+
+void GfxDeviceGLES20::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int)
+{
+    ReportUnavailable("Texture upload");
+}
+
+void GfxDeviceGLES20::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int)
+{
+    ReportUnavailable("Texture upload");
+}
+
+void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int)
+{
+    ErrorString("3D textures are not supported by OpenGLES!");
+}
+
+void GfxDeviceGLES20::DeleteTexture(TextureID texture)
+{
+    GLuint name = (GLuint)texture;
+    glDeleteTextures(1, &name);
+    int units = std::min(gGraphicsCaps.maxTexImageUnits, (int)kMaxTextureUnitsGLES20);
+    for (int unit = 0; unit < units; ++unit)
+    {
+        if (m_State.textures[unit].texture == texture)
+            m_State.textures[unit].Reset();
+    }
+}
+
+void GfxDeviceGLES20::BeginFrame(bool /*flag*/) {}
+void GfxDeviceGLES20::EndFrame() {}
+
+bool GfxDeviceGLES20::IsInsideFrame() const
+{
+    return true;
+}
+
+void GfxDeviceGLES20::PresentFrame()
+{
+    PresentRenderbuffer();
+}
+
+bool GfxDeviceGLES20::IsValidState()
+{
+    return true;
+}
+
+void GfxDeviceGLES20::FinishRendering()
+{
+    glFinish();
+}
+
+bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
+{
+    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    return true;
+}
+
+bool GfxDeviceGLES20::ReadbackImage(ImageView&, int, int, int, int, int, int)
+{
+    ReportUnavailable("Image read-back");
+    return false;
+}
+
+void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int)
+{
+    ReportUnavailable("Render textures");
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForTexGen(int unit) const
+{
+    if (unit >= m_State.textureUnitCount || m_SubProgram != nullptr)
+        return false;
+    return m_State.textures[unit].needsPosition;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForTexGen(int unit) const
+{
+    if (unit >= m_State.textureUnitCount || m_SubProgram != nullptr)
+        return false;
+    return m_State.textures[unit].needsNormal;
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForAnyTexGen() const
+{
+    return m_State.positionTexGen != 0 && m_SubProgram == nullptr;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForAnyTexGen() const
+{
+    return m_State.normalTexGen != 0 && m_SubProgram == nullptr;
+}
+
+void GfxDeviceGLES20::RecreateResources()
+{
+    RecreateVBOs();
+    ClearFixedFunctionCaches();
+    InvalidateState();
+}
+
+int GfxDeviceGLES20::GetDefaultRTFormat() const
+{
+    // The back buffer is the only colour target and holds the default 32-bit
+    // format (0), which is also the answer for unsupported formats.
+    return 0;
+}
+
+int GfxDeviceGLES20::GetDefaultHDRRTFormat() const
+{
+    return GetDefaultRTFormat();
+}

@@ -1,0 +1,215 @@
+#pragma once
+// The graphics device for OpenGL ES 2.0. It keeps a shadow copy of the GL
+// state and skips every GL call that would change nothing, emulates the
+// fixed-function pipeline with generated GLSL programs, and feeds programs
+// their built-in uniforms (matrices, lights, material, fog, texture
+// matrices) right before each draw. Main thread only.
+//
+// Texture upload, render textures, skinning and draw batching are not part
+// of this device yet: those operations log that they are unavailable.
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderStateCache.h"
+#include "Runtime/GfxDevice/opengles20/DeviceStateGLES20.h"
+#include "Runtime/GfxDevice/opengles20/ImmediateModeGLES20.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+
+#include <GLES2/gl2.h>
+
+class DynamicGLES2VBO;
+class GpuProgramParameters;
+
+struct DeviceDepthStateGLES20 : DeviceDepthState
+{
+    GLenum depthFunc;
+};
+
+struct DeviceStencilStateGLES20 : DeviceStencilState
+{
+    GLenum stencilFuncFront, stencilFailOpFront, depthFailOpFront, depthPassOpFront;
+    GLenum stencilFuncBack, stencilFailOpBack, depthFailOpBack, depthPassOpBack;
+};
+
+struct TextureCombinersGLES20 : TextureCombiners
+{
+    int count;
+    const ShaderLang::TextureStage* stages;
+};
+
+class GfxDeviceGLES20 : public GfxDevice
+{
+public:
+    GfxDeviceGLES20();
+    ~GfxDeviceGLES20() override;
+
+    void InvalidateState() override;
+    void OnRenderLoopBegin(RenderLoop* loop, bool flag) override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    void SetInvertProjection(bool invert) override;
+    bool GetInvertProjection() const override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool enable) override;
+
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void GetWorldViewMatrix(Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldMatrix() const override;
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override;
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
+    void SetNormalizationBackface(NormalizationMode mode, bool backface) override;
+
+    void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emission[4],
+                     float shininess) override;
+    void SetColor(const float color[4]) override;
+
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int values[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    void GetScissorRect(int values[4]) const override;
+
+    TextureCombiners* CreateTextureCombiners(int count, const ShaderLang::TextureStage* stages,
+                                             const ShaderLang::PropertySheet* sheet) override;
+    void DeleteTextureCombiners(TextureCombiners*& combiners) override;
+    void SetTextureCombiners(TextureCombiners* combiners, const ShaderLang::PropertySheet* sheet) override;
+    void SetTexture(int unit, TextureID texture, TextureDimension dim) override;
+    void SetTextureParams(TextureID texture, TextureDimension dim, TextureFilterMode filter, TextureWrapMode wrap,
+                          int anisoLevel, bool hasMipMaps) override;
+    void SetTextureBias(int unit, float bias) override;
+    void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity,
+                             const float matrix[16]) override;
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
+
+    void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
+                    const ShaderLang::PropertySheet* sheet) override;
+    bool IsShaderActive() const override;
+    void DestroySubProgram(ShaderLang::SubProgram* subProgram) override;
+
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float ambient[4]) override;
+    void EnableFog(const FogParams& fog) override;
+    void DisableFog() override;
+
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO& GetDynamicVBO() override;
+
+    void BeginSkinning(int jobCount) override;
+    bool SkinMesh(const SkinMeshRecord& record, VBO* vbo) override;
+    void EndSkinning() override;
+    void BeginStaticBatching(const ChannelAssigns& channels, bool strips) override;
+    void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const SubMesh& subMesh, const uint8_t* indexData,
+                         int indexCount) override;
+    void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int value0, int value1) override;
+    void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t maxVertices,
+                              uint32_t maxIndices, bool strips) override;
+    uint32_t DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
+                              uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
+                              uint32_t indexCount) override;
+    void EndDynamicBatching(int transformType) override;
+
+    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int format,
+                                                uint32_t flags) override;
+    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height,
+                                                DepthBufferFormat format) override;
+    void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
+    void SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface, int mipLevel,
+                          int face) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
+
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int masterTextureLimit) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
+                                int height, int format) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
+                           int mipCount) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int width, int height, int depth, int format,
+                         int mipCount) override;
+    void DeleteTexture(TextureID texture) override;
+
+    void BeginFrame(bool flag) override;
+    void EndFrame() override;
+    bool IsInsideFrame() const override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    void FinishRendering() override;
+
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
+
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
+
+    void BeforeDrawCall(bool immediateMode) override;
+
+    bool IsPositionRequiredForTexGen(int unit) const override;
+    bool IsNormalRequiredForTexGen(int unit) const override;
+    bool IsPositionRequiredForAnyTexGen() const override;
+    bool IsNormalRequiredForAnyTexGen() const override;
+
+    void RecreateResources() override;
+    int GetDefaultRTFormat() const override;
+    int GetDefaultHDRRTFormat() const override;
+
+    // Inspection for tests and tools.
+    const DeviceStateGLES20& GetState() const { return m_State; }
+    const ImmediateModeGLES20& GetImmediate() const { return m_Immediate; }
+    ShaderLang::SubProgram* GetActiveSubProgram() const { return m_SubProgram; }
+
+private:
+    void ActivateTextureUnit(int unit);
+    void UpdateTexGenMasks(int unit);
+    void ApplyFrontFace();
+    void UploadBuiltinMatrices(const BuiltinMatrixParamIndices& indices);
+    bool ComputeTextureMatrix(int unit, Matrix4x4f& out);
+    void ApplyPropertyBlock(GpuProgramParameters& params);
+    void DrawImmediate();
+    void ReportUnavailable(const char* operation);
+
+    DeviceStateGLES20 m_State;
+    DynamicGLES2VBO* m_DynamicVBO;
+    ShaderLang::SubProgram* m_SubProgram;
+    const ShaderLang::PropertySheet* m_Sheet;
+
+    RenderStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
+    RenderStateCache<GfxDepthState, DeviceDepthStateGLES20> m_DepthStates;
+    RenderStateCache<GfxStencilState, DeviceStencilStateGLES20> m_StencilStates;
+    RenderStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
+
+    const DeviceBlendState* m_CurrBlendState;
+    const DeviceDepthState* m_CurrDepthState;
+    const DeviceStencilState* m_CurrStencilState;
+    int m_CurrStencilRef;
+    const DeviceRasterState* m_CurrRasterState;
+
+    MaterialPropertyBlock m_MaterialProperties;
+    ImmediateModeGLES20 m_Immediate;
+    // Operations already reported as unavailable, each logged once.
+    vector_labeled<const char*, kMemRenderer> m_ReportedUnavailable;
+};
+
+// Probes the capabilities of the current context, then makes the device.
+GfxDevice* CreateGfxDeviceGLES20();

@@ -1,0 +1,41 @@
+#pragma once
+// Compile, link-report and uniform-recording steps shared by the user GLSL
+// programs and the generated fixed-function programs of OpenGL ES 2.0.
+// Main thread only (GL context thread).
+
+#include <GLES2/gl2.h>
+
+class GpuProgramParameters;
+namespace ShaderLang
+{
+class PropertySheet;
+}
+
+enum GlslLogKind
+{
+    kGlslLogVertexShader = 0,
+    kGlslLogFragmentShader = 1,
+    kGlslLogProgram = 2,
+};
+
+// Sets the one source string and compiles; on failure prints the driver's
+// log together with the source. True when it compiled.
+bool CompileGLSLShader(GLuint shader, const char* source);
+
+// Prints "-------- GLSL source: " and the source line by line (when given),
+// then "-------- GLSL error: " and the driver's log. False, printing nothing,
+// when the log is empty.
+bool PrintGLSLLog(GLuint object, int kind, const char* source);
+
+// The active uniforms of a linked user program into the list: built-in names
+// under their engine names, arrays element by element, samplers on texture
+// unit n for the n-th sampler. Binds the program.
+void RecordGlslUniforms(GLuint program, GpuProgramParameters& params);
+// The same for a generated program: floats, vectors and matrices only, no
+// arrays, nothing skipped.
+void RecordFixedFunctionUniforms(GLuint program, GpuProgramParameters& params);
+
+// Uploads every value parameter of the list from the sheet (built-in
+// values, the sheet, the global sheet, defaults), sorting the list first
+// when it changed. The program must be bound.
+void UploadParameterValues(GpuProgramParameters& params, const ShaderLang::PropertySheet* sheet);

@@ -1,0 +1,22 @@
+#include "Runtime/Shaders/SubProgram.h"
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+
+namespace ShaderLang
+{
+SubProgram::SubProgram(const std::string& source, ShaderErrors& errors) : m_Params(1), m_Program(nullptr)
+{
+    m_Program = GetGfxDevice().CreateGpuProgram(*this, source, errors);
+}
+
+SubProgram::~SubProgram()
+{
+    ORREX_DELETE(m_Program, kMemRenderer);
+}
+
+void SubProgram::SetFogVariants(bool on)
+{
+    m_Params.resize(on ? kFogModeCount : 1);
+}
+} // namespace ShaderLang

@@ -1,0 +1,237 @@
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+
+#include "opengles20/Support/GLES20DeviceTestContext.h"
+
+#include <cmath>
+
+namespace
+{
+const Pixel kWhite = {255, 255, 255, 255};
+const Pixel kOpaqueRed = {255, 0, 0, 255};
+
+// The uniform's value in the program the device bound last.
+std::vector<float> UniformValue(const char* name, int components)
+{
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    GLint location = glGetUniformLocation((GLuint)program, name);
+    std::vector<float> values(16, -12345.0f);
+    if (location >= 0)
+        glGetUniformfv((GLuint)program, location, values.data());
+    values.resize(components);
+    return values;
+}
+
+void ExpectVector(const std::vector<float>& actual, float x, float y, float z, float w, float tolerance = 1e-5f)
+{
+    ASSERT_EQ(4u, actual.size());
+    EXPECT_NEAR(x, actual[0], tolerance);
+    EXPECT_NEAR(y, actual[1], tolerance);
+    EXPECT_NEAR(z, actual[2], tolerance);
+    EXPECT_NEAR(w, actual[3], tolerance);
+}
+
+class GLES20DrawTest : public GLES20DeviceTest
+{
+protected:
+    void DrawTriangle(float z = 0.0f)
+    {
+        Device().ImmediateBegin(kPrimitiveTriangles);
+        Device().ImmediateVertex(-0.5f, -0.5f, z);
+        Device().ImmediateVertex(0.5f, -0.5f, z);
+        Device().ImmediateVertex(0.0f, 0.5f, z);
+        Device().ImmediateEnd();
+    }
+};
+} // namespace
+
+TEST_F(GLES20DrawTest, CreationPrintsItsLineAndSetsTheRendererFacts)
+{
+    // The capability probe prints its lines first.
+    const std::string line = "Creating OpenGLES2.0 graphics device\n";
+    const std::string& output = DeviceCreationOutput();
+    ASSERT_GE(output.size(), line.size());
+    EXPECT_EQ(line, output.substr(output.size() - line.size()));
+    EXPECT_EQ(kGfxRendererOpenGLES20, Device().GetRenderer());
+    EXPECT_TRUE(Device().UsesOpenGLTextureCoords());
+    EXPECT_FALSE(Device().UsesHalfTexelOffset());
+    EXPECT_TRUE(Device().IsInsideFrame());
+}
+
+TEST_F(GLES20DrawTest, ClearReadsBackAsTheClearColourEverywhere)
+{
+    ClearTo(1.0f, 0.0f, 0.0f, 1.0f);
+    std::vector<uint8_t> pixels = Capture();
+    size_t wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            wrong += PixelAt(pixels, x, y) == kOpaqueRed ? 0 : 1;
+    EXPECT_EQ(0u, wrong);
+    Device().PresentFrame();
+}
+
+TEST_F(GLES20DrawTest, WhiteTriangleThroughImmediateModeAndTheFixedFunctionProgram)
+{
+    ClearTo(1.0f, 0.0f, 0.0f, 1.0f);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Device().SetColor(white);
+    DrawTriangle();
+
+    std::vector<uint8_t> pixels = Capture();
+    EXPECT_EQ(kWhite, PixelAt(pixels, kWidth / 2, kHeight / 2));
+    EXPECT_EQ(kWhite, PixelAt(pixels, kWidth / 2, kHeight / 4 + 2));
+    EXPECT_EQ(kOpaqueRed, PixelAt(pixels, 5, 5));
+    EXPECT_EQ(kOpaqueRed, PixelAt(pixels, kWidth - 5, kHeight - 5));
+    // The triangle's top corner is at three quarters of the height.
+    EXPECT_EQ(kOpaqueRed, PixelAt(pixels, kWidth / 2, kHeight * 3 / 4 + 3));
+
+    const GfxDeviceStats& stats = Device().GetFrameStats();
+    EXPECT_EQ(1, stats.drawCalls);
+    EXPECT_EQ(1, stats.triangles);
+    EXPECT_EQ(3, stats.vertices);
+    FixedFunctionCacheSizes sizes = GetFixedFunctionCacheSizes();
+    EXPECT_EQ(1u, sizes.programs);
+}
+
+TEST_F(GLES20DrawTest, WorldViewAndProjectionPlaceTheTriangle)
+{
+    ClearTo(1.0f, 0.0f, 0.0f, 1.0f);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Device().SetColor(white);
+    Matrix4x4f view, world;
+    view.SetTranslate(Vector3f(0.5f, 0.0f, 0.0f));
+    world.SetScale(Vector3f(0.5f, 0.5f, 1.0f));
+    Device().SetViewMatrix(view);
+    Device().SetWorldMatrix(world);
+    DrawTriangle();
+
+    // Half the size and moved right by a quarter of the width.
+    std::vector<uint8_t> pixels = Capture();
+    EXPECT_EQ(kWhite, PixelAt(pixels, kWidth * 3 / 4, kHeight / 2));
+    EXPECT_EQ(kOpaqueRed, PixelAt(pixels, kWidth / 2 - 10, kHeight / 2));
+}
+
+TEST_F(GLES20DrawTest, LightUniformsCarryViewSpaceValues)
+{
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
+    Device().SetViewMatrix(view);
+
+    GfxVertexLight directional = {};
+    directional.position[0] = 0.0f;
+    directional.position[1] = 0.0f;
+    directional.position[2] = 1.0f;
+    directional.color[0] = 0.5f;
+    directional.color[1] = 0.25f;
+    directional.color[2] = 1.0f;
+    directional.color[3] = 1.0f;
+    directional.type = kLightDirectional;
+    Device().SetLight(0, directional);
+
+    GfxVertexLight spot = {};
+    spot.position[0] = 1.0f;
+    spot.position[1] = 1.0f;
+    spot.position[2] = 1.0f;
+    spot.spotDirection[2] = -1.0f;
+    spot.color[0] = spot.color[1] = spot.color[2] = spot.color[3] = 1.0f;
+    spot.quadAtten = 0.25f;
+    spot.spotAngle = 60.0f;
+    spot.type = kLightSpot;
+    Device().SetLight(1, spot);
+
+    GfxVertexLight point = spot;
+    point.spotAngle = 0.0f;
+    point.type = kLightPoint;
+    Device().SetLight(2, point);
+    Device().DisableLights(3);
+
+    const float ambient[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+    Device().SetAmbient(ambient);
+    Device().SetFFLighting(true, true, kColorMatDisabled);
+    const float one[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Device().SetMaterial(one, one, one, one, 0.5f);
+    Device().DisableFog();
+
+    ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
+    DrawTriangle();
+
+    ExpectVector(UniformValue("orrex_LightColor0", 4), 0.5f, 0.25f, 1.0f, 1.0f);
+    // A directional light points at the light: the negated view-space direction.
+    ExpectVector(UniformValue("orrex_LightPosition0", 4), 0.0f, 0.0f, -1.0f, 0.0f);
+    ExpectVector(UniformValue("glstate_light0_spotDirection", 4), 0.0f, 0.0f, 1.0f, 0.0f);
+    ExpectVector(UniformValue("orrex_LightAtten0", 4), -1.0f, 1.0f, 0.0f, 0.0f);
+
+    ExpectVector(UniformValue("orrex_LightPosition1", 4), 2.0f, 3.0f, 4.0f, 1.0f);
+    ExpectVector(UniformValue("glstate_light1_spotDirection", 4), 0.0f, 0.0f, 1.0f, 0.0f);
+    float cosHalf = std::cos(30.0f * 3.14159265f / 180.0f);
+    float falloff = 1.0f / (std::cos(15.0f * 3.14159265f / 180.0f) - cosHalf);
+    ExpectVector(UniformValue("orrex_LightAtten1", 4), cosHalf, falloff, 0.25f, 0.0f, 1e-4f);
+
+    ExpectVector(UniformValue("orrex_LightAtten2", 4), -1.0f, 1.0f, 0.25f, 0.0f);
+    // The unused fourth light is black at (0, 0, 1, 0).
+    ExpectVector(UniformValue("orrex_LightColor3", 4), 0.0f, 0.0f, 0.0f, 0.0f);
+    ExpectVector(UniformValue("orrex_LightPosition3", 4), 0.0f, 0.0f, 1.0f, 0.0f);
+
+    ExpectVector(UniformValue("_glesLightModel.ambient", 4), 0.1f, 0.2f, 0.3f, 1.0f);
+    ExpectVector(UniformValue("_glesFrontMaterial.diffuse", 4), 1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_NEAR(64.0f, UniformValue("_glesFrontMaterial.shininess", 1)[0], 1e-4f);
+}
+
+TEST_F(GLES20DrawTest, FogUniformsCarryTheFactorsOfEachMode)
+{
+    struct Case
+    {
+        const char* name;
+        FogMode mode;
+        float start, end, density;
+        float z, w;
+    } cases[] = {
+        {"linear", kFogLinear, 10.0f, 30.0f, 0.5f, -1.0f / 20.0f, 30.0f / 20.0f},
+        {"linear without a range", kFogLinear, 5.0f, 5.00001f, 0.5f, 0.0f, 0.0f},
+        {"exponential", kFogExp, 10.0f, 30.0f, 0.5f, 0.0f, 0.0f},
+        {"exponential squared", kFogExp2, 10.0f, 30.0f, 0.25f, 0.0f, 0.0f},
+    };
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Device().SetColor(white);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FogParams fog;
+        fog.mode = c.mode;
+        fog.color[0] = 0.0f;
+        fog.color[1] = 0.5f;
+        fog.color[2] = 1.0f;
+        fog.color[3] = 1.0f;
+        fog.start = c.start;
+        fog.end = c.end;
+        fog.density = c.density;
+        Device().EnableFog(fog);
+        DrawTriangle();
+        ExpectVector(UniformValue("_glesFogParams", 4), c.density * 1.2011224f, c.density * 1.442695f, c.z, c.w);
+        ExpectVector(UniformValue("_glesFogColor", 4), 0.0f, 0.5f, 1.0f, 1.0f);
+    }
+}
+
+TEST_F(GLES20DrawTest, LinearFogMixesTheFogColourByDepth)
+{
+    ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Device().SetColor(white);
+    FogParams fog = {kFogLinear, {0.0f, 0.0f, 1.0f, 1.0f}, 0.0f, 1.0f, 0.0f};
+    Device().EnableFog(fog);
+    // Fog is computed per vertex from the eye distance: a tiny triangle half
+    // way into a 0..1 fog range, scaled back up by the projection, comes out
+    // half white, half blue.
+    Matrix4x4f view, world, projection;
+    view.SetTranslate(Vector3f(0.0f, 0.0f, -0.5f));
+    world.SetScale(Vector3f(0.01f, 0.01f, 1.0f));
+    projection.SetScale(Vector3f(100.0f, 100.0f, 1.0f));
+    Device().SetViewMatrix(view);
+    Device().SetWorldMatrix(world);
+    Device().SetProjectionMatrix(projection);
+    DrawTriangle(0.0f);
+    Pixel centre = PixelAt(Capture(), kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(128, centre.r, 2);
+    EXPECT_NEAR(128, centre.g, 2);
+    EXPECT_EQ(255, centre.b);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Test context of the OpenGL ES 2.0 device: a real ES 2.0 context on Mesa
+// (480 x 320 off-screen), the engine's own device made by its factory and
+// installed as the global one, and the shader runtime initialised. Generated
+// programs are deleted before the context goes, since their GL names belong
+// to it.
+
+#include "External/shaderlang/ShaderLang.h"
+#include "Platform/gles/GLESContext.h"
+#include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Support/PixelReadback.h"
+
+#include <gtest/gtest.h>
+
+class GLES20DeviceTest : public testing::Test
+{
+protected:
+    enum
+    {
+        kWidth = 480,
+        kHeight = 320
+    };
+
+    void SetUp() override
+    {
+        ASSERT_EQ(kGLESAPI2, CreateGLESContext(DefaultGLESContextSettings())) << GetGLESContextError();
+        InitShaderLang();
+        testing::internal::CaptureStdout();
+        m_Device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
+        m_DeviceOutput = testing::internal::GetCapturedStdout();
+        SetGfxDevice(m_Device);
+        m_Device->SetViewport(0, 0, kWidth, kHeight);
+    }
+
+    void TearDown() override
+    {
+        ClearFixedFunctionCaches();
+        SetGfxDevice(nullptr);
+        ORREX_DELETE(m_Device, kMemRenderer);
+        m_Device = nullptr;
+        CleanupShaderLang();
+        DestroyGLESContext();
+    }
+
+    GfxDeviceGLES20& Device() { return *m_Device; }
+    const std::string& DeviceCreationOutput() const { return m_DeviceOutput; }
+
+    void ClearTo(float r, float g, float b, float a)
+    {
+        const float color[4] = {r, g, b, a};
+        m_Device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
+    }
+
+    // The whole drawable through the device's read-back.
+    std::vector<uint8_t> Capture()
+    {
+        std::vector<uint8_t> pixels((size_t)kWidth * kHeight * 4, 0);
+        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data()));
+        return pixels;
+    }
+    static Pixel PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const uint8_t* p = &pixels[((size_t)y * kWidth + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+private:
+    GfxDeviceGLES20* m_Device = nullptr;
+    std::string m_DeviceOutput;
+};
