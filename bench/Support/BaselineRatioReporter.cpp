@@ -46,7 +46,7 @@ void BaselineRatioReporter::Finalize()
             printf("\nAgainst the baseline of the same run (time / baseline time):\n");
             header = true;
         }
-        printf("  %-32s %-12s %6.2fx\n", figure.scenario.c_str(), figure.variant.c_str(), figure.nanosecondsPerIteration / baseline->second);
+        printf("  %-32s %-14s %8.3gx\n", figure.scenario.c_str(), figure.variant.c_str(), figure.nanosecondsPerIteration / baseline->second);
     }
     fflush(stdout);
 }

@@ -78,6 +78,26 @@ void TempScratch(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kBlocks);
 }
+
+// Scratch buffers of 4 KB to 64 KB (mesh, string and decode buffers), nested
+// and released in reverse order; 152 KB at most, inside the main thread's arena.
+template<class Allocator>
+void TempBuffers(benchmark::State& state)
+{
+    const int kBlocks = 8;
+    void* blocks[kBlocks];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBlocks; ++i)
+        {
+            blocks[i] = Allocator::Allocate((size_t)4096 << (i % 5));
+            benchmark::DoNotOptimize(blocks[i]);
+        }
+        for (int i = kBlocks - 1; i >= 0; --i)
+            Allocator::Free(blocks[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlocks);
+}
 } // namespace
 
 BENCHMARK_TEMPLATE(SmallBlockPair, Heap)->Name("SmallBlockPair/baseline");
@@ -89,3 +109,5 @@ BENCHMARK_TEMPLATE(SmallBlockBatch, NewDelete)->Name("SmallBlockBatch/operator_n
 BENCHMARK_TEMPLATE(TempScratch, Heap)->Name("TempScratch/baseline");
 BENCHMARK_TEMPLATE(TempScratch, Labeled<kMemDefaultTemp>)->Name("TempScratch/TempAllocator");
 BENCHMARK_TEMPLATE(TempScratch, Labeled<kMemDefault>)->Name("TempScratch/MallocLabeled");
+BENCHMARK_TEMPLATE(TempBuffers, Heap)->Name("TempBuffers/baseline");
+BENCHMARK_TEMPLATE(TempBuffers, Labeled<kMemDefaultTemp>)->Name("TempBuffers/TempAllocator");
