@@ -1,10 +1,12 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Serialize/TransferKinds.h"
 
 #include <cstring>
 
 IMPLEMENT_CLASS(NamedObject)
+IMPLEMENT_OBJECT_SERIALIZE(NamedObject)
 
 NamedObject::NamedObject(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode)
 {

@@ -16,11 +16,7 @@ public:
     // Leaves the string untouched when the name does not change.
     void SetName(const char* name) override;
 
-    // Field list. The four transfer entry points that run it are added with
-    // IMPLEMENT_OBJECT_SERIALIZE once the transfer kinds exist; until then the
-    // inherited ones transfer nothing.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    DECLARE_OBJECT_SERIALIZE()
 
 protected:
     ~NamedObject() override;

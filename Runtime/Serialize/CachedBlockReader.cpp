@@ -74,10 +74,23 @@ bool CachedBlockReader::CheckBounds(size_t position, size_t size)
                    size > m_RangeEnd - position || position < m_RangeStart;
     if (!outside)
         return true;
-    ErrorString("The file '" + m_Cacher->GetPathName() +
+    MarkCorrupted();
+    return false;
+}
+
+void CachedBlockReader::MarkCorrupted()
+{
+    if (m_OutOfBoundsRead)
+        return;
+    ErrorString("The file '" + (m_Cacher != nullptr ? m_Cacher->GetPathName() : std::string()) +
                 "' is corrupted! Remove it and launch orrex again!\n[Position out of bounds!]");
     m_OutOfBoundsRead = 1;
-    return false;
+}
+
+size_t CachedBlockReader::GetBytesLeft() const
+{
+    size_t position = GetPosition();
+    return position < m_RangeEnd ? m_RangeEnd - position : 0;
 }
 
 void CachedBlockReader::ReadThroughCache(uint8_t* destination, size_t size)

@@ -49,7 +49,12 @@ public:
     size_t End();
 
     size_t GetPosition() const;
+    // Bytes between the cursor and the range end.
+    size_t GetBytesLeft() const;
     bool HasReadOutOfBounds() const { return m_OutOfBoundsRead != 0; }
+    // For counts in the data that the bytes left cannot back: logs the
+    // corruption message (once per cursor) and sets the error flag.
+    void MarkCorrupted();
     CacheReaderBase* GetCacher() const { return m_Cacher; }
 
     // The companion files of the file being read, in ResourceImageGroup

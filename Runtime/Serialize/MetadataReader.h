@@ -1,0 +1,39 @@
+#pragma once
+// Reads the numbers and strings of a serialized file's metadata in either
+// byte order. Every read stays inside the buffer: one that would leave it
+// fails, and so does every read after it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class MetadataReader
+{
+public:
+    MetadataReader(const uint8_t* data, size_t size, bool bigEndian)
+        : m_Data(data), m_Size(size), m_Position(0), m_BigEndian(bigEndian), m_Failed(false)
+    {
+    }
+
+    bool Read16(uint16_t* value);
+    bool Read32(uint32_t* value);
+    bool ReadSigned16(int16_t* value);
+    bool ReadSigned32(int32_t* value);
+    // Big-endian: two swapped 32-bit halves, high half first.
+    bool Read64(uint64_t* value);
+    // Ends at its NUL byte or at the end of the metadata; the position then
+    // moves one byte past it.
+    bool ReadString(std::string* value);
+
+    size_t GetBytesLeft() const { return m_Position < m_Size ? m_Size - m_Position : 0; }
+    bool HasFailed() const { return m_Failed; }
+
+private:
+    bool Take(size_t size, const uint8_t** bytes);
+
+    const uint8_t* m_Data;
+    size_t m_Size;
+    size_t m_Position;
+    bool m_BigEndian;
+    bool m_Failed;
+};

@@ -1,0 +1,127 @@
+#pragma once
+// One opened serialized file: its header and metadata (engine version,
+// target platform, object table, references to other files) are read and
+// checked at initialisation, and ReadObject produces one object by local ID
+// through the class registry and its read transfer. Created, owned and
+// destroyed by the persistent manager, whose mutex covers every call; the
+// file has no lock of its own.
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/BlockVector.h"
+#include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
+
+#include <cstdint>
+#include <string>
+
+class MetadataReader;
+
+struct ObjectInfo
+{
+    int32_t localID;
+    uint32_t byteStart; // absolute, the object data base included
+    uint32_t byteSize;
+    int32_t typeID;
+    int16_t classID;
+    int16_t isDestroyed;
+};
+
+// A serialized file that this file's persistent pointers name.
+struct FileIdentifier
+{
+    std::string pathName;
+    int32_t type;
+    uint32_t guid[4];
+    std::string bufferedPath;
+
+    FileIdentifier() : type(0), guid{0, 0, 0, 0} {}
+};
+
+class SerializedFile
+{
+public:
+    // Cache blocks of files opened from memory.
+    static const size_t kMemoryBlockSize = 102400;
+
+    SerializedFile();
+    // Deletes the data source, the external references and the object table.
+    // The resource images stay: arrays read from them refer into their data.
+    ~SerializedFile();
+    SerializedFile(const SerializedFile&) = delete;
+    SerializedFile& operator=(const SerializedFile&) = delete;
+
+    // Reads through a file cache of cacheBlockCount blocks of blockSize bytes
+    // (the persistent manager passes 7168). images are the "resG", "res" and
+    // "resS" companions (entries may be null); the pointers are kept. False
+    // when the header or metadata is rejected.
+    bool InitializeReadFromFile(const std::string& path, ResourceImage* images[kResourceImageGroupCount],
+                                size_t blockSize, size_t cacheBlockCount, uint32_t options, uint32_t baseOffset = 0);
+    // blocks[i] holds bytes [i * kMemoryBlockSize, ...) of length; they must
+    // outlive the file.
+    bool InitializeReadFromMemory(uint8_t* const* blocks, size_t length, uint32_t baseOffset, uint32_t options);
+
+    // Creates the object (unless one is passed in), sets its persistent flag
+    // and fills it from its bytes. Absent or destroyed entries do nothing.
+    // The caller runs the object's post-load step.
+    void ReadObject(int localID, int instanceID, ObjectCreationMode creationMode, bool isPersistent,
+                    bool* typeTreeChanged, Object** object);
+
+    // The entry must exist.
+    int GetClassID(int localID) const;
+    bool IsAvailable(int localID) const;
+    void MarkDestroyed(int localID);
+    // 0 for an empty table.
+    int GetHighestLocalID() const;
+    // Entries not destroyed whose class has a factory, in table order.
+    void GetAvailableObjects(vector_labeled<int>& localIDs) const;
+
+    size_t GetExternalCount() const { return m_Externals.size(); }
+    const FileIdentifier& GetExternal(size_t index) const { return m_Externals[index]; }
+    void AddExternal(const FileIdentifier& file) { m_Externals.push_back(file); }
+
+    // What the header and metadata held, for inspection.
+    const SerializedFileHeader& GetHeader() const { return m_Header; }
+    const std::string& GetEngineVersion() const { return m_EngineVersion; }
+    int GetTargetPlatform() const { return m_TargetPlatform; }
+    const vector_labeled<ObjectInfo, kMemSerialization>& GetObjects() const { return m_Objects; }
+    uint32_t GetOptions() const { return m_Options; }
+    bool IsBigEndian() const { return m_Endianness == kBigEndianMetadata; }
+    CacheReaderBase* GetDataSource() const { return m_ReadFile; }
+
+    bool IsLoadedFromMemory() const { return m_IsLoadedFromMemory != 0; }
+    // Set by the persistent manager for streams it opened explicitly.
+    bool IsKeptLoaded() const { return m_KeptLoaded != 0; }
+    void SetKeptLoaded(bool kept) { m_KeptLoaded = kept ? 1 : 0; }
+
+private:
+    enum ParseResult
+    {
+        kParseSucceeded,
+        kParseCorrupted, // the caller logs the corruption message
+        kParseRejected,  // already logged its own message
+    };
+
+    bool ReadHeaderAndMetadata(uint32_t options);
+    ParseResult ParseMetadata(const uint8_t* data, size_t size, uint32_t dataBase, uint32_t dataEnd);
+    ParseResult ReadObjectTable(MetadataReader& reader, bool bigIDs, uint32_t dataBase, uint32_t dataEnd);
+    ParseResult ReadExternals(MetadataReader& reader);
+    bool PassesEngineVersionCheck() const;
+    const ObjectInfo* FindObject(int localID) const;
+    void LogSizeMismatch(const Object& object, const ObjectInfo& info, size_t bytesRead) const;
+
+    uint32_t m_BaseOffset;
+    MemLabelId m_MemLabel;
+    vector_labeled<ObjectInfo, kMemSerialization> m_Objects;
+    uint8_t m_Endianness;
+    uint8_t m_IsLoadedFromMemory;
+    uint8_t m_KeptLoaded;
+    uint32_t m_Options;
+    int32_t m_TargetPlatform;
+    SerializedFileHeader m_Header;
+    std::string m_EngineVersion;
+    BlockVector<FileIdentifier, 1024> m_Externals;
+    CacheReaderBase* m_ReadFile;
+    ResourceImage* m_ResourceImages[kResourceImageGroupCount];
+};

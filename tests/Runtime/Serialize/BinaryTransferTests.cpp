@@ -1,0 +1,341 @@
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+
+#include "HexBytes.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kCorruptionMessage =
+    "The file 'MemoryStream' is corrupted! Remove it and launch orrex again!\n[Position out of bounds!]";
+
+template<class T>
+std::string WriteHex(T& value, int options = 0)
+{
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    MemoryCacheWriter sink(bytes);
+    BinaryWriteTransfer transfer(options);
+    transfer.GetCachedWriter().Init(&sink);
+    transfer.Transfer(value, "Base");
+    transfer.GetCachedWriter().CompleteWriting();
+    return ToHex(bytes);
+}
+
+struct ReadOutcome
+{
+    size_t end;
+    bool failed;
+};
+
+template<class T>
+ReadOutcome ReadHex(const std::string& hex, T& value, int options = 0, ResourceImage** images = nullptr)
+{
+    std::vector<uint8_t> parsed = FromHex(hex);
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    bytes.assign(parsed.data(), parsed.data() + parsed.size());
+    MemoryCacheReader source(bytes);
+    BinaryReadTransfer transfer(options);
+    CachedBlockReader& cursor = transfer.GetCachedReader();
+    cursor.InitResourceImages(images);
+    cursor.Init(&source, 0, bytes.size());
+    transfer.Transfer(value, "Base");
+    ReadOutcome outcome;
+    outcome.failed = cursor.HasReadOutOfBounds();
+    outcome.end = cursor.End();
+    return outcome;
+}
+
+struct BoolThenInt
+{
+    bool flag = false;
+    int value = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(flag, "flag");
+        transfer.Transfer(value, "value");
+    }
+    static const char* GetTypeString() { return "BoolThenInt"; }
+};
+
+struct BytesThenFloat
+{
+    std::vector<uint8_t> bytes;
+    float after = 0.0f;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(bytes, "bytes");
+        transfer.Transfer(after, "after");
+    }
+    static const char* GetTypeString() { return "BytesThenFloat"; }
+};
+
+// A byte array and a string that live in the "res" image, then an inline int.
+struct ImageHolder
+{
+    dynamic_array<uint8_t> data{kMemDefault};
+    std::string text = "keep";
+    int tail = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetActiveResourceImage(kResourceImageDefault);
+        transfer.Transfer(data, "image data");
+        transfer.SetActiveResourceImage(kResourceImageDefault);
+        transfer.Transfer(text, "m_Text");
+        transfer.Transfer(tail, "tail");
+    }
+    static const char* GetTypeString() { return "ImageHolder"; }
+};
+
+// A bool, a run of raw bytes, then one byte.
+struct RawAfterBool
+{
+    bool flag = false;
+    uint32_t size = 0;
+    uint8_t data[8] = {};
+    uint8_t last = 0;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(flag, "flag");
+        transfer.TransferTypeless(&size, "m_Data");
+        transfer.TransferTypelessData(size, data);
+        transfer.Transfer(last, "last");
+    }
+    static const char* GetTypeString() { return "RawAfterBool"; }
+};
+} // namespace
+
+TEST(BinaryTransferTest, StringsAreALengthTheBytesAndPadding)
+{
+    struct Case
+    {
+        const char* text;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"", "00000000"},
+        {"abcde", "05000000 61626364 65000000"},
+        {"abcd", "04000000 61626364"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        EXPECT_EQ(WriteHex(text), c.hex);
+        std::string read = "previous";
+        ReadOutcome outcome = ReadHex(c.hex, read);
+        EXPECT_EQ(read, c.text);
+        EXPECT_EQ(outcome.end, FromHex(c.hex).size());
+        EXPECT_FALSE(outcome.failed);
+    }
+}
+
+TEST(BinaryTransferTest, ContainerEncodingsByteForByte)
+{
+    BoolThenInt unaligned;
+    unaligned.flag = true;
+    unaligned.value = 0x11223344;
+    EXPECT_EQ(WriteHex(unaligned), "01443322 11");
+    BoolThenInt unalignedRead;
+    EXPECT_EQ(ReadHex("01443322 11", unalignedRead).end, 5u);
+    EXPECT_TRUE(unalignedRead.flag);
+    EXPECT_EQ(unalignedRead.value, 0x11223344);
+
+    BytesThenFloat bytes;
+    bytes.bytes = {1, 2, 3};
+    bytes.after = 1.0f;
+    EXPECT_EQ(WriteHex(bytes), "03000000 01020300 0000803f");
+    BytesThenFloat bytesRead;
+    ReadHex("03000000 01020300 0000803f", bytesRead);
+    EXPECT_EQ(bytesRead.bytes, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(bytesRead.after, 1.0f);
+
+    std::map<std::string, int> map = {{"bc", 2}, {"a", 1}};
+    const char* mapHex = "02000000 01000000 61000000 01000000 02000000 62630000 02000000";
+    EXPECT_EQ(WriteHex(map), mapHex);
+    std::map<std::string, int> mapRead = {{"stale", 9}};
+    ReadHex(mapHex, mapRead);
+    EXPECT_EQ(mapRead, map);
+
+    std::vector<std::string> words = {"a", "bcd"};
+    EXPECT_EQ(WriteHex(words), "02000000 01000000 61000000 03000000 62636400");
+
+    ColorRGBA32 color(1, 2, 3, 4);
+    EXPECT_EQ(WriteHex(color), "01020304");
+
+    // Column-major in memory, row-major in the stream.
+    Matrix4x4f matrix;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            matrix.Get(row, column) = float(row * 4 + column);
+    std::string matrixHex = WriteHex(matrix);
+    EXPECT_EQ(matrixHex.substr(0, 26), "00000000 0000803f 00000040");
+    Matrix4x4f matrixRead;
+    ReadHex(matrixHex, matrixRead);
+    EXPECT_EQ(matrixRead.Get(0, 1), 1.0f);
+    EXPECT_EQ(matrixRead.Get(3, 2), 14.0f);
+}
+
+TEST(BinaryTransferTest, MultimapsKeepEqualKeysInStreamOrderAndSetsDropRepeats)
+{
+    std::multimap<int, std::string> tags;
+    ReadHex("02000000 07000000 01000000 78000000 07000000 01000000 79000000", tags);
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(tags.begin()->second, "x");
+    EXPECT_EQ(std::next(tags.begin())->second, "y");
+
+    std::set<int> numbers;
+    ReadOutcome outcome = ReadHex("03000000 05000000 03000000 05000000", numbers);
+    EXPECT_EQ(numbers, (std::set<int>{3, 5}));
+    EXPECT_EQ(outcome.end, 16u);
+}
+
+TEST(BinaryTransferTest, NonZeroBoolBytesReadAsTrue)
+{
+    bool value = false;
+    ReadHex("02", value);
+    EXPECT_TRUE(value);
+}
+
+namespace
+{
+// Instance ID = fileID * 1000 + pathID, and back.
+class ArithmeticConverter : public PersistentIDConverter
+{
+public:
+    int FileAndPathIDToInstanceID(int fileID, int pathID) override { return fileID * 1000 + pathID; }
+    void InstanceIDToFileAndPathID(int instanceID, int* fileID, int* pathID) override
+    {
+        *fileID = instanceID / 1000;
+        *pathID = instanceID % 1000;
+    }
+};
+} // namespace
+
+TEST(BinaryTransferTest, PersistentPointersUseFileFormOnlyForSerializedFileTransfers)
+{
+    PPtr<Object> plain;
+    ReadHex("2a000000 63000000", plain);
+    EXPECT_EQ(plain.GetInstanceID(), 42); // m_PathID ignored
+    EXPECT_EQ(WriteHex(plain), "2a000000 00000000");
+
+    ArithmeticConverter converter;
+    SetPersistentIDConverter(&converter);
+    PPtr<Object> converted;
+    ReadHex("02000000 07000000", converted, kSerializedFileTransfer);
+    EXPECT_EQ(converted.GetInstanceID(), 2007);
+    EXPECT_EQ(WriteHex(converted, kSerializedFileTransfer), "02000000 07000000");
+    SetPersistentIDConverter(nullptr);
+
+    // Nothing installed: every pointer converts to null.
+    ReadHex("02000000 07000000", converted, kSerializedFileTransfer);
+    EXPECT_EQ(converted.GetInstanceID(), 0);
+}
+
+TEST(BinaryTransferTest, ArraysInAResourceImageReadOnlyTheirRange)
+{
+    uint8_t imageBytes[] = {0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
+    ResourceImage image{imageBytes, sizeof(imageBytes), "file.res"};
+    ResourceImage* images[kResourceImageGroupCount] = {nullptr, &image, nullptr};
+    const char* hex = "03000000 02000000 04000000 00000000 07000000";
+
+    ImageHolder holder;
+    ReadOutcome outcome = ReadHex(hex, holder, 0, images);
+    EXPECT_EQ(outcome.end, 20u);
+    EXPECT_EQ(holder.data.size(), 3u);
+    EXPECT_EQ(holder.data.data(), imageBytes + 2);
+    EXPECT_FALSE(holder.data.owns_data());
+    EXPECT_EQ(holder.text, "keep");
+    EXPECT_EQ(holder.tail, 7);
+
+    // An image without loaded data (a streamed one): logged, the byte array
+    // refers to nothing.
+    ResourceImage streamed{nullptr, 0, "file.resS"};
+    ResourceImage* streamedImages[kResourceImageGroupCount] = {nullptr, &streamed, nullptr};
+    ImageHolder missing;
+    LogCapture log;
+    ReadHex(hex, missing, 0, streamedImages);
+    EXPECT_EQ(log.CountContaining("Resource image for 'MemoryStream' couldn't be loaded!"), 2u);
+    EXPECT_TRUE(missing.data.empty());
+    EXPECT_EQ(missing.tail, 7);
+
+    // A range past the image's end is never handed out.
+    ImageHolder outside;
+    log.Clear();
+    ReadHex("03000000 04000000 00000000 00000000 07000000", outside, 0, images);
+    EXPECT_TRUE(outside.data.empty());
+    EXPECT_TRUE(log.Contains("couldn't be loaded!"));
+}
+
+TEST(BinaryTransferTest, CountsTheBytesLeftCannotHoldFailTheReadBeforeAllocating)
+{
+    struct Case
+    {
+        const char* name;
+        const char* hex;
+        bool (*read)(const char* hex);
+    };
+    const Case cases[] = {
+        {"huge vector", "ffffff7f 01000000",
+         [](const char* hex) { std::vector<int> v{1}; return ReadHex(hex, v).failed && v.empty(); }},
+        {"negative count", "ffffffff 01000000",
+         [](const char* hex) { std::vector<int> v; return ReadHex(hex, v).failed && v.empty(); }},
+        {"long string", "64000000 61626364 65666768",
+         [](const char* hex) { std::string s = "x"; return ReadHex(hex, s).failed && s.empty(); }},
+        {"vectors of compounds", "02000000 00000000 00000000 00000000",
+         [](const char* hex) { std::vector<Vector3f> v; return ReadHex(hex, v).failed && v.empty(); }},
+        {"vector of strings", "03000000 00000000 00000000",
+         [](const char* hex) { std::vector<std::string> v; return ReadHex(hex, v).failed && v.empty(); }},
+        {"map", "02000000 01000000 02000000",
+         [](const char* hex) { std::map<int, int> m; return ReadHex(hex, m).failed && m.empty(); }},
+        {"raw bytes", "00 09000000 01020304 05060708",
+         [](const char* hex) { RawAfterBool r; return ReadHex(hex, r).failed && r.size == 0; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_TRUE(c.read(c.hex));
+        EXPECT_EQ(log.CountContaining(kCorruptionMessage), 1u);
+    }
+
+    // Exactly enough bytes is fine.
+    std::vector<Vector3f> fits;
+    LogCapture log;
+    EXPECT_FALSE(ReadHex("02000000 00000000 00000000 00000000 00000000 00000000 0000803f", fits).failed);
+    ASSERT_EQ(fits.size(), 2u);
+    EXPECT_EQ(fits[1].z, 1.0f);
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+TEST(BinaryTransferTest, EmptyRawRunReadsNothingAndDoesNotAlign)
+{
+    RawAfterBool value;
+    value.flag = true;
+    value.last = 0xab;
+    EXPECT_EQ(WriteHex(value), "01000000 00ab");
+    RawAfterBool read;
+    ReadOutcome outcome = ReadHex("01000000 00ab", read);
+    EXPECT_EQ(outcome.end, 6u);
+    EXPECT_EQ(read.last, 0xab);
+
+    RawAfterBool filled;
+    filled.size = 3;
+    filled.data[0] = 7;
+    filled.last = 1;
+    EXPECT_EQ(WriteHex(filled), "00030000 00070000 01");
+}

@@ -1,0 +1,50 @@
+#include "SerializeFixtureClasses.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Serialize/TransferKinds.h"
+
+// Defined by IMPLEMENT_CLASS in the object model.
+void RegisterClass_NamedObject();
+
+IMPLEMENT_OBJECT_SERIALIZE(AllTypesFixture)
+IMPLEMENT_OBJECT_SERIALIZE(ScriptLayoutFixture)
+
+AllTypesFixture::AllTypesFixture(MemLabelId label, ObjectCreationMode mode)
+    : NamedObject(label, mode)
+    , m_Float(0.0f)
+    , m_Double(0.0)
+    , m_Int(0)
+    , m_UInt32(0)
+    , m_SInt16(0)
+    , m_UInt16(0)
+    , m_UInt64(0)
+    , m_Bool(false)
+    , m_UInt8(0)
+    , m_Char(0)
+    , m_Bytes(kMemSerialization)
+    , m_Pair(0, 0.0f)
+{
+    m_Matrix.SetIdentity();
+}
+
+namespace
+{
+template<class T>
+void RegisterFixtureType()
+{
+    typedef typename T::Super Base;
+    if (Object::GetClassTypeRecord(Base::kClassID) == nullptr)
+        RegisterClassTypeOf<Base>();
+    Object::RegisterClassType(T::kClassID, Base::kClassID, T::kClassName, int(sizeof(T)), &ProduceObject<T>, false);
+}
+} // namespace
+
+void InitializeSerializeFixtureClasses()
+{
+    RegisterMaximumClassID(kClassIDCount);
+    RegisterClass_NamedObject();
+    Object::RegisterClassCallbacks(AllTypesFixture::kClassID, &RegisterFixtureType<AllTypesFixture>, nullptr, nullptr);
+    Object::RegisterClassCallbacks(ScriptLayoutFixture::kClassID, &RegisterFixtureType<ScriptLayoutFixture>, nullptr,
+                                   nullptr);
+    Object::FinalizeClassRegistry();
+}
