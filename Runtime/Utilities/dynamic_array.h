@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -128,37 +129,46 @@ public:
     T& back() { return m_Data[m_Size - 1]; }
     const T& back() const { return m_Data[m_Size - 1]; }
 
-    void reserve(size_t n)
+    // False when the memory manager could not provide the block (it has
+    // already reported it); the array then keeps its old block and contents.
+    bool reserve(size_t n)
     {
         if (capacity() >= n)
-            return;
+            return true;
         if (!owns_data())
         {
             T* block = static_cast<T*>(allocate(n));
+            if (block == nullptr)
+                return false;
             if (m_Size != 0)
                 std::memcpy(static_cast<void*>(block), m_Data, m_Size * sizeof(T));
             m_Data = block;
             m_Capacity = n;
-            return;
+            return true;
         }
-        m_Data = static_cast<T*>(reallocate(m_Data, n));
+        T* block = static_cast<T*>(reallocate(m_Data, n));
+        if (block == nullptr)
+            return false;
+        m_Data = block;
         m_Capacity = n;
+        return true;
     }
 
     void push_back(const T& value)
     {
         // Copy first: value may live inside the block that reserve moves.
         T copy = value;
-        if (m_Size + 1 > capacity())
-            reserve(capacity() == 0 ? 1 : capacity() * 2);
+        if (m_Size + 1 > capacity() && !reserve(capacity() == 0 ? 1 : capacity() * 2))
+            return;
         m_Data[m_Size++] = copy;
     }
 
-    // Appends one uninitialised element and returns it.
+    // Appends one uninitialised element and returns it. Out of memory here
+    // leaves no element to hand out, so it ends the process after the report.
     T& push_back()
     {
-        if (m_Size + 1 > capacity())
-            reserve(capacity() == 0 ? 1 : capacity() * 2);
+        if (m_Size + 1 > capacity() && !reserve(capacity() == 0 ? 1 : capacity() * 2))
+            std::abort();
         return m_Data[m_Size++];
     }
 
@@ -168,14 +178,15 @@ public:
     // so that repeated small resizes stay amortised constant time.
     void resize_uninitialized(size_t n, bool doubleCapacity = false)
     {
-        grow_for(n, doubleCapacity);
-        m_Size = n;
+        if (grow_for(n, doubleCapacity))
+            m_Size = n;
     }
 
     void resize_filled(size_t n, const T& value, bool doubleCapacity = false)
     {
         T copy = value;
-        grow_for(n, doubleCapacity);
+        if (!grow_for(n, doubleCapacity))
+            return;
         for (size_t i = m_Size; i < n; ++i)
             m_Data[i] = copy;
         m_Size = n;
@@ -186,8 +197,9 @@ public:
     void assign(const T* first, const T* last)
     {
         size_t n = static_cast<size_t>(last - first);
+        if (!reserve(n))
+            return;
         m_Size = 0;
-        reserve(n);
         if (n != 0)
             std::memcpy(static_cast<void*>(m_Data), first, n * sizeof(T));
         m_Size = n;
@@ -250,12 +262,12 @@ public:
 private:
     static const size_t kBorrowedBit = size_t(1) << (sizeof(size_t) * 8 - 1);
 
-    void grow_for(size_t n, bool doubleCapacity)
+    bool grow_for(size_t n, bool doubleCapacity)
     {
         size_t cap = capacity();
         if (cap >= n)
-            return;
-        reserve(doubleCapacity && n < cap * 2 ? cap * 2 : n);
+            return true;
+        return reserve(doubleCapacity && n < cap * 2 ? cap * 2 : n);
     }
 
     void* allocate(size_t n) const

@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include "Support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -152,4 +154,32 @@ TEST(DynamicArrayTest, InsertEraseAndShrink)
     a.shrink_to_fit();
     EXPECT_EQ(a.capacity(), 0u);
     EXPECT_EQ(a.data(), nullptr);
+}
+
+TEST(DynamicArrayTest, FailedGrowthKeepsTheOldBlockAndContents)
+{
+    int external[2] = {7, 8};
+    for (bool borrowed : {false, true})
+    {
+        SCOPED_TRACE(borrowed);
+        dynamic_array<int> array(kMemDynamicArray);
+        if (borrowed)
+            array.assign_external(external, external + 2);
+        else
+        {
+            array.push_back(7);
+            array.push_back(8);
+        }
+        const int* before = array.data();
+        LogCapture log;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(array.reserve(SIZE_MAX / sizeof(int)));
+        array.resize_uninitialized(SIZE_MAX / sizeof(int));
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(log.Contains("Could not allocate memory"));
+        EXPECT_EQ(before, array.data());
+        ASSERT_EQ(2u, array.size());
+        EXPECT_EQ(7, array[0]);
+        EXPECT_EQ(8, array[1]);
+    }
 }
