@@ -97,12 +97,16 @@ bool GlslGpuProgramGLES20::CompileVertexShader(GLuint program, const std::string
 {
     shader = glCreateShader(GL_VERTEX_SHADER);
     ChannelAssigns& channels = m_Owner.GetChannels();
+    // Inputs whose attribute the source uses, channel or not: a tangent must
+    // not share a location with one of them.
+    uint32_t usedInputs = 0;
     for (const GlslAttribute& attribute : kGlslAttributes)
     {
         if (source.find(attribute.name) == std::string::npos)
             continue;
         if (attribute.location < 0)
             continue;
+        usedInputs |= 1u << attribute.input;
         if (attribute.location >= gGraphicsCaps.gles20.maxAttributes)
         {
             ErrorString("Shader uses too many vertex attributes for this platform");
@@ -117,7 +121,8 @@ bool GlslGpuProgramGLES20::CompileVertexShader(GLuint program, const std::string
     {
         for (int input = kVertexCompTexCoord0 + 2; input <= kVertexCompTexCoord0 + 6; ++input)
         {
-            if (channels.GetSourceForTarget((VertexComponent)input) != kShaderChannelNone)
+            if (channels.GetSourceForTarget((VertexComponent)input) != kShaderChannelNone ||
+                (usedInputs & (1u << input)))
                 continue;
             channels.Bind(kShaderChannelTangent, (VertexComponent)input);
             glBindAttribLocation(program, (GLuint)(input - kGlslTangentLocationOffset), kGlslTangentAttribute);

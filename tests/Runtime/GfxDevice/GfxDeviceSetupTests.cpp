@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include "Platform/gles/GLESContext.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Support/LogCapture.h"
 #include "Support/TestGfxDevice.h"
 
@@ -52,7 +53,8 @@ protected:
         delete g_Level1.made;
         DestroyGLESContext();
         SetGLESContextSettings(DefaultGLESContextSettings());
-        RegisterGfxDeviceFactory(kGLESAPI2, nullptr);
+        // Back to the engine's own factories.
+        RegisterGfxDeviceFactory(kGLESAPI2, CreateGfxDeviceGLES20);
         RegisterGfxDeviceFactory(kGLESAPI1, nullptr);
     }
 };
