@@ -1,5 +1,6 @@
 // A script reaches a native object through the real internal calls and the
 // engine calls a throwing script, as the player does.
+#include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/Export/BindingConversions.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/BindingRegistration.h"
@@ -16,15 +17,6 @@ namespace
 {
 const std::string kFixtures = ORREX_TEST_SOURCE_DIR "/managed/BindingFixtures.cs";
 
-// Fixture bindings standing in for GameObject creation until the native
-// GameObject exists.
-MonoObject* CreateNamedObjectBinding(MonoString* name)
-{
-    std::string utf8;
-    ManagedStringToStdString(name, utf8);
-    return GetOrCreateManagedWrapper(MonoTestContext::CreateNamedObject(utf8.c_str()));
-}
-
 MonoObject* FindObjectBinding(int instanceID)
 {
     return ManagedWrapperFromInstanceID(instanceID);
@@ -32,7 +24,7 @@ MonoObject* FindObjectBinding(int instanceID)
 
 void DestroyNativeBinding(MonoObject* target)
 {
-    Object::Destroy(&ResolveInstance<Object>(target));
+    DestroyObjectImmediateChecked(&ResolveInstance<Object>(target), false);
 }
 
 class EndToEndTest : public testing::Test
@@ -40,7 +32,6 @@ class EndToEndTest : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        RegisterInternalCall("OrrexBindingTests.EndToEnd::CreateNamedObject", BindingEntry<&CreateNamedObjectBinding>());
         RegisterInternalCall("OrrexBindingTests.EndToEnd::FindObject", BindingEntry<&FindObjectBinding>());
         RegisterInternalCall("OrrexBindingTests.EndToEnd::DestroyNative", BindingEntry<&DestroyNativeBinding>());
     }
@@ -56,9 +47,9 @@ protected:
 
 TEST_F(EndToEndTest, AScriptCreatesNamesAndLosesANativeObject)
 {
-    const int destroyed = TestNamedObject::s_Destroyed;
+    LogCapture log;
     EXPECT_EQ(MonoTestContext::InvokeStaticString(MonoTestContext::TestMethod(m_EndToEnd, "Run", 0), nullptr), "ok");
-    EXPECT_EQ(TestNamedObject::s_Destroyed, destroyed + 1);
+    EXPECT_TRUE(log.Messages().empty());
 }
 
 TEST_F(EndToEndTest, ANativeCallIntoAThrowingScriptLogsItsFileAndLine)

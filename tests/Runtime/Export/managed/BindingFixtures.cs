@@ -97,17 +97,13 @@ namespace OrrexBindingTests
     public static class EndToEnd
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern OrrexEngine.Object CreateNamedObject(string name);
-        [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern OrrexEngine.Object FindObject(int instanceID);
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void DestroyNative(OrrexEngine.Object target);
 
-        // The one place that makes the native object. Once the native
-        // GameObject exists this becomes: return new GameObject(name);
         private static OrrexEngine.Object CreateTestObject(string name)
         {
-            return CreateNamedObject(name);
+            return new OrrexEngine.GameObject(name);
         }
 
         // "ok", or what went wrong.
