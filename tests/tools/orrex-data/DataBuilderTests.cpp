@@ -1,0 +1,278 @@
+#include "tools/orrex-data/DataBuilder.h"
+#include "tools/orrex-data/DataToolCommand.h"
+#include "tools/orrex-data/SerializedFileDump.h"
+
+#include "Support/LogCapture.h"
+#include "tests/Runtime/Serialize/Fixtures/SerializeFixtureClasses.h"
+#include "tests/Runtime/Utilities/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+class DataBuilderEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { InitializeSerializeFixtureClasses(); }
+};
+testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new DataBuilderEnvironment);
+
+// Every field of AllTypesFixture in the shared file, references within and
+// across files in the level.
+const char* const kDescription = R"({
+  "files": [
+    {
+      "name": "sharedassets0.assets",
+      "objects": [
+        {
+          "class": "AllTypesFixture",
+          "localID": 1,
+          "fields": {
+            "m_Name": "shared",
+            "m_Float": 0.1, "m_Double": -1e-300, "m_Int": -2147483648, "m_UInt32": 4294967295,
+            "m_SInt16": -32768, "m_UInt16": 65535, "m_UInt64": 18446744073709551615,
+            "m_Bool": true, "m_UInt8": 255, "m_Char": -5,
+            "m_Vector2": {"x": 1.5, "y": -2},
+            "m_Vector3": {"x": 1, "y": 2, "z": 3},
+            "m_Vector4": {"x": 1, "y": 2, "z": 3, "w": 4},
+            "m_Rotation": {"x": 0, "y": 0, "z": 0.70710677, "w": 0.70710677},
+            "m_Rect": {"x": 1, "y": 2, "width": 3, "height": 4},
+            "m_Color": {"r": 0.25, "g": 0.5, "b": 0.75, "a": 1},
+            "m_Color32": {"rgba": 4278255360},
+            "m_Bounds": {"m_Center": {"x": 0, "y": 1, "z": 2}, "m_Extent": {"x": 3, "y": 4, "z": 5}},
+            "m_Matrix": {"e00": 1, "e01": 2, "e02": 3, "e03": 4, "e10": 5, "e11": 6, "e12": 7, "e13": 8,
+                         "e20": 9, "e21": 10, "e22": 11, "e23": 12, "e30": 13, "e31": 14, "e32": 15, "e33": 16},
+            "m_Text": "h\u00e9llo",
+            "m_Ints": [1, -2, 3],
+            "m_Words": ["", "abc", "abcde"],
+            "m_Bytes": [0, 127, 255],
+            "m_Counts": [{"first": "a", "second": 1}, {"first": "b", "second": 2}],
+            "m_Tags": [{"first": 1, "second": "x"}, {"first": 1, "second": "y"}],
+            "m_Numbers": [2, 3, 5],
+            "m_Pair": {"first": 7, "second": 0.5},
+            "m_Target": {"localID": 1},
+            "m_Targets": [null, {"localID": 1}]
+          }
+        }
+      ]
+    },
+    {
+      "name": "level0",
+      "objects": [
+        {
+          "class": "AllTypesFixture",
+          "localID": 2,
+          "fields": {
+            "m_Name": "level",
+            "m_Target": {"file": "sharedassets0.assets", "localID": 1},
+            "m_Targets": [{"localID": 3}, {"file": "library/orrex default resources", "localID": 10},
+                          {"file": "sharedassets0.assets", "localID": 1}]
+          }
+        },
+        {"class": "AllTypesFixture", "localID": 3, "fields": {"m_Name": "third", "m_Int": 12}}
+      ]
+    }
+  ]
+})";
+
+// Runs the command line in this process; the dump comes back as JSON.
+int RunCommand(std::initializer_list<std::string> arguments, DataJSON* output = nullptr)
+{
+    std::vector<const char*> argv = {"orrex-data"};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    FILE* out = std::tmpfile();
+    int status = RunDataToolCommand(int(argv.size()), argv.data(), out);
+    std::rewind(out);
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), out)) > 0;)
+        text.append(buffer, n);
+    std::fclose(out);
+    if (output != nullptr && status == 0)
+        *output = DataJSON::parse(text);
+    return status;
+}
+
+const DataJSON* FindObject(const DataJSON& dump, int localID)
+{
+    for (const DataJSON& object : dump["objects"])
+        if (object["localID"] == localID)
+            return &object;
+    return nullptr;
+}
+
+size_t FileCount(const std::string& folder)
+{
+    std::error_code ignored;
+    if (!std::filesystem::exists(folder, ignored))
+        return 0;
+    size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator(folder, ignored); it != std::filesystem::directory_iterator(); ++it)
+        ++count;
+    return count;
+}
+} // namespace
+
+TEST(DataBuilderTest, BuildThenDumpRoundTripsEveryBasicTypeAndCrossFileReferences)
+{
+    TemporaryFolder folder;
+    const std::string description = folder.Write("data.json", kDescription);
+    const std::string out = folder / "Data";
+    ASSERT_EQ(RunCommand({"build", description, out}), 0);
+    EXPECT_EQ(FileCount(out), 2u);
+
+    const DataJSON given = DataJSON::parse(kDescription);
+    for (const DataJSON& file : given["files"])
+    {
+        const std::string name = file["name"].get<std::string>();
+        SCOPED_TRACE(name);
+        DataJSON dump;
+        ASSERT_EQ(RunCommand({"dump", out + "/" + name, "--objects"}, &dump), 0);
+        EXPECT_EQ(dump["header"]["version"], 9);
+        EXPECT_EQ(dump["engineVersion"], "3.5.7f6");
+        EXPECT_EQ(dump["targetPlatform"], 9);
+        for (const DataJSON& object : file["objects"])
+        {
+            const DataJSON* dumped = FindObject(dump, object["localID"].get<int>());
+            ASSERT_NE(dumped, nullptr);
+            EXPECT_EQ((*dumped)["class"], object["class"]);
+            for (auto field = object["fields"].begin(); field != object["fields"].end(); ++field)
+                EXPECT_EQ((*dumped)["fields"][field.key()], field.value()) << field.key();
+        }
+    }
+
+    DataJSON level;
+    ASSERT_EQ(RunCommand({"dump", out + "/level0", "--objects"}, &level), 0);
+    // Externals in order of first use.
+    ASSERT_EQ(level["externals"].size(), 2u);
+    EXPECT_EQ(level["externals"][0]["pathName"], "sharedassets0.assets");
+    EXPECT_EQ(level["externals"][1]["pathName"], "library/orrex default resources");
+    // Fields left out keep the class's defaults.
+    const DataJSON& fields = (*FindObject(level, 2))["fields"];
+    EXPECT_EQ(fields["m_Rotation"]["w"], 1.0);
+    EXPECT_EQ(fields["m_Matrix"]["e00"], 1.0);
+    EXPECT_EQ(fields["m_Ints"], DataJSON::array());
+
+    DataJSON tableOnly;
+    ASSERT_EQ(RunCommand({"dump", out + "/level0"}, &tableOnly), 0);
+    EXPECT_FALSE((*FindObject(tableOnly, 2)).contains("fields"));
+    EXPECT_EQ((*FindObject(tableOnly, 3))["classID"], AllTypesFixture::kClassID);
+}
+
+TEST(DataBuilderTest, DescriptionErrorsNameTheFileObjectAndFieldAndWriteNothing)
+{
+    struct Case
+    {
+        const char* name;
+        const char* objects; // the objects of file "b"; file "a" is valid
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown class", R"([{"class": "Nope", "localID": 1}])", R"(file "b", object 1 (Nope): unknown class "Nope")"},
+        {"abstract class", R"([{"class": "NamedObject", "localID": 1}])", R"(class "NamedObject" is abstract)"},
+        {"unknown field", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Nope": 1}}])",
+         R"(file "b", object 1 (AllTypesFixture): field "m_Nope": no such field in AllTypesFixture)"},
+        {"unknown nested field", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Vector3": {"w": 1}}}])",
+         R"(field "m_Vector3.w": no such field in Vector3f)"},
+        {"string for int", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Int": "7"}}])",
+         R"(field "m_Int": expected an integer, got a string)"},
+        {"fraction for int", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Int": 1.5}}])",
+         R"(field "m_Int": expected an integer, got a fractional number)"},
+        {"out of range", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_UInt8": 256}}])",
+         R"(field "m_UInt8": 256 is out of range for UInt8)"},
+        {"number for bool", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Bool": 1}}])",
+         R"(field "m_Bool": expected a bool, got an integer)"},
+        {"wrong element", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Words": ["a", 1]}}])",
+         R"(field "m_Words[1]": expected a string, got an integer)"},
+        {"incomplete element", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Counts": [{"first": "a"}]}}])",
+         R"(field "m_Counts[0].second": missing)"},
+        {"object for array", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Ints": {}}}])",
+         R"(field "m_Ints": expected an array, got an object)"},
+        {"dangling reference", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Target": {"localID": 9}}}])",
+         R"(field "m_Target": this file has no object with local ID 9)"},
+        {"dangling cross-file reference",
+         R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Target": {"file": "a", "localID": 9}}}])",
+         R"(field "m_Target": file "a" has no object with local ID 9)"},
+        {"malformed reference", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Target": {"path": 1}}}])",
+         R"(field "m_Target": a reference holds "file" and "localID", not "path")"},
+        {"repeated local ID", R"([{"class": "AllTypesFixture", "localID": 1}, {"class": "AllTypesFixture", "localID": 1}])",
+         R"(file "b", object 1 (AllTypesFixture): another object has the same local ID)"},
+        {"local ID 0", R"([{"class": "AllTypesFixture", "localID": 0}])", R"(needs a "localID": a non-zero 32-bit integer)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        const std::string text = std::string(R"({"files": [{"name": "a", "objects": [{"class": "AllTypesFixture", "localID": 1}]},)") +
+                                 R"({"name": "b", "objects": )" + c.objects + "}]}";
+        std::string error;
+        EXPECT_FALSE(BuildDataFilesFromText(text, "described.json", folder / "out", &error));
+        EXPECT_EQ(error.rfind("described.json: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(FileCount(folder / "out"), 0u);
+    }
+
+    struct DescriptionCase
+    {
+        const char* text;
+        const char* message;
+    };
+    const DescriptionCase broken[] = {
+        {"{\"files\": [", "the description is not valid JSON"},
+        {R"({"file": []})", R"(the description must be an object with a "files" array)"},
+        {R"({"files": [{"name": "../x"}]})", R"("../x" is not a plain file name)"},
+        {R"({"files": [{"name": "x"}, {"name": "x"}]})", R"(file "x" is described twice)"},
+        {R"({"files": [{"name": "x", "object": []}]})", R"(file "x": unknown key "object")"},
+    };
+    for (const DescriptionCase& c : broken)
+    {
+        SCOPED_TRACE(c.text);
+        TemporaryFolder folder;
+        std::string error;
+        EXPECT_FALSE(BuildDataFilesFromText(c.text, "described.json", folder / "out", &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(FileCount(folder / "out"), 0u);
+    }
+}
+
+TEST(DataBuilderTest, RebuildingReplacesFilesWhole)
+{
+    TemporaryFolder folder;
+    const std::string out = folder / "out";
+    std::string error;
+    ASSERT_TRUE(BuildDataFilesFromText(
+        R"({"files": [{"name": "x", "objects": [{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Words": ["a", "b", "c"]}}]}]})",
+        "first", out, &error))
+        << error;
+    ASSERT_TRUE(BuildDataFilesFromText(
+        R"({"files": [{"name": "x", "objects": [{"class": "AllTypesFixture", "localID": 1}]}]})", "second", out, &error))
+        << error;
+    EXPECT_EQ(FileCount(out), 1u);
+    DataJSON dump;
+    ASSERT_TRUE(DumpSerializedFile(out + "/x", true, &dump, &error)) << error;
+    EXPECT_EQ(dump["objects"][0]["fields"]["m_Words"], DataJSON::array());
+}
+
+TEST(DataBuilderTest, DumpRefusesWhatTheReaderRejects)
+{
+    TemporaryFolder folder;
+    std::string notSerialized = folder.Write("notes.txt", "not a serialized file at all");
+    EXPECT_EQ(RunCommand({"dump", notSerialized}), 1);
+
+    // Past the header checks: the reader's own corruption line is logged.
+    std::string corrupted(24, '\0');
+    const uint8_t header[] = {0, 0, 0, 4, 0, 0, 0, 24, 0, 0, 0, 9, 0, 0, 0, 24};
+    corrupted.replace(0, sizeof(header), reinterpret_cast<const char*>(header), sizeof(header));
+    std::string path = folder.Write("broken", corrupted);
+    LogCapture log;
+    EXPECT_EQ(RunCommand({"dump", path, "--objects"}), 1);
+    EXPECT_TRUE(log.Contains("Failed to read file '" + path + "' because it is corrupted."));
+
+    EXPECT_EQ(RunCommand({"dump"}), 2);
+    EXPECT_EQ(RunCommand({"build", path}), 2);
+}

@@ -1,0 +1,376 @@
+#include "DataBuilder.h"
+
+#include "PersistentIDTable.h"
+#include "TypeTreeJSON.h"
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/GenerateTypeTree.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Utilities/Directories.h"
+#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Utilities/PathNames.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace
+{
+const char* const kTemporarySuffix = ".orrex-data-partial";
+const int kFileTransferOptions = kSerializedFileTransfer | kSerializedFileOption;
+
+struct ObjectDescription
+{
+    int localID;
+    std::string className;
+    const DataJSON* fields; // null: every field keeps its default
+};
+
+struct FileDescription
+{
+    std::string name;
+    std::vector<ObjectDescription> objects;
+    std::set<int> localIDs;
+};
+
+// m_FileID for the references of one output file: 0 for its own objects,
+// the external's position + 1 for another file's, in order of first use.
+class FileReferences : public ReferenceEncoder
+{
+public:
+    FileReferences(const FileDescription& self, const std::map<std::string, const FileDescription*>& files)
+        : m_Self(self), m_Files(files)
+    {
+    }
+
+    bool EncodeReference(const std::string* file, int localID, int* fileID, std::string* error) override
+    {
+        if (file == nullptr || *file == m_Self.name)
+        {
+            if (m_Self.localIDs.count(localID) == 0)
+                return Fail(error, "this file has no object with local ID " + std::to_string(localID));
+            *fileID = 0;
+            return true;
+        }
+        if (file->empty())
+            return Fail(error, "a reference's \"file\" must not be empty");
+        auto described = m_Files.find(*file);
+        // Files outside the description (the built-in resources) are taken on trust.
+        if (described != m_Files.end() && described->second->localIDs.count(localID) == 0)
+            return Fail(error, "file \"" + *file + "\" has no object with local ID " + std::to_string(localID));
+        for (size_t i = 0; i < m_Externals.size(); ++i)
+        {
+            if (m_Externals[i] == *file)
+            {
+                *fileID = int(i) + 1;
+                return true;
+            }
+        }
+        m_Externals.push_back(*file);
+        *fileID = int(m_Externals.size());
+        return true;
+    }
+
+    const std::vector<std::string>& Externals() const { return m_Externals; }
+
+private:
+    static bool Fail(std::string* error, const std::string& reason)
+    {
+        *error = reason;
+        return false;
+    }
+
+    const FileDescription& m_Self;
+    const std::map<std::string, const FileDescription*>& m_Files;
+    std::vector<std::string> m_Externals;
+};
+
+struct ObjectDestroyer
+{
+    void operator()(Object* object) const { Object::DestroyLocked(object); }
+};
+typedef std::unique_ptr<Object, ObjectDestroyer> ObjectHandle;
+
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+bool CheckKeys(const DataJSON& object, std::initializer_list<const char*> allowed, std::string* unknown)
+{
+    for (auto it = object.begin(); it != object.end(); ++it)
+    {
+        bool known = false;
+        for (const char* key : allowed)
+            known = known || it.key() == key;
+        if (!known)
+        {
+            *unknown = it.key();
+            return false;
+        }
+    }
+    return true;
+}
+
+class DataBuild
+{
+public:
+    explicit DataBuild(const std::string& descriptionName) : m_DescriptionName(descriptionName) {}
+
+    bool Run(const std::string& text, const std::string& outDir)
+    {
+        DataJSON description;
+        try
+        {
+            description = DataJSON::parse(text);
+        }
+        catch (const DataJSON::parse_error& failure)
+        {
+            return Fail(std::string("the description is not valid JSON: ") + failure.what());
+        }
+        if (!ReadDescription(description))
+            return false;
+
+        std::vector<dynamic_array<uint8_t>> contents;
+        for (const FileDescription& file : m_Files)
+        {
+            contents.emplace_back(kMemSerialization);
+            if (!BuildFile(file, contents.back()))
+                return false;
+        }
+        return WriteAll(outDir, contents);
+    }
+
+    const std::string& Error() const { return m_Error; }
+
+private:
+    bool ReadDescription(const DataJSON& description)
+    {
+        std::string unknown;
+        if (!description.is_object() || !description.contains("files") || !description["files"].is_array())
+            return Fail("the description must be an object with a \"files\" array");
+        if (!CheckKeys(description, {"files"}, &unknown))
+            return Fail("unknown key \"" + unknown + "\" in the description");
+
+        const DataJSON& files = description["files"];
+        m_Files.resize(files.size());
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            const DataJSON& file = files[i];
+            FileDescription& out = m_Files[i];
+            const std::string where = "file " + std::to_string(i);
+            if (!file.is_object() || !file.contains("name") || !file["name"].is_string())
+                return Fail(where + " needs a \"name\" string");
+            out.name = file["name"].get<std::string>();
+            if (!IsPlainFileName(out.name))
+                return Fail(where + ": \"" + out.name + "\" is not a plain file name");
+            if (!CheckKeys(file, {"name", "objects"}, &unknown))
+                return Fail("file \"" + out.name + "\": unknown key \"" + unknown + "\"");
+            if (m_FilesByName.count(out.name) != 0)
+                return Fail("file \"" + out.name + "\" is described twice");
+            m_FilesByName[out.name] = &out;
+            if (!file.contains("objects"))
+                continue;
+            if (!file["objects"].is_array())
+                return Fail("file \"" + out.name + "\": \"objects\" must be an array");
+            if (!ReadObjects(file["objects"], out))
+                return false;
+        }
+        return true;
+    }
+
+    bool ReadObjects(const DataJSON& objects, FileDescription& file)
+    {
+        std::string unknown;
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            const DataJSON& object = objects[i];
+            const std::string where = "file \"" + file.name + "\", object " + std::to_string(i);
+            if (!object.is_object())
+                return Fail(where + " must be an object");
+            if (!object.contains("class") || !object["class"].is_string())
+                return Fail(where + " needs a \"class\" name");
+            const DataJSON* localID = object.contains("localID") ? &object["localID"] : nullptr;
+            if (localID == nullptr || !localID->is_number_integer() ||
+                (localID->is_number_unsigned() && localID->get<uint64_t>() > uint64_t(INT32_MAX)) ||
+                localID->get<int64_t>() < INT32_MIN || localID->get<int64_t>() == 0)
+                return Fail(where + " needs a \"localID\": a non-zero 32-bit integer");
+            ObjectDescription described;
+            described.className = object["class"].get<std::string>();
+            described.localID = int(localID->get<int64_t>());
+            described.fields = object.contains("fields") ? &object["fields"] : nullptr;
+            const std::string named = ObjectName(file, described);
+            if (!CheckKeys(object, {"class", "localID", "fields"}, &unknown))
+                return Fail(named + ": unknown key \"" + unknown + "\"");
+            if (described.fields != nullptr && !described.fields->is_object())
+                return Fail(named + ": \"fields\" must be an object");
+            if (!file.localIDs.insert(described.localID).second)
+                return Fail(named + ": another object has the same local ID");
+            file.objects.push_back(described);
+        }
+        return true;
+    }
+
+    std::string ObjectName(const FileDescription& file, const ObjectDescription& object) const
+    {
+        return "file \"" + file.name + "\", object " + std::to_string(object.localID) + " (" + object.className + ")";
+    }
+
+    bool BuildFile(const FileDescription& file, dynamic_array<uint8_t>& content)
+    {
+        PersistentIDTable ids;
+        FileReferences references(file, m_FilesByName);
+        SerializedFileWriter writer;
+        for (const ObjectDescription& object : file.objects)
+        {
+            std::string reason;
+            if (!BuildObject(object, references, writer, &reason))
+                return Fail(ObjectName(file, object) + ": " + reason);
+        }
+        for (const std::string& path : references.Externals())
+        {
+            FileIdentifier external;
+            external.pathName = path;
+            writer.AddExternal(external);
+        }
+        if (!writer.WriteToMemory(content))
+            return Fail("file \"" + file.name + "\" could not be laid out");
+        return true;
+    }
+
+    static bool BuildObject(const ObjectDescription& described, FileReferences& references, SerializedFileWriter& writer,
+                            std::string* reason)
+    {
+        const int classID = Object::GetClassIDByName(described.className.c_str());
+        if (classID < 0)
+            return Fail(reason, "unknown class \"" + described.className + "\"");
+        const ClassTableRow* row = FindClassTableRow(classID);
+        if (row != nullptr && row->isPlaceholder)
+            return Fail(reason, "class \"" + described.className + "\" is not implemented yet");
+        const ClassTypeRecord* record = Object::GetClassTypeRecord(classID);
+        if (record == nullptr || record->factory == nullptr || record->isAbstract)
+            return Fail(reason, "class \"" + described.className + "\" is abstract");
+        ObjectHandle object(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (object == nullptr)
+            return Fail(reason, "class \"" + described.className + "\" could not be created");
+
+        TypeTree tree;
+        GenerateTypeTree(*object, tree, 0);
+
+        dynamic_array<uint8_t> defaultBytes(kMemSerialization);
+        {
+            MemoryCacheWriter sink(defaultBytes);
+            BinaryWriteTransfer transfer(kFileTransferOptions);
+            transfer.GetCachedWriter().Init(&sink);
+            object->TransferWrite(transfer);
+            transfer.GetCachedWriter().CompleteWriting();
+        }
+        DataJSON defaults;
+        std::string walkError;
+        if (!TypeTreeBytesToJSON(tree, defaultBytes.data(), defaultBytes.size(), {}, &defaults, &walkError))
+            return Fail(reason, "its default fields do not follow its type tree (" + walkError + ")");
+
+        std::vector<uint8_t> bytes;
+        const DataJSON noFields = DataJSON::object();
+        if (!JSONToTypeTreeBytes(tree, described.fields != nullptr ? *described.fields : noFields, defaults, references,
+                                 &bytes, &walkError))
+            return Fail(reason, walkError);
+
+        // The object takes the bytes through its own read transfer.
+        dynamic_array<uint8_t> stored(kMemSerialization);
+        stored.assign(bytes.data(), bytes.data() + bytes.size());
+        MemoryCacheReader source(stored);
+        BinaryReadTransfer transfer(kFileTransferOptions);
+        CachedBlockReader& cursor = transfer.GetCachedReader();
+        cursor.Init(&source, 0, stored.size());
+        object->TransferRead(transfer);
+        const bool outOfBounds = cursor.HasReadOutOfBounds();
+        const size_t end = cursor.End();
+        if (outOfBounds || end != stored.size())
+            return Fail(reason, "its read transfer took " + std::to_string(end) + " of the " +
+                                    std::to_string(stored.size()) + " bytes its fields make");
+
+        writer.AddObject(described.localID, *object);
+        return true;
+    }
+
+    bool WriteAll(const std::string& givenOutDir, const std::vector<dynamic_array<uint8_t>>& contents)
+    {
+        // The engine's folder helpers climb absolute paths only.
+        std::error_code ignored;
+        const std::string outDir = std::filesystem::absolute(givenOutDir, ignored).lexically_normal().string();
+        if (!DirectoryExists(outDir) && !CreateDirectoryRecursive(outDir))
+            return Fail("cannot create the folder \"" + outDir + "\"");
+        std::vector<std::string> written;
+        for (size_t i = 0; i < m_Files.size(); ++i)
+        {
+            std::string temporary = AppendPathComponent(outDir, m_Files[i].name) + kTemporarySuffix;
+            if (!WriteBytesToFile(contents[i].data(), contents[i].size(), temporary))
+            {
+                std::remove(temporary.c_str());
+                for (const std::string& path : written)
+                    std::remove(path.c_str());
+                return Fail("cannot write \"" + temporary + "\"");
+            }
+            written.push_back(temporary);
+        }
+        for (size_t i = 0; i < m_Files.size(); ++i)
+        {
+            std::string path = AppendPathComponent(outDir, m_Files[i].name);
+            if (std::rename(written[i].c_str(), path.c_str()) != 0)
+            {
+                for (size_t j = i; j < written.size(); ++j)
+                    std::remove(written[j].c_str());
+                return Fail("cannot move \"" + written[i] + "\" to \"" + path + "\"");
+            }
+        }
+        return true;
+    }
+
+    static bool Fail(std::string* reason, const std::string& text)
+    {
+        *reason = text;
+        return false;
+    }
+
+    bool Fail(const std::string& text)
+    {
+        m_Error = m_DescriptionName + ": " + text;
+        return false;
+    }
+
+    std::string m_DescriptionName;
+    std::vector<FileDescription> m_Files;
+    std::map<std::string, const FileDescription*> m_FilesByName;
+    std::string m_Error;
+};
+} // namespace
+
+bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
+                            const std::string& outDir, std::string* error)
+{
+    DataBuild build(descriptionName);
+    if (build.Run(descriptionText, outDir))
+        return true;
+    *error = build.Error();
+    return false;
+}
+
+bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error)
+{
+    std::string text;
+    if (!ReadStringFromFile(&text, descriptionPath))
+    {
+        *error = descriptionPath + ": cannot be read";
+        return false;
+    }
+    return BuildDataFilesFromText(text, descriptionPath, outDir, error);
+}

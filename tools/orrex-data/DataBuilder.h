@@ -1,0 +1,19 @@
+#pragma once
+// `orrex-data build`: serialized files from a JSON description (the format
+// is in tools/README.md). Each object is created through the class registry,
+// filled from its description through its class's type tree and read
+// transfer, and written by its write transfer, so every registered class can
+// be built without code of its own here. Needs a finalised class registry;
+// main thread.
+
+#include <string>
+
+// Either every file of the description is written into outDir (each to a
+// temporary name first, then renamed) or, on the first error, none is and
+// false returns with a message naming the description, the output file, the
+// object and the field.
+bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error);
+// The same from the description's text; descriptionName stands for it in
+// messages.
+bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
+                            const std::string& outDir, std::string* error);

@@ -1,0 +1,40 @@
+#include "DataToolCommand.h"
+
+#include "DataBuilder.h"
+#include "SerializedFileDump.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR\n"
+                           "       orrex-data dump FILE [--objects]\n";
+} // namespace
+
+int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
+{
+    const std::string command = argc >= 2 ? argv[1] : "";
+    std::string error;
+    if (command == "build" && argc == 4)
+    {
+        if (BuildDataFiles(argv[2], argv[3], &error))
+            return 0;
+        std::fprintf(stderr, "orrex-data: %s\n", error.c_str());
+        return 1;
+    }
+    if (command == "dump" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--objects") == 0)))
+    {
+        DataJSON dump;
+        if (!DumpSerializedFile(argv[2], argc == 4, &dump, &error))
+        {
+            std::fprintf(stderr, "orrex-data: %s\n", error.c_str());
+            return 1;
+        }
+        std::string text = dump.dump(2, ' ', false, DataJSON::error_handler_t::replace);
+        std::fprintf(out, "%s\n", text.c_str());
+        return std::fflush(out) == 0 ? 0 : 1;
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
+}

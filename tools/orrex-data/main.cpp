@@ -1,0 +1,35 @@
+// orrex-data: builds serialized files from JSON descriptions and shows what
+// serialized files hold (tools/README.md). The engine's classes are the ones
+// it knows.
+
+#include "DataToolCommand.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Threads/CurrentThread.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    // The engine's console lines go to standard error, so that standard
+    // output carries only the dump.
+    FILE* out = fdopen(dup(STDOUT_FILENO), "w");
+    if (out == nullptr || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+    {
+        std::perror("orrex-data");
+        return 1;
+    }
+
+    SetMainThreadID(GetCurrentThreadID());
+    GetMemoryManager().InitializeThreadTempAllocator(kMainThreadTempAllocatorSize);
+    RegisterAllClasses();
+    Object::FinalizeClassRegistry();
+
+    int status = RunDataToolCommand(argc, argv, out);
+    std::fclose(out);
+    GetMemoryManager().ReleaseThreadTempAllocator();
+    return status;
+}
