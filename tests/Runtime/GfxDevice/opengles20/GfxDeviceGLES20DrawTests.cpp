@@ -1,5 +1,11 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/Shaders/TexturePropertySource.h"
+#include "Support/TestMeshes.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 
 #include <cmath>
@@ -30,6 +36,34 @@ void ExpectVector(const std::vector<float>& actual, float x, float y, float z, f
     EXPECT_NEAR(z, actual[2], tolerance);
     EXPECT_NEAR(w, actual[3], tolerance);
 }
+
+// A texture whose GL name the test makes; the device binds IDs as names.
+class OneTexelTexture : public TexturePropertySource
+{
+public:
+    explicit OneTexelTexture(const uint8_t rgba[4])
+    {
+        glGenTextures(1, &m_Name);
+        glBindTexture(GL_TEXTURE_2D, m_Name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    ~OneTexelTexture() override { glDeleteTextures(1, &m_Name); }
+    TextureID GetTextureID() const override { return (TextureID)m_Name; }
+    TextureDimension GetDimension() const override { return kTexDim2D; }
+    float GetUVScaleX() const override { return 1.0f; }
+    float GetUVScaleY() const override { return 1.0f; }
+    float GetMipBias() const override { return 0.0f; }
+    float GetTexelSizeX() const override { return 1.0f; }
+    float GetTexelSizeY() const override { return 1.0f; }
+    int GetDeviceWidth() const override { return 1; }
+    int GetDeviceHeight() const override { return 1; }
+
+private:
+    GLuint m_Name = 0;
+};
 
 class GLES20DrawTest : public GLES20DeviceTest
 {
@@ -234,4 +268,94 @@ TEST_F(GLES20DrawTest, LinearFogMixesTheFogColourByDepth)
     EXPECT_NEAR(128, centre.r, 2);
     EXPECT_NEAR(128, centre.g, 2);
     EXPECT_EQ(255, centre.b);
+}
+
+TEST_F(GLES20DrawTest, VertexBuffersDrawWithOrWithoutVertexColours)
+{
+    TriangleMesh mesh;
+    GLES2VBO* colored = static_cast<GLES2VBO*>(Device().CreateVBO());
+    colored->SetVertexData(mesh.Vertices(kShaderChannelMaskVertex | kShaderChannelMaskColor));
+    colored->SetIndexData(mesh.Indices());
+    GLES2VBO* plain = static_cast<GLES2VBO*>(Device().CreateVBO());
+    plain->SetVertexData(mesh.Vertices(kShaderChannelMaskVertex));
+    plain->SetIndexData(mesh.Indices());
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    Device().SetColor(green);
+
+    ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
+    colored->DrawIndexed(channels, 0, 3, kVBOTopologyTriangles, 1, 0, 3, 0);
+    EXPECT_EQ(kOpaqueRed, ReadPixel(kWidth / 2, kHeight / 2));
+    // Without a colour channel the constant colour stands in.
+    ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
+    plain->DrawIndexed(channels, 0, 3, kVBOTopologyTriangles, 1, 0, 3, kShaderChannelMaskColor);
+    EXPECT_EQ((Pixel{0, 255, 0, 255}), ReadPixel(kWidth / 2, kHeight / 2));
+    EXPECT_EQ(2u, GetFixedFunctionCacheSizes().programs);
+
+    Device().DeleteVBO(colored);
+    Device().DeleteVBO(plain);
+    EXPECT_EQ(0, Device().GetVBOCount());
+}
+
+TEST_F(GLES20DrawTest, TextureStagesCombineTheirTextureWithThePreviousColour)
+{
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    OneTexelTexture texture(blue);
+    ShaderLang::PropertySheet* sheet = ORREX_NEW(ShaderLang::PropertySheet, kMemRenderer)();
+    FastPropertyName mainTex("_MainTex");
+    sheet->SetTexture(mainTex, &texture);
+
+    struct Case
+    {
+        const char* name;
+        uint32_t color;
+        uint32_t alpha;
+        Pixel expected;
+    } cases[] = {
+        {"replace by the texture", 0x01010000, 0x01050004, {0, 0, 255, 255}},
+        {"texture plus previous", 0x01010200, 0x01050004, {255, 255, 255, 255}},
+        {"texture times previous", 0x01010100, 0x01050104, {0, 0, 255, 255}},
+        {"constant colour", 0x01020000, 0x01050004, {255, 0, 0, 255}},
+    };
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Device().SetColor(white);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ShaderLang::TextureStage stage;
+        stage.texture = mainTex;
+        stage.colorCombiner = c.color;
+        stage.alphaCombiner = c.alpha;
+        stage.constantColor = ShaderVectorParam(1.0f, 0.0f, 0.0f, 1.0f);
+        TextureCombiners* combiners = Device().CreateTextureCombiners(1, &stage, sheet);
+        ASSERT_NE(nullptr, combiners);
+        Device().SetTextureCombiners(combiners, sheet);
+        EXPECT_EQ((int)texture.GetTextureID(), Device().GetState().textures[0].texture);
+        ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
+        DrawTriangle();
+        EXPECT_EQ(c.expected, ReadPixel(kWidth / 2, kHeight / 2));
+        Device().DeleteTextureCombiners(combiners);
+    }
+    sheet->Release();
+}
+
+TEST_F(GLES20DrawTest, AlphaTestDiscardsInTheGeneratedProgram)
+{
+    GfxBlendState desc;
+    desc.alphaTest = kFuncGreater;
+    const DeviceBlendState* blend = Device().CreateBlendState(desc);
+    const float translucent[4] = {1.0f, 1.0f, 1.0f, 0.25f};
+    Device().SetColor(translucent);
+
+    Device().SetBlendState(blend, 0.5f);
+    ClearTo(1.0f, 0.0f, 0.0f, 1.0f);
+    DrawTriangle();
+    EXPECT_EQ(kOpaqueRed, ReadPixel(kWidth / 2, kHeight / 2));
+
+    Device().SetBlendState(blend, 0.1f);
+    DrawTriangle();
+    // Immediate colours are truncated to bytes: 0.25 gives 63.
+    EXPECT_EQ((Pixel{255, 255, 255, 63}), ReadPixel(kWidth / 2, kHeight / 2));
 }
