@@ -1,9 +1,12 @@
 #include "Runtime/GameCode/Behaviour.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Serialize/TransferKinds.h"
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(Behaviour, &Behaviour::InitializeClass, &Behaviour::CleanupClass)
+IMPLEMENT_OBJECT_SERIALIZE(Behaviour)
 
 Behaviour::Behaviour(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode)

@@ -16,8 +16,7 @@ public:
     Behaviour(MemLabelId label, ObjectCreationMode mode);
 
     // After the Component fields: "m_Enabled" as UInt8, then align.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    DECLARE_OBJECT_SERIALIZE()
 
     // Joins the lists when enabled and the game object is active; this is
     // how a behaviour joins after loading, cloning and activation.

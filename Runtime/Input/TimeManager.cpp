@@ -3,11 +3,13 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Input/TimeSource.h"
+#include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
 
 IMPLEMENT_CLASS(TimeManager)
+IMPLEMENT_OBJECT_SERIALIZE(TimeManager)
 
 namespace
 {

@@ -29,8 +29,7 @@ public:
     TimeManager(MemLabelId label, ObjectCreationMode mode);
 
     // The three settings read from "mainData", in file order.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    DECLARE_OBJECT_SERIALIZE()
 
     // Fixed clock: smoothed and inverse delta follow the loaded timestep.
     void PostLoad(int mode) override;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Misc/LevelFileNames.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 IMPLEMENT_CLASS(BuildSettings)
+IMPLEMENT_OBJECT_SERIALIZE(BuildSettings)
 
 namespace
 {

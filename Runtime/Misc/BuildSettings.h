@@ -21,8 +21,7 @@ public:
 
     BuildSettings(MemLabelId label, ObjectCreationMode mode);
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    DECLARE_OBJECT_SERIALIZE()
 
     // Derives the level file names and the numeric version.
     void PostLoad(int mode) override;

@@ -2,10 +2,13 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-IMPLEMENT_CLASS(PlayerSettings)
+IMPLEMENT_CLASS_WITH_CALLBACKS(PlayerSettings, &PlayerSettings::InitializeClass, nullptr)
+IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 
 namespace
 {
@@ -64,6 +67,12 @@ PlayerSettings::PlayerSettings(MemLabelId label, ObjectCreationMode mode)
 
 PlayerSettings::~PlayerSettings()
 {
+}
+
+void PlayerSettings::InitializeClass()
+{
+    RegisterFieldNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
+    RegisterFieldNameConversion("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb");
 }
 
 void PlayerSettings::CheckConsistency()

@@ -42,8 +42,10 @@ public:
 
     PlayerSettings(MemLabelId label, ObjectCreationMode mode);
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    DECLARE_OBJECT_SERIALIZE()
+
+    // Registers the old names of two fields.
+    static void InitializeClass();
 
     // m_RenderingPath clamped to 0..2, m_ActiveColorSpace to 0..1.
     void CheckConsistency() override;

@@ -3,10 +3,12 @@
 #include "Platform/uikit/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Misc/QualityTargets.h"
 #include "Runtime/Misc/ScreenManager.h"
 
 IMPLEMENT_CLASS(QualitySettings)
+IMPLEMENT_OBJECT_SERIALIZE(QualitySettings)
 
 const char* const kGraphicsQualityPreference = "OrrexGraphicsQuality";
 

@@ -72,8 +72,7 @@ public:
     // No levels until Reset or a load.
     QualitySettings(MemLabelId label, ObjectCreationMode mode);
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    DECLARE_OBJECT_SERIALIZE()
 
     // The six default levels, "Good" current.
     void Reset() override;

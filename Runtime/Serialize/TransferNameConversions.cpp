@@ -83,8 +83,6 @@ void RegisterClassNameConversions()
         {"SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
         {"MeshFilter", "m_LodMesh", "m_Mesh"},
         {"LineRenderer", "m_WorldSpace", "m_UseWorldSpace"},
-        {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
-        {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
         {"GUISkin", "customStyles", "m_CustomStyles"},
     };
     for (const auto& field : kFields)

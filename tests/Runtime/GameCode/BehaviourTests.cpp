@@ -1,4 +1,5 @@
 #include "GameObjectTestContext.h"
+#include "ObjectBytes.h"
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
@@ -229,6 +230,28 @@ TEST_F(BehaviourTest, DestroyingABehaviourTakesItOutOfItsLists)
     EXPECT_EQ(Calls({"a"}), UpdatePass());
     GetFixedBehaviourManager().Update();
     EXPECT_EQ(Calls({"a", "a.fixed"}), g_Calls);
+}
+
+TEST_F(BehaviourTest, TheEnabledFlagIsStoredAsOneAlignedByte)
+{
+    GameObject& gameObject = GameObjectTestContext::NewGameObject("A");
+    TestBehaviour& a = TestBehaviour::AddTo(gameObject, "a");
+    std::vector<uint8_t> bytes = WriteObjectBytes(a);
+    // m_GameObject (instance ID, 0), then m_Enabled and three bytes of padding.
+    ASSERT_EQ(12u, bytes.size());
+    EXPECT_EQ("01000000", ToHex(std::vector<uint8_t>(bytes.begin() + 8, bytes.end())));
+
+    bytes[8] = 0;
+    const ObjectReadResult read = ReadObjectBytes(a, bytes);
+    EXPECT_FALSE(read.outOfBounds);
+    EXPECT_EQ(12u, read.consumed);
+    EXPECT_FALSE(a.GetEnabled());
+    EXPECT_EQ(&gameObject, a.GetGameObjectPtr());
+    // The flag read changes no list; the post-load step does.
+    EXPECT_TRUE(a.IsAddedToManager());
+    a.PostLoad(1);
+    EXPECT_FALSE(a.IsAddedToManager());
+    EXPECT_EQ(Calls(), UpdatePass());
 }
 
 TEST_F(BehaviourTest, DestroyingAManagerUnlinksEveryMember)

@@ -1,4 +1,5 @@
 #include "ManualTimeSource.h"
+#include "ObjectBytes.h"
 #include "PlayerTestContext.h"
 
 #include "Runtime/Input/TimeManager.h"
@@ -6,28 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace
 {
-// Hands the given values to the fields a transfer routine lists, in order,
-// and records each field's name and meta flags.
-struct RecordedFields
-{
-    float values[3];
-    int next = 0;
-    std::vector<std::pair<std::string, int>> fields;
-
-    template<class T>
-    void Transfer(T& value, const char* name, int metaFlags = 0)
-    {
-        fields.emplace_back(name, metaFlags);
-        value = values[next++];
-    }
-};
-
 // A time manager of its own on a manual clock, reset at real time 10 and
 // taken through the two nominal frames after a reset, so that the next
 // Update follows the clock.
@@ -267,6 +252,28 @@ TEST_F(TimeManagerTest, RealtimeCountsFromTheReset)
     EXPECT_DOUBLE_EQ(2.5, m_Time->GetRealtime());
 }
 
+// Fixed Timestep, Maximum Allowed Timestep, m_TimeScale.
+std::string SettingsHex(float fixed, float maximum, float scale)
+{
+    std::vector<uint8_t> bytes(12);
+    std::memcpy(&bytes[0], &fixed, 4);
+    std::memcpy(&bytes[4], &maximum, 4);
+    std::memcpy(&bytes[8], &scale, 4);
+    return ToHex(bytes);
+}
+
+TEST_F(TimeManagerTest, SettingsAreStoredAsThreeFloats)
+{
+    // 0.02, 0.4 and 0.5.
+    const ObjectReadResult read = ReadObjectHex(*m_Time, "0ad7a33c cdcccc3e 0000003f");
+    EXPECT_FALSE(read.outOfBounds);
+    EXPECT_EQ(12u, read.consumed);
+    EXPECT_EQ(0.02f, m_Time->GetFixedDeltaTime());
+    EXPECT_EQ(0.4f, m_Time->GetMaximumDeltaTime());
+    EXPECT_EQ(0.5f, m_Time->GetTimeScale());
+    EXPECT_EQ("0ad7a33c cdcccc3e 0000003f", WriteObjectHex(*m_Time));
+}
+
 TEST_F(TimeManagerTest, ConsistencyClampsTheLoadedSettings)
 {
     struct Case
@@ -284,8 +291,7 @@ TEST_F(TimeManagerTest, ConsistencyClampsTheLoadedSettings)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        RecordedFields fields{{c.fixed, c.maximum, 1.0f}, 0, {}};
-        m_Time->Transfer(fields);
+        ASSERT_FALSE(ReadObjectHex(*m_Time, SettingsHex(c.fixed, c.maximum, 1.0f)).outOfBounds);
         m_Time->CheckConsistency();
         m_Time->PostLoad(1);
         EXPECT_EQ(c.expectedFixed, m_Time->GetFixedDeltaTime());
@@ -293,17 +299,6 @@ TEST_F(TimeManagerTest, ConsistencyClampsTheLoadedSettings)
         EXPECT_EQ(c.expectedFixed, m_Time->GetFixedTimeHolder().m_SmoothDeltaTime);
         EXPECT_EQ(1.0f / c.expectedFixed, m_Time->GetFixedTimeHolder().m_InvDeltaTime);
     }
-}
-TEST_F(TimeManagerTest, SettingsAreTransferredInFileOrder)
-{
-    RecordedFields fields{{0.01f, 0.2f, 0.5f}, 0, {}};
-    m_Time->Transfer(fields);
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"Fixed Timestep", 0x800}, {"Maximum Allowed Timestep", 0x800}, {"m_TimeScale", 0x800}};
-    EXPECT_EQ(expected, fields.fields);
-    EXPECT_EQ(0.01f, m_Time->GetFixedDeltaTime());
-    EXPECT_EQ(0.2f, m_Time->GetMaximumDeltaTime());
-    EXPECT_EQ(0.5f, m_Time->GetTimeScale());
 }
 
 // Frame-rate waits at 30 frames per second: a frame time of 1/30 - 0.0001 s.

@@ -1,3 +1,4 @@
+#include "ObjectBytes.h"
 #include "PlayerTestContext.h"
 
 #include "Runtime/Misc/BuildSettings.h"
@@ -187,6 +188,31 @@ TEST_F(BuildSettingsTest, DefaultsOfANewBuild)
     EXPECT_TRUE(m_Settings->EnableDynamicBatching());
     EXPECT_TRUE(m_Settings->IsDebugBuild());
     EXPECT_EQ("1.6.0", m_Settings->GetVersion());
+}
+
+TEST_F(BuildSettingsTest, ReadsItsStoredForm)
+{
+    const char* const hex = "02000000"                   // levels: 2
+                            "09000000 412f422e 756e6974 79000000" // "A/B.unity"
+                            "01000000 43000000"          // "C"
+                            "01000100"                   // the four switches, then align
+                            "07000000 332e352e 37663600" // m_Version "3.5.7f6"
+                            "02000000 01000000 11000000 04000000 44000000"; // hashes (1, 0x11), (4, 0x44)
+    const ObjectReadResult read = ReadObjectHex(*m_Settings, hex);
+    ASSERT_FALSE(read.outOfBounds);
+    EXPECT_EQ(FromHex(hex).size(), read.consumed);
+    m_Settings->PostLoad(1);
+
+    EXPECT_EQ(2, m_Settings->GetLevelCount());
+    EXPECT_EQ("B", m_Settings->GetLevelName(0));
+    EXPECT_EQ("C", m_Settings->GetLevelName(1));
+    EXPECT_TRUE(m_Settings->HasRenderTexture());
+    EXPECT_FALSE(m_Settings->HasShadows());
+    EXPECT_TRUE(m_Settings->EnableDynamicBatching());
+    EXPECT_FALSE(m_Settings->IsDebugBuild());
+    EXPECT_EQ("3.5.7f6", m_Settings->GetVersion());
+    EXPECT_EQ(0x44u, m_Settings->GetRuntimeClassHash(4));
+    EXPECT_EQ(ToHex(FromHex(hex)), WriteObjectHex(*m_Settings));
 }
 
 TEST(LevelFileNames, StreamedLevelsAreNamedAfterTheLevel)

@@ -1,3 +1,4 @@
+#include "ObjectBytes.h"
 #include "PlayerTestContext.h"
 #include "RecordingScreenManager.h"
 
@@ -88,7 +89,8 @@ protected:
 
 TEST_F(QualitySettingsTest, AFileWithoutLevelsGetsTheSixDefaults)
 {
-    SetStoredCurrent(4);
+    // m_CurrentQuality 4, no levels, m_StrippedMaximumLODLevel 0.
+    ASSERT_FALSE(ReadObjectHex(*m_Quality, "04000000 00000000 00000000").outOfBounds);
     m_Quality->CheckConsistency();
     m_Quality->PostLoad(1);
     const std::vector<std::string> expected = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
@@ -104,6 +106,60 @@ TEST_F(QualitySettingsTest, AFileWithoutLevelsGetsTheSixDefaults)
     // Loading reads the preference, it does not write it.
     EXPECT_EQ(-1, PlayerPrefs::GetInt(kGraphicsQualityPreference, -1));
     EXPECT_TRUE(m_Screen->changes.empty());
+}
+
+TEST_F(QualitySettingsTest, ReadsALevelInItsStoredForm)
+{
+    const char* const hex = "01000000"          // m_CurrentQuality
+                            "01000000"          // one level
+                            "03000000 4c6f7700" // name "Low"
+                            "01000000 02000000 03000000 01000000 04000000" // pixel lights ... cascades
+                            "0000a040"          // shadowDistance 5
+                            "04000000 02000000 03000000 08000000" // blend weights ... anti-aliasing
+                            "01000000"          // softParticles, softVegetation, align
+                            "02000000 0000003f 07000000" // vSyncCount, lodBias 0.5, maximumLODLevel
+                            "01000000";         // m_StrippedMaximumLODLevel
+    const ObjectReadResult read = ReadObjectHex(*m_Quality, hex);
+    ASSERT_FALSE(read.outOfBounds);
+    EXPECT_EQ(FromHex(hex).size(), read.consumed);
+    ASSERT_EQ(1u, m_Quality->GetLevels().size());
+    const QualitySetting& level = m_Quality->GetLevels()[0];
+    EXPECT_EQ("Low", level.name);
+    EXPECT_EQ(1, level.pixelLightCount);
+    EXPECT_EQ(2, level.shadows);
+    EXPECT_EQ(3, level.shadowResolution);
+    EXPECT_EQ(1, level.shadowProjection);
+    EXPECT_EQ(4, level.shadowCascades);
+    EXPECT_EQ(5.0f, level.shadowDistance);
+    EXPECT_EQ(4, level.blendWeights);
+    EXPECT_EQ(2, level.textureQuality);
+    EXPECT_EQ(3, level.anisotropicTextures);
+    EXPECT_EQ(8, level.antiAliasing);
+    EXPECT_TRUE(level.softParticles);
+    EXPECT_FALSE(level.softVegetation);
+    EXPECT_EQ(2, level.vSyncCount);
+    EXPECT_EQ(0.5f, level.lodBias);
+    EXPECT_EQ(7, level.maximumLODLevel);
+    EXPECT_EQ(1, m_Quality->GetStrippedMaximumLODLevel());
+    EXPECT_EQ(ToHex(FromHex(hex)), WriteObjectHex(*m_Quality));
+
+    // Only level 0 exists: the stored current level 1 is clamped.
+    m_Quality->CheckConsistency();
+    EXPECT_EQ(0, m_Quality->GetCurrentIndex());
+}
+
+TEST_F(QualitySettingsTest, DefaultLevelsSurviveAWriteAndRead)
+{
+    m_Quality->Reset();
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*m_Quality);
+    QualitySettings* copy = PlayerTestContext::Create<QualitySettings>();
+    const ObjectReadResult read = ReadObjectBytes(*copy, bytes);
+    EXPECT_FALSE(read.outOfBounds);
+    EXPECT_EQ(bytes.size(), read.consumed);
+    EXPECT_EQ(3, copy->GetCurrentIndex());
+    ASSERT_EQ(6u, copy->GetLevels().size());
+    EXPECT_EQ(bytes, WriteObjectBytes(*copy));
+    Object::Destroy(copy);
 }
 
 TEST_F(QualitySettingsTest, DefaultLevelsHoldTheirTable)
