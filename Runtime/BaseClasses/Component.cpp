@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -12,6 +13,8 @@ IMPLEMENT_CLASS(Component)
 
 namespace Orrex
 {
+IMPLEMENT_OBJECT_SERIALIZE(Component)
+
 Component::Component(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode)
 {
 }

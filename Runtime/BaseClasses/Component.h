@@ -27,9 +27,8 @@ public:
 
     Component(MemLabelId label, ObjectCreationMode mode);
 
-    // "m_GameObject", left out of clone copies (kTransferSkipsObjectLinks).
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    // "m_GameObject", left out of clone copies (kCloningCopy).
+    DECLARE_OBJECT_SERIALIZE()
 
     void PostLoad(int mode) override;
     void CheckConsistency() override;
@@ -72,7 +71,7 @@ template<class TransferFunction>
 void Component::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    if ((transfer.GetFlags() & kTransferSkipsObjectLinks) != 0)
+    if ((transfer.GetFlags() & kCloningCopy) != 0)
         return;
     PPtr<GameObject> gameObject(m_GameObject.GetInstanceID());
     transfer.Transfer(gameObject, "m_GameObject", kStrongObjectLinkMetaFlags);

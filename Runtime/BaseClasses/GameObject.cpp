@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -15,6 +16,8 @@ IMPLEMENT_CLASS(GameObject)
 
 namespace Orrex
 {
+IMPLEMENT_OBJECT_SERIALIZE(GameObject)
+
 ActiveGameObjectLists& GetActiveGameObjectLists()
 {
     static ActiveGameObjectLists lists;

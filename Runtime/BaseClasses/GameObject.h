@@ -65,8 +65,7 @@ public:
 
     // Version 3: "m_Component" (left out of clone copies), "m_Layer",
     // "m_Name", "m_Tag", "m_IsActive" as UInt8.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    DECLARE_OBJECT_SERIALIZE()
 
     // Recomputes the mask and (re)links into an active list.
     void PostLoad(int mode) override;
@@ -169,7 +168,7 @@ void GameObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(3);
-    if ((transfer.GetFlags() & kTransferSkipsObjectLinks) == 0)
+    if ((transfer.GetFlags() & kCloningCopy) == 0)
     {
         typedef std::pair<int32_t, PPtr<Component>> StoredPair;
         vector_labeled<StoredPair, kMemBaseObject> stored;

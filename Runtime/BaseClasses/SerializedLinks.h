@@ -5,12 +5,11 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TaggedObjectPtr.h"
+#include "Runtime/Serialize/TransferFlags.h"
 
 #include <cstdint>
 
-// Transfer option of clone copies: the component array, a component's game
-// object and a transform's children and father are left out.
-constexpr uint32_t kTransferSkipsObjectLinks = 0x4000;
+// Clone copies (option kCloningCopy) leave all of these links out.
 
 // Meta flags of the links that reference collection follows (0x40 strong
 // reference, 0x1 on the pointer's children).

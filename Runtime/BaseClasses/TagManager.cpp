@@ -2,10 +2,12 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
 IMPLEMENT_CLASS(TagManager)
+IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 
 namespace
 {

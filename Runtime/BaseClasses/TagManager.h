@@ -57,8 +57,7 @@ public:
     // "tags" (user tag names by ascending ID, one empty name last), then the
     // 32 layer names as "Builtin Layer %d" and "User Layer %d". A read
     // registers the defaults again, then the read tags and user layers.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    DECLARE_OBJECT_SERIALIZE()
 
 protected:
     ~TagManager() override;

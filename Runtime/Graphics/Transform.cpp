@@ -4,11 +4,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Math/ScalarMath.h"
+#include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
 
 IMPLEMENT_CLASS(Transform)
+IMPLEMENT_OBJECT_SERIALIZE(Transform)
 
 using Orrex::GameObject;
 

@@ -54,8 +54,7 @@ public:
 
     // After the Component part: "m_LocalRotation", "m_LocalPosition",
     // "m_LocalScale", then (not in clone copies) "m_Children" and "m_Father".
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    DECLARE_OBJECT_SERIALIZE()
 
     // Clears the caches of the hierarchy below; without mode bit 1 (not a load)
     // also recomputes the type and sends mask 11.
@@ -192,7 +191,7 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", 0x800);
     transfer.Transfer(m_LocalScale, "m_LocalScale", 0x800);
     UpdateTransformType();
-    if ((transfer.GetFlags() & kTransferSkipsObjectLinks) != 0)
+    if ((transfer.GetFlags() & kCloningCopy) != 0)
         return;
 
     vector_labeled<PPtr<Transform>, kMemTransform> children;

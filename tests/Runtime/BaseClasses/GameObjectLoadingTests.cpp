@@ -2,7 +2,7 @@
 // consistency checks make after loading.
 #include "FakePersistentStore.h"
 #include "GameObjectTestContext.h"
-#include "TestTransfers.h"
+#include "ObjectBytes.h"
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -22,11 +22,6 @@ namespace
 {
 typedef WorldTest GameObjectLoadingTest;
 
-void Append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more)
-{
-    bytes.insert(bytes.end(), more.begin(), more.end());
-}
-
 struct StoredPair
 {
     int classID;
@@ -45,10 +40,7 @@ std::vector<uint8_t> GameObjectBytes(const std::vector<StoredPair>& pairs, uint3
         Append(bytes, Int32Bytes(0));
     }
     Append(bytes, Int32Bytes(int32_t(layer)));
-    Append(bytes, Int32Bytes(int32_t(name.size())));
-    bytes.insert(bytes.end(), name.begin(), name.end());
-    while (bytes.size() % 4 != 0)
-        bytes.push_back(0);
+    AppendString(bytes, name);
     bytes.push_back(uint8_t(tag));
     bytes.push_back(uint8_t(tag >> 8));
     bytes.push_back(active ? 1 : 0);
@@ -70,8 +62,7 @@ void ReadGameObjectLink(Component& component, int gameObjectID)
 {
     std::vector<uint8_t> bytes = Int32Bytes(gameObjectID);
     Append(bytes, Int32Bytes(0));
-    TestReadTransfer read(bytes);
-    component.Transfer(read);
+    ASSERT_TRUE(ReadObjectBytes(component, bytes));
 }
 
 TEST_F(GameObjectLoadingTest, GameObjectStreamFormIsVersion3InFieldOrder)
@@ -81,21 +72,28 @@ TEST_F(GameObjectLoadingTest, GameObjectStreamFormIsVersion3InFieldOrder)
     gameObject.SetLayer(9);
     gameObject.SetTag(20001);
 
-    TestWriteTransfer write;
-    gameObject.Transfer(write);
-    EXPECT_EQ((std::vector<std::string>{"version 3", "m_Component 10041", "m_Layer 0", "m_Name 0", "m_Tag 0",
-                                        "m_IsActive 0"}),
-              write.fields);
+    EXPECT_EQ((std::vector<std::string>{"version 3", "m_Component vector 10041", "m_Layer UInt32 0",
+                                        "m_Name string 8000", "m_Tag UInt16 0", "m_IsActive UInt8 0"}),
+              FieldLayout(gameObject));
+    TypeTree root;
+    GenerateTypeTree(gameObject, root, 0);
+    const TypeTree* pair = FindChildByPath(root, "m_Component.Array.data");
+    ASSERT_NE(nullptr, pair);
+    EXPECT_STREQ("pair", pair->type.c_str());
+    const TypeTree* component = FindChildByPath(root, "m_Component.Array.data.second");
+    ASSERT_NE(nullptr, component);
+    EXPECT_STREQ("PPtr<Component>", component->type.c_str());
+
     const int transformID = TransformOf(gameObject).GetInstanceID();
     EXPECT_EQ(GameObjectBytes({{ClassID::Transform, transformID}, {ClassID::BoxCollider, box.GetInstanceID()}}, 9,
                               "Crate", 20001, true),
-              write.bytes);
+              WriteObjectBytes(gameObject));
 
     // A clone copy leaves the component array out.
-    TestWriteTransfer cloneCopy(kTransferSkipsObjectLinks);
-    gameObject.Transfer(cloneCopy);
-    EXPECT_EQ((std::vector<std::string>{"version 3", "m_Layer 0", "m_Name 0", "m_Tag 0", "m_IsActive 0"}),
-              cloneCopy.fields);
+    EXPECT_EQ((std::vector<std::string>{"version 3", "m_Layer UInt32 0", "m_Name string 8000", "m_Tag UInt16 0",
+                                        "m_IsActive UInt8 0"}),
+              FieldLayout(gameObject, kCloningCopy));
+    EXPECT_EQ(4u + 12u + 2u + 1u, WriteObjectBytes(gameObject, kCloningCopy).size());
 }
 
 TEST_F(GameObjectLoadingTest, ReadingKeepsComponentReferencesUnresolvedUntilUse)
@@ -104,9 +102,7 @@ TEST_F(GameObjectLoadingTest, ReadingKeepsComponentReferencesUnresolvedUntilUse)
     Component& box = *AddComponent(source, ClassID::BoxCollider, nullptr, nullptr);
 
     GameObject& loaded = NewUnloadedGameObject();
-    TestReadTransfer read(GameObjectBytes({{ClassID::BoxCollider, box.GetInstanceID()}}, 31, "Loaded", 5, true));
-    loaded.Transfer(read);
-    EXPECT_FALSE(read.overrun);
+    ASSERT_TRUE(ReadObjectBytes(loaded, GameObjectBytes({{ClassID::BoxCollider, box.GetInstanceID()}}, 31, "Loaded", 5, true)));
     EXPECT_EQ(31u, loaded.GetLayer());
     EXPECT_EQ(5u, loaded.GetTag());
     EXPECT_STREQ("Loaded", loaded.GetName());
@@ -130,17 +126,13 @@ TEST_F(GameObjectLoadingTest, ComponentStreamFormIsTheGameObjectLink)
 {
     GameObject& gameObject = NewGameObject("Owner");
     Component& box = *AddComponent(gameObject, ClassID::BoxCollider, nullptr, nullptr);
-    TestWriteTransfer write;
-    box.Transfer(write);
-    EXPECT_EQ((std::vector<std::string>{"m_GameObject 10041"}), write.fields);
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject PPtr<GameObject> 10041"}), FieldLayout(box));
     std::vector<uint8_t> expected = Int32Bytes(gameObject.GetInstanceID());
     Append(expected, Int32Bytes(0));
-    EXPECT_EQ(expected, write.bytes);
+    EXPECT_EQ(expected, WriteObjectBytes(box));
 
-    TestWriteTransfer cloneCopy(kTransferSkipsObjectLinks);
-    box.Transfer(cloneCopy);
-    EXPECT_TRUE(cloneCopy.fields.empty());
-    EXPECT_TRUE(cloneCopy.bytes.empty());
+    EXPECT_TRUE(FieldLayout(box, kCloningCopy).empty());
+    EXPECT_TRUE(WriteObjectBytes(box, kCloningCopy).empty());
 }
 
 TEST_F(GameObjectLoadingTest, CheckConsistencyRepairsTheComponentArray)
@@ -157,13 +149,12 @@ TEST_F(GameObjectLoadingTest, CheckConsistencyRepairsTheComponentArray)
     const int missingID = -999998;
 
     GameObject& loaded = NewUnloadedGameObject();
-    TestReadTransfer read(GameObjectBytes({{ClassID::MeshFilter, missingID},
-                                           {ClassID::BoxCollider, unowned.GetInstanceID()},
-                                           {ClassID::SphereCollider, ownedElsewhere.GetInstanceID()},
-                                           {ClassID::CapsuleCollider, notAComponent.GetInstanceID()},
-                                           {ClassID::MeshFilter, loadableID}},
-                                          0, "Loaded", 0, true));
-    loaded.Transfer(read);
+    ASSERT_TRUE(ReadObjectBytes(loaded, GameObjectBytes({{ClassID::MeshFilter, missingID},
+                                                         {ClassID::BoxCollider, unowned.GetInstanceID()},
+                                                         {ClassID::SphereCollider, ownedElsewhere.GetInstanceID()},
+                                                         {ClassID::CapsuleCollider, notAComponent.GetInstanceID()},
+                                                         {ClassID::MeshFilter, loadableID}},
+                                                        0, "Loaded", 0, true)));
 
     LogCapture log;
     loaded.CheckConsistency();

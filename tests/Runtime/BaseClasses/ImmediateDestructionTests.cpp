@@ -1,7 +1,7 @@
 #include "FakeComponentScripting.h"
 #include "FakePersistentStore.h"
 #include "GameObjectTestContext.h"
-#include "TestTransfers.h"
+#include "ObjectBytes.h"
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -218,11 +218,9 @@ TEST_F(ImmediateDestructionTest, LooseAndUnlistedComponents)
 
     // A component that names the game object without being listed, forced.
     RecordingComponent& stray = RecordingComponent::AddTo(gameObject, ClassID::MeshFilter, "stray");
-    TestWriteTransfer write;
-    stray.Transfer(write);
+    const std::vector<uint8_t> link = WriteObjectBytes(stray);
     gameObject.RemoveComponentAtIndex(1);
-    TestReadTransfer read(write.bytes);
-    stray.Transfer(read);
+    ASSERT_TRUE(ReadObjectBytes(stray, link));
     ASSERT_EQ(&gameObject, stray.GetGameObjectPtr());
     Events().clear();
     LogCapture log;
@@ -287,12 +285,10 @@ TEST_F(ImmediateDestructionTest, DeleteGameObjectAndComponentsDeletesOnlyWhatIsI
     const int transformID = transform.GetInstanceID();
 
     // A copy whose references are still unresolved IDs, as after loading.
-    TestWriteTransfer write;
-    source.Transfer(write);
+    const std::vector<uint8_t> bytes = WriteObjectBytes(source);
     GameObject& unloaded = *static_cast<GameObject*>(
         Object::CreateByClassID(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-    TestReadTransfer read(write.bytes);
-    unloaded.Transfer(read);
+    ASSERT_TRUE(ReadObjectBytes(unloaded, bytes));
     source.RemoveComponentAtIndex(1);
     source.RemoveComponentAtIndex(0);
     DeleteGameObjectAndComponents(source);

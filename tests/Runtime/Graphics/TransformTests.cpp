@@ -1,5 +1,5 @@
 #include "GameObjectTestContext.h"
-#include "TestTransfers.h"
+#include "ObjectBytes.h"
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -384,32 +384,22 @@ TEST_F(TransformTest, FindByPathStopsAtTheDepthLimit)
 std::vector<uint8_t> TransformBytes(int gameObjectID, const Quaternionf& rotation, const Vector3f& position,
                                     const Vector3f& scale, const std::vector<int>& children, int fatherID)
 {
-    std::vector<uint8_t> bytes;
-    auto appendInt = [&](int32_t value) {
-        const std::vector<uint8_t> b = Int32Bytes(value);
-        bytes.insert(bytes.end(), b.begin(), b.end());
-    };
-    auto appendFloat = [&](float value) {
-        int32_t bits;
-        std::memcpy(&bits, &value, 4);
-        appendInt(bits);
-    };
-    appendInt(gameObjectID);
-    appendInt(0);
+    std::vector<uint8_t> bytes = Int32Bytes(gameObjectID);
+    Append(bytes, Int32Bytes(0));
     for (int i = 0; i < 4; ++i)
-        appendFloat(rotation[i]);
+        Append(bytes, FloatBytes(rotation[i]));
     for (int i = 0; i < 3; ++i)
-        appendFloat(position[i]);
+        Append(bytes, FloatBytes(position[i]));
     for (int i = 0; i < 3; ++i)
-        appendFloat(scale[i]);
-    appendInt(int32_t(children.size()));
+        Append(bytes, FloatBytes(scale[i]));
+    Append(bytes, Int32Bytes(int32_t(children.size())));
     for (int child : children)
     {
-        appendInt(child);
-        appendInt(0);
+        Append(bytes, Int32Bytes(child));
+        Append(bytes, Int32Bytes(0));
     }
-    appendInt(fatherID);
-    appendInt(0);
+    Append(bytes, Int32Bytes(fatherID));
+    Append(bytes, Int32Bytes(0));
     return bytes;
 }
 
@@ -428,14 +418,12 @@ TEST_F(TransformTest, CheckConsistencyRepairsNumbersAndLinks)
     // child that cannot load and one that has another father.
     Transform& loaded = *static_cast<Transform*>(
         Object::CreateByClassID(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
-    TestReadTransfer read(TransformBytes(0, Quaternionf(nan, 0, 0, 2), Vector3f(inf, 1, -inf), Vector3f(1, nan, 1),
-                                         {child.GetInstanceID(), -777776, stray.GetInstanceID()},
-                                         parent.GetInstanceID()));
-    loaded.Transfer(read);
-    ASSERT_FALSE(read.overrun);
-    TestReadTransfer childRead(TransformBytes(childObject.GetInstanceID(), Quaternionf::identity, Vector3f::zero,
-                                              Vector3f::one, {}, loaded.GetInstanceID()));
-    child.Transfer(childRead);
+    ASSERT_TRUE(ReadObjectBytes(loaded, TransformBytes(0, Quaternionf(nan, 0, 0, 2), Vector3f(inf, 1, -inf),
+                                                       Vector3f(1, nan, 1),
+                                                       {child.GetInstanceID(), -777776, stray.GetInstanceID()},
+                                                       parent.GetInstanceID())));
+    ASSERT_TRUE(ReadObjectBytes(child, TransformBytes(childObject.GetInstanceID(), Quaternionf::identity,
+                                                      Vector3f::zero, Vector3f::one, {}, loaded.GetInstanceID())));
 
     LogCapture log;
     loaded.CheckConsistency();
@@ -457,9 +445,8 @@ TEST_F(TransformTest, CheckConsistencyRepairsNumbersAndLinks)
               messages);
 
     // Back to a consistent world: the child's father is the parent again.
-    TestReadTransfer restore(TransformBytes(childObject.GetInstanceID(), Quaternionf::identity, Vector3f::zero,
-                                            Vector3f::one, {}, parent.GetInstanceID()));
-    child.Transfer(restore);
+    ASSERT_TRUE(ReadObjectBytes(child, TransformBytes(childObject.GetInstanceID(), Quaternionf::identity,
+                                                      Vector3f::zero, Vector3f::one, {}, parent.GetInstanceID())));
     loaded.RemoveFromParent();
     Object::Destroy(&loaded);
 }
@@ -471,23 +458,22 @@ TEST_F(TransformTest, StreamFormFollowsTheComponentPart)
     Transform& child = TransformOf(childObject);
     child.SetLocalTRS(Vector3f(1, 2, 3), kQuarterTurnY, Vector3f(4, 5, 6));
 
-    TestWriteTransfer write;
-    child.Transfer(write);
-    EXPECT_EQ((std::vector<std::string>{"m_GameObject 10041", "m_LocalRotation 800", "m_LocalPosition 800",
-                                        "m_LocalScale 800", "m_Children 10041", "m_Father 10001"}),
-              write.fields);
-    // 8 + 16 + 12 + 12 + 4 (no children) + 8.
-    EXPECT_EQ(60u, write.bytes.size());
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject PPtr<GameObject> 10041", "m_LocalRotation Quaternionf 200800",
+                                        "m_LocalPosition Vector3f 200800", "m_LocalScale Vector3f 200800",
+                                        "m_Children vector 10041", "m_Father PPtr<Transform> 10001"}),
+              FieldLayout(child));
+    const std::vector<uint8_t> bytes = WriteObjectBytes(child);
+    EXPECT_EQ(TransformBytes(childObject.GetInstanceID(), child.GetLocalRotation(), Vector3f(1, 2, 3), Vector3f(4, 5, 6), {},
+                             TransformOf(parentObject).GetInstanceID()),
+              bytes);
 
-    TestWriteTransfer cloneCopy(kTransferSkipsObjectLinks);
-    child.Transfer(cloneCopy);
-    EXPECT_EQ((std::vector<std::string>{"m_LocalRotation 800", "m_LocalPosition 800", "m_LocalScale 800"}),
-              cloneCopy.fields);
+    EXPECT_EQ((std::vector<std::string>{"m_LocalRotation Quaternionf 200800", "m_LocalPosition Vector3f 200800",
+                                        "m_LocalScale Vector3f 200800"}),
+              FieldLayout(child, kCloningCopy));
 
     Transform& copy = *static_cast<Transform*>(
         Object::CreateByClassID(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
-    TestReadTransfer read(write.bytes);
-    copy.Transfer(read);
+    ASSERT_TRUE(ReadObjectBytes(copy, bytes));
     ExpectNear(Vector3f(1, 2, 3), copy.GetLocalPosition());
     ExpectNear(Vector3f(4, 5, 6), copy.GetLocalScale());
     EXPECT_EQ(kNonUniformScaleTransform, copy.GetLocalTransformType());
