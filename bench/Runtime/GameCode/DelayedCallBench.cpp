@@ -90,15 +90,28 @@ struct BaselineQueue
     }
 };
 
-void RunBaseline(benchmark::State& state)
+void QueueAll(BaselineQueue& queue, int* ran)
 {
     World& world = GetWorld();
+    for (int i = 0; i < kCalls; ++i)
+        queue.Queue(world.targets[i % world.targets.size()]->GetInstanceID(), world.delays[i], ran);
+}
+
+void QueueAll(int* ran)
+{
+    World& world = GetWorld();
+    for (int i = 0; i < kCalls; ++i)
+        CallDelayed(&CountCall, PPtr<Object>(world.targets[i % world.targets.size()]), world.delays[i], ran, 0.0f,
+                    nullptr, DelayedCallManager::kRunAfterUpdate);
+}
+
+void RunBaseline(benchmark::State& state)
+{
     BaselineQueue queue;
     int ran = 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < kCalls; ++i)
-            queue.Queue(world.targets[i % world.targets.size()]->GetInstanceID(), world.delays[i], &ran);
+        QueueAll(queue, &ran);
         queue.Run(2.0f);
     }
     benchmark::DoNotOptimize(ran);
@@ -112,9 +125,7 @@ void RunEngine(benchmark::State& state)
     for (auto _ : state)
     {
         world.time->SetTime(1.0);
-        for (int i = 0; i < kCalls; ++i)
-            CallDelayed(&CountCall, PPtr<Object>(world.targets[i % world.targets.size()]), world.delays[i], &ran, 0.0f,
-                        nullptr, DelayedCallManager::kRunAfterUpdate);
+        QueueAll(&ran);
         world.time->SetTime(3.0);
         world.calls->Update(DelayedCallManager::kRunAfterUpdate);
     }
@@ -129,8 +140,7 @@ void CancelBaseline(benchmark::State& state)
     int ran = 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < kCalls; ++i)
-            queue.Queue(world.targets[i % world.targets.size()]->GetInstanceID(), world.delays[i], &ran);
+        QueueAll(queue, &ran);
         for (Object* target : world.targets)
             queue.CancelAll(target->GetInstanceID());
     }
@@ -143,9 +153,7 @@ void CancelEngine(benchmark::State& state)
     int ran = 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < kCalls; ++i)
-            CallDelayed(&CountCall, PPtr<Object>(world.targets[i % world.targets.size()]), world.delays[i], &ran, 0.0f,
-                        nullptr, DelayedCallManager::kRunAfterUpdate);
+        QueueAll(&ran);
         for (Object* target : world.targets)
             world.calls->CancelAllCalls(PPtr<Object>(target));
     }
