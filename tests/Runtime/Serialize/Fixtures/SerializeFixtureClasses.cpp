@@ -8,6 +8,7 @@ void RegisterClass_NamedObject();
 
 IMPLEMENT_OBJECT_SERIALIZE(AllTypesFixture)
 IMPLEMENT_OBJECT_SERIALIZE(ScriptLayoutFixture)
+IMPLEMENT_OBJECT_SERIALIZE(SmallObjectFixture)
 
 AllTypesFixture::AllTypesFixture(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode)
@@ -45,6 +46,8 @@ void InitializeSerializeFixtureClasses()
     RegisterClass_NamedObject();
     Object::RegisterClassCallbacks(AllTypesFixture::kClassID, &RegisterFixtureType<AllTypesFixture>, nullptr, nullptr);
     Object::RegisterClassCallbacks(ScriptLayoutFixture::kClassID, &RegisterFixtureType<ScriptLayoutFixture>, nullptr,
+                                   nullptr);
+    Object::RegisterClassCallbacks(SmallObjectFixture::kClassID, &RegisterFixtureType<SmallObjectFixture>, nullptr,
                                    nullptr);
     Object::FinalizeClassRegistry();
 }

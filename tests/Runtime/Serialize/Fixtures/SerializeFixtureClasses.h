@@ -88,6 +88,27 @@ protected:
     ~ScriptLayoutFixture() override {}
 };
 
+// A small scene-like object: a name, a pose, a number and a reference.
+class SmallObjectFixture : public NamedObject
+{
+public:
+    typedef NamedObject Super;
+    static constexpr int kClassID = 202;
+    static constexpr const char* kClassName = "SmallObjectFixture";
+    int GetClassID() const override { return kClassID; }
+    DECLARE_OBJECT_SERIALIZE()
+
+    SmallObjectFixture(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), m_Layer(0) {}
+
+    Vector3f m_Position;
+    Quaternionf m_Rotation;
+    int m_Layer;
+    PPtr<Object> m_Parent;
+
+protected:
+    ~SmallObjectFixture() override {}
+};
+
 // Registers the fixture classes and the engine's own NamedObject with its
 // bases, then finalises the class registry. Once per process, before any
 // object is made.
@@ -127,6 +148,16 @@ void AllTypesFixture::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Pair, "m_Pair");
     transfer.Transfer(m_Target, "m_Target", kStrongPPtrMetaFlag);
     transfer.Transfer(m_Targets, "m_Targets");
+}
+
+template<class TransferFunction>
+void SmallObjectFixture::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Position, "m_Position");
+    transfer.Transfer(m_Rotation, "m_Rotation");
+    transfer.Transfer(m_Layer, "m_Layer");
+    transfer.Transfer(m_Parent, "m_Parent");
 }
 
 template<class TransferFunction>
