@@ -131,7 +131,8 @@ inline std::vector<uint8_t> OldLayoutFile(uint32_t version, const MetadataBytes&
     return file;
 }
 
-// Opens the bytes as memory blocks of the reader's block size.
+// Opens the bytes as memory blocks of the reader's block size. The file reads
+// them in place: they must outlive it.
 inline bool OpenFromMemory(SerializedFile& file, const std::vector<uint8_t>& bytes, uint32_t options = 0)
 {
     std::vector<uint8_t*> blocks;
@@ -139,3 +140,4 @@ inline bool OpenFromMemory(SerializedFile& file, const std::vector<uint8_t>& byt
         blocks.push_back(const_cast<uint8_t*>(bytes.data()) + at);
     return file.InitializeReadFromMemory(blocks.data(), bytes.size(), 0, options);
 }
+bool OpenFromMemory(SerializedFile& file, std::vector<uint8_t>&& bytes, uint32_t options = 0) = delete;

@@ -239,8 +239,10 @@ TEST(SerializedFileTest, BigEndianMetadataGivesTheSameTableAndLeavesObjectsUnrea
 
     SerializedFile little;
     SerializedFile big;
-    ASSERT_TRUE(OpenFromMemory(little, Version9File(StandardMetadata(false, entries, {"sharedassets0.assets"}), data)));
-    ASSERT_TRUE(OpenFromMemory(big, Version9File(StandardMetadata(true, entries, {"sharedassets0.assets"}), data)));
+    const std::vector<uint8_t> littleBytes = Version9File(StandardMetadata(false, entries, {"sharedassets0.assets"}), data);
+    const std::vector<uint8_t> bigBytes = Version9File(StandardMetadata(true, entries, {"sharedassets0.assets"}), data);
+    ASSERT_TRUE(OpenFromMemory(little, littleBytes));
+    ASSERT_TRUE(OpenFromMemory(big, bigBytes));
     ASSERT_EQ(little.GetObjects().size(), big.GetObjects().size());
     for (size_t i = 0; i < little.GetObjects().size(); ++i)
     {
@@ -365,7 +367,8 @@ TEST(SerializedFileTest, BigIDsKeepTheLowHalf)
         meta.U64(1, 5).Entry64Rest(0, 8, AllTypesFixture::kClassID);
         meta.U32(0).String("");
         SerializedFile file;
-        ASSERT_TRUE(OpenFromMemory(file, Version9File(meta, NameOnlyData())));
+        const std::vector<uint8_t> bytes = Version9File(meta, NameOnlyData());
+        ASSERT_TRUE(OpenFromMemory(file, bytes));
         ASSERT_EQ(file.GetObjects().size(), 1u);
         EXPECT_EQ(file.GetObjects()[0].localID, 5);
         EXPECT_EQ(file.GetHighestLocalID(), 5);
@@ -444,7 +447,8 @@ TEST(SerializedFileTest, WrittenObjectsReadBackThroughFileAndMemory)
     dynamic_array<uint8_t> memory(kMemDefault);
     ASSERT_TRUE(writer.WriteToMemory(memory));
     SerializedFile fromMemory;
-    ASSERT_TRUE(OpenFromMemory(fromMemory, std::vector<uint8_t>(memory.begin(), memory.end())));
+    const std::vector<uint8_t> memoryBytes(memory.begin(), memory.end());
+    ASSERT_TRUE(OpenFromMemory(fromMemory, memoryBytes));
 
     for (SerializedFile* file : {&fromFile, &fromMemory})
     {
@@ -472,7 +476,8 @@ TEST(SerializedFileTest, TableQueriesAndDestroyedEntries)
     const std::vector<TableEntry> entries = {
         {1, 0, 8, AllTypesFixture::kClassID}, {2, 0, 8, 201 /* not registered */}, {6, 0, 8, AllTypesFixture::kClassID}};
     SerializedFile file;
-    ASSERT_TRUE(OpenFromMemory(file, Version9File(StandardMetadata(false, entries), NameOnlyData())));
+    const std::vector<uint8_t> bytes = Version9File(StandardMetadata(false, entries), NameOnlyData());
+    ASSERT_TRUE(OpenFromMemory(file, bytes));
 
     vector_labeled<int> available;
     file.GetAvailableObjects(available);
@@ -515,7 +520,8 @@ TEST(SerializedFileTest, SizeMismatchesNameTheClassOrTheScriptLayout)
     dynamic_array<uint8_t> fixtureFile(kMemDefault);
     ASSERT_TRUE(objectWriter.WriteToMemory(fixtureFile));
     SerializedFile fixtureSource;
-    ASSERT_TRUE(OpenFromMemory(fixtureSource, std::vector<uint8_t>(fixtureFile.begin(), fixtureFile.end())));
+    const std::vector<uint8_t> fixtureFileBytes(fixtureFile.begin(), fixtureFile.end());
+    ASSERT_TRUE(OpenFromMemory(fixtureSource, fixtureFileBytes));
     const ObjectInfo& stored = fixtureSource.GetObjects()[0];
     std::vector<uint8_t> fixtureBytes(fixtureFile.begin() + stored.byteStart,
                                       fixtureFile.begin() + stored.byteStart + stored.byteSize);
@@ -527,7 +533,8 @@ TEST(SerializedFileTest, SizeMismatchesNameTheClassOrTheScriptLayout)
     dynamic_array<uint8_t> bytes(kMemDefault);
     ASSERT_TRUE(writer.WriteToMemory(bytes));
     SerializedFile file;
-    ASSERT_TRUE(OpenFromMemory(file, std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    const std::vector<uint8_t> fileBytes(bytes.begin(), bytes.end());
+    ASSERT_TRUE(OpenFromMemory(file, fileBytes));
 
     LogCapture log;
     Object* readScript = nullptr;
@@ -552,10 +559,10 @@ TEST(SerializedFileTest, SizeMismatchesNameTheClassOrTheScriptLayout)
 
 TEST(SerializedFileTest, BuiltinResourcesObjectsGetEveryHideFlag)
 {
+    const std::vector<uint8_t> bytes =
+        Version9File(StandardMetadata(false, {{1, 0, 8, AllTypesFixture::kClassID}}), NameOnlyData());
     SerializedFile file;
-    ASSERT_TRUE(OpenFromMemory(
-        file, Version9File(StandardMetadata(false, {{1, 0, 8, AllTypesFixture::kClassID}}), NameOnlyData()),
-        kBuiltinResourcesFile));
+    ASSERT_TRUE(OpenFromMemory(file, bytes, kBuiltinResourcesFile));
     Object* object = nullptr;
     file.ReadObject(1, 0, kCreateObjectDefault, true, nullptr, &object);
     ASSERT_NE(object, nullptr);
