@@ -34,10 +34,6 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     GetFrameStats().ResetClearCounters();
     InvalidateState();
     SetRendererInfo(kGfxRendererOpenGLES20, true, false);
-    m_CurrBlendState = nullptr;
-    m_CurrDepthState = nullptr;
-    m_CurrStencilState = nullptr;
-    m_CurrRasterState = nullptr;
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
@@ -85,6 +81,13 @@ void GfxDeviceGLES20::InvalidateState()
     s.offsetFactor = s.offsetUnits = -1000.0f;
     s.colorWriteMask = -1;
     m_CurrStencilRef = -1;
+    // The state objects last applied are forgotten too: with only the values
+    // invalid, the same depth state would be skipped by its pointer test and
+    // never reach GL again.
+    m_CurrBlendState = nullptr;
+    m_CurrDepthState = nullptr;
+    m_CurrStencilState = nullptr;
+    m_CurrRasterState = nullptr;
     s.activeTextureUnit = -1;
     for (TextureUnitStateGLES20& unit : s.textures)
         unit.Reset();

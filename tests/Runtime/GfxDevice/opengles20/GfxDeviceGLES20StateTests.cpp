@@ -94,6 +94,33 @@ TEST_F(GLES20StateTest, SettingTheSameStatesTwiceIssuesNoGLCallTheSecondTime)
     EXPECT_EQ(std::vector<std::string>(), gl.Names());
 }
 
+TEST_F(GLES20StateTest, InvalidateStateMakesEveryStateReachGLAgain)
+{
+    const DeviceBlendState* blend = AlphaBlend();
+    const DeviceDepthState* depth = Depth(kFuncLEqual, true);
+    const DeviceStencilState* stencil = Stencil();
+    const DeviceRasterState* raster = Raster(kCullBack, 0, 0.0f);
+    auto apply = [&] {
+        Device().SetBlendState(blend, 0.5f);
+        Device().SetDepthState(depth);
+        Device().SetStencilState(stencil, 1);
+        Device().SetRasterState(raster);
+    };
+    apply();
+    // Something outside the device changed GL, then told it so.
+    glDisable(GL_DEPTH_TEST);
+    Device().InvalidateState();
+    GLCallRecorder gl;
+    apply();
+    EXPECT_EQ(1u, gl.Count("glBlendFuncSeparate"));
+    EXPECT_EQ(1u, gl.Count("glDepthFunc"));
+    EXPECT_EQ(1u, gl.Count("glStencilMask"));
+    EXPECT_EQ(1u, gl.Count("glCullFace"));
+    GLboolean depthTest = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_TEST, &depthTest);
+    EXPECT_EQ(GL_TRUE, depthTest);
+}
+
 TEST_F(GLES20StateTest, ChangedValuesReachGL)
 {
     const DeviceBlendState* blend = AlphaBlend();
@@ -370,4 +397,22 @@ TEST_F(GLES20StateTest, UnknownTexGenModesLeaveTheirMatrixAlone)
     DrawTriangle();
     EXPECT_EQ(1u, log.CountContaining("Unknown TexGen mode 7"));
     EXPECT_EQ(1u, gl.Count("glUniformMatrix4fv"));
+}
+
+TEST_F(GLES20StateTest, RecreateResourcesDropsTheGeneratedProgramsAndRedraws)
+{
+    const float white[4] = {1, 1, 1, 1};
+    Device().SetColor(white);
+    DrawTriangle();
+    EXPECT_EQ(1u, GetFixedFunctionCacheSizes().programs);
+    Device().RecreateResources();
+    FixedFunctionCacheSizes sizes = GetFixedFunctionCacheSizes();
+    EXPECT_EQ(0u, sizes.programs + sizes.vertexShaders + sizes.fragmentShaders);
+    EXPECT_EQ(kFogUnknown, Device().GetFogParams().mode);
+
+    const float black[4] = {0, 0, 0, 1};
+    Device().Clear(kGfxClearColor, black, 1.0f, 0);
+    Device().SetColor(white);
+    DrawTriangle();
+    EXPECT_EQ((Pixel{255, 255, 255, 255}), ReadPixel(kWidth / 2, kHeight / 2));
 }
