@@ -111,22 +111,18 @@ void Baseline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(h.leaves.size()));
 }
 
-void WalkingFathers(benchmark::State& state)
+Vector3f PositionByWalkingFathers(const Transform& leaf)
 {
-    Hierarchy& h = GetHierarchy();
-    int64_t step = 0;
-    for (auto _ : state)
-    {
-        h.transforms[0]->SetLocalPosition(RootPosition(step++));
-        Vector3f sum;
-        for (Transform* leaf : h.leaves)
-            sum += leaf->GetPosition();
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(h.leaves.size()));
+    return leaf.GetPosition();
 }
 
-void CachedMatrices(benchmark::State& state)
+Vector3f PositionFromCachedMatrix(const Transform& leaf)
+{
+    return leaf.GetLocalToWorldMatrix().GetPosition();
+}
+
+template<Vector3f (*ReadPosition)(const Transform&)>
+void MoveRootReadLeaves(benchmark::State& state)
 {
     Hierarchy& h = GetHierarchy();
     int64_t step = 0;
@@ -134,8 +130,8 @@ void CachedMatrices(benchmark::State& state)
     {
         h.transforms[0]->SetLocalPosition(RootPosition(step++));
         Vector3f sum;
-        for (Transform* leaf : h.leaves)
-            sum += leaf->GetLocalToWorldMatrix().GetPosition();
+        for (const Transform* leaf : h.leaves)
+            sum += ReadPosition(*leaf);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(h.leaves.size()));
@@ -145,9 +141,9 @@ const bool g_Registered = [] {
     const char* const kScenario = "RootMoveLeafPositions";
     benchmark::RegisterBenchmark((std::string(kScenario) + "/baseline").c_str(), &Baseline)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((std::string(kScenario) + "/GetPosition").c_str(), &WalkingFathers)
+    benchmark::RegisterBenchmark((std::string(kScenario) + "/GetPosition").c_str(), &MoveRootReadLeaves<PositionByWalkingFathers>)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((std::string(kScenario) + "/LocalToWorldMatrix").c_str(), &CachedMatrices)
+    benchmark::RegisterBenchmark((std::string(kScenario) + "/LocalToWorldMatrix").c_str(), &MoveRootReadLeaves<PositionFromCachedMatrix>)
         ->Unit(benchmark::kMicrosecond);
     return true;
 }();
