@@ -148,30 +148,29 @@ struct Quaternionf;
 struct ColorRGBAf;
 struct ColorRGBA32;
 
-template<>
-struct TransferNodeMetaFlags<Vector2f>
+struct VectorNodeMetaFlags
 {
     static constexpr int kNode = kVectorTypeMetaFlag;
     static constexpr int kChildren = 0;
 };
+
 template<>
-struct TransferNodeMetaFlags<Vector3f>
+struct TransferNodeMetaFlags<Vector2f> : VectorNodeMetaFlags
 {
-    static constexpr int kNode = kVectorTypeMetaFlag;
-    static constexpr int kChildren = 0;
 };
 template<>
-struct TransferNodeMetaFlags<Vector4f>
+struct TransferNodeMetaFlags<Vector3f> : VectorNodeMetaFlags
 {
-    static constexpr int kNode = kVectorTypeMetaFlag;
-    static constexpr int kChildren = 0;
 };
 template<>
-struct TransferNodeMetaFlags<Quaternionf>
+struct TransferNodeMetaFlags<Vector4f> : VectorNodeMetaFlags
 {
-    static constexpr int kNode = kVectorTypeMetaFlag;
-    static constexpr int kChildren = 0;
 };
+template<>
+struct TransferNodeMetaFlags<Quaternionf> : VectorNodeMetaFlags
+{
+};
+// Both colours mark their channels; only the float one is a vector node.
 template<>
 struct TransferNodeMetaFlags<ColorRGBAf>
 {

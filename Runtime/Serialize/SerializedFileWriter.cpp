@@ -1,8 +1,8 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TransferObjectBytes.h"
 #include "Runtime/Utilities/FileContents.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
@@ -90,11 +90,7 @@ SerializedFileWriter::SerializedFileWriter()
 void SerializedFileWriter::AddObject(int localID, Object& object)
 {
     dynamic_array<uint8_t> bytes(kMemSerialization);
-    MemoryCacheWriter sink(bytes);
-    BinaryWriteTransfer transfer(kSerializedFileTransfer | kSerializedFileOption);
-    transfer.GetCachedWriter().Init(&sink);
-    object.TransferWrite(transfer);
-    transfer.GetCachedWriter().CompleteWriting();
+    WriteObjectToBytes(object, kSerializedFileTransfer | kSerializedFileOption, bytes);
     AddObjectData(localID, object.GetClassID(), bytes.data(), bytes.size());
 }
 

@@ -4,12 +4,10 @@
 #include "TypeTreeJSON.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TransferObjectBytes.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/FileContents.h"
 #include "Runtime/Utilities/PathNames.h"
@@ -266,13 +264,7 @@ private:
         GenerateTypeTree(*object, tree, 0);
 
         dynamic_array<uint8_t> defaultBytes(kMemSerialization);
-        {
-            MemoryCacheWriter sink(defaultBytes);
-            BinaryWriteTransfer transfer(kFileTransferOptions);
-            transfer.GetCachedWriter().Init(&sink);
-            object->TransferWrite(transfer);
-            transfer.GetCachedWriter().CompleteWriting();
-        }
+        WriteObjectToBytes(*object, kFileTransferOptions, defaultBytes);
         DataJSON defaults;
         std::string walkError;
         if (!TypeTreeBytesToJSON(tree, defaultBytes.data(), defaultBytes.size(), {}, &defaults, &walkError))
@@ -287,15 +279,10 @@ private:
         // The object takes the bytes through its own read transfer.
         dynamic_array<uint8_t> stored(kMemSerialization);
         stored.assign(bytes.data(), bytes.data() + bytes.size());
-        MemoryCacheReader source(stored);
-        BinaryReadTransfer transfer(kFileTransferOptions);
-        CachedBlockReader& cursor = transfer.GetCachedReader();
-        cursor.Init(&source, 0, stored.size());
-        object->TransferRead(transfer);
-        const bool outOfBounds = cursor.HasReadOutOfBounds();
-        const size_t end = cursor.End();
-        if (outOfBounds || end != stored.size())
-            return Fail(reason, "its read transfer took " + std::to_string(end) + " of the " +
+        bool outOfBounds = false;
+        const size_t taken = ReadObjectFromBytes(*object, kFileTransferOptions, stored, &outOfBounds);
+        if (outOfBounds || taken != stored.size())
+            return Fail(reason, "its read transfer took " + std::to_string(taken) + " of the " +
                                     std::to_string(stored.size()) + " bytes its fields make");
 
         writer.AddObject(described.localID, *object);

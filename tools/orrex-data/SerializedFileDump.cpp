@@ -3,10 +3,10 @@
 #include "PersistentIDTable.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TransferObjectBytes.h"
 
 #include <cstdio>
 
@@ -28,11 +28,7 @@ std::string GUIDText(const uint32_t guid[4])
 DataJSON ObjectFields(Object& object, const std::vector<std::string>& externals, std::string* error)
 {
     dynamic_array<uint8_t> bytes(kMemSerialization);
-    MemoryCacheWriter sink(bytes);
-    BinaryWriteTransfer transfer(kSerializedFileTransfer | kSerializedFileOption);
-    transfer.GetCachedWriter().Init(&sink);
-    object.TransferWrite(transfer);
-    transfer.GetCachedWriter().CompleteWriting();
+    WriteObjectToBytes(object, kSerializedFileTransfer | kSerializedFileOption, bytes);
 
     TypeTree tree;
     GenerateTypeTree(object, tree, 0);

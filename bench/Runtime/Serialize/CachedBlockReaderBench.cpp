@@ -4,6 +4,7 @@
 // the "ratio" counter (ours / fread) compares runs made under the same cache
 // and machine state.
 
+#include "BenchDataFile.h"
 #include "Runtime/Serialize/CachedBlockReader.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -24,55 +24,31 @@ const size_t kCachedBlocks = 2;
 
 std::string g_Path;
 
-void RemoveDataFile()
-{
-    if (!g_Path.empty())
-        unlink(g_Path.c_str());
-}
-
 const std::string& DataFile()
 {
     if (!g_Path.empty())
         return g_Path;
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/orrex-bench-XXXXXX";
-    int fd = mkstemp(&pattern[0]);
-    if (fd < 0)
-    {
-        perror("mkstemp");
-        exit(1);
-    }
+    std::string path = MakeBenchDataFile("orrex-bench");
+    FILE* f = fopen(path.c_str(), "wb");
     std::vector<uint8_t> chunk(1 << 20);
     for (size_t i = 0; i < chunk.size(); ++i)
         chunk[i] = uint8_t(i * 31 + 7);
     for (size_t written = 0; written < kFileSize; written += chunk.size())
     {
-        if (write(fd, chunk.data(), chunk.size()) != ssize_t(chunk.size()))
+        if (f == nullptr || fwrite(chunk.data(), 1, chunk.size(), f) != chunk.size())
         {
             perror("write");
             exit(1);
         }
     }
-    close(fd);
-    g_Path = pattern;
-    atexit(RemoveDataFile);
+    fclose(f);
+    g_Path = path;
     return g_Path;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 double FreadWholeFile(std::vector<uint8_t>& buffer)
 {
-    auto start = std::chrono::steady_clock::now();
-    FILE* f = fopen(DataFile().c_str(), "rb");
-    size_t read = fread(buffer.data(), 1, kFileSize, f);
-    fclose(f);
-    benchmark::DoNotOptimize(read);
-    benchmark::ClobberMemory();
-    return Seconds(start);
+    return ::FreadWholeFile(DataFile(), buffer, kFileSize);
 }
 
 // chunk: bytes per call; direct: ReadDirect instead of Read.
@@ -93,7 +69,7 @@ double ReadThroughCursor(std::vector<uint8_t>& buffer, size_t chunk, bool direct
     size_t end = reader.End();
     benchmark::DoNotOptimize(end);
     benchmark::ClobberMemory();
-    return Seconds(start);
+    return SecondsSince(start);
 }
 
 void BM_CachedBlockReader(benchmark::State& state)

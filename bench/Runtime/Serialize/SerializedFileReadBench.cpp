@@ -9,6 +9,7 @@
 // objects are destroyed outside the timed part. ReadIntoExisting fills
 // objects made beforehand, which leaves the reader and the transfers alone.
 
+#include "BenchDataFile.h"
 #include "Runtime/Serialize/PersistentIDConversion.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -45,12 +45,6 @@ public:
 std::string g_Path;
 size_t g_FileSize = 0;
 std::vector<int> g_LocalIDs;
-
-void RemoveDataFile()
-{
-    if (!g_Path.empty())
-        unlink(g_Path.c_str());
-}
 
 const std::string& DataFile()
 {
@@ -77,19 +71,10 @@ const std::string& DataFile()
     }
     Object::DestroyLocked(object);
 
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/orrex-serialized-bench-XXXXXX";
-    int fd = mkstemp(&pattern[0]);
-    if (fd < 0)
-    {
-        perror("mkstemp");
+    std::string path = MakeBenchDataFile("orrex-serialized-bench");
+    if (!writer.WriteToFile(path))
         exit(1);
-    }
-    close(fd);
-    if (!writer.WriteToFile(pattern))
-        exit(1);
-    g_Path = pattern;
-    atexit(RemoveDataFile);
+    g_Path = path;
     FILE* f = fopen(g_Path.c_str(), "rb");
     fseek(f, 0, SEEK_END);
     g_FileSize = size_t(ftell(f));
@@ -97,20 +82,9 @@ const std::string& DataFile()
     return g_Path;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 double FreadWholeFile(std::vector<uint8_t>& buffer)
 {
-    auto start = std::chrono::steady_clock::now();
-    FILE* f = fopen(DataFile().c_str(), "rb");
-    size_t read = fread(buffer.data(), 1, g_FileSize, f);
-    fclose(f);
-    benchmark::DoNotOptimize(read);
-    benchmark::ClobberMemory();
-    return Seconds(start);
+    return ::FreadWholeFile(DataFile(), buffer, g_FileSize);
 }
 
 // Opens the file and reads every object. With an empty objects, each is
@@ -130,7 +104,7 @@ double ReadEveryObject(std::vector<Object*>& objects)
             objects.push_back(object);
     }
     benchmark::ClobberMemory();
-    return Seconds(start);
+    return SecondsSince(start);
 }
 
 void DestroyAll(std::vector<Object*>& objects)

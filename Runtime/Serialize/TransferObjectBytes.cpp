@@ -1,0 +1,30 @@
+#include "Runtime/Serialize/TransferObjectBytes.h"
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+
+void WriteObjectToBytes(Object& object, int options, dynamic_array<uint8_t>& bytes)
+{
+    MemoryCacheWriter sink(bytes);
+    BinaryWriteTransfer transfer(options);
+    transfer.GetCachedWriter().Init(&sink);
+    object.TransferWrite(transfer);
+    transfer.GetCachedWriter().CompleteWriting();
+}
+
+size_t ReadObjectFromBytes(Object& object, int options, dynamic_array<uint8_t>& bytes, bool* readOutOfBounds)
+{
+    MemoryCacheReader source(bytes);
+    BinaryReadTransfer transfer(options);
+    CachedBlockReader& cursor = transfer.GetCachedReader();
+    cursor.Init(&source, 0, bytes.size());
+    object.TransferRead(transfer);
+    const bool outOfBounds = cursor.HasReadOutOfBounds();
+    const size_t end = cursor.End();
+    if (readOutOfBounds != nullptr)
+        *readOutOfBounds = outOfBounds;
+    return end;
+}
