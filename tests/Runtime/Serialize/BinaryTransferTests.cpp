@@ -3,6 +3,7 @@
 
 #include "HexBytes.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -188,6 +189,23 @@ TEST(BinaryTransferTest, ContainerEncodingsByteForByte)
     ReadHex(matrixHex, matrixRead);
     EXPECT_EQ(matrixRead.Get(0, 1), 1.0f);
     EXPECT_EQ(matrixRead.Get(3, 2), 14.0f);
+}
+
+TEST(BinaryTransferTest, AGradientPadsItsKeyCountsToFour)
+{
+    Gradient gradient;
+    gradient.m_Keys[1] = ColorRGBA32(10, 20, 30, 40);
+    gradient.m_ColorTimes[1] = 0x1234;
+    gradient.m_NumColorKeys = 3;
+    std::string hex = WriteHex(gradient);
+    EXPECT_EQ(FromHex(hex).size(), 68u);
+    EXPECT_EQ(hex.substr(9, 8), "0a141e28");           // key1, bytes r g b a
+    EXPECT_EQ(hex.substr(hex.size() - 8), "03020000"); // the counts, then padding
+    Gradient read;
+    EXPECT_EQ(ReadHex(hex, read).end, 68u);
+    EXPECT_EQ(read.m_Keys[1], gradient.m_Keys[1]);
+    EXPECT_EQ(read.m_ColorTimes[1], 0x1234);
+    EXPECT_EQ(read.m_NumColorKeys, 3);
 }
 
 TEST(BinaryTransferTest, MultimapsKeepEqualKeysInStreamOrderAndSetsDropRepeats)

@@ -2,6 +2,7 @@
 
 #include "Fixtures/SerializeFixtureClasses.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/Serialize/TransferKinds.h"
 
 #include <gtest/gtest.h>
@@ -324,4 +325,18 @@ TEST(TypeTreeTest, CopyKeepsEverythingAssignmentKeepsTheTargetsOffsetAndFathersA
     assigned = inner;
     EXPECT_EQ(assigned.type, "Inner");
     EXPECT_EQ(FindChildByPath(assigned, "label")->father, &assigned);
+}
+
+TEST(TypeTreeTransferTest, AGradientEndsWithAnAlignAfterItsKeyCounts)
+{
+    Gradient gradient;
+    TypeTree root = Describe(gradient);
+    EXPECT_EQ(root.type, "GradientNEW");
+    EXPECT_EQ(root.byteSize, 8 * 4 + 8 * 2 + 8 * 2 + 2);
+    EXPECT_EQ(FindChildByPath(root, "key0")->type, "ColorRGBA");
+    EXPECT_EQ(FindChildByPath(root, "key0")->version, 2);
+    EXPECT_EQ(FindChildByPath(root, "ctime7")->type, "UInt16");
+    EXPECT_EQ(root.children.back().name, "m_NumAlphaKeys");
+    EXPECT_EQ(root.children.back().metaFlag, uint32_t(kAlignBytesMetaFlag));
+    EXPECT_NE(root.metaFlag & kAnyChildAlignsMetaFlag, 0u);
 }
