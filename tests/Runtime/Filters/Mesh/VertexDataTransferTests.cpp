@@ -1,4 +1,8 @@
 #include "Runtime/Filters/Mesh/VertexData.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
 
 #include "Support/LogCapture.h"
 
@@ -321,4 +325,31 @@ TEST(VertexDataTransfer, EmptyVertexDataRoundTrips)
     Read(read, writer.bytes);
     EXPECT_EQ(0u, read.GetVertexCount());
     EXPECT_EQ(0u, read.GetDataSize());
+}
+
+// The engine's own binary transfers lay the fixture out the same way.
+TEST(VertexDataTransfer, EngineBinaryTransfersMatchTheFixture)
+{
+    const std::vector<uint8_t> fixture = FromHex(kPositionUVFixture);
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    bytes.assign(fixture.data(), fixture.data() + fixture.size());
+
+    VertexData data;
+    MemoryCacheReader source(bytes);
+    BinaryReadTransfer read(0);
+    read.GetCachedReader().Init(&source, 0, bytes.size());
+    data.Transfer(read);
+    EXPECT_FALSE(read.GetCachedReader().HasReadOutOfBounds());
+    EXPECT_EQ(fixture.size(), read.GetCachedReader().End());
+    ASSERT_EQ(2u, data.GetVertexCount());
+    EXPECT_EQ(-1.0f, data.GetPositions()[1].x);
+    EXPECT_EQ(0.5f, data.GetUVs(0)[0].x);
+
+    dynamic_array<uint8_t> written(kMemSerialization);
+    MemoryCacheWriter sink(written);
+    BinaryWriteTransfer write(0);
+    write.GetCachedWriter().Init(&sink);
+    data.Transfer(write);
+    write.GetCachedWriter().CompleteWriting();
+    EXPECT_EQ(fixture, std::vector<uint8_t>(written.begin(), written.end()));
 }
