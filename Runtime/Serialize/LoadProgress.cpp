@@ -1,0 +1,12 @@
+#include "Runtime/Serialize/LoadProgress.h"
+
+void LoadProgress::Step()
+{
+    done += 1.0f;
+    if (done > total)
+        done = total;
+    if (destination == nullptr)
+        return;
+    const float fraction = total > 0.0f ? done / total : 1.0f;
+    *destination = fraction * span;
+}
