@@ -225,6 +225,8 @@ private:
     // Threaded reading (main mutex held, stream pushed).
     void ReadObjectThreaded(SerializedFile& file, int localID, int instanceID, bool isPersistent);
     void ClearIDsQueuedOrLive(int* instanceIDs, int count);
+    // Room in the integration index and the loading set for count more IDs.
+    void ReserveForBatch(size_t count);
     void ClearLoadingIDs();
     // Integration mutex held; the entry's object enters the instance-ID map.
     Object* TakeEntry(IntegrationList::iterator entry);

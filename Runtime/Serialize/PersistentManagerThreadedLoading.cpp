@@ -84,6 +84,13 @@ void PersistentManager::ClearIDsQueuedOrLive(int* instanceIDs, int count)
     Object::UnlockInstanceIDMap();
 }
 
+void PersistentManager::ReserveForBatch(size_t count)
+{
+    MutexAutoLock lock(m_IntegrationMutex);
+    m_IntegrationIndex.reserve(m_IntegrationIndex.size() + count);
+    m_LoadingIDs.reserve(count);
+}
+
 void PersistentManager::ClearLoadingIDs()
 {
     MutexAutoLock lock(m_IntegrationMutex);
@@ -126,6 +133,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
     MutexAutoLock lock(m_Mutex);
     vector_labeled<int, kMemSerialization> ids(instanceIDs, instanceIDs + std::max(count, 0));
     ClearIDsQueuedOrLive(ids.data(), int(ids.size()));
+    ReserveForBatch(ids.size());
 
     for (int instanceID : ids)
     {
@@ -190,6 +198,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, vecto
         ClearIDsQueuedOrLive(toRead.data(), count);
     }
 
+    ReserveForBatch(size_t(count));
     PushActiveNameSpace(stream);
     for (int j = 0; j < count; ++j)
     {

@@ -32,7 +32,8 @@ int Remapper::GetOrCreateInstanceID(int serializedFileIndex, int localIdentifier
     m_HighestMappedInstanceID += 2;
     const int instanceID = m_HighestMappedInstanceID;
     m_IDByFileAndLocalID.emplace_hint(found, key, instanceID);
-    m_FileAndLocalIDByID.emplace(instanceID, key);
+    // IDs only grow: the new one goes at the end.
+    m_FileAndLocalIDByID.emplace_hint(m_FileAndLocalIDByID.end(), instanceID, key);
     return instanceID;
 }
 
