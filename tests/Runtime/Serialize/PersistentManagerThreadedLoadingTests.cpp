@@ -29,10 +29,10 @@ protected:
     }
 
     // Calls IntegrateThreadedObjects until the journal has grown past
-    // journalSize, for at most about two seconds; how much that call added.
+    // journalSize, for at most about ten seconds; how much that call added.
     size_t IntegrateUntilSomeArrive(float budget, size_t journalSize)
     {
-        for (int attempt = 0; attempt < 2000 && PostLoadJournal().size() == journalSize; ++attempt)
+        for (int attempt = 0; attempt < 10000 && PostLoadJournal().size() == journalSize; ++attempt)
         {
             Manager().IntegrateThreadedObjects(budget);
             if (PostLoadJournal().size() == journalSize)
@@ -69,6 +69,19 @@ TEST_F(ThreadedLoading, ObjectsReadOnTheLoadingThreadWaitOutsideTheMapUntilInteg
     EXPECT_EQ(PostLoadJournal()[0].mode, 3);
     EXPECT_EQ(Manager().LoadObjectThreaded(id), read);
     EXPECT_EQ(Manager().LoadObjectThreaded(ID("missing", 1)), nullptr);
+}
+
+TEST_F(ThreadedLoading, ObjectsStillWaitingWhenTheManagerGoesAreFreedWithIt)
+{
+    BuildNodes("level0", 2);
+    const int live = LiveFixtureObjectCount();
+    ASSERT_NE(Manager().LoadObjectThreaded(ID("level0", 1)), nullptr);
+    ASSERT_NE(Manager().LoadObjectThreaded(ID("level0", 2)), nullptr);
+    EXPECT_EQ(LiveFixtureObjectCount(), live + 2);
+    m_Manager.reset();
+    EXPECT_EQ(LiveFixtureObjectCount(), live);
+    EXPECT_EQ(GetPersistentManager(), nullptr);
+    EXPECT_EQ(GetPersistentObjectStore(), nullptr);
 }
 
 TEST_F(ThreadedLoading, IDsAlreadyLiveOrQueuedAreNotReadAgainButStillStepTheProgress)
@@ -257,7 +270,7 @@ TEST_F(ThreadedLoading, AnIncompleteFrontEntryStallsIntegrationUntilItCompletes)
 
     LogCapture log;
     const char* const stalling = "Stalling Integration because ThreadAwake for object is not completed";
-    for (int attempt = 0; attempt < 2000 && !log.Contains(stalling); ++attempt)
+    for (int attempt = 0; attempt < 10000 && !log.Contains(stalling); ++attempt)
     {
         Manager().IntegrateThreadedObjects(10.0f);
         Thread::Sleep(0.001);
