@@ -1,0 +1,7 @@
+#include "Runtime/Misc/FrameSubsystems.h"
+
+FrameSubsystems& GetFrameSubsystems()
+{
+    static FrameSubsystems subsystems = {};
+    return subsystems;
+}

@@ -1,0 +1,274 @@
+#include "FrameRecorder.h"
+#include "ManualTimeSource.h"
+#include "PlayerTestContext.h"
+#include "RecordingScreenManager.h"
+#include "Support/LogCapture.h"
+
+#include "Runtime/BaseClasses/ComponentAdding.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ImmediateDestruction.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/ScreenManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+const double kFixedStep = 0.02;
+
+class CountingHook : public PlayerLoopHook
+{
+public:
+    void Update() override { FrameTrace().push_back("hook"); }
+};
+
+// A world of one recording behaviour "b", recording managers in the physics
+// and both networking slots, recording delayed-call and time managers, and a
+// recording device; the world is playing.
+class PlayerLoopTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_PreviousTime = GetManagerFromTable(kTimeManagerIndex);
+        m_Time = ORREX_NEW(RecordingTimeManager, kMemBaseObject)();
+        Object::AssignRuntimeInstanceID(m_Time);
+        ResetAndPostLoadObject(*m_Time);
+        m_Time->SetTimeSource(&PlayerTestContext::Clock());
+        SetManagerInTable(kTimeManagerIndex, m_Time);
+        PlayerTestContext::RestartTime();
+
+        m_DelayedCalls = ORREX_NEW(RecordingDelayedCallManager, kMemBaseObject)();
+        Object::AssignRuntimeInstanceID(m_DelayedCalls);
+        SetManagerInTable(kDelayedCallManagerIndex, m_DelayedCalls);
+        m_Input = PlayerTestContext::Create<InputManager>();
+        SetManagerInTable(kInputManagerIndex, m_Input);
+        SetManagerInTable(kPhysicsManagerIndex, RecordingManager::Create("physics"));
+        SetManagerInTable(kNetworkManagerIndex, RecordingManager::Create("network"));
+        SetManagerInTable(kMasterServerInterfaceIndex, RecordingManager::Create("masterServer"));
+
+        m_Device = new RecordingDevice();
+        SetGfxDevice(m_Device);
+        InstallFrameSubsystemRecorders();
+        SetIsPlaying(true);
+        ResetPlayerFrameState();
+        m_Behaviour = &FrameBehaviour::CreateOnNewGameObject("b");
+        FrameTrace().clear();
+    }
+
+    void TearDown() override
+    {
+        DestroyObjectImmediateChecked(m_Behaviour->GetGameObjectPtr(), false);
+        const int slots[] = {kDelayedCallManagerIndex, kInputManagerIndex, kPhysicsManagerIndex,
+                             kNetworkManagerIndex, kMasterServerInterfaceIndex, kTimeManagerIndex};
+        for (int slot : slots)
+            Object::DestroyLocked(GetManagerFromTable(slot));
+        SetManagerInTable(kTimeManagerIndex, m_PreviousTime);
+        ClearFrameSubsystems();
+        SetGfxDevice(nullptr);
+        delete m_Device;
+        ReleasePreloadManager();
+        SetIsPlaying(false);
+    }
+
+    // Runs one frame a fixed step after the last one; its trace.
+    Trace Frame(bool batchMode = false, bool performRendering = true, PlayerLoopHook* hook = nullptr)
+    {
+        PlayerTestContext::Clock().now += kFixedStep;
+        FrameTrace().clear();
+        EXPECT_TRUE(PlayerLoop(batchMode, performRendering, hook));
+        return FrameTrace();
+    }
+
+    static int Count(const Trace& trace, const std::string& entry)
+    {
+        return int(std::count(trace.begin(), trace.end(), entry));
+    }
+
+    Object* m_PreviousTime = nullptr;
+    RecordingTimeManager* m_Time = nullptr;
+    RecordingDelayedCallManager* m_DelayedCalls = nullptr;
+    InputManager* m_Input = nullptr;
+    RecordingDevice* m_Device = nullptr;
+    FrameBehaviour* m_Behaviour = nullptr;
+};
+
+TEST_F(PlayerLoopTest, OneFrameRunsEveryStepInItsOrder)
+{
+    Frame();
+    CountingHook hook;
+    const Trace expected = {
+        "gfx.PresentFrame", "gfx.ResetFrameStats", "gfx.BeginFrame", "time.Update", "webStreams",
+        "uploadTextures", "sceneVisibility", "renderBuffers", "textMeshes", "delayed(4)",
+        "physics.BeforeFixedSteps", "audio.FixedUpdate", "b.FixedUpdate", "animation", "physics.FixedStep",
+        "delayed(1)", "physics.AfterFixedSteps", "guiEvents", "navMesh", "b.Update", "delayed(2)", "animation",
+        "physics.UpdateAfterScripts", "network.NetworkUpdate", "masterServer.NetworkUpdate", "particleSystems",
+        "b.LateUpdate", "delayed(2)", "audio.Update", "legacyParticles", "physics.UpdateBeforeRendering",
+        "renderers", "hook", "skinnedMeshes", "pluginMessages", "hook", "videoTextures", "cameras", "guiRepaint",
+        "delayed(32)", "sceneEndOfFrame", "gfx.EndFrame", "gameCenter"};
+    EXPECT_EQ(expected, Frame(false, true, &hook));
+}
+
+TEST_F(PlayerLoopTest, FirstFrameIsPresentedAtItsEndAndRedrawnTheSecondAtItsStart)
+{
+    const Trace first = Frame();
+    EXPECT_EQ(0, Count(first, "gfx.ResetFrameStats"));
+    const Trace firstTail(first.end() - 8, first.end());
+    const Trace expectedTail = {"gfx.EndFrame", "gfx.PresentFrame", "gfx.BeginFrame", "cameras",
+                                "guiRepaint", "gfx.EndFrame", "gameCenter"};
+    EXPECT_EQ(expectedTail, Trace(firstTail.begin() + 1, firstTail.end()));
+    EXPECT_EQ(1, Count(first, "gfx.PresentFrame"));
+
+    const Trace second = Frame();
+    EXPECT_EQ("gfx.PresentFrame", second.front());
+    EXPECT_EQ(1, Count(second, "gfx.PresentFrame"));
+    EXPECT_EQ("gfx.EndFrame", second[second.size() - 2]);
+}
+
+TEST_F(PlayerLoopTest, BatchModeNeitherPresentsNorRendersButRunsEndOfFrameCalls)
+{
+    Frame();
+    const Trace batch = Frame(true, true);
+    EXPECT_EQ(0, Count(batch, "gfx.PresentFrame"));
+    EXPECT_EQ(1, Count(batch, "gfx.ResetFrameStats"));
+    EXPECT_EQ(0, Count(batch, "cameras"));
+    EXPECT_EQ(1, Count(batch, "delayed(32)"));
+
+    const Trace noRendering = Frame(false, false);
+    for (const char* gated : {"skinnedMeshes", "videoTextures", "cameras", "delayed(32)",
+                              "physics.UpdateBeforeRendering"})
+        EXPECT_EQ(0, Count(noRendering, gated)) << gated;
+}
+
+TEST_F(PlayerLoopTest, InvalidDeviceSkipsRenderingWithALogLine)
+{
+    Frame();
+    m_Device->valid = false;
+    LogCapture log;
+    const Trace frame = Frame();
+    for (const char* gated : {"skinnedMeshes", "videoTextures", "cameras", "guiRepaint", "delayed(32)",
+                              "physics.UpdateBeforeRendering"})
+        EXPECT_EQ(0, Count(frame, gated)) << gated;
+    EXPECT_EQ(1, Count(frame, "gfx.HandleInvalidState"));
+    EXPECT_EQ(1, Count(frame, "b.Update"));
+    ASSERT_EQ(1u, log.Entries().size());
+    EXPECT_EQ("Skipped rendering frame because GfxDevice is in invalid state (device lost)", log.Entries()[0].message);
+    EXPECT_EQ(kLogMode, log.Entries()[0].mode);
+}
+
+class NestedLoopHook : public PlayerLoopHook
+{
+public:
+    void Update() override
+    {
+        if (!ran)
+        {
+            ran = true;
+            nestedResult = PlayerLoop(false, true, nullptr);
+        }
+    }
+    bool ran = false;
+    bool nestedResult = false;
+};
+
+TEST_F(PlayerLoopTest, NestedCallIsRefusedAndTheOuterFrameCompletes)
+{
+    Frame();
+    NestedLoopHook hook;
+    LogCapture log;
+    const Trace frame = Frame(false, true, &hook);
+    EXPECT_TRUE(hook.nestedResult);
+    ASSERT_EQ(1u, log.Entries().size());
+    EXPECT_EQ("PlayerLoop called recursively!", log.Entries()[0].message);
+    EXPECT_EQ(kErrorMode, log.Entries()[0].mode);
+    EXPECT_EQ("Runtime/Misc/Player", log.Entries()[0].file);
+    EXPECT_EQ(1, Count(frame, "b.Update"));
+    EXPECT_EQ(1, Count(frame, "time.Update"));
+    EXPECT_EQ("gameCenter", frame.back());
+    // The guard is clear again.
+    EXPECT_EQ(1, Count(Frame(), "b.Update"));
+}
+
+TEST_F(PlayerLoopTest, ZeroTimeScaleStopsFixedStepsButNotUpdate)
+{
+    Frame();
+    m_Time->SetTimeScale(0.0f);
+    Frame(); // the fixed clock catches up with the last real step
+    for (int i = 0; i < 3; ++i)
+    {
+        const Trace frame = Frame();
+        EXPECT_EQ(1, Count(frame, "physics.ZeroTimeScaleStep"));
+        EXPECT_EQ(0, Count(frame, "b.FixedUpdate"));
+        EXPECT_EQ(0, Count(frame, "physics.BeforeFixedSteps"));
+        EXPECT_EQ(1, Count(frame, "physics.AfterFixedSteps"));
+        EXPECT_EQ(1, Count(frame, "b.Update"));
+    }
+    m_Time->SetTimeScale(1.0f);
+    EXPECT_EQ(0, Count(Frame(), "physics.ZeroTimeScaleStep"));
+}
+
+TEST_F(PlayerLoopTest, WorldNotPlayingStillStepsTimeButRunsNoPlayingStep)
+{
+    Frame();
+    SetIsPlaying(false);
+    const double fixedBefore = m_Time->GetFixedTime();
+    const Trace frame = Frame();
+    EXPECT_GT(m_Time->GetFixedTime(), fixedBefore);
+    for (const char* playingOnly : {"b.FixedUpdate", "physics.FixedStep", "physics.BeforeFixedSteps",
+                                    "physics.AfterFixedSteps", "animation", "network.NetworkUpdate",
+                                    "physics.UpdateAfterScripts", "physics.UpdateBeforeRendering"})
+        EXPECT_EQ(0, Count(frame, playingOnly)) << playingOnly;
+    EXPECT_EQ(1, Count(frame, "b.Update"));
+}
+
+TEST_F(PlayerLoopTest, FocusGivenToATextFieldResetsTheInputStateOnce)
+{
+    Frame();
+    m_Input->SetKeyState('a', true);
+    m_Behaviour->textFieldInput = m_Input;
+    Frame();
+    EXPECT_FALSE(m_Input->GetKey('a'));
+
+    // Focus kept: no reset.
+    m_Input->SetKeyState('a', true);
+    Frame();
+    EXPECT_TRUE(m_Input->GetKey('a'));
+}
+
+TEST_F(PlayerLoopTest, CursorIsInsideTheWindowUpToItsEdges)
+{
+    RecordingScreenManager* screen = ORREX_NEW(RecordingScreenManager, kMemDefault)();
+    InstallScreenManager(screen);
+    screen->SetResolutionImmediate(480, 320, false, 60);
+    struct Case
+    {
+        const char* name;
+        float x, y;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"origin", 0.0f, 0.0f, true},         {"far corner", 480.0f, 320.0f, true},
+        {"left of it", -0.5f, 10.0f, false},  {"right of it", 480.5f, 10.0f, false},
+        {"below it", 10.0f, -1.0f, false},    {"above it", 10.0f, 320.25f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Input->SetMousePosition(Vector2f(c.x, c.y));
+        Frame();
+        EXPECT_EQ(c.inside, screen->GetCursorInsideWindow());
+    }
+    m_Input->SetMousePosition(Vector2f(-5.0f, -5.0f));
+    screen->SetCursorInsideWindow(true);
+    Frame(true);
+    EXPECT_TRUE(screen->GetCursorInsideWindow()) << "batch mode does not track the cursor";
+    ReleaseScreenManager();
+}
+} // namespace
