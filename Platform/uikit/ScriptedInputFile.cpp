@@ -1,0 +1,259 @@
+#include "Platform/uikit/ScriptedInputFile.h"
+
+#include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+std::vector<std::string> SplitWords(const std::string& line)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size())
+    {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// The whole word as a number; false for anything else.
+bool ParseInt(const std::string& word, int* value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || errno != 0 || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
+    *value = int(parsed);
+    return true;
+}
+
+bool ParseFloat(const std::string& word, float* value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const float parsed = std::strtof(word.c_str(), &end);
+    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(parsed))
+        return false;
+    *value = parsed;
+    return true;
+}
+
+bool ParsePosition(const std::vector<std::string>& words, size_t first, ScriptedInputEvent* event, std::string* error)
+{
+    if (words.size() != first + 2)
+    {
+        *error = "expected a position: x y";
+        return false;
+    }
+    if (!ParseFloat(words[first], &event->x) || !ParseFloat(words[first + 1], &event->y))
+    {
+        *error = "position is not two numbers";
+        return false;
+    }
+    return true;
+}
+
+const ScriptedInputEvents& NoEvents()
+{
+    static const ScriptedInputEvents none;
+    return none;
+}
+} // namespace
+
+bool ScriptedInputFile::Load(const std::string& path)
+{
+    std::string text;
+    if (!ReadStringFromFile(&text, path))
+    {
+        ErrorString(FormatString("Scripted input file %s could not be read", path.c_str()));
+        return false;
+    }
+    Parse(text, path);
+    return true;
+}
+
+void ScriptedInputFile::Parse(const std::string& text, const std::string& sourceName)
+{
+    int line = 0;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string content = text.substr(start, end - start);
+        start = end + 1;
+        ++line;
+
+        if (!content.empty() && content.back() == '\r')
+            content.pop_back();
+        const std::vector<std::string> words = SplitWords(content);
+        if (words.empty() || words[0][0] == '#')
+            continue;
+        std::string error;
+        if (!ParseLine(words, line, &error))
+        {
+            ErrorString(FormatString("%s:%d: %s; line skipped: %s", sourceName.c_str(), line, error.c_str(),
+                                     content.c_str()));
+        }
+    }
+}
+
+bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, int line, std::string* error)
+{
+    const std::string& command = words[0];
+    if (command == "frame")
+    {
+        int frame = 0;
+        if (words.size() != 2 || !ParseInt(words[1], &frame) || frame < 0)
+        {
+            *error = "expected frame and a frame number of 0 or more";
+            return false;
+        }
+        if (frame <= m_CurrentFrame)
+        {
+            *error = FormatString("frame %d does not come after frame %d", frame, m_CurrentFrame);
+            return false;
+        }
+        m_CurrentFrame = frame;
+        return true;
+    }
+
+    ScriptedInputEvent event = {};
+    event.line = line;
+    bool parsed = false;
+    if (command == "key")
+        parsed = ParseKey(words, &event, error);
+    else if (command == "touch")
+        parsed = ParseTouch(words, &event, error);
+    else if (command == "mouse")
+        parsed = ParseMouse(words, &event, error);
+    else
+        *error = FormatString("unknown event '%s'", command.c_str());
+    if (!parsed)
+        return false;
+    if (m_CurrentFrame < 0)
+    {
+        *error = "event before the first frame line";
+        return false;
+    }
+
+    if (event.kind == ScriptedInputEvent::kTouchBegan)
+        m_TouchesDown.insert(event.touchID);
+    else if (event.kind == ScriptedInputEvent::kTouchEnded)
+        m_TouchesDown.erase(event.touchID);
+    m_Frames[m_CurrentFrame].push_back(event);
+    return true;
+}
+
+bool ScriptedInputFile::ParseKey(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error)
+{
+    if (words.size() < 3 || (words[1] != "down" && words[1] != "up"))
+    {
+        *error = "expected key down <name> or key up <name>";
+        return false;
+    }
+    event->kind = words[1] == "down" ? ScriptedInputEvent::kKeyDown : ScriptedInputEvent::kKeyUp;
+    // Names with spaces ("left shift") have single spaces between their words.
+    std::string name = words[2];
+    for (size_t i = 3; i < words.size(); ++i)
+        name += " " + words[i];
+    event->key = StringToKey(name);
+    if (event->key == 0)
+    {
+        *error = FormatString("unknown key name '%s'", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ScriptedInputFile::ParseTouch(const std::vector<std::string>& words, ScriptedInputEvent* event,
+                                   std::string* error)
+{
+    if (words.size() < 3 || !ParseInt(words[1], &event->touchID) || event->touchID < 0)
+    {
+        *error = "expected touch <id> began|moved|ended with an id of 0 or more";
+        return false;
+    }
+    const std::string& phase = words[2];
+    const bool down = m_TouchesDown.count(event->touchID) != 0;
+    if (phase == "began")
+    {
+        event->kind = ScriptedInputEvent::kTouchBegan;
+        if (down)
+        {
+            *error = FormatString("touch %d is already down", event->touchID);
+            return false;
+        }
+        return ParsePosition(words, 3, event, error);
+    }
+    if (phase == "moved" || phase == "ended")
+    {
+        if (!down)
+        {
+            *error = FormatString("touch %d is not down", event->touchID);
+            return false;
+        }
+        if (phase == "moved")
+        {
+            event->kind = ScriptedInputEvent::kTouchMoved;
+            return ParsePosition(words, 3, event, error);
+        }
+        event->kind = ScriptedInputEvent::kTouchEnded;
+        if (words.size() != 3)
+        {
+            *error = "touch ended takes no position";
+            return false;
+        }
+        return true;
+    }
+    *error = FormatString("unknown touch phase '%s'", phase.c_str());
+    return false;
+}
+
+bool ScriptedInputFile::ParseMouse(const std::vector<std::string>& words, ScriptedInputEvent* event,
+                                   std::string* error)
+{
+    if (words.size() >= 2 && words[1] == "move")
+    {
+        event->kind = ScriptedInputEvent::kMouseMove;
+        return ParsePosition(words, 2, event, error);
+    }
+    if (words.size() >= 2 && words[1] == "wheel")
+    {
+        event->kind = ScriptedInputEvent::kMouseWheel;
+        if (words.size() != 3 || !ParseFloat(words[2], &event->x))
+        {
+            *error = "expected mouse wheel <amount>";
+            return false;
+        }
+        return true;
+    }
+    *error = "expected mouse move <x> <y> or mouse wheel <amount>";
+    return false;
+}
+
+const ScriptedInputEvents& ScriptedInputFile::GetFrameEvents(int frame) const
+{
+    auto found = m_Frames.find(frame);
+    return found != m_Frames.end() ? found->second : NoEvents();
+}
+
+int ScriptedInputFile::GetLastFrame() const
+{
+    return m_Frames.empty() ? -1 : m_Frames.rbegin()->first;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// A scripted input file: the touches, keys and mouse movement of a run, as
+// one list of events per frame, so that a run can be repeated exactly. The
+// text format is described in Platform/uikit/README.md. Bad lines are logged
+// with the file name and line number and skipped.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+struct ScriptedInputEvent
+{
+    enum Kind
+    {
+        kKeyDown,
+        kKeyUp,
+        kTouchBegan,
+        kTouchMoved,
+        kTouchEnded,
+        kMouseMove,
+        kMouseWheel,
+    };
+
+    Kind kind;
+    int key;     // key events: the key code
+    int touchID; // touch events
+    // Touch began and moved, mouse move: the position; mouse wheel: x is the
+    // wheel movement.
+    float x;
+    float y;
+    int line; // where the event stands in its file
+};
+
+typedef std::vector<ScriptedInputEvent> ScriptedInputEvents;
+
+class ScriptedInputFile
+{
+public:
+    // Reads and parses a file; false (logged) when it cannot be read.
+    bool Load(const std::string& path);
+    // Parses text; sourceName names it in messages. Events add to what is
+    // already there; frames must keep ascending across calls.
+    void Parse(const std::string& text, const std::string& sourceName);
+
+    // The events of a frame in file order; empty for a frame the file does not list.
+    const ScriptedInputEvents& GetFrameEvents(int frame) const;
+    // The last frame that has events; -1 when none has.
+    int GetLastFrame() const;
+
+private:
+    // Adds the event of one line to the current frame; false for a bad line,
+    // with the reason.
+    bool ParseLine(const std::vector<std::string>& words, int line, std::string* error);
+    bool ParseKey(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
+    bool ParseTouch(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
+    bool ParseMouse(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
+
+    std::map<int, ScriptedInputEvents> m_Frames;
+    int m_CurrentFrame = -1;
+    // Touches down at the current point of the file, so that touch lines
+    // that do not fit are caught where they stand.
+    std::set<int> m_TouchesDown;
+};

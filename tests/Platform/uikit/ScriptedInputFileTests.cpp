@@ -1,0 +1,174 @@
+#include "Platform/uikit/ScriptedInputFile.h"
+
+#include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Utilities/FileContents.h"
+#include "Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+typedef ScriptedInputEvent Event;
+
+TEST(ScriptedInputFileTest, ReadsEveryKindOfEventIntoItsFrame)
+{
+    LogCapture log;
+    ScriptedInputFile file;
+    file.Parse("# a comment line\n"
+               "\n"
+               "frame 0\n"
+               "touch 1 began 120 200.5\n"
+               "key down left shift\r\n"
+               "\tkey   down  mouse 0  \n"
+               "frame 2\n"
+               "touch 1 moved -4 1e2\n"
+               "mouse move 300 40\n"
+               "mouse wheel -1.5\n"
+               "key up #\n"
+               "frame 7\n"
+               "touch 1 ended\n"
+               "key up joystick 2 button 5",
+               "script.txt");
+    EXPECT_EQ(0u, log.Count());
+    EXPECT_EQ(7, file.GetLastFrame());
+
+    const ScriptedInputEvents& first = file.GetFrameEvents(0);
+    ASSERT_EQ(3u, first.size());
+    EXPECT_EQ(Event::kTouchBegan, first[0].kind);
+    EXPECT_EQ(1, first[0].touchID);
+    EXPECT_EQ(120.0f, first[0].x);
+    EXPECT_EQ(200.5f, first[0].y);
+    EXPECT_EQ(4, first[0].line);
+    EXPECT_EQ(Event::kKeyDown, first[1].kind);
+    EXPECT_EQ(StringToKey("left shift"), first[1].key);
+    EXPECT_EQ(MouseButtonKey(0), first[2].key);
+
+    EXPECT_TRUE(file.GetFrameEvents(1).empty());
+    const ScriptedInputEvents& third = file.GetFrameEvents(2);
+    ASSERT_EQ(4u, third.size());
+    EXPECT_EQ(Event::kTouchMoved, third[0].kind);
+    EXPECT_EQ(-4.0f, third[0].x);
+    EXPECT_EQ(100.0f, third[0].y);
+    EXPECT_EQ(Event::kMouseMove, third[1].kind);
+    EXPECT_EQ(300.0f, third[1].x);
+    EXPECT_EQ(40.0f, third[1].y);
+    EXPECT_EQ(Event::kMouseWheel, third[2].kind);
+    EXPECT_EQ(-1.5f, third[2].x);
+    EXPECT_EQ(Event::kKeyUp, third[3].kind);
+    EXPECT_EQ(StringToKey("#"), third[3].key);
+
+    const ScriptedInputEvents& last = file.GetFrameEvents(7);
+    ASSERT_EQ(2u, last.size());
+    EXPECT_EQ(Event::kTouchEnded, last[0].kind);
+    EXPECT_EQ(JoystickButtonKey(2, 5), last[1].key);
+    EXPECT_TRUE(file.GetFrameEvents(8).empty());
+    EXPECT_TRUE(file.GetFrameEvents(-1).empty());
+}
+
+TEST(ScriptedInputFileTest, BadLinesAreLoggedWithTheirLineAndSkipped)
+{
+    struct Case
+    {
+        const char* line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"jump 3", "unknown event 'jump'"},
+        {"key down Space", "unknown key name 'Space'"},
+        {"key down", "expected key down <name>"},
+        {"key sideways a", "expected key down <name>"},
+        {"touch x began 1 2", "id of 0 or more"},
+        {"touch -1 began 1 2", "id of 0 or more"},
+        {"touch 3 moved 1 2", "touch 3 is not down"},
+        {"touch 3 ended", "touch 3 is not down"},
+        {"touch 1 began 1", "expected a position"},
+        {"touch 1 began 1 2 3", "expected a position"},
+        {"touch 1 began 1 two", "not two numbers"},
+        {"touch 1 began nan 2", "not two numbers"},
+        {"touch 1 began 1e99 2", "not two numbers"},
+        {"touch 1 hover 1 2", "unknown touch phase 'hover'"},
+        {"mouse move 1", "expected a position"},
+        {"mouse wheel", "expected mouse wheel"},
+        {"mouse wheel 1 2", "expected mouse wheel"},
+        {"mouse click 0", "expected mouse move"},
+        {"frame -1", "frame number of 0 or more"},
+        {"frame 1.5", "frame number of 0 or more"},
+        {"frame 99999999999", "frame number of 0 or more"},
+        {"frame 2", "frame 2 does not come after frame 2"},
+        {"frame 1", "frame 1 does not come after frame 2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        LogCapture log;
+        ScriptedInputFile file;
+        file.Parse(std::string("frame 2\nkey down a\n") + c.line + "\nkey down b\n", "bad.txt");
+        ASSERT_EQ(1u, log.Count());
+        const CapturedLogEntry entry = log.Entries()[0];
+        EXPECT_EQ(0u, entry.message.find("bad.txt:3: ")) << entry.message;
+        EXPECT_NE(std::string::npos, entry.message.find(c.reason)) << entry.message;
+        EXPECT_NE(std::string::npos, entry.message.find(std::string("line skipped: ") + c.line)) << entry.message;
+        EXPECT_EQ(kErrorMode, entry.mode);
+        // The lines around it still count, in the frame they were in.
+        ASSERT_EQ(2u, file.GetFrameEvents(2).size());
+        EXPECT_EQ(StringToKey("b"), file.GetFrameEvents(2)[1].key);
+        EXPECT_EQ(2, file.GetLastFrame());
+    }
+}
+
+TEST(ScriptedInputFileTest, TouchesAreCheckedAgainstWhatIsDownAtTheirLine)
+{
+    LogCapture log;
+    ScriptedInputFile file;
+    file.Parse("key down a\n"            // 1: no frame yet
+               "touch 1 began 0 0\n"     // 2: no frame yet, so touch 1 is not down after it
+               "frame 0\n"
+               "touch 1 moved 5 5\n"     // 4: not down
+               "touch 1 began 1 1\n"
+               "frame 1\n"
+               "touch 1 began 2 2\n"     // 7: already down
+               "touch 1 ended\n"
+               "frame 2\n"
+               "touch 1 ended\n"         // 10: not down any more
+               "touch 1 began 3 3\n",
+               "touches.txt");
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_EQ(5u, messages.size());
+    EXPECT_EQ(0u, messages[0].find("touches.txt:1: event before the first frame line"));
+    EXPECT_EQ(0u, messages[1].find("touches.txt:2: event before the first frame line"));
+    EXPECT_EQ(0u, messages[2].find("touches.txt:4: touch 1 is not down"));
+    EXPECT_EQ(0u, messages[3].find("touches.txt:7: touch 1 is already down"));
+    EXPECT_EQ(0u, messages[4].find("touches.txt:10: touch 1 is not down"));
+    EXPECT_EQ(1u, file.GetFrameEvents(0).size());
+    EXPECT_EQ(1u, file.GetFrameEvents(1).size());
+    ASSERT_EQ(1u, file.GetFrameEvents(2).size());
+    EXPECT_EQ(Event::kTouchBegan, file.GetFrameEvents(2)[0].kind);
+}
+
+TEST(ScriptedInputFileTest, LoadsAFileAndReportsOneItCannotRead)
+{
+    char folder[] = "/tmp/orrex-scripted-input-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string path = std::string(folder) + "/input.txt";
+    const std::string text = "frame 4\nkey down return\n";
+    ASSERT_TRUE(WriteBytesToFile(text.data(), text.size(), path));
+
+    ScriptedInputFile file;
+    EXPECT_TRUE(file.Load(path));
+    ASSERT_EQ(1u, file.GetFrameEvents(4).size());
+    EXPECT_EQ(13, file.GetFrameEvents(4)[0].key);
+
+    LogCapture log;
+    ScriptedInputFile missing;
+    EXPECT_FALSE(missing.Load(std::string(folder) + "/missing.txt"));
+    EXPECT_TRUE(log.Contains(std::string(folder) + "/missing.txt could not be read"));
+    EXPECT_EQ(-1, missing.GetLastFrame());
+
+    std::remove(path.c_str());
+    rmdir(folder);
+}
+} // namespace
