@@ -6,10 +6,10 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 IMPLEMENT_CLASS(InputManager)
 IMPLEMENT_OBJECT_SERIALIZE(InputManager)
@@ -105,9 +105,7 @@ void InputManager::SetKeyState(int key, bool down)
 {
     if (!IsKeyInRange(key))
     {
-        char message[64];
-        std::snprintf(message, sizeof(message), "Key code %d is out of range; ignored", key);
-        ErrorString(message);
+        ErrorString(FormatString("Key code %d is out of range; ignored", key));
         return;
     }
     const bool held = m_KeysHeld.test(key);
