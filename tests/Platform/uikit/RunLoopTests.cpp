@@ -1,0 +1,106 @@
+#include "Platform/uikit/RunLoop.h"
+#include "Platform/uikit/SystemVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> g_Fired;
+
+void Record(void* name)
+{
+    g_Fired.push_back(static_cast<const char*>(name));
+}
+
+struct StopAfter
+{
+    RunLoop* loop;
+    int remaining;
+};
+
+void CountDownAndStop(void* data)
+{
+    StopAfter* stop = static_cast<StopAfter*>(data);
+    g_Fired.push_back("tick");
+    if (--stop->remaining == 0)
+        stop->loop->Stop();
+}
+
+class RunLoopTest : public testing::Test
+{
+protected:
+    void SetUp() override { g_Fired.clear(); }
+    RunLoop m_Loop;
+};
+
+TEST_F(RunLoopTest, TimersFireInTheirOrderAndOneShotsOnce)
+{
+    char late[] = "late";
+    char early[] = "early";
+    m_Loop.PerformAfterDelay(0.02, &Record, late);
+    m_Loop.PerformAfterDelay(0.005, &Record, early);
+    EXPECT_EQ(RunLoop::kRunTimedOut, m_Loop.RunInMode(0.05, false));
+    EXPECT_EQ((std::vector<std::string>{"early", "late"}), g_Fired);
+    m_Loop.Run(); // nothing left: returns at once
+    EXPECT_EQ(2u, g_Fired.size());
+}
+
+TEST_F(RunLoopTest, RepeatingTimerRunsUntilStopAndPausedTimersWait)
+{
+    StopAfter stop = {&m_Loop, 3};
+    const RunLoop::TimerID timer = m_Loop.AddTimer(0.0, true, &CountDownAndStop, &stop);
+    m_Loop.Run();
+    EXPECT_EQ(3u, g_Fired.size());
+
+    m_Loop.SetTimerPaused(timer, true);
+    EXPECT_EQ(RunLoop::kRunTimedOut, m_Loop.RunInMode(0.01, false));
+    EXPECT_EQ(3u, g_Fired.size());
+    m_Loop.SetTimerPaused(timer, false);
+    stop.remaining = 1;
+    EXPECT_EQ(RunLoop::kRunStopped, m_Loop.RunInMode(1.0, false));
+    m_Loop.InvalidateTimer(timer);
+    m_Loop.Run();
+    EXPECT_EQ(4u, g_Fired.size());
+}
+
+TEST_F(RunLoopTest, EventsFromAnyThreadAreServedInPostingOrderOneSliceEach)
+{
+    char first[] = "first";
+    char second[] = "second";
+    std::thread poster([&] {
+        m_Loop.PostEvent(&Record, first);
+        m_Loop.PostEvent(&Record, second);
+    });
+    poster.join();
+    // The frame driver's slices: one event per slice while events are there.
+    EXPECT_EQ(RunLoop::kRunHandledSource, m_Loop.RunInMode(0.001, true));
+    EXPECT_EQ(RunLoop::kRunHandledSource, m_Loop.RunInMode(0.001, true));
+    EXPECT_EQ(RunLoop::kRunTimedOut, m_Loop.RunInMode(0.001, true));
+    EXPECT_EQ((std::vector<std::string>{"first", "second"}), g_Fired);
+}
+
+TEST(SystemVersion, ComparesTheNumbersBetweenTheDots)
+{
+    struct Case
+    {
+        const char* version;
+        const char* required;
+        bool atLeast;
+    };
+    const Case cases[] = {
+        {"5.1.1", "3.0", true}, {"5.1.1", "3.1", true}, {"5.1.1", "5.0", true}, {"5.1.1", "6.0", false},
+        {"6.0", "6.0", true},   {"10.0", "9.3", true},  {"3.0", "3.1", false},  {"3.1.0", "3.1", true},
+        {"3", "3.0.1", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.version) + " >= " + c.required);
+        EXPECT_EQ(c.atLeast, SystemVersionAtLeast(c.version, c.required));
+    }
+    EXPECT_TRUE(SystemVersionAtLeast(GetSystemVersion(), "6.0"));
+}
+} // namespace
