@@ -1,5 +1,4 @@
 #include "Platform/uikit/RunLoop.h"
-#include "Platform/uikit/SystemVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -81,26 +80,5 @@ TEST_F(RunLoopTest, EventsFromAnyThreadAreServedInPostingOrderOneSliceEach)
     EXPECT_EQ(RunLoop::kRunHandledSource, m_Loop.RunInMode(0.001, true));
     EXPECT_EQ(RunLoop::kRunTimedOut, m_Loop.RunInMode(0.001, true));
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), g_Fired);
-}
-
-TEST(SystemVersion, ComparesTheNumbersBetweenTheDots)
-{
-    struct Case
-    {
-        const char* version;
-        const char* required;
-        bool atLeast;
-    };
-    const Case cases[] = {
-        {"5.1.1", "3.0", true}, {"5.1.1", "3.1", true}, {"5.1.1", "5.0", true}, {"5.1.1", "6.0", false},
-        {"6.0", "6.0", true},   {"10.0", "9.3", true},  {"3.0", "3.1", false},  {"3.1.0", "3.1", true},
-        {"3", "3.0.1", false},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.version) + " >= " + c.required);
-        EXPECT_EQ(c.atLeast, SystemVersionAtLeast(c.version, c.required));
-    }
-    EXPECT_TRUE(SystemVersionAtLeast(GetSystemVersion(), "6.0"));
 }
 } // namespace

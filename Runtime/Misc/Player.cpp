@@ -1,0 +1,76 @@
+#include "Runtime/Misc/Player.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Utilities/Directories.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNames.h"
+
+namespace
+{
+// Cache blocks each file reader of the player's persistent manager keeps.
+const int kPlayerCacheBlockCount = 8;
+} // namespace
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+{
+    if (!FileExists(AppendPathComponent(dataFolder, "mainData")))
+    {
+        ConsolePrintf("No mainData file was found, quitting player!\n");
+        return false;
+    }
+
+    PersistentManager* persistent = ORREX_NEW(PathNamePersistentManager, kMemSerialization)(kPlayerCacheBlockCount);
+    SetBaseDirectory(dataFolder);
+    persistent->RemapPathName(kBuiltinResourcesPath,
+                              AppendPathComponent(applicationFolder, "Data/orrex default resources"));
+
+    if (!InitializeEngine())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    GetLevelLoadCompletions().firstLevel = &FinishMainDataLoad;
+    SetIsPlaying(true);
+
+    const std::string message = PreloadGlobalManagers("mainData");
+    if (!message.empty())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", message.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const std::string message = PlayerLoadGlobalManagers("mainData");
+    if (!message.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: %s\n", message.c_str());
+        return false;
+    }
+    RunFrameStep(GetFrameSubsystems().createSharedIdentityTransform);
+    return true;
+}
+
+void PlayerLoadFirstLevel()
+{
+    ResetLevelState(0);
+    RebuildManagerTable(InstanceIDList());
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kFirstLevel, true);
+    GetPreloadManager().RunQueueUntilEmpty();
+    operation->Release();
+    GetTimeManager().ResetTime();
+}
