@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Builds Orrex and plays the sample game.
+# Builds Orrex and plays the sample game headless (off-screen OpenGL ES) for
+# 90 frames, about three seconds at its 30 frames per second, printing the
+# console log. Extra arguments go to the player (for example --frames 300,
+# --frame-time 0.0166667, --screenshot 60:frame.png, --window).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ORREX_BUILD_DIR:-$root/build}"
 bash "$root/tools/build.sh"
-echo "play: the player does not exist yet; the engine libraries and tests were built."
+exec "$build/Classes/orrex-player" --bundle "$build" --frames 90 "$@"

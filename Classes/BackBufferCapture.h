@@ -1,0 +1,11 @@
+#pragma once
+// Saves the current back buffer as a 24-bit RGB PNG, read through the
+// graphics device's screenshot read-back. The buffer's rows run bottom-up,
+// so the file is written last row first. Main thread, with the device's
+// context current.
+
+#include <string>
+
+// [Limit: width, height > 0] [Units: pixels]. False (logged) when the
+// read-back or the file fails.
+bool SaveBackBufferAsPNG(const std::string& path, int width, int height);

@@ -1,0 +1,170 @@
+#include "Classes/AppController.h"
+#include "Classes/BackBufferCapture.h"
+#include "Classes/PlayerCommandLine.h"
+#include "PNGFile.h"
+#include "Platform/gles/GLESContext.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Support/LogCapture.h"
+#include "tests/Runtime/Utilities/TemporaryFolder.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+TEST(FrameDriver, FrameIntervalFollowsTheClampedTargetFrameRate)
+{
+    struct Case
+    {
+        int target;
+        int clamped;
+        int atStart;
+        int afterChange;
+    };
+    const Case cases[] = {{0, 30, 2, 1},  {-1, 30, 2, 1}, {60, 60, 1, 1}, {30, 30, 2, 2}, {20, 20, 3, 3},
+                          {15, 15, 4, 4}, {45, 45, 1, 1}, {25, 25, 2, 2}, {100, 60, 1, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(c.clamped, GetHostTargetFrameRate(c.target));
+        EXPECT_EQ(c.atStart, FrameIntervalAtStart(c.target));
+        EXPECT_EQ(c.afterChange, FrameIntervalAfterChange(c.target));
+    }
+}
+
+TEST(HostStartup, DefaultScreenOrientationGivesTheRequestedOrientation)
+{
+    const int expected[][2] = {{0, 1}, {1, 2}, {2, 4}, {3, 3}, {4, 5}, {5, 0}, {-1, 0}};
+    for (const auto& c : expected)
+    {
+        SCOPED_TRACE(c[0]);
+        EXPECT_EQ(c[1], RequestedOrientationForDefault(c[0]));
+    }
+}
+
+std::vector<char*> Arguments(std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    return argv;
+}
+
+TEST(PlayerCommandLine, OptionsAndTheirDefaults)
+{
+    std::vector<std::string> words = {"orrex-player", "--frames", "12", "--frame-time", "0.02", "--input",
+                                      "in.txt",       "--screenshot", "7:shot.png", "--window", "--bundle", "/b"};
+    std::vector<char*> argv = Arguments(words);
+    PlayerOptions options;
+    EXPECT_TRUE(ParsePlayerOptions(int(argv.size()), argv.data(), "/default", &options));
+    EXPECT_EQ("/b", options.bundlePath);
+    EXPECT_EQ(12, options.frameLimit);
+    EXPECT_EQ(0.02, options.fixedFrameTime);
+    EXPECT_EQ("in.txt", options.inputFile);
+    EXPECT_EQ(7, options.screenshotFrame);
+    EXPECT_EQ("shot.png", options.screenshotPath);
+    EXPECT_TRUE(options.windowed);
+
+    std::vector<std::string> none = {"orrex-player"};
+    std::vector<char*> noArgv = Arguments(none);
+    PlayerOptions defaults;
+    EXPECT_TRUE(ParsePlayerOptions(1, noArgv.data(), "/default", &defaults));
+    EXPECT_EQ("/default", defaults.bundlePath);
+    EXPECT_EQ(-1, defaults.frameLimit);
+    EXPECT_EQ(0.0, defaults.fixedFrameTime);
+    EXPECT_EQ(-1, defaults.screenshotFrame);
+    EXPECT_FALSE(defaults.windowed);
+}
+
+TEST(PlayerCommandLine, BadValuesAreLoggedAndLeaveTheDefaults)
+{
+    struct Case
+    {
+        std::vector<std::string> words;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--frames", "0"}, "Player option '--frames' has a bad value '0'; ignored"},
+        {{"--frames", "3x"}, "Player option '--frames' has a bad value '3x'; ignored"},
+        {{"--frame-time", "0"}, "Player option '--frame-time' has a bad value '0'; ignored"},
+        {{"--screenshot", "5"}, "Player option '--screenshot' has a bad value '5'; ignored"},
+        {{"--screenshot", "0:a.png"}, "Player option '--screenshot' has a bad value '0:a.png'; ignored"},
+        {{"--frames"}, "Player option '--frames' needs a value"},
+        {{"-x"}, "Unknown player option '-x' ignored"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> words = {"orrex-player"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv = Arguments(words);
+        PlayerOptions options;
+        LogCapture log;
+        EXPECT_FALSE(ParsePlayerOptions(int(argv.size()), argv.data(), "/default", &options));
+        ASSERT_EQ(1u, log.Count());
+        EXPECT_EQ(c.message, log.Messages()[0]);
+        EXPECT_EQ(-1, options.frameLimit);
+        EXPECT_EQ(0.0, options.fixedFrameTime);
+        EXPECT_EQ(-1, options.screenshotFrame);
+    }
+}
+
+// The back buffer through the real OpenGL ES 2.0 device.
+class BackBufferCaptureTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetGLESContextSettings(DefaultGLESContextSettings());
+        ASSERT_TRUE(InitializeGfxDevice());
+    }
+};
+
+TEST_F(BackBufferCaptureTest, PNGRowsRunTopDownWithTheBufferColours)
+{
+    int width = 0;
+    int height = 0;
+    GetGLESDrawableSize(&width, &height);
+    ASSERT_EQ(480, width);
+    ASSERT_EQ(320, height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, height / 2, width, height / 2); // the upper half in GL's bottom-up rows
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 0, 1, 1); // the bottom-left pixel
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    TemporaryFolder folder;
+    ASSERT_TRUE(SaveBackBufferAsPNG(folder / "shot.png", width, height));
+    PNGImage image;
+    ASSERT_TRUE(ReadPNG(folder / "shot.png", &image));
+    EXPECT_EQ(width, image.width);
+    EXPECT_EQ(height, image.height);
+    EXPECT_EQ(PNG_COLOR_TYPE_RGB, image.colorType);
+    auto pixel = [&](int x, int y) {
+        const uint8_t* p = &image.rows[size_t(y)][size_t(x) * 3];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ((std::vector<int>{255, 0, 0}), pixel(0, 0));
+    EXPECT_EQ((std::vector<int>{255, 0, 0}), pixel(width - 1, height / 2 - 1));
+    EXPECT_EQ((std::vector<int>{0, 0, 255}), pixel(width - 1, height / 2));
+    EXPECT_EQ((std::vector<int>{0, 0, 255}), pixel(1, height - 1));
+    EXPECT_EQ((std::vector<int>{0, 255, 0}), pixel(0, height - 1));
+}
+
+TEST_F(BackBufferCaptureTest, UnwritableFileIsLoggedAndReported)
+{
+    LogCapture log;
+    EXPECT_FALSE(SaveBackBufferAsPNG("/nonexistent-folder/shot.png", 4, 4));
+    EXPECT_TRUE(log.Contains("Failed to write the back buffer to '/nonexistent-folder/shot.png'"));
+    EXPECT_FALSE(SaveBackBufferAsPNG("/tmp/never.png", 0, 4));
+}
+} // namespace

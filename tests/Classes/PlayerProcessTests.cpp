@@ -1,0 +1,129 @@
+// The player as a person runs it: a subprocess on a bundle folder, judged by
+// its console log, its exit status and the files it writes.
+#include "PNGFile.h"
+#include "tests/Runtime/Utilities/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace
+{
+struct ProcessResult
+{
+    int status = -1;
+    std::string output;
+};
+
+ProcessResult RunPlayer(const std::string& arguments)
+{
+    ProcessResult result;
+    const std::string command = std::string("'") + ORREX_PLAYER_PATH + "' " + arguments + " 2>&1 </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.output.append(buffer, read);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+const char* const kDeterministic = "--frames 30 --frame-time 0.0166667";
+
+std::string SampleBundle()
+{
+    return ORREX_SAMPLE_BUNDLE_DIR;
+}
+
+bool BuildDescription(const std::string& json, const std::string& outDir)
+{
+    const std::string path = outDir + "/description.json";
+    std::ofstream(path) << json;
+    const std::string command = std::string("'") + ORREX_DATA_TOOL_PATH + "' build '" + path + "' '" + outDir + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(PlayerProcess, PlaysTheSampleBundleAndQuitsAfterTheFrameLimit)
+{
+    const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic);
+    EXPECT_EQ(0, result.status) << result.output;
+    for (const char* line : {"-> registered mono modules ", "-> applicationDidFinishLaunching()\n",
+                             "Creating OpenGLES2.0 graphics device\n", "Initialize engine version: 3.5.7f6\n"})
+        EXPECT_NE(std::string::npos, result.output.find(line)) << line << "\n" << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("intialization failed")) << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("Filename:")) << "no error was logged\n" << result.output;
+}
+
+TEST(PlayerProcess, WithoutMainDataStartUpFailsWithStatusOne)
+{
+    TemporaryFolder bundle;
+    std::filesystem::create_directories(bundle / "Data");
+    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    EXPECT_EQ(1, result.status) << result.output;
+    EXPECT_NE(std::string::npos,
+              result.output.find("No mainData file was found, quitting player!\n   engine intialization failed\n"))
+        << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("Creating OpenGLES2.0 graphics device")) << result.output;
+}
+
+TEST(PlayerProcess, MainDataWithoutTheRenderManagerCannotBePreloaded)
+{
+    TemporaryFolder bundle;
+    std::filesystem::create_directories(bundle / "Data");
+    ASSERT_TRUE(BuildDescription("{\"files\": [{\"name\": \"mainData\", \"objects\": ["
+                                 "{\"class\": \"PlayerSettings\", \"localID\": 1},"
+                                 "{\"class\": \"InputManager\", \"localID\": 2},"
+                                 "{\"class\": \"BuildSettings\", \"localID\": 12}]}]}",
+                                 bundle / "Data"));
+    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    EXPECT_EQ(1, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("PlayerInitEngineNoGraphics settings: Could not preload global "
+                                                    "game manager #6\n   engine intialization failed\n"))
+        << result.output;
+}
+
+TEST(PlayerProcess, SavesTheBackBufferOfTheGivenFrameAsPNG)
+{
+    TemporaryFolder out;
+    const std::string path = out / "frame.png";
+    const ProcessResult result =
+        RunPlayer(std::string("--bundle '") + SampleBundle() + "' --frames 4 --frame-time 0.0166667 --screenshot 3:'" +
+                  path + "'");
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Saved frame 3 to '" + path + "'")) << result.output;
+    PNGImage image;
+    ASSERT_TRUE(ReadPNG(path, &image));
+    EXPECT_EQ(480, image.width);
+    EXPECT_EQ(320, image.height);
+    EXPECT_EQ(PNG_COLOR_TYPE_RGB, image.colorType);
+    EXPECT_EQ(8, image.bitDepth);
+    // Nothing draws yet: the cleared drawable, black everywhere.
+    for (size_t y = 0; y < image.rows.size(); ++y)
+    {
+        for (size_t x = 0; x < image.rows[y].size(); ++x)
+        {
+            if (image.rows[y][x] != 0)
+                FAIL() << "pixel byte " << x << " of row " << y << " is " << int(image.rows[y][x]);
+        }
+    }
+}
+
+TEST(PlayerProcess, BadOptionsAreLoggedAndThePlayerStillRuns)
+{
+    const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() +
+                                           "' --bogus --frame-time -1 --frames 5 --screenshot nope");
+    EXPECT_EQ(0, result.status) << result.output;
+    for (const char* line : {"Unknown player option '--bogus' ignored",
+                             "Player option '--frame-time' has a bad value '-1'; ignored",
+                             "Player option '--screenshot' has a bad value 'nope'; ignored"})
+        EXPECT_NE(std::string::npos, result.output.find(line)) << line << "\n" << result.output;
+}
+} // namespace
