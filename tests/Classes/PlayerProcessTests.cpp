@@ -116,6 +116,23 @@ TEST(PlayerProcess, SavesTheBackBufferOfTheGivenFrameAsPNG)
     }
 }
 
+TEST(PlayerProcess, ReadsTheScriptedInputFileItIsGiven)
+{
+    TemporaryFolder folder;
+    const std::string path = folder / "input.txt";
+    std::ofstream(path) << "frame 0\ntouch 1 began 10 20\nframe 1\nkey down nosuchkey\nframe 2\ntouch 1 ended\n";
+    const ProcessResult result =
+        RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic + " --input '" + path + "'");
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find(path + ":4: unknown key name 'nosuchkey'")) << result.output;
+
+    const ProcessResult missing =
+        RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic + " --input '" + folder.Path() +
+                  "/none.txt'");
+    EXPECT_EQ(0, missing.status) << missing.output;
+    EXPECT_NE(std::string::npos, missing.output.find("none.txt could not be read")) << missing.output;
+}
+
 TEST(PlayerProcess, BadOptionsAreLoggedAndThePlayerStillRuns)
 {
     const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() +
