@@ -12,6 +12,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/RenderManager.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -26,6 +27,8 @@ namespace
 const double kFirstLevelDelay = 0.1;
 const double kRunLoopSliceSeconds = 0.001;
 const double kDisplayRefreshRate = 60.0;
+
+AppController* g_Controller = nullptr;
 
 // The four start-up failures end the process after their line.
 [[noreturn]] void FailStartup(const char* line)
@@ -80,10 +83,27 @@ int FrameIntervalAfterChange(int targetFrameRate)
 AppController::AppController(const PlayerOptions& options)
     : m_Options(options), m_DisplayLink(0), m_ApplicationInactive(false), m_FrameCount(0)
 {
+    g_Controller = this;
+    SetTargetFrameRateListener(&TargetFrameRateChanged);
 }
 
 AppController::~AppController()
 {
+    SetTargetFrameRateListener(nullptr);
+    g_Controller = nullptr;
+}
+
+void AppController::TargetFrameRateChanged(int targetFrameRate)
+{
+    if (g_Controller != nullptr)
+        g_Controller->UpdateDisplayLinkInterval(targetFrameRate);
+}
+
+void AppController::UpdateDisplayLinkInterval(int targetFrameRate)
+{
+    if (m_DisplayLink == 0 || m_FixedTime != nullptr)
+        return;
+    GetMainRunLoop().SetTimerInterval(m_DisplayLink, FrameIntervalAfterChange(targetFrameRate) / kDisplayRefreshRate);
 }
 
 bool AppController::DidFinishLaunching(int, char**)
@@ -158,6 +178,8 @@ void AppController::StartPlayer(const std::string& bundlePath)
     GetGLESDrawableSize(&width, &height);
     if (screen != nullptr)
         screen->SetScreenSize(width, height);
+    if (RenderManager* render = GetRenderManagerPtr())
+        render->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
     ClearNewDrawable(width, height);
 
     if (!PlayerInitEngineGraphics())

@@ -67,6 +67,9 @@ private:
     void AfterFrame();
     [[noreturn]] void Quit();
 
+    // The display link's interval for a new target frame rate.
+    void UpdateDisplayLinkInterval(int targetFrameRate);
+    static void TargetFrameRateChanged(int targetFrameRate);
     static void PrepareRunLoopCallback(void* controller);
     static void DisplayLinkCallback(void* controller);
 

@@ -12,6 +12,7 @@ const int kDefaultRefreshRate = 60;
 
 int g_TargetFrameRate = -1;
 int g_PlayerPause = 0;
+void (*g_TargetFrameRateListener)(int) = nullptr;
 } // namespace
 
 int GetTargetFrameRate()
@@ -22,6 +23,13 @@ int GetTargetFrameRate()
 void SetTargetFrameRate(int framesPerSecond)
 {
     g_TargetFrameRate = framesPerSecond;
+    if (g_TargetFrameRateListener != nullptr)
+        g_TargetFrameRateListener(framesPerSecond);
+}
+
+void SetTargetFrameRateListener(void (*listener)(int framesPerSecond))
+{
+    g_TargetFrameRateListener = listener;
 }
 
 int GetEffectiveTargetFrameRate()
