@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Misc/LevelFileNames.h"
 #include "Runtime/Utilities/Directories.h"
@@ -85,6 +86,12 @@ uint32_t BuildSettings::GetRuntimeClassHash(int classID) const
     return found->second;
 }
 
+bool BuildSettings::StreamedLevelExists(const std::string& name) const
+{
+    PersistentManager* persistent = GetPersistentManager();
+    return persistent != nullptr && persistent->IsExplicitlyLoaded(GetStreamedLevelFileName(name));
+}
+
 bool BuildSettings::GetLevelAndAssetPaths(const std::string& name, int index, std::string* levelPath,
                                           std::string* sharedAssetsPath, int* levelIndex) const
 {
@@ -92,7 +99,15 @@ bool BuildSettings::GetLevelAndAssetPaths(const std::string& name, int index, st
     sharedAssetsPath->clear();
     *levelIndex = -1;
     if (index == -1)
+    {
+        if (StreamedLevelExists(name))
+        {
+            *levelPath = GetStreamedLevelFileName(name);
+            *sharedAssetsPath = GetStreamedLevelSharedAssetsFileName(name);
+            return true;
+        }
         index = GetLevelIndexByName(name);
+    }
 
     const std::string file = GetLevelFileName(index);
     if (!file.empty() && FileExists(file))

@@ -37,6 +37,9 @@ public:
     int GetLevelIndexByName(const std::string& name) const;
     // 0 for a class without a hash.
     uint32_t GetRuntimeClassHash(int classID) const;
+    // A streamed level of the name ("BuildPlayer-<name>") has been loaded
+    // explicitly, for instance from a web data file.
+    bool StreamedLevelExists(const std::string& name) const;
     // Index -1 looks the level up by name, streamed levels first. False
     // (logged) when the level's file is not in the build.
     bool GetLevelAndAssetPaths(const std::string& name, int index, std::string* levelPath,

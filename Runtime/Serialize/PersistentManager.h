@@ -33,6 +33,7 @@
 #include <unordered_set>
 
 struct TypeTree;
+class PostLoadQueue;
 
 // The built-in resources file as the engine names it.
 extern const char* const kBuiltinResourcesPath;
@@ -156,6 +157,9 @@ public:
     // Main thread. Integrates every completely read object and wakes them in
     // post-load order.
     void IntegrateAllThreadedObjects();
+    // The same without waking them: they enter the instance-ID map and the
+    // queue, whose PostLoadAllSorted the caller runs (outside every lock).
+    void MoveThreadedObjectsToQueue(PostLoadQueue& queue);
     // Main thread, main mutex held. Integrates the object of the ID if it is
     // waiting; null otherwise.
     Object* IntegrateOne(int instanceID);

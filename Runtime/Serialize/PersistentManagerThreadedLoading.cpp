@@ -306,32 +306,35 @@ Object* PersistentManager::IntegrateOne(int instanceID)
     return object;
 }
 
+void PersistentManager::MoveThreadedObjectsToQueue(PostLoadQueue& queue)
+{
+    MutexAutoLock lock(m_IntegrationMutex);
+    Object::LockInstanceIDMap();
+    queue.Reserve(m_IntegrationList.size());
+    for (IntegrationList::iterator entry = m_IntegrationList.begin(); entry != m_IntegrationList.end();)
+    {
+        // An entry still being read stays: its reader will complete it.
+        if (entry->completed == 0)
+        {
+            ++entry;
+            continue;
+        }
+        Object* object = entry->object;
+        m_IntegrationIndex.erase(entry->instanceID);
+        entry = m_IntegrationList.erase(entry);
+        if (object != nullptr)
+        {
+            Object::RegisterInstanceIDNoLock(object);
+            queue.Add(*object);
+        }
+    }
+    Object::UnlockInstanceIDMap();
+}
+
 void PersistentManager::IntegrateAllThreadedObjects()
 {
     PostLoadQueue queue;
-    {
-        MutexAutoLock lock(m_IntegrationMutex);
-        Object::LockInstanceIDMap();
-        queue.Reserve(m_IntegrationList.size());
-        for (IntegrationList::iterator entry = m_IntegrationList.begin(); entry != m_IntegrationList.end();)
-        {
-            // An entry still being read stays: its reader will complete it.
-            if (entry->completed == 0)
-            {
-                ++entry;
-                continue;
-            }
-            Object* object = entry->object;
-            m_IntegrationIndex.erase(entry->instanceID);
-            entry = m_IntegrationList.erase(entry);
-            if (object != nullptr)
-            {
-                Object::RegisterInstanceIDNoLock(object);
-                queue.Add(*object);
-            }
-        }
-        Object::UnlockInstanceIDMap();
-    }
+    MoveThreadedObjectsToQueue(queue);
     // Outside the integration mutex: a post-load step that loads another
     // object takes the main mutex, which must never wait inside this one.
     queue.PostLoadAllSorted(kThreadedIntegrationPostLoadMode);

@@ -6,13 +6,16 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 
-void WriteObjectToBytes(Object& object, int options, dynamic_array<uint8_t>& bytes)
+bool WriteObjectToBytes(Object& object, int options, dynamic_array<uint8_t>& bytes)
 {
     MemoryCacheWriter sink(bytes);
     BinaryWriteTransfer transfer(options);
-    transfer.GetCachedWriter().Init(&sink);
+    CachedBlockWriter& cursor = transfer.GetCachedWriter();
+    cursor.Init(&sink);
     object.TransferWrite(transfer);
-    transfer.GetCachedWriter().CompleteWriting();
+    const size_t end = cursor.GetPosition();
+    const bool completed = cursor.CompleteWriting();
+    return completed && end == bytes.size();
 }
 
 size_t ReadObjectFromBytes(Object& object, int options, dynamic_array<uint8_t>& bytes, bool* readOutOfBounds)

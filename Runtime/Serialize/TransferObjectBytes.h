@@ -9,7 +9,8 @@
 class Object;
 
 // Replaces bytes with the object's fields as its write transfer lays them out.
-void WriteObjectToBytes(Object& object, int options, dynamic_array<uint8_t>& bytes);
+// False when the writer could not complete or its end is not the array's size.
+bool WriteObjectToBytes(Object& object, int options, dynamic_array<uint8_t>& bytes);
 // Fills the object from bytes with its read transfer. Returns how many bytes
 // the transfer took; readOutOfBounds (may be null) tells whether it tried to
 // read past them (logged by the cursor).
