@@ -37,7 +37,6 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    GetLevelLoadCompletions().firstLevel = &FinishMainDataLoad;
     SetIsPlaying(true);
 
     const std::string message = PreloadGlobalManagers("mainData");
