@@ -4,6 +4,8 @@
 // small enumerations the device operations take. Stand-alone: callers that
 // only describe state include this, not GfxDevice.h.
 
+#include "Runtime/Graphics/TransformType.h"
+
 #include <cstdint>
 
 typedef int32_t TextureID;
@@ -104,14 +106,6 @@ enum TextureDimension
     kTexDimAny = 5,
 };
 
-// Transform-type bits passed with a world matrix.
-enum TransformType
-{
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 2,
-    kNonUniformScaleTransform = 4,
-    kOddNegativeScaleTransform = 8,
-};
 
 // How lighting treats normals of a scaled object.
 enum NormalizationMode

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/SerializedLinks.h"
 #include "Runtime/BaseClasses/TaggedObjectPtr.h"
+#include "Runtime/Graphics/TransformType.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -19,14 +20,6 @@
 
 #include <cstdint>
 
-// Transform-type bits of a scale, and of a world matrix (the OR along the chain).
-enum TransformType
-{
-    kNoScaleTransform = 1,
-    kUniformScaleTransform = 2,
-    kNonUniformScaleTransform = 4,
-    kOddNegativeScaleTransform = 8,
-};
 
 // Change-mask bits of "OnTransformChanged".
 enum TransformChangeMask
