@@ -2,13 +2,15 @@
 // Mesa), the game clock advancing exactly 1/60 s per frame, in two scenes:
 //   Frame/PlayerLoopEmpty     no game objects
 //   Frame/PlayerLoop10000     10,000 game objects, each with a Transform and
-//                             one native behaviour in the update, fixed-update
-//                             and late-update passes
+//                             one native behaviour (the frame tests' own, not
+//                             recording) in the update, fixed-update and
+//                             late-update passes
 // The baseline is the scripts' share of a frame without the loop: a plain
 // loop over a std::vector of the same 10,000 behaviours calling FixedUpdate
 // as often as the loop's fixed steps do, then Update and LateUpdate.
 // Frames per second are 1 / time; the time per object per frame is
 // (PlayerLoop10000 - PlayerLoopEmpty) / 10,000.
+#include "FrameRecorder.h"
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -47,47 +49,12 @@ public:
     double now = 0.0;
 };
 
-class BenchBehaviour : public Behaviour
-{
-public:
-    BenchBehaviour()
-        : Behaviour(kMemBaseObject, kCreateObjectDefault), m_UpdateNode(this), m_FixedNode(this), m_LateNode(this)
-    {
-    }
-    void Update() override { ++updates; }
-    void FixedUpdate() override { ++fixedUpdates; }
-    void LateUpdate() override { ++lateUpdates; }
-
-    int updates = 0;
-    int fixedUpdates = 0;
-    int lateUpdates = 0;
-
-protected:
-    void AddToManager() override
-    {
-        GetBehaviourManager().AddBehaviour(m_UpdateNode, 0);
-        GetFixedBehaviourManager().AddBehaviour(m_FixedNode, 0);
-        GetLateBehaviourManager().AddBehaviour(m_LateNode, 0);
-    }
-    void RemoveFromManager() override
-    {
-        GetBehaviourManager().RemoveBehaviour(m_UpdateNode);
-        GetFixedBehaviourManager().RemoveBehaviour(m_FixedNode);
-        GetLateBehaviourManager().RemoveBehaviour(m_LateNode);
-    }
-
-private:
-    BehaviourListNode m_UpdateNode;
-    BehaviourListNode m_FixedNode;
-    BehaviourListNode m_LateNode;
-};
-
 struct Player
 {
     FrameClock clock;
     TimeManager* time = nullptr;
     std::vector<Orrex::GameObject*> gameObjects;
-    std::vector<BenchBehaviour*> behaviours;
+    std::vector<FrameBehaviour*> behaviours;
 
     Player()
     {
@@ -118,16 +85,11 @@ struct Player
 
     void Populate()
     {
-        const char* const components[] = {"Transform", nullptr};
         for (int i = 0; i < kObjects; ++i)
         {
-            Orrex::GameObject& gameObject = CreateGameObject("Bench", components);
-            BenchBehaviour* behaviour = ORREX_NEW(BenchBehaviour, kMemBaseObject)();
-            Object::AssignRuntimeInstanceID(behaviour);
-            gameObject.AddComponentInternal(behaviour);
-            ResetAndPostLoadObject(*behaviour);
-            gameObjects.push_back(&gameObject);
-            behaviours.push_back(behaviour);
+            FrameBehaviour& behaviour = FrameBehaviour::CreateOnNewGameObject("Bench", false);
+            gameObjects.push_back(behaviour.GetGameObjectPtr());
+            behaviours.push_back(&behaviour);
         }
     }
 

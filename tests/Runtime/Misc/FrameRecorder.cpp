@@ -46,8 +46,8 @@ void RecordingTimeManager::Update()
 
 FrameBehaviour& FrameBehaviour::CreateOnNewGameObject(const char* name, bool record)
 {
-    const char* const noComponents[] = {nullptr};
-    Orrex::GameObject& gameObject = CreateGameObject(name, noComponents);
+    const char* const components[] = {"Transform", nullptr};
+    Orrex::GameObject& gameObject = CreateGameObject(name, components);
     FrameBehaviour* behaviour = ORREX_NEW(FrameBehaviour, kMemBaseObject)(name, record);
     Object::AssignRuntimeInstanceID(behaviour);
     gameObject.AddComponentInternal(behaviour);
