@@ -1,7 +1,9 @@
 // The player's start-up stages and first level in-process, over the sample
 // game's own data, as the host runs them.
+#include "Platform/gles/GLESContext.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Input/TimeSource.h"
@@ -16,10 +18,6 @@
 
 #include <map>
 #include <string>
-
-// The off-screen OpenGL ES device (PlayerStartupGraphics.cpp: the device's
-// header and Transform's both name a TransformType).
-bool InitializeOffscreenGraphics();
 
 namespace
 {
@@ -62,7 +60,8 @@ TEST(PlayerStartup, StagesLoadTheManagersAndTheFirstSceneOfMainData)
     EXPECT_EQ(nullptr, GetManagerFromTable(kTimeManagerIndex));
     EXPECT_NE(nullptr, GetRenderManagerPtr());
 
-    ASSERT_TRUE(InitializeOffscreenGraphics());
+    SetGLESContextSettings(DefaultGLESContextSettings());
+    ASSERT_TRUE(InitializeGfxDevice());
     ASSERT_TRUE(PlayerInitEngineGraphics());
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
         EXPECT_NE(nullptr, GetManagerFromTable(slot)) << "global manager slot " << slot;

@@ -1,8 +1,0 @@
-#include "Platform/gles/GLESContext.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-
-bool InitializeOffscreenGraphics()
-{
-    SetGLESContextSettings(DefaultGLESContextSettings());
-    return InitializeGfxDevice();
-}
