@@ -2,7 +2,7 @@
 // consistency checks make after loading.
 #include "FakePersistentStore.h"
 #include "GameObjectTestContext.h"
-#include "ObjectBytes.h"
+#include "Support/ObjectBytes.h"
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"

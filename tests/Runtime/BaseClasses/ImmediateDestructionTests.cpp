@@ -1,7 +1,7 @@
 #include "FakeComponentScripting.h"
 #include "FakePersistentStore.h"
 #include "GameObjectTestContext.h"
-#include "ObjectBytes.h"
+#include "Support/ObjectBytes.h"
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -1,6 +1,6 @@
 #include "GameObjectTestContext.h"
-#include "ObjectBytes.h"
-#include "Runtime/Serialize/HexBytes.h"
+#include "Support/ObjectBytes.h"
+#include "Support/HexBytes.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/TagManager.h"

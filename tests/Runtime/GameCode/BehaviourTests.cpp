@@ -1,5 +1,5 @@
 #include "GameObjectTestContext.h"
-#include "ObjectBytes.h"
+#include "Support/ObjectBytes.h"
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"

@@ -1,7 +1,7 @@
 #include "InputTestContext.h"
 
 #include "Runtime/Serialize/GenerateTypeTree.h"
-#include "Runtime/Serialize/HexBytes.h"
+#include "Support/HexBytes.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 

@@ -1,5 +1,5 @@
 #include "ManualTimeSource.h"
-#include "ObjectBytes.h"
+#include "Support/ObjectBytes.h"
 #include "PlayerTestContext.h"
 
 #include "Runtime/Input/TimeManager.h"

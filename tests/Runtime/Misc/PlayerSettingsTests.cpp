@@ -1,4 +1,4 @@
-#include "ObjectBytes.h"
+#include "Support/ObjectBytes.h"
 #include "PlayerTestContext.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"

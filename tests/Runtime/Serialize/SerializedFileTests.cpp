@@ -1,7 +1,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
 #include "Fixtures/SerializeFixtureClasses.h"
-#include "HexBytes.h"
+#include "Support/HexBytes.h"
 #include "Runtime/Serialize/PersistentIDConversion.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFlags.h"

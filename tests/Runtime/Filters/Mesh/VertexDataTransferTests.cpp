@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 
+#include "Support/HexBytes.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -91,22 +92,6 @@ private:
     const std::vector<uint8_t>& m_Bytes;
     size_t m_Position = 0;
 };
-
-std::vector<uint8_t> FromHex(const char* hex)
-{
-    std::vector<uint8_t> bytes;
-    for (const char* p = hex; *p != '\0';)
-    {
-        if (*p == ' ' || *p == '\n')
-        {
-            ++p;
-            continue;
-        }
-        bytes.push_back((uint8_t)std::stoul(std::string(p, 2), nullptr, 16));
-        p += 2;
-    }
-    return bytes;
-}
 
 // Builds serialized vertex data field by field.
 struct SerializedVertexData

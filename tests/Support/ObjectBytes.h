@@ -1,13 +1,15 @@
 #pragma once
 // An object's stream bytes through the engine's binary transfers (persistent
-// pointers as instance IDs: option bit 0 clear), its field layout through
-// the type-tree transfer, and 32-bit values for hand-written fixtures.
+// pointers as instance IDs unless the options say otherwise), its field
+// layout through the type-tree transfer, and little-endian values for
+// hand-written fixtures.
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferKinds.h"
+#include "Support/HexBytes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -26,18 +28,41 @@ inline std::vector<uint8_t> WriteObjectBytes(Object& object, int options = 0)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-// False when the read went past the bytes or left some of them unread.
-inline bool ReadObjectBytes(Object& object, const std::vector<uint8_t>& stream, int options = 0)
+struct ObjectReadResult
+{
+    bool outOfBounds;
+    // Bytes the read consumed.
+    size_t consumed;
+    // The read took exactly the bytes it was given.
+    bool complete;
+    explicit operator bool() const { return complete; }
+};
+
+inline ObjectReadResult ReadObjectBytes(Object& object, const std::vector<uint8_t>& stream, int options = 0)
 {
     dynamic_array<uint8_t> bytes(kMemDefault);
     bytes.assign(stream.data(), stream.data() + stream.size());
     MemoryCacheReader source(bytes);
     BinaryReadTransfer transfer(options);
     CachedBlockReader& cursor = transfer.GetCachedReader();
+    cursor.InitResourceImages(nullptr);
     cursor.Init(&source, 0, bytes.size());
     object.TransferRead(transfer);
-    const bool complete = !cursor.HasReadOutOfBounds() && cursor.End() == bytes.size();
-    return complete;
+    ObjectReadResult result;
+    result.outOfBounds = cursor.HasReadOutOfBounds();
+    result.consumed = cursor.End();
+    result.complete = !result.outOfBounds && result.consumed == bytes.size();
+    return result;
+}
+
+inline ObjectReadResult ReadObjectHex(Object& object, const std::string& hex)
+{
+    return ReadObjectBytes(object, FromHex(hex));
+}
+
+inline std::string WriteObjectHex(Object& object)
+{
+    return ToHex(WriteObjectBytes(object));
 }
 
 // "version N" of the root when not 1, then one "name type metaFlags(hex)"
