@@ -3,15 +3,15 @@
 #include "Classes/BackBufferCapture.h"
 #include "Platform/gles/GLESContext.h"
 #include "Platform/gles/HostDeviceFacts.h"
-#include "Platform/uikit/PlayerPrefs.h"
 #include "Platform/uikit/ScriptedInput.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerQuit.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerState.h"
-#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RenderManager.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -81,14 +81,16 @@ int FrameIntervalAfterChange(int targetFrameRate)
 }
 
 AppController::AppController(const PlayerOptions& options)
-    : m_Options(options), m_DisplayLink(0), m_ApplicationInactive(false), m_FrameCount(0)
+    : m_Options(options), m_DisplayLink(0), m_FrameCount(0)
 {
     g_Controller = this;
     SetTargetFrameRateListener(&TargetFrameRateChanged);
+    GetEngineServices().shutdownInput = &ShutdownInput;
 }
 
 AppController::~AppController()
 {
+    GetEngineServices().shutdownInput = nullptr;
     SetTargetFrameRateListener(nullptr);
     g_Controller = nullptr;
 }
@@ -116,14 +118,12 @@ bool AppController::DidFinishLaunching(int, char**)
 
 void AppController::WillResignActive()
 {
-    m_ApplicationInactive = true;
-    SetPlayerPause(2);
+    SetPlayerPause(kPlayerPaused);
 }
 
 void AppController::DidBecomeActive()
 {
-    m_ApplicationInactive = false;
-    SetPlayerPause(0);
+    SetPlayerPause(kPlayerRunning);
 }
 
 void AppController::StartOrrex()
@@ -238,7 +238,8 @@ void AppController::RepaintDisplayLink()
 
 void AppController::Repaint()
 {
-    if (m_ApplicationInactive)
+    // Paused (inactive, a movie, quitting): no time, scripts or rendering.
+    if (GetPlayerPause() != kPlayerRunning)
         return;
     UpdateInputBeforeFrame();
     RunPlayerFrame();
@@ -246,8 +247,6 @@ void AppController::Repaint()
 
 void AppController::UpdateInputBeforeFrame()
 {
-    if (GetPlayerPause() != 0)
-        return;
     if (m_ScriptedInput != nullptr)
     {
         if (InputManager* input = GetInputManagerPtr())
@@ -257,8 +256,6 @@ void AppController::UpdateInputBeforeFrame()
 
 void AppController::RunPlayerFrame()
 {
-    if (GetPlayerPause() != 0)
-        return;
     if (m_FixedTime != nullptr)
         m_FixedTime->AdvanceFrame();
     PlayerLoop(false, true, nullptr);
@@ -282,9 +279,13 @@ void AppController::AfterFrame()
 
 void AppController::Quit()
 {
-    SetPlayerPause(2);
-    StopPreloadManager();
-    ReleasePreloadManager();
-    PlayerPrefs::Sync();
+    // The host's quits are forced: a script's CancelQuit cannot keep it alive.
+    PlayerQuit(true, true);
     TerminateApplication(0);
+}
+
+void AppController::ShutdownInput()
+{
+    if (g_Controller != nullptr)
+        g_Controller->m_ScriptedInput.reset();
 }

@@ -65,7 +65,10 @@ private:
     void UpdateInputBeforeFrame();
     void RunPlayerFrame();
     void AfterFrame();
+    // PlayerQuit, cleaning up the engine, then the end of the process.
     [[noreturn]] void Quit();
+    // What PlayerQuit stops of the host's input: the scripted input feed.
+    static void ShutdownInput();
 
     // The display link's interval for a new target frame rate.
     void UpdateDisplayLinkInterval(int targetFrameRate);
@@ -76,7 +79,6 @@ private:
     PlayerOptions m_Options;
     HostStartupFacts m_Facts;
     RunLoop::TimerID m_DisplayLink;
-    bool m_ApplicationInactive;
     int m_FrameCount;
     std::unique_ptr<FixedFrameTimeSource> m_FixedTime;
     std::unique_ptr<ScriptedInput> m_ScriptedInput;

@@ -50,6 +50,14 @@ inline float Clamp01(float value)
     return Clamp(value, 0.0f, 1.0f);
 }
 
+// Hermite blend from a to b: t clamped to [0, 1], weight 3t^2 - 2t^3.
+inline float SmoothStep(float a, float b, float t)
+{
+    t = Clamp01(t);
+    const float weight = 3.0f * t * t - 2.0f * t * t * t;
+    return a * (1.0f - weight) + b * weight;
+}
+
 // Steps current towards target by at most maxDelta without overshooting.
 inline float MoveTowards(float current, float target, float maxDelta)
 {

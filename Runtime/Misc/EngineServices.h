@@ -45,6 +45,13 @@ struct EngineServices
     Step clearMaterialPropertySheets;
     Step waitForScreenshotWriter;
 
+    // Pausing the player: every playing audio source pauses and is kept in
+    // the audio manager's paused list (true), or plays again (false).
+    void (*setAudioPaused)(bool paused);
+    // Quit: every video texture stops; the host's input services stop.
+    Step stopVideoTextures;
+    Step shutdownInput;
+
     // Lightmaps of an additive load (the lightmap settings and renderer
     // classes own them).
     int (*getLightmapCount)(Object& lightmapSettings);

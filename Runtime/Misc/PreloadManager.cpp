@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/Misc/PlayerIdleSleep.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -13,7 +14,6 @@ namespace
 const size_t kLoadingThreadStackSize = 0x80000;
 const int kLoadingThreadProcessor = 1;
 const double kIdlePollSeconds = 0.1;
-const double kRunQueuePollSeconds = 0.02;
 const double kStopPollSeconds = 0.01;
 const double kLockLoadingPollSeconds = 0.004;
 
@@ -212,7 +212,7 @@ void PreloadManager::RunQueueUntilEmpty()
         UpdateStep();
         PersistentManager* persistent = GetPersistentManager();
         if (persistent == nullptr || !persistent->HasPendingIntegration())
-            Thread::Sleep(kRunQueuePollSeconds);
+            PlayerIdleSleep();
     }
 }
 
