@@ -1,0 +1,198 @@
+// The player host in-process, as orrex-player runs it: AppController started
+// from its command line with a scripted input file, frames driven by its
+// display link on the main run loop. A native behaviour in the running level
+// records what a script would read from the input manager in each Update.
+#include "Classes/AppController.h"
+#include "Classes/PlayerCommandLine.h"
+#include "Platform/uikit/RunLoop.h"
+#include "Runtime/BaseClasses/ComponentAdding.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Misc/PlayerState.h"
+#include "tests/Runtime/Utilities/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct KeyFrame
+{
+    int frame;
+    bool down;
+    bool held;
+    bool up;
+    bool operator==(const KeyFrame& other) const
+    {
+        return frame == other.frame && down == other.down && held == other.held && up == other.up;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const KeyFrame& k)
+{
+    return out << "frame " << k.frame << ": down " << k.down << " held " << k.held << " up " << k.up;
+}
+
+// Records, each Update, the host's frame index and GetKeyDown, GetKey and
+// GetKeyUp of one key.
+class KeyRecorder : public Behaviour
+{
+public:
+    KeyRecorder(const AppController& host, int key)
+        : Behaviour(kMemBaseObject, kCreateObjectDefault), m_Host(host), m_Key(key), m_Node(this)
+    {
+    }
+
+    void Update() override
+    {
+        const InputManager& input = GetInputManager();
+        frames.push_back(KeyFrame{m_Host.GetFrameCount(), input.GetKeyDown(m_Key), input.GetKey(m_Key),
+                                  input.GetKeyUp(m_Key)});
+    }
+
+    std::vector<KeyFrame> frames;
+
+protected:
+    ~KeyRecorder() override
+    {
+        // The quit test reads this from the ended process.
+        std::fprintf(stderr, "KeyRecorder destroyed\n");
+    }
+    void AddToManager() override { GetBehaviourManager().AddBehaviour(m_Node, 0); }
+    void RemoveFromManager() override { GetBehaviourManager().RemoveBehaviour(m_Node); }
+
+private:
+    const AppController& m_Host;
+    int m_Key;
+    BehaviourListNode m_Node;
+};
+
+// Space goes down in frame 3 and up in frame 5.
+const char* const kInputScript = "frame 3\nkey down space\nframe 5\nkey up space\n";
+
+struct RunningPlayer
+{
+    TemporaryFolder folder;
+    std::unique_ptr<AppController> host;
+    KeyRecorder* recorder = nullptr;
+};
+
+void StopRunLoop(void*)
+{
+    GetMainRunLoop().Stop();
+}
+
+// Serves the main run loop, display link included, for about the given time.
+void ServeRunLoop(double seconds)
+{
+    GetMainRunLoop().PerformAfterDelay(seconds, &StopRunLoop, nullptr);
+    GetMainRunLoop().RunInMode(60.0, false);
+}
+
+void AddRecorder(void* player)
+{
+    RunningPlayer& running = *static_cast<RunningPlayer*>(player);
+    const char* const components[] = {"Transform", nullptr};
+    Orrex::GameObject& gameObject = CreateGameObject("Key Recorder", components);
+    running.recorder = ORREX_NEW(KeyRecorder, kMemBaseObject)(*running.host, StringToKey("space"));
+    Object::AssignRuntimeInstanceID(running.recorder);
+    gameObject.AddComponentInternal(running.recorder);
+    ResetAndPostLoadObject(*running.recorder);
+    GetMainRunLoop().Stop();
+}
+
+// The engine starts once per process: every test shares this player.
+RunningPlayer& Player()
+{
+    static RunningPlayer* running = nullptr;
+    if (running != nullptr)
+        return *running;
+    running = new RunningPlayer();
+    const std::string inputPath = running->folder / "input.txt";
+    std::ofstream(inputPath) << kInputScript;
+
+    std::vector<std::string> words = {"orrex-player", "--bundle", ORREX_SAMPLE_BUNDLE_DIR, "--frame-time",
+                                      "0.0166667",    "--input",  inputPath};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    PlayerOptions options;
+    EXPECT_TRUE(ParsePlayerOptions(int(argv.size()), argv.data(), ORREX_SAMPLE_BUNDLE_DIR, &options));
+    running->host.reset(new AppController(options));
+    running->host->DidFinishLaunching(int(argv.size()), argv.data());
+    // The first level loads 0.1 s after launch and the display link starts
+    // with two frames; the recorder joins right after.
+    GetMainRunLoop().PerformAfterDelay(0.1, &AddRecorder, running);
+    GetMainRunLoop().RunInMode(60.0, false);
+    EXPECT_TRUE(running->host->GetStartupFacts().runLoopPrepared);
+    return *running;
+}
+
+void RunUntilFrame(RunningPlayer& player, int frameCount)
+{
+    for (int turn = 0; turn < 1000 && player.host->GetFrameCount() < frameCount; ++turn)
+        ServeRunLoop(0.01);
+}
+
+TEST(PlayerScriptedInput, AKeyIsDownHeldAndUpInExactlyTheFramesTheFileGives)
+{
+    RunningPlayer& player = Player();
+    ASSERT_NE(nullptr, player.recorder);
+    RunUntilFrame(player, 8);
+    ASSERT_GE(player.host->GetFrameCount(), 8);
+
+    const std::vector<KeyFrame>& frames = player.recorder->frames;
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(2, frames.front().frame) << "the recorder joined after the display link's first two frames";
+    const std::vector<KeyFrame> expected = {
+        {2, false, false, false}, {3, true, true, false}, {4, false, true, false},
+        {5, false, false, true},  {6, false, false, false}, {7, false, false, false},
+    };
+    ASSERT_GE(frames.size(), expected.size());
+    EXPECT_EQ(expected, std::vector<KeyFrame>(frames.begin(), frames.begin() + expected.size()));
+}
+
+TEST(PlayerScriptedInput, AnInactiveApplicationRunsNoFramesUntilItIsActiveAgain)
+{
+    RunningPlayer& player = Player();
+    ASSERT_NE(nullptr, player.recorder);
+    RunUntilFrame(player, 1);
+
+    player.host->WillResignActive();
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
+    const int pausedAt = player.host->GetFrameCount();
+    const size_t updates = player.recorder->frames.size();
+    ServeRunLoop(0.05);
+    EXPECT_EQ(pausedAt, player.host->GetFrameCount());
+    EXPECT_EQ(updates, player.recorder->frames.size()) << "no script update while paused";
+
+    player.host->DidBecomeActive();
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    RunUntilFrame(player, pausedAt + 2);
+    ASSERT_GT(player.recorder->frames.size(), updates);
+    EXPECT_EQ(pausedAt, player.recorder->frames[updates].frame) << "frames resume where they stopped";
+}
+
+// The quit ends the process, so it runs in a child of its own.
+TEST(PlayerScriptedInputDeathTest, AQuitRequestEndsTheProcessWithStatusZeroAfterTheEngineIsCleanedUp)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RunningPlayer& player = Player();
+            RunUntilFrame(player, 3);
+            GetInputManager().SetQuitRequested(true);
+            ServeRunLoop(1.0);
+            std::fprintf(stderr, "still running\n");
+            std::exit(3);
+        },
+        testing::ExitedWithCode(0), "KeyRecorder destroyed");
+}
+} // namespace
