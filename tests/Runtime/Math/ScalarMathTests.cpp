@@ -37,6 +37,25 @@ TEST(ScalarMath, MoveTowardsStepsWithoutOvershoot)
             << c.current << " -> " << c.target << " by " << c.maxDelta;
 }
 
+TEST(ScalarMath, SmoothStepClampsAndEasesBetweenTheEnds)
+{
+    struct Case
+    {
+        float a, b, t, expected;
+    };
+    const Case cases[] = {
+        {0, 10, 0.5f, 5},
+        {0, 10, 0.25f, 1.5625f}, // weight 3/16 - 2/64
+        {10, 0, 0.25f, 8.4375f},
+        {0, 10, -0.5f, 0},
+        {0, 10, 1.5f, 10},
+        {-2, 6, 0, -2},
+        {-2, 6, 1, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.expected, SmoothStep(c.a, c.b, c.t)) << c.a << " to " << c.b << " at " << c.t;
+}
+
 TEST(ScalarMath, AngleConversions)
 {
     EXPECT_FLOAT_EQ(kPI, DegreesToRadians(180.0f));
