@@ -14,6 +14,7 @@
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/LevelSwitching.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Misc/UnloadUnusedAssets.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -80,6 +81,7 @@ bool InitializeEngine()
     RunEngineStep(services.createGUIClipState);
 
     InstallLevelLoadCompletions();
+    InstallUnloadUnusedAssets();
     return true;
 }
 

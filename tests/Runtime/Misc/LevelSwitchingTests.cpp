@@ -5,8 +5,10 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Rand.h"
 #include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/LevelSwitching.h"
+#include "Runtime/Misc/UnloadUnusedAssets.h"
 #include "Support/LogCapture.h"
 
 #include <algorithm>
@@ -62,9 +64,13 @@ protected:
         services.appendLightmaps = &AppendLightmaps;
         services.getLightmapIndex = &GetLightmapIndex;
         services.setLightmapIndex = &SetLightmapIndex;
+        // Level objects here are loaded straight from their files and stay
+        // persistent, so the unused-asset pass after a load would take them.
+        GetFrameSubsystems().unloadUnusedAssets = nullptr;
     }
     void TearDown() override
     {
+        InstallUnloadUnusedAssets();
         GetEngineServices() = EngineServices();
         EngineTest::TearDown();
     }

@@ -1,0 +1,65 @@
+#pragma once
+// Permission requests for the capture devices (camera, microphone): the
+// granted modes, at most one pending request with its operation, and the
+// hidden dialog object that shows the request and to which GUI events go
+// while it is pending. One process-wide instance. Main thread.
+
+#include "Runtime/Misc/AsyncOperation.h"
+
+#include <cstdint>
+
+namespace Orrex
+{
+class Component;
+}
+
+class UserAuthorizationManager
+{
+public:
+    // Done once nothing is requested any more, or once the manager has let
+    // go of it (reply or reset), whichever comes first; progress 0.
+    class UserAuthorizationManagerOperation : public AsyncOperation
+    {
+    public:
+        bool IsDone() override;
+        float GetProgress() override { return 0.0f; }
+        void MarkAnswered() { m_Answered = true; }
+
+    private:
+        bool m_Answered = false;
+    };
+
+    // A refused or needless request: done at once; progress 0.
+    class UserAuthorizationManagerErrorOperation : public AsyncOperation
+    {
+    public:
+        bool IsDone() override { return true; }
+        float GetProgress() override { return 0.0f; }
+    };
+
+    UserAuthorizationManager();
+
+    // Everything granted, nothing requested, the pending operation released.
+    void Reset();
+    // The caller owns one reference to the result.
+    AsyncOperation* RequestUserAuthorization(int mode);
+    // remember has no effect.
+    void ReplyToUserAuthorizationRequest(bool granted, bool remember);
+    int GetRequestedModes() const { return int(m_RequestedModes); }
+    // Every bit of mode is granted.
+    bool HasAuthorization(int mode) const { return (uint32_t(mode) & m_GrantedModes) == uint32_t(mode); }
+    // Null when nothing is requested; otherwise the dialog's script behaviour,
+    // the dialog being made on first need (null while it has none).
+    Orrex::Component* GetDialogBehaviour();
+
+    int GetDialogInstanceID() const { return m_Dialog; }
+
+private:
+    // Bit 1: the microphone, checked by audio before recording.
+    uint32_t m_GrantedModes;
+    uint32_t m_RequestedModes;
+    UserAuthorizationManagerOperation* m_PendingOperation;
+    int m_Dialog;
+};
+
+UserAuthorizationManager& GetUserAuthorizationManager();
