@@ -146,6 +146,18 @@ void GameObject::RemoveComponentAtIndex(int index)
     SetSupportedMessagesDirty();
 }
 
+void GameObject::ResizeComponentsForCloning(int count)
+{
+    m_Component.assign(size_t(count), ComponentPair{0, TaggedObjectPtr<Component>()});
+}
+
+void GameObject::SetComponentAtIndexForCloning(int index, int classID, Component& component)
+{
+    m_Component[index].classID = classID;
+    m_Component[index].component.SetObject(&component);
+    component.SetGameObjectInternal(this);
+}
+
 uint32_t GameObject::CalculateSupportedMessages()
 {
     uint32_t mask = 0;

@@ -99,6 +99,11 @@ public:
     void AddComponentInternal(Component* component);
     // Detaches without messages; the caller deactivated and warned the component.
     void RemoveComponentAtIndex(int index);
+    // Cloning builds a copy's array directly: count entries of (0, none),
+    // then each filled once; no post-load, no messages.
+    void ResizeComponentsForCloning(int count);
+    // Stores (classID, component) at index and links the component to this game object.
+    void SetComponentAtIndexForCloning(int index, int classID, Component& component);
 
     // --- Supported messages ---
     uint32_t CalculateSupportedMessages();
@@ -124,6 +129,8 @@ public:
 
     // --- Activation ---
     bool IsActive() const { return m_IsActive; }
+    // The flag alone, for a copy that PostLoad links and activates later.
+    void SetActiveFlagForCloning(bool active) { m_IsActive = active; }
     // Refuses persistent game objects.
     void Activate();
     void Deactivate(int mode);

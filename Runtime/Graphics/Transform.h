@@ -114,6 +114,11 @@ public:
     Transform* GetChild(int index) const { return m_Children[index].Resolve(); }
     // The index of the first entry that resolves to child; GetChildrenCount() when none.
     int FindChild(const Transform* child) const;
+    // Cloning builds a copy's hierarchy directly: count children of none,
+    // then each set once, which also makes this transform the child's
+    // father. No messages; world values are not kept.
+    void ResizeChildrenForCloning(int count);
+    void SetChildForCloning(int index, Transform& child);
     // true for this transform and its ancestors.
     bool IsChildOf(const Transform& ancestor) const;
     Transform& GetRoot();

@@ -93,6 +93,17 @@ void Transform::RemoveFromParent()
         siblings.erase(siblings.begin() + index);
 }
 
+void Transform::ResizeChildrenForCloning(int count)
+{
+    m_Children.assign(size_t(count), TaggedObjectPtr<Transform>());
+}
+
+void Transform::SetChildForCloning(int index, Transform& child)
+{
+    m_Children[index].SetObject(&child);
+    child.m_Father.SetObject(this);
+}
+
 int Transform::FindChild(const Transform* child) const
 {
     for (int i = 0; i < GetChildrenCount(); ++i)

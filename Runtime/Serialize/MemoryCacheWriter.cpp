@@ -18,14 +18,26 @@ void MemoryCacheWriter::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** 
     *end = *begin + kBlockSize;
 }
 
-BlockMemoryCacheWriter::~BlockMemoryCacheWriter()
+BlockMemoryCacheWriter::BlockMemoryCacheWriter(MemLabelId label)
+    : m_Blocks(kMemFile), m_Size(0), m_LockCount(0), m_Label(label)
 {
-    for (uint8_t* block : m_Blocks)
-        FreeLabeled(block, m_Label);
+    m_Blocks.reserve(256);
 }
 
-void BlockMemoryCacheWriter::EnsureBlocks(size_t count)
+BlockMemoryCacheWriter::~BlockMemoryCacheWriter()
 {
+    ResizeBlocks(0);
+}
+
+void BlockMemoryCacheWriter::ResizeBlocks(size_t count)
+{
+    while (m_Blocks.size() > count)
+    {
+        FreeLabeled(m_Blocks.back(), m_Label);
+        m_Blocks.pop_back();
+    }
+    if (m_Blocks.size() < count && m_Blocks.capacity() < count)
+        m_Blocks.reserve(count > m_Blocks.capacity() * 2 ? count : m_Blocks.capacity() * 2);
     while (m_Blocks.size() < count)
         m_Blocks.push_back(static_cast<uint8_t*>(ORREX_MALLOC(m_Label, kBlockSize)));
 }
@@ -33,13 +45,15 @@ void BlockMemoryCacheWriter::EnsureBlocks(size_t count)
 bool BlockMemoryCacheWriter::CompleteWriting(size_t size)
 {
     m_Size = size;
-    EnsureBlocks(size / kBlockSize + 1);
+    ResizeBlocks(size / kBlockSize + 1);
     return true;
 }
 
 void BlockMemoryCacheWriter::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
 {
-    EnsureBlocks(block + 1);
+    if (m_Blocks.size() < block + 1)
+        ResizeBlocks(block + 1);
     *begin = m_Blocks[block];
     *end = *begin + kBlockSize;
+    ++m_LockCount;
 }

@@ -24,6 +24,7 @@ public:
     size_t size() const { return m_Items.size(); }
     bool empty() const { return m_Items.empty(); }
     void clear() { m_Items.clear(); }
+    void reserve(size_t n) { m_Items.reserve(n); }
 
     const_iterator find(const Key& key) const
     {

@@ -6,28 +6,39 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 
-bool WriteObjectToBytes(Object& object, int options, dynamic_array<uint8_t>& bytes)
+bool WriteObjectToCache(Object& object, int options, CacheWriterBase& sink, size_t* writtenSize)
 {
-    MemoryCacheWriter sink(bytes);
     BinaryWriteTransfer transfer(options);
     CachedBlockWriter& cursor = transfer.GetCachedWriter();
     cursor.Init(&sink);
     object.TransferWrite(transfer);
-    const size_t end = cursor.GetPosition();
-    const bool completed = cursor.CompleteWriting();
-    return completed && end == bytes.size();
+    *writtenSize = cursor.GetPosition();
+    return cursor.CompleteWriting();
 }
 
-size_t ReadObjectFromBytes(Object& object, int options, dynamic_array<uint8_t>& bytes, bool* readOutOfBounds)
+size_t ReadObjectFromCache(Object& object, int options, CacheReaderBase& source, size_t size, bool* readOutOfBounds)
 {
-    MemoryCacheReader source(bytes);
     BinaryReadTransfer transfer(options);
     CachedBlockReader& cursor = transfer.GetCachedReader();
-    cursor.Init(&source, 0, bytes.size());
+    cursor.Init(&source, 0, size);
     object.TransferRead(transfer);
     const bool outOfBounds = cursor.HasReadOutOfBounds();
     const size_t end = cursor.End();
     if (readOutOfBounds != nullptr)
         *readOutOfBounds = outOfBounds;
     return end;
+}
+
+bool WriteObjectToBytes(Object& object, int options, dynamic_array<uint8_t>& bytes)
+{
+    MemoryCacheWriter sink(bytes);
+    size_t end = 0;
+    const bool completed = WriteObjectToCache(object, options, sink, &end);
+    return completed && end == bytes.size();
+}
+
+size_t ReadObjectFromBytes(Object& object, int options, dynamic_array<uint8_t>& bytes, bool* readOutOfBounds)
+{
+    MemoryCacheReader source(bytes);
+    return ReadObjectFromCache(object, options, source, bytes.size(), readOutOfBounds);
 }

@@ -4,8 +4,11 @@
 
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cstddef>
 #include <cstdint>
 
+class CacheReaderBase;
+class CacheWriterBase;
 class Object;
 
 // Replaces bytes with the object's fields as its write transfer lays them out.
@@ -15,3 +18,9 @@ bool WriteObjectToBytes(Object& object, int options, dynamic_array<uint8_t>& byt
 // the transfer took; readOutOfBounds (may be null) tells whether it tried to
 // read past them (logged by the cursor).
 size_t ReadObjectFromBytes(Object& object, int options, dynamic_array<uint8_t>& bytes, bool* readOutOfBounds);
+
+// The same over any sink and source. The write starts at position 0 of the
+// sink and gives the written size; false when the sink could not complete.
+bool WriteObjectToCache(Object& object, int options, CacheWriterBase& sink, size_t* writtenSize);
+// Reads the range [0, size) of the source.
+size_t ReadObjectFromCache(Object& object, int options, CacheReaderBase& source, size_t size, bool* readOutOfBounds);

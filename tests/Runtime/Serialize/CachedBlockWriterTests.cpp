@@ -86,6 +86,25 @@ TEST(CachedBlockWriterTest, BlockWriterRoundTripsThroughTheBlockReader)
     EXPECT_FALSE(reader.HasReadOutOfBounds());
 }
 
+TEST(CachedBlockWriterTest, BlockWriterReusedFromTheStartKeepsOnlyTheBlocksOfTheLastWrite)
+{
+    BlockMemoryCacheWriter sink(kMemDefault);
+    const std::vector<uint8_t> big(1000, 0x5A);
+    const uint8_t small[3] = {1, 2, 3};
+    for (const auto& write : {std::make_pair(big.data(), big.size()), std::make_pair(small + 0, sizeof(small))})
+    {
+        CachedBlockWriter writer;
+        writer.Init(&sink);
+        writer.Write(write.first, write.second);
+        EXPECT_EQ(sink.GetLockCount(), 1);
+        EXPECT_TRUE(writer.CompleteWriting());
+        EXPECT_EQ(sink.GetLockCount(), 0);
+        EXPECT_EQ(sink.GetFileLength(), write.second);
+        EXPECT_EQ(sink.GetBlockCount(), write.second / 256 + 1);
+    }
+    EXPECT_EQ(std::vector<uint8_t>(sink.GetBlocks()[0], sink.GetBlocks()[0] + 3), (std::vector<uint8_t>{1, 2, 3}));
+}
+
 TEST(CachedBlockWriterTest, WriterNamesAndMemory)
 {
     LogCapture log;
