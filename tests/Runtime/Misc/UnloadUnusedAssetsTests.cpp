@@ -13,6 +13,8 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/UnloadScriptingHooks.h"
 #include "Runtime/Misc/UnloadUnusedAssets.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/BaseClasses/FakeManagedRuntime.h"
 #include "Support/LogCapture.h"
 
@@ -107,6 +109,32 @@ protected:
         return "\nUnloading " + std::to_string(unloaded) + " unused Assets to reduce memory usage. Loaded Objects now: " +
                std::to_string(Object::GetInstanceIDMap()->Size()) + ". Operation took ";
     }
+
+    void ScriptHeldScenario(FakeManagedRuntime& fake)
+    {
+        Object* held = Load(kAssets, 1);
+        Object* dropped = Load(kAssets, 2);
+        MonoObject* heldWrapper = fake.NewWrapper(held);
+        held->SetManagedTwin(heldWrapper);
+        dropped->SetManagedTwin(fake.NewWrapper(dropped));
+        // A script's static field: a reference of its own to the wrapper.
+        const uint32_t scriptField = fake.CreateStrongHandle(heldWrapper);
+        GetPlayerSettings().debugUnloadMode = 1;
+
+        const std::string console = Unload();
+        ASSERT_TRUE(IsLive(1));
+        EXPECT_FALSE(IsLive(2));
+        EXPECT_TRUE(fake.IsStrong(held->GetManagedHandle())) << "the engine holds the survivor strongly again";
+        EXPECT_NE(console.find("\tReferenced by Managed: 1 C++: "), std::string::npos) << console;
+        EXPECT_NE(console.find(" Both: 0\n"), std::string::npos) << console;
+
+        // Without managed references the survivor is not kept.
+        GetPlayerSettings().debugUnloadMode = 0;
+        Unload(false);
+        EXPECT_FALSE(IsLive(1));
+        fake.FreeHandle(scriptField);
+        EXPECT_EQ(fake.BadFrees(), 0);
+    }
 };
 
 TEST_F(UnloadUnusedAssetsTest, ATextureOfASceneRenderersMaterialStaysUntilTheRendererIsDestroyed)
@@ -197,31 +225,44 @@ TEST_F(UnloadUnusedAssetsTest, WhatScriptsHoldSurvivesOnlyWhenManagedReferencesC
         FakeManagedRuntime fake;
         g_FakeRuntime = &fake;
         GetUnloadScriptingHooks().collectManagedGarbage = &CollectFakeRuntime;
-        Object* held = Load(kAssets, 1);
-        Object* dropped = Load(kAssets, 2);
-        MonoObject* heldWrapper = fake.NewWrapper(held);
-        held->SetManagedTwin(heldWrapper);
-        dropped->SetManagedTwin(fake.NewWrapper(dropped));
-        // A script's static field: a reference of its own to the wrapper.
-        const uint32_t scriptField = fake.CreateStrongHandle(heldWrapper);
-        GetPlayerSettings().debugUnloadMode = 1;
-
-        const std::string console = Unload();
-        EXPECT_TRUE(IsLive(1));
-        EXPECT_FALSE(IsLive(2));
-        EXPECT_TRUE(fake.IsStrong(held->GetManagedHandle())) << "the engine holds the survivor strongly again";
-        EXPECT_NE(console.find("\tReferenced by Managed: 1 C++: "), std::string::npos) << console;
-        EXPECT_NE(console.find(" Both: 0\n"), std::string::npos) << console;
-
-        // Without managed references the survivor is not kept.
-        GetPlayerSettings().debugUnloadMode = 0;
-        Unload(false);
-        EXPECT_FALSE(IsLive(1));
-        fake.FreeHandle(scriptField);
-        EXPECT_EQ(fake.BadFrees(), 0);
+        ScriptHeldScenario(fake);
+        // No twin of the fake may reach the real runtime when objects go.
+        vector_labeled<Object*> objects;
+        Object::FindAllDerivedObjectPointers(ClassID::Object, &objects, false);
+        for (Object* object : objects)
+            if (object->GetManagedHandle() != 0)
+                object->SetManagedTwin(nullptr);
         g_FakeRuntime = nullptr;
     }
     SetManagedTwinRuntime(realRuntime);
+}
+
+TEST_F(UnloadUnusedAssetsTest, AnAssetAScriptHoldsSurvivesTheRuntimesFullCollection)
+{
+    Build({FileJSON(kAssets, {TextureJSON(1, "Held")})});
+    Object* held = Load(kAssets, 1);
+    ASSERT_NE(held, nullptr);
+    // Without the engine assembly there is no wrapper class: any managed
+    // object serves as the twin.
+    MonoObject* twin = GetOrCreateManagedWrapper(held);
+    if (twin == nullptr)
+    {
+        twin = mono_object_new(mono_domain_get(), mono_get_object_class());
+        held->SetManagedTwin(twin);
+    }
+    const uint32_t scriptField = mono_gchandle_new(twin, false);
+
+    Unload();
+    if (!IsLive(1))
+    {
+        mono_gchandle_free(scriptField);
+        FAIL() << "the asset a script holds was unloaded";
+    }
+    ASSERT_NE(held->GetManagedHandle(), 0u);
+    EXPECT_EQ(mono_gchandle_get_target(held->GetManagedHandle()), mono_gchandle_get_target(scriptField))
+        << "the engine holds the same managed object again";
+    EXPECT_EQ(held->GetCachedManagedTwin(), mono_gchandle_get_target(scriptField));
+    mono_gchandle_free(scriptField);
 }
 
 TEST_F(UnloadUnusedAssetsTest, AScriptBehaviourWithoutAGameObjectIsDeletedOnlyWhenItAllowsIt)
@@ -238,7 +279,8 @@ TEST_F(UnloadUnusedAssetsTest, AScriptBehaviourWithoutAGameObjectIsDeletedOnlyWh
     EXPECT_EQ(g_PreparedBehaviours, std::vector<int>{looseID}) << "the attached one is kept with its game object";
     EXPECT_TRUE(IsLiveID(looseID)) << "it refused";
 
-    g_PrepareAnswer = true;
+    // The scripting host's own answer: a behaviour without a script may go.
+    ResetUnloadScriptingHooks();
     Unload();
     EXPECT_FALSE(IsLiveID(looseID));
     EXPECT_TRUE(IsLiveID(attached->GetInstanceID()));
