@@ -16,7 +16,7 @@ using Orrex::GameObject;
 
 namespace
 {
-// Identity rotation and unit scale, which a transform's constructor leaves unset.
+// Unit scale, which a transform's constructor leaves at zero, and identity rotation.
 const std::string kUnitTransform = "\"m_LocalRotation\": {\"x\": 0, \"y\": 0, \"z\": 0, \"w\": 1}, "
                                    "\"m_LocalScale\": {\"x\": 1, \"y\": 1, \"z\": 1}";
 
