@@ -11,8 +11,8 @@ const int kBitShift = 3;
 // Shift and mask of the index into the root, level 2, level 3 and the leaf.
 const int kLevelShift[4] = {38, 28, 18, 9};
 const uint64_t kLevelMask[4] = {1023, 1023, 1023, 511};
-const int kInteriorCount = 1024;
-const int kLeafCount = 512;
+const int kInteriorCount = LiveBlockBitmap<LowLevelAllocator>::kInteriorChildren;
+const int kLeafCount = LiveBlockBitmap<LowLevelAllocator>::kLeafWords;
 
 inline size_t Index(uint64_t address, int level)
 {
