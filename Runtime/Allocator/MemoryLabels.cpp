@@ -159,8 +159,3 @@ const char* GetMemLabelName(MemLabelId label)
         return "Custom";
     return kMemLabelNames[label];
 }
-
-bool IsTempLabel(MemLabelId label)
-{
-    return label > kMemLabelSeperator && label < kMemLabelCount;
-}

@@ -162,4 +162,3 @@ const int kMemTempLabelOffset = 74;
 
 // Name of a label as the memory overview prints it; labels >= 147 are "Custom".
 const char* GetMemLabelName(MemLabelId label);
-bool IsTempLabel(MemLabelId label);
