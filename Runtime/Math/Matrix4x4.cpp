@@ -255,7 +255,7 @@ bool Matrix4x4f::InvertFull(const Matrix4x4f& m, Matrix4x4f& out)
 
 Matrix4x4f& Matrix4x4f::SetPerspective(float fovYDegrees, float aspect, float zNear, float zFar)
 {
-    float halfAngle = fovYDegrees * 0.5f / 360.0f * kTwoPI;
+    float halfAngle = DegreesToRadians(fovYDegrees * 0.5f);
     float cotan = std::cos(halfAngle) / std::sin(halfAngle);
     SetPerspectiveCotan(cotan, zNear, zFar);
     m_Data[0] = cotan / aspect;
