@@ -133,11 +133,11 @@ Vector3f Slerp(const Vector3f& a, const Vector3f& b, float t)
     float lengthA = Magnitude(a);
     float lengthB = Magnitude(b);
     if (lengthA < Vector3f::epsilon || lengthB < Vector3f::epsilon)
-        return a * (1.0f - t) + b * t;
+        return Lerp(a, b, t);
 
     float cosine = Dot(a, b) / (lengthA * lengthB);
     if (cosine > kParallelCosine)
-        return a * (1.0f - t) + b * t;
+        return Lerp(a, b, t);
 
     Vector3f unitA = a / lengthA;
     Vector3f axis;
