@@ -1,17 +1,15 @@
 #include "Runtime/Threads/Semaphore.h"
 
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
 
 #include <cerrno>
-#include <cstdio>
 
 namespace
 {
 void ReportSemaphoreFailure(const char* operation)
 {
-    char message[64];
-    snprintf(message, sizeof(message), "Failed to %s a semaphore (errno:%d)\n", operation, errno);
-    ErrorString(message);
+    ErrorString(FormatString("Failed to %s a semaphore (errno:%d)\n", operation, errno));
 }
 } // namespace
 

@@ -3,20 +3,10 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
 
 #include <cmath>
-#include <cstdio>
 #include <sched.h>
-
-namespace
-{
-void LogWithNumber(const char* format, int number)
-{
-    char message[64];
-    snprintf(message, sizeof(message), format, number);
-    ErrorString(message);
-}
-} // namespace
 
 Thread::Thread()
     : m_Thread()
@@ -65,7 +55,7 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int proc
     if (error != 0)
     {
         AtomicStore(&m_Running, false);
-        LogWithNumber("Failed to create a thread (error:%d)", error);
+        ErrorString(FormatString("Failed to create a thread (error:%d)", error));
         return;
     }
     m_HasThread = true;
@@ -98,7 +88,7 @@ void Thread::WaitForExit(bool signalQuit)
     {
         int error = pthread_join(m_Thread, nullptr);
         if (error != 0)
-            LogWithNumber("Error joining threads: %d", error);
+            ErrorString(FormatString("Error joining threads: %d", error));
         m_HasThread = false;
         m_Thread = pthread_t();
     }
