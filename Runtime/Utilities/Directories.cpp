@@ -96,13 +96,7 @@ bool CreateDirectoryRecursive(const std::string& path)
     std::string parent = GetParentPath(path);
     // An absolute path's top folder has the empty parent, which stands for "/".
     if (DirectoryExists(parent.empty() && IsAbsolutePath(path) ? std::string("/") : parent))
-    {
-        if (DirectoryExists(path))
-            return true;
-        if (FileExists(path))
-            return false;
-        return CreateDirectory(path);
-    }
+        return CreateDirectory(path); // also true for an existing folder, false for a file
     if (path.find('/') == std::string::npos)
         return false;
     return CreateDirectoryRecursive(parent) && CreateDirectory(path);
