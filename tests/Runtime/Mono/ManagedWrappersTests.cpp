@@ -78,6 +78,32 @@ TEST_F(ManagedWrappersTest, TheWrapperStaysPutThroughCollections)
     Object::Destroy(object);
 }
 
+// Binds the wrappers in a frame of its own: a wrapper address left on the
+// test's stack would pin the wrapper by itself, whatever its handle is.
+__attribute__((noinline)) void BindWrappersOffTheStack(std::vector<TestNamedObject*>& objects)
+{
+    for (TestNamedObject*& object : objects)
+    {
+        object = MonoTestContext::CreateNamedObject("unreferenced");
+        GetOrCreateManagedWrapper(object);
+    }
+}
+
+TEST_F(ManagedWrappersTest, OnlyTheHandlePinsTheWrapper)
+{
+    std::vector<TestNamedObject*> objects(64);
+    BindWrappersOffTheStack(objects);
+    for (int i = 0; i < 3; ++i)
+        mono_gc_collect(mono_gc_max_generation());
+    for (TestNamedObject* object : objects)
+    {
+        // The handle follows a moved wrapper; the cached address would not.
+        EXPECT_EQ(mono_gchandle_get_target(object->GetManagedHandle()), object->GetCachedManagedTwin());
+        EXPECT_EQ(GetInstanceIDOfWrapper(object->GetCachedManagedTwin()), object->GetInstanceID());
+        Object::Destroy(object);
+    }
+}
+
 TEST_F(ManagedWrappersTest, ADestroyedObjectNoLongerResolves)
 {
     TestNamedObject* object = MonoTestContext::CreateNamedObject("gone");
