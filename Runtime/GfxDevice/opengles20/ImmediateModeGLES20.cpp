@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
@@ -12,14 +13,6 @@
 
 namespace
 {
-enum
-{
-    kAttribPosition = 0,
-    kAttribColor = 1,
-    kAttribNormal = 2,
-    kAttribTexCoord0 = 3,
-};
-
 uint32_t PackComponent(float value)
 {
     return (uint32_t)(std::clamp(value, 0.0f, 1.0f) * 255.0f);
@@ -36,17 +29,7 @@ ImmediateModeGLES20::ImmediateModeGLES20()
 {
     std::memset(&current, 0, sizeof(current));
     quadIndices = (uint16_t*)ORREX_MALLOC(kMemImmediateGeometry, kQuadIndexCount * sizeof(uint16_t));
-    for (int q = 0; q < kQuadCount; ++q)
-    {
-        uint16_t* quad = quadIndices + q * 6;
-        uint16_t base = (uint16_t)(q * 4);
-        quad[0] = (uint16_t)(base + 1);
-        quad[1] = (uint16_t)(base + 2);
-        quad[2] = base;
-        quad[3] = (uint16_t)(base + 2);
-        quad[4] = (uint16_t)(base + 3);
-        quad[5] = base;
-    }
+    FillQuadIndices(quadIndices, kQuadCount);
 }
 
 ImmediateModeGLES20::~ImmediateModeGLES20()

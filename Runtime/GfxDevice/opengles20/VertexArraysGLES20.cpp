@@ -8,14 +8,6 @@ namespace
 uint32_t g_EnabledArrays = 0;
 bool g_VertexColorPresent = true;
 
-enum
-{
-    kAttribPosition = 0,
-    kAttribColor = 1,
-    kAttribNormal = 2,
-    kAttribTexCoord0 = 3,
-};
-
 GLuint AttributeOf(VertexComponent input)
 {
     switch (input)

@@ -11,6 +11,15 @@
 
 class ChannelAssigns;
 
+// The fixed attribute locations.
+enum VertexAttributeGLES20
+{
+    kAttribPosition = 0,
+    kAttribColor = 1,
+    kAttribNormal = 2,
+    kAttribTexCoord0 = 3, // + unit
+};
+
 // Points the wanted inputs at their source channels and disables the others.
 // channelData holds, per channel, a client address or an offset into the
 // bound array buffer; only channels in presentChannels are used. Units that
