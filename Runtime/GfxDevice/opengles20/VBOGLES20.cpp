@@ -244,17 +244,10 @@ void GLES2VBO::DrawWithIndices(const ChannelAssigns& channels, const uint16_t* i
 
 void GLES2VBO::RecreateBuffers()
 {
-    GfxDeviceStats& stats = GetRealGfxDevice().GetFrameStats();
     if (m_VertexByteSize > 0)
     {
-        int count = m_StreamMode == kStreamModeDynamic ? kRotatingBuffers : 1;
-        glGenBuffers(count, m_VertexBufferID);
-        for (int i = 0; i < count; ++i)
-        {
-            glBindBuffer(GL_ARRAY_BUFFER, m_VertexBufferID[i]);
-            glBufferData(GL_ARRAY_BUFFER, m_VertexByteSize, m_VertexCopy, m_Usage);
-            stats.AddUploadVB(m_VertexByteSize);
-        }
+        glGenBuffers(m_StreamMode == kStreamModeDynamic ? kRotatingBuffers : 1, m_VertexBufferID);
+        UploadArrayBuffers(true);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         m_CurrentBufferIndex = 0;
     }
@@ -264,7 +257,7 @@ void GLES2VBO::RecreateBuffers()
         glGenBuffers(1, &m_IndexBufferID);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBufferID);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexByteSize, m_OwnerIndexData, GL_STATIC_DRAW);
-        stats.AddUploadIB(m_IndexByteSize);
+        GetRealGfxDevice().GetFrameStats().AddUploadIB(m_IndexByteSize);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     ClearVAOCaches();
