@@ -50,12 +50,7 @@ FixedFunctionProgramGLES20* CreateFixedFunctionProgram(GLuint vertexShader, GLui
         if (attribute.location >= 0 && attribute.location < gGraphicsCaps.gles20.maxAttributes)
             glBindAttribLocation(program, (GLuint)attribute.location, attribute.name);
     }
-    glAttachShader(program, vertexShader);
-    glAttachShader(program, fragmentShader);
-    glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE)
+    if (!LinkGLSLProgram(program, vertexShader, fragmentShader))
     {
         PrintGLSLLog(program, kGlslLogProgram, nullptr);
         glDeleteProgram(program);

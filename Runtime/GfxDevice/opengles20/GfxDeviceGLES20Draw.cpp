@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionKeyGLES20.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GlslCompileGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
 #include "Runtime/Shaders/GlobalProperties.h"
@@ -45,14 +46,7 @@ Matrix4x4f ScaleUpper3x3(const Matrix4x4f& m, float s)
 
 void UploadMatrix(const BuiltinMatrixParamIndex& index, const Matrix4x4f& matrix)
 {
-    if (index.rows == 3 && index.cols == 3)
-    {
-        const float upperLeft[9] = {matrix[0], matrix[1], matrix[2], matrix[4], matrix[5],
-                                    matrix[6], matrix[8], matrix[9], matrix[10]};
-        glUniformMatrix3fv(index.location, 1, GL_FALSE, upperLeft);
-        return;
-    }
-    glUniformMatrix4fv(index.location, 1, GL_FALSE, matrix.GetPtr());
+    UploadMatrixUniform(index.location, index.rows, index.cols, matrix);
 }
 } // namespace
 
@@ -319,13 +313,7 @@ void GfxDeviceGLES20::ApplyPropertyBlock(GpuProgramParameters& params)
             const GpuProgramParameters::ValueParameter* param = params.FindVectorParam(property.name);
             if (param == nullptr)
                 continue;
-            switch (param->cols)
-            {
-            case 1: glUniform1fv(param->location, 1, values); break;
-            case 2: glUniform2fv(param->location, 1, values); break;
-            case 3: glUniform3fv(param->location, 1, values); break;
-            default: glUniform4fv(param->location, 1, values); break;
-            }
+            UploadVectorUniform(param->location, param->cols, values);
         }
         else
         {

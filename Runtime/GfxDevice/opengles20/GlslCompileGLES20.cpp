@@ -111,6 +111,16 @@ bool CompileGLSLShader(GLuint shader, const char* source)
     return false;
 }
 
+bool LinkGLSLProgram(GLuint program, GLuint vertexShader, GLuint fragmentShader)
+{
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, fragmentShader);
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked == GL_TRUE;
+}
+
 void RecordGlslUniforms(GLuint program, GpuProgramParameters& params)
 {
     UseProgramGLES20(program);
@@ -189,28 +199,35 @@ void UploadParameterValues(GpuProgramParameters& params, const ShaderLang::Prope
             if (param.cols == 1)
             {
                 float value = ShaderLang::ResolveFloat(sheet, param.name);
-                glUniform1fv(param.location, 1, &value);
+                UploadVectorUniform(param.location, 1, &value);
                 continue;
             }
-            const Vector4f& value = ShaderLang::ResolveVector(sheet, param.name);
-            if (param.cols == 2)
-                glUniform2fv(param.location, 1, &value.x);
-            else if (param.cols == 3)
-                glUniform3fv(param.location, 1, &value.x);
-            else
-                glUniform4fv(param.location, 1, &value.x);
+            UploadVectorUniform(param.location, param.cols, &ShaderLang::ResolveVector(sheet, param.name).x);
             continue;
         }
-        const Matrix4x4f& matrix = ShaderLang::ResolveMatrix(sheet, param.name);
-        if (param.rows == 3 && param.cols == 3)
-        {
-            const float upperLeft[9] = {matrix[0], matrix[1], matrix[2], matrix[4], matrix[5],
-                                        matrix[6], matrix[8], matrix[9], matrix[10]};
-            glUniformMatrix3fv(param.location, 1, GL_FALSE, upperLeft);
-        }
-        else
-        {
-            glUniformMatrix4fv(param.location, 1, GL_FALSE, matrix.GetPtr());
-        }
+        UploadMatrixUniform(param.location, param.rows, param.cols, ShaderLang::ResolveMatrix(sheet, param.name));
     }
+}
+
+void UploadVectorUniform(GLint location, int components, const float* values)
+{
+    switch (components)
+    {
+    case 1: glUniform1fv(location, 1, values); break;
+    case 2: glUniform2fv(location, 1, values); break;
+    case 3: glUniform3fv(location, 1, values); break;
+    default: glUniform4fv(location, 1, values); break;
+    }
+}
+
+void UploadMatrixUniform(GLint location, int rows, int cols, const Matrix4x4f& matrix)
+{
+    if (rows == 3 && cols == 3)
+    {
+        const float upperLeft[9] = {matrix[0], matrix[1], matrix[2], matrix[4], matrix[5],
+                                    matrix[6], matrix[8], matrix[9], matrix[10]};
+        glUniformMatrix3fv(location, 1, GL_FALSE, upperLeft);
+        return;
+    }
+    glUniformMatrix4fv(location, 1, GL_FALSE, matrix.GetPtr());
 }

@@ -6,6 +6,7 @@
 #include <GLES2/gl2.h>
 
 class GpuProgramParameters;
+struct Matrix4x4f;
 namespace ShaderLang
 {
 class PropertySheet;
@@ -21,6 +22,10 @@ enum GlslLogKind
 // Sets the one source string and compiles; on failure prints the driver's
 // log together with the source. True when it compiled.
 bool CompileGLSLShader(GLuint shader, const char* source);
+
+// Attaches both shaders and links; true when the link succeeded (the log is
+// the caller's to print).
+bool LinkGLSLProgram(GLuint program, GLuint vertexShader, GLuint fragmentShader);
 
 // Prints "-------- GLSL source: " and the source line by line (when given),
 // then "-------- GLSL error: " and the driver's log. False, printing nothing,
@@ -39,3 +44,8 @@ void RecordFixedFunctionUniforms(GLuint program, GpuProgramParameters& params);
 // values, the sheet, the global sheet, defaults), sorting the list first
 // when it changed. The program must be bound.
 void UploadParameterValues(GpuProgramParameters& params, const ShaderLang::PropertySheet* sheet);
+
+// One uniform of the bound program: 1 to 4 floats (4 for any other count),
+// or a matrix, of which a 3 x 3 uniform takes the upper-left part.
+void UploadVectorUniform(GLint location, int components, const float* values);
+void UploadMatrixUniform(GLint location, int rows, int cols, const Matrix4x4f& matrix);

@@ -38,16 +38,6 @@ std::string ReadShaderSource(GLuint shader)
     return std::string(text.data());
 }
 
-bool LinkProgram(GLuint program, GLuint vertex, GLuint fragment)
-{
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked == GL_TRUE;
-}
-
 void DeleteShader(GLuint& shader)
 {
     if (shader != 0)
@@ -163,7 +153,7 @@ bool GlslGpuProgramGLES20::BuildBaseProgram(const std::string& source)
     bool built = CompileVertexShader(program, vertexSource, vertex) && CompileFragmentShader(fragmentSource, fragment);
     if (built)
     {
-        built = LinkProgram(program, vertex, fragment);
+        built = LinkGLSLProgram(program, vertex, fragment);
         if (!built)
         {
             PrintGLSLLog(program, kGlslLogProgram, nullptr);
@@ -223,7 +213,7 @@ int GlslGpuProgramGLES20::GetFogVariant(int fogMode)
             if (location >= 0)
                 glBindAttribLocation(program, (GLuint)location, name);
         }
-        built = LinkProgram(program, vertex, fragment);
+        built = LinkGLSLProgram(program, vertex, fragment);
         if (!built)
             PrintGLSLLog(program, kGlslLogProgram, nullptr);
     }
