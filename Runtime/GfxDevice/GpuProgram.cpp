@@ -47,6 +47,27 @@ void PrintATIRefusal()
 {
     ConsolePrintf("@TODO: found ATIfs1.0 shader; those are not supported anymore\n");
 }
+
+enum ProgramTextKind
+{
+    kProgramTextRefused, // another platform's kind
+    kProgramTextGLES,
+    kProgramTextATI,
+    kProgramTextOther,
+};
+
+ProgramTextKind ClassifyProgramText(const std::string& source)
+{
+    if (HasAnyPrefix(source, kRefusedDesktopPrefixes))
+        return kProgramTextRefused;
+    if (HasPrefix(source, kGLESPrefix))
+        return kProgramTextGLES;
+    if (HasPrefix(source, kATIPrefix))
+        return kProgramTextATI;
+    if (HasAnyPrefix(source, kRefusedPlatformPrefixes))
+        return kProgramTextRefused;
+    return kProgramTextOther;
+}
 } // namespace
 
 GpuProgram::GpuProgram() : m_Kind(kGpuProgramUnknown), m_NotSupported(false) {}
@@ -64,38 +85,32 @@ bool IsGpuProgramSupported(const std::string& source)
     int renderer = GetRealGfxDevice().GetRenderer();
     if (renderer == kRendererAcceptsAll)
         return true;
-    if (HasAnyPrefix(source, kRefusedDesktopPrefixes))
-        return false;
-    if (HasPrefix(source, kGLESPrefix))
-        return IsGLES20Renderer(renderer);
-    if (HasPrefix(source, kATIPrefix))
+    switch (ClassifyProgramText(source))
     {
+    case kProgramTextRefused: return false;
+    case kProgramTextGLES: return IsGLES20Renderer(renderer);
+    case kProgramTextATI:
         PrintATIRefusal();
         return false;
+    case kProgramTextOther: break;
     }
-    if (HasAnyPrefix(source, kRefusedPlatformPrefixes))
-        return false;
     return true;
 }
 
 GpuProgram* CreateGpuProgramForText(ShaderLang::SubProgram& owner, const std::string& source, ShaderErrors& errors)
 {
-    int renderer = GetRealGfxDevice().GetRenderer();
-    if (HasAnyPrefix(source, kRefusedDesktopPrefixes))
-        return nullptr;
-    if (HasPrefix(source, kGLESPrefix))
+    switch (ClassifyProgramText(source))
     {
-        if (!IsGLES20Renderer(renderer))
+    case kProgramTextRefused: return nullptr;
+    case kProgramTextGLES:
+        if (!IsGLES20Renderer(GetRealGfxDevice().GetRenderer()))
             return nullptr;
         return ORREX_NEW(GlslGpuProgramGLES20, kMemRenderer)(owner, source.substr(sizeof(kGLESPrefix) - 1));
-    }
-    if (HasPrefix(source, kATIPrefix))
-    {
+    case kProgramTextATI:
         PrintATIRefusal();
         return nullptr;
+    case kProgramTextOther: break;
     }
-    if (HasAnyPrefix(source, kRefusedPlatformPrefixes))
-        return nullptr;
 
     if (source == "!!error")
         ConsolePrintf("Shader had programs with errors, disabling subshader\n");
