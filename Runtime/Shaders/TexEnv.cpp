@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertyResolution.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -200,7 +201,7 @@ void TexEnv::RebuildMatrix()
     float s = 0.0f, c = 1.0f;
     if (m_Rotation != 0.0f)
     {
-        float a = m_Rotation / 360.0f * 2.0f * 3.14159265358979f;
+        float a = DegreesToRadians(m_Rotation);
         s = std::sin(a);
         c = std::cos(a);
     }

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Math/ScalarMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +124,7 @@ void GfxDeviceGLES20::SetLight(int light, const GfxVertexLight& data)
     }
     Vector3f spot = view.MultiplyVector3(Vector3f(data.spotDirection[0], data.spotDirection[1], data.spotDirection[2]));
     values.vectorParams[kShaderVecLightSpotDirection0 + light] = Vector4f(-spot.x, -spot.y, -spot.z, 0.0f);
-    float angle = data.spotAngle * 2.0f * 3.14159265358979f / 360.0f;
+    float angle = data.spotAngle * 2.0f * kPI / 360.0f;
     float cosHalf = std::cos(angle * 0.5f);
     float difference = std::cos(angle * 0.25f) - cosHalf;
     float falloff = difference != 0.0f ? 1.0f / difference : 1.0f;
