@@ -7,6 +7,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
+
 IMPLEMENT_CLASS_WITH_CALLBACKS(PlayerSettings, &PlayerSettings::InitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 
@@ -14,11 +16,6 @@ namespace
 {
 // The source file the orientation error names.
 const char* const kProjectSettingsSourceFile = "Runtime/Misc/ProjectSettings";
-
-int ClampInt(int value, int lo, int hi)
-{
-    return value < lo ? lo : (value > hi ? hi : value);
-}
 } // namespace
 
 PlayerSettings::PlayerSettings(MemLabelId label, ObjectCreationMode mode)
@@ -78,8 +75,8 @@ void PlayerSettings::InitializeClass()
 void PlayerSettings::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_RenderingPath = ClampInt(m_RenderingPath, 0, 2);
-    m_ActiveColorSpace = ClampInt(m_ActiveColorSpace, 0, 1);
+    m_RenderingPath = std::clamp(m_RenderingPath, 0, 2);
+    m_ActiveColorSpace = std::clamp(m_ActiveColorSpace, 0, 1);
 }
 
 bool PlayerSettings::GetAllowedAutorotation(int orientationIndex) const

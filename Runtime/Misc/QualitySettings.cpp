@@ -7,6 +7,8 @@
 #include "Runtime/Misc/QualityTargets.h"
 #include "Runtime/Misc/ScreenManager.h"
 
+#include <algorithm>
+
 IMPLEMENT_CLASS(QualitySettings)
 IMPLEMENT_OBJECT_SERIALIZE(QualitySettings)
 
@@ -15,11 +17,6 @@ const char* const kGraphicsQualityPreference = "OrrexGraphicsQuality";
 namespace
 {
 const int kDefaultQualityLevel = 3; // "Good"
-
-int ClampInt(int value, int lo, int hi)
-{
-    return value < lo ? lo : (value > hi ? hi : value);
-}
 
 // 1, 2 or 4: a count of 3 rounds down.
 int OneTwoOrFour(int value)
@@ -71,20 +68,20 @@ void QualitySetting::CheckConsistency()
 {
     if (pixelLightCount < 0)
         pixelLightCount = 0;
-    shadows = ClampInt(shadows, 0, 2);
-    shadowResolution = ClampInt(shadowResolution, 0, 3);
-    shadowProjection = ClampInt(shadowProjection, 0, 1);
+    shadows = std::clamp(shadows, 0, 2);
+    shadowResolution = std::clamp(shadowResolution, 0, 3);
+    shadowProjection = std::clamp(shadowProjection, 0, 1);
     shadowCascades = OneTwoOrFour(shadowCascades);
     if (shadowDistance < 0.0f)
         shadowDistance = 0.0f;
     blendWeights = OneTwoOrFour(blendWeights);
-    textureQuality = ClampInt(textureQuality, 0, 3);
-    anisotropicTextures = ClampInt(anisotropicTextures, 0, 3);
+    textureQuality = std::clamp(textureQuality, 0, 3);
+    anisotropicTextures = std::clamp(anisotropicTextures, 0, 3);
     antiAliasing = SampleCount(antiAliasing);
-    vSyncCount = ClampInt(vSyncCount, 0, 2);
+    vSyncCount = std::clamp(vSyncCount, 0, 2);
     if (lodBias < 0.0f)
         lodBias = 0.0f;
-    maximumLODLevel = ClampInt(maximumLODLevel, 0, 7);
+    maximumLODLevel = std::clamp(maximumLODLevel, 0, 7);
 }
 
 QualitySettings::QualitySettings(MemLabelId label, ObjectCreationMode mode)
@@ -123,7 +120,7 @@ void QualitySettings::CheckConsistency()
         InitializeDefaultLevels();
     for (QualitySetting& level : m_QualitySettings)
         level.CheckConsistency();
-    m_CurrentQuality = ClampInt(m_CurrentQuality, 0, int(m_QualitySettings.size()) - 1);
+    m_CurrentQuality = std::clamp(m_CurrentQuality, 0, int(m_QualitySettings.size()) - 1);
 }
 
 void QualitySettings::PostLoad(int mode)
@@ -133,7 +130,7 @@ void QualitySettings::PostLoad(int mode)
     if (m_QualitySettings.empty())
         CheckConsistency();
     const int stored = PlayerPrefs::GetInt(kGraphicsQualityPreference, m_CurrentQuality);
-    m_CurrentQuality = ClampInt(stored, 0, int(m_QualitySettings.size()) - 1);
+    m_CurrentQuality = std::clamp(stored, 0, int(m_QualitySettings.size()) - 1);
     ApplySettings(-1, false);
 }
 
@@ -142,7 +139,7 @@ void QualitySettings::SetCurrentIndex(int index, bool applyExpensiveChanges)
     if (m_QualitySettings.empty())
         return;
     const int previous = m_CurrentQuality;
-    m_CurrentQuality = ClampInt(index, 0, int(m_QualitySettings.size()) - 1);
+    m_CurrentQuality = std::clamp(index, 0, int(m_QualitySettings.size()) - 1);
     PlayerPrefs::SetInt(kGraphicsQualityPreference, m_CurrentQuality);
     ApplySettings(previous, applyExpensiveChanges);
 }
@@ -253,7 +250,7 @@ void QualitySettings::SetShadowProjection(int value)
 {
     if (m_QualitySettings.empty())
         return;
-    Current().shadowProjection = ClampInt(value, 0, 1);
+    Current().shadowProjection = std::clamp(value, 0, 1);
 }
 
 void QualitySettings::SetShadowDistance(float value)
