@@ -42,7 +42,7 @@ void DumpUnloadStatistics()
             }
         }
         ++classCounts[object->GetClassID()];
-        if ((object->GetHideFlags() & 4) != 0)
+        if (IsNotSaved(*object))
             ++counts.notSaved;
         else if (object->IsPersistent())
         {

@@ -19,13 +19,6 @@ namespace
 typedef vector_labeled<Object*> ObjectList;
 typedef vector_labeled<int, kMemGarbageCollector> IDList;
 
-const int kNotSavedHideFlag = 4;
-
-bool IsNotSaved(const Object& object)
-{
-    return (object.GetHideFlags() & kNotSavedHideFlag) != 0;
-}
-
 bool IsScriptBehaviour(const Object& object)
 {
     return object.IsDerivedFrom(ClassID::MonoBehaviour);

@@ -31,6 +31,15 @@ inline void AddUnusedAssetMark(Object& object, int bits)
     object.SetReferenceMarking(object.GetReferenceMarking() | bits);
 }
 
+// The DontSave hide flag: such objects are roots of the pass and are never
+// unloaded by it.
+const int kNotSavedHideFlag = 4;
+
+inline bool IsNotSaved(const Object& object)
+{
+    return (object.GetHideFlags() & kNotSavedHideFlag) != 0;
+}
+
 // The player setting debugUnloadMode, read at each use; 0 before the player
 // settings exist. 1 adds the statistics dump, 2 one line per object.
 int GetDebugUnloadMode();
