@@ -151,3 +151,8 @@ GameManager* CreateGameManagerWithDefaults(int classID)
     manager->SetName(Object::GetClassNameByID(classID));
     return manager;
 }
+
+GameManager* GetGameManagerInSlot(int slot)
+{
+    return DynamicObjectCast<GameManager>(GetManagerPtrFromTable(slot));
+}

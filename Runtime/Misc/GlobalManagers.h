@@ -26,3 +26,5 @@ std::string CollectGlobalManagers();
 void RebuildManagerTable(const vector_labeled<int, kMemSerialization>& levelManagers);
 // Created, reset, woken (PostLoad 0) and named after its class.
 GameManager* CreateGameManagerWithDefaults(int classID);
+// The manager table's slot as a GameManager; null when it holds none.
+GameManager* GetGameManagerInSlot(int slot);

@@ -57,15 +57,10 @@ void DestroyLevelManagers()
     }
 }
 
-GameManager* GetPhysicsManager()
-{
-    return DynamicObjectCast<GameManager>(GetManagerPtrFromTable(kPhysicsManagerIndex));
-}
-
 // The steps every kind of level completion ends with.
 void RunAfterLevelLoadSteps()
 {
-    if (GameManager* physics = GetPhysicsManager())
+    if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
         physics->PostLoad(0);
     if (Object* delayed = GetManagerPtrFromTable(kDelayedCallManagerIndex))
         static_cast<DelayedCallManager*>(delayed)->Update(DelayedCallManager::kRunAfterLevelLoad);
@@ -190,7 +185,7 @@ void DestroyWorld()
             DestroyObjectImmediateChecked(object, false);
 
     DestroyLevelManagers();
-    if (GameManager* physics = GetPhysicsManager())
+    if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
         physics->LevelWorldDestroyed();
 }
 

@@ -9,6 +9,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -30,14 +31,6 @@ struct FrameState
 FrameState g_FrameState = {false, true};
 int g_PlayerFrameCount = 0;
 
-GameManager* GetHookedManager(int index)
-{
-    Object* manager = GetManagerPtrFromTable(index);
-    if (manager == nullptr || !manager->IsDerivedFrom(ClassID::GameManager))
-        return nullptr;
-    return static_cast<GameManager*>(manager);
-}
-
 void RenderCamerasAndGUI()
 {
     FrameSubsystems& subsystems = GetFrameSubsystems();
@@ -54,7 +47,7 @@ void RunFixedStepLoop(bool playing)
     {
         if (playing)
         {
-            GameManager* physics = GetHookedManager(kPhysicsManagerIndex);
+            GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex);
             if (step == 0 && physics != nullptr)
                 physics->BeforeFixedSteps();
             RunFrameStep(subsystems.audioFixedUpdate);
@@ -151,13 +144,13 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerLoopHook* hook)
 
     if (std::fabs(time.GetTimeScale()) < kZeroTimeScale)
     {
-        if (GameManager* physics = GetHookedManager(kPhysicsManagerIndex))
+        if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
             physics->ZeroTimeScaleStep();
     }
     RunFixedStepLoop(playing);
     if (playing)
     {
-        if (GameManager* physics = GetHookedManager(kPhysicsManagerIndex))
+        if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
             physics->AfterFixedSteps();
     }
 
@@ -170,11 +163,11 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerLoopHook* hook)
     if (playing)
     {
         RunFrameStep(subsystems.animationUpdate);
-        if (GameManager* physics = GetHookedManager(kPhysicsManagerIndex))
+        if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
             physics->UpdateAfterScripts();
-        if (GameManager* network = GetHookedManager(kNetworkManagerIndex))
+        if (GameManager* network = GetGameManagerInSlot(kNetworkManagerIndex))
             network->NetworkUpdate();
-        if (GameManager* masterServer = GetHookedManager(kMasterServerInterfaceIndex))
+        if (GameManager* masterServer = GetGameManagerInSlot(kMasterServerInterfaceIndex))
             masterServer->NetworkUpdate();
     }
 
@@ -186,7 +179,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerLoopHook* hook)
 
     if (playing && performRendering && device.IsValidState())
     {
-        if (GameManager* physics = GetHookedManager(kPhysicsManagerIndex))
+        if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
             physics->UpdateBeforeRendering();
     }
 

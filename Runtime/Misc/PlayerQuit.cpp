@@ -9,6 +9,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -19,9 +20,8 @@ namespace
 {
 void TellManagerPlayerQuitting(int index)
 {
-    Object* manager = GetManagerPtrFromTable(index);
-    if (manager != nullptr && manager->IsDerivedFrom(ClassID::GameManager))
-        static_cast<GameManager*>(manager)->PlayerQuitting();
+    if (GameManager* manager = GetGameManagerInSlot(index))
+        manager->PlayerQuitting();
 }
 } // namespace
 
