@@ -15,7 +15,6 @@ namespace
 const float kLevelLoadProgressSpan = 0.9f;
 // The shared-assets file keeps its preload list here.
 const int kPreloadDataLocalID = 1;
-const int kLightmapSettingsClassID = 157;
 
 bool FindEntryInfo(const AssetBundleEntries& bundle, const std::string& name, AssetBundleEntryInfo* info)
 {
@@ -117,7 +116,7 @@ void PreloadLevelOperation::ListLevelObjects(vector_labeled<int, kMemSerializati
                 continue;
             if (Object::IsDerivedFromClassID(classID, ClassID::LevelGameManager))
             {
-                if (m_Mode == kAdditiveLevel && classID != kLightmapSettingsClassID)
+                if (m_Mode == kAdditiveLevel && classID != ClassID::LightmapSettings)
                     continue;
                 managerPositions.push_back(int(loadList.size()));
             }
