@@ -239,17 +239,12 @@ void MonoManager::CreateChildDomain()
 
 void MonoManager::LoadAssemblies(const AssemblyMask& mask)
 {
+    // Indexed like the names; an entry stays null unless its assembly loads.
+    m_ScriptImages.assign(m_AssemblyNames.size(), nullptr);
     for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
     {
         if (i >= mask.size() || !mask[i])
-        {
-            if (i < m_ScriptImages.size())
-                m_ScriptImages[i] = nullptr;
             continue;
-        }
-        if (m_ScriptImages.size() < i + 1)
-            m_ScriptImages.resize(i + 1, nullptr);
-        m_ScriptImages[i] = nullptr;
 
         const std::string path = GetAssemblyPath(int(i));
         std::string bytes;

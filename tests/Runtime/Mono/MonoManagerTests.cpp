@@ -98,6 +98,19 @@ TEST_F(MonoManagerTest, MissingSecondAssemblyIsRequestedAndFails)
     EXPECT_EQ(MonoTestContext::Manager().GetImage(1), nullptr);
 }
 
+TEST_F(MonoManagerTest, AShorterAssemblyListKeepsNoImageOfTheOldDomain)
+{
+    Names() = {"OrrexEngine.dll", "Missing.dll", "OrrexHostTests.dll"};
+    std::string console;
+    Reload(console);
+    ASSERT_NE(MonoTestContext::Manager().GetImage(2), nullptr);
+
+    Names() = {"OrrexEngine.dll", "Missing.dll"};
+    Reload(console);
+    EXPECT_EQ(MonoTestContext::Manager().GetImage(2), nullptr);
+    EXPECT_EQ(MonoTestContext::Manager().FindClassInImages("OrrexHostTests", "CallTargets"), nullptr);
+}
+
 TEST_F(MonoManagerTest, MissingEngineAssemblyLeavesNoClasses)
 {
     Names() = {"NoEngine.dll", "OrrexHostTests.dll"};
