@@ -224,13 +224,15 @@ TEST(ClassRegistry, CreateByClassIDWithAGivenIDEntersTheMapByMode)
 
 TEST(ClassRegistry, PlaceholdersAreObjectsOfTheirNearestRealBase)
 {
-    // TimeManager is still a placeholder; it must behave as a global manager.
-    Object* timeManager = Create(ClassID::TimeManager);
-    ASSERT_NE(nullptr, timeManager);
-    EXPECT_EQ(ClassID::TimeManager, timeManager->GetClassID());
-    EXPECT_NE(nullptr, dynamic_cast<GlobalGameManager*>(timeManager));
-    EXPECT_STREQ("TimeManager", timeManager->GetName());
+    // AudioManager is a placeholder row; it must behave as a global manager.
+    ASSERT_FALSE(IsRealClassInTable(ClassID::AudioManager));
+    Object* audioManager = Create(ClassID::AudioManager);
+    ASSERT_NE(nullptr, audioManager);
+    EXPECT_EQ(ClassID::AudioManager, audioManager->GetClassID());
+    EXPECT_NE(nullptr, dynamic_cast<GlobalGameManager*>(audioManager));
+    EXPECT_STREQ("AudioManager", audioManager->GetName());
 
+    ASSERT_FALSE(IsRealClassInTable(ClassID::Material));
     Object* material = Create(ClassID::Material);
     ASSERT_NE(nullptr, dynamic_cast<NamedObject*>(material));
     material->SetName("Stone");
@@ -240,7 +242,7 @@ TEST(ClassRegistry, PlaceholdersAreObjectsOfTheirNearestRealBase)
     EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(material));
     EXPECT_EQ(nullptr, DynamicObjectCast<NamedObject>(nullptr));
 
-    Object::Destroy(timeManager);
+    Object::Destroy(audioManager);
     Object::Destroy(material);
 }
 
