@@ -193,8 +193,7 @@ Vector3f Transform::GetPosition() const
 {
     Vector3f position = m_LocalPosition;
     for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
-        position = RotateVector(ancestor->m_LocalRotation, Scale(position, ancestor->m_LocalScale)) +
-                   ancestor->m_LocalPosition;
+        position = ancestor->TransformPointToFather(position);
     return position;
 }
 
@@ -206,16 +205,23 @@ Quaternionf Transform::GetRotation() const
     return rotation;
 }
 
-void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+int Transform::AccumulateWorldPose(Vector3f& position, Quaternionf& rotation) const
 {
     position = m_LocalPosition;
     rotation = m_LocalRotation;
+    int type = m_InternalTransformType;
     for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
     {
-        position = RotateVector(ancestor->m_LocalRotation, Scale(position, ancestor->m_LocalScale)) +
-                   ancestor->m_LocalPosition;
+        position = ancestor->TransformPointToFather(position);
         rotation = ancestor->m_LocalRotation * rotation;
+        type |= ancestor->m_InternalTransformType;
     }
+    return type;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    AccumulateWorldPose(position, rotation);
 }
 
 Vector3f Transform::WorldToLocalPosition(const Vector3f& position) const
@@ -276,7 +282,7 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
     Vector3f result = point;
     for (const Transform* t = this; t != nullptr; t = t->GetParent())
-        result = RotateVector(t->m_LocalRotation, Scale(result, t->m_LocalScale)) + t->m_LocalPosition;
+        result = t->TransformPointToFather(result);
     return result;
 }
 

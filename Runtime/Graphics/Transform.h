@@ -158,6 +158,15 @@ private:
     static constexpr int kMatrixCacheDepth = 31;
 
     void ClearCachedMatrices();
+    // A point of this transform's space in its father's space; every world
+    // position is this step repeated up the chain.
+    Vector3f TransformPointToFather(const Vector3f& point) const
+    {
+        return RotateVector(m_LocalRotation, Scale(point, m_LocalScale)) + m_LocalPosition;
+    }
+    // World position and rotation in one walk; returns the raw OR of the
+    // local types along the chain.
+    int AccumulateWorldPose(Vector3f& position, Quaternionf& rotation) const;
     Matrix4x4f GetLocalMatrix() const;
     Vector3f WorldToLocalPosition(const Vector3f& position) const;
     Quaternionf WorldToLocalRotation(const Quaternionf& rotation) const;

@@ -195,15 +195,5 @@ Matrix4x4f Transform::GetWorldScaleMatrix() const
 
 int Transform::GetPositionRotationAndType(Vector3f& position, Quaternionf& rotation) const
 {
-    position = m_LocalPosition;
-    rotation = m_LocalRotation;
-    int type = m_InternalTransformType;
-    for (const Transform* ancestor = GetParent(); ancestor != nullptr; ancestor = ancestor->GetParent())
-    {
-        position = RotateVector(ancestor->m_LocalRotation, Scale(position, ancestor->m_LocalScale)) +
-                   ancestor->m_LocalPosition;
-        rotation = ancestor->m_LocalRotation * rotation;
-        type |= ancestor->m_InternalTransformType;
-    }
-    return FinishTransformType(type);
+    return FinishTransformType(AccumulateWorldPose(position, rotation));
 }
