@@ -264,14 +264,19 @@ void GameObject::Activate()
     UpdateActiveGONode();
 }
 
+void GameObject::DeactivateComponents(int mode)
+{
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (Component* component = GetComponentAtIndex(i))
+            component->Deactivate(mode);
+}
+
 void GameObject::Deactivate(int mode)
 {
     if (!m_IsActive)
         return;
     m_IsActive = false;
-    for (int i = 0; i < GetComponentCount(); ++i)
-        if (Component* component = GetComponentAtIndex(i))
-            component->Deactivate(mode);
+    DeactivateComponents(mode);
     m_ActiveGONode.RemoveFromList();
 }
 
@@ -305,25 +310,16 @@ void GameObject::SetActiveRecursively(bool state)
 
     for (GameObject* gameObject : postOrder)
     {
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-        {
-            Component* component = gameObject->GetComponentAtIndex(i);
-            if (component == nullptr)
-                continue;
-            if (state)
-            {
-                component->SetGameObjectInternal(gameObject);
-                component->PostLoad(kPostLoadActivated);
-            }
-            else
-            {
-                component->Deactivate(kDeactivateByScript);
-            }
-        }
         if (state)
+        {
+            gameObject->ActivateComponents();
             gameObject->UpdateActiveGONode();
+        }
         else
+        {
+            gameObject->DeactivateComponents(kDeactivateByScript);
             gameObject->m_ActiveGONode.RemoveFromList();
+        }
     }
 }
 

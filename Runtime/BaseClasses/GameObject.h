@@ -149,7 +149,9 @@ protected:
     ~GameObject() override;
 
 private:
+    // Each component relinked to this game object and woken (mode 8).
     void ActivateComponents();
+    void DeactivateComponents(int mode);
 
     Container m_Component;
     uint32_t m_Layer;
