@@ -91,15 +91,20 @@ Transform* CollectAndProduceGameObjectHierarchy(GameObject& gameObject, Transfor
     return cloneTransform;
 }
 
+// The game object itself, or the game object a component is on; null otherwise.
+GameObject* GameObjectOf(Object& object)
+{
+    if (GameObject* gameObject = DynamicObjectCast<GameObject>(&object))
+        return gameObject;
+    if (Component* component = DynamicObjectCast<Component>(&object))
+        return component->GetGameObjectPtr();
+    return nullptr;
+}
+
 void CollectAndProduceClonedIsland(Object& object, TempRemapTable& table)
 {
     table.reserve(kReservedPairs);
-    GameObject* gameObject = DynamicObjectCast<GameObject>(&object);
-    if (gameObject == nullptr)
-        if (Component* component = DynamicObjectCast<Component>(&object))
-            gameObject = component->GetGameObjectPtr();
-
-    if (gameObject != nullptr)
+    if (GameObject* gameObject = GameObjectOf(object))
     {
         CollectAndProduceGameObjectHierarchy(*gameObject, gameObject->GetTransformComponent(), table);
         return;
@@ -112,15 +117,6 @@ void AppendCloneSuffix(Object& clone)
 {
     const std::string name = std::string(clone.GetName()) + "(Clone)";
     clone.SetName(name.c_str());
-}
-
-GameObject* GameObjectOfClone(Object& clone)
-{
-    if (GameObject* gameObject = DynamicObjectCast<GameObject>(&clone))
-        return gameObject;
-    if (Component* component = DynamicObjectCast<Component>(&clone))
-        return component->GetGameObjectPtr();
-    return nullptr;
 }
 } // namespace
 
@@ -161,7 +157,7 @@ Object* InstantiateObject(Object* object, const Vector3f& position, const Quater
     if (clone == nullptr)
         return nullptr;
     AppendCloneSuffix(*clone);
-    GameObject* gameObject = GameObjectOfClone(*clone);
+    GameObject* gameObject = GameObjectOf(*clone);
     if (gameObject == nullptr)
         return clone;
     if (Transform* transform = gameObject->GetTransformComponent())
