@@ -14,6 +14,14 @@ void RunCleanup(const DelayedCallManager::Callback& call)
     if (call.cleanup != nullptr && call.userData != nullptr)
         call.cleanup(call.userData);
 }
+
+// A call of the object and callback that the predicate accepts (any, without one).
+bool IsMatchingCall(const DelayedCallManager::Callback& call, int instanceID, DelayedCallManager::DelayedCall* callback,
+                    DelayedCallManager::ShouldCancelCall* predicate, void* userData)
+{
+    return call.object == instanceID && call.callback == callback &&
+           (predicate == nullptr || predicate(call.userData, userData));
+}
 } // namespace
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode)
@@ -130,10 +138,8 @@ void DelayedCallManager::CancelCalls(PPtr<Object> object, DelayedCall* callback,
                                      void* userData)
 {
     const int instanceID = object.GetInstanceID();
-    RemoveCallsWhere([&](const Callback& call) {
-        return call.object == instanceID && call.callback == callback &&
-               (predicate == nullptr || predicate(call.userData, userData));
-    });
+    RemoveCallsWhere(
+        [&](const Callback& call) { return IsMatchingCall(call, instanceID, callback, predicate, userData); });
 }
 
 void DelayedCallManager::CancelCallsOfEither(PPtr<Object> object, DelayedCall* callbackA, DelayedCall* callbackB)
@@ -160,8 +166,7 @@ bool DelayedCallManager::HasDelayedCall(PPtr<Object> object, DelayedCall* callba
 {
     const int instanceID = object.GetInstanceID();
     for (const Callback& call : m_CallObjects)
-        if (call.object == instanceID && call.callback == callback &&
-            (predicate == nullptr || predicate(call.userData, userData)))
+        if (IsMatchingCall(call, instanceID, callback, predicate, userData))
             return true;
     return false;
 }
