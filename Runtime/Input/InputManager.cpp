@@ -17,7 +17,6 @@ IMPLEMENT_OBJECT_SERIALIZE(InputManager)
 namespace
 {
 const int kJoystickAxisCount = 20;
-
 } // namespace
 
 InputManager::InputManager(MemLabelId label, ObjectCreationMode mode)
@@ -186,24 +185,24 @@ bool InputManager::GetButton(const std::string& name) const
     return false;
 }
 
-bool InputManager::GetButtonDown(const std::string& name) const
+bool InputManager::AnyKeyAxisKeyIn(const std::string& name, const KeySet& keys) const
 {
     for (const InputAxis& axis : m_Axes)
     {
-        if (axis.m_Name == name && axis.m_Type == kAxisKeyOrButton && AnyAxisKeyIn(axis, m_KeysDown))
+        if (axis.m_Name == name && axis.m_Type == kAxisKeyOrButton && AnyAxisKeyIn(axis, keys))
             return true;
     }
     return false;
 }
 
+bool InputManager::GetButtonDown(const std::string& name) const
+{
+    return AnyKeyAxisKeyIn(name, m_KeysDown);
+}
+
 bool InputManager::GetButtonUp(const std::string& name) const
 {
-    for (const InputAxis& axis : m_Axes)
-    {
-        if (axis.m_Name == name && axis.m_Type == kAxisKeyOrButton && AnyAxisKeyIn(axis, m_KeysUp))
-            return true;
-    }
-    return false;
+    return AnyKeyAxisKeyIn(name, m_KeysUp);
 }
 
 float InputManager::GetJoystickPosition(int row, int axis) const

@@ -114,6 +114,8 @@ private:
     static bool IsKeyInRange(int key) { return key >= 0 && key < kKeyCodeCount; }
     // Some key of the axis in the set.
     bool AnyAxisKeyIn(const InputAxis& axis, const KeySet& keys) const;
+    // Some key of some key axis of that name in the set.
+    bool AnyKeyAxisKeyIn(const std::string& name, const KeySet& keys) const;
 
     Axes m_Axes;
     KeySet m_KeysHeld;
