@@ -1,6 +1,7 @@
 #include "GameObjectTestContext.h"
 
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/MathExpectations.h"
 #include "Runtime/Math/ScalarMath.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,7 @@ namespace
 {
 typedef WorldTest TransformMatricesTest;
 
-void ExpectMatrixNear(const Matrix4x4f& expected, const Matrix4x4f& actual, float tolerance = 1e-4f)
-{
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(expected[i], actual[i], tolerance) << "element " << i;
-}
+const float kTolerance = 1e-4f;
 
 Matrix4x4f Product(const Matrix4x4f& a, const Matrix4x4f& b)
 {
@@ -61,7 +58,7 @@ TEST_F(TransformMatricesTest, AChainOf40CachesTheLowest31AndTheirBase)
         ASSERT_FALSE(t->HasValidCachedMatrix());
 
     int type = 0;
-    ExpectMatrixNear(expected, chain.back()->GetLocalToWorldMatrixAndType(type));
+    ExpectMatrixNear(expected, chain.back()->GetLocalToWorldMatrixAndType(type), kTolerance);
     EXPECT_EQ(kNoScaleTransform, type);
     for (int i = 0; i < 40; ++i)
     {
@@ -77,7 +74,7 @@ TEST_F(TransformMatricesTest, AChainOf40CachesTheLowest31AndTheirBase)
     expected = LocalTRS(*chain[0]);
     for (size_t i = 1; i < chain.size(); ++i)
         expected = Product(expected, LocalTRS(*chain[i]));
-    ExpectMatrixNear(expected, chain.back()->GetLocalToWorldMatrix());
+    ExpectMatrixNear(expected, chain.back()->GetLocalToWorldMatrix(), kTolerance);
 }
 
 TEST_F(TransformMatricesTest, CachedAndUncachedPathsAgree)
@@ -92,7 +89,7 @@ TEST_F(TransformMatricesTest, CachedAndUncachedPathsAgree)
 
     chain[5]->SetLocalPosition(chain[5]->GetLocalPosition());
     int type = 0;
-    ExpectMatrixNear(uncached, chain[5]->GetLocalToWorldMatrixAndType(type));
+    ExpectMatrixNear(uncached, chain[5]->GetLocalToWorldMatrixAndType(type), kTolerance);
     EXPECT_EQ(kNonUniformScaleTransform, type);
     for (Transform* t : chain)
         EXPECT_TRUE(t->HasValidCachedMatrix());
@@ -151,8 +148,8 @@ TEST_F(TransformMatricesTest, SeparateScaleKeepsUniformScaleInTheMatrix)
     Matrix4x4f matrix, scaleMatrix;
     float uniformScale = 0;
     EXPECT_EQ(3, child.GetLocalToWorldMatrixSeparateScale(matrix, scaleMatrix, uniformScale));
-    ExpectMatrixNear(child.GetLocalToWorldMatrix(), matrix);
-    ExpectMatrixNear(Matrix4x4f::identity, scaleMatrix);
+    ExpectMatrixNear(child.GetLocalToWorldMatrix(), matrix, kTolerance);
+    ExpectMatrixNear(Matrix4x4f::identity, scaleMatrix, kTolerance);
     EXPECT_FLOAT_EQ(2.0f, uniformScale);
 }
 
@@ -167,26 +164,24 @@ TEST_F(TransformMatricesTest, SeparateScaleSplitsOffNonUniformScale)
     Matrix4x4f matrix, scaleMatrix;
     float uniformScale = 0;
     EXPECT_EQ(5, child.GetLocalToWorldMatrixSeparateScale(matrix, scaleMatrix, uniformScale));
-    ExpectMatrixNear(child.GetLocalToWorldMatrixNoScale(), matrix);
+    ExpectMatrixNear(child.GetLocalToWorldMatrixNoScale(), matrix, kTolerance);
     EXPECT_FLOAT_EQ(1.0f, uniformScale);
     EXPECT_EQ(0.0f, scaleMatrix[12]);
     // Unscaled matrix times the scale part is the whole matrix.
-    ExpectMatrixNear(child.GetLocalToWorldMatrix(), Product(matrix, scaleMatrix));
-    ExpectMatrixNear(scaleMatrix, child.GetWorldScaleMatrix());
+    ExpectMatrixNear(child.GetLocalToWorldMatrix(), Product(matrix, scaleMatrix), kTolerance);
+    ExpectMatrixNear(scaleMatrix, child.GetWorldScaleMatrix(), kTolerance);
 }
 
 TEST_F(TransformMatricesTest, WorldToLocalMatricesInvertLocalToWorld)
 {
     const std::vector<Transform*> chain = MakeChain(4, Vector3f(1, 3, 0.5f));
     Transform& leaf = *chain.back();
-    ExpectMatrixNear(Matrix4x4f::identity, Product(leaf.GetWorldToLocalMatrix(), leaf.GetLocalToWorldMatrix()));
+    ExpectMatrixNear(Matrix4x4f::identity, Product(leaf.GetWorldToLocalMatrix(), leaf.GetLocalToWorldMatrix()), kTolerance);
     ExpectMatrixNear(Matrix4x4f::identity,
-                     Product(leaf.GetWorldToLocalMatrixNoScale(), leaf.GetLocalToWorldMatrixNoScale()));
+                     Product(leaf.GetWorldToLocalMatrixNoScale(), leaf.GetLocalToWorldMatrixNoScale()), kTolerance);
     const Vector3f p(0.3f, -2, 7);
     const Vector3f local = leaf.GetWorldToLocalMatrix().MultiplyPoint3(p);
-    EXPECT_NEAR(leaf.InverseTransformPoint(p).x, local.x, 1e-4f);
-    EXPECT_NEAR(leaf.InverseTransformPoint(p).y, local.y, 1e-4f);
-    EXPECT_NEAR(leaf.InverseTransformPoint(p).z, local.z, 1e-4f);
+    ExpectVectorNear(leaf.InverseTransformPoint(p), local, kTolerance);
 
     // No scale anywhere: the scale matrix is the identity.
     const std::vector<Transform*> unscaled = MakeChain(3, Vector3f(1, 1, 1));

@@ -4,12 +4,12 @@
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/MathExpectations.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -23,18 +23,7 @@ namespace
 {
 typedef WorldTest TransformTest;
 
-void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
-
-// Same rotation: q and -q are equal.
-void ExpectSameRotation(const Quaternionf& expected, const Quaternionf& actual)
-{
-    EXPECT_NEAR(1.0f, std::fabs(Dot(expected, actual)), 1e-5f);
-}
+const float kTolerance = 1e-4f;
 
 // A game object whose mesh renderer records the masks it is sent.
 GameObject& NewListeningObject(const char* name)
@@ -87,28 +76,28 @@ TEST_F(TransformTest, WorldValuesComposeThroughTheFathers)
     child.SetLocalTRS(Vector3f(1, 0, 0), kQuarterTurnY, Vector3f(1, 1, 1));
 
     // The quarter turn about y takes x to -z.
-    ExpectNear(Vector3f(1, 2, 1), child.GetPosition());
-    ExpectSameRotation(kQuarterTurnY * kQuarterTurnY, child.GetRotation());
-    ExpectNear(Vector3f(2, 2, 2), child.GetWorldScaleLossy());
-    ExpectNear(Vector3f(0, 0, 1), child.TransformDirection(Vector3f(0, 0, -1)));
-    ExpectNear(Vector3f(0, 0, -1), child.InverseTransformDirection(Vector3f(0, 0, 1)));
-    ExpectNear(child.GetPosition(), child.TransformPoint(Vector3f::zero));
-    ExpectNear(child.GetLocalToWorldMatrix().MultiplyPoint3(Vector3f(3, -1, 2)), child.TransformPoint(Vector3f(3, -1, 2)));
+    ExpectVectorNear(Vector3f(1, 2, 1), child.GetPosition(), kTolerance);
+    ExpectSameRotation(kQuarterTurnY * kQuarterTurnY, child.GetRotation(), kTolerance);
+    ExpectVectorNear(Vector3f(2, 2, 2), child.GetWorldScaleLossy(), kTolerance);
+    ExpectVectorNear(Vector3f(0, 0, 1), child.TransformDirection(Vector3f(0, 0, -1)), kTolerance);
+    ExpectVectorNear(Vector3f(0, 0, -1), child.InverseTransformDirection(Vector3f(0, 0, 1)), kTolerance);
+    ExpectVectorNear(child.GetPosition(), child.TransformPoint(Vector3f::zero), kTolerance);
+    ExpectVectorNear(child.GetLocalToWorldMatrix().MultiplyPoint3(Vector3f(3, -1, 2)), child.TransformPoint(Vector3f(3, -1, 2)), kTolerance);
 
     child.SetPosition(Vector3f(5, 5, 5));
-    ExpectNear(Vector3f(5, 5, 5), child.GetPosition());
+    ExpectVectorNear(Vector3f(5, 5, 5), child.GetPosition(), kTolerance);
     child.SetRotation(Quaternionf::identity);
-    ExpectSameRotation(Quaternionf::identity, child.GetRotation());
-    ExpectSameRotation(Inverse(kQuarterTurnY), child.GetLocalRotation());
+    ExpectSameRotation(Quaternionf::identity, child.GetRotation(), kTolerance);
+    ExpectSameRotation(Inverse(kQuarterTurnY), child.GetLocalRotation(), kTolerance);
 
     Vector3f position;
     Quaternionf rotation;
     child.SetPositionAndRotation(Vector3f(-1, 0, 4), kQuarterTurnY);
     child.GetPositionAndRotation(position, rotation);
-    ExpectNear(Vector3f(-1, 0, 4), position);
-    ExpectSameRotation(kQuarterTurnY, rotation);
+    ExpectVectorNear(Vector3f(-1, 0, 4), position, kTolerance);
+    ExpectSameRotation(kQuarterTurnY, rotation, kTolerance);
     // Local -z turns into world -x, twice as long.
-    ExpectNear(Vector3f(-3, 0, 4), child.GetPositionWithLocalOffset(child.GetPosition(), Vector3f(0, 0, -1)));
+    ExpectVectorNear(Vector3f(-3, 0, 4), child.GetPositionWithLocalOffset(child.GetPosition(), Vector3f(0, 0, -1)), kTolerance);
 }
 
 TEST_F(TransformTest, InverseTransformPointUndoesTransformPoint)
@@ -135,7 +124,7 @@ TEST_F(TransformTest, InverseTransformPointUndoesTransformPoint)
                            c.parentScale);
         Transform& child = TransformOf(NewChild("child", parentObject));
         child.SetLocalTRS(Vector3f(0, 1, 2), kQuarterTurnY, c.childScale);
-        ExpectNear(c.expectedBack, child.InverseTransformPoint(child.TransformPoint(Vector3f(1, 2, 3))));
+        ExpectVectorNear(c.expectedBack, child.InverseTransformPoint(child.TransformPoint(Vector3f(1, 2, 3))), kTolerance);
     }
 }
 
@@ -153,10 +142,10 @@ TEST_F(TransformTest, SetParentKeepingTheWorldPoseSendsEachSetterItsMaskThenPare
     Deliveries().clear();
     EXPECT_TRUE(child.SetParent(&parent, Transform::kWorldPositionStays));
     EXPECT_EQ((std::vector<int>{2, 1, 11, 32}), MasksReceivedBy(childObject));
-    ExpectNear(position, child.GetPosition());
-    ExpectSameRotation(rotation, child.GetRotation());
-    ExpectNear(Vector3f(1, 1, 1), child.GetWorldScaleLossy());
-    ExpectNear(Vector3f(0.5f, 0.5f, 0.5f), child.GetLocalScale());
+    ExpectVectorNear(position, child.GetPosition(), kTolerance);
+    ExpectSameRotation(rotation, child.GetRotation(), kTolerance);
+    ExpectVectorNear(Vector3f(1, 1, 1), child.GetWorldScaleLossy(), kTolerance);
+    ExpectVectorNear(Vector3f(0.5f, 0.5f, 0.5f), child.GetLocalScale(), kTolerance);
     EXPECT_EQ(&parent, child.GetParent());
     EXPECT_EQ(0, parent.FindChild(&child));
 }
@@ -172,8 +161,8 @@ TEST_F(TransformTest, SetParentWithoutKeepingSendsOneMask)
     Deliveries().clear();
     EXPECT_TRUE(child.SetParent(&TransformOf(parentObject), 0));
     EXPECT_EQ((std::vector<int>{43}), MasksReceivedBy(childObject));
-    ExpectNear(Vector3f(0, 1, 0), child.GetLocalPosition());
-    ExpectNear(Vector3f(3, 1, 0), child.GetPosition());
+    ExpectVectorNear(Vector3f(0, 1, 0), child.GetLocalPosition(), kTolerance);
+    ExpectVectorNear(Vector3f(3, 1, 0), child.GetPosition(), kTolerance);
 
     // Detaching with null makes a root again.
     EXPECT_TRUE(child.SetParent(nullptr, 0));
@@ -243,21 +232,21 @@ TEST_F(TransformTest, ChangesReachDescendantsWithThePositionBitAdded)
     parent.RotateAroundLocal(Vector3f(0, 0.001f, 0), 1.0f);
     parent.RotateAround(Vector3f::zero, 1.0f);
     EXPECT_TRUE(Deliveries().empty());
-    ExpectNear(Vector3f(7, 1, 0), parent.GetPosition());
+    ExpectVectorNear(Vector3f(7, 1, 0), parent.GetPosition(), kTolerance);
 }
 
 TEST_F(TransformTest, RotationsAndEulerAngles)
 {
     Transform& transform = TransformOf(NewGameObject("t"));
     transform.SetLocalEulerAngles(Vector3f(10, 20, 30));
-    ExpectNear(Vector3f(10, 20, 30), transform.GetLocalEulerAngles(), 1e-3f);
+    ExpectVectorNear(Vector3f(10, 20, 30), transform.GetLocalEulerAngles(), 1e-3f);
     EXPECT_NEAR(1.0f, Magnitude(transform.GetLocalRotation()), 1e-6f);
 
     transform.SetLocalRotation(Quaternionf::identity);
     transform.RotateAroundLocal(Vector3f(0, 2, 0), kPI / 2);
-    ExpectSameRotation(kQuarterTurnY, transform.GetLocalRotation());
+    ExpectSameRotation(kQuarterTurnY, transform.GetLocalRotation(), kTolerance);
     transform.SetLocalRotationSafe(Quaternionf(0, 0, 0, 0));
-    ExpectSameRotation(Quaternionf::identity, transform.GetLocalRotation());
+    ExpectSameRotation(Quaternionf::identity, transform.GetLocalRotation(), kTolerance);
 }
 
 TEST_F(TransformTest, SetWorldRotationAndScaleSolvesForTheLocalScale)
@@ -268,8 +257,8 @@ TEST_F(TransformTest, SetWorldRotationAndScaleSolvesForTheLocalScale)
     Matrix3x3f target;
     target.SetScale(Vector3f(1, 1, 3));
     child.SetWorldRotationAndScale(target);
-    ExpectNear(Vector3f(0.5f, 0.25f, 3), child.GetLocalScale());
-    ExpectNear(Vector3f(1, 1, 3), child.GetWorldScaleLossy());
+    ExpectVectorNear(Vector3f(0.5f, 0.25f, 3), child.GetLocalScale(), kTolerance);
+    ExpectVectorNear(Vector3f(1, 1, 3), child.GetWorldScaleLossy(), kTolerance);
     EXPECT_EQ(kNonUniformScaleTransform, child.GetLocalTransformType());
 }
 
@@ -427,9 +416,9 @@ TEST_F(TransformTest, CheckConsistencyRepairsNumbersAndLinks)
 
     LogCapture log;
     loaded.CheckConsistency();
-    ExpectNear(Vector3f(0, 1, 0), loaded.GetLocalPosition());
-    ExpectNear(Vector3f(1, 0, 1), loaded.GetLocalScale());
-    ExpectSameRotation(Quaternionf::identity, loaded.GetLocalRotation());
+    ExpectVectorNear(Vector3f(0, 1, 0), loaded.GetLocalPosition(), kTolerance);
+    ExpectVectorNear(Vector3f(1, 0, 1), loaded.GetLocalScale(), kTolerance);
+    ExpectSameRotation(Quaternionf::identity, loaded.GetLocalRotation(), kTolerance);
     EXPECT_EQ(kNonUniformScaleTransform | kOddNegativeScaleTransform, loaded.GetLocalTransformType());
     EXPECT_NE(parent.GetChildrenCount(), parent.FindChild(&loaded));
     ASSERT_EQ(1, loaded.GetChildrenCount());
@@ -474,8 +463,8 @@ TEST_F(TransformTest, StreamFormFollowsTheComponentPart)
     Transform& copy = *static_cast<Transform*>(
         Object::CreateByClassID(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
     ASSERT_TRUE(ReadObjectBytes(copy, bytes));
-    ExpectNear(Vector3f(1, 2, 3), copy.GetLocalPosition());
-    ExpectNear(Vector3f(4, 5, 6), copy.GetLocalScale());
+    ExpectVectorNear(Vector3f(1, 2, 3), copy.GetLocalPosition(), kTolerance);
+    ExpectVectorNear(Vector3f(4, 5, 6), copy.GetLocalScale(), kTolerance);
     EXPECT_EQ(kNonUniformScaleTransform, copy.GetLocalTransformType());
     EXPECT_EQ(&TransformOf(parentObject), copy.GetParent());
     EXPECT_EQ(&childObject, copy.GetGameObjectPtr());
