@@ -25,14 +25,6 @@ GameObject& NewEmptyGameObject(const char* name)
     return CreateGameObject(name, kNone);
 }
 
-std::vector<int> ClassIDs(const GameObject& gameObject)
-{
-    std::vector<int> ids;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        ids.push_back(gameObject.GetComponentClassIDAtIndex(i));
-    return ids;
-}
-
 TEST(ComponentRequirements, RulesCoverSubclassesAndStayExact)
 {
     struct Case
@@ -89,7 +81,7 @@ TEST_F(ComponentAddingTest, RequiredComponentsComeFirst)
         Component* added = AddComponent(gameObject, c.classID, nullptr, &error);
         ASSERT_NE(nullptr, added);
         EXPECT_EQ(&gameObject, added->GetGameObjectPtr());
-        EXPECT_EQ(c.array, ClassIDs(gameObject));
+        EXPECT_EQ(c.array, ComponentClassIDs(gameObject));
     }
 }
 
@@ -148,7 +140,7 @@ TEST_F(ComponentAddingTest, RefusalsAndTheirMessages)
         {
             EXPECT_EQ(0u, log.Count());
         }
-        EXPECT_EQ(c.arrayAfter, ClassIDs(gameObject));
+        EXPECT_EQ(c.arrayAfter, ComponentClassIDs(gameObject));
     }
 }
 
@@ -162,7 +154,7 @@ TEST_F(ComponentAddingTest, ClassesThatAllowMultipleAreAddedAgain)
     EXPECT_EQ(nullptr, AddComponent(gameObject, ClassID::SphereCollider, nullptr, nullptr));
     EXPECT_EQ((std::vector<int>{ClassID::Transform, ClassID::Rigidbody, ClassID::HingeJoint, ClassID::HingeJoint,
                                 ClassID::BoxCollider, ClassID::SphereCollider}),
-              ClassIDs(gameObject));
+              ComponentClassIDs(gameObject));
 }
 
 TEST_F(ComponentAddingTest, GeneratedPrefabsCannotBeChanged)
@@ -206,7 +198,7 @@ TEST_F(ComponentAddingTest, CreateGameObjectAddsTheNamedComponents)
     EXPECT_TRUE(gameObject.IsInActiveList());
     EXPECT_LT(gameObject.GetInstanceID(), 0);
     EXPECT_EQ((std::vector<int>{ClassID::Transform, ClassID::MeshFilter, ClassID::BoxCollider, ClassID::MeshRenderer}),
-              ClassIDs(gameObject));
+              ComponentClassIDs(gameObject));
     ASSERT_EQ(1u, log.Count());
     EXPECT_EQ("Can't add component because class 'Nonsense' doesn't exist!", log.Entries()[0].message);
 
@@ -317,7 +309,7 @@ TEST_F(ScriptAddingTest, ScriptRequirementsAreAddedInAttributeOrder)
     Component* added = AddComponent(gameObject, ClassID::MonoBehaviour, moverScript, &error);
     ASSERT_NE(nullptr, added) << error;
     EXPECT_EQ((std::vector<int>{ClassID::Transform, ClassID::Rigidbody, ClassID::MonoBehaviour, ClassID::MonoBehaviour}),
-              ClassIDs(gameObject));
+              ComponentClassIDs(gameObject));
     EXPECT_EQ((std::vector<MonoScript*>{helperScript, moverScript}), scripting.boundScripts);
     EXPECT_EQ(added, gameObject.GetComponentAtIndex(3));
     EXPECT_EQ("Mover (Script)", GetComponentTypeName(*added));

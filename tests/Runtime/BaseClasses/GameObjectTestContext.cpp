@@ -58,6 +58,21 @@ GameObject& NewChild(const char* name, GameObject& parent)
     return child;
 }
 
+Component& Add(GameObject& gameObject, int classID)
+{
+    Component* component = AddComponent(gameObject, classID, nullptr, nullptr);
+    EXPECT_NE(nullptr, component);
+    return *component;
+}
+
+std::vector<int> ComponentClassIDs(const GameObject& gameObject)
+{
+    std::vector<int> classIDs;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        classIDs.push_back(gameObject.GetComponentClassIDAtIndex(i));
+    return classIDs;
+}
+
 void ResetWorld()
 {
     // Roots first: each takes its hierarchy with it.

@@ -47,6 +47,10 @@ Orrex::GameObject& NewGameObject(const char* name);
 Transform& TransformOf(Orrex::GameObject& gameObject);
 // A new game object whose transform is parented (world values kept) under parent.
 Orrex::GameObject& NewChild(const char* name, Orrex::GameObject& parent);
+// AddComponent with no script; a refusal fails the test.
+Orrex::Component& Add(Orrex::GameObject& gameObject, int classID);
+// The stored class IDs of the component array, in order.
+std::vector<int> ComponentClassIDs(const Orrex::GameObject& gameObject);
 
 // Destroys every game object still alive and clears the records, so that
 // each test starts from an empty world.

@@ -26,13 +26,6 @@ std::vector<GameObject*> ListContents(Orrex::GameObjectList& list)
     return out;
 }
 
-Component& Add(GameObject& gameObject, int classID)
-{
-    Component* component = AddComponent(gameObject, classID, nullptr, nullptr);
-    EXPECT_NE(nullptr, component);
-    return *component;
-}
-
 int CountReceived(const char* message)
 {
     int count = 0;

@@ -25,13 +25,6 @@ typedef WorldTest ImmediateDestructionTest;
 const char kMultipleTimes[] =
     "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
 
-Component& Add(GameObject& gameObject, int classID)
-{
-    Component* component = AddComponent(gameObject, classID, nullptr, nullptr);
-    EXPECT_NE(nullptr, component);
-    return *component;
-}
-
 bool IsAlive(const Object& object, int instanceID)
 {
     return FindLiveObjectByInstanceID(instanceID) == &object;

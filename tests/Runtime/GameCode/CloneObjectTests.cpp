@@ -35,14 +35,6 @@ GameObject& GameObjectOf(Object* clone)
     return *static_cast<Component*>(clone)->GetGameObjectPtr();
 }
 
-std::vector<int> ComponentClassIDs(GameObject& gameObject)
-{
-    std::vector<int> classIDs;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        classIDs.push_back(gameObject.GetComponentClassIDAtIndex(i));
-    return classIDs;
-}
-
 std::string ChildNames(Transform& transform)
 {
     std::string names;
