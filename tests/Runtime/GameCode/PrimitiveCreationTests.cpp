@@ -70,6 +70,44 @@ void RecordMaterial(Orrex::Component&, int material, int index)
     g_Material = index == 0 ? material : -2;
 }
 
+TEST_F(PrimitiveCreationTest, EachTypeTakesItsBuiltinMeshAndTheDefaultMaterial)
+{
+    const char* const kResources = "Library/orrex default resources";
+    const int kDefaultDiffuse = 10302;
+    struct Case
+    {
+        int type;
+        int meshFileID;
+    };
+    // The cylinder has a mesh of its own, though its collider is a capsule's.
+    const Case cases[] = {
+        {kPrimitiveSphere, 10207}, {kPrimitiveCapsule, 10208}, {kPrimitiveCylinder, 10206},
+        {kPrimitiveCube, 10202},   {kPrimitivePlane, 10209},
+    };
+    // The built-in assets, already in memory under their file's IDs.
+    Object::CreateByClassID(ClassID::Material, ID(kResources, kDefaultDiffuse), kMemBaseObject, kCreateObjectDefault);
+    for (const Case& c : cases)
+        Object::CreateByClassID(ClassID::Mesh, ID(kResources, c.meshFileID), kMemBaseObject, kCreateObjectDefault);
+    PrimitiveComponentSetters& setters = GetPrimitiveComponentSetters();
+    setters.setSharedMesh = &RecordMesh;
+    setters.setMaterial = &RecordMaterial;
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        g_MeshFilter = nullptr;
+        g_Mesh = -1;
+        g_Material = -1;
+        GameObject* primitive = CreatePrimitive(c.type);
+        ASSERT_NE(primitive, nullptr);
+        EXPECT_EQ(g_MeshFilter, primitive->QueryComponent(ClassID::MeshFilter));
+        EXPECT_EQ(g_Mesh, ID(kResources, c.meshFileID));
+        EXPECT_EQ(g_Material, ID(kResources, kDefaultDiffuse));
+    }
+    setters = PrimitiveComponentSetters();
+    EXPECT_EQ(log.Count(), 0u);
+}
+
 TEST_F(PrimitiveCreationTest, MissingBuiltinMeshAndMaterialLeaveEmptyReferences)
 {
     Build({"{\"name\": \"orrex default resources\", \"objects\": []}"});
