@@ -114,7 +114,7 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
     if (m_Channels == 0 || (!dynamic && arrayBuffer == 0))
         return;
 
-    bool useVAO = HasVAOs() && m_VertexBufferID != 0 && !dynamic && channels.IsDirectlyWired() &&
+    bool useVAO = HasVAOs() && !dynamic && channels.IsDirectlyWired() &&
                   !device.IsPositionRequiredForAnyTexGen() && !device.IsNormalRequiredForAnyTexGen();
     uint32_t savedMask = GetEnabledVertexArraysGLES();
     if (useVAO)

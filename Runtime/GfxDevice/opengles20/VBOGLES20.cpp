@@ -168,7 +168,7 @@ void GLES2VBO::DrawInternal(const ChannelAssigns& channels, const void* indices,
     SetVertexColorPresentGLES20((wanted & kTargetBitColor) && channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor &&
                                 (m_Channels & kShaderChannelMaskColor));
 
-    bool useVAO = HasVAOs() && arrayBuffer != 0 && m_VAOAllowed && channels.IsDirectlyWired() &&
+    bool useVAO = HasVAOs() && m_VAOAllowed && channels.IsDirectlyWired() &&
                   !device.IsPositionRequiredForAnyTexGen() && !device.IsNormalRequiredForAnyTexGen();
     uint32_t savedMask = GetEnabledVertexArraysGLES20();
     if (useVAO)
