@@ -17,7 +17,7 @@ namespace
 PersistentManager* g_PersistentManager = nullptr;
 
 // Explicitly opened streams read with the serialized-file option alone.
-const uint32_t kExplicitStreamOptions = 256;
+const uint32_t kExplicitStreamOptions = kSerializedFileOption;
 
 bool IsBuiltinResourcesPath(const std::string& path)
 {

@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
@@ -14,9 +15,6 @@
 
 namespace
 {
-const int kMonoBehaviourClassID = 114;
-const int kAllHideFlags = 0xF;
-
 bool LessByLocalID(const ObjectInfo& info, int localID)
 {
     return info.localID < localID;
@@ -332,13 +330,13 @@ void SerializedFile::ReadObject(int localID, int instanceID, ObjectCreationMode 
     }
 
     if ((m_Options & kBuiltinResourcesFile) != 0)
-        (*object)->SetHideFlags((*object)->GetHideFlags() | kAllHideFlags);
+        (*object)->SetHideFlags((*object)->GetHideFlags() | Object::kHideFlagsMask);
 }
 
 void SerializedFile::LogSizeMismatch(const Object& object, const ObjectInfo& info, size_t bytesRead) const
 {
     std::string message;
-    if (info.classID == kMonoBehaviourClassID)
+    if (info.classID == ClassID::MonoBehaviour)
         message = FormatString("A script behaviour has a different serialization layout when loading. (Read %d bytes "
                                "but expected %d bytes)\nDid you #ifdef ORREX_EDITOR a section of your serialized "
                                "properties in any of your scripts?",
