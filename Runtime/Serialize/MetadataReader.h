@@ -3,6 +3,8 @@
 // byte order. Every read stays inside the buffer: one that would leave it
 // fails, and so does every read after it.
 
+#include "Runtime/Serialize/SerializedFileFormat.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,10 +30,8 @@ public:
         const uint8_t* b;
         if (!Take(4, &b))
             return false;
-        if (m_BigEndian)
-            *value = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-        else
-            *value = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+        *value = m_BigEndian ? ReadBigEndian32(b)
+                             : uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
         return true;
     }
     bool ReadSigned16(int16_t* value)
