@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
@@ -12,8 +13,7 @@
 
 namespace
 {
-// The persistent manager's settings for serialized files.
-const size_t kFileBlockSize = 7168;
+// Objects are read one after another: two cached blocks are enough.
 const size_t kFileCacheBlocks = 2;
 
 std::string GUIDText(const uint32_t guid[4])
@@ -42,7 +42,7 @@ DataJSON ObjectFields(Object& object, const std::vector<std::string>& externals,
 bool DumpSerializedFile(const std::string& path, bool withObjects, DataJSON* dump, std::string* error)
 {
     SerializedFile file;
-    if (!file.InitializeReadFromFile(path, nullptr, kFileBlockSize, kFileCacheBlocks, 0))
+    if (!file.InitializeReadFromFile(path, nullptr, kPersistentFileBlockSize, kFileCacheBlocks, 0))
     {
         *error = "'" + path + "' is not a serialized file this engine reads";
         return false;

@@ -7,6 +7,7 @@
 #include "BenchDataFile.h"
 #include "Runtime/Serialize/CachedBlockReader.h"
 #include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/Serialize/PersistentManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,6 @@
 namespace
 {
 const size_t kFileSize = size_t(64) << 20;
-const size_t kBlockSize = 7168;
 const size_t kCachedBlocks = 2;
 
 std::string g_Path;
@@ -55,7 +55,7 @@ double FreadWholeFile(std::vector<uint8_t>& buffer)
 double ReadThroughCursor(std::vector<uint8_t>& buffer, size_t chunk, bool direct)
 {
     auto start = std::chrono::steady_clock::now();
-    FileCacherRead source(DataFile(), kBlockSize, kCachedBlocks);
+    FileCacherRead source(DataFile(), kPersistentFileBlockSize, kCachedBlocks);
     CachedBlockReader reader;
     reader.Init(&source, 0, kFileSize);
     uint8_t* out = buffer.data();

@@ -11,6 +11,7 @@
 
 #include "BenchDataFile.h"
 #include "Runtime/Serialize/PersistentIDConversion.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "tests/Runtime/Serialize/Fixtures/SerializeFixtureClasses.h"
@@ -26,8 +27,8 @@
 namespace
 {
 const size_t kTargetFileSize = size_t(50) << 20;
-// The persistent manager's settings for serialized files.
-const size_t kBlockSize = 7168;
+// The persistent manager's block size; objects are read in order, so two
+// cached blocks are enough.
 const size_t kCachedBlocks = 2;
 
 // File IDs and local IDs map one to one onto instance IDs.
@@ -94,7 +95,7 @@ double ReadEveryObject(std::vector<Object*>& objects)
     const bool create = objects.empty();
     auto start = std::chrono::steady_clock::now();
     SerializedFile file;
-    if (!file.InitializeReadFromFile(DataFile(), nullptr, kBlockSize, kCachedBlocks, 0))
+    if (!file.InitializeReadFromFile(DataFile(), nullptr, kPersistentFileBlockSize, kCachedBlocks, 0))
         return -1.0;
     for (size_t i = 0; i < g_LocalIDs.size(); ++i)
     {
