@@ -123,7 +123,25 @@ private:
     std::vector<size_t> m_Lengths;
 };
 
-class BytesToJSON
+// What both walks share: the path of the field being walked, and the first
+// failure, named by that path.
+class FieldWalk
+{
+public:
+    const std::string& Error() const { return m_Error; }
+
+protected:
+    bool Fail(const std::string& reason)
+    {
+        m_Error = m_Path.Text().empty() ? reason : "field \"" + m_Path.Text() + "\": " + reason;
+        return false;
+    }
+
+    FieldPath m_Path;
+    std::string m_Error;
+};
+
+class BytesToJSON : public FieldWalk
 {
 public:
     BytesToJSON(const uint8_t* data, size_t size, const std::vector<std::string>& externals)
@@ -133,22 +151,28 @@ public:
 
     bool Fields(const TypeTree& root, DataJSON* fields)
     {
-        *fields = DataJSON::object();
-        for (const TypeTree& child : root.children)
-        {
-            m_Path.Push(child.name.c_str());
-            if (!Value(child, &(*fields)[child.name.c_str()]))
-                return false;
-            m_Path.Pop();
-        }
+        if (!Members(root, fields))
+            return false;
         if (m_Position != m_Size)
             return Fail(std::to_string(m_Size - m_Position) + " bytes are left after the last field");
         return true;
     }
 
-    const std::string& Error() const { return m_Error; }
-
 private:
+    // An object keyed by the node's children's names.
+    bool Members(const TypeTree& node, DataJSON* value)
+    {
+        *value = DataJSON::object();
+        for (const TypeTree& child : node.children)
+        {
+            m_Path.Push(child.name.c_str());
+            if (!Value(child, &(*value)[child.name.c_str()]))
+                return false;
+            m_Path.Pop();
+        }
+        return true;
+    }
+
     bool Value(const TypeTree& node, DataJSON* value)
     {
         switch (ShapeOf(node))
@@ -201,14 +225,8 @@ private:
                     return false;
                 break;
             case NodeShape::Compound:
-                *value = DataJSON::object();
-                for (const TypeTree& child : node.children)
-                {
-                    m_Path.Push(child.name.c_str());
-                    if (!Value(child, &(*value)[child.name.c_str()]))
-                        return false;
-                    m_Path.Pop();
-                }
+                if (!Members(node, value))
+                    return false;
                 break;
         }
         if (Aligns(node))
@@ -295,21 +313,13 @@ private:
 
     void Align() { m_Position = std::min(m_Size, (m_Position + 3) & ~size_t(3)); }
 
-    bool Fail(const std::string& reason)
-    {
-        m_Error = m_Path.Text().empty() ? reason : "field \"" + m_Path.Text() + "\": " + reason;
-        return false;
-    }
-
     const uint8_t* m_Data;
     size_t m_Size;
     size_t m_Position;
     const std::vector<std::string>& m_Externals;
-    FieldPath m_Path;
-    std::string m_Error;
 };
 
-class JSONToBytes
+class JSONToBytes : public FieldWalk
 {
 public:
     JSONToBytes(ReferenceEncoder& references, std::vector<uint8_t>& bytes) : m_References(references), m_Bytes(bytes) {}
@@ -320,8 +330,6 @@ public:
             return Fail(std::string("expected an object of fields, got ") + JSONTypeName(given));
         return Members(root, &given, &defaults);
     }
-
-    const std::string& Error() const { return m_Error; }
 
 private:
     // given or fallback may be null, not both.
@@ -540,16 +548,8 @@ private:
         return Fail(std::string("expected ") + what + ", got " + JSONTypeName(value));
     }
 
-    bool Fail(const std::string& reason)
-    {
-        m_Error = m_Path.Text().empty() ? reason : "field \"" + m_Path.Text() + "\": " + reason;
-        return false;
-    }
-
     ReferenceEncoder& m_References;
     std::vector<uint8_t>& m_Bytes;
-    FieldPath m_Path;
-    std::string m_Error;
 };
 } // namespace
 
