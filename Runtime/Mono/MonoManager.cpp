@@ -101,14 +101,9 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
 
 MonoManager::~MonoManager()
 {
-    g_ClassIDToManagedClass = nullptr;
-    g_ClassIDToVTable = nullptr;
-    g_ClassTableSize = 0;
-    m_ClassIDToVTable.clear();
-    m_AssemblyNames.clear();
-    m_ScriptImages.clear();
     ClearClassTable();
-    m_Scripts.clear();
+    m_ClassIDToVTable.clear();
+    PublishTableMirrors();
 }
 
 void MonoManager::PostLoad(int mode)
@@ -279,6 +274,12 @@ void MonoManager::RebuildCreationTable()
         if (m_ClassIDToManagedClass[i] != nullptr)
             m_ClassIDToVTable[i] = mono_class_vtable(domain, m_ClassIDToManagedClass[i]);
     }
+    PublishTableMirrors();
+}
+
+// Both tables have the same size, or are both empty, whenever this runs.
+void MonoManager::PublishTableMirrors()
+{
     g_ClassIDToManagedClass = m_ClassIDToManagedClass.empty() ? nullptr : m_ClassIDToManagedClass.data();
     g_ClassIDToVTable = m_ClassIDToVTable.empty() ? nullptr : m_ClassIDToVTable.data();
     g_ClassTableSize = int(m_ClassIDToManagedClass.size());
@@ -288,9 +289,7 @@ void MonoManager::ClearAllTables()
 {
     ClearClassTable();
     m_ClassIDToVTable.clear();
-    g_ClassIDToManagedClass = nullptr;
-    g_ClassIDToVTable = nullptr;
-    g_ClassTableSize = 0;
+    PublishTableMirrors();
     m_CommonClasses = CommonScriptingClasses();
     ClearManagedObjectLayout();
 }

@@ -113,6 +113,8 @@ private:
     void LoadAssemblies(const AssemblyMask& mask);
     void CreateChildDomain();
     void RebuildCreationTable();
+    // Points the global mirrors at the class and creation tables.
+    void PublishTableMirrors();
     void ClearAllTables();
     bool HasLoadedImages() const;
     void CallSetProjectFolder();
