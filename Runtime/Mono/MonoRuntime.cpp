@@ -1,11 +1,13 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -46,12 +48,8 @@ std::string DefaultRuntimeVersion()
     if (version == nullptr || exception != nullptr)
         return "unknown";
     MonoString* text = mono_object_to_string(version, &exception);
-    if (text == nullptr || exception != nullptr)
-        return "unknown";
-    char* utf8 = mono_string_to_utf8(text);
-    std::string result = utf8 ? utf8 : "unknown";
-    mono_free(utf8);
-    return result;
+    std::string result = exception == nullptr ? ManagedStringToUtf8(text) : "";
+    return result.empty() ? "unknown" : result;
 }
 
 mono_bool PlatformAssemblyCallback(const char* imageName)
@@ -136,18 +134,8 @@ void CleanupManagedRuntime()
 bool IsPlatformAssembly(const char* assemblyPath)
 {
     std::string folder = GetParentPath(PathToAbsolutePath(assemblyPath));
-    bool platform = false;
-    if (g_SearchPaths != nullptr)
-    {
-        for (const std::string& path : *g_SearchPaths)
-        {
-            if (path == folder)
-            {
-                platform = true;
-                break;
-            }
-        }
-    }
+    const bool platform =
+        g_SearchPaths != nullptr && std::find(g_SearchPaths->begin(), g_SearchPaths->end(), folder) != g_SearchPaths->end();
     if (platform)
         ConsolePrintf("Platform assembly: %s (this message is harmless)\n", assemblyPath);
     else
