@@ -1,10 +1,7 @@
 #include "LoadingFixtureClasses.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "FixtureRegistration.h"
 #include "Runtime/Serialize/TransferKinds.h"
-
-// Defined by IMPLEMENT_CLASS in the object model.
-void RegisterClass_NamedObject();
 
 IMPLEMENT_OBJECT_SERIALIZE(LoadedNodeFixture)
 IMPLEMENT_OBJECT_SERIALIZE(ResourceImageFixture)
@@ -15,21 +12,7 @@ int g_LiveFixtureObjects = 0;
 int g_ConstructedFixtureObjects = 0;
 ThreadedPostLoadHook g_ThreadedPostLoadHook = nullptr;
 
-template<class T>
-void RegisterFixtureType(const char* name)
-{
-    typedef typename T::Super Base;
-    if (Object::GetClassTypeRecord(Base::kClassID) == nullptr)
-        RegisterClassTypeOf<Base>();
-    Object::RegisterClassType(T::kClassID, Base::kClassID, name, int(sizeof(T)), &ProduceObject<T>, false);
-}
-
-template<class T>
-void RegisterNamedFixture()
-{
-    RegisterFixtureType<T>(T::kClassName);
-}
-
+// Recorders stand in for engine classes under their names.
 template<class T>
 void RegisterRecorder()
 {

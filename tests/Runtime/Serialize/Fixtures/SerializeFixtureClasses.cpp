@@ -1,10 +1,7 @@
 #include "SerializeFixtureClasses.h"
 
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "FixtureRegistration.h"
 #include "Runtime/Serialize/TransferKinds.h"
-
-// Defined by IMPLEMENT_CLASS in the object model.
-void RegisterClass_NamedObject();
 
 IMPLEMENT_OBJECT_SERIALIZE(AllTypesFixture)
 IMPLEMENT_OBJECT_SERIALIZE(ScriptLayoutFixture)
@@ -28,26 +25,14 @@ AllTypesFixture::AllTypesFixture(MemLabelId label, ObjectCreationMode mode)
     m_Matrix.SetIdentity();
 }
 
-namespace
-{
-template<class T>
-void RegisterFixtureType()
-{
-    typedef typename T::Super Base;
-    if (Object::GetClassTypeRecord(Base::kClassID) == nullptr)
-        RegisterClassTypeOf<Base>();
-    Object::RegisterClassType(T::kClassID, Base::kClassID, T::kClassName, int(sizeof(T)), &ProduceObject<T>, false);
-}
-} // namespace
-
 void InitializeSerializeFixtureClasses()
 {
     RegisterMaximumClassID(kClassIDCount);
     RegisterClass_NamedObject();
-    Object::RegisterClassCallbacks(AllTypesFixture::kClassID, &RegisterFixtureType<AllTypesFixture>, nullptr, nullptr);
-    Object::RegisterClassCallbacks(ScriptLayoutFixture::kClassID, &RegisterFixtureType<ScriptLayoutFixture>, nullptr,
+    Object::RegisterClassCallbacks(AllTypesFixture::kClassID, &RegisterNamedFixture<AllTypesFixture>, nullptr, nullptr);
+    Object::RegisterClassCallbacks(ScriptLayoutFixture::kClassID, &RegisterNamedFixture<ScriptLayoutFixture>, nullptr,
                                    nullptr);
-    Object::RegisterClassCallbacks(SmallObjectFixture::kClassID, &RegisterFixtureType<SmallObjectFixture>, nullptr,
+    Object::RegisterClassCallbacks(SmallObjectFixture::kClassID, &RegisterNamedFixture<SmallObjectFixture>, nullptr,
                                    nullptr);
     Object::FinalizeClassRegistry();
 }
