@@ -211,6 +211,39 @@ TEST_F(GLES20DrawTest, LightUniformsCarryViewSpaceValues)
     EXPECT_NEAR(64.0f, UniformValue("_glesFrontMaterial.shininess", 1)[0], 1e-4f);
 }
 
+TEST_F(GLES20DrawTest, NormalMatrixIsTheUpperLeftOfWorldViewRescaledOnlyForUniformScale)
+{
+    // Every upper-left element different, so a misplaced element shows.
+    const float world[16] = {1.0f, 2.0f, 3.0f, 0.0f, 4.0f, 5.0f, 6.0f, 0.0f,
+                             7.0f, 8.0f, 9.5f, 0.0f, 0.1f, 0.2f, 0.3f, 1.0f};
+    Device().SetViewMatrix(Matrix4x4f::identity);
+    Device().SetWorldMatrix(Matrix4x4f(world));
+    GfxVertexLight light = {};
+    light.position[2] = 1.0f;
+    light.color[0] = light.color[1] = light.color[2] = light.color[3] = 1.0f;
+    light.type = kLightDirectional;
+    Device().SetLight(0, light);
+    Device().DisableLights(1);
+    Device().SetFFLighting(true, false, kColorMatDisabled);
+    Device().SetInverseScale(0.5f);
+
+    struct Case
+    {
+        NormalizationMode mode;
+        float scale;
+    } cases[] = {{kNormalizationDisabled, 1.0f}, {kNormalizationScale, 0.5f}, {kNormalizationFull, 1.0f}};
+    const int kUpperLeft[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        Device().SetNormalizationBackface(c.mode, false);
+        DrawTriangle();
+        std::vector<float> normal = UniformValue("_glesNormalMatrix", 9);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_FLOAT_EQ(world[kUpperLeft[i]] * c.scale, normal[i]) << "element " << i;
+    }
+}
+
 TEST_F(GLES20DrawTest, FogUniformsCarryTheFactorsOfEachMode)
 {
     struct Case
