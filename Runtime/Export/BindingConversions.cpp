@@ -20,14 +20,14 @@ MonoArray* NewValueArray(MonoClass* elementClass, const void* elements, size_t c
 {
     if (elementClass == nullptr)
         return nullptr;
-    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, count);
-    const size_t managedSize = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    const size_t managedSize = size_t(mono_class_array_element_size(elementClass));
     if (managedSize != elementSize)
     {
         ErrorString(FormatString("A %s is %d bytes in managed code, %d natively", mono_class_get_name(elementClass),
                                  int(managedSize), int(elementSize)));
         return nullptr;
     }
+    MonoArray* array = mono_array_new(mono_domain_get(), elementClass, count);
     // The value copy applies the write barrier to any reference the elements hold.
     if (count != 0)
         mono_gc_wbarrier_value_copy(mono_array_addr_with_size(array, int(elementSize), 0), const_cast<void*>(elements),
