@@ -74,8 +74,6 @@ namespace OrrexEngine
             if (exception == null)
                 throw new ArgumentException("ExtractStringFromExceptionInternal called with an object that is not a System.Exception");
 
-            string firstTrace = exception.StackTrace;
-            StringBuilder builder = new StringBuilder(firstTrace == null ? 512 : firstTrace.Length * 2);
             message = "";
             string collected = "";
             while (exception != null)
@@ -94,10 +92,7 @@ namespace OrrexEngine
                 exception = exception.InnerException;
             }
 
-            builder.Append(collected);
-            builder.Append("\n");
-            builder.Append(ExtractFormattedStackTrace(new StackTrace(1, true)));
-            stackTrace = builder.ToString();
+            stackTrace = collected + "\n" + ExtractFormattedStackTrace(new StackTrace(1, true));
         }
 
         public static string PostprocessStacktrace(string oldString, bool stripEngineInternalInformation)
