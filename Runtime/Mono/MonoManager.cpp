@@ -3,6 +3,7 @@
 #include "Platform/posix/SystemInfo.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedStrings.h"
@@ -303,10 +304,7 @@ void MonoManager::CallSetProjectFolder()
     if (!folder.empty())
         folder += '/';
     void* arguments[1] = {NewManagedString(folder.c_str())};
-    MonoObject* exception = nullptr;
-    mono_runtime_invoke(setProjectFolder, nullptr, arguments, &exception);
-    if (exception != nullptr)
-        LogScriptingException(exception, 0, "");
+    CallStaticMonoMethod(setProjectFolder, arguments);
 }
 
 MonoClass* MonoManager::FindClassInImages(const char* nameSpace, const char* name)
