@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/FileContents.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Utilities/StringOperations.h"
 
 IMPLEMENT_CLASS(MonoManager)
+IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
 namespace
 {

@@ -8,10 +8,20 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 #include <string>
+
+// Names PPtr<MonoScript> in the stored form; the manager only ever handles
+// the script assets' IDs.
+struct MonoScriptPPtrTarget : public NamedObject
+{
+    static constexpr int kClassID = ClassID::MonoScript;
+};
+typedef PPtr<MonoScriptPPtrTarget> MonoScriptPPtr;
 
 // ScriptingManager: the runtime-independent half, the script list and the
 // table of managed classes by native class ID. It has no class ID of its own.
@@ -29,8 +39,9 @@ public:
     // constructed; null for a null class.
     virtual MonoObject* CreateManagedObject(MonoClass* klass);
 
-    // Instance IDs of the project's script assets.
-    set_labeled<int, kMemScriptManager>& GetScripts() { return m_Scripts; }
+    typedef set_labeled<MonoScriptPPtr, kMemScriptManager> Scripts;
+    // The project's script assets.
+    Scripts& GetScripts() { return m_Scripts; }
 
 protected:
     ~ScriptingManager() override;
@@ -41,7 +52,7 @@ protected:
     void RebuildClassTable();
     void ClearClassTable();
 
-    set_labeled<int, kMemScriptManager> m_Scripts;
+    Scripts m_Scripts;
     vector_labeled<MonoClass*, kMemMono> m_ClassIDToManagedClass;
 };
 
@@ -52,6 +63,7 @@ class MonoManager : public ScriptingManager
 {
 public:
     DECLARE_OBJECT_CLASS(MonoManager, ScriptingManager)
+    DECLARE_OBJECT_SERIALIZE()
 
     enum AssemblyLoadResult
     {
@@ -125,6 +137,15 @@ private:
     vector_labeled<MonoVTable*, kMemMono> m_ClassIDToVTable;
     MonoDomain* m_ChildDomain;
 };
+
+template<class TransferFunction>
+void MonoManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Scripts, "m_Scripts");
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+}
 
 // The manager at slot 5; GetMonoManager requires it to exist.
 MonoManager& GetMonoManager();

@@ -5,6 +5,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
 #include "Support/LogCapture.h"
+#include "Support/ObjectBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -257,5 +258,32 @@ TEST_F(MonoManagerTest, ReloadDropsEveryWrapperOfTheOldDomain)
     EXPECT_EQ(object->GetCachedManagedTwin(), nullptr);
     EXPECT_EQ(object->GetManagedHandle(), 0u);
     Object::Destroy(object);
+}
+
+TEST_F(MonoManagerTest, StoredFormHoldsTheScriptsThenTheAssemblyNames)
+{
+    MonoManager& manager = MonoTestContext::Manager();
+    EXPECT_EQ(FieldLayout(manager), (std::vector<std::string>{"version 2", "m_Scripts set 0", "m_AssemblyNames vector 8000"}));
+    TypeTree root;
+    GenerateTypeTree(manager, root, 0);
+    ASSERT_EQ(root.children.size(), 2u);
+    const TypeTree& scriptsArray = root.children.front().children.front();
+    ASSERT_EQ(scriptsArray.children.size(), 2u);
+    EXPECT_EQ(std::string(scriptsArray.children.back().type.c_str()), "PPtr<MonoScript>");
+
+    Names().assign({"OrrexEngine.dll", "Game.dll"});
+    std::vector<uint8_t> expected;
+    Append(expected, Int32Bytes(0));
+    Append(expected, Int32Bytes(2));
+    AppendString(expected, "OrrexEngine.dll");
+    AppendString(expected, "Game.dll");
+    EXPECT_EQ(ToHex(WriteObjectBytes(manager)), ToHex(expected));
+
+    Names().clear();
+    ObjectReadResult read = ReadObjectBytes(manager, expected);
+    EXPECT_TRUE(read) << read.consumed;
+    EXPECT_EQ(std::vector<std::string>(Names().begin(), Names().end()),
+              (std::vector<std::string>{"OrrexEngine.dll", "Game.dll"}));
+    EXPECT_TRUE(manager.GetScripts().empty());
 }
 } // namespace
