@@ -4,12 +4,20 @@
 #include "Runtime/Misc/UnusedAssetMarking.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
 
 namespace
 {
 // With the built-in resources file, the files whose objects count as built-in
-// resources; compared exactly.
+// resources. Compared ignoring case, as the path table matches names: it keeps
+// the spelling a file was first named with ("Library/..." from the built-in
+// store).
 const char* const kEditorResourcesPath = "library/orrex editor resources";
+
+bool IsBuiltinResourcesFile(const std::string& path)
+{
+    return StrICmp(path.c_str(), kEditorResourcesPath) == 0 || StrICmp(path.c_str(), kBuiltinResourcesPath) == 0;
+}
 
 struct UnloadCounts
 {
@@ -35,7 +43,7 @@ void DumpUnloadStatistics()
         if (persistent != nullptr)
         {
             const std::string path = persistent->GetPathNameForInstanceID(object->GetInstanceID());
-            if (path == kEditorResourcesPath || path == kBuiltinResourcesPath)
+            if (IsBuiltinResourcesFile(path))
             {
                 ++counts.builtinResources;
                 continue;

@@ -286,6 +286,21 @@ TEST_F(UnloadUnusedAssetsTest, AScriptBehaviourWithoutAGameObjectIsDeletedOnlyWh
     EXPECT_TRUE(IsLiveID(attached->GetInstanceID()));
 }
 
+TEST_F(UnloadUnusedAssetsTest, TheDumpCountsBuiltinResourcesWhateverTheSpellingTheirFileWasFirstNamedWith)
+{
+    // The built-in store names the file "Library/..." before anything else
+    // opens it; the dump's "library/..." must still match it.
+    Build({FileJSON("orrex default resources", {TextureJSON(1, "Builtin")})});
+    Object* builtin = Load("Library/orrex default resources", 1);
+    ASSERT_NE(builtin, nullptr);
+    builtin->SetHideFlags(4);
+    GetPlayerSettings().debugUnloadMode = 1;
+    const std::string console = Unload();
+    EXPECT_NE(console.find("Builtin resources: 1 (Referenced by scene objects"), std::string::npos) << console;
+    EXPECT_NE(console.find("Objects with HideFlags.DontSave: 0\n"), std::string::npos) << console;
+    EXPECT_EQ(console.find("\tClass: UnloadTestTexture Count:"), std::string::npos) << console;
+}
+
 TEST_F(UnloadUnusedAssetsTest, DebugUnloadModeAddsTheDumpAndThenOneLinePerObject)
 {
     struct Case
