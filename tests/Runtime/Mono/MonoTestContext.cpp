@@ -8,10 +8,11 @@
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/PathNames.h"
 
+#include "Support/SourceLines.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <unistd.h>
 
 int TestNamedObject::s_Destroyed = 0;
@@ -181,14 +182,6 @@ TestNamedObject* CreateNamedObject(const char* name)
 
 int SourceLineOf(const std::string& sourceFile, const std::string& marker)
 {
-    std::ifstream file(sourceFile);
-    std::string line;
-    for (int number = 1; std::getline(file, line); ++number)
-    {
-        if (line.find(marker) != std::string::npos)
-            return number;
-    }
-    ADD_FAILURE() << marker << " not found in " << sourceFile;
-    return -1;
+    return ::SourceLineOf(sourceFile, marker);
 }
 } // namespace MonoTestContext
