@@ -59,6 +59,9 @@ MonoScript::~MonoScript()
     Object::FindAllDerivedObjectPointers(ClassID::MonoBehaviour, &behaviours, false);
     for (Object* object : behaviours)
     {
+        // Stand-ins registered under the script behaviour's class ID are not script behaviours.
+        if (!object->IsMonoBehaviourInstance())
+            continue;
         MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(*object);
         if (behaviour.GetScriptPPtr().GetInstanceID() == GetInstanceID())
             ReleaseBehaviourInstance(behaviour);

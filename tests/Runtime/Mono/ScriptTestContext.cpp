@@ -109,6 +109,17 @@ void FixtureStopAllCoroutines(MonoObject* behaviour)
         native->StopAllCoroutines();
 }
 
+void FixtureInvokeRepeating(MonoObject* behaviour, MonoString* name, float time, float repeatRate)
+{
+    if (MonoBehaviour* native = Native<MonoBehaviour>(behaviour))
+        InvokeDelayed(*native, ManagedStringToUtf8(name).c_str(), time, repeatRate);
+}
+
+int FixtureLookUpTag(MonoString* tag)
+{
+    return LookUpTagOrThrow(ManagedStringToUtf8(tag).c_str());
+}
+
 // A managed AsyncOperation holding a reference of its own, as the engine
 // hands them to scripts.
 MonoObject* FixturePendingOperation()
@@ -156,6 +167,8 @@ void RegisterFixtureBindings()
     RegisterInternalCall("ScriptFixtures.Native::StartCoroutineAuto", BindingEntry<&FixtureStartCoroutineAuto>());
     RegisterInternalCall("ScriptFixtures.Native::StopCoroutine", BindingEntry<&FixtureStopCoroutine>());
     RegisterInternalCall("ScriptFixtures.Native::StopAllCoroutines", BindingEntry<&FixtureStopAllCoroutines>());
+    RegisterInternalCall("ScriptFixtures.Native::InvokeRepeating", BindingEntry<&FixtureInvokeRepeating>());
+    RegisterInternalCall("ScriptFixtures.Native::LookUpTag", BindingEntry<&FixtureLookUpTag>());
     RegisterInternalCall("ScriptFixtures.Native::PendingOperation", BindingEntry<&FixturePendingOperation>());
     RegisterInternalCall("OrrexEngine.ScriptableObject::.ctor", BindingEntry<&ScriptableObjectConstructor>());
     RegisterInternalCall("OrrexEngine.Coroutine::ReleaseCoroutine", BindingEntry<&CoroutineReleaseCoroutine>());

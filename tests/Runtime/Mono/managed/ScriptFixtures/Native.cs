@@ -37,6 +37,12 @@ namespace ScriptFixtures
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void StopAllCoroutines(MonoBehaviour behaviour);
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void InvokeRepeating(MonoBehaviour behaviour, string methodName, float time, float repeatRate);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LookUpTag(string tag);
+
         // The operation the test made pending, as a managed AsyncOperation.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AsyncOperation PendingOperation();
