@@ -342,8 +342,9 @@ void ContinueCoroutine(Object* behaviour, void* userData)
     Coroutine::Advance(coroutine);
 }
 
-void QueueCoroutineReleaseFromManaged(Coroutine* coroutine)
+void QueueCoroutineReleaseFromManaged(MonoObject* wrapper)
 {
+    Coroutine* coroutine = GetCoroutineOfWrapper(wrapper);
     if (coroutine == nullptr)
         return;
     MutexAutoLock lock(g_ReleasedByManagedMutex);

@@ -64,10 +64,11 @@ Coroutine* GetCoroutineOfWrapper(MonoObject* wrapper);
 // still the one the wait was queued for, else logs "Coroutine continue failure".
 void ContinueCoroutine(Object* behaviour, void* coroutine);
 
-// The managed wrapper was finalised (on the runtime's finaliser thread): the
-// record is handed to the main thread, which releases it in
-// ReleaseCoroutinesFinalizedByManaged. Any thread.
-void QueueCoroutineReleaseFromManaged(Coroutine* coroutine);
+// The managed wrapper's finaliser (OrrexEngine.Coroutine::ReleaseCoroutine),
+// on the runtime's finaliser thread: the wrapper's record is handed to the
+// main thread, which releases it in ReleaseCoroutinesFinalizedByManaged. Any
+// thread; nothing for a wrapper without record.
+void QueueCoroutineReleaseFromManaged(MonoObject* wrapper);
 // Main thread, before each per-frame delayed-call pass: every queued record
 // forgets its wrapper, and one that already ended is deleted.
 void ReleaseCoroutinesFinalizedByManaged();

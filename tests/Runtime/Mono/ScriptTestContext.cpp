@@ -137,16 +137,6 @@ MonoObject* FixturePendingOperation()
 
 // --- The engine API's calls that managed objects make by themselves ---
 
-void ScriptableObjectConstructor(MonoObject* self)
-{
-    CheckScriptableObjectConstruction(self);
-}
-
-void CoroutineReleaseCoroutine(MonoObject* self)
-{
-    QueueCoroutineReleaseFromManaged(GetCoroutineOfWrapper(self));
-}
-
 void AsyncOperationInternalDestroy(MonoObject* self)
 {
     MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(self), "m_Ptr");
@@ -170,8 +160,8 @@ void RegisterFixtureBindings()
     RegisterInternalCall("ScriptFixtures.Native::InvokeRepeating", BindingEntry<&FixtureInvokeRepeating>());
     RegisterInternalCall("ScriptFixtures.Native::LookUpTag", BindingEntry<&FixtureLookUpTag>());
     RegisterInternalCall("ScriptFixtures.Native::PendingOperation", BindingEntry<&FixturePendingOperation>());
-    RegisterInternalCall("OrrexEngine.ScriptableObject::.ctor", BindingEntry<&ScriptableObjectConstructor>());
-    RegisterInternalCall("OrrexEngine.Coroutine::ReleaseCoroutine", BindingEntry<&CoroutineReleaseCoroutine>());
+    RegisterInternalCall("OrrexEngine.ScriptableObject::.ctor", BindingEntry<&CheckScriptableObjectConstruction>());
+    RegisterInternalCall("OrrexEngine.Coroutine::ReleaseCoroutine", BindingEntry<&QueueCoroutineReleaseFromManaged>());
     RegisterInternalCall("OrrexEngine.AsyncOperation::InternalDestroy", BindingEntry<&AsyncOperationInternalDestroy>());
 }
 
