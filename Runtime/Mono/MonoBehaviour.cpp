@@ -9,6 +9,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Misc/RenderManager.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/InstanceIDMapLock.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedReflection.h"
@@ -35,15 +36,6 @@ const float kQueuedAwakeTime = -1000.0f;
 const float kQueuedStartTime = -10.0f;
 
 const char kMissingScriptWarning[] = "The referenced script on this Behaviour is missing!";
-
-class InstanceIDMapLock
-{
-public:
-    InstanceIDMapLock() { Object::LockInstanceIDMap(); }
-    ~InstanceIDMapLock() { Object::UnlockInstanceIDMap(); }
-    InstanceIDMapLock(const InstanceIDMapLock&) = delete;
-    InstanceIDMapLock& operator=(const InstanceIDMapLock&) = delete;
-};
 
 bool HasDelayedCallManager()
 {

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoTestContext.h"
 
+#include "ManagedFolder.h"
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -62,17 +64,6 @@ void RegisterTestNamedObjectType()
 void RegisterTestClasses()
 {
     Object::RegisterClassCallbacks(TestNamedObject::kClassID, &RegisterTestNamedObjectType, nullptr, nullptr);
-}
-
-void LinkAssembly(const std::string& directory, const std::string& name, const std::string& managedFolder)
-{
-    for (const char* suffix : {"", ".mdb"})
-    {
-        std::string source = AppendPathComponent(directory, name + suffix);
-        std::string link = AppendPathComponent(managedFolder, name + suffix);
-        if (symlink(source.c_str(), link.c_str()) != 0)
-            ADD_FAILURE() << "cannot link " << link;
-    }
 }
 
 class MonoEnvironment : public testing::Environment

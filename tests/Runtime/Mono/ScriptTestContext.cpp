@@ -1,5 +1,7 @@
 #include "ScriptTestContext.h"
 
+#include "ManagedFolder.h"
+
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -163,17 +165,6 @@ void RegisterFixtureBindings()
     RegisterInternalCall("OrrexEngine.ScriptableObject::.ctor", BindingEntry<&CheckScriptableObjectConstruction>());
     RegisterInternalCall("OrrexEngine.Coroutine::ReleaseCoroutine", BindingEntry<&QueueCoroutineReleaseFromManaged>());
     RegisterInternalCall("OrrexEngine.AsyncOperation::InternalDestroy", BindingEntry<&AsyncOperationInternalDestroy>());
-}
-
-void LinkAssembly(const std::string& directory, const std::string& name, const std::string& managedFolder)
-{
-    for (const char* suffix : {"", ".mdb"})
-    {
-        const std::string source = AppendPathComponent(directory, name + suffix);
-        const std::string link = AppendPathComponent(managedFolder, name + suffix);
-        if (symlink(source.c_str(), link.c_str()) != 0)
-            ADD_FAILURE() << "cannot link " << link;
-    }
 }
 
 class ScriptEnvironment : public testing::Environment
