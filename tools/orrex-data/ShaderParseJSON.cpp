@@ -7,6 +7,8 @@
 #include "Runtime/Shaders/ShaderTags.h"
 
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +18,22 @@ using namespace ShaderLang;
 
 namespace
 {
+// The shortest decimal form that reads back as the same float, so 0.1f
+// prints as 0.1.
+DataJSON Float(float value)
+{
+    if (!std::isfinite(value))
+        return value;
+    char text[32];
+    for (int precision = 6; precision < 9; ++precision)
+    {
+        std::snprintf(text, sizeof(text), "%.*g", precision, value);
+        if (std::strtof(text, nullptr) == value)
+            return std::strtod(text, nullptr);
+    }
+    return value;
+}
+
 DataJSON PropertyName(FastPropertyName name)
 {
     if (!name.IsValid())
@@ -28,7 +46,7 @@ DataJSON FloatParam(const ShaderFloatParam& param)
 {
     if (param.name.IsValid())
         return param.name.GetName();
-    return param.value;
+    return Float(param.value);
 }
 
 DataJSON VectorParam(const ShaderVectorParam& param)
@@ -87,7 +105,7 @@ DataJSON State(const ParserState& state)
     json["fogDensity"] = FloatParam(state.fogDensity);
     json["fogColor"] = VectorParam(state.fogColor);
     json["fogMode"] = state.fogMode;
-    json["offset"] = {state.offsetFactor, state.offsetUnits};
+    json["offset"] = {Float(state.offsetFactor), Float(state.offsetUnits)};
     json["colorMaterial"] = state.colorMaterial;
     json["channels"] = Channels(state.channels);
     json["tags"] = Tags(state.tags);
@@ -197,7 +215,8 @@ DataJSON Property(const ParserProperty& property)
     DataJSON json = {{"name", property.name},
                      {"description", property.description},
                      {"kind", property.kind},
-                     {"values", {property.values[0], property.values[1], property.values[2], property.values[3]}}};
+                     {"values", {Float(property.values[0]), Float(property.values[1]), Float(property.values[2]),
+                                 Float(property.values[3])}}};
     if (property.kind == kParserPropertyTexture)
     {
         json["texture"] = {{"name", property.texture.textureName},
