@@ -334,6 +334,7 @@ shader_block
             {
                 G().shader->properties = *$5;
                 ORREX_DELETE($5, kMemRenderer);
+                $5 = nullptr; // the symbol stays on the stack until the shader ends
             }
         }
       shader_items '}'

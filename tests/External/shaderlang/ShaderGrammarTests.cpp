@@ -93,6 +93,11 @@ TEST_F(ShaderGrammarTest, ErrorsCarryTheirMessagesAndLines)
         {"subshader without a pass", "Shader \"A\" {\nSubShader {\n}\n}", false, "3: Parse error: syntax error\n"},
         {"one-line subshader without a pass", "Shader \"Broken\" { SubShader { } }", false,
          "1: Parse error: syntax error\n"},
+        // What the failed parse leaves on its stack is freed once.
+        {"properties then a syntax error", "Shader \"A\" { Properties { _X (\"x\", Float) = 1 } SubShader { } }", false,
+         "1: Parse error: syntax error\n"},
+        {"error inside a sub-program", "Shader \"A\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { "
+         "Vector } } } } }", false, "1: Parse error: syntax error\n"},
         {"no subshader at all parses", "Shader \"A\" { }", true, ""},
         {"program of an unknown type", "Shader \"A\" {\nSubShader { Pass {\nProgram \"xp\" { SubProgram { \"x\" } }\n} }\n}",
          true, "3: Shader program had errors\n"},
