@@ -40,11 +40,11 @@ typedef vector_labeled<ShaderLang::ParserTextureStage, kMemRenderer> ParserStage
 #include "External/shaderlang/ShaderParserGlobals.h"
 #include "External/shaderlang/ShaderScanner.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/StringOperations.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -91,16 +91,9 @@ std::string TakeText(char* text)
     return result;
 }
 
-// Truncation toward zero; values outside the 32-bit range saturate.
 int NumberToInt(float value)
 {
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return INT_MAX;
-    if (value <= -2147483648.0f)
-        return INT_MIN;
-    return (int)value;
+    return FloatToInt32Saturated(value);
 }
 
 FastPropertyName TakePropertyName(char* text)

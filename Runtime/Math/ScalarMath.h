@@ -36,6 +36,19 @@ inline uint32_t NextPowerOfTwo(uint32_t n)
     return n + 1;
 }
 
+// Truncation toward zero; values outside the 32-bit range saturate (a cast
+// of such a float is undefined) and NaN gives 0.
+inline int32_t FloatToInt32Saturated(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return (int32_t)value;
+}
+
 inline float Clamp(float value, float lo, float hi)
 {
     if (value < lo)

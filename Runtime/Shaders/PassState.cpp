@@ -3,42 +3,21 @@
 #include "External/shaderlang/ParserState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Shaders/GlobalFogMode.h"
 #include "Runtime/Shaders/ProgramVariants.h"
 #include "Runtime/Shaders/SubProgram.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace ShaderLang
 {
-namespace
-{
-// Truncation toward zero; values outside the 32-bit range saturate.
-int32_t FloatToInt32(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return INT_MAX;
-    if (value <= -2147483648.0f)
-        return INT_MIN;
-    return (int32_t)value;
-}
-
-ShaderFloatParam ConstantParam(float value)
-{
-    return ShaderFloatParam(value);
-}
-} // namespace
-
 PassState::PassState()
     : blendState(nullptr), depthState(nullptr), rasterState(nullptr), alphaRef(0.0f), shininess(0.0f),
       lighting(false), alphaToMask(false), color(0.0f, 0.0f, 0.0f, 1.0f), diffuse(0.0f, 0.0f, 0.0f, 1.0f),
       ambient(0.0f, 0.0f, 0.0f, 1.0f), specular(0.0f, 0.0f, 0.0f, 1.0f), emission(0.0f, 0.0f, 0.0f, 1.0f),
-      separateSpecular(false), fogStart(ConstantParam(0.0f)), fogEnd(ConstantParam(1.0f)),
-      fogDensity(ConstantParam(1.0f)), fogColor(0.0f, 0.0f, 0.0f, 0.0f), fogMode(0), colorMaterial(0),
-      programs{nullptr, nullptr, nullptr}, programUnsupported(false)
+      separateSpecular(false), fogStart(0.0f), fogEnd(1.0f), fogDensity(1.0f), fogColor(0.0f, 0.0f, 0.0f, 0.0f),
+      fogMode(0), colorMaterial(0), programs{nullptr, nullptr, nullptr}, programUnsupported(false)
 {
 }
 
@@ -130,7 +109,7 @@ void BuildPassState(PassState& state, const ParserState& parsed, UsedPropertyLis
 
     GfxRasterState raster;
     raster.cullMode = (uint32_t)parsed.cullMode;
-    raster.depthBias = FloatToInt32(parsed.offsetUnits);
+    raster.depthBias = FloatToInt32Saturated(parsed.offsetUnits);
     raster.slopeScaledDepthBias = parsed.offsetFactor;
     state.rasterState = device.CreateRasterState(raster);
 }
