@@ -3,14 +3,13 @@
 // Quaternion.Slerp, which crosses to native, against an empty internal call;
 // all from managed loops in one run. Each reports the garbage collections
 // its loop caused, which must be none.
+#include "ManagedBenchHost.h"
+
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/ScriptingHostStartup.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 namespace
 {
@@ -30,24 +29,19 @@ struct BenchHost
     MonoMethod* emptyCalls = nullptr;
 };
 
+void RegisterCalls()
+{
+    RegisterInternalCall("OrrexBench.MathLoops::EmptyCall", BindingEntry<&EmptyBinding>());
+}
+
 BenchHost StartHost()
 {
-    ScriptingHostSettings settings;
-    settings.dataFolder = ORREX_BENCH_DATA_DIR;
-    settings.assemblyNames.push_back("OrrexBench.dll");
-    MonoManager* manager = StartScriptingHost(settings);
-    if (manager == nullptr)
-        abort();
-    RegisterInternalCall("OrrexBench.MathLoops::EmptyCall", BindingEntry<&EmptyBinding>());
-    if (manager->ReloadAssembly(manager->GetAvailableAssemblyMask()) != MonoManager::kEverythingLoaded)
-        abort();
-
-    MonoClass* loops = manager->FindClassInImages("OrrexBench", "MathLoops");
+    StartBenchHost(&RegisterCalls);
     BenchHost host;
-    host.vector3Steps = mono_class_get_method_from_name(loops, "Vector3Steps", 1);
-    host.floatSteps = mono_class_get_method_from_name(loops, "FloatSteps", 1);
-    host.slerps = mono_class_get_method_from_name(loops, "Slerps", 1);
-    host.emptyCalls = mono_class_get_method_from_name(loops, "EmptyCalls", 1);
+    host.vector3Steps = BenchMethod("MathLoops", "Vector3Steps", 1);
+    host.floatSteps = BenchMethod("MathLoops", "FloatSteps", 1);
+    host.slerps = BenchMethod("MathLoops", "Slerps", 1);
+    host.emptyCalls = BenchMethod("MathLoops", "EmptyCalls", 1);
     return host;
 }
 
@@ -61,16 +55,7 @@ void RunLoop(benchmark::State& state, MonoMethod* method, int count, int itemsPe
 {
     void* arguments[1] = {&count};
     const int collectionsBefore = mono_gc_collection_count(0);
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the managed loop threw");
-            return;
-        }
-    }
+    RunBenchLoop(state, method, arguments);
     // The invoke boxes each float result outside the loop; a collection would
     // come from the loop itself only if a value type were boxed in it.
     state.counters["collections"] = mono_gc_collection_count(0) - collectionsBefore;
