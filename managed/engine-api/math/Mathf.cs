@@ -418,39 +418,42 @@ namespace OrrexEngine
         // false, with result untouched, for parallel lines.
         public static bool LineIntersection(Vector2 p1, Vector2 p2, Vector2 p3, Vector2 p4, ref Vector2 result)
         {
-            float bx = p2.x - p1.x;
-            float by = p2.y - p1.y;
-            float dx = p4.x - p3.x;
-            float dy = p4.y - p3.y;
-            float denominator = bx * dy - by * dx;
-            if (denominator == 0f)
+            float t, u;
+            if (!LineParameters(p1, p2, p3, p4, out t, out u))
                 return false;
-            float cx = p3.x - p1.x;
-            float cy = p3.y - p1.y;
-            float t = (cx * dy - cy * dx) / denominator;
-            result = new Vector2(p1.x + t * bx, p1.y + t * by);
+            result = new Vector2(p1.x + t * (p2.x - p1.x), p1.y + t * (p2.y - p1.y));
             return true;
         }
 
         // As LineIntersection, for the segments; their end points count as inside.
         public static bool LineSegmentIntersection(Vector2 p1, Vector2 p2, Vector2 p3, Vector2 p4, ref Vector2 result)
         {
+            float t, u;
+            if (!LineParameters(p1, p2, p3, p4, out t, out u))
+                return false;
+            if (t < 0f || t > 1f || u < 0f || u > 1f)
+                return false;
+            result = new Vector2(p1.x + t * (p2.x - p1.x), p1.y + t * (p2.y - p1.y));
+            return true;
+        }
+
+        // The crossing at p1 + t (p2 - p1) = p3 + u (p4 - p3); false when the
+        // lines are parallel or degenerate. A NaN t or u passes range tests.
+        private static bool LineParameters(Vector2 p1, Vector2 p2, Vector2 p3, Vector2 p4, out float t, out float u)
+        {
             float bx = p2.x - p1.x;
             float by = p2.y - p1.y;
             float dx = p4.x - p3.x;
             float dy = p4.y - p3.y;
             float denominator = bx * dy - by * dx;
+            t = 0f;
+            u = 0f;
             if (denominator == 0f)
                 return false;
             float cx = p3.x - p1.x;
             float cy = p3.y - p1.y;
-            float t = (cx * dy - cy * dx) / denominator;
-            if (t < 0f || t > 1f)
-                return false;
-            float u = (cx * by - cy * bx) / denominator;
-            if (u < 0f || u > 1f)
-                return false;
-            result = new Vector2(p1.x + t * bx, p1.y + t * by);
+            t = (cx * dy - cy * dx) / denominator;
+            u = (cx * by - cy * bx) / denominator;
             return true;
         }
     }
