@@ -251,6 +251,17 @@ TEST_F(ShaderGrammarTest, SubProgramBindingsSkipUnknownChannelNames)
     EXPECT_EQ((1u << 8) | (1u << 13), channels.GetTargetMap());
 }
 
+TEST_F(ShaderGrammarTest, AnUnknownChannelNamePassesTheCheckForAttributesButBindsNothing)
+{
+    ParsedShader shader = Parse(PassText("BindChannels { Bind \"nothing\", ATTR2 Bind \"normal\", ATTR3 }"));
+    ASSERT_NE(nullptr, shader);
+    EXPECT_EQ("", Messages());
+    const ParserChannelBindings& channels = NormalPass(*shader, 0, 0).state.channels;
+    EXPECT_EQ(kShaderChannelNone, channels.GetSourceForTarget((VertexComponent)15));
+    EXPECT_EQ(kShaderChannelNormal, channels.GetSourceForTarget((VertexComponent)16));
+    EXPECT_EQ(1u << 16, channels.GetTargetMap());
+}
+
 TEST_F(ShaderGrammarTest, NestingIsBoundedByTheParserStack)
 {
     auto nested = [](int depth) {
