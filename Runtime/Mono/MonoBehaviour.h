@@ -146,6 +146,7 @@ private:
     // Calls the slot's method whatever the game object's state; an
     // exception is logged.
     void CallMethodInSlot(int slot);
+    void InvokeWithoutArguments(MonoMethod* method);
     // After a script call: the object the ID names is still this behaviour
     // and has its instance. The call may have destroyed the behaviour, so
     // this is decided by the ID before any member is read.

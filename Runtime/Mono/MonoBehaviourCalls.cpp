@@ -89,11 +89,8 @@ MonoMethod* MonoBehaviour::GetMethodInSlot(int slot) const
     return (*m_Methods)[slot];
 }
 
-void MonoBehaviour::CallMethodInSlot(int slot)
+void MonoBehaviour::InvokeWithoutArguments(MonoMethod* method)
 {
-    MonoMethod* method = GetMethodInSlot(slot);
-    if (method == nullptr)
-        return;
     // Read before the call: the script may destroy this behaviour.
     const int instanceID = GetInstanceID();
     MonoObject* exception = nullptr;
@@ -102,11 +99,17 @@ void MonoBehaviour::CallMethodInSlot(int slot)
         LogScriptingException(exception, instanceID, "");
 }
 
+void MonoBehaviour::CallMethodInSlot(int slot)
+{
+    if (MonoMethod* method = GetMethodInSlot(slot))
+        InvokeWithoutArguments(method);
+}
+
 void MonoBehaviour::CallScriptMethodBySlot(int slot)
 {
-    if (GetMethodInSlot(slot) == nullptr || !IsGameObjectActive())
-        return;
-    CallMethodInSlot(slot);
+    MonoMethod* method = GetMethodInSlot(slot);
+    if (method != nullptr && IsGameObjectActive())
+        InvokeWithoutArguments(method);
 }
 
 MonoObject* MonoBehaviour::InvokeMethodChecked(MonoMethod* method, MonoObject* argument, MonoObject** exception)
@@ -180,11 +183,7 @@ bool MonoBehaviour::CallMethodByName(const char* name)
     MonoMethod* method = instance != nullptr ? FindParameterlessMethod(mono_object_get_class(instance), name) : nullptr;
     if (method == nullptr)
         return false;
-    const int instanceID = GetInstanceID();
-    MonoObject* exception = nullptr;
-    mono_runtime_invoke(method, instance, nullptr, &exception);
-    if (exception != nullptr)
-        LogScriptingException(exception, instanceID, "");
+    InvokeWithoutArguments(method);
     return true;
 }
 
