@@ -2,6 +2,7 @@
 #include "ScriptingTestHelpers.h"
 #include "Support/LogCapture.h"
 
+#include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -85,7 +86,7 @@ TEST_F(ScriptDestroyTest, NullAndDestroyedObjectsCompareEqualAndLiveOnesByInstan
     EXPECT_FALSE(CompareBaseObjects(wrapperA, wrapperB));
     EXPECT_FALSE(CompareBaseObjects(wrapperA, nullptr));
     EXPECT_FALSE(CompareBaseObjects(nullptr, wrapperB));
-    Object::DestroyLocked(&b);
+    DestroyObjectImmediateChecked(&b, false);
     EXPECT_TRUE(CompareBaseObjects(wrapperB, nullptr)) << "a destroyed object counts as null";
     EXPECT_FALSE(CompareBaseObjects(wrapperA, wrapperB));
 }

@@ -72,12 +72,13 @@ TEST_F(ScriptMessagesTest, AReceiverThatDestroysTheNextOneOrAddsOneChangesNoOthe
     const int b = AddScript(gameObject, "SendTargets").GetInstanceID();
     const int c = AddScript(gameObject, "SendTargets").GetInstanceID();
     Hook() = [&](MonoBehaviour& receiver) {
-        if (receiver.GetInstanceID() == a)
+        const int id = receiver.GetInstanceID();
+        if (id == a)
         {
             DestroyObjectImmediateChecked(&receiver, false);
             AddScript(gameObject, "SendTargets");
         }
-        if (receiver.GetInstanceID() == b)
+        if (id == b)
             DestroyObjectImmediateChecked(Object::FindByInstanceIDNoLock(c), false);
     };
     EXPECT_TRUE(SendMessageToScripts(gameObject, "Hooked", nullptr));
