@@ -175,7 +175,11 @@ void InterleaveVertexChannels(const VertexBufferData& source, uint32_t channels,
             continue;
         sources[present] = (const uint8_t*)source.channelData[i];
         sizes[present] = GetVertexChannelSize(i);
-        steps[present] = source.vertexSize != 0 ? source.vertexSize : sizes[present];
+        // A channel's own stride wins: the vertex size is the distance
+        // between vertices only when all channels share one stream.
+        steps[present] = source.channelStrides[i] != 0 ? source.channelStrides[i]
+                         : source.vertexSize != 0     ? source.vertexSize
+                                                      : sizes[present];
         ++present;
     }
     for (int v = 0; v < source.vertexCount; ++v)
