@@ -242,8 +242,10 @@ void Mesh::RecalculateNormals()
         AddChannels(GetAvailableChannels() | kShaderChannelMaskNormal);
         dynamic_array<uint32_t> triangles(kMemGeometryTemp);
         GetTriangles(triangles);
-        CalculateNormals(m_VertexData.GetPositions(), triangles.data(), (int)GetVertexCount(),
-                         (int)(triangles.size() / 3), m_VertexData.GetNormals());
+        // Without positions there are no faces: the normals are all zero.
+        StrideIterator<Vector3f> positions = m_VertexData.GetPositions();
+        const int triangleCount = positions.IsNull() ? 0 : (int)(triangles.size() / 3);
+        CalculateNormals(positions, triangles.data(), (int)GetVertexCount(), triangleCount, m_VertexData.GetNormals());
     }
     MarkChannelsChanged(kShaderChannelMaskNormal, false);
 }

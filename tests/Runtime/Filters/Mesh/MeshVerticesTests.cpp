@@ -171,6 +171,15 @@ TEST_F(MeshVerticesTest, RecalculatedNormalsAreSmoothAndUnit)
     EXPECT_EQ(Vector3f(0, 0, 1), mesh.GetVertexData().GetNormals()[1]);
 }
 
+TEST_F(MeshVerticesTest, NormalsOfAMeshWithoutPositionsAreZero)
+{
+    Mesh& mesh = NewQuad();
+    // Vertices that keep their count and triangles but lose the positions.
+    mesh.ResizeVertices(4, kShaderChannelMaskTexCoord0);
+    mesh.RecalculateNormals();
+    EXPECT_EQ(Vector3f(0, 0, 0), mesh.GetVertexData().GetNormals()[3]);
+}
+
 TEST_F(MeshVerticesTest, TransformedCopyScalesPositionsKeepsNormalsUnit)
 {
     Mesh& source = NewQuad();
