@@ -107,6 +107,27 @@ void CompleteUnitVector(float& x, float& y, float& z)
     x /= length;
     y /= length;
 }
+// Unit vectors from their packed x and y: z rebuilt, negative where the
+// vector's first sign (of signStride per vertex) is 0. The signs are left in
+// signs.
+template<class Vector>
+void UnpackUnitVectors(const PackedBitVectorFloat& packed, const PackedBitVectorInt& packedSigns, int signStride,
+                       uint32_t n, StrideIterator<Vector> out, dynamic_array<uint32_t>& signs)
+{
+    dynamic_array<Vector2f> xy((size_t)n, kMemGeometryTemp);
+    signs.resize_uninitialized((size_t)n * signStride);
+    packed.Unpack((float*)xy.data(), 2, sizeof(Vector2f));
+    packedSigns.Unpack(signs.data());
+    for (uint32_t v = 0; v < n; ++v)
+    {
+        Vector& vector = out[v];
+        vector.x = xy[v].x;
+        vector.y = xy[v].y;
+        CompleteUnitVector(vector.x, vector.y, vector.z);
+        if (signs[v * signStride] == 0)
+            vector.z = -vector.z;
+    }
+}
 } // namespace
 
 void CompressedMesh::Compress(Mesh& mesh, int level)
@@ -325,38 +346,16 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
 
     if (hasNormals)
     {
-        dynamic_array<Vector2f> xy((size_t)n, kMemGeometryTemp);
-        dynamic_array<uint32_t> signs((size_t)n, kMemGeometryTemp);
-        m_Normals.Unpack((float*)xy.data(), 2, sizeof(Vector2f));
-        m_NormalSigns.Unpack(signs.data());
-        StrideIterator<Vector3f> normals = data.GetNormals();
-        for (uint32_t v = 0; v < n; ++v)
-        {
-            Vector3f& normal = normals[v];
-            normal.x = xy[v].x;
-            normal.y = xy[v].y;
-            CompleteUnitVector(normal.x, normal.y, normal.z);
-            if (signs[v] == 0)
-                normal.z = -normal.z;
-        }
+        dynamic_array<uint32_t> signs(kMemGeometryTemp);
+        UnpackUnitVectors(m_Normals, m_NormalSigns, 1, n, data.GetNormals(), signs);
     }
     if (hasTangents)
     {
-        dynamic_array<Vector2f> xy((size_t)n, kMemGeometryTemp);
-        dynamic_array<uint32_t> signs((size_t)n * 2, kMemGeometryTemp);
-        m_Tangents.Unpack((float*)xy.data(), 2, sizeof(Vector2f));
-        m_TangentSigns.Unpack(signs.data());
+        dynamic_array<uint32_t> signs(kMemGeometryTemp);
         StrideIterator<Vector4f> tangents = data.GetTangents();
+        UnpackUnitVectors(m_Tangents, m_TangentSigns, 2, n, tangents, signs);
         for (uint32_t v = 0; v < n; ++v)
-        {
-            Vector4f& tangent = tangents[v];
-            tangent.x = xy[v].x;
-            tangent.y = xy[v].y;
-            CompleteUnitVector(tangent.x, tangent.y, tangent.z);
-            if (signs[v * 2] == 0)
-                tangent.z = -tangent.z;
-            tangent.w = signs[v * 2 + 1] == 1 ? 1.0f : -1.0f;
-        }
+            tangents[v].w = signs[v * 2 + 1] == 1 ? 1.0f : -1.0f;
     }
     if (m_Colors.m_NumItems != 0)
     {

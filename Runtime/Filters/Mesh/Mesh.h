@@ -245,10 +245,11 @@ private:
     AABB ComputeSubMeshBounds(int subMesh) const;
     void UpdateSubMeshVertexRange(int subMesh);
     void SendBoundsChanged();
-    // The start of every channel setter but the positions': releases the
-    // token; given values must be one per vertex (false, logged, otherwise)
-    // and their channel is added when missing.
-    bool PrepareChannelForSet(int channel, bool given, uint32_t count);
+    // Every channel setter but the positions': given values must be one per
+    // vertex (refused, logged, otherwise) and their channel is added when
+    // missing; each is stored as convert(value).
+    template<class Channel, class Source, class Convert>
+    void SetChannelValues(int channel, const Source* values, uint32_t count, Convert convert);
     // The largest index in the index buffer, -1 without indices.
     int GetMaxIndex() const;
 

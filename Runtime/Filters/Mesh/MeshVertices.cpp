@@ -29,6 +29,12 @@ void FillChannel(StrideIterator<T> channel, uint32_t first, uint32_t count, cons
 }
 
 template<class T>
+T Unchanged(const T& value)
+{
+    return value;
+}
+
+template<class T>
 void CopyFromChannel(StrideIterator<T> source, T* destination, uint32_t count)
 {
     if (source.IsNull())
@@ -38,20 +44,28 @@ void CopyFromChannel(StrideIterator<T> source, T* destination, uint32_t count)
 }
 } // namespace
 
-bool Mesh::PrepareChannelForSet(int channel, bool given, uint32_t count)
+template<class Channel, class Source, class Convert>
+void Mesh::SetChannelValues(int channel, const Source* values, uint32_t count, Convert convert)
 {
     ReleaseSkinningToken();
-    if (!given)
-        return true;
-    if (count != GetVertexCount())
+    // A null array or count 0 leaves the channel alone, but still counts as
+    // a change.
+    const bool given = values != nullptr && count != 0;
+    if (given && count != GetVertexCount())
     {
         ErrorString(FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the "
                                  "Mesh.vertices array.",
                                  kChannelScriptNames[channel]));
-        return false;
+        return;
     }
-    AddChannels(GetAvailableChannels() | (1u << channel));
-    return true;
+    if (given)
+    {
+        AddChannels(GetAvailableChannels() | (1u << channel));
+        StrideIterator<Channel> destination = m_VertexData.MakeStrideIterator<Channel>((ShaderChannel)channel);
+        for (uint32_t v = 0; v < count; ++v)
+            destination[v] = convert(values[v]);
+    }
+    MarkChannelsChanged(1u << channel, false);
 }
 
 void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
@@ -92,64 +106,33 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
 
 void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
 {
-    const bool given = normals != nullptr && count != 0;
-    if (!PrepareChannelForSet(kShaderChannelNormal, given, count))
-        return;
-    if (given)
-        CopyIntoChannel(m_VertexData.GetNormals(), normals, count);
-    MarkChannelsChanged(kShaderChannelMaskNormal, false);
+    SetChannelValues<Vector3f>(kShaderChannelNormal, normals, count, Unchanged<Vector3f>);
 }
 
 void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
 {
-    const bool given = tangents != nullptr && count != 0;
-    if (!PrepareChannelForSet(kShaderChannelTangent, given, count))
-        return;
-    if (given)
-        CopyIntoChannel(m_VertexData.GetTangents(), tangents, count);
-    MarkChannelsChanged(kShaderChannelMaskTangent, false);
+    SetChannelValues<Vector4f>(kShaderChannelTangent, tangents, count, Unchanged<Vector4f>);
 }
 
 void Mesh::SetUV(int set, const Vector2f* uvs, uint32_t count)
 {
     const int channel = set == 0 ? kShaderChannelTexCoord0 : kShaderChannelTexCoord1;
-    const bool given = uvs != nullptr && count != 0;
-    if (!PrepareChannelForSet(channel, given, count))
-        return;
-    if (given)
-        CopyIntoChannel(m_VertexData.GetUVs(set == 0 ? 0 : 1), uvs, count);
-    MarkChannelsChanged(1u << channel, false);
+    SetChannelValues<Vector2f>(channel, uvs, count, Unchanged<Vector2f>);
 }
 
 void Mesh::SetColors(const ColorRGBA32* colors, uint32_t count)
 {
-    const bool given = colors != nullptr && count != 0;
-    if (!PrepareChannelForSet(kShaderChannelColor, given, count))
-        return;
-    if (given)
-    {
-        StrideIterator<ColorRGBA32> destination = m_VertexData.GetColors();
-        for (uint32_t v = 0; v < count; ++v)
-            destination[v] = m_ColorsInDeviceOrder ? ToDeviceColorOrder(colors[v]) : colors[v];
-    }
-    MarkChannelsChanged(kShaderChannelMaskColor, false);
+    SetChannelValues<ColorRGBA32>(kShaderChannelColor, colors, count, [this](const ColorRGBA32& color) {
+        return m_ColorsInDeviceOrder ? ToDeviceColorOrder(color) : color;
+    });
 }
 
 void Mesh::SetColorsFloat(const ColorRGBAf* colors, uint32_t count)
 {
-    const bool given = colors != nullptr && count != 0;
-    if (!PrepareChannelForSet(kShaderChannelColor, given, count))
-        return;
-    if (given)
-    {
-        StrideIterator<ColorRGBA32> destination = m_VertexData.GetColors();
-        for (uint32_t v = 0; v < count; ++v)
-        {
-            ColorRGBA32 color(colors[v]);
-            destination[v] = m_ColorsInDeviceOrder ? ToDeviceColorOrder(color) : color;
-        }
-    }
-    MarkChannelsChanged(kShaderChannelMaskColor, false);
+    SetChannelValues<ColorRGBA32>(kShaderChannelColor, colors, count, [this](const ColorRGBAf& value) {
+        const ColorRGBA32 color(value);
+        return m_ColorsInDeviceOrder ? ToDeviceColorOrder(color) : color;
+    });
 }
 
 void Mesh::GetVertices(Vector3f* out) const

@@ -84,14 +84,22 @@ UploadScene& Scene()
     return scene;
 }
 
-void ChangedBaseline(benchmark::State& state)
+// The scene, or null with the benchmark skipped when there is no context.
+UploadScene* ReadyScene(benchmark::State& state)
 {
     UploadScene& scene = Scene();
-    if (!scene.ready)
-    {
-        state.SkipWithError("no OpenGL ES 2.0 context");
+    if (scene.ready)
+        return &scene;
+    state.SkipWithError("no OpenGL ES 2.0 context");
+    return nullptr;
+}
+
+void ChangedBaseline(benchmark::State& state)
+{
+    UploadScene* ready = ReadyScene(state);
+    if (ready == nullptr)
         return;
-    }
+    UploadScene& scene = *ready;
     for (auto _ : state)
     {
         glBindBuffer(GL_ARRAY_BUFFER, scene.rawBuffer);
@@ -103,12 +111,10 @@ void ChangedBaseline(benchmark::State& state)
 
 void ChangedThroughMesh(benchmark::State& state)
 {
-    UploadScene& scene = Scene();
-    if (!scene.ready)
-    {
-        state.SkipWithError("no OpenGL ES 2.0 context");
+    UploadScene* ready = ReadyScene(state);
+    if (ready == nullptr)
         return;
-    }
+    UploadScene& scene = *ready;
     uint32_t missing = 0;
     for (auto _ : state)
     {
@@ -120,12 +126,10 @@ void ChangedThroughMesh(benchmark::State& state)
 
 void UnchangedBaseline(benchmark::State& state)
 {
-    UploadScene& scene = Scene();
-    if (!scene.ready)
-    {
-        state.SkipWithError("no OpenGL ES 2.0 context");
+    UploadScene* ready = ReadyScene(state);
+    if (ready == nullptr)
         return;
-    }
+    UploadScene& scene = *ready;
     uint32_t missing = 0;
     VBO* vbo = scene.mesh->GetSharedVBO(kChannels, missing);
     for (auto _ : state)
@@ -134,12 +138,10 @@ void UnchangedBaseline(benchmark::State& state)
 
 void UnchangedThroughMesh(benchmark::State& state)
 {
-    UploadScene& scene = Scene();
-    if (!scene.ready)
-    {
-        state.SkipWithError("no OpenGL ES 2.0 context");
+    UploadScene* ready = ReadyScene(state);
+    if (ready == nullptr)
         return;
-    }
+    UploadScene& scene = *ready;
     uint32_t missing = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(scene.mesh->GetSharedVBO(kShaderChannelMaskVertex | kShaderChannelMaskNormal, missing));
