@@ -18,12 +18,9 @@ class ComponentScriptingHostTest : public ScriptTest
 
 TEST_F(ComponentScriptingHostTest, AddingRefusesEachUnusableScriptTypeWithItsMessage)
 {
-    MonoScript& missing = *static_cast<MonoScript*>(Object::CreateByClassID(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault));
-    missing.SetName("Missing");
-    missing.SetClassIdentity("ScriptFixtures", "NoSuchClass", "OrrexScriptFixtures.dll");
+    MonoScript& missing = NewUnresolvedScript("Missing", "ScriptFixtures", "NoSuchClass");
     missing.PostLoad(0);
-    MonoScript& unresolved = *static_cast<MonoScript*>(Object::CreateByClassID(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault));
-    unresolved.SetName("Unresolved");
+    MonoScript& unresolved = NewUnresolvedScript("Unresolved", "ScriptFixtures", "StartVoid");
     struct Case
     {
         MonoScript* script;
@@ -48,8 +45,6 @@ TEST_F(ComponentScriptingHostTest, AddingRefusesEachUnusableScriptTypeWithItsMes
         EXPECT_EQ(AddComponent(gameObject, ClassID::MonoBehaviour, c.script, &error), nullptr);
         EXPECT_EQ(error, c.error);
     }
-    Object::DestroyLocked(&missing);
-    Object::DestroyLocked(&unresolved);
 }
 
 TEST_F(ComponentScriptingHostTest, ScriptComponentsAreFoundAndNamedByTheirScriptClass)

@@ -340,12 +340,9 @@ TEST_F(MessageWalkTest, AComponentAddedByAReceiverIsServedAfterTheOthersInTheSam
 
 TEST_F(MonoBehaviourTest, AnUnusableScriptLeavesTheBehaviourWithoutInstanceAndOneWarning)
 {
-    MonoScript& missing = *static_cast<MonoScript*>(Object::CreateByClassID(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault));
-    missing.SetName("Missing");
-    missing.SetClassIdentity("ScriptFixtures", "NoSuchClass", "OrrexScriptFixtures.dll");
+    MonoScript& missing = NewUnresolvedScript("Missing", "ScriptFixtures", "NoSuchClass");
     missing.PostLoad(0);
-    MonoScript& unresolved = *static_cast<MonoScript*>(Object::CreateByClassID(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault));
-    unresolved.SetClassIdentity("ScriptFixtures", "StartVoid", "OrrexScriptFixtures.dll");
+    MonoScript& unresolved = NewUnresolvedScript("Unresolved", "ScriptFixtures", "StartVoid");
     ScriptFor("PlainClass").SetName("Plain");
     struct WarningCase
     {
@@ -377,8 +374,6 @@ TEST_F(MonoBehaviourTest, AnUnusableScriptLeavesTheBehaviourWithoutInstanceAndOn
         EXPECT_EQ(behaviour.GetSupportedMessages(), 0u);
         Object::DestroyLocked(&behaviour);
     }
-    Object::DestroyLocked(&missing);
-    Object::DestroyLocked(&unresolved);
 }
 
 TEST_F(MonoBehaviourTest, AThrowingConstructorIsLoggedAndTheInstanceStaysBound)

@@ -29,14 +29,6 @@ std::string MethodNameAt(const MonoScript& script, int slot)
     return method != nullptr ? mono_method_get_name(method) : "";
 }
 
-MonoScript* NewUnresolvedScript(const char* nameSpace, const char* className)
-{
-    MonoScript* script =
-        static_cast<MonoScript*>(Object::CreateByClassID(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault));
-    script->SetClassIdentity(nameSpace, className, "OrrexScriptFixtures.dll");
-    return script;
-}
-
 class MonoScriptTest : public ScriptTest
 {
 };
@@ -155,7 +147,7 @@ TEST_F(MonoScriptTest, ResolutionClassifiesTheClass)
     for (const TypeCase& c : cases)
     {
         SCOPED_TRACE(c.className);
-        MonoScript* script = NewUnresolvedScript("ScriptFixtures", c.className);
+        MonoScript* script = &NewUnresolvedScript(c.className, "ScriptFixtures", c.className);
         EXPECT_EQ(script->GetScriptType(), kScriptTypeNotInitialized);
         script->PostLoad(0);
         EXPECT_EQ(script->GetScriptType(), c.type);
@@ -166,7 +158,7 @@ TEST_F(MonoScriptTest, ResolutionClassifiesTheClass)
         Object::DestroyLocked(script);
     }
     // Mode bit 1 leaves the class unresolved.
-    MonoScript* skipped = NewUnresolvedScript("ScriptFixtures", "StartVoid");
+    MonoScript* skipped = &NewUnresolvedScript("StartVoid", "ScriptFixtures", "StartVoid");
     skipped->PostLoad(2);
     EXPECT_EQ(skipped->GetScriptType(), kScriptTypeNotInitialized);
     Object::DestroyLocked(skipped);
@@ -201,8 +193,7 @@ TEST_F(MonoScriptTest, ARunTimeScriptNamesItsAssemblyByDisplayNameAndJoinsTheScr
 
 TEST_F(MonoScriptTest, TheStoredFormIsTheNamedObjectFieldsThenTheSixScriptFields)
 {
-    MonoScript* script = NewUnresolvedScript("Game", "Mover");
-    script->SetName("Mover");
+    MonoScript* script = &NewUnresolvedScript("Mover", "Game", "Mover");
     script->SetExecutionOrder(-20);
     std::vector<uint8_t> expected;
     AppendString(expected, "Mover");
@@ -220,7 +211,7 @@ TEST_F(MonoScriptTest, TheStoredFormIsTheNamedObjectFieldsThenTheSixScriptFields
                                         "m_IsEditorScript bool 1"}));
 
     // Read back into a fresh script, which resolves nothing until it is post-loaded.
-    MonoScript* copy = NewUnresolvedScript("", "");
+    MonoScript* copy = &NewUnresolvedScript("", "", "");
     expected[expected.size() - 1] = 1;
     ASSERT_TRUE(ReadObjectBytes(*copy, expected));
     EXPECT_EQ(copy->GetScriptClassName(), "Mover");

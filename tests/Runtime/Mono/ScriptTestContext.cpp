@@ -268,6 +268,15 @@ MonoScript& ScriptFor(const char* className)
     return *script;
 }
 
+MonoScript& NewUnresolvedScript(const char* scriptName, const char* nameSpace, const char* className)
+{
+    MonoScript& script =
+        *static_cast<MonoScript*>(Object::CreateByClassID(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault));
+    script.SetName(scriptName);
+    script.SetClassIdentity(nameSpace, className, "OrrexScriptFixtures.dll");
+    return script;
+}
+
 GameObject& NewGameObject(const char* name, bool active)
 {
     const char* const components[] = {"Transform", nullptr};

@@ -41,6 +41,9 @@ AsyncOperation*& PendingOperation();
 MonoClass* FixtureClass(const char* name);
 // A run-time script of the fixture class, made once per test.
 MonoScript& ScriptFor(const char* className);
+// A script asset naming a class of the fixture assembly, not post-loaded
+// (its class unresolved); destroyed with the test.
+MonoScript& NewUnresolvedScript(const char* scriptName, const char* nameSpace, const char* className);
 // An active (or inactive) game object with a Transform.
 Orrex::GameObject& NewGameObject(const char* name, bool active = true);
 // AddComponent of the fixture script; a refusal fails the test.
