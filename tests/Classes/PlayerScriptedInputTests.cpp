@@ -11,6 +11,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
@@ -126,7 +127,7 @@ RunningPlayer& Player()
     PlayerOptions options;
     EXPECT_TRUE(ParsePlayerOptions(int(argv.size()), argv.data(), ORREX_SAMPLE_BUNDLE_DIR, &options));
     running->host.reset(new AppController(options));
-    running->host->DidFinishLaunching(int(argv.size()), argv.data());
+    running->host->DidFinishLaunching(int(argv.size()), argv.data(), ApplicationLaunchOptions());
     // The first level loads 0.1 s after launch and the display link starts
     // with two frames; the recorder joins right after.
     GetMainRunLoop().PerformAfterDelay(0.1, &AddRecorder, running);
@@ -159,7 +160,7 @@ TEST(PlayerScriptedInput, AKeyIsDownHeldAndUpInExactlyTheFramesTheFileGives)
     EXPECT_EQ(expected, std::vector<KeyFrame>(frames.begin(), frames.begin() + expected.size()));
 }
 
-TEST(PlayerScriptedInput, AnInactiveApplicationRunsNoFramesUntilItIsActiveAgain)
+TEST(PlayerScriptedInput, AnInactiveApplicationRunsNoInputOrPlayerLoopUntilItIsActiveAgain)
 {
     RunningPlayer& player = Player();
     ASSERT_NE(nullptr, player.recorder);
@@ -168,16 +169,20 @@ TEST(PlayerScriptedInput, AnInactiveApplicationRunsNoFramesUntilItIsActiveAgain)
     player.host->WillResignActive();
     EXPECT_EQ(kPlayerPaused, GetPlayerPause());
     const int pausedAt = player.host->GetFrameCount();
+    const int loops = GetPlayerFrameCount();
     const size_t updates = player.recorder->frames.size();
-    ServeRunLoop(0.05);
-    EXPECT_EQ(pausedAt, player.host->GetFrameCount());
-    EXPECT_EQ(updates, player.recorder->frames.size()) << "no script update while paused";
+    RunUntilFrame(player, pausedAt + 5);
+    EXPECT_GE(player.host->GetFrameCount(), pausedAt + 5) << "Repaints go on while inactive";
+    EXPECT_EQ(loops, GetPlayerFrameCount()) << "no PlayerLoop while inactive";
+    EXPECT_EQ(updates, player.recorder->frames.size()) << "no script update while inactive";
 
     player.host->DidBecomeActive();
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
-    RunUntilFrame(player, pausedAt + 2);
+    const int activeAt = player.host->GetFrameCount();
+    RunUntilFrame(player, activeAt + 1);
     ASSERT_GT(player.recorder->frames.size(), updates);
-    EXPECT_EQ(pausedAt, player.recorder->frames[updates].frame) << "frames resume where they stopped";
+    EXPECT_EQ(activeAt, player.recorder->frames[updates].frame) << "the first frame after becoming active runs";
+    EXPECT_GT(GetPlayerFrameCount(), loops);
 }
 
 // The quit ends the process, so it runs in a child of its own.
