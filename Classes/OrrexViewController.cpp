@@ -119,21 +119,6 @@ void OrrexViewController::DidRotateFromInterfaceOrientation(int fromOrientation)
     NSNotificationCenter::DefaultCenter().PostNotification(kOrrexViewDidRotate, this);
 }
 
-bool OrrexViewController_preIOS6::ShouldAutorotateToInterfaceOrientation(int orientation)
-{
-    return HostShouldAutorotateToInterfaceOrientation(orientation);
-}
-
-bool OrrexViewController_IOS6::ShouldAutorotate()
-{
-    return HostShouldAutorotate();
-}
-
-uint32_t OrrexViewController_IOS6::SupportedInterfaceOrientations()
-{
-    return HostSupportedInterfaceOrientations();
-}
-
 void OrrexVideoViewController::WillRotateToInterfaceOrientation(int orientation, double)
 {
     m_TargetOrient = OrientationFromInterface(orientation, nullptr);
@@ -142,21 +127,6 @@ void OrrexVideoViewController::WillRotateToInterfaceOrientation(int orientation,
 void OrrexVideoViewController::DidRotateFromInterfaceOrientation(int)
 {
     GetHostState().pendingMovieOrientation = m_TargetOrient;
-}
-
-bool OrrexVideoViewController_preIOS6::ShouldAutorotateToInterfaceOrientation(int orientation)
-{
-    return HostShouldAutorotateToInterfaceOrientation(orientation);
-}
-
-bool OrrexVideoViewController_IOS6::ShouldAutorotate()
-{
-    return HostShouldAutorotate();
-}
-
-uint32_t OrrexVideoViewController_IOS6::SupportedInterfaceOrientations()
-{
-    return HostSupportedInterfaceOrientations();
 }
 
 UIViewController* GetRootViewController()

@@ -31,17 +31,31 @@ public:
     void DidRotateFromInterfaceOrientation(int fromOrientation) override;
 };
 
-class OrrexViewController_preIOS6 : public OrrexViewController
+// The rotation answers of each family, for the main and the movie controller.
+template<class Controller>
+class PreIOS6Rotation : public Controller
 {
 public:
-    bool ShouldAutorotateToInterfaceOrientation(int orientation) override;
+    bool ShouldAutorotateToInterfaceOrientation(int orientation) override
+    {
+        return HostShouldAutorotateToInterfaceOrientation(orientation);
+    }
 };
 
-class OrrexViewController_IOS6 : public OrrexViewController
+template<class Controller>
+class IOS6Rotation : public Controller
 {
 public:
-    bool ShouldAutorotate() override;
-    uint32_t SupportedInterfaceOrientations() override;
+    bool ShouldAutorotate() override { return HostShouldAutorotate(); }
+    uint32_t SupportedInterfaceOrientations() override { return HostSupportedInterfaceOrientations(); }
+};
+
+class OrrexViewController_preIOS6 : public PreIOS6Rotation<OrrexViewController>
+{
+};
+
+class OrrexViewController_IOS6 : public IOS6Rotation<OrrexViewController>
+{
 };
 
 // The full-screen movie's controller: remembers where it rotates to and
@@ -57,17 +71,12 @@ private:
     int m_TargetOrient = 0;
 };
 
-class OrrexVideoViewController_preIOS6 : public OrrexVideoViewController
+class OrrexVideoViewController_preIOS6 : public PreIOS6Rotation<OrrexVideoViewController>
 {
-public:
-    bool ShouldAutorotateToInterfaceOrientation(int orientation) override;
 };
 
-class OrrexVideoViewController_IOS6 : public OrrexVideoViewController
+class OrrexVideoViewController_IOS6 : public IOS6Rotation<OrrexVideoViewController>
 {
-public:
-    bool ShouldAutorotate() override;
-    uint32_t SupportedInterfaceOrientations() override;
 };
 
 // The window's root view controller made at start-up, or null before.

@@ -53,6 +53,17 @@ bool BuildDescription(const std::string& json, const std::string& outDir)
     return std::system(command.c_str()) == 0;
 }
 
+// The player on a bundle whose mainData holds only the objects given (a JSON
+// list of the data builder's objects).
+ProcessResult RunOnMainData(const std::string& objects)
+{
+    TemporaryFolder bundle;
+    std::filesystem::create_directories(bundle / "Data");
+    EXPECT_TRUE(BuildDescription("{\"files\": [{\"name\": \"mainData\", \"objects\": [" + objects + "]}]}",
+                                 bundle / "Data"));
+    return RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+}
+
 TEST(PlayerProcess, PlaysTheSampleBundleAndQuitsAfterTheFrameLimit)
 {
     const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic);
@@ -78,14 +89,9 @@ TEST(PlayerProcess, WithoutMainDataStartUpFailsWithStatusOne)
 
 TEST(PlayerProcess, MainDataWithoutTheRenderManagerCannotBePreloaded)
 {
-    TemporaryFolder bundle;
-    std::filesystem::create_directories(bundle / "Data");
-    ASSERT_TRUE(BuildDescription("{\"files\": [{\"name\": \"mainData\", \"objects\": ["
-                                 "{\"class\": \"PlayerSettings\", \"localID\": 1},"
-                                 "{\"class\": \"InputManager\", \"localID\": 2},"
-                                 "{\"class\": \"BuildSettings\", \"localID\": 12}]}]}",
-                                 bundle / "Data"));
-    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    const ProcessResult result = RunOnMainData("{\"class\": \"PlayerSettings\", \"localID\": 1},"
+                                               "{\"class\": \"InputManager\", \"localID\": 2},"
+                                               "{\"class\": \"BuildSettings\", \"localID\": 12}");
     EXPECT_EQ(1, result.status) << result.output;
     EXPECT_NE(std::string::npos, result.output.find("PlayerInitEngineNoGraphics settings: Could not preload global "
                                                     "game manager #6\n   engine intialization failed\n"))
@@ -163,17 +169,12 @@ TEST(PlayerProcess, EachStartupFailurePrintsItsLineAndExitsWithStatusOne)
     EXPECT_EQ(std::string::npos, device.output.find("Creating OpenGLES2.0 graphics device")) << device.output;
 
     // The engine's graphics: a global manager of the wrong class in slot 7.
-    TemporaryFolder bundle;
-    std::filesystem::create_directories(bundle / "Data");
-    ASSERT_TRUE(BuildDescription("{\"files\": [{\"name\": \"mainData\", \"objects\": ["
-                                 "{\"class\": \"PlayerSettings\", \"localID\": 1},"
-                                 "{\"class\": \"InputManager\", \"localID\": 2},"
-                                 "{\"class\": \"RenderManager\", \"localID\": 7},"
-                                 "{\"class\": \"TagManager\", \"localID\": 8},"
-                                 "{\"class\": \"BuildSettings\", \"localID\": 12},"
-                                 "{\"class\": \"QualitySettings\", \"localID\": 14}]}]}",
-                                 bundle / "Data"));
-    const ProcessResult graphics = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    const ProcessResult graphics = RunOnMainData("{\"class\": \"PlayerSettings\", \"localID\": 1},"
+                                                 "{\"class\": \"InputManager\", \"localID\": 2},"
+                                                 "{\"class\": \"RenderManager\", \"localID\": 7},"
+                                                 "{\"class\": \"TagManager\", \"localID\": 8},"
+                                                 "{\"class\": \"BuildSettings\", \"localID\": 12},"
+                                                 "{\"class\": \"QualitySettings\", \"localID\": 14}");
     EXPECT_EQ(1, graphics.status) << graphics.output;
     EXPECT_NE(std::string::npos, graphics.output.find("Could not load global game manager #7\n\n   gfx intialization "
                                                       "failed\n"))
