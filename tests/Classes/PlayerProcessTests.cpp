@@ -20,12 +20,13 @@ struct ProcessResult
     std::string output;
 };
 
-// environment: variable assignments the player runs with ("DISPLAY=:98").
-ProcessResult RunPlayer(const std::string& arguments, const std::string& environment = std::string())
+// prefix: what the shell runs the player with or after ("DISPLAY=:98",
+// "cd FOLDER &&").
+ProcessResult RunPlayer(const std::string& arguments, const std::string& prefix = std::string())
 {
     ProcessResult result;
     const std::string command =
-        environment + (environment.empty() ? "'" : " '") + ORREX_PLAYER_PATH + "' " + arguments + " 2>&1 </dev/null";
+        prefix + (prefix.empty() ? "'" : " '") + ORREX_PLAYER_PATH + "' " + arguments + " 2>&1 </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return result;
@@ -225,8 +226,10 @@ TEST(PlayerProcess, LifeCycleEventsFromTheInputFilePrintTheirLinesAndTermination
     std::ofstream(folder / "app.txt") << "frame 3\napp resign\nframe 4\napp background\nframe 6\napp foreground\n"
                                          "frame 7\napp active\nframe 9\napp memory-warning\nframe 12\napp terminate\n";
     const std::string shot = folder / "late.png";
-    const ProcessResult result = RunPlayer("--bundle '" + SampleBundle() + "' --frame-time 0.02 --frames 200 --input '" +
-                                           folder.Path() + "/app.txt' --screenshot 13:'" + shot + "'");
+    // The input file's path is the working directory's, not the bundle's.
+    const ProcessResult result = RunPlayer("--bundle '" + SampleBundle() +
+                                               "' --frame-time 0.02 --frames 200 --input app.txt --screenshot 13:late.png",
+                                           "cd '" + folder.Path() + "' &&");
     EXPECT_EQ(0, result.status) << result.output;
     const char* const lines[] = {"-> applicationWillResignActive()\n",  "-> applicationDidEnterBackground()\n",
                                  "-> applicationWillEnterForeground()\n", "-> applicationDidBecomeActive()\n",
