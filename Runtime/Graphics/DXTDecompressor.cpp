@@ -19,7 +19,17 @@ void Expand565(uint16_t packed, int rgb[3])
     rgb[2] = (b << 3) | (b >> 2);
 }
 
-// The colour half of a block; fourColours forces the four-colour mode (DXT3, DXT5).
+// c0 + (c1 - c0) * weight / 256, rounded down.
+int Lerp256(int c0, int c1, int weight)
+{
+    const int scaled = (c1 - c0) * weight;
+    return c0 + (scaled >= 0 ? scaled / 256 : -((-scaled + 255) / 256));
+}
+
+// The colour half of a block; fourColours forces the four-colour mode (DXT3,
+// DXT5). The thirds are weights of 85 and 170 out of 256 and the midpoint
+// rounds up: the arithmetic of the GL driver these reads are checked against
+// (TextureUploadGLES20Tests, DXTTexelReadsMatchTheDriversDecode).
 void DecodeColours(const uint8_t* block, bool fourColours, uint8_t rgba[64])
 {
     const uint16_t packed0 = ReadShort(block);
@@ -32,15 +42,15 @@ void DecodeColours(const uint8_t* block, bool fourColours, uint8_t rgba[64])
     {
         for (int k = 0; k < 3; ++k)
         {
-            c[2][k] = (2 * c[0][k] + c[1][k]) / 3;
-            c[3][k] = (c[0][k] + 2 * c[1][k]) / 3;
+            c[2][k] = Lerp256(c[0][k], c[1][k], 85);
+            c[3][k] = Lerp256(c[0][k], c[1][k], 170);
         }
     }
     else
     {
         for (int k = 0; k < 3; ++k)
         {
-            c[2][k] = (c[0][k] + c[1][k]) / 2;
+            c[2][k] = (c[0][k] + c[1][k] + 1) / 2;
             c[3][k] = 0;
         }
         c[3][3] = 0;
@@ -64,6 +74,8 @@ void DecodeExplicitAlpha(const uint8_t* block, uint8_t rgba[64])
     }
 }
 
+// Codes 2 to 7 lie between the two alphas at weights of (code - 1) * 255 / 7
+// (or / 5 with the alphas in rising order) out of 256.
 void DecodeInterpolatedAlpha(const uint8_t* block, uint8_t rgba[64])
 {
     const int alpha0 = block[0];
@@ -80,9 +92,9 @@ void DecodeInterpolatedAlpha(const uint8_t* block, uint8_t rgba[64])
         else if (code == 1)
             alpha = alpha1;
         else if (alpha0 > alpha1)
-            alpha = (alpha0 * (8 - code) + alpha1 * (code - 1)) / 7;
+            alpha = Lerp256(alpha0, alpha1, (code - 1) * 255 / 7);
         else if (code < 6)
-            alpha = (alpha0 * (6 - code) + alpha1 * (code - 1)) / 5;
+            alpha = Lerp256(alpha0, alpha1, (code - 1) * 255 / 5);
         else
             alpha = code == 6 ? 0 : 255;
         rgba[texel * 4 + 3] = uint8_t(alpha);

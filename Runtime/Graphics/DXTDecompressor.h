@@ -1,8 +1,8 @@
 #pragma once
 // Our decoder of S3TC blocks (DXT1, DXT3, DXT5) into 32-bit pixels, for
 // texel, rectangle and bilinear reads of DXT images. Colours widen from
-// 5-6-5 by bit replication and interpolate on the widened bytes with
-// truncating division, the decode GL drivers use. Any thread.
+// 5-6-5 by bit replication and interpolate on the widened bytes, giving the
+// colours Mesa's driver draws for the same blocks. Any thread.
 
 #include "Runtime/Graphics/TextureFormat.h"
 

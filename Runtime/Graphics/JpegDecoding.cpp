@@ -119,7 +119,9 @@ void JpegMemorySource::Attach(jpeg_decompress_struct* info, const uint8_t* bytes
 bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compress,
                          uint8_t** temporary)
 {
-    if (bytes == nullptr || byteCount == 0)
+    // Bytes that do not start like a JPEG file are left to the other loaders
+    // without libjpeg's complaint.
+    if (bytes == nullptr || byteCount < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return false;
     jpeg_decompress_struct info;
     ErrorManager errors;

@@ -84,15 +84,17 @@ TEST(ImageTexelAccess, TexelReadsReorderEachFormatToRGBA)
 
 TEST(ImageTexelAccess, DXTBlocksDecodeTheirPalettes)
 {
-    // Red and blue, four-colour mode: indices 0, 1, 2, 3 in every row.
+    // Red and blue, four-colour mode: indices 0, 1, 2, 3 in every row. The
+    // thirds are 85 and 170 of 256 along the way (rounded down), the
+    // midpoint of the three-colour mode rounds up.
     const std::vector<uint8_t> fourColours = DXT1Block(0xF800, 0x001F, 0xE4E4E4E4);
     EXPECT_EQ(ColorRGBA32(255, 0, 0, 255), DecodedTexel(kTexFormatDXT1, fourColours, 0));
     EXPECT_EQ(ColorRGBA32(0, 0, 255, 255), DecodedTexel(kTexFormatDXT1, fourColours, 1));
-    EXPECT_EQ(ColorRGBA32(170, 0, 85, 255), DecodedTexel(kTexFormatDXT1, fourColours, 2));
-    EXPECT_EQ(ColorRGBA32(85, 0, 170, 255), DecodedTexel(kTexFormatDXT1, fourColours, 15));
+    EXPECT_EQ(ColorRGBA32(170, 0, 84, 255), DecodedTexel(kTexFormatDXT1, fourColours, 2));
+    EXPECT_EQ(ColorRGBA32(85, 0, 169, 255), DecodedTexel(kTexFormatDXT1, fourColours, 15));
     // Colour 0 not above colour 1: a midpoint and transparent black.
     const std::vector<uint8_t> threeColours = DXT1Block(0x001F, 0xF800, 0xE4E4E4E4);
-    EXPECT_EQ(ColorRGBA32(127, 0, 127, 255), DecodedTexel(kTexFormatDXT1, threeColours, 2));
+    EXPECT_EQ(ColorRGBA32(128, 0, 128, 255), DecodedTexel(kTexFormatDXT1, threeColours, 2));
     EXPECT_EQ(ColorRGBA32(0, 0, 0, 0), DecodedTexel(kTexFormatDXT1, threeColours, 3));
 
     // DXT3: explicit 4-bit alpha, texel i in nibble i; the colour half always has four colours.
@@ -102,9 +104,10 @@ TEST(ImageTexelAccess, DXTBlocksDecodeTheirPalettes)
     dxt3.insert(dxt3.end(), colours.begin(), colours.end());
     EXPECT_EQ(ColorRGBA32(0, 0, 255, 255), DecodedTexel(kTexFormatDXT3, dxt3, 0));
     EXPECT_EQ(ColorRGBA32(255, 0, 0, 0x22), DecodedTexel(kTexFormatDXT3, dxt3, 1));
-    EXPECT_EQ(ColorRGBA32(85, 0, 170, 0), DecodedTexel(kTexFormatDXT3, dxt3, 2));
+    EXPECT_EQ(ColorRGBA32(84, 0, 170, 0), DecodedTexel(kTexFormatDXT3, dxt3, 2));
 
-    // DXT5: interpolated alpha, 3-bit codes; texels 0 to 7 take codes 0 to 7.
+    // DXT5: interpolated alpha, 3-bit codes; texels 0 to 7 take codes 0 to 7,
+    // at weights of (code - 1) * 255 / 7 of 256.
     std::vector<uint8_t> dxt5(8, 0);
     dxt5[0] = 255;
     dxt5[1] = 0;
@@ -114,13 +117,13 @@ TEST(ImageTexelAccess, DXTBlocksDecodeTheirPalettes)
     for (int i = 0; i < 6; ++i)
         dxt5[2 + i] = uint8_t(codes >> (8 * i));
     dxt5.insert(dxt5.end(), colours.begin(), colours.end());
-    const int eightAlphas[8] = {255, 0, 218, 182, 145, 109, 72, 36};
+    const int eightAlphas[8] = {255, 0, 219, 183, 146, 110, 73, 37};
     for (int texel = 0; texel < 8; ++texel)
         EXPECT_EQ(eightAlphas[texel], DecodedTexel(kTexFormatDXT5, dxt5, texel).a) << texel;
     // Alpha 0 not above alpha 1: six values, then 0 and 255.
     dxt5[0] = 0;
     dxt5[1] = 255;
-    const int sixAlphas[8] = {0, 255, 51, 102, 153, 204, 0, 255};
+    const int sixAlphas[8] = {0, 255, 50, 101, 152, 203, 0, 255};
     for (int texel = 0; texel < 8; ++texel)
         EXPECT_EQ(sixAlphas[texel], DecodedTexel(kTexFormatDXT5, dxt5, texel).a) << texel;
 }
@@ -191,7 +194,7 @@ TEST(ImageTexelAccess, BilinearSamplesWithoutHalfTexelOffset)
     const std::vector<uint8_t> block = DXT1Block(0xF800, 0x001F, 0xE4E4E4E4);
     EXPECT_TRUE(ColorNear(ColorRGBAf(0.5f, 0, 0.5f, 1),
                           SampleImageBilinear(block.data(), 4, 4, kTexFormatDXT1, kClamp, 0.125f, 0)));
-    EXPECT_TRUE(ColorNear(ColorRGBAf(85.0f / 255, 0, 170.0f / 255, 1),
+    EXPECT_TRUE(ColorNear(ColorRGBAf(85.0f / 255, 0, 169.0f / 255, 1),
                           SampleImageBilinear(block.data(), 4, 4, kTexFormatDXT1, kClamp, 0.875f, 0.875f)));
 }
 

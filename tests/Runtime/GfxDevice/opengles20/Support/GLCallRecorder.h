@@ -9,7 +9,10 @@
 // glStencilOp, glStencilOpSeparate, glStencilMask, glCullFace,
 // glPolygonOffset, glFrontFace, glUseProgram, glActiveTexture, glBindTexture,
 // glViewport, glScissor, glClear, glDrawArrays, glDrawElements, glUniform1fv
-// to glUniform4fv, glUniformMatrix3fv, glUniformMatrix4fv.
+// to glUniform4fv, glUniformMatrix3fv, glUniformMatrix4fv, glTexImage2D
+// (target, level, internal format, width, height, format, type),
+// glCompressedTexImage2D (target, level, internal format, width, height,
+// byte size), glTexParameteri.
 
 #include <string>
 #include <vector>
