@@ -290,6 +290,13 @@ void CopyCompressedBlocks(TextureFormat format, const uint8_t* source, int sourc
             std::memset(destination + size_t(row) * destinationRow, 0, destinationRow);
 }
 
+size_t CompressedBlockLayoutBytes(TextureFormat format, int width, int height)
+{
+    int blockBytes, blockWidth, blockHeight;
+    CompressedBlockShape(format, &blockBytes, &blockWidth, &blockHeight);
+    return size_t(BlocksAlong(width, blockWidth)) * size_t(BlocksAlong(height, blockHeight)) * size_t(blockBytes);
+}
+
 void ExpandDXT1Blocks(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination,
                       int destinationWidth)
 {

@@ -104,6 +104,9 @@ void BoxFilterMipChain(uint8_t* data, int width, int height, int depth, int byte
 // block table). clearRest zeroes what the source does not cover.
 void CopyCompressedBlocks(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
                           uint8_t* destination, int destinationWidth, int destinationHeight, bool clearRest);
+// The bytes CopyCompressedBlocks takes for a level of that size; more than the
+// level's ImageByteSize for formats it does not lay out (PVRTC).
+size_t CompressedBlockLayoutBytes(TextureFormat format, int width, int height);
 // Widens DXT1 blocks into DXT3-sized blocks: 8 bytes of 0xFF (opaque alpha)
 // before each block's 8 colour bytes.
 void ExpandDXT1Blocks(const uint8_t* source, int sourceWidth, int sourceHeight, uint8_t* destination,

@@ -190,11 +190,20 @@ bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCo
         return false;
     }
 
+    // Colour scanlines arrive in the texture's own RGB24 layout: straight into
+    // their row, bottom row first.
+    const bool direct = components == 3 && !compress;
     while (info.output_scanline < info.output_height)
     {
-        const int row = height - 1 - int(info.output_scanline);
+        uint8_t* row = destination + size_t(height - 1 - int(info.output_scanline)) * destinationRowBytes;
+        if (direct)
+        {
+            JSAMPROW rows[1] = {row};
+            jpeg_read_scanlines(&info, rows, 1);
+            continue;
+        }
         jpeg_read_scanlines(&info, scanline, 1);
-        StoreScanline(scanline[0], components, width, destination + size_t(row) * destinationRowBytes, compress);
+        StoreScanline(scanline[0], components, width, row, compress);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

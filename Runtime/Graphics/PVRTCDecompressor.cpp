@@ -27,7 +27,6 @@ struct BlockColours
 struct Neighbourhood
 {
     unsigned blocks[4]; // P, Q, R, S as block indices; ~0 before the first
-    // P and R as read; Q and S as their difference to P and R.
     BlockColours colours[4];
     // 8 x 8 (4-bit) or 16 x 8 (2-bit) modulation grid, [row][column].
     int values[8][16];
@@ -55,6 +54,9 @@ uint32_t ReadWord(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Block (bx, by) is stored at TwiddleX (bx) + TwiddleY (by): the low bits of
+// the two coordinates interleaved (by in the even bits), the rest of the
+// longer side's coordinate above them.
 class BlockOrder
 {
 public:
@@ -64,19 +66,19 @@ public:
     {
     }
 
-    unsigned Index(unsigned bx, unsigned by) const
-    {
-        unsigned index = 0;
-        for (int k = 0; k < m_MinLog; ++k)
-        {
-            index |= ((by >> k) & 1u) << (2 * k);
-            index |= ((bx >> k) & 1u) << (2 * k + 1);
-        }
-        const unsigned rest = m_WiderThanTall ? bx : by;
-        return index | (rest >> m_MinLog) << (2 * m_MinLog);
-    }
+    unsigned TwiddleX(unsigned bx) const { return Spread(bx, 1) | (m_WiderThanTall ? High(bx) : 0); }
+    unsigned TwiddleY(unsigned by) const { return Spread(by, 0) | (m_WiderThanTall ? 0 : High(by)); }
 
 private:
+    unsigned Spread(unsigned value, int firstBit) const
+    {
+        unsigned spread = 0;
+        for (int k = 0; k < m_MinLog; ++k)
+            spread |= ((value >> k) & 1u) << (2 * k + firstBit);
+        return spread;
+    }
+    unsigned High(unsigned value) const { return (value >> m_MinLog) << (2 * m_MinLog); }
+
     int m_MinLog;
     bool m_WiderThanTall;
 };
@@ -184,6 +186,64 @@ int ModulationWeight(const Neighbourhood& state, int u, int v, bool twoBit, bool
     return (up + down + 1) / 2;
 }
 
+void UnpackBlock(const uint8_t* source, unsigned index, int slot, bool twoBit, Neighbourhood* state)
+{
+    const uint8_t* block = source + size_t(index) * 8;
+    const uint32_t modulation = ReadWord(block);
+    const uint32_t colourWord = ReadWord(block + 4);
+    UnpackBlockColours(colourWord, &state->colours[slot]);
+    const int originX = (slot & 1) * (twoBit ? 8 : 4);
+    const int originY = (slot >> 1) * 4;
+    if (twoBit)
+        UnpackModulation2(modulation, colourWord, originX, originY, state);
+    else
+        UnpackModulation4(modulation, colourWord, originX, originY, state);
+    state->blocks[slot] = index;
+}
+
+// Moving one block right: the right column of blocks becomes the left one.
+void ShiftNeighbourhoodLeft(int blockWidth, Neighbourhood* state)
+{
+    for (int row = 0; row < 8; ++row)
+    {
+        std::memcpy(&state->values[row][0], &state->values[row][blockWidth], sizeof(int) * size_t(blockWidth));
+        std::memcpy(&state->modes[row][0], &state->modes[row][blockWidth], sizeof(int) * size_t(blockWidth));
+    }
+    state->colours[0] = state->colours[1];
+    state->colours[2] = state->colours[3];
+    state->blocks[0] = state->blocks[1];
+    state->blocks[2] = state->blocks[3];
+}
+
+// Colours A and B (red, green, blue, alpha each) along one row of the
+// neighbourhood: value = base + du * slope, before the shifts to 8 bits.
+struct RowColours
+{
+    int base[8];
+    int slope[8];
+};
+
+void ComputeRowColours(const Neighbourhood& state, int scale, int dv, RowColours* row)
+{
+    const BlockColours* k = state.colours;
+    for (int c = 0; c < 4; ++c)
+    {
+        const int p[2] = {k[0].a[c], k[0].b[c]};
+        const int q[2] = {k[1].a[c], k[1].b[c]};
+        const int r[2] = {k[2].a[c], k[2].b[c]};
+        const int s[2] = {k[3].a[c], k[3].b[c]};
+        for (int colour = 0; colour < 2; ++colour)
+        {
+            // top = P * scale + du * (Q - P); bottom = R * scale + du * (S - R);
+            // value = top * 4 + dv * (bottom - top), linear in du.
+            const int qp = q[colour] - p[colour];
+            const int sr = s[colour] - r[colour];
+            row->base[colour * 4 + c] = p[colour] * scale * 4 + dv * (r[colour] - p[colour]) * scale;
+            row->slope[colour * 4 + c] = qp * 4 + dv * (sr - qp);
+        }
+    }
+}
+
 void Decode(const uint8_t* source, int width, int height, bool twoBit, uint8_t* destination)
 {
     const int blockWidth = twoBit ? 8 : 4;
@@ -191,80 +251,67 @@ void Decode(const uint8_t* source, int width, int height, bool twoBit, uint8_t* 
     const unsigned blocksPerColumn = unsigned(height / 4 > 2 ? height / 4 : 2);
     const BlockOrder order(blocksPerRow, blocksPerColumn);
     const int scale = twoBit ? 8 : 4;
+    const int colourShift = twoBit ? 2 : 1;
+    const int alphaShift = twoBit ? 1 : 0;
 
     Neighbourhood state;
+    RowColours row;
     for (unsigned& block : state.blocks)
         block = ~0u;
     for (int y = 0; y < height; ++y)
     {
-        for (int x = 0; x < width; ++x)
+        const unsigned by0 = unsigned((y - 2) & (height - 1)) / 4u;
+        const unsigned by1 = (by0 + 1) & (blocksPerColumn - 1);
+        const unsigned rowOf[2] = {order.TwiddleY(by0), order.TwiddleY(by1)};
+        const int v = (y & 3) | ((~y & 2) << 1);
+        const int dv = v - 2;
+        unsigned lastBx0 = ~0u;
+        uint8_t* out = destination + size_t(y) * size_t(width) * 4;
+        for (int x = 0; x < width; ++x, out += 4)
         {
+            // The neighbourhood changes every few pixels; only then are its
+            // blocks found and unpacked, and its colours along this row set up.
             const unsigned bx0 = unsigned((x - blockWidth / 2) & (width - 1)) / unsigned(blockWidth);
-            const unsigned by0 = unsigned((y - 2) & (height - 1)) / 4u;
-            const unsigned bx1 = (bx0 + 1) & (blocksPerRow - 1);
-            const unsigned by1 = (by0 + 1) & (blocksPerColumn - 1);
-            const unsigned blocks[4] = {order.Index(bx0, by0), order.Index(bx1, by0), order.Index(bx0, by1),
-                                        order.Index(bx1, by1)};
-            if (std::memcmp(blocks, state.blocks, sizeof(blocks)) != 0)
+            if (bx0 != lastBx0)
             {
-                std::memcpy(state.blocks, blocks, sizeof(blocks));
-                for (int i = 0; i < 4; ++i)
-                {
-                    const uint8_t* block = source + size_t(blocks[i]) * 8;
-                    const uint32_t modulation = ReadWord(block);
-                    const uint32_t colourWord = ReadWord(block + 4);
-                    UnpackBlockColours(colourWord, &state.colours[i]);
-                    const int originX = (i & 1) * blockWidth;
-                    const int originY = (i >> 1) * 4;
-                    if (twoBit)
-                        UnpackModulation2(modulation, colourWord, originX, originY, &state);
-                    else
-                        UnpackModulation4(modulation, colourWord, originX, originY, &state);
-                }
-                for (int c = 0; c < 4; ++c)
-                {
-                    state.colours[1].a[c] -= state.colours[0].a[c];
-                    state.colours[1].b[c] -= state.colours[0].b[c];
-                    state.colours[3].a[c] -= state.colours[2].a[c];
-                    state.colours[3].b[c] -= state.colours[2].b[c];
-                }
+                lastBx0 = bx0;
+                const unsigned left = order.TwiddleX(bx0);
+                const unsigned right = order.TwiddleX((bx0 + 1) & (blocksPerRow - 1));
+                const unsigned wanted[4] = {left + rowOf[0], right + rowOf[0], left + rowOf[1], right + rowOf[1]};
+                if (wanted[0] == state.blocks[1] && wanted[2] == state.blocks[3] && wanted[0] != state.blocks[0])
+                    ShiftNeighbourhoodLeft(blockWidth, &state);
+                for (int slot = 0; slot < 4; ++slot)
+                    if (state.blocks[slot] != wanted[slot])
+                        UnpackBlock(source, wanted[slot], slot, twoBit, &state);
+                ComputeRowColours(state, scale, dv, &row);
             }
 
             const int u = twoBit ? ((x & 7) | ((~x & 4) << 1)) : ((x & 3) | ((~x & 2) << 1));
-            const int v = (y & 3) | ((~y & 2) << 1);
             const int du = u - (twoBit ? 4 : 2);
-            const int dv = v - 2;
-
-            int colourA[4];
-            int colourB[4];
-            for (int c = 0; c < 4; ++c)
-            {
-                const BlockColours* k = state.colours;
-                const int topA = k[0].a[c] * scale + du * k[1].a[c];
-                const int bottomA = k[2].a[c] * scale + du * k[3].a[c];
-                const int topB = k[0].b[c] * scale + du * k[1].b[c];
-                const int bottomB = k[2].b[c] * scale + du * k[3].b[c];
-                colourA[c] = topA * 4 + dv * (bottomA - topA);
-                colourB[c] = topB * 4 + dv * (bottomB - topB);
-            }
-            int* const colours[2] = {colourA, colourB};
-            for (int* colour : colours)
-            {
-                for (int c = 0; c < 3; ++c)
-                {
-                    colour[c] >>= twoBit ? 2 : 1;
-                    colour[c] += colour[c] >> 5;
-                }
-                if (twoBit)
-                    colour[kChannelA] >>= 1;
-                colour[kChannelA] += colour[kChannelA] >> 4;
-            }
-
             bool transparent = false;
             const int weight = ModulationWeight(state, u, v, twoBit, &transparent);
-            uint8_t* out = destination + (size_t(x) + size_t(y) * size_t(width)) * 4;
             for (int c = 0; c < 4; ++c)
-                out[c] = uint8_t((colourA[c] * 8 + weight * (colourB[c] - colourA[c])) >> 3);
+            {
+                int a = row.base[c] + du * row.slope[c];
+                int b = row.base[4 + c] + du * row.slope[4 + c];
+                if (c < 3)
+                {
+                    // 5.3 fixed point to 8 bits.
+                    a >>= colourShift;
+                    b >>= colourShift;
+                    a += a >> 5;
+                    b += b >> 5;
+                }
+                else
+                {
+                    // 4.4 fixed point to 8 bits.
+                    a >>= alphaShift;
+                    b >>= alphaShift;
+                    a += a >> 4;
+                    b += b >> 4;
+                }
+                out[c] = uint8_t((a * 8 + weight * (b - a)) >> 3);
+            }
             if (transparent)
                 out[kChannelA] = 0;
         }

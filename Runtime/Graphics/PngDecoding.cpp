@@ -45,6 +45,18 @@ void IgnoreWarning(png_structp, png_const_charp)
 {
 }
 
+// RGBA bytes to ARGB: each pixel's little-endian word turned left by a byte.
+void MoveAlphaToFront(uint8_t* row, int width)
+{
+    for (int x = 0; x < width; ++x)
+    {
+        uint32_t pixel;
+        std::memcpy(&pixel, row + size_t(x) * 4, 4);
+        pixel = pixel << 8 | pixel >> 24;
+        std::memcpy(row + size_t(x) * 4, &pixel, 4);
+    }
+}
+
 struct PngReadState
 {
     png_structp png;
@@ -103,11 +115,10 @@ bool LoadPngIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCou
         png_set_expand(state.png);
     if (grey)
         png_set_gray_to_rgb(state.png);
-    // Rows arrive as alpha, red, green, blue; the RGBA32 buffer of a
-    // compressing load takes them in that order instead.
-    if (!compress)
-        png_set_swap_alpha(state.png);
-    png_set_filler(state.png, 0xFF, compress ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+    // Rows arrive as red, green, blue, alpha; ARGB32 textures get the alpha
+    // moved to the front afterwards, in one pass that costs less than
+    // libpng's own swap (ImageDecodeBench).
+    png_set_filler(state.png, 0xFF, PNG_FILLER_AFTER);
     double fileGamma = 0.0;
     if (png_get_gAMA(state.png, state.info, &fileGamma))
         png_set_gamma(state.png, kScreenGamma, fileGamma);
@@ -166,5 +177,8 @@ bool LoadPngIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCou
     const bool read = ReadRows(state, rows);
     ORREX_FREE(kMemTexture, rows);
     state.Destroy();
+    if (read && !compress)
+        for (int y = 0; y < h; ++y)
+            MoveAlphaToFront(destination + size_t(y) * destinationRowBytes, w);
     return read;
 }

@@ -64,7 +64,7 @@ public:
     UploadImageChain(int width, int height, TextureFormat format, bool mipMap, int count)
         : m_Width(width), m_Height(height), m_Format(format),
           m_Levels(mipMap ? MipLevelCount(width, height, 1) : 1),
-          m_ImageBytes(MipLevelOffset(width, height, format, m_Levels)), m_Count(count)
+          m_ImageBytes(MipLevelOffset(width, height, format, m_Levels))
     {
         const size_t bytes = m_ImageBytes * size_t(count) + size_t(BytesPerPixelOf(format));
         m_Data = static_cast<uint8_t*>(ORREX_MALLOC_ALIGNED(kMemTexture, bytes, kPixelDataAlignment));
@@ -99,7 +99,6 @@ private:
     TextureFormat m_Format;
     int m_Levels;
     size_t m_ImageBytes;
-    int m_Count;
     uint8_t* m_Data;
 };
 } // namespace
@@ -303,6 +302,11 @@ bool Texture2D::DecodeCompressedLevel(int image, int level, uint8_t* rgba, int d
     const uint8_t* data = LevelData(image, level);
     if (data == nullptr)
         return false;
+    // A level whose sides are no multiples of its blocks (possible only in a
+    // file) holds fewer bytes than a decode at the larger size reads.
+    const size_t stored = ImageByteSize(MipLevelSide(m_Width, level), MipLevelSide(m_Height, level), m_TextureFormat);
+    if (ImageByteSize(decodeWidth, decodeHeight, m_TextureFormat) > stored)
+        return false;
     return DecompressNativeFormat(m_TextureFormat, decodeWidth, decodeHeight, data, decodeWidth, decodeHeight, rgba);
 }
 
@@ -361,8 +365,15 @@ bool Texture2D::CopyCompressedLevel(uint8_t* destination, int destinationWidth, 
     const uint8_t* data = LevelData(image, level);
     if (data == nullptr)
         return false;
-    CopyCompressedBlocks(m_TextureFormat, data, MipLevelSide(m_Width, level), MipLevelSide(m_Height, level),
-                         destination, destinationWidth, destinationHeight, true);
+    // Only formats laid out in rows of blocks can be copied block for block;
+    // the padded level of any other stays cleared.
+    const int w = MipLevelSide(m_Width, level);
+    const int h = MipLevelSide(m_Height, level);
+    if (CompressedBlockLayoutBytes(m_TextureFormat, w, h) > ImageByteSize(w, h, m_TextureFormat) ||
+        CompressedBlockLayoutBytes(m_TextureFormat, destinationWidth, destinationHeight) >
+            ImageByteSize(destinationWidth, destinationHeight, m_TextureFormat))
+        return false;
+    CopyCompressedBlocks(m_TextureFormat, data, w, h, destination, destinationWidth, destinationHeight, true);
     return true;
 }
 
@@ -524,6 +535,14 @@ void Texture2D::ValidateReadPixels(uint32_t byteCount)
         m_Width = 0;
         m_Height = 0;
         m_ImageCount = 0;
+    }
+    else if (byteCount != 0 && (m_Width == 0 || m_Height == 0 || ImageByteSize(1, 1, m_TextureFormat) == 0))
+    {
+        // A side of 0, or a format without a stored size (38 to 40), leaves
+        // no pixels to keep.
+        problem = FormatString("Texture '%s' has image data but its size (%d x %d) or format (%d) stores no pixels; "
+                               "its pixels are not read",
+                               name, m_Width, m_Height, m_TextureFormat);
     }
     else if (byteCount != 0 || m_CompleteImageSize != 0)
     {

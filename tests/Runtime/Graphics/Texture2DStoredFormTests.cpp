@@ -74,7 +74,7 @@ TEST_F(TextureTest, StoredTexturesThatCannotHoldTheirPixelsKeepNone)
         const char* name;
         StoredFields fields;
     };
-    std::vector<Case> cases(6);
+    std::vector<Case> cases(8);
     cases[0].name = "image data shorter than image count times image size";
     cases[0].fields.imageCount = 2;
     cases[1].name = "image size below what 2 x 2 RGBA32 needs";
@@ -87,6 +87,12 @@ TEST_F(TextureTest, StoredTexturesThatCannotHoldTheirPixelsKeepNone)
     cases[4].fields.format = 25;
     cases[5].name = "pixels without an image size";
     cases[5].fields.completeSize = 0;
+    // Any size of these formats needs no bytes: the pixels cannot be laid out.
+    cases[6].name = "pixels of a format without a stored size";
+    cases[6].fields.format = kTexFormatUnsized38;
+    cases[6].fields.width = 9999;
+    cases[7].name = "pixels of a texture of no height";
+    cases[7].fields.height = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
