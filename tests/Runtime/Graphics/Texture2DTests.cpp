@@ -118,6 +118,33 @@ TEST_F(TextureTest, NonPowerOfTwoTexturesUploadAScaledAndAPaddedChain)
     EXPECT_EQ(UploadArguments(texture.GetTextureID(), chain, 128, 64, kTexFormatRGB24, 8, 0), CallsOf("UploadTexture2D")[0]);
 }
 
+TEST_F(TextureTest, CompressedNonPowerOfTwoTexturesPadTheirBlocksAndScaleWhatTheyCanDecode)
+{
+    // 6 x 6 DXT1: no decoder of ours scales DXT, so the scaled RGBA32 chain is
+    // transparent black (never old heap bytes); the padded chain holds the
+    // blocks in the first block rows, zeros after them.
+    Texture2D& texture = NewTexture(6, 6, kTexFormatDXT1, false);
+    for (int i = 0; i < texture.GetCompleteImageSize(); ++i)
+        texture.GetRawImageData()[i] = uint8_t(0x40 + i);
+    texture.UploadToDevice(false);
+    ASSERT_EQ(2u, Device().uploads.size());
+    const UploadCapturingDevice::Upload& scaled = Device().uploads[0];
+    const UploadCapturingDevice::Upload& padded = Device().uploads[1];
+    EXPECT_EQ(kTexFormatRGBA32, scaled.format);
+    EXPECT_EQ(std::vector<uint8_t>(8 * 8 * 4, 0), scaled.bytes);
+    EXPECT_EQ(kTexFormatDXT1, padded.format);
+    ASSERT_EQ(32u, padded.bytes.size());
+    EXPECT_EQ(0, std::memcmp(texture.GetRawImageData(), padded.bytes.data(), 32));
+
+    // PVRTC levels decode, so their scaled chain holds colours.
+    Texture2D& pvrtc = NewTexture(8, 8, kTexFormatPVRTC_RGB4, false);
+    std::memset(pvrtc.GetRawImageData(), 0xFF, 32);
+    Device().uploads.clear();
+    pvrtc.UploadToDevice(false);
+    ASSERT_EQ(1u, Device().uploads.size());
+    EXPECT_EQ(kTexFormatPVRTC_RGB4, Device().uploads[0].format);
+}
+
 TEST_F(TextureTest, PowerOfTwoTexturesUploadTheirOwnChainWithTheMasterLimit)
 {
     Texture2D& texture = NewTexture(64, 16, kTexFormatRGBA32, true);
