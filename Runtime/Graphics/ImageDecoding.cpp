@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/DecodeDestination.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 
@@ -42,6 +43,31 @@ void StorePlaceholder(Texture2D& texture)
     }
 }
 } // namespace
+
+uint8_t* PrepareDecodeDestination(Texture2D& texture, int width, int height, TextureFormat target, bool compress,
+                                  uint8_t** temporary, size_t* rowBytes)
+{
+    if ((texture.PixelWidth() != width || texture.PixelHeight() != height || texture.GetTextureFormat() != target) &&
+        !texture.InitStorage(width, height, target, texture.HasMipChain() ? Texture2D::kInitStorageMipChain : 0, 1))
+        return nullptr;
+    if (compress)
+    {
+        const size_t chain = texture.HasMipChain() ? MipChainByteSize(width, height, kTexFormatRGBA32)
+                                                   : ImageByteSize(width, height, kTexFormatRGBA32);
+        if (!PixelCountFits(width, height) || chain > size_t(INT32_MAX))
+            return nullptr;
+        *temporary = static_cast<uint8_t*>(ORREX_MALLOC(kMemTexture, chain));
+        *rowBytes = size_t(width) * 4;
+        return *temporary;
+    }
+    ImageView level;
+    // The stored level must be the picture's, or the rows would not fit.
+    if (!texture.GetImageView(0, 0, &level) || level.GetWidth() != width || level.GetHeight() != height ||
+        level.GetFormat() != target)
+        return nullptr;
+    *rowBytes = size_t(level.GetRowBytes());
+    return level.GetImageData();
+}
 
 bool DecodeImageBytesIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compressRequested,
                                  bool markNonReadable)

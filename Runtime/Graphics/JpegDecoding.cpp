@@ -2,9 +2,7 @@
 
 #include "Runtime/Graphics/ImageDecoding.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/DecodeDestination.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <csetjmp>
@@ -150,40 +148,9 @@ bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCo
     JSAMPARRAY scanline =
         (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, JDIMENSION(rowBytes), 1);
 
-    const TextureFormat target = compress ? kTexFormatDXT1 : kTexFormatRGB24;
-    if ((texture.PixelWidth() != width || texture.PixelHeight() != height || texture.GetTextureFormat() != target) &&
-        !texture.InitStorage(width, height, target, texture.HasMipChain() ? Texture2D::kInitStorageMipChain : 0, 1))
-    {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-
-    uint8_t* destination = nullptr;
     size_t destinationRowBytes = 0;
-    if (compress)
-    {
-        const size_t chain = texture.HasMipChain() ? MipChainByteSize(width, height, kTexFormatRGBA32)
-                                                   : ImageByteSize(width, height, kTexFormatRGBA32);
-        if (!PixelCountFits(width, height) || chain > size_t(INT32_MAX))
-        {
-            jpeg_destroy_decompress(&info);
-            return false;
-        }
-        *temporary = static_cast<uint8_t*>(ORREX_MALLOC(kMemTexture, chain));
-        destination = *temporary;
-        destinationRowBytes = size_t(width) * 4;
-    }
-    else
-    {
-        ImageView level;
-        // The stored level must be the picture's, or the rows would not fit.
-        if (texture.GetImageView(0, 0, &level) && level.GetWidth() == width && level.GetHeight() == height &&
-            level.GetFormat() == kTexFormatRGB24)
-        {
-            destination = level.GetImageData();
-            destinationRowBytes = size_t(level.GetRowBytes());
-        }
-    }
+    uint8_t* const destination = PrepareDecodeDestination(texture, width, height, compress ? kTexFormatDXT1 : kTexFormatRGB24,
+                                                          compress, temporary, &destinationRowBytes);
     if (destination == nullptr)
     {
         jpeg_destroy_decompress(&info);

@@ -3,8 +3,7 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/DecodeDestination.h"
 
 #include <png.h>
 
@@ -127,38 +126,9 @@ bool LoadPngIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCou
 
     const int w = int(std::min<png_uint_32>(width, INT32_MAX));
     const int h = int(std::min<png_uint_32>(height, INT32_MAX));
-    const TextureFormat target = compress ? kTexFormatDXT5 : kTexFormatARGB32;
-    if ((texture.PixelWidth() != w || texture.PixelHeight() != h || texture.GetTextureFormat() != target) &&
-        !texture.InitStorage(w, h, target, texture.HasMipChain() ? Texture2D::kInitStorageMipChain : 0, 1))
-    {
-        state.Destroy();
-        return false;
-    }
-
-    uint8_t* destination = nullptr;
     size_t destinationRowBytes = 0;
-    if (compress)
-    {
-        const size_t chain = texture.HasMipChain() ? MipChainByteSize(w, h, kTexFormatRGBA32)
-                                                   : ImageByteSize(w, h, kTexFormatRGBA32);
-        if (PixelCountFits(w, h) && chain <= size_t(INT32_MAX))
-        {
-            *temporary = static_cast<uint8_t*>(ORREX_MALLOC(kMemTexture, chain));
-            destination = *temporary;
-            destinationRowBytes = size_t(w) * 4;
-        }
-    }
-    else
-    {
-        ImageView level;
-        // The stored level must be the picture's, or the rows would not fit.
-        if (texture.GetImageView(0, 0, &level) && level.GetWidth() == w && level.GetHeight() == h &&
-            level.GetFormat() == kTexFormatARGB32)
-        {
-            destination = level.GetImageData();
-            destinationRowBytes = size_t(level.GetRowBytes());
-        }
-    }
+    uint8_t* const destination = PrepareDecodeDestination(texture, w, h, compress ? kTexFormatDXT5 : kTexFormatARGB32,
+                                                          compress, temporary, &destinationRowBytes);
     // The row table must be addressable with pointers of this size.
     if (destination == nullptr || size_t(h) > SIZE_MAX / sizeof(png_bytep) ||
         png_get_rowbytes(state.png, state.info) > destinationRowBytes)

@@ -67,44 +67,38 @@ void Texture::ApplySamplerSettings()
         it->GetData()->TextureMipBiasChanged(m_TextureSettings.m_MipBias);
 }
 
+template<class T>
+void Texture::ChangeSetting(T& setting, T value)
+{
+    if (setting == value)
+        return;
+    setting = value;
+    ApplySamplerSettings();
+}
+
 void Texture::SetFilterMode(int mode)
 {
-    if (m_TextureSettings.m_FilterMode == mode)
-        return;
-    m_TextureSettings.m_FilterMode = mode;
-    ApplySamplerSettings();
+    ChangeSetting(m_TextureSettings.m_FilterMode, mode);
 }
 
 void Texture::SetAnisoLevel(int level)
 {
-    if (m_TextureSettings.m_Aniso == level)
-        return;
-    m_TextureSettings.m_Aniso = level;
-    ApplySamplerSettings();
+    ChangeSetting(m_TextureSettings.m_Aniso, level);
 }
 
 void Texture::SetMipMapBias(float bias)
 {
-    if (m_TextureSettings.m_MipBias == bias)
-        return;
-    m_TextureSettings.m_MipBias = bias;
-    ApplySamplerSettings();
+    ChangeSetting(m_TextureSettings.m_MipBias, bias);
 }
 
 void Texture::SetWrapMode(int mode)
 {
-    if (m_TextureSettings.m_WrapMode == mode)
-        return;
-    m_TextureSettings.m_WrapMode = mode;
-    ApplySamplerSettings();
+    ChangeSetting(m_TextureSettings.m_WrapMode, mode);
 }
 
 void Texture::SetStoredColorSpace(int colorSpace)
 {
-    if (m_ColorSpace == colorSpace)
-        return;
-    m_ColorSpace = colorSpace;
-    ApplySamplerSettings();
+    ChangeSetting(m_ColorSpace, colorSpace);
 }
 
 int Texture::GetUploadColorSpace() const

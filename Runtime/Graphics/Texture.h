@@ -105,6 +105,10 @@ protected:
     int m_ColorSpace;
 
 private:
+    // Stores the value; only when it changed are the settings applied.
+    template<class T>
+    void ChangeSetting(T& setting, T value);
+
     TextureID m_TexID;
     float m_UVScale[2];
     float m_TexelSize[2];

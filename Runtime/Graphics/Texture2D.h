@@ -131,6 +131,8 @@ protected:
 
 private:
     bool CheckPixelsReadable() const;
+    // CheckPixelsReadable, then "Invalid mip level" for a level not stored.
+    bool CheckPixelLevel(int mip) const;
     bool IsValidImage(int image) const { return image >= 0 && image < m_ImageCount; }
     bool IsValidMip(int mip) const { return mip >= 0 && mip < StoredMipCount(); }
     // The stored level; null when it does not exist.

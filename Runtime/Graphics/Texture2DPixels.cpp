@@ -122,17 +122,22 @@ void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& color)
         ErrorString("Unable to retrieve image reference");
 }
 
+bool Texture2D::CheckPixelLevel(int mip) const
+{
+    if (!CheckPixelsReadable())
+        return false;
+    if (IsValidMip(mip))
+        return true;
+    ErrorString("Invalid mip level");
+    return false;
+}
+
 bool Texture2D::GetPixels(int x, int y, int width, int height, int mip, ColorRGBAf* colors) const
 {
     if (width == 0 || height == 0)
         return true;
-    if (!CheckPixelsReadable())
+    if (!CheckPixelLevel(mip))
         return false;
-    if (!IsValidMip(mip))
-    {
-        ErrorString("Invalid mip level");
-        return false;
-    }
     return ReadImageBlock(LevelData(0, mip), MipLevelSide(m_Width, mip), MipLevelSide(m_Height, mip), m_TextureFormat,
                           x, y, width, height, colors);
 }
@@ -141,26 +146,16 @@ bool Texture2D::SetPixels(int x, int y, int width, int height, const ColorRGBAf*
 {
     if (width == 0 || height == 0)
         return true;
-    if (!CheckPixelsReadable())
+    if (!CheckPixelLevel(mip))
         return false;
-    if (!IsValidMip(mip))
-    {
-        ErrorString("Invalid mip level");
-        return false;
-    }
     return WriteImageBlock(const_cast<uint8_t*>(LevelData(0, mip)), MipLevelSide(m_Width, mip),
                            MipLevelSide(m_Height, mip), m_TextureFormat, x, y, width, height, arraySize, colors);
 }
 
 void Texture2D::GetPixels32(int mip, ColorRGBA32* colors) const
 {
-    if (!CheckPixelsReadable())
+    if (!CheckPixelLevel(mip))
         return;
-    if (!IsValidMip(mip))
-    {
-        ErrorString("Invalid mip level");
-        return;
-    }
     const int w = MipLevelSide(m_Width, mip);
     const int h = MipLevelSide(m_Height, mip);
     const ImageView target(w, h, w * 4, kTexFormatRGBA32, colors);

@@ -9,11 +9,11 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/PngEncoder.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "PngBaseline.h"
 #include "Support/ImageFileWriters.h"
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
-#include <png.h>
 
 #include <string>
 #include <vector>
@@ -60,30 +60,34 @@ Pictures& Shared()
     return pictures;
 }
 
+typedef bool (*Loader)(Texture2D&, const uint8_t*, size_t, bool, uint8_t**);
+
+// One file decoded again and again into the same texture, whose storage fits.
+void DecodeIntoTexture(benchmark::State& state, Loader load, const std::vector<uint8_t>& file)
+{
+    Texture2D& texture = *Shared().texture;
+    for (auto _ : state)
+    {
+        uint8_t* temporary = nullptr;
+        load(texture, file.data(), file.size(), false, &temporary);
+        benchmark::DoNotOptimize(texture.GetRawImageData());
+    }
+}
+
 void PngLibrary(benchmark::State& state)
 {
     const Pictures& pictures = Shared();
-    std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4);
+    std::vector<uint8_t> rgba;
     for (auto _ : state)
     {
-        png_image image = {};
-        image.version = PNG_IMAGE_VERSION;
-        png_image_begin_read_from_memory(&image, pictures.png.data(), pictures.png.size());
-        image.format = PNG_FORMAT_RGBA;
-        png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr);
+        DecodePngWithLibpng(pictures.png, rgba);
         benchmark::DoNotOptimize(rgba.data());
     }
 }
 
 void PngEngine(benchmark::State& state)
 {
-    Pictures& pictures = Shared();
-    for (auto _ : state)
-    {
-        uint8_t* temporary = nullptr;
-        LoadPngIntoTexture(*pictures.texture, pictures.png.data(), pictures.png.size(), false, &temporary);
-        benchmark::DoNotOptimize(pictures.texture->GetRawImageData());
-    }
+    DecodeIntoTexture(state, &LoadPngIntoTexture, Shared().png);
 }
 
 void JpegLibrary(benchmark::State& state)
@@ -112,13 +116,7 @@ void JpegLibrary(benchmark::State& state)
 
 void JpegEngine(benchmark::State& state)
 {
-    Pictures& pictures = Shared();
-    for (auto _ : state)
-    {
-        uint8_t* temporary = nullptr;
-        LoadJpegIntoTexture(*pictures.texture, pictures.jpeg.data(), pictures.jpeg.size(), false, &temporary);
-        benchmark::DoNotOptimize(pictures.texture->GetRawImageData());
-    }
+    DecodeIntoTexture(state, &LoadJpegIntoTexture, Shared().jpeg);
 }
 
 struct Scenario

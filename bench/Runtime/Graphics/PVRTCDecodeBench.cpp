@@ -5,9 +5,9 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/PVRTCDecompressor.h"
 #include "Runtime/Graphics/PngEncoder.h"
+#include "PngBaseline.h"
 
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <vector>
 
@@ -49,14 +49,10 @@ const Level& Shared()
 void DecodePng(benchmark::State& state)
 {
     const Level& level = Shared();
-    std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4);
+    std::vector<uint8_t> rgba;
     for (auto _ : state)
     {
-        png_image image = {};
-        image.version = PNG_IMAGE_VERSION;
-        png_image_begin_read_from_memory(&image, level.png.data(), level.png.size());
-        image.format = PNG_FORMAT_RGBA;
-        png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr);
+        DecodePngWithLibpng(level.png, rgba);
         benchmark::DoNotOptimize(rgba.data());
     }
 }

@@ -4,15 +4,12 @@
 //   RGBA32: the format the GPU takes as it is.
 //   ARGB32: the same pixels stored alpha first, converted by the blitter
 //   level by level before they go to the GPU.
-#include "External/shaderlang/ShaderLang.h"
-#include "Platform/gles/GLESContext.h"
-#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/Image.h"
+#include "Support/GLES20BenchDevice.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,14 +28,9 @@ struct UploadScene
 
     UploadScene()
     {
-        if (CreateGLESContext(DefaultGLESContextSettings()) != kGLESAPI2)
-        {
-            std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", GetGLESContextError());
+        device = CreateBenchDeviceGLES20();
+        if (device == nullptr)
             return;
-        }
-        InitShaderLang();
-        device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
-        SetGfxDevice(device);
         rgba.resize(MipChainByteSize(kSide, kSide, kTexFormatRGBA32));
         for (size_t i = 0; i < rgba.size(); ++i)
             rgba[i] = uint8_t(i * 7 + (i >> 12));

@@ -32,6 +32,16 @@ std::vector<uint16_t> RGBARamp(int width, int height)
     return samples;
 }
 
+// An RGBA PNG file of RGBARamp.
+std::vector<uint8_t> RampPngFile(int width, int height)
+{
+    PngFileSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colorType = PNG_COLOR_TYPE_RGBA;
+    return WritePngFile(spec, RGBARamp(width, height));
+}
+
 std::vector<uint8_t> Pixels(const Texture2D& texture)
 {
     const uint8_t* data = texture.GetRawImageData();
@@ -223,11 +233,7 @@ TEST_F(TextureTest, FilesNeitherLoaderTakesBecomeThePlaceholder)
 
 TEST_F(TextureTest, DecodingKeepsMatchingStorageAndRebuildsTheMipChain)
 {
-    PngFileSpec spec;
-    spec.width = 4;
-    spec.height = 4;
-    spec.colorType = PNG_COLOR_TYPE_RGBA;
-    const std::vector<uint8_t> file = WritePngFile(spec, RGBARamp(4, 4));
+    const std::vector<uint8_t> file = RampPngFile(4, 4);
 
     Texture2D& same = NewTexture(4, 4, kTexFormatARGB32, false);
     const uint8_t* storage = same.GetRawImageData();
@@ -251,11 +257,7 @@ TEST_F(TextureTest, DecodingKeepsMatchingStorageAndRebuildsTheMipChain)
 
 TEST_F(TextureTest, CompressingOnLoadLeavesADXTTextureAndFails)
 {
-    PngFileSpec spec;
-    spec.width = 4;
-    spec.height = 4;
-    spec.colorType = PNG_COLOR_TYPE_RGBA;
-    const std::vector<uint8_t> file = WritePngFile(spec, RGBARamp(4, 4));
+    const std::vector<uint8_t> file = RampPngFile(4, 4);
     Texture2D& texture = NewTexture();
     // No device here can compress on load; without it the request is ignored.
     EXPECT_TRUE(DecodeImageBytesIntoTexture(texture, file.data(), file.size(), true, false));

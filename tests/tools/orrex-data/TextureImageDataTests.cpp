@@ -1,11 +1,11 @@
-// The data tool over the engine's own classes: Texture2D objects whose
-// pixels come from image files, and the dump of what such a file holds.
+// The data tool over the engine's own classes (registered by the texture
+// tests' context): Texture2D objects whose pixels come from image files, and
+// the dump of what such a file holds.
 
 #include "tools/orrex-data/DataBuilder.h"
 #include "tools/orrex-data/SerializedFileDump.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/PngEncoder.h"
@@ -21,17 +21,6 @@
 
 namespace
 {
-class EngineClassesEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        Object::FinalizeClassRegistry();
-    }
-};
-testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new EngineClassesEnvironment);
-
 class TextureImageDataTest : public testing::Test
 {
 protected:
