@@ -168,7 +168,9 @@ TEST(ImageTexelAccess, LargeDXTRectanglesMatchTheirTexels)
             texel.SetFromBytes(ReadImageTexel(level.data(), 32, 32, kTexFormatDXT5, kRepeat, x, y));
             ASSERT_EQ(texel, all[size_t(y) * 32 + x]) << x << ", " << y;
             if (x >= 13 && x < 18 && y >= 9 && y < 12)
+            {
                 ASSERT_EQ(texel, part[size_t(y - 9) * 5 + (x - 13)]) << x << ", " << y;
+            }
         }
 }
 
