@@ -94,6 +94,8 @@ public:
     int32_t GetChangeCounter() const { return m_ChangeCounter; }
 
 private:
+    friend class NavMeshTileSetTestAccess; // sets the change counter near its wrap
+
     void AdvanceChangeCounter();
     NavMeshStatus ResolveOffMesh(NavPolygonRef ref, NavMeshTile** tile, NavMeshPolygon** polygon) const;
     NavMeshTile* TakeSlot(NavPolygonRef lastRef, NavMeshStatus* status);

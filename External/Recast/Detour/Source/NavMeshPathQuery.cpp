@@ -108,7 +108,9 @@ NavMeshStatus NavMeshPathQuery::Init(const NavMeshTileSet* tileSet, int maxNodes
 
 void NavMeshPathQuery::ClearSearch()
 {
+    // No search: finishing or continuing fails until the next Begin.
     std::memset(&m_Search, 0, sizeof(m_Search));
+    m_Search.status = kNavFailure;
 }
 
 bool NavMeshPathQuery::PolygonPassesFilter(NavPolygonRef ref, const NavAreaFilter* filter) const
