@@ -60,6 +60,8 @@ public:
     int FindTilesInCell(int x, int y, NavMeshTile** tiles, int max) const;
     int FindNeighbourTiles(int x, int y, int side, NavMeshTile** tiles, int max) const;
     void CellOfPosition(const float* position, int* x, int* y) const;
+    // Polygons of all placed tiles.
+    int64_t GetPolygonCount() const { return m_PolygonCount; }
     // Cell range holding placed tiles; false when no tile is placed.
     bool GetOccupiedCells(int* minX, int* minY, int* maxX, int* maxY) const;
 
@@ -133,6 +135,7 @@ private:
     int32_t m_OccupiedMin[2];
     int32_t m_OccupiedMax[2];
     bool m_HasTiles;
+    int64_t m_PolygonCount;
 };
 
 NavMeshTileSet* CreateNavMeshTileSet();

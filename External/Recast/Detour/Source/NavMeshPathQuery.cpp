@@ -208,10 +208,16 @@ NavMeshStatus NavMeshPathQuery::CollectPolygons(const float* centre, const float
     maxX = std::min(maxX, occupiedMaxX);
     maxY = std::min(maxY, occupiedMaxY);
 
+    if (minX > maxX || minY > maxY)
+        return kNavSuccess;
+
     int n = 0;
-    const int64_t cellCount = (int64_t(maxX) - minX + 1) * (int64_t(maxY) - minY + 1);
-    const bool walkTiles = cellCount > int64_t(m_TileSet->GetTileCapacity()) * 4;
-    int64_t lastCell = INT64_MIN;
+    const double cellCount = (double(maxX) - minX + 1) * (double(maxY) - minY + 1);
+    const bool walkTiles = cellCount > double(m_TileSet->GetTileCapacity()) * 4;
+    // Cells in row order as one unsigned key: y, then x, both offset to unsigned.
+    auto cellKey = [](int64_t x, int64_t y) { return (uint64_t(y - INT32_MIN) << 32) | uint64_t(x - INT32_MIN); };
+    bool first = true;
+    uint64_t lastCell = 0;
     for (int64_t y = minY; y <= maxY; ++y)
     {
         for (int64_t x = minX; x <= maxX; ++x)
@@ -219,24 +225,29 @@ NavMeshStatus NavMeshPathQuery::CollectPolygons(const float* centre, const float
             if (walkTiles)
             {
                 // A sparse grid: jump to the next cell in row order that holds a tile.
-                int64_t next = INT64_MAX;
+                bool found = false;
+                uint64_t next = 0;
                 for (int i = 0; i < m_TileSet->GetTileCapacity(); ++i)
                 {
                     const NavMeshTileHeader* header = m_TileSet->TileInSlot(i)->header;
                     if (header == nullptr || header->x < minX || header->x > maxX || header->y < minY || header->y > maxY)
                         continue;
-                    const int64_t cell = (int64_t(header->y) << 32) + (int64_t(header->x) - INT32_MIN);
-                    if (cell > lastCell && cell < next)
+                    const uint64_t cell = cellKey(header->x, header->y);
+                    if ((first || cell > lastCell) && (!found || cell < next))
+                    {
                         next = cell;
+                        found = true;
+                    }
                 }
-                if (next == INT64_MAX)
+                if (!found)
                 {
                     *count = n;
                     return kNavSuccess;
                 }
+                first = false;
                 lastCell = next;
-                y = next >> 32;
-                x = (next & 0xffffffff) + INT32_MIN;
+                y = int64_t(next >> 32) + INT32_MIN;
+                x = int64_t(next & 0xffffffffu) + INT32_MIN;
             }
             NavMeshTile* tiles[kMaxTilesPerCell];
             const int tileCount = m_TileSet->FindTilesInCell(int(x), int(y), tiles, kMaxTilesPerCell);

@@ -32,8 +32,15 @@ NavMeshStatus NavMeshPathQuery::CastRay(NavPolygonRef startRef, const float* sta
     NavMeshStatus status = kNavSuccess;
     int count = 0;
     NavPolygonRef currentRef = startRef;
-    while (currentRef != 0)
+    // A ray enters each polygon once; more steps than polygons mean the links
+    // of broken data run in a circle.
+    for (int64_t steps = 0; currentRef != 0; ++steps)
     {
+        if (steps > m_TileSet->GetPolygonCount())
+        {
+            status = kNavFailure | kNavInvalidParam;
+            break;
+        }
         const NavMeshTile* tile;
         const NavMeshPolygon* polygon;
         m_TileSet->ResolveRefUnchecked(currentRef, &tile, &polygon);
@@ -198,8 +205,10 @@ NavMeshStatus NavMeshPathQuery::CastCostRay(NavPolygonRef startRef, const float*
     const float length = NavVLen(dir);
 
     NavPolygonRef currentRef = startRef;
-    while (currentRef != 0)
+    for (int64_t steps = 0; currentRef != 0; ++steps)
     {
+        if (steps > m_TileSet->GetPolygonCount())
+            return kNavFailure | kNavInvalidParam; // links in a circle, as in CastRay
         const NavMeshTile* tile;
         const NavMeshPolygon* polygon;
         m_TileSet->ResolveRefUnchecked(currentRef, &tile, &polygon);

@@ -41,7 +41,8 @@ void DestroyNavMeshTileSet(NavMeshTileSet* tileSet)
 NavMeshTileSet::NavMeshTileSet()
     : m_Params(), m_Origin(), m_TileWidth(0), m_TileDepth(0), m_SlotCount(0), m_HashSize(0), m_HashMask(0), m_TileCount(0),
       m_PositionHash(nullptr), m_NextFree(nullptr), m_Slots(nullptr), m_SaltBits(0), m_TileBits(0), m_PolygonBits(0),
-      m_ChangeCounter(1), m_SaltMask(0), m_TileMask(0), m_PolygonMask(0), m_OccupiedMin(), m_OccupiedMax(), m_HasTiles(false)
+      m_ChangeCounter(1), m_SaltMask(0), m_TileMask(0), m_PolygonMask(0), m_OccupiedMin(), m_OccupiedMax(), m_HasTiles(false),
+      m_PolygonCount(0)
 {
 }
 
@@ -71,6 +72,7 @@ void NavMeshTileSet::Release()
     m_HashSize = 0;
     m_HashMask = 0;
     m_HasTiles = false;
+    m_PolygonCount = 0;
 }
 
 NavMeshStatus NavMeshTileSet::Init(const NavMeshTileSetParams& params, int slotCount)
@@ -258,6 +260,7 @@ NavMeshStatus NavMeshTileSet::PlaceTile(unsigned char* data, int dataSize, int f
     tile->dataSize = dataSize;
     tile->flags = flags;
 
+    m_PolygonCount += header->polygonCount;
     if (!m_HasTiles)
     {
         m_OccupiedMin[0] = m_OccupiedMax[0] = header->x;
