@@ -83,6 +83,7 @@ NavMeshStatus NavMeshPathQuery::BuildStraightPath(const float* startPoint, const
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         unsigned char leftType = 0, rightType = 0;
         NavPolygonRef leftRef = path[0], rightRef = path[0];
+        int restartFrom = 0; // the first portal of the current pass
 
         for (int i = 0; i < pathCount; ++i)
         {
@@ -126,6 +127,11 @@ NavMeshStatus NavMeshPathQuery::BuildStraightPath(const float* startPoint, const
                 }
                 else
                 {
+                    // Finite geometry always moves the restart forward; non-finite
+                    // vertices of broken data would restart here for ever.
+                    if (leftIndex < restartFrom)
+                        break;
+                    restartFrom = leftIndex + 1;
                     NavVCopy(apex, left);
                     apexIndex = leftIndex;
                     if (writer.Append(apex, CornerFlag(leftRef, leftType), leftRef, &status))
@@ -149,6 +155,9 @@ NavMeshStatus NavMeshPathQuery::BuildStraightPath(const float* startPoint, const
                 }
                 else
                 {
+                    if (rightIndex < restartFrom)
+                        break;
+                    restartFrom = rightIndex + 1;
                     NavVCopy(apex, right);
                     apexIndex = rightIndex;
                     if (writer.Append(apex, CornerFlag(rightRef, rightType), rightRef, &status))
