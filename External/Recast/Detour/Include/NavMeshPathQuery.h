@@ -157,11 +157,15 @@ private:
     void ClearSearch();
     NavMeshStatus ProjectOntoPolygon(NavPolygonRef ref, const NavMeshTile* tile, const NavMeshPolygon* polygon, const float* point,
                                      float* nearest) const;
+    void NearestPointOnResolvedPolygon(NavPolygonRef ref, const NavMeshTile* tile, const NavMeshPolygon* polygon, const float* point,
+                                       float* nearest) const;
+    NavMeshStatus HeightOnResolvedPolygon(NavPolygonRef ref, const NavMeshTile* tile, const NavMeshPolygon* polygon, const float* point,
+                                          float* height) const;
     NavMeshStatus GetDetailHeight(const NavMeshTile* tile, const NavMeshPolygon* polygon, const float* point, float* height) const;
     NavMeshStatus GetCrossingSegment(NavPolygonRef fromRef, const NavMeshPolygon* fromPolygon, const NavMeshTile* fromTile,
                                      NavPolygonRef toRef, const NavMeshPolygon* toPolygon, const NavMeshTile* toTile, float* left,
                                      float* right) const;
-    float DistanceToGoal(NavPolygonRef ref, const float* goal) const;
+    float DistanceToGoal(NavPolygonRef ref, const NavMeshTile* tile, const NavMeshPolygon* polygon, const float* goal) const;
     int ExtractPath(NavSearchNode* last, NavPolygonRef* path, int max, NavMeshStatus* status) const;
     void OfferEdgeNode(NavPolygonRef ref, float key, NavSearchNode* parent, int edge);
     bool EdgeSearchEdge(const NavSearchNode* node, float* a, float* b) const;

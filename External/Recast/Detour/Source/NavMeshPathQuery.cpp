@@ -308,12 +308,21 @@ NavMeshStatus NavMeshPathQuery::NearestPointOnPolygon(NavPolygonRef ref, const f
     const NavMeshPolygon* polygon;
     if (NavStatusFailed(m_TileSet->ResolveRef(ref, &tile, &polygon)))
         return kNavFailure | kNavInvalidParam;
+    NearestPointOnResolvedPolygon(ref, tile, polygon, point, nearest);
+    return kNavSuccess;
+}
+
+void NavMeshPathQuery::NearestPointOnResolvedPolygon(NavPolygonRef ref, const NavMeshTile* tile, const NavMeshPolygon* polygon,
+                                                     const float* point, float* nearest) const
+{
     if (!polygon->IsOffMesh())
-        return ProjectOntoPolygon(ref, tile, polygon, point, nearest);
+    {
+        ProjectOntoPolygon(ref, tile, polygon, point, nearest);
+        return;
+    }
     const float* a = &tile->vertices[polygon->vertices[0] * 3];
     const float* b = &tile->vertices[polygon->vertices[1] * 3];
     NavVCopy(nearest, NavVDistSqr(point, a) < NavVDistSqr(point, b) ? a : b);
-    return kNavSuccess;
 }
 
 namespace
@@ -343,7 +352,7 @@ NavMeshStatus NavMeshPathQuery::ProjectOntoPolygon(NavPolygonRef ref, const NavM
     const int count = GetPolygonVertices(tile, polygon, vertices);
     RimPoint(point, vertices, count, nearest);
     float height;
-    if (!NavStatusFailed(GetHeightOnPolygon(ref, nearest, &height)))
+    if (!NavStatusFailed(HeightOnResolvedPolygon(ref, tile, polygon, nearest, &height)))
         nearest[1] = height;
     else if ((tile->header->flags & kNavTileHeightMesh) && !NavStatusFailed(GetFanHeight(tile, polygon, nearest, &height)))
         nearest[1] = height;
@@ -368,6 +377,12 @@ NavMeshStatus NavMeshPathQuery::GetHeightOnPolygon(NavPolygonRef ref, const floa
     const NavMeshPolygon* polygon;
     if (NavStatusFailed(m_TileSet->ResolveRef(ref, &tile, &polygon)))
         return kNavFailure | kNavInvalidParam;
+    return HeightOnResolvedPolygon(ref, tile, polygon, point, height);
+}
+
+NavMeshStatus NavMeshPathQuery::HeightOnResolvedPolygon(NavPolygonRef ref, const NavMeshTile* tile, const NavMeshPolygon* polygon,
+                                                        const float* point, float* height) const
+{
     if (polygon->IsOffMesh())
     {
         const float* a = &tile->vertices[polygon->vertices[0] * 3];

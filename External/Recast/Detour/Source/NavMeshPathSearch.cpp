@@ -14,10 +14,10 @@ namespace
 const float kHeuristicScale = 0.999f;
 } // namespace
 
-float NavMeshPathQuery::DistanceToGoal(NavPolygonRef ref, const float* goal) const
+float NavMeshPathQuery::DistanceToGoal(NavPolygonRef ref, const NavMeshTile* tile, const NavMeshPolygon* polygon, const float* goal) const
 {
     float nearest[3];
-    NearestPointOnPolygon(ref, goal, nearest);
+    NearestPointOnResolvedPolygon(ref, tile, polygon, goal, nearest);
     return NavVDist(nearest, goal) * kHeuristicScale;
 }
 
@@ -42,7 +42,10 @@ NavMeshStatus NavMeshPathQuery::BeginPathSearch(NavPolygonRef startRef, NavPolyg
     m_MainPool->Clear();
     m_OpenList->Clear();
 
-    const float h = DistanceToGoal(startRef, endPoint);
+    const NavMeshTile* startTile;
+    const NavMeshPolygon* startPolygon;
+    m_TileSet->ResolveRefUnchecked(startRef, &startTile, &startPolygon);
+    const float h = DistanceToGoal(startRef, startTile, startPolygon, endPoint);
     NavSearchNode* start = m_MainPool->Acquire(startRef);
     NavVCopy(start->position, startPoint);
     start->cost = 0;
@@ -144,7 +147,7 @@ NavMeshStatus NavMeshPathQuery::ContinuePathSearch(int maxIterations, int* doneI
                     h = 0;
                 }
                 else
-                    h = DistanceToGoal(neighbourRef, m_Search.endPoint);
+                    h = DistanceToGoal(neighbourRef, neighbourTile, neighbourPolygon, m_Search.endPoint);
                 const float total = cost + h;
                 if (h < m_Search.bestHeuristic)
                 {
