@@ -111,6 +111,18 @@ public:
         *out = int64_t(d);
         return true;
     }
+    // A missing key leaves out as it is.
+    template<class T>
+    bool OptionalInteger(const Json& object, const char* key, int64_t lo, int64_t hi, T* out, const std::string& where)
+    {
+        int64_t value = 0;
+        if (!object.contains(key))
+            return true;
+        if (!Integer(object[key], lo, hi, &value, where + " " + key))
+            return false;
+        *out = T(value);
+        return true;
+    }
     bool Vector(const Json& value, int count, float* out, const std::string& where)
     {
         if (!value.is_array() || int(value.size()) != count)
@@ -162,19 +174,10 @@ bool ReadPolygon(Reader& reader, const Json& json, int index, Soup* soup)
     for (int i = 0; i < count; ++i)
         if (!reader.Vector(vertices[i], 3, polygon.vertices[i].v, where + " vertex " + std::to_string(i)))
             return false;
+    if (!reader.OptionalInteger(json, "area", 0, 31, &polygon.area, where) ||
+        !reader.OptionalInteger(json, "flags", 0, 0xFFFFFFFFLL, &polygon.flags, where))
+        return false;
     int64_t value = 0;
-    if (json.contains("area"))
-    {
-        if (!reader.Integer(json["area"], 0, 31, &value, where + " area"))
-            return false;
-        polygon.area = int(value);
-    }
-    if (json.contains("flags"))
-    {
-        if (!reader.Integer(json["flags"], 0, 0xFFFFFFFFLL, &value, where + " flags"))
-            return false;
-        polygon.flags = uint32_t(value);
-    }
 
     // Reorder to the winding whose inside lies to the right of each edge.
     polygon.detailIndexMap.resize(count);
@@ -268,29 +271,14 @@ bool ReadLink(Reader& reader, const Json& json, int index, Soup* soup)
         return reader.Fail(where + ": needs \"start\" and \"end\"");
     if (!reader.Vector(json["start"], 3, link.start.v, where + " start") || !reader.Vector(json["end"], 3, link.end.v, where + " end"))
         return false;
-    int64_t value = 0;
     if (json.contains("radius") && !reader.Number(json["radius"], &link.radius, where + " radius"))
         return false;
     if (json.contains("bidirectional") && !reader.Bool(json["bidirectional"], &link.bidirectional, where + " bidirectional"))
         return false;
-    if (json.contains("area"))
-    {
-        if (!reader.Integer(json["area"], 0, 31, &value, where + " area"))
-            return false;
-        link.area = int(value);
-    }
-    if (json.contains("flags"))
-    {
-        if (!reader.Integer(json["flags"], 0, 0xFFFFFFFFLL, &value, where + " flags"))
-            return false;
-        link.flags = uint32_t(value);
-    }
-    if (json.contains("kind"))
-    {
-        if (!reader.Integer(json["kind"], 0, 0xFFFF, &value, where + " kind"))
-            return false;
-        link.kind = uint16_t(value);
-    }
+    if (!reader.OptionalInteger(json, "area", 0, 31, &link.area, where) ||
+        !reader.OptionalInteger(json, "flags", 0, 0xFFFFFFFFLL, &link.flags, where) ||
+        !reader.OptionalInteger(json, "kind", 0, 0xFFFF, &link.kind, where))
+        return false;
     if (json.contains("cost") && !reader.Number(json["cost"], &link.cost, where + " cost"))
         return false;
     if (link.cost < 0)

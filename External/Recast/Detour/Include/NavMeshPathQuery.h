@@ -168,6 +168,13 @@ private:
     float DistanceToGoal(NavPolygonRef ref, const NavMeshTile* tile, const NavMeshPolygon* polygon, const float* goal) const;
     int ExtractPath(NavSearchNode* last, NavPolygonRef* path, int max, NavMeshStatus* status) const;
     void OfferEdgeNode(NavPolygonRef ref, float key, NavSearchNode* parent, int edge);
+    // Best-first from startRef over polygon edges, each offered with the key
+    // edgeKey gives it (false: not offered); all walls share the node of
+    // reference 0. Returns the node it stops at (a wall, or a polygon the
+    // filter rejects, whose flags go to mask), or null when none is reached.
+    typedef bool (*EdgeKeyFunction)(const float* a, const float* b, const void* context, float* key);
+    NavSearchNode* RunEdgeSearch(NavPolygonRef startRef, const NavAreaFilter* filter, EdgeKeyFunction edgeKey, const void* context,
+                                 uint32_t* mask);
     bool EdgeSearchEdge(const NavSearchNode* node, float* a, float* b) const;
 
     const NavMeshTileSet* m_TileSet;

@@ -99,7 +99,9 @@ private:
     friend class NavMeshTileSetTestAccess; // sets the change counter near its wrap
 
     void AdvanceChangeCounter();
-    NavMeshStatus ResolveOffMesh(NavPolygonRef ref, NavMeshTile** tile, NavMeshPolygon** polygon) const;
+    // An off-mesh connection polygon; with record, also its record (failing
+    // when the polygon lies outside the tile's record range).
+    NavMeshStatus ResolveOffMesh(NavPolygonRef ref, NavMeshTile** tile, NavMeshPolygon** polygon, NavOffMeshRecord** record = nullptr) const;
     NavMeshTile* TakeSlot(NavPolygonRef lastRef, NavMeshStatus* status);
 
     // Linking, in the order PlaceTile runs it.

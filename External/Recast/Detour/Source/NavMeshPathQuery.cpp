@@ -146,44 +146,7 @@ float NavMeshPathQuery::StepCost(const float* a, const float* b, const NavMeshTi
 int NavMeshPathQuery::CollectTilePolygons(const NavMeshTile* tile, const float* boxMin, const float* boxMax,
                                           const NavAreaFilter* filter, NavPolygonRef* refs, int max) const
 {
-    const NavPolygonRef base = m_TileSet->RefBaseOfTile(tile);
-    int count = 0;
-    if (tile->boundsNodes != nullptr)
-    {
-        uint16_t qmin[3], qmax[3];
-        QuantiseQueryBox(*tile->header, boxMin, boxMax, qmin, qmax);
-        const int end = tile->header->boundsNodeCount;
-        for (int i = 0; i < end;)
-        {
-            const NavMeshBoundsNode& node = tile->boundsNodes[i];
-            const bool overlap = QuantisedBoxesOverlap(qmin, qmax, node.boundsMin, node.boundsMax);
-            const bool leaf = node.index >= 0;
-            if (leaf && overlap && count < max && filter->Passes(&tile->polygons[node.index]))
-                refs[count++] = base | NavPolygonRef(node.index);
-            if (overlap || leaf)
-                ++i;
-            else
-                i += -node.index;
-        }
-        return count;
-    }
-    for (int i = 0; i < tile->header->polygonCount && count < max; ++i)
-    {
-        const NavMeshPolygon& polygon = tile->polygons[i];
-        if (polygon.IsOffMesh() || !filter->Passes(&polygon))
-            continue;
-        float lo[3], hi[3];
-        NavVCopy(lo, &tile->vertices[polygon.vertices[0] * 3]);
-        NavVCopy(hi, lo);
-        for (int j = 1; j < polygon.vertexCount; ++j)
-        {
-            NavVMin(lo, &tile->vertices[polygon.vertices[j] * 3]);
-            NavVMax(hi, &tile->vertices[polygon.vertices[j] * 3]);
-        }
-        if (BoxesOverlap(boxMin, boxMax, lo, hi))
-            refs[count++] = base | NavPolygonRef(i);
-    }
-    return count;
+    return CollectPolygonsInTile(tile, m_TileSet->RefBaseOfTile(tile), boxMin, boxMax, filter, refs, max);
 }
 
 NavMeshStatus NavMeshPathQuery::CollectPolygons(const float* centre, const float* extents, const NavAreaFilter* filter,

@@ -182,18 +182,8 @@ NavMeshStatus NavMeshPathQuery::ContinuePathSearch(int maxIterations, int* doneI
 
 int NavMeshPathQuery::ExtractPath(NavSearchNode* last, NavPolygonRef* path, int max, NavMeshStatus* status) const
 {
-    // Reverse the parent chain in place, then walk it from the start.
-    NavSearchNode* previous = nullptr;
-    NavSearchNode* node = last;
-    while (node != nullptr)
-    {
-        NavSearchNode* next = m_MainPool->NodeAt(node->GetParent());
-        node->SetParent(m_MainPool->IndexOf(previous));
-        previous = node;
-        node = next;
-    }
     int count = 0;
-    for (node = previous; node != nullptr; node = m_MainPool->NodeAt(node->GetParent()))
+    for (NavSearchNode* node = m_MainPool->ReverseParentChain(last); node != nullptr; node = m_MainPool->NodeAt(node->GetParent()))
     {
         if (count >= max)
         {

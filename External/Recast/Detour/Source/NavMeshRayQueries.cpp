@@ -292,57 +292,36 @@ bool NavMeshPathQuery::EdgeSearchEdge(const NavSearchNode* node, float* a, float
     return parent != nullptr && GetPolygonEdge(parent->ref, node->GetEdge(), a, b);
 }
 
+namespace
+{
+struct DiscSweep
+{
+    const float* start;
+    const float* end;
+    float radius;
+};
+
+// Edges the disc starts strictly outside of are never crossed.
+bool DiscContactKey(const float* a, const float* b, const void* context, float* key)
+{
+    const DiscSweep& sweep = *static_cast<const DiscSweep*>(context);
+    const float* start = sweep.start;
+    if ((start[0] - a[0]) * (b[2] - a[2]) - (b[0] - a[0]) * (start[2] - a[2]) < 0)
+        return false;
+    return DiscContactTime(a, b, start, sweep.end, sweep.radius, key) && *key >= 0 && *key < 1;
+}
+} // namespace
+
 NavMeshStatus NavMeshPathQuery::SweepDisc(NavPolygonRef startRef, const float* start, const float* end, float radius,
                                           const NavAreaFilter* filter, uint32_t* hitMask, float* hitNormal, float* t)
 {
     *t = 1;
     if (startRef == 0 || m_MainPool == nullptr || !m_TileSet->IsRefValid(startRef))
         return kNavFailure;
-    ClearSearch();
-    m_MainPool->Clear();
-    m_OpenList->Clear();
-    OfferEdgeNode(startRef, 0, nullptr, -1);
-
-    NavSearchNode* stop = nullptr;
-    while (stop == nullptr)
-    {
-        if (m_OpenList->Empty())
-            return kNavSuccess;
-        NavSearchNode* node = m_OpenList->Pop();
-        node->SetState(kNavNodeClosed);
-        if (node->ref == 0)
-        {
-            *hitMask = 0;
-            stop = node;
-            break;
-        }
-        const NavMeshTile* tile;
-        const NavMeshPolygon* polygon;
-        m_TileSet->ResolveRefUnchecked(node->ref, &tile, &polygon);
-        if (!filter->Passes(polygon))
-        {
-            *hitMask = polygon->flags;
-            stop = node;
-            break;
-        }
-        NavPolygonRef neighbours[kNavMaxPolygonVertices];
-        GetEdgeNeighbours(tile, polygon, neighbours);
-        const int count = polygon->vertexCount;
-        for (int k = 0; k < count; ++k)
-        {
-            const int j = (k + count - 1) % count;
-            const NavSearchNode* existing = m_MainPool->Find(neighbours[j]);
-            if (existing != nullptr && existing->IsClosed())
-                continue;
-            const float* a = &tile->vertices[polygon->vertices[j] * 3];
-            const float* b = &tile->vertices[polygon->vertices[(j + 1) % count] * 3];
-            if ((start[0] - a[0]) * (b[2] - a[2]) - (b[0] - a[0]) * (start[2] - a[2]) < 0)
-                continue;
-            float contact;
-            if (DiscContactTime(a, b, start, end, radius, &contact) && contact >= 0 && contact < 1)
-                OfferEdgeNode(neighbours[j], contact, node, j);
-        }
-    }
+    const DiscSweep sweep = {start, end, radius};
+    const NavSearchNode* stop = RunEdgeSearch(startRef, filter, DiscContactKey, &sweep, hitMask);
+    if (stop == nullptr)
+        return kNavSuccess;
     float a[3], b[3];
     if (!EdgeSearchEdge(stop, a, b))
         return kNavFailure;

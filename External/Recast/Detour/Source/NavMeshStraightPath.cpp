@@ -49,6 +49,24 @@ struct CornerWriter
     }
 };
 
+// One side of the funnel: its point, the polygon entered there and its type,
+// and the portal it came from.
+struct FunnelSide
+{
+    float point[3];
+    NavPolygonRef ref;
+    unsigned char type;
+    int index;
+
+    void Tighten(const float* to, NavPolygonRef toRef, unsigned char toType, int portal)
+    {
+        NavVCopy(point, to);
+        ref = toRef;
+        type = toType;
+        index = portal;
+    }
+};
+
 unsigned char CornerFlag(NavPolygonRef ref, unsigned char type)
 {
     if (ref == 0)
@@ -76,13 +94,11 @@ NavMeshStatus NavMeshPathQuery::BuildStraightPath(const float* startPoint, const
 
     if (pathCount >= 2)
     {
-        float apex[3], left[3], right[3];
+        float apex[3];
         NavVCopy(apex, start);
-        NavVCopy(left, start);
-        NavVCopy(right, start);
-        int apexIndex = 0, leftIndex = 0, rightIndex = 0;
-        unsigned char leftType = 0, rightType = 0;
-        NavPolygonRef leftRef = path[0], rightRef = path[0];
+        int apexIndex = 0;
+        FunnelSide left = {{start[0], start[1], start[2]}, path[0], 0, 0};
+        FunnelSide right = left;
         int restartFrom = 0; // the first portal of the current pass
 
         for (int i = 0; i < pathCount; ++i)
@@ -116,59 +132,36 @@ NavMeshStatus NavMeshPathQuery::BuildStraightPath(const float* startPoint, const
                 NavVCopy(portalRight, end);
             }
 
-            if (SignedArea2D(apex, right, portalRight) <= 0.0f)
+            // The side that held becomes the apex, and the funnel restarts after it.
+            const FunnelSide* corner = nullptr;
+            if (SignedArea2D(apex, right.point, portalRight) <= 0.0f)
             {
-                if (PointsCoincide(apex, right) || SignedArea2D(apex, left, portalRight) > 0.0f)
-                {
-                    NavVCopy(right, portalRight);
-                    rightRef = toRef;
-                    rightType = toType;
-                    rightIndex = i;
-                }
+                if (PointsCoincide(apex, right.point) || SignedArea2D(apex, left.point, portalRight) > 0.0f)
+                    right.Tighten(portalRight, toRef, toType, i);
                 else
-                {
-                    // Finite geometry always moves the restart forward; non-finite
-                    // vertices of broken data would restart here for ever.
-                    if (leftIndex < restartFrom)
-                        break;
-                    restartFrom = leftIndex + 1;
-                    NavVCopy(apex, left);
-                    apexIndex = leftIndex;
-                    if (writer.Append(apex, CornerFlag(leftRef, leftType), leftRef, &status))
-                        return status;
-                    NavVCopy(left, apex);
-                    NavVCopy(right, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
-                    continue;
-                }
+                    corner = &left;
             }
-
-            if (SignedArea2D(apex, left, portalLeft) >= 0.0f)
+            if (corner == nullptr && SignedArea2D(apex, left.point, portalLeft) >= 0.0f)
             {
-                if (PointsCoincide(apex, left) || SignedArea2D(apex, right, portalLeft) < 0.0f)
-                {
-                    NavVCopy(left, portalLeft);
-                    leftRef = toRef;
-                    leftType = toType;
-                    leftIndex = i;
-                }
+                if (PointsCoincide(apex, left.point) || SignedArea2D(apex, right.point, portalLeft) < 0.0f)
+                    left.Tighten(portalLeft, toRef, toType, i);
                 else
-                {
-                    if (rightIndex < restartFrom)
-                        break;
-                    restartFrom = rightIndex + 1;
-                    NavVCopy(apex, right);
-                    apexIndex = rightIndex;
-                    if (writer.Append(apex, CornerFlag(rightRef, rightType), rightRef, &status))
-                        return status;
-                    NavVCopy(left, apex);
-                    NavVCopy(right, apex);
-                    leftIndex = rightIndex = apexIndex;
-                    i = apexIndex;
-                    continue;
-                }
+                    corner = &right;
             }
+            if (corner == nullptr)
+                continue;
+            // Finite geometry always moves the restart forward; non-finite
+            // vertices of broken data would restart here for ever.
+            if (corner->index < restartFrom)
+                break;
+            restartFrom = corner->index + 1;
+            NavVCopy(apex, corner->point);
+            apexIndex = corner->index;
+            if (writer.Append(apex, CornerFlag(corner->ref, corner->type), corner->ref, &status))
+                return status;
+            const FunnelSide reset = {{apex[0], apex[1], apex[2]}, corner->ref, corner->type, apexIndex};
+            left = right = reset;
+            i = apexIndex;
         }
     }
 

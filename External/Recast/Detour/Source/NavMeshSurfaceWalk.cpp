@@ -141,27 +141,15 @@ NavMeshStatus NavMeshPathQuery::SlideAlongSurface(NavPolygonRef startRef, const 
         }
     }
 
-    // The chain from the best node back to the start, written from the start.
-    NavSearchNode* previous = nullptr;
-    NavSearchNode* node = bestNode;
-    while (node != nullptr)
-    {
-        NavSearchNode* next = m_SmallPool->NodeAt(node->GetParent());
-        node->SetParent(m_SmallPool->IndexOf(previous));
-        previous = node;
-        node = next;
-    }
+    // The chain from the start to the best node; filling the list, even
+    // exactly, counts as cut.
     int n = 0;
-    for (node = previous; node != nullptr; node = m_SmallPool->NodeAt(node->GetParent()))
+    for (NavSearchNode* node = m_SmallPool->ReverseParentChain(bestNode); node != nullptr && n < maxVisited;
+         node = m_SmallPool->NodeAt(node->GetParent()))
     {
-        if (n >= maxVisited)
-            break;
         visited[n++] = node->ref;
         if (n >= maxVisited)
-        {
             status |= kNavBufferTooSmall;
-            break;
-        }
     }
     NavVCopy(point, bestPoint);
     *visitedCount = n;

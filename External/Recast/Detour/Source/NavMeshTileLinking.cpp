@@ -182,70 +182,10 @@ void NavMeshTileSet::LinkOffMeshConnectionsAcross(NavMeshTile* tile, NavMeshTile
     }
 }
 
-namespace
-{
-uint16_t QuantiseBound(float value)
-{
-    const int32_t q = FloatToInt32Saturated(value);
-    return uint16_t(std::min(std::max(q, 0), 0xffff));
-}
-} // namespace
-
-void QuantiseQueryBox(const NavMeshTileHeader& header, const float* boxMin, const float* boxMax, uint16_t* qmin, uint16_t* qmax)
-{
-    const float* tmin = header.boundsMin;
-    const float* tmax = header.boundsMax;
-    const float factor = header.boundsQuantFactor;
-    for (int k = 0; k < 3; ++k)
-    {
-        const float lo = Clamp(boxMin[k], tmin[k], tmax[k]) - tmin[k];
-        const float hi = Clamp(boxMax[k], tmin[k], tmax[k]) - tmin[k];
-        qmin[k] = uint16_t(QuantiseBound(factor * lo) & 0xfffe);
-        qmax[k] = uint16_t(QuantiseBound(factor * hi + 1) | 1);
-    }
-}
-
 int NavMeshTileSet::CollectTilePolygons(const NavMeshTile* tile, const float* boxMin, const float* boxMax, NavPolygonRef* refs,
                                         int max) const
 {
-    const NavPolygonRef base = RefBaseOfTile(tile);
-    int count = 0;
-    if (tile->boundsNodes != nullptr)
-    {
-        uint16_t qmin[3], qmax[3];
-        QuantiseQueryBox(*tile->header, boxMin, boxMax, qmin, qmax);
-        const int end = tile->header->boundsNodeCount;
-        for (int i = 0; i < end;)
-        {
-            const NavMeshBoundsNode& node = tile->boundsNodes[i];
-            const bool overlap = QuantisedBoxesOverlap(qmin, qmax, node.boundsMin, node.boundsMax);
-            const bool leaf = node.index >= 0;
-            if (leaf && overlap && count < max)
-                refs[count++] = base | NavPolygonRef(node.index);
-            if (overlap || leaf)
-                ++i;
-            else
-                i += -node.index;
-        }
-        return count;
-    }
-    for (int i = 0; i < tile->header->polygonCount; ++i)
-    {
-        const NavMeshPolygon& polygon = tile->polygons[i];
-        if (polygon.IsOffMesh())
-            continue;
-        float lo[3], hi[3];
-        NavVCopy(lo, VertexOf(tile, polygon, 0));
-        NavVCopy(hi, lo);
-        for (int j = 1; j < polygon.vertexCount; ++j)
-        {
-            NavVMin(lo, VertexOf(tile, polygon, j));
-            NavVMax(hi, VertexOf(tile, polygon, j));
-        }
-        if (BoxesOverlap(boxMin, boxMax, lo, hi) && count < max)
-            refs[count++] = base | NavPolygonRef(i);
-    }
-    return count;
+    return CollectPolygonsInTile(tile, RefBaseOfTile(tile), boxMin, boxMax, nullptr, refs, max);
 }
 
 void NavMeshTileSet::NearestPointInTilePolygon(const NavMeshTile* tile, int polygonIndex, const float* point, float* nearest) const

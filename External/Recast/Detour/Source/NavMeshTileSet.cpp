@@ -409,7 +409,8 @@ NavPolygonRef NavMeshTileSet::RefBaseOfTile(const NavMeshTile* tile) const
     return (tile->salt << (m_PolygonBits + m_TileBits)) | (index << m_PolygonBits);
 }
 
-NavMeshStatus NavMeshTileSet::ResolveOffMesh(NavPolygonRef ref, NavMeshTile** tile, NavMeshPolygon** polygon) const
+NavMeshStatus NavMeshTileSet::ResolveOffMesh(NavPolygonRef ref, NavMeshTile** tile, NavMeshPolygon** polygon,
+                                             NavOffMeshRecord** record) const
 {
     const NavMeshTile* found;
     const NavMeshPolygon* foundPolygon;
@@ -418,7 +419,10 @@ NavMeshStatus NavMeshTileSet::ResolveOffMesh(NavPolygonRef ref, NavMeshTile** ti
     // The set owns its slots; the query side only reads through const.
     *tile = const_cast<NavMeshTile*>(found);
     *polygon = const_cast<NavMeshPolygon*>(foundPolygon);
-    return kNavSuccess;
+    if (record == nullptr)
+        return kNavSuccess;
+    *record = const_cast<NavOffMeshRecord*>(OffMeshRecordOf(found, PolygonIndexOfRef(ref)));
+    return *record != nullptr ? kNavSuccess : kNavFailure;
 }
 
 const NavOffMeshRecord* NavMeshTileSet::OffMeshRecordOf(const NavMeshTile* tile, uint32_t polygonIndex) const
@@ -509,10 +513,8 @@ NavMeshStatus NavMeshTileSet::SetOffMeshConnectionUserID(NavPolygonRef ref, uint
 {
     NavMeshTile* tile;
     NavMeshPolygon* polygon;
-    if (NavStatusFailed(ResolveOffMesh(ref, &tile, &polygon)))
-        return kNavFailure;
-    NavOffMeshRecord* record = const_cast<NavOffMeshRecord*>(OffMeshRecordOf(tile, PolygonIndexOfRef(ref)));
-    if (record == nullptr)
+    NavOffMeshRecord* record;
+    if (NavStatusFailed(ResolveOffMesh(ref, &tile, &polygon, &record)))
         return kNavFailure;
     record->userID = userID;
     polygon->OffMeshState() |= kNavOffMeshUserIDStored;
@@ -527,8 +529,8 @@ NavMeshStatus NavMeshTileSet::GetOffMeshConnectionUserID(NavPolygonRef ref, uint
         return kNavFailure;
     if ((polygon->OffMeshState() & kNavOffMeshUserIDStored) == 0)
         return kNavFailure | kNavNoUserID;
-    const NavOffMeshRecord* record = OffMeshRecordOf(tile, PolygonIndexOfRef(ref));
-    if (record == nullptr)
+    NavOffMeshRecord* record;
+    if (NavStatusFailed(ResolveOffMesh(ref, &tile, &polygon, &record)))
         return kNavFailure;
     *userID = record->userID;
     return kNavSuccess;
@@ -538,10 +540,8 @@ NavMeshStatus NavMeshTileSet::SetOffMeshConnectionCostOverride(NavPolygonRef ref
 {
     NavMeshTile* tile;
     NavMeshPolygon* polygon;
-    if (NavStatusFailed(ResolveOffMesh(ref, &tile, &polygon)))
-        return kNavFailure;
-    NavOffMeshRecord* record = const_cast<NavOffMeshRecord*>(OffMeshRecordOf(tile, PolygonIndexOfRef(ref)));
-    if (record == nullptr)
+    NavOffMeshRecord* record;
+    if (NavStatusFailed(ResolveOffMesh(ref, &tile, &polygon, &record)))
         return kNavFailure;
     // The given value is compared, so -5 over a stored -1 still counts as a change.
     if (record->costOverride == cost)

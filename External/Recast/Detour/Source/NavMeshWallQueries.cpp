@@ -28,54 +28,70 @@ void NavMeshPathQuery::GetEdgeNeighbours(const NavMeshTile* tile, const NavMeshP
             refs[tile->links[i].edge] = tile->links[i].ref;
 }
 
-NavMeshStatus NavMeshPathQuery::FindNearestEdge(NavPolygonRef startRef, const float* point, const NavAreaFilter* filter,
-                                                uint32_t* hitMask, float* hitNormal, float* hitPoint)
+NavSearchNode* NavMeshPathQuery::RunEdgeSearch(NavPolygonRef startRef, const NavAreaFilter* filter, EdgeKeyFunction edgeKey,
+                                               const void* context, uint32_t* mask)
 {
-    if (m_MainPool == nullptr || !m_TileSet->IsRefValid(startRef))
-        return kNavFailure;
     ClearSearch();
     m_MainPool->Clear();
     m_OpenList->Clear();
     OfferEdgeNode(startRef, 0, nullptr, -1);
-
-    NavSearchNode* stop = nullptr;
-    uint32_t mask = 0;
-    while (stop == nullptr)
+    while (!m_OpenList->Empty())
     {
-        if (m_OpenList->Empty())
-            return kNavSuccess;
         NavSearchNode* node = m_OpenList->Pop();
         node->SetState(kNavNodeClosed);
         if (node->ref == 0)
         {
-            stop = node;
-            break;
+            *mask = 0;
+            return node;
         }
         const NavMeshTile* tile;
         const NavMeshPolygon* polygon;
         m_TileSet->ResolveRefUnchecked(node->ref, &tile, &polygon);
         if (!filter->Passes(polygon))
         {
-            mask = polygon->flags;
-            stop = node;
-            break;
+            *mask = polygon->flags;
+            return node;
         }
         NavPolygonRef neighbours[kNavMaxPolygonVertices];
         GetEdgeNeighbours(tile, polygon, neighbours);
         const int count = polygon->vertexCount;
+        // From the edge that ends at vertex 0, then onward.
         for (int k = 0; k < count; ++k)
         {
             const int j = (k + count - 1) % count;
             const NavSearchNode* existing = m_MainPool->Find(neighbours[j]);
             if (existing != nullptr && existing->IsClosed())
                 continue;
-            const float* a = &tile->vertices[polygon->vertices[j] * 3];
-            const float* b = &tile->vertices[polygon->vertices[(j + 1) % count] * 3];
-            float nearest[3];
-            NavVLerp(nearest, a, b, SegmentFraction2D(point, a, b));
-            OfferEdgeNode(neighbours[j], NavVDist(nearest, point), node, j);
+            float key;
+            if (edgeKey(&tile->vertices[polygon->vertices[j] * 3], &tile->vertices[polygon->vertices[(j + 1) % count] * 3], context,
+                        &key))
+                OfferEdgeNode(neighbours[j], key, node, j);
         }
     }
+    return nullptr;
+}
+
+namespace
+{
+bool DistanceToEdge(const float* a, const float* b, const void* context, float* key)
+{
+    const float* point = static_cast<const float*>(context);
+    float nearest[3];
+    NavVLerp(nearest, a, b, SegmentFraction2D(point, a, b));
+    *key = NavVDist(nearest, point);
+    return true;
+}
+} // namespace
+
+NavMeshStatus NavMeshPathQuery::FindNearestEdge(NavPolygonRef startRef, const float* point, const NavAreaFilter* filter,
+                                                uint32_t* hitMask, float* hitNormal, float* hitPoint)
+{
+    if (m_MainPool == nullptr || !m_TileSet->IsRefValid(startRef))
+        return kNavFailure;
+    uint32_t mask = 0;
+    const NavSearchNode* stop = RunEdgeSearch(startRef, filter, DistanceToEdge, point, &mask);
+    if (stop == nullptr)
+        return kNavSuccess;
     float a[3], b[3];
     if (!EdgeSearchEdge(stop, a, b))
         return kNavFailure;

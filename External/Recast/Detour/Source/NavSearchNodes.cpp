@@ -93,6 +93,20 @@ NavSearchNode* NavSearchNodePool::Acquire(NavPolygonRef ref)
     return &node;
 }
 
+NavSearchNode* NavSearchNodePool::ReverseParentChain(NavSearchNode* last)
+{
+    NavSearchNode* previous = nullptr;
+    NavSearchNode* node = last;
+    while (node != nullptr)
+    {
+        NavSearchNode* next = NodeAt(node->GetParent());
+        node->SetParent(IndexOf(previous));
+        previous = node;
+        node = next;
+    }
+    return previous;
+}
+
 NavSearchOpenList* NavSearchOpenList::Create(int capacity)
 {
     NavSearchOpenList* list = static_cast<NavSearchOpenList*>(NavAlloc(sizeof(NavSearchOpenList)));

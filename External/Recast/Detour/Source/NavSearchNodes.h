@@ -45,6 +45,9 @@ public:
     // Position + 1; 0 for null.
     uint32_t IndexOf(const NavSearchNode* node) const { return node != nullptr ? uint32_t(node - m_Nodes) + 1 : 0; }
     NavSearchNode* NodeAt(uint32_t index) const { return index != 0 ? &m_Nodes[index - 1] : nullptr; }
+    // Turns the parent chain ending at last around in place; returns its
+    // first node, whose parent links now lead to last.
+    NavSearchNode* ReverseParentChain(NavSearchNode* last);
     int GetCapacity() const { return m_Capacity; }
     int GetNodeCount() const { return m_NodeCount; }
 
