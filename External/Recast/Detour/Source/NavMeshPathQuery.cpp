@@ -59,6 +59,7 @@ void DestroyNavMeshPathQuery(NavMeshPathQuery* query)
 NavMeshPathQuery::NavMeshPathQuery()
     : m_TileSet(nullptr), m_HeightQuery(nullptr), m_Search(), m_SmallPool(nullptr), m_MainPool(nullptr), m_OpenList(nullptr)
 {
+    ClearSearch();
 }
 
 NavMeshPathQuery::~NavMeshPathQuery()

@@ -50,6 +50,16 @@ TEST(NavMeshPathSearch, InvalidReferencesAreRefused)
     EXPECT_EQ(kNavFailure | kNavInvalidParam, mesh.Query().BeginPathSearch(0, ref, a, a, &mesh.filter));
     EXPECT_EQ(kNavFailure | kNavInvalidParam, mesh.Query().BeginPathSearch(ref, ref + 100, a, a, &mesh.filter));
     EXPECT_EQ(kNavFailure, mesh.Query().ContinuePathSearch(10, nullptr));
+
+    // A query that never searched has no path to give.
+    NavMeshPathQuery* fresh = CreateNavMeshPathQuery();
+    ASSERT_EQ(kNavSuccess, fresh->Init(&mesh.TileSet(), 16));
+    NavPolygonRef path[4];
+    int count = 1;
+    EXPECT_EQ(kNavFailure, fresh->ContinuePathSearch(10, nullptr));
+    EXPECT_EQ(kNavFailure, fresh->FinishPathSearch(path, &count, 4));
+    EXPECT_EQ(0, count);
+    DestroyNavMeshPathQuery(fresh);
 }
 
 TEST(NavMeshPathSearch, AnExcludedGoalIsNeverEnteredAndThePathEndsClosest)
