@@ -21,6 +21,32 @@ const int kSmallPoolBuckets = 32;
 const int kMaxNearestCandidates = 128;
 const int kMaxTilesPerCell = 32;
 const int kMaxNodeCapacity = 65535;
+
+// Cells in row order as one unsigned key: y, then x, both offset to unsigned.
+uint64_t CellKey(int64_t x, int64_t y)
+{
+    return (uint64_t(y - INT32_MIN) << 32) | uint64_t(x - INT32_MIN);
+}
+
+// The smallest key of a placed tile's cell within the range after last (or
+// the smallest of all when first).
+bool NextOccupiedCell(const NavMeshTileSet& tileSet, int minX, int minY, int maxX, int maxY, bool first, uint64_t last, uint64_t* next)
+{
+    bool found = false;
+    for (int i = 0; i < tileSet.GetTileCapacity(); ++i)
+    {
+        const NavMeshTileHeader* header = tileSet.TileInSlot(i)->header;
+        if (header == nullptr || header->x < minX || header->x > maxX || header->y < minY || header->y > maxY)
+            continue;
+        const uint64_t cell = CellKey(header->x, header->y);
+        if ((first || cell > last) && (!found || cell < *next))
+        {
+            *next = cell;
+            found = true;
+        }
+    }
+    return found;
+}
 } // namespace
 
 NavAreaFilter::NavAreaFilter() : m_IncludeMask(0xFFFFFFFF), m_ExcludeMask(0), m_ClearanceRadius(0)
@@ -178,8 +204,6 @@ NavMeshStatus NavMeshPathQuery::CollectPolygons(const float* centre, const float
     int n = 0;
     const double cellCount = (double(maxX) - minX + 1) * (double(maxY) - minY + 1);
     const bool walkTiles = cellCount > double(m_TileSet->GetTileCapacity()) * 4;
-    // Cells in row order as one unsigned key: y, then x, both offset to unsigned.
-    auto cellKey = [](int64_t x, int64_t y) { return (uint64_t(y - INT32_MIN) << 32) | uint64_t(x - INT32_MIN); };
     bool first = true;
     uint64_t lastCell = 0;
     for (int64_t y = minY; y <= maxY; ++y)
@@ -189,21 +213,8 @@ NavMeshStatus NavMeshPathQuery::CollectPolygons(const float* centre, const float
             if (walkTiles)
             {
                 // A sparse grid: jump to the next cell in row order that holds a tile.
-                bool found = false;
                 uint64_t next = 0;
-                for (int i = 0; i < m_TileSet->GetTileCapacity(); ++i)
-                {
-                    const NavMeshTileHeader* header = m_TileSet->TileInSlot(i)->header;
-                    if (header == nullptr || header->x < minX || header->x > maxX || header->y < minY || header->y > maxY)
-                        continue;
-                    const uint64_t cell = cellKey(header->x, header->y);
-                    if ((first || cell > lastCell) && (!found || cell < next))
-                    {
-                        next = cell;
-                        found = true;
-                    }
-                }
-                if (!found)
+                if (!NextOccupiedCell(*m_TileSet, minX, minY, maxX, maxY, first, lastCell, &next))
                 {
                     *count = n;
                     return kNavSuccess;

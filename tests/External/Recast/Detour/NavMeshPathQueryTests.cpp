@@ -178,6 +178,23 @@ TEST(NavMeshPolygonQueries, CollectPolygonsReportsAnExactlyFullBuffer)
     EXPECT_EQ(kNavSuccess | kNavBufferTooSmall, mesh.Query().CollectPolygons(centre, huge, &mesh.filter, refs, &count, 4));
 }
 
+TEST(NavMeshPolygonQueries, AHugeBoxVisitsTheSameTilesInTheSameOrder)
+{
+    // Five tiles in a row and one above: a box over millions of cells walks
+    // only the cells that hold tiles, rows first.
+    TestNavMesh mesh(Soup(1, 1, Json::array({Square(0, 0, 1), Square(1, 0, 1), Square(2, 0, 1), Square(3, 0, 1), Square(4, 0, 1), Square(2, 1, 1)})));
+    const float centre[3] = {2.5f, 0, 1}, small[3] = {2.5f, 1, 1}, huge[3] = {1e6f, 1, 1e6f};
+    NavPolygonRef expected[8], refs[8];
+    int expectedCount = 0, count = 0;
+    ASSERT_EQ(kNavSuccess, mesh.Query().CollectPolygons(centre, small, &mesh.filter, expected, &expectedCount, 8));
+    ASSERT_EQ(6, expectedCount);
+    EXPECT_EQ(mesh.PolygonAt(2.5f, 0, 1.5f), expected[5]);
+    ASSERT_EQ(kNavSuccess, mesh.Query().CollectPolygons(centre, huge, &mesh.filter, refs, &count, 8));
+    ASSERT_EQ(expectedCount, count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(expected[i], refs[i]);
+}
+
 TEST(NavMeshPolygonQueries, NearestPolygonAndMasks)
 {
     TestNavMesh mesh(Soup(2, 1, Json::array({Square(0, 0, 1), WithFlags(Square(1, 0, 1), 6)})));
