@@ -24,6 +24,12 @@ inline float InvSqrt(float x)
     return 1.0f / std::sqrt(x);
 }
 
+// 1 / sqrt(x), except that 0 gives 0 (so a zero vector normalises to zero).
+inline float FastInvSqrt(float x)
+{
+    return x == 0.0f ? x : 1.0f / std::sqrt(x);
+}
+
 // Smallest power of two not below n; 0 gives 0 (n - 1 wraps to all ones).
 inline uint32_t NextPowerOfTwo(uint32_t n)
 {

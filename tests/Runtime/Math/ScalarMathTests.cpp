@@ -84,4 +84,11 @@ TEST(ScalarMath, AngleConversions)
     EXPECT_FLOAT_EQ(180.0f, Rad2Deg(kPI));
     EXPECT_FLOAT_EQ(37.5f, Rad2Deg(DegreesToRadians(37.5f)));
 }
+
+TEST(ScalarMath, FastInvSqrtKeepsZeroAtZero)
+{
+    EXPECT_EQ(0.0f, FastInvSqrt(0.0f));
+    EXPECT_FLOAT_EQ(0.5f, FastInvSqrt(4.0f));
+    EXPECT_FLOAT_EQ(10.0f, FastInvSqrt(0.01f));
+}
 }
