@@ -22,12 +22,6 @@ using Orrex::GameObject;
 class ComponentBindingsTest : public PlayerBindingTest
 {
 protected:
-    MonoObject* TypeObject(const char* className)
-    {
-        MonoClass* klass = GetMonoManager().FindEngineClassByName(className);
-        return reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
-    }
-
     Component& AddOrFail(GameObject& gameObject, int classID)
     {
         std::string error;

@@ -25,12 +25,6 @@ protected:
         Object::FindAllDerivedObjects(ClassID::GameObject, &ids, false);
         return int(ids.size());
     }
-
-    MonoObject* TypeObject(const char* className)
-    {
-        MonoClass* klass = GetMonoManager().FindEngineClassByName(className);
-        return reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
-    }
 };
 
 TEST_F(GameObjectBindingsTest, AScriptMadeGameObjectIsNamedAndHasOnlyATransform)

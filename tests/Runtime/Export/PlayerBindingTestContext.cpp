@@ -123,3 +123,9 @@ MonoString* PlayerBindingTest::String(const char* text)
 {
     return NewManagedString(text);
 }
+
+MonoObject* PlayerBindingTest::TypeObject(const char* className)
+{
+    MonoClass* klass = GetMonoManager().FindEngineClassByName(className);
+    return reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
+}

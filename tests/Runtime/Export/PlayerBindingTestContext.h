@@ -49,4 +49,6 @@ protected:
     // A wrapper whose object has just been destroyed.
     MonoObject* DestroyedGameObjectWrapper();
     MonoString* String(const char* text);
+    // The System.Type of OrrexEngine.<className>.
+    MonoObject* TypeObject(const char* className);
 };

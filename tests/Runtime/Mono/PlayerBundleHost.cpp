@@ -41,7 +41,9 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     ManagedSearchPaths paths;
     paths.push_back(managedFolder);
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-    if (!StartManagedRuntime(paths, managedFolder.c_str()))
+    // The installed runtime's configuration, as the other test hosts use it:
+    // its library maps are what the class libraries need to format numbers.
+    if (!StartManagedRuntime(paths, "/etc"))
         return Fail("   mono intialization failed\n");
     if (settings.registerCalls != nullptr)
         settings.registerCalls();
