@@ -24,6 +24,15 @@ T* ConvertWrapper(MonoObject* wrapper)
     return static_cast<T*>(object);
 }
 
+// The same for a class known by ID only (a class not written yet).
+inline Object* ConvertWrapperOfClass(MonoObject* wrapper, int classID)
+{
+    Object* object = NativeObjectOfWrapper(wrapper);
+    if (object == nullptr || (classID != ClassID::Object && !object->IsDerivedFrom(classID)))
+        return nullptr;
+    return object;
+}
+
 // The instance of a binding; a missing one raises the missing-object failure.
 template<class T>
 T& ResolveInstance(MonoObject* self)

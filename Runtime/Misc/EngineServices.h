@@ -8,6 +8,10 @@
 class Object;
 class Rand;
 class ScreenManager;
+namespace Orrex
+{
+class GameObject;
+}
 
 struct EngineServices
 {
@@ -61,6 +65,11 @@ struct EngineServices
     void (*setLightmapIndex)(Object& renderer, int index);
     // The script asset a script behaviour runs; 0 for none.
     int (*getBehaviourScript)(Object& behaviour);
+
+    // GameObject.SampleAnimation: poses the transforms below the game object
+    // as the animation clip's curves are at time seconds, wrapped by the
+    // clip's own wrap mode (the animation subsystem owns clips).
+    void (*sampleAnimationClip)(Orrex::GameObject& gameObject, Object& clip, float time);
 };
 
 // Every entry empty until a subsystem fills it.

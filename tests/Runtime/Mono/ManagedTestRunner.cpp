@@ -2,9 +2,15 @@
 // scripting host, so that they exercise the real internal calls.
 //
 //   ManagedTestRunner --data <folder> <assembly>...
+//   ManagedTestRunner --bundle <folder> <assembly>...
 //
-// <folder>/Managed holds OrrexEngine.dll and the named assemblies, which load
-// after it into the child domain. Prints one line per failing test and a
+// --data: <folder>/Managed holds OrrexEngine.dll and the named assemblies,
+// which load after it into the child domain; no player runs.
+// --bundle: <folder> is a player bundle; the engine starts over
+// <folder>/Data as the player does without graphics, with the first level
+// loaded and the named assemblies (from <folder>/Data/Managed) loaded after
+// OrrexEngine.dll in place of the data's list. NativeFixtures.PlayFrames then
+// runs player-loop frames. Prints one line per failing test and a
 // closing "N passed, N failed"; the exit status is non-zero when any test
 // failed or an assembly did not load.
 #include "Runtime/Export/BindingConversions.h"
@@ -18,6 +24,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "PlayerBundleHost.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <mono/metadata/tokentype.h>
@@ -45,10 +52,20 @@ void DestroyNative(MonoObject* target)
     Object::Destroy(&ResolveInstance<Object>(target));
 }
 
+bool g_PlayerRunning = false;
+
+void PlayFrames(int count)
+{
+    if (!g_PlayerRunning)
+        RaiseOrrexException("NativeFixtures.PlayFrames needs the player: run the tests with --bundle");
+    PlayBundleFrames(count);
+}
+
 void RegisterFixtureBindings()
 {
     RegisterInternalCall("OrrexTesting.NativeFixtures::CreateNamedAsset", BindingEntry<&CreateNamedAsset>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::DestroyNative", BindingEntry<&DestroyNative>());
+    RegisterInternalCall("OrrexTesting.NativeFixtures::PlayFrames", BindingEntry<&PlayFrames>());
 }
 
 struct TestTotals
@@ -147,26 +164,40 @@ bool StartHost(const std::string& dataFolder, const std::vector<std::string>& as
     RegisterFixtureBindings();
     return manager->ReloadAssembly(AssemblyMask(manager->GetAssemblyNames().size(), true)) == MonoManager::kEverythingLoaded;
 }
+
+bool StartBundle(const std::string& bundleFolder, const std::vector<std::string>& assemblies)
+{
+    PlayerBundleSettings settings;
+    settings.bundleFolder = bundleFolder;
+    settings.assemblyNames = assemblies;
+    settings.registerCalls = &RegisterFixtureBindings;
+    g_PlayerRunning = StartPlayerBundle(settings);
+    return g_PlayerRunning;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     SetMainThreadID(GetCurrentThreadID());
     std::string dataFolder;
+    std::string bundleFolder;
     std::vector<std::string> assemblies;
     for (int i = 1; i < argc; ++i)
     {
         if (strcmp(argv[i], "--data") == 0 && i + 1 < argc)
             dataFolder = argv[++i];
+        else if (strcmp(argv[i], "--bundle") == 0 && i + 1 < argc)
+            bundleFolder = argv[++i];
         else
             assemblies.push_back(argv[i]);
     }
-    if (dataFolder.empty() || assemblies.empty())
+    if (dataFolder.empty() == bundleFolder.empty() || assemblies.empty())
     {
-        fprintf(stderr, "usage: ManagedTestRunner --data <folder> <assembly>...\n");
+        fprintf(stderr, "usage: ManagedTestRunner (--data <folder> | --bundle <folder>) <assembly>...\n");
         return 2;
     }
-    if (!StartHost(dataFolder, assemblies))
+    const bool started = bundleFolder.empty() ? StartHost(dataFolder, assemblies) : StartBundle(bundleFolder, assemblies);
+    if (!started)
     {
         ConsolePrintf("0 passed, 1 failed\n");
         return 1;
@@ -186,6 +217,9 @@ int main(int argc, char** argv)
             RunAssembly(manager.GetImage(int(i)), testAttribute, totals);
     }
     ConsolePrintf("%d passed, %d failed\n", totals.passed, totals.failed);
-    CleanupManagedRuntime();
+    // The player's threads stay attached to the runtime, which would wait for
+    // them at shutdown; the process ends with the player, as the host's does.
+    if (!g_PlayerRunning)
+        CleanupManagedRuntime();
     return totals.failed == 0 ? 0 : 1;
 }

@@ -157,8 +157,10 @@ TEST_F(MonoManagerTest, NativeClassesMapToTheirNearestManagedClass)
         {ClassID::GameObject, "GameObject"},
         {ClassID::MonoBehaviour, "MonoBehaviour"},
         {ClassID::Behaviour, "Behaviour"},
-        {ClassID::Transform, "Component"}, // no managed Transform yet: its base's class
-        {ClassID::Camera, "Behaviour"},
+        {ClassID::Transform, "Transform"},
+        {ClassID::Camera, "Camera"},
+        {ClassID::MeshRenderer, "Renderer"}, // no managed MeshRenderer yet: its base's class
+        {ClassID::BoxCollider, "Collider"},
         {ClassID::NamedObject, "Object"},
         {TestNamedObject::kClassID, "Object"},
         {ClassID::MonoManager, "Object"},

@@ -11,5 +11,10 @@ namespace OrrexTesting
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyNative(OrrexEngine.Object target);
+
+        // Runs that many player-loop frames, 1/30 s each; only when the
+        // runner plays a bundle (--bundle), else it raises OrrexException.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void PlayFrames(int count);
     }
 }

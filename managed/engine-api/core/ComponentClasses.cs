@@ -1,0 +1,73 @@
+namespace OrrexEngine
+{
+    // The component classes that the getters of Component and GameObject
+    // return, and the clip SampleAnimation takes. Each gains its members with
+    // its subsystem; until then a wrapper of one is only a reference.
+    public class Light : Behaviour
+    {
+    }
+
+    public class Camera : Behaviour
+    {
+    }
+
+    public class Renderer : Component
+    {
+    }
+
+    public class Rigidbody : Component
+    {
+    }
+
+    public class Collider : Component
+    {
+    }
+
+    public class Joint : Component
+    {
+    }
+
+    public class HingeJoint : Joint
+    {
+    }
+
+    public class ConstantForce : Behaviour
+    {
+    }
+
+    public class AudioSource : Behaviour
+    {
+    }
+
+    public class ParticleEmitter : Component
+    {
+    }
+
+    public class Animation : Behaviour
+    {
+    }
+
+    public class GUIElement : Behaviour
+    {
+    }
+
+    public class GUITexture : GUIElement
+    {
+    }
+
+    public class GUIText : GUIElement
+    {
+    }
+
+    public class NetworkView : Behaviour
+    {
+    }
+
+    public class ParticleSystem : Component
+    {
+    }
+
+    public class AnimationClip : Object
+    {
+    }
+}

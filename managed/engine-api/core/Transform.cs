@@ -1,0 +1,417 @@
+using System.Collections;
+using System.Runtime.CompilerServices;
+
+namespace OrrexEngine
+{
+    // A game object's place, orientation and scale, and its place in the
+    // hierarchy. Enumerating a transform yields its direct children.
+    public class Transform : Component, IEnumerable
+    {
+        protected Transform()
+        {
+        }
+
+        // The world position.
+        public Vector3 position
+        {
+            get { Vector3 value; INTERNAL_get_position(out value); return value; }
+            set { INTERNAL_set_position(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_position(out Vector3 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_position(ref Vector3 value);
+
+        // Relative to the parent.
+        public Vector3 localPosition
+        {
+            get { Vector3 value; INTERNAL_get_localPosition(out value); return value; }
+            set { INTERNAL_set_localPosition(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_localPosition(out Vector3 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_localPosition(ref Vector3 value);
+
+        // The world rotation's Euler angles in degrees.
+        public Vector3 eulerAngles
+        {
+            get { return rotation.eulerAngles; }
+            set { rotation = Quaternion.Euler(value); }
+        }
+
+        // Degrees.
+        public Vector3 localEulerAngles
+        {
+            get { Vector3 value; INTERNAL_get_localEulerAngles(out value); return value; }
+            set { INTERNAL_set_localEulerAngles(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_localEulerAngles(out Vector3 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_localEulerAngles(ref Vector3 value);
+
+        // The world directions of the local axes. Setting one turns the
+        // transform the shortest way (forward: with world up kept up).
+        public Vector3 right
+        {
+            get { return rotation * Vector3.right; }
+            set { rotation = Quaternion.FromToRotation(Vector3.right, value); }
+        }
+
+        public Vector3 up
+        {
+            get { return rotation * Vector3.up; }
+            set { rotation = Quaternion.FromToRotation(Vector3.up, value); }
+        }
+
+        public Vector3 forward
+        {
+            get { return rotation * Vector3.forward; }
+            set { rotation = Quaternion.LookRotation(value); }
+        }
+
+        // The world rotation; stored normalized.
+        public Quaternion rotation
+        {
+            get { Quaternion value; INTERNAL_get_rotation(out value); return value; }
+            set { INTERNAL_set_rotation(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_rotation(out Quaternion value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_rotation(ref Quaternion value);
+
+        // Stored normalized; shorter than 0.00001 gives the identity.
+        public Quaternion localRotation
+        {
+            get { Quaternion value; INTERNAL_get_localRotation(out value); return value; }
+            set { INTERNAL_set_localRotation(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_localRotation(out Quaternion value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_localRotation(ref Quaternion value);
+
+        public Vector3 localScale
+        {
+            get { Vector3 value; INTERNAL_get_localScale(out value); return value; }
+            set { INTERNAL_set_localScale(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_localScale(out Vector3 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_localScale(ref Vector3 value);
+
+        // Null at a root. Setting keeps the world pose; a refused change (to
+        // a descendant, or while either object is being destroyed) changes
+        // nothing.
+        public extern Transform parent
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public Matrix4x4 worldToLocalMatrix
+        {
+            get { Matrix4x4 value; INTERNAL_get_worldToLocalMatrix(out value); return value; }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_worldToLocalMatrix(out Matrix4x4 value);
+
+        public Matrix4x4 localToWorldMatrix
+        {
+            get { Matrix4x4 value; INTERNAL_get_localToWorldMatrix(out value); return value; }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_localToWorldMatrix(out Matrix4x4 value);
+
+        // Moves by translation, in the transform's own axes unless World.
+        public void Translate(Vector3 translation, Space relativeTo)
+        {
+            if (relativeTo != Space.World)
+                position += TransformDirection(translation);
+            else
+                position += translation;
+        }
+
+        public void Translate(Vector3 translation)
+        {
+            Translate(translation, Space.Self);
+        }
+
+        public void Translate(float x, float y, float z, Space relativeTo)
+        {
+            Translate(new Vector3(x, y, z), relativeTo);
+        }
+
+        public void Translate(float x, float y, float z)
+        {
+            Translate(new Vector3(x, y, z), Space.Self);
+        }
+
+        // In relativeTo's axes; in world axes when it is null or destroyed.
+        public void Translate(Vector3 translation, Transform relativeTo)
+        {
+            if (relativeTo)
+                position += relativeTo.TransformDirection(translation);
+            else
+                position += translation;
+        }
+
+        public void Translate(float x, float y, float z, Transform relativeTo)
+        {
+            Translate(new Vector3(x, y, z), relativeTo);
+        }
+
+        // Euler angles in degrees, about the local axes unless World.
+        public void Rotate(Vector3 eulerAngles, Space relativeTo)
+        {
+            Quaternion euler = Quaternion.Euler(eulerAngles.x, eulerAngles.y, eulerAngles.z);
+            if (relativeTo == Space.Self)
+                localRotation = localRotation * euler;
+            else
+                rotation = rotation * (Quaternion.Inverse(rotation) * euler * rotation);
+        }
+
+        public void Rotate(Vector3 eulerAngles)
+        {
+            Rotate(eulerAngles, Space.Self);
+        }
+
+        public void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo)
+        {
+            Rotate(new Vector3(xAngle, yAngle, zAngle), relativeTo);
+        }
+
+        public void Rotate(float xAngle, float yAngle, float zAngle)
+        {
+            Rotate(new Vector3(xAngle, yAngle, zAngle), Space.Self);
+        }
+
+        // angle degrees about axis, a local axis unless World.
+        public void Rotate(Vector3 axis, float angle, Space relativeTo)
+        {
+            if (relativeTo == Space.Self)
+                RotateAround(transform.TransformDirection(axis), angle * Mathf.Deg2Rad);
+            else
+                RotateAround(axis, angle * Mathf.Deg2Rad);
+        }
+
+        public void Rotate(Vector3 axis, float angle)
+        {
+            Rotate(axis, angle, Space.Self);
+        }
+
+        // Turns position and orientation angle degrees about the world axis
+        // through point.
+        public void RotateAround(Vector3 point, Vector3 axis, float angle)
+        {
+            Vector3 worldPos = position;
+            Quaternion q = Quaternion.AngleAxis(angle, axis);
+            Vector3 dif = worldPos - point;
+            dif = q * dif;
+            worldPos = point + dif;
+            position = worldPos;
+            RotateAround(axis, angle * Mathf.Deg2Rad);
+        }
+
+        // Turns the orientation in place, angle in radians, world axis.
+        public void RotateAround(Vector3 axis, float angle)
+        {
+            INTERNAL_CALL_RotateAround(this, ref axis, angle);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_RotateAround(Transform self, ref Vector3 axis, float angle);
+
+        // Radians, local axis.
+        public void RotateAroundLocal(Vector3 axis, float angle)
+        {
+            INTERNAL_CALL_RotateAroundLocal(this, ref axis, angle);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_RotateAroundLocal(Transform self, ref Vector3 axis, float angle);
+
+        // Nothing for a null or destroyed target.
+        public void LookAt(Transform target, Vector3 worldUp)
+        {
+            if (target)
+                LookAt(target.position, worldUp);
+        }
+
+        public void LookAt(Transform target)
+        {
+            if (target)
+                LookAt(target.position, Vector3.up);
+        }
+
+        // Turns the forward axis towards worldPosition, up towards worldUp;
+        // the position never changes.
+        public void LookAt(Vector3 worldPosition, Vector3 worldUp)
+        {
+            INTERNAL_CALL_LookAt(this, ref worldPosition, ref worldUp);
+        }
+
+        public void LookAt(Vector3 worldPosition)
+        {
+            Vector3 up = Vector3.up;
+            INTERNAL_CALL_LookAt(this, ref worldPosition, ref up);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_LookAt(Transform self, ref Vector3 worldPosition, ref Vector3 worldUp);
+
+        // Local to world, rotation only.
+        public Vector3 TransformDirection(Vector3 v)
+        {
+            return INTERNAL_CALL_TransformDirection(this, ref v);
+        }
+
+        public Vector3 TransformDirection(float x, float y, float z)
+        {
+            return TransformDirection(new Vector3(x, y, z));
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Vector3 INTERNAL_CALL_TransformDirection(Transform self, ref Vector3 v);
+
+        // World to local, rotation only.
+        public Vector3 InverseTransformDirection(Vector3 v)
+        {
+            return INTERNAL_CALL_InverseTransformDirection(this, ref v);
+        }
+
+        public Vector3 InverseTransformDirection(float x, float y, float z)
+        {
+            return InverseTransformDirection(new Vector3(x, y, z));
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Vector3 INTERNAL_CALL_InverseTransformDirection(Transform self, ref Vector3 v);
+
+        // Local to world: scale, rotation and position up the parents.
+        public Vector3 TransformPoint(Vector3 v)
+        {
+            return INTERNAL_CALL_TransformPoint(this, ref v);
+        }
+
+        public Vector3 TransformPoint(float x, float y, float z)
+        {
+            return TransformPoint(new Vector3(x, y, z));
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Vector3 INTERNAL_CALL_TransformPoint(Transform self, ref Vector3 v);
+
+        // World to local.
+        public Vector3 InverseTransformPoint(Vector3 v)
+        {
+            return INTERNAL_CALL_InverseTransformPoint(this, ref v);
+        }
+
+        public Vector3 InverseTransformPoint(float x, float y, float z)
+        {
+            return InverseTransformPoint(new Vector3(x, y, z));
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Vector3 INTERNAL_CALL_InverseTransformPoint(Transform self, ref Vector3 v);
+
+        // The topmost transform; a root is its own.
+        public extern Transform root
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern int childCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // Unparents every child; each keeps its world pose.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void DetachChildren();
+
+        // A "/"-separated path of names below this transform, or null.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Transform Find(string name);
+
+        public Transform FindChild(string name)
+        {
+            return Find(name);
+        }
+
+        // The diagonal of the world rotation and scale.
+        public Vector3 lossyScale
+        {
+            get { Vector3 value; INTERNAL_get_lossyScale(out value); return value; }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_lossyScale(out Vector3 value);
+
+        // True for parent itself and its ancestors; a missing parent raises.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool IsChildOf(Transform parent);
+
+        public IEnumerator GetEnumerator()
+        {
+            return new Enumerator(this);
+        }
+
+        // "Transform child out of bounds" outside 0 to childCount - 1.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Transform GetChild(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int GetChildCount();
+
+        // Reads the children live: changes during the enumeration show at once.
+        private sealed class Enumerator : IEnumerator
+        {
+            private Transform outer;
+            private int currentIndex = -1;
+
+            internal Enumerator(Transform outer)
+            {
+                this.outer = outer;
+            }
+
+            public object Current
+            {
+                get { return outer.GetChild(currentIndex); }
+            }
+
+            public bool MoveNext()
+            {
+                int childCount = outer.childCount;
+                return ++currentIndex < childCount;
+            }
+
+            public void Reset()
+            {
+                currentIndex = -1;
+            }
+        }
+    }
+}
