@@ -4,12 +4,8 @@
 #include "Platform/physicskit/PhysicsKitMeshes.h"
 #include "Platform/physicskit/PhysicsKitStream.h"
 #include "Platform/physicskit/PhysicsSDK.h"
+#include "Platform/physicskit/Support/PhysicsKitRayCast.h"
 
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
-#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
-#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 
@@ -35,24 +31,6 @@ TriangleMeshDescription SquareDescription(uint32_t flags = kMesh16BitIndices)
     d.triangles = kSquareTriangles;
     d.flags = flags;
     return d;
-}
-
-// The y of the first hit of a ray from (x, 10, z) straight down; NAN when
-// it hits nothing.
-float RayDown(btCollisionShape* shape, float x, float z)
-{
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
-    btCollisionObject object;
-    object.setCollisionShape(shape);
-    world.addCollisionObject(&object);
-    const btVector3 from(x, 10, z), to(x, -10, z);
-    btCollisionWorld::ClosestRayResultCallback hit(from, to);
-    world.rayTest(from, to, hit);
-    world.removeCollisionObject(&object);
-    return hit.hasHit() ? hit.m_hitPointWorld.y() : NAN;
 }
 
 TEST(PhysicsKit, ACookedTriangleMeshIsHitWhereItsTrianglesAre)

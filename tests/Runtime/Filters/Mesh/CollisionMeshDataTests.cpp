@@ -6,14 +6,10 @@
 #include "Platform/physicskit/PhysicsKitMeshes.h"
 #include "Platform/physicskit/PhysicsKitStream.h"
 #include "Platform/physicskit/PhysicsSDK.h"
+#include "Platform/physicskit/Support/PhysicsKitRayCast.h"
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Threads/Thread.h"
 
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
-#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
-#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 
 #include <cmath>
@@ -71,22 +67,6 @@ std::vector<Vector3f> PointsOf(const PhysicsKitTriangleMesh& mesh)
     for (uint32_t i = 0; i < mesh.GetPointCount(); ++i)
         points.push_back(Vector3f(mesh.GetPoints()[3 * i], mesh.GetPoints()[3 * i + 1], mesh.GetPoints()[3 * i + 2]));
     return points;
-}
-
-float RayDown(btCollisionShape* shape, float x, float z)
-{
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
-    btCollisionObject object;
-    object.setCollisionShape(shape);
-    world.addCollisionObject(&object);
-    const btVector3 from(x, 10, z), to(x, -10, z);
-    btCollisionWorld::ClosestRayResultCallback hit(from, to);
-    world.rayTest(from, to, hit);
-    world.removeCollisionObject(&object);
-    return hit.hasHit() ? hit.m_hitPointWorld.y() : NAN;
 }
 
 void* PrebakeOnThread(void* mesh)

@@ -15,22 +15,13 @@
 #include "Support/LogCapture.h"
 #include "opengles20/Support/GLCallRecorder.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
+#include "opengles20/Support/GreenProgram.h"
 
 #include <cstring>
 #include <vector>
 
 namespace
 {
-const char kGreenProgram[] = "!!GLES\n"
-                             "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "uniform mat4 glstate_matrix_mvp;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n"
-                             "#endif\n";
-
 const Pixel kGreen = {0, 255, 0, 255};
 const Pixel kBlack = {0, 0, 0, 255};
 
