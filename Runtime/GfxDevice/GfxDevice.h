@@ -170,21 +170,42 @@ public:
     virtual DynamicVBO& GetDynamicVBO() = 0;
 
     // --- Skinning and batching brackets -------------------------------------
-    // Need the skinning jobs and the batching code; no base bodies yet.
-    virtual void BeginSkinning(int jobCount) = 0;
-    virtual bool SkinMesh(const SkinMeshRecord& record, VBO* vbo) = 0;
-    virtual void EndSkinning() = 0;
-    virtual void BeginStaticBatching(const ChannelAssigns& channels, bool strips) = 0;
+    // Each bracket is Begin, any number of meshes, End, on the main thread,
+    // never nested (GfxDeviceSkinning.cpp, GfxDeviceBatching.cpp; the index
+    // and vertex helpers are in BatchGeometry.h).
+    //
+    // Skinning: one job group for jobCount records; each SkinMesh queues a
+    // copy of its record as a job on the scheduler's workers (at once without
+    // workers). With a buffer, the buffer is locked and the job writes into
+    // it; false, with the record's matrices released, when it cannot be
+    // locked or when more records come than BeginSkinning was given.
+    // EndSkinning waits for the jobs, unlocks the buffers and releases every
+    // record's skin matrices. Meshes, influences and matrices must not change
+    // in between.
+    virtual void BeginSkinning(int jobCount);
+    virtual bool SkinMesh(const SkinMeshRecord& record, VBO* vbo);
+    virtual void EndSkinning();
+    // Static batching: meshes of one combined vertex buffer drawn with one
+    // gathered index list (strips joined by degenerate triangles). A mesh
+    // whose indices would pass GetStaticBatchIndexCapacity is left out with
+    // an error. EndStaticBatching sets the matrix and draws from the buffer;
+    // triangleCount and missingChannels go on to its DrawWithIndices.
+    virtual void BeginStaticBatching(const ChannelAssigns& channels, bool strips);
     virtual void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const SubMesh& subMesh,
-                                 const uint8_t* indexData, int indexCount) = 0;
-    virtual void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int value0, int value1) = 0;
+                                 const uint8_t* indexData, int indexCount);
+    virtual void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int triangleCount,
+                                   int missingChannels);
+    // Dynamic batching: meshes transformed to world space into one locked
+    // chunk of the dynamic buffer (the channels of channelMask, packed),
+    // their indices rebased, and drawn once with the identity matrix. A mesh
+    // that would pass the chunk's maxima is left out with an error.
     virtual void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t maxVertices,
-                                      uint32_t maxIndices, bool strips) = 0;
+                                      uint32_t maxIndices, bool strips);
     // Returns the vertices written so far.
     virtual uint32_t DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
                                       uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
-                                      uint32_t indexCount) = 0;
-    virtual void EndDynamicBatching(int transformType) = 0;
+                                      uint32_t indexCount);
+    virtual void EndDynamicBatching(int transformType);
 
     // --- Render targets -----------------------------------------------------
     virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int format,

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Filters/Mesh/SkinMeshRecord.h"
 #include "Runtime/Filters/Mesh/VertexChannels.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/StringOperations.h"
@@ -400,9 +401,12 @@ DynamicVBO& RecordingGfxDevice::GetDynamicVBO()
 
 void RecordingGfxDevice::BeginSkinning(int jobCount) { Record("BeginSkinning", FormatString("%d", jobCount)); }
 
-bool RecordingGfxDevice::SkinMesh(const SkinMeshRecord&, VBO*)
+bool RecordingGfxDevice::SkinMesh(const SkinMeshRecord& record, VBO*)
 {
     Record("SkinMesh");
+    // Refused, so the matrices are released as a refused record's are.
+    SkinMeshRecord copy = record;
+    ReleaseSkinMatrices(copy);
     return false;
 }
 
@@ -419,9 +423,10 @@ void RecordingGfxDevice::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCo
     Record("StaticBatchMesh", FormatString("%u %u %d", firstVertex, vertexCount, indexCount));
 }
 
-void RecordingGfxDevice::EndStaticBatching(VBO&, const Matrix4x4f&, int transformType, int value0, int value1)
+void RecordingGfxDevice::EndStaticBatching(VBO&, const Matrix4x4f&, int transformType, int triangleCount,
+                                           int missingChannels)
 {
-    Record("EndStaticBatching", FormatString("%d %d %d", transformType, value0, value1));
+    Record("EndStaticBatching", FormatString("%d %d %d", transformType, triangleCount, missingChannels));
 }
 
 void RecordingGfxDevice::BeginDynamicBatching(const ChannelAssigns&, uint32_t channelMask, uint32_t maxVertices,

@@ -105,7 +105,8 @@ public:
     void BeginStaticBatching(const ChannelAssigns& channels, bool strips) override;
     void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const SubMesh& subMesh, const uint8_t* indexData,
                          int indexCount) override;
-    void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int value0, int value1) override;
+    void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int triangleCount,
+                           int missingChannels) override;
     void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t maxVertices,
                               uint32_t maxIndices, bool strips) override;
     uint32_t DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,

@@ -331,6 +331,8 @@ void MultiplyMatrices4x4(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4
     const float* b = rhs->m_Data;
     float* r = result->m_Data;
 #if defined(__SSE__)
+    // lhs stays in registers and column j of rhs is read before column j of
+    // result is written, so result may be either input.
     const __m128 c0 = _mm_loadu_ps(a);
     const __m128 c1 = _mm_loadu_ps(a + 4);
     const __m128 c2 = _mm_loadu_ps(a + 8);
@@ -345,7 +347,9 @@ void MultiplyMatrices4x4(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4
         _mm_storeu_ps(r + column * 4, sum);
     }
 #else
-    // Same order of operations as the vector path, so results match bit for bit.
+    // Same order of operations as the vector path, so results match bit for
+    // bit; built aside, since result may be one of the inputs.
+    float t[16];
     for (int column = 0; column < 4; ++column)
     {
         const float* bc = b + column * 4;
@@ -355,9 +359,10 @@ void MultiplyMatrices4x4(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4
             sum = sum + a[4 + row] * bc[1];
             sum = sum + a[8 + row] * bc[2];
             sum = sum + a[12 + row] * bc[3];
-            r[column * 4 + row] = sum;
+            t[column * 4 + row] = sum;
         }
     }
+    std::memcpy(r, t, sizeof(t));
 #endif
 }
 

@@ -106,8 +106,8 @@ private:
 };
 
 // result = lhs * rhs, four column multiply-accumulates per result column (SSE
-// where available, bit-identical scalar code elsewhere). result must not alias
-// an input.
+// where available, bit-identical scalar code elsewhere). result may be lhs or
+// rhs itself.
 void MultiplyMatrices4x4(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4f* result);
 // Affine product from the upper three rows; result's last row is (0, 0, 0, 1).
 void MultiplyMatrices3x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& result);

@@ -1,12 +1,15 @@
 // Writes the mesh fuzzer's seeds: meshes stored by the engine's own writer,
-// plain and compressed.
+// plain and compressed, and compressed rotation curves.
 //   MakeMeshReadSeeds SEED_DIR WORK_DIR
 // Both folders are emptied first; WORK_DIR is where the fuzzer keeps the
 // inputs it finds.
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "Runtime/Threads/CurrentThread.h"
 
@@ -57,16 +60,48 @@ Mesh* NewQuad(bool skinned, bool strip)
     return mesh;
 }
 
-bool Write(Mesh& mesh, const std::string& path)
+bool WriteBytes(const dynamic_array<uint8_t>& bytes, const std::string& path)
 {
-    dynamic_array<uint8_t> bytes(kMemDefault);
-    WriteObjectToVector(mesh, &bytes, 0);
     std::ofstream out(path, std::ios::binary);
     out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
     if (out)
         return true;
     std::fprintf(stderr, "MakeMeshReadSeeds: cannot write %s\n", path.c_str());
     return false;
+}
+
+bool Write(Mesh& mesh, const std::string& path)
+{
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    WriteObjectToVector(mesh, &bytes, 0);
+    return WriteBytes(bytes, path);
+}
+
+// Three keys of a quarter turn; out-slopes equal to the in-slopes or not.
+bool WriteCurve(bool bothSlopes, const std::string& path)
+{
+    QuaternionCurve curve;
+    curve.path = "Root/Seed";
+    const Quaternionf values[3] = {{0, 0, 0, 1}, {0, 0.38268343f, 0, 0.9238795f}, {0, 0.70710677f, 0, 0.70710677f}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const Quaternionf slope(0.1f * i, -0.2f, 0.3f, 0.0f);
+        const Quaternionf out = bothSlopes ? Quaternionf(0.5f, 0.25f, -0.5f, 1.0f) : slope;
+        curve.curve.GetKeys().push_back({0.25f * i, values[i], slope, out});
+    }
+    CompressedAnimationCurve compressed;
+    compressed.Compress(curve);
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    MemoryCacheWriter sink(bytes);
+    BinaryWriteTransfer transfer(0);
+    transfer.GetCachedWriter().Init(&sink);
+    transfer.Transfer(compressed, "curve");
+    if (!transfer.GetCachedWriter().CompleteWriting())
+    {
+        std::fprintf(stderr, "MakeMeshReadSeeds: cannot write the curve %s\n", path.c_str());
+        return false;
+    }
+    return WriteBytes(bytes, path);
 }
 } // namespace
 
@@ -108,6 +143,8 @@ int main(int argc, char** argv)
     Mesh* empty = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
     written = Write(*empty, seeds + "/mesh-empty") && written;
     Object::DestroyLocked(empty);
+    written = WriteCurve(false, seeds + "/curve-short-slopes") && written;
+    written = WriteCurve(true, seeds + "/curve-both-slopes") && written;
     GetMemoryManager().ReleaseThreadTempAllocator();
     return written ? 0 : 1;
 }

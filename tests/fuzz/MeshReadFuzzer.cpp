@@ -1,18 +1,41 @@
 // libFuzzer target: arbitrary bytes read into a Mesh through its read
 // transfer (plain or compressed, as the bytes say), then the operations that
 // rely on what reading leaves: triangles, bounds, normals, bone bounds, upload
-// records and writing it back (which compresses again). Built with clang,
-// AddressSanitizer and UndefinedBehaviorSanitizer (tests/fuzz/README.md).
+// records and writing it back (which compresses again). The same bytes are
+// also read as a compressed rotation curve, unpacked and packed again. Built
+// with clang, AddressSanitizer and UndefinedBehaviorSanitizer
+// (tests/fuzz/README.md).
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "Runtime/Threads/CurrentThread.h"
 
 #include <cstdint>
 #include <cstdio>
+
+namespace
+{
+void FuzzCompressedCurve(dynamic_array<uint8_t>& bytes)
+{
+    CompressedAnimationCurve compressed;
+    MemoryCacheReader source(bytes);
+    BinaryReadTransfer transfer(0);
+    transfer.GetCachedReader().Init(&source, 0, bytes.size());
+    transfer.Transfer(compressed, "curve");
+    transfer.GetCachedReader().End();
+
+    QuaternionCurve curve;
+    compressed.Decompress(curve);
+    CompressedAnimationCurve again;
+    again.Compress(curve);
+}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -45,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dynamic_array<uint8_t> written(kMemDefault);
     WriteObjectToVector(*mesh, &written, 0);
     Object::DestroyLocked(mesh);
+
+    FuzzCompressedCurve(bytes);
     return 0;
 }

@@ -50,6 +50,7 @@ Mesh::~Mesh()
     }
     m_ObjectUsers.clear();
     m_IntermediateUsers.clear();
+    m_CollisionMesh.Release();
 }
 
 void Mesh::PostLoad(int mode)
@@ -58,8 +59,15 @@ void Mesh::PostLoad(int mode)
     if (m_VBO == nullptr)
         m_VBO = GetGfxDevice().CreateVBO();
     ClearSkinCache();
+    m_CollisionMesh.PostLoad(mode);
     uint32_t missing = 0;
     GetSharedVBO(GetAvailableChannels(), missing);
+}
+
+void Mesh::PostLoadThreaded()
+{
+    Super::PostLoadThreaded();
+    m_CollisionMesh.Prebake(*this);
 }
 
 Mesh* Mesh::GetInstantiatedMesh(Mesh* mesh, Object* owner)
@@ -119,7 +127,10 @@ void Mesh::MarkChannelsChanged(uint32_t channels, bool indicesChanged)
     if (indicesChanged)
         m_IndicesDirty = true;
     if ((channels & kShaderChannelMaskVertex) != 0 || indicesChanged)
+    {
+        m_CollisionMesh.MarkOutOfDate();
         m_CachedBonesBounds.clear_and_free();
+    }
     NotifyObjectUsers(kOnDidModifyMesh);
 }
 

@@ -17,6 +17,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Filters/Mesh/BoneInfluence.h"
+#include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/SubMesh.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Geometry/AABB.h"
@@ -73,9 +74,11 @@ public:
     // buffer; both changed flags set, so the first upload takes everything.
     Mesh(MemLabelId label, ObjectCreationMode mode);
 
-    // Main thread: makes the vertex buffer, empties the skin caches and
-    // uploads the current channels.
+    // Main thread: makes the vertex buffer, empties the skin caches, runs the
+    // collision data's PostLoad and uploads the current channels.
     void PostLoad(int mode) override;
+    // Loading thread: cooks the collision data the usage flags ask for.
+    void PostLoadThreaded() override;
     bool SkipsReferenceMarking() const override { return true; }
 
     // The copy of mesh that belongs to owner (its instance ID is the copy's
@@ -92,8 +95,8 @@ public:
     void NotifyObjectUsers(const MessageIdentifier& message);
     void NotifyIntermediateUsers(MeshIntermediateUser::Event event);
     // Records a change of channels and/or indices: sets the changed flags,
-    // marks collision data and bone bounds out of date for positions or
-    // indices, and sends "OnDidModifyMesh".
+    // marks the collision data out of date and empties the bone bounds for
+    // positions or indices, and sends "OnDidModifyMesh".
     void MarkChannelsChanged(uint32_t channels, bool indicesChanged);
     // Adds the channels of the set the mesh lacks (same vertex count; their
     // values unset) and tells the users; returns the channels added.
@@ -208,6 +211,15 @@ public:
     // Turns list submeshes into single strips where the stripifier can.
     void Optimize();
 
+    // --- Collision data -----------------------------------------------------
+    // The kit meshes every collider on the unscaled mesh shares, cooked on
+    // first request and kept (null while the mesh gives none).
+    PhysicsKitConvexMesh* GetCookedConvexMesh() { return m_CollisionMesh.GetSharedConvexMesh(*this); }
+    PhysicsKitTriangleMesh* GetCookedTriangleMesh() { return m_CollisionMesh.GetSharedTriangleMesh(*this); }
+    // Out of date once positions or indices changed after data was cooked;
+    // colliders then cook their own (CollisionMeshData::CookAndCreate).
+    const CollisionMeshData& GetCollisionMeshData() const { return m_CollisionMesh; }
+
     // --- Vertex buffers -----------------------------------------------------
     // Adds the colour and uv1 channels a draw asks for (white, a copy of uv0),
     // and converts colours to the order the device wants.
@@ -265,6 +277,7 @@ private:
     dynamic_array<int32_t> m_CachedSkin1;
     int32_t m_MaxBoneIndex;
     AABB m_LocalAABB;
+    CollisionMeshData m_CollisionMesh;
     List<Object> m_ObjectUsers;
     List<MeshIntermediateUser> m_IntermediateUsers;
     uint32_t m_SkinningToken;

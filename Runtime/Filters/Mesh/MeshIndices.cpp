@@ -124,6 +124,8 @@ bool Mesh::ReplaceSubMeshIndices(const void* indices, uint32_t count, int subMes
         UpdateSubMeshVertexRange(subMesh);
         RecalculateSubMeshBounds(subMesh);
     }
+    if (flags & kIndicesRebuildCollision)
+        m_CollisionMesh.MarkOutOfDate();
     MarkChannelsChanged(0, true);
     return true;
 }

@@ -223,41 +223,6 @@ DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
     return *m_DynamicVBO;
 }
 
-void GfxDeviceGLES20::BeginSkinning(int /*jobCount*/)
-{
-    ReportUnavailable("Skinning");
-}
-
-bool GfxDeviceGLES20::SkinMesh(const SkinMeshRecord& /*record*/, VBO* /*vbo*/)
-{
-    ReportUnavailable("Skinning");
-    return false;
-}
-
-void GfxDeviceGLES20::EndSkinning() {}
-
-void GfxDeviceGLES20::BeginStaticBatching(const ChannelAssigns& /*channels*/, bool /*strips*/)
-{
-    ReportUnavailable("Static batching");
-}
-
-void GfxDeviceGLES20::StaticBatchMesh(uint32_t, uint32_t, const SubMesh&, const uint8_t*, int) {}
-
-void GfxDeviceGLES20::EndStaticBatching(VBO&, const Matrix4x4f&, int, int, int) {}
-
-void GfxDeviceGLES20::BeginDynamicBatching(const ChannelAssigns&, uint32_t, uint32_t, uint32_t, bool)
-{
-    ReportUnavailable("Dynamic batching");
-}
-
-uint32_t GfxDeviceGLES20::DynamicBatchMesh(const Matrix4x4f&, const VertexBufferData&, uint32_t, uint32_t,
-                                           const IndexBufferData&, uint32_t, uint32_t)
-{
-    return 0;
-}
-
-void GfxDeviceGLES20::EndDynamicBatching(int /*transformType*/) {}
-
 RenderSurfaceBase* GfxDeviceGLES20::CreateRenderColorSurface(TextureID, int, int, int, uint32_t)
 {
     ReportUnavailable("Render textures");

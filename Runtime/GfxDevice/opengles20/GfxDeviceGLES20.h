@@ -5,8 +5,9 @@
 // their built-in uniforms (matrices, lights, material, fog, texture
 // matrices) right before each draw. Main thread only.
 //
-// Render textures, skinning and draw batching are not part of this device
-// yet: those operations log that they are unavailable.
+// Render textures are not part of this device yet: those operations log
+// that they are unavailable. Skinning and draw batching are the device
+// base's.
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -109,19 +110,6 @@ public:
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
 
-    void BeginSkinning(int jobCount) override;
-    bool SkinMesh(const SkinMeshRecord& record, VBO* vbo) override;
-    void EndSkinning() override;
-    void BeginStaticBatching(const ChannelAssigns& channels, bool strips) override;
-    void StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const SubMesh& subMesh, const uint8_t* indexData,
-                         int indexCount) override;
-    void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, int transformType, int value0, int value1) override;
-    void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t maxVertices,
-                              uint32_t maxIndices, bool strips) override;
-    uint32_t DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
-                              uint32_t vertexCount, const IndexBufferData& indices, uint32_t firstIndexByte,
-                              uint32_t indexCount) override;
-    void EndDynamicBatching(int transformType) override;
 
     RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int format,
                                                 uint32_t flags) override;

@@ -9,22 +9,13 @@
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
+#include "opengles20/Support/GreenProgram.h"
 
 #include <memory>
 #include <vector>
 
 namespace
 {
-const char kGreenProgram[] = "!!GLES\n"
-                             "#ifdef VERTEX\n"
-                             "attribute vec4 _glesVertex;\n"
-                             "uniform mat4 glstate_matrix_mvp;\n"
-                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                             "#endif\n"
-                             "#ifdef FRAGMENT\n"
-                             "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n"
-                             "#endif\n";
-
 const Pixel kGreenPixel = {0, 255, 0, 255};
 const Pixel kBlackPixel = {0, 0, 0, 255};
 

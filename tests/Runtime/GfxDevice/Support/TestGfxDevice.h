@@ -93,19 +93,6 @@ public:
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
-    void BeginSkinning(int) override {}
-    bool SkinMesh(const SkinMeshRecord&, VBO*) override { return false; }
-    void EndSkinning() override {}
-    void BeginStaticBatching(const ChannelAssigns&, bool) override {}
-    void StaticBatchMesh(uint32_t, uint32_t, const SubMesh&, const uint8_t*, int) override {}
-    void EndStaticBatching(VBO&, const Matrix4x4f&, int, int, int) override {}
-    void BeginDynamicBatching(const ChannelAssigns&, uint32_t, uint32_t, uint32_t, bool) override {}
-    uint32_t DynamicBatchMesh(const Matrix4x4f&, const VertexBufferData&, uint32_t, uint32_t, const IndexBufferData&,
-                              uint32_t, uint32_t) override
-    {
-        return 0;
-    }
-    void EndDynamicBatching(int) override {}
     RenderSurfaceBase* CreateRenderColorSurface(TextureID, int, int, int, uint32_t) override { return nullptr; }
     RenderSurfaceBase* CreateRenderDepthSurface(TextureID, int, int, DepthBufferFormat) override { return nullptr; }
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override { surface = nullptr; }

@@ -1,0 +1,197 @@
+// The physics kit over Bullet: cooking into memory streams, kit meshes made
+// from them and hit by rays, and streams or descriptions it refuses.
+#include "Platform/physicskit/PhysicsKitCooking.h"
+#include "Platform/physicskit/PhysicsKitMeshes.h"
+#include "Platform/physicskit/PhysicsKitStream.h"
+#include "Platform/physicskit/PhysicsSDK.h"
+#include "Platform/physicskit/Support/PhysicsKitRayCast.h"
+
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// A 2 x 2 square at height 0.5, two triangles.
+const float kSquare[4][3] = {{-1, 0.5f, -1}, {1, 0.5f, -1}, {-1, 0.5f, 1}, {1, 0.5f, 1}};
+const uint16_t kSquareTriangles[6] = {0, 2, 1, 1, 2, 3};
+
+TriangleMeshDescription SquareDescription(uint32_t flags = kMesh16BitIndices)
+{
+    TriangleMeshDescription d;
+    d.numVertices = 4;
+    d.numTriangles = 2;
+    d.pointStrideBytes = 12;
+    d.triangleStrideBytes = 6;
+    d.points = kSquare;
+    d.triangles = kSquareTriangles;
+    d.flags = flags;
+    return d;
+}
+
+TEST(PhysicsKit, ACookedTriangleMeshIsHitWhereItsTrianglesAre)
+{
+    MemoryStream stream;
+    ASSERT_TRUE(CookTriangleMesh(SquareDescription(), stream));
+    PhysicsSDK& sdk = *GetPhysicsSDK();
+    const int meshes = sdk.GetTriangleMeshCount();
+    PhysicsKitTriangleMesh* mesh = sdk.CreateTriangleMesh(stream);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_FALSE(mesh->IsConvex());
+    EXPECT_EQ(meshes + 1, sdk.GetTriangleMeshCount());
+    EXPECT_EQ(4u, mesh->GetPointCount());
+    EXPECT_EQ(2u, mesh->GetTriangleCount());
+    EXPECT_EQ(0, std::memcmp(kSquare, mesh->GetPoints(), sizeof(kSquare)));
+    EXPECT_EQ(0, std::memcmp(kSquareTriangles, mesh->GetTriangles(), sizeof(kSquareTriangles)));
+    EXPECT_EQ(stream.GetSize(), stream.GetReadPosition()) << "the whole cooked mesh was read";
+
+    EXPECT_FLOAT_EQ(0.5f, RayDown(mesh->GetShape(), 0.3f, -0.2f));
+    EXPECT_TRUE(std::isnan(RayDown(mesh->GetShape(), 1.5f, 0.0f)));
+    sdk.ReleaseTriangleMesh(*mesh);
+    EXPECT_EQ(meshes, sdk.GetTriangleMeshCount());
+}
+
+TEST(PhysicsKit, FlippedNormalsReverseEveryWinding)
+{
+    MemoryStream stream;
+    ASSERT_TRUE(CookTriangleMesh(SquareDescription(kMesh16BitIndices | kMeshFlipNormals), stream));
+    PhysicsKitTriangleMesh* mesh = GetPhysicsSDK()->CreateTriangleMesh(stream);
+    ASSERT_NE(nullptr, mesh);
+    const uint16_t flipped[6] = {0, 1, 2, 1, 3, 2};
+    EXPECT_EQ(0, std::memcmp(flipped, mesh->GetTriangles(), sizeof(flipped)));
+    GetPhysicsSDK()->ReleaseTriangleMesh(*mesh);
+
+    // 32-bit indices cook to the same 16-bit form.
+    const uint32_t wide[6] = {0, 2, 1, 1, 2, 3};
+    TriangleMeshDescription d = SquareDescription(0);
+    d.triangles = wide;
+    d.triangleStrideBytes = 12;
+    MemoryStream wideStream;
+    ASSERT_TRUE(CookTriangleMesh(d, wideStream));
+    mesh = GetPhysicsSDK()->CreateTriangleMesh(wideStream);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(0, std::memcmp(kSquareTriangles, mesh->GetTriangles(), sizeof(kSquareTriangles)));
+    GetPhysicsSDK()->ReleaseTriangleMesh(*mesh);
+}
+
+TEST(PhysicsKit, ConvexCookingKeepsTheHullsPoints)
+{
+    // A cube's corners and its centre, given with a stride of 16.
+    std::vector<float> points;
+    for (int i = 0; i < 8; ++i)
+    {
+        const float corner[4] = {i & 1 ? 1.0f : -1.0f, i & 2 ? 1.5f : -0.5f, i & 4 ? 1.0f : -1.0f, 99.0f};
+        points.insert(points.end(), corner, corner + 4);
+    }
+    const float centre[4] = {0, 0.5f, 0, 99};
+    points.insert(points.end(), centre, centre + 4);
+    ConvexMeshDescription d;
+    d.numVertices = 9;
+    d.pointStrideBytes = 16;
+    d.points = points.data();
+    d.flags = kConvexComputeConvex;
+    MemoryStream stream;
+    ASSERT_TRUE(CookConvexMesh(d, stream));
+    PhysicsKitConvexMesh* mesh = GetPhysicsSDK()->CreateConvexMesh(stream);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_TRUE(mesh->IsConvex());
+    EXPECT_EQ(8u, mesh->GetPointCount());
+    // Bullet keeps a collision margin around convex shapes.
+    EXPECT_NEAR(1.5f, RayDown(mesh->GetShape(), 0.2f, 0.3f), mesh->GetShape()->getMargin() + 0.005f);
+    GetPhysicsSDK()->ReleaseConvexMesh(*mesh);
+
+    // Without the hull flag every point is kept.
+    d.flags = 0;
+    MemoryStream all;
+    ASSERT_TRUE(CookConvexMesh(d, all));
+    mesh = GetPhysicsSDK()->CreateConvexMesh(all);
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_EQ(9u, mesh->GetPointCount());
+    GetPhysicsSDK()->ReleaseConvexMesh(*mesh);
+}
+
+TEST(PhysicsKit, InvalidDescriptionsCookNothing)
+{
+    const uint16_t pastThePoints[6] = {0, 2, 1, 1, 2, 4};
+    struct Case
+    {
+        const char* name;
+        void (*change)(TriangleMeshDescription&);
+    } cases[] = {
+        {"no points", [](TriangleMeshDescription& d) { d.numVertices = 0; }},
+        {"no triangles", [](TriangleMeshDescription& d) { d.numTriangles = 0; }},
+        {"null points", [](TriangleMeshDescription& d) { d.points = nullptr; }},
+        {"point stride below 12", [](TriangleMeshDescription& d) { d.pointStrideBytes = 8; }},
+        {"16-bit triangle stride below 6", [](TriangleMeshDescription& d) { d.triangleStrideBytes = 4; }},
+        {"32-bit triangle stride below 12", [](TriangleMeshDescription& d) { d.flags = 0; }},
+        {"more points than 16-bit indices reach", [](TriangleMeshDescription& d) { d.numVertices = 70000; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TriangleMeshDescription d = SquareDescription();
+        c.change(d);
+        MemoryStream stream;
+        EXPECT_FALSE(CookTriangleMesh(d, stream));
+        EXPECT_EQ(0u, stream.GetSize());
+    }
+    TriangleMeshDescription d = SquareDescription();
+    d.triangles = pastThePoints;
+    MemoryStream stream;
+    EXPECT_FALSE(CookTriangleMesh(d, stream));
+    EXPECT_EQ(0u, stream.GetSize());
+
+    ConvexMeshDescription empty;
+    EXPECT_FALSE(CookConvexMesh(empty, stream));
+    EXPECT_EQ(0u, stream.GetSize());
+}
+
+TEST(PhysicsKit, StreamsThatHoldNoCookedMeshMakeNone)
+{
+    MemoryStream cooked;
+    ASSERT_TRUE(CookTriangleMesh(SquareDescription(), cooked));
+    const std::vector<uint8_t> bytes(cooked.GetData(), cooked.GetData() + cooked.GetSize());
+    PhysicsSDK& sdk = *GetPhysicsSDK();
+    const int meshes = sdk.GetTriangleMeshCount();
+
+    // Every cut of the stream.
+    for (size_t size = 0; size < bytes.size(); ++size)
+    {
+        MemoryStream cut;
+        cut.Write(bytes.data(), size);
+        EXPECT_EQ(nullptr, sdk.CreateTriangleMesh(cut)) << size << " bytes";
+    }
+    // A triangle naming a point the mesh lacks, and the other kind's form.
+    std::vector<uint8_t> pastThePoints = bytes;
+    pastThePoints[pastThePoints.size() - 2] = 4;
+    MemoryStream bad;
+    bad.Write(pastThePoints.data(), pastThePoints.size());
+    EXPECT_EQ(nullptr, sdk.CreateTriangleMesh(bad));
+    MemoryStream wrongKind;
+    wrongKind.Write(bytes.data(), bytes.size());
+    EXPECT_EQ(nullptr, sdk.CreateConvexMesh(wrongKind));
+    EXPECT_EQ(meshes, sdk.GetTriangleMeshCount());
+}
+
+TEST(PhysicsKit, MemoryStreamsReadWhatWasWrittenInOrder)
+{
+    MemoryStream stream;
+    const uint32_t values[2] = {7, 9};
+    stream.Write(&values[0], 4);
+    stream.Write(&values[1], 4);
+    uint32_t read = 0;
+    EXPECT_TRUE(stream.Read(&read, 4));
+    EXPECT_EQ(7u, read);
+    EXPECT_FALSE(stream.Read(&read, 8));
+    EXPECT_EQ(7u, read) << "a read past the end leaves the destination alone";
+    EXPECT_TRUE(stream.Read(&read, 4));
+    EXPECT_EQ(9u, read);
+    stream.Rewind();
+    EXPECT_TRUE(stream.Read(&read, 4));
+    EXPECT_EQ(7u, read);
+}
+} // namespace
