@@ -38,8 +38,11 @@ set_target_properties(MakeMeshReadSeeds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CM
 set(mesh_seeds ${CMAKE_BINARY_DIR}/tests/fuzz/mesh-seeds)
 set(mesh_corpus ${CMAKE_BINARY_DIR}/tests/fuzz/mesh-corpus)
 add_test(NAME MeshReadFuzzSeeds COMMAND MakeMeshReadSeeds ${mesh_seeds} ${mesh_corpus})
+# A constant packed vector (bit width 0) may legally claim millions of
+# items; expanding one takes seconds under the sanitizers on a busy
+# machine, so the per-input limit leaves room for it.
 add_test(NAME MeshReadFuzz
-  COMMAND MeshReadFuzzer -max_total_time=20 -timeout=10 -print_final_stats=1
+  COMMAND MeshReadFuzzer -max_total_time=20 -timeout=60 -print_final_stats=1
           -artifact_prefix=${CMAKE_BINARY_DIR}/tests/fuzz/mesh- ${mesh_corpus} ${mesh_seeds})
 set_tests_properties(MeshReadFuzzSeeds PROPERTIES LABELS Mesh FIXTURES_SETUP MeshReadFuzzCorpus)
 set_tests_properties(MeshReadFuzz PROPERTIES LABELS Mesh FIXTURES_REQUIRED MeshReadFuzzCorpus TIMEOUT 120)
