@@ -1,6 +1,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 
 #include "External/shaderlang/ShaderLang.h"
+#include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/LevelSwitching.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/UnloadUnusedAssets.h"
@@ -82,6 +84,7 @@ bool InitializeEngine()
 
     InstallLevelLoadCompletions();
     InstallUnloadUnusedAssets();
+    GetFrameSubsystems().updateAllWebStreams = &UpdateAllWebStreams;
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "DataBuilder.h"
 #include "SerializedFileDump.h"
+#include "WebDataDump.h"
+#include "WebDataPackCommand.h"
 
 #include <cstring>
 #include <string>
@@ -9,7 +11,9 @@
 namespace
 {
 const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR\n"
-                           "       orrex-data dump FILE [--objects]\n";
+                           "       orrex-data dump FILE [--objects]\n"
+                           "       orrex-data pack FOLDER OUT_FILE [--uncompressed] [--format-version N]\n"
+                           "                       [--levels-needed N] [--level-files K,...]\n";
 } // namespace
 
 int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
@@ -26,7 +30,8 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
     if (command == "dump" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--objects") == 0)))
     {
         DataJSON dump;
-        if (!DumpSerializedFile(argv[2], argc == 4, &dump, &error))
+        const bool web = IsWebDataFile(argv[2]);
+        if (!(web ? DumpWebDataFile(argv[2], &dump, &error) : DumpSerializedFile(argv[2], argc == 4, &dump, &error)))
         {
             std::fprintf(stderr, "orrex-data: %s\n", error.c_str());
             return 1;
@@ -34,6 +39,12 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
         std::string text = dump.dump(2, ' ', false, DataJSON::error_handler_t::replace);
         std::fprintf(out, "%s\n", text.c_str());
         return std::fflush(out) == 0 ? 0 : 1;
+    }
+    if (command == "pack")
+    {
+        const int status = RunPackCommand(argc - 2, argv + 2);
+        if (status != 2)
+            return status;
     }
     std::fputs(kUsage, stderr);
     return 2;
