@@ -45,21 +45,23 @@ uint64_t AlignUp(uint64_t value)
 }
 
 // The directory and the files after it, each at an aligned offset;
-// directoryLength is the directory's byte length.
+// directoryLength is the directory's byte length, ends[i] the end of file i.
 bool BuildDataBlock(const std::vector<WebDataEntry>& entries, std::vector<uint8_t>* block, uint32_t* directoryLength,
-                    std::string* error)
+                    std::vector<uint64_t>* ends, std::string* error)
 {
     uint64_t length = 4;
     for (const WebDataEntry& entry : entries)
         length += entry.name.size() + 1 + 8;
     *directoryLength = uint32_t(length);
     std::vector<uint64_t> offsets;
+    ends->clear();
     uint64_t offset = length;
     for (const WebDataEntry& entry : entries)
     {
         offset = AlignUp(offset);
         offsets.push_back(offset);
         offset += entry.bytes.size();
+        ends->push_back(offset);
     }
     if (offset > UINT32_MAX)
     {
@@ -228,7 +230,8 @@ bool WriteWebData(const std::vector<WebDataEntry>& entries, const WebDataWriteOp
 
     std::vector<uint8_t> decoded;
     uint32_t directoryLength = 0;
-    if (!BuildDataBlock(entries, &decoded, &directoryLength, error))
+    std::vector<uint64_t> ends;
+    if (!BuildDataBlock(entries, &decoded, &directoryLength, &ends, error))
         return false;
     std::vector<uint8_t> compressed;
     if (options.compressed && !CompressLzmaAlone(decoded, &compressed, error))
@@ -238,9 +241,7 @@ bool WriteWebData(const std::vector<WebDataEntry>& entries, const WebDataWriteOp
     std::vector<std::pair<uint32_t, uint32_t>> levels;
     for (uint32_t count : levelFiles)
     {
-        uint64_t end = directoryLength;
-        for (uint32_t i = 0; i < count; ++i)
-            end += entries[i].bytes.size();
+        const uint64_t end = count == 0 ? directoryLength : ends[count - 1];
         const uint32_t dataBytes = options.compressed ? MeasureCompressedBytes(compressed, end) : uint32_t(end);
         levels.emplace_back(dataBytes, uint32_t(end));
     }
