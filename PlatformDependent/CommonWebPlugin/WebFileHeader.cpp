@@ -14,6 +14,8 @@ namespace
 WebFileHeaderResult ReadSignature(WebDataCursor& cursor, bool* compressed)
 {
     const size_t available = cursor.Remaining() < kWebDataSignatureSize ? cursor.Remaining() : kWebDataSignatureSize;
+    if (available == 0)
+        return kWebFileHeaderIncomplete;
     const bool web = std::memcmp(cursor.Position(), kWebDataCompressedSignature, available) == 0;
     const bool raw = std::memcmp(cursor.Position(), kWebDataRawSignature, available) == 0;
     if (!web && !raw)
