@@ -7,6 +7,7 @@
 #include "Runtime/Misc/AssetBundleCreateRequest.h"
 #include "Runtime/Misc/AssetBundleLoading.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/LoadedScriptLookup.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ResourceTypeQuery.h"
@@ -491,4 +492,20 @@ TEST_F(AssetBundleTest, ResourceImagesAreServedToTheirFileAndNotOpenedAsFiles)
         EXPECT_EQ(files, (vector_labeled<std::string>{kMainFile, kSharedFile}));
         bundle->Unload(true);
     }
+}
+
+TEST_F(AssetBundleTest, ThePlayerLoopUpdatesEveryLiveWebStream)
+{
+    ASSERT_EQ(GetFrameSubsystems().updateAllWebStreams, &UpdateAllWebStreams);
+    const std::vector<uint8_t> bytes = Pack(BuildEntries(HeroFiles()));
+    OrrexWebStream* stream = OrrexWebStream::Create(nullptr, 0);
+    stream->Retain();
+    stream->FeedDownloadedData(bytes.data(), bytes.size(), true);
+    while (!stream->IsProcessingFinished() && !stream->HasError())
+        Thread::Sleep(0.01);
+    EXPECT_FALSE(stream->IsReady());
+    RunFrameStep(GetFrameSubsystems().updateAllWebStreams);
+    EXPECT_TRUE(stream->IsReady());
+    EXPECT_EQ(stream->GetFileStream()->GetDirectory().size(), 2u);
+    stream->Release();
 }
