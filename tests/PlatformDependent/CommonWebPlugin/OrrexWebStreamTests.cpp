@@ -173,6 +173,11 @@ TEST(OrrexWebStreamTest, BrokenInputEndsWithTheStreamsError)
     format1.compressed = false;
     std::vector<uint8_t> corrupt = good;
     corrupt[HeaderOf(good).headerSize + 13] = 0xFF;
+    // The stand-alone encoders' unknown size: decoding ends at the stream's
+    // end marker, short of it.
+    std::vector<uint8_t> unknownSize = good;
+    std::fill(unknownSize.begin() + HeaderOf(good).headerSize + 5, unknownSize.begin() + HeaderOf(good).headerSize + 13,
+              uint8_t(0xFF));
 
     struct Case
     {
@@ -187,6 +192,7 @@ TEST(OrrexWebStreamTest, BrokenInputEndsWithTheStreamsError)
          "Invalid Orrex Web File (Can't parse header)."},
         {"cut short", cut, "Bad file length."},
         {"corrupt", corrupt, "Invalid Orrex Web File (Decompression Failure)."},
+        {"unknown size", unknownSize, "Bad file length."},
     };
     for (const Case& c : cases)
     {
