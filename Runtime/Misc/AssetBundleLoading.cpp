@@ -141,10 +141,25 @@ bool OpenArchiveFiles(const ArchiveEntries& entries, const std::string& bundleNa
     return true;
 }
 
-// B.7 and C.11: checks the found bundle; a rejected one is unloaded with
-// everything loaded from it.
-AssetBundle* AcceptFoundBundle(AssetBundle* bundle, const std::string& bundleName)
+// Once the files are open: the bundle's object, checked against the player
+// (a rejected one is unloaded with everything loaded from it), or an empty
+// bundle when the files hold none. attach(bundle) gives it its source (its
+// stream, or its file entries) first.
+template<class Attach>
+AssetBundle* FinishBundle(const std::string& firstFile, const std::string& bundleName, Attach attach)
 {
+    AssetBundle* bundle = FindAssetBundleObject(firstFile);
+    if (bundle == nullptr)
+    {
+        bundle = static_cast<AssetBundle*>(
+            Object::CreateByClassID(ClassID::AssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
+        bundle->Reset();
+        attach(*bundle);
+        bundle->PostLoad(4);
+        KeepAcrossLevelLoadsWhilePlaying(bundle);
+        return bundle;
+    }
+    attach(*bundle);
     const bool classesMatch = CheckClassCompatibility(bundle->m_ClassCompatibility);
     const bool scriptsMatch = CheckScriptCompatibility(bundle->m_ScriptCompatibility);
     if (!classesMatch)
@@ -163,14 +178,6 @@ AssetBundle* AcceptFoundBundle(AssetBundle* bundle, const std::string& bundleNam
     }
     bundle->Unload(true);
     return nullptr;
-}
-
-AssetBundle* CreateEmptyBundle()
-{
-    AssetBundle* bundle = static_cast<AssetBundle*>(
-        Object::CreateByClassID(ClassID::AssetBundle, 0, kMemBaseObject, kCreateObjectDefault));
-    bundle->Reset();
-    return bundle;
 }
 
 ArchiveEntries StreamDirectory(FileStream& files)
@@ -262,16 +269,7 @@ AssetBundle* LoadAssetBundleFromStream(OrrexWebStream* stream, const std::string
     if (!opened)
         return nullptr;
 
-    if (AssetBundle* bundle = FindAssetBundleObject(entries.front().name))
-    {
-        bundle->SetSourceStream(stream);
-        return AcceptFoundBundle(bundle, name);
-    }
-    AssetBundle* bundle = CreateEmptyBundle();
-    bundle->SetSourceStream(stream);
-    bundle->PostLoad(4);
-    KeepAcrossLevelLoadsWhilePlaying(bundle);
-    return bundle;
+    return FinishBundle(entries.front().name, name, [stream](AssetBundle& bundle) { bundle.SetSourceStream(stream); });
 }
 
 AssetBundle* LoadAssetBundleFromFile(const std::string& path)
@@ -347,14 +345,6 @@ AssetBundle* LoadAssetBundleFromFile(const std::string& path)
         return nullptr;
     }
 
-    if (AssetBundle* bundle = FindAssetBundleObject(entries.front().name))
-    {
-        bundle->SetFileEntries(bundleEntries);
-        return AcceptFoundBundle(bundle, path);
-    }
-    AssetBundle* bundle = CreateEmptyBundle();
-    bundle->SetFileEntries(bundleEntries);
-    bundle->PostLoad(4);
-    KeepAcrossLevelLoadsWhilePlaying(bundle);
-    return bundle;
+    return FinishBundle(entries.front().name, path,
+                        [bundleEntries](AssetBundle& bundle) { bundle.SetFileEntries(bundleEntries); });
 }
