@@ -2,6 +2,7 @@
 
 #include "DataBuilder.h"
 #include "SerializedFileDump.h"
+#include "ShaderParseJSON.h"
 #include "WebDataDump.h"
 #include "WebDataPackCommand.h"
 
@@ -12,6 +13,7 @@ namespace
 {
 const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR\n"
                            "       orrex-data dump FILE [--objects]\n"
+                           "       orrex-data shader FILE [--platform N]\n"
                            "       orrex-data pack FOLDER OUT_FILE [--uncompressed] [--format-version N]\n"
                            "                       [--levels-needed N] [--level-files K,...]\n";
 } // namespace
@@ -40,6 +42,8 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
         std::fprintf(out, "%s\n", text.c_str());
         return std::fflush(out) == 0 ? 0 : 1;
     }
+    if (command == "shader")
+        return RunShaderCommand(argc, argv, out);
     if (command == "pack")
     {
         const int status = RunPackCommand(argc - 2, argv + 2);
