@@ -50,7 +50,7 @@ bool ParsePlayerOptions(int argc, char** argv, const std::string& defaultBundle,
             continue;
         }
         const bool takesValue = option == "--bundle" || option == "--frames" || option == "--frame-time" ||
-                                option == "--input" || option == "--screenshot";
+                                option == "--input" || option == "--screenshot" || option == "--device";
         if (!takesValue)
         {
             ErrorString("Unknown player option '" + option + "' ignored");
@@ -73,6 +73,8 @@ bool ParsePlayerOptions(int argc, char** argv, const std::string& defaultBundle,
             valid = ParseSeconds(value, &options->fixedFrameTime);
         else if (option == "--input")
             valid = *value != '\0' && !(options->inputFile = value).empty();
+        else if (option == "--device")
+            valid = *value != '\0' && !(options->deviceFile = value).empty();
         else
             valid = ParseScreenshot(value, options);
         if (!valid)

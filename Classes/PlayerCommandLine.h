@@ -7,7 +7,9 @@
 //   --input FILE          a scripted input file fed one frame at a time
 //   --screenshot N:FILE   save the back buffer of frame N as a PNG
 //   --window              draw into a window on $DISPLAY instead of off-screen
-// Frames count from 1, the first PlayerLoop.
+//   --device FILE         the device to stand for, a JSON profile
+//                         (Platform/uikit/SimulatedDevice.h); a phone otherwise
+// Frames count from 1, the host's first Repaint.
 
 #include <string>
 
@@ -20,6 +22,7 @@ struct PlayerOptions
     int screenshotFrame = -1;
     std::string screenshotPath;
     bool windowed = false;
+    std::string deviceFile;
 };
 
 // Options from argv, starting with the defaults (the bundle built with the

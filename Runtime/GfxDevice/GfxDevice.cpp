@@ -258,9 +258,27 @@ bool GfxDevice::DeviceHookG()
 
 void GfxDevice::IssuePluginEvent(int /*eventID*/) {}
 
+GfxDeviceResourceOwners& GetGfxDeviceResourceOwners()
+{
+    static GfxDeviceResourceOwners owners = {};
+    return owners;
+}
+
+void RecreateOwnedGfxResources()
+{
+    const GfxDeviceResourceOwners& owners = GetGfxDeviceResourceOwners();
+    if (owners.reuploadTextures != nullptr)
+        owners.reuploadTextures();
+}
+
 GfxDevice& GetGfxDevice()
 {
     return *g_GfxDevice;
+}
+
+GfxDevice* GetGfxDevicePtr()
+{
+    return g_GfxDevice;
 }
 
 GfxDevice& GetRealGfxDevice()

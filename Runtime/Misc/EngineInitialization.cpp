@@ -11,6 +11,8 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureServices.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
@@ -84,6 +86,8 @@ bool InitializeEngine()
 
     InstallLevelLoadCompletions();
     InstallUnloadUnusedAssets();
+    InstallTextureServices();
+    GetFrameSubsystems().uploadThreadLoadedTextures = &Texture2D::UploadQueuedTextures;
     GetFrameSubsystems().updateAllWebStreams = &UpdateAllWebStreams;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "DataToolCommand.h"
 
 #include "DataBuilder.h"
+#include "NavMeshInfo.h"
 #include "SerializedFileDump.h"
 #include "ShaderParseJSON.h"
 #include "WebDataDump.h"
@@ -14,6 +15,8 @@ namespace
 const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR\n"
                            "       orrex-data dump FILE [--objects]\n"
                            "       orrex-data shader FILE [--platform N]\n"
+                           "       orrex-data navmesh SOUP.json OUT.bin\n"
+                           "       orrex-data navmesh-info BLOB [--path SX,SY,SZ EX,EY,EZ]\n"
                            "       orrex-data pack FOLDER OUT_FILE [--uncompressed] [--format-version N]\n"
                            "                       [--levels-needed N] [--level-files K,...]\n";
 } // namespace
@@ -44,6 +47,8 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
     }
     if (command == "shader")
         return RunShaderCommand(argc, argv, out);
+    if (command == "navmesh" || command == "navmesh-info")
+        return RunNavMeshCommand(argc, argv, out);
     if (command == "pack")
     {
         const int status = RunPackCommand(argc - 2, argv + 2);

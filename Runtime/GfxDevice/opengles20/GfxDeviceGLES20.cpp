@@ -2,6 +2,7 @@
 
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
@@ -281,10 +282,12 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceBase*& surface)
 void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
                                        int /*mipLevel*/, int /*face*/)
 {
-    // Only the back buffer exists; asking for it changes nothing.
+    // Only the back buffer exists: the host surface's default framebuffer.
     bool backBuffer = depthSurface == nullptr && (count == 0 || colorSurfaces == nullptr || colorSurfaces[0] == nullptr);
     if (!backBuffer)
         ReportUnavailable("Render textures");
+    else
+        glBindFramebuffer(GL_FRAMEBUFFER, GetDefaultFramebufferGLES());
 }
 
 RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderColorSurface(int /*index*/)
@@ -295,22 +298,6 @@ RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderColorSurface(int /*index*/)
 RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderDepthSurface()
 {
     return nullptr;
-}
-
-void GfxDeviceGLES20::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t,
-                                      int)
-{
-    ReportUnavailable("Texture upload");
-}
-
-void GfxDeviceGLES20::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int)
-{
-    ReportUnavailable("Texture upload");
-}
-
-void GfxDeviceGLES20::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int)
-{
-    ReportUnavailable("Texture upload");
 }
 
 void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int)
@@ -340,7 +327,11 @@ bool GfxDeviceGLES20::IsInsideFrame() const
 
 void GfxDeviceGLES20::PresentFrame()
 {
-    PresentRenderbuffer();
+    const GfxDeviceHost* host = GetGfxDeviceHost();
+    if (host != nullptr && host->presentFrame != nullptr)
+        host->presentFrame();
+    else
+        PresentRenderbuffer();
 }
 
 bool GfxDeviceGLES20::IsValidState()
@@ -357,12 +348,6 @@ bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int hei
 {
     glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return true;
-}
-
-bool GfxDeviceGLES20::ReadbackImage(ImageView&, int, int, int, int, int, int)
-{
-    ReportUnavailable("Image read-back");
-    return false;
 }
 
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int)
@@ -397,6 +382,10 @@ bool GfxDeviceGLES20::IsNormalRequiredForAnyTexGen() const
 void GfxDeviceGLES20::RecreateResources()
 {
     RecreateVBOs();
+    // The cache describes the lost context: textures bind through it while
+    // they upload again, so it must not skip their binds.
+    InvalidateState();
+    RecreateOwnedGfxResources();
     ClearFixedFunctionCaches();
     InvalidateState();
 }
