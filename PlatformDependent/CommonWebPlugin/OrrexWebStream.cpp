@@ -119,6 +119,16 @@ void OrrexWebStream::Release()
     }
 }
 
+bool OrrexWebStream::IsReady() const
+{
+    return AtomicLoad(&m_Ready);
+}
+
+int OrrexWebStream::GetLevelsComplete() const
+{
+    return AtomicLoad(&m_LevelsComplete);
+}
+
 bool OrrexWebStream::HasError() const
 {
     return AtomicLoad(&m_Error);
@@ -364,9 +374,11 @@ void OrrexWebStream::Update()
         // The cached files exist only once the cache has committed them.
         return;
     }
-    m_LevelsComplete = counter;
-    m_Ready = m_LevelsComplete >= int(m_Header.levelsNeeded);
-    if (m_LevelsComplete == levelCount)
+    // Update may run on the loading thread (WaitAndUpdate) while the main
+    // thread asks for progress.
+    AtomicStore(&m_LevelsComplete, counter);
+    AtomicStore(&m_Ready, counter >= int(m_Header.levelsNeeded));
+    if (counter == levelCount)
         RemoveFromLiveStreams(this);
 }
 
@@ -378,12 +390,14 @@ void OrrexWebStream::WaitAndUpdate()
 
 float OrrexWebStream::GetProgressForLevel(int level)
 {
-    if (level < 0 || size_t(level) >= m_Header.levels.size())
+    // The processing thread fills the level table before it marks the header
+    // parsed.
+    if (!IsHeaderParsed() || level < 0 || size_t(level) >= m_Header.levels.size())
     {
         ErrorString("GetProgressForLevel level index is out of range");
         return 0.0f;
     }
-    if (level < m_LevelsComplete)
+    if (level < GetLevelsComplete())
         return 1.0f;
     const uint32_t needed = m_Header.levels[size_t(level)].dataBytes;
     if (needed == 0)

@@ -54,7 +54,8 @@ public:
     void WaitAndUpdate();
 
     // 0 (with the error "GetProgressForLevel level index is out of range"
-    // logged) outside the level table; 1 below the levels complete; else the
+    // logged) outside the level table, which is empty until the header is
+    // parsed; 1 below the levels complete; else the
     // data-block bytes processed over the level's, in [0, 1].
     float GetProgressForLevel(int level);
     // The progress of the last level needed; 0 before the header is parsed.
@@ -62,7 +63,7 @@ public:
 
     // What the loaders and downloads read. The header and the file stream
     // only once the header is parsed.
-    bool IsReady() const { return m_Ready; }
+    bool IsReady() const;
     bool HasError() const;
     std::string GetErrorText() const;
     bool IsHeaderParsed() const;
@@ -74,7 +75,7 @@ public:
     // Null until the header is parsed. Hold the web-stream mutex (or wait for
     // the processing thread) while reading its directory.
     FileStream* GetFileStream() const;
-    int GetLevelsComplete() const { return m_LevelsComplete; }
+    int GetLevelsComplete() const;
     int GetBuffersHeld() const;
     // Data-block bytes handed to the file stream so far.
     int GetProcessed() const;

@@ -226,6 +226,13 @@ TEST(OrrexWebStreamTest, TheStreamIsReadyOnceTheLevelsNeededAreDecoded)
     ASSERT_LT(fed, header.headerSize + header.levels[2].dataBytes);
 
     StreamHolder stream;
+    {
+        SCOPED_TRACE("before the header: no levels yet");
+        LogCapture log;
+        EXPECT_EQ(stream->GetProgress(), 0.0f);
+        EXPECT_EQ(stream->GetProgressForLevel(0), 0.0f);
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"GetProgressForLevel level index is out of range"});
+    }
     stream->FeedDownloadedData(file.data(), fed, false);
     ASSERT_TRUE(UpdateUntil(*stream, [&] { return stream->IsReady(); }));
     EXPECT_EQ(stream->GetLevelsComplete(), 2);
