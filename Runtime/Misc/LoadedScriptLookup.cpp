@@ -1,15 +1,25 @@
 #include "Runtime/Misc/LoadedScriptLookup.h"
 
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+
 namespace
 {
 LoadedScriptLookup g_TestLookup = nullptr;
 
-// The scripting manager's list of loaded scripts, searched for the three
-// names, is where this answer comes from once script assets exist; there are
-// none yet.
-bool FindInScriptingHost(const std::string&, const std::string&, const std::string&, LoadedScriptFacts*)
+// The scripting manager's list of script assets, searched for the three names.
+bool FindInScriptingHost(const std::string& className, const std::string& nameSpace, const std::string& assemblyName,
+                         LoadedScriptFacts* facts)
 {
-    return false;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager == nullptr)
+        return false;
+    const MonoScript* script = manager->FindScript(className.c_str(), nameSpace.c_str(), assemblyName.c_str());
+    if (script == nullptr)
+        return false;
+    facts->fullClassName = script->GetScriptFullClassName();
+    facts->propertiesHash = script->GetPropertiesHash();
+    return true;
 }
 } // namespace
 

@@ -3,8 +3,9 @@
 // loaded: the one script of a class name, namespace and assembly name, with
 // its full class name and the serialization hash of its properties
 // (MonoScript's m_PropertiesHash). This is the one place that asks the
-// scripting host; until it has script assets (MonoScript), no script is
-// found. Tests install a stand-in. Main thread.
+// scripting host: the scripting manager's list of script assets; without a
+// scripting manager no script is found. Tests may install a stand-in. Main
+// thread.
 
 #include <cstdint>
 #include <string>

@@ -11,6 +11,8 @@
 #include "Runtime/Misc/LoadedScriptLookup.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ResourceTypeQuery.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Support/LogCapture.h"
@@ -362,6 +364,66 @@ TEST_F(AssetBundleTest, TheCompatibilityChecksReportEveryMismatch)
         EXPECT_FALSE(GetPersistentManager()->IsStreamLoaded(kMainFile)) << "unloaded with its files";
         EXPECT_FALSE(IsLive(kMainFile, 1));
     }
+}
+
+TEST_F(AssetBundleTest, TheScriptCheckComparesTheScriptingManagersScriptAssets)
+{
+    SetLoadedScriptLookupForTests(nullptr);
+    Build({FileJSON("mainData", {ObjectJSON("MonoScript", 20,
+                                            "{\"m_Name\": \"Player\", \"m_PropertiesHash\": 7, \"m_ClassName\": "
+                                            "\"Player\", \"m_Namespace\": \"Game\", \"m_AssemblyName\": "
+                                            "\"Assembly-CSharp.dll\"}")})});
+    auto record = [](const std::string& className, int hash) {
+        return "[{\"className\": \"" + className + "\", \"nameSpace\": \"Game\", \"assemblyName\": "
+               "\"Assembly-CSharp.dll\", \"hash\": " + std::to_string(hash) + "}]";
+    };
+    {
+        SCOPED_TRACE("no scripting manager: no script to compare with");
+        LogCapture log;
+        AssetBundle* bundle = FromMemory(Pack(BuildEntries(HeroFiles(BundleObjectJSON("[]", record("Player", 5))))));
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_EQ(log.Count(), 0u);
+        bundle->Unload(true);
+    }
+    // Loaded before the manager exists, so that it resolves no class.
+    MonoScript* script = DynamicObjectCast<MonoScript>(Load("mainData", 20));
+    ASSERT_NE(script, nullptr);
+    MonoManager* manager = static_cast<MonoManager*>(
+        Object::CreateByClassID(ClassID::MonoManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerInTable(kMonoManagerIndex, manager);
+    manager->GetScripts().insert(MonoScriptPPtr(script));
+
+    struct Case
+    {
+        const char* name;
+        const char* className;
+        int hash;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"the same hash", "Player", 7, true},
+        {"a script the manager does not list", "Enemy", 5, true},
+        {"another hash", "Player", 5, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        AssetBundle* bundle =
+            FromMemory(Pack(BuildEntries(HeroFiles(BundleObjectJSON("[]", record(c.className, c.hash))))));
+        EXPECT_EQ(bundle != nullptr, c.loads);
+        if (c.loads)
+        {
+            EXPECT_EQ(log.Count(), 0u);
+            bundle->Unload(true);
+            continue;
+        }
+        EXPECT_TRUE(log.Contains("AssetBundle loading failed because the Game.Player script serialization hash does not "
+                                 "match. Supported: 00000007, loading: 00000005\n"));
+        EXPECT_TRUE(log.Contains("references scripts that are not compatible with the currently loaded ones"));
+    }
+    SetManagerInTable(kMonoManagerIndex, nullptr);
+    Object::DestroyLocked(manager);
 }
 
 TEST_F(AssetBundleTest, ABundleMayNotUseTheApplicationsFileNames)
