@@ -16,7 +16,7 @@ packages=(
   # graphics: Mesa's GL ES through EGL, a window through SDL2
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   # images, compression, crypto, downloads, data files
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev libssl-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev xz-utils libssl-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   # sound, physics, networking, fonts
   libsndfile1-dev libbullet-dev libenet-dev fonts-dejavu-core

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 
 #include "External/shaderlang/ShaderLang.h"
+#include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -87,6 +88,7 @@ bool InitializeEngine()
     InstallUnloadUnusedAssets();
     InstallTextureServices();
     GetFrameSubsystems().uploadThreadLoadedTextures = &Texture2D::UploadQueuedTextures;
+    GetFrameSubsystems().updateAllWebStreams = &UpdateAllWebStreams;
     return true;
 }
 

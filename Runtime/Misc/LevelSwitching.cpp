@@ -303,6 +303,10 @@ void UnloadAssetBundleStreams(Object* bundle, const vector_labeled<std::string>*
         return;
     }
     PersistentManager& persistent = *GetPersistentManager();
+    // The bundle object comes from one of the files: detached first, it is
+    // destroyed once below rather than also with the file's objects.
+    if (bundle != nullptr)
+        persistent.DetachObjectFromFile(bundle->GetInstanceID(), 0);
     for (const std::string& file : *files)
     {
         if (unloadAllLoadedObjects)
@@ -310,11 +314,7 @@ void UnloadAssetBundleStreams(Object* bundle, const vector_labeled<std::string>*
         else
             persistent.ForgetStreamObjects(file);
     }
-    if (bundle != nullptr)
-    {
-        persistent.DetachObjectFromFile(bundle->GetInstanceID(), 0);
-        Object::DestroyLocked(bundle);
-    }
+    Object::DestroyLocked(bundle);
     for (const std::string& file : *files)
         persistent.UnloadStream(file);
     preload.UnlockLoading();

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/AtomicOps.h"
+#include "Runtime/Threads/CurrentThread.h"
 
 namespace
 {
@@ -47,7 +48,12 @@ void PreloadManagerOperation::SetFinished()
 }
 
 PreloadManager::PreloadManager()
-    : m_CurrentOperation(nullptr), m_AwaitingFinish(nullptr), m_ManagedDomain(nullptr), m_QuitRequested(false)
+    : m_CurrentOperation(nullptr)
+    , m_AwaitingFinish(nullptr)
+    , m_ManagedDomain(nullptr)
+    , m_QuitRequested(false)
+    , m_FinishingOnMainThread(false)
+    , m_LocksSkipped(0)
 {
     m_Thread.SetName("OrrexPreload");
 }
@@ -159,7 +165,9 @@ void PreloadManager::UpdateStep()
     if (awaiting != nullptr)
     {
         AtomicStore(&m_AwaitingFinish, static_cast<PreloadManagerOperation*>(nullptr));
+        m_FinishingOnMainThread = true;
         awaiting->FinishOnMainThread();
+        m_FinishingOnMainThread = false;
         FullMemoryBarrier();
         m_FinishSemaphore.Signal();
     }
@@ -218,6 +226,12 @@ void PreloadManager::RunQueueUntilEmpty()
 
 void PreloadManager::LockLoading()
 {
+    // Waiting for the lock there would never end: its holder waits for us.
+    if (m_FinishingOnMainThread && CurrentThreadIsMainThread())
+    {
+        ++m_LocksSkipped;
+        return;
+    }
     while (!m_LoadingMutex.TryLock())
     {
         UpdateStep();
@@ -227,6 +241,11 @@ void PreloadManager::LockLoading()
 
 void PreloadManager::UnlockLoading()
 {
+    if (m_LocksSkipped > 0 && CurrentThreadIsMainThread())
+    {
+        --m_LocksSkipped;
+        return;
+    }
     m_LoadingMutex.Unlock();
 }
 

@@ -71,7 +71,9 @@ public:
     void RunQueueUntilEmpty();
     bool IsLoading();
 
-    // Holds off the loading thread between two operations.
+    // Holds off the loading thread between two operations. Inside an
+    // operation's main-thread finish the loading thread waits in that
+    // operation already: there the pair does nothing.
     void LockLoading();
     void UnlockLoading();
 
@@ -104,6 +106,10 @@ private:
     PreloadManagerOperation* m_AwaitingFinish;
     MonoDomain* m_ManagedDomain;
     bool m_QuitRequested;
+    // Main thread only: inside FinishOnMainThread, and the LockLoading calls
+    // made there that took no lock.
+    bool m_FinishingOnMainThread;
+    int m_LocksSkipped;
 };
 
 // Made on first use.

@@ -1,25 +1,8 @@
 #include "Runtime/Misc/Resources.h"
 
-#include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
-
-using Orrex::GameObject;
-
-Object* ClassIDResourceQuery::Match(Object& asset)
-{
-    if (asset.IsDerivedFrom(m_ClassID))
-        return &asset;
-    GameObject* gameObject = DynamicObjectCast<GameObject>(&asset);
-    if (gameObject == nullptr)
-        return nullptr;
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-        if (Object::IsDerivedFromClassID(gameObject->GetComponentClassIDAtIndex(i), m_ClassID))
-            return gameObject->GetComponentAtIndex(i);
-    return nullptr;
-}
 
 namespace
 {

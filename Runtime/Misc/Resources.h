@@ -1,35 +1,11 @@
 #pragma once
 // What Resources.Load, LoadAll and UnloadAsset do with the resource manager,
-// for any way of naming the wanted type: the bindings match managed types,
-// engine code and tests match class IDs. Main thread.
+// for any way of naming the wanted type (ResourceTypeQuery.h). Main thread.
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Misc/ResourceTypeQuery.h"
 
 #include <string>
-
-class Object;
-
-// Decides what a listed asset gives for the wanted type.
-class ResourceTypeQuery
-{
-public:
-    virtual ~ResourceTypeQuery() {}
-    // The asset itself when it is of the type, else (for a game object) its
-    // first component of the type; null when neither.
-    virtual Object* Match(Object& asset) = 0;
-};
-
-// Matches by class ID: the asset when it derives from the class, else a game
-// object's first component that does.
-class ClassIDResourceQuery : public ResourceTypeQuery
-{
-public:
-    explicit ClassIDResourceQuery(int classID) : m_ClassID(classID) {}
-    Object* Match(Object& asset) override;
-
-private:
-    int m_ClassID;
-};
 
 // The first entry of the path (any case) that gives a result, after loading
 // what its asset depends on; null when none does. Logs nothing.

@@ -79,6 +79,8 @@ PersistentManager::~PersistentManager()
     for (StreamEntry& stream : m_Streams)
         for (ResourceImage* image : stream.images)
             DestroyResourceImage(image);
+    for (ResourceImage* image : m_RetiredImages)
+        DestroyResourceImage(image);
 }
 
 void PersistentManager::AddStreamEntry()
@@ -245,6 +247,19 @@ void PersistentManager::LocateResourceImages(StreamEntry& stream, const std::str
         stream.images[group] = LoadResourceImage(resolvedPath, ResourceImageGroup(group));
 }
 
+void PersistentManager::AdoptResourceImages(StreamEntry& stream, ResourceImage* images[kResourceImageGroupCount])
+{
+    if (images == nullptr)
+        return;
+    for (int group = 0; group < kResourceImageGroupCount; ++group)
+    {
+        if (stream.images[group] != nullptr)
+            m_RetiredImages.push_back(stream.images[group]);
+        stream.images[group] = images[group];
+    }
+    stream.imagesLocated = true;
+}
+
 void PersistentManager::SetUpNameSpace(int streamIndex)
 {
     SerializedFile* file = m_Streams[size_t(streamIndex)].file;
@@ -287,12 +302,12 @@ bool PersistentManager::InstallExplicitStream(int streamIndex, const std::string
 }
 
 SerializedFile* PersistentManager::OpenKeptLoadedFile(const std::string& realPath, uint32_t options,
-                                                      uint32_t baseOffset)
+                                                      uint32_t baseOffset, ResourceImage* images[kResourceImageGroupCount])
 {
     if (!FileExists(realPath))
         return nullptr;
     SerializedFile* file = ORREX_NEW(SerializedFile, kMemSerialization)();
-    if (!file->InitializeReadFromFile(realPath, nullptr, kPersistentFileBlockSize, size_t(m_CacheBlockCount), options,
+    if (!file->InitializeReadFromFile(realPath, images, kPersistentFileBlockSize, size_t(m_CacheBlockCount), options,
                                       baseOffset))
     {
         ORREX_DELETE(file, kMemSerialization);
@@ -308,29 +323,37 @@ bool PersistentManager::LoadStreamFromFile(const std::string& path, const std::s
     const int streamIndex = InsertPathName(path, true);
     if (m_Streams[size_t(streamIndex)].file != nullptr)
         ErrorString("Tryng to load a stream which is already loaded.");
-    SerializedFile* file = OpenKeptLoadedFile(realPath, kExplicitStreamOptions, 0);
+    SerializedFile* file = OpenKeptLoadedFile(realPath, kExplicitStreamOptions, 0, nullptr);
     return file != nullptr && InstallExplicitStream(streamIndex, path, file);
 }
 
 bool PersistentManager::LoadExternalStream(const std::string& path, const std::string& realPath, uint32_t options,
-                                           uint32_t baseOffset)
+                                           uint32_t baseOffset, ResourceImage* images[kResourceImageGroupCount])
 {
     MutexAutoLock lock(m_Mutex);
     const int streamIndex = InsertPathName(path, true);
     if (m_Streams[size_t(streamIndex)].file != nullptr)
+    {
+        for (int group = 0; images != nullptr && group < kResourceImageGroupCount; ++group)
+            DestroyResourceImage(images[group]);
         return true;
-    SerializedFile* file = OpenKeptLoadedFile(realPath, options, baseOffset);
+    }
+    StreamEntry& stream = m_Streams[size_t(streamIndex)];
+    AdoptResourceImages(stream, images);
+    SerializedFile* file = OpenKeptLoadedFile(realPath, options, baseOffset, images != nullptr ? stream.images : nullptr);
     return file != nullptr && InstallExplicitStream(streamIndex, path, file);
 }
 
 bool PersistentManager::LoadStreamFromMemory(const std::string& path, uint8_t* const* blocks, size_t length,
-                                             uint32_t baseOffset)
+                                             uint32_t baseOffset, ResourceImage* images[kResourceImageGroupCount])
 {
     MutexAutoLock lock(m_Mutex);
     const int streamIndex = InsertPathName(path, true);
     const uint32_t options = kExplicitStreamOptions | (IsBuiltinResourcesPath(path) ? kBuiltinResourcesFile : 0);
+    StreamEntry& stream = m_Streams[size_t(streamIndex)];
+    AdoptResourceImages(stream, images);
     SerializedFile* file = ORREX_NEW(SerializedFile, kMemSerialization)();
-    if (!file->InitializeReadFromMemory(blocks, length, baseOffset, options))
+    if (!file->InitializeReadFromMemory(blocks, length, baseOffset, options, images != nullptr ? stream.images : nullptr))
     {
         ORREX_DELETE(file, kMemSerialization);
         return false;
@@ -349,6 +372,12 @@ bool PersistentManager::IsStreamLoaded(const std::string& path)
     MutexAutoLock lock(m_Mutex);
     const int streamIndex = FindStreamIndex(path);
     return streamIndex >= 0 && m_Streams[size_t(streamIndex)].file != nullptr;
+}
+
+bool PersistentManager::HasFileForStream(const std::string& path)
+{
+    MutexAutoLock lock(m_Mutex);
+    return FileExists(ResolvePath(path));
 }
 
 bool PersistentManager::IsExplicitlyLoaded(const std::string& path)

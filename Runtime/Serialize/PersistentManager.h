@@ -101,11 +101,18 @@ public:
     bool LoadStreamFromFile(const std::string& path, const std::string& realPath);
     // Like LoadStreamFromFile with options and a base offset, but only when
     // the stream is not open yet; then true without reading.
+    // images: the stream's companions (entries may be null), taken over
+    // whatever the outcome and kept for the run like a file's.
     bool LoadExternalStream(const std::string& path, const std::string& realPath, uint32_t options,
-                            uint32_t baseOffset);
+                            uint32_t baseOffset, ResourceImage* images[kResourceImageGroupCount] = nullptr);
     // blocks[i] holds bytes [i * SerializedFile::kMemoryBlockSize, ...); they
     // must outlive the stream. Replaces a stream that is already open.
-    bool LoadStreamFromMemory(const std::string& path, uint8_t* const* blocks, size_t length, uint32_t baseOffset);
+    // images as for LoadExternalStream.
+    bool LoadStreamFromMemory(const std::string& path, uint8_t* const* blocks, size_t length, uint32_t baseOffset,
+                              ResourceImage* images[kResourceImageGroupCount] = nullptr);
+    // The path, remapped, names a file that exists: the stream would open
+    // from disk when asked for.
+    bool HasFileForStream(const std::string& path);
     // The stream's file, opened when needed; null when it cannot be.
     SerializedFile* GetSerializedFile(const std::string& path);
     // Closes the stream's file; its instance IDs stay mapped.
@@ -217,8 +224,11 @@ private:
     // The open file of the ID's stream; null when the ID has none or it cannot be opened.
     SerializedFile* OpenStreamOfInstanceID(int instanceID, int* streamIndex, int* localID);
     // A file read from disk for an explicit load; null when it cannot be read.
-    SerializedFile* OpenKeptLoadedFile(const std::string& realPath, uint32_t options, uint32_t baseOffset);
+    SerializedFile* OpenKeptLoadedFile(const std::string& realPath, uint32_t options, uint32_t baseOffset,
+                                       ResourceImage* images[kResourceImageGroupCount]);
     void LocateResourceImages(StreamEntry& stream, const std::string& resolvedPath);
+    // Takes images as the stream's companions; ones it replaces stay alive.
+    void AdoptResourceImages(StreamEntry& stream, ResourceImage* images[kResourceImageGroupCount]);
     std::string ResolvePath(const std::string& path) const;
     void SetUpNameSpace(int streamIndex);
     bool InstallExplicitStream(int streamIndex, const std::string& path, SerializedFile* file);
@@ -236,6 +246,8 @@ private:
     Object* TakeEntry(IntegrationList::iterator entry);
 
     vector_labeled<StreamEntry, kMemSerialization> m_Streams;
+    // Companions replaced by newer ones: objects may still point into them.
+    vector_labeled<ResourceImage*, kMemSerialization> m_RetiredImages;
     vector_labeled<FileIDMap, kMemSerialization> m_GlobalToLocal;
     vector_labeled<FileIDMap, kMemSerialization> m_LocalToGlobal;
     Remapper m_Remapper;

@@ -53,13 +53,13 @@ bool SerializedFile::InitializeReadFromFile(const std::string& path, ResourceIma
 }
 
 bool SerializedFile::InitializeReadFromMemory(uint8_t* const* blocks, size_t length, uint32_t baseOffset,
-                                              uint32_t options)
+                                              uint32_t options, ResourceImage* images[kResourceImageGroupCount])
 {
     ORREX_DELETE(m_ReadFile, m_MemLabel);
     m_IsLoadedFromMemory = 1;
     m_ReadFile = ORREX_NEW(MemoryCacherReadBlocks, m_MemLabel)(blocks, length, kMemoryBlockSize);
-    for (ResourceImage*& image : m_ResourceImages)
-        image = nullptr;
+    for (int i = 0; i < kResourceImageGroupCount; ++i)
+        m_ResourceImages[i] = images != nullptr ? images[i] : nullptr;
     m_BaseOffset = baseOffset;
     return ReadHeaderAndMetadata(options);
 }

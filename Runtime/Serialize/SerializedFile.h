@@ -59,8 +59,9 @@ public:
     bool InitializeReadFromFile(const std::string& path, ResourceImage* images[kResourceImageGroupCount],
                                 size_t blockSize, size_t cacheBlockCount, uint32_t options, uint32_t baseOffset = 0);
     // blocks[i] holds bytes [i * kMemoryBlockSize, ...) of length; they must
-    // outlive the file.
-    bool InitializeReadFromMemory(uint8_t* const* blocks, size_t length, uint32_t baseOffset, uint32_t options);
+    // outlive the file. images as for a file.
+    bool InitializeReadFromMemory(uint8_t* const* blocks, size_t length, uint32_t baseOffset, uint32_t options,
+                                  ResourceImage* images[kResourceImageGroupCount] = nullptr);
 
     // Creates the object (unless one is passed in), sets its persistent flag
     // and fills it from its bytes. Absent or destroyed entries do nothing.
@@ -89,6 +90,8 @@ public:
     uint32_t GetOptions() const { return m_Options; }
     bool IsBigEndian() const { return m_Endianness == kBigEndianMetadata; }
     CacheReaderBase* GetDataSource() const { return m_ReadFile; }
+    // Null when the file has no companion of that group.
+    const ResourceImage* GetResourceImage(ResourceImageGroup group) const { return m_ResourceImages[group]; }
 
     bool IsLoadedFromMemory() const { return m_IsLoadedFromMemory != 0; }
     // Set by the persistent manager for streams it opened explicitly.

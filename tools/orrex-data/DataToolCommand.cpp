@@ -4,6 +4,8 @@
 #include "NavMeshInfo.h"
 #include "SerializedFileDump.h"
 #include "ShaderParseJSON.h"
+#include "WebDataDump.h"
+#include "WebDataPackCommand.h"
 
 #include <cstring>
 #include <string>
@@ -14,7 +16,9 @@ const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR\n"
                            "       orrex-data dump FILE [--objects]\n"
                            "       orrex-data shader FILE [--platform N]\n"
                            "       orrex-data navmesh SOUP.json OUT.bin\n"
-                           "       orrex-data navmesh-info BLOB [--path SX,SY,SZ EX,EY,EZ]\n";
+                           "       orrex-data navmesh-info BLOB [--path SX,SY,SZ EX,EY,EZ]\n"
+                           "       orrex-data pack FOLDER OUT_FILE [--uncompressed] [--format-version N]\n"
+                           "                       [--levels-needed N] [--level-files K,...]\n";
 } // namespace
 
 int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
@@ -31,7 +35,8 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
     if (command == "dump" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--objects") == 0)))
     {
         DataJSON dump;
-        if (!DumpSerializedFile(argv[2], argc == 4, &dump, &error))
+        const bool web = IsWebDataFile(argv[2]);
+        if (!(web ? DumpWebDataFile(argv[2], &dump, &error) : DumpSerializedFile(argv[2], argc == 4, &dump, &error)))
         {
             std::fprintf(stderr, "orrex-data: %s\n", error.c_str());
             return 1;
@@ -44,6 +49,12 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
         return RunShaderCommand(argc, argv, out);
     if (command == "navmesh" || command == "navmesh-info")
         return RunNavMeshCommand(argc, argv, out);
+    if (command == "pack")
+    {
+        const int status = RunPackCommand(argc - 2, argv + 2);
+        if (status != 2)
+            return status;
+    }
     std::fputs(kUsage, stderr);
     return 2;
 }
