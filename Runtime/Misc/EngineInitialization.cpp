@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureServices.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -98,6 +99,8 @@ bool InitializeEngineGraphics()
 
     CreateJobScheduler();
     InitShaderLang();
+    // The render settings will own this call once they exist.
+    BuildBuiltinTextures();
 
     Object::RunPostInitCallbacks();
     BuildMessageHandler();

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -63,10 +64,14 @@ TEST(PlayerStartup, StagesLoadTheManagersAndTheFirstSceneOfMainData)
     EXPECT_NE(nullptr, GetRenderManagerPtr());
     // Textures the loading thread reads are uploaded in the frame's entry.
     EXPECT_EQ(&Texture2D::UploadQueuedTextures, GetFrameSubsystems().uploadThreadLoadedTextures);
+    EXPECT_EQ(nullptr, GetWhiteTexture());
 
     SetGLESContextSettings(DefaultGLESContextSettings());
     ASSERT_TRUE(InitializeGfxDevice());
     ASSERT_TRUE(PlayerInitEngineGraphics());
+    // The built-in textures exist from graphics start-up on.
+    ASSERT_NE(nullptr, GetWhiteTexture());
+    EXPECT_TRUE(GetWhiteTexture()->IsUploaded());
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
         EXPECT_NE(nullptr, GetManagerFromTable(slot)) << "global manager slot " << slot;
     EXPECT_FLOAT_EQ(0.02f, GetTimeManager().GetFixedDeltaTime()) << "read from mainData";
