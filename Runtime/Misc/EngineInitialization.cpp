@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureServices.h"
@@ -88,6 +89,9 @@ bool InitializeEngine()
     InstallUnloadUnusedAssets();
     InstallTextureServices();
     GetFrameSubsystems().uploadThreadLoadedTextures = &Texture2D::UploadQueuedTextures;
+    GetFrameSubsystems().updateVideoTextures = &BaseVideoTexture::UpdateAll;
+    services.pauseVideoTextures = &BaseVideoTexture::PauseAll;
+    services.stopVideoTextures = &BaseVideoTexture::StopAll;
     return true;
 }
 
