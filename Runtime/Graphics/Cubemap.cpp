@@ -14,14 +14,6 @@
 
 IMPLEMENT_CLASS(Cubemap)
 
-namespace
-{
-bool IsPowerOfTwoSide(int side)
-{
-    return side > 0 && IsPowerOfTwo(uint32_t(side));
-}
-} // namespace
-
 Cubemap::Cubemap(MemLabelId label, ObjectCreationMode mode) : Texture2D(label, mode)
 {
     SetTextureDimension(kTexDimCUBE);
@@ -31,7 +23,7 @@ Cubemap::~Cubemap() {}
 
 bool Cubemap::InitStorage(int width, int height, TextureFormat format, int flags, int /*imageCount*/)
 {
-    if (!IsPowerOfTwoSide(width) || !IsPowerOfTwoSide(height))
+    if (width <= 0 || height <= 0 || !IsPowerOfTwo(uint32_t(width)) || !IsPowerOfTwo(uint32_t(height)))
     {
         ErrorStringWithInstanceID("Texture has non-power of two size", GetInstanceID());
         return false;

@@ -7,14 +7,6 @@
 
 IMPLEMENT_CLASS(Texture3D)
 
-namespace
-{
-bool IsPowerOfTwoSide(int side)
-{
-    return side > 0 && IsPowerOfTwo(uint32_t(side));
-}
-} // namespace
-
 Texture3D::Texture3D(MemLabelId label, ObjectCreationMode mode) : Texture2D(label, mode)
 {
     SetTextureDimension(kTexDim3D);
@@ -24,7 +16,9 @@ Texture3D::~Texture3D() {}
 
 bool Texture3D::InitStorage(int width, int height, TextureFormat format, int flags, int depth)
 {
-    if (!IsPowerOfTwoSide(width) || !IsPowerOfTwoSide(height) || !IsPowerOfTwoSide(depth))
+    const bool positive = width > 0 && height > 0 && depth > 0;
+    if (!positive || !IsPowerOfTwo(uint32_t(width)) || !IsPowerOfTwo(uint32_t(height)) ||
+        !IsPowerOfTwo(uint32_t(depth)))
     {
         ErrorStringWithInstanceID("Texture has non-power of two size", GetInstanceID());
         return false;

@@ -4,9 +4,27 @@
 #include "Support/PatternVideoTexture.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 
+#include <functional>
+
 namespace
 {
-using VideoTextureGLES20Test = GLES20DeviceTest;
+class VideoTextureGLES20Test : public GLES20DeviceTest
+{
+protected:
+    // The pixels of the whole drawable that differ from expected (x, y);
+    // the first few are reported.
+    int CountWrongPixels(const std::function<Pixel(int x, int y)>& expected)
+    {
+        const std::vector<uint8_t> frame = Capture();
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (!(PixelAt(frame, x, y) == expected(x, y)) && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << PixelAt(frame, x, y) << " instead of "
+                                  << expected(x, y);
+        return wrong;
+    }
+};
 
 TEST_F(VideoTextureGLES20Test, BlackBeforeTheFirstFrameThenThePicture)
 {
@@ -16,12 +34,7 @@ TEST_F(VideoTextureGLES20Test, BlackBeforeTheFirstFrameThenThePicture)
         PatternVideoTexture* video = PatternVideoTexture::Create(640, 480, format);
         ClearTo(0.5f, 0.5f, 0.5f, 0.5f);
         DrawTextureFullScreen(*video);
-        const std::vector<uint8_t> frame = Capture();
-        int wrong = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                wrong += !(PixelAt(frame, x, y) == Pixel{0, 0, 0, 255});
-        EXPECT_EQ(0, wrong);
+        EXPECT_EQ(0, CountWrongPixels([](int, int) { return Pixel{0, 0, 0, 255}; }));
         Object::DestroyLocked(video);
     }
 
@@ -40,19 +53,11 @@ TEST_F(VideoTextureGLES20Test, BlackBeforeTheFirstFrameThenThePicture)
     video->UploadFrame();
     ClearTo(0.5f, 0.5f, 0.5f, 0.5f);
     DrawTextureFullScreen(*video);
-    const std::vector<uint8_t> frame = Capture();
-    int wrong = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-        {
-            int tx, ty;
-            TexelUnderPixel(x, y, 3, 3, &tx, &ty);
-            const Pixel expected = {uint8_t(tx * 100), uint8_t(ty * 100), 7, 255};
-            if (!(PixelAt(frame, x, y) == expected) && wrong++ < 3)
-                ADD_FAILURE() << "pixel " << x << ", " << y << ": " << PixelAt(frame, x, y) << " instead of "
-                              << expected;
-        }
-    EXPECT_EQ(0, wrong);
+    EXPECT_EQ(0, CountWrongPixels([](int x, int y) {
+        int tx, ty;
+        TexelUnderPixel(x, y, 3, 3, &tx, &ty);
+        return Pixel{uint8_t(tx * 100), uint8_t(ty * 100), 7, 255};
+    }));
     Object::DestroyLocked(video);
 }
 } // namespace

@@ -1,9 +1,8 @@
 // The built-in textures made on the OpenGL ES 2.0 device on Mesa and drawn
 // point-sampled over the whole drawable. They are made once per process and
 // belong to the context they were uploaded in, so one test makes and draws
-// them all.
+// them all. The classes are registered by the texture tests' context.
 
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Support/BuiltinTextureLookup.h"
@@ -15,17 +14,6 @@
 
 namespace
 {
-class ClassRegistryEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        RegisterAllClasses();
-        Object::FinalizeClassRegistry();
-    }
-};
-testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
-
 class BuiltinTexturesGLES20Test : public GLES20DeviceTest
 {
 protected:

@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "opengles20/Support/GLCallRecorder.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
+#include "opengles20/Support/TestShaderProgram.h"
 
 #include <GLES2/gl2.h>
 
@@ -11,37 +12,15 @@ namespace
 {
 using CubemapGLES20Test = GLES20DeviceTest;
 
-GLuint CompileShader(GLenum type, const char* source)
-{
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    EXPECT_TRUE(ok) << source;
-    return shader;
-}
-
 // Fills the drawable with the cube's texel in the direction u_direction.
 GLuint BuildCubeSamplerProgram()
 {
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, "attribute vec4 a_position;\n"
-                                                          "void main() { gl_Position = a_position; }\n");
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER,
-                                          "precision mediump float;\n"
-                                          "uniform samplerCube u_cube; uniform vec3 u_direction;\n"
-                                          "void main() { gl_FragColor = textureCube(u_cube, u_direction); }\n");
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glBindAttribLocation(program, 0, "a_position");
-    glLinkProgram(program);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    EXPECT_TRUE(ok);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    return program;
+    return LinkTestProgram("attribute vec4 a_position;\n"
+                           "void main() { gl_Position = a_position; }\n",
+                           "precision mediump float;\n"
+                           "uniform samplerCube u_cube; uniform vec3 u_direction;\n"
+                           "void main() { gl_FragColor = textureCube(u_cube, u_direction); }\n",
+                           {{0, "a_position"}});
 }
 
 TEST_F(CubemapGLES20Test, SixFacesGoToTheirTargetsAndSampleByDirection)

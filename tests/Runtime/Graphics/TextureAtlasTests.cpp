@@ -127,6 +127,18 @@ TEST_F(TextureAtlasTest, EdgeCases)
         {"one DXT5 makes DXT5", {dxt1, {16, 16, kTexFormatDXT5, -2}}, 2048, 32, 16, kTexFormatDXT5, {}},
         {"any other format composes ARGB32", {dxt1, {16, 16, kTexFormatRGB24, -2}}, 2048, 32, 16, kTexFormatARGB32,
          {}},
+        // 300 x 256 holds one row of two; growing doubles the height but
+        // never past the maximum.
+        {"a maximum that is not a power of two bounds the atlas",
+         {{132, 132, kTexFormatRGBA32, -2},
+          {132, 132, kTexFormatRGBA32, -2},
+          {132, 132, kTexFormatRGBA32, -2},
+          {132, 132, kTexFormatRGBA32, -2}},
+         300,
+         300,
+         300,
+         kTexFormatARGB32,
+         {}},
         {"a halved DXT1 texture composes ARGB32", {{64, 16, kTexFormatDXT1, -2}}, 32, 32, 16, kTexFormatARGB32, {}},
     };
     for (const AtlasCase& c : cases)
