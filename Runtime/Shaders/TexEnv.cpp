@@ -110,6 +110,22 @@ void TexEnv::SetTexture(TextureID id, int dimension, Texture* texture, Vector4f*
     }
 }
 
+void TexEnv::SetTextureFromTexture(Texture* texture, Vector4f* texelSize, int builtinVector)
+{
+    if (texture == nullptr)
+    {
+        SetTexture(kNoTexture, m_BoundDimension, nullptr, nullptr);
+        return;
+    }
+    SetTexture(texture->GetTextureID(), texture->Dimension(), texture, nullptr);
+    const Vector4f size(texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(texture->DeviceWidth()),
+                        float(texture->DeviceHeight()));
+    if (texelSize != nullptr)
+        *texelSize = size;
+    if (builtinVector >= 0 && builtinVector < kShaderVecCount)
+        GetGfxDevice().GetBuiltinParamValues().vectorParams[builtinVector] = size;
+}
+
 void TexEnv::ClearTexture(Vector4f* scaleOffset)
 {
     int dimension = m_DeclaredDimension == kTexDimAny ? kTexDimNone : m_DeclaredDimension;

@@ -60,6 +60,12 @@ public:
     // user list. A declared dimension other than 5 that differs from the
     // texture's logs an error; the texture stays assigned.
     void SetTexture(TextureID id, int dimension, Texture* texture, Vector4f* scaleOffset);
+    // SetTexture with the texture's ID, dimension and object (null: none),
+    // then its texel size (texel width, texel height, device width, device
+    // height) into texelSize when given and into the device's built-in
+    // vector builtinVector when not -1. Sets up the device's built-in
+    // textures.
+    void SetTextureFromTexture(Texture* texture, Vector4f* texelSize, int builtinVector);
     // Assigns nothing and leaves any texture's list; the bound dimension
     // becomes the declared one (0 for "any").
     void ClearTexture(Vector4f* scaleOffset);

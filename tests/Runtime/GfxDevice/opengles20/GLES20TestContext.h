@@ -12,6 +12,7 @@
 #include "Support/PixelReadback.h"
 #include "Support/TestGfxDevice.h"
 #include "Support/TestMeshes.h"
+#include "opengles20/Support/TestShaderProgram.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -73,17 +74,6 @@ protected:
     }
 
 private:
-    static GLuint Compile(GLenum type, const char* source)
-    {
-        GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        GLint ok = 0;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        EXPECT_TRUE(ok) << source;
-        return shader;
-    }
-
     static GLuint BuildProgram(TestProgramKind kind)
     {
         const char* vertex =
@@ -99,21 +89,7 @@ private:
         std::string define = "#define KIND " + std::to_string((int)kind) + "\n";
         std::string vs = define + vertex;
         std::string fs = define + fragment;
-        GLuint program = glCreateProgram();
-        GLuint v = Compile(GL_VERTEX_SHADER, vs.c_str());
-        GLuint f = Compile(GL_FRAGMENT_SHADER, fs.c_str());
-        glAttachShader(program, v);
-        glAttachShader(program, f);
-        glBindAttribLocation(program, 0, "a_position");
-        glBindAttribLocation(program, 1, "a_color");
-        glBindAttribLocation(program, 3, "a_texcoord0");
-        glLinkProgram(program);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        EXPECT_TRUE(ok);
-        glDeleteShader(v);
-        glDeleteShader(f);
-        return program;
+        return LinkTestProgram(vs.c_str(), fs.c_str(), {{0, "a_position"}, {1, "a_color"}, {3, "a_texcoord0"}});
     }
 
     ScopedTestGfxDevice* m_Device = nullptr;
