@@ -19,6 +19,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/UnloadUnusedAssets.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/ShaderServices.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -86,6 +87,7 @@ bool InitializeEngine()
     InstallLevelLoadCompletions();
     InstallUnloadUnusedAssets();
     InstallTextureServices();
+    InstallShaderServices();
     GetFrameSubsystems().uploadThreadLoadedTextures = &Texture2D::UploadQueuedTextures;
     return true;
 }

@@ -110,6 +110,22 @@ void TexEnv::SetTexture(TextureID id, int dimension, Texture* texture, Vector4f*
     }
 }
 
+void TexEnv::SetTextureFromTexture(Texture* texture, Vector4f* texelSize, int builtinVector)
+{
+    if (texture == nullptr)
+    {
+        SetTexture(kNoTexture, m_BoundDimension, nullptr, nullptr);
+        return;
+    }
+    SetTexture(texture->GetTextureID(), texture->Dimension(), texture, nullptr);
+    const Vector4f size(texture->GetTexelSizeX(), texture->GetTexelSizeY(), (float)texture->DeviceWidth(),
+                        (float)texture->DeviceHeight());
+    if (texelSize != nullptr)
+        *texelSize = size;
+    if (builtinVector >= 0 && builtinVector < kShaderVecCount)
+        GetGfxDevice().GetBuiltinParamValues().vectorParams[builtinVector] = size;
+}
+
 void TexEnv::ClearTexture(Vector4f* scaleOffset)
 {
     int dimension = m_DeclaredDimension == kTexDimAny ? kTexDimNone : m_DeclaredDimension;
@@ -224,11 +240,15 @@ void TexEnv::TextureUVScaleChanged(float x, float y)
     m_UVScale[1] = y;
     if (m_ScaleOffset != nullptr)
         *m_ScaleOffset = Vector4f(m_Scale[0] * x, m_Scale[1] * y, m_Offset[0], m_Offset[1]);
+    if (m_Owner != nullptr)
+        m_Owner->NotifyOwnerChanged();
 }
 
 void TexEnv::TextureMipBiasChanged(float bias)
 {
     m_MipBias = bias;
+    if (m_Owner != nullptr)
+        m_Owner->NotifyOwnerChanged();
 }
 
 void TexEnv::PrepareUnit(FastPropertyName name, const PropertySheet* sheet, TextureUnitSetup& out) const

@@ -60,6 +60,11 @@ public:
     // user list. A declared dimension other than 5 that differs from the
     // texture's logs an error; the texture stays assigned.
     void SetTexture(TextureID id, int dimension, Texture* texture, Vector4f* scaleOffset);
+    // The texture (null for none) with its own ID and dimension, for the
+    // device's built-in textures: its texel size (x, y, device width and
+    // height) goes to texelSize when given and to the device's built-in
+    // vector builtinVector unless that is -1.
+    void SetTextureFromTexture(Texture* texture, Vector4f* texelSize, int builtinVector);
     // Assigns nothing and leaves any texture's list; the bound dimension
     // becomes the declared one (0 for "any").
     void ClearTexture(Vector4f* scaleOffset);
@@ -74,6 +79,12 @@ public:
     void SetMatrixComponent(int component, float value);
     void SetMatrix(const Matrix4x4f& matrix);
     void SetTexGen(int mode) { m_TexGen = mode; }
+    // A texture stage's matrix property replaces the placement matrix.
+    void SetMatrixProperty(FastPropertyName name)
+    {
+        m_MatrixProperty = name;
+        m_Identity = false;
+    }
 
     // From the assigned texture.
     void TextureUVScaleChanged(float x, float y);
@@ -99,6 +110,9 @@ public:
     float GetScaleY() const { return m_Scale[1]; }
     float GetOffsetX() const { return m_Offset[0]; }
     float GetOffsetY() const { return m_Offset[1]; }
+    float GetPivotX() const { return m_Pivot[0]; }
+    float GetPivotY() const { return m_Pivot[1]; }
+    float GetRotation() const { return m_Rotation; }
     float GetUVScaleX() const { return m_UVScale[0]; }
     float GetUVScaleY() const { return m_UVScale[1]; }
     float GetMipBias() const { return m_MipBias; }
