@@ -108,7 +108,7 @@ Pass::Pass(Kind kind)
 
 Pass::~Pass()
 {
-    if (m_Combiners != nullptr)
+    if (m_Combiners != nullptr && GetGfxDevicePtr() != nullptr)
         GetGfxDevice().DeleteTextureCombiners(m_Combiners);
 }
 
@@ -125,8 +125,8 @@ int Pass::GetTag(int tagID) const
 
 int Pass::GetPassType()
 {
-    static const int kLightModeTag = GetShaderTagID("LIGHTMODE");
-    static const int kRequireOptionsTag = GetShaderTagID("REQUIREOPTIONS");
+    const int kLightModeTag = GetShaderTagID("LIGHTMODE");
+    const int kRequireOptionsTag = GetShaderTagID("REQUIREOPTIONS");
     int lightMode = m_State.lighting ? kPassVertex : kPassAlways;
     int value = GetTag(kLightModeTag);
     if (value != -1)
@@ -223,7 +223,12 @@ bool Pass::IsSupported(const PropertySheet* sheet)
         return false;
     if (m_Combiners != nullptr)
         return true;
-    m_Combiners = GetGfxDevice().CreateTextureCombiners((int)m_Stages.size(), m_Stages.data(), sheet);
+    // Without a device (the data tools) nothing can be asked; the combiners
+    // are then made at the first draw.
+    GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+        return true;
+    m_Combiners = device->CreateTextureCombiners((int)m_Stages.size(), m_Stages.data(), sheet);
     return m_Combiners != nullptr;
 }
 
@@ -344,10 +349,10 @@ void SubShader::ResolvePathMask()
 
 bool SubShader::IsSupported(const PropertySheet* sheet)
 {
-    static const int kLightModeTag = GetShaderTagID("LIGHTMODE");
-    static const int kShadowCaster = GetShaderTagID("SHADOWCASTER");
-    static const int kShadowCollector = GetShaderTagID("SHADOWCOLLECTOR");
-    static const int kVertexLMRGBM = GetShaderTagID("VertexLMRGBM");
+    const int kLightModeTag = GetShaderTagID("LIGHTMODE");
+    const int kShadowCaster = GetShaderTagID("SHADOWCASTER");
+    const int kShadowCollector = GetShaderTagID("SHADOWCOLLECTOR");
+    const int kVertexLMRGBM = GetShaderTagID("VertexLMRGBM");
 
     bool someRemoved = false;
     for (size_t i = 0; i < m_Passes.size();)
@@ -450,9 +455,9 @@ void IntShader::ResolveSubShaders()
 
 void IntShader::ResolveRenderQueue()
 {
-    static const int kQueueTag = GetShaderTagID("QUEUE");
-    static const int kIgnoreProjectorTag = GetShaderTagID("IGNOREPROJECTOR");
-    static const int kTrue = GetShaderTagID("true");
+    const int kQueueTag = GetShaderTagID("QUEUE");
+    const int kIgnoreProjectorTag = GetShaderTagID("IGNOREPROJECTOR");
+    const int kTrue = GetShaderTagID("true");
     m_RenderQueue = 2000;
     m_IgnoreProjector = false;
     if (m_SubShaders.empty())

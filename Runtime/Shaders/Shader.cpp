@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -43,12 +44,17 @@ void DeleteParseTree(ShaderLang::ParserShader* tree)
         ORREX_DELETE(tree, kMemRenderer);
 }
 
+void MarkMaterialChanged(Orrex::Material& material)
+{
+    material.SetChanged();
+}
+
 void CreateErrorShader()
 {
     if (g_ErrorShader != nullptr)
         return;
     InitShaderLang();
-    ShaderLang::SetShaderByNameLookup(FindShaderForParser);
+    InstallShaderRuntimeLinks();
     ShaderErrors errors;
     ShaderLang::ParserShader* tree = nullptr;
     g_ErrorShader = ShaderLang::ParseShaderSource(kErrorShaderText, sizeof(kErrorShaderText) - 1, &tree, errors,
@@ -230,6 +236,11 @@ void Shader::FindShadowPasses()
     m_ShadowCollectorPass = FindPassWithLightMode(m_Shader, "SHADOWCOLLECTOR");
 }
 
+const char* Shader::GetName() const
+{
+    return m_ShaderName.c_str();
+}
+
 bool Shader::IsSupported() const
 {
     return m_Shader != g_ErrorShader;
@@ -357,6 +368,12 @@ void Shader::Cleanup()
     g_ErrorShader = nullptr;
     ShaderLang::SetShaderByNameLookup(nullptr);
     CleanupShaderLang();
+}
+
+void InstallShaderRuntimeLinks()
+{
+    ShaderLang::SetShaderByNameLookup(&FindShaderForParser);
+    ShaderLang::PropertySheet::SetOwnerChangedNotice(&MarkMaterialChanged);
 }
 
 ShaderLang::IntShader* FindShaderForParser(const std::string& name, int* instanceID)

@@ -39,8 +39,9 @@ public:
     void PostLoadThreaded() override;
     // Assigns and parses; false when the result is the error shader.
     bool SetScript(const std::string& text) override;
-    // The name the text declares (Shader "Name").
+    // The name the text declares (Shader "Name"); both accessors give it.
     const std::string& GetDeclaredName() const override { return m_ShaderName; }
+    const char* GetName() const override;
 
     // One object, made on first call (hide flags 13), drawing with the
     // error shader; materials without a shader use it.
@@ -128,6 +129,10 @@ private:
 // when it waits for its parse, with the parser's current shader name kept
 // across that parse. Its runtime shader, and its instance ID (0 when none).
 ShaderLang::IntShader* FindShaderForParser(const std::string& name, int* instanceID);
+// Installs that lookup in the shader runtime, and the notice that marks a
+// material changed when a texture it shows changes its UV scale or mip bias.
+// The first shader made runs it.
+void InstallShaderRuntimeLinks();
 
 // Stored as a text asset; the remap pass also visits the fallback and
 // dependency shaders, so that they load with this one.

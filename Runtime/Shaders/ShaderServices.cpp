@@ -1,9 +1,7 @@
 #include "Runtime/Shaders/ShaderServices.h"
 
-#include "External/shaderlang/ShaderLookup.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -21,10 +19,6 @@ void ClearMaterialPropertySheets()
         static_cast<Orrex::Material*>(object)->DropProperties();
 }
 
-void MarkMaterialChanged(Orrex::Material& material)
-{
-    material.SetChanged();
-}
 } // namespace
 
 void InstallShaderServices()
@@ -32,6 +26,5 @@ void InstallShaderServices()
     EngineServices& services = GetEngineServices();
     services.createDefaultShader = &CreateDefaultShader;
     services.clearMaterialPropertySheets = &ClearMaterialPropertySheets;
-    ShaderLang::SetShaderByNameLookup(&FindShaderForParser);
-    ShaderLang::PropertySheet::SetOwnerChangedNotice(&MarkMaterialChanged);
+    InstallShaderRuntimeLinks();
 }

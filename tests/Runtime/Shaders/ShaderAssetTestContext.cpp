@@ -1,9 +1,10 @@
 #include "ShaderAssetTestContext.h"
 
+#include "External/shaderlang/ShaderLang.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Graphics/Texture.h"
 
-#include <gtest/gtest.h>
 
 namespace
 {
@@ -58,3 +59,30 @@ Mesh& NewQuad(const Vector3f corners[4], bool backFacing)
     return *mesh;
 }
 } // namespace ShaderAssetTestContext
+
+void ShaderAssetTest::SetUp()
+{
+    SetGfxDevice(&m_Device);
+    InitShaderLang();
+    m_Mapper = static_cast<ScriptMapper*>(
+        Object::CreateByClassID(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerInTable(kScriptMapperIndex, m_Mapper);
+}
+
+void ShaderAssetTest::TearDown()
+{
+    ShaderAssetTestContext::DestroyShaderAssets();
+    SetManagerInTable(kScriptMapperIndex, nullptr);
+    Object::DestroyLocked(m_Mapper);
+    SetGfxDevice(nullptr);
+}
+
+Shader& ShaderAssetTest::NewShader(const std::string& text, bool registered)
+{
+    Shader* shader = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->Reset();
+    shader->SetScript(text);
+    if (registered)
+        m_Mapper->AddShader(shader->GetInstanceID(), shader->GetDeclaredName());
+    return *shader;
+}

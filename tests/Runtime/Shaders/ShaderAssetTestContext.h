@@ -6,8 +6,12 @@
 // device still exists.
 
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+
+#include <gtest/gtest.h>
 
 namespace ShaderAssetTestContext
 {
@@ -20,3 +24,22 @@ Orrex::Material& NewMaterial(const std::string& shaderText);
 // (2, 1, 3) (counter-clockwise), or reversed (clockwise) when backFacing.
 Mesh& NewQuad(const Vector3f corners[4], bool backFacing = false);
 } // namespace ShaderAssetTestContext
+
+// Shaders on the recording device, with a script mapper installed so that
+// shaders find each other by name.
+class ShaderAssetTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A shader made from code with the text, registered under its declared
+    // name unless registered is false.
+    Shader& NewShader(const std::string& text, bool registered = true);
+    RecordingGfxDevice& Device() { return m_Device; }
+    ScriptMapper& Mapper() { return *m_Mapper; }
+
+private:
+    RecordingGfxDevice m_Device;
+    ScriptMapper* m_Mapper = nullptr;
+};
