@@ -18,6 +18,10 @@ namespace ShaderLang
 class TexEnv;
 }
 
+// The uploadFlags bit of GfxDevice::UploadTexture2D for a texture new to
+// the device.
+const uint32_t kUploadFlagNewTexture = 1;
+
 enum AnisotropicFiltering
 {
     kAnisotropicDisable = 0,

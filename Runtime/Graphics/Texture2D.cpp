@@ -26,7 +26,6 @@ const int kMaxTextureSide = 10000;
 const size_t kPixelDataAlignment = 32;
 // Queued uploads above this many bytes keep the queue locked while they run.
 const int kLargeUploadBatchBytes = 0x80000;
-const uint32_t kUploadFlagNewTexture = 1;
 
 // Textures the loading thread read, waiting for their upload on the main thread.
 struct UploadQueue

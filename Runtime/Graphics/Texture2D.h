@@ -85,6 +85,8 @@ public:
     uint8_t* GetRawImageData() const { return m_TexData; }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool IsReadAllowed() const { return m_ReadAllowed; }
+    void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
     void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
     bool IsUploaded() const { return m_IsUploaded; }
@@ -126,10 +128,11 @@ public:
 protected:
     ~Texture2D() override;
 
-    // Cube maps and volumes keep their images in the same storage.
+    // Cube maps and volumes keep their images in the same storage and
+    // upload them their own way.
     void SetTextureDimension(TextureDimension dimension) { m_TextureDimension = dimension; }
+    void MarkUploaded() { m_IsUploaded = true; }
 
-private:
     bool CheckPixelsReadable() const;
     // CheckPixelsReadable, then "Invalid mip level" for a level not stored.
     bool CheckPixelLevel(int mip) const;
@@ -137,6 +140,8 @@ private:
     bool IsValidMip(int mip) const { return mip >= 0 && mip < StoredMipCount(); }
     // The stored level; null when it does not exist.
     const uint8_t* LevelData(int image, int mip) const;
+
+private:
     int BestSourceLevel(int destinationWidth, int destinationHeight) const;
     bool CopyCompressedLevel(uint8_t* destination, int destinationWidth, int destinationHeight, int image) const;
     bool DecodeCompressedLevel(int image, int level, uint8_t* rgba, int decodeWidth, int decodeHeight) const;

@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BaseVideoTexture.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureServices.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -89,6 +91,9 @@ bool InitializeEngine()
     InstallTextureServices();
     InstallShaderServices();
     GetFrameSubsystems().uploadThreadLoadedTextures = &Texture2D::UploadQueuedTextures;
+    GetFrameSubsystems().updateVideoTextures = &BaseVideoTexture::UpdateAll;
+    services.pauseVideoTextures = &BaseVideoTexture::PauseAll;
+    services.stopVideoTextures = &BaseVideoTexture::StopAll;
     return true;
 }
 
@@ -100,6 +105,8 @@ bool InitializeEngineGraphics()
 
     CreateJobScheduler();
     InitShaderLang();
+    // The render settings will own this call once they exist.
+    BuildBuiltinTextures();
 
     Object::RunPostInitCallbacks();
     BuildMessageHandler();

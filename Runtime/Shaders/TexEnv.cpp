@@ -118,8 +118,8 @@ void TexEnv::SetTextureFromTexture(Texture* texture, Vector4f* texelSize, int bu
         return;
     }
     SetTexture(texture->GetTextureID(), texture->Dimension(), texture, nullptr);
-    const Vector4f size(texture->GetTexelSizeX(), texture->GetTexelSizeY(), (float)texture->DeviceWidth(),
-                        (float)texture->DeviceHeight());
+    const Vector4f size(texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(texture->DeviceWidth()),
+                        float(texture->DeviceHeight()));
     if (texelSize != nullptr)
         *texelSize = size;
     if (builtinVector >= 0 && builtinVector < kShaderVecCount)

@@ -60,10 +60,11 @@ public:
     // user list. A declared dimension other than 5 that differs from the
     // texture's logs an error; the texture stays assigned.
     void SetTexture(TextureID id, int dimension, Texture* texture, Vector4f* scaleOffset);
-    // The texture (null for none) with its own ID and dimension, for the
-    // device's built-in textures: its texel size (x, y, device width and
-    // height) goes to texelSize when given and to the device's built-in
-    // vector builtinVector unless that is -1.
+    // SetTexture with the texture's ID, dimension and object (null: none),
+    // then its texel size (texel width, texel height, device width, device
+    // height) into texelSize when given and into the device's built-in
+    // vector builtinVector when not -1. Sets up the device's built-in
+    // textures.
     void SetTextureFromTexture(Texture* texture, Vector4f* texelSize, int builtinVector);
     // Assigns nothing and leaves any texture's list; the bound dimension
     // becomes the declared one (0 for "any").

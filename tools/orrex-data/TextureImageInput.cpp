@@ -24,7 +24,9 @@ bool IsConvertibleFormat(TextureFormat format)
 
 bool ApplyTextureImage(Object& object, const std::string& imagePath, const DataJSON* fields, std::string* error)
 {
-    Texture2D* texture = DynamicObjectCast<Texture2D>(&object);
+    // Cube maps and volumes store more than one image: they take theirs as
+    // "image data".
+    Texture2D* texture = object.GetClassID() == ClassID::Texture2D ? static_cast<Texture2D*>(&object) : nullptr;
     if (texture == nullptr)
         return Fail(error, "\"image\" is only for Texture2D objects");
     for (const char* field : kFieldsTheImageGives)

@@ -4,10 +4,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BaseVideoTexture.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Input/TimeSource.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -63,10 +66,18 @@ TEST(PlayerStartup, StagesLoadTheManagersAndTheFirstSceneOfMainData)
     EXPECT_NE(nullptr, GetRenderManagerPtr());
     // Textures the loading thread reads are uploaded in the frame's entry.
     EXPECT_EQ(&Texture2D::UploadQueuedTextures, GetFrameSubsystems().uploadThreadLoadedTextures);
+    // Video textures update in the frame, pause on a level load and stop at quit.
+    EXPECT_EQ(&BaseVideoTexture::UpdateAll, GetFrameSubsystems().updateVideoTextures);
+    EXPECT_EQ(&BaseVideoTexture::PauseAll, GetEngineServices().pauseVideoTextures);
+    EXPECT_EQ(&BaseVideoTexture::StopAll, GetEngineServices().stopVideoTextures);
+    EXPECT_EQ(nullptr, GetWhiteTexture());
 
     SetGLESContextSettings(DefaultGLESContextSettings());
     ASSERT_TRUE(InitializeGfxDevice());
     ASSERT_TRUE(PlayerInitEngineGraphics());
+    // The built-in textures exist from graphics start-up on.
+    ASSERT_NE(nullptr, GetWhiteTexture());
+    EXPECT_TRUE(GetWhiteTexture()->IsUploaded());
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
         EXPECT_NE(nullptr, GetManagerFromTable(slot)) << "global manager slot " << slot;
     EXPECT_FLOAT_EQ(0.02f, GetTimeManager().GetFixedDeltaTime()) << "read from mainData";

@@ -126,11 +126,16 @@ TEST_F(TextureImageDataTest, WhatTheImageCannotGiveIsAnErrorNamingTheObject)
         EXPECT_NE(std::string::npos, error.find("file \"textures\", object 1 (Texture2D)")) << error;
         EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
     }
-    const std::string description = R"({"files": [{"name": "m", "objects": [
-        {"class": "TimeManager", "localID": 1, "image": "picture.png"}]}]})";
-    std::string error;
-    EXPECT_FALSE(BuildDataFilesFromText(description, m_Folder.Path() + "/d.json", m_Folder.Path() + "/o", &error));
-    EXPECT_NE(std::string::npos, error.find("\"image\" is only for Texture2D objects")) << error;
+    // Not even the classes that share the Texture2D storage take one.
+    for (const char* className : {"TimeManager", "Cubemap", "Texture3D"})
+    {
+        SCOPED_TRACE(className);
+        const std::string description = std::string(R"({"files": [{"name": "m", "objects": [{"class": ")") +
+                                        className + R"(", "localID": 1, "image": "picture.png"}]}]})";
+        std::string error;
+        EXPECT_FALSE(BuildDataFilesFromText(description, m_Folder.Path() + "/d.json", m_Folder.Path() + "/o", &error));
+        EXPECT_NE(std::string::npos, error.find("\"image\" is only for Texture2D objects")) << error;
+    }
 }
 
 TEST_F(TextureImageDataTest, ShortImageDataDumpsAsNoPixelsWithTheErrorLogged)

@@ -1,0 +1,58 @@
+// A video texture drawn through the OpenGL ES 2.0 device on Mesa: opaque
+// black before its first frame, then the frame inside the padded texture.
+
+#include "Support/PatternVideoTexture.h"
+#include "opengles20/Support/GLES20DeviceTestContext.h"
+
+namespace
+{
+using VideoTextureGLES20Test = GLES20DeviceTest;
+
+TEST_F(VideoTextureGLES20Test, BlackBeforeTheFirstFrameThenThePicture)
+{
+    for (TextureFormat format : {kTexFormatARGB32, kTexFormatBGRA32})
+    {
+        SCOPED_TRACE(format);
+        PatternVideoTexture* video = PatternVideoTexture::Create(640, 480, format);
+        ClearTo(0.5f, 0.5f, 0.5f, 0.5f);
+        DrawTextureFullScreen(*video);
+        const std::vector<uint8_t> frame = Capture();
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                wrong += !(PixelAt(frame, x, y) == Pixel{0, 0, 0, 255});
+        EXPECT_EQ(0, wrong);
+        Object::DestroyLocked(video);
+    }
+
+    // 3 x 3 in a 4 x 4 texture: the draw shows only the picture.
+    PatternVideoTexture* video = PatternVideoTexture::Create(3, 3);
+    video->SetFilterMode(kTexFilterNearest);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+        {
+            uint8_t* argb = reinterpret_cast<uint8_t*>(video->GetImageBuffer() + y * video->GetBufferRowLength() + x);
+            argb[0] = 255;
+            argb[1] = uint8_t(x * 100);
+            argb[2] = uint8_t(y * 100);
+            argb[3] = 7;
+        }
+    video->UploadFrame();
+    ClearTo(0.5f, 0.5f, 0.5f, 0.5f);
+    DrawTextureFullScreen(*video);
+    const std::vector<uint8_t> frame = Capture();
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            int tx, ty;
+            TexelUnderPixel(x, y, 3, 3, &tx, &ty);
+            const Pixel expected = {uint8_t(tx * 100), uint8_t(ty * 100), 7, 255};
+            if (!(PixelAt(frame, x, y) == expected) && wrong++ < 3)
+                ADD_FAILURE() << "pixel " << x << ", " << y << ": " << PixelAt(frame, x, y) << " instead of "
+                              << expected;
+        }
+    EXPECT_EQ(0, wrong);
+    Object::DestroyLocked(video);
+}
+} // namespace
