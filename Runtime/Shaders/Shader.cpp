@@ -11,7 +11,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -47,6 +50,12 @@ void DeleteParseTree(ShaderLang::ParserShader* tree)
 void MarkMaterialChanged(Orrex::Material& material)
 {
     material.SetChanged();
+}
+
+TextureID DefaultTextureForDimension(int dimension)
+{
+    Texture* texture = GetDefaultTextureForDimension(dimension);
+    return texture != nullptr ? texture->GetTextureID() : ShaderLang::TexEnv::kNoTexture;
 }
 
 void CreateErrorShader()
@@ -374,6 +383,7 @@ void InstallShaderRuntimeLinks()
 {
     ShaderLang::SetShaderByNameLookup(&FindShaderForParser);
     ShaderLang::PropertySheet::SetOwnerChangedNotice(&MarkMaterialChanged);
+    ShaderLang::TexEnv::SetDefaultTextureSource(&DefaultTextureForDimension);
 }
 
 ShaderLang::IntShader* FindShaderForParser(const std::string& name, int* instanceID)

@@ -129,9 +129,10 @@ private:
 // when it waits for its parse, with the parser's current shader name kept
 // across that parse. Its runtime shader, and its instance ID (0 when none).
 ShaderLang::IntShader* FindShaderForParser(const std::string& name, int* instanceID);
-// Installs that lookup in the shader runtime, and the notice that marks a
-// material changed when a texture it shows changes its UV scale or mip bias.
-// The first shader made runs it.
+// Installs that lookup in the shader runtime, the notice that marks a
+// material changed when a texture it shows changes its UV scale or mip bias,
+// and the built-in default textures of unassigned texture properties. The
+// first shader made runs it.
 void InstallShaderRuntimeLinks();
 
 // Stored as a text asset; the remap pass also visits the fallback and

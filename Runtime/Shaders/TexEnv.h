@@ -96,6 +96,11 @@ public:
     // the device.
     static void ApplyUnit(int unit, const TextureUnitSetup& setup);
     static bool IsDimensionSupported(int dimension);
+    // The texture PrepareUnit binds when an environment has none: the
+    // built-in default of the declared dimension. The texture code installs
+    // it; without a source nothing (texture 0) is bound.
+    typedef TextureID (*DefaultTextureSource)(int dimension);
+    static void SetDefaultTextureSource(DefaultTextureSource source);
 
     int GetBoundDimension() const { return m_BoundDimension; }
     int GetDeclaredDimension() const { return m_DeclaredDimension; }

@@ -4,6 +4,7 @@
 // material's pass.
 
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/MeshDrawing.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -388,4 +389,53 @@ TEST_F(MaterialTest, DrawNowClampsTheSubMeshAndPutsTheMatricesBack)
         EXPECT_TRUE(SameMatrix(view, Device().GetViewMatrix()));
         EXPECT_TRUE(SameMatrix(world, Device().GetWorldMatrix()));
     }
+}
+
+TEST_F(MaterialTest, AnUnassignedTexturePropertyBindsItsDefaultOrTheDimensionsBuiltIn)
+{
+    BuildBuiltinTextures();
+    ASSERT_NE(nullptr, GetWhiteTexture());
+    Shader& shader = NewShader("Shader \"W\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} _Plain (\"P\", 2D) = "
+                               "\"\" {} _Cube (\"C\", Cube) = \"\" {} } SubShader { Pass { } } }");
+    Material& material = NewMaterialFor(shader);
+    struct Case
+    {
+        const char* property;
+        TextureID texture;
+        int dimension;
+    } cases[] = {
+        {"_MainTex", GetWhiteTexture()->GetTextureID(), kTexDim2D},
+        {"_Plain", GetDefaultTextureForDimension(kTexDim2D)->GetTextureID(), kTexDim2D},
+        {"_Cube", GetDefaultTextureForDimension(kTexDimCUBE) != nullptr
+                      ? GetDefaultTextureForDimension(kTexDimCUBE)->GetTextureID()
+                      : ShaderLang::TexEnv::kNoTexture,
+         kTexDimCUBE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.property);
+        const FastPropertyName name(c.property);
+        ShaderLang::TextureUnitSetup setup;
+        material.GetProperties().GetTexEnv(name)->PrepareUnit(name, &material.GetProperties(), setup);
+        EXPECT_EQ(c.texture, setup.texture);
+        EXPECT_EQ(c.dimension, setup.GetDimension());
+    }
+    EXPECT_NE(GetWhiteTexture()->GetTextureID(), GetDefaultTextureForDimension(kTexDim2D)->GetTextureID());
+}
+
+TEST_F(MaterialTest, APlacedTextureWithAUVScaleGivesTheCombinedScaleOffset)
+{
+    Shader& shader = NewShader(kColorShader);
+    Material& material = NewMaterialFor(shader);
+    Texture2D* texture = NewTexture2DObject(kCreateObjectDefault, kMemTexture);
+    texture->Reset();
+    const FastPropertyName mainTex("_MainTex");
+    material.SetTexture(mainTex, texture);
+    material.SetTextureScale(mainTex, Vector2f(2, 2));
+    material.SetTextureOffset(mainTex, Vector2f(0.25f, 0));
+    material.GetProperties().GetTexEnv(mainTex)->TextureUVScaleChanged(0.5f, 0.5f);
+    const Vector4f st = material.GetProperties().GetVector(FastPropertyName("_MainTex_ST"));
+    EXPECT_EQ(1.0f, st.x);
+    EXPECT_EQ(1.0f, st.y);
+    EXPECT_EQ(0.25f, st.z);
 }

@@ -19,12 +19,14 @@ public:
 };
 testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new ClassRegistryEnvironment);
 
-void DestroyAllOf(int classID)
+// The built-in textures (hide flags 13) live for the whole run.
+void DestroyAllOf(int classID, bool keepBuiltins = false)
 {
     vector_labeled<Object*> objects;
     Object::FindAllDerivedObjectPointers(classID, &objects, false);
     for (Object* object : objects)
-        Object::DestroyLocked(object);
+        if (!keepBuiltins || object->GetHideFlags() != 13)
+            Object::DestroyLocked(object);
 }
 } // namespace
 
@@ -34,7 +36,7 @@ void DestroyShaderAssets()
 {
     DestroyAllOf(ClassID::Material);
     DestroyAllOf(ClassID::Shader);
-    DestroyAllOf(ClassID::Texture);
+    DestroyAllOf(ClassID::Texture, true);
     DestroyAllOf(ClassID::Mesh);
     Shader::Cleanup();
 }
