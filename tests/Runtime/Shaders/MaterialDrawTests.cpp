@@ -7,13 +7,16 @@
 #include "Runtime/Graphics/MeshDrawing.h"
 #include "Runtime/Graphics/PngEncoder.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "opengles20/Support/GLCallRecorder.h"
 #include "ShaderAssetTestContext.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 using namespace ShaderAssetTestContext;
@@ -25,13 +28,14 @@ const char kTexturedShader[] = "Shader \"T\" { Properties { _MainTex (\"Tex\", 2
 
 const Vector3f kUnitQuad[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
 
-// A vertex program in the MVP's frame and a fragment colour.
-std::string ColorProgram(const char* color)
+// A vertex program in the MVP's frame and a fragment colour (an
+// expression, which may read uniforms declared in uniforms).
+std::string ColorProgram(const char* color, const char* uniforms = "")
 {
     return std::string("!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform mat4 glstate_matrix_mvp;\n"
                        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n"
-                       "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(") +
-           color + "); }\n#endif\n";
+                       "#ifdef FRAGMENT\n") +
+           uniforms + "void main() { gl_FragColor = vec4(" + color + "); }\n#endif\n";
 }
 
 std::string ExecutableFolder()
@@ -157,5 +161,48 @@ TEST_F(MaterialDrawTest, AProgramPassDrawsItsColourAndAKeywordSwitchesTheVariant
     ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
     Draw(material, quad);
     EXPECT_EQ(kGreen, ReadPixel(kWidth / 2, kHeight / 2));
+}
+
+TEST_F(MaterialDrawTest, OnOpenGLES20OnlyTheGlesSubProgramIsKept)
+{
+    const std::string text = "Shader \"G\" { SubShader { Pass { Cull Off Program \"vp\" { "
+                             "SubProgram \"opengl \" { \"" + ColorProgram("1.0, 0.0, 0.0, 1.0") + "\" } "
+                             "SubProgram \"gles \" { \"" + ColorProgram("0.0, 1.0, 0.0, 1.0") + "\" } } } } }";
+    Orrex::Material& material = NewMaterial(text);
+    ASSERT_TRUE(material.GetShader()->IsSupported());
+    ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
+    Draw(material, NewQuad(kUnitQuad));
+    EXPECT_EQ(kGreen, ReadPixel(kWidth / 2, kHeight / 2));
+}
+
+TEST_F(MaterialDrawTest, InLinearSpaceTheProgramReceivesTheLinearColour)
+{
+    const int previousSpace = GetActiveColorSpace();
+    SetActiveColorSpace(kLinearColorSpace);
+    const std::string text = "Shader \"L\" { Properties { _Color (\"C\", Color) = (1, 1, 1, 1) } SubShader { Pass { "
+                             "Cull Off Program \"vp\" { SubProgram \"gles \" { \"" +
+                             ColorProgram("_Color.rgb, 1.0", "uniform mediump vec4 _Color;\n") + "\" } } } } }";
+    Orrex::Material& material = NewMaterial(text);
+    ASSERT_TRUE(material.GetShader()->IsSupported());
+    const FastPropertyName color("_Color");
+    material.SetColor(color, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    Mesh& quad = NewQuad(kUnitQuad);
+    ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
+    std::vector<RecordedGLCall> uniforms;
+    {
+        GLCallRecorder recorder;
+        Draw(material, quad);
+        uniforms = recorder.Find("glUniform4fv");
+    }
+    const float linearHalf = std::pow((0.5f + 0.055f) / 1.055f, 2.4f);
+    bool sent = false;
+    for (const RecordedGLCall& call : uniforms)
+        sent = sent || (call.args.size() == 5 && std::fabs(call.args[1] - linearHalf) < 1e-6 &&
+                        std::fabs(call.args[4] - 0.5) < 1e-6);
+    EXPECT_TRUE(sent) << uniforms.size() << " glUniform4fv calls, none with the linear colour";
+    const Pixel pixel = ReadPixel(kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(linearHalf * 255.0f, pixel.r, 1.0f);
+    EXPECT_NEAR(0.5f, material.GetColor(color).r, 1e-5f);
+    SetActiveColorSpace(previousSpace);
 }
 } // namespace
