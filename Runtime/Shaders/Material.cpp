@@ -43,6 +43,15 @@ namespace
 {
 Material* g_SharedPlainMaterial = nullptr;
 
+// Runs update on the saved entry of the name; setters never add one.
+template<class Map, class Update>
+void UpdateSaved(Map& map, FastPropertyName name, Update update)
+{
+    typename Map::iterator it = map.find(name);
+    if (it != map.end())
+        update(it->second);
+}
+
 bool IsLinear()
 {
     return GetActiveColorSpace() == kLinearColorSpace;
@@ -430,9 +439,7 @@ Vector2f Material::GetTexturePivot(FastPropertyName name)
 void Material::SetFloat(FastPropertyName name, float value)
 {
     ShaderLang::PropertySheet& sheet = GetProperties();
-    OrrexPropertySheet::Floats::iterator saved = m_SavedProperties.m_Floats.find(name);
-    if (saved != m_SavedProperties.m_Floats.end())
-        saved->second = value;
+    UpdateSaved(m_SavedProperties.m_Floats, name, [&](float& saved) { saved = value; });
     m_Changed = true;
     sheet.SetFloat(name, value);
 }
@@ -440,9 +447,7 @@ void Material::SetFloat(FastPropertyName name, float value)
 void Material::SetColor(FastPropertyName name, const ColorRGBAf& color)
 {
     ShaderLang::PropertySheet& sheet = GetProperties();
-    OrrexPropertySheet::Colors::iterator saved = m_SavedProperties.m_Colors.find(name);
-    if (saved != m_SavedProperties.m_Colors.end())
-        saved->second = color;
+    UpdateSaved(m_SavedProperties.m_Colors, name, [&](ColorRGBAf& saved) { saved = color; });
     m_Changed = true;
     ColorRGBAf value = ToSheetColor(name, color);
     sheet.SetVector(name, value.r, value.g, value.b, value.a);
@@ -453,9 +458,7 @@ void Material::SetColorComponent(FastPropertyName name, int component, float val
     if (component < 0 || component > 3)
         return;
     ShaderLang::PropertySheet& sheet = GetProperties();
-    OrrexPropertySheet::Colors::iterator saved = m_SavedProperties.m_Colors.find(name);
-    if (saved != m_SavedProperties.m_Colors.end())
-        saved->second[component] = value;
+    UpdateSaved(m_SavedProperties.m_Colors, name, [&](ColorRGBAf& saved) { saved[component] = value; });
     m_Changed = true;
     if (component < 3 && IsLinear() && sheet.IsColorProperty(name))
         value = MaterialGammaToLinear(value);
@@ -472,9 +475,7 @@ void Material::SetMatrix(FastPropertyName name, const Matrix4x4f& matrix)
 void Material::SetTexture(FastPropertyName name, Texture* texture)
 {
     ShaderLang::PropertySheet& sheet = GetProperties();
-    OrrexPropertySheet::TexEnvs::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
-    if (saved != m_SavedProperties.m_TexEnvs.end())
-        saved->second.m_Texture = texture;
+    UpdateSaved(m_SavedProperties.m_TexEnvs, name, [&](OrrexTexEnv& saved) { saved.m_Texture = texture; });
     m_Changed = true;
     sheet.SetTexture(name, texture);
 }
@@ -482,9 +483,7 @@ void Material::SetTexture(FastPropertyName name, Texture* texture)
 void Material::SetTextureScale(FastPropertyName name, const Vector2f& scale)
 {
     ShaderLang::PropertySheet& sheet = GetProperties();
-    OrrexPropertySheet::TexEnvs::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
-    if (saved != m_SavedProperties.m_TexEnvs.end())
-        saved->second.m_Scale = scale;
+    UpdateSaved(m_SavedProperties.m_TexEnvs, name, [&](OrrexTexEnv& saved) { saved.m_Scale = scale; });
     m_Changed = true;
     sheet.SetTextureScale(name, scale.x, scale.y);
 }
@@ -492,9 +491,7 @@ void Material::SetTextureScale(FastPropertyName name, const Vector2f& scale)
 void Material::SetTextureOffset(FastPropertyName name, const Vector2f& offset)
 {
     ShaderLang::PropertySheet& sheet = GetProperties();
-    OrrexPropertySheet::TexEnvs::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
-    if (saved != m_SavedProperties.m_TexEnvs.end())
-        saved->second.m_Offset = offset;
+    UpdateSaved(m_SavedProperties.m_TexEnvs, name, [&](OrrexTexEnv& saved) { saved.m_Offset = offset; });
     m_Changed = true;
     sheet.SetTextureOffset(name, offset.x, offset.y);
 }
@@ -504,12 +501,10 @@ void Material::SetTextureMatrixComponent(FastPropertyName name, int component, f
     if (component < 0 || component > 3)
         return;
     ShaderLang::PropertySheet& sheet = GetProperties();
-    OrrexPropertySheet::TexEnvs::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
-    if (saved != m_SavedProperties.m_TexEnvs.end())
-    {
-        Vector2f& target = component < 2 ? saved->second.m_Scale : saved->second.m_Offset;
+    UpdateSaved(m_SavedProperties.m_TexEnvs, name, [&](OrrexTexEnv& saved) {
+        Vector2f& target = component < 2 ? saved.m_Scale : saved.m_Offset;
         target[component & 1] = value;
-    }
+    });
     m_Changed = true;
     sheet.SetTextureMatrixComponent(name, component, value);
 }
@@ -517,9 +512,7 @@ void Material::SetTextureMatrixComponent(FastPropertyName name, int component, f
 void Material::SetTextureRotation(FastPropertyName name, float degrees)
 {
     ShaderLang::PropertySheet& sheet = GetProperties();
-    OrrexPropertySheet::TexEnvs::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
-    if (saved != m_SavedProperties.m_TexEnvs.end())
-        saved->second.m_Rotation = degrees;
+    UpdateSaved(m_SavedProperties.m_TexEnvs, name, [&](OrrexTexEnv& saved) { saved.m_Rotation = degrees; });
     m_Changed = true;
     sheet.SetTextureRotation(name, degrees);
 }

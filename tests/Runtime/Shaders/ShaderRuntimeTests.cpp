@@ -8,6 +8,7 @@
 #include "External/shaderlang/ShaderLang.h"
 #include "External/shaderlang/ShaderParser.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -15,6 +16,7 @@
 #include "Support/LogCapture.h"
 
 #include <climits>
+#include <vector>
 
 using namespace ShaderLang;
 
@@ -388,4 +390,30 @@ TEST_F(ShaderRuntimeTest, TagsAreFoundInTheFirstSubShaderOrAnyAndSubShadersByTag
     EXPECT_EQ(GetShaderTagID("Yes"), runtime.GetTag(GetShaderTagID("Extra"), false));
     EXPECT_EQ(1, runtime.FindSubShaderWithTag(GetShaderTagID("RenderType"), GetShaderTagID("Cutout")));
     EXPECT_EQ(-1, runtime.FindSubShaderWithTag(GetShaderTagID("RenderType"), GetShaderTagID("Glass")));
+}
+
+namespace
+{
+class CollectingRemapper : public GenerateIDFunctor
+{
+public:
+    int RemapID(int instanceID, int) override
+    {
+        seen.push_back(instanceID);
+        return instanceID;
+    }
+    std::vector<int> seen;
+};
+} // namespace
+
+TEST_F(ShaderRuntimeTest, TheRemapPassVisitsTheUsedShadersAndTheFallback)
+{
+    Shader& base = NewShader("Shader \"Base\" { SubShader { Pass { Name \"P\" } } }");
+    Shader& other = NewShader("Shader \"Other\" { SubShader { Pass { Name \"Q\" } } }");
+    Shader& user = NewShader("Shader \"User\" { SubShader { UsePass \"Other/Q\" } FallBack \"Base\" }");
+    CollectingRemapper remapper;
+    PPtrRemapTransfer transfer(&remapper, 0, true);
+    user.TransferRemap(transfer);
+    // UsePass first, then the fallback (used shaders), then m_Fallback.
+    EXPECT_EQ((std::vector<int>{other.GetInstanceID(), base.GetInstanceID(), base.GetInstanceID()}), remapper.seen);
 }
