@@ -29,6 +29,8 @@ public:
     GpuProgramKind GetKind() const { return m_Kind; }
     // False when building the program failed; its pass skips it.
     bool IsSupported() const { return !m_NotSupported; }
+    // A program the device could build but cannot run (too many textures).
+    void SetNotSupported() { m_NotSupported = true; }
 
 protected:
     GpuProgramKind m_Kind;

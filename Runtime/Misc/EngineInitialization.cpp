@@ -22,6 +22,7 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/UnloadUnusedAssets.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/ShaderServices.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -89,6 +90,7 @@ bool InitializeEngine()
     InstallLevelLoadCompletions();
     InstallUnloadUnusedAssets();
     InstallTextureServices();
+    InstallShaderServices();
     GetFrameSubsystems().uploadThreadLoadedTextures = &Texture2D::UploadQueuedTextures;
     GetFrameSubsystems().updateAllWebStreams = &UpdateAllWebStreams;
     GetFrameSubsystems().updateVideoTextures = &BaseVideoTexture::UpdateAll;

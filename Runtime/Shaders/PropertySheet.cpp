@@ -140,6 +140,37 @@ TextureProperty& PropertySheet::GetTextureProperty(FastPropertyName name)
     return m_Textures.insert(std::make_pair(name, record)).first->second;
 }
 
+namespace
+{
+PropertySheet::OwnerChangedNotice g_OwnerChangedNotice = nullptr;
+}
+
+void PropertySheet::SetOwnerChangedNotice(OwnerChangedNotice notice)
+{
+    g_OwnerChangedNotice = notice;
+}
+
+void PropertySheet::NotifyOwnerChanged() const
+{
+    if (m_Owner != nullptr && g_OwnerChangedNotice != nullptr)
+        g_OwnerChangedNotice(*m_Owner);
+}
+
+TextureProperty& PropertySheet::AddTextureProperty(FastPropertyName name, TexEnv* env)
+{
+    env->SetOwner(this);
+    Textures::iterator it = m_Textures.find(name);
+    if (it != m_Textures.end())
+    {
+        ORREX_DELETE(it->second.texEnv, kMemRenderer);
+        it->second.texEnv = env;
+        return it->second;
+    }
+    TextureProperty record = {env, nullptr, nullptr};
+    LinkTextureVectors(name, record);
+    return m_Textures.insert(std::make_pair(name, record)).first->second;
+}
+
 TexEnv* PropertySheet::ApplyTexture(FastPropertyName name, Texture* texture, const float* placement)
 {
     TextureProperty& record = GetTextureProperty(name);

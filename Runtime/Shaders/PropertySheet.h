@@ -66,6 +66,9 @@ public:
     // Creates the record (environment and companion vectors) when missing.
     TextureProperty& GetTextureProperty(FastPropertyName name);
     const TextureProperty* FindTextureProperty(FastPropertyName name) const;
+    // Stores a declared texture property with the given environment (owned
+    // from now on), replacing any earlier one of the name.
+    TextureProperty& AddTextureProperty(FastPropertyName name, TexEnv* env);
 
     // Null texture: no texture, companions reset. A texture whose dimension
     // differs from the declared one (other than "any") is logged and kept.
@@ -93,6 +96,12 @@ public:
 
     Orrex::Material* GetOwner() const { return m_Owner; }
     void SetOwner(Orrex::Material* owner) { m_Owner = owner; }
+    // Tells the owning material that a value its derived caches depend on
+    // moved (a texture's UV scale or mip bias). The materials install the
+    // notice; without one, or without an owner, nothing happens.
+    typedef void (*OwnerChangedNotice)(Orrex::Material& owner);
+    static void SetOwnerChangedNotice(OwnerChangedNotice notice);
+    void NotifyOwnerChanged() const;
 
 private:
     // Points the record's null companion pointers at their vectors: a

@@ -16,6 +16,7 @@
 namespace
 {
 const float kPlacementEpsilon = 1e-6f;
+ShaderLang::TexEnv::DefaultTextureSource g_DefaultTextureSource = nullptr;
 }
 
 const char* GetTextureDimensionName(int dimension)
@@ -240,11 +241,15 @@ void TexEnv::TextureUVScaleChanged(float x, float y)
     m_UVScale[1] = y;
     if (m_ScaleOffset != nullptr)
         *m_ScaleOffset = Vector4f(m_Scale[0] * x, m_Scale[1] * y, m_Offset[0], m_Offset[1]);
+    if (m_Owner != nullptr)
+        m_Owner->NotifyOwnerChanged();
 }
 
 void TexEnv::TextureMipBiasChanged(float bias)
 {
     m_MipBias = bias;
+    if (m_Owner != nullptr)
+        m_Owner->NotifyOwnerChanged();
 }
 
 void TexEnv::PrepareUnit(FastPropertyName name, const PropertySheet* sheet, TextureUnitSetup& out) const
@@ -252,8 +257,13 @@ void TexEnv::PrepareUnit(FastPropertyName name, const PropertySheet* sheet, Text
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
     TextureID texture = m_TextureToBind;
     int dimension = m_BoundDimension;
-    if (texture == kNoTexture && (dimension == kTexDimNone || dimension == kTexDimAny))
-        dimension = kTexDim2D;
+    if (texture == kNoTexture)
+    {
+        if (g_DefaultTextureSource != nullptr)
+            texture = g_DefaultTextureSource(m_DeclaredDimension);
+        if (dimension == kTexDimNone || dimension == kTexDimAny)
+            dimension = kTexDim2D;
+    }
     out.texture = texture;
     out.name = name;
     out.mipBias = m_MipBias;
@@ -290,6 +300,11 @@ void TexEnv::ApplyUnit(int unit, const TextureUnitSetup& setup)
         device.SetTextureTransform(unit, dimension, (TexGenMode)setup.GetTexGen(), setup.IsIdentity(),
                                    setup.matrix.GetPtr());
     device.SetTextureBias(unit, setup.mipBias);
+}
+
+void TexEnv::SetDefaultTextureSource(DefaultTextureSource source)
+{
+    g_DefaultTextureSource = source;
 }
 
 bool TexEnv::IsDimensionSupported(int dimension)

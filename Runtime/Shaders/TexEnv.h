@@ -80,6 +80,12 @@ public:
     void SetMatrixComponent(int component, float value);
     void SetMatrix(const Matrix4x4f& matrix);
     void SetTexGen(int mode) { m_TexGen = mode; }
+    // A texture stage's matrix property replaces the placement matrix.
+    void SetMatrixProperty(FastPropertyName name)
+    {
+        m_MatrixProperty = name;
+        m_Identity = false;
+    }
 
     // From the assigned texture.
     void TextureUVScaleChanged(float x, float y);
@@ -90,6 +96,11 @@ public:
     // the device.
     static void ApplyUnit(int unit, const TextureUnitSetup& setup);
     static bool IsDimensionSupported(int dimension);
+    // The texture PrepareUnit binds when an environment has none: the
+    // built-in default of the declared dimension. The texture code installs
+    // it; without a source nothing (texture 0) is bound.
+    typedef TextureID (*DefaultTextureSource)(int dimension);
+    static void SetDefaultTextureSource(DefaultTextureSource source);
 
     int GetBoundDimension() const { return m_BoundDimension; }
     int GetDeclaredDimension() const { return m_DeclaredDimension; }
@@ -105,6 +116,9 @@ public:
     float GetScaleY() const { return m_Scale[1]; }
     float GetOffsetX() const { return m_Offset[0]; }
     float GetOffsetY() const { return m_Offset[1]; }
+    float GetPivotX() const { return m_Pivot[0]; }
+    float GetPivotY() const { return m_Pivot[1]; }
+    float GetRotation() const { return m_Rotation; }
     float GetUVScaleX() const { return m_UVScale[0]; }
     float GetUVScaleY() const { return m_UVScale[1]; }
     float GetMipBias() const { return m_MipBias; }

@@ -1,6 +1,7 @@
 #include "DataBuilder.h"
 
 #include "PersistentIDTable.h"
+#include "TextFileFields.h"
 #include "TextureImageInput.h"
 #include "TypeTreeJSON.h"
 
@@ -31,6 +32,8 @@ struct ObjectDescription
     std::string className;
     const DataJSON* fields; // null: every field keeps its default
     std::string image;      // a Texture2D's image file, resolved; empty for none
+    // The fields with their text files read in, when they name any.
+    std::shared_ptr<DataJSON> resolvedFields;
 };
 
 struct FileDescription
@@ -222,6 +225,14 @@ private:
             }
             if (described.fields != nullptr && !described.fields->is_object())
                 return Fail(named + ": \"fields\" must be an object");
+            if (described.fields != nullptr)
+            {
+                described.resolvedFields = std::make_shared<DataJSON>(*described.fields);
+                std::string reason;
+                if (!ResolveTextFileFields(*described.resolvedFields, m_DescriptionFolder, &reason))
+                    return Fail(named + ": " + reason);
+                described.fields = described.resolvedFields.get();
+            }
             if (!file.localIDs.insert(described.localID).second)
                 return Fail(named + ": another object has the same local ID");
             file.objects.push_back(described);

@@ -233,18 +233,18 @@ TEST(ClassRegistry, PlaceholdersAreObjectsOfTheirNearestRealBase)
     EXPECT_NE(nullptr, dynamic_cast<GlobalGameManager*>(audioManager));
     EXPECT_STREQ("AudioManager", audioManager->GetName());
 
-    ASSERT_FALSE(IsRealClassInTable(ClassID::Material));
-    Object* material = Create(ClassID::Material);
-    ASSERT_NE(nullptr, dynamic_cast<NamedObject*>(material));
-    material->SetName("Stone");
-    EXPECT_STREQ("Stone", material->GetName());
-    EXPECT_TRUE(material->IsDerivedFrom(ClassID::NamedObject));
-    EXPECT_NE(nullptr, DynamicObjectCast<NamedObject>(material));
-    EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(material));
+    ASSERT_FALSE(IsRealClassInTable(ClassID::AnimationClip));
+    Object* clip = Create(ClassID::AnimationClip);
+    ASSERT_NE(nullptr, dynamic_cast<NamedObject*>(clip));
+    clip->SetName("Stone");
+    EXPECT_STREQ("Stone", clip->GetName());
+    EXPECT_TRUE(clip->IsDerivedFrom(ClassID::NamedObject));
+    EXPECT_NE(nullptr, DynamicObjectCast<NamedObject>(clip));
+    EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(clip));
     EXPECT_EQ(nullptr, DynamicObjectCast<NamedObject>(nullptr));
 
     Object::Destroy(audioManager);
-    Object::Destroy(material);
+    Object::Destroy(clip);
 }
 
 TEST(ClassRegistry, FindAllDerivedObjectsWalksLiveObjects)

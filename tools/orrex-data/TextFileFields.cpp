@@ -1,0 +1,73 @@
+#include "TextFileFields.h"
+
+#include "Runtime/Utilities/PathNames.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+bool IsTextFileReference(const DataJSON& value)
+{
+    return value.is_object() && value.size() == 1 && value.contains("textFile");
+}
+
+// Relative, and no component is "..".
+bool StaysInFolder(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool Resolve(DataJSON& value, const std::string& folder, const std::string& where, std::string* error)
+{
+    if (IsTextFileReference(value))
+    {
+        const DataJSON& name = value["textFile"];
+        if (!name.is_string() || !StaysInFolder(name.get<std::string>()))
+        {
+            *error = "field \"" + where + "\": \"textFile\" must name a file inside the description's folder";
+            return false;
+        }
+        const std::string path = AppendPathComponent(folder, name.get<std::string>());
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        if (!file || !(text << file.rdbuf()))
+        {
+            *error = "field \"" + where + "\": cannot read the text file '" + path + "'";
+            return false;
+        }
+        value = text.str();
+        return true;
+    }
+    if (value.is_object())
+    {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            if (!Resolve(it.value(), folder, where.empty() ? it.key() : where + "." + it.key(), error))
+                return false;
+    }
+    else if (value.is_array())
+    {
+        for (size_t i = 0; i < value.size(); ++i)
+            if (!Resolve(value[i], folder, where + "[" + std::to_string(i) + "]", error))
+                return false;
+    }
+    return true;
+}
+} // namespace
+
+bool ResolveTextFileFields(DataJSON& fields, const std::string& folder, std::string* error)
+{
+    return Resolve(fields, folder, "", error);
+}

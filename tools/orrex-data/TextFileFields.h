@@ -1,0 +1,14 @@
+#pragma once
+// String fields given as {"textFile": "NAME"}: the text of a file in the
+// description's folder (or below it) takes the place of the object, so that
+// long texts such as shader sources live in files of their own. Names that
+// are absolute or step out of the folder ("..") are refused.
+
+#include "TypeTreeJSON.h"
+
+#include <string>
+
+// Replaces every {"textFile": NAME} inside fields with the file's text.
+// False with the reason (naming the field) when a name is refused or the
+// file cannot be read.
+bool ResolveTextFileFields(DataJSON& fields, const std::string& folder, std::string* error);
