@@ -376,37 +376,38 @@ void RenderTexture::SetSRGBWrite(RenderTexture* rt)
     GetGfxDevice().SetSRGBWrite(linear && (rt == nullptr || rt->m_SRGB));
 }
 
-void RenderTexture::SetWidth(int width)
+bool RenderTexture::RefusedWhileCreated(const char* message) const
 {
-    if (IsCreated())
-    {
-        ErrorStringWithInstanceID("Resizing of render texture that is loaded not supported!", GetInstanceID());
-        return;
-    }
-    m_Width = width;
-    if (m_Width != 0 && m_Height != 0)
-        SetTexelSize(1.0f / float(m_Width), 1.0f / float(m_Height));
+    if (!IsCreated())
+        return false;
+    ErrorStringWithInstanceID(message, GetInstanceID());
+    return true;
 }
 
-void RenderTexture::SetHeight(int height)
+void RenderTexture::SetSize(int width, int height)
 {
-    if (IsCreated())
-    {
-        ErrorStringWithInstanceID("Resizing of render texture that is loaded not supported!", GetInstanceID());
+    if (RefusedWhileCreated("Resizing of render texture that is loaded not supported!"))
         return;
-    }
+    m_Width = width;
     m_Height = height;
     if (m_Width != 0 && m_Height != 0)
         SetTexelSize(1.0f / float(m_Width), 1.0f / float(m_Height));
 }
 
+void RenderTexture::SetWidth(int width)
+{
+    SetSize(width, m_Height);
+}
+
+void RenderTexture::SetHeight(int height)
+{
+    SetSize(m_Width, height);
+}
+
 void RenderTexture::SetColorFormat(int format)
 {
-    if (IsCreated())
-    {
-        ErrorStringWithInstanceID("Changing format of render texture that is loaded not supported!", GetInstanceID());
+    if (RefusedWhileCreated("Changing format of render texture that is loaded not supported!"))
         return;
-    }
     if (format == kRTFormatDefault)
         format = GetGfxDevice().GetDefaultRTFormat();
     m_ColorFormat = format;
@@ -416,48 +417,28 @@ void RenderTexture::SetColorFormat(int format)
 
 void RenderTexture::SetDepthFormat(int format)
 {
-    if (IsCreated())
-    {
-        ErrorStringWithInstanceID("Setting depth of render texture that is loaded not supported!", GetInstanceID());
-        return;
-    }
-    m_DepthFormat = format;
+    if (!RefusedWhileCreated("Setting depth of render texture that is loaded not supported!"))
+        m_DepthFormat = format;
 }
 
 void RenderTexture::SetMipMap(bool mipMap)
 {
     if (!DeviceHasRenderTextureMips())
         mipMap = false;
-    if (mipMap == m_MipMap)
-        return;
-    if (IsCreated())
-    {
-        ErrorStringWithInstanceID("Setting mipmap mode of render texture that is loaded not supported!",
-                                  GetInstanceID());
-        return;
-    }
-    m_MipMap = mipMap;
+    if (mipMap != m_MipMap && !RefusedWhileCreated("Setting mipmap mode of render texture that is loaded not supported!"))
+        m_MipMap = mipMap;
 }
 
 void RenderTexture::SetCubemap(bool cube)
 {
-    if (IsCreated())
-    {
-        ErrorStringWithInstanceID("Setting cubemap mode of render texture that is loaded not supported!",
-                                  GetInstanceID());
-        return;
-    }
-    m_IsCubemap = cube;
+    if (!RefusedWhileCreated("Setting cubemap mode of render texture that is loaded not supported!"))
+        m_IsCubemap = cube;
 }
 
 void RenderTexture::SetSRGBReadWrite(bool sRGB)
 {
-    if (IsCreated())
-    {
-        ErrorStringWithInstanceID("Changing srgb mode of render texture that is loaded not supported!",
-                                  GetInstanceID());
+    if (RefusedWhileCreated("Changing srgb mode of render texture that is loaded not supported!"))
         return;
-    }
     m_SRGB = sRGB && GetActiveColorSpace() == kLinearColorSpace &&
              m_ColorFormat != GetGfxDevice().GetDefaultHDRRTFormat();
 }

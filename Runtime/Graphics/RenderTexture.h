@@ -126,6 +126,9 @@ protected:
     ~RenderTexture() override;
 
 private:
+    // Logs the message and answers true while surfaces exist.
+    bool RefusedWhileCreated(const char* message) const;
+    void SetSize(int width, int height);
     void DestroySurfaces();
     void RefreshTexelSizeAndUVScale();
     // Halves the size until the device takes it; false (logged) when it cannot.

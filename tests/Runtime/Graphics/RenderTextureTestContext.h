@@ -46,22 +46,6 @@ protected:
         return *rt;
     }
 
-    // A quad of one colour in device coordinates through immediate mode.
-    void DrawQuad(float x0, float y0, float x1, float y1, float r, float g, float b)
-    {
-        // No texture stages: surface creation left its texture bound on unit 0.
-        TextureCombiners* none = Device().CreateTextureCombiners(0, nullptr, nullptr);
-        Device().SetTextureCombiners(none, nullptr);
-        Device().DeleteTextureCombiners(none);
-        Device().ImmediateBegin(kPrimitiveQuads);
-        Device().ImmediateColor(r, g, b, 1.0f);
-        Device().ImmediateVertex(x0, y0, 0.0f);
-        Device().ImmediateVertex(x0, y1, 0.0f);
-        Device().ImmediateVertex(x1, y1, 0.0f);
-        Device().ImmediateVertex(x1, y0, 0.0f);
-        Device().ImmediateEnd();
-    }
-
     int RenderTextureBytes() { return Device().GetFrameStats().renderTextureBytes; }
 
 private:
