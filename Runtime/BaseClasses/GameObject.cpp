@@ -9,7 +9,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 using Orrex::GameObject;
 IMPLEMENT_CLASS(GameObject)
@@ -192,14 +194,37 @@ uint32_t GameObject::GetSupportedMessages()
 void GameObject::SendMessage(const MessageIdentifier& message, const MessagePayload& payload)
 {
     const MessageHandler& handler = GetMessageHandler();
-    // The count is read again each step: a receiver may add components.
-    for (int i = 0; i < GetComponentCount(); ++i)
+    // Receivers are taken by instance ID and looked up again before each
+    // call: a receiver (a script) that destroys components makes the walk
+    // neither skip one nor reach a freed one. Components added meanwhile are
+    // served after those that were there, in the same pass.
+    typedef std::pair<int, int> Receiver; // instance ID, stored class ID
+    vector_labeled<Receiver, kMemDefaultTemp> pending;
+    vector_labeled<int, kMemDefaultTemp> served;
+    for (;;)
     {
-        const int classID = m_Component[i].classID;
-        if (!handler.HasMessageCallback(classID, message.messageID))
-            continue;
-        if (Component* component = GetComponentAtIndex(i))
-            handler.HandleMessage(classID, component, message.messageID, payload);
+        pending.clear();
+        for (const ComponentPair& pair : m_Component)
+        {
+            if (!handler.HasMessageCallback(pair.classID, message.messageID))
+                continue;
+            const int instanceID = pair.component.GetInstanceID();
+            if (std::find(served.begin(), served.end(), instanceID) == served.end())
+                pending.push_back(Receiver(instanceID, pair.classID));
+        }
+        if (pending.empty())
+            return;
+        const int selfID = GetInstanceID();
+        for (const Receiver& receiver : pending)
+        {
+            served.push_back(receiver.first);
+            Component* component = DynamicObjectCast<Component>(Object::FindByInstanceIDNoLock(receiver.first));
+            if (component != nullptr && component->GetGameObjectPtr() == this)
+                handler.HandleMessage(receiver.second, component, message.messageID, payload);
+            // A receiver may destroy this game object.
+            if (Object::FindByInstanceIDNoLock(selfID) != this)
+                return;
+        }
     }
 }
 

@@ -114,7 +114,8 @@ public:
 
     // --- Messages ---
     // To every component whose stored class receives the message, in array
-    // order; a component added meanwhile is served in the same pass.
+    // order; a component added meanwhile is served in the same pass after
+    // the others, one removed meanwhile is not.
     void SendMessage(const MessageIdentifier& message, const MessagePayload& payload);
     // Some component would handle the message (script behaviours through their probe).
     bool WillHandleMessage(const MessageIdentifier& message);

@@ -1,17 +1,13 @@
 // Bindings of OrrexEngine.Object.
 #include "Runtime/Export/BindingConversions.h"
 #include "Runtime/GameCode/GameObjectLookups.h"
-#include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingUtilities.h"
 
 MonoBoolean OrrexEngine_Object_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs)
 {
-    const bool lhsNull = ConvertWrapper<Object>(lhs) == nullptr;
-    const bool rhsNull = ConvertWrapper<Object>(rhs) == nullptr;
-    if (lhsNull || rhsNull)
-        return lhsNull && rhsNull;
-    return GetInstanceIDOfWrapper(lhs) == GetInstanceIDOfWrapper(rhs);
+    return CompareBaseObjects(lhs, rhs);
 }
 
 MonoString* OrrexEngine_Object_get_name(MonoObject* self)

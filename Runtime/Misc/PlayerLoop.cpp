@@ -13,6 +13,7 @@
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -36,6 +37,14 @@ void RenderCamerasAndGUI()
     FrameSubsystems& subsystems = GetFrameSubsystems();
     RunFrameStep(subsystems.renderCameras);
     RunFrameStep(subsystems.repaintGUI);
+}
+
+// Coroutines whose managed wrappers the collector finalised meanwhile are
+// released first, on this thread, where coroutine records live.
+void RunPerFrameDelayedCalls()
+{
+    ReleaseCoroutinesFinalizedByManaged();
+    GetDelayedCallManager().Update(DelayedCallManager::kRunAfterUpdate);
 }
 
 void RunFixedStepLoop(bool playing)
@@ -158,7 +167,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerLoopHook* hook)
     RunFrameStep(subsystems.dispatchGUIEvents);
     RunFrameStep(subsystems.updateNavMeshAgents);
     GetBehaviourManager().Update();
-    GetDelayedCallManager().Update(DelayedCallManager::kRunAfterUpdate);
+    RunPerFrameDelayedCalls();
 
     if (playing)
     {
@@ -173,7 +182,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerLoopHook* hook)
 
     RunFrameStep(subsystems.updateParticleSystems);
     GetLateBehaviourManager().Update();
-    GetDelayedCallManager().Update(DelayedCallManager::kRunAfterUpdate);
+    RunPerFrameDelayedCalls();
     RunFrameStep(subsystems.audioUpdate);
     RunFrameStep(subsystems.updateLegacyParticles);
 

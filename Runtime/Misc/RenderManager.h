@@ -2,11 +2,16 @@
 // RenderManager (class 30, manager slot 6): the rendering subsystem's
 // manager as far as the player needs it before that subsystem exists: a
 // global manager that "mainData" holds and start-up preloads, with the window
-// rectangle the host sets. The camera passes come with the cameras; until
-// then the frame subsystems' camera entry stays empty.
+// rectangle the host sets, and the behaviours whose script has
+// OnRenderObject. The camera passes come with the cameras; until then the
+// frame subsystems' camera entry stays empty.
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+class MonoBehaviour;
+typedef List<MonoBehaviour> RenderObjectCallbackList;
 
 class RenderManager : public GlobalGameManager
 {
@@ -19,11 +24,16 @@ public:
     const Rectf& GetWindowRect() const { return m_WindowRect; }
     void SetWindowRect(const Rectf& rect) { m_WindowRect = rect; }
 
+    // The scripting host links a behaviour in while it is in its managers and
+    // its script has OnRenderObject; emptied when the manager goes.
+    RenderObjectCallbackList& GetOnRenderObjectCallbacks() { return m_OnRenderObjectCallbacks; }
+
 protected:
     ~RenderManager() override;
 
 private:
     Rectf m_WindowRect;
+    RenderObjectCallbackList m_OnRenderObjectCallbacks;
 };
 
 RenderManager& GetRenderManager();

@@ -12,11 +12,13 @@ struct UnloadScriptingHooks
     // A full collection of the managed heap's highest generation.
     void (*collectManagedGarbage)();
     // A script behaviour about to be deleted: true when it has no script or
-    // no managed instance; otherwise its OnDisable and OnDisableINTERNAL run
-    // and the answer is whether its managed instance still refers to it.
+    // no managed instance; otherwise a scriptable object that was awake gets
+    // OnDisable and OnDisableINTERNAL (MonoBehaviour::DisableScriptableObject)
+    // and the answer is whether its managed instance is still alive.
     bool (*prepareBehaviourForUnload)(Object& behaviour);
     // A script behaviour whose managed instance was collected gets a new one
-    // when its script class is usable; problems are logged as warnings.
+    // when its script class is usable (MonoBehaviour::SetupMonoInstance);
+    // problems are logged as warnings.
     void (*rebuildManagedInstance)(Object& behaviour);
 };
 

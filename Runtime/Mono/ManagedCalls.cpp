@@ -85,11 +85,7 @@ MonoObject* CallInstanceMethodByName(MonoObject* instance, const char* methodNam
     return GetMonoManager().CallMethodWithArgument(klass, instance, method, argument, context);
 }
 
-namespace
-{
-// How the one argument reaches a one-parameter method: its value, the object
-// itself, or not at all (the reflection call then converts it).
-void* MatchArgument(MonoObject* argument, MonoType* parameterType)
+void* MatchManagedArgument(MonoObject* argument, MonoType* parameterType)
 {
     MonoClass* argumentClass = mono_object_get_class(argument);
     MonoClass* parameterClass = mono_class_from_mono_type(parameterType);
@@ -115,6 +111,8 @@ void* MatchArgument(MonoObject* argument, MonoType* parameterType)
     }
 }
 
+namespace
+{
 int InstanceIDOfManagedInstance(MonoObject* instance, MonoClass* engineObjectClass)
 {
     if (instance == nullptr || engineObjectClass == nullptr || !HasManagedObjectLayout())
@@ -167,7 +165,7 @@ MonoObject* MonoManager::CallMethodWithArgument(MonoClass* klass, MonoObject* in
     {
         void* iterator = nullptr;
         MonoType* parameterType = mono_signature_get_params(signature, &iterator);
-        void* matched = MatchArgument(argument, parameterType);
+        void* matched = MatchManagedArgument(argument, parameterType);
         if (matched != nullptr)
         {
             void* arguments[1] = {matched};

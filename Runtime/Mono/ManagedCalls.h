@@ -29,5 +29,12 @@ MonoObject* CallStaticMethodOfClass(MonoClass* klass, const char* methodName, vo
 // MonoManager::CallMethodWithArgument. context (may be null) tags the messages.
 MonoObject* CallInstanceMethodByName(MonoObject* instance, const char* methodName, MonoObject* argument, Object* context);
 
+// How one argument reaches a one-parameter method by the parameter's type
+// code: the argument's unboxed value for a primitive of the same code or the
+// same value type, the argument itself for a class it derives from
+// (interfaces not considered), a string or System.Object; null when it does
+// not match (callers then go through SetupCoroutine's reflection call).
+void* MatchManagedArgument(MonoObject* argument, MonoType* parameterType);
+
 // The first method of that name, searching the class and then its base classes.
 MonoMethod* FindMethodInClassHierarchy(MonoClass* klass, const char* methodName, bool instanceOnly);

@@ -4,8 +4,6 @@
 
 #include "Runtime/Mono/MonoTypes.h"
 
-typedef struct _MonoType MonoType;
-
 // The class a System.Type object stands for; null for null.
 MonoClass* ManagedClassOfType(MonoReflectionType* type);
 MonoClass* BindingManagedClassOfType(MonoReflectionType* type);

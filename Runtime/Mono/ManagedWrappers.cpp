@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagedTwinRuntime.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/InstanceIDMapLock.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -9,15 +10,6 @@
 
 namespace
 {
-class InstanceIDMapLock
-{
-public:
-    InstanceIDMapLock() { Object::LockInstanceIDMap(); }
-    ~InstanceIDMapLock() { Object::UnlockInstanceIDMap(); }
-    InstanceIDMapLock(const InstanceIDMapLock&) = delete;
-    InstanceIDMapLock& operator=(const InstanceIDMapLock&) = delete;
-};
-
 class MonoManagedTwinRuntime : public ManagedTwinRuntime
 {
 public:

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Serialize/TransferKinds.h"
@@ -168,9 +169,14 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
     if (HasLoadedImages())
         ErrorString("Reload Assembly may not be called multiple times in the player");
 
-    // Every wrapper lives in the domain that is about to go.
+    // Every wrapper lives in the domain that is about to go: script
+    // behaviours let go of their instances, every other object of its wrapper.
     Object::LockInstanceIDMap();
     vector_labeled<Object*> objects;
+    Object::FindAllDerivedObjectPointers(ClassID::MonoBehaviour, &objects, false);
+    for (Object* object : objects)
+        static_cast<MonoBehaviour*>(object)->ReleaseMonoInstance();
+    objects.clear();
     Object::FindAllDerivedObjectPointers(ClassID::Object, &objects, false);
     for (Object* object : objects)
     {
@@ -367,16 +373,21 @@ MonoClass* MonoManager::GetClassFromName(const char* assemblyName, const char* n
         MonoImage* image = GetImage(int(i));
         return image ? mono_class_from_name(image, nameSpace, name) : nullptr;
     }
-    std::string simpleName = DeletePathNameExtension(assemblyName);
-    MonoAssemblyName* reference = mono_assembly_name_new(simpleName.c_str());
-    if (reference == nullptr)
+    // A file name loses its extension; a display name (run-time scripts) is
+    // parsed by the runtime as it is, its dots being part of the version.
+    const std::string assembly = assemblyName;
+    const std::string extension = GetPathNameExtension(assembly);
+    const bool fileName = StrICmp(extension, "dll") == 0 || StrICmp(extension, "exe") == 0;
+    const std::string reference = fileName ? DeletePathNameExtension(assembly) : assembly;
+    MonoAssemblyName* parsed = mono_assembly_name_new(reference.c_str());
+    if (parsed == nullptr)
         return nullptr;
     MonoImageOpenStatus status = MONO_IMAGE_OK;
-    MonoAssembly* assembly = mono_assembly_load(reference, nullptr, &status);
-    mono_assembly_name_free(reference);
-    if (assembly == nullptr)
+    MonoAssembly* loaded = mono_assembly_load(parsed, nullptr, &status);
+    mono_assembly_name_free(parsed);
+    if (loaded == nullptr)
         return nullptr;
-    return mono_class_from_name(mono_assembly_get_image(assembly), nameSpace, name);
+    return mono_class_from_name(mono_assembly_get_image(loaded), nameSpace, name);
 }
 
 MonoManager& GetMonoManager()

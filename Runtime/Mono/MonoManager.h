@@ -8,20 +8,14 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 #include <string>
 
-// Names PPtr<MonoScript> in the stored form; the manager only ever handles
-// the script assets' IDs.
-struct MonoScriptPPtrTarget : public NamedObject
-{
-    static constexpr int kClassID = ClassID::MonoScript;
-};
-typedef PPtr<MonoScriptPPtrTarget> MonoScriptPPtr;
+typedef PPtr<MonoScript> MonoScriptPPtr;
 
 // ScriptingManager: the runtime-independent half, the script list and the
 // table of managed classes by native class ID. It has no class ID of its own.
@@ -105,10 +99,20 @@ public:
     // The first script image, in index order, that has the class.
     MonoClass* FindClassInImages(const char* nameSpace, const char* name);
     // The image of the listed assembly of that name, or else the assembly the
-    // runtime loads by name from its search path.
+    // runtime loads by name (a file name or a display name such as
+    // "Game, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null") from
+    // its search path.
     MonoClass* GetClassFromName(const char* assemblyName, const char* nameSpace, const char* name);
 
     const CommonScriptingClasses& GetCommonClasses() const { return m_CommonClasses; }
+
+    // Lookups over the script list in its order; each drops the references
+    // whose script no longer exists, and gives null when none matches.
+    // The script whose resolved class is klass.
+    MonoScript* FindScriptForClass(MonoClass* klass);
+    MonoScript* FindScriptByClassName(const char* className);
+    // Class name, namespace and assembly name all equal.
+    MonoScript* FindScript(const char* className, const char* nameSpace, const char* assemblyName);
 
     // Calls method on instance (or on class for a static method) with one
     // argument or none, matching the argument against the parameter's type and

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/ComponentScriptingHost.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -107,6 +108,7 @@ bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFold
 
     mono_thread_set_main(mono_thread_current());
     InstallManagedTwinRuntime();
+    InstallComponentScriptingHost();
 
     RegisterBindings();
     return true;
@@ -121,6 +123,7 @@ void CleanupManagedRuntime()
 {
     if (!g_Started)
         return;
+    RemoveComponentScriptingHost();
     RemoveManagedTwinRuntime();
     MonoDomain* root = mono_get_root_domain();
     mono_domain_set(root, false);

@@ -14,6 +14,7 @@ typedef struct _MonoThread MonoThread;
 typedef struct _MonoAssembly MonoAssembly;
 typedef struct _MonoClassField MonoClassField;
 typedef struct _MonoReflectionType MonoReflectionType;
+typedef struct _MonoType MonoType;
 typedef struct MonoVTable MonoVTable;
 
 // A garbage-collector handle; 0 is none.

@@ -47,9 +47,15 @@ struct TransferTraits
         static const char* TypeName() { return Name; }                        \
     };
 
+// A signed 32-bit field stored under the type name "SInt32" (a plain int is "int").
+enum class SInt32 : int32_t
+{
+};
+
 ORREX_BASIC_TRANSFER_TYPE(float, "float")
 ORREX_BASIC_TRANSFER_TYPE(double, "double")
 ORREX_BASIC_TRANSFER_TYPE(int, "int")
+ORREX_BASIC_TRANSFER_TYPE(SInt32, "SInt32")
 ORREX_BASIC_TRANSFER_TYPE(unsigned int, "UInt32")
 ORREX_BASIC_TRANSFER_TYPE(short, "SInt16")
 ORREX_BASIC_TRANSFER_TYPE(unsigned short, "UInt16")

@@ -14,7 +14,8 @@ void LogCapture::Listen(const LogEntry& entry, void* userData)
 {
     LogCapture* self = static_cast<LogCapture*>(userData);
     MutexAutoLock lock(self->m_Mutex);
-    self->m_Entries.push_back({entry.message, entry.errorNum, entry.file, entry.line, entry.mode, entry.instanceID});
+    self->m_Entries.push_back({entry.message, entry.errorNum, entry.file, entry.line, entry.mode, entry.instanceID,
+                                entry.identifier});
 }
 
 std::vector<CapturedLogEntry> LogCapture::Entries() const

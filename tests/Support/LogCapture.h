@@ -15,6 +15,7 @@ struct CapturedLogEntry
     int line;
     int mode;
     int instanceID;
+    int identifier;
 };
 
 class LogCapture

@@ -5,6 +5,7 @@
 // inputs it finds.
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "tests/Runtime/Serialize/Fixtures/SerializeFixtureClasses.h"
@@ -12,6 +13,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+// Script assets are read by the fuzzer too (IMPLEMENT_CLASS in MonoScript.cpp).
+void RegisterClass_MonoScript();
 
 namespace
 {
@@ -65,16 +69,18 @@ int main(int argc, char** argv)
     }
     SetMainThreadID(GetCurrentThreadID());
     GetMemoryManager().InitializeThreadTempAllocator(kMainThreadTempAllocatorSize);
-    InitializeSerializeFixtureClasses();
+    InitializeSerializeFixtureClasses(&RegisterClass_MonoScript);
 
     const std::string seeds = argv[1];
     AllTypesFixture* fixture = NewFixture();
     ScriptLayoutFixture* script = static_cast<ScriptLayoutFixture*>(
         Object::CreateByClassID(ScriptLayoutFixture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    MonoScript* monoScript =
+        static_cast<MonoScript*>(Object::CreateByClassID(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault));
     bool written = true;
 
     // One file per layout: plain, big-endian metadata, 64-bit IDs, several
-    // objects with externals.
+    // objects (a script asset among them) with externals.
     for (int variant = 0; variant < 4; ++variant)
     {
         SerializedFileWriter writer;
@@ -88,6 +94,10 @@ int main(int argc, char** argv)
             writer.AddObject(5, *fixture);
             script->m_Value = 7;
             writer.AddObject(3, *script);
+            monoScript->SetName("Mover");
+            monoScript->SetExecutionOrder(-20);
+            monoScript->SetClassIdentity("Game", "Mover", "OrrexGame.dll");
+            writer.AddObject(4, *monoScript);
             FileIdentifier external;
             external.pathName = "sharedassets0.assets";
             external.bufferedPath = "buffered";
@@ -102,6 +112,7 @@ int main(int argc, char** argv)
 
     Object::DestroyLocked(fixture);
     Object::DestroyLocked(script);
+    Object::DestroyLocked(monoScript);
     GetMemoryManager().ReleaseThreadTempAllocator();
     return written ? 0 : 1;
 }

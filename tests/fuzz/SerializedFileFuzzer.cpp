@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes opened as a serialized file from memory,
 // then every object of its table read through the test classes, which hold
-// every type the transfers handle. Built with clang, AddressSanitizer and
+// every type the transfers handle, and through the engine's script asset
+// (MonoScript). Built with clang, AddressSanitizer and
 // UndefinedBehaviorSanitizer (tests/fuzz/README.md).
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -12,6 +13,9 @@
 #include <cstdio>
 #include <vector>
 
+// Script assets are among the seeds (IMPLEMENT_CLASS in MonoScript.cpp).
+void RegisterClass_MonoScript();
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Every rejected input logs; the console would be the bottleneck.
@@ -19,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         return 1;
     SetMainThreadID(GetCurrentThreadID());
     GetMemoryManager().InitializeThreadTempAllocator(kMainThreadTempAllocatorSize);
-    InitializeSerializeFixtureClasses();
+    InitializeSerializeFixtureClasses(&RegisterClass_MonoScript);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoTestContext.h"
 
+#include "ManagedFolder.h"
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -8,10 +10,11 @@
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/PathNames.h"
 
+#include "Support/SourceLines.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <unistd.h>
 
 int TestNamedObject::s_Destroyed = 0;
@@ -61,17 +64,6 @@ void RegisterTestNamedObjectType()
 void RegisterTestClasses()
 {
     Object::RegisterClassCallbacks(TestNamedObject::kClassID, &RegisterTestNamedObjectType, nullptr, nullptr);
-}
-
-void LinkAssembly(const std::string& directory, const std::string& name, const std::string& managedFolder)
-{
-    for (const char* suffix : {"", ".mdb"})
-    {
-        std::string source = AppendPathComponent(directory, name + suffix);
-        std::string link = AppendPathComponent(managedFolder, name + suffix);
-        if (symlink(source.c_str(), link.c_str()) != 0)
-            ADD_FAILURE() << "cannot link " << link;
-    }
 }
 
 class MonoEnvironment : public testing::Environment
@@ -181,14 +173,6 @@ TestNamedObject* CreateNamedObject(const char* name)
 
 int SourceLineOf(const std::string& sourceFile, const std::string& marker)
 {
-    std::ifstream file(sourceFile);
-    std::string line;
-    for (int number = 1; std::getline(file, line); ++number)
-    {
-        if (line.find(marker) != std::string::npos)
-            return number;
-    }
-    ADD_FAILURE() << marker << " not found in " << sourceFile;
-    return -1;
+    return ::SourceLineOf(sourceFile, marker);
 }
 } // namespace MonoTestContext

@@ -25,7 +25,7 @@ AllTypesFixture::AllTypesFixture(MemLabelId label, ObjectCreationMode mode)
     m_Matrix.SetIdentity();
 }
 
-void InitializeSerializeFixtureClasses()
+void InitializeSerializeFixtureClasses(void (*registerMoreClasses)())
 {
     RegisterMaximumClassID(kClassIDCount);
     RegisterClass_NamedObject();
@@ -34,5 +34,7 @@ void InitializeSerializeFixtureClasses()
                                    nullptr);
     Object::RegisterClassCallbacks(SmallObjectFixture::kClassID, &RegisterNamedFixture<SmallObjectFixture>, nullptr,
                                    nullptr);
+    if (registerMoreClasses != nullptr)
+        registerMoreClasses();
     Object::FinalizeClassRegistry();
 }

@@ -110,9 +110,9 @@ protected:
 };
 
 // Registers the fixture classes and the engine's own NamedObject with its
-// bases, then finalises the class registry. Once per process, before any
-// object is made.
-void InitializeSerializeFixtureClasses();
+// bases, then registerMoreClasses (engine classes a program adds), then
+// finalises the class registry. Once per process, before any object is made.
+void InitializeSerializeFixtureClasses(void (*registerMoreClasses)() = nullptr);
 
 template<class TransferFunction>
 void AllTypesFixture::Transfer(TransferFunction& transfer)

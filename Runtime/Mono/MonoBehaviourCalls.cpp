@@ -1,0 +1,256 @@
+// MonoBehaviour's calls into its script: by slot, with one converted
+// argument, by name, and the engine messages.
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ManagedCalls.h"
+#include "Runtime/Mono/ManagedExceptionLog.h"
+#include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+#include <cmath>
+
+namespace
+{
+// A primitive argument of another numeric type converted for the parameter:
+// int <- float (truncated toward zero) or double, float <- int or double,
+// double <- int or float. False for every other pair.
+struct ConvertedPrimitive
+{
+    union
+    {
+        int32_t i4;
+        float r4;
+        double r8;
+    };
+};
+
+bool ConvertPrimitive(MonoObject* argument, int parameterCode, ConvertedPrimitive& out)
+{
+    const int argumentCode = mono_type_get_type(mono_class_get_type(mono_object_get_class(argument)));
+    if (argumentCode == parameterCode)
+        return false;
+    double number;
+    switch (argumentCode)
+    {
+        case MONO_TYPE_I4:
+            number = *static_cast<int32_t*>(mono_object_unbox(argument));
+            break;
+        case MONO_TYPE_R4:
+            number = *static_cast<float*>(mono_object_unbox(argument));
+            break;
+        case MONO_TYPE_R8:
+            number = *static_cast<double*>(mono_object_unbox(argument));
+            break;
+        default:
+            return false;
+    }
+    switch (parameterCode)
+    {
+        case MONO_TYPE_I4:
+            out.i4 = int32_t(std::trunc(number));
+            return true;
+        case MONO_TYPE_R4:
+            out.r4 = float(number);
+            return true;
+        case MONO_TYPE_R8:
+            out.r8 = number;
+            return true;
+        default:
+            return false;
+    }
+}
+
+MonoObject* InvokeMemberByReflection(MonoObject* instance, MonoMethod* method, MonoObject* argument, MonoObject** exception)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* invokeMember = manager != nullptr ? manager->GetCommonClasses().invokeMember : nullptr;
+    if (invokeMember == nullptr)
+        return nullptr;
+    void* arguments[3] = {instance, NewManagedString(mono_method_get_name(method)), argument};
+    return mono_runtime_invoke(invokeMember, nullptr, arguments, exception);
+}
+
+MonoObject* BoxValue(MonoClass* klass, void* value)
+{
+    return klass != nullptr ? mono_value_box(mono_domain_get(), klass, value) : nullptr;
+}
+} // namespace
+
+MonoMethod* MonoBehaviour::GetMethodInSlot(int slot) const
+{
+    if (m_Methods == nullptr || GetInstance() == nullptr || slot < 0 || size_t(slot) >= m_Methods->size())
+        return nullptr;
+    return (*m_Methods)[slot];
+}
+
+void MonoBehaviour::InvokeWithoutArguments(MonoMethod* method)
+{
+    // Read before the call: the script may destroy this behaviour.
+    const int instanceID = GetInstanceID();
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, GetInstance(), nullptr, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, instanceID, "");
+}
+
+void MonoBehaviour::CallMethodInSlot(int slot)
+{
+    if (MonoMethod* method = GetMethodInSlot(slot))
+        InvokeWithoutArguments(method);
+}
+
+void MonoBehaviour::CallScriptMethodBySlot(int slot)
+{
+    MonoMethod* method = GetMethodInSlot(slot);
+    if (method != nullptr && IsGameObjectActive())
+        InvokeWithoutArguments(method);
+}
+
+MonoObject* MonoBehaviour::InvokeMethodChecked(MonoMethod* method, MonoObject* argument, MonoObject** exception)
+{
+    *exception = nullptr;
+    MonoObject* instance = GetInstance();
+    if (method == nullptr || instance == nullptr)
+        return nullptr;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    const int parameterCount = int(mono_signature_get_param_count(signature));
+    if (parameterCount == 0)
+        return mono_runtime_invoke(method, instance, nullptr, exception);
+
+    if (parameterCount == 1 && argument != nullptr)
+    {
+        void* iterator = nullptr;
+        MonoType* parameterType = mono_signature_get_params(signature, &iterator);
+        if (void* matched = MatchManagedArgument(argument, parameterType))
+        {
+            void* arguments[1] = {matched};
+            return mono_runtime_invoke(method, instance, arguments, exception);
+        }
+        ConvertedPrimitive converted;
+        if (ConvertPrimitive(argument, mono_type_get_type(parameterType), converted))
+        {
+            void* arguments[1] = {&converted};
+            return mono_runtime_invoke(method, instance, arguments, exception);
+        }
+        return InvokeMemberByReflection(instance, method, argument, exception);
+    }
+
+    const char* name = mono_method_get_name(method);
+    std::string message = FormatString("Failed to call function %s of class %s\n", name,
+                                       GetScriptClassNameOfBehaviour(*this).c_str());
+    if (argument != nullptr)
+        message += FormatString("Calling function %s with 1 parameter but the function requires %d.", name, parameterCount);
+    else
+        message += FormatString("Calling function %s with no parameters but the function requires %d.", name,
+                                parameterCount);
+    ErrorStringWithInstanceID(message, GetInstanceID());
+    return nullptr;
+}
+
+Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(MonoMethod* method, MonoObject* argument)
+{
+    const int instanceID = GetInstanceID();
+    MonoObject* exception = nullptr;
+    MonoObject* result = InvokeMethodChecked(method, argument, &exception);
+    if (exception != nullptr)
+    {
+        LogScriptingException(exception, instanceID, "");
+        return nullptr;
+    }
+    // The method may have destroyed this behaviour; a coroutine needs it alive.
+    if (result == nullptr || !Survived(this, instanceID))
+        return nullptr;
+    return StartCoroutineIfEnumerator(method, result);
+}
+
+MonoMethod* MonoBehaviour::FindMethod(const char* name) const
+{
+    if (GetInstance() == nullptr || m_MethodMap == nullptr)
+        return nullptr;
+    ScriptMethodMap::const_iterator found = m_MethodMap->find(name);
+    return found != m_MethodMap->end() ? found->second : nullptr;
+}
+
+bool MonoBehaviour::CallMethodByName(const char* name)
+{
+    MonoObject* instance = GetInstance();
+    MonoMethod* method = instance != nullptr ? FindParameterlessMethod(mono_object_get_class(instance), name) : nullptr;
+    if (method == nullptr)
+        return false;
+    InvokeWithoutArguments(method);
+    return true;
+}
+
+void MonoBehaviour::HandleNotifyMessage(Object* receiver, int messageID, const MessagePayload& payload)
+{
+    MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(receiver);
+    MonoMethod* method = behaviour.GetMethodInSlot(kFirstMessageSlot + messageID);
+    if (method == nullptr)
+        return;
+    const MessageIdentifier& message = GetMessageHandler().GetMessageIdentifier(messageID);
+    if (!behaviour.GetEnabled() && (message.options & MessageIdentifier::kDontSendToDisabled) != 0)
+        return;
+
+    MonoObject* argument = nullptr;
+    switch (payload.parameterClassID)
+    {
+        case kMessageParameterNone:
+            break;
+        case kMessageParameterInt:
+        {
+            int32_t value = payload.GetInt();
+            argument = BoxValue(mono_get_int32_class(), &value);
+            break;
+        }
+        case kMessageParameterBool:
+        {
+            MonoBoolean value = payload.GetBool() ? 1 : 0;
+            argument = BoxValue(mono_get_boolean_class(), &value);
+            break;
+        }
+        case kMessageParameterFloat:
+        {
+            float value = payload.GetFloat();
+            argument = BoxValue(mono_get_single_class(), &value);
+            break;
+        }
+        case kMessageParameterCollision:
+            // The managed Collision comes with the physics subsystem.
+            break;
+        case kMessageParameterControllerHit:
+        {
+            argument = payload.GetPointer<MonoObject>();
+            if (argument == nullptr || mono_signature_get_param_count(mono_method_signature(method)) == 0)
+                break;
+            void* iterator = nullptr;
+            MonoClass* parameter =
+                mono_class_from_mono_type(mono_signature_get_params(mono_method_signature(method), &iterator));
+            MonoClass* given = mono_object_get_class(argument);
+            if (!mono_class_is_subclass_of(given, parameter, false))
+            {
+                ErrorStringWithInstanceID(FormatString("%s couldn't be called because the expected parameter %s "
+                                                       "doesn't match %s.",
+                                                       mono_method_get_name(method), mono_class_get_name(given),
+                                                       mono_class_get_name(parameter)),
+                                          behaviour.GetInstanceID());
+                return;
+            }
+            break;
+        }
+        default:
+            argument = GetOrCreateManagedWrapper(payload.GetPointer<Object>());
+            break;
+    }
+    behaviour.InvokeMethodOrCoroutine(method, argument);
+}
+
+bool MonoBehaviour::CanHandleNotifyMessage(Object* receiver, int messageID, const MessagePayload&)
+{
+    return static_cast<MonoBehaviour*>(receiver)->GetMethodInSlot(kFirstMessageSlot + messageID) != nullptr;
+}

@@ -1,0 +1,95 @@
+// Messages to scripts by method name (SendMessage, SendMessageUpwards,
+// BroadcastMessage).
+#include "Runtime/Scripting/ScriptingUtilities.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+
+using Orrex::GameObject;
+
+namespace
+{
+typedef vector_labeled<int, kMemDefaultTemp> InstanceIDList;
+
+// The receivers are taken by instance ID first and each is looked up again
+// before its call: a receiver may destroy or add components, and the walk
+// neither skips one nor reaches a freed one.
+bool DeliverToScripts(GameObject& gameObject, const char* methodName, MonoObject* argument)
+{
+    if (!gameObject.IsActive())
+        return false;
+    InstanceIDList receivers;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (gameObject.GetComponentClassIDAtIndex(i) == ClassID::MonoBehaviour)
+            if (Orrex::Component* component = gameObject.GetComponentAtIndex(i))
+                receivers.push_back(component->GetInstanceID());
+
+    bool received = false;
+    for (int instanceID : receivers)
+    {
+        MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(FindLiveObjectByInstanceID(instanceID));
+        if (behaviour == nullptr || behaviour->GetGameObjectPtr() != &gameObject || behaviour->GetInstance() == nullptr)
+            continue;
+        MonoMethod* method = behaviour->FindMethod(methodName);
+        if (method == nullptr)
+            continue;
+        behaviour->InvokeMethodOrCoroutine(method, argument);
+        received = true;
+    }
+    return received;
+}
+
+void ChildGameObjectIDs(GameObject& gameObject, InstanceIDList& out)
+{
+    Transform* transform = gameObject.GetTransformComponent();
+    for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+        if (Transform* child = transform->GetChild(i))
+            if (GameObject* childObject = child->GetGameObjectPtr())
+                out.push_back(childObject->GetInstanceID());
+}
+
+bool Broadcast(int gameObjectID, const char* methodName, MonoObject* argument)
+{
+    GameObject* gameObject = DynamicObjectCast<GameObject>(FindLiveObjectByInstanceID(gameObjectID));
+    if (gameObject == nullptr)
+        return false;
+    bool received = DeliverToScripts(*gameObject, methodName, argument);
+    gameObject = DynamicObjectCast<GameObject>(FindLiveObjectByInstanceID(gameObjectID));
+    if (gameObject == nullptr)
+        return received;
+    InstanceIDList children;
+    ChildGameObjectIDs(*gameObject, children);
+    for (int childID : children)
+        received = Broadcast(childID, methodName, argument) || received;
+    return received;
+}
+} // namespace
+
+bool SendMessageToScripts(GameObject& gameObject, const char* methodName, MonoObject* argument)
+{
+    return DeliverToScripts(gameObject, methodName, argument);
+}
+
+bool SendMessageUpwardsToScripts(GameObject& gameObject, const char* methodName, MonoObject* argument)
+{
+    bool received = false;
+    for (int gameObjectID = gameObject.GetInstanceID(); gameObjectID != 0;)
+    {
+        GameObject* current = DynamicObjectCast<GameObject>(FindLiveObjectByInstanceID(gameObjectID));
+        if (current == nullptr)
+            break;
+        received = DeliverToScripts(*current, methodName, argument) || received;
+        current = DynamicObjectCast<GameObject>(FindLiveObjectByInstanceID(gameObjectID));
+        Transform* transform = current != nullptr ? current->GetTransformComponent() : nullptr;
+        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+        GameObject* parentObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+        gameObjectID = parentObject != nullptr ? parentObject->GetInstanceID() : 0;
+    }
+    return received;
+}
+
+bool BroadcastMessageToScripts(GameObject& gameObject, const char* methodName, MonoObject* argument)
+{
+    return Broadcast(gameObject.GetInstanceID(), methodName, argument);
+}
