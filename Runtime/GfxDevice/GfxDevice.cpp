@@ -163,10 +163,10 @@ void GfxDevice::SetInverseScale(float invScale)
     m_BuiltinParamValues.SetVectorParam(kShaderVecScale, Vector4f(0.0f, 0.0f, 0.0f, invScale));
 }
 
-void GfxDevice::SetRenderTargetsWithFlags(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
+bool GfxDevice::SetRenderTargetsWithFlags(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
                                           int mipLevel, int face, uint32_t /*flags*/)
 {
-    SetRenderTargets(count, colorSurfaces, depthSurface, mipLevel, face);
+    return SetRenderTargets(count, colorSurfaces, depthSurface, mipLevel, face);
 }
 
 void GfxDevice::DiscardContents(RenderSurfaceBase*& /*surface*/) {}
@@ -269,6 +269,8 @@ void RecreateOwnedGfxResources()
     const GfxDeviceResourceOwners& owners = GetGfxDeviceResourceOwners();
     if (owners.reuploadTextures != nullptr)
         owners.reuploadTextures();
+    if (owners.releaseRenderTextures != nullptr)
+        owners.releaseRenderTextures();
 }
 
 GfxDevice& GetGfxDevice()

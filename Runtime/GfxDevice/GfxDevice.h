@@ -213,10 +213,13 @@ public:
     virtual RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height,
                                                         DepthBufferFormat format) = 0;
     virtual void DestroyRenderSurface(RenderSurfaceBase*& surface) = 0;
-    virtual void SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
+    // Only the first colour surface is used; null colour or depth means the
+    // back buffer. mipLevel selects the face (0..5) of a cube-map colour
+    // surface. True when the target changed.
+    virtual bool SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
                                   int mipLevel, int face) = 0;
     // SetRenderTargets with the flags dropped.
-    virtual void SetRenderTargetsWithFlags(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
+    virtual bool SetRenderTargetsWithFlags(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
                                            int mipLevel, int face, uint32_t flags);
     virtual void DiscardContents(RenderSurfaceBase*& surface);
     virtual void SurfaceHook(RenderSurfaceBase* surface);
@@ -379,6 +382,8 @@ struct GfxDeviceResourceOwners
     typedef void (*Step)();
     // Every live texture uploads itself again.
     Step reuploadTextures;
+    // Every render texture releases its device surfaces.
+    Step releaseRenderTextures;
 };
 GfxDeviceResourceOwners& GetGfxDeviceResourceOwners();
 // Runs the filled entries in order.

@@ -166,6 +166,29 @@ enum DepthBufferFormat
 // 16-bit, more 24-bit.
 DepthBufferFormat DepthBufferFormatFromBits(int bits);
 
+// Colour format of a render texture. The reserved values have no GL ES
+// support; 2 is the base device's answer for the default HDR format.
+enum RenderTextureFormat
+{
+    kRTFormatARGB32 = 0, // red, green, blue, alpha bytes on the GL ES devices
+    kRTFormatDepth = 1,  // depth only
+    kRTFormatReserved2 = 2,
+    kRTFormatShadowMap = 3, // depth for shadows
+    kRTFormatRGB565 = 4,
+    kRTFormatARGB4444 = 5,
+    kRTFormatARGB1555 = 6,
+    kRTFormatDefault = 7, // replaced by GetDefaultRTFormat
+    kRTFormatReserved8 = 8,
+    kRTFormatDefaultHDR = 9, // replaced by GetDefaultHDRRTFormat
+    kRTFormatReserved10 = 10,
+    kRTFormatCount = 11
+};
+
+inline bool IsDepthRenderTextureFormat(int format)
+{
+    return format == kRTFormatDepth || format == kRTFormatShadowMap;
+}
+
 // Render-state descriptors. The device keeps one state object per distinct
 // descriptor, compared byte for byte, so every byte is a field or a zeroed
 // pad; build descriptors from their constructors. Blend and stencil start at

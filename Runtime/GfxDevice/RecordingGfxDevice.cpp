@@ -469,9 +469,10 @@ void RecordingGfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
     surface = nullptr;
 }
 
-void RecordingGfxDevice::SetRenderTargets(int count, RenderSurfaceBase**, RenderSurfaceBase*, int mipLevel, int face)
+bool RecordingGfxDevice::SetRenderTargets(int count, RenderSurfaceBase**, RenderSurfaceBase*, int mipLevel, int face)
 {
     Record("SetRenderTargets", FormatString("%d %d %d", count, mipLevel, face));
+    return true;
 }
 
 RenderSurfaceBase* RecordingGfxDevice::GetActiveRenderColorSurface(int) { return nullptr; }

@@ -119,7 +119,7 @@ public:
     RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height,
                                                 DepthBufferFormat format) override;
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
-    void SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface, int mipLevel,
+    bool SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface, int mipLevel,
                           int face) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() override;

@@ -5,6 +5,8 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/TexEnv.h"
 
+#include <cmath>
+
 IMPLEMENT_CLASS(Texture)
 
 namespace
@@ -153,4 +155,12 @@ void Texture::ReuploadAll()
 {
     for (Object* texture : LiveTextures())
         static_cast<Texture*>(texture)->ReuploadToDevice();
+}
+
+void Texture::FixTexelHeightSign(Texture& texture, bool flipped)
+{
+    if (GetGfxDevice().UsesOpenGLTextureCoords())
+        return;
+    const float height = std::fabs(texture.m_TexelSize[1]);
+    texture.SetTexelSize(texture.m_TexelSize[0], flipped ? -height : height);
 }

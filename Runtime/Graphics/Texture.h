@@ -98,6 +98,9 @@ public:
     static int GetMasterTextureLimit();
     // Every live texture uploads again (after the device was reset).
     static void ReuploadAll();
+    // Unless the device uses OpenGL conventions, the texel height becomes
+    // negative when the texture is sampled flipped, positive when not.
+    static void FixTexelHeightSign(Texture& texture, bool flipped);
 
 protected:
     ~Texture() override;

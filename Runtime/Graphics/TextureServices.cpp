@@ -1,7 +1,11 @@
 #include "Runtime/Graphics/TextureServices.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/QualityTargets.h"
 
 namespace
@@ -19,5 +23,16 @@ TextureQualityTargets g_TextureQualityTargets;
 void InstallTextureServices()
 {
     SetQualityTargets(&g_TextureQualityTargets);
-    GetGfxDeviceResourceOwners().reuploadTextures = &Texture::ReuploadAll;
+    GfxDeviceResourceOwners& owners = GetGfxDeviceResourceOwners();
+    owners.reuploadTextures = &Texture::ReuploadAll;
+    owners.releaseRenderTextures = &RenderTexture::ReleaseAll;
+}
+
+void InstallRenderTextureSteps(EngineServices& services, FrameSubsystems& frame)
+{
+    services.createRenderBufferManager = &CreateRenderBufferManager;
+    services.destroyRenderBufferManager = &DestroyRenderBufferManager;
+    services.releaseTemporaryRenderTextures = &CleanupTemporaryRenderTextures;
+    services.releaseRenderTextureSurfaces = &RenderTexture::ReleaseAll;
+    frame.cleanUpRenderBuffers = &GarbageCollectTemporaryRenderTextures;
 }

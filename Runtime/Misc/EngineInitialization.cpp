@@ -77,6 +77,7 @@ bool InitializeEngine()
     RegisterDefaultTagsAndLayers();
 
     EngineServices& services = GetEngineServices();
+    InstallRenderTextureSteps(services, GetFrameSubsystems());
     RunEngineStep(services.createRenderBufferManager);
     if (GetScreenManagerPtr() == nullptr)
     {

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GraphicsCapsGLES20.h"
@@ -31,6 +32,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_State.srcBlendAlpha = -1;
     m_State.dstBlendAlpha = -1;
     ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
+    ResetRenderTargetStateGLES();
     GetFrameStats().ResetCounters();
     GetFrameStats().ResetClearCounters();
     InvalidateState();
@@ -136,8 +138,7 @@ void GfxDeviceGLES20::OnRenderLoopBegin(RenderLoop* /*loop*/, bool /*flag*/) {}
 void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
     GLbitfield bits = 0;
-    // The back buffer is the only target here, and it always takes colour.
-    if (clearFlags & kGfxClearColor)
+    if ((clearFlags & kGfxClearColor) != 0 && IsActiveTargetColor())
     {
         if (m_State.colorWriteMask != kColorWriteAll)
         {
@@ -223,47 +224,6 @@ DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
     return *m_DynamicVBO;
 }
 
-RenderSurfaceBase* GfxDeviceGLES20::CreateRenderColorSurface(TextureID, int, int, int, uint32_t)
-{
-    ReportUnavailable("Render textures");
-    return nullptr;
-}
-
-RenderSurfaceBase* GfxDeviceGLES20::CreateRenderDepthSurface(TextureID, int, int, DepthBufferFormat)
-{
-    ReportUnavailable("Render textures");
-    return nullptr;
-}
-
-void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceBase*& surface)
-{
-    if (surface == nullptr)
-        return;
-    ReportUnavailable("Render textures");
-    surface = nullptr;
-    InvalidateState();
-}
-
-void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
-                                       int /*mipLevel*/, int /*face*/)
-{
-    // Only the back buffer exists: the host surface's default framebuffer.
-    bool backBuffer = depthSurface == nullptr && (count == 0 || colorSurfaces == nullptr || colorSurfaces[0] == nullptr);
-    if (!backBuffer)
-        ReportUnavailable("Render textures");
-    else
-        glBindFramebuffer(GL_FRAMEBUFFER, GetDefaultFramebufferGLES());
-}
-
-RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderColorSurface(int /*index*/)
-{
-    return nullptr;
-}
-
-RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderDepthSurface()
-{
-    return nullptr;
-}
 
 void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int)
 {
@@ -315,11 +275,6 @@ bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int hei
     return true;
 }
 
-void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int)
-{
-    ReportUnavailable("Render textures");
-}
-
 bool GfxDeviceGLES20::IsPositionRequiredForTexGen(int unit) const
 {
     if (unit >= m_State.textureUnitCount || m_SubProgram != nullptr)
@@ -346,6 +301,13 @@ bool GfxDeviceGLES20::IsNormalRequiredForAnyTexGen() const
 
 void GfxDeviceGLES20::RecreateResources()
 {
+    // Framebuffer names belong to the lost context. The render textures
+    // switch back to the host's framebuffer of the new context as they
+    // release: what is bound now may still be one of the old names.
+    m_RenderTargetFramebuffers.clear();
+    RenderTargetStateGLES& targets = GetRenderTargetStateGLES();
+    targets.defaultFramebuffer = int(GetDefaultFramebufferGLES());
+    targets.backBufferFormat = -1;
     RecreateVBOs();
     // The cache describes the lost context: textures bind through it while
     // they upload again, so it must not skip their binds.
@@ -353,16 +315,4 @@ void GfxDeviceGLES20::RecreateResources()
     RecreateOwnedGfxResources();
     ClearFixedFunctionCaches();
     InvalidateState();
-}
-
-int GfxDeviceGLES20::GetDefaultRTFormat() const
-{
-    // The back buffer is the only colour target and holds the default 32-bit
-    // format (0), which is also the answer for unsupported formats.
-    return 0;
-}
-
-int GfxDeviceGLES20::GetDefaultHDRRTFormat() const
-{
-    return GetDefaultRTFormat();
 }

@@ -5,9 +5,8 @@
 // their built-in uniforms (matrices, lights, material, fog, texture
 // matrices) right before each draw. Main thread only.
 //
-// Render textures are not part of this device yet: those operations log
-// that they are unavailable. Skinning and draw batching are the device
-// base's.
+// Skinning and draw batching are the device base's. Render targets:
+// RenderSurfaceGLES20.cpp.
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -17,6 +16,9 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 #include <GLES2/gl2.h>
+
+#include <map>
+#include <utility>
 
 class DynamicGLES2VBO;
 class GpuProgramParameters;
@@ -116,7 +118,7 @@ public:
     RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height,
                                                 DepthBufferFormat format) override;
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
-    void SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface, int mipLevel,
+    bool SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface, int mipLevel,
                           int face) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() override;
@@ -178,6 +180,13 @@ private:
     void ApplyPropertyBlock(GpuProgramParameters& params);
     void DrawImmediate();
     void ReportUnavailable(const char* operation);
+    // The framebuffer render targets of this size are attached to, made on
+    // first need.
+    GLuint GetRenderTargetFramebuffer(int width, int height);
+    // A grab of part of a multisampled back buffer: the whole frame is
+    // resolved into screen-sized temporaries and the rectangle copied from them.
+    void GrabThroughResolvedCopy(RenderSurfaceBase* color, RenderSurfaceBase* depth, GLuint framebuffer, int x, int y,
+                                 int width, int height, int screenWidth, int screenHeight);
 
     DeviceStateGLES20 m_State;
     DynamicGLES2VBO* m_DynamicVBO;
@@ -197,6 +206,10 @@ private:
 
     MaterialPropertyBlock m_MaterialProperties;
     ImmediateModeGLES20 m_Immediate;
+    // Keyed by (width, height); forgotten, not deleted, with the context.
+    std::map<std::pair<int, int>, GLuint, std::less<std::pair<int, int>>,
+             STLAllocator<std::pair<const std::pair<int, int>, GLuint>, kMemRenderer>>
+        m_RenderTargetFramebuffers;
     // Operations already reported as unavailable, each logged once.
     vector_labeled<const char*, kMemRenderer> m_ReportedUnavailable;
 };

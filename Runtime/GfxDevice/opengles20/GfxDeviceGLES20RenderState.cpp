@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderStateGLTables.h"
+#include "Runtime/GfxDevice/RenderSurfaceGLES.h"
 
 namespace
 {
@@ -95,7 +96,7 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     bool blendOff = desc.srcBlend == kBlendOne && desc.dstBlend == kBlendZero && desc.srcBlendAlpha == kBlendOne &&
                     desc.dstBlendAlpha == kBlendZero;
 
-    int mask = (int)desc.renderTargetWriteMask;
+    int mask = IsActiveTargetColor() ? (int)desc.renderTargetWriteMask : 0;
     if (gGraphicsCaps.gles20.buggyColorMaskBlendMSAA && mask != 0 && mask != kColorWriteAll && !blendOff &&
         IsOffscreenTargetWithHostMultisampling())
         mask = kColorWriteAll;

@@ -9,7 +9,10 @@
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/TextureServices.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -114,6 +117,22 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryStepInItsOrder)
         "renderers", "hook", "skinnedMeshes", "pluginMessages", "hook", "videoTextures", "cameras", "guiRepaint",
         "delayed(32)", "sceneEndOfFrame", "gfx.EndFrame", "gameCenter"};
     EXPECT_EQ(expected, Frame(false, true, &hook));
+}
+
+TEST_F(PlayerLoopTest, TheTemporaryRenderTexturePoolIsCollectedOncePerFrame)
+{
+    EngineServices& services = GetEngineServices();
+    InstallRenderTextureSteps(services, GetFrameSubsystems());
+    RunEngineStep(services.createRenderBufferManager);
+    ASSERT_NE(nullptr, GetRenderBufferManagerPtr());
+    const uint32_t before = GetRenderBufferManager().GetFrameCounter();
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(before + 3, GetRenderBufferManager().GetFrameCounter());
+    RunEngineStep(services.destroyRenderBufferManager);
+    EXPECT_EQ(nullptr, GetRenderBufferManagerPtr());
+    services = EngineServices();
 }
 
 TEST_F(PlayerLoopTest, FirstFrameIsPresentedAtItsEndAndRedrawnTheSecondAtItsStart)

@@ -96,7 +96,7 @@ public:
     RenderSurfaceBase* CreateRenderColorSurface(TextureID, int, int, int, uint32_t) override { return nullptr; }
     RenderSurfaceBase* CreateRenderDepthSurface(TextureID, int, int, DepthBufferFormat) override { return nullptr; }
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override { surface = nullptr; }
-    void SetRenderTargets(int, RenderSurfaceBase**, RenderSurfaceBase*, int, int) override {}
+    bool SetRenderTargets(int, RenderSurfaceBase**, RenderSurfaceBase*, int, int) override { return false; }
     RenderSurfaceBase* GetActiveRenderColorSurface(int) override { return nullptr; }
     RenderSurfaceBase* GetActiveRenderDepthSurface() override { return nullptr; }
     void UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override {}

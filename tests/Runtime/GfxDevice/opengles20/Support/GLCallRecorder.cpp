@@ -162,6 +162,11 @@ ORREX_GL_WRAP(void, glBlitFramebuffer,
               (GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield m, GLenum fl),
               (a, b, c, d, e, f, g, h, m, fl), (double)a, (double)b, (double)c, (double)d, (double)e, (double)f,
               (double)g, (double)h, (double)m, (double)fl)
+ORREX_GL_WRAP(GLenum, glCheckFramebufferStatus, (GLenum t), (t), (double)t)
+ORREX_GL_WRAP(void, glGenerateMipmap, (GLenum t), (t), (double)t)
+ORREX_GL_WRAP(void, glCopyTexSubImage2D, (GLenum t, GLint l, GLint ox, GLint oy, GLint x, GLint y, GLsizei w, GLsizei h),
+              (t, l, ox, oy, x, y, w, h), (double)t, (double)l, (double)ox, (double)oy, (double)x, (double)y,
+              (double)w, (double)h)
 ORREX_GL_WRAP(void, glReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum t, void* p),
               (x, y, w, h, f, t, p), (double)x, (double)y, (double)w, (double)h)
 ORREX_GL_WRAP(EGLBoolean, eglSwapBuffers, (EGLDisplay d, EGLSurface s), (d, s))

@@ -17,7 +17,8 @@
 // glGenRenderbuffers, glDeleteRenderbuffers, glBindRenderbuffer,
 // glRenderbufferStorage, glRenderbufferStorageMultisample,
 // glFramebufferRenderbuffer, glFramebufferTexture2D, glBlitFramebuffer,
-// glReadPixels; eglSwapBuffers; and glDiscardFramebufferEXT, whose entry point
+// glCheckFramebufferStatus, glGenerateMipmap, glCopyTexSubImage2D
+// (target, level, x and y offset, x, y, width, height), glReadPixels; eglSwapBuffers; and glDiscardFramebufferEXT, whose entry point
 // eglGetProcAddress hands out wrapped.
 
 #include <string>

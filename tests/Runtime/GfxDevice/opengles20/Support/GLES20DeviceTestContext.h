@@ -68,6 +68,23 @@ protected:
         return {p[0], p[1], p[2], p[3]};
     }
 
+    // A quad of one colour in device coordinates through immediate mode,
+    // without texture stages (a texture bound by surface creation or upload
+    // would otherwise be sampled).
+    void DrawQuad(float x0, float y0, float x1, float y1, float r, float g, float b)
+    {
+        TextureCombiners* none = m_Device->CreateTextureCombiners(0, nullptr, nullptr);
+        m_Device->SetTextureCombiners(none, nullptr);
+        m_Device->DeleteTextureCombiners(none);
+        m_Device->ImmediateBegin(kPrimitiveQuads);
+        m_Device->ImmediateColor(r, g, b, 1.0f);
+        m_Device->ImmediateVertex(x0, y0, 0.0f);
+        m_Device->ImmediateVertex(x0, y1, 0.0f);
+        m_Device->ImmediateVertex(x1, y1, 0.0f);
+        m_Device->ImmediateVertex(x1, y0, 0.0f);
+        m_Device->ImmediateEnd();
+    }
+
     // The texture over the whole drawable through immediate mode and one
     // texture stage that takes the texture's colour and alpha; texture
     // coordinates 0 to 1 bottom-left to top-right, identity transforms.
