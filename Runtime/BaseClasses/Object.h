@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/HideFlags.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 
 #include <cstdint>
@@ -88,7 +89,7 @@ public:
     };
     enum
     {
-        kHideFlagsMask = 0x000F,
+        kHideFlagsMask = kAllHideFlags,
         kReferenceMarkingShift = 4,
         kReferenceMarkingMask = 0x0FF0,
     };

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/PostLoadModes.h"
 #include "Runtime/Serialize/ResourceImageLoading.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
@@ -446,7 +447,7 @@ Object* PersistentManager::LoadObject(int instanceID)
     file->ReadObject(localID, instanceID, kCreateObjectDefault, true, nullptr, &object);
     PopActiveNameSpace();
     if (object != nullptr)
-        object->PostLoad(1);
+        object->PostLoad(kMainThreadLoadPostLoadMode);
     return object;
 }
 
@@ -469,7 +470,7 @@ bool PersistentManager::ReloadObjectFromFile(Object* object)
     PushActiveNameSpace(stream);
     file->ReadObject(localID, object->GetInstanceID(), kCreateObjectDefault, true, nullptr, &object);
     PopActiveNameSpace();
-    object->PostLoad(1);
+    object->PostLoad(kMainThreadLoadPostLoadMode);
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Platform/posix/SystemInfo.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/PostLoadModes.h"
 #include "Runtime/Serialize/PostLoadQueue.h"
 #include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/Thread.h"
@@ -16,7 +17,6 @@
 namespace
 {
 const double kIntegrationPollSeconds = 0.1;
-const int kThreadedIntegrationPostLoadMode = 3;
 } // namespace
 
 bool PersistentManager::HasPendingIntegration()

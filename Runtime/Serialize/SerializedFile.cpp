@@ -330,7 +330,7 @@ void SerializedFile::ReadObject(int localID, int instanceID, ObjectCreationMode 
     }
 
     if ((m_Options & kBuiltinResourcesFile) != 0)
-        (*object)->SetHideFlags((*object)->GetHideFlags() | Object::kHideFlagsMask);
+        (*object)->SetHideFlags((*object)->GetHideFlags() | kAllHideFlags);
 }
 
 void SerializedFile::LogSizeMismatch(const Object& object, const ObjectInfo& info, size_t bytesRead) const
