@@ -1,5 +1,6 @@
 #include "Platform/uikit/Application.h"
 
+#include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/RunLoop.h"
 
 #include <cstdio>
@@ -25,6 +26,7 @@ void SendBecomeActive(void*)
 int ApplicationMain(int argc, char** argv, ApplicationDelegate& delegate)
 {
     g_Delegate = &delegate;
+    InstallApplicationFolders();
     delegate.DidFinishLaunching(argc, argv);
     GetMainRunLoop().Run();
     delegate.WillTerminate();
