@@ -133,14 +133,44 @@ TEST(PlayerProcess, ReadsTheScriptedInputFileItIsGiven)
     EXPECT_NE(std::string::npos, missing.output.find("none.txt could not be read")) << missing.output;
 }
 
-TEST(PlayerProcess, BadOptionsAreLoggedAndThePlayerStillRuns)
+TEST(PlayerProcess, BadCommandLinesAreRefusedWithTheUsageBeforeTheEngineStarts)
 {
-    const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() +
-                                           "' --bogus --frame-time -1 --frames 5 --screenshot nope");
+    struct Case
+    {
+        const char* arguments;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"--frames -1", "orrex-player: option '--frames' has a bad value '-1'\n"},
+        {"--frames abc", "orrex-player: option '--frames' has a bad value 'abc'\n"},
+        {"--bogus --frames 5", "orrex-player: unknown option '--bogus'\n"},
+        {"--frames 5 --screenshot nope", "orrex-player: option '--screenshot' has a bad value 'nope'\n"},
+        {"--frames 5 --screenshot 9:shot.png",
+         "orrex-player: the screenshot of frame 9 would never be taken: the player quits after frame 5\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + c.arguments);
+        EXPECT_EQ(2, result.status) << result.output;
+        EXPECT_EQ(0u, result.output.find(c.problem)) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("usage: orrex-player")) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("-> registered mono modules")) << result.output;
+    }
+
+    const ProcessResult help = RunPlayer("--help");
+    EXPECT_EQ(0, help.status) << help.output;
+    EXPECT_EQ(0u, help.output.find("usage: orrex-player")) << help.output;
+    EXPECT_EQ(std::string::npos, help.output.find("-> registered mono modules")) << help.output;
+}
+
+TEST(PlayerProcess, AnInputPathThatIsAFolderIsReportedAndThePlayerRuns)
+{
+    TemporaryFolder folder;
+    const ProcessResult result =
+        RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic + " --input '" + folder.Path() + "'");
     EXPECT_EQ(0, result.status) << result.output;
-    for (const char* line : {"Unknown player option '--bogus' ignored",
-                             "Player option '--frame-time' has a bad value '-1'; ignored",
-                             "Player option '--screenshot' has a bad value 'nope'; ignored"})
-        EXPECT_NE(std::string::npos, result.output.find(line)) << line << "\n" << result.output;
+    EXPECT_NE(std::string::npos, result.output.find(folder.Path() + " could not be read: Is a directory"))
+        << result.output;
 }
 } // namespace
