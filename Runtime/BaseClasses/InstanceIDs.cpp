@@ -22,6 +22,8 @@ using ObjectRegistryDetail::gInstanceIDMap;
 // Decremented by 2 before each assignment: the first run-time ID is -12.
 int g_RuntimeInstanceIDCounter = -10;
 
+// Last in the one lock order: the persistent manager's main mutex, its
+// integration mutex, this lock (Object.h, PersistentManager.h).
 Mutex& InstanceIDLock()
 {
     static Mutex lock;

@@ -224,6 +224,10 @@ public:
     static const vector_labeled<ObjectErrorRecord>& GetErrorRecords();
 
     // --- Instance IDs (InstanceIDs.cpp) ---
+    // The instance-ID lock: recursive, and always the last one taken. Code
+    // that also needs the persistent manager takes the manager's mutexes
+    // first (PersistentManager.h); while holding this lock it calls nothing
+    // that takes them.
     static void LockInstanceIDMap();
     static void UnlockInstanceIDMap();
     // Counter -= 2, the object takes it and enters the map.

@@ -492,3 +492,17 @@ void PersistentManager::DetachObjectFromFile(int instanceID, int mode)
     if (live != nullptr)
         live->SetPersistentFlag(false);
 }
+
+PersistentAndInstanceIDLock::PersistentAndInstanceIDLock() : m_Manager(GetPersistentManager())
+{
+    if (m_Manager != nullptr)
+        m_Manager->Lock();
+    Object::LockInstanceIDMap();
+}
+
+PersistentAndInstanceIDLock::~PersistentAndInstanceIDLock()
+{
+    Object::UnlockInstanceIDMap();
+    if (m_Manager != nullptr)
+        m_Manager->Unlock();
+}
