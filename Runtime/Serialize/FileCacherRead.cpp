@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -22,9 +23,22 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t
 {
     if (!m_File.Open(path, kReadPermission, kSilentReturnOnOpenFail))
     {
-        ErrorString(FormatString("Could not open file %s for read", path.c_str()));
+        ErrorString(FormatString("Could not open file %s for read\n%s", path.c_str(), std::strerror(errno)));
         return;
     }
+    // The length of the file we hold open, not of whatever the path names later.
+    struct stat info;
+    int reason = fstat(fileno(m_File.GetStream()), &info) != 0 ? errno : 0;
+    // A folder opens for reading here, but holds no bytes to read.
+    if (reason == 0 && S_ISDIR(info.st_mode))
+        reason = EISDIR;
+    if (reason != 0)
+    {
+        m_File.Close();
+        ErrorString(FormatString("Could not open file %s for read\n%s", path.c_str(), std::strerror(reason)));
+        return;
+    }
+    m_FileSize = size_t(info.st_size);
     // Blocks are small (7168 bytes for serialized files) and mostly read in
     // order: a larger stream buffer turns two read calls per block into one
     // per nine blocks. CachedBlockReaderBench: 4 KB cursor reads of a 64 MB
@@ -32,10 +46,6 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t
     // must be our own: glibc ignores the size when setvbuf is given none.
     m_StreamBuffer = static_cast<char*>(ORREX_MALLOC(kMemFile, kStreamBufferSize));
     setvbuf(m_File.GetStream(), m_StreamBuffer, _IOFBF, kStreamBufferSize);
-    // The length of the file we hold open, not of whatever the path names later.
-    struct stat info;
-    if (fstat(fileno(m_File.GetStream()), &info) == 0)
-        m_FileSize = size_t(info.st_size);
 }
 
 FileCacherRead::~FileCacherRead()

@@ -145,7 +145,8 @@ public:
     // instanceIDs receives each object's ID. With preallocate the IDs are
     // fixed in advance (2 * local ID past the highest mapped one), never
     // mapped, and the objects are not persistent. 1 when the file cannot be
-    // opened, else 0.
+    // opened, or its local IDs give no valid preallocated IDs (negative, or
+    // past the largest instance ID; logged as corruption, every ID 0), else 0.
     int LoadFileCompletelyThreaded(const std::string& path, vector_labeled<int>& localIDs,
                                    vector_labeled<int>& instanceIDs, int count, bool preallocate,
                                    LoadProgress* progress);

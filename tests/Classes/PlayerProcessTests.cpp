@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -87,6 +88,52 @@ TEST(PlayerProcess, MainDataWithoutTheRenderManagerCannotBePreloaded)
     EXPECT_EQ(1, result.status) << result.output;
     EXPECT_NE(std::string::npos, result.output.find("PlayerInitEngineNoGraphics settings: Could not preload global "
                                                     "game manager #6\n   engine intialization failed\n"))
+        << result.output;
+}
+
+TEST(PlayerProcess, ACorruptedMainDataIsNamedWithItsReasonBeforeStartUpGivesUp)
+{
+    std::string sample;
+    {
+        std::ifstream in(SampleBundle() + "/Data/mainData", std::ios::binary);
+        sample.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(sample.size(), 100u);
+    TemporaryFolder bundle;
+    std::filesystem::create_directories(bundle / "Data");
+    const std::string mainData = bundle / "Data/mainData";
+    std::ofstream(mainData, std::ios::binary) << sample.substr(0, sample.size() / 2);
+    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    EXPECT_EQ(1, result.status) << result.output;
+    const size_t named = result.output.find("Failed to read file '" + mainData + "' because it is corrupted.\n"
+                                            "Its header gives a length of " + std::to_string(sample.size()) +
+                                            " bytes, but only " + std::to_string(sample.size() / 2) + " are there.");
+    const size_t givesUp = result.output.find("PlayerInitEngineNoGraphics settings: Could not preload global game "
+                                              "manager #0\n   engine intialization failed\n");
+    EXPECT_NE(std::string::npos, named) << result.output;
+    EXPECT_NE(std::string::npos, givesUp) << result.output;
+    EXPECT_LT(named, givesUp);
+}
+
+TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePlayerGoesOn)
+{
+    TemporaryFolder bundle;
+    std::filesystem::create_directories(bundle / "Data");
+    // The global managers start-up needs, and an object whose preallocated
+    // instance ID (2 x its local ID) would overflow.
+    ASSERT_TRUE(BuildDescription("{\"files\": [{\"name\": \"mainData\", \"objects\": ["
+                                 "{\"class\": \"PlayerSettings\", \"localID\": 1},"
+                                 "{\"class\": \"InputManager\", \"localID\": 2},"
+                                 "{\"class\": \"RenderManager\", \"localID\": 7},"
+                                 "{\"class\": \"BuildSettings\", \"localID\": 12},"
+                                 "{\"class\": \"QualitySettings\", \"localID\": 14},"
+                                 "{\"class\": \"GameObject\", \"localID\": 1090519143}]}]}",
+                                 bundle / "Data"));
+    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Failed to read file '" + bundle.Path() +
+                                                    "/Data/mainData' because it is corrupted.\nIts local ID "
+                                                    "1090519143 leaves no room for an instance ID of its own."))
         << result.output;
 }
 

@@ -339,7 +339,13 @@ TEST(DataBuilderTest, DumpRefusesWhatTheReaderRejects)
     std::string path = folder.Write("broken", corrupted);
     LogCapture log;
     EXPECT_EQ(RunCommand({"dump", path, "--objects"}), 1);
-    EXPECT_TRUE(log.Contains("Failed to read file '" + path + "' because it is corrupted."));
+    EXPECT_TRUE(log.Contains("Failed to read file '" + path + "' because it is corrupted.\nIts metadata ends"));
+
+    // A folder is refused with the system's reason, and nothing else is tried.
+    log.Clear();
+    EXPECT_EQ(RunCommand({"dump", folder.Path()}), 1);
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"Could not open file " + folder.Path() + " for read\nIs a directory"});
 
     EXPECT_EQ(RunCommand({"dump"}), 2);
     EXPECT_EQ(RunCommand({"build", path}), 2);
