@@ -245,6 +245,10 @@ public:
     static void EnsureRuntimeInstanceIDFloor(int floor);
     // Zeroes every ID in the array that is live. Caller holds the lock.
     static void ClearLiveInstanceIDs(int* instanceIDs, int count);
+    // Room in the map for count objects about to be entered (a file's), kept
+    // until the next call (InstanceIDMap::Reserve). Main thread: it may
+    // move every entry. Takes the lock.
+    static void ReserveInstanceIDs(size_t count);
     // Null before FinalizeClassRegistry and after RunCleanupCallbacks.
     static InstanceIDMap* GetInstanceIDMap();
 

@@ -278,6 +278,7 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
         m_IntegrationMutex.Unlock();
         return;
     }
+    Object::ReserveInstanceIDs(m_IntegrationList.size());
     const double start = GetTimeSinceStartup();
     for (;;)
     {
@@ -327,11 +328,26 @@ Object* PersistentManager::IntegrateOne(int instanceID)
 
 void PersistentManager::MoveThreadedObjectsToQueue(PostLoadQueue& queue)
 {
+    // Prefetches run this many entries ahead of the inserts: each insert's
+    // bucket is a cache miss in a large map (SerializedFileReadBench).
+    const int kPrefetchDistance = 8;
     MutexAutoLock lock(m_IntegrationMutex);
+    Object::ReserveInstanceIDs(m_IntegrationList.size());
     Object::LockInstanceIDMap();
     queue.Reserve(m_IntegrationList.size());
+    InstanceIDMap* map = Object::GetInstanceIDMap();
+    IntegrationList::iterator ahead = m_IntegrationList.begin();
+    for (int i = 0; i < kPrefetchDistance && ahead != m_IntegrationList.end(); ++i, ++ahead)
+        if (map != nullptr)
+            map->Prefetch(ahead->instanceID);
     for (IntegrationList::iterator entry = m_IntegrationList.begin(); entry != m_IntegrationList.end();)
     {
+        if (ahead != m_IntegrationList.end())
+        {
+            if (map != nullptr)
+                map->Prefetch(ahead->instanceID);
+            ++ahead;
+        }
         // An entry still being read stays: its reader will complete it.
         if (entry->completed == 0)
         {

@@ -97,6 +97,9 @@ double ReadEveryObject(std::vector<Object*>& objects)
     SerializedFile file;
     if (!file.InitializeReadFromFile(DataFile(), nullptr, kPersistentFileBlockSize, kCachedBlocks, 0))
         return -1.0;
+    // As the persistent manager does before it enters a file's objects.
+    if (create)
+        Object::ReserveInstanceIDs(g_LocalIDs.size());
     for (size_t i = 0; i < g_LocalIDs.size(); ++i)
     {
         Object* object = create ? nullptr : objects[i];
