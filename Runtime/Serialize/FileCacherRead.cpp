@@ -20,6 +20,7 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t
     , m_FileSize(0)
     , m_UseCounter(0)
     , m_StreamBuffer(nullptr)
+    , m_LastEntry(nullptr)
 {
     if (!m_File.Open(path, kReadPermission, kSilentReturnOnOpenFail))
     {
@@ -66,10 +67,21 @@ size_t FileCacherRead::BlockLength(size_t block) const
     return left < m_BlockSize ? left : m_BlockSize;
 }
 
-void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
+FileCacherRead::CacheBlock* FileCacherRead::Find(size_t block)
 {
+    if (m_LastEntry != nullptr && m_LastEntry->block == block)
+        return m_LastEntry;
     auto found = m_Blocks.find(block);
     if (found == m_Blocks.end())
+        return nullptr;
+    m_LastEntry = &found->second;
+    return m_LastEntry;
+}
+
+void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
+{
+    CacheBlock* cached = Find(block);
+    if (cached == nullptr)
     {
         // The evicted block's buffer is reused for the new one.
         uint8_t* data = m_Blocks.size() >= m_MaximumCachedBlocks ? EvictOne(true) : nullptr;
@@ -85,9 +97,10 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
         // A failed or short read must not hand out stale heap bytes.
         if (read < length)
             std::memset(entry.data + read, 0, length - read);
-        found = m_Blocks.insert(std::make_pair(block, entry)).first;
+        cached = &m_Blocks.insert(std::make_pair(block, entry)).first->second;
+        m_LastEntry = cached;
     }
-    CacheBlock& entry = found->second;
+    CacheBlock& entry = *cached;
     entry.lastUse = ++m_UseCounter;
     ++entry.lockCount;
     *begin = entry.data;
@@ -96,10 +109,10 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
 
 void FileCacherRead::UnlockCacheBlock(size_t block)
 {
-    auto found = m_Blocks.find(block);
-    if (found == m_Blocks.end())
+    CacheBlock* found = Find(block);
+    if (found == nullptr)
         return;
-    int previous = found->second.lockCount--;
+    int previous = found->lockCount--;
     if (previous == 1 && m_Blocks.size() > m_MaximumCachedBlocks)
         EvictOne(false);
 }
@@ -116,6 +129,8 @@ uint8_t* FileCacherRead::EvictOne(bool keepBuffer)
     if (victim == m_Blocks.end())
         return nullptr;
     uint8_t* data = victim->second.data;
+    if (m_LastEntry == &victim->second)
+        m_LastEntry = nullptr;
     m_Blocks.erase(victim);
     if (keepBuffer)
         return data;

@@ -42,7 +42,12 @@ private:
     // instead of freed when keepBuffer is set. Null when every block is locked.
     uint8_t* EvictOne(bool keepBuffer);
 
+    // The entry of the block locked or unlocked last: objects read in order
+    // ask for the same block again and again (SerializedFileReadBench).
+    CacheBlock* Find(size_t block);
+
     map_labeled<size_t, CacheBlock, kMemFile> m_Blocks;
+    CacheBlock* m_LastEntry;
     std::string m_Path;
     size_t m_BlockSize;
     size_t m_MaximumCachedBlocks;

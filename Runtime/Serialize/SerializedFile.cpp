@@ -32,6 +32,8 @@ SerializedFile::SerializedFile()
     , m_Header{0, 0, 0, 0, 0}
     , m_ReadFile(nullptr)
     , m_ResourceImages{nullptr, nullptr, nullptr}
+    , m_NextLookup(0)
+    , m_AscendingTable(true)
 {
 }
 
@@ -231,6 +233,8 @@ SerializedFile::ParseResult SerializedFile::ReadObjectTable(MetadataReader& read
 
     m_Objects.clear();
     m_Objects.reserve(size_t(count));
+    m_AscendingTable = true;
+    m_NextLookup = 0;
     for (int32_t i = 0; i < count; ++i)
     {
         ObjectInfo info;
@@ -262,6 +266,8 @@ SerializedFile::ParseResult SerializedFile::ReadObjectTable(MetadataReader& read
                                           i, info.localID, (long long)start, (long long)end, dataBase, dataEnd));
         info.byteStart = uint32_t(start);
         info.byteSize = uint32_t(byteSize);
+        if (!m_Objects.empty() && m_Objects.back().localID >= info.localID)
+            m_AscendingTable = false;
         m_Objects.push_back(info);
     }
     return kParseSucceeded;
@@ -309,9 +315,19 @@ bool SerializedFile::PassesEngineVersionCheck() const
 
 const ObjectInfo* SerializedFile::FindObject(int localID) const
 {
+    // Whole-file loads ask for the entries in table order: the one after the
+    // last found comes first, then the binary search. Only in a table of
+    // ascending IDs is that entry what the search would find.
+    const size_t next = m_NextLookup;
+    if (m_AscendingTable && next < m_Objects.size() && m_Objects[next].localID == localID)
+    {
+        m_NextLookup = next + 1;
+        return &m_Objects[next];
+    }
     auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localID, LessByLocalID);
     if (found == m_Objects.end() || found->localID != localID)
         return nullptr;
+    m_NextLookup = size_t(found - m_Objects.begin()) + 1;
     return &*found;
 }
 

@@ -129,4 +129,8 @@ private:
     ResourceImage* m_ResourceImages[kResourceImageGroupCount];
     // Why the file was refused as corrupted.
     std::string m_Corruption;
+    // Where FindObject looks first: the entry after the one it found last.
+    mutable size_t m_NextLookup;
+    // Every local ID is above the one before (MarkDestroyed keeps it so).
+    bool m_AscendingTable;
 };

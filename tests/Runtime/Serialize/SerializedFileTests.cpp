@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -579,4 +580,47 @@ TEST(SerializedFileTest, BuiltinResourcesObjectsGetEveryHideFlag)
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetHideFlags(), 0xF);
     Object::DestroyLocked(object);
+}
+
+TEST(SerializedFileTest, LookupsFindWhatABinarySearchOfTheTableFindsInAnyOrder)
+{
+    // The reference: the first entry whose ID is not below the one asked for.
+    auto reference = [](const std::vector<TableEntry>& table, int localID) {
+        auto found = std::lower_bound(table.begin(), table.end(), localID,
+                                      [](const TableEntry& e, int id) { return e.localID < id; });
+        return found != table.end() && found->localID == localID ? int(found->classID) : -1;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<TableEntry> table;
+    };
+    const Case cases[] = {
+        {"ascending", {{1, 0, 0, 101}, {2, 0, 0, 102}, {3, 0, 0, 103}, {5, 0, 0, 105}, {8, 0, 0, 108}}},
+        {"a repeated ID", {{1, 0, 0, 101}, {5, 0, 0, 105}, {5, 0, 0, 106}, {8, 0, 0, 108}}},
+        {"out of order", {{8, 0, 0, 108}, {3, 0, 0, 103}, {5, 0, 0, 105}, {1, 0, 0, 101}}},
+    };
+    // In table order (a whole-file load), repeated, backwards and absent.
+    const int queries[] = {1, 2, 3, 5, 8, 1, 1, 5, 5, 5, 8, 3, 2, 1, 4, 9, 0, 3, 5, 8};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SerializedFile file;
+        const std::vector<uint8_t> bytes = Version9File(StandardMetadata(false, c.table));
+        ASSERT_TRUE(OpenFromMemory(file, bytes));
+        for (int id : queries)
+            EXPECT_EQ(reference(c.table, id), file.GetClassID(id)) << "local ID " << id;
+    }
+
+    // An entry added in the middle keeps sequential lookups right.
+    SerializedFile file;
+    const std::vector<uint8_t> bytes = Version9File(StandardMetadata(false, cases[0].table));
+    ASSERT_TRUE(OpenFromMemory(file, bytes));
+    EXPECT_EQ(102, file.GetClassID(2));
+    file.MarkDestroyed(4);
+    EXPECT_EQ(103, file.GetClassID(3));
+    EXPECT_EQ(0, file.GetClassID(4));
+    EXPECT_FALSE(file.IsAvailable(4));
+    EXPECT_EQ(105, file.GetClassID(5));
+    EXPECT_TRUE(file.IsAvailable(5));
 }
