@@ -57,6 +57,9 @@ void DeleteLabeled(T* ptr, MemLabelId label)
 
 class BaseAllocator;
 class StackAllocator;
+struct LowLevelAllocator;
+template<class LowLevel>
+class OrrexDefaultAllocator;
 template<class Allocator>
 class TLSAllocator;
 template<class T, MemLabelId Label>
@@ -98,6 +101,9 @@ public:
     // label also gets its (empty) size histogram.
     void AppendMemoryOverview(MemoryOverviewString& out, MemLabelId label);
 
+    // The out-of-memory report of a failed allocation (a fatal log entry).
+    void ReportOutOfMemory(size_t size, size_t alignment, MemLabelId label, const char* file, int line);
+
 private:
     friend MemoryManager& GetMemoryManager();
     MemoryManager();
@@ -107,12 +113,14 @@ private:
     // The allocator that holds the block, or null.
     BaseAllocator* FindOwner(const void* ptr);
     BaseAllocator* GetAllocatorOrDefault(MemLabelId label);
-    void ReportOutOfMemory(size_t size, size_t alignment, MemLabelId label, const char* file, int line);
 
     TLSAllocator<StackAllocator>* m_TempAllocator;
     BaseAllocator* m_Allocators[kMaxAllocators];
     int m_NumAllocators;
     BaseAllocator* m_AllocatorForLabel[kMemLabelCount];
+    // The same where it is one of the heaps, whose small blocks have a
+    // lock-free path; null for the other labels.
+    OrrexDefaultAllocator<LowLevelAllocator>* m_HeapForLabel[kMemLabelCount];
     // Searched for custom labels; the engine never adds to it.
     std::map<MemLabelId, BaseAllocator*> m_CustomAllocators;
 };
