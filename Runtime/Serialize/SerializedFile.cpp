@@ -235,28 +235,31 @@ SerializedFile::ParseResult SerializedFile::ReadObjectTable(MetadataReader& read
     m_Objects.reserve(size_t(count));
     m_AscendingTable = true;
     m_NextLookup = 0;
-    for (int32_t i = 0; i < count; ++i)
+    // The count fits the bytes left: the whole table is taken at once and
+    // decoded without a check per field.
+    const uint8_t* entry = reader.ReadBytes(size_t(count) * entrySize);
+    if (entry == nullptr)
+        return Corrupted(FormatString("Its metadata ends inside object %d of the table.", count));
+    for (int32_t i = 0; i < count; ++i, entry += entrySize)
     {
         ObjectInfo info;
-        int32_t byteStart = 0;
-        int32_t byteSize = 0;
+        const uint8_t* field = entry;
         if (bigIDs)
         {
-            uint64_t localID = 0;
-            reader.Read64(&localID);
-            info.localID = int32_t(uint32_t(localID));
+            // Only the low 32 bits are used; a big-endian 64-bit ID has them second.
+            info.localID = int32_t(reader.Decode32(field + (reader.IsBigEndian() ? 4 : 0)));
+            field += 8;
         }
         else
         {
-            reader.ReadSigned32(&info.localID);
+            info.localID = int32_t(reader.Decode32(field));
+            field += 4;
         }
-        reader.ReadSigned32(&byteStart);
-        reader.ReadSigned32(&byteSize);
-        reader.ReadSigned32(&info.typeID);
-        reader.ReadSigned16(&info.classID);
-        reader.ReadSigned16(&info.isDestroyed);
-        if (reader.HasFailed())
-            return Corrupted(FormatString("Its metadata ends inside object %d of the table.", i));
+        const int32_t byteStart = int32_t(reader.Decode32(field));
+        const int32_t byteSize = int32_t(reader.Decode32(field + 4));
+        info.typeID = int32_t(reader.Decode32(field + 8));
+        info.classID = int16_t(reader.Decode16(field + 12));
+        info.isDestroyed = int16_t(reader.Decode16(field + 14));
 
         const int64_t start = int64_t(byteStart) + int64_t(dataBase);
         const int64_t end = start + int64_t(byteSize);
