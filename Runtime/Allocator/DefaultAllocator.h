@@ -107,7 +107,7 @@ public:
 private:
     // Blocks moved between a thread's cache and the pool at a time, and the
     // most a cache keeps of one size class.
-    static constexpr uint32_t kCacheRun = 32;
+    static constexpr uint32_t kCacheRun = uint32_t(SmallBlockPool::kRunLength);
     static constexpr uint32_t kCacheLimit = 64;
 
     struct Totals

@@ -25,6 +25,8 @@ bool SmallBlockPoolsEnabled()
 
 SmallBlockPool::~SmallBlockPool()
 {
+    for (RunStack& stack : m_Free)
+        free(stack.runs);
     for (size_t i = 0; i < m_ChunkCount; ++i)
         free(m_Chunks[i]);
     free(m_Chunks);
@@ -104,19 +106,27 @@ bool SmallBlockPool::Register(SmallBlockChunk* chunk)
 
 size_t SmallBlockPool::Take(int sizeClass, size_t count, void** head)
 {
+    RunStack& stack = m_Free[sizeClass];
+    if (stack.count != 0)
+    {
+        Run& top = stack.runs[stack.count - 1];
+        if (count == 1 && top.count > 1)
+        {
+            void* block = top.head;
+            top.head = *static_cast<void**>(block);
+            --top.count;
+            *static_cast<void**>(block) = nullptr;
+            *head = block;
+            return 1;
+        }
+        *head = top.head;
+        --stack.count;
+        return top.count;
+    }
+
     void* first = nullptr;
     void** link = &first;
     size_t taken = 0;
-    // Blocks given back first: they are warm.
-    while (taken < count && m_FreeBlocks[sizeClass] != nullptr)
-    {
-        void* block = m_FreeBlocks[sizeClass];
-        m_FreeBlocks[sizeClass] = *static_cast<void**>(block);
-        *link = block;
-        link = static_cast<void**>(block);
-        ++taken;
-    }
-    m_FreeCounts[sizeClass] -= taken;
     while (taken < count)
     {
         SmallBlockChunk* chunk = m_Carving[sizeClass];
@@ -142,7 +152,34 @@ size_t SmallBlockPool::Take(int sizeClass, size_t count, void** head)
 
 void SmallBlockPool::Give(int sizeClass, void* head, void* tail, size_t count)
 {
-    *static_cast<void**>(tail) = m_FreeBlocks[sizeClass];
-    m_FreeBlocks[sizeClass] = head;
-    m_FreeCounts[sizeClass] += count;
+    RunStack& stack = m_Free[sizeClass];
+    if (stack.count != 0 && stack.runs[stack.count - 1].count + count <= kRunLength)
+    {
+        Run& top = stack.runs[stack.count - 1];
+        *static_cast<void**>(tail) = top.head;
+        top.head = head;
+        top.count += count;
+        return;
+    }
+    if (stack.count == stack.capacity)
+    {
+        const size_t capacity = stack.capacity == 0 ? 16 : stack.capacity * 2;
+        void* grown = realloc(stack.runs, capacity * sizeof(Run));
+        if (grown == nullptr)
+        {
+            // No room to list the run: it joins the top one, however long.
+            if (stack.count != 0)
+            {
+                Run& top = stack.runs[stack.count - 1];
+                *static_cast<void**>(tail) = top.head;
+                top.head = head;
+                top.count += count;
+            }
+            return;
+        }
+        stack.runs = static_cast<Run*>(grown);
+        stack.capacity = capacity;
+    }
+    *static_cast<void**>(tail) = nullptr;
+    stack.runs[stack.count++] = Run{head, count};
 }

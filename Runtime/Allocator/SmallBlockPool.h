@@ -12,8 +12,10 @@
 // allocates or frees that block, so no two threads share one.
 //
 // Free blocks are linked through their first word. The pool hands them out
-// and takes them back in runs under its owner's mutex; single blocks pass
-// through the calling thread's cache (ThreadBlockCache.h).
+// and takes them back in runs under its owner's mutex, kept as runs so that
+// handing one out touches no block (a block freed long ago is a cache miss;
+// SerializedFileReadBench); single blocks pass through the calling thread's
+// cache (ThreadBlockCache.h).
 
 #include <atomic>
 #include <cstddef>
@@ -90,11 +92,16 @@ public:
 
     // --- The owner's mutex held ---
 
-    // Up to count free blocks of the class, linked through their first word
-    // (the last links to null) into *head; how many. 0 when no memory is left.
+    // Free blocks of the class, linked through their first word (the last
+    // links to null) into *head; how many. One when count is 1, else a run
+    // given back earlier (however long) or up to count new ones. 0 when no
+    // memory is left.
     size_t Take(int sizeClass, size_t count, void** head);
-    // Gives back count free blocks linked from head to tail.
+    // Gives back count free blocks linked from head to tail (whose link is
+    // overwritten). Short runs join the last one given, up to kRunLength.
     void Give(int sizeClass, void* head, void* tail, size_t count);
+
+    static constexpr size_t kRunLength = 32;
 
     // Bytes of every chunk held, of their headers (the size tables) and of
     // the chunk table (virtual memory that fills in as chunks arrive).
@@ -115,9 +122,21 @@ private:
     SmallBlockChunk* NewChunk(int sizeClass);
     bool Register(SmallBlockChunk* chunk);
 
+    struct Run
+    {
+        void* head;
+        size_t count;
+    };
+    struct RunStack
+    {
+        Run* runs = nullptr;
+        size_t count = 0;
+        size_t capacity = 0;
+    };
+
     std::atomic<Leaf*> m_Root{nullptr};
-    void* m_FreeBlocks[kClassCount] = {};
-    size_t m_FreeCounts[kClassCount] = {};
+    // Per class, the runs given back, the last on top.
+    RunStack m_Free[kClassCount];
     // The chunk each class carves next; null when it has no room left.
     SmallBlockChunk* m_Carving[kClassCount] = {};
     // Every chunk, for the destructor.

@@ -137,8 +137,11 @@ void BM_SerializedFileReadObjects(benchmark::State& state)
     FreadWholeFile(buffer); // first touch of the buffer's pages
     std::vector<Object*> objects;
     objects.reserve(g_LocalIDs.size());
-    if (!create)
-        ReadEveryObject(objects);
+    // As for the baseline's buffer, the first touch of the objects' memory
+    // (page faults the heap pays once) is left out of the figures.
+    ReadEveryObject(objects);
+    if (create)
+        DestroyAll(objects);
     double ours = 0, baseline = 0;
     for (auto _ : state)
     {
