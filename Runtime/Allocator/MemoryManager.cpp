@@ -159,9 +159,9 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
 {
     if (size == 0)
         return nullptr;
-    if (label >= 0 && label < kMemLabelCount && m_HeapForLabel[label] != nullptr)
+    if (DefaultAllocator* heap = GetHeap(label))
     {
-        if (void* ptr = m_HeapForLabel[label]->AllocateFromThreadCache(size, alignment))
+        if (void* ptr = heap->AllocateFromThreadCache(size, alignment))
             return ptr;
     }
     // Temp labels on a thread with a stack allocator go straight to it: the
@@ -194,9 +194,11 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
-    if (label >= 0 && label < kMemLabelCount && m_HeapForLabel[label] != nullptr &&
-        m_HeapForLabel[label]->DeallocateToThreadCache(ptr))
-        return;
+    if (DefaultAllocator* heap = GetHeap(label))
+    {
+        if (heap->DeallocateToThreadCache(ptr))
+            return;
+    }
     if (IsTempAllocatorLabel(label))
     {
         StackAllocator* stack = m_TempAllocator->GetThreadAllocator();
@@ -247,14 +249,6 @@ __attribute__((noinline)) void* AllocateThroughManager(size_t size, size_t align
     return Manager().Allocate(size, alignment, label, options, file, line);
 }
 
-__attribute__((noinline)) void* ScratchAllocationFailed(size_t size, size_t alignment, MemLabelId label, int options,
-                                                        const char* file, int line)
-{
-    if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
-        Manager().ReportOutOfMemory(size, alignment, label, file, line);
-    return nullptr;
-}
-
 __attribute__((noinline)) void FreeThroughManager(void* ptr, MemLabelId label)
 {
     Manager().Deallocate(ptr, label);
@@ -270,10 +264,14 @@ void* MallocLabeled(size_t size, size_t alignment, MemLabelId label, int options
     {
         if (StackAllocator* stack = TempAllocator::CurrentThreadAllocator())
         {
-            if (void* ptr = stack->Allocate(size, alignment))
+            if (void* ptr = stack->AllocateInArena(size, alignment))
                 return ptr;
-            return ScratchAllocationFailed(size, alignment, label, options, file, line);
         }
+    }
+    else if (DefaultAllocator* heap = Manager().GetHeap(label))
+    {
+        if (void* ptr = heap->AllocateFromThreadCache(size, alignment))
+            return ptr;
     }
     return AllocateThroughManager(size, alignment, label, options, file, line);
 }
@@ -293,11 +291,13 @@ void FreeLabeled(void* ptr, MemLabelId label)
     if (IsTempAllocatorLabel(label))
     {
         StackAllocator* stack = TempAllocator::CurrentThreadAllocator();
-        if (stack != nullptr && ptr != nullptr && stack->Contains(ptr))
-        {
-            stack->Deallocate(ptr);
+        if (stack != nullptr && stack->DeallocateNewest(ptr))
             return;
-        }
+    }
+    else if (DefaultAllocator* heap = Manager().GetHeap(label))
+    {
+        if (heap->DeallocateToThreadCache(ptr))
+            return;
     }
     FreeThroughManager(ptr, label);
 }

@@ -86,6 +86,12 @@ public:
     // stack allocator, or to "Default" on a thread that has none. Null for
     // label 147 and for custom labels nobody mapped.
     BaseAllocator* GetAllocator(MemLabelId label);
+    // The label's allocator when it is one of the heaps, whose small blocks
+    // have a lock-free path; null for the other labels.
+    OrrexDefaultAllocator<LowLevelAllocator>* GetHeap(MemLabelId label) const
+    {
+        return label >= 0 && label < kMemLabelCount ? m_HeapForLabel[label] : nullptr;
+    }
     // The allocators in list order (0 is the temp allocator).
     int GetAllocatorCount() const { return m_NumAllocators; }
     BaseAllocator* GetAllocatorAt(int index) const;
@@ -101,9 +107,6 @@ public:
     // label also gets its (empty) size histogram.
     void AppendMemoryOverview(MemoryOverviewString& out, MemLabelId label);
 
-    // The out-of-memory report of a failed allocation (a fatal log entry).
-    void ReportOutOfMemory(size_t size, size_t alignment, MemLabelId label, const char* file, int line);
-
 private:
     friend MemoryManager& GetMemoryManager();
     MemoryManager();
@@ -113,6 +116,7 @@ private:
     // The allocator that holds the block, or null.
     BaseAllocator* FindOwner(const void* ptr);
     BaseAllocator* GetAllocatorOrDefault(MemLabelId label);
+    void ReportOutOfMemory(size_t size, size_t alignment, MemLabelId label, const char* file, int line);
 
     TLSAllocator<StackAllocator>* m_TempAllocator;
     BaseAllocator* m_Allocators[kMaxAllocators];

@@ -26,6 +26,12 @@ public:
 
     // Alignments below 8 are served with 8, so that headers stay aligned.
     void* Allocate(size_t size, size_t alignment) override;
+    // The two common cases alone, with no call in them, for the memory
+    // manager's hot path (bench/Runtime/Allocator): a block that fits the
+    // arena (else null), and freeing the newest block when the one below it
+    // is not waiting to go (else false, nothing done).
+    void* AllocateInArena(size_t size, size_t alignment);
+    bool DeallocateNewest(void* ptr);
     void* Reallocate(void* ptr, size_t size, size_t alignment) override;
     void Deallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
@@ -65,6 +71,45 @@ private:
 
 // The common paths are inline: temp memory is taken and given back on hot
 // paths all over the engine (see bench/Runtime/Allocator).
+inline void* StackAllocator::AllocateInArena(size_t size, size_t alignment)
+{
+    if (alignment < 8)
+        alignment = 8;
+    if (size > kMaxRequest || alignment > kMaxRequest)
+        return nullptr;
+    uintptr_t top = m_LastAllocation != nullptr ? reinterpret_cast<uintptr_t>(m_LastAllocation) + (HeaderOf(m_LastAllocation)->sizeAndFlag >> 1)
+                                                : reinterpret_cast<uintptr_t>(m_Arena);
+    uintptr_t start = AlignUp(top, alignment);
+    size_t headerRoom = AlignUp(kHeaderSize, alignment);
+    size_t total = AlignUp(size + headerRoom, alignment);
+    uintptr_t arenaEnd = reinterpret_cast<uintptr_t>(ArenaEnd());
+    if (!(start >= reinterpret_cast<uintptr_t>(m_Arena) && start <= arenaEnd && total < arenaEnd - start))
+        return nullptr;
+    char* raw = reinterpret_cast<char*>(start);
+    char* ptr = raw + headerRoom;
+    Header* header = HeaderOf(ptr);
+    header->sizeAndFlag = size << 1;
+    header->previous = m_LastAllocation;
+    header->raw = raw;
+    m_LastAllocation = ptr;
+    AccountAllocation(size, kHeaderSize);
+    return ptr;
+}
+
+inline bool StackAllocator::DeallocateNewest(void* ptr)
+{
+    if (ptr != m_LastAllocation || ptr == nullptr || !InArena(ptr))
+        return false;
+    Header* header = HeaderOf(ptr);
+    char* previous = header->previous;
+    if ((header->sizeAndFlag & kFreedFlag) != 0 ||
+        (previous != nullptr && (HeaderOf(previous)->sizeAndFlag & kFreedFlag) != 0))
+        return false;
+    AccountDeallocation(header->sizeAndFlag >> 1, kHeaderSize);
+    m_LastAllocation = previous;
+    return true;
+}
+
 inline void* StackAllocator::Allocate(size_t size, size_t alignment)
 {
     if (alignment < 8)
