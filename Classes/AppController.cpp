@@ -1,291 +1,204 @@
 #include "Classes/AppController.h"
 
-#include "Classes/BackBufferCapture.h"
+#include "Classes/CreateGfxDeviceForHost.h"
+#include "Classes/CreateWindowAndContext.h"
+#include "Platform/gles/CADisplayLink.h"
 #include "Platform/gles/GLESContext.h"
 #include "Platform/gles/HostDeviceFacts.h"
+#include "Platform/uikit/NSBundle.h"
+#include "Platform/uikit/PlayerPrefs.h"
+#include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TimeManager.h"
+#include "Platform/uikit/SimulatedDevice.h"
+#include "Platform/uikit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/ReceivedNotifications.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerQuit.h"
-#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerState.h"
-#include "Runtime/Misc/RenderManager.h"
-#include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
 
-#include <GLES2/gl2.h>
-
-#include <cstdio>
+#include <unistd.h>
 
 namespace
 {
-const double kFirstLevelDelay = 0.1;
-const double kRunLoopSliceSeconds = 0.001;
-const double kDisplayRefreshRate = 60.0;
-
-AppController* g_Controller = nullptr;
-
-// The four start-up failures end the process after their line.
-[[noreturn]] void FailStartup(const char* line)
+// The device the host stands for, from the --device profile or the default
+// phone; the device facts follow it.
+void ApplySimulatedDevice(const std::string& path)
 {
-    ConsolePrintf("%s", line);
-    std::fflush(stdout);
-    TerminateApplication(1);
+    SimulatedDevice device;
+    std::string error;
+    if (!path.empty() && !LoadSimulatedDevice(path, &device, &error))
+        ErrorString(error + "; the default phone is used");
+    SetSimulatedDevice(device);
+    HostDeviceFacts facts;
+    facts.deviceGeneration = DeviceGenerationFromModel(device.model.c_str());
+    facts.systemVersion = device.systemVersion.c_str();
+    SetHostDeviceFacts(facts);
 }
 
-// Clears the new drawable, so that frames before anything draws show black
-// rather than whatever the buffer held.
-void ClearNewDrawable(int width, int height)
+void RunHostPlayerFrame()
 {
-    glViewport(0, 0, width, height);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (AppController* controller = GetHostState().controller)
+        controller->RunPlayerFrame();
+}
+
+// The engine resolves relative paths against the application's folder once
+// it runs; a path given on the command line means the working directory's.
+std::string FromWorkingDirectory(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char directory[4096];
+    if (getcwd(directory, sizeof(directory)) == nullptr)
+        return path;
+    return AppendPathComponent(directory, path);
 }
 } // namespace
 
-int RequestedOrientationForDefault(int defaultScreenOrientation)
+void PauseHost(bool paused)
 {
-    switch (defaultScreenOrientation)
-    {
-    case 0: return kPortrait;
-    case 1: return kPortraitUpsideDown;
-    case 2: return kLandscapeRight;
-    case 3: return kLandscapeLeft;
-    case 4: return kAutoRotation;
-    default: return kScreenOrientationUnknown;
-    }
+    SetPlayerPause(paused ? kPlayerPaused : kPlayerRunning);
+    PlayerPrefs::Sync();
 }
 
-int GetHostTargetFrameRate(int targetFrameRate)
+void QuitPlayer()
 {
-    if (targetFrameRate <= 0)
-        return 30;
-    return targetFrameRate < 60 ? targetFrameRate : 60;
+    PlayerQuit(true, true);
 }
 
-int FrameIntervalAtStart(int targetFrameRate)
+void OpenURL(const char* url)
 {
-    return int(kDisplayRefreshRate / GetHostTargetFrameRate(targetFrameRate));
-}
-
-int FrameIntervalAfterChange(int targetFrameRate)
-{
-    const double fps = targetFrameRate < 1 ? kDisplayRefreshRate : double(targetFrameRate);
-    const int interval = int(kDisplayRefreshRate / fps);
-    return interval < 1 ? 1 : interval;
+    UIApplication::SharedApplication().OpenURL(url != nullptr ? url : "");
 }
 
 AppController::AppController(const PlayerOptions& options)
-    : m_Options(options), m_DisplayLink(0), m_FrameCount(0)
+    : m_Options(options), m_RepaintCount(0), m_AccelerometerCountdown(kForcedAccelerometerRegistrationFrames)
 {
-    g_Controller = this;
+    HostState& host = GetHostState();
+    host.controller = this;
+    host.runPlayerFrame = &RunHostPlayerFrame;
+    m_Options.inputFile = FromWorkingDirectory(options.inputFile);
+    ApplySimulatedDevice(options.deviceFile);
+    NSBundle::MainBundle().SetBundlePath(options.bundlePath);
+
+    GLESContextSettings context = GetGLESContextSettings();
+    context.display = options.windowed ? "" : nullptr;
+    SetGLESContextSettings(context);
+    // Deterministic runs take no real time per frame: the display link fires
+    // on every turn of the run loop.
+    if (options.fixedFrameTime > 0.0)
+        CADisplayLink::SetRefreshPeriod(0.0);
+
     SetTargetFrameRateListener(&TargetFrameRateChanged);
-    GetEngineServices().shutdownInput = &ShutdownInput;
+    EngineServices& services = GetEngineServices();
+    services.shutdownInput = &ShutdownHostInput;
+    services.createScreenManager = &CreateScreenManagerIPhone;
+    RegisterHostGfxDevice();
 }
 
 AppController::~AppController()
 {
-    GetEngineServices().shutdownInput = nullptr;
+    if (m_RenderThread != nullptr)
+    {
+        // The render thread may be waiting for a Repaint: serve the run loop
+        // until it has seen the request to stop.
+        m_StopRendering = true;
+        while (m_RenderThread->IsRunning())
+            GetMainRunLoop().RunInMode(0.001, false);
+        m_RenderThread->WaitForExit();
+    }
+    m_DisplayLink.reset();
+    ReleaseWindowAndContext();
+    UnregisterHostGfxDevice();
+    EngineServices& services = GetEngineServices();
+    services.shutdownInput = nullptr;
+    services.createScreenManager = nullptr;
     SetTargetFrameRateListener(nullptr);
-    g_Controller = nullptr;
+    GetHostState().controller = nullptr;
+    GetHostState().runPlayerFrame = nullptr;
 }
 
-void AppController::TargetFrameRateChanged(int targetFrameRate)
+bool AppController::DidFinishLaunching(int, char**, const ApplicationLaunchOptions& options)
 {
-    if (g_Controller != nullptr)
-        g_Controller->UpdateDisplayLinkInterval(targetFrameRate);
-}
-
-void AppController::UpdateDisplayLinkInterval(int targetFrameRate)
-{
-    if (m_DisplayLink == 0 || m_FixedTime != nullptr)
-        return;
-    GetMainRunLoop().SetTimerInterval(m_DisplayLink, FrameIntervalAfterChange(targetFrameRate) / kDisplayRefreshRate);
-}
-
-bool AppController::DidFinishLaunching(int, char**)
-{
-    std::printf("-> applicationDidFinishLaunching()\n");
-    std::fflush(stdout);
+    ConsolePrintf("-> applicationDidFinishLaunching()\n");
+    if (options.localNotification != nullptr)
+        AddReceivedLocalNotification(*options.localNotification);
+    if (!options.remoteNotification.empty())
+        AddReceivedRemoteNotification(options.remoteNotification);
+    UIDevice& device = UIDevice::CurrentDevice();
+    if (!device.IsGeneratingDeviceOrientationNotifications())
+        device.BeginGeneratingDeviceOrientationNotifications();
     StartOrrex();
     return false;
 }
 
+void AppController::DidEnterBackground()
+{
+    ConsolePrintf("-> applicationDidEnterBackground()\n");
+}
+
+void AppController::WillEnterForeground()
+{
+    ConsolePrintf("-> applicationWillEnterForeground()\n");
+}
+
 void AppController::WillResignActive()
 {
-    SetPlayerPause(kPlayerPaused);
+    ConsolePrintf("-> applicationWillResignActive()\n");
+    PauseHost(true);
+    GetHostState().applicationInactive = true;
 }
 
 void AppController::DidBecomeActive()
 {
-    SetPlayerPause(kPlayerRunning);
+    ConsolePrintf("-> applicationDidBecomeActive()\n");
+    HostState& host = GetHostState();
+    if (host.applicationInactive)
+        PauseHost(false);
+    host.applicationInactive = false;
 }
 
-void AppController::StartOrrex()
+void AppController::DidReceiveMemoryWarning()
 {
-    const char* version = GetSystemVersion();
-    m_Facts.osAtLeast30 = CompareVersionNumbers(version, "3.0") >= 0;
-    m_Facts.osAtLeast31 = CompareVersionNumbers(version, "3.1") >= 0;
-    m_Facts.osAtLeast50 = CompareVersionNumbers(version, "5.0") >= 0;
-    m_Facts.osAtLeast60 = CompareVersionNumbers(version, "6.0") >= 0;
-    StartPlayer(m_Options.bundlePath);
-    GetMainRunLoop().PerformAfterDelay(kFirstLevelDelay, &PrepareRunLoopCallback, this);
+    ConsolePrintf("WARNING -> applicationDidReceiveMemoryWarning()\n");
 }
 
-void AppController::StartPlayer(const std::string& bundlePath)
+void AppController::WillTerminate()
 {
-    const std::string dataFolder = AppendPathComponent(bundlePath, "Data");
-    const std::string managedFolder = AppendPathComponent(dataFolder, "Managed");
-
-    // The class libraries stay where Debian installs them; on the device they
-    // sit in the managed folder itself.
-    ManagedSearchPaths paths;
-    paths.push_back(managedFolder);
-    paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-    if (!StartManagedRuntime(paths, managedFolder.c_str()))
-        FailStartup("   mono intialization failed\n");
-
-    if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
-        FailStartup("   engine intialization failed\n");
-
-    ScreenManager* screen = GetScreenManagerPtr();
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (screen != nullptr && settings != nullptr)
-    {
-        screen->SetAllowedOrientationBit(kAutorotateToPortrait, settings->allowedAutorotateToPortrait);
-        screen->SetAllowedOrientationBit(kAutorotateToPortraitUpsideDown,
-                                         settings->allowedAutorotateToPortraitUpsideDown);
-        screen->SetAllowedOrientationBit(kAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeRight);
-        screen->SetAllowedOrientationBit(kAutorotateToLandscapeLeft, settings->allowedAutorotateToLandscapeLeft);
-        screen->RequestOrientation(RequestedOrientationForDefault(settings->defaultScreenOrientation));
-    }
-
-    GLESContextSettings context = DefaultGLESContextSettings();
-    if (m_Options.windowed)
-        context.display = "";
-    // A 16-bit depth buffer, as the device's surface has.
-    context.depthBits = 16;
-    SetGLESContextSettings(context);
-    if (!InitializeGfxDevice())
-        FailStartup("   gfx device intialization failed\n");
-    int width = 0;
-    int height = 0;
-    GetGLESDrawableSize(&width, &height);
-    if (screen != nullptr)
-        screen->SetScreenSize(width, height);
-    if (RenderManager* render = GetRenderManagerPtr())
-        render->SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
-    ClearNewDrawable(width, height);
-
-    if (!PlayerInitEngineGraphics())
-        FailStartup("   gfx intialization failed\n");
-
-    if (m_Options.fixedFrameTime > 0.0)
-    {
-        m_FixedTime.reset(new FixedFrameTimeSource(m_Options.fixedFrameTime));
-        GetTimeManager().SetTimeSource(m_FixedTime.get());
-    }
-    if (!m_Options.inputFile.empty())
-    {
-        ScriptedInputFile file;
-        if (file.Load(m_Options.inputFile))
-            m_ScriptedInput.reset(new ScriptedInput(file));
-    }
+    ConsolePrintf("-> applicationWillTerminate()\n");
+    Quit();
 }
 
-void AppController::PrepareRunLoopCallback(void* controller)
+void AppController::DidReceiveLocalNotification(const UILocalNotification& notification)
 {
-    static_cast<AppController*>(controller)->PrepareRunLoop();
+    AddReceivedLocalNotification(notification);
 }
 
-void AppController::DisplayLinkCallback(void* controller)
+void AppController::DidReceiveRemoteNotification(const std::string& payload)
 {
-    static_cast<AppController*>(controller)->RepaintDisplayLink();
+    AddReceivedRemoteNotification(payload);
 }
 
-void AppController::PrepareRunLoop()
+uint32_t AppController::SupportedInterfaceOrientationsForWindow(UIWindow*)
 {
-    PlayerLoadFirstLevel();
-    GetGfxDevice().ResetFrameStats();
-    m_Facts.playerStarted = true;
-    m_Facts.runLoopPrepared = true;
-
-    // Deterministic runs take no real time per frame: the timer fires on every
-    // turn of the run loop.
-    const int interval = FrameIntervalAtStart(GetTargetFrameRate());
-    const double seconds = m_FixedTime != nullptr ? 0.0 : interval / kDisplayRefreshRate;
-    m_DisplayLink = GetMainRunLoop().AddTimer(seconds, true, &DisplayLinkCallback, this);
-
-    Repaint();
-    Repaint();
-}
-
-void AppController::RepaintDisplayLink()
-{
-    RunLoop& runLoop = GetMainRunLoop();
-    runLoop.SetTimerPaused(m_DisplayLink, true);
-    while (runLoop.RunInMode(kRunLoopSliceSeconds, true) == RunLoop::kRunHandledSource)
-    {
-    }
-    runLoop.SetTimerPaused(m_DisplayLink, false);
-    Repaint();
-}
-
-void AppController::Repaint()
-{
-    // Paused (inactive, a movie, quitting): no time, scripts or rendering.
-    if (GetPlayerPause() != kPlayerRunning)
-        return;
-    UpdateInputBeforeFrame();
-    RunPlayerFrame();
-}
-
-void AppController::UpdateInputBeforeFrame()
-{
-    if (m_ScriptedInput != nullptr)
-    {
-        if (InputManager* input = GetInputManagerPtr())
-            m_ScriptedInput->ApplyFrame(m_FrameCount, *input);
-    }
-}
-
-void AppController::RunPlayerFrame()
-{
-    if (m_FixedTime != nullptr)
-        m_FixedTime->AdvanceFrame();
-    PlayerLoop(false, true, nullptr);
-    ++m_FrameCount;
-    AfterFrame();
-    InputManager* input = GetInputManagerPtr();
-    if ((input != nullptr && input->GetQuitRequested()) || m_FrameCount == m_Options.frameLimit)
-        Quit();
-}
-
-void AppController::AfterFrame()
-{
-    if (m_FrameCount != m_Options.screenshotFrame)
-        return;
-    int width = 0;
-    int height = 0;
-    GetGLESDrawableSize(&width, &height);
-    if (SaveBackBufferAsPNG(m_Options.screenshotPath, width, height))
-        ConsolePrintf("Saved frame %d to '%s'\n", m_FrameCount, m_Options.screenshotPath.c_str());
+    return 30;
 }
 
 void AppController::Quit()
 {
     // The host's quits are forced: a script's CancelQuit cannot keep it alive.
-    PlayerQuit(true, true);
+    QuitPlayer();
     TerminateApplication(0);
 }
 
-void AppController::ShutdownInput()
+void AppController::ShutdownHostInput()
 {
-    if (g_Controller != nullptr)
-        g_Controller->m_ScriptedInput.reset();
+    ShutdownInput();
+    if (AppController* controller = GetHostState().controller)
+        controller->m_ScriptedInput.reset();
 }

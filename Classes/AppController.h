@@ -1,31 +1,25 @@
 #pragma once
-// The host application's delegate: it takes the process from launch to the
-// first frame (the managed runtime, the engine without graphics, the screen
-// settings, the graphics device, the engine's graphics, input), loads the
-// first level 0.1 s later and then drives one frame per display refresh
-// from a repeating timer on the main run loop. Any start-up failure prints
-// its line and ends the process with status 1.
+// The application delegate. Start-up takes the process from launch to the
+// first frame (the managed runtime, the engine without graphics, the
+// orientation settings, the window, context, surface and graphics device, the
+// engine's graphics, input); 0.1 s later prepareRunLoop loads the first level
+// and the frame driver runs one Repaint per display-link tick (or, below
+// system 3.1, per render-thread turn). The life-cycle callbacks pause and
+// resume the player, keep received notifications and end the process at
+// termination. Any start-up failure prints its line and exits with status 1.
 
 #include "Classes/FixedFrameTimeSource.h"
+#include "Classes/HostState.h"
 #include "Classes/PlayerCommandLine.h"
 #include "Platform/uikit/Application.h"
-#include "Platform/uikit/RunLoop.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
+class CADisplayLink;
 class ScriptedInput;
-
-// What start-up learned about the system.
-struct HostStartupFacts
-{
-    bool osAtLeast30 = false;
-    bool osAtLeast31 = false; // frames come from the display link
-    bool osAtLeast50 = false;
-    bool osAtLeast60 = false;
-    bool runLoopPrepared = false;
-    bool playerStarted = false;
-};
+class Thread;
 
 // Host values: 0 none, 1 portrait, 2 upside down, 3 landscape left,
 // 4 landscape right, 5 auto-rotation, from the player settings' default
@@ -40,46 +34,76 @@ int GetHostTargetFrameRate(int targetFrameRate);
 int FrameIntervalAtStart(int targetFrameRate);
 int FrameIntervalAfterChange(int targetFrameRate);
 
+// The player pause state 2 (true) or 0 (false), then the preferences saved.
+// Plug-ins call it around views of their own.
+void PauseHost(bool paused);
+// The player clean-up, as at termination and after Application.Quit.
+void QuitPlayer();
+// Records the address with the application; nothing is opened.
+void OpenURL(const char* url);
+
+// Forced accelerometer registration: the countdown's start, and the period.
+const int kForcedAccelerometerRegistrationFrames = 90;
+
 class AppController : public ApplicationDelegate
 {
 public:
     explicit AppController(const PlayerOptions& options);
     ~AppController() override;
 
-    bool DidFinishLaunching(int argc, char** argv) override;
+    bool DidFinishLaunching(int argc, char** argv, const ApplicationLaunchOptions& options) override;
     void WillResignActive() override;
     void DidBecomeActive() override;
+    void DidEnterBackground() override;
+    void WillEnterForeground() override;
+    void DidReceiveMemoryWarning() override;
+    void WillTerminate() override;
+    void DidReceiveLocalNotification(const UILocalNotification& notification) override;
+    void DidReceiveRemoteNotification(const std::string& payload) override;
+    uint32_t SupportedInterfaceOrientationsForWindow(UIWindow* window) override;
 
-    // One frame; what the display link runs after the run-loop slices.
+    // One frame, whatever drives it; counted also while inactive or paused.
     void Repaint();
-    // Frames run so far.
-    int GetFrameCount() const { return m_FrameCount; }
-    const HostStartupFacts& GetStartupFacts() const { return m_Facts; }
+    // One PlayerLoop unless the player is paused, then the quit check.
+    void RunPlayerFrame();
+    // Repaints begun so far.
+    int GetFrameCount() const { return m_RepaintCount; }
+    const HostStartupFacts& GetStartupFacts() const { return GetHostState().facts; }
+    // The display link, or null (before prepareRunLoop, or below system 3.1).
+    CADisplayLink* GetDisplayLink() const { return m_DisplayLink.get(); }
 
 private:
     void StartOrrex();
     // The engine start-up proper; returns only on success.
     void StartPlayer(const std::string& bundlePath);
+    void InitializeInput();
     void PrepareRunLoop();
     void RepaintDisplayLink();
+    void RepaintFrame();
     void UpdateInputBeforeFrame();
-    void RunPlayerFrame();
-    void AfterFrame();
-    // PlayerQuit, cleaning up the engine, then the end of the process.
+    void KeepAccelerometerRegistered();
+    void AfterRepaint();
+    // The scripted input's system events of the next Repaint, served by the
+    // main run loop before it.
+    void DeliverSystemEvents();
+    void StartRenderThread();
+    // The player clean-up, then the end of the process with status 0.
     [[noreturn]] void Quit();
-    // What PlayerQuit stops of the host's input: the scripted input feed.
-    static void ShutdownInput();
 
-    // The display link's interval for a new target frame rate.
     void UpdateDisplayLinkInterval(int targetFrameRate);
     static void TargetFrameRateChanged(int targetFrameRate);
     static void PrepareRunLoopCallback(void* controller);
     static void DisplayLinkCallback(void* controller);
+    static void ShutdownHostInput();
+    static void* RenderThreadMain(void* controller);
+    static void RepaintOnMainThread(void* controller);
 
     PlayerOptions m_Options;
-    HostStartupFacts m_Facts;
-    RunLoop::TimerID m_DisplayLink;
-    int m_FrameCount;
+    std::unique_ptr<CADisplayLink> m_DisplayLink;
+    int m_RepaintCount;
+    int m_AccelerometerCountdown;
     std::unique_ptr<FixedFrameTimeSource> m_FixedTime;
     std::unique_ptr<ScriptedInput> m_ScriptedInput;
+    std::unique_ptr<Thread> m_RenderThread;
+    std::atomic<bool> m_StopRendering{false};
 };

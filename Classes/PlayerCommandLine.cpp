@@ -6,7 +6,7 @@
 
 const char* const kPlayerUsage =
     "usage: orrex-player [--bundle DIR] [--frames N] [--frame-time SECONDS] [--input FILE]\n"
-    "                    [--screenshot N:FILE.png] [--window] [--help]\n"
+    "                    [--screenshot N:FILE.png] [--window] [--device FILE] [--help]\n"
     "  --bundle DIR          the application bundle, the folder that holds Data/\n"
     "                        (default: the sample bundle built with the player)\n"
     "  --frames N            quit with status 0 after N frames (N >= 1)\n"
@@ -15,6 +15,8 @@ const char* const kPlayerUsage =
     "  --input FILE          scripted touches, keys and mouse, fed one frame at a time\n"
     "  --screenshot N:FILE   save the back buffer of frame N (N >= 1) as a PNG\n"
     "  --window              draw into a window on $DISPLAY instead of off-screen\n"
+    "  --device FILE         the device to stand for, a JSON profile\n"
+    "                        (Platform/uikit/SimulatedDevice.h); a phone otherwise\n"
     "  --help                print this text\n";
 
 namespace
@@ -59,6 +61,8 @@ bool ParseValue(const std::string& option, const char* value, PlayerOptions* opt
         return ParseSeconds(value, &options->fixedFrameTime);
     if (option == "--input")
         return *value != '\0' && !(options->inputFile = value).empty();
+    if (option == "--device")
+        return *value != '\0' && !(options->deviceFile = value).empty();
     return ParseScreenshot(value, options);
 }
 } // namespace
@@ -78,7 +82,7 @@ PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::str
             continue;
         }
         const bool takesValue = option == "--bundle" || option == "--frames" || option == "--frame-time" ||
-                                option == "--input" || option == "--screenshot";
+                                option == "--input" || option == "--screenshot" || option == "--device";
         if (!takesValue)
         {
             *problem = "unknown option '" + option + "'";

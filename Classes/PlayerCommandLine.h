@@ -1,6 +1,6 @@
 #pragma once
 // The player's own command-line options on this machine (kPlayerUsage).
-// Frames count from 1, the first PlayerLoop.
+// Frames count from 1, the host's first Repaint.
 
 #include <string>
 
@@ -13,6 +13,7 @@ struct PlayerOptions
     int screenshotFrame = -1;
     std::string screenshotPath;
     bool windowed = false;
+    std::string deviceFile;
 };
 
 enum PlayerCommandLineResult

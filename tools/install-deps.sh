@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ clang pkg-config git
+  # the shader language's scanner and grammar are generated at build time
+  flex bison
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing runtime for clang's libFuzzer
   libclang-rt-14-dev

@@ -2,6 +2,7 @@
 
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalProperties.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 #include <climits>
@@ -26,6 +27,7 @@ void CleanupShaderLang()
     ShaderLang::DestroyGlobalShaderProperties();
     FastPropertyName::Cleanup();
     ClearShaderTags();
+    CleanupShaderKeywords();
     g_Initialized = false;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -15,6 +16,7 @@ struct ContextState
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
+    EGLConfig config = nullptr;
     GLESAPILevel api = kGLESAPINone;
     bool window = false;
     int width = 0;
@@ -23,6 +25,7 @@ struct ContextState
 
 ContextState g_State;
 GLESContextSettings g_Settings = DefaultGLESContextSettings();
+unsigned g_ContextSerial = 0;
 char g_Error[512] = "";
 
 void SetError(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -171,6 +174,7 @@ bool TryAPILevel(GLESAPILevel level, const GLESContextSettings& settings, const 
 
     g_State.context = context;
     g_State.surface = surface;
+    g_State.config = config;
     g_State.api = level;
     g_State.width = settings.width;
     g_State.height = settings.height;
@@ -207,6 +211,18 @@ GLESAPILevel CreateGLESContext()
 
 GLESAPILevel CreateGLESContext(const GLESContextSettings& settings)
 {
+    if (!settings.forceAPI1 && CreateGLESContextWithAPI(kGLESAPI2, settings) == kGLESAPI2)
+        return kGLESAPI2;
+    const std::string reason = GetGLESContextError();
+    if (CreateGLESContextWithAPI(kGLESAPI1, settings) == kGLESAPI1)
+        return kGLESAPI1;
+    if (!reason.empty() && reason != g_Error)
+        SetError("%s; %s", reason.c_str(), std::string(g_Error).c_str());
+    return kGLESAPINone;
+}
+
+GLESAPILevel CreateGLESContextWithAPI(GLESAPILevel level, const GLESContextSettings& settings)
+{
     DestroyGLESContext();
     g_Error[0] = '\0';
 
@@ -214,6 +230,16 @@ GLESAPILevel CreateGLESContext(const GLESContextSettings& settings)
     {
         SetError("invalid drawable %d x %d with depth %d and stencil %d", settings.width, settings.height,
                  settings.depthBits, settings.stencilBits);
+        return kGLESAPINone;
+    }
+    if (level != kGLESAPI1 && level != kGLESAPI2)
+    {
+        SetError("no OpenGL ES API level %d", int(level));
+        return kGLESAPINone;
+    }
+    if (level == kGLESAPI2 && settings.forceAPI1)
+    {
+        SetError("OpenGL ES 2 is refused by the settings");
         return kGLESAPINone;
     }
 
@@ -226,13 +252,60 @@ GLESAPILevel CreateGLESContext(const GLESContextSettings& settings)
         return kGLESAPINone;
     }
 
-    if ((!settings.forceAPI1 && TryAPILevel(kGLESAPI2, settings, window)) || TryAPILevel(kGLESAPI1, settings, window))
+    if (TryAPILevel(level, settings, window))
     {
         g_Error[0] = '\0';
+        ++g_ContextSerial;
         return g_State.api;
     }
     DestroyGLESContext();
     return kGLESAPINone;
+}
+
+unsigned GetGLESContextSerial()
+{
+    return g_ContextSerial;
+}
+
+bool ResizeGLESDrawable(int width, int height)
+{
+    if (g_State.api == kGLESAPINone)
+    {
+        SetError("no context to resize the drawable of");
+        return false;
+    }
+    if (width <= 0 || height <= 0)
+    {
+        SetError("invalid drawable size %d x %d", width, height);
+        return false;
+    }
+    if (width == g_State.width && height == g_State.height)
+        return true;
+    if (g_State.window)
+    {
+        ResizeGLESWindow(width, height);
+    }
+    else
+    {
+        const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+        EGLSurface surface = eglCreatePbufferSurface(g_State.display, g_State.config, attributes);
+        if (surface == EGL_NO_SURFACE)
+        {
+            SetError("cannot create a %d x %d drawable (EGL error 0x%x)", width, height, eglGetError());
+            return false;
+        }
+        if (!eglMakeCurrent(g_State.display, surface, surface, g_State.context))
+        {
+            SetError("eglMakeCurrent failed (EGL error 0x%x)", eglGetError());
+            eglDestroySurface(g_State.display, surface);
+            return false;
+        }
+        eglDestroySurface(g_State.display, g_State.surface);
+        g_State.surface = surface;
+    }
+    g_State.width = width;
+    g_State.height = height;
+    return true;
 }
 
 void DestroyGLESContext()
@@ -250,6 +323,15 @@ void DestroyGLESContext()
     if (g_State.window)
         CloseGLESWindow();
     g_State = ContextState();
+}
+
+bool MakeGLESContextCurrent(bool current)
+{
+    if (g_State.api == kGLESAPINone)
+        return false;
+    if (!current)
+        return eglMakeCurrent(g_State.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+    return eglMakeCurrent(g_State.display, g_State.surface, g_State.surface, g_State.context) == EGL_TRUE;
 }
 
 GLESAPILevel GetGLESAPILevel()
@@ -278,9 +360,4 @@ bool PresentRenderbuffer()
     if (g_State.api == kGLESAPINone)
         return false;
     return eglSwapBuffers(g_State.display, g_State.surface) == EGL_TRUE;
-}
-
-void* GetGLESProcAddress(const char* name)
-{
-    return (void*)eglGetProcAddress(name);
 }

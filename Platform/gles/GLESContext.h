@@ -43,9 +43,25 @@ const GLESContextSettings& GetGLESContextSettings();
 // that already exists is destroyed first.
 GLESAPILevel CreateGLESContext(const GLESContextSettings& settings);
 GLESAPILevel CreateGLESContext();
+// The same for one API level only (none when that level cannot be made, or
+// for API 2 when the settings force API 1).
+GLESAPILevel CreateGLESContextWithAPI(GLESAPILevel level, const GLESContextSettings& settings);
+
+// Counts the contexts made so far; a new context may have new extensions.
+unsigned GetGLESContextSerial();
+
+// Gives the drawable a new size: the pbuffer is made again at that size and
+// made current, or the window is resized. False, with the reason in
+// GetGLESContextError, without a context or when EGL refuses; the drawable
+// is then left as it was. [Limit: > 0] [Units: pixels]
+bool ResizeGLESDrawable(int width, int height);
 
 // Releases the context, the drawable and the window. Safe without a context.
 void DestroyGLESContext();
+
+// Makes the context and its drawable current on this thread, or releases
+// them. False without a context or when EGL refuses.
+bool MakeGLESContextCurrent(bool current);
 
 GLESAPILevel GetGLESAPILevel();
 bool HasGLESWindow();
@@ -54,8 +70,8 @@ void GetGLESDrawableSize(int* width, int* height);
 // Why the last CreateGLESContext failed; empty after a success.
 const char* GetGLESContextError();
 
-// Shows the colour buffer of the frame just drawn. False without a context or
-// when EGL refuses the swap.
+// Shows the drawable's colour buffer (framebuffer 0) by swapping. False
+// without a context or when EGL refuses the swap.
 bool PresentRenderbuffer();
 
 // Entry point of an extension function (the OES calls), or null.

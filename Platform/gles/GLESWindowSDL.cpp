@@ -61,3 +61,9 @@ void CloseGLESWindow()
         g_VideoStarted = false;
     }
 }
+
+void ResizeGLESWindow(int width, int height)
+{
+    if (g_Window != nullptr)
+        SDL_SetWindowSize(g_Window, width, height);
+}

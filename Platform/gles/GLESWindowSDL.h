@@ -15,3 +15,5 @@ struct GLESNativeWindow
 // DISPLAY). False, with the reason in error, when SDL has no X11 window there.
 bool OpenGLESWindow(const char* display, int width, int height, GLESNativeWindow* window, char* error, size_t errorSize);
 void CloseGLESWindow();
+// Resizes the open window's client area. [Units: pixels]
+void ResizeGLESWindow(int width, int height);

@@ -3,6 +3,8 @@
 // generation it stands for and which system version it runs. The capability
 // probe reads them for its driver workarounds.
 
+#include "Platform/uikit/VersionCompare.h"
+
 // Generation codes of the devices the engine tells apart; the host is none of
 // them unless told otherwise.
 enum DeviceGeneration
@@ -30,8 +32,3 @@ const char* GetSystemVersion();
 // True when the system version is at least lower and below upper, compared
 // number by number ("4.10" is above "4.9"; missing numbers count as 0).
 bool IsSystemVersionInRange(const char* lower, const char* upper);
-
-// Negative, 0 or positive as version a is below, equal to or above b. Each
-// text is read as dot-separated decimal numbers up to its first other
-// character.
-int CompareVersionNumbers(const char* a, const char* b);

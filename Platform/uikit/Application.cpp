@@ -3,46 +3,101 @@
 #include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/RunLoop.h"
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 namespace
 {
-ApplicationDelegate* g_Delegate = nullptr;
+volatile sig_atomic_t g_TerminateSignalled = 0;
 
-void SendResignActive(void*)
+void OnTerminateSignal(int)
 {
-    if (g_Delegate != nullptr)
-        g_Delegate->WillResignActive();
+    g_TerminateSignalled = 1;
 }
 
-void SendBecomeActive(void*)
+void SendEvent(void* event)
 {
-    if (g_Delegate != nullptr)
-        g_Delegate->DidBecomeActive();
+    SendApplicationEvent(ApplicationEvent(reinterpret_cast<intptr_t>(event)));
+}
+
+void SendTerminate(void*)
+{
+    SendApplicationEvent(kApplicationWillTerminate);
+}
+
+void SendLocalNotification(void* notification)
+{
+    std::unique_ptr<UILocalNotification> owned(static_cast<UILocalNotification*>(notification));
+    if (ApplicationDelegate* delegate = UIApplication::SharedApplication().GetDelegate())
+        delegate->DidReceiveLocalNotification(*owned);
+}
+
+void SendRemoteNotification(void* payload)
+{
+    std::unique_ptr<std::string> owned(static_cast<std::string*>(payload));
+    if (ApplicationDelegate* delegate = UIApplication::SharedApplication().GetDelegate())
+        delegate->DidReceiveRemoteNotification(*owned);
 }
 } // namespace
 
-int ApplicationMain(int argc, char** argv, ApplicationDelegate& delegate)
+UIApplication& UIApplication::SharedApplication()
 {
-    g_Delegate = &delegate;
+    static UIApplication application;
+    return application;
+}
+
+bool UIApplication::OpenURL(const std::string& url)
+{
+    m_OpenedURLs.push_back(url);
+    return true;
+}
+
+int ApplicationMain(int argc, char** argv, ApplicationDelegate& delegate, const ApplicationLaunchOptions& options)
+{
+    UIApplication::SharedApplication().SetDelegate(&delegate);
+    std::signal(SIGTERM, &OnTerminateSignal);
+    GetMainRunLoop().WatchSignalFlag(&g_TerminateSignalled, &SendTerminate, nullptr);
     InstallApplicationFolders();
-    delegate.DidFinishLaunching(argc, argv);
+    delegate.DidFinishLaunching(argc, argv, options);
     GetMainRunLoop().Run();
-    delegate.WillTerminate();
-    g_Delegate = nullptr;
+    UIApplication::SharedApplication().SetDelegate(nullptr);
     return 0;
 }
 
-void PostApplicationActive(bool active)
+void PostApplicationEvent(ApplicationEvent event)
 {
-    GetMainRunLoop().PostEvent(active ? &SendBecomeActive : &SendResignActive, nullptr);
+    GetMainRunLoop().PostEvent(&SendEvent, reinterpret_cast<void*>(intptr_t(event)));
+}
+
+void SendApplicationEvent(ApplicationEvent event)
+{
+    ApplicationDelegate* delegate = UIApplication::SharedApplication().GetDelegate();
+    if (delegate == nullptr)
+        return;
+    switch (event)
+    {
+    case kApplicationWillResignActive: delegate->WillResignActive(); break;
+    case kApplicationDidBecomeActive: delegate->DidBecomeActive(); break;
+    case kApplicationDidEnterBackground: delegate->DidEnterBackground(); break;
+    case kApplicationWillEnterForeground: delegate->WillEnterForeground(); break;
+    case kApplicationDidReceiveMemoryWarning: delegate->DidReceiveMemoryWarning(); break;
+    case kApplicationWillTerminate: delegate->WillTerminate(); break;
+    }
+}
+
+void PostReceivedLocalNotification(const UILocalNotification& notification)
+{
+    GetMainRunLoop().PostEvent(&SendLocalNotification, new UILocalNotification(notification));
+}
+
+void PostReceivedRemoteNotification(const std::string& payload)
+{
+    GetMainRunLoop().PostEvent(&SendRemoteNotification, new std::string(payload));
 }
 
 void TerminateApplication(int status)
 {
-    if (g_Delegate != nullptr)
-        g_Delegate->WillTerminate();
     std::fflush(stdout);
     std::fflush(stderr);
     // Engine threads and the managed runtime are not torn down one by one:

@@ -79,6 +79,31 @@ bool RunLoop::PopEvent(Event* event)
     return true;
 }
 
+void RunLoop::WatchSignalFlag(volatile sig_atomic_t* flag, Callback callback, void* userData)
+{
+    m_SignalFlag = flag;
+    m_SignalEvent = Event{callback, userData};
+}
+
+bool RunLoop::ServeSignalFlag()
+{
+    if (m_SignalFlag == nullptr || *m_SignalFlag == 0)
+        return false;
+    *m_SignalFlag = 0;
+    m_SignalEvent.callback(m_SignalEvent.userData);
+    return true;
+}
+
+void RunLoop::AddKeepAlive()
+{
+    ++m_KeepAlives;
+}
+
+void RunLoop::RemoveKeepAlive()
+{
+    --m_KeepAlives;
+}
+
 bool RunLoop::FireDueTimer(double now)
 {
     Timer* due = nullptr;
@@ -126,6 +151,13 @@ RunLoop::RunResult RunLoop::RunInMode(double seconds, bool returnAfterSourceHand
     m_Stopped = false;
     for (;;)
     {
+        if (ServeSignalFlag())
+        {
+            if (m_Stopped)
+                return kRunStopped;
+            if (returnAfterSourceHandled)
+                return kRunHandledSource;
+        }
         Event event;
         while (PopEvent(&event))
         {
@@ -163,7 +195,7 @@ void RunLoop::Run()
             MutexAutoLock lock(m_EventMutex);
             hasEvents = !m_Events.empty();
         }
-        if (!hasEvents && TimeToNextTimer(Now()) < 0.0)
+        if (!hasEvents && m_KeepAlives.load() == 0 && TimeToNextTimer(Now()) < 0.0)
             return;
         RunInMode(1.0, false);
     }

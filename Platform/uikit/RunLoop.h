@@ -8,6 +8,8 @@
 
 #include "Runtime/Threads/Mutex.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -42,6 +44,16 @@ public:
     // Any thread. Served in posting order.
     void PostEvent(Callback callback, void* userData);
 
+    // A flag a signal handler raises (the only thing it may safely do): the
+    // run loop clears it and runs the callback on its own thread, before the
+    // events posted so far. One flag per run loop.
+    void WatchSignalFlag(volatile sig_atomic_t* flag, Callback callback, void* userData);
+
+    // Any thread. While a keep-alive is held, Run goes on waiting for events
+    // even with no timer scheduled (a thread that posts work holds one).
+    void AddKeepAlive();
+    void RemoveKeepAlive();
+
     // Serves due timers and events until `seconds` have passed. With
     // returnAfterSourceHandled it returns after the first event; timers are
     // not events.
@@ -73,6 +85,8 @@ private:
     // Fires the earliest due timer; false when none is due.
     bool FireDueTimer(double now);
     bool PopEvent(Event* event);
+    // Runs the signal callback when its flag is raised; true when it ran.
+    bool ServeSignalFlag();
     // Seconds until the next unpaused timer; negative when none.
     double TimeToNextTimer(double now) const;
     Timer* FindTimer(TimerID timer);
@@ -82,6 +96,9 @@ private:
     Mutex m_EventMutex;
     std::deque<Event> m_Events;
     bool m_Stopped;
+    volatile sig_atomic_t* m_SignalFlag = nullptr;
+    Event m_SignalEvent = {nullptr, nullptr};
+    std::atomic<int> m_KeepAlives{0};
 };
 
 // The main thread's run loop.

@@ -1,5 +1,9 @@
 #include "Platform/uikit/ScriptedInput.h"
 
+#include "Platform/uikit/Application.h"
+#include "Platform/uikit/RunLoop.h"
+#include "Platform/uikit/UIDevice.h"
+
 #include "Runtime/Input/InputManager.h"
 
 #include <utility>
@@ -43,6 +47,9 @@ void ScriptedInput::ApplyFrame(int frame, InputManager& input)
             input.SetMouseDelta(delta);
             break;
         }
+        case ScriptedInputEvent::kApplication:
+        case ScriptedInputEvent::kDeviceOrientation:
+            break;
         }
     }
 
@@ -51,4 +58,28 @@ void ScriptedInput::ApplyFrame(int frame, InputManager& input)
     for (const auto& touch : m_Touches)
         positions.push_back(touch.second);
     m_Emulation.Update(input, positions.data(), positions.size());
+}
+
+namespace
+{
+void TurnDevice(void* orientation)
+{
+    UIDevice::CurrentDevice().SetOrientation(int(reinterpret_cast<intptr_t>(orientation)));
+}
+} // namespace
+
+bool ScriptedInput::PostSystemEvents(int frame)
+{
+    bool posted = false;
+    for (const ScriptedInputEvent& event : m_File.GetFrameEvents(frame))
+    {
+        if (event.kind == ScriptedInputEvent::kApplication)
+            PostApplicationEvent(ApplicationEvent(event.application));
+        else if (event.kind == ScriptedInputEvent::kDeviceOrientation)
+            GetMainRunLoop().PostEvent(&TurnDevice, reinterpret_cast<void*>(intptr_t(event.orientation)));
+        else
+            continue;
+        posted = true;
+    }
+    return posted;
 }

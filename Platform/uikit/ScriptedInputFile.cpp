@@ -1,5 +1,7 @@
 #include "Platform/uikit/ScriptedInputFile.h"
 
+#include "Platform/uikit/Application.h"
+
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Utilities/FileContents.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -143,6 +145,10 @@ bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, int lin
         parsed = ParseTouch(words, &event, error);
     else if (command == "mouse")
         parsed = ParseMouse(words, &event, error);
+    else if (command == "app")
+        parsed = ParseApplication(words, &event, error);
+    else if (command == "device")
+        parsed = ParseDevice(words, &event, error);
     else
         *error = FormatString("unknown event '%s'", command.c_str());
     if (!parsed)
@@ -246,6 +252,47 @@ bool ScriptedInputFile::ParseMouse(const std::vector<std::string>& words, Script
     }
     *error = "expected mouse move <x> <y> or mouse wheel <amount>";
     return false;
+}
+
+bool ScriptedInputFile::ParseApplication(const std::vector<std::string>& words, ScriptedInputEvent* event,
+                                         std::string* error)
+{
+    static const struct
+    {
+        const char* word;
+        ApplicationEvent event;
+    } kEvents[] = {
+        {"resign", kApplicationWillResignActive},
+        {"active", kApplicationDidBecomeActive},
+        {"background", kApplicationDidEnterBackground},
+        {"foreground", kApplicationWillEnterForeground},
+        {"memory-warning", kApplicationDidReceiveMemoryWarning},
+        {"terminate", kApplicationWillTerminate},
+    };
+    event->kind = ScriptedInputEvent::kApplication;
+    for (const auto& known : kEvents)
+    {
+        if (words.size() == 2 && words[1] == known.word)
+        {
+            event->application = known.event;
+            return true;
+        }
+    }
+    *error = "expected app resign|active|background|foreground|memory-warning|terminate";
+    return false;
+}
+
+bool ScriptedInputFile::ParseDevice(const std::vector<std::string>& words, ScriptedInputEvent* event,
+                                    std::string* error)
+{
+    event->kind = ScriptedInputEvent::kDeviceOrientation;
+    if (words.size() != 3 || words[1] != "orientation" || !ParseInt(words[2], &event->orientation) ||
+        event->orientation < 0 || event->orientation > 6)
+    {
+        *error = "expected device orientation <0 to 6>";
+        return false;
+    }
+    return true;
 }
 
 const ScriptedInputEvents& ScriptedInputFile::GetFrameEvents(int frame) const

@@ -1,6 +1,7 @@
 #pragma once
-// A scripted input file: the touches, keys and mouse movement of a run, as
-// one list of events per frame, so that a run can be repeated exactly. The
+// A scripted input file: the touches, keys, mouse movement and system events
+// (application life cycle, device orientation) of a run, as one list of
+// events per frame, so that a run can be repeated exactly. The
 // text format is described in Platform/uikit/README.md. Bad lines are logged
 // with the file name and line number and skipped.
 
@@ -20,11 +21,16 @@ struct ScriptedInputEvent
         kTouchEnded,
         kMouseMove,
         kMouseWheel,
+        // System events, delivered through the main run loop.
+        kApplication,
+        kDeviceOrientation,
     };
 
     Kind kind;
     int key;     // key events: the key code
     int touchID; // touch events
+    int application; // kApplication: an ApplicationEvent
+    int orientation; // kDeviceOrientation: a UIDeviceOrientation
     // Touch began and moved, mouse move: the position; mouse wheel: x is the
     // wheel movement.
     float x;
@@ -55,6 +61,8 @@ private:
     bool ParseKey(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseTouch(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseMouse(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
+    bool ParseApplication(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
+    bool ParseDevice(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
 
     std::map<int, ScriptedInputEvents> m_Frames;
     int m_CurrentFrame = -1;

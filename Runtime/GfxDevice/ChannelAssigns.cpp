@@ -51,6 +51,17 @@ void ChannelAssigns::Unbind(VertexComponent target)
     RecomputeDirectlyWired();
 }
 
+void ChannelAssigns::MergeFrom(const ChannelAssigns& other)
+{
+    for (int target = 0; target < kVertexCompCount; ++target)
+    {
+        if (other.m_TargetMap & (1u << target))
+            m_Channels[target] = other.m_Channels[target];
+    }
+    m_TargetMap |= other.m_TargetMap;
+    m_SourceMap |= other.m_SourceMap;
+}
+
 void ChannelAssigns::RecomputeDirectlyWired()
 {
     m_DirectlyWired = true;

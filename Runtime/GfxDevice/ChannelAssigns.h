@@ -1,7 +1,8 @@
 #pragma once
 // Which mesh channel feeds which vertex input of a shader. Every GPU program
 // variant and every fixed-function pass holds one; the vertex buffers read it
-// to set up the GL arrays of a draw.
+// to set up the GL arrays of a draw. The shader parser keeps the bindings a
+// shader text names in one as well.
 
 #include "Runtime/Filters/Mesh/VertexChannels.h"
 
@@ -28,6 +29,13 @@ public:
     // Binds a mesh channel to an input. Inputs beyond the table are ignored.
     void Bind(ShaderChannel source, VertexComponent target);
     void Unbind(VertexComponent target);
+    // Every bound input of other overwrites that input here; both masks are
+    // OR-ed in. Direct stays as it is until RecomputeDirectlyWired.
+    void MergeFrom(const ChannelAssigns& other);
+    // Direct becomes whether every bound pair is a default pair.
+    void RecomputeDirectlyWired();
+    // No input is bound.
+    bool IsEmpty() const { return m_TargetMap == 0; }
 
     // Bit t set when input t is bound.
     uint32_t GetTargetMap() const { return m_TargetMap; }
@@ -45,8 +53,6 @@ public:
     static ShaderChannel ChannelNameToSource(const char* name);
 
 private:
-    void RecomputeDirectlyWired();
-
     uint32_t m_TargetMap;
     uint32_t m_SourceMap;
     int8_t m_Channels[kVertexCompCount];

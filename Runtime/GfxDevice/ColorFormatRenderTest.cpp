@@ -1,8 +1,36 @@
 #include "Runtime/GfxDevice/ColorFormatRenderTest.h"
 
+#include "Platform/gles/GLESContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 #include <GLES2/gl2.h>
+
+const FramebufferCalls& GetCoreFramebufferCalls()
+{
+    static const FramebufferCalls calls = {
+        glGenFramebuffers,     glDeleteFramebuffers, glBindFramebuffer,     glGenRenderbuffers,
+        glDeleteRenderbuffers, glBindRenderbuffer,   glRenderbufferStorage, glFramebufferTexture2D,
+        glFramebufferRenderbuffer, glCheckFramebufferStatus,
+    };
+    return calls;
+}
+
+// OpenGL ES 1.1 has framebuffers only through the OES extension.
+FramebufferCalls LoadOESFramebufferCalls()
+{
+    FramebufferCalls calls;
+    LoadGLESProcAddress(calls.genFramebuffers, "glGenFramebuffersOES");
+    LoadGLESProcAddress(calls.deleteFramebuffers, "glDeleteFramebuffersOES");
+    LoadGLESProcAddress(calls.bindFramebuffer, "glBindFramebufferOES");
+    LoadGLESProcAddress(calls.genRenderbuffers, "glGenRenderbuffersOES");
+    LoadGLESProcAddress(calls.deleteRenderbuffers, "glDeleteRenderbuffersOES");
+    LoadGLESProcAddress(calls.bindRenderbuffer, "glBindRenderbufferOES");
+    LoadGLESProcAddress(calls.renderbufferStorage, "glRenderbufferStorageOES");
+    LoadGLESProcAddress(calls.framebufferTexture2D, "glFramebufferTexture2DOES");
+    LoadGLESProcAddress(calls.framebufferRenderbuffer, "glFramebufferRenderbufferOES");
+    LoadGLESProcAddress(calls.checkFramebufferStatus, "glCheckFramebufferStatusOES");
+    return calls;
+}
 
 bool RenderTestColorFormats(const FramebufferCalls& calls, bool complete[kRenderTestFormatCount])
 {

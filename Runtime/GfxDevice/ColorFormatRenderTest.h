@@ -22,6 +22,12 @@ struct FramebufferCalls
     uint32_t (*checkFramebufferStatus)(uint32_t target);
 };
 
+// The table of each level: the core calls of OpenGL ES 2.0, and the OES
+// extension's of 1.1 (entries null where the context lacks them; load with
+// the 1.1 context current).
+const FramebufferCalls& GetCoreFramebufferCalls();
+FramebufferCalls LoadOESFramebufferCalls();
+
 enum RenderTestColorFormat
 {
     kRenderTestRGB565 = 0,

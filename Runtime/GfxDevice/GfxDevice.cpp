@@ -263,6 +263,11 @@ GfxDevice& GetGfxDevice()
     return *g_GfxDevice;
 }
 
+GfxDevice* GetGfxDevicePtr()
+{
+    return g_GfxDevice;
+}
+
 GfxDevice& GetRealGfxDevice()
 {
     return *g_GfxDevice;

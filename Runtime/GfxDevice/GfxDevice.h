@@ -350,6 +350,9 @@ private:
 // The one device. Callers never test for null after start-up.
 GfxDevice& GetGfxDevice();
 GfxDevice& GetRealGfxDevice();
+// Null while no device is installed (the host's surface code runs before the
+// device exists and may outlive it).
+GfxDevice* GetGfxDevicePtr();
 // Stores the device (InitializeGfxDevice does, once; tests install their own).
 void SetGfxDevice(GfxDevice* device);
 

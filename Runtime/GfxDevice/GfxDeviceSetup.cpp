@@ -2,6 +2,7 @@
 
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
@@ -30,19 +31,26 @@ GfxDevice* CreateGfxDeviceForPlatform()
         ErrorString(FormatString("Could not create an OpenGL ES context: %s", GetGLESContextError()));
         return nullptr;
     }
-    GfxDeviceFactory factory = g_Factories[level];
+    GfxDevice* device = CreateGfxDeviceForAPI(level);
+    if (device == nullptr)
+        DestroyGLESContext();
+    return device;
+}
+
+GfxDevice* CreateGfxDeviceForAPI(int apiLevel)
+{
+    GfxDeviceFactory factory = apiLevel >= kGLESAPI1 && apiLevel <= kGLESAPI2 ? g_Factories[apiLevel] : nullptr;
     GfxDevice* device = factory != nullptr ? factory() : nullptr;
     if (device == nullptr)
-    {
-        ErrorString(FormatString("No graphics device for the OpenGL ES %s context", level == kGLESAPI2 ? "2.0" : "1.1"));
-        DestroyGLESContext();
-    }
+        ErrorString(FormatString("No graphics device for the OpenGL ES %s context", apiLevel == kGLESAPI2 ? "2.0" : "1.1"));
     return device;
 }
 
 bool InitializeGfxDevice()
 {
-    GfxDevice* device = CreateGfxDeviceForPlatform();
+    const GfxDeviceHost* host = GetGfxDeviceHost();
+    GfxDevice* device = host != nullptr && host->createDevice != nullptr ? host->createDevice()
+                                                                         : CreateGfxDeviceForPlatform();
     SetGfxDevice(device);
     return device != nullptr;
 }

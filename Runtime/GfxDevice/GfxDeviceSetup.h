@@ -12,5 +12,10 @@ typedef GfxDevice* (*GfxDeviceFactory)();
 void RegisterGfxDeviceFactory(int apiLevel, GfxDeviceFactory factory);
 
 // The context, its drawable and the matching device; null, with the reason
-// logged and no context left behind, when none could be made.
+// logged and no context left behind, when none could be made. For processes
+// without a host; InitializeGfxDevice asks the host when there is one.
 GfxDevice* CreateGfxDeviceForPlatform();
+
+// The device registered for a context level, made over the current context;
+// null (logged) when the level has none.
+GfxDevice* CreateGfxDeviceForAPI(int apiLevel);

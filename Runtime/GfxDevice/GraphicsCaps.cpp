@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+#include "Platform/gles/GLESContext.h"
+#include "Platform/gles/GLESExtensions.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -14,6 +16,8 @@ namespace
 {
 std::string g_ExtensionString;
 bool g_HasExtensionString = false;
+// The context the string was fetched from; a newer one may have others.
+unsigned g_ExtensionContext = 0;
 
 std::string GLStringOrUnknown(GLenum name)
 {
@@ -105,13 +109,14 @@ bool FindWholeWord(const char* list, const char* word)
 
 bool IsGLExtensionSupported(const char* extension)
 {
-    if (!g_HasExtensionString)
+    if (!g_HasExtensionString || (g_ExtensionContext != GetGLESContextSerial() && GetGLESAPILevel() != kGLESAPINone))
     {
-        const GLubyte* extensions = glGetString(GL_EXTENSIONS);
+        const char* extensions = GetGLESExtensionString();
         if (extensions == nullptr)
-            return false;
-        g_ExtensionString = (const char*)extensions;
+            return g_HasExtensionString && FindWholeWord(g_ExtensionString.c_str(), extension);
+        g_ExtensionString = extensions;
         g_HasExtensionString = true;
+        g_ExtensionContext = GetGLESContextSerial();
     }
     return FindWholeWord(g_ExtensionString.c_str(), extension);
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/StringOperations.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -349,7 +350,13 @@ void RecordingGfxDevice::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::
     m_ShaderActive = vertex != nullptr || fragment != nullptr;
 }
 
-void RecordingGfxDevice::DestroySubProgram(ShaderLang::SubProgram*) { Record("DestroySubProgram"); }
+void RecordingGfxDevice::DestroySubProgram(ShaderLang::SubProgram* subProgram)
+{
+    if (subProgram == nullptr)
+        return;
+    Record("DestroySubProgram");
+    ORREX_DELETE(subProgram, kMemRenderer);
+}
 
 void RecordingGfxDevice::DisableLights(int startLight) { Record("DisableLights", FormatString("%d", startLight)); }
 

@@ -163,26 +163,66 @@ void InterleavedChannelOffsets(uint32_t channels, int offsets[kShaderChannelCoun
     }
 }
 
+namespace
+{
+template<size_t Size>
+void CopyElement(uint8_t* dest, const uint8_t* source)
+{
+    std::memcpy(dest, source, Size);
+}
+
+void CopyElementOfSize(uint8_t* dest, const uint8_t* source, int size)
+{
+    switch (size)
+    {
+    case 4: CopyElement<4>(dest, source); break;
+    case 8: CopyElement<8>(dest, source); break;
+    case 12: CopyElement<12>(dest, source); break;
+    default: CopyElement<16>(dest, source); break;
+    }
+}
+} // namespace
+
 void InterleaveVertexChannels(const VertexBufferData& source, uint32_t channels, uint8_t* dest)
 {
     const uint8_t* sources[kShaderChannelCount];
     int sizes[kShaderChannelCount];
     int steps[kShaderChannelCount];
     int present = 0;
+    int stride = 0;
     for (int i = 0; i < kShaderChannelCount; ++i)
     {
         if (!(channels & (1u << i)) || source.channelData[i] == nullptr)
             continue;
         sources[present] = (const uint8_t*)source.channelData[i];
         sizes[present] = GetVertexChannelSize(i);
-        steps[present] = source.vertexSize != 0 ? source.vertexSize : sizes[present];
+        // A channel's own stride wins: the vertex size is the distance
+        // between vertices only when all channels share one stream.
+        steps[present] = source.channelStrides[i] != 0 ? source.channelStrides[i]
+                         : source.vertexSize != 0     ? source.vertexSize
+                                                      : sizes[present];
+        stride += sizes[present];
         ++present;
     }
+    if (present == 0 || source.vertexCount <= 0)
+        return;
+
+    // A source already laid out as the interleaved vertices (one stream of
+    // exactly these channels, as a mesh's own vertex data is) is one copy.
+    bool interleaved = true;
+    for (int c = 0, offset = 0; c < present && interleaved; offset += sizes[c], ++c)
+        interleaved = steps[c] == stride && sources[c] == sources[0] + offset;
+    if (interleaved)
+    {
+        std::memcpy(dest, sources[0], (size_t)stride * (size_t)source.vertexCount);
+        return;
+    }
+
     for (int v = 0; v < source.vertexCount; ++v)
     {
         for (int c = 0; c < present; ++c)
         {
-            std::memcpy(dest, sources[c], sizes[c]);
+            CopyElementOfSize(dest, sources[c], sizes[c]);
             dest += sizes[c];
             sources[c] += steps[c];
         }

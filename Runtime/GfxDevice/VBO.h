@@ -193,7 +193,9 @@ uint32_t DrawnPrimitivesForIndices(int topology, uint32_t indexCount);
 
 // Interleaves the present channels of a record into dest: per vertex, each
 // channel of the set in channel order with its own size, no padding. Sources
-// advance by the record's vertex size, or by their own size when it is 0.
+// advance by their channel stride when the record gives one (vertex data of
+// several streams), else by the record's vertex size, or by their own size
+// when that is 0 too.
 void InterleaveVertexChannels(const VertexBufferData& source, uint32_t channels, uint8_t* dest);
 // Channels of a record with data.
 uint32_t PresentChannels(const VertexBufferData& data);

@@ -296,7 +296,7 @@ bool Matrix4x4f::CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, 
 bool Matrix4x4f::IsIdentity(float epsilon) const
 {
     for (int i = 0; i < 16; ++i)
-        if (!(std::fabs(m_Data[i] - identity.m_Data[i]) <= epsilon))
+        if (!(std::fabs(m_Data[i] - identity.m_Data[i]) < epsilon))
             return false;
     return true;
 }

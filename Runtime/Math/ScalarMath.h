@@ -24,6 +24,12 @@ inline float InvSqrt(float x)
     return 1.0f / std::sqrt(x);
 }
 
+// 1 / sqrt(x), except that 0 gives 0 (so a zero vector normalises to zero).
+inline float FastInvSqrt(float x)
+{
+    return x == 0.0f ? x : 1.0f / std::sqrt(x);
+}
+
 // Smallest power of two not below n; 0 gives 0 (n - 1 wraps to all ones).
 inline uint32_t NextPowerOfTwo(uint32_t n)
 {
@@ -34,6 +40,34 @@ inline uint32_t NextPowerOfTwo(uint32_t n)
     n |= n >> 8;
     n |= n >> 16;
     return n + 1;
+}
+
+// The nearer of the powers of two around value; a tie takes the larger, and
+// 0 gives 0. Values above 2^31 give 0, as NextPowerOfTwo does.
+inline uint32_t ClosestPowerOfTwo(uint32_t value)
+{
+    const uint32_t next = NextPowerOfTwo(value);
+    const uint32_t previous = next >> 1;
+    return value - previous < next - value ? previous : next;
+}
+
+// True for 0 as well.
+inline bool IsPowerOfTwo(uint32_t value)
+{
+    return (value & (value - 1)) == 0;
+}
+
+// Truncation toward zero; values outside the 32-bit range saturate (a cast
+// of such a float is undefined) and NaN gives 0.
+inline int32_t FloatToInt32Saturated(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return (int32_t)value;
 }
 
 inline float Clamp(float value, float lo, float hi)

@@ -1,6 +1,8 @@
 #pragma once
 // Three-component float vector and its operations.
 
+#include "Runtime/Math/ScalarMath.h"
+
 #include <cmath>
 
 struct Vector3f
@@ -82,6 +84,10 @@ inline Vector3f NormalizeSafe(const Vector3f& v)
         return v / length;
     return Vector3f::zero;
 }
+
+// v x FastInvSqrt(x*x + y*y + z*z), the sum taken left to right: a zero
+// vector stays zero.
+inline Vector3f NormalizeFast(const Vector3f& v) { return v * FastInvSqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // Unit vector by way of the largest component, robust for tiny and huge
 // inputs; invLength receives 1/|v| (0 for a null vector, which gives (0, 1, 0)).

@@ -67,7 +67,6 @@ void RegisterPersistentManagerTypeNameConversions()
 
 void RegisterClassNameConversions()
 {
-    RegisterTypeNameConversion("PPtr<LodMesh>", "PPtr<Mesh>");
     static const char* const kFields[][3] = {
         {"Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"},
         {"Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"},
@@ -81,7 +80,6 @@ void RegisterClassNameConversions()
         {"PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
         {"SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},
         {"SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
-        {"MeshFilter", "m_LodMesh", "m_Mesh"},
         {"LineRenderer", "m_WorldSpace", "m_UseWorldSpace"},
         {"GUISkin", "customStyles", "m_CustomStyles"},
     };

@@ -28,6 +28,7 @@ const FieldNameConversions& GetFieldNameConversions();
 
 // The persistent manager's type renames, registered when it is created.
 void RegisterPersistentManagerTypeNameConversions();
-// The renames that the classes concerned register at start-up ("PPtr<LodMesh>"
-// and the old field names), gathered here while those classes are written.
+// The old field names that the classes concerned register at start-up,
+// gathered here while those classes are written (MeshFilter registers its
+// own, with "PPtr<LodMesh>").
 void RegisterClassNameConversions();

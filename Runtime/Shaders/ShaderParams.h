@@ -2,6 +2,7 @@
 // Fixed-function state parameters of a pass: a constant or a property
 // reference, resolved against a property sheet when the pass is applied.
 
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
@@ -37,5 +38,15 @@ struct ShaderVectorParam
     }
 };
 
+// Sixteen floats (column-major) when name is -1; otherwise a matrix property.
+struct ShaderMatrixParam
+{
+    float values[16];
+    FastPropertyName name;
+
+    ShaderMatrixParam() : values{} {}
+};
+
 float ResolveShaderFloat(const ShaderFloatParam& param, const ShaderLang::PropertySheet* sheet);
 Vector4f ResolveShaderVector(const ShaderVectorParam& param, const ShaderLang::PropertySheet* sheet);
+Matrix4x4f ResolveShaderMatrix(const ShaderMatrixParam& param, const ShaderLang::PropertySheet* sheet);

@@ -7,6 +7,7 @@ namespace ShaderLang
 {
 SubProgram::SubProgram(const std::string& source, ShaderErrors& errors) : m_Params(1), m_Program(nullptr)
 {
+    SetFogVariants(false);
     m_Program = GetGfxDevice().CreateGpuProgram(*this, source, errors);
 }
 
@@ -18,5 +19,7 @@ SubProgram::~SubProgram()
 void SubProgram::SetFogVariants(bool on)
 {
     m_Params.resize(on ? kFogModeCount : 1);
+    for (int i = 0; i < kFogModeCount; ++i)
+        m_FogParams[i] = &m_Params[on ? i : 0];
 }
 } // namespace ShaderLang

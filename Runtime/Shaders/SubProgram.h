@@ -35,13 +35,16 @@ public:
     bool HasFogVariants() const { return m_Params.size() == kFogModeCount; }
 
     // [Limit: fogMode 0..3]
-    GpuProgramParameters& GetParams(int fogMode) { return m_Params[HasFogVariants() ? fogMode : 0]; }
+    GpuProgramParameters& GetParams(int fogMode) { return *m_FogParams[fogMode]; }
     ChannelAssigns& GetChannels() { return m_Channels; }
     const ChannelAssigns& GetChannels() const { return m_Channels; }
     GpuProgram* GetGpuProgram() const { return m_Program; }
 
 private:
     vector_labeled<GpuProgramParameters, kMemRenderer> m_Params;
+    // Per fog mode, the list it uses: list i, or list 0 for all without fog
+    // variants. Reset whenever m_Params is resized.
+    GpuProgramParameters* m_FogParams[kFogModeCount];
     ChannelAssigns m_Channels;
     GpuProgram* m_Program;
 };

@@ -37,7 +37,7 @@ TEST(FrameDriver, FrameIntervalFollowsTheClampedTargetFrameRate)
 
 TEST(HostStartup, DefaultScreenOrientationGivesTheRequestedOrientation)
 {
-    const int expected[][2] = {{0, 1}, {1, 2}, {2, 4}, {3, 3}, {4, 5}, {5, 0}, {-1, 0}};
+    const int expected[][2] = {{0, 1}, {1, 2}, {2, 4}, {3, 3}, {4, 5}, {5, 0}, {9, 0}, {-1, 0}};
     for (const auto& c : expected)
     {
         SCOPED_TRACE(c[0]);
@@ -55,8 +55,9 @@ std::vector<char*> Arguments(std::vector<std::string>& words)
 
 TEST(PlayerCommandLine, OptionsAndTheirDefaults)
 {
-    std::vector<std::string> words = {"orrex-player", "--frames", "12", "--frame-time", "0.02", "--input",
-                                      "in.txt",       "--screenshot", "7:shot.png", "--window", "--bundle", "/b"};
+    std::vector<std::string> words = {"orrex-player", "--frames",     "12",         "--frame-time", "0.02",
+                                      "--input",      "in.txt",       "--screenshot", "7:shot.png", "--window",
+                                      "--bundle",     "/b",           "--device",     "pad.json"};
     std::vector<char*> argv = Arguments(words);
     PlayerOptions options;
     std::string problem;
@@ -68,6 +69,7 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
     EXPECT_EQ(7, options.screenshotFrame);
     EXPECT_EQ("shot.png", options.screenshotPath);
     EXPECT_TRUE(options.windowed);
+    EXPECT_EQ("pad.json", options.deviceFile);
 
     std::vector<std::string> none = {"orrex-player"};
     std::vector<char*> noArgv = Arguments(none);
@@ -114,6 +116,7 @@ TEST(PlayerCommandLine, UnknownOptionsAndBadValuesAreRefusedAndHelpAsksForTheUsa
         {{"--screenshot", "x:a.png"}, kInvalidCommandLine, "option '--screenshot' has a bad value 'x:a.png'"},
         {{"--screenshot", "3:"}, kInvalidCommandLine, "option '--screenshot' has a bad value '3:'"},
         {{"--bundle", ""}, kInvalidCommandLine, "option '--bundle' has a bad value ''"},
+        {{"--device", ""}, kInvalidCommandLine, "option '--device' has a bad value ''"},
         {{"--frames"}, kInvalidCommandLine, "option '--frames' needs a value"},
         {{"-x"}, kInvalidCommandLine, "unknown option '-x'"},
         {{"--frames", "5", "extra"}, kInvalidCommandLine, "unknown option 'extra'"},

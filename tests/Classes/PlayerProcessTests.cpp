@@ -21,10 +21,13 @@ struct ProcessResult
     std::string output;
 };
 
-ProcessResult RunPlayer(const std::string& arguments)
+// prefix: what the shell runs the player with or after ("DISPLAY=:98",
+// "cd FOLDER &&").
+ProcessResult RunPlayer(const std::string& arguments, const std::string& prefix = std::string())
 {
     ProcessResult result;
-    const std::string command = std::string("'") + ORREX_PLAYER_PATH + "' " + arguments + " 2>&1 </dev/null";
+    const std::string command =
+        prefix + (prefix.empty() ? "'" : " '") + ORREX_PLAYER_PATH + "' " + arguments + " 2>&1 </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return result;
@@ -52,6 +55,17 @@ bool BuildDescription(const std::string& json, const std::string& outDir)
     return std::system(command.c_str()) == 0;
 }
 
+// The player on a bundle whose mainData holds only the objects given (a JSON
+// list of the data builder's objects).
+ProcessResult RunOnMainData(const std::string& objects)
+{
+    TemporaryFolder bundle;
+    std::filesystem::create_directories(bundle / "Data");
+    EXPECT_TRUE(BuildDescription("{\"files\": [{\"name\": \"mainData\", \"objects\": [" + objects + "]}]}",
+                                 bundle / "Data"));
+    return RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+}
+
 TEST(PlayerProcess, PlaysTheSampleBundleAndQuitsAfterTheFrameLimit)
 {
     const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic);
@@ -77,14 +91,9 @@ TEST(PlayerProcess, WithoutMainDataStartUpFailsWithStatusOne)
 
 TEST(PlayerProcess, MainDataWithoutTheRenderManagerCannotBePreloaded)
 {
-    TemporaryFolder bundle;
-    std::filesystem::create_directories(bundle / "Data");
-    ASSERT_TRUE(BuildDescription("{\"files\": [{\"name\": \"mainData\", \"objects\": ["
-                                 "{\"class\": \"PlayerSettings\", \"localID\": 1},"
-                                 "{\"class\": \"InputManager\", \"localID\": 2},"
-                                 "{\"class\": \"BuildSettings\", \"localID\": 12}]}]}",
-                                 bundle / "Data"));
-    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    const ProcessResult result = RunOnMainData("{\"class\": \"PlayerSettings\", \"localID\": 1},"
+                                               "{\"class\": \"InputManager\", \"localID\": 2},"
+                                               "{\"class\": \"BuildSettings\", \"localID\": 12}");
     EXPECT_EQ(1, result.status) << result.output;
     EXPECT_NE(std::string::npos, result.output.find("PlayerInitEngineNoGraphics settings: Could not preload global "
                                                     "game manager #6\n   engine intialization failed\n"))
@@ -219,5 +228,97 @@ TEST(PlayerProcess, AnInputPathThatIsAFolderIsReportedAndThePlayerRuns)
     EXPECT_EQ(0, result.status) << result.output;
     EXPECT_NE(std::string::npos, result.output.find(folder.Path() + " could not be read: Is a directory"))
         << result.output;
+}
+
+size_t CountOf(const std::string& text, const std::string& line)
+{
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(PlayerProcess, EachStartupFailurePrintsItsLineAndExitsWithStatusOne)
+{
+    // The graphics device: no context on a display that does not exist.
+    const ProcessResult device = RunPlayer("--bundle '" + SampleBundle() + "' --window " + kDeterministic, "DISPLAY=:98");
+    EXPECT_EQ(1, device.status) << device.output;
+    EXPECT_NE(std::string::npos, device.output.find("\n   gfx device intialization failed\n")) << device.output;
+    EXPECT_EQ(std::string::npos, device.output.find("Creating OpenGLES2.0 graphics device")) << device.output;
+
+    // The engine's graphics: a global manager of the wrong class in slot 7.
+    const ProcessResult graphics = RunOnMainData("{\"class\": \"PlayerSettings\", \"localID\": 1},"
+                                                 "{\"class\": \"InputManager\", \"localID\": 2},"
+                                                 "{\"class\": \"RenderManager\", \"localID\": 7},"
+                                                 "{\"class\": \"TagManager\", \"localID\": 8},"
+                                                 "{\"class\": \"BuildSettings\", \"localID\": 12},"
+                                                 "{\"class\": \"QualitySettings\", \"localID\": 14}");
+    EXPECT_EQ(1, graphics.status) << graphics.output;
+    EXPECT_NE(std::string::npos, graphics.output.find("Could not load global game manager #7\n\n   gfx intialization "
+                                                      "failed\n"))
+        << graphics.output;
+}
+
+TEST(PlayerProcess, WithoutAccelerometerSamplesRegistrationIsForcedOnRepaints91And181)
+{
+    for (const std::pair<int, size_t>& c : {std::make_pair(90, size_t(0)), std::make_pair(91, size_t(1)),
+                                           std::make_pair(180, size_t(1)), std::make_pair(181, size_t(2))})
+    {
+        SCOPED_TRACE(c.first);
+        const ProcessResult result = RunPlayer("--bundle '" + SampleBundle() + "' --frame-time 0.02 --frames " +
+                                               std::to_string(c.first));
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_EQ(c.second, CountOf(result.output, "-> force accelerometer registration\n")) << result.output;
+    }
+}
+
+TEST(PlayerProcess, ARetinaPhoneInTheSamplesLandscapeSavesA960By640Frame)
+{
+    TemporaryFolder folder;
+    std::ofstream(folder / "phone.json") << R"({"screenWidth": 320, "screenHeight": 480, "screenScale": 2})";
+    const std::string shot = folder / "f.png";
+    const ProcessResult result = RunPlayer("--bundle '" + SampleBundle() + "' --device '" + folder.Path() +
+                                           "/phone.json' --frame-time 0.02 --frames 200 --screenshot 30:'" + shot +
+                                           "'");
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Saved frame 30 to '" + shot + "'")) << result.output;
+    PNGImage image;
+    ASSERT_TRUE(ReadPNG(shot, &image));
+    EXPECT_EQ(960, image.width);
+    EXPECT_EQ(640, image.height);
+    EXPECT_EQ(2u, CountOf(result.output, "-> force accelerometer registration\n")) << result.output;
+
+    std::ofstream(folder / "broken.json") << R"({"screenScale": "big"})";
+    const ProcessResult broken = RunPlayer("--bundle '" + SampleBundle() + "' --device '" + folder.Path() +
+                                           "/broken.json' " + kDeterministic);
+    EXPECT_EQ(0, broken.status) << broken.output;
+    EXPECT_NE(std::string::npos,
+              broken.output.find("\"screenScale\" must be a number above 0 and at most 8; the default phone is used"))
+        << broken.output;
+}
+
+TEST(PlayerProcess, LifeCycleEventsFromTheInputFilePrintTheirLinesAndTerminationEndsTheRun)
+{
+    TemporaryFolder folder;
+    std::ofstream(folder / "app.txt") << "frame 3\napp resign\nframe 4\napp background\nframe 6\napp foreground\n"
+                                         "frame 7\napp active\nframe 9\napp memory-warning\nframe 12\napp terminate\n";
+    const std::string shot = folder / "late.png";
+    // The input file's path is the working directory's, not the bundle's.
+    const ProcessResult result = RunPlayer("--bundle '" + SampleBundle() +
+                                               "' --frame-time 0.02 --frames 200 --input app.txt --screenshot 13:late.png",
+                                           "cd '" + folder.Path() + "' &&");
+    EXPECT_EQ(0, result.status) << result.output;
+    const char* const lines[] = {"-> applicationWillResignActive()\n",  "-> applicationDidEnterBackground()\n",
+                                 "-> applicationWillEnterForeground()\n", "-> applicationDidBecomeActive()\n",
+                                 "WARNING -> applicationDidReceiveMemoryWarning()\n", "-> applicationWillTerminate()\n"};
+    size_t at = 0;
+    for (const char* line : lines)
+    {
+        const size_t found = result.output.find(line, at);
+        ASSERT_NE(std::string::npos, found) << line << "\n" << result.output;
+        at = found + 1;
+    }
+    EXPECT_FALSE(std::filesystem::exists(shot)) << "no frame after the termination";
+    EXPECT_EQ(std::string::npos, result.output.find("Saved frame")) << result.output;
 }
 } // namespace

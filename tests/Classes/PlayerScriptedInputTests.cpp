@@ -4,14 +4,21 @@
 // records what a script would read from the input manager in each Update.
 #include "Classes/AppController.h"
 #include "Classes/PlayerCommandLine.h"
+#include "Platform/uikit/Application.h"
+#include "Platform/uikit/ApplicationFolders.h"
+#include "Platform/uikit/PlayerPrefs.h"
 #include "Platform/uikit/RunLoop.h"
+#include "PlatformDependent/iPhonePlayer/ReceivedNotifications.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +26,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -115,6 +123,8 @@ RunningPlayer& Player()
     if (running != nullptr)
         return *running;
     running = new RunningPlayer();
+    // Preferences the life-cycle tests save stay in the test's own folder.
+    SetSandboxRoot(running->folder.Path());
     const std::string inputPath = running->folder / "input.txt";
     std::ofstream(inputPath) << kInputScript;
 
@@ -128,7 +138,8 @@ RunningPlayer& Player()
     EXPECT_EQ(ParsePlayerOptions(int(argv.size()), argv.data(), ORREX_SAMPLE_BUNDLE_DIR, &options, &problem), kRunPlayer)
         << problem;
     running->host.reset(new AppController(options));
-    running->host->DidFinishLaunching(int(argv.size()), argv.data());
+    UIApplication::SharedApplication().SetDelegate(running->host.get());
+    running->host->DidFinishLaunching(int(argv.size()), argv.data(), ApplicationLaunchOptions());
     // The first level loads 0.1 s after launch and the display link starts
     // with two frames; the recorder joins right after.
     GetMainRunLoop().PerformAfterDelay(0.1, &AddRecorder, running);
@@ -161,7 +172,7 @@ TEST(PlayerScriptedInput, AKeyIsDownHeldAndUpInExactlyTheFramesTheFileGives)
     EXPECT_EQ(expected, std::vector<KeyFrame>(frames.begin(), frames.begin() + expected.size()));
 }
 
-TEST(PlayerScriptedInput, AnInactiveApplicationRunsNoFramesUntilItIsActiveAgain)
+TEST(PlayerScriptedInput, AnInactiveApplicationRunsNoInputOrPlayerLoopUntilItIsActiveAgain)
 {
     RunningPlayer& player = Player();
     ASSERT_NE(nullptr, player.recorder);
@@ -170,16 +181,97 @@ TEST(PlayerScriptedInput, AnInactiveApplicationRunsNoFramesUntilItIsActiveAgain)
     player.host->WillResignActive();
     EXPECT_EQ(kPlayerPaused, GetPlayerPause());
     const int pausedAt = player.host->GetFrameCount();
+    const int loops = GetPlayerFrameCount();
     const size_t updates = player.recorder->frames.size();
-    ServeRunLoop(0.05);
-    EXPECT_EQ(pausedAt, player.host->GetFrameCount());
-    EXPECT_EQ(updates, player.recorder->frames.size()) << "no script update while paused";
+    RunUntilFrame(player, pausedAt + 5);
+    EXPECT_GE(player.host->GetFrameCount(), pausedAt + 5) << "Repaints go on while inactive";
+    EXPECT_EQ(loops, GetPlayerFrameCount()) << "no PlayerLoop while inactive";
+    EXPECT_EQ(updates, player.recorder->frames.size()) << "no script update while inactive";
 
     player.host->DidBecomeActive();
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
-    RunUntilFrame(player, pausedAt + 2);
+    const int activeAt = player.host->GetFrameCount();
+    RunUntilFrame(player, activeAt + 1);
     ASSERT_GT(player.recorder->frames.size(), updates);
-    EXPECT_EQ(pausedAt, player.recorder->frames[updates].frame) << "frames resume where they stopped";
+    EXPECT_EQ(activeAt, player.recorder->frames[updates].frame) << "the first frame after becoming active runs";
+    EXPECT_GT(GetPlayerFrameCount(), loops);
+}
+
+TEST(PlayerScriptedInput, ResigningPausesAndSavesThePreferencesAndBecomingActiveResumes)
+{
+    RunningPlayer& player = Player();
+    RunUntilFrame(player, 1);
+    PlayerPrefs::SetInt("LifeCycleTest", 7);
+    testing::internal::CaptureStdout();
+    player.host->WillResignActive();
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
+    PlayerPrefs::Reload();
+    EXPECT_EQ(7, PlayerPrefs::GetInt("LifeCycleTest")) << "saved when the application resigned";
+    player.host->DidBecomeActive();
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    player.host->DidReceiveMemoryWarning();
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause()) << "a memory warning only prints";
+    EXPECT_EQ("-> applicationWillResignActive()\n-> applicationDidBecomeActive()\n"
+              "WARNING -> applicationDidReceiveMemoryWarning()\n",
+              testing::internal::GetCapturedStdout());
+
+    // Becoming active without having resigned (the first activation) leaves
+    // the pause alone: a movie's pause holds.
+    SetPlayerPause(kPlayerPaused);
+    player.host->DidBecomeActive();
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
+    SetPlayerPause(kPlayerRunning);
+}
+
+TEST(PlayerScriptedInput, NotificationsReceivedWhileRunningAreCountedByTheNextFrameInOrder)
+{
+    RunningPlayer& player = Player();
+    RunUntilFrame(player, 1);
+    ClearReceivedLocalNotifications();
+    UILocalNotification notification;
+    notification.alertBody = "first";
+    PostReceivedLocalNotification(notification);
+    notification.alertBody = "second";
+    PostReceivedLocalNotification(notification);
+    EXPECT_EQ(0, GetReceivedLocalNotificationCount()) << "they arrive through the run loop";
+    RunUntilFrame(player, player.host->GetFrameCount() + 1);
+    ASSERT_EQ(2, GetReceivedLocalNotificationCount());
+    EXPECT_EQ("first", GetReceivedLocalNotification(0)->alertBody);
+    EXPECT_EQ("second", GetReceivedLocalNotification(1)->alertBody);
+    ClearReceivedLocalNotifications();
+}
+
+TEST(PlayerScriptedInput, ThePlatformsScreenManagerFollowsTheSamplesLandscape)
+{
+    RunningPlayer& player = Player();
+    RunUntilFrame(player, 2);
+    ScreenManagerIPhone* screen = dynamic_cast<ScreenManagerIPhone*>(GetScreenManagerPtr());
+    ASSERT_NE(nullptr, screen) << "installed through EngineServices::createScreenManager";
+    EXPECT_EQ(kLandscapeLeft, screen->GetScreenOrientation());
+    EXPECT_EQ(480, screen->GetWidth());
+    EXPECT_EQ(320, screen->GetHeight());
+    EXPECT_EQ(uint32_t(kAutorotateToLandscapeLeft | kAutorotateToLandscapeRight), screen->GetAllowedAutorotation());
+    EXPECT_NE(nullptr, player.host->GetDisplayLink());
+}
+
+// A managed runtime that cannot start (it runs once per process) ends the
+// start-up with its line. Its own process: the child starts the runtime first.
+TEST(PlayerStartupDeathTest, AManagedRuntimeThatCannotStartEndsStartUpWithItsLineAndStatusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1); // the console lines go to standard output
+            ManagedSearchPaths paths;
+            paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
+            StartManagedRuntime(paths, "/etc");
+            PlayerOptions options;
+            options.bundlePath = ORREX_SAMPLE_BUNDLE_DIR;
+            AppController controller(options);
+            controller.DidFinishLaunching(0, nullptr, ApplicationLaunchOptions());
+            std::exit(3);
+        },
+        testing::ExitedWithCode(1), "   mono intialization failed\n");
 }
 
 // The quit ends the process, so it runs in a child of its own.

@@ -2,6 +2,7 @@
 
 #include "DataBuilder.h"
 #include "SerializedFileDump.h"
+#include "ShaderParseJSON.h"
 
 #include <cstring>
 #include <string>
@@ -9,7 +10,8 @@
 namespace
 {
 const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR\n"
-                           "       orrex-data dump FILE [--objects]\n";
+                           "       orrex-data dump FILE [--objects]\n"
+                           "       orrex-data shader FILE [--platform N]\n";
 } // namespace
 
 int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
@@ -35,6 +37,8 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
         std::fprintf(out, "%s\n", text.c_str());
         return std::fflush(out) == 0 ? 0 : 1;
     }
+    if (command == "shader")
+        return RunShaderCommand(argc, argv, out);
     std::fputs(kUsage, stderr);
     return 2;
 }

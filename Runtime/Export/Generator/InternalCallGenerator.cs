@@ -1,8 +1,9 @@
 // Build step of the bindings: checks the internal-call manifest against the
 // compiled managed engine API and writes the native declarations and the
-// registration of every bound call.
+// registration of every bound call, and the layouts of the native mirrors of
+// the managed value types.
 //
-//   mono InternalCallGenerator.exe <manifest.tsv> <OrrexEngine.dll> <declarations.h> <registration.cpp>
+//   mono InternalCallGenerator.exe <manifest.tsv> <OrrexEngine.dll> <declarations.h> <registration.cpp> <mirrors.h>
 //
 // Manifest lines: full name, managed signature, native signature, owning
 // subsystem folder, binding function ("-" while unbound), tab-separated.
@@ -31,21 +32,90 @@ internal class ManagedInternalCall
     public string NativeSignature;
 }
 
+// A managed value type and the native record with the same layout. Members
+// name the native fields in the order of the managed ones; "name[n]" stands
+// for the n elements of an array member.
+internal class NativeMirror
+{
+    public string ManagedClass;
+    public string NativeType;
+    public string Header;
+    public string[] Members;
+
+    public NativeMirror(string managedClass, string nativeType, string header, params string[] members)
+    {
+        ManagedClass = managedClass;
+        NativeType = nativeType;
+        Header = header;
+        Members = members;
+    }
+
+    public List<string> Fields()
+    {
+        List<string> fields = new List<string>();
+        foreach (string member in Members)
+        {
+            int open = member.IndexOf('[');
+            if (open < 0)
+            {
+                fields.Add(member);
+                continue;
+            }
+            string name = member.Substring(0, open);
+            int count = Int32.Parse(member.Substring(open + 1, member.Length - open - 2));
+            for (int i = 0; i < count; i++)
+                fields.Add(name + "[" + i + "]");
+        }
+        return fields;
+    }
+}
+
 internal static class InternalCallGenerator
 {
     private static readonly List<string> errors = new List<string>();
     private static string manifestPath;
 
+    // The native mirrors of the managed value types that cross internal calls.
+    // A mirror has the managed type's size and field offsets and stays
+    // trivially copyable, so that the C++ ABI returns it in registers as the
+    // runtime expects (ExportTests' layout test checks all three). In
+    // signatures a ref or out struct is a pointer to its mirror, the instance
+    // of a value type a const pointer, and a struct result returns by value;
+    // a struct passed by value is refused.
+    private static readonly NativeMirror[] mirrors = {
+        new NativeMirror("OrrexEngine.Vector2", "Vector2f", "Runtime/Math/Vector2.h", "x", "y"),
+        new NativeMirror("OrrexEngine.Vector3", "Vector3f", "Runtime/Math/Vector3.h", "x", "y", "z"),
+        new NativeMirror("OrrexEngine.Vector4", "Vector4f", "Runtime/Math/Vector4.h", "x", "y", "z", "w"),
+        new NativeMirror("OrrexEngine.Quaternion", "Quaternionf", "Runtime/Math/Quaternion.h", "x", "y", "z", "w"),
+        new NativeMirror("OrrexEngine.Matrix4x4", "Matrix4x4f", "Runtime/Math/Matrix4x4.h", "m_Data[16]"),
+        new NativeMirror("OrrexEngine.Color", "ColorRGBAf", "Runtime/Math/Color.h", "r", "g", "b", "a"),
+        new NativeMirror("OrrexEngine.Color32", "ColorRGBA32", "Runtime/Math/Color.h", "r", "g", "b", "a"),
+        new NativeMirror("OrrexEngine.Rect", "Rectf", "Runtime/Math/Rect.h", "x", "y", "width", "height"),
+        new NativeMirror("OrrexEngine.Bounds", "AABB", "Runtime/Geometry/AABB.h", "m_Center", "m_Extent"),
+        new NativeMirror("OrrexEngine.Ray", "Ray", "Runtime/Geometry/Ray.h", "m_Origin", "m_Direction"),
+        new NativeMirror("OrrexEngine.Plane", "Plane", "Runtime/Geometry/Plane.h", "normal", "distance"),
+    };
+
+    private static NativeMirror MirrorOf(Type type)
+    {
+        foreach (NativeMirror mirror in mirrors)
+            if (mirror.ManagedClass == type.FullName)
+                return mirror;
+        return null;
+    }
+
     private static int Main(string[] args)
     {
-        if (args.Length != 4)
+        if (args.Length != 5)
         {
-            Console.Error.WriteLine("usage: InternalCallGenerator <manifest.tsv> <assembly.dll> <declarations.h> <registration.cpp>");
+            Console.Error.WriteLine("usage: InternalCallGenerator <manifest.tsv> <assembly.dll> <declarations.h> <registration.cpp> <mirrors.h>");
             return 2;
         }
         manifestPath = args[0];
         List<ManifestEntry> manifest = ReadManifest(manifestPath);
-        Dictionary<string, ManagedInternalCall> managed = ReadAssembly(args[1]);
+        Assembly assembly = Assembly.LoadFrom(args[1]);
+        CheckMirrors(assembly);
+        Dictionary<string, ManagedInternalCall> managed = ReadAssembly(assembly);
         if (errors.Count == 0)
             Compare(manifest, managed);
         if (errors.Count != 0)
@@ -55,8 +125,9 @@ internal static class InternalCallGenerator
             Console.Error.WriteLine("InternalCallGenerator: {0} error(s); the manifest and {1} disagree.", errors.Count, Path.GetFileName(args[1]));
             return 1;
         }
-        WriteIfChanged(args[2], Declarations(manifest));
+        WriteIfChanged(args[2], Declarations(manifest, Path.GetFileName(args[4])));
         WriteIfChanged(args[3], Registration(manifest));
+        WriteIfChanged(args[4], Mirrors());
         return 0;
     }
 
@@ -97,10 +168,37 @@ internal static class InternalCallGenerator
         return entries;
     }
 
-    private static Dictionary<string, ManagedInternalCall> ReadAssembly(string path)
+    // Every mirror whose managed type exists has one native member per managed
+    // instance field; a mirror of a type that is not written yet waits for it.
+    private static void CheckMirrors(Assembly assembly)
+    {
+        foreach (NativeMirror mirror in mirrors)
+        {
+            Type type = assembly.GetType(mirror.ManagedClass);
+            if (type == null)
+                continue;
+            if (!type.IsValueType)
+            {
+                errors.Add(String.Format("{0}: error: the native mirror {1} stands for {2}, which is not a value type", manifestPath, mirror.NativeType, mirror.ManagedClass));
+                continue;
+            }
+            FieldInfo[] fields = InstanceFields(type);
+            if (fields.Length != mirror.Fields().Count)
+                errors.Add(String.Format("{0}: error: {1} has {2} fields but its native mirror {3} lists {4}", manifestPath, mirror.ManagedClass, fields.Length, mirror.NativeType, mirror.Fields().Count));
+        }
+    }
+
+    // In declaration (metadata) order, which sequential layout keeps.
+    private static FieldInfo[] InstanceFields(Type type)
+    {
+        FieldInfo[] fields = type.GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.DeclaredOnly);
+        Array.Sort(fields, delegate(FieldInfo a, FieldInfo b) { return a.MetadataToken.CompareTo(b.MetadataToken); });
+        return fields;
+    }
+
+    private static Dictionary<string, ManagedInternalCall> ReadAssembly(Assembly assembly)
     {
         Dictionary<string, ManagedInternalCall> calls = new Dictionary<string, ManagedInternalCall>();
-        Assembly assembly = Assembly.LoadFrom(path);
         const BindingFlags all = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Static | BindingFlags.Instance | BindingFlags.DeclaredOnly;
         foreach (Type type in assembly.GetTypes())
         {
@@ -213,7 +311,7 @@ internal static class InternalCallGenerator
         text.Append(" (");
         List<string> parameters = new List<string>();
         if (!method.IsStatic)
-            parameters.Add("MonoObject*");
+            parameters.Add(method.DeclaringType.IsValueType ? "const " + NativeTypeName(method.DeclaringType, name) + "*" : "MonoObject*");
         foreach (ParameterInfo parameter in method.GetParameters())
         {
             Type type = parameter.ParameterType;
@@ -224,6 +322,9 @@ internal static class InternalCallGenerator
             }
             else
             {
+                if (MirrorOf(type) != null)
+                    errors.Add(String.Format("{0}: error: '{1}' takes the struct {2} by value; pass it by ref, as its address",
+                        manifestPath, name, type.FullName));
                 parameters.Add(NativeTypeName(type, name));
             }
         }
@@ -233,7 +334,7 @@ internal static class InternalCallGenerator
     }
 
     // Booleans are 8 bits in this runtime; value types other than primitives
-    // and enums need a native mirror, which none of the bound calls uses yet.
+    // and enums need a native mirror.
     private static string NativeTypeName(Type type, string name)
     {
         if (type.IsEnum)
@@ -259,6 +360,9 @@ internal static class InternalCallGenerator
             case "System.String": return "MonoString*";
             case "System.Type": return "MonoReflectionType*";
         }
+        NativeMirror mirror = MirrorOf(type);
+        if (mirror != null)
+            return mirror.NativeType;
         if (type.IsValueType)
         {
             errors.Add(String.Format("{0}: error: '{1}' uses the struct {2}, which has no native mirror in InternalCallGenerator.cs",
@@ -284,10 +388,10 @@ internal static class InternalCallGenerator
 
     // Binding functions have C linkage so that a definition whose signature
     // differs from its declaration here is a compile error.
-    private static string Declarations(List<ManifestEntry> manifest)
+    private static string Declarations(List<ManifestEntry> manifest, string mirrorsHeader)
     {
         StringBuilder text = new StringBuilder(Header());
-        text.Append("#pragma once\n\n#include \"Runtime/Mono/MonoTypes.h\"\n\n#include <stdint.h>\n\nextern \"C\" {\n");
+        text.AppendFormat("#pragma once\n\n#include \"{0}\"\n#include \"Runtime/Mono/MonoTypes.h\"\n\n#include <stdint.h>\n\nextern \"C\" {{\n", mirrorsHeader);
         foreach (ManifestEntry entry in manifest)
         {
             if (entry.Binding == "-")
@@ -297,6 +401,38 @@ internal static class InternalCallGenerator
             text.AppendFormat("{0} {1}{2};\n", signature.Substring(0, open), entry.Binding, signature.Substring(open + 1));
         }
         text.Append("}\n");
+        return text.ToString();
+    }
+
+    // The mirrors' headers, and each mirror's layout as the native side sees it.
+    private static string Mirrors()
+    {
+        StringBuilder text = new StringBuilder(Header());
+        text.Append("#pragma once\n\n");
+        List<string> headers = new List<string>();
+        foreach (NativeMirror mirror in mirrors)
+            if (!headers.Contains(mirror.Header))
+                headers.Add(mirror.Header);
+        headers.Sort(String.CompareOrdinal);
+        foreach (string header in headers)
+            text.AppendFormat("#include \"{0}\"\n", header);
+        int mostFields = 1;
+        foreach (NativeMirror mirror in mirrors)
+            mostFields = Math.Max(mostFields, mirror.Fields().Count);
+        text.Append("\n#include <stddef.h>\n#include <type_traits>\n\n");
+        text.Append("struct NativeMirrorLayout\n{\n    const char* managedClass;\n    const char* nativeType;\n    size_t size;\n");
+        text.AppendFormat("    bool triviallyCopyable;\n    int fieldCount;\n    size_t fieldOffsets[{0}];\n}};\n\n", mostFields);
+        text.Append("inline const NativeMirrorLayout kNativeMirrorLayouts[] = {\n");
+        foreach (NativeMirror mirror in mirrors)
+        {
+            List<string> fields = mirror.Fields();
+            List<string> offsets = new List<string>();
+            foreach (string field in fields)
+                offsets.Add(String.Format("offsetof({0}, {1})", mirror.NativeType, field));
+            text.AppendFormat("    {{\"{0}\", \"{1}\", sizeof({1}), std::is_trivially_copyable<{1}>::value, {2}, {{{3}}}}},\n",
+                mirror.ManagedClass, mirror.NativeType, fields.Count, String.Join(", ", offsets.ToArray()));
+        }
+        text.Append("};\n");
         return text.ToString();
     }
 

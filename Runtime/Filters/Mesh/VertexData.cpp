@@ -212,6 +212,14 @@ void VertexData::RejectIfTooShort()
 {
     if (m_VertexCount == 0)
         return;
+    if ((m_CurrentChannels & kShaderChannelMaskAll) == 0)
+    {
+        ErrorString(FormatString("Vertex data of %u vertices holds no channel; the vertex data is emptied",
+                                 m_VertexCount));
+        VertexData empty;
+        Swap(empty);
+        return;
+    }
     // Offsets and strides may come straight from the file (when the channel
     // set matched the previous one), so every channel's last element is
     // bounded by the bytes actually read.

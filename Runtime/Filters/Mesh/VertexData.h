@@ -115,7 +115,8 @@ public:
     //   TransferTypelessData(size, data) the bytes and the padding
     //   IsReading()
     // Vertex data whose stored bytes are fewer than its channels and count
-    // need is refused after reading: an error is logged and it is emptied.
+    // need, or that counts vertices without any channel, is refused after
+    // reading: an error is logged and it is emptied.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
     static const char* GetTypeString() { return "VertexData"; }
@@ -127,7 +128,8 @@ private:
     // Reading: a fresh block for the stored bytes.
     uint8_t* AllocateReadBlock(uint32_t byteCount);
     // Reading: empties the vertex data when the bytes read cannot hold every
-    // present channel of every vertex.
+    // present channel of every vertex, or when it counts vertices but holds
+    // no channel (a count nothing bounds).
     void RejectIfTooShort();
 
     StreamInfo m_Streams[kMaxVertexStreams];

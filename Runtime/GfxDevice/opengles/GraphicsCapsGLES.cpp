@@ -9,26 +9,6 @@
 
 #include <algorithm>
 
-namespace
-{
-// OpenGL ES 1.1 has framebuffers only through the OES extension.
-FramebufferCalls LoadOESFramebufferCalls()
-{
-    FramebufferCalls calls;
-    LoadGLESProcAddress(calls.genFramebuffers, "glGenFramebuffersOES");
-    LoadGLESProcAddress(calls.deleteFramebuffers, "glDeleteFramebuffersOES");
-    LoadGLESProcAddress(calls.bindFramebuffer, "glBindFramebufferOES");
-    LoadGLESProcAddress(calls.genRenderbuffers, "glGenRenderbuffersOES");
-    LoadGLESProcAddress(calls.deleteRenderbuffers, "glDeleteRenderbuffersOES");
-    LoadGLESProcAddress(calls.bindRenderbuffer, "glBindRenderbufferOES");
-    LoadGLESProcAddress(calls.renderbufferStorage, "glRenderbufferStorageOES");
-    LoadGLESProcAddress(calls.framebufferTexture2D, "glFramebufferTexture2DOES");
-    LoadGLESProcAddress(calls.framebufferRenderbuffer, "glFramebufferRenderbufferOES");
-    LoadGLESProcAddress(calls.checkFramebufferStatus, "glCheckFramebufferStatusOES");
-    return calls;
-}
-} // namespace
-
 void ProbeCapsGLES11()
 {
     GraphicsCaps& caps = gGraphicsCaps;

@@ -2,6 +2,7 @@
 
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
@@ -281,10 +282,12 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceBase*& surface)
 void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
                                        int /*mipLevel*/, int /*face*/)
 {
-    // Only the back buffer exists; asking for it changes nothing.
+    // Only the back buffer exists: the host surface's default framebuffer.
     bool backBuffer = depthSurface == nullptr && (count == 0 || colorSurfaces == nullptr || colorSurfaces[0] == nullptr);
     if (!backBuffer)
         ReportUnavailable("Render textures");
+    else
+        glBindFramebuffer(GL_FRAMEBUFFER, GetDefaultFramebufferGLES());
 }
 
 RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderColorSurface(int /*index*/)
@@ -340,7 +343,11 @@ bool GfxDeviceGLES20::IsInsideFrame() const
 
 void GfxDeviceGLES20::PresentFrame()
 {
-    PresentRenderbuffer();
+    const GfxDeviceHost* host = GetGfxDeviceHost();
+    if (host != nullptr && host->presentFrame != nullptr)
+        host->presentFrame();
+    else
+        PresentRenderbuffer();
 }
 
 bool GfxDeviceGLES20::IsValidState()

@@ -15,11 +15,6 @@ bool RendererContains(const GraphicsCaps& caps, const char* name)
     return caps.rendererString.find(name) != std::string::npos;
 }
 
-const FramebufferCalls kCoreFramebufferCalls = {
-    glGenFramebuffers,     glDeleteFramebuffers, glBindFramebuffer,      glGenRenderbuffers,
-    glDeleteRenderbuffers, glBindRenderbuffer,   glRenderbufferStorage,  glFramebufferTexture2D,
-    glFramebufferRenderbuffer, glCheckFramebufferStatus,
-};
 } // namespace
 
 void ProbeCapsGLES20()
@@ -64,7 +59,7 @@ void ProbeCapsGLES20()
 
     bool depthTexture = IsEitherGLExtensionSupported("GL_OES_depth_texture", "GL_GOOGLE_depth_texture");
     bool packedDepthStencil = IsGLExtensionSupported("GL_OES_packed_depth_stencil");
-    ProbeRenderableColorFormats(caps, kCoreFramebufferCalls);
+    ProbeRenderableColorFormats(caps, GetCoreFramebufferCalls());
     caps.supportsRenderTextureFormat[1] = depthTexture;
     caps.supportsRenderTextureFormat[2] = false;
     caps.supportsRenderTextureFormat[8] = false;

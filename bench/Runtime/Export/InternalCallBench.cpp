@@ -2,16 +2,15 @@
 // wrapper's cached native pointer (the path of nearly every binding), against
 // an empty platform-invoke call and an empty managed call, all made from
 // managed loops in the same run.
+#include "ManagedBenchHost.h"
+
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Export/BindingConversions.h"
 #include "Runtime/Export/BindingFrame.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Mono/ScriptingHostStartup.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 // The platform-invoke target, found by the runtime in the executable's own symbols.
 extern "C" __attribute__((visibility("default"))) void OrrexBenchEmptyNative()
@@ -35,23 +34,18 @@ struct BenchHost
     MonoMethod* managedCalls = nullptr;
 };
 
+void RegisterCalls()
+{
+    RegisterInternalCall("OrrexBench.Calls::ObjectArgument", BindingEntry<&ObjectArgumentBinding>());
+}
+
 BenchHost StartHost()
 {
+    StartBenchHost(&RegisterCalls);
     BenchHost host;
-    ScriptingHostSettings settings;
-    settings.dataFolder = ORREX_BENCH_DATA_DIR;
-    settings.assemblyNames.push_back("OrrexBench.dll");
-    MonoManager* manager = StartScriptingHost(settings);
-    if (manager == nullptr)
-        abort();
-    RegisterInternalCall("OrrexBench.Calls::ObjectArgument", BindingEntry<&ObjectArgumentBinding>());
-    if (manager->ReloadAssembly(manager->GetAvailableAssemblyMask()) != MonoManager::kEverythingLoaded)
-        abort();
-
-    MonoClass* calls = manager->FindClassInImages("OrrexBench", "Calls");
-    host.internalCalls = mono_class_get_method_from_name(calls, "InternalCalls", 2);
-    host.pinvokes = mono_class_get_method_from_name(calls, "PInvokes", 1);
-    host.managedCalls = mono_class_get_method_from_name(calls, "ManagedCalls", 1);
+    host.internalCalls = BenchMethod("Calls", "InternalCalls", 2);
+    host.pinvokes = BenchMethod("Calls", "PInvokes", 1);
+    host.managedCalls = BenchMethod("Calls", "ManagedCalls", 1);
     // A text asset: a named object whose wrapper caches its native pointer.
     Object* asset = Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault);
     host.target = GetOrCreateManagedWrapper(asset);
@@ -69,17 +63,7 @@ void RunLoop(benchmark::State& state, MonoMethod* method, MonoObject* target)
     int count = kCallsPerIteration;
     void* withTarget[2] = {target, &count};
     void* countOnly[1] = {&count};
-    void** arguments = target != nullptr ? withTarget : countOnly;
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, arguments, &exception));
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the managed loop threw");
-            return;
-        }
-    }
+    RunBenchLoop(state, method, target != nullptr ? withTarget : countOnly);
     state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,5 +82,40 @@ TEST_F(RunLoopTest, EventsFromAnyThreadAreServedInPostingOrderOneSliceEach)
     EXPECT_EQ(RunLoop::kRunHandledSource, m_Loop.RunInMode(0.001, true));
     EXPECT_EQ(RunLoop::kRunTimedOut, m_Loop.RunInMode(0.001, true));
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), g_Fired);
+}
+
+void ReleaseAndStop(void* loop)
+{
+    g_Fired.push_back("posted");
+    static_cast<RunLoop*>(loop)->RemoveKeepAlive();
+    static_cast<RunLoop*>(loop)->Stop();
+}
+
+TEST_F(RunLoopTest, AKeepAliveMakesRunWaitForEventsWithNothingScheduled)
+{
+    m_Loop.AddKeepAlive();
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        m_Loop.PostEvent(&ReleaseAndStop, &m_Loop);
+    });
+    m_Loop.Run();
+    poster.join();
+    EXPECT_EQ((std::vector<std::string>{"posted"}), g_Fired);
+    m_Loop.Run(); // no keep-alive, nothing scheduled: returns at once
+}
+
+TEST_F(RunLoopTest, ARaisedSignalFlagRunsItsCallbackOnceBeforePostedEvents)
+{
+    volatile sig_atomic_t flag = 0;
+    char signalled[] = "signal";
+    char posted[] = "event";
+    m_Loop.WatchSignalFlag(&flag, &Record, signalled);
+    EXPECT_EQ(RunLoop::kRunTimedOut, m_Loop.RunInMode(0.001, true));
+    m_Loop.PostEvent(&Record, posted);
+    flag = 1;
+    EXPECT_EQ(RunLoop::kRunHandledSource, m_Loop.RunInMode(0.001, true));
+    EXPECT_EQ(0, int(flag));
+    EXPECT_EQ(RunLoop::kRunHandledSource, m_Loop.RunInMode(0.001, true));
+    EXPECT_EQ((std::vector<std::string>{"signal", "event"}), g_Fired);
 }
 } // namespace

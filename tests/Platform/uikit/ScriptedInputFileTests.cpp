@@ -1,5 +1,7 @@
 #include "Platform/uikit/ScriptedInputFile.h"
 
+#include "Platform/uikit/Application.h"
+
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Utilities/FileContents.h"
 #include "Support/LogCapture.h"
@@ -175,5 +177,37 @@ TEST(ScriptedInputFileTest, LoadsAFileAndReportsOneItCannotRead)
 
     std::remove(path.c_str());
     rmdir(folder);
+}
+
+TEST(ScriptedInputFileTest, SystemEventLinesAndTheOnesRefused)
+{
+    LogCapture log;
+    ScriptedInputFile file;
+    file.Parse("frame 1\n"
+               "app resign\n"
+               "app memory-warning\n"
+               "device orientation 6\n"
+               "app sleep\n"
+               "app\n"
+               "device orientation 7\n"
+               "device orientation -1\n"
+               "device tilt 3\n"
+               "device orientation 2 3\n",
+               "system.txt");
+    const ScriptedInputEvents& events = file.GetFrameEvents(1);
+    ASSERT_EQ(3u, events.size());
+    EXPECT_EQ(Event::kApplication, events[0].kind);
+    EXPECT_EQ(kApplicationWillResignActive, events[0].application);
+    EXPECT_EQ(kApplicationDidReceiveMemoryWarning, events[1].application);
+    EXPECT_EQ(Event::kDeviceOrientation, events[2].kind);
+    EXPECT_EQ(6, events[2].orientation);
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_EQ(6u, messages.size());
+    EXPECT_EQ(0u, messages[0].find("system.txt:5: expected app resign|active|background|foreground|memory-warning|"
+                                   "terminate; line skipped: app sleep"));
+    EXPECT_EQ(0u, messages[1].find("system.txt:6: expected app"));
+    for (size_t i = 2; i < messages.size(); ++i)
+        EXPECT_EQ(0u, messages[i].find("system.txt:" + std::to_string(i + 5) + ": expected device orientation <0 to 6>"))
+            << messages[i];
 }
 } // namespace

@@ -58,3 +58,36 @@ TEST(ChannelAssigns, MissingChannelsSwitchOffTheInputsTheyFeed)
         EXPECT_EQ(all & ~c.removed, WantedTargetsForDraw(assigns, c.missing));
     }
 }
+
+TEST(ChannelAssigns, ChannelNamesAndMerging)
+{
+    EXPECT_EQ(kShaderChannelTexCoord1, ChannelAssigns::ChannelNameToSource("texcoord1"));
+    EXPECT_EQ(kShaderChannelTexCoord0, ChannelAssigns::ChannelNameToSource("TexCoord"));
+    EXPECT_EQ(kShaderChannelNone, ChannelAssigns::ChannelNameToSource("TEXCOORD2"));
+    EXPECT_EQ(kShaderChannelNone, ChannelAssigns::ChannelNameToSource("texcoord0"));
+    EXPECT_EQ(kShaderChannelNone, ChannelAssigns::ChannelNameToSource(nullptr));
+
+    // Sources outside the six channels bind nothing.
+    ChannelAssigns assigns;
+    assigns.Bind(kShaderChannelNone, kVertexCompVertex);
+    EXPECT_TRUE(assigns.IsEmpty());
+
+    assigns.Bind(kShaderChannelVertex, kVertexCompVertex);
+    assigns.Bind(kShaderChannelColor, kVertexCompColor);
+    ChannelAssigns other;
+    other.Bind(kShaderChannelTexCoord1, kVertexCompColor);
+    other.Bind(kShaderChannelNormal, kVertexCompNormal);
+    assigns.MergeFrom(other);
+    EXPECT_EQ(kShaderChannelVertex, assigns.GetSourceForTarget(kVertexCompVertex));
+    EXPECT_EQ(kShaderChannelTexCoord1, assigns.GetSourceForTarget(kVertexCompColor));
+    EXPECT_EQ(kShaderChannelNormal, assigns.GetSourceForTarget(kVertexCompNormal));
+    EXPECT_EQ((1u << 1) | (1u << 2) | (1u << 3), assigns.GetTargetMap());
+    EXPECT_EQ(kShaderChannelMaskVertex | kShaderChannelMaskColor | kShaderChannelMaskTexCoord1 |
+                  kShaderChannelMaskNormal,
+              assigns.GetSourceMap());
+    // Direct is recomputed on request: uv1 into the colour input is not a
+    // default pair.
+    EXPECT_TRUE(assigns.IsDirectlyWired());
+    assigns.RecomputeDirectlyWired();
+    EXPECT_FALSE(assigns.IsDirectlyWired());
+}

@@ -19,6 +19,27 @@ TEST(ScalarMath, NextPowerOfTwo)
         EXPECT_EQ(c.expected, NextPowerOfTwo(c.n)) << "n = " << c.n;
 }
 
+TEST(ScalarMath, ClosestAndIsPowerOfTwo)
+{
+    struct Case
+    {
+        uint32_t n, closest;
+        bool isPower;
+    };
+    const Case cases[] = {
+        {0, 0, true}, {1, 1, true}, {2, 2, true},
+        {3, 4, false}, // a tie between 2 and 4 takes the larger
+        {5, 4, false}, {6, 8, false}, {7, 8, false}, {1023, 1024, false}, {1536, 2048, false},
+        {0x80000000u, 0x80000000u, true},
+        {0x80000001u, 0, false}, // past the last 32-bit power of two
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.closest, ClosestPowerOfTwo(c.n)) << "n = " << c.n;
+        EXPECT_EQ(c.isPower, IsPowerOfTwo(c.n)) << "n = " << c.n;
+    }
+}
+
 TEST(ScalarMath, MoveTowardsStepsWithoutOvershoot)
 {
     struct Case
@@ -62,5 +83,12 @@ TEST(ScalarMath, AngleConversions)
     EXPECT_FLOAT_EQ(-kPI * 0.5f, DegreesToRadians(-90.0f));
     EXPECT_FLOAT_EQ(180.0f, Rad2Deg(kPI));
     EXPECT_FLOAT_EQ(37.5f, Rad2Deg(DegreesToRadians(37.5f)));
+}
+
+TEST(ScalarMath, FastInvSqrtKeepsZeroAtZero)
+{
+    EXPECT_EQ(0.0f, FastInvSqrt(0.0f));
+    EXPECT_FLOAT_EQ(0.5f, FastInvSqrt(4.0f));
+    EXPECT_FLOAT_EQ(10.0f, FastInvSqrt(0.01f));
 }
 }

@@ -140,4 +140,11 @@ TEST(Vector3, RotateTowards)
     EXPECT_NEAR(0.0f, opposite.x, 1e-6f);
     EXPECT_NEAR(1.0f, Magnitude(opposite), 1e-6f);
 }
+
+TEST(Vector3, NormalizeFastGivesUnitVectorsAndKeepsZero)
+{
+    EXPECT_EQ(Vector3f(0, 0, 0), NormalizeFast(Vector3f(0, 0, 0)));
+    ExpectVectorNear(Vector3f(0.6f, 0, -0.8f), NormalizeFast(Vector3f(3, 0, -4)), 1e-6f);
+    EXPECT_EQ(Vector3f(0, 1, 0), NormalizeFast(Vector3f(0, 7, 0)));
+}
 }

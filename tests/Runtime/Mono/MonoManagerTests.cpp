@@ -213,8 +213,8 @@ TEST_F(MonoManagerTest, CommonClassesAreFoundByNameAndMissingOnesLoggedUnlessOpt
     EXPECT_NE(common.postprocessStacktrace, nullptr);
 
     // Not in the engine assembly yet: logged, null, never called.
-    EXPECT_EQ(common.vector3, nullptr);
-    EXPECT_TRUE(log.Contains("Mono Class Vector3 couldn't be found! This might lead to random crashes later on!"));
+    EXPECT_EQ(common.resolution, nullptr);
+    EXPECT_TRUE(log.Contains("Mono Class Resolution couldn't be found! This might lead to random crashes later on!"));
     EXPECT_TRUE(log.Contains("Mono Class Application and method CallLogCallback couldn't be found!"));
     // Optional entries are missing quietly.
     EXPECT_EQ(common.raycastHit, nullptr);

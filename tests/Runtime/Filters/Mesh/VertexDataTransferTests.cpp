@@ -247,6 +247,9 @@ TEST(VertexDataTransfer, TooFewStoredBytesEmptyTheVertexData)
         {"one position short", kShaderChannelMaskVertex, 3, 0, 12, 35},
         {"no bytes", kShaderChannelMaskVertex | kShaderChannelMaskColor, 2, 0, 16, 0},
         {"count beyond 32 bits of bytes", kShaderChannelMaskVertex, 0x40000000, 0, 12, 64},
+        // Nothing bounds a count without channels; adding one would allocate for it.
+        {"vertices without channels", 0, 0x40000000, 0, 0, 0},
+        {"only unknown channel bits", 0x40, 7, 0, 0, 0},
     };
     for (const Case& c : cases)
     {

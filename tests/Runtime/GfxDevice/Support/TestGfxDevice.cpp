@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/opengles/VBOGLES.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
+#include "Runtime/Shaders/SubProgram.h"
 
 TestGfxDevice::TestGfxDevice(VBOKind kind) : m_Kind(kind), m_DynamicVBO(nullptr)
 {
@@ -68,4 +69,9 @@ DynamicVBO& TestGfxDevice::GetDynamicVBO()
             m_DynamicVBO = ORREX_NEW(DynamicGLESVBO, kMemRenderer)();
     }
     return *m_DynamicVBO;
+}
+
+void TestGfxDevice::DestroySubProgram(ShaderLang::SubProgram* subProgram)
+{
+    ORREX_DELETE(subProgram, kMemRenderer);
 }

@@ -84,7 +84,7 @@ public:
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
     void SetShaders(ShaderLang::SubProgram*, ShaderLang::SubProgram*, const ShaderLang::PropertySheet*) override {}
     bool IsShaderActive() const override { return false; }
-    void DestroySubProgram(ShaderLang::SubProgram*) override {}
+    void DestroySubProgram(ShaderLang::SubProgram* subProgram) override;
     void DisableLights(int) override {}
     void SetLight(int, const GfxVertexLight&) override {}
     void SetAmbient(const float*) override {}

@@ -1,6 +1,10 @@
 #include "opengles20/Support/GLCallRecorder.h"
 
-#include <GLES2/gl2.h>
+#include <EGL/egl.h>
+#include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
+
+#include <cstring>
 
 namespace
 {
@@ -15,6 +19,20 @@ void Record(const char* name, std::initializer_list<double> args)
 {
     if (g_Recording)
         Recorded().push_back({name, std::vector<double>(args)});
+}
+
+PFNGLDISCARDFRAMEBUFFEREXTPROC g_RealDiscard = nullptr;
+
+void GL_APIENTRY RecordedDiscardFramebuffer(GLenum target, GLsizei count, const GLenum* attachments)
+{
+    if (g_Recording)
+    {
+        RecordedGLCall call{"glDiscardFramebufferEXT", {double(target), double(count)}};
+        for (GLsizei i = 0; i < count; ++i)
+            call.args.push_back(double(attachments[i]));
+        Recorded().push_back(call);
+    }
+    g_RealDiscard(target, count, attachments);
 }
 } // namespace
 
@@ -119,3 +137,36 @@ ORREX_GL_WRAP(void, glUniformMatrix4fv, (GLint l, GLsizei c, GLboolean t, const 
               (double)v[0], (double)v[1], (double)v[2], (double)v[3], (double)v[4], (double)v[5], (double)v[6],
               (double)v[7], (double)v[8], (double)v[9], (double)v[10], (double)v[11], (double)v[12], (double)v[13],
               (double)v[14], (double)v[15])
+ORREX_GL_WRAP(void, glGenFramebuffers, (GLsizei n, GLuint* f), (n, f), (double)n)
+ORREX_GL_WRAP(void, glDeleteFramebuffers, (GLsizei n, const GLuint* f), (n, f), (double)n, (double)f[0])
+ORREX_GL_WRAP(void, glBindFramebuffer, (GLenum t, GLuint f), (t, f), (double)t, (double)f)
+ORREX_GL_WRAP(void, glGenRenderbuffers, (GLsizei n, GLuint* r), (n, r), (double)n)
+ORREX_GL_WRAP(void, glDeleteRenderbuffers, (GLsizei n, const GLuint* r), (n, r), (double)n, (double)r[0])
+ORREX_GL_WRAP(void, glBindRenderbuffer, (GLenum t, GLuint r), (t, r), (double)t, (double)r)
+ORREX_GL_WRAP(void, glRenderbufferStorage, (GLenum t, GLenum f, GLsizei w, GLsizei h), (t, f, w, h), (double)t,
+              (double)f, (double)w, (double)h)
+ORREX_GL_WRAP(void, glRenderbufferStorageMultisample, (GLenum t, GLsizei s, GLenum f, GLsizei w, GLsizei h),
+              (t, s, f, w, h), (double)t, (double)s, (double)f, (double)w, (double)h)
+ORREX_GL_WRAP(void, glFramebufferRenderbuffer, (GLenum t, GLenum a, GLenum rt, GLuint r), (t, a, rt, r), (double)t,
+              (double)a, (double)rt, (double)r)
+ORREX_GL_WRAP(void, glFramebufferTexture2D, (GLenum t, GLenum a, GLenum tt, GLuint x, GLint l), (t, a, tt, x, l),
+              (double)t, (double)a, (double)tt, (double)x, (double)l)
+ORREX_GL_WRAP(void, glBlitFramebuffer,
+              (GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h, GLbitfield m, GLenum fl),
+              (a, b, c, d, e, f, g, h, m, fl), (double)a, (double)b, (double)c, (double)d, (double)e, (double)f,
+              (double)g, (double)h, (double)m, (double)fl)
+ORREX_GL_WRAP(void, glReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum t, void* p),
+              (x, y, w, h, f, t, p), (double)x, (double)y, (double)w, (double)h)
+ORREX_GL_WRAP(EGLBoolean, eglSwapBuffers, (EGLDisplay d, EGLSurface s), (d, s))
+
+extern "C" __eglMustCastToProperFunctionPointerType __real_eglGetProcAddress(const char* name);
+extern "C" __eglMustCastToProperFunctionPointerType __wrap_eglGetProcAddress(const char* name)
+{
+    __eglMustCastToProperFunctionPointerType function = __real_eglGetProcAddress(name);
+    if (function != nullptr && std::strcmp(name, "glDiscardFramebufferEXT") == 0)
+    {
+        g_RealDiscard = reinterpret_cast<PFNGLDISCARDFRAMEBUFFEREXTPROC>(function);
+        return reinterpret_cast<__eglMustCastToProperFunctionPointerType>(&RecordedDiscardFramebuffer);
+    }
+    return function;
+}

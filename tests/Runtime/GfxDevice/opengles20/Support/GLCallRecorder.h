@@ -9,7 +9,13 @@
 // glStencilOp, glStencilOpSeparate, glStencilMask, glCullFace,
 // glPolygonOffset, glFrontFace, glUseProgram, glActiveTexture, glBindTexture,
 // glViewport, glScissor, glClear, glDrawArrays, glDrawElements, glUniform1fv
-// to glUniform4fv, glUniformMatrix3fv, glUniformMatrix4fv.
+// to glUniform4fv, glUniformMatrix3fv, glUniformMatrix4fv; the framebuffer
+// calls glGenFramebuffers, glDeleteFramebuffers, glBindFramebuffer,
+// glGenRenderbuffers, glDeleteRenderbuffers, glBindRenderbuffer,
+// glRenderbufferStorage, glRenderbufferStorageMultisample,
+// glFramebufferRenderbuffer, glFramebufferTexture2D, glBlitFramebuffer,
+// glReadPixels; eglSwapBuffers; and glDiscardFramebufferEXT, whose entry point
+// eglGetProcAddress hands out wrapped.
 
 #include <string>
 #include <vector>

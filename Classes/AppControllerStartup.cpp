@@ -1,0 +1,112 @@
+// Start-up: from didFinishLaunching to the engine's graphics and input.
+#include "Classes/AppController.h"
+
+#include "Platform/uikit/NSBundle.h"
+#include "Platform/uikit/RunLoop.h"
+#include "Platform/uikit/ScriptedInput.h"
+#include "Platform/uikit/UIDevice.h"
+#include "Platform/uikit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNames.h"
+
+namespace
+{
+const double kFirstLevelDelay = 0.1;
+
+// The four start-up failures end the process after their line.
+[[noreturn]] void FailStartup(const char* line)
+{
+    ConsolePrintf("%s", line);
+    TerminateApplication(1);
+}
+
+void SetAllowedOrientation(ScreenManager& screen, uint32_t bit, bool allowed)
+{
+    if (ScreenManagerIPhone* iphone = dynamic_cast<ScreenManagerIPhone*>(&screen))
+        iphone->SetAllowedOrientation(bit, allowed);
+    else
+        screen.SetAllowedOrientationBit(bit, allowed);
+}
+} // namespace
+
+int RequestedOrientationForDefault(int defaultScreenOrientation)
+{
+    switch (defaultScreenOrientation)
+    {
+    case 0: return kPortrait;
+    case 1: return kPortraitUpsideDown;
+    case 2: return kLandscapeRight;
+    case 3: return kLandscapeLeft;
+    case 4: return kAutoRotation;
+    default: return kScreenOrientationUnknown;
+    }
+}
+
+void AppController::StartOrrex()
+{
+    GetHostState().facts = StartupFactsForSystemVersion(UIDevice::CurrentDevice().GetSystemVersion());
+    StartPlayer(NSBundle::MainBundle().GetBundlePath());
+    if (UIActivityIndicatorView* indicator = GetHostState().loadingIndicator.get())
+        indicator->StartAnimating();
+    GetMainRunLoop().PerformAfterDelay(kFirstLevelDelay, &PrepareRunLoopCallback, this);
+}
+
+void AppController::StartPlayer(const std::string& bundlePath)
+{
+    const std::string dataFolder = AppendPathComponent(bundlePath, "Data");
+    const std::string managedFolder = AppendPathComponent(dataFolder, "Managed");
+
+    // The class libraries stay where Debian installs them; on the device they
+    // sit in the managed folder itself.
+    ManagedSearchPaths paths;
+    paths.push_back(managedFolder);
+    paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
+    if (!StartManagedRuntime(paths, managedFolder.c_str()))
+        FailStartup("   mono intialization failed\n");
+
+    if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
+        FailStartup("   engine intialization failed\n");
+
+    ScreenManager* screen = GetScreenManagerPtr();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (screen != nullptr && settings != nullptr)
+    {
+        SetAllowedOrientation(*screen, kAutorotateToPortrait, settings->allowedAutorotateToPortrait);
+        SetAllowedOrientation(*screen, kAutorotateToPortraitUpsideDown, settings->allowedAutorotateToPortraitUpsideDown);
+        SetAllowedOrientation(*screen, kAutorotateToLandscapeRight, settings->allowedAutorotateToLandscapeRight);
+        SetAllowedOrientation(*screen, kAutorotateToLandscapeLeft, settings->allowedAutorotateToLandscapeLeft);
+        screen->RequestOrientation(RequestedOrientationForDefault(settings->defaultScreenOrientation));
+    }
+
+    if (!InitializeGfxDevice())
+        FailStartup("   gfx device intialization failed\n");
+    if (!PlayerInitEngineGraphics())
+        FailStartup("   gfx intialization failed\n");
+    InitializeInput();
+
+    if (m_Options.fixedFrameTime > 0.0)
+    {
+        m_FixedTime.reset(new FixedFrameTimeSource(m_Options.fixedFrameTime));
+        GetTimeManager().SetTimeSource(m_FixedTime.get());
+    }
+    if (!m_Options.inputFile.empty())
+    {
+        ScriptedInputFile file;
+        if (file.Load(m_Options.inputFile))
+            m_ScriptedInput.reset(new ScriptedInput(file));
+    }
+}
+
+void AppController::InitializeInput()
+{
+    SetInputFrameCounter(1);
+    ResetTouches();
+    ClearAcceleration();
+}

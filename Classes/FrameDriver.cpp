@@ -1,0 +1,271 @@
+// The frame driver: prepareRunLoop, then one Repaint per display-link tick,
+// or per turn of the render thread below system 3.1.
+#include "Classes/AppController.h"
+
+#include "Classes/BackBufferCapture.h"
+#include "Classes/EAGLView.h"
+#include "Classes/OrientationSupport.h"
+#include "Platform/gles/CADisplayLink.h"
+#include "Platform/posix/SystemInfo.h"
+#include "Platform/uikit/NSNotificationCenter.h"
+#include "Platform/uikit/RunLoop.h"
+#include "Platform/uikit/ScriptedInput.h"
+#include "Platform/uikit/UIDevice.h"
+#include "Platform/uikit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+const double kRunLoopSliceSeconds = 0.001;
+const double kDisplayRefreshRate = 60.0;
+
+// Lets the run loop deliver what is pending: slices of 1 ms, again while
+// they handle a source.
+void ServeRunLoopSlices()
+{
+    RunLoop& runLoop = GetMainRunLoop();
+    while (runLoop.RunInMode(kRunLoopSliceSeconds, true) == RunLoop::kRunHandledSource)
+    {
+    }
+}
+
+void FinishRendering()
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->FinishRendering();
+}
+
+bool SaveFrame(int width, int height, void* path)
+{
+    return SaveBackBufferAsPNG(*static_cast<const std::string*>(path), width, height);
+}
+
+// A Repaint the render thread asks the main thread for.
+struct RepaintRequest
+{
+    AppController* controller;
+    Semaphore done;
+    int targetFrameRate;
+};
+} // namespace
+
+int GetHostTargetFrameRate(int targetFrameRate)
+{
+    if (targetFrameRate <= 0)
+        return 30;
+    return targetFrameRate < 60 ? targetFrameRate : 60;
+}
+
+int FrameIntervalAtStart(int targetFrameRate)
+{
+    return int(kDisplayRefreshRate / GetHostTargetFrameRate(targetFrameRate));
+}
+
+int FrameIntervalAfterChange(int targetFrameRate)
+{
+    const double fps = targetFrameRate < 1 ? kDisplayRefreshRate : double(targetFrameRate);
+    const int interval = int(kDisplayRefreshRate / fps);
+    return interval < 1 ? 1 : interval;
+}
+
+void AppController::TargetFrameRateChanged(int targetFrameRate)
+{
+    if (AppController* controller = GetHostState().controller)
+        controller->UpdateDisplayLinkInterval(targetFrameRate);
+}
+
+void AppController::UpdateDisplayLinkInterval(int targetFrameRate)
+{
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->SetFrameInterval(FrameIntervalAfterChange(targetFrameRate));
+}
+
+void AppController::PrepareRunLoopCallback(void* controller)
+{
+    static_cast<AppController*>(controller)->PrepareRunLoop();
+}
+
+void AppController::DisplayLinkCallback(void* controller)
+{
+    static_cast<AppController*>(controller)->RepaintDisplayLink();
+}
+
+void AppController::PrepareRunLoop()
+{
+    HostState& host = GetHostState();
+    PlayerLoadFirstLevel();
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->ResetFrameStats();
+    host.facts.playerStarted = true;
+    ProbeSurfaceExtensions();
+    host.facts.runLoopPrepared = true;
+
+    if (host.loadingIndicator != nullptr)
+        host.loadingIndicator->StopAnimating();
+    host.loadingIndicator.reset();
+    host.launchImageView.reset();
+    NSNotificationCenter::DefaultCenter().PostNotification(UIDeviceOrientationDidChangeNotification,
+                                                           &UIDevice::CurrentDevice());
+
+    if (host.facts.osAtLeast31)
+    {
+        const int interval = FrameIntervalAtStart(GetTargetFrameRate());
+        if (interval < 1)
+            AssertString("animationFrameInterval >= 1");
+        m_DisplayLink.reset(new CADisplayLink(&DisplayLinkCallback, this));
+        m_DisplayLink->SetFrameInterval(interval);
+        m_DisplayLink->AddToRunLoop(GetMainRunLoop());
+    }
+    RegisterAccelerometer();
+    CreateKeyboard();
+    if (m_DisplayLink == nullptr)
+        StartRenderThread();
+
+    for (int i = 0; i < 2; ++i)
+    {
+        DeliverSystemEvents();
+        Repaint();
+    }
+}
+
+void AppController::DeliverSystemEvents()
+{
+    if (m_ScriptedInput != nullptr && m_ScriptedInput->PostSystemEvents(m_RepaintCount))
+        ServeRunLoopSlices();
+}
+
+void AppController::RepaintDisplayLink()
+{
+    m_DisplayLink->SetPaused(true);
+    if (m_ScriptedInput != nullptr)
+        m_ScriptedInput->PostSystemEvents(m_RepaintCount);
+    ServeRunLoopSlices();
+    m_DisplayLink->SetPaused(false);
+    Repaint();
+}
+
+void AppController::Repaint()
+{
+    RepaintFrame();
+    ++m_RepaintCount;
+    AfterRepaint();
+}
+
+void AppController::RepaintFrame()
+{
+    HostState& host = GetHostState();
+    if (host.applicationInactive)
+        return;
+    if (host.surface.renderbuffer == 0 && host.glView != nullptr)
+    {
+        CreateSurface(host.glView.get(), &host.surface);
+        if (host.surfaceRecreating)
+        {
+            RunPlayerFrame();
+            FinishRendering();
+            host.surfaceRecreating = false;
+        }
+    }
+    UpdateInputBeforeFrame();
+    RunPlayerFrame();
+    CheckOrientationRequest();
+    KeepAccelerometerRegistered();
+}
+
+void AppController::KeepAccelerometerRegistered()
+{
+    if (GetAccelerometerFrequency() <= 0 || IsAccelerometerSampleReceived())
+        return;
+    if (m_AccelerometerCountdown <= 0)
+    {
+        ConsolePrintf("-> force accelerometer registration\n");
+        RegisterAccelerometer();
+        m_AccelerometerCountdown = kForcedAccelerometerRegistrationFrames;
+    }
+    --m_AccelerometerCountdown;
+}
+
+void AppController::UpdateInputBeforeFrame()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    PollMotion();
+    // Until the touch table exists, the touch frame is the scripted feed's.
+    if (m_ScriptedInput != nullptr)
+    {
+        if (InputManager* input = GetInputManagerPtr())
+            m_ScriptedInput->ApplyFrame(m_RepaintCount, *input);
+    }
+    EndTouchFrame();
+}
+
+void AppController::RunPlayerFrame()
+{
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
+    if (m_FixedTime != nullptr)
+        m_FixedTime->AdvanceFrame();
+    PlayerLoop(false, true, nullptr);
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr && input->GetQuitRequested())
+        Quit();
+}
+
+void AppController::AfterRepaint()
+{
+    if (m_RepaintCount == m_Options.screenshotFrame &&
+        ReadSurfaceFrame(&GetHostState().surface, &SaveFrame, &m_Options.screenshotPath))
+        ConsolePrintf("Saved frame %d to '%s'\n", m_RepaintCount, m_Options.screenshotPath.c_str());
+    if (m_RepaintCount == m_Options.frameLimit)
+        Quit();
+}
+
+void AppController::StartRenderThread()
+{
+    m_RenderThread.reset(new Thread());
+    m_RenderThread->SetName("OrrexRender");
+    GetMainRunLoop().AddKeepAlive();
+    m_RenderThread->Run(&RenderThreadMain, this);
+}
+
+void AppController::RepaintOnMainThread(void* request)
+{
+    RepaintRequest& repaint = *static_cast<RepaintRequest*>(request);
+    // A controller going away lets the thread go without another frame.
+    if (!repaint.controller->m_StopRendering)
+    {
+        repaint.controller->DeliverSystemEvents();
+        repaint.controller->Repaint();
+    }
+    repaint.targetFrameRate = GetHostTargetFrameRate(GetTargetFrameRate());
+    repaint.done.Signal();
+}
+
+void* AppController::RenderThreadMain(void* controller)
+{
+    AppController* self = static_cast<AppController*>(controller);
+    RepaintRequest request;
+    request.controller = self;
+    request.targetFrameRate = GetHostTargetFrameRate(GetTargetFrameRate());
+    while (!self->m_StopRendering)
+    {
+        const int target = request.targetFrameRate;
+        const double start = GetTimeSinceStartup();
+        GetMainRunLoop().PostEvent(&RepaintOnMainThread, &request);
+        request.done.WaitForSignal();
+        double remaining = 1.0 / target - (GetTimeSinceStartup() - start);
+        if (remaining < -0.001)
+            remaining = 0.001;
+        if (remaining > 0.0 && CADisplayLink::GetRefreshPeriod() > 0.0)
+            Thread::Sleep(remaining);
+    }
+    GetMainRunLoop().RemoveKeepAlive();
+    return nullptr;
+}

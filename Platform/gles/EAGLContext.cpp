@@ -1,0 +1,178 @@
+#include "Platform/gles/EAGLContext.h"
+
+#include <GLES3/gl3.h>
+
+#include <cmath>
+
+namespace
+{
+EAGLContext* g_Live = nullptr;
+EAGLContext* g_Current = nullptr;
+
+typedef void(GL_APIENTRYP RenderbufferStorageOES)(GLenum, GLenum, GLsizei, GLsizei);
+
+GLint BoundRenderbuffer()
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+    return bound;
+}
+
+void DrainGLErrors()
+{
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
+}
+} // namespace
+
+int EAGLLayer::GetPixelWidth() const
+{
+    return int(std::lround(double(bounds.size.width) * contentsScale));
+}
+
+int EAGLLayer::GetPixelHeight() const
+{
+    return int(std::lround(double(bounds.size.height) * contentsScale));
+}
+
+EAGLContext* EAGLContext::Create(GLESAPILevel api)
+{
+    delete g_Live;
+    if (CreateGLESContextWithAPI(api, GetGLESContextSettings()) != api)
+        return nullptr;
+    g_Live = new EAGLContext(api);
+    g_Current = g_Live;
+    return g_Live;
+}
+
+EAGLContext::~EAGLContext()
+{
+    if (g_Live != this)
+        return;
+    if (m_CopyFramebuffer != 0 && MakeGLESContextCurrent(true))
+        glDeleteFramebuffers(1, &m_CopyFramebuffer);
+    DestroyGLESContext();
+    g_Live = nullptr;
+    g_Current = nullptr;
+}
+
+bool EAGLContext::SetCurrentContext(EAGLContext* context)
+{
+    if (context != nullptr && context != g_Live)
+        return false;
+    if (context == g_Current && context != nullptr)
+        return true;
+    if (g_Live != nullptr && !MakeGLESContextCurrent(context != nullptr))
+        return false;
+    g_Current = context;
+    return true;
+}
+
+EAGLContext* EAGLContext::GetCurrentContext()
+{
+    return g_Current;
+}
+
+bool EAGLContext::RenderbufferStorageFromDrawable(GLenum target, EAGLLayer* layer)
+{
+    const GLint bound = BoundRenderbuffer();
+    const bool rgb565 = layer != nullptr && layer->drawableProperties.colorFormat == kEAGLColorFormatRGB565;
+    // The same values as GL_RGB565_OES and GL_RGBA8_OES of the 1.1 extension.
+    const GLenum format = rgb565 ? GL_RGB565 : GL_RGBA8;
+    const int width = layer != nullptr ? layer->GetPixelWidth() : 0;
+    const int height = layer != nullptr ? layer->GetPixelHeight() : 0;
+    if (layer != nullptr && (width <= 0 || height <= 0 || bound == 0))
+        return false;
+    if (layer == nullptr && (bound == 0 || GLuint(bound) != m_Renderbuffer))
+        return true;
+
+    DrainGLErrors();
+    if (m_API == kGLESAPI2)
+    {
+        glRenderbufferStorage(target, format, width, height);
+    }
+    else
+    {
+        RenderbufferStorageOES storage = nullptr;
+        LoadGLESProcAddress(storage, "glRenderbufferStorageOES");
+        if (storage == nullptr)
+            return false;
+        storage(target, format, width, height);
+    }
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    if (layer == nullptr)
+    {
+        m_Renderbuffer = 0;
+        m_Width = m_Height = 0;
+        return true;
+    }
+    if (!ResizeGLESDrawable(width, height))
+        return false;
+    if (m_API == kGLESAPI2)
+        ClearNewStorage(GLuint(bound));
+    m_Renderbuffer = GLuint(bound);
+    m_Width = width;
+    m_Height = height;
+    return true;
+}
+
+void EAGLContext::ClearNewStorage(GLuint renderbuffer)
+{
+    GLint draw = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    GLfloat colour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+
+    if (m_CopyFramebuffer == 0)
+        glGenFramebuffers(1, &m_CopyFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_CopyFramebuffer);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    if (scissor)
+        glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+}
+
+bool EAGLContext::CopyToDrawable()
+{
+    GLint read = 0;
+    GLint draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+
+    if (m_CopyFramebuffer == 0)
+        glGenFramebuffers(1, &m_CopyFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_CopyFramebuffer);
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Blits obey the scissor test; the copy is of the whole drawable.
+    if (scissor)
+        glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, m_Width, m_Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    return true;
+}
+
+bool EAGLContext::PresentRenderbuffer(GLenum)
+{
+    if (m_Renderbuffer == 0 || GLuint(BoundRenderbuffer()) != m_Renderbuffer)
+        return false;
+    if (m_API == kGLESAPI2)
+        CopyToDrawable();
+    return ::PresentRenderbuffer();
+}

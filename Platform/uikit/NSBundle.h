@@ -1,0 +1,30 @@
+#pragma once
+// The main bundle: the application's folder and its information dictionary,
+// read from "<bundle>/Info.json" when that file exists (an object of texts
+// and arrays of texts, keyed as the system's keys: "UIInterfaceOrientation",
+// "UISupportedInterfaceOrientations", ...). A broken file is logged and reads
+// as an empty dictionary. Main thread only.
+
+#include <map>
+#include <string>
+#include <vector>
+
+class NSBundle
+{
+public:
+    static NSBundle& MainBundle();
+
+    // Points the main bundle at a folder and reads its information dictionary.
+    void SetBundlePath(const std::string& path);
+    const std::string& GetBundlePath() const { return m_Path; }
+
+    // The text under the key; empty when absent or not a text.
+    std::string GetInfoString(const std::string& key) const;
+    // The texts under the key; empty when absent or not an array of texts.
+    std::vector<std::string> GetInfoStrings(const std::string& key) const;
+
+private:
+    std::string m_Path;
+    std::map<std::string, std::string> m_Strings;
+    std::map<std::string, std::vector<std::string>> m_Arrays;
+};

@@ -1,0 +1,112 @@
+#include "Platform/uikit/SimulatedDevice.h"
+
+#include "Runtime/Utilities/FileContents.h"
+
+#include <nlohmann/json.hpp>
+
+namespace
+{
+SimulatedDevice g_Device;
+
+bool ReadPositive(const nlohmann::json& value, float limit, float* out)
+{
+    if (!value.is_number())
+        return false;
+    const double number = value.get<double>();
+    if (!(number > 0.0) || number > limit)
+        return false;
+    *out = float(number);
+    return true;
+}
+
+bool ReadText(const nlohmann::json& value, std::string* out)
+{
+    if (!value.is_string() || value.get<std::string>().empty())
+        return false;
+    *out = value.get<std::string>();
+    return true;
+}
+
+bool ReadIdiom(const nlohmann::json& value, UIUserInterfaceIdiom* out)
+{
+    if (value == "phone")
+        *out = kUIUserInterfaceIdiomPhone;
+    else if (value == "pad")
+        *out = kUIUserInterfaceIdiomPad;
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName, SimulatedDevice* device,
+                          std::string* error)
+{
+    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object())
+    {
+        *error = "device file " + sourceName + " is not a JSON object";
+        return false;
+    }
+    SimulatedDevice parsed = *device;
+    for (auto item = root.begin(); item != root.end(); ++item)
+    {
+        const std::string& key = item.key();
+        const nlohmann::json& value = item.value();
+        bool ok;
+        const char* expected;
+        if (key == "screenWidth" || key == "screenHeight")
+        {
+            ok = ReadPositive(value, 16384.0f, key == "screenWidth" ? &parsed.screenWidth : &parsed.screenHeight);
+            expected = "a number above 0 and at most 16384";
+        }
+        else if (key == "screenScale")
+        {
+            ok = ReadPositive(value, 8.0f, &parsed.screenScale);
+            expected = "a number above 0 and at most 8";
+        }
+        else if (key == "idiom")
+        {
+            ok = ReadIdiom(value, &parsed.idiom);
+            expected = "\"phone\" or \"pad\"";
+        }
+        else if (key == "systemVersion" || key == "model")
+        {
+            ok = ReadText(value, key == "model" ? &parsed.model : &parsed.systemVersion);
+            expected = "a text that is not empty";
+        }
+        else
+        {
+            *error = "device file " + sourceName + ": unknown key \"" + key + "\"";
+            return false;
+        }
+        if (!ok)
+        {
+            *error = "device file " + sourceName + ": \"" + key + "\" must be " + expected;
+            return false;
+        }
+    }
+    *device = parsed;
+    return true;
+}
+
+bool LoadSimulatedDevice(const std::string& path, SimulatedDevice* device, std::string* error)
+{
+    std::string text;
+    if (!ReadStringFromFile(&text, path))
+    {
+        *error = "device file " + path + " could not be read";
+        return false;
+    }
+    return ParseSimulatedDevice(text, path, device, error);
+}
+
+void SetSimulatedDevice(const SimulatedDevice& device)
+{
+    g_Device = device;
+}
+
+const SimulatedDevice& GetSimulatedDevice()
+{
+    return g_Device;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The device the host stands for: its screen, user-interface idiom, system
+// version and hardware model. The default is a phone with a 320 x 480 point
+// screen at scale 1; `--device FILE` replaces it with a JSON profile:
+//   { "screenWidth": 320, "screenHeight": 480, "screenScale": 2,
+//     "idiom": "phone", "systemVersion": "6.1", "model": "iPhone3,1" }
+// Every key is optional; a key left out keeps the default. The screen size is
+// in portrait points. Main thread; set it before the application launches.
+
+#include <string>
+
+enum UIUserInterfaceIdiom
+{
+    kUIUserInterfaceIdiomPhone = 0,
+    kUIUserInterfaceIdiomPad = 1,
+};
+
+struct SimulatedDevice
+{
+    // [Limit: > 0, <= 16384] [Units: points]
+    float screenWidth = 320.0f;
+    float screenHeight = 480.0f;
+    // [Limit: > 0, <= 8]
+    float screenScale = 1.0f;
+    UIUserInterfaceIdiom idiom = kUIUserInterfaceIdiomPhone;
+    // Dotted version text, compared number by number.
+    std::string systemVersion = "6.1";
+    // The hardware model text ("hw.machine").
+    std::string model = "iPhone2,1";
+};
+
+// Reads a profile over the defaults. False, with the reason naming the file,
+// for a file that cannot be read, is not a JSON object, has an unknown key or
+// a value of the wrong type or out of range; *device is then left as it was.
+bool LoadSimulatedDevice(const std::string& path, SimulatedDevice* device, std::string* error);
+bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName, SimulatedDevice* device,
+                          std::string* error);
+
+// The profile the UIKit layer answers from.
+void SetSimulatedDevice(const SimulatedDevice& device);
+const SimulatedDevice& GetSimulatedDevice();

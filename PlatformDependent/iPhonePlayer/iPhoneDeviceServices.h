@@ -1,0 +1,27 @@
+#pragma once
+// The device and system services the host and the screen manager call: the
+// host's root view, the screen size, the idle timer, the screen density and
+// the device generation code of a hardware model. Main thread; the caches
+// have no lock.
+
+class UIView;
+
+// The view that holds the GL view (the main window), set once by the host.
+void SetRootView(UIView* view);
+UIView* GetRootView();
+
+// Stores the created GL view's drawable size as the screen manager's current
+// size. [Units: pixels]
+void SetScreenSize(int width, int height);
+
+// The idle timer: the screen may darken unless it is disabled.
+void SetScreenCanDarken(bool canDarken);
+bool GetScreenCanDarken();
+
+// 160 per point (an iPad: 167 for generation 15, else 130), times the main
+// screen's scale where screens answer it.
+float GetScreenDPI();
+
+// The generation code of a hardware model text ("iPhone3,1" gives 8, an
+// unknown "iPhone..." 10001, anything else 0).
+int DeviceGenerationFromModel(const char* model);

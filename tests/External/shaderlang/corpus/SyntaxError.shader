@@ -1,0 +1,8 @@
+Shader "Corpus/SyntaxError" {
+SubShader {
+    Pass {
+        SetTexture [_MainTex]
+        ZWrite Off
+    }
+}
+}

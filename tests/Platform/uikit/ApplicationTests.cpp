@@ -1,0 +1,111 @@
+// Our application object: launch, life-cycle events and notifications
+// delivered through the main run loop, SIGTERM as the terminate event, and
+// the scripted input's system events.
+#include "Platform/uikit/Application.h"
+#include "Platform/uikit/RunLoop.h"
+#include "Platform/uikit/ScriptedInput.h"
+#include "Platform/uikit/UIDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace
+{
+class RecordingDelegate : public ApplicationDelegate
+{
+public:
+    std::vector<std::string> calls;
+    bool raiseTerminate = false;
+
+    bool DidFinishLaunching(int, char**, const ApplicationLaunchOptions& options) override
+    {
+        calls.push_back("launch " + options.remoteNotification);
+        if (raiseTerminate)
+            std::raise(SIGTERM);
+        return false;
+    }
+    void WillResignActive() override { calls.push_back("resign"); }
+    void DidBecomeActive() override { calls.push_back("active"); }
+    void DidEnterBackground() override { calls.push_back("background"); }
+    void WillEnterForeground() override { calls.push_back("foreground"); }
+    void DidReceiveMemoryWarning() override { calls.push_back("memory"); }
+    void WillTerminate() override
+    {
+        calls.push_back("terminate");
+        GetMainRunLoop().Stop();
+    }
+    void DidReceiveLocalNotification(const UILocalNotification& n) override { calls.push_back("local " + n.alertBody); }
+    void DidReceiveRemoteNotification(const std::string& payload) override { calls.push_back("remote " + payload); }
+};
+
+void ServeMainRunLoop()
+{
+    while (GetMainRunLoop().RunInMode(0.001, true) == RunLoop::kRunHandledSource)
+    {
+    }
+}
+
+TEST(ApplicationTest, SIGTERMReachesTheDelegateAsTheTerminateEventOnTheMainRunLoop)
+{
+    RecordingDelegate delegate;
+    delegate.raiseTerminate = true;
+    ApplicationLaunchOptions options;
+    options.remoteNotification = "{\"aps\": {}}";
+    // A keep-alive: with nothing scheduled Run would return before the signal is served.
+    GetMainRunLoop().AddKeepAlive();
+    ApplicationMain(0, nullptr, delegate, options);
+    GetMainRunLoop().RemoveKeepAlive();
+    EXPECT_EQ((std::vector<std::string>{"launch {\"aps\": {}}", "terminate"}), delegate.calls);
+    EXPECT_EQ(nullptr, UIApplication::SharedApplication().GetDelegate());
+}
+
+TEST(ApplicationTest, EventsAndNotificationsArriveThroughTheRunLoopInTheOrderPosted)
+{
+    RecordingDelegate delegate;
+    UIApplication::SharedApplication().SetDelegate(&delegate);
+    PostApplicationEvent(kApplicationWillResignActive);
+    UILocalNotification first;
+    first.alertBody = "one";
+    PostReceivedLocalNotification(first);
+    first.alertBody = "changed after posting";
+    PostReceivedRemoteNotification("{}");
+    PostApplicationEvent(kApplicationDidReceiveMemoryWarning);
+    EXPECT_TRUE(delegate.calls.empty()) << "nothing before the run loop serves them";
+    ServeMainRunLoop();
+    EXPECT_EQ((std::vector<std::string>{"resign", "local one", "remote {}", "memory"}), delegate.calls);
+    UIApplication::SharedApplication().SetDelegate(nullptr);
+
+    EXPECT_TRUE(UIApplication::SharedApplication().OpenURL("http://example.invalid/?q=$(rm)"));
+    EXPECT_EQ("http://example.invalid/?q=$(rm)", UIApplication::SharedApplication().GetOpenedURLs().back())
+        << "recorded only";
+}
+
+TEST(ScriptedSystemEventsTest, AFramesSystemEventsArePostedInFileOrder)
+{
+    ScriptedInputFile file;
+    file.Parse("frame 2\napp resign\ndevice orientation 3\napp background\nframe 4\napp foreground\napp active\n"
+               "app memory-warning\napp terminate\n",
+               "events.txt");
+    ScriptedInput feed(file);
+    RecordingDelegate delegate;
+    UIApplication::SharedApplication().SetDelegate(&delegate);
+    UIDevice::CurrentDevice().SetOrientation(kUIDeviceOrientationPortrait);
+
+    EXPECT_FALSE(feed.PostSystemEvents(1));
+    EXPECT_TRUE(feed.PostSystemEvents(2));
+    EXPECT_EQ(kUIDeviceOrientationPortrait, UIDevice::CurrentDevice().GetOrientation());
+    ServeMainRunLoop();
+    EXPECT_EQ((std::vector<std::string>{"resign", "background"}), delegate.calls);
+    EXPECT_EQ(kUIDeviceOrientationLandscapeLeft, UIDevice::CurrentDevice().GetOrientation());
+
+    delegate.calls.clear();
+    EXPECT_TRUE(feed.PostSystemEvents(4));
+    ServeMainRunLoop();
+    EXPECT_EQ((std::vector<std::string>{"foreground", "active", "memory", "terminate"}), delegate.calls);
+    UIApplication::SharedApplication().SetDelegate(nullptr);
+    UIDevice::CurrentDevice().SetOrientation(kUIDeviceOrientationPortrait);
+}
+} // namespace

@@ -1,0 +1,126 @@
+#include "Platform/uikit/NSBundle.h"
+#include "Platform/uikit/SimulatedDevice.h"
+#include "Platform/uikit/UIScreen.h"
+#include "Platform/uikit/UIView.h"
+#include "Support/LogCapture.h"
+#include "tests/Runtime/Utilities/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace
+{
+class SimulatedDeviceTest : public testing::Test
+{
+protected:
+    void TearDown() override { SetSimulatedDevice(SimulatedDevice()); }
+};
+
+TEST_F(SimulatedDeviceTest, AProfileReplacesTheDefaultPhoneKeyByKey)
+{
+    const SimulatedDevice phone;
+    EXPECT_EQ(320.0f, phone.screenWidth);
+    EXPECT_EQ(480.0f, phone.screenHeight);
+    EXPECT_EQ(1.0f, phone.screenScale);
+    EXPECT_EQ(kUIUserInterfaceIdiomPhone, phone.idiom);
+
+    SimulatedDevice device;
+    std::string error;
+    ASSERT_TRUE(ParseSimulatedDevice(R"({"screenWidth": 768, "screenHeight": 1024, "screenScale": 2,
+                                         "idiom": "pad", "systemVersion": "5.1.1", "model": "iPad3,4"})",
+                                     "pad.json", &device, &error))
+        << error;
+    EXPECT_EQ(768.0f, device.screenWidth);
+    EXPECT_EQ(1024.0f, device.screenHeight);
+    EXPECT_EQ(2.0f, device.screenScale);
+    EXPECT_EQ(kUIUserInterfaceIdiomPad, device.idiom);
+    EXPECT_EQ("5.1.1", device.systemVersion);
+    EXPECT_EQ("iPad3,4", device.model);
+
+    SimulatedDevice partial;
+    ASSERT_TRUE(ParseSimulatedDevice(R"({"screenScale": 2})", "p.json", &partial, &error));
+    EXPECT_EQ(320.0f, partial.screenWidth) << "keys left out keep the default";
+    EXPECT_EQ(2.0f, partial.screenScale);
+}
+
+TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothing)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"{", "device file d.json is not a JSON object"},
+        {"[1]", "device file d.json is not a JSON object"},
+        {R"({"screenWidth": 320, "colour": 1})", "device file d.json: unknown key \"colour\""},
+        {R"({"screenWidth": "wide"})", "device file d.json: \"screenWidth\" must be a number above 0 and at most 16384"},
+        {R"({"screenHeight": 0})", "device file d.json: \"screenHeight\" must be a number above 0 and at most 16384"},
+        {R"({"screenScale": 9})", "device file d.json: \"screenScale\" must be a number above 0 and at most 8"},
+        {R"({"idiom": "watch"})", "device file d.json: \"idiom\" must be \"phone\" or \"pad\""},
+        {R"({"systemVersion": ""})", "device file d.json: \"systemVersion\" must be a text that is not empty"},
+        {R"({"model": 3})", "device file d.json: \"model\" must be a text that is not empty"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        SimulatedDevice device;
+        device.screenScale = 3.0f;
+        std::string error;
+        EXPECT_FALSE(ParseSimulatedDevice(c.text, "d.json", &device, &error));
+        EXPECT_EQ(c.error, error);
+        EXPECT_EQ(3.0f, device.screenScale);
+        EXPECT_EQ(320.0f, device.screenWidth);
+    }
+    SimulatedDevice device;
+    std::string error;
+    EXPECT_FALSE(LoadSimulatedDevice("/nonexistent/d.json", &device, &error));
+    EXPECT_EQ("device file /nonexistent/d.json could not be read", error);
+}
+
+TEST_F(SimulatedDeviceTest, TheScreenAndViewsAnswerTheScaleFromSystem40)
+{
+    SimulatedDevice device;
+    device.screenScale = 2.0f;
+    device.systemVersion = "4.0";
+    SetSimulatedDevice(device);
+    const UIScreen& screen = UIScreen::MainScreen();
+    EXPECT_TRUE(screen.RespondsToScale());
+    EXPECT_TRUE(UIView::RespondsToContentScaleFactor());
+    EXPECT_EQ(2.0f, screen.GetScale());
+    EXPECT_EQ(CGRectMake(0, 0, 320, 480), screen.GetBounds());
+
+    device.systemVersion = "3.1.3";
+    SetSimulatedDevice(device);
+    EXPECT_FALSE(screen.RespondsToScale());
+    EXPECT_FALSE(UIView::RespondsToContentScaleFactor());
+}
+
+TEST(NSBundleTest, TheInformationDictionaryHoldsTextsAndArraysOfTexts)
+{
+    TemporaryFolder bundle;
+    std::ofstream(bundle / "Info.json") << R"({"UIInterfaceOrientation": "UIInterfaceOrientationLandscapeRight",
+        "UISupportedInterfaceOrientations": ["UIInterfaceOrientationPortrait", "UIInterfaceOrientationLandscapeLeft"],
+        "Broken": [1, 2]})";
+    LogCapture log;
+    NSBundle& main = NSBundle::MainBundle();
+    main.SetBundlePath(bundle.Path());
+    EXPECT_EQ(bundle.Path(), main.GetBundlePath());
+    EXPECT_EQ("UIInterfaceOrientationLandscapeRight", main.GetInfoString("UIInterfaceOrientation"));
+    EXPECT_EQ((std::vector<std::string>{"UIInterfaceOrientationPortrait", "UIInterfaceOrientationLandscapeLeft"}),
+              main.GetInfoStrings("UISupportedInterfaceOrientations"));
+    EXPECT_EQ("", main.GetInfoString("UISupportedInterfaceOrientations"));
+    EXPECT_TRUE(main.GetInfoStrings("Broken").empty());
+    EXPECT_TRUE(log.Contains("\"Broken\" is neither a text nor an array of texts"));
+
+    std::ofstream(bundle / "Info.json") << "not json";
+    main.SetBundlePath(bundle.Path());
+    EXPECT_EQ("", main.GetInfoString("UIInterfaceOrientation"));
+    EXPECT_TRUE(log.Contains("Info.json is not a JSON object; it is ignored"));
+
+    TemporaryFolder plain;
+    main.SetBundlePath(plain.Path());
+    EXPECT_EQ("", main.GetInfoString("UIInterfaceOrientation")) << "no Info.json: an empty dictionary";
+}
+} // namespace

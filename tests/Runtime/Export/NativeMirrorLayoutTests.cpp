@@ -1,0 +1,70 @@
+// The managed value types and their native mirrors (the generator's table)
+// have one layout, so bindings read and write them in place; and the reload
+// finds the math types the engine looks up by name.
+#include "NativeMirrors.gen.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoTestContext.h"
+#include "Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+TEST(NativeMirrorLayout, EveryMirrorHasTheManagedSizeAndFieldOffsets)
+{
+    ASSERT_EQ(MonoTestContext::ReloadAll(), MonoManager::kEverythingLoaded);
+    MonoImage* engine = MonoTestContext::Manager().GetEngineImage();
+    ASSERT_GT(sizeof(kNativeMirrorLayouts) / sizeof(kNativeMirrorLayouts[0]), 10u);
+    for (const NativeMirrorLayout& mirror : kNativeMirrorLayouts)
+    {
+        SCOPED_TRACE(std::string(mirror.managedClass) + " / " + mirror.nativeType);
+        // Anything else is returned through memory by the C++ ABI, not in the
+        // registers the runtime reads.
+        EXPECT_TRUE(mirror.triviallyCopyable);
+
+        const std::string name = mirror.managedClass;
+        const size_t dot = name.rfind('.');
+        MonoClass* klass = mono_class_from_name(engine, name.substr(0, dot).c_str(), name.substr(dot + 1).c_str());
+        ASSERT_NE(klass, nullptr);
+        ASSERT_TRUE(mono_class_is_valuetype(klass));
+        uint32_t alignment = 0;
+        EXPECT_EQ(size_t(mono_class_value_size(klass, &alignment)), mirror.size);
+
+        std::vector<size_t> offsets;
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+        {
+            if (mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC)
+                continue;
+            // Field offsets of a value type count its boxed header.
+            offsets.push_back(size_t(mono_field_get_offset(field)) - sizeof(MonoObject));
+        }
+        ASSERT_EQ(int(offsets.size()), mirror.fieldCount);
+        for (int i = 0; i < mirror.fieldCount; ++i)
+            EXPECT_EQ(offsets[i], mirror.fieldOffsets[i]) << "field " << i;
+    }
+}
+
+TEST(NativeMirrorLayout, TheReloadFindsTheMathTypes)
+{
+    LogCapture log;
+    ASSERT_EQ(MonoTestContext::ReloadAll(), MonoManager::kEverythingLoaded);
+    for (const char* name : {"Vector2", "Vector3", "Vector4", "Rect", "Quaternion", "Matrix4x4", "Bounds", "Color", "Color32"})
+        EXPECT_FALSE(log.Contains(std::string("Mono Class ") + name + " couldn't be found!")) << name;
+
+    const CommonScriptingClasses& common = MonoTestContext::Manager().GetCommonClasses();
+    MonoImage* engine = MonoTestContext::Manager().GetEngineImage();
+    EXPECT_EQ(common.vector2, mono_class_from_name(engine, "OrrexEngine", "Vector2"));
+    EXPECT_EQ(common.vector3, mono_class_from_name(engine, "OrrexEngine", "Vector3"));
+    EXPECT_EQ(common.quaternion, mono_class_from_name(engine, "OrrexEngine", "Quaternion"));
+    EXPECT_EQ(common.matrix4x4, mono_class_from_name(engine, "OrrexEngine", "Matrix4x4"));
+    EXPECT_EQ(common.color32, mono_class_from_name(engine, "OrrexEngine", "Color32"));
+    EXPECT_NE(common.vector4, nullptr);
+    EXPECT_NE(common.rect, nullptr);
+    EXPECT_NE(common.bounds, nullptr);
+    EXPECT_NE(common.color, nullptr);
+}
+} // namespace

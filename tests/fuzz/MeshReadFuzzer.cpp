@@ -1,0 +1,49 @@
+// libFuzzer target: arbitrary bytes read into a Mesh through its read
+// transfer (plain or compressed, as the bytes say), then the operations that
+// rely on what reading leaves: triangles, bounds, normals, bone bounds, upload
+// records and writing it back (which compresses again). Built with clang,
+// AddressSanitizer and UndefinedBehaviorSanitizer (tests/fuzz/README.md).
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Serialize/SerializationCopy.h"
+#include "Runtime/Threads/CurrentThread.h"
+
+#include <cstdint>
+#include <cstdio>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Every rejected input logs; the console would be the bottleneck.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr)
+        return 1;
+    SetMainThreadID(GetCurrentThreadID());
+    GetMemoryManager().InitializeThreadTempAllocator(kMainThreadTempAllocatorSize);
+    RegisterAllClasses();
+    Object::FinalizeClassRegistry();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    bytes.assign(data, data + size);
+    Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    ReadObjectFromVector(*mesh, bytes, 0);
+
+    dynamic_array<uint32_t> triangles(kMemDefault);
+    mesh->GetTriangles(triangles);
+    mesh->ComputeBounds();
+    mesh->GetBoneBounds();
+    mesh->GetSkinForBonesPerVertex(2);
+    VertexBufferData vertices;
+    uint32_t missing = 0;
+    mesh->GetVertexBufferData(vertices, kShaderChannelMaskAll, missing);
+    mesh->RecalculateNormals();
+    dynamic_array<uint8_t> written(kMemDefault);
+    WriteObjectToVector(*mesh, &written, 0);
+    Object::DestroyLocked(mesh);
+    return 0;
+}
