@@ -1,7 +1,7 @@
 #pragma once
 // Saves the current back buffer as a 24-bit RGB PNG, read through the
-// graphics device's screenshot read-back. The buffer's rows run bottom-up,
-// so the file is written last row first. Main thread, with the device's
+// graphics device's screenshot read-back and written by the engine's PNG
+// encoder (top row of the picture first). Main thread, with the device's
 // context current.
 
 #include <string>

@@ -258,6 +258,19 @@ bool GfxDevice::DeviceHookG()
 
 void GfxDevice::IssuePluginEvent(int /*eventID*/) {}
 
+GfxDeviceResourceOwners& GetGfxDeviceResourceOwners()
+{
+    static GfxDeviceResourceOwners owners = {};
+    return owners;
+}
+
+void RecreateOwnedGfxResources()
+{
+    const GfxDeviceResourceOwners& owners = GetGfxDeviceResourceOwners();
+    if (owners.reuploadTextures != nullptr)
+        owners.reuploadTextures();
+}
+
 GfxDevice& GetGfxDevice()
 {
     return *g_GfxDevice;

@@ -209,8 +209,11 @@ public:
     // Any thread. IDs start at 1, go up by one and are never reused.
     virtual TextureID CreateTextureID();
     virtual void FreeTextureID(TextureID texture);
+    // A whole chain, mip count levels from the largest down; the first
+    // masterTextureLimit levels are left out (each halves the resolution).
     virtual void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                                 int height, int format, int mipCount, uint32_t uploadFlags, int masterTextureLimit) = 0;
+                                 int height, int format, int mipCount, uint32_t uploadFlags, int masterTextureLimit,
+                                 int lightmapFormat, int colorSpace) = 0;
     virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
                                         int height, int format) = 0;
     virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
@@ -346,6 +349,19 @@ private:
     int m_MaxBufferedFrames;
     List<VBO>* m_VBOList;
 };
+
+// What RecreateResources asks of the subsystems above the device that own
+// GL objects, after the vertex buffers and in this order. Each subsystem
+// fills its entry when it starts; an empty entry is skipped. Main thread.
+struct GfxDeviceResourceOwners
+{
+    typedef void (*Step)();
+    // Every live texture uploads itself again.
+    Step reuploadTextures;
+};
+GfxDeviceResourceOwners& GetGfxDeviceResourceOwners();
+// Runs the filled entries in order.
+void RecreateOwnedGfxResources();
 
 // The one device. Callers never test for null after start-up.
 GfxDevice& GetGfxDevice();

@@ -96,7 +96,8 @@ enum GfxPrimitiveType
     kPrimitiveLines = 3,
 };
 
-enum TextureDimension
+// Any stored value converts; the devices refuse the ones they do not take.
+enum TextureDimension : int
 {
     kTexDimNone = 0,
     kTexDim1D = 1,

@@ -474,10 +474,11 @@ RenderSurfaceBase* RecordingGfxDevice::GetActiveRenderDepthSurface() { return nu
 
 void RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t*, int dataSize,
                                          int width, int height, int format, int mipCount, uint32_t uploadFlags,
-                                         int masterTextureLimit)
+                                         int masterTextureLimit, int lightmapFormat, int colorSpace)
 {
-    Record("UploadTexture2D", FormatString("%d %d %d %d %d %d %d %u %d", texture, int(dim), dataSize, width, height,
-                                           format, mipCount, uploadFlags, masterTextureLimit));
+    Record("UploadTexture2D", FormatString("%d %d %d %d %d %d %d %u %d %d %d", texture, int(dim), dataSize, width,
+                                           height, format, mipCount, uploadFlags, masterTextureLimit, lightmapFormat,
+                                           colorSpace));
 }
 
 void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t*, int mipLevel, int x, int y,
@@ -576,4 +577,5 @@ void RecordingGfxDevice::RecreateResources()
 {
     Record("RecreateResources");
     RecreateVBOs();
+    RecreateOwnedGfxResources();
 }

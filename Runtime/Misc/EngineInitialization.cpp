@@ -10,8 +10,11 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureServices.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/LevelSwitching.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/UnloadUnusedAssets.h"
@@ -82,6 +85,8 @@ bool InitializeEngine()
 
     InstallLevelLoadCompletions();
     InstallUnloadUnusedAssets();
+    InstallTextureServices();
+    GetFrameSubsystems().uploadThreadLoadedTextures = &Texture2D::UploadQueuedTextures;
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "Runtime/Shaders/PropertySheet.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/BuiltinPropertyNames.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/TexturePropertySource.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -140,7 +140,7 @@ TextureProperty& PropertySheet::GetTextureProperty(FastPropertyName name)
     return m_Textures.insert(std::make_pair(name, record)).first->second;
 }
 
-TexEnv* PropertySheet::ApplyTexture(FastPropertyName name, TexturePropertySource* texture, const float* placement)
+TexEnv* PropertySheet::ApplyTexture(FastPropertyName name, Texture* texture, const float* placement)
 {
     TextureProperty& record = GetTextureProperty(name);
     TexEnv& env = *record.texEnv;
@@ -153,7 +153,7 @@ TexEnv* PropertySheet::ApplyTexture(FastPropertyName name, TexturePropertySource
     }
 
     LinkTextureVectors(name, record);
-    env.SetTexture(texture->GetTextureID(), texture->GetDimension(), texture, record.scaleOffset);
+    env.SetTexture(texture->GetTextureID(), texture->Dimension(), texture, record.scaleOffset);
     if (placement != nullptr)
     {
         env.SetOffset(placement[2], placement[3]);
@@ -163,25 +163,25 @@ TexEnv* PropertySheet::ApplyTexture(FastPropertyName name, TexturePropertySource
     }
     *record.scaleOffset = Vector4f(texture->GetUVScaleX() * env.GetScaleX(), texture->GetUVScaleY() * env.GetScaleY(),
                                    env.GetOffsetX(), env.GetOffsetY());
-    *record.texelSize = Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), (float)texture->GetDeviceWidth(),
-                                 (float)texture->GetDeviceHeight());
+    *record.texelSize = Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), (float)texture->DeviceWidth(),
+                                 (float)texture->DeviceHeight());
 
     int declared = env.GetDeclaredDimension();
-    if (declared != kTexDimAny && declared != texture->GetDimension())
+    if (declared != kTexDimAny && declared != texture->Dimension())
     {
         ErrorString(FormatString("Error assigning %s texture to %s texture property '%s': Dimensions must match",
-                                 GetTextureDimensionName(texture->GetDimension()), GetTextureDimensionName(declared),
+                                 GetTextureDimensionName(texture->Dimension()), GetTextureDimensionName(declared),
                                  name.GetName()));
     }
     return &env;
 }
 
-TexEnv* PropertySheet::SetTexture(FastPropertyName name, TexturePropertySource* texture)
+TexEnv* PropertySheet::SetTexture(FastPropertyName name, Texture* texture)
 {
     return ApplyTexture(name, texture, nullptr);
 }
 
-TexEnv* PropertySheet::SetTextureWithPlacement(FastPropertyName name, TexturePropertySource* texture, float scaleX,
+TexEnv* PropertySheet::SetTextureWithPlacement(FastPropertyName name, Texture* texture, float scaleX,
                                                float scaleY, float offsetX, float offsetY, float pivotX, float pivotY,
                                                float rotationDegrees)
 {

@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ThreadSharedObject.h"
 
-class TexturePropertySource;
+class Texture;
 namespace Orrex
 {
 class Material;
@@ -69,8 +69,8 @@ public:
 
     // Null texture: no texture, companions reset. A texture whose dimension
     // differs from the declared one (other than "any") is logged and kept.
-    TexEnv* SetTexture(FastPropertyName name, TexturePropertySource* texture);
-    TexEnv* SetTextureWithPlacement(FastPropertyName name, TexturePropertySource* texture, float scaleX,
+    TexEnv* SetTexture(FastPropertyName name, Texture* texture);
+    TexEnv* SetTextureWithPlacement(FastPropertyName name, Texture* texture, float scaleX,
                                     float scaleY, float offsetX, float offsetY, float pivotX, float pivotY,
                                     float rotationDegrees);
     void SetTextureScale(FastPropertyName name, float x, float y);
@@ -99,7 +99,7 @@ private:
     // built-in vector of that name, else this sheet's (inserted with its
     // default when absent).
     void LinkTextureVectors(FastPropertyName name, TextureProperty& record);
-    TexEnv* ApplyTexture(FastPropertyName name, TexturePropertySource* texture, const float* placement);
+    TexEnv* ApplyTexture(FastPropertyName name, Texture* texture, const float* placement);
 
     Floats m_Floats;
     Vectors m_Vectors;

@@ -2,11 +2,11 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertyResolution.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/TexturePropertySource.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -82,7 +82,7 @@ TextureID TexEnv::DefaultTextureToBind() const
     return env != nullptr ? env->GetTextureToBind() : kNoTexture;
 }
 
-void TexEnv::SetTexture(TextureID id, int dimension, TexturePropertySource* texture, Vector4f* scaleOffset)
+void TexEnv::SetTexture(TextureID id, int dimension, Texture* texture, Vector4f* scaleOffset)
 {
     m_AssignedTexture = id;
     m_ScaleOffset = scaleOffset;
@@ -101,7 +101,7 @@ void TexEnv::SetTexture(TextureID id, int dimension, TexturePropertySource* text
     m_MipBias = texture->GetMipBias();
     texture->GetTexEnvUsers().push_back(m_TextureLink);
     m_LinkedTexture = texture;
-    int textureDimension = texture->GetDimension();
+    int textureDimension = texture->Dimension();
     if (m_DeclaredDimension != kTexDimAny && m_DeclaredDimension != textureDimension)
     {
         ErrorString(FormatString("Error assigning %s texture to %s texture property: Dimensions must match",

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-class TexturePropertySource;
+class Texture;
 
 // "NONE", "1D", "2D", "3D", "cubemap", "any"; "unknown" for other values.
 const char* GetTextureDimensionName(int dimension);
@@ -59,7 +59,7 @@ public:
     // one, UV scale and mip bias come from it and the environment joins its
     // user list. A declared dimension other than 5 that differs from the
     // texture's logs an error; the texture stays assigned.
-    void SetTexture(TextureID id, int dimension, TexturePropertySource* texture, Vector4f* scaleOffset);
+    void SetTexture(TextureID id, int dimension, Texture* texture, Vector4f* scaleOffset);
     // Assigns nothing and leaves any texture's list; the bound dimension
     // becomes the declared one (0 for "any").
     void ClearTexture(Vector4f* scaleOffset);
@@ -118,7 +118,7 @@ private:
     TextureID m_TextureToBind;
     ListNode<TexEnv> m_TextureLink;
     // The texture whose user list m_TextureLink is in; read only while linked.
-    TexturePropertySource* m_LinkedTexture;
+    Texture* m_LinkedTexture;
     PropertySheet* m_Owner;
     Vector4f* m_ScaleOffset;
     float m_UVScale[2];

@@ -1,6 +1,7 @@
 #include "DataBuilder.h"
 
 #include "PersistentIDTable.h"
+#include "TextureImageInput.h"
 #include "TypeTreeJSON.h"
 
 #include "Runtime/BaseClasses/Object.h"
@@ -30,6 +31,7 @@ struct ObjectDescription
     int localID;
     std::string className;
     const DataJSON* fields; // null: every field keeps its default
+    std::string image;      // a Texture2D's image file, resolved; empty for none
 };
 
 struct FileDescription
@@ -122,7 +124,10 @@ bool CheckKeys(const DataJSON& object, std::initializer_list<const char*> allowe
 class DataBuild
 {
 public:
-    explicit DataBuild(const std::string& descriptionName) : m_DescriptionName(descriptionName) {}
+    explicit DataBuild(const std::string& descriptionName)
+        : m_DescriptionName(descriptionName), m_DescriptionFolder(GetParentPath(descriptionName))
+    {
+    }
 
     bool Run(const std::string& text, const std::string& outDir)
     {
@@ -207,8 +212,15 @@ private:
             described.localID = int(localID->get<int64_t>());
             described.fields = object.contains("fields") ? &object["fields"] : nullptr;
             const std::string named = ObjectName(file, described);
-            if (!CheckKeys(object, {"class", "localID", "fields"}, &unknown))
+            if (!CheckKeys(object, {"class", "localID", "fields", "image"}, &unknown))
                 return Fail(named + ": unknown key \"" + unknown + "\"");
+            if (object.contains("image"))
+            {
+                if (!object["image"].is_string() || object["image"].get<std::string>().empty())
+                    return Fail(named + ": \"image\" must name a file");
+                const std::string image = object["image"].get<std::string>();
+                described.image = IsAbsolutePath(image) ? image : AppendPathComponent(m_DescriptionFolder, image);
+            }
             if (described.fields != nullptr && !described.fields->is_object())
                 return Fail(named + ": \"fields\" must be an object");
             if (!file.localIDs.insert(described.localID).second)
@@ -285,6 +297,8 @@ private:
         if (outOfBounds || taken != stored.size())
             return Fail(reason, "its read transfer took " + std::to_string(taken) + " of the " +
                                     std::to_string(stored.size()) + " bytes its fields make");
+        if (!described.image.empty() && !ApplyTextureImage(*object, described.image, described.fields, reason))
+            return false;
 
         writer.AddObject(described.localID, *object);
         return true;
@@ -409,6 +423,8 @@ private:
     }
 
     std::string m_DescriptionName;
+    // Image files are named relative to it.
+    std::string m_DescriptionFolder;
     std::vector<FileDescription> m_Files;
     std::map<std::string, const FileDescription*> m_FilesByName;
     std::string m_Error;

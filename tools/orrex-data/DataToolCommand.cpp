@@ -1,6 +1,7 @@
 #include "DataToolCommand.h"
 
 #include "DataBuilder.h"
+#include "NavMeshInfo.h"
 #include "SerializedFileDump.h"
 #include "ShaderParseJSON.h"
 
@@ -11,7 +12,9 @@ namespace
 {
 const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR\n"
                            "       orrex-data dump FILE [--objects]\n"
-                           "       orrex-data shader FILE [--platform N]\n";
+                           "       orrex-data shader FILE [--platform N]\n"
+                           "       orrex-data navmesh SOUP.json OUT.bin\n"
+                           "       orrex-data navmesh-info BLOB [--path SX,SY,SZ EX,EY,EZ]\n";
 } // namespace
 
 int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
@@ -39,6 +42,8 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
     }
     if (command == "shader")
         return RunShaderCommand(argc, argv, out);
+    if (command == "navmesh" || command == "navmesh-info")
+        return RunNavMeshCommand(argc, argv, out);
     std::fputs(kUsage, stderr);
     return 2;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The orrex-data command line, without process set-up: "build DESCRIPTION
-// OUT_DIR", "dump FILE [--objects]" or "shader FILE [--platform N]". The dump goes to out, messages to
+// OUT_DIR", "dump FILE [--objects]", "shader FILE [--platform N]", "navmesh
+// SOUP OUT" or "navmesh-info BLOB [--path S E]". The dump goes to out, messages to
 // standard error. Returns the exit status: 0 done, 1 failed, 2 wrong usage.
 // Needs a finalised class registry; main thread.
 

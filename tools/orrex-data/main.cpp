@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Threads/CurrentThread.h"
 
 #include <cstdio>
@@ -27,8 +28,12 @@ int main(int argc, char** argv)
     GetMemoryManager().InitializeThreadTempAllocator(kMainThreadTempAllocatorSize);
     RegisterAllClasses();
     Object::FinalizeClassRegistry();
+    // Textures take their IDs from a device; nothing here draws.
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
 
     int status = RunDataToolCommand(argc, argv, out);
+    SetGfxDevice(nullptr);
     std::fclose(out);
     GetMemoryManager().ReleaseThreadTempAllocator();
     return status;

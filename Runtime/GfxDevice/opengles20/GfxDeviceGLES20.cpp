@@ -300,22 +300,6 @@ RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderDepthSurface()
     return nullptr;
 }
 
-void GfxDeviceGLES20::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t,
-                                      int)
-{
-    ReportUnavailable("Texture upload");
-}
-
-void GfxDeviceGLES20::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int)
-{
-    ReportUnavailable("Texture upload");
-}
-
-void GfxDeviceGLES20::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int)
-{
-    ReportUnavailable("Texture upload");
-}
-
 void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int)
 {
     ErrorString("3D textures are not supported by OpenGLES!");
@@ -366,12 +350,6 @@ bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int hei
     return true;
 }
 
-bool GfxDeviceGLES20::ReadbackImage(ImageView&, int, int, int, int, int, int)
-{
-    ReportUnavailable("Image read-back");
-    return false;
-}
-
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int)
 {
     ReportUnavailable("Render textures");
@@ -404,6 +382,10 @@ bool GfxDeviceGLES20::IsNormalRequiredForAnyTexGen() const
 void GfxDeviceGLES20::RecreateResources()
 {
     RecreateVBOs();
+    // The cache describes the lost context: textures bind through it while
+    // they upload again, so it must not skip their binds.
+    InvalidateState();
+    RecreateOwnedGfxResources();
     ClearFixedFunctionCaches();
     InvalidateState();
 }

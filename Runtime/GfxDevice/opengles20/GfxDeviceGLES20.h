@@ -5,8 +5,8 @@
 // their built-in uniforms (matrices, lights, material, fog, texture
 // matrices) right before each draw. Main thread only.
 //
-// Texture upload, render textures, skinning and draw batching are not part
-// of this device yet: those operations log that they are unavailable.
+// Render textures, skinning and draw batching are not part of this device
+// yet: those operations log that they are unavailable.
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -133,8 +133,10 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() override;
 
+    // Texture upload and read-back: TextureUploadGLES20.cpp.
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                         int height, int format, int mipCount, uint32_t uploadFlags, int masterTextureLimit) override;
+                         int height, int format, int mipCount, uint32_t uploadFlags, int masterTextureLimit,
+                         int lightmapFormat, int colorSpace) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
                                 int height, int format) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,

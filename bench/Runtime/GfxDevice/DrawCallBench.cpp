@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
+#include "Support/GLES20BenchDevice.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -55,14 +56,9 @@ struct DrawScene
 
     DrawScene()
     {
-        if (CreateGLESContext(DefaultGLESContextSettings()) != kGLESAPI2)
-        {
-            std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", GetGLESContextError());
+        device = CreateBenchDeviceGLES20();
+        if (device == nullptr)
             return;
-        }
-        InitShaderLang();
-        device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
-        SetGfxDevice(device);
         device->SetViewport(0, 0, 480, 320);
         view.SetIdentity();
         projection.SetOrtho(0.0f, 480.0f, 0.0f, 320.0f, -1.0f, 1.0f);

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,9 @@ TEST(ClassRegistry, PlaceholdersAreObjectsOfTheirNearestRealBase)
 
 TEST(ClassRegistry, FindAllDerivedObjectsWalksLiveObjects)
 {
+    // Textures take their IDs from the device.
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
     vector_labeled<int> before;
     Object::FindAllDerivedObjects(ClassID::NamedObject, &before, true);
 
@@ -271,5 +275,6 @@ TEST(ClassRegistry, FindAllDerivedObjectsWalksLiveObjects)
     for (Object* o : {a, b, c, d})
         Object::Destroy(o);
     EXPECT_EQ(0, Object::FindAllDerivedObjects(ClassID::Texture, nullptr, false));
+    SetGfxDevice(nullptr);
 }
 } // namespace

@@ -4,9 +4,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Input/TimeSource.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RenderManager.h"
@@ -59,6 +61,8 @@ TEST(PlayerStartup, StagesLoadTheManagersAndTheFirstSceneOfMainData)
         EXPECT_NE(nullptr, GetManagerFromTable(slot)) << slot;
     EXPECT_EQ(nullptr, GetManagerFromTable(kTimeManagerIndex));
     EXPECT_NE(nullptr, GetRenderManagerPtr());
+    // Textures the loading thread reads are uploaded in the frame's entry.
+    EXPECT_EQ(&Texture2D::UploadQueuedTextures, GetFrameSubsystems().uploadThreadLoadedTextures);
 
     SetGLESContextSettings(DefaultGLESContextSettings());
     ASSERT_TRUE(InitializeGfxDevice());

@@ -87,7 +87,7 @@ TEST_F(ResolutionTest, MatricesDefaultToTheIdentity)
 TEST_F(ResolutionTest, TextureEnvironmentsNeedATextureOfTheDimension)
 {
     FastPropertyName mainTex("_MainTex");
-    FakeTexture flat(21, kTexDim2D), cube(22, kTexDimCUBE);
+    TestTexture flat, cube(kTexDimCUBE);
     PropertySource source = kPropertyFromSheet;
 
     TexEnv* blank = ResolveTexEnv(sheet, mainTex, kTexDim2D, &source);
@@ -126,7 +126,7 @@ TEST_F(ResolutionTest, AnUnfitEnvironmentTriesItsDefaultTexture)
 
 TEST_F(ResolutionTest, TexEnvSetupOfUserAndBuiltinNames)
 {
-    FakeTexture cube(41, kTexDimCUBE);
+    TestTexture cube(kTexDimCUBE);
     GetGlobalProperties()->SetTexture(FastPropertyName("_Reflection"), &cube);
     GetGlobalProperties()->GetTexEnv(FastPropertyName("_Reflection"))->SetTexGen(kTexGenCubeReflect);
     TexEnvSetup setup = GetTexEnvSetup(sheet, FastPropertyName("_Reflection"));

@@ -76,15 +76,14 @@ TEST_F(PropertySheetTest, TexturePropertiesGetTheirCompanionVectors)
 
 TEST_F(PropertySheetTest, SetTextureFillsAndResetsTheCompanions)
 {
-    FakeTexture texture(5, kTexDim2D);
-    texture.uvScale[0] = 0.5f;
-    texture.uvScale[1] = 0.25f;
+    TestTexture texture;
+    texture.SetUVScale(0.5f, 0.25f);
     FastPropertyName mainTex("_MainTex");
     sheet->SetTextureScale(mainTex, 2.0f, 2.0f);
     sheet->SetTextureOffset(mainTex, 0.1f, 0.2f);
     TexEnv* env = sheet->SetTexture(mainTex, &texture);
     ASSERT_NE(nullptr, env);
-    EXPECT_EQ(5, env->GetAssignedTexture());
+    EXPECT_EQ(texture.GetTextureID(), env->GetAssignedTexture());
     EXPECT_EQ(kTexDim2D, env->GetBoundDimension());
     EXPECT_TRUE(env->IsInTextureList());
     EXPECT_EQ(Vector4f(1.0f, 0.5f, 0.1f, 0.2f), sheet->GetVector(FastPropertyName("_MainTex_ST")));
@@ -107,21 +106,20 @@ TEST_F(PropertySheetTest, DimensionMismatchIsLoggedAndTheTextureStays)
     ORREX_DELETE(record.texEnv, kMemRenderer);
     record.texEnv = ORREX_NEW(TexEnv, kMemRenderer)(declared);
 
-    FakeTexture cube(9, kTexDimCUBE);
+    TestTexture cube(kTexDimCUBE);
     LogCapture log;
     TexEnv* env = sheet->SetTexture(prop, &cube);
     EXPECT_EQ(1u, log.CountContaining("Error assigning cubemap texture to 2D texture property '_DeclaredFlat': "
                                       "Dimensions must match"));
     EXPECT_EQ(1u, log.CountContaining("Error assigning cubemap texture to 2D texture property: Dimensions must match"));
-    EXPECT_EQ(9, env->GetAssignedTexture());
+    EXPECT_EQ(cube.GetTextureID(), env->GetAssignedTexture());
     EXPECT_EQ(kTexDimCUBE, env->GetBoundDimension());
 }
 
 TEST_F(PropertySheetTest, PlacementSettersKeepScaleOffsetInStep)
 {
-    FakeTexture texture(3, kTexDim2D);
-    texture.uvScale[0] = 0.5f;
-    texture.uvScale[1] = 0.5f;
+    TestTexture texture;
+    texture.SetUVScale(0.5f, 0.5f);
     FastPropertyName mainTex("_MainTex");
     TexEnv* env = sheet->SetTextureWithPlacement(mainTex, &texture, 2.0f, 2.0f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(Vector4f(1.0f, 1.0f, 0.25f, 0.0f), sheet->GetVector(FastPropertyName("_MainTex_ST")));
@@ -139,7 +137,7 @@ TEST_F(PropertySheetTest, PlacementSettersKeepScaleOffsetInStep)
 
 TEST_F(PropertySheetTest, CopiesAreDeepAndLinkTheirOwnVectors)
 {
-    FakeTexture texture(4, kTexDim2D);
+    TestTexture texture;
     FastPropertyName mainTex("_MainTex");
     sheet->SetFloat(FastPropertyName("_Cutoff"), 0.5f);
     sheet->SetTexture(mainTex, &texture);
@@ -152,7 +150,7 @@ TEST_F(PropertySheetTest, CopiesAreDeepAndLinkTheirOwnVectors)
     ASSERT_NE(nullptr, record);
     EXPECT_NE(sheet->GetTexEnv(mainTex), record->texEnv);
     EXPECT_EQ(copy, record->texEnv->GetOwner());
-    EXPECT_EQ(4, record->texEnv->GetAssignedTexture());
+    EXPECT_EQ(texture.GetTextureID(), record->texEnv->GetAssignedTexture());
     // Both environments show the texture; the copy joined its list.
     EXPECT_EQ(2u, texture.GetTexEnvUsers().size());
     EXPECT_EQ(Vector4f(1, 1, 0.5f, 0.5f), *record->scaleOffset);
@@ -205,7 +203,7 @@ TEST_F(PropertySheetTest, ReferenceCountsDeleteOnTheLastRelease)
     shared->AddRef();
     shared->Release();
     EXPECT_EQ(1, shared->GetRefCount());
-    FakeTexture texture(2, kTexDim2D);
+    TestTexture texture;
     shared->SetTexture(FastPropertyName("_MainTex"), &texture);
     shared->Release();
     // The sheet's environments left the texture's list with it.

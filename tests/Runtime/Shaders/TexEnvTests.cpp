@@ -65,13 +65,12 @@ TEST_F(TexEnvTest, PlacementMatrix)
 
 TEST_F(TexEnvTest, UVScaleChangesReachTheScaleOffsetVector)
 {
-    FakeTexture texture(6, kTexDim2D);
-    texture.uvScale[0] = 0.5f;
-    texture.uvScale[1] = 0.5f;
+    TestTexture texture;
+    texture.SetUVScale(0.5f, 0.5f);
     Vector4f st(0, 0, 0, 0);
     TexEnv env;
     env.SetScale(2.0f, 2.0f);
-    env.SetTexture(texture.id, texture.dimension, &texture, &st);
+    env.SetTexture(texture.GetTextureID(), texture.Dimension(), &texture, &st);
     EXPECT_EQ(0.5f, env.GetUVScaleX());
     env.TextureUVScaleChanged(0.5f, 0.5f);
     EXPECT_EQ(Vector4f(1, 1, 0, 0), st);
@@ -87,25 +86,24 @@ TEST_F(TexEnvTest, DefaultTexturesComeFromTheBuiltinsOrTheGlobalSheet)
     EXPECT_EQ(11, white.GetTextureToBind());
     EXPECT_FALSE(white.HasAssignedTexture());
 
-    FakeTexture globalTexture(12, kTexDim2D);
+    TestTexture globalTexture;
     ShaderLang::GetGlobalProperties()->SetTexture(FastPropertyName("_GlobalFallback"), &globalTexture);
     TexEnv fallback(nullptr, "_GlobalFallback", kTexDim2D, kTexGenDisabled);
     fallback.SetTexture(TexEnv::kNoTexture, kTexDim2D, nullptr, nullptr);
-    EXPECT_EQ(12, fallback.GetTextureToBind());
+    EXPECT_EQ(globalTexture.GetTextureID(), fallback.GetTextureToBind());
 }
 
 TEST_F(TexEnvTest, PrepareUnitRecordsWhatTheDeviceBinds)
 {
-    FakeTexture texture(7, kTexDim2D);
-    texture.uvScale[0] = 0.5f;
-    texture.uvScale[1] = 2.0f;
-    texture.mipBias = -0.5f;
+    TestTexture texture;
+    texture.SetUVScale(0.5f, 2.0f);
+    texture.SetMipMapBias(-0.5f);
     TexEnv env(nullptr, nullptr, kTexDim2D, kTexGenSphereMap);
-    env.SetTexture(texture.id, texture.dimension, &texture, nullptr);
+    env.SetTexture(texture.GetTextureID(), texture.Dimension(), &texture, nullptr);
     TextureUnitSetup setup;
     FastPropertyName name("_MainTex");
     env.PrepareUnit(name, nullptr, setup);
-    EXPECT_EQ(7, setup.texture);
+    EXPECT_EQ(texture.GetTextureID(), setup.texture);
     EXPECT_EQ(name, setup.name);
     EXPECT_EQ(-0.5f, setup.mipBias);
     EXPECT_EQ(kTexDim2D, setup.GetDimension());

@@ -112,7 +112,7 @@ public:
     void SetRenderTargets(int, RenderSurfaceBase**, RenderSurfaceBase*, int, int) override {}
     RenderSurfaceBase* GetActiveRenderColorSurface(int) override { return nullptr; }
     RenderSurfaceBase* GetActiveRenderDepthSurface() override { return nullptr; }
-    void UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t, int) override {}
+    void UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override {}
     void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int) override {}
     void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int) override {}
     void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int) override {}

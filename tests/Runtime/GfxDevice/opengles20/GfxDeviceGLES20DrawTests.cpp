@@ -4,11 +4,12 @@
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TextureStage.h"
-#include "Runtime/Shaders/TexturePropertySource.h"
 #include "Support/TestMeshes.h"
+#include "Support/TestTexture.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -37,32 +38,16 @@ void ExpectVector(const std::vector<float>& actual, float x, float y, float z, f
     EXPECT_NEAR(w, actual[3], tolerance);
 }
 
-// A texture whose GL name the test makes; the device binds IDs as names.
-class OneTexelTexture : public TexturePropertySource
+// A 1 x 1 texture of one colour, uploaded through the device with point filtering.
+class OneTexelTexture : public TestTexture
 {
 public:
-    explicit OneTexelTexture(const uint8_t rgba[4])
+    explicit OneTexelTexture(const uint8_t rgba[4]) : TestTexture(kTexDim2D, 1, 1)
     {
-        glGenTextures(1, &m_Name);
-        glBindTexture(GL_TEXTURE_2D, m_Name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        std::memcpy(GetRawImageData(), rgba, 4);
+        SetFilterMode(kTexFilterNearest);
+        UploadToDevice(false);
     }
-    ~OneTexelTexture() override { glDeleteTextures(1, &m_Name); }
-    TextureID GetTextureID() const override { return (TextureID)m_Name; }
-    TextureDimension GetDimension() const override { return kTexDim2D; }
-    float GetUVScaleX() const override { return 1.0f; }
-    float GetUVScaleY() const override { return 1.0f; }
-    float GetMipBias() const override { return 0.0f; }
-    float GetTexelSizeX() const override { return 1.0f; }
-    float GetTexelSizeY() const override { return 1.0f; }
-    int GetDeviceWidth() const override { return 1; }
-    int GetDeviceHeight() const override { return 1; }
-
-private:
-    GLuint m_Name = 0;
 };
 
 class GLES20DrawTest : public GLES20DeviceTest

@@ -6,7 +6,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/SubProgram.h"
-#include "Runtime/Shaders/TexturePropertySource.h"
+#include "Support/TestTexture.h"
 #include "Support/LogCapture.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 
@@ -43,25 +43,6 @@ std::string VertexProgram(const char* attributes, const char* body)
            "void main() {\n  gl_Position = _glesVertex;\n" + body +
            "}\n#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
 }
-
-// A texture the sheets can be given; its GL texture is made by the test.
-class TestTexture : public TexturePropertySource
-{
-public:
-    explicit TestTexture(TextureID id) : m_ID(id) {}
-    TextureID GetTextureID() const override { return m_ID; }
-    TextureDimension GetDimension() const override { return kTexDim2D; }
-    float GetUVScaleX() const override { return 1.0f; }
-    float GetUVScaleY() const override { return 1.0f; }
-    float GetMipBias() const override { return 0.0f; }
-    float GetTexelSizeX() const override { return 1.0f; }
-    float GetTexelSizeY() const override { return 1.0f; }
-    int GetDeviceWidth() const override { return 1; }
-    int GetDeviceHeight() const override { return 1; }
-
-private:
-    TextureID m_ID;
-};
 
 class GlslProgramTest : public GLES20DeviceTest
 {
@@ -309,9 +290,7 @@ TEST_F(GlslProgramTest, DrawsWithSheetValuesAndOneDrawOverrides)
 TEST_F(GlslProgramTest, TexturePropertiesBindOnTheirSamplersUnits)
 {
     ShaderLang::SubProgram& sub = Make(kColorProgram);
-    GLuint names[2];
-    glGenTextures(2, names);
-    TestTexture main((TextureID)names[0]), detail((TextureID)names[1]);
+    TestTexture main, detail;
     m_Sheet->SetTexture(FastPropertyName("_MainTex"), &main);
     m_Sheet->SetTexture(FastPropertyName("_Detail"), &detail);
     ApplyGpuProgram(Glsl(sub), m_Sheet);
@@ -322,13 +301,12 @@ TEST_F(GlslProgramTest, TexturePropertiesBindOnTheirSamplersUnits)
         SCOPED_TRACE(textures[n].name.GetName());
         const TextureUnitStateGLES20& unit = Device().GetState().textures[n];
         if (textures[n].name == FastPropertyName("_MainTex"))
-            EXPECT_EQ((int)names[0], unit.texture);
+            EXPECT_EQ(main.GetTextureID(), unit.texture);
         else if (textures[n].name == FastPropertyName("_Detail"))
-            EXPECT_EQ((int)names[1], unit.texture);
+            EXPECT_EQ(detail.GetTextureID(), unit.texture);
         else
             EXPECT_EQ(0, unit.texture);
     }
-    glDeleteTextures(2, names);
 }
 
 TEST_F(GlslProgramTest, FogVariantsAreBuiltOnceAndFailuresAreNotRetried)

@@ -137,6 +137,13 @@ ORREX_GL_WRAP(void, glUniformMatrix4fv, (GLint l, GLsizei c, GLboolean t, const 
               (double)v[0], (double)v[1], (double)v[2], (double)v[3], (double)v[4], (double)v[5], (double)v[6],
               (double)v[7], (double)v[8], (double)v[9], (double)v[10], (double)v[11], (double)v[12], (double)v[13],
               (double)v[14], (double)v[15])
+ORREX_GL_WRAP(void, glTexImage2D,
+              (GLenum t, GLint l, GLint i, GLsizei w, GLsizei h, GLint b, GLenum f, GLenum y, const void* p),
+              (t, l, i, w, h, b, f, y, p), (double)t, (double)l, (double)i, (double)w, (double)h, (double)f, (double)y)
+ORREX_GL_WRAP(void, glCompressedTexImage2D,
+              (GLenum t, GLint l, GLenum i, GLsizei w, GLsizei h, GLint b, GLsizei s, const void* p),
+              (t, l, i, w, h, b, s, p), (double)t, (double)l, (double)i, (double)w, (double)h, (double)s)
+ORREX_GL_WRAP(void, glTexParameteri, (GLenum t, GLenum n, GLint v), (t, n, v), (double)t, (double)n, (double)v)
 ORREX_GL_WRAP(void, glGenFramebuffers, (GLsizei n, GLuint* f), (n, f), (double)n)
 ORREX_GL_WRAP(void, glDeleteFramebuffers, (GLsizei n, const GLuint* f), (n, f), (double)n, (double)f[0])
 ORREX_GL_WRAP(void, glBindFramebuffer, (GLenum t, GLuint f), (t, f), (double)t, (double)f)

@@ -9,7 +9,10 @@
 // glStencilOp, glStencilOpSeparate, glStencilMask, glCullFace,
 // glPolygonOffset, glFrontFace, glUseProgram, glActiveTexture, glBindTexture,
 // glViewport, glScissor, glClear, glDrawArrays, glDrawElements, glUniform1fv
-// to glUniform4fv, glUniformMatrix3fv, glUniformMatrix4fv; the framebuffer
+// to glUniform4fv, glUniformMatrix3fv, glUniformMatrix4fv, glTexImage2D
+// (target, level, internal format, width, height, format, type),
+// glCompressedTexImage2D (target, level, internal format, width, height,
+// byte size), glTexParameteri; the framebuffer
 // calls glGenFramebuffers, glDeleteFramebuffers, glBindFramebuffer,
 // glGenRenderbuffers, glDeleteRenderbuffers, glBindRenderbuffer,
 // glRenderbufferStorage, glRenderbufferStorageMultisample,

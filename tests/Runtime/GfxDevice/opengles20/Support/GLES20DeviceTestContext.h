@@ -9,6 +9,9 @@
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/TextureStage.h"
 #include "Support/PixelReadback.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +66,37 @@ protected:
     {
         const uint8_t* p = &pixels[((size_t)y * kWidth + x) * 4];
         return {p[0], p[1], p[2], p[3]};
+    }
+
+    // The texture over the whole drawable through immediate mode and one
+    // texture stage that takes the texture's colour and alpha; texture
+    // coordinates 0 to 1 bottom-left to top-right, identity transforms.
+    void DrawTextureFullScreen(Texture& texture)
+    {
+        ShaderLang::PropertySheet* sheet = ORREX_NEW(ShaderLang::PropertySheet, kMemRenderer)();
+        ShaderLang::TextureStage stage;
+        stage.texture = FastPropertyName("_MainTex");
+        sheet->SetTexture(stage.texture, &texture);
+        TextureCombiners* combiners = m_Device->CreateTextureCombiners(1, &stage, sheet);
+        ASSERT_NE(nullptr, combiners);
+        m_Device->SetTextureCombiners(combiners, sheet);
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        m_Device->ImmediateBegin(kPrimitiveQuads);
+        for (const float* corner : corners)
+        {
+            m_Device->ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
+            m_Device->ImmediateVertex(corner[0] * 2.0f - 1.0f, corner[1] * 2.0f - 1.0f, 0.0f);
+        }
+        m_Device->ImmediateEnd();
+        m_Device->DeleteTextureCombiners(combiners);
+        sheet->Release();
+    }
+    // The texel of a width x height texture that point sampling shows at
+    // pixel (x, y) of the full-screen draw.
+    static void TexelUnderPixel(int x, int y, int width, int height, int* texelX, int* texelY)
+    {
+        *texelX = (2 * x + 1) * width / (2 * kWidth);
+        *texelY = (2 * y + 1) * height / (2 * kHeight);
     }
 
 private:

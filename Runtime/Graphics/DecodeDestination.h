@@ -1,0 +1,18 @@
+#pragma once
+// Where the JPEG and PNG loaders write a decoded picture. Internal to them.
+
+#include "Runtime/Graphics/TextureFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class Texture2D;
+
+// The texture gets storage of the picture's size and target format (with its
+// mip setting) unless it has it already. Without compress the rows go to its
+// level 0, which must hold exactly the picture; with compress to a temporary
+// RGBA32 buffer of the whole chain, handed out through temporary (freed by
+// the caller with kMemTexture). Null, with rowBytes untouched, when the
+// storage is refused or no destination exists.
+uint8_t* PrepareDecodeDestination(Texture2D& texture, int width, int height, TextureFormat target, bool compress,
+                                  uint8_t** temporary, size_t* rowBytes);

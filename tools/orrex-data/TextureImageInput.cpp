@@ -1,0 +1,64 @@
+#include "TextureImageInput.h"
+
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageDecoding.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/FileContents.h"
+
+namespace
+{
+const char* const kFieldsTheImageGives[] = {"m_Width", "m_Height", "m_CompleteImageSize", "m_ImageCount",
+                                            "image data"};
+
+bool Fail(std::string* error, const std::string& reason)
+{
+    *error = reason;
+    return false;
+}
+
+bool IsConvertibleFormat(TextureFormat format)
+{
+    return ImageFormatAccepted(1, 1, format) && BlitterLayoutOf(format).kind == kBlitterLayoutInteger;
+}
+} // namespace
+
+bool ApplyTextureImage(Object& object, const std::string& imagePath, const DataJSON* fields, std::string* error)
+{
+    Texture2D* texture = DynamicObjectCast<Texture2D>(&object);
+    if (texture == nullptr)
+        return Fail(error, "\"image\" is only for Texture2D objects");
+    for (const char* field : kFieldsTheImageGives)
+        if (fields != nullptr && fields->contains(field))
+            return Fail(error, std::string("field \"") + field + "\" is given by the image and must be left out");
+
+    const bool formatGiven = fields != nullptr && fields->contains("m_TextureFormat");
+    const TextureFormat requested = texture->GetTextureFormat();
+    if (formatGiven && !IsConvertibleFormat(requested))
+        return Fail(error, "an image cannot be stored in m_TextureFormat " + std::to_string(requested) +
+                               " (only uncompressed 8-bit formats)");
+
+    std::string bytes;
+    if (!ReadStringFromFile(&bytes, imagePath))
+        return Fail(error, "cannot read the image \"" + imagePath + "\"");
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    uint8_t* temporary = nullptr;
+    if (!LoadJpegIntoTexture(*texture, data, bytes.size(), false, &temporary) &&
+        !LoadPngIntoTexture(*texture, data, bytes.size(), false, &temporary))
+        return Fail(error, "the image \"" + imagePath + "\" is neither a JPEG nor a PNG file the engine reads");
+
+    if (formatGiven && requested != texture->GetTextureFormat())
+    {
+        ImageView decoded;
+        texture->GetImageView(0, 0, &decoded);
+        Image copy(decoded.GetWidth(), decoded.GetHeight(), decoded.GetFormat());
+        copy.Blit(decoded, kImageBlitCopy);
+        const int flags = texture->HasMipChain() ? Texture2D::kInitStorageMipChain : 0;
+        ImageView converted;
+        if (!texture->InitStorage(copy.GetWidth(), copy.GetHeight(), requested, flags, 1) ||
+            !texture->GetImageView(0, 0, &converted))
+            return Fail(error, "the image \"" + imagePath + "\" does not fit a texture");
+        converted.Blit(copy, kImageBlitCopy);
+    }
+    texture->RebuildMipMap();
+    return true;
+}
