@@ -59,6 +59,9 @@ private:
         return reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_Arena) < m_ArenaSize;
     }
     char* ArenaEnd() const { return m_Arena + m_ArenaSize; }
+    // A block at the arena's top; when it does not fit, an overflow block
+    // from the heap, or null when overflow is false.
+    void* AllocateBlock(size_t size, size_t alignment, bool overflow);
     void* AllocateOverflow(size_t total, size_t alignment);
     // Pops the newest block and every flagged block below it.
     void PopLast();
@@ -70,8 +73,9 @@ private:
 };
 
 // The common paths are inline: temp memory is taken and given back on hot
-// paths all over the engine (see bench/Runtime/Allocator).
-inline void* StackAllocator::AllocateInArena(size_t size, size_t alignment)
+// paths all over the engine (see bench/Runtime/Allocator). Always inlined, so
+// that the arena-only path keeps no call to the overflow.
+inline __attribute__((always_inline)) void* StackAllocator::AllocateBlock(size_t size, size_t alignment, bool overflow)
 {
     if (alignment < 8)
         alignment = 8;
@@ -83,9 +87,17 @@ inline void* StackAllocator::AllocateInArena(size_t size, size_t alignment)
     size_t headerRoom = AlignUp(kHeaderSize, alignment);
     size_t total = AlignUp(size + headerRoom, alignment);
     uintptr_t arenaEnd = reinterpret_cast<uintptr_t>(ArenaEnd());
-    if (!(start >= reinterpret_cast<uintptr_t>(m_Arena) && start <= arenaEnd && total < arenaEnd - start))
-        return nullptr;
-    char* raw = reinterpret_cast<char*>(start);
+    char* raw;
+    if (start >= reinterpret_cast<uintptr_t>(m_Arena) && start <= arenaEnd && total < arenaEnd - start)
+        raw = reinterpret_cast<char*>(start);
+    else
+    {
+        if (!overflow)
+            return nullptr;
+        raw = static_cast<char*>(AllocateOverflow(total, alignment));
+        if (raw == nullptr)
+            return nullptr;
+    }
     char* ptr = raw + headerRoom;
     Header* header = HeaderOf(ptr);
     header->sizeAndFlag = size << 1;
@@ -94,6 +106,11 @@ inline void* StackAllocator::AllocateInArena(size_t size, size_t alignment)
     m_LastAllocation = ptr;
     AccountAllocation(size, kHeaderSize);
     return ptr;
+}
+
+inline void* StackAllocator::AllocateInArena(size_t size, size_t alignment)
+{
+    return AllocateBlock(size, alignment, false);
 }
 
 inline bool StackAllocator::DeallocateNewest(void* ptr)
@@ -112,33 +129,7 @@ inline bool StackAllocator::DeallocateNewest(void* ptr)
 
 inline void* StackAllocator::Allocate(size_t size, size_t alignment)
 {
-    if (alignment < 8)
-        alignment = 8;
-    if (size > kMaxRequest || alignment > kMaxRequest)
-        return nullptr;
-    uintptr_t top = m_LastAllocation != nullptr ? reinterpret_cast<uintptr_t>(m_LastAllocation) + (HeaderOf(m_LastAllocation)->sizeAndFlag >> 1)
-                                                : reinterpret_cast<uintptr_t>(m_Arena);
-    uintptr_t start = AlignUp(top, alignment);
-    size_t headerRoom = AlignUp(kHeaderSize, alignment);
-    size_t total = AlignUp(size + headerRoom, alignment);
-    uintptr_t arenaEnd = reinterpret_cast<uintptr_t>(ArenaEnd());
-    char* raw;
-    if (start >= reinterpret_cast<uintptr_t>(m_Arena) && start <= arenaEnd && total < arenaEnd - start)
-        raw = reinterpret_cast<char*>(start);
-    else
-    {
-        raw = static_cast<char*>(AllocateOverflow(total, alignment));
-        if (raw == nullptr)
-            return nullptr;
-    }
-    char* ptr = raw + headerRoom;
-    Header* header = HeaderOf(ptr);
-    header->sizeAndFlag = size << 1;
-    header->previous = m_LastAllocation;
-    header->raw = raw;
-    m_LastAllocation = ptr;
-    AccountAllocation(size, kHeaderSize);
-    return ptr;
+    return AllocateBlock(size, alignment, true);
 }
 
 inline void StackAllocator::Deallocate(void* ptr)

@@ -21,6 +21,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/PathNames.h"
+#include "Support/ObjectTeardown.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -55,14 +56,7 @@ bool WriteMainData(const uint8_t* data, size_t size)
 
 void DestroyEverything()
 {
-    vector_labeled<int> ids;
-    vector_labeled<Object*> objects;
-    Object::FindAllDerivedObjectPointers(ClassID::Object, &objects, false);
-    for (Object* object : objects)
-        ids.push_back(object->GetInstanceID());
-    for (int id : ids)
-        if (Object* object = Object::FindByInstanceIDNoLock(id))
-            Object::DestroyLocked(object);
+    DestroyEveryObject();
     for (int slot = 0; slot < kManagerCount; ++slot)
         SetManagerInTable(slot, nullptr);
     ResetLevelState(-1);
