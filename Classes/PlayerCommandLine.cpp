@@ -1,17 +1,32 @@
 #include "Classes/PlayerCommandLine.h"
 
-#include "Runtime/Utilities/LogAssert.h"
-
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+const char* const kPlayerUsage =
+    "usage: orrex-player [--bundle DIR] [--frames N] [--frame-time SECONDS] [--input FILE]\n"
+    "                    [--screenshot N:FILE.png] [--window] [--device FILE] [--help]\n"
+    "  --bundle DIR          the application bundle, the folder that holds Data/\n"
+    "                        (default: the sample bundle built with the player)\n"
+    "  --frames N            quit with status 0 after N frames (N >= 1)\n"
+    "  --frame-time SECONDS  every frame advances the game clock by exactly this\n"
+    "                        much (0 < SECONDS <= 10) and frames run back to back\n"
+    "  --input FILE          scripted touches, keys and mouse, fed one frame at a time\n"
+    "  --screenshot N:FILE   save the back buffer of frame N (N >= 1) as a PNG\n"
+    "  --window              draw into a window on $DISPLAY instead of off-screen\n"
+    "  --device FILE         the device to stand for, a JSON profile\n"
+    "                        (Platform/uikit/SimulatedDevice.h); a phone otherwise\n"
+    "  --help                print this text\n";
 
 namespace
 {
 bool ParseInt(const char* text, int minimum, int* value)
 {
     char* end = nullptr;
+    errno = 0;
     const long parsed = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || parsed < minimum || parsed > 0x7fffffff)
+    if (end == text || *end != '\0' || errno == ERANGE || parsed < minimum || parsed > 0x7fffffff)
         return false;
     *value = int(parsed);
     return true;
@@ -32,18 +47,35 @@ bool ParseScreenshot(const char* text, PlayerOptions* options)
     const char* colon = std::strchr(text, ':');
     if (colon == nullptr || colon[1] == '\0')
         return false;
-    return ParseInt(std::string(text, colon).c_str(), 1, &options->screenshotFrame) &&
-           !(options->screenshotPath = colon + 1).empty();
+    options->screenshotPath = colon + 1;
+    return ParseInt(std::string(text, colon).c_str(), 1, &options->screenshotFrame);
+}
+
+bool ParseValue(const std::string& option, const char* value, PlayerOptions* options)
+{
+    if (option == "--bundle")
+        return *value != '\0' && !(options->bundlePath = value).empty();
+    if (option == "--frames")
+        return ParseInt(value, 1, &options->frameLimit);
+    if (option == "--frame-time")
+        return ParseSeconds(value, &options->fixedFrameTime);
+    if (option == "--input")
+        return *value != '\0' && !(options->inputFile = value).empty();
+    if (option == "--device")
+        return *value != '\0' && !(options->deviceFile = value).empty();
+    return ParseScreenshot(value, options);
 }
 } // namespace
 
-bool ParsePlayerOptions(int argc, char** argv, const std::string& defaultBundle, PlayerOptions* options)
+PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::string& defaultBundle,
+                                           PlayerOptions* options, std::string* problem)
 {
     options->bundlePath = defaultBundle;
-    bool ok = true;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
+        if (option == "--help" || option == "-h")
+            return kShowPlayerUsage;
         if (option == "--window")
         {
             options->windowed = true;
@@ -53,35 +85,26 @@ bool ParsePlayerOptions(int argc, char** argv, const std::string& defaultBundle,
                                 option == "--input" || option == "--screenshot" || option == "--device";
         if (!takesValue)
         {
-            ErrorString("Unknown player option '" + option + "' ignored");
-            ok = false;
-            continue;
+            *problem = "unknown option '" + option + "'";
+            return kInvalidCommandLine;
         }
         if (i + 1 >= argc)
         {
-            ErrorString("Player option '" + option + "' needs a value");
-            ok = false;
-            continue;
+            *problem = "option '" + option + "' needs a value";
+            return kInvalidCommandLine;
         }
         const char* value = argv[++i];
-        bool valid = true;
-        if (option == "--bundle")
-            valid = *value != '\0' && !(options->bundlePath = value).empty();
-        else if (option == "--frames")
-            valid = ParseInt(value, 1, &options->frameLimit);
-        else if (option == "--frame-time")
-            valid = ParseSeconds(value, &options->fixedFrameTime);
-        else if (option == "--input")
-            valid = *value != '\0' && !(options->inputFile = value).empty();
-        else if (option == "--device")
-            valid = *value != '\0' && !(options->deviceFile = value).empty();
-        else
-            valid = ParseScreenshot(value, options);
-        if (!valid)
+        if (!ParseValue(option, value, options))
         {
-            ErrorString("Player option '" + option + "' has a bad value '" + value + "'; ignored");
-            ok = false;
+            *problem = "option '" + option + "' has a bad value '" + value + "'";
+            return kInvalidCommandLine;
         }
     }
-    return ok;
+    if (options->screenshotFrame > 0 && options->frameLimit > 0 && options->screenshotFrame > options->frameLimit)
+    {
+        *problem = "the screenshot of frame " + std::to_string(options->screenshotFrame) +
+                   " would never be taken: the player quits after frame " + std::to_string(options->frameLimit);
+        return kInvalidCommandLine;
+    }
+    return kRunPlayer;
 }

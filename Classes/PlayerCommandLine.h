@@ -1,14 +1,5 @@
 #pragma once
-// The player's own command-line options on this machine:
-//   --bundle DIR          the application bundle folder (DIR/Data/mainData ...)
-//   --frames N            quit with status 0 after N frames
-//   --frame-time SECONDS  every frame advances the game clock by exactly this
-//                         much and frames run back to back
-//   --input FILE          a scripted input file fed one frame at a time
-//   --screenshot N:FILE   save the back buffer of frame N as a PNG
-//   --window              draw into a window on $DISPLAY instead of off-screen
-//   --device FILE         the device to stand for, a JSON profile
-//                         (Platform/uikit/SimulatedDevice.h); a phone otherwise
+// The player's own command-line options on this machine (kPlayerUsage).
 // Frames count from 1, the host's first Repaint.
 
 #include <string>
@@ -25,7 +16,17 @@ struct PlayerOptions
     std::string deviceFile;
 };
 
+enum PlayerCommandLineResult
+{
+    kRunPlayer,
+    kShowPlayerUsage,    // --help: print kPlayerUsage, exit 0
+    kInvalidCommandLine, // print the problem and kPlayerUsage on stderr, exit 2
+};
+
+extern const char* const kPlayerUsage;
+
 // Options from argv, starting with the defaults (the bundle built with the
-// player). A bad or unknown option is reported through the log, skipped, and
-// makes the result false.
-bool ParsePlayerOptions(int argc, char** argv, const std::string& defaultBundle, PlayerOptions* options);
+// player). Stops at the first unknown option or bad value, which *problem
+// then names; a screenshot frame after the last frame is one too.
+PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::string& defaultBundle,
+                                           PlayerOptions* options, std::string* problem);

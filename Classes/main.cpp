@@ -1,5 +1,5 @@
-// The player's entry: registers the compiled managed modules, then runs the
-// application with AppController as its delegate.
+// The player's entry: checks its command line, registers the compiled managed
+// modules, then runs the application with AppController as its delegate.
 
 #include "Classes/AppController.h"
 #include "Classes/PlayerCommandLine.h"
@@ -7,15 +7,28 @@
 #include "Runtime/Export/BindingRegistration.h"
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv)
 {
+    PlayerOptions options;
+    std::string problem;
+    switch (ParsePlayerOptions(argc, argv, ORREX_DEFAULT_BUNDLE_DIR, &options, &problem))
+    {
+        case kShowPlayerUsage:
+            std::fputs(kPlayerUsage, stdout);
+            return 0;
+        case kInvalidCommandLine:
+            std::fprintf(stderr, "orrex-player: %s\n%s", problem.c_str(), kPlayerUsage);
+            return 2;
+        case kRunPlayer:
+            break;
+    }
+
     RegisterAotModules();
     static const char kModuleMarker[] = "OrrexAotModules";
     std::fprintf(stderr, "-> registered mono modules %p\n", static_cast<const void*>(kModuleMarker));
 
-    PlayerOptions options;
-    ParsePlayerOptions(argc, argv, ORREX_DEFAULT_BUNDLE_DIR, &options);
     AppController controller(options);
     ApplicationMain(argc, argv, controller);
     return 0;

@@ -1,5 +1,6 @@
 #include "Platform/uikit/Application.h"
 
+#include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/RunLoop.h"
 
 #include <csignal>
@@ -57,6 +58,7 @@ int ApplicationMain(int argc, char** argv, ApplicationDelegate& delegate, const 
     UIApplication::SharedApplication().SetDelegate(&delegate);
     std::signal(SIGTERM, &OnTerminateSignal);
     GetMainRunLoop().WatchSignalFlag(&g_TerminateSignalled, &SendTerminate, nullptr);
+    InstallApplicationFolders();
     delegate.DidFinishLaunching(argc, argv, options);
     GetMainRunLoop().Run();
     UIApplication::SharedApplication().SetDelegate(nullptr);

@@ -1,6 +1,7 @@
 #include "Platform/uikit/ApplicationFolders.h"
 
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/ApplicationPaths.h"
 #include "Runtime/Utilities/PathNames.h"
 
 #include <cstdlib>
@@ -66,8 +67,11 @@ std::string GetDefaultSandboxRoot()
 void SetSandboxRoot(const std::string& root)
 {
     std::string normalized = root.empty() ? GetDefaultSandboxRoot() : NormalizeRoot(root);
-    MutexAutoLock lock(RootMutex());
-    RootStorage() = normalized;
+    {
+        MutexAutoLock lock(RootMutex());
+        RootStorage() = normalized;
+    }
+    InstallApplicationFolders();
 }
 
 std::string GetSandboxRoot()
@@ -96,4 +100,13 @@ std::string GetLibraryDirectory()
 std::string GetCachesFolder()
 {
     return AppendPathComponent(GetLibraryDirectory(), "Caches");
+}
+
+void InstallApplicationFolders()
+{
+    ApplicationFolders folders;
+    folders.contentsPath = &GetApplicationContentsPath;
+    folders.documentsFolder = &GetDocumentsFolder;
+    folders.cachesFolder = &GetCachesFolder;
+    SetApplicationFolders(folders);
 }

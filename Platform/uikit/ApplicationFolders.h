@@ -13,7 +13,8 @@
 #include <string>
 
 // "~" and "~/..." are expanded and a relative root is taken from the current
-// directory. An empty root restores the default.
+// directory. An empty root restores the default. Also installs the folders
+// (InstallApplicationFolders).
 void SetSandboxRoot(const std::string& root);
 std::string GetSandboxRoot();
 std::string GetDefaultSandboxRoot();
@@ -23,3 +24,7 @@ std::string GetApplicationContentsPath();
 std::string GetDocumentsFolder();
 std::string GetLibraryDirectory();
 std::string GetCachesFolder();
+
+// Gives the engine's path queries (Runtime/Utilities/ApplicationPaths.h)
+// these folders. The application does it when it launches.
+void InstallApplicationFolders();

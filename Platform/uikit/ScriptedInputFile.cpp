@@ -79,9 +79,10 @@ const ScriptedInputEvents& NoEvents()
 bool ScriptedInputFile::Load(const std::string& path)
 {
     std::string text;
-    if (!ReadStringFromFile(&text, path))
+    std::string reason;
+    if (!ReadStringFromFile(&text, path, &reason))
     {
-        ErrorString(FormatString("Scripted input file %s could not be read", path.c_str()));
+        ErrorString(FormatString("Scripted input file %s could not be read: %s", path.c_str(), reason.c_str()));
         return false;
     }
     Parse(text, path);

@@ -40,8 +40,9 @@ public:
     virtual size_t GetBlockSize(const void* ptr);
     virtual const char* GetName() const { return m_Name; }
 
+    // Live allocations.
+    virtual unsigned GetNumberOfAllocations() const { return m_NumAllocations; }
     int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
-    unsigned GetNumberOfAllocations() const { return m_NumAllocations; }
 
 protected:
     void AccountAllocation(size_t size, size_t overhead)

@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace
@@ -52,22 +53,41 @@ inline bool IsTempAllocatorLabel(MemLabelId label)
 }
 } // namespace
 
+namespace
+{
+// Set once the manager exists, so the allocation calls need no guard of a
+// function-local static (bench/Runtime/Allocator).
+std::atomic<MemoryManager*> g_Manager{nullptr};
+
+inline MemoryManager& Manager()
+{
+    MemoryManager* manager = g_Manager.load(std::memory_order_acquire);
+    return manager != nullptr ? *manager : GetMemoryManager();
+}
+} // namespace
+
 MemoryManager& GetMemoryManager()
 {
     // Creation allocates nothing through operator new, so it may run inside
     // the very first operator new of the process.
     static MemoryManager* manager = new (ArenaAllocate(sizeof(MemoryManager))) MemoryManager();
+    g_Manager.store(manager, std::memory_order_release);
     return *manager;
 }
 
-MemoryManager::MemoryManager() : m_TempAllocator(nullptr), m_Allocators(), m_NumAllocators(0), m_AllocatorForLabel()
+MemoryManager::MemoryManager()
+    : m_TempAllocator(nullptr), m_Allocators(), m_NumAllocators(0), m_AllocatorForLabel(), m_HeapForLabel()
 {
     m_TempAllocator = ArenaNew<TempAllocator>("ALLOC_TEMP_THREAD");
-    BaseAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
+    DefaultAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
     BaseAllocator* newDelete = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
-    BaseAllocator* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
-    BaseAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX");
-    BaseAllocator* profiler = ArenaNew<DefaultAllocator>("ALLOC_PROFILER");
+    DefaultAllocator* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    DefaultAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX");
+    DefaultAllocator* profiler = ArenaNew<DefaultAllocator>("ALLOC_PROFILER");
+    // Small blocks of the heaps go through per-thread caches.
+    for (DefaultAllocator* heap : {defaultAllocator, gameObject, gfx, profiler})
+        if (heap != nullptr)
+            heap->EnableThreadCaches();
 
     m_Allocators[m_NumAllocators++] = m_TempAllocator;
     m_Allocators[m_NumAllocators++] = defaultAllocator;
@@ -88,6 +108,10 @@ MemoryManager::MemoryManager() : m_TempAllocator(nullptr), m_Allocators(), m_Num
     const MemLabelId profilerLabels[] = {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString};
     for (MemLabelId label : profilerLabels)
         m_AllocatorForLabel[label] = profiler;
+    for (int label = 0; label < kMemLabelSeperator; ++label)
+        for (DefaultAllocator* heap : {defaultAllocator, gameObject, gfx, profiler})
+            if (heap != nullptr && m_AllocatorForLabel[label] == heap)
+                m_HeapForLabel[label] = heap;
 }
 
 BaseAllocator* MemoryManager::GetAllocator(MemLabelId label)
@@ -135,6 +159,11 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
 {
     if (size == 0)
         return nullptr;
+    if (DefaultAllocator* heap = GetHeap(label))
+    {
+        if (void* ptr = heap->AllocateFromThreadCache(size, alignment))
+            return ptr;
+    }
     // Temp labels on a thread with a stack allocator go straight to it: the
     // hot path of scratch memory.
     StackAllocator* stack = IsTempAllocatorLabel(label) ? m_TempAllocator->GetThreadAllocator() : nullptr;
@@ -165,6 +194,11 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
 {
     if (ptr == nullptr)
         return;
+    if (DefaultAllocator* heap = GetHeap(label))
+    {
+        if (heap->DeallocateToThreadCache(ptr))
+            return;
+    }
     if (IsTempAllocatorLabel(label))
     {
         StackAllocator* stack = m_TempAllocator->GetThreadAllocator();
@@ -206,27 +240,69 @@ void MemoryManager::FrameMaintenance()
     (void)m_TempAllocator->GetAllocatedBytes();
 }
 
+namespace
+{
+// Out of line, so that the scratch-memory path below saves no registers.
+__attribute__((noinline)) void* AllocateThroughManager(size_t size, size_t alignment, MemLabelId label, int options,
+                                                       const char* file, int line)
+{
+    return Manager().Allocate(size, alignment, label, options, file, line);
+}
+
+__attribute__((noinline)) void FreeThroughManager(void* ptr, MemLabelId label)
+{
+    Manager().Deallocate(ptr, label);
+}
+} // namespace
+
+// Scratch memory of a thread with its own stack allocator is taken and given
+// back before anything else is looked up: it is the hottest path of all
+// (bench/Runtime/Allocator).
 void* MallocLabeled(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    if (IsTempAllocatorLabel(label) && size != 0)
+    {
+        if (StackAllocator* stack = TempAllocator::CurrentThreadAllocator())
+        {
+            if (void* ptr = stack->AllocateInArena(size, alignment))
+                return ptr;
+        }
+    }
+    else if (DefaultAllocator* heap = Manager().GetHeap(label))
+    {
+        if (void* ptr = heap->AllocateFromThreadCache(size, alignment))
+            return ptr;
+    }
+    return AllocateThroughManager(size, alignment, label, options, file, line);
 }
 
 void* MallocLabeled16(size_t size, MemLabelId label, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, 16, label, kAllocateOptionNone, file, line);
+    return MallocLabeled(size, 16, label, kAllocateOptionNone, file, line);
 }
 
 void* ReallocLabeled(void* ptr, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
-    return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
+    return Manager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
 void FreeLabeled(void* ptr, MemLabelId label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    if (IsTempAllocatorLabel(label))
+    {
+        StackAllocator* stack = TempAllocator::CurrentThreadAllocator();
+        if (stack != nullptr && stack->DeallocateNewest(ptr))
+            return;
+    }
+    else if (DefaultAllocator* heap = Manager().GetHeap(label))
+    {
+        if (heap->DeallocateToThreadCache(ptr))
+            return;
+    }
+    FreeThroughManager(ptr, label);
 }
 
 void FreeLabeled(void* ptr, MemLabelId label, const char*, int)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    FreeLabeled(ptr, label);
 }

@@ -57,6 +57,9 @@ void DeleteLabeled(T* ptr, MemLabelId label)
 
 class BaseAllocator;
 class StackAllocator;
+struct LowLevelAllocator;
+template<class LowLevel>
+class OrrexDefaultAllocator;
 template<class Allocator>
 class TLSAllocator;
 template<class T, MemLabelId Label>
@@ -83,6 +86,12 @@ public:
     // stack allocator, or to "Default" on a thread that has none. Null for
     // label 147 and for custom labels nobody mapped.
     BaseAllocator* GetAllocator(MemLabelId label);
+    // The label's allocator when it is one of the heaps, whose small blocks
+    // have a lock-free path; null for the other labels.
+    OrrexDefaultAllocator<LowLevelAllocator>* GetHeap(MemLabelId label) const
+    {
+        return label >= 0 && label < kMemLabelCount ? m_HeapForLabel[label] : nullptr;
+    }
     // The allocators in list order (0 is the temp allocator).
     int GetAllocatorCount() const { return m_NumAllocators; }
     BaseAllocator* GetAllocatorAt(int index) const;
@@ -113,6 +122,9 @@ private:
     BaseAllocator* m_Allocators[kMaxAllocators];
     int m_NumAllocators;
     BaseAllocator* m_AllocatorForLabel[kMemLabelCount];
+    // The same where it is one of the heaps, whose small blocks have a
+    // lock-free path; null for the other labels.
+    OrrexDefaultAllocator<LowLevelAllocator>* m_HeapForLabel[kMemLabelCount];
     // Searched for custom labels; the engine never adds to it.
     std::map<MemLabelId, BaseAllocator*> m_CustomAllocators;
 };

@@ -26,6 +26,12 @@ public:
 
     // Alignments below 8 are served with 8, so that headers stay aligned.
     void* Allocate(size_t size, size_t alignment) override;
+    // The two common cases alone, with no call in them, for the memory
+    // manager's hot path (bench/Runtime/Allocator): a block that fits the
+    // arena (else null), and freeing the newest block when the one below it
+    // is not waiting to go (else false, nothing done).
+    void* AllocateInArena(size_t size, size_t alignment);
+    bool DeallocateNewest(void* ptr);
     void* Reallocate(void* ptr, size_t size, size_t alignment) override;
     void Deallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
@@ -53,6 +59,9 @@ private:
         return reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(m_Arena) < m_ArenaSize;
     }
     char* ArenaEnd() const { return m_Arena + m_ArenaSize; }
+    // A block at the arena's top; when it does not fit, an overflow block
+    // from the heap, or null when overflow is false.
+    void* AllocateBlock(size_t size, size_t alignment, bool overflow);
     void* AllocateOverflow(size_t total, size_t alignment);
     // Pops the newest block and every flagged block below it.
     void PopLast();
@@ -64,8 +73,9 @@ private:
 };
 
 // The common paths are inline: temp memory is taken and given back on hot
-// paths all over the engine (see bench/Runtime/Allocator).
-inline void* StackAllocator::Allocate(size_t size, size_t alignment)
+// paths all over the engine (see bench/Runtime/Allocator). Always inlined, so
+// that the arena-only path keeps no call to the overflow.
+inline __attribute__((always_inline)) void* StackAllocator::AllocateBlock(size_t size, size_t alignment, bool overflow)
 {
     if (alignment < 8)
         alignment = 8;
@@ -82,6 +92,8 @@ inline void* StackAllocator::Allocate(size_t size, size_t alignment)
         raw = reinterpret_cast<char*>(start);
     else
     {
+        if (!overflow)
+            return nullptr;
         raw = static_cast<char*>(AllocateOverflow(total, alignment));
         if (raw == nullptr)
             return nullptr;
@@ -94,6 +106,30 @@ inline void* StackAllocator::Allocate(size_t size, size_t alignment)
     m_LastAllocation = ptr;
     AccountAllocation(size, kHeaderSize);
     return ptr;
+}
+
+inline void* StackAllocator::AllocateInArena(size_t size, size_t alignment)
+{
+    return AllocateBlock(size, alignment, false);
+}
+
+inline bool StackAllocator::DeallocateNewest(void* ptr)
+{
+    if (ptr != m_LastAllocation || ptr == nullptr || !InArena(ptr))
+        return false;
+    Header* header = HeaderOf(ptr);
+    char* previous = header->previous;
+    if ((header->sizeAndFlag & kFreedFlag) != 0 ||
+        (previous != nullptr && (HeaderOf(previous)->sizeAndFlag & kFreedFlag) != 0))
+        return false;
+    AccountDeallocation(header->sizeAndFlag >> 1, kHeaderSize);
+    m_LastAllocation = previous;
+    return true;
+}
+
+inline void* StackAllocator::Allocate(size_t size, size_t alignment)
+{
+    return AllocateBlock(size, alignment, true);
 }
 
 inline void StackAllocator::Deallocate(void* ptr)

@@ -17,6 +17,8 @@ public:
     explicit TLSAllocator(const char* name) : BaseAllocator(name) {}
 
     Allocator* GetThreadAllocator() const { return t_ThreadAllocator; }
+    // The same without the wrapper, for the memory manager's hot path.
+    static Allocator* CurrentThreadAllocator() { return t_ThreadAllocator; }
     void SetThreadAllocator(Allocator* allocator) { t_ThreadAllocator = allocator; }
     bool HasThreadAllocator() const { return t_ThreadAllocator != nullptr; }
 

@@ -134,7 +134,7 @@ Component* AddComponent(GameObject& gameObject, int classID, MonoScript* script,
                                      className, gameObject.GetName()));
         return nullptr;
     }
-    if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & 8) != 0)
+    if (gameObject.IsPersistent() && (gameObject.GetHideFlags() & kNotEditable) != 0)
     {
         SetError(error, FormatString("Can't add component '%s' to %s because the game object is a generated prefab and "
                                      "can only be modified through an AssetPostprocessor.",

@@ -417,7 +417,7 @@ void GameObject::CheckConsistency()
         {
             ErrorStringWithInstanceID("Failed to load component (" + className + ")! Removing it!", instanceID);
             // The component stays alive with its other game object.
-            component->SetHideFlags(13);
+            component->SetHideFlags(kHideAndDontSave);
             m_Component.erase(m_Component.begin() + i);
         }
     }

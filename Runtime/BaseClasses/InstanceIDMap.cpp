@@ -44,6 +44,18 @@ bool InstanceIDMap::Erase(int key)
     return true;
 }
 
+void InstanceIDMap::Reserve(size_t count)
+{
+    const size_t needed = SmallestBucketCount(0, Size() + count);
+    m_ShrinkFloor = needed;
+    // A table left larger by an earlier, bigger load may shrink now.
+    ShrinkIfSparse();
+    // Room for the count new entries on top of every occupied bucket, as the
+    // inserts will check it.
+    if (m_ElementCount + count > m_EnlargeThreshold || m_BucketCount < needed)
+        Rebuild(needed > m_BucketCount ? needed : m_BucketCount);
+}
+
 size_t InstanceIDMap::SmallestBucketCount(size_t minimumBuckets, size_t elements)
 {
     size_t count = kMinimumBucketCount;
@@ -67,10 +79,10 @@ void InstanceIDMap::ResizeForInsert(size_t count, size_t minimumBuckets)
 void InstanceIDMap::ShrinkIfSparse()
 {
     const size_t live = m_ElementCount - m_DeletedCount;
-    if (live < m_ShrinkThreshold && m_BucketCount > kMinimumBucketCount)
+    if (live < m_ShrinkThreshold && m_BucketCount > kMinimumBucketCount && m_BucketCount > m_ShrinkFloor)
     {
         size_t size = m_BucketCount / 2;
-        while (size > kMinimumBucketCount && double(live) < double(size) * 0.2)
+        while (size > kMinimumBucketCount && size > m_ShrinkFloor && double(live) < double(size) * 0.2)
             size /= 2;
         Rebuild(size);
     }
@@ -80,6 +92,11 @@ void InstanceIDMap::ShrinkIfSparse()
 void InstanceIDMap::AllocateEmpty(size_t bucketCount)
 {
     m_Buckets = BucketAllocator().allocate(bucketCount);
+    FillEmpty(bucketCount);
+}
+
+void InstanceIDMap::FillEmpty(size_t bucketCount)
+{
     for (size_t i = 0; i < bucketCount; ++i)
     {
         m_Buckets[i].key = kEmptyKey;
@@ -98,7 +115,13 @@ void InstanceIDMap::Rebuild(size_t bucketCount)
     const size_t oldCount = m_BucketCount;
     const size_t live = m_ElementCount - m_DeletedCount;
     // The live entries must stay under half of the new buckets.
-    AllocateEmpty(SmallestBucketCount(bucketCount, live));
+    const size_t newCount = SmallestBucketCount(bucketCount, live);
+    if (newCount == oldCount)
+    {
+        RebuildInPlace();
+        return;
+    }
+    AllocateEmpty(newCount);
     for (size_t i = 0; i < oldCount; ++i)
     {
         const Bucket& bucket = oldBuckets[i];
@@ -110,4 +133,25 @@ void InstanceIDMap::Rebuild(size_t bucketCount)
         ++m_ElementCount;
     }
     BucketAllocator().deallocate(oldBuckets, oldCount);
+}
+
+// The same layout as a rebuild into a fresh array of this size, without a
+// second large array: the live entries wait in a small one meanwhile, so a
+// table that keeps its size after mass destruction (Reserve's floor) is not
+// allocated and faulted in again.
+void InstanceIDMap::RebuildInPlace()
+{
+    vector_labeled<Bucket> live;
+    live.reserve(m_ElementCount - m_DeletedCount);
+    for (size_t i = 0; i < m_BucketCount; ++i)
+        if (m_Buckets[i].key != kEmptyKey && m_Buckets[i].key != kDeletedKey)
+            live.push_back(m_Buckets[i]);
+    FillEmpty(m_BucketCount);
+    for (const Bucket& bucket : live)
+    {
+        size_t insertAt = kNotFound;
+        Probe(bucket.key, &insertAt);
+        m_Buckets[insertAt] = bucket;
+        ++m_ElementCount;
+    }
 }

@@ -59,6 +59,14 @@ public:
     }
     // An existing key keeps its object; false then, and for the marker keys.
     bool Insert(int key, Object* value);
+    // Makes room for count more entries at once, so that inserting them
+    // rebuilds nothing, and keeps that room: until the next Reserve, a shrink
+    // stops at the size this one needed. For a file's objects before they
+    // are entered.
+    void Reserve(size_t count);
+    // Starts loading the key's first bucket into the cache, for an insert or
+    // lookup of it a little later.
+    void Prefetch(int key) const { __builtin_prefetch(&m_Buckets[Hash(key) & (m_BucketCount - 1)], 1); }
     // False when the key was absent.
     bool Erase(int key);
 
@@ -128,7 +136,10 @@ private:
     void ResizeForInsert(size_t count, size_t minimumBuckets);
     void ShrinkIfSparse();
     void Rebuild(size_t bucketCount);
+    void RebuildInPlace();
     void AllocateEmpty(size_t bucketCount);
+    // Every bucket of the current array empty; counts and thresholds for it.
+    void FillEmpty(size_t bucketCount);
     static size_t SmallestBucketCount(size_t minimumBuckets, size_t elements);
 
     Bucket* m_Buckets = nullptr;
@@ -137,5 +148,7 @@ private:
     size_t m_DeletedCount = 0;
     size_t m_EnlargeThreshold = 0;
     size_t m_ShrinkThreshold = 0;
+    // The smallest bucket count a shrink may leave (the last Reserve's).
+    size_t m_ShrinkFloor = 0;
     bool m_ConsiderShrink = false;
 };

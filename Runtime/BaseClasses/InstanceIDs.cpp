@@ -22,6 +22,8 @@ using ObjectRegistryDetail::gInstanceIDMap;
 // Decremented by 2 before each assignment: the first run-time ID is -12.
 int g_RuntimeInstanceIDCounter = -10;
 
+// Last in the one lock order: the persistent manager's main mutex, its
+// integration mutex, this lock (Object.h, PersistentManager.h).
 Mutex& InstanceIDLock()
 {
     static Mutex lock;
@@ -63,6 +65,10 @@ void Object::AssignRuntimeInstanceIDNoLock(Object* object)
     g_RuntimeInstanceIDCounter -= 2;
     object->SetInstanceID(g_RuntimeInstanceIDCounter);
     RegisterInstanceIDNoLock(object);
+    // Objects are mostly made in runs: the next one's bucket is then already
+    // on its way into the cache (SerializedFileReadBench).
+    if (gInstanceIDMap != nullptr)
+        gInstanceIDMap->Prefetch(int(uint32_t(g_RuntimeInstanceIDCounter) - 2u));
 }
 
 void Object::AssignRuntimeInstanceID(Object* object)
@@ -106,6 +112,13 @@ void Object::EnsureRuntimeInstanceIDFloor(int floor)
     MutexAutoLock lock(InstanceIDLock());
     if (g_RuntimeInstanceIDCounter > floor)
         g_RuntimeInstanceIDCounter = floor;
+}
+
+void Object::ReserveInstanceIDs(size_t count)
+{
+    MutexAutoLock lock(InstanceIDLock());
+    if (gInstanceIDMap != nullptr)
+        gInstanceIDMap->Reserve(count);
 }
 
 void Object::ClearLiveInstanceIDs(int* instanceIDs, int count)

@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/HideFlags.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 
 #include <cstdint>
@@ -88,7 +89,7 @@ public:
     };
     enum
     {
-        kHideFlagsMask = 0x000F,
+        kHideFlagsMask = kAllHideFlags,
         kReferenceMarkingShift = 4,
         kReferenceMarkingMask = 0x0FF0,
     };
@@ -223,6 +224,10 @@ public:
     static const vector_labeled<ObjectErrorRecord>& GetErrorRecords();
 
     // --- Instance IDs (InstanceIDs.cpp) ---
+    // The instance-ID lock: recursive, and always the last one taken. Code
+    // that also needs the persistent manager takes the manager's mutexes
+    // first (PersistentManager.h); while holding this lock it calls nothing
+    // that takes them.
     static void LockInstanceIDMap();
     static void UnlockInstanceIDMap();
     // Counter -= 2, the object takes it and enters the map.
@@ -240,6 +245,10 @@ public:
     static void EnsureRuntimeInstanceIDFloor(int floor);
     // Zeroes every ID in the array that is live. Caller holds the lock.
     static void ClearLiveInstanceIDs(int* instanceIDs, int count);
+    // Room in the map for count objects about to be entered (a file's), kept
+    // until the next call (InstanceIDMap::Reserve). Main thread: it may
+    // move every entry. Takes the lock.
+    static void ReserveInstanceIDs(size_t count);
     // Null before FinalizeClassRegistry and after RunCleanupCallbacks.
     static InstanceIDMap* GetInstanceIDMap();
 

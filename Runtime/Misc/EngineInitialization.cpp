@@ -147,34 +147,37 @@ void CleanupAllObjects()
     DestroyRuntimeGameObjects(false);
     RunEngineStep(services.destroySharedIdentityTransform);
 
-    Object::LockInstanceIDMap();
-    RunEngineStep(services.flushTextMeshes);
-    RunEngineStep(services.releaseTemporaryRenderTextures);
-    RunEngineStep(services.clearShaderPassState);
-    DeleteLiveObjectsExceptManagers(true);
-    DeleteLiveObjectsExceptManagers(false);
-
-    // Slot 0, the player settings, goes last with whatever is still live.
-    PersistentManager* persistent = GetPersistentManager();
-    for (int slot = kManagerCount - 1; slot >= 1; --slot)
     {
-        Object* manager = GetManagerPtrFromTable(slot);
-        if (manager == nullptr)
-            continue;
-        if (persistent != nullptr)
-            persistent->DetachObjectFromFile(manager->GetInstanceID(), 0);
-        DeleteObject(manager);
-        SetManagerInTable(slot, nullptr);
+        // Detaching the managers takes the persistent manager's mutex, so it
+        // is taken first, as loading does.
+        PersistentAndInstanceIDLock lock;
+        RunEngineStep(services.flushTextMeshes);
+        RunEngineStep(services.releaseTemporaryRenderTextures);
+        RunEngineStep(services.clearShaderPassState);
+        DeleteLiveObjectsExceptManagers(true);
+        DeleteLiveObjectsExceptManagers(false);
+
+        // Slot 0, the player settings, goes last with whatever is still live.
+        PersistentManager* persistent = GetPersistentManager();
+        for (int slot = kManagerCount - 1; slot >= 1; --slot)
+        {
+            Object* manager = GetManagerPtrFromTable(slot);
+            if (manager == nullptr)
+                continue;
+            if (persistent != nullptr)
+                persistent->DetachObjectFromFile(manager->GetInstanceID(), 0);
+            DeleteObject(manager);
+            SetManagerInTable(slot, nullptr);
+        }
+        vector_labeled<int> remaining;
+        for (Object* object : LiveObjectsOf(ClassID::Object))
+            remaining.push_back(object->GetInstanceID());
+        for (int instanceID : remaining)
+            if (Object* object = Object::FindByInstanceIDNoLock(instanceID))
+                DeleteObject(object);
+        RunEngineStep(services.clearMaterialPropertySheets);
+        RunEngineStep(services.waitForScreenshotWriter);
     }
-    vector_labeled<int> remaining;
-    for (Object* object : LiveObjectsOf(ClassID::Object))
-        remaining.push_back(object->GetInstanceID());
-    for (int instanceID : remaining)
-        if (Object* object = Object::FindByInstanceIDNoLock(instanceID))
-            DeleteObject(object);
-    RunEngineStep(services.clearMaterialPropertySheets);
-    RunEngineStep(services.waitForScreenshotWriter);
-    Object::UnlockInstanceIDMap();
 
     GetMemoryManager().ReleaseThreadTempAllocator();
 }

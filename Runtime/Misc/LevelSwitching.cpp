@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PostLoadModes.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameObjectBroadcast.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -30,7 +31,6 @@ using Orrex::GameObject;
 namespace
 {
 const char* const kSaveAndLoadSourceFile = "Runtime/Misc/SaveAndLoadHelper";
-const int kThreadedIntegrationPostLoadMode = 3;
 // Lightmap indexes that name no real lightmap.
 const int kLightmapIndexScale = 254;
 const int kNoLightmapIndex = 255;

@@ -194,26 +194,30 @@ void UnloadUnusedAssets(bool includeManagedReferences)
     KeepWhatScriptsHold(collector, managed, includeManagedReferences);
     collector.Trace(ObjectList(), false);
 
-    Object::LockInstanceIDMap();
-    for (Object* object : gameObjects)
-        if (!IsDone(*object))
-            DeleteGameObjectAndComponents(static_cast<GameObject&>(*object));
+    int loadedNow = 0;
+    {
+        // Reloading scripts and closing streams take the persistent manager's
+        // mutex, so it comes first.
+        PersistentAndInstanceIDLock lock;
+        for (Object* object : gameObjects)
+            if (!IsDone(*object))
+                DeleteGameObjectAndComponents(static_cast<GameObject&>(*object));
 
-    IDList plain;
-    IDList behaviours;
-    IDList reloads;
-    SortUnkept(plain, behaviours, reloads);
-    UnloadBehaviours(behaviours);
-    ReloadBehaviours(reloads);
-    UnloadObjectsByInstanceID(plain);
+        IDList plain;
+        IDList behaviours;
+        IDList reloads;
+        SortUnkept(plain, behaviours, reloads);
+        UnloadBehaviours(behaviours);
+        ReloadBehaviours(reloads);
+        UnloadObjectsByInstanceID(plain);
 
-    if (GetDebugUnloadMode() >= 1)
-        DumpUnloadStatistics();
-    const int loadedNow = LoadedObjectCount();
+        if (GetDebugUnloadMode() >= 1)
+            DumpUnloadStatistics();
+        loadedNow = LoadedObjectCount();
+        if (PersistentManager* persistent = GetPersistentManager())
+            persistent->UnloadNonDirtyStreams();
+    }
     const int unloaded = loadedAtStart - loadedNow;
-    if (PersistentManager* persistent = GetPersistentManager())
-        persistent->UnloadNonDirtyStreams();
-    Object::UnlockInstanceIDMap();
 
     ConsolePrintf("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d. Operation took %f ms.\n",
                   unloaded, loadedNow, (GetTimeSinceStartup() - start) * 1000.0);

@@ -31,13 +31,11 @@ inline void AddUnusedAssetMark(Object& object, int bits)
     object.SetReferenceMarking(object.GetReferenceMarking() | bits);
 }
 
-// The DontSave hide flag: such objects are roots of the pass and are never
-// unloaded by it.
-const int kNotSavedHideFlag = 4;
-
+// Objects that are not saved are roots of the pass and are never unloaded
+// by it.
 inline bool IsNotSaved(const Object& object)
 {
-    return (object.GetHideFlags() & kNotSavedHideFlag) != 0;
+    return (object.GetHideFlags() & kDontSave) != 0;
 }
 
 // The player setting debugUnloadMode, read at each use; 0 before the player

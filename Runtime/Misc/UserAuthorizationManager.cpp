@@ -9,7 +9,6 @@
 namespace
 {
 const uint32_t kAllModes = 3;
-const int kDialogHideFlags = 1;
 } // namespace
 
 bool UserAuthorizationManager::UserAuthorizationManagerOperation::IsDone()
@@ -80,7 +79,7 @@ Orrex::Component* UserAuthorizationManager::GetDialogBehaviour()
         const char* const components[] = {"Transform", nullptr};
         dialog = &CreateGameObject("UserAuthorizationDialog", components);
         m_Dialog = dialog->GetInstanceID();
-        dialog->SetHideFlags(kDialogHideFlags);
+        dialog->SetHideFlags(kHideInHierarchy);
     }
     return dialog->QueryComponent(ClassID::MonoBehaviour);
 }

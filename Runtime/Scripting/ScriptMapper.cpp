@@ -9,9 +9,6 @@ IMPLEMENT_OBJECT_SERIALIZE(ScriptMapper)
 
 namespace
 {
-// Hide flags of a shader made at run time and never saved.
-const int kHiddenRuntimeShaderFlags = 1 | 4 | 8;
-
 struct LegacyShaderName
 {
     const char* oldName;
@@ -108,7 +105,7 @@ Object* ScriptMapper::FindShaderWithExactName(const std::string& name) const
         if (shader == nullptr || !shader->IsDerivedFrom(ClassID::Shader))
             return;
         const bool hiddenRuntime =
-            (shader->GetHideFlags() & kHiddenRuntimeShaderFlags) == kHiddenRuntimeShaderFlags;
+            (shader->GetHideFlags() & kHideAndDontSave) == kHideAndDontSave;
         if (!hiddenRuntime || result == nullptr)
             result = shader;
     });

@@ -44,7 +44,10 @@ void CachedBlockReader::UnlockCurrentBlock()
 
 void CachedBlockReader::LockBlockAt(size_t position)
 {
-    size_t block = position / m_CacheSize;
+    // Every object read locks its first block: a 32-bit division where it
+    // does (SerializedFileReadBench).
+    const size_t block = (position | m_CacheSize) >> 32 == 0 ? uint32_t(position) / uint32_t(m_CacheSize)
+                                                             : position / m_CacheSize;
     size_t blockStart = block * m_CacheSize;
     if (m_Block != int64_t(block))
     {
@@ -56,13 +59,6 @@ void CachedBlockReader::LockBlockAt(size_t position)
             m_BlockEnd = m_BlockBegin + (m_RangeEnd > blockStart ? m_RangeEnd - blockStart : 0);
     }
     m_Cursor = m_BlockBegin == nullptr ? nullptr : m_BlockBegin + (position - blockStart);
-}
-
-size_t CachedBlockReader::GetPosition() const
-{
-    if (m_Block < 0)
-        return 0;
-    return size_t(m_Cursor - m_BlockBegin) + size_t(m_Block) * m_CacheSize;
 }
 
 bool CachedBlockReader::CheckBounds(size_t position, size_t size)
@@ -85,12 +81,6 @@ void CachedBlockReader::MarkCorrupted()
     ErrorString("The file '" + (m_Cacher != nullptr ? m_Cacher->GetPathName() : std::string()) +
                 "' is corrupted! Remove it and launch orrex again!\n[Position out of bounds!]");
     m_OutOfBoundsRead = 1;
-}
-
-size_t CachedBlockReader::GetBytesLeft() const
-{
-    size_t position = GetPosition();
-    return position < m_RangeEnd ? m_RangeEnd - position : 0;
 }
 
 void CachedBlockReader::ReadThroughCache(uint8_t* destination, size_t size)
@@ -178,12 +168,6 @@ void CachedBlockReader::SetPosition(size_t position)
     if (!CheckBounds(position, 0))
         return;
     LockBlockAt(position);
-}
-
-void CachedBlockReader::Align()
-{
-    size_t offset = size_t(m_Cursor - m_BlockBegin);
-    m_Cursor = m_BlockBegin + ((offset + 3) & ~size_t(3));
 }
 
 size_t CachedBlockReader::End()

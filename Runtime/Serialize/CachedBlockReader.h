@@ -44,13 +44,26 @@ public:
     void Skip(size_t size);
     void SetPosition(size_t position);
     // Moves the cursor up to the next multiple of 4.
-    void Align();
+    void Align()
+    {
+        const size_t offset = size_t(m_Cursor - m_BlockBegin);
+        m_Cursor = m_BlockBegin + ((offset + 3) & ~size_t(3));
+    }
     // Unlocks the block and returns the absolute position reached.
     size_t End();
 
-    size_t GetPosition() const;
+    size_t GetPosition() const
+    {
+        if (m_Block < 0)
+            return 0;
+        return size_t(m_Cursor - m_BlockBegin) + size_t(m_Block) * m_CacheSize;
+    }
     // Bytes between the cursor and the range end.
-    size_t GetBytesLeft() const;
+    size_t GetBytesLeft() const
+    {
+        const size_t position = GetPosition();
+        return position < m_RangeEnd ? m_RangeEnd - position : 0;
+    }
     bool HasReadOutOfBounds() const { return m_OutOfBoundsRead != 0; }
     // For counts in the data that the bytes left cannot back: logs the
     // corruption message (once per cursor) and sets the error flag.

@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -19,12 +20,26 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t
     , m_FileSize(0)
     , m_UseCounter(0)
     , m_StreamBuffer(nullptr)
+    , m_LastEntry(nullptr)
 {
     if (!m_File.Open(path, kReadPermission, kSilentReturnOnOpenFail))
     {
-        ErrorString(FormatString("Could not open file %s for read", path.c_str()));
+        ErrorString(FormatString("Could not open file %s for read\n%s", path.c_str(), std::strerror(errno)));
         return;
     }
+    // The length of the file we hold open, not of whatever the path names later.
+    struct stat info;
+    int reason = fstat(fileno(m_File.GetStream()), &info) != 0 ? errno : 0;
+    // A folder opens for reading here, but holds no bytes to read.
+    if (reason == 0 && S_ISDIR(info.st_mode))
+        reason = EISDIR;
+    if (reason != 0)
+    {
+        m_File.Close();
+        ErrorString(FormatString("Could not open file %s for read\n%s", path.c_str(), std::strerror(reason)));
+        return;
+    }
+    m_FileSize = size_t(info.st_size);
     // Blocks are small (7168 bytes for serialized files) and mostly read in
     // order: a larger stream buffer turns two read calls per block into one
     // per nine blocks. CachedBlockReaderBench: 4 KB cursor reads of a 64 MB
@@ -32,10 +47,6 @@ FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t
     // must be our own: glibc ignores the size when setvbuf is given none.
     m_StreamBuffer = static_cast<char*>(ORREX_MALLOC(kMemFile, kStreamBufferSize));
     setvbuf(m_File.GetStream(), m_StreamBuffer, _IOFBF, kStreamBufferSize);
-    // The length of the file we hold open, not of whatever the path names later.
-    struct stat info;
-    if (fstat(fileno(m_File.GetStream()), &info) == 0)
-        m_FileSize = size_t(info.st_size);
 }
 
 FileCacherRead::~FileCacherRead()
@@ -56,10 +67,21 @@ size_t FileCacherRead::BlockLength(size_t block) const
     return left < m_BlockSize ? left : m_BlockSize;
 }
 
-void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
+FileCacherRead::CacheBlock* FileCacherRead::Find(size_t block)
 {
+    if (m_LastEntry != nullptr && m_LastEntry->block == block)
+        return m_LastEntry;
     auto found = m_Blocks.find(block);
     if (found == m_Blocks.end())
+        return nullptr;
+    m_LastEntry = &found->second;
+    return m_LastEntry;
+}
+
+void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
+{
+    CacheBlock* cached = Find(block);
+    if (cached == nullptr)
     {
         // The evicted block's buffer is reused for the new one.
         uint8_t* data = m_Blocks.size() >= m_MaximumCachedBlocks ? EvictOne(true) : nullptr;
@@ -75,9 +97,10 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
         // A failed or short read must not hand out stale heap bytes.
         if (read < length)
             std::memset(entry.data + read, 0, length - read);
-        found = m_Blocks.insert(std::make_pair(block, entry)).first;
+        cached = &m_Blocks.insert(std::make_pair(block, entry)).first->second;
+        m_LastEntry = cached;
     }
-    CacheBlock& entry = found->second;
+    CacheBlock& entry = *cached;
     entry.lastUse = ++m_UseCounter;
     ++entry.lockCount;
     *begin = entry.data;
@@ -86,10 +109,10 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
 
 void FileCacherRead::UnlockCacheBlock(size_t block)
 {
-    auto found = m_Blocks.find(block);
-    if (found == m_Blocks.end())
+    CacheBlock* found = Find(block);
+    if (found == nullptr)
         return;
-    int previous = found->second.lockCount--;
+    int previous = found->lockCount--;
     if (previous == 1 && m_Blocks.size() > m_MaximumCachedBlocks)
         EvictOne(false);
 }
@@ -106,6 +129,8 @@ uint8_t* FileCacherRead::EvictOne(bool keepBuffer)
     if (victim == m_Blocks.end())
         return nullptr;
     uint8_t* data = victim->second.data;
+    if (m_LastEntry == &victim->second)
+        m_LastEntry = nullptr;
     m_Blocks.erase(victim);
     if (keepBuffer)
         return data;

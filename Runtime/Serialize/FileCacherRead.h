@@ -11,8 +11,8 @@
 class FileCacherRead : public CacheReaderBase
 {
 public:
-    // Logs "Could not open file <path> for read" on failure; the reader then
-    // has length 0.
+    // Logs "Could not open file <path> for read" and the system's reason on
+    // failure (a folder is refused too); the reader then has length 0.
     FileCacherRead(const std::string& path, size_t blockSize, size_t maximumCachedBlocks);
     ~FileCacherRead() override;
 
@@ -22,6 +22,7 @@ public:
     size_t GetCacheSize() const override { return m_BlockSize; }
     std::string GetPathName() const override { return m_Path; }
     size_t GetFileLength() const override { return m_FileSize; }
+    bool IsOpen() const { return m_File.IsOpen(); }
 
     // For tests: how many blocks are held now, and whether one is.
     size_t GetCachedBlockCount() const { return m_Blocks.size(); }
@@ -41,7 +42,12 @@ private:
     // instead of freed when keepBuffer is set. Null when every block is locked.
     uint8_t* EvictOne(bool keepBuffer);
 
+    // The entry of the block locked or unlocked last: objects read in order
+    // ask for the same block again and again (SerializedFileReadBench).
+    CacheBlock* Find(size_t block);
+
     map_labeled<size_t, CacheBlock, kMemFile> m_Blocks;
+    CacheBlock* m_LastEntry;
     std::string m_Path;
     size_t m_BlockSize;
     size_t m_MaximumCachedBlocks;

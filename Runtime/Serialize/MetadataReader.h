@@ -22,7 +22,7 @@ public:
         const uint8_t* b;
         if (!Take(2, &b))
             return false;
-        *value = m_BigEndian ? uint16_t((b[0] << 8) | b[1]) : uint16_t(b[0] | (b[1] << 8));
+        *value = Decode16(b);
         return true;
     }
     bool Read32(uint32_t* value)
@@ -30,8 +30,7 @@ public:
         const uint8_t* b;
         if (!Take(4, &b))
             return false;
-        *value = m_BigEndian ? ReadBigEndian32(b)
-                             : uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+        *value = Decode32(b);
         return true;
     }
     bool ReadSigned16(int16_t* value)
@@ -56,8 +55,27 @@ public:
     // moves one byte past it.
     bool ReadString(std::string* value);
 
+    // The next size bytes as they are, for a caller that decodes a run of
+    // fixed-size records itself; null (and failed) past the end.
+    const uint8_t* ReadBytes(size_t size)
+    {
+        const uint8_t* bytes;
+        return Take(size, &bytes) ? bytes : nullptr;
+    }
+    // A 32-bit or 16-bit number in the metadata's byte order at bytes.
+    uint32_t Decode32(const uint8_t* b) const
+    {
+        return m_BigEndian ? ReadBigEndian32(b)
+                           : uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    }
+    uint16_t Decode16(const uint8_t* b) const
+    {
+        return m_BigEndian ? uint16_t((b[0] << 8) | b[1]) : uint16_t(b[0] | (b[1] << 8));
+    }
+
     size_t GetBytesLeft() const { return m_Position < m_Size ? m_Size - m_Position : 0; }
     bool HasFailed() const { return m_Failed; }
+    bool IsBigEndian() const { return m_BigEndian; }
 
 private:
     bool Take(size_t size, const uint8_t** bytes)

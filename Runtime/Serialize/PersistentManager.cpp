@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/PostLoadModes.h"
 #include "Runtime/Serialize/ResourceImageLoading.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
@@ -475,7 +476,7 @@ Object* PersistentManager::LoadObject(int instanceID)
     file->ReadObject(localID, instanceID, kCreateObjectDefault, true, nullptr, &object);
     PopActiveNameSpace();
     if (object != nullptr)
-        object->PostLoad(1);
+        object->PostLoad(kMainThreadLoadPostLoadMode);
     return object;
 }
 
@@ -498,7 +499,7 @@ bool PersistentManager::ReloadObjectFromFile(Object* object)
     PushActiveNameSpace(stream);
     file->ReadObject(localID, object->GetInstanceID(), kCreateObjectDefault, true, nullptr, &object);
     PopActiveNameSpace();
-    object->PostLoad(1);
+    object->PostLoad(kMainThreadLoadPostLoadMode);
     return true;
 }
 
@@ -519,4 +520,18 @@ void PersistentManager::DetachObjectFromFile(int instanceID, int mode)
     m_Remapper.Remove(instanceID);
     if (live != nullptr)
         live->SetPersistentFlag(false);
+}
+
+PersistentAndInstanceIDLock::PersistentAndInstanceIDLock() : m_Manager(GetPersistentManager())
+{
+    if (m_Manager != nullptr)
+        m_Manager->Lock();
+    Object::LockInstanceIDMap();
+}
+
+PersistentAndInstanceIDLock::~PersistentAndInstanceIDLock()
+{
+    Object::UnlockInstanceIDMap();
+    if (m_Manager != nullptr)
+        m_Manager->Unlock();
 }

@@ -12,9 +12,11 @@
 // Locks, always taken in this order: the main mutex (streams, name spaces,
 // remapper, every object read; recursive), the integration mutex (the list
 // of objects read on the loading thread and the IDs being read), the
-// instance-ID map's lock. The explicitly-loaded set has a mutex of its own.
-// The loading thread holds the main mutex for a whole batch; the main thread
-// integrates under the integration mutex alone and never waits for it.
+// instance-ID map's lock. Code that holds the instance-ID lock never calls
+// into the manager; code that needs both takes them together through
+// PersistentAndInstanceIDLock. The explicitly-loaded set has a mutex of its
+// own. The loading thread holds the main mutex for a whole batch; the main
+// thread integrates under the integration mutex alone and never waits for it.
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PersistentObjectStore.h"
@@ -150,7 +152,8 @@ public:
     // instanceIDs receives each object's ID. With preallocate the IDs are
     // fixed in advance (2 * local ID past the highest mapped one), never
     // mapped, and the objects are not persistent. 1 when the file cannot be
-    // opened, else 0.
+    // opened, or its local IDs give no valid preallocated IDs (negative, or
+    // past the largest instance ID; logged as corruption, every ID 0), else 0.
     int LoadFileCompletelyThreaded(const std::string& path, vector_labeled<int>& localIDs,
                                    vector_labeled<int>& instanceIDs, int count, bool preallocate,
                                    LoadProgress* progress);
@@ -268,3 +271,18 @@ private:
 
 // Null before the manager is made and after it is gone.
 PersistentManager* GetPersistentManager();
+
+// The persistent manager's main mutex (when a manager exists), then the
+// instance-ID lock: for work that deletes objects under the instance-ID lock
+// and also detaches, reloads or unloads through the manager.
+class PersistentAndInstanceIDLock
+{
+public:
+    PersistentAndInstanceIDLock();
+    ~PersistentAndInstanceIDLock();
+    PersistentAndInstanceIDLock(const PersistentAndInstanceIDLock&) = delete;
+    PersistentAndInstanceIDLock& operator=(const PersistentAndInstanceIDLock&) = delete;
+
+private:
+    PersistentManager* m_Manager;
+};

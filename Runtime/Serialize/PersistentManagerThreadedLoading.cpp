@@ -6,17 +6,20 @@
 
 #include "Platform/posix/SystemInfo.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/PostLoadModes.h"
 #include "Runtime/Serialize/PostLoadQueue.h"
 #include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace
 {
 const double kIntegrationPollSeconds = 0.1;
-const int kThreadedIntegrationPostLoadMode = 3;
 } // namespace
 
 bool PersistentManager::HasPendingIntegration()
@@ -180,15 +183,31 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, vecto
     vector_labeled<int, kMemSerialization> toRead(size_t(count), 0);
     if (preallocate)
     {
+        int lowestLocalID = 0;
         int highestLocalID = 0;
         for (int j = 0; j < count; ++j)
+        {
+            lowestLocalID = std::min(lowestLocalID, localIDs[size_t(j)]);
             highestLocalID = std::max(highestLocalID, localIDs[size_t(j)]);
-        const int start = m_Remapper.GetHighestMappedInstanceID() + 2;
-        const int end = start + 2 * highestLocalID;
-        m_Remapper.SetPreallocatedRange(stream, start, end);
-        m_Remapper.SetHighestMappedInstanceID(end);
+        }
+        // The IDs are counted from the local IDs; a file whose IDs would
+        // leave the range (or fall below it, onto other files' objects)
+        // cannot be loaded this way.
+        const int64_t start = int64_t(m_Remapper.GetHighestMappedInstanceID()) + 2;
+        const int64_t end = start + 2 * int64_t(highestLocalID);
+        if (lowestLocalID < 0 || end > INT32_MAX)
+        {
+            const int offending = lowestLocalID < 0 ? lowestLocalID : highestLocalID;
+            ErrorString(FormatString("Failed to read file '%s' because it is corrupted.\nIts local ID %d leaves no "
+                                     "room for an instance ID of its own.",
+                                     file->GetDataSource()->GetPathName().c_str(), offending));
+            std::fill(instanceIDs.begin(), instanceIDs.end(), 0);
+            return 1;
+        }
+        m_Remapper.SetPreallocatedRange(stream, int(start), int(end));
+        m_Remapper.SetHighestMappedInstanceID(int(end));
         for (int j = 0; j < count; ++j)
-            instanceIDs[size_t(j)] = toRead[size_t(j)] = start + 2 * localIDs[size_t(j)];
+            instanceIDs[size_t(j)] = toRead[size_t(j)] = int(start) + 2 * localIDs[size_t(j)];
     }
     else
     {
@@ -259,6 +278,7 @@ void PersistentManager::IntegrateThreadedObjects(float budgetSeconds)
         m_IntegrationMutex.Unlock();
         return;
     }
+    Object::ReserveInstanceIDs(m_IntegrationList.size());
     const double start = GetTimeSinceStartup();
     for (;;)
     {
@@ -308,11 +328,26 @@ Object* PersistentManager::IntegrateOne(int instanceID)
 
 void PersistentManager::MoveThreadedObjectsToQueue(PostLoadQueue& queue)
 {
+    // Prefetches run this many entries ahead of the inserts: each insert's
+    // bucket is a cache miss in a large map (SerializedFileReadBench).
+    const int kPrefetchDistance = 8;
     MutexAutoLock lock(m_IntegrationMutex);
+    Object::ReserveInstanceIDs(m_IntegrationList.size());
     Object::LockInstanceIDMap();
     queue.Reserve(m_IntegrationList.size());
+    InstanceIDMap* map = Object::GetInstanceIDMap();
+    IntegrationList::iterator ahead = m_IntegrationList.begin();
+    for (int i = 0; i < kPrefetchDistance && ahead != m_IntegrationList.end(); ++i, ++ahead)
+        if (map != nullptr)
+            map->Prefetch(ahead->instanceID);
     for (IntegrationList::iterator entry = m_IntegrationList.begin(); entry != m_IntegrationList.end();)
     {
+        if (ahead != m_IntegrationList.end())
+        {
+            if (map != nullptr)
+                map->Prefetch(ahead->instanceID);
+            ++ahead;
+        }
         // An entry still being read stays: its reader will complete it.
         if (entry->completed == 0)
         {

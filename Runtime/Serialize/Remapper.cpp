@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <climits>
+#include <cstdint>
 
 Remapper::Remapper()
     : m_Pool("Remapper pool", kPoolChunkSize, kMemSerialization)
@@ -22,7 +23,12 @@ int Remapper::GetOrCreateInstanceID(int serializedFileIndex, int localIdentifier
     if (serializedFileIndex == -1)
         return 0;
     if (serializedFileIndex == m_PreallocStream)
-        return m_PreallocStart + 2 * localIdentifierInFile;
+    {
+        // A reference read from the file may name any local ID: one whose ID
+        // would not be a positive 32-bit number is a null reference.
+        const int64_t instanceID = int64_t(m_PreallocStart) + 2 * int64_t(localIdentifierInFile);
+        return instanceID > 0 && instanceID <= INT_MAX ? int(instanceID) : 0;
+    }
 
     const SerializedFileIndexAndLocalID key = {serializedFileIndex, localIdentifierInFile};
     IDByFileAndLocalID::iterator found = m_IDByFileAndLocalID.lower_bound(key);

@@ -2,14 +2,10 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PostLoadModes.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-namespace
-{
-const int kCopyPostLoadMode = 4;
-} // namespace
 
 void WriteObjectToVector(Object& object, dynamic_array<uint8_t>* bytes, int options)
 {

@@ -32,6 +32,8 @@ SerializedFile::SerializedFile()
     , m_Header{0, 0, 0, 0, 0}
     , m_ReadFile(nullptr)
     , m_ResourceImages{nullptr, nullptr, nullptr}
+    , m_NextLookup(0)
+    , m_AscendingTable(true)
 {
 }
 
@@ -45,10 +47,14 @@ bool SerializedFile::InitializeReadFromFile(const std::string& path, ResourceIma
                                             uint32_t baseOffset)
 {
     ORREX_DELETE(m_ReadFile, m_MemLabel);
-    m_ReadFile = ORREX_NEW(FileCacherRead, m_MemLabel)(path, blockSize, cacheBlockCount);
+    FileCacherRead* reader = ORREX_NEW(FileCacherRead, m_MemLabel)(path, blockSize, cacheBlockCount);
+    m_ReadFile = reader;
     for (int i = 0; i < kResourceImageGroupCount; ++i)
         m_ResourceImages[i] = images != nullptr ? images[i] : nullptr;
     m_BaseOffset = baseOffset;
+    // The reader has said why it could not open the file.
+    if (!reader->IsOpen())
+        return false;
     return ReadHeaderAndMetadata(options);
 }
 
@@ -64,17 +70,31 @@ bool SerializedFile::InitializeReadFromMemory(uint8_t* const* blocks, size_t len
     return ReadHeaderAndMetadata(options);
 }
 
+SerializedFile::ParseResult SerializedFile::Corrupted(const std::string& reason)
+{
+    m_Corruption = reason;
+    return kParseCorrupted;
+}
+
 bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
 {
     m_Options = options | kSerializedFileOption;
     m_Endianness = (options & kBigEndianFile) != 0 ? kBigEndianMetadata : kLittleEndianMetadata;
+    const ParseResult result = ReadHeaderAndParse();
+    if (result == kParseCorrupted)
+        ErrorString(FormatString("Failed to read file '%s' because it is corrupted.\n%s",
+                                 m_ReadFile->GetPathName().c_str(), m_Corruption.c_str()));
+    return result == kParseSucceeded;
+}
 
+SerializedFile::ParseResult SerializedFile::ReadHeaderAndParse()
+{
     const uint64_t length = m_ReadFile->GetFileLength();
-    if (length <= kSerializedFileHeaderSize - 1)
-        return false;
     // A base offset leaves less of the source for the header.
-    if (uint64_t(m_BaseOffset) + kSerializedFileHeaderSize > length)
-        return false;
+    if (length <= kSerializedFileHeaderSize - 1 || uint64_t(m_BaseOffset) + kSerializedFileHeaderSize > length)
+        return Corrupted(FormatString("It holds %llu bytes from byte %u on; its header alone takes %u.",
+                                      (unsigned long long)(length > m_BaseOffset ? length - m_BaseOffset : 0),
+                                      m_BaseOffset, kSerializedFileHeaderSize));
 
     uint8_t raw[kSerializedFileHeaderSize];
     ReadFileCache(*m_ReadFile, raw, m_BaseOffset, kSerializedFileHeaderSize);
@@ -85,10 +105,16 @@ bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
     header.dataOffset = ReadBigEndian32(raw + 12);
     header.endianness = raw[16];
 
-    if (header.metadataSize == 0xFFFFFFFFu || header.version == 1 || header.version > kSerializedFileVersion)
-        return false;
+    if (header.metadataSize == 0xFFFFFFFFu)
+        return Corrupted("Its header gives no metadata size.");
+    if (header.version == 1 || header.version > kSerializedFileVersion)
+        return Corrupted(FormatString("Its format version is %u; this engine reads versions 0 and 2 to %u.",
+                                      header.version, kSerializedFileVersion));
 
-    const uint64_t fileEnd = uint64_t(m_BaseOffset) + header.fileSize;
+    const uint64_t available = length - m_BaseOffset;
+    if (header.fileSize > available)
+        return Corrupted(FormatString("Its header gives a length of %u bytes, but only %llu are there.",
+                                      header.fileSize, (unsigned long long)available));
     uint64_t metadataStart;
     uint32_t metadataLength;
     uint32_t dataBase;
@@ -96,8 +122,9 @@ bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
     uint8_t endianness;
     if (header.version == kSerializedFileVersion)
     {
-        if (fileEnd > length || header.dataOffset > header.fileSize)
-            return false;
+        if (header.dataOffset > header.fileSize)
+            return Corrupted(FormatString("Its object data would start at byte %u, after its end at byte %u.",
+                                          header.dataOffset, header.fileSize));
         endianness = header.endianness;
         metadataStart = kSerializedFileHeaderSize;
         metadataLength = header.metadataSize;
@@ -106,8 +133,9 @@ bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
     }
     else
     {
-        if (header.metadataSize == 0 || fileEnd > length || header.metadataSize > header.fileSize)
-            return false;
+        if (header.metadataSize == 0 || header.metadataSize > header.fileSize)
+            return Corrupted(FormatString("Its header gives %u bytes of metadata in a file of %u bytes.",
+                                          header.metadataSize, header.fileSize));
         metadataStart = header.fileSize - header.metadataSize;
         ReadFileCache(*m_ReadFile, &endianness, size_t(m_BaseOffset + metadataStart), 1);
         metadataStart += 1;
@@ -116,24 +144,19 @@ bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         dataEnd = header.fileSize - header.metadataSize;
     }
     if (endianness > kBigEndianMetadata)
-        return false;
+        return Corrupted(FormatString("Its byte-order byte is %u, neither 0 nor 1.", unsigned(endianness)));
     m_Endianness = endianness;
     if (endianness == kBigEndianMetadata)
         m_Options |= kBigEndianFile;
 
-    const std::string path = m_ReadFile->GetPathName();
-    ParseResult result = kParseCorrupted;
     // The metadata must lie inside the file; a size that claims more is
     // never allocated.
-    if (metadataStart + metadataLength <= header.fileSize)
-    {
-        dynamic_array<uint8_t> metadata(metadataLength, m_MemLabel);
-        ReadFileCache(*m_ReadFile, metadata.data(), size_t(m_BaseOffset + metadataStart), metadataLength);
-        result = ParseMetadata(metadata.data(), metadataLength, dataBase, dataEnd);
-    }
-    if (result == kParseCorrupted)
-        ErrorString(FormatString("Failed to read file '%s' because it is corrupted.", path.c_str()));
-    return result == kParseSucceeded;
+    if (metadataStart + metadataLength > header.fileSize)
+        return Corrupted(FormatString("Its %u bytes of metadata from byte %llu on run past its end at byte %u.",
+                                      metadataLength, (unsigned long long)metadataStart, header.fileSize));
+    dynamic_array<uint8_t> metadata(metadataLength, m_MemLabel);
+    ReadFileCache(*m_ReadFile, metadata.data(), size_t(m_BaseOffset + metadataStart), metadataLength);
+    return ParseMetadata(metadata.data(), metadataLength, dataBase, dataEnd);
 }
 
 SerializedFile::ParseResult SerializedFile::ParseMetadata(const uint8_t* data, size_t size, uint32_t dataBase,
@@ -144,12 +167,12 @@ SerializedFile::ParseResult SerializedFile::ParseMetadata(const uint8_t* data, s
 
     m_EngineVersion.clear();
     if (version >= 7 && !reader.ReadString(&m_EngineVersion))
-        return kParseCorrupted;
+        return Corrupted("Its metadata ends before the engine version.");
 
     if (version >= 8)
     {
         if (!reader.ReadSigned32(&m_TargetPlatform))
-            return kParseCorrupted;
+            return Corrupted("Its metadata ends inside the build target.");
         if (m_TargetPlatform != kSerializedFileTargetPlatform)
         {
             ErrorString(FormatString("The file can not be loaded because it was created for another build target that "
@@ -162,7 +185,7 @@ SerializedFile::ParseResult SerializedFile::ParseMetadata(const uint8_t* data, s
 
     int32_t typeTreeCount = 0;
     if (!reader.ReadSigned32(&typeTreeCount))
-        return kParseCorrupted;
+        return Corrupted("Its metadata ends inside the type-tree count.");
     // The type-tree bytes are not skipped: what follows is read as the rest
     // of the metadata, and every read of it is bounds-checked.
     if (typeTreeCount != 0)
@@ -170,7 +193,7 @@ SerializedFile::ParseResult SerializedFile::ParseMetadata(const uint8_t* data, s
 
     int32_t bigIDs = 0;
     if (version >= 7 && !reader.ReadSigned32(&bigIDs))
-        return kParseCorrupted;
+        return Corrupted("Its metadata ends inside the 64-bit ID flag.");
 
     ParseResult result = ReadObjectTable(reader, bigIDs != 0, dataBase, dataEnd);
     if (result != kParseSucceeded)
@@ -192,9 +215,9 @@ SerializedFile::ParseResult SerializedFile::ParseMetadata(const uint8_t* data, s
     {
         std::string userInformation;
         if (!reader.ReadString(&userInformation))
-            return kParseCorrupted;
+            return Corrupted("Its metadata ends before the user information.");
     }
-    return reader.HasFailed() ? kParseCorrupted : kParseSucceeded;
+    return reader.HasFailed() ? Corrupted("Its metadata ends early.") : kParseSucceeded;
 }
 
 SerializedFile::ParseResult SerializedFile::ReadObjectTable(MetadataReader& reader, bool bigIDs, uint32_t dataBase,
@@ -202,42 +225,52 @@ SerializedFile::ParseResult SerializedFile::ReadObjectTable(MetadataReader& read
 {
     int32_t count = 0;
     if (!reader.ReadSigned32(&count))
-        return kParseCorrupted;
+        return Corrupted("Its metadata ends inside the object count.");
     const size_t entrySize = (bigIDs ? 8 : 4) + 4 + 4 + 4 + 2 + 2;
     if (count < 0 || size_t(count) > reader.GetBytesLeft() / entrySize)
-        return kParseCorrupted;
+        return Corrupted(FormatString("Its object table claims %d objects; the metadata has room for %zu.", count,
+                                      reader.GetBytesLeft() / entrySize));
 
     m_Objects.clear();
     m_Objects.reserve(size_t(count));
-    for (int32_t i = 0; i < count; ++i)
+    m_AscendingTable = true;
+    m_NextLookup = 0;
+    // The count fits the bytes left: the whole table is taken at once and
+    // decoded without a check per field.
+    const uint8_t* entry = reader.ReadBytes(size_t(count) * entrySize);
+    if (entry == nullptr)
+        return Corrupted(FormatString("Its metadata ends inside object %d of the table.", count));
+    for (int32_t i = 0; i < count; ++i, entry += entrySize)
     {
         ObjectInfo info;
-        int32_t byteStart = 0;
-        int32_t byteSize = 0;
+        const uint8_t* field = entry;
         if (bigIDs)
         {
-            uint64_t localID = 0;
-            reader.Read64(&localID);
-            info.localID = int32_t(uint32_t(localID));
+            // Only the low 32 bits are used; a big-endian 64-bit ID has them second.
+            info.localID = int32_t(reader.Decode32(field + (reader.IsBigEndian() ? 4 : 0)));
+            field += 8;
         }
         else
         {
-            reader.ReadSigned32(&info.localID);
+            info.localID = int32_t(reader.Decode32(field));
+            field += 4;
         }
-        reader.ReadSigned32(&byteStart);
-        reader.ReadSigned32(&byteSize);
-        reader.ReadSigned32(&info.typeID);
-        reader.ReadSigned16(&info.classID);
-        reader.ReadSigned16(&info.isDestroyed);
-        if (reader.HasFailed())
-            return kParseCorrupted;
+        const int32_t byteStart = int32_t(reader.Decode32(field));
+        const int32_t byteSize = int32_t(reader.Decode32(field + 4));
+        info.typeID = int32_t(reader.Decode32(field + 8));
+        info.classID = int16_t(reader.Decode16(field + 12));
+        info.isDestroyed = int16_t(reader.Decode16(field + 14));
 
         const int64_t start = int64_t(byteStart) + int64_t(dataBase);
         const int64_t end = start + int64_t(byteSize);
         if (start < 0 || byteSize < 0 || end > INT32_MAX || uint64_t(end) > dataEnd)
-            return kParseCorrupted;
+            return Corrupted(FormatString("Object %d of the table (local ID %d) claims bytes %lld to %lld; the object "
+                                          "data lies between bytes %u and %u.",
+                                          i, info.localID, (long long)start, (long long)end, dataBase, dataEnd));
         info.byteStart = uint32_t(start);
         info.byteSize = uint32_t(byteSize);
+        if (!m_Objects.empty() && m_Objects.back().localID >= info.localID)
+            m_AscendingTable = false;
         m_Objects.push_back(info);
     }
     return kParseSucceeded;
@@ -248,12 +281,13 @@ SerializedFile::ParseResult SerializedFile::ReadExternals(MetadataReader& reader
     const uint32_t version = m_Header.version;
     int32_t count = 0;
     if (!reader.ReadSigned32(&count))
-        return kParseCorrupted;
+        return Corrupted("Its metadata ends inside the count of references to other files.");
     // The fewest bytes one reference can take: its strings' NUL bytes and,
     // from version 5, the GUID and type.
     const size_t entrySize = 1 + (version >= 5 ? 16 + 4 : 0) + (version >= 6 ? 1 : 0);
     if (count < 0 || size_t(count) > reader.GetBytesLeft() / entrySize)
-        return kParseCorrupted;
+        return Corrupted(FormatString("It claims %d references to other files; the metadata has room for %zu.", count,
+                                      reader.GetBytesLeft() / entrySize));
 
     m_Externals.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i)
@@ -269,7 +303,7 @@ SerializedFile::ParseResult SerializedFile::ReadExternals(MetadataReader& reader
         }
         reader.ReadString(&file.pathName);
         if (reader.HasFailed())
-            return kParseCorrupted;
+            return Corrupted(FormatString("Its metadata ends inside reference %d to another file.", i));
     }
     return kParseSucceeded;
 }
@@ -284,9 +318,19 @@ bool SerializedFile::PassesEngineVersionCheck() const
 
 const ObjectInfo* SerializedFile::FindObject(int localID) const
 {
+    // Whole-file loads ask for the entries in table order: the one after the
+    // last found comes first, then the binary search. Only in a table of
+    // ascending IDs is that entry what the search would find.
+    const size_t next = m_NextLookup;
+    if (m_AscendingTable && next < m_Objects.size() && m_Objects[next].localID == localID)
+    {
+        m_NextLookup = next + 1;
+        return &m_Objects[next];
+    }
     auto found = std::lower_bound(m_Objects.begin(), m_Objects.end(), localID, LessByLocalID);
     if (found == m_Objects.end() || found->localID != localID)
         return nullptr;
+    m_NextLookup = size_t(found - m_Objects.begin()) + 1;
     return &*found;
 }
 
@@ -330,7 +374,7 @@ void SerializedFile::ReadObject(int localID, int instanceID, ObjectCreationMode 
     }
 
     if ((m_Options & kBuiltinResourcesFile) != 0)
-        (*object)->SetHideFlags((*object)->GetHideFlags() | Object::kHideFlagsMask);
+        (*object)->SetHideFlags((*object)->GetHideFlags() | kAllHideFlags);
 }
 
 void SerializedFile::LogSizeMismatch(const Object& object, const ObjectInfo& info, size_t bytesRead) const

@@ -102,11 +102,14 @@ private:
     enum ParseResult
     {
         kParseSucceeded,
-        kParseCorrupted, // the caller logs the corruption message
+        kParseCorrupted, // the caller logs the corruption message with m_Corruption
         kParseRejected,  // already logged its own message
     };
 
+    // Logs the corruption line, with the reason, for a file it refuses.
     bool ReadHeaderAndMetadata(uint32_t options);
+    ParseResult ReadHeaderAndParse();
+    ParseResult Corrupted(const std::string& reason);
     ParseResult ParseMetadata(const uint8_t* data, size_t size, uint32_t dataBase, uint32_t dataEnd);
     ParseResult ReadObjectTable(MetadataReader& reader, bool bigIDs, uint32_t dataBase, uint32_t dataEnd);
     ParseResult ReadExternals(MetadataReader& reader);
@@ -127,4 +130,10 @@ private:
     BlockVector<FileIdentifier, 1024> m_Externals;
     CacheReaderBase* m_ReadFile;
     ResourceImage* m_ResourceImages[kResourceImageGroupCount];
+    // Why the file was refused as corrupted.
+    std::string m_Corruption;
+    // Where FindObject looks first: the entry after the one it found last.
+    mutable size_t m_NextLookup;
+    // Every local ID is above the one before (MarkDestroyed keeps it so).
+    bool m_AscendingTable;
 };

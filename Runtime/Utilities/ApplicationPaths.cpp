@@ -1,6 +1,5 @@
 #include "Runtime/Utilities/ApplicationPaths.h"
 
-#include "Platform/uikit/ApplicationFolders.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/PathNames.h"
 
@@ -10,29 +9,45 @@ namespace
 // per application.
 const char* const kApplicationSubfolder = "";
 
+ApplicationFolders g_Folders;
+
+std::string Query(std::string (*folder)())
+{
+    return folder != nullptr ? folder() : std::string();
+}
+
 std::string CreatedOrEmpty(const std::string& folder)
 {
+    if (folder.empty())
+        return std::string();
     std::string path = AppendPathComponent(folder, kApplicationSubfolder);
     return CreateDirectoryRecursive(path) ? path : std::string();
 }
 } // namespace
 
+void SetApplicationFolders(const ApplicationFolders& folders)
+{
+    g_Folders = folders;
+}
+
 std::string GetDataFolder()
 {
-    return AppendPathComponent(GetApplicationContentsPath(), "Data");
+    const std::string contents = Query(g_Folders.contentsPath);
+    return contents.empty() ? std::string() : AppendPathComponent(contents, "Data");
 }
 
 std::string GetStreamingAssetsPath()
 {
-    return AppendPathComponent(GetDataFolder(), "Raw");
+    const std::string data = GetDataFolder();
+    return data.empty() ? std::string() : AppendPathComponent(data, "Raw");
 }
 
 std::string GetPersistentDataPath()
 {
-    return CreatedOrEmpty(GetDocumentsFolder());
+    return CreatedOrEmpty(Query(g_Folders.documentsFolder));
 }
 
 std::string GetTemporaryCachePath()
 {
-    return CreatedOrEmpty(GetCachesFolder());
+    return CreatedOrEmpty(Query(g_Folders.cachesFolder));
 }

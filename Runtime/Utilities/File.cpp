@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
 
+#include <cerrno>
 #include <sys/file.h>
 
 namespace
@@ -63,9 +64,11 @@ bool File::Open(const std::string& path, FilePermission permission, int flags)
     }
     if (m_Stream == nullptr)
     {
+        const int reason = errno;
         if (!(flags & kSilentReturnOnOpenFail))
             ErrorString("Failed to open file at path: " + path);
         m_Path.clear();
+        errno = reason;
         return false;
     }
     m_LastWasWrite = false;
@@ -80,7 +83,9 @@ bool File::Close()
     {
         if (fclose(m_Stream) != 0)
         {
+            const int reason = errno;
             ErrorString("Closing file " + m_Path);
+            errno = reason;
             ok = false;
         }
         m_Stream = nullptr;
@@ -160,9 +165,11 @@ bool File::Write(const void* data, size_t size)
     size_t written = fwrite(data, 1, size, m_Stream);
     if (written < size)
     {
+        const int reason = errno;
         clearerr(m_Stream);
         m_Position = -1;
         ErrorString("Writing to file " + m_Path);
+        errno = reason;
         return false;
     }
     m_Position += int64_t(written);

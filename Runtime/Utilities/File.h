@@ -1,6 +1,7 @@
 #pragma once
 // Plain file handle over a C stream, with positioned reads and writes and
-// logged failures. Positions are 64-bit; formats that store 32-bit offsets
+// logged failures; after a failed open, write or close errno still holds the
+// system's reason. Positions are 64-bit; formats that store 32-bit offsets
 // convert at their own boundary. After a failed read, write or seek the
 // position is -1, so the next positioned access seeks again.
 // A File belongs to one thread at a time.

@@ -60,7 +60,8 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
                                       "--bundle",     "/b",           "--device",     "pad.json"};
     std::vector<char*> argv = Arguments(words);
     PlayerOptions options;
-    EXPECT_TRUE(ParsePlayerOptions(int(argv.size()), argv.data(), "/default", &options));
+    std::string problem;
+    EXPECT_EQ(ParsePlayerOptions(int(argv.size()), argv.data(), "/default", &options, &problem), kRunPlayer);
     EXPECT_EQ("/b", options.bundlePath);
     EXPECT_EQ(12, options.frameLimit);
     EXPECT_EQ(0.02, options.fixedFrameTime);
@@ -73,44 +74,69 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
     std::vector<std::string> none = {"orrex-player"};
     std::vector<char*> noArgv = Arguments(none);
     PlayerOptions defaults;
-    EXPECT_TRUE(ParsePlayerOptions(1, noArgv.data(), "/default", &defaults));
+    EXPECT_EQ(ParsePlayerOptions(1, noArgv.data(), "/default", &defaults, &problem), kRunPlayer);
     EXPECT_EQ("/default", defaults.bundlePath);
     EXPECT_EQ(-1, defaults.frameLimit);
     EXPECT_EQ(0.0, defaults.fixedFrameTime);
     EXPECT_EQ(-1, defaults.screenshotFrame);
     EXPECT_FALSE(defaults.windowed);
+
+    // The last frame itself can be saved; without a frame limit any frame can.
+    for (const std::vector<std::string>& last : {std::vector<std::string>{"--frames", "7", "--screenshot", "7:a.png"},
+                                                 std::vector<std::string>{"--screenshot", "900:a.png"}})
+    {
+        std::vector<std::string> withLast = {"orrex-player"};
+        withLast.insert(withLast.end(), last.begin(), last.end());
+        std::vector<char*> lastArgv = Arguments(withLast);
+        PlayerOptions lastOptions;
+        EXPECT_EQ(ParsePlayerOptions(int(lastArgv.size()), lastArgv.data(), "/default", &lastOptions, &problem),
+                  kRunPlayer)
+            << problem;
+    }
 }
 
-TEST(PlayerCommandLine, BadValuesAreLoggedAndLeaveTheDefaults)
+TEST(PlayerCommandLine, UnknownOptionsAndBadValuesAreRefusedAndHelpAsksForTheUsage)
 {
     struct Case
     {
         std::vector<std::string> words;
-        const char* message;
+        PlayerCommandLineResult result;
+        const char* problem;
     };
     const Case cases[] = {
-        {{"--frames", "0"}, "Player option '--frames' has a bad value '0'; ignored"},
-        {{"--frames", "3x"}, "Player option '--frames' has a bad value '3x'; ignored"},
-        {{"--frame-time", "0"}, "Player option '--frame-time' has a bad value '0'; ignored"},
-        {{"--screenshot", "5"}, "Player option '--screenshot' has a bad value '5'; ignored"},
-        {{"--screenshot", "0:a.png"}, "Player option '--screenshot' has a bad value '0:a.png'; ignored"},
-        {{"--frames"}, "Player option '--frames' needs a value"},
-        {{"-x"}, "Unknown player option '-x' ignored"},
+        {{"--frames", "0"}, kInvalidCommandLine, "option '--frames' has a bad value '0'"},
+        {{"--frames", "-1"}, kInvalidCommandLine, "option '--frames' has a bad value '-1'"},
+        {{"--frames", "abc"}, kInvalidCommandLine, "option '--frames' has a bad value 'abc'"},
+        {{"--frames", "3x"}, kInvalidCommandLine, "option '--frames' has a bad value '3x'"},
+        {{"--frames", "99999999999"}, kInvalidCommandLine, "option '--frames' has a bad value '99999999999'"},
+        {{"--frame-time", "0"}, kInvalidCommandLine, "option '--frame-time' has a bad value '0'"},
+        {{"--frame-time", "nan"}, kInvalidCommandLine, "option '--frame-time' has a bad value 'nan'"},
+        {{"--screenshot", "5"}, kInvalidCommandLine, "option '--screenshot' has a bad value '5'"},
+        {{"--screenshot", "0:a.png"}, kInvalidCommandLine, "option '--screenshot' has a bad value '0:a.png'"},
+        {{"--screenshot", "x:a.png"}, kInvalidCommandLine, "option '--screenshot' has a bad value 'x:a.png'"},
+        {{"--screenshot", "3:"}, kInvalidCommandLine, "option '--screenshot' has a bad value '3:'"},
+        {{"--bundle", ""}, kInvalidCommandLine, "option '--bundle' has a bad value ''"},
+        {{"--device", ""}, kInvalidCommandLine, "option '--device' has a bad value ''"},
+        {{"--frames"}, kInvalidCommandLine, "option '--frames' needs a value"},
+        {{"-x"}, kInvalidCommandLine, "unknown option '-x'"},
+        {{"--frames", "5", "extra"}, kInvalidCommandLine, "unknown option 'extra'"},
+        {{"--frames", "30", "--screenshot", "31:a.png"}, kInvalidCommandLine,
+         "the screenshot of frame 31 would never be taken: the player quits after frame 30"},
+        {{"--help"}, kShowPlayerUsage, ""},
+        {{"--frames", "5", "-h"}, kShowPlayerUsage, ""},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.problem);
         std::vector<std::string> words = {"orrex-player"};
         words.insert(words.end(), c.words.begin(), c.words.end());
         std::vector<char*> argv = Arguments(words);
         PlayerOptions options;
+        std::string problem;
         LogCapture log;
-        EXPECT_FALSE(ParsePlayerOptions(int(argv.size()), argv.data(), "/default", &options));
-        ASSERT_EQ(1u, log.Count());
-        EXPECT_EQ(c.message, log.Messages()[0]);
-        EXPECT_EQ(-1, options.frameLimit);
-        EXPECT_EQ(0.0, options.fixedFrameTime);
-        EXPECT_EQ(-1, options.screenshotFrame);
+        EXPECT_EQ(ParsePlayerOptions(int(argv.size()), argv.data(), "/default", &options, &problem), c.result);
+        EXPECT_EQ(c.problem, problem);
+        EXPECT_EQ(0u, log.Count());
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -99,6 +100,52 @@ TEST(PlayerProcess, MainDataWithoutTheRenderManagerCannotBePreloaded)
         << result.output;
 }
 
+TEST(PlayerProcess, ACorruptedMainDataIsNamedWithItsReasonBeforeStartUpGivesUp)
+{
+    std::string sample;
+    {
+        std::ifstream in(SampleBundle() + "/Data/mainData", std::ios::binary);
+        sample.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(sample.size(), 100u);
+    TemporaryFolder bundle;
+    std::filesystem::create_directories(bundle / "Data");
+    const std::string mainData = bundle / "Data/mainData";
+    std::ofstream(mainData, std::ios::binary) << sample.substr(0, sample.size() / 2);
+    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    EXPECT_EQ(1, result.status) << result.output;
+    const size_t named = result.output.find("Failed to read file '" + mainData + "' because it is corrupted.\n"
+                                            "Its header gives a length of " + std::to_string(sample.size()) +
+                                            " bytes, but only " + std::to_string(sample.size() / 2) + " are there.");
+    const size_t givesUp = result.output.find("PlayerInitEngineNoGraphics settings: Could not preload global game "
+                                              "manager #0\n   engine intialization failed\n");
+    EXPECT_NE(std::string::npos, named) << result.output;
+    EXPECT_NE(std::string::npos, givesUp) << result.output;
+    EXPECT_LT(named, givesUp);
+}
+
+TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePlayerGoesOn)
+{
+    TemporaryFolder bundle;
+    std::filesystem::create_directories(bundle / "Data");
+    // The global managers start-up needs, and an object whose preallocated
+    // instance ID (2 x its local ID) would overflow.
+    ASSERT_TRUE(BuildDescription("{\"files\": [{\"name\": \"mainData\", \"objects\": ["
+                                 "{\"class\": \"PlayerSettings\", \"localID\": 1},"
+                                 "{\"class\": \"InputManager\", \"localID\": 2},"
+                                 "{\"class\": \"RenderManager\", \"localID\": 7},"
+                                 "{\"class\": \"BuildSettings\", \"localID\": 12},"
+                                 "{\"class\": \"QualitySettings\", \"localID\": 14},"
+                                 "{\"class\": \"GameObject\", \"localID\": 1090519143}]}]}",
+                                 bundle / "Data"));
+    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Failed to read file '" + bundle.Path() +
+                                                    "/Data/mainData' because it is corrupted.\nIts local ID "
+                                                    "1090519143 leaves no room for an instance ID of its own."))
+        << result.output;
+}
+
 TEST(PlayerProcess, SavesTheBackBufferOfTheGivenFrameAsPNG)
 {
     TemporaryFolder out;
@@ -142,15 +189,45 @@ TEST(PlayerProcess, ReadsTheScriptedInputFileItIsGiven)
     EXPECT_NE(std::string::npos, missing.output.find("none.txt could not be read")) << missing.output;
 }
 
-TEST(PlayerProcess, BadOptionsAreLoggedAndThePlayerStillRuns)
+TEST(PlayerProcess, BadCommandLinesAreRefusedWithTheUsageBeforeTheEngineStarts)
 {
-    const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() +
-                                           "' --bogus --frame-time -1 --frames 5 --screenshot nope");
+    struct Case
+    {
+        const char* arguments;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"--frames -1", "orrex-player: option '--frames' has a bad value '-1'\n"},
+        {"--frames abc", "orrex-player: option '--frames' has a bad value 'abc'\n"},
+        {"--bogus --frames 5", "orrex-player: unknown option '--bogus'\n"},
+        {"--frames 5 --screenshot nope", "orrex-player: option '--screenshot' has a bad value 'nope'\n"},
+        {"--frames 5 --screenshot 9:shot.png",
+         "orrex-player: the screenshot of frame 9 would never be taken: the player quits after frame 5\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + c.arguments);
+        EXPECT_EQ(2, result.status) << result.output;
+        EXPECT_EQ(0u, result.output.find(c.problem)) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("usage: orrex-player")) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("-> registered mono modules")) << result.output;
+    }
+
+    const ProcessResult help = RunPlayer("--help");
+    EXPECT_EQ(0, help.status) << help.output;
+    EXPECT_EQ(0u, help.output.find("usage: orrex-player")) << help.output;
+    EXPECT_EQ(std::string::npos, help.output.find("-> registered mono modules")) << help.output;
+}
+
+TEST(PlayerProcess, AnInputPathThatIsAFolderIsReportedAndThePlayerRuns)
+{
+    TemporaryFolder folder;
+    const ProcessResult result =
+        RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic + " --input '" + folder.Path() + "'");
     EXPECT_EQ(0, result.status) << result.output;
-    for (const char* line : {"Unknown player option '--bogus' ignored",
-                             "Player option '--frame-time' has a bad value '-1'; ignored",
-                             "Player option '--screenshot' has a bad value 'nope'; ignored"})
-        EXPECT_NE(std::string::npos, result.output.find(line)) << line << "\n" << result.output;
+    EXPECT_NE(std::string::npos, result.output.find(folder.Path() + " could not be read: Is a directory"))
+        << result.output;
 }
 
 size_t CountOf(const std::string& text, const std::string& line)

@@ -134,7 +134,9 @@ RunningPlayer& Player()
     for (std::string& word : words)
         argv.push_back(&word[0]);
     PlayerOptions options;
-    EXPECT_TRUE(ParsePlayerOptions(int(argv.size()), argv.data(), ORREX_SAMPLE_BUNDLE_DIR, &options));
+    std::string problem;
+    EXPECT_EQ(ParsePlayerOptions(int(argv.size()), argv.data(), ORREX_SAMPLE_BUNDLE_DIR, &options, &problem), kRunPlayer)
+        << problem;
     running->host.reset(new AppController(options));
     UIApplication::SharedApplication().SetDelegate(running->host.get());
     running->host->DidFinishLaunching(int(argv.size()), argv.data(), ApplicationLaunchOptions());

@@ -10,11 +10,13 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
-#include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/FileContents.h"
 #include "Runtime/Utilities/PathNames.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,7 +25,6 @@
 
 namespace
 {
-const char* const kTemporarySuffix = ".orrex-data-partial";
 const int kFileTransferOptions = kSerializedFileTransfer | kSerializedFileOption;
 
 struct ObjectDescription
@@ -314,37 +315,110 @@ private:
         return true;
     }
 
+    // Every file goes into a staging folder beside OUT_DIR first; only when
+    // all are written are they moved in, each replacing its old file, which
+    // waits in the staging folder until every move has succeeded. A failed
+    // move puts the old files back, so OUT_DIR holds the old set or the new.
     bool WriteAll(const std::string& givenOutDir, const std::vector<dynamic_array<uint8_t>>& contents)
     {
-        // The engine's folder helpers climb absolute paths only.
-        std::error_code ignored;
-        const std::string outDir = std::filesystem::absolute(givenOutDir, ignored).lexically_normal().string();
-        if (!DirectoryExists(outDir) && !CreateDirectoryRecursive(outDir))
-            return Fail("cannot create the folder \"" + outDir + "\"");
-        std::vector<std::string> written;
-        for (size_t i = 0; i < m_Files.size(); ++i)
+        namespace fs = std::filesystem;
+        std::error_code error;
+        fs::path outDir = fs::absolute(givenOutDir, error).lexically_normal();
+        if (outDir.has_parent_path() && outDir.filename().empty())
+            outDir = outDir.parent_path();
+        const bool existed = fs::exists(outDir, error);
+        fs::create_directories(outDir, error);
+        if (error)
+            return Fail("cannot create the folder \"" + outDir.string() + "\": " + error.message());
+
+        std::string staging = (outDir.parent_path() / ("." + outDir.filename().string() + ".orrex-data-XXXXXX")).string();
+        bool written = false;
+        if (mkdtemp(&staging[0]) == nullptr)
         {
-            std::string temporary = AppendPathComponent(outDir, m_Files[i].name) + kTemporarySuffix;
-            if (!WriteBytesToFile(contents[i].data(), contents[i].size(), temporary))
-            {
-                std::remove(temporary.c_str());
-                for (const std::string& path : written)
-                    std::remove(path.c_str());
-                return Fail("cannot write \"" + temporary + "\"");
-            }
-            written.push_back(temporary);
+            Fail("cannot create a staging folder beside \"" + outDir.string() + "\": " + std::strerror(errno));
         }
+        else
+        {
+            const fs::path newFiles = fs::path(staging) / "new";
+            const fs::path oldFiles = fs::path(staging) / "old";
+            if (!fs::create_directory(newFiles, error) || !fs::create_directory(oldFiles, error))
+                Fail("cannot create a staging folder in \"" + staging + "\": " + error.message());
+            else
+                written = WriteStaged(newFiles, contents) && PlaceStaged(newFiles, oldFiles, outDir);
+            fs::remove_all(staging, error);
+        }
+        // A folder made for this build alone goes again.
+        if (!written && !existed)
+            fs::remove(outDir, error);
+        return written;
+    }
+
+    bool WriteStaged(const std::filesystem::path& newFiles, const std::vector<dynamic_array<uint8_t>>& contents)
+    {
         for (size_t i = 0; i < m_Files.size(); ++i)
         {
-            std::string path = AppendPathComponent(outDir, m_Files[i].name);
-            if (std::rename(written[i].c_str(), path.c_str()) != 0)
-            {
-                for (size_t j = i; j < written.size(); ++j)
-                    std::remove(written[j].c_str());
-                return Fail("cannot move \"" + written[i] + "\" to \"" + path + "\"");
-            }
+            const std::string path = (newFiles / m_Files[i].name).string();
+            std::string reason;
+            if (!WriteBytesToFile(contents[i].data(), contents[i].size(), path, &reason))
+                return Fail("cannot write \"" + path + "\": " + reason);
         }
         return true;
+    }
+
+    // A file moved into OUT_DIR and where the file it replaced waits (empty
+    // when it replaced none).
+    struct PlacedFile
+    {
+        std::filesystem::path target;
+        std::filesystem::path old;
+    };
+
+    bool PlaceStaged(const std::filesystem::path& newFiles, const std::filesystem::path& oldFiles,
+                     const std::filesystem::path& outDir)
+    {
+        namespace fs = std::filesystem;
+        std::vector<PlacedFile> placed;
+        for (const FileDescription& file : m_Files)
+        {
+            PlacedFile entry{outDir / file.name, fs::path()};
+            std::error_code error;
+            // A folder in the way stays where it is; the move below fails on it.
+            std::error_code missing;
+            const fs::file_status status = fs::symlink_status(entry.target, missing);
+            if (fs::exists(status) && !fs::is_directory(status))
+            {
+                fs::rename(entry.target, oldFiles / file.name, error);
+                if (!error)
+                    entry.old = oldFiles / file.name;
+            }
+            if (!error)
+            {
+                fs::rename(newFiles / file.name, entry.target, error);
+                std::error_code ignored;
+                if (error && !entry.old.empty())
+                    fs::rename(entry.old, entry.target, ignored);
+            }
+            if (error)
+            {
+                Restore(placed);
+                return Fail("cannot move \"" + file.name + "\" into \"" + outDir.string() + "\": " + error.message());
+            }
+            placed.push_back(entry);
+        }
+        return true;
+    }
+
+    // Newest first: each moved file goes, the file it replaced comes back.
+    static void Restore(const std::vector<PlacedFile>& placed)
+    {
+        std::error_code ignored;
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+        {
+            if (it->old.empty())
+                std::filesystem::remove(it->target, ignored);
+            else
+                std::filesystem::rename(it->old, it->target, ignored);
+        }
     }
 
     static bool Fail(std::string* reason, const std::string& text)
@@ -381,9 +455,10 @@ bool BuildDataFilesFromText(const std::string& descriptionText, const std::strin
 bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error)
 {
     std::string text;
-    if (!ReadStringFromFile(&text, descriptionPath))
+    std::string reason;
+    if (!ReadStringFromFile(&text, descriptionPath, &reason))
     {
-        *error = descriptionPath + ": cannot be read";
+        *error = descriptionPath + ": cannot be read: " + reason;
         return false;
     }
     return BuildDataFilesFromText(text, descriptionPath, outDir, error);

@@ -6,7 +6,7 @@
 //   LookupThenUse        random order, each found object read before the next
 //                        lookup, as engine code does, so lookups cannot overlap
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "tests/Support/EngineStartup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +28,7 @@ struct Objects
 
     Objects()
     {
-        RegisterAllClasses();
-        Object::FinalizeClassRegistry();
+        StartEngineForTests();
         baseline.reserve(kLiveObjects);
         for (int i = 0; i < kLiveObjects; ++i)
         {

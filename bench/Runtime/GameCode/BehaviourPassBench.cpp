@@ -7,9 +7,9 @@
 //   PassWithChurn  as Pass, and every 100th member leaves and rejoins its
 //                  lists in its hook (the baseline erases and appends)
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "tests/Support/EngineStartup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,10 +68,7 @@ struct World
 
     World()
     {
-        RegisterAllClasses();
-        Object::FinalizeClassRegistry();
-        ResolveManagerClassIDs();
-        Object::RunPostInitCallbacks();
+        StartEngineForTests();
         for (int i = 0; i < kBehaviours; ++i)
         {
             CountingBehaviour* behaviour =

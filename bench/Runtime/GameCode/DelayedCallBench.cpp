@@ -6,9 +6,9 @@
 //   QueueAndRun    every call runs once and leaves the queue
 //   QueueAndCancel every call is cancelled by object before it runs
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "tests/Support/EngineStartup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,10 +35,7 @@ struct World
 
     World()
     {
-        RegisterAllClasses();
-        Object::FinalizeClassRegistry();
-        ResolveManagerClassIDs();
-        Object::RunPostInitCallbacks();
+        StartEngineForTests();
         time = static_cast<TimeManager*>(
             Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
         SetManagerInTable(kTimeManagerIndex, time);

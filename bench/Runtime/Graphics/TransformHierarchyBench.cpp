@@ -11,8 +11,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Graphics/Transform.h"
+#include "tests/Support/EngineStartup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,12 +55,7 @@ struct Hierarchy
 
     Hierarchy()
     {
-        RegisterAllClasses();
-        Object::FinalizeClassRegistry();
-        AssignMessageIDs();
-        ResolveManagerClassIDs();
-        Object::RunPostInitCallbacks();
-        BuildMessageHandler();
+        StartEngineForTests();
 
         Add(-1);
         for (int c = 0; c < kChildren; ++c)

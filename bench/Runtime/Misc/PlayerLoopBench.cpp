@@ -18,7 +18,6 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -28,6 +27,7 @@
 #include "Runtime/Input/TimeSource.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "tests/Support/EngineStartup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,12 +58,7 @@ struct Player
 
     Player()
     {
-        RegisterAllClasses();
-        Object::FinalizeClassRegistry();
-        AssignMessageIDs();
-        ResolveManagerClassIDs();
-        Object::RunPostInitCallbacks();
-        BuildMessageHandler();
+        StartEngineForTests();
         SetGLESContextSettings(DefaultGLESContextSettings());
         if (!InitializeGfxDevice())
         {

@@ -97,6 +97,9 @@ double ReadEveryObject(std::vector<Object*>& objects)
     SerializedFile file;
     if (!file.InitializeReadFromFile(DataFile(), nullptr, kPersistentFileBlockSize, kCachedBlocks, 0))
         return -1.0;
+    // As the persistent manager does before it enters a file's objects.
+    if (create)
+        Object::ReserveInstanceIDs(g_LocalIDs.size());
     for (size_t i = 0; i < g_LocalIDs.size(); ++i)
     {
         Object* object = create ? nullptr : objects[i];
@@ -134,8 +137,11 @@ void BM_SerializedFileReadObjects(benchmark::State& state)
     FreadWholeFile(buffer); // first touch of the buffer's pages
     std::vector<Object*> objects;
     objects.reserve(g_LocalIDs.size());
-    if (!create)
-        ReadEveryObject(objects);
+    // As for the baseline's buffer, the first touch of the objects' memory
+    // (page faults the heap pays once) is left out of the figures.
+    ReadEveryObject(objects);
+    if (create)
+        DestroyAll(objects);
     double ours = 0, baseline = 0;
     for (auto _ : state)
     {

@@ -1,5 +1,7 @@
 #include "Platform/uikit/ApplicationFolders.h"
 
+#include "Runtime/Utilities/ApplicationPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,6 +54,18 @@ TEST_F(ApplicationFoldersTest, FoldersAreLaidOutUnderTheRoot)
     EXPECT_EQ(GetDocumentsFolder(), "/sandbox/root/Documents");
     EXPECT_EQ(GetLibraryDirectory(), "/sandbox/root/Library");
     EXPECT_EQ(GetCachesFolder(), "/sandbox/root/Library/Caches");
+}
+
+TEST_F(ApplicationFoldersTest, TheEnginesPathQueriesFollowTheInstalledFolders)
+{
+    SetApplicationFolders(ApplicationFolders());
+    InstallApplicationFolders();
+    EXPECT_EQ(GetDataFolder(), GetApplicationContentsPath() + "/Data");
+    SetSandboxRoot("/sandbox/one");
+    EXPECT_EQ(GetDataFolder(), "/sandbox/one/Orrex.app/Data");
+    EXPECT_EQ(GetStreamingAssetsPath(), "/sandbox/one/Orrex.app/Data/Raw");
+    SetSandboxRoot("/sandbox/two");
+    EXPECT_EQ(GetDataFolder(), "/sandbox/two/Orrex.app/Data");
 }
 
 TEST_F(ApplicationFoldersTest, DefaultRootIsTheUsersDataFolder)

@@ -167,8 +167,13 @@ TEST(ScriptedInputFileTest, LoadsAFileAndReportsOneItCannotRead)
     LogCapture log;
     ScriptedInputFile missing;
     EXPECT_FALSE(missing.Load(std::string(folder) + "/missing.txt"));
-    EXPECT_TRUE(log.Contains(std::string(folder) + "/missing.txt could not be read"));
+    EXPECT_TRUE(log.Contains(std::string(folder) + "/missing.txt could not be read: No such file or directory"));
     EXPECT_EQ(-1, missing.GetLastFrame());
+
+    // A folder opens on this system; it is refused, not read.
+    log.Clear();
+    EXPECT_FALSE(missing.Load(folder));
+    EXPECT_TRUE(log.Contains(std::string(folder) + " could not be read: Is a directory"));
 
     std::remove(path.c_str());
     rmdir(folder);

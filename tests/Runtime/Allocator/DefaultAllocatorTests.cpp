@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/DefaultAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/SmallBlockPool.h"
 
 #include <gtest/gtest.h>
 
@@ -58,14 +59,15 @@ TEST(DefaultAllocator, ServesEveryAlignmentWithItsSizeAndOverhead)
 
 TEST(DefaultAllocator, OverheadIsTheBlockSlackPlusTheBitmapNodes)
 {
+    // Blocks past the pools: over 512 bytes, or aligned to more than 16.
     DefaultAllocator allocator("Test");
     EXPECT_EQ(0u, allocator.GetUsedBytesWithOverhead());
-    void* a = allocator.Allocate(40, 16);
+    void* a = allocator.Allocate(600, 16);
     ASSERT_NE(nullptr, a);
-    EXPECT_EQ(40u + (16 + 7) + kFullPathBytes, allocator.GetUsedBytesWithOverhead());
+    EXPECT_EQ(600u + (16 + 7) + kFullPathBytes, allocator.GetUsedBytesWithOverhead());
     void* b = allocator.Allocate(24, 64);
     ASSERT_NE(nullptr, b);
-    EXPECT_GE(allocator.GetUsedBytesWithOverhead(), (40u + 23u) + (24u + 71u) + kFullPathBytes);
+    EXPECT_GE(allocator.GetUsedBytesWithOverhead(), (600u + 23u) + (24u + 71u) + kFullPathBytes);
     EXPECT_EQ(2u, allocator.GetNumberOfAllocations());
     allocator.Deallocate(a);
     allocator.Deallocate(b);
@@ -75,29 +77,75 @@ TEST(DefaultAllocator, OverheadIsTheBlockSlackPlusTheBitmapNodes)
 
     // A steady pattern does not grow the structure.
     for (int round = 0; round < 100; ++round)
-        allocator.Deallocate(allocator.Allocate(40, 16));
+        allocator.Deallocate(allocator.Allocate(600, 16));
     EXPECT_EQ(idle, allocator.GetUsedBytesWithOverhead());
+}
+
+TEST(DefaultAllocator, PooledBlocksCountTheirClassSlackAndTheChunkHeader)
+{
+    if (!SmallBlockPoolsEnabled())
+        GTEST_SKIP() << "AddressSanitizer is in the process: nothing is pooled";
+    DefaultAllocator allocator("Test");
+    void* block = allocator.Allocate(40, 16);
+    ASSERT_NE(nullptr, block);
+    const size_t used = allocator.GetUsedBytesWithOverhead();
+    EXPECT_EQ(40u, allocator.GetAllocatedBytes());
+    EXPECT_GE(allocator.GetReservedBytes(), SmallBlockPool::kChunkSize);
+    allocator.Deallocate(block);
+    const size_t header = allocator.GetUsedBytesWithOverhead();
+    EXPECT_EQ(used, 40u + 8u + header) << "a 48-byte block, and the chunk's size table";
+    EXPECT_GT(header, 0u);
+    EXPECT_LT(header, 4096u);
+    for (int round = 0; round < 100; ++round)
+        allocator.Deallocate(allocator.Allocate(40, 16));
+    EXPECT_EQ(header, allocator.GetUsedBytesWithOverhead());
+    EXPECT_EQ(40u, allocator.GetPeakAllocatedBytes());
 }
 
 TEST(DefaultAllocator, ContainsOnlyItsOwnLiveBlocks)
 {
-    DefaultAllocator allocator("Test");
-    DefaultAllocator other("Other");
-    void* mine = allocator.Allocate(64, 16);
-    void* theirs = other.Allocate(64, 16);
-    void* system = malloc(64);
+    // A pooled size, one past the pools, and one beyond them by alignment;
+    // with and without thread caches.
+    struct Case
+    {
+        size_t size;
+        size_t alignment;
+        bool threadCaches;
+    };
+    for (const Case& c : {Case{64, 16, false}, Case{64, 16, true}, Case{513, 16, false}, Case{64, 32, true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes aligned to " << c.alignment
+                                        << (c.threadCaches ? " with thread caches" : ""));
+        DefaultAllocator allocator("Test");
+        DefaultAllocator other("Other");
+        if (c.threadCaches)
+            allocator.EnableThreadCaches();
+        void* mine = allocator.Allocate(c.size, c.alignment);
+        void* neighbour = allocator.Allocate(c.size, c.alignment);
+        void* theirs = other.Allocate(c.size, c.alignment);
+        void* system = malloc(c.size);
 
-    EXPECT_TRUE(allocator.Contains(mine));
-    EXPECT_FALSE(allocator.Contains(static_cast<char*>(mine) + 8)) << "interior pointers are not blocks";
-    EXPECT_FALSE(allocator.Contains(static_cast<char*>(mine) - 8));
-    EXPECT_FALSE(allocator.Contains(theirs));
-    EXPECT_FALSE(allocator.Contains(system));
-    EXPECT_FALSE(allocator.Contains(nullptr));
+        EXPECT_TRUE(allocator.Contains(mine));
+        EXPECT_FALSE(allocator.Contains(static_cast<char*>(mine) + 8)) << "interior pointers are not blocks";
+        EXPECT_FALSE(allocator.Contains(static_cast<char*>(mine) + 16));
+        EXPECT_FALSE(allocator.Contains(static_cast<char*>(mine) - 8));
+        EXPECT_FALSE(allocator.Contains(theirs));
+        EXPECT_FALSE(allocator.Contains(system));
+        EXPECT_FALSE(allocator.Contains(nullptr));
 
-    allocator.Deallocate(mine);
-    EXPECT_FALSE(allocator.Contains(mine));
-    other.Deallocate(theirs);
-    free(system);
+        allocator.Deallocate(mine);
+        EXPECT_FALSE(allocator.Contains(mine)) << "a freed block, even one a cache keeps";
+        EXPECT_FALSE(allocator.TryDeallocate(mine));
+        EXPECT_TRUE(allocator.Contains(neighbour));
+        void* again = allocator.Allocate(c.size, c.alignment);
+        EXPECT_TRUE(allocator.Contains(again));
+        EXPECT_EQ(c.size, allocator.GetBlockSize(again));
+        allocator.Deallocate(again);
+        allocator.Deallocate(neighbour);
+        EXPECT_EQ(0u, allocator.GetAllocatedBytes());
+        other.Deallocate(theirs);
+        free(system);
+    }
 }
 
 TEST(DefaultAllocator, RefusesWhatTheHeaderCannotDescribe)
@@ -171,33 +219,96 @@ TEST(DefaultAllocator, AFailedReallocateLeavesTheBlockOwned)
 
 TEST(DefaultAllocator, ManyThreadsShareOneAllocator)
 {
-    DefaultAllocator allocator("Test");
-    const int kThreads = 8;
-    const int kRounds = 4000;
-    std::vector<std::thread> threads;
-    std::vector<int> failures(kThreads, 0);
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            void* live[16] = {};
-            for (int i = 0; i < kRounds; ++i)
-            {
-                int slot = (i * 7 + t) % 16;
-                if (live[slot] != nullptr)
+    for (bool threadCaches : {false, true})
+    {
+        SCOPED_TRACE(threadCaches ? "thread caches" : "no thread caches");
+        DefaultAllocator allocator("Test");
+        if (threadCaches)
+            allocator.EnableThreadCaches();
+        const int kThreads = 8;
+        const int kRounds = 4000;
+        std::vector<std::thread> threads;
+        std::vector<int> failures(kThreads, 0);
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                void* live[16] = {};
+                for (int i = 0; i < kRounds; ++i)
                 {
-                    if (!allocator.Contains(live[slot]) || !Holds(live[slot], 8 + slot * 24, (unsigned char)t))
-                        ++failures[t];
-                    allocator.Deallocate(live[slot]);
+                    int slot = (i * 7 + t) % 16;
+                    if (live[slot] != nullptr)
+                    {
+                        if (!allocator.Contains(live[slot]) || !Holds(live[slot], 8 + slot * 24, (unsigned char)t))
+                            ++failures[t];
+                        allocator.Deallocate(live[slot]);
+                    }
+                    live[slot] = allocator.Allocate(8 + slot * 24, 16);
+                    Fill(live[slot], 8 + slot * 24, (unsigned char)t);
                 }
-                live[slot] = allocator.Allocate(8 + slot * 24, 16);
-                Fill(live[slot], 8 + slot * 24, (unsigned char)t);
-            }
-            for (void* ptr : live)
-                allocator.Deallocate(ptr);
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(0, failures[t]) << "thread " << t;
+                for (void* ptr : live)
+                    allocator.Deallocate(ptr);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ(0, failures[t]) << "thread " << t;
+        EXPECT_EQ(0u, allocator.GetNumberOfAllocations());
+        EXPECT_EQ(0u, allocator.GetAllocatedBytes());
+    }
+}
+
+TEST(DefaultAllocator, BlocksCrossThreadsAndEndingThreadsHandTheirCachesBack)
+{
+    if (!SmallBlockPoolsEnabled())
+        GTEST_SKIP() << "AddressSanitizer is in the process: nothing is pooled";
+    DefaultAllocator allocator("Test");
+    allocator.EnableThreadCaches();
+    const int kBlocks = 5000;
+    // Made on one thread, freed on another: each thread's counters move
+    // apart, their sum stays exact.
+    std::vector<void*> blocks(kBlocks);
+    std::thread maker([&] {
+        for (int i = 0; i < kBlocks; ++i)
+            blocks[i] = allocator.Allocate(16 + (i % 32) * 16, 16);
+    });
+    maker.join();
+    EXPECT_EQ(unsigned(kBlocks), allocator.GetNumberOfAllocations());
+    std::thread freer([&] {
+        for (void* block : blocks)
+            allocator.Deallocate(block);
+    });
+    freer.join();
     EXPECT_EQ(0u, allocator.GetNumberOfAllocations());
     EXPECT_EQ(0u, allocator.GetAllocatedBytes());
+    // Every block is back in the pool: more threads doing the same take no
+    // new chunk.
+    const size_t reserved = allocator.GetReservedBytes();
+    for (int round = 0; round < 3; ++round)
+    {
+        std::thread again([&] {
+            for (int i = 0; i < kBlocks; ++i)
+                blocks[i] = allocator.Allocate(16 + (i % 32) * 16, 16);
+            for (void* block : blocks)
+                allocator.Deallocate(block);
+        });
+        again.join();
+    }
+    EXPECT_EQ(reserved, allocator.GetReservedBytes());
+    EXPECT_EQ(0u, allocator.GetAllocatedBytes());
+}
+
+TEST(DefaultAllocator, AThreadOutlivingAnAllocatorIgnoresItsOldCache)
+{
+    // This thread keeps a cache of the first allocator in a slot the second
+    // one may take; the first one's end freed that cache.
+    for (int round = 0; round < 3; ++round)
+    {
+        DefaultAllocator allocator("Test");
+        allocator.EnableThreadCaches();
+        void* block = allocator.Allocate(32, 16);
+        ASSERT_NE(nullptr, block);
+        Fill(block, 32, 5);
+        EXPECT_TRUE(Holds(block, 32, 5));
+        allocator.Deallocate(block);
+        EXPECT_EQ(0u, allocator.GetNumberOfAllocations());
+    }
 }

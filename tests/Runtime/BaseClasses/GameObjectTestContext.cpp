@@ -5,9 +5,8 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
-#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Support/EngineStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -186,22 +185,22 @@ bool ScriptProbe(Object*, int, const MessagePayload&)
     return ScriptProbeAnswer();
 }
 
+void RegisterTestMessageCallbacks()
+{
+    RegisterMessageCallback(ClassID::MeshRenderer, kOnTransformChanged, &Receiver<0>::Callback, kMessageParameterInt);
+    RegisterMessageCallback(ClassID::MeshFilter, kOnDidAddComponent, &Receiver<1>::Callback);
+    RegisterMessageCallback(ClassID::Collider, kOnLayersChanged, &Receiver<2>::Callback);
+    RegisterAllMessagesHandler(ClassID::MonoBehaviour, &ScriptCallback, &ScriptProbe);
+}
+
 class GameObjectEnvironment : public testing::Environment
 {
 public:
     void SetUp() override
     {
-        RegisterAllClasses();
-        Object::FinalizeClassRegistry();
-        AssignMessageIDs();
-        ResolveManagerClassIDs();
-        RegisterDefaultTagsAndLayers();
-        Object::RunPostInitCallbacks();
-        RegisterMessageCallback(ClassID::MeshRenderer, kOnTransformChanged, &Receiver<0>::Callback, kMessageParameterInt);
-        RegisterMessageCallback(ClassID::MeshFilter, kOnDidAddComponent, &Receiver<1>::Callback);
-        RegisterMessageCallback(ClassID::Collider, kOnLayersChanged, &Receiver<2>::Callback);
-        RegisterAllMessagesHandler(ClassID::MonoBehaviour, &ScriptCallback, &ScriptProbe);
-        BuildMessageHandler();
+        EngineStartupOptions options;
+        options.registerMessageCallbacks = &RegisterTestMessageCallbacks;
+        StartEngineForTests(options);
         SetManagerInTable(kNotificationManagerIndex,
                           Object::CreateByClassID(ClassID::NotificationManager, 0, kMemBaseObject, kCreateObjectDefault));
     }

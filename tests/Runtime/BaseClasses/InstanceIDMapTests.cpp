@@ -117,6 +117,59 @@ TEST(InstanceIDMap, NextInsertAfterMassEraseShrinksButNeverBelow32)
     }
 }
 
+TEST(InstanceIDMap, AReservedTableTakesItsEntriesWithoutGrowingAndEndsWhereGrowthWould)
+{
+    for (int count : {1, 16, 17, 1000, 70000})
+    {
+        SCOPED_TRACE(count);
+        InstanceIDMap grown(0);
+        InstanceIDMap reserved(0);
+        reserved.Insert(-12, Fake(0));
+        grown.Insert(-12, Fake(0));
+        reserved.Reserve(size_t(count));
+        const size_t buckets = reserved.BucketCount();
+        for (int i = 1; i <= count; ++i)
+        {
+            grown.Insert(i * 2, Fake(i));
+            reserved.Insert(i * 2, Fake(i));
+            ASSERT_EQ(buckets, reserved.BucketCount()) << "entry " << i;
+        }
+        EXPECT_EQ(grown.BucketCount(), reserved.BucketCount());
+        for (int i = 1; i <= count; ++i)
+            ASSERT_EQ(Fake(i), reserved.Find(i * 2));
+    }
+}
+
+TEST(InstanceIDMap, AfterAReserveShrinksStopAtItsSizeUntilTheNextReserve)
+{
+    InstanceIDMap map(0);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        // The room of the last load is there; the markers its destruction
+        // left are cleared without a new array.
+        map.Reserve(1000);
+        EXPECT_EQ(2048u, map.BucketCount());
+        EXPECT_EQ(0u, map.DeletedCount());
+        for (int i = 1; i <= 1000; ++i)
+            map.Insert(i * 2, Fake(i));
+        for (int i = 1; i <= 1000; ++i)
+            map.Erase(i * 2);
+        map.Insert(5000, Fake(5000));
+        EXPECT_EQ(2048u, map.BucketCount()) << "no shrink below what the load needed";
+        EXPECT_EQ(1u, map.Size());
+        EXPECT_EQ(Fake(5000), map.Find(5000));
+        map.Erase(5000);
+    }
+    // A smaller load lowers the floor; the shrink then goes as far as ever.
+    map.Reserve(10);
+    map.Insert(2, Fake(1));
+    map.Insert(4, Fake(2));
+    EXPECT_EQ(32u, map.BucketCount());
+    EXPECT_EQ(Fake(1), map.Find(2));
+    EXPECT_EQ(Fake(2), map.Find(4));
+}
+
 TEST(InstanceIDMap, IterationYieldsEveryLiveEntryAndNoMarker)
 {
     InstanceIDMap map(0);

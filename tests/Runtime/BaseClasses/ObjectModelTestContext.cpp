@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Support/EngineStartup.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -81,15 +81,12 @@ class ObjectModelEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        RegisterAllClasses();
-        Object::FinalizeClassRegistry();
-        AssignMessageIDs();
-        ResolveManagerClassIDs();
-        Object::RunPostInitCallbacks();
-        RegisterTestMessageCallbacks();
         {
+            // Only building the handler tables logs: the mismatched callbacks.
             LogCapture capture;
-            BuildMessageHandler();
+            EngineStartupOptions options;
+            options.registerMessageCallbacks = &RegisterTestMessageCallbacks;
+            StartEngineForTests(options);
             ObjectModelTestContext::g_BuildMessages = capture.Messages();
         }
         SetManagerInTable(kNotificationManagerIndex, ObjectModelTestContext::Create(ClassID::NotificationManager));

@@ -1,9 +1,8 @@
 #include "PlayerTestContext.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Support/EngineStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +40,7 @@ class PlayerEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
-        RegisterAllClasses();
-        Object::FinalizeClassRegistry();
-        AssignMessageIDs();
-        ResolveManagerClassIDs();
-        Object::RunPostInitCallbacks();
-        BuildMessageHandler();
+        StartEngineForTests();
         TimeManager* time = PlayerTestContext::Create<TimeManager>();
         time->SetTimeSource(&PlayerTestContext::Clock());
         SetManagerInTable(kTimeManagerIndex, time);

@@ -8,6 +8,7 @@
 #include "Runtime/Misc/LevelSwitching.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNames.h"
+#include "Support/ObjectTeardown.h"
 #include "tools/orrex-data/DataBuilder.h"
 
 namespace EngineTestContext
@@ -95,21 +96,9 @@ void EngineTest::SetUp()
 
 void EngineTest::TearDown()
 {
-    DestroyAllObjects();
+    DestroyEveryObject();
     m_Persistent.reset();
     SetBaseDirectory(m_PreviousBaseDirectory);
-}
-
-void EngineTest::DestroyAllObjects()
-{
-    vector_labeled<int> ids;
-    vector_labeled<Object*> objects;
-    Object::FindAllDerivedObjectPointers(ClassID::Object, &objects, false);
-    for (Object* object : objects)
-        ids.push_back(object->GetInstanceID());
-    for (int id : ids)
-        if (Object* object = Object::FindByInstanceIDNoLock(id))
-            Object::DestroyLocked(object);
 }
 
 void EngineTest::Build(const std::vector<std::string>& files)

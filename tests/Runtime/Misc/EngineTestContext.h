@@ -48,8 +48,6 @@ protected:
     int ID(const std::string& path, int localID);
     std::string DataPath(const std::string& name) const;
 
-    static void DestroyAllObjects();
-
     TemporaryFolder m_Folder;
     std::unique_ptr<PersistentManager> m_Persistent;
     std::string m_PreviousBaseDirectory;

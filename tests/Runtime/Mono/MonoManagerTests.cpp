@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace
 {
@@ -97,6 +98,19 @@ TEST_F(MonoManagerTest, MissingSecondAssemblyIsRequestedAndFails)
     // The others still load.
     EXPECT_NE(MonoTestContext::Manager().GetImage(2), nullptr);
     EXPECT_EQ(MonoTestContext::Manager().GetImage(1), nullptr);
+}
+
+TEST_F(MonoManagerTest, AnAssemblyPathThatIsAFolderFailsLikeAMissingOne)
+{
+    const std::string folder = ManagedPath("Folder.dll");
+    std::filesystem::create_directories(folder);
+    Names() = {"OrrexEngine.dll", "Folder.dll", "OrrexHostTests.dll"};
+    std::string console;
+    LogCapture log;
+    EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingScriptAssemblies);
+    std::filesystem::remove(folder);
+    EXPECT_TRUE(log.Contains("Loading script assembly \"" + folder + "\" failed!"));
+    EXPECT_NE(MonoTestContext::Manager().GetImage(2), nullptr);
 }
 
 TEST_F(MonoManagerTest, AShorterAssemblyListKeepsNoImageOfTheOldDomain)

@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/FileCacherRead.h"
 
+#include "Runtime/Serialize/SerializedFile.h"
+
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
@@ -126,7 +128,8 @@ TEST_F(FileCacherReadTest, FailuresAreLogged)
     log.Clear();
     std::string missing = m_Folder / "missing.bin";
     FileCacherRead absent(missing, 64, 2);
-    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Could not open file " + missing + " for read"}));
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{"Could not open file " + missing + " for read\nNo such file or directory"}));
     EXPECT_EQ(absent.GetFileLength(), 0u);
     uint8_t* begin;
     uint8_t* end;
@@ -135,4 +138,19 @@ TEST_F(FileCacherReadTest, FailuresAreLogged)
     absent.UnlockCacheBlock(0);
     EXPECT_EQ(absent.GetAddressOfMemory(), nullptr);
     EXPECT_TRUE(log.Contains("GetAddressOfMemory called on CacheReaderBase which does not support it"));
+
+    // A folder opens for reading on this system; the reader refuses it.
+    log.Clear();
+    FileCacherRead folder(m_Folder.Path(), 64, 2);
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{"Could not open file " + m_Folder.Path() + " for read\nIs a directory"}));
+    EXPECT_FALSE(folder.IsOpen());
+    EXPECT_EQ(folder.GetFileLength(), 0u);
+
+    // A serialized file over it says only that.
+    log.Clear();
+    SerializedFile file;
+    EXPECT_FALSE(file.InitializeReadFromFile(m_Folder.Path(), nullptr, 7168, 2, 0));
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{"Could not open file " + m_Folder.Path() + " for read\nIs a directory"}));
 }

@@ -196,6 +196,45 @@ TEST_F(ThreadedLoading, PreallocatedLoadsFixIDsFromTheLocalIDsAndLeaveObjectsWit
     EXPECT_EQ(ID("other", 1), 10014);
 }
 
+TEST_F(ThreadedLoading, LocalIDsThatGiveNoPreallocatedIDAreRefusedAsCorruption)
+{
+    struct Case
+    {
+        const char* name;
+        int localID;
+    };
+    // 1090519143 came from a mutated "mainData": twice it overflows.
+    const Case cases[] = {{"past the largest instance ID", 1090519143}, {"negative", -3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Build({FileJSON("level", {NodeJSON(1, 1), NodeJSON(c.localID, 2)})});
+        const int highest = Manager().GetRemapper().GetHighestMappedInstanceID();
+        vector_labeled<int> localIDs{1, c.localID};
+        vector_labeled<int> instanceIDs(2, 7);
+        LogCapture log;
+        EXPECT_EQ(Manager().LoadFileCompletelyThreaded("level", localIDs, instanceIDs, 2, true, nullptr), 1);
+        EXPECT_EQ(instanceIDs, (vector_labeled<int>{0, 0}));
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"Failed to read file '" + (m_Folder / "level") +
+                                                           "' because it is corrupted.\nIts local ID " +
+                                                           std::to_string(c.localID) +
+                                                           " leaves no room for an instance ID of its own."});
+        EXPECT_EQ(Manager().GetRemapper().GetHighestMappedInstanceID(), highest);
+        EXPECT_EQ(Manager().GetRemapper().GetPreallocatedStream(), -1);
+        EXPECT_FALSE(Manager().HasPendingIntegration());
+        Manager().UnloadStream("level");
+    }
+
+    // A reference inside a preallocated file that names a local ID whose
+    // instance ID is no positive 32-bit number reads as null.
+    Remapper& remapper = Manager().GetRemapper();
+    remapper.SetPreallocatedRange(3, 10002, 10010);
+    EXPECT_EQ(remapper.GetOrCreateInstanceID(3, 4), 10010);
+    EXPECT_EQ(remapper.GetOrCreateInstanceID(3, 2000000000), 0);
+    EXPECT_EQ(remapper.GetOrCreateInstanceID(3, -6000), 0);
+    remapper.ClearPreallocatedRange();
+}
+
 TEST_F(ThreadedLoading, BudgetedIntegrationRunsOnlyWhileTheLoaderWaitsAndInReadingOrder)
 {
     BuildNodes("level0", 6);

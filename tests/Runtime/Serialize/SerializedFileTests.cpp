@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,76 +141,84 @@ TEST(SerializedFileTest, HeaderLengthVersionAndPlacementRules)
     {
         const char* name;
         std::vector<uint8_t> bytes;
-        bool opens;
-        bool logsCorruption; // got past the header checks
+        std::string reason; // empty: the file opens
     };
     std::vector<Case> cases;
-    cases.push_back({"19 bytes", std::vector<uint8_t>(19, 0), false, false});
+    cases.push_back({"19 bytes", std::vector<uint8_t>(19, 0), "It holds 19 bytes from byte 0 on; its header alone takes 20."});
     {
         // Passes the length check; its empty metadata then cannot be parsed.
         std::vector<uint8_t> bytes(20, 0);
         PutBigEndian32(bytes, 4, 20);
         PutBigEndian32(bytes, 8, 9);
         PutBigEndian32(bytes, 12, 20);
-        cases.push_back({"20 bytes", bytes, false, true});
+        cases.push_back({"20 bytes", bytes, "Its metadata ends inside the build target."});
     }
-    cases.push_back({"valid", valid, true, false});
-    cases.push_back({"version 1", Version9File(empty, {}, -1, 1), false, false});
-    cases.push_back({"version 10", Version9File(empty, {}, -1, 10), false, false});
+    cases.push_back({"valid", valid, ""});
+    cases.push_back({"version 1", Version9File(empty, {}, -1, 1),
+                     "Its format version is 1; this engine reads versions 0 and 2 to 9."});
+    cases.push_back({"version 10", Version9File(empty, {}, -1, 10),
+                     "Its format version is 10; this engine reads versions 0 and 2 to 9."});
     {
         std::vector<uint8_t> bytes = valid;
         PutBigEndian32(bytes, 0, 0xFFFFFFFF);
-        cases.push_back({"metadata size -1", bytes, false, false});
+        cases.push_back({"metadata size -1", bytes, "Its header gives no metadata size."});
     }
     {
         std::vector<uint8_t> bytes = Version9File(empty, FromHex("00000000"));
+        const std::string size = std::to_string(bytes.size());
         PutBigEndian32(bytes, 12, uint32_t(bytes.size()));
-        cases.push_back({"data offset at the file end", bytes, true, false});
+        cases.push_back({"data offset at the file end", bytes, ""});
         PutBigEndian32(bytes, 12, uint32_t(bytes.size() + 1));
-        cases.push_back({"data offset one past the end", bytes, false, false});
+        cases.push_back({"data offset one past the end", bytes,
+                         "Its object data would start at byte " + std::to_string(bytes.size() + 1) +
+                             ", after its end at byte " + size + "."});
     }
     {
         std::vector<uint8_t> bytes = valid;
         PutBigEndian32(bytes, 4, uint32_t(bytes.size() + 1));
-        cases.push_back({"file size beyond the source", bytes, false, false});
+        cases.push_back({"file size beyond the source (truncated)", bytes,
+                         "Its header gives a length of " + std::to_string(bytes.size() + 1) + " bytes, but only " +
+                             std::to_string(bytes.size()) + " are there."});
     }
     {
         std::vector<uint8_t> bytes = valid;
         bytes[16] = 2;
-        cases.push_back({"endianness 2", bytes, false, false});
+        cases.push_back({"endianness 2", bytes, "Its byte-order byte is 2, neither 0 nor 1."});
     }
     {
         std::vector<uint8_t> bytes = valid;
         PutBigEndian32(bytes, 0, uint32_t(bytes.size()));
-        cases.push_back({"metadata larger than the file", bytes, false, true});
+        const std::string size = std::to_string(bytes.size());
+        cases.push_back({"metadata larger than the file", bytes,
+                         "Its " + size + " bytes of metadata from byte 20 on run past its end at byte " + size + "."});
     }
     // Version 0: no engine version, platform, big IDs or user information;
     // externals are a path only.
     MetadataBytes old;
     old.U32(0).U32(0).U32(1).String("library/orrex default resources");
     std::vector<uint8_t> oldFile = OldLayoutFile(0, old);
-    cases.push_back({"version 0", oldFile, true, false});
+    cases.push_back({"version 0", oldFile, ""});
     {
         std::vector<uint8_t> bytes = oldFile;
+        const std::string size = std::to_string(bytes.size());
         PutBigEndian32(bytes, 0, 0);
-        cases.push_back({"older layout with metadata size 0", bytes, false, false});
+        cases.push_back({"older layout with metadata size 0", bytes,
+                         "Its header gives 0 bytes of metadata in a file of " + size + " bytes."});
         PutBigEndian32(bytes, 0, uint32_t(bytes.size() + 1));
-        cases.push_back({"older layout with metadata beyond the file", bytes, false, false});
+        cases.push_back({"older layout with metadata beyond the file", bytes,
+                         "Its header gives " + std::to_string(bytes.size() + 1) + " bytes of metadata in a file of " +
+                             size + " bytes."});
     }
 
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         OpenOutcome outcome = Open(c.bytes);
-        EXPECT_EQ(outcome.opened, c.opens);
-        if (c.logsCorruption)
-        {
-            EXPECT_EQ(outcome.messages, std::vector<std::string>{kCorrupted});
-        }
-        else
-        {
+        EXPECT_EQ(outcome.opened, c.reason.empty());
+        if (c.reason.empty())
             EXPECT_TRUE(outcome.messages.empty());
-        }
+        else
+            EXPECT_EQ(outcome.messages, std::vector<std::string>{std::string(kCorrupted) + "\n" + c.reason});
     }
 
     SerializedFile file;
@@ -295,10 +304,12 @@ TEST(SerializedFileTest, ObjectEntriesMustLieInsideTheObjectData)
             StandardMetadata(false, {{1, c.byteStart, c.byteSize, AllTypesFixture::kClassID}}), std::vector<uint8_t>(16, 0));
         OpenOutcome outcome = Open(bytes);
         EXPECT_EQ(outcome.opened, c.opens);
-        EXPECT_EQ(outcome.messages.size(), c.opens ? 0u : 1u);
+        ASSERT_EQ(outcome.messages.size(), c.opens ? 0u : 1u);
         if (!c.opens)
         {
-            EXPECT_EQ(outcome.messages[0], kCorrupted);
+            EXPECT_EQ(outcome.messages[0].rfind(std::string(kCorrupted) + "\nObject 0 of the table (local ID 1) claims bytes ", 0),
+                      0u)
+                << outcome.messages[0];
         }
     }
 }
@@ -412,7 +423,8 @@ TEST(SerializedFileTest, CountsTooLargeForTheMetadataFailAsCorrupted)
         OpenOutcome outcome = Open(bytes[i]);
         EXPECT_FALSE(outcome.opened);
         ASSERT_FALSE(outcome.messages.empty());
-        EXPECT_EQ(outcome.messages.back(), kCorrupted);
+        // The corruption line, then why.
+        EXPECT_EQ(outcome.messages.back().rfind(std::string(kCorrupted) + "\nIt", 0), 0u) << outcome.messages.back();
     }
 }
 
@@ -568,4 +580,47 @@ TEST(SerializedFileTest, BuiltinResourcesObjectsGetEveryHideFlag)
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetHideFlags(), 0xF);
     Object::DestroyLocked(object);
+}
+
+TEST(SerializedFileTest, LookupsFindWhatABinarySearchOfTheTableFindsInAnyOrder)
+{
+    // The reference: the first entry whose ID is not below the one asked for.
+    auto reference = [](const std::vector<TableEntry>& table, int localID) {
+        auto found = std::lower_bound(table.begin(), table.end(), localID,
+                                      [](const TableEntry& e, int id) { return e.localID < id; });
+        return found != table.end() && found->localID == localID ? int(found->classID) : -1;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<TableEntry> table;
+    };
+    const Case cases[] = {
+        {"ascending", {{1, 0, 0, 101}, {2, 0, 0, 102}, {3, 0, 0, 103}, {5, 0, 0, 105}, {8, 0, 0, 108}}},
+        {"a repeated ID", {{1, 0, 0, 101}, {5, 0, 0, 105}, {5, 0, 0, 106}, {8, 0, 0, 108}}},
+        {"out of order", {{8, 0, 0, 108}, {3, 0, 0, 103}, {5, 0, 0, 105}, {1, 0, 0, 101}}},
+    };
+    // In table order (a whole-file load), repeated, backwards and absent.
+    const int queries[] = {1, 2, 3, 5, 8, 1, 1, 5, 5, 5, 8, 3, 2, 1, 4, 9, 0, 3, 5, 8};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SerializedFile file;
+        const std::vector<uint8_t> bytes = Version9File(StandardMetadata(false, c.table));
+        ASSERT_TRUE(OpenFromMemory(file, bytes));
+        for (int id : queries)
+            EXPECT_EQ(reference(c.table, id), file.GetClassID(id)) << "local ID " << id;
+    }
+
+    // An entry added in the middle keeps sequential lookups right.
+    SerializedFile file;
+    const std::vector<uint8_t> bytes = Version9File(StandardMetadata(false, cases[0].table));
+    ASSERT_TRUE(OpenFromMemory(file, bytes));
+    EXPECT_EQ(102, file.GetClassID(2));
+    file.MarkDestroyed(4);
+    EXPECT_EQ(103, file.GetClassID(3));
+    EXPECT_EQ(0, file.GetClassID(4));
+    EXPECT_FALSE(file.IsAvailable(4));
+    EXPECT_EQ(105, file.GetClassID(5));
+    EXPECT_TRUE(file.IsAvailable(5));
 }

@@ -1,6 +1,5 @@
 #include "Runtime/Utilities/ApplicationPaths.h"
 
-#include "Platform/uikit/ApplicationFolders.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +10,34 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// The folders a platform would install, under a temporary root.
+std::string g_Root;
+std::string Contents()
+{
+    return g_Root + "/App.app";
+}
+std::string Documents()
+{
+    return g_Root + "/Documents";
+}
+std::string Caches()
+{
+    return g_Root + "/Library/Caches";
+}
+
 class ApplicationPathsTest : public testing::Test
 {
 protected:
-    void SetUp() override { SetSandboxRoot(m_Root / "sandbox"); }
-    void TearDown() override { SetSandboxRoot(""); }
+    void SetUp() override
+    {
+        g_Root = m_Root / "sandbox";
+        ApplicationFolders folders;
+        folders.contentsPath = &Contents;
+        folders.documentsFolder = &Documents;
+        folders.cachesFolder = &Caches;
+        SetApplicationFolders(folders);
+    }
+    void TearDown() override { SetApplicationFolders(ApplicationFolders()); }
 
     TemporaryFolder m_Root;
 };
@@ -23,7 +45,7 @@ protected:
 
 TEST_F(ApplicationPathsTest, DataFoldersLiveInTheBundle)
 {
-    std::string bundle = m_Root / "sandbox/Orrex.app";
+    std::string bundle = m_Root / "sandbox/App.app";
     EXPECT_EQ(GetDataFolder(), bundle + "/Data");
     EXPECT_EQ(GetStreamingAssetsPath(), bundle + "/Data/Raw");
     // Querying the read-only folders creates nothing.
@@ -45,7 +67,17 @@ TEST_F(ApplicationPathsTest, WritableFoldersAreCreatedInsideTheSandbox)
 TEST_F(ApplicationPathsTest, UncreatableFolderGivesEmptyPath)
 {
     m_Root.Write("blocked", "a file where the sandbox should be");
-    SetSandboxRoot(m_Root / "blocked");
+    g_Root = m_Root / "blocked";
     EXPECT_EQ(GetPersistentDataPath(), "");
     EXPECT_EQ(GetTemporaryCachePath(), "");
+}
+
+TEST_F(ApplicationPathsTest, WithoutInstalledFoldersEveryPathIsEmpty)
+{
+    SetApplicationFolders(ApplicationFolders());
+    EXPECT_EQ(GetDataFolder(), "");
+    EXPECT_EQ(GetStreamingAssetsPath(), "");
+    EXPECT_EQ(GetPersistentDataPath(), "");
+    EXPECT_EQ(GetTemporaryCachePath(), "");
+    EXPECT_FALSE(fs::exists(m_Root / "sandbox"));
 }

@@ -154,6 +154,41 @@ TEST(FileContentsTest, WholeFileHelpers)
     EXPECT_EQ(log.Count(), 1u);
 }
 
+TEST(FileContentsTest, AFolderOrAMissingFileIsRefusedWithTheSystemsReason)
+{
+    TemporaryFolder folder;
+    fs::create_directories(folder / "sub");
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"folder", folder / "sub", "Is a directory"},
+        {"missing", folder / "missing", "No such file or directory"},
+        {"below a missing folder", folder / "no/such/file", "No such file or directory"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string contents = "old";
+        std::string reason;
+        EXPECT_FALSE(ReadStringFromFile(&contents, c.path, &reason));
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_TRUE(contents.empty());
+        EXPECT_EQ(GetFileLength(c.path), 0);
+        char buffer[4];
+        EXPECT_FALSE(ReadFromFile(c.path, buffer, 0));
+    }
+
+    LogCapture log;
+    std::string reason;
+    EXPECT_FALSE(WriteBytesToFile("x", 1, folder / "sub", &reason));
+    EXPECT_EQ(reason, "Is a directory");
+    EXPECT_TRUE(log.Contains("Failed to open file at path: " + (folder / "sub")));
+}
+
 TEST(FileContentsTest, FullDiskIsReportedAsFailure)
 {
     if (!fs::exists("/dev/full"))
@@ -171,7 +206,9 @@ TEST(FileContentsTest, FullDiskIsReportedAsFailure)
         SCOPED_TRACE(c.size);
         LogCapture log;
         std::vector<char> data(c.size, 'x');
-        EXPECT_FALSE(WriteBytesToFile(data.data(), data.size(), "/dev/full"));
+        std::string reason;
+        EXPECT_FALSE(WriteBytesToFile(data.data(), data.size(), "/dev/full", &reason));
         EXPECT_TRUE(log.Contains(c.message));
+        EXPECT_EQ(reason, "No space left on device");
     }
 }

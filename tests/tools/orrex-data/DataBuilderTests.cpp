@@ -2,12 +2,14 @@
 #include "tools/orrex-data/DataToolCommand.h"
 #include "tools/orrex-data/SerializedFileDump.h"
 
+#include "Runtime/Utilities/FileContents.h"
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Serialize/Fixtures/SerializeFixtureClasses.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -265,6 +267,72 @@ TEST(DataBuilderTest, RebuildingReplacesFilesWhole)
     EXPECT_EQ(dump["objects"][0]["fields"]["m_Words"], DataJSON::array());
 }
 
+// Names in the folder beside the output (where the staging folder lives).
+std::vector<std::string> Neighbours(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(DataBuilderTest, AFailedBuildLeavesTheOldFilesOrNoneBehind)
+{
+    const char* const kTwoFiles =
+        R"({"files": [{"name": "mainData", "objects": [{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Int": 2}}]},)"
+        R"({"name": "level0", "objects": [{"class": "AllTypesFixture", "localID": 1}]}]})";
+    struct Case
+    {
+        const char* name;
+        bool builtBefore; // a first build put an old mainData in place
+    };
+    for (const Case& c : {Case{"replacing", true}, Case{"fresh", false}})
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        const std::string out = folder / "out";
+        std::string error;
+        std::string oldMainData;
+        if (c.builtBefore)
+        {
+            ASSERT_TRUE(BuildDataFilesFromText(
+                R"({"files": [{"name": "mainData", "objects": [{"class": "AllTypesFixture", "localID": 1}]}]})", "old",
+                out, &error))
+                << error;
+            ASSERT_TRUE(ReadStringFromFile(&oldMainData, out + "/mainData"));
+        }
+        // The second output cannot be placed: a folder with something in it
+        // holds its name. mainData is moved in first and must go back.
+        folder.Write("out/level0/keep.txt", "keep");
+        EXPECT_FALSE(BuildDataFilesFromText(kTwoFiles, "new.json", out, &error));
+        EXPECT_EQ(error, "new.json: cannot move \"level0\" into \"" + out + "\": Is a directory");
+        std::string mainData;
+        EXPECT_EQ(ReadStringFromFile(&mainData, out + "/mainData"), c.builtBefore);
+        EXPECT_EQ(mainData, oldMainData);
+        EXPECT_EQ(Neighbours(out), c.builtBefore ? (std::vector<std::string>{"level0", "mainData"})
+                                                 : (std::vector<std::string>{"level0"}));
+        EXPECT_EQ(Neighbours(folder.Path()), std::vector<std::string>{"out"});
+    }
+}
+
+TEST(DataBuilderTest, OutputAndDescriptionPathsThatAreNoFolderOrFileSayWhy)
+{
+    TemporaryFolder folder;
+    const std::string file = folder.Write("a-file", "x");
+    std::string error;
+    EXPECT_FALSE(BuildDataFilesFromText(R"({"files": [{"name": "x"}]})", "d.json", file, &error));
+    EXPECT_EQ(error, "d.json: cannot create the folder \"" + file + "\": Not a directory");
+    EXPECT_FALSE(BuildDataFilesFromText(R"({"files": [{"name": "x"}]})", "d.json", file + "/below", &error));
+    EXPECT_EQ(error, "d.json: cannot create the folder \"" + file + "/below\": Not a directory");
+
+    // A folder given as the description is refused, not read.
+    EXPECT_FALSE(BuildDataFiles(folder.Path(), folder / "out", &error));
+    EXPECT_EQ(error, folder.Path() + ": cannot be read: Is a directory");
+    EXPECT_EQ(RunCommand({"build", folder.Path(), folder / "out"}), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+}
+
 TEST(DataBuilderTest, DumpRefusesWhatTheReaderRejects)
 {
     TemporaryFolder folder;
@@ -278,7 +346,13 @@ TEST(DataBuilderTest, DumpRefusesWhatTheReaderRejects)
     std::string path = folder.Write("broken", corrupted);
     LogCapture log;
     EXPECT_EQ(RunCommand({"dump", path, "--objects"}), 1);
-    EXPECT_TRUE(log.Contains("Failed to read file '" + path + "' because it is corrupted."));
+    EXPECT_TRUE(log.Contains("Failed to read file '" + path + "' because it is corrupted.\nIts metadata ends"));
+
+    // A folder is refused with the system's reason, and nothing else is tried.
+    log.Clear();
+    EXPECT_EQ(RunCommand({"dump", folder.Path()}), 1);
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"Could not open file " + folder.Path() + " for read\nIs a directory"});
 
     EXPECT_EQ(RunCommand({"dump"}), 2);
     EXPECT_EQ(RunCommand({"build", path}), 2);

@@ -7,10 +7,10 @@
 //   can cost.
 #include "External/shaderlang/ShaderLang.h"
 #include "Platform/gles/GLESContext.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
+#include "tests/Support/EngineStartup.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -39,8 +39,7 @@ struct UploadScene
             std::fprintf(stderr, "no OpenGL ES 2.0 context: %s\n", GetGLESContextError());
             return;
         }
-        RegisterAllClasses();
-        Object::FinalizeClassRegistry();
+        StartEngineForTests();
         InitShaderLang();
         device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
         SetGfxDevice(device);

@@ -3,8 +3,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Support/EngineStartup.h"
 
 #include <algorithm>
 
@@ -45,20 +44,20 @@ void RecordMeshMessage(Object* receiver, int messageID, const MessagePayload&)
         MeshTestContext::OnDelivery()(MeshTestContext::Deliveries().back());
 }
 
+void RegisterMeshMessageCallbacks()
+{
+    for (const MessageIdentifier* message : {&kOnDidModifyMesh, &kOnDidModifyMeshBounds, &kOnDidModifyMeshDelete})
+        RegisterMessageCallback(ClassID::MeshCollider, *message, &RecordMeshMessage);
+}
+
 class MeshEnvironment : public testing::Environment
 {
 public:
     void SetUp() override
     {
-        RegisterAllClasses();
-        Object::FinalizeClassRegistry();
-        AssignMessageIDs();
-        ResolveManagerClassIDs();
-        RegisterDefaultTagsAndLayers();
-        Object::RunPostInitCallbacks();
-        for (const MessageIdentifier* message : {&kOnDidModifyMesh, &kOnDidModifyMeshBounds, &kOnDidModifyMeshDelete})
-            RegisterMessageCallback(ClassID::MeshCollider, *message, &RecordMeshMessage);
-        BuildMessageHandler();
+        EngineStartupOptions options;
+        options.registerMessageCallbacks = &RegisterMeshMessageCallbacks;
+        StartEngineForTests(options);
         SetManagerInTable(kNotificationManagerIndex,
                           Object::CreateByClassID(ClassID::NotificationManager, 0, kMemBaseObject, kCreateObjectDefault));
     }
