@@ -1,6 +1,7 @@
 // Start-up: from didFinishLaunching to the engine's graphics and input.
 #include "Classes/AppController.h"
 
+#include "Platform/coremotion/SimulatedMotionSink.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
@@ -100,7 +101,10 @@ void AppController::StartPlayer(const std::string& bundlePath)
     {
         ScriptedInputFile file;
         if (file.Load(m_Options.inputFile))
+        {
             m_ScriptedInput.reset(new ScriptedInput(file));
+            m_ScriptedInput->SetMotionSink(SimulatedMotionSink());
+        }
     }
 }
 

@@ -27,6 +27,14 @@ bool ReadText(const nlohmann::json& value, std::string* out)
     return true;
 }
 
+bool ReadBool(const nlohmann::json& value, bool* out)
+{
+    if (!value.is_boolean())
+        return false;
+    *out = value.get<bool>();
+    return true;
+}
+
 bool ReadIdiom(const nlohmann::json& value, UIUserInterfaceIdiom* out)
 {
     if (value == "phone")
@@ -74,6 +82,11 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
         {
             ok = ReadText(value, key == "model" ? &parsed.model : &parsed.systemVersion);
             expected = "a text that is not empty";
+        }
+        else if (key == "motionManager" || key == "gyroscope")
+        {
+            ok = ReadBool(value, key == "motionManager" ? &parsed.motionManager : &parsed.gyroscope);
+            expected = "true or false";
         }
         else
         {

@@ -3,7 +3,8 @@
 // version and hardware model. The default is a phone with a 320 x 480 point
 // screen at scale 1; `--device FILE` replaces it with a JSON profile:
 //   { "screenWidth": 320, "screenHeight": 480, "screenScale": 2,
-//     "idiom": "phone", "systemVersion": "6.1", "model": "iPhone3,1" }
+//     "idiom": "phone", "systemVersion": "6.1", "model": "iPhone3,1",
+//     "motionManager": true, "gyroscope": true }
 // Every key is optional; a key left out keeps the default. The screen size is
 // in portrait points. Main thread; set it before the application launches.
 
@@ -27,6 +28,10 @@ struct SimulatedDevice
     std::string systemVersion = "6.1";
     // The hardware model text ("hw.machine").
     std::string model = "iPhone2,1";
+    // Whether the system has the motion manager class, and whether the
+    // motion hardware has a gyroscope.
+    bool motionManager = true;
+    bool gyroscope = false;
 };
 
 // Reads a profile over the defaults. False, with the reason naming the file,

@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 
+#include "Platform/gles/EAGLLayer.h"
 #include "Platform/gles/HostDeviceFacts.h"
 #include "Platform/uikit/Application.h"
 #include "Platform/uikit/UIDevice.h"
@@ -35,6 +36,18 @@ void SetRootView(UIView* view)
 UIView* GetRootView()
 {
     return g_RootView;
+}
+
+UIView* FindGLView()
+{
+    if (g_RootView == nullptr)
+        return nullptr;
+    for (UIView* view : g_RootView->GetSubviews())
+    {
+        if (dynamic_cast<EAGLLayer*>(&view->GetLayer()) != nullptr)
+            return view;
+    }
+    return nullptr;
 }
 
 void SetScreenSize(int width, int height)

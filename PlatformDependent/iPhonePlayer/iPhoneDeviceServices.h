@@ -9,6 +9,9 @@ class UIView;
 // The view that holds the GL view (the main window), set once by the host.
 void SetRootView(UIView* view);
 UIView* GetRootView();
+// The first of the root view's subviews backed by an EAGL layer; null
+// without a root view or such a subview.
+UIView* FindGLView();
 
 // Stores the created GL view's drawable size as the screen manager's current
 // size. [Units: pixels]
