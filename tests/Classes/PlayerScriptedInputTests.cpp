@@ -10,6 +10,8 @@
 #include "Platform/uikit/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/ReceivedNotifications.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -19,12 +21,15 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/StringOperations.h"
+#include "Support/LogCapture.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -63,9 +68,17 @@ public:
         const InputManager& input = GetInputManager();
         frames.push_back(KeyFrame{m_Host.GetFrameCount(), input.GetKeyDown(m_Key), input.GetKey(m_Key),
                                   input.GetKeyUp(m_Key)});
+        // "phase@x,y" of each touch, then whether mouse button 0 is held.
+        std::string line;
+        Touch touch;
+        for (int i = 0; GetTouch(i, &touch); ++i)
+            line += FormatString("%d@%g,%g ", touch.phase, touch.pos.x, touch.pos.y);
+        line += input.GetKey(MouseButtonKey(0)) ? "held" : "free";
+        touches[m_Host.GetFrameCount()] = line;
     }
 
     std::vector<KeyFrame> frames;
+    std::map<int, std::string> touches;
 
 protected:
     ~KeyRecorder() override
@@ -82,8 +95,13 @@ private:
     BehaviourListNode m_Node;
 };
 
-// Space goes down in frame 3 and up in frame 5.
-const char* const kInputScript = "frame 3\nkey down space\nframe 5\nkey up space\n";
+// Space goes down in frame 3 and up in frame 5; a finger goes down in frame
+// 10, moves, is lost from the system's touches in 13 and noticed when the
+// next finger comes in 14.
+const char* const kInputScript = "frame 3\nkey down space\nframe 5\nkey up space\n"
+                                 "frame 10\ntouch 1 began 10 20 taps 2\nframe 11\ntouch 1 moved 30 20\n"
+                                 "frame 13\ntouch 1 lost\nframe 14\ntouch 2 began 200 100\n"
+                                 "frame 15\ntouch 2 ended\n";
 
 struct RunningPlayer
 {
@@ -170,6 +188,33 @@ TEST(PlayerScriptedInput, AKeyIsDownHeldAndUpInExactlyTheFramesTheFileGives)
     };
     ASSERT_GE(frames.size(), expected.size());
     EXPECT_EQ(expected, std::vector<KeyFrame>(frames.begin(), frames.begin() + expected.size()));
+}
+
+TEST(PlayerScriptedInput, TouchesReachScriptsThroughTheGLViewAndALostOneIsCancelledOnce)
+{
+    RunningPlayer& player = Player();
+    ASSERT_NE(nullptr, player.recorder);
+    LogCapture log;
+    RunUntilFrame(player, 17);
+    ASSERT_GE(player.host->GetFrameCount(), 17);
+    // The landscape screen is 320 pixels high.
+    const std::map<int, std::string> expected = {
+        {9, "free"},
+        {10, "0@10,300 held"},
+        {11, "1@30,300 held"},
+        {12, "2@30,300 held"},
+        {13, "2@30,300 held"},
+        {14, "4@30,300 0@200,220 held"},
+        {15, "3@200,220 free"},
+        {16, "free"},
+    };
+    for (const auto& frame : expected)
+    {
+        SCOPED_TRACE(frame.first);
+        ASSERT_EQ(1u, player.recorder->touches.count(frame.first));
+        EXPECT_EQ(frame.second, player.recorder->touches.at(frame.first));
+    }
+    EXPECT_EQ(1u, log.CountContaining("Stale touch detected!"));
 }
 
 TEST(PlayerScriptedInput, AnInactiveApplicationRunsNoInputOrPlayerLoopUntilItIsActiveAgain)
