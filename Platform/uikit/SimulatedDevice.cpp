@@ -35,6 +35,21 @@ bool ReadBool(const nlohmann::json& value, bool* out)
     return true;
 }
 
+bool ReadTexts(const nlohmann::json& value, std::vector<std::string>* out)
+{
+    if (!value.is_array())
+        return false;
+    std::vector<std::string> texts;
+    for (const nlohmann::json& item : value)
+    {
+        if (!item.is_string() || item.get<std::string>().empty())
+            return false;
+        texts.push_back(item.get<std::string>());
+    }
+    *out = texts;
+    return true;
+}
+
 bool ReadIdiom(const nlohmann::json& value, UIUserInterfaceIdiom* out)
 {
     if (value == "phone")
@@ -87,6 +102,11 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
         {
             ok = ReadBool(value, key == "motionManager" ? &parsed.motionManager : &parsed.gyroscope);
             expected = "true or false";
+        }
+        else if (key == "languages")
+        {
+            ok = ReadTexts(value, &parsed.languages);
+            expected = "an array of texts that are not empty";
         }
         else
         {

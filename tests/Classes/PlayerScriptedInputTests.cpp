@@ -96,12 +96,12 @@ private:
 };
 
 // Space goes down in frame 3 and up in frame 5; a finger goes down in frame
-// 10, moves, is lost from the system's touches in 13 and noticed when the
-// next finger comes in 14.
+// 40 (well after the frames the key test runs), moves, is lost from the
+// system's touches in 43 and noticed when the next finger comes in 44.
 const char* const kInputScript = "frame 3\nkey down space\nframe 5\nkey up space\n"
-                                 "frame 10\ntouch 1 began 10 20 taps 2\nframe 11\ntouch 1 moved 30 20\n"
-                                 "frame 13\ntouch 1 lost\nframe 14\ntouch 2 began 200 100\n"
-                                 "frame 15\ntouch 2 ended\n";
+                                 "frame 40\ntouch 1 began 10 20 taps 2\nframe 41\ntouch 1 moved 30 20\n"
+                                 "frame 43\ntouch 1 lost\nframe 44\ntouch 2 began 200 100\n"
+                                 "frame 45\ntouch 2 ended\n";
 
 struct RunningPlayer
 {
@@ -195,18 +195,19 @@ TEST(PlayerScriptedInput, TouchesReachScriptsThroughTheGLViewAndALostOneIsCancel
     RunningPlayer& player = Player();
     ASSERT_NE(nullptr, player.recorder);
     LogCapture log;
-    RunUntilFrame(player, 17);
-    ASSERT_GE(player.host->GetFrameCount(), 17);
+    ASSERT_LT(player.host->GetFrameCount(), 40);
+    RunUntilFrame(player, 47);
+    ASSERT_GE(player.host->GetFrameCount(), 47);
     // The landscape screen is 320 pixels high.
     const std::map<int, std::string> expected = {
-        {9, "free"},
-        {10, "0@10,300 held"},
-        {11, "1@30,300 held"},
-        {12, "2@30,300 held"},
-        {13, "2@30,300 held"},
-        {14, "4@30,300 0@200,220 held"},
-        {15, "3@200,220 free"},
-        {16, "free"},
+        {39, "free"},
+        {40, "0@10,300 held"},
+        {41, "1@30,300 held"},
+        {42, "2@30,300 held"},
+        {43, "2@30,300 held"},
+        {44, "4@30,300 0@200,220 held"},
+        {45, "3@200,220 free"},
+        {46, "free"},
     };
     for (const auto& frame : expected)
     {
