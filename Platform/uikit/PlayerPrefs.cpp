@@ -1,5 +1,6 @@
 #include "Platform/uikit/PlayerPrefs.h"
 
+#include "Platform/uikit/NSString.h"
 #include "Platform/uikit/NSUserDefaults.h"
 
 namespace
@@ -12,26 +13,26 @@ NSUserDefaults& Defaults()
 
 bool PlayerPrefs::SetInt(const std::string& key, int value)
 {
-    Defaults().SetInteger(key, value);
+    Defaults().SetInteger(NSStringFromUTF8(key), value);
     return true;
 }
 
 bool PlayerPrefs::SetFloat(const std::string& key, float value)
 {
-    Defaults().SetFloat(key, value);
+    Defaults().SetFloat(NSStringFromUTF8(key), value);
     return true;
 }
 
 bool PlayerPrefs::SetString(const std::string& key, const std::string& value)
 {
-    Defaults().SetObject(key, PlayerPrefsValue::String(value));
+    Defaults().SetObject(NSStringFromUTF8(key), PlayerPrefsValue::String(NSStringFromUTF8(value)));
     return true;
 }
 
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue)
 {
     PlayerPrefsValue value;
-    if (!Defaults().ValueForKey(key, &value) || !value.IsIntegerNumber())
+    if (!Defaults().ValueForKey(NSStringFromUTF8(key), &value) || !value.IsIntegerNumber())
         return defaultValue;
     return value.IntValue();
 }
@@ -39,7 +40,7 @@ int PlayerPrefs::GetInt(const std::string& key, int defaultValue)
 float PlayerPrefs::GetFloat(const std::string& key, float defaultValue)
 {
     PlayerPrefsValue value;
-    if (!Defaults().ValueForKey(key, &value) || !value.IsRealNumber())
+    if (!Defaults().ValueForKey(NSStringFromUTF8(key), &value) || !value.IsRealNumber())
         return defaultValue;
     return value.FloatValue();
 }
@@ -47,7 +48,7 @@ float PlayerPrefs::GetFloat(const std::string& key, float defaultValue)
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue)
 {
     PlayerPrefsValue value;
-    if (!Defaults().ValueForKey(key, &value) || value.type != PlayerPrefsValue::kString)
+    if (!Defaults().ValueForKey(NSStringFromUTF8(key), &value) || value.type != PlayerPrefsValue::kString)
         return defaultValue;
     return value.bytes;
 }
@@ -55,12 +56,12 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
 bool PlayerPrefs::HasKey(const std::string& key)
 {
     PlayerPrefsValue value;
-    return Defaults().ValueForKey(key, &value);
+    return Defaults().ValueForKey(NSStringFromUTF8(key), &value);
 }
 
 void PlayerPrefs::DeleteKey(const std::string& key)
 {
-    Defaults().RemoveObjectForKey(key);
+    Defaults().RemoveObjectForKey(NSStringFromUTF8(key));
 }
 
 void PlayerPrefs::DeleteAll()

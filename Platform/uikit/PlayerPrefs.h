@@ -3,7 +3,9 @@
 // in the standard user defaults (NSUserDefaults.h). Reads check the stored
 // type: an integer (any C integer type, booleans included) is read only as an
 // integer, a float or double only as a float, a string only as a string;
-// otherwise the caller's default comes back. Any thread.
+// otherwise the caller's default comes back. Keys and string values are
+// UTF-8; text that is not valid UTF-8 counts as the empty string (NSString.h).
+// Any thread.
 
 #include <string>
 

@@ -222,6 +222,16 @@ TEST_F(PlayerPrefsTest, EveryValueTypeSurvivesARestart)
     EXPECT_EQ((std::vector<std::string>{"", "one", "zwei"}), value.strings);
 }
 
+TEST_F(PlayerPrefsTest, TextThatIsNotUTF8CountsAsEmpty)
+{
+    PlayerPrefs::SetString("name", "bad\xC0\xAF");
+    EXPECT_TRUE(PlayerPrefs::HasKey("name"));
+    EXPECT_EQ("", PlayerPrefs::GetString("name", "default"));
+    PlayerPrefs::SetInt("key\xFF", 5);
+    EXPECT_EQ(5, PlayerPrefs::GetInt(""));
+    EXPECT_EQ(5, PlayerPrefs::GetInt("other\xFF"));
+}
+
 TEST_F(PlayerPrefsTest, DamagedFileIsReportedOnceAndReadAsEmpty)
 {
     PlayerPrefs::SetInt("level", 12);
