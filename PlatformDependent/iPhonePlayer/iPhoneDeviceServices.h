@@ -28,3 +28,14 @@ float GetScreenDPI();
 // The generation code of a hardware model text ("iPhone3,1" gives 8, an
 // unknown "iPhone..." 10001, anything else 0).
 int DeviceGenerationFromModel(const char* model);
+
+// The system language code of the user's first preferred language
+// ("AppleLanguages" in the standard user defaults): 10 for "en", 15 for
+// "de", ... and 40 when unknown, as SystemLanguage numbers them. Computed
+// once.
+int GetSystemLanguage();
+// Forgets the computed language (tests that change the device's languages).
+void ResetSystemLanguageCache();
+
+// The operating system's name and version.
+const char* GetSystemName();
