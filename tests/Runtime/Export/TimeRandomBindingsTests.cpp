@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace
@@ -54,23 +55,53 @@ class TimeRandomBindingsTest : public testing::Test
 protected:
     void SetUp() override { ASSERT_EQ(MonoTestContext::ReloadAll(), MonoManager::kEverythingLoaded); }
 
-    static MonoMethod* Method(const char* className, const char* name, int parameterCount)
+    // A method by name and parameter types, "Range(int,int)", so that overloads
+    // of one parameter count are told apart; a bare name takes the first of
+    // its parameter count.
+    static MonoMethod* Method(MonoClass* klass, const char* name, int parameterCount)
+    {
+        MonoMethod* method = nullptr;
+        if (klass != nullptr && std::strchr(name, '(') != nullptr)
+        {
+            const std::string full = std::string(mono_class_get_name(klass)) + ":" + name;
+            MonoMethodDesc* desc = mono_method_desc_new(full.c_str(), false);
+            method = mono_method_desc_search_in_class(desc, klass);
+            mono_method_desc_free(desc);
+        }
+        else if (klass != nullptr)
+            method = mono_class_get_method_from_name(klass, name, parameterCount);
+        EXPECT_NE(method, nullptr) << name << "/" << parameterCount;
+        return method;
+    }
+
+    static MonoClass* EngineClass(const char* className)
     {
         MonoClass* klass = mono_class_from_name(MonoTestContext::Manager().GetEngineImage(), "OrrexEngine", className);
         EXPECT_NE(klass, nullptr) << className;
-        MonoMethod* method = klass ? mono_class_get_method_from_name(klass, name, parameterCount) : nullptr;
-        EXPECT_NE(method, nullptr) << className << "." << name << "/" << parameterCount;
-        return method;
+        return klass;
     }
 
     template<class T>
     static T Call(const char* className, const char* name, std::initializer_list<const void*> arguments = {})
     {
+        return Invoke<T>(EngineClass(className), name, arguments);
+    }
+
+    // A struct result, through the test assembly's managed caller.
+    template<class T>
+    static T Draw(const char* name)
+    {
+        return Invoke<T>(MonoTestContext::TestClass("OrrexBindingTests", "RandomDraws"), name, {});
+    }
+
+    template<class T>
+    static T Invoke(MonoClass* klass, const char* name, std::initializer_list<const void*> arguments)
+    {
         std::vector<void*> values;
         for (const void* argument : arguments)
             values.push_back(const_cast<void*>(argument));
         MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(Method(className, name, static_cast<int>(arguments.size())), nullptr,
+        MonoObject* result = mono_runtime_invoke(Method(klass, name, static_cast<int>(arguments.size())), nullptr,
                                                  values.data(), &exception);
         if (exception != nullptr)
             ADD_FAILURE() << "managed exception: " << ManagedStringToUtf8(mono_object_to_string(exception, nullptr));
@@ -84,7 +115,7 @@ protected:
     {
         MonoObject* exception = nullptr;
         void* values[] = {const_cast<void*>(argument)};
-        mono_runtime_invoke(Method(className, name, 1), nullptr, values, &exception);
+        mono_runtime_invoke(Method(EngineClass(className), name, 1), nullptr, values, &exception);
         EXPECT_EQ(exception, nullptr);
     }
 
@@ -180,11 +211,11 @@ TEST_F(TimeRandomBindingsTest, DrawsEqualAnIndependentXorshiftReference)
 
         const float a = -3.5f, b = 8.25f;
         const float u = ref.Unit();
-        EXPECT_EQ(a * u + b * (1.0f - u), Call<float>("Random", "Range", {&a, &b}));
+        EXPECT_EQ(a * u + b * (1.0f - u), Call<float>("Random", "Range(single,single)", {&a, &b}));
 
         const float angle = (1.0f - ref.Unit()) * 6.2831855f;
         const float radius = std::sqrt(1.0f - ref.Unit());
-        const Vector2f circle = Call<Vector2f>("Random", "get_insideUnitCircle");
+        const Vector2f circle = Draw<Vector2f>("InsideUnitCircle");
         EXPECT_EQ(std::cos(angle) * radius, circle.x);
         EXPECT_EQ(std::sin(angle) * radius, circle.y);
         EXPECT_LE(circle.x * circle.x + circle.y * circle.y, 1.0001f);
@@ -193,14 +224,14 @@ TEST_F(TimeRandomBindingsTest, DrawsEqualAnIndependentXorshiftReference)
         const float sphereAngle = (1.0f - ref.Unit()) * 6.2831855f;
         const float z = 1.0f - 2.0f * (static_cast<float>(heightBits & 0x7FFFFF) * 1.1920930376e-7f);
         const float r = std::sqrt(1.0f - z * z);
-        const Vector3f onSphere = Call<Vector3f>("Random", "get_onUnitSphere");
+        const Vector3f onSphere = Draw<Vector3f>("OnUnitSphere");
         EXPECT_EQ(r * std::cos(sphereAngle), onSphere.x);
         EXPECT_EQ(r * std::sin(sphereAngle), onSphere.y);
         EXPECT_EQ(z, onSphere.z);
 
         const int low = -10, high = 1000;
         EXPECT_EQ(static_cast<int>(static_cast<uint32_t>(low) + ref.Next() % 1010u),
-                  Call<int>("Random", "Range", {&low, &high}));
+                  Call<int>("Random", "Range(int,int)", {&low, &high}));
     }
 }
 
@@ -209,7 +240,7 @@ TEST_F(TimeRandomBindingsTest, IntegerRangesKeepTheirBounds)
     Seed(7);
     const int five = 5;
     const int seedBefore = Call<int>("Random", "get_seed");
-    EXPECT_EQ(5, Call<int>("Random", "Range", {&five, &five}));
+    EXPECT_EQ(5, Call<int>("Random", "Range(int,int)", {&five, &five}));
     EXPECT_EQ(seedBefore, Call<int>("Random", "get_seed")) << "equal bounds draw nothing";
 
     struct Case
@@ -222,16 +253,16 @@ TEST_F(TimeRandomBindingsTest, IntegerRangesKeepTheirBounds)
         SCOPED_TRACE(std::to_string(c.min) + ", " + std::to_string(c.max));
         for (int i = 0; i < 200; ++i)
         {
-            const int value = Call<int>("Random", "Range", {&c.min, &c.max});
+            const int value = Call<int>("Random", "Range(int,int)", {&c.min, &c.max});
             EXPECT_GE(value, c.low);
             EXPECT_LE(value, c.high);
-            const int alias = Call<int>("Random", "RandomRange", {&c.min, &c.max});
+            const int alias = Call<int>("Random", "RandomRange(int,int)", {&c.min, &c.max});
             EXPECT_GE(alias, c.low);
             EXPECT_LE(alias, c.high);
         }
     }
     const float two = 2.0f;
-    EXPECT_EQ(2.0f, Call<float>("Random", "Range", {&two, &two}));
+    EXPECT_EQ(2.0f, Call<float>("Random", "Range(single,single)", {&two, &two}));
 }
 
 TEST_F(TimeRandomBindingsTest, RotationsAreUnitWithNonNegativeWAndSequencesRepeat)
@@ -243,10 +274,10 @@ TEST_F(TimeRandomBindingsTest, RotationsAreUnitWithNonNegativeWAndSequencesRepea
         std::vector<float> values;
         for (int i = 0; i < 100; ++i)
         {
-            const Quaternionf q = Call<Quaternionf>("Random", "get_rotation");
+            const Quaternionf q = Draw<Quaternionf>("Rotation");
             EXPECT_GE(q.w, 0.0f);
             EXPECT_NEAR(1.0f, Magnitude(q), 1e-5f);
-            const Vector3f inside = Call<Vector3f>("Random", "get_insideUnitSphere");
+            const Vector3f inside = Draw<Vector3f>("InsideUnitSphere");
             EXPECT_LE(Magnitude(inside), 1.0001f);
             values.insert(values.end(), {q.x, q.y, q.z, q.w, inside.x, inside.y, inside.z});
         }
