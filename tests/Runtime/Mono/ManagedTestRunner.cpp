@@ -22,6 +22,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "PlayerBundleHost.h"
@@ -52,6 +53,12 @@ void DestroyNative(MonoObject* target)
     Object::Destroy(&ResolveInstance<Object>(target));
 }
 
+// A script asset for a test class, as the build makes one for each script.
+void RegisterScript(MonoReflectionType* type)
+{
+    CreateScriptForClass(ManagedClassOfType(type));
+}
+
 bool g_PlayerRunning = false;
 
 void PlayFrames(int count)
@@ -66,6 +73,7 @@ void RegisterFixtureBindings()
     RegisterInternalCall("OrrexTesting.NativeFixtures::CreateNamedAsset", BindingEntry<&CreateNamedAsset>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::DestroyNative", BindingEntry<&DestroyNative>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::PlayFrames", BindingEntry<&PlayFrames>());
+    RegisterInternalCall("OrrexTesting.NativeFixtures::RegisterScript", BindingEntry<&RegisterScript>());
 }
 
 struct TestTotals

@@ -16,5 +16,10 @@ namespace OrrexTesting
         // runner plays a bundle (--bundle), else it raises OrrexException.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PlayFrames(int count);
+
+        // Registers a script asset for the class, as the build does for
+        // every script, so that CreateInstance and new find it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RegisterScript(System.Type type);
     }
 }
