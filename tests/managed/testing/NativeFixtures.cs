@@ -21,5 +21,13 @@ namespace OrrexTesting
         // every script, so that CreateInstance and new find it.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RegisterScript(System.Type type);
+
+        // The engine log entries made in between, each "mode|instanceID|message"
+        // with the mode in lower-case hex.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginLogCapture();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] EndLogCapture();
     }
 }
