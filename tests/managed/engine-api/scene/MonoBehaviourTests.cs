@@ -48,6 +48,11 @@ namespace OrrexEngineSceneTests
             updates++;
         }
 
+        public void Throws()
+        {
+            throw new InvalidOperationException("tick failed");
+        }
+
         public IEnumerator Walk()
         {
             while (true)
@@ -173,6 +178,50 @@ namespace OrrexEngineSceneTests
             Assert.AreEqual("(null)", raised.Message);
             Object.DestroyImmediate(fromEnumerator.gameObject);
             Object.DestroyImmediate(byName.gameObject);
+        }
+
+        [Test]
+        public static void AThrowingRepeatedInvokeIsLoggedAndStaysQueued()
+        {
+            Invoked script = NewInvoked("Thrower");
+            script.InvokeRepeating("Throws", 0.05f, 0.1f);
+            NativeFixtures.BeginLogCapture();
+            NativeFixtures.PlayFrames(9);
+            string[] logged = NativeFixtures.EndLogCapture();
+            int failures = 0;
+            foreach (string entry in logged)
+                if (entry.Contains("InvalidOperationException: tick failed"))
+                    failures++;
+            Assert.IsTrue(failures >= 2, "each run logged: " + string.Join(" / ", logged));
+            Assert.IsTrue(script.IsInvoking("Throws"), "still queued");
+            Object.DestroyImmediate(script.gameObject);
+        }
+
+        [Test]
+        public static void CoroutinesOfAnInactiveGameObjectAreRefusedAndReleasedWrappersAreCollected()
+        {
+            Invoked script = NewInvoked("Sleeper");
+            script.gameObject.active = false;
+            NativeFixtures.BeginLogCapture();
+            Assert.IsTrue(script.StartCoroutine("Walk") == null, "refused by name");
+            Assert.IsTrue(script.StartCoroutine(script.Walk()) == null, "refused from an enumerator");
+            Assert.AreEqual(2, NativeFixtures.EndLogCapture().Length);
+            script.gameObject.active = true;
+
+            // Dropped wrappers of running and stopped coroutines: their
+            // finalisers hand the records to the main thread.
+            for (int i = 0; i < 50; i++)
+                script.StartCoroutine(script.Walk());
+            script.StopAllCoroutines();
+            for (int i = 0; i < 50; i++)
+                script.StartCoroutine(script.Walk());
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            int steps = script.steps;
+            NativeFixtures.PlayFrames(2);
+            Assert.AreEqual(steps + 100, script.steps);
+            script.StopAllCoroutines();
+            Object.DestroyImmediate(script.gameObject);
         }
 
         [Test]
