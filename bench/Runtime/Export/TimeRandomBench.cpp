@@ -28,7 +28,7 @@ struct BenchHost
 
 void RegisterCalls()
 {
-    RegisterInternalCall("OrrexBench.TimeRandomLoops::EmptyCall", BindingEntry<&EmptyBinding>());
+    RegisterInternalCall("OrrexBench.MathLoops::EmptyCall", BindingEntry<&EmptyBinding>());
 }
 
 BenchHost& Host()
@@ -36,7 +36,7 @@ BenchHost& Host()
     static BenchHost host = [] {
         StartBenchHost(&RegisterCalls);
         BenchHost started;
-        started.emptyCalls = BenchMethod("TimeRandomLoops", "EmptyCalls", 1);
+        started.emptyCalls = BenchMethod("MathLoops", "EmptyCalls", 1);
         started.deltaTimeReads = BenchMethod("TimeRandomLoops", "DeltaTimeReads", 1);
         started.randomValueReads = BenchMethod("TimeRandomLoops", "RandomValueReads", 1);
         return started;

@@ -171,19 +171,26 @@ TEST_F(DebugBindingsTest, TheInstalledWriterTakesTheConsolesOutput)
     MonoMethod* setOut =
         mono_class_get_method_from_name(mono_class_from_name(mono_get_corlib(), "System", "Console"), "SetOut", 1);
     MonoObject* previous = mono_runtime_invoke(getOut, nullptr, nullptr, nullptr);
-    EXPECT_EQ("", CallEngine("OrrexLogWriter", "Init", nullptr).raised);
-    EXPECT_EQ("through the console", Printed([&] {
-                  void* arguments[] = {String("through the console")};
-                  mono_runtime_invoke(CorlibMethod("System", "Console", "Write(string)"), nullptr, arguments, nullptr);
-              }));
-    MonoObject* installed = mono_runtime_invoke(getOut, nullptr, nullptr, nullptr);
+    MonoObject* installed = nullptr;
+    for (const char* installer : {"OrrexLogWriter", "LogWriterInstaller"})
+    {
+        SCOPED_TRACE(installer);
+        void* restore[] = {previous};
+        mono_runtime_invoke(setOut, nullptr, restore, nullptr);
+        EXPECT_EQ("", CallEngine(installer, "Init", nullptr).raised);
+        EXPECT_EQ("through the console", Printed([&] {
+                      void* arguments[] = {String("through the console")};
+                      mono_runtime_invoke(CorlibMethod("System", "Console", "Write(string)"), nullptr, arguments, nullptr);
+                  }));
+        installed = mono_runtime_invoke(getOut, nullptr, nullptr, nullptr);
+        EXPECT_NE(previous, installed);
+    }
     MonoMethod* getEncoding = CorlibMethod("System.IO", "TextWriter", "get_Encoding()");
     MonoObject* writer = NewLogWriter();
     MonoObject* encoding =
         mono_runtime_invoke(mono_object_get_virtual_method(writer, getEncoding), writer, nullptr, nullptr);
     MonoObject* utf8 = mono_runtime_invoke(CorlibMethod("System.Text", "Encoding", "get_UTF8()"), nullptr, nullptr, nullptr);
     EXPECT_EQ(utf8, encoding);
-    EXPECT_NE(previous, installed);
     void* arguments[] = {previous};
     mono_runtime_invoke(setOut, nullptr, arguments, nullptr);
 }

@@ -1,21 +1,11 @@
-using System.Runtime.CompilerServices;
 using OrrexEngine;
 
-// Time.deltaTime and Random.value read from scripts against an empty internal
-// call, in loops long enough to spread the cost of entering managed code.
+// Time.deltaTime and Random.value read from scripts, in loops long enough to
+// spread the cost of entering managed code; the baseline is MathLoops.EmptyCalls.
 namespace OrrexBench
 {
     public static class TimeRandomLoops
     {
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void EmptyCall();
-
-        public static void EmptyCalls(int count)
-        {
-            for (int i = 0; i < count; i++)
-                EmptyCall();
-        }
-
         public static float DeltaTimeReads(int count)
         {
             float sum = 0f;
