@@ -2,6 +2,7 @@
 // log entries scripts make and the console text the managed console writes.
 #include "PlayerBindingTestContext.h"
 
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -127,6 +128,18 @@ TEST_F(DebugBindingsTest, LogWritesAPlaceholderForNullWhileErrorsAndWarningsOfNu
     float start[3] = {0, 0, 0}, end[3] = {1, 2, 3};
     EXPECT_EQ("", CallEngine("Debug", "DrawLine", nullptr, {start, end}).raised)
         << "line drawing has no effect and no failure";
+}
+
+TEST_F(DebugBindingsTest, IsDebugBuildReadsTheBuildSettings)
+{
+    BuildSettings& settings = GetBuildSettings();
+    const bool saved = settings.isDebugBuild;
+    for (bool debug : {true, false})
+    {
+        settings.isDebugBuild = debug;
+        EXPECT_EQ(debug, BoolResult(CallEngine("Debug", "get_isDebugBuild", nullptr)));
+    }
+    settings.isDebugBuild = saved;
 }
 
 TEST_F(DebugBindingsTest, TheLogWriterPrintsWhatItGetsWithoutLineEndsOfItsOwn)
