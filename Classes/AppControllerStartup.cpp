@@ -64,12 +64,13 @@ void AppController::StartPlayer(const std::string& bundlePath)
     const std::string dataFolder = AppendPathComponent(bundlePath, "Data");
     const std::string managedFolder = AppendPathComponent(dataFolder, "Managed");
 
-    // The class libraries stay where Debian installs them; on the device they
-    // sit in the managed folder itself.
+    // The class libraries and the runtime's configuration (which maps their
+    // native helpers) stay where Debian installs them; on the device they sit
+    // in the managed folder itself.
     ManagedSearchPaths paths;
     paths.push_back(managedFolder);
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-    if (!StartManagedRuntime(paths, managedFolder.c_str()))
+    if (!StartManagedRuntime(paths, ORREX_MONO_CONFIG_DIR))
         FailStartup("   mono intialization failed\n");
 
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))

@@ -77,6 +77,17 @@ TEST(PlayerProcess, PlaysTheSampleBundleAndQuitsAfterTheFrameLimit)
     EXPECT_EQ(std::string::npos, result.output.find("Filename:")) << "no error was logged\n" << result.output;
 }
 
+TEST(PlayerProcess, PlaysABundleNamedRelativeToTheWorkingFolder)
+{
+    const std::filesystem::path bundle(SampleBundle());
+    const ProcessResult result =
+        RunPlayer("--bundle '" + bundle.filename().string() + "' " + kDeterministic,
+                  "cd '" + bundle.parent_path().string() + "' &&");
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Initialize engine version: 3.5.7f6\n")) << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("intialization failed")) << result.output;
+}
+
 TEST(PlayerProcess, WithoutMainDataStartUpFailsWithStatusOne)
 {
     TemporaryFolder bundle;
