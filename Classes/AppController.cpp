@@ -2,6 +2,7 @@
 
 #include "Classes/CreateGfxDeviceForHost.h"
 #include "Classes/CreateWindowAndContext.h"
+#include "Classes/iPhone_GlesSupport.h"
 #include "Platform/gles/CADisplayLink.h"
 #include "Platform/gles/GLESContext.h"
 #include "Platform/gles/HostDeviceFacts.h"
@@ -16,6 +17,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/PlayerQuit.h"
@@ -90,12 +92,15 @@ AppController::AppController(const PlayerOptions& options)
 
     GLESContextSettings context = GetGLESContextSettings();
     context.display = options.windowed ? "" : nullptr;
+    context.forceAPI1 = options.gles1;
     SetGLESContextSettings(context);
     // Deterministic runs take no real time per frame: the display link fires
     // on every turn of the run loop.
     if (options.fixedFrameTime > 0.0)
         CADisplayLink::SetRefreshPeriod(0.0);
 
+    // The presentation takes a script's screenshot just before it presents.
+    SetPendingScreenshotHooks(PendingScreenshotHooks{&IsScreenshotRequested, &PerformPendingScreenshot});
     SetTargetFrameRateListener(&TargetFrameRateChanged);
     EngineServices& services = GetEngineServices();
     services.shutdownInput = &ShutdownHostInput;

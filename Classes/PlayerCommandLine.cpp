@@ -6,7 +6,7 @@
 
 const char* const kPlayerUsage =
     "usage: orrex-player [--bundle DIR] [--frames N] [--frame-time SECONDS] [--input FILE]\n"
-    "                    [--screenshot N:FILE.png] [--window] [--device FILE] [--help]\n"
+    "                    [--screenshot N:FILE.png] [--window] [--gles1] [--device FILE] [--help]\n"
     "  --bundle DIR          the application bundle, the folder that holds Data/\n"
     "                        (default: the sample bundle built with the player)\n"
     "  --frames N            quit with status 0 after N frames (N >= 1)\n"
@@ -15,6 +15,8 @@ const char* const kPlayerUsage =
     "  --input FILE          scripted touches, keys and mouse, fed one frame at a time\n"
     "  --screenshot N:FILE   save the back buffer of frame N (N >= 1) as a PNG\n"
     "  --window              draw into a window on $DISPLAY instead of off-screen\n"
+    "  --gles1               make an OpenGL ES 1.1 context only, the path of a phone\n"
+    "                        without OpenGL ES 2.0\n"
     "  --device FILE         the device to stand for, a JSON profile\n"
     "                        (Platform/uikit/SimulatedDevice.h); a phone otherwise\n"
     "  --help                print this text\n";
@@ -79,6 +81,11 @@ PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::str
         if (option == "--window")
         {
             options->windowed = true;
+            continue;
+        }
+        if (option == "--gles1")
+        {
+            options->gles1 = true;
             continue;
         }
         const bool takesValue = option == "--bundle" || option == "--frames" || option == "--frame-time" ||

@@ -13,6 +13,7 @@ struct PlayerOptions
     int screenshotFrame = -1;
     std::string screenshotPath;
     bool windowed = false;
+    bool gles1 = false; // OpenGL ES 1.1 only, as on a phone without 2.0
     std::string deviceFile;
 };
 

@@ -307,3 +307,18 @@ Matrix4x4f GetGPUProjectionMatrix(const Matrix4x4f& matrix, bool renderIntoTextu
         result.Get(2, column) = 0.5f * result.Get(2, column) + 0.5f * result.Get(3, column);
     return result;
 }
+
+namespace
+{
+bool g_InsideRenderLoop = false;
+} // namespace
+
+void SetInsideRenderLoop(bool inside)
+{
+    g_InsideRenderLoop = inside;
+}
+
+bool IsInsideRenderLoop()
+{
+    return g_InsideRenderLoop;
+}

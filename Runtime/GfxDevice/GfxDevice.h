@@ -402,6 +402,12 @@ void SetGfxDevice(GfxDevice* device);
 // when no context could be made. Start-up prints its failure line and exits.
 bool InitializeGfxDevice();
 
+// True while a render loop runs passes: render loops set it on entering
+// their scope and clear it on leaving. The OpenGL ES 1.1 device then skips
+// re-applying the texture stages it applied last. Main thread.
+void SetInsideRenderLoop(bool inside);
+bool IsInsideRenderLoop();
+
 // The projection matrix as the GPU wants it: unchanged on devices with
 // OpenGL conventions; otherwise the second row negated when rendering into a
 // texture and the third row the average of the third and fourth.

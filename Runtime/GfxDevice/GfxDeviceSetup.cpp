@@ -3,14 +3,14 @@
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
 namespace
 {
-// Level 1 has no device yet: a 1.1 context fails device creation.
-GfxDeviceFactory g_Factories[kGLESAPI2 + 1] = {nullptr, nullptr, CreateGfxDeviceGLES20};
+GfxDeviceFactory g_Factories[kGLESAPI2 + 1] = {nullptr, CreateGfxDeviceGLES, CreateGfxDeviceGLES20};
 } // namespace
 
 void RegisterGfxDeviceFactory(int apiLevel, GfxDeviceFactory factory)

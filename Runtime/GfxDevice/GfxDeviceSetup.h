@@ -8,7 +8,7 @@ class GfxDevice;
 typedef GfxDevice* (*GfxDeviceFactory)();
 
 // Replaces the device made for a context level (level 2 makes the OpenGL ES
-// 2.0 device unless replaced; null makes none).
+// 2.0 device and level 1 the 1.1 device unless replaced; null makes none).
 void RegisterGfxDeviceFactory(int apiLevel, GfxDeviceFactory factory);
 
 // The context, its drawable and the matching device; null, with the reason

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/RenderSurfaceGLES.h"
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 
@@ -41,6 +42,20 @@ uint32_t GetDepthRenderbufferFormatGLES(int depthFormat, bool depth24)
 {
     // GL_DEPTH_COMPONENT16_OES has the core value.
     return depthFormat == kDepthFormat24 && depth24 ? GL_DEPTH_COMPONENT24_OES : GL_DEPTH_COMPONENT16;
+}
+
+RenderSurfaceBase* NewRenderSurfaceGLES(int32_t texture, int width, int height, bool color, int format,
+                                        uint32_t flags)
+{
+    RenderSurfaceBase* surface = ORREX_NEW(RenderSurfaceBase, kMemRenderer)();
+    surface->textureID = texture;
+    surface->width = width;
+    surface->height = height;
+    surface->colorSurface = color;
+    surface->renderbuffer = 0;
+    surface->format = format;
+    surface->flags = flags;
+    return surface;
 }
 
 int RenderTextureFormatFromChannelBits(int red, int green, int blue, int alpha)

@@ -31,6 +31,11 @@ DepthFormatGLES20 GetDepthFormatGLES20(int depthFormat, bool packedDepthStencil,
 // OpenGL ES 1.1 depth renderbuffer storage (OES names).
 uint32_t GetDepthRenderbufferFormatGLES(int depthFormat, bool depth24);
 
+// A new surface record (no renderbuffer yet), freed by the device's
+// DestroyRenderSurface.
+RenderSurfaceBase* NewRenderSurfaceGLES(int32_t texture, int width, int height, bool color, int format,
+                                        uint32_t flags);
+
 // Render texture format of a back buffer with these channel bits: 4-4-4-4
 // ARGB4444, 5-5-5-1 ARGB1555, 5-6-5-0 RGB565, anything else ARGB32.
 int RenderTextureFormatFromChannelBits(int red, int green, int blue, int alpha);

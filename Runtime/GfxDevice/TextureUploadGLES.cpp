@@ -113,7 +113,30 @@ private:
     uint8_t* m_Data = nullptr;
     size_t m_Size = 0;
 };
+// Reads the rectangle as RGBA into a temporary block, then blits it into the
+// destination, whose rows need not be the rectangle's width apart.
+void ReadThroughRGBA(const ImageView& destination, int left, int bottom, int width, int height)
+{
+    TemporaryPixels rgba(size_t(width) * size_t(height) * 4);
+    if (rgba.Get() == nullptr)
+        return;
+    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.Get());
+    destination.Blit(ImageView(width, height, width * 4, kTexFormatRGBA32, rgba.Get()), kImageBlitCopy);
+}
 } // namespace
+
+TemporaryPixels::TemporaryPixels(size_t bytes, bool zeroed)
+    : m_Data(static_cast<uint8_t*>(ORREX_MALLOC(kMemTexture, bytes)))
+{
+    if (zeroed && m_Data != nullptr)
+        std::memset(m_Data, 0, bytes);
+}
+
+TemporaryPixels::~TemporaryPixels()
+{
+    if (m_Data != nullptr)
+        ORREX_FREE(kMemTexture, m_Data);
+}
 
 const TextureFormatGLES& GetTextureFormatGLES(TextureFormat format)
 {
@@ -165,6 +188,13 @@ void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension 
         options.gles11 ? int(std::floor(std::log(float(gGraphicsCaps.maxTextureSize)) / std::log(2.0f))) : INT32_MAX;
 
     const TextureFormatGLES& gl = GetTextureFormatGLES(uploadFormat);
+    GLint internalFormat = gl.internalFormat;
+    // GL_EXT_texture_format_BGRA8888, unlike the Apple extension, takes BGRA
+    // as the internal format too; GL_RGBA would be refused and the texture
+    // left empty.
+    if (uploadFormat == kTexFormatBGRA32 && !IsGLExtensionSupported("GL_APPLE_texture_format_BGRA8888") &&
+        IsGLExtensionSupported("GL_EXT_texture_format_BGRA8888"))
+        internalFormat = GL_BGRA_EXT;
     const int uploadBytesPerPixel = BytesPerPixelOf(uploadFormat);
     UploadScratch scratch;
     const uint8_t* source = data;
@@ -223,7 +253,71 @@ void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension 
             glCompressedTexImage2D(GL_TEXTURE_2D, glLevel, GLenum(gl.internalFormat), levelWidth, levelHeight, 0,
                                    GLsizei(ImageByteSize(levelWidth, levelHeight, uploadFormat)), pixels);
         else
-            glTexImage2D(GL_TEXTURE_2D, glLevel, gl.internalFormat, levelWidth, levelHeight, 0, GLenum(gl.pixelFormat),
+            glTexImage2D(GL_TEXTURE_2D, glLevel, internalFormat, levelWidth, levelHeight, 0, GLenum(gl.pixelFormat),
                          GLenum(gl.pixelType), pixels);
     }
+}
+
+void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint8_t* data, int mipLevel, int x, int y,
+                                             int width, int height, int format)
+{
+    bool compressed = false;
+    bool decompress = false;
+    const TextureFormat uploadFormat = ResolveUploadFormat(format, &compressed, &decompress);
+    // Rectangles of compressed levels cannot be replaced.
+    if (compressed || decompress || data == nullptr || width <= 0 || height <= 0)
+        return;
+    device.SetTexture(0, texture, kTexDim2D);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const TextureFormatGLES& gl = GetTextureFormatGLES(uploadFormat);
+    if (uploadFormat == format)
+    {
+        glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GLenum(gl.pixelFormat), GLenum(gl.pixelType),
+                        data);
+        return;
+    }
+    const int rowBytes = RowPitchForFormat(width, uploadFormat);
+    TemporaryPixels converted(size_t(rowBytes) * size_t(height));
+    if (converted.Get() == nullptr)
+        return;
+    const ImageView from(width, height, RowPitchForFormat(width, format), format, const_cast<uint8_t*>(data));
+    ImageView(width, height, rowBytes, uploadFormat, converted.Get()).Blit(from, kImageBlitCopy);
+    glTexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GLenum(gl.pixelFormat), GLenum(gl.pixelType),
+                    converted.Get());
+}
+
+bool ReadbackImageGLES(ImageView& image, int left, int bottom, int width, int height, int destX, int destY)
+{
+    const TextureFormat format = image.GetFormat();
+    if (format != kTexFormatRGBA32 && format != kTexFormatAlpha8 && format != kTexFormatRGB24 &&
+        format != kTexFormatARGB32)
+        return false;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // The rectangle is cut to the image, so that no row lands outside it.
+    const ImageView destination = image.SubView(destX, destY, width, height);
+    if (!destination.HasData() || destination.GetWidth() <= 0 || destination.GetHeight() <= 0)
+        return true;
+    width = destination.GetWidth();
+    height = destination.GetHeight();
+    const bool tightRows = destination.GetRowBytes() == RowPitchForFormat(width, format);
+
+    bool direct = format == kTexFormatRGBA32;
+    const TextureFormatGLES& gl = GetTextureFormatGLES(format);
+    GLenum pixelFormat = GL_RGBA;
+    GLenum pixelType = GL_UNSIGNED_BYTE;
+    if (!direct && gl.pixelFormat > 0)
+    {
+        GLint readFormat = 0;
+        GLint readType = 0;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
+        direct = readFormat == gl.pixelFormat && readType == gl.pixelType;
+        pixelFormat = GLenum(gl.pixelFormat);
+        pixelType = GLenum(gl.pixelType);
+    }
+    if (direct && tightRows)
+        glReadPixels(left, bottom, width, height, pixelFormat, pixelType, destination.GetImageData());
+    else
+        ReadThroughRGBA(destination, left, bottom, width, height);
+    return true;
 }

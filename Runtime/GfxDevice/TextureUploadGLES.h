@@ -7,9 +7,11 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class GfxDevice;
+class ImageView;
 
 struct TextureFormatGLES
 {
@@ -48,3 +50,28 @@ struct TextureUploadGLESOptions
 void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension dimension, const uint8_t* data,
                          int width, int height, TextureFormat format, int mipCount, int mipSkip,
                          const TextureUploadGLESOptions& options);
+
+// Replaces a rectangle of one level of a 2D texture, converting the pixels
+// when the GPU takes another format; rectangles of compressed levels cannot
+// be replaced and are ignored.
+void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint8_t* data, int mipLevel, int x, int y,
+                                int width, int height, TextureFormat format);
+
+// Reads a rectangle of the current colour buffer into the image at (destX,
+// destY), cut to the image. False for formats other than RGBA32, Alpha8,
+// RGB24 and ARGB32.
+bool ReadbackImageGLES(ImageView& image, int left, int bottom, int width, int height, int destX, int destY);
+
+// A temporary pixel block of the texture label, freed with its scope.
+class TemporaryPixels
+{
+public:
+    explicit TemporaryPixels(size_t bytes, bool zeroed = false);
+    ~TemporaryPixels();
+    TemporaryPixels(const TemporaryPixels&) = delete;
+    TemporaryPixels& operator=(const TemporaryPixels&) = delete;
+    uint8_t* Get() const { return m_Data; }
+
+private:
+    uint8_t* m_Data;
+};

@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureServices.h"
 #include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/LevelSwitching.h"
@@ -92,6 +93,7 @@ bool InitializeEngine()
     InstallUnloadUnusedAssets();
     InstallTextureServices();
     InstallShaderServices();
+    InstallScreenshotServices();
     GetFrameSubsystems().uploadThreadLoadedTextures = &Texture2D::UploadQueuedTextures;
     GetFrameSubsystems().updateAllWebStreams = &UpdateAllWebStreams;
     GetFrameSubsystems().updateVideoTextures = &BaseVideoTexture::UpdateAll;

@@ -6,6 +6,7 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/Shaders/ProceduralMaterial.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/TexEnv.h"
@@ -185,8 +186,11 @@ Material* Material::GetInstantiatedMaterial(Material* material, int renderer, bo
                                   "will leak materials into the scene. You most likely want to use "
                                   "renderer.sharedMaterial instead.",
                                   renderer);
-    Material* instance = static_cast<Material*>(
-        Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+    // A procedural source keeps its generator fields in the instance.
+    Material* instance =
+        material->GetClassID() == ClassID::ProceduralMaterial
+            ? ProceduralMaterial::Clone(static_cast<const ProceduralMaterial&>(*material))
+            : static_cast<Material*>(Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
     instance->SetName((std::string(material->GetName()) + " (Instance)").c_str());
     instance->m_Shader = material->m_Shader;
     instance->m_OwnerRenderer = renderer;

@@ -57,7 +57,7 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
 {
     std::vector<std::string> words = {"orrex-player", "--frames",     "12",         "--frame-time", "0.02",
                                       "--input",      "in.txt",       "--screenshot", "7:shot.png", "--window",
-                                      "--bundle",     "/b",           "--device",     "pad.json"};
+                                      "--bundle",     "/b",           "--device",     "pad.json",     "--gles1"};
     std::vector<char*> argv = Arguments(words);
     PlayerOptions options;
     std::string problem;
@@ -70,6 +70,7 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
     EXPECT_EQ("shot.png", options.screenshotPath);
     EXPECT_TRUE(options.windowed);
     EXPECT_EQ("pad.json", options.deviceFile);
+    EXPECT_TRUE(options.gles1);
 
     std::vector<std::string> none = {"orrex-player"};
     std::vector<char*> noArgv = Arguments(none);
@@ -80,6 +81,7 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
     EXPECT_EQ(0.0, defaults.fixedFrameTime);
     EXPECT_EQ(-1, defaults.screenshotFrame);
     EXPECT_FALSE(defaults.windowed);
+    EXPECT_FALSE(defaults.gles1);
 
     // The last frame itself can be saved; without a frame limit any frame can.
     for (const std::vector<std::string>& last : {std::vector<std::string>{"--frames", "7", "--screenshot", "7:a.png"},

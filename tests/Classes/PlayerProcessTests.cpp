@@ -183,6 +183,22 @@ TEST(PlayerProcess, SavesTheBackBufferOfTheGivenFrameAsPNG)
     }
 }
 
+TEST(PlayerProcess, WithGles1TheWholePlayerRunsOnTheOpenGLES11Device)
+{
+    TemporaryFolder out;
+    const std::string path = out / "f.png";
+    const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() +
+                                           "' --frames 30 --gles1 --frame-time 0.0166667 --screenshot 10:'" + path + "'");
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Creating OpenGLES1.x graphics device")) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Version:  OpenGL ES-CM 1.1")) << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("OpenGLES2.0")) << result.output;
+    PNGImage image;
+    ASSERT_TRUE(ReadPNG(path, &image));
+    EXPECT_EQ(480, image.width);
+    EXPECT_EQ(320, image.height);
+}
+
 TEST(PlayerProcess, ReadsTheScriptedInputFileItIsGiven)
 {
     TemporaryFolder folder;

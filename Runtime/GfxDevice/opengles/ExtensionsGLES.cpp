@@ -11,6 +11,9 @@ ExtensionsGLES LoadExtensions()
     LoadGLESProcAddress(ext.genVertexArrays, "glGenVertexArraysOES");
     LoadGLESProcAddress(ext.bindVertexArray, "glBindVertexArrayOES");
     LoadGLESProcAddress(ext.deleteVertexArrays, "glDeleteVertexArraysOES");
+    ext.framebuffer = LoadOESFramebufferCalls();
+    LoadGLESProcAddress(ext.generateMipmap, "glGenerateMipmapOES");
+    LoadGLESProcAddress(ext.getFramebufferAttachmentParameteriv, "glGetFramebufferAttachmentParameterivOES");
     return ext;
 }
 } // namespace

@@ -2,6 +2,8 @@
 // OES entry points of the OpenGL ES 1.1 device, fetched from EGL on first use.
 // A null entry means the driver lacks it.
 
+#include "Runtime/GfxDevice/ColorFormatRenderTest.h"
+
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
@@ -10,6 +12,10 @@ struct ExtensionsGLES
     PFNGLGENVERTEXARRAYSOESPROC genVertexArrays;
     PFNGLBINDVERTEXARRAYOESPROC bindVertexArray;
     PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays;
+    // Framebuffer objects exist on 1.1 only through GL_OES_framebuffer_object.
+    FramebufferCalls framebuffer;
+    PFNGLGENERATEMIPMAPOESPROC generateMipmap;
+    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVOESPROC getFramebufferAttachmentParameteriv;
 };
 
 const ExtensionsGLES& GetExtensionsGLES();

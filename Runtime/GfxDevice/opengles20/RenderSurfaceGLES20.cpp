@@ -16,19 +16,6 @@
 
 namespace
 {
-RenderSurfaceBase* NewSurface(TextureID texture, int width, int height, bool color, int format, uint32_t flags)
-{
-    RenderSurfaceBase* surface = ORREX_NEW(RenderSurfaceBase, kMemRenderer)();
-    surface->textureID = texture;
-    surface->width = width;
-    surface->height = height;
-    surface->colorSurface = color;
-    surface->renderbuffer = 0;
-    surface->format = format;
-    surface->flags = flags;
-    return surface;
-}
-
 GLuint NewRenderbuffer(GLenum storage, int width, int height)
 {
     GLuint renderbuffer = 0;
@@ -50,7 +37,7 @@ RenderSurfaceBase* GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture, 
     // requests to replace, not formats GL can store.
     if (gl.format == 0 && !IsDepthRenderTextureFormat(format))
         return nullptr;
-    RenderSurfaceBase* surface = NewSurface(texture, width, height, true, format, flags);
+    RenderSurfaceBase* surface = NewRenderSurfaceGLES(texture, width, height, true, format, flags);
     if (IsDepthRenderTextureFormat(format))
     {
         // A depth-only target still needs a colour attachment.
@@ -85,7 +72,7 @@ RenderSurfaceBase* GfxDeviceGLES20::CreateRenderDepthSurface(TextureID texture, 
 {
     if (!gGraphicsCaps.hasRenderToTexture)
         return nullptr;
-    RenderSurfaceBase* surface = NewSurface(texture, width, height, false, format, 0);
+    RenderSurfaceBase* surface = NewRenderSurfaceGLES(texture, width, height, false, format, 0);
     const DepthFormatGLES20 gl =
         GetDepthFormatGLES20(format, gGraphicsCaps.hasStencil, gGraphicsCaps.gles20.has24DepthFormat);
     if (texture != 0)

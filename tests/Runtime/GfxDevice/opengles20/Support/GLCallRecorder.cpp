@@ -36,6 +36,11 @@ void GL_APIENTRY RecordedDiscardFramebuffer(GLenum target, GLsizei count, const 
 }
 } // namespace
 
+void RecordGLCall(const char* name, std::initializer_list<double> args)
+{
+    Record(name, args);
+}
+
 GLCallRecorder::GLCallRecorder()
 {
     Recorded().clear();

@@ -21,6 +21,7 @@
 // (target, level, x and y offset, x, y, width, height), glReadPixels; eglSwapBuffers; and glDiscardFramebufferEXT, whose entry point
 // eglGetProcAddress hands out wrapped.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct RecordedGLCall
     std::string name;
     std::vector<double> args; // integers and floats alike; pointers left out
 };
+
+// Records a call while recording is on: for wrappers of further entry
+// points (the OpenGL ES 1.1 ones are in opengles/Support).
+void RecordGLCall(const char* name, std::initializer_list<double> args);
 
 class GLCallRecorder
 {

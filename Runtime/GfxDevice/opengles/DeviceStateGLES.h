@@ -1,0 +1,83 @@
+#pragma once
+// The OpenGL ES 1.1 device's shadow copy of the GL state. Every value reads
+// "invalid" (-1, -1.0 or -1000.0) after InvalidateState, so the next set call
+// always reaches GL. Four-float values compare exactly, so a NaN component
+// always counts as changed.
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <cstdint>
+
+enum
+{
+    kMaxTextureUnitsGLES = 8,
+    kMaxLightsGLES = 8,
+};
+
+struct TextureUnitStateGLES
+{
+    int texture;            // texture ID bound on the unit
+    uint32_t colorCombiner; // combine words last sent
+    uint32_t alphaCombiner;
+    int texGen; // TexGenMode; -1 not yet set
+    Matrix4x4f textureMatrix;
+    float mipBias;
+    bool identityMatrix;
+    bool identityLoaded; // GL_TEXTURE holds the identity already
+    bool enabled;        // GL_TEXTURE_2D on
+    bool needsPosition;  // generation 2 or 3
+    bool needsNormal;    // generation 1
+
+    void Reset();
+};
+
+struct LightStateGLES
+{
+    int enabled; // -1 unknown
+    float quadAtten;
+    float spotAngle;
+};
+
+struct DeviceStateGLES
+{
+    TextureUnitStateGLES textures[kMaxTextureUnitsGLES];
+    uint32_t positionTexGen; // bit per unit whose generation needs the position
+    uint32_t normalTexGen;   // bit per unit whose generation needs the normal
+    int activeTextureUnit;
+
+    int colorWriteMask;
+    int blending;
+    int srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha; // engine BlendMode values
+    int alphaFunc;                                        // CompareFunction
+    float alphaValue;
+    int depthFunc; // CompareFunction
+    int depthWrite;
+    int culling; // CullMode
+    float offsetFactor, offsetUnits;
+    bool scissorEnabled;
+    int viewport[4];
+    int scissorRect[4];
+
+    Matrix4x4f world;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+    bool userBackface;
+    bool mirroredTransform;
+    int normalization;
+
+    int lighting;
+    int colorMaterial;
+    float matAmbient[4];
+    float matDiffuse[4];
+    float matSpecular[4];
+    float matEmission[4];
+    float matShininess;
+    float ambient[4];
+    LightStateGLES lights[kMaxLightsGLES];
+
+    float color[4];
+};
+
+// Whether any component differs (exact comparison; NaN always differs).
+bool ColorChangedGLES(const float cached[4], const float value[4]);

@@ -1,0 +1,395 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include "Platform/gles/GLESContext.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDeviceHost.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/opengles/DynamicVBOGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+#include "Runtime/GfxDevice/opengles/VBOGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
+#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+GfxDevice* CreateGfxDeviceGLES()
+{
+    ProbeCapsGLES11();
+    return ORREX_NEW(GfxDeviceGLES, kMemRenderer)();
+}
+
+void TextureUnitStateGLES::Reset()
+{
+    texture = -1;
+    colorCombiner = alphaCombiner = 0xFFFFFFFFu;
+    texGen = -1;
+    textureMatrix.SetIdentity();
+    mipBias = 1000000.0f;
+    identityMatrix = true;
+    identityLoaded = false;
+    enabled = false;
+    needsPosition = false;
+    needsNormal = false;
+}
+
+bool ColorChangedGLES(const float cached[4], const float value[4])
+{
+    for (int i = 0; i < 4; ++i)
+        if (!(cached[i] == value[i]))
+            return true;
+    return false;
+}
+
+GfxDeviceGLES::GfxDeviceGLES()
+    : m_DynamicVBO(nullptr), m_CurrBlendState(nullptr), m_CurrAlphaRef(-1.0f), m_CurrDepthState(nullptr),
+      m_CurrStencilState(nullptr), m_CurrStencilRef(-1), m_CurrRasterState(nullptr), m_CurrCombiners(nullptr),
+      m_CurrCombinerSheet(nullptr), m_ImmediateMode(kPrimitiveTriangles), m_ImmediateVertices(kMemImmediateGeometry),
+      m_QuadIndices(nullptr), m_ScratchFramebuffer(0)
+{
+    ResetStateCache();
+    std::memset(&m_ImmediateCurrent, 0, sizeof(m_ImmediateCurrent));
+    m_QuadIndices = static_cast<uint16_t*>(ORREX_MALLOC(kMemRenderer, kImmediateQuads * 6 * sizeof(uint16_t)));
+    if (m_QuadIndices != nullptr)
+        FillQuadIndices(m_QuadIndices, kImmediateQuads);
+    ConsolePrintf("Creating OpenGLES1.x graphics device\n");
+    ResetRenderTargetStateGLES();
+    GetFrameStats().ResetCounters();
+    GetFrameStats().ResetClearCounters();
+    InvalidateState();
+    SetRendererInfo(kGfxRendererOpenGLES, true, false);
+}
+
+GfxDeviceGLES::~GfxDeviceGLES()
+{
+    ORREX_DELETE(m_DynamicVBO, kMemRenderer);
+    if (m_QuadIndices != nullptr)
+        ORREX_FREE(kMemRenderer, m_QuadIndices);
+}
+
+void GfxDeviceGLES::ResetStateCache()
+{
+    DeviceStateGLES& s = m_State;
+    for (TextureUnitStateGLES& unit : s.textures)
+        unit.Reset();
+    s.positionTexGen = s.normalTexGen = 0;
+    s.activeTextureUnit = -1;
+    s.colorWriteMask = -1;
+    s.blending = -1;
+    s.srcBlend = s.dstBlend = s.srcBlendAlpha = s.dstBlendAlpha = -1;
+    s.alphaFunc = -1;
+    s.alphaValue = -1.0f;
+    s.depthFunc = -1;
+    s.depthWrite = -1;
+    s.culling = -1;
+    s.offsetFactor = s.offsetUnits = -1000.0f;
+    s.scissorEnabled = false;
+    for (int i = 0; i < 4; ++i)
+    {
+        s.viewport[i] = s.scissorRect[i] = 0;
+        s.matAmbient[i] = s.matDiffuse[i] = s.matSpecular[i] = s.matEmission[i] = -1.0f;
+        s.ambient[i] = -1.0f;
+        s.color[i] = -1.0f;
+    }
+    s.world.SetIdentity();
+    s.view.SetIdentity();
+    s.projection.SetIdentity();
+    s.userBackface = false;
+    s.mirroredTransform = false;
+    s.normalization = -1;
+    s.lighting = -1;
+    s.colorMaterial = -1;
+    s.matShininess = -1.0f;
+    for (LightStateGLES& light : s.lights)
+    {
+        light.enabled = -1;
+        light.quadAtten = -1.0f;
+        light.spotAngle = -1000.0f;
+    }
+    m_CurrBlendState = nullptr;
+    m_CurrAlphaRef = -1.0f;
+    m_CurrDepthState = nullptr;
+    m_CurrStencilState = nullptr;
+    m_CurrStencilRef = -1;
+    m_CurrRasterState = nullptr;
+    m_CurrCombiners = nullptr;
+    m_CurrCombinerSheet = nullptr;
+}
+
+void GfxDeviceGLES::InvalidateState()
+{
+    FogParams& fog = GetFogParamsForWrite();
+    for (float& c : fog.color)
+        c = -1.0f;
+    fog.start = fog.end = -1.0f;
+    glFogf(GL_FOG_DENSITY, 0.0f);
+    glDisable(GL_FOG);
+    fog.mode = kFogDisabled;
+    fog.density = 0.0f;
+
+    ResetStateCache();
+    const int units = std::min(gGraphicsCaps.maxTexImageUnits, int(kMaxTextureUnitsGLES));
+    for (int unit = 0; unit < units; ++unit)
+    {
+        ActivateTextureUnit(unit);
+        glDisable(GL_TEXTURE_2D);
+        m_State.textures[unit].Reset();
+    }
+    ActivateTextureUnit(0);
+    for (int light = 0; light < kMaxLightsGLES; ++light)
+    {
+        glDisable(GL_LIGHT0 + light);
+        m_State.lights[light].enabled = 0;
+    }
+    glDisable(GL_LIGHTING);
+    m_State.lighting = 0;
+    glHint(GL_FOG_HINT, GL_NICEST);
+    glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
+    ApplyFrontFace();
+    // A new dynamic buffer is made on the next GetDynamicVBO.
+    ORREX_DELETE(m_DynamicVBO, kMemRenderer);
+    m_DynamicVBO = nullptr;
+    ResetVertexArrayStateGLES();
+}
+
+void GfxDeviceGLES::OnRenderLoopBegin(RenderLoop* /*loop*/, bool /*flag*/)
+{
+    m_CurrCombiners = nullptr;
+    m_CurrCombinerSheet = nullptr;
+}
+
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+    GLbitfield bits = 0;
+    if ((clearFlags & kGfxClearColor) != 0 && IsActiveTargetColor())
+    {
+        if (m_State.colorWriteMask != kColorWriteAll)
+        {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            m_State.colorWriteMask = kColorWriteAll;
+            m_CurrBlendState = nullptr;
+        }
+        glClearColor(color[0], color[1], color[2], color[3]);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearDepth)
+    {
+        glDepthMask(GL_TRUE);
+        m_State.depthWrite = 1;
+        m_CurrDepthState = nullptr;
+        glClearDepthf(depth);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (clearFlags & kGfxClearStencil)
+    {
+        glClearStencil(stencil);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(bits);
+}
+
+void GfxDeviceGLES::SetInvertProjection(bool /*invert*/) {}
+
+bool GfxDeviceGLES::GetInvertProjection() const
+{
+    return false;
+}
+
+void GfxDeviceGLES::SetSRGBWrite(bool /*enable*/) {}
+
+bool GfxDeviceGLES::GetSRGBWrite()
+{
+    return false;
+}
+
+void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_State.world = matrix;
+    LoadWorldView();
+}
+
+void GfxDeviceGLES::LoadWorldView()
+{
+    Matrix4x4f worldView;
+    MultiplyMatrices4x4(&m_State.view, &m_State.world, &worldView);
+    glLoadMatrixf(worldView.GetPtr());
+}
+
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    glLoadMatrixf(matrix.GetPtr());
+    m_State.view = matrix;
+    m_State.world.SetIdentity();
+}
+
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_State.projection = matrix;
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(matrix.GetPtr());
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void GfxDeviceGLES::GetWorldViewMatrix(Matrix4x4f& matrix)
+{
+    glGetFloatv(GL_MODELVIEW_MATRIX, matrix.GetPtr());
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetWorldMatrix() const
+{
+    return m_State.world;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetViewMatrix() const
+{
+    return m_State.view;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetProjectionMatrix() const
+{
+    return m_State.projection;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetDeviceProjectionMatrix() const
+{
+    return m_State.projection;
+}
+
+void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
+{
+    m_State.viewport[0] = x;
+    m_State.viewport[1] = y;
+    m_State.viewport[2] = width;
+    m_State.viewport[3] = height;
+    glViewport(x, y, width, height);
+}
+
+void GfxDeviceGLES::GetViewport(int values[4]) const
+{
+    std::memcpy(values, m_State.viewport, sizeof(m_State.viewport));
+}
+
+void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
+{
+    if (!m_State.scissorEnabled)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        m_State.scissorEnabled = true;
+    }
+    m_State.scissorRect[0] = x;
+    m_State.scissorRect[1] = y;
+    m_State.scissorRect[2] = width;
+    m_State.scissorRect[3] = height;
+    glScissor(x, y, width, height);
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    if (!m_State.scissorEnabled)
+        return;
+    glDisable(GL_SCISSOR_TEST);
+    m_State.scissorEnabled = false;
+}
+
+bool GfxDeviceGLES::IsScissorEnabled() const
+{
+    return m_State.scissorEnabled;
+}
+
+void GfxDeviceGLES::GetScissorRect(int values[4]) const
+{
+    std::memcpy(values, m_State.scissorRect, sizeof(m_State.scissorRect));
+}
+
+void GfxDeviceGLES::SetMaterialProperties(const MaterialPropertyBlock& /*block*/) {}
+
+void GfxDeviceGLES::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
+                               const ShaderLang::PropertySheet* /*sheet*/)
+{
+    if (vertex != nullptr || fragment != nullptr)
+        ErrorString("Shaders are not supported by OpenGLES!");
+}
+
+bool GfxDeviceGLES::IsShaderActive() const
+{
+    return false;
+}
+
+void GfxDeviceGLES::DestroySubProgram(ShaderLang::SubProgram* subProgram)
+{
+    if (subProgram != nullptr)
+        ORREX_DELETE(subProgram, kMemRenderer);
+}
+
+VBO* GfxDeviceGLES::CreateVBO()
+{
+    VBO* vbo = ORREX_NEW(GLESVBO, kMemVertexData)();
+    LinkVBO(*vbo);
+    return vbo;
+}
+
+void GfxDeviceGLES::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnlinkVBO(*vbo);
+    ORREX_DELETE(vbo, kMemVertexData);
+}
+
+DynamicVBO& GfxDeviceGLES::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = ORREX_NEW(DynamicGLESVBO, kMemRenderer)();
+    return *m_DynamicVBO;
+}
+
+void GfxDeviceGLES::BeginFrame(bool /*flag*/) {}
+void GfxDeviceGLES::EndFrame() {}
+
+bool GfxDeviceGLES::IsInsideFrame() const
+{
+    return false;
+}
+
+void GfxDeviceGLES::PresentFrame()
+{
+    const GfxDeviceHost* host = GetGfxDeviceHost();
+    if (host != nullptr && host->presentFrame != nullptr)
+        host->presentFrame();
+    else
+        PresentRenderbuffer();
+}
+
+bool GfxDeviceGLES::IsValidState()
+{
+    return true;
+}
+
+void GfxDeviceGLES::FinishRendering()
+{
+    glFinish();
+}
+
+bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
+{
+    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    return true;
+}
+
+void GfxDeviceGLES::RecreateResources()
+{
+    // Framebuffer names belong to the lost context.
+    m_ScratchFramebuffer = 0;
+    RenderTargetStateGLES& targets = GetRenderTargetStateGLES();
+    targets.defaultFramebuffer = int(GetDefaultFramebufferGLES());
+    targets.backBufferFormat = -1;
+    RecreateVBOs();
+    // Textures bind through the cache while they upload again.
+    InvalidateState();
+    RecreateOwnedGfxResources();
+    InvalidateState();
+}
