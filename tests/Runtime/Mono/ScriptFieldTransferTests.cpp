@@ -20,6 +20,8 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/BitField.h"
 #include "tools/orrex-data/TypeTreeJSON.h"
 
@@ -540,5 +542,47 @@ TEST_F(ScriptFieldTransferTest, ANestedArrayCountTheRecordCannotHoldStopsTheRead
         ASSERT_NE(items, nullptr);
         EXPECT_EQ(GetValue<int>(items, "_size"), 0);
     }
+}
+// The loading thread reads a record naming a script: it attaches to the
+// runtime, creates the instance there and fills its fields, with references
+// looked up in their thread-safe form.
+TEST_F(ScriptFieldTransferTest, ALoadingThreadCreatesTheInstanceAndReadsItsFields)
+{
+    GameObject& target = NewGameObject("target");
+    MonoBehaviour& source = NewScript("References");
+    std::vector<uint8_t> record = WriteObjectBytes(source);
+    std::fill(record.begin(), record.begin() + 8, 0); // no game object
+    Transform& transform = *target.GetTransformComponent();
+    const std::vector<uint8_t> head(record.begin(), record.begin() + kHeadSize);
+    std::vector<uint8_t> stored = head;
+    Append(stored, Int32Bytes(transform.GetInstanceID()));
+    Append(stored, FromHex("00000000 00000000 00000000 00000000 00000000"));
+
+    struct Work
+    {
+        MonoBehaviour* behaviour;
+        const std::vector<uint8_t>* stored;
+        ObjectReadResult result;
+        bool onMainThread;
+    } work{static_cast<MonoBehaviour*>(
+               Object::CreateByClassID(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectFromNonMainThread)),
+           &stored, ObjectReadResult(), true};
+    Thread thread;
+    thread.SetName("OrrexPreload");
+    thread.Run(
+        [](void* data) -> void* {
+            Work& w = *static_cast<Work*>(data);
+            w.onMainThread = CurrentThreadIsMainThread();
+            w.result = ReadObjectBytes(*w.behaviour, *w.stored, kLoadingThreadRead);
+            return nullptr;
+        },
+        &work);
+    thread.WaitForExit();
+    EXPECT_FALSE(work.onMainThread);
+    EXPECT_TRUE(work.result.complete);
+    MonoObject* instance = work.behaviour->GetInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(GetObject(instance, "target"), GetOrCreateManagedWrapper(&transform));
+    Object::DestroyLocked(work.behaviour);
 }
 } // namespace
