@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -143,6 +144,7 @@ private:
     void TransferByte(const ScriptFieldContext& context, MonoClassField* field, int metaFlags, bool isBool);
     void TransferString(const ScriptFieldContext& context, MonoClassField* field);
     void TransferReference(const ScriptFieldContext& context, MonoClassField* field, MonoClass* declared);
+    void TransferCurve(const ScriptFieldContext& context, MonoClassField* field, MonoClass* curveClass);
     // One reference's m_FileID and m_PathID, or its node; the instance ID
     // the transfer read or remapped.
     void TransferReferenceID(PPtr<Object>& reference, const char* name, int metaFlags, MonoClass* declared, void* address);
@@ -259,6 +261,8 @@ void ScriptFieldWalk<TransferFunction>::TransferField(const ScriptFieldContext& 
         ErrorString(FormatString("Unsupported enum type: %s", mono_field_get_name(field)));
         break;
     case kScriptFieldAnimationCurve:
+        TransferCurve(context, field, type.klass);
+        break;
     case kScriptFieldNotStored:
         break;
     }
@@ -346,6 +350,33 @@ void ScriptFieldWalk<TransferFunction>::TransferReference(const ScriptFieldConte
         if (m_Transfer.StoresResults())
             SetReferenceField(context.instance, field, ManagedObjectForID(reference.GetInstanceID(), declared, name));
     }
+}
+
+template<class TransferFunction>
+void ScriptFieldWalk<TransferFunction>::TransferCurve(const ScriptFieldContext& context, MonoClassField* field,
+                                                      MonoClass* curveClass)
+{
+    const char* name = mono_field_get_name(field);
+    AnimationCurve* curve = nullptr;
+    if (context.instance != nullptr)
+    {
+        MonoObject* managed = GetReferenceField(context.instance, field);
+        if (managed == nullptr)
+        {
+            managed = NewConstructedObject(curveClass);
+            SetReferenceField(context.instance, field, managed);
+        }
+        curve = managed != nullptr ? static_cast<AnimationCurve*>(GetRecordPtrOfWrapper(managed)) : nullptr;
+    }
+    if (curve != nullptr)
+    {
+        m_Transfer.Transfer(*curve, name, kScriptFieldMetaFlags);
+        return;
+    }
+    // Described without an instance, or a curve whose native half is gone:
+    // the stream stays in step.
+    AnimationCurve unused;
+    m_Transfer.Transfer(unused, name, kScriptFieldMetaFlags);
 }
 
 template<class TransferFunction>

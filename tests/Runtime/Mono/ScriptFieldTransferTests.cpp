@@ -174,6 +174,9 @@ TEST_F(ScriptFieldTransferTest, ScriptFieldsAreStoredAsTheHandWrittenBytes)
                   "03000000 01000100 "                                        // bool[] padded
                   "03000000 01000000 61000000 00000000 03000000 62636400 "    // string[] with a null
                   "00000000"},                                                // empty List<Item>
+        {"CurveField", "02000000 00000000 0000803f 00000000 00000000 0000803f 00000040 00000000 00000000 " // sorted keys
+                       "02000000 02000000 "                                                              // both clamp
+                       "03000000"},
     };
     for (const auto& c : kCases)
     {
@@ -242,8 +245,10 @@ TEST_F(ScriptFieldTransferTest, TheFieldWalkTakesTheSameDecisionsInEveryTransfer
          {"Unsupported enum type: unsupported", "Unsupported enum type: unsupportedArray"}},
         {"unstored kinds, arrays of double and Bounds", "SkippedKinds", {"kept"}, "06000000", {}},
         {"null string, array, nested object and lists", "NullKinds",
-         {"text", "numbers", "item", "list", "items", "itemList"},
-         "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000", {}},
+         {"text", "numbers", "item", "list", "items", "itemList", "curve"},
+         "00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 "
+         "00000000 02000000 02000000",
+         {}},
         {"a field of its own class is skipped", "SelfField", {"holder"}, "01000000 02000000", {}},
         {"an array of its own class down to depth 8", "SelfArray", {"roots"},
          "01000000 01000000 01000000 02000000 01000000 03000000 01000000 04000000 01000000 05000000 01000000 "
@@ -338,6 +343,7 @@ TEST_F(ScriptFieldTransferTest, NullNestedObjectsAndListsAreFilledInEveryKind)
         EXPECT_EQ(GetValue<int>(item, "a"), 0);
         EXPECT_NE(GetObject(instance, "list"), nullptr);
         EXPECT_NE(GetObject(instance, "itemList"), nullptr);
+        EXPECT_NE(GetObject(instance, "curve"), nullptr);
         EXPECT_EQ(GetObject(instance, "text"), nullptr) << "strings stay null";
         EXPECT_EQ(GetObject(instance, "numbers"), nullptr) << "arrays stay null";
     }

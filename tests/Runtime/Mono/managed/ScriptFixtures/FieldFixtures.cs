@@ -157,6 +157,14 @@ namespace ScriptFixtures
         public List<int> list;
         public Item[] items;
         public List<Item> itemList;
+        public AnimationCurve curve;
+    }
+
+    public class CurveField : MonoBehaviour
+    {
+        public AnimationCurve curve = new AnimationCurve(new Keyframe(1, 2), new Keyframe(0, 1));
+        public AnimationCurve[] skipped = new AnimationCurve[1];
+        public int tail = 3;
     }
 
     [Serializable]
