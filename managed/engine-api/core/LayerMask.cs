@@ -1,7 +1,8 @@
+using System.Runtime.CompilerServices;
+
 namespace OrrexEngine
 {
-    // A set of layers, one bit per layer; laid out as one 32-bit integer,
-    // stored like the engine's BitField.
+    // A set of the 32 layers, one bit each; converts to and from its int.
     public struct LayerMask
     {
         private int m_Mask;
@@ -17,11 +18,19 @@ namespace OrrexEngine
             return mask.m_Mask;
         }
 
-        public static implicit operator LayerMask(int bits)
+        public static implicit operator LayerMask(int intVal)
         {
             LayerMask mask;
-            mask.m_Mask = bits;
+            mask.m_Mask = intVal;
             return mask;
         }
+
+        // "" for a layer without a name; outside 0..31 also logged.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LayerToName(int layer);
+
+        // -1 for a name no layer has.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int NameToLayer(string layerName);
     }
 }
