@@ -455,40 +455,39 @@ typename AnimationCurveTpl<T>::Keyframe AnimationCurveTpl<T>::KeyframeAt(float t
     return InterpolateKeyframe(m_Curve[lhs], m_Curve[lhs + 1], t);
 }
 
-template<class T>
-int AnimationCurveTpl<T>::FindKeyAtOrAfterFrame(int frame, float sampleRate) const
+namespace
 {
-    const int count = GetKeyCount();
+// The first key at or after frame / rate, else the last key; that key or the
+// one before it when its frame passes the test, else -1.
+template<class Key, class FrameTest>
+int FindKeyNearFrame(const dynamic_array<Key>& keys, int frame, float sampleRate, FrameTest passes)
+{
+    const int count = int(keys.size());
     if (count == 0)
         return -1;
     const float time = float(frame) / sampleRate;
-    const Keyframe* found = std::lower_bound(m_Curve.begin(), m_Curve.end(), time,
-                                             [](const Keyframe& key, float value) { return key.time < value; });
-    if (found == m_Curve.end())
-        return TimeToFrame(m_Curve[count - 1].time, sampleRate) >= frame ? count - 1 : -1;
-    const int index = int(found - m_Curve.begin());
-    if (TimeToFrame(found->time, sampleRate) >= frame)
+    const Key* found = std::lower_bound(keys.begin(), keys.end(), time,
+                                        [](const Key& key, float value) { return key.time < value; });
+    if (found == keys.end())
+        return passes(TimeToFrame(keys[count - 1].time, sampleRate)) ? count - 1 : -1;
+    const int index = int(found - keys.begin());
+    if (passes(TimeToFrame(found->time, sampleRate)))
         return index;
     const int previous = std::max(index - 1, 0);
-    return TimeToFrame(m_Curve[previous].time, sampleRate) >= frame ? previous : -1;
+    return passes(TimeToFrame(keys[previous].time, sampleRate)) ? previous : -1;
+}
+} // namespace
+
+template<class T>
+int AnimationCurveTpl<T>::FindKeyAtOrAfterFrame(int frame, float sampleRate) const
+{
+    return FindKeyNearFrame(m_Curve, frame, sampleRate, [frame](int keyFrame) { return keyFrame >= frame; });
 }
 
 template<class T>
 int AnimationCurveTpl<T>::FindKeyAtOrBeforeFrame(int frame, float sampleRate) const
 {
-    const int count = GetKeyCount();
-    if (count == 0)
-        return -1;
-    const float time = float(frame) / sampleRate;
-    const Keyframe* found = std::lower_bound(m_Curve.begin(), m_Curve.end(), time,
-                                             [](const Keyframe& key, float value) { return key.time < value; });
-    if (found == m_Curve.end())
-        return TimeToFrame(m_Curve[count - 1].time, sampleRate) <= frame ? count - 1 : -1;
-    const int index = int(found - m_Curve.begin());
-    if (TimeToFrame(found->time, sampleRate) <= frame)
-        return index;
-    const int previous = std::max(index - 1, 0);
-    return TimeToFrame(m_Curve[previous].time, sampleRate) <= frame ? previous : -1;
+    return FindKeyNearFrame(m_Curve, frame, sampleRate, [frame](int keyFrame) { return keyFrame <= frame; });
 }
 
 template<class T>
