@@ -1,23 +1,52 @@
 #pragma once
-// Keyframed curves of animation clips, as far as their compressed storage
-// needs them: the keys (time, value, in- and out-slope), the pre- and
-// post-infinity modes and the two evaluation caches that every change of
-// keys or modes resets. Evaluation comes with the animation clips.
-// A plain value type; one thread at a time.
+// Keyframed curves: sorted keys (time, value, in- and out-slope), one cubic
+// Hermite segment between neighbouring keys, the pre- and post-infinity
+// modes and two evaluation caches that every change of keys or modes
+// resets. The float curve (AnimationCurve) serves clips, audio, particles
+// and scripts; the quaternion curve of rotation clips shares its storage.
+// A plain value type; one thread at a time, even for evaluation, which
+// rewrites the caches.
 
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 template<class T>
 struct KeyframeTpl
 {
     float time;
     T value;
-    T inSlope;  // per component, value per second
+    T inSlope;  // per component, value per second; +infinity steps
     T outSlope;
+
+    KeyframeTpl() = default;
+    // Both slopes 0.
+    KeyframeTpl(float inTime, const T& inValue) : time(inTime), value(inValue), inSlope(), outSlope() {}
+    KeyframeTpl(float inTime, const T& inValue, const T& inIn, const T& inOut)
+        : time(inTime), value(inValue), inSlope(inIn), outSlope(inOut)
+    {
+    }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(inSlope, "inSlope");
+        transfer.Transfer(outSlope, "outSlope");
+    }
+    static const char* GetTypeString() { return "Keyframe"; }
+};
+
+// Float keys are four raw little-endian floats: arrays of them move as one block.
+template<>
+struct TransferRawCopy<KeyframeTpl<float>>
+{
+    static constexpr bool value = true;
 };
 
 // Infinity modes: what the curve does before its first and after its last key.
@@ -28,14 +57,26 @@ enum CurveInfinityMode
     kInfinityClamp = 2,
 };
 
+// The scripting API's wrap modes for the two infinity modes: loop (2) and
+// ping-pong (4) map to themselves, everything else to clamp; clamp reads
+// back as clamp-forever (8).
+int WrapModeToInfinity(int wrapMode);
+int InfinityToWrapMode(int infinityMode);
+
+// t - floor(t / length) * length.
+float Repeat(float t, float length);
+// length - |Repeat(t, 2 length) - length|.
+float PingPong(float t, float length);
+
 template<class T>
 class AnimationCurveTpl
 {
 public:
     typedef KeyframeTpl<T> Keyframe;
 
-    // One cached segment: the left key's index and the polynomial valid from
-    // time to timeEnd.
+    // One cached segment: the left key's index (where the next search
+    // starts) and the polynomial ((c0 u + c1) u + c2) u + c3, u = t - time,
+    // valid from time to timeEnd (exclusive).
     struct SegmentCache
     {
         int index;
@@ -53,11 +94,62 @@ public:
         ResetEvaluationCache();
     }
 
+    // --- Evaluation (float curves) ---
+    // Honours both infinity modes; 0 without keys, the key's value with one.
+    T Evaluate(float t);
+    // Both ends clamped whatever the modes. [Requires: at least one key]
+    T EvaluateClamped(float t);
+    // The polynomial of the segment between keys lhs and rhs, its origin
+    // shifted by timeOffset.
+    void FillSegmentCache(SegmentCache& cache, int lhs, int rhs, float timeOffset) const;
+    // First and last key time; (+infinity, -infinity) without keys.
+    std::pair<float, float> GetTimeRange() const;
+    // The left key of the segment holding t, for t strictly inside the key
+    // range; -1 at or outside either end.
+    int FindSegmentIndex(float t) const;
+    // The uncached evaluation of out-of-range modes other than loop and clamp.
+    T EvaluateWithoutCache(float t) const;
+    float FoldTimeIntoRange(float t) const;
+
+    // --- Key edits (each resets both caches) ---
+    // The insertion index; -1, nothing changed, when a key has that time.
+    int AddKey(const Keyframe& key);
+    // A key with slopes 0, then the tangents of it and its neighbours smoothed.
+    int AddKeyAndSmooth(float time, const T& value);
+    // Replaces the key at index, re-sorted; a time within 0.00001 of a
+    // neighbour's keeps the old time. The new index, or -1.
+    int MoveKey(int index, const Keyframe& key);
+    // Erases [first, last).
+    void RemoveKeys(int first, int last);
+    // A sorted copy of count keys.
+    void SetKeys(const Keyframe* keys, int count);
+    void SmoothTangent(int index, float bias);
+    void SmoothTangentLooped(int index, float bias);
+    // Times multiplied by factor, slopes divided by it.
+    void ScaleTime(float factor);
+    void SetPreWrapMode(int wrapMode) { SetPreInfinity(WrapModeToInfinity(wrapMode)); }
+    void SetPostWrapMode(int wrapMode) { SetPostInfinity(WrapModeToInfinity(wrapMode)); }
+    int GetPreWrapMode() const { return InfinityToWrapMode(m_PreInfinity); }
+    int GetPostWrapMode() const { return InfinityToWrapMode(m_PostInfinity); }
+
+    // --- Clip editing ---
+    // The key at t on the segment that holds it. [Requires: t inside the range]
+    Keyframe KeyframeAt(float t) const;
+    // Cut to the frame range and moved to start at 0; false (no keys left)
+    // when fewer than two keys or an empty clamped range.
+    bool CropToFrameRange(int startFrame, int endFrame, float sampleRate);
+    // A key at frameCount / sampleRate repeating the first, both ends smoothed cyclically.
+    void AddLoopFrame(int frameCount, float sampleRate);
+    // -1 when no key lies at or after (before) the frame.
+    int FindKeyAtOrAfterFrame(int frame, float sampleRate) const;
+    int FindKeyAtOrBeforeFrame(int frame, float sampleRate) const;
+
     // Direct access; a change through it must be followed by
     // ResetEvaluationCache.
     dynamic_array<Keyframe>& GetKeys() { return m_Curve; }
     const dynamic_array<Keyframe>& GetKeys() const { return m_Curve; }
     int GetKeyCount() const { return (int)m_Curve.size(); }
+    const Keyframe& GetKey(int index) const { return m_Curve[index]; }
 
     int GetPreInfinity() const { return m_PreInfinity; }
     int GetPostInfinity() const { return m_PostInfinity; }
@@ -85,7 +177,27 @@ public:
     const SegmentCache& GetEvaluationCache() const { return m_Cache; }
     const SegmentCache& GetClampCache() const { return m_ClampCache; }
 
+    // "m_Curve" (keys, from a resource image without a copy when one is
+    // active), "m_PreInfinity", "m_PostInfinity"; version 2. Reading resets
+    // the caches.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_Curve, "m_Curve", 1);
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity", 1);
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity", 1);
+        if (transfer.IsReading())
+            ResetEvaluationCache();
+    }
+    static const char* GetTypeString() { return "AnimationCurve"; }
+
 private:
+    // Left and right key of the segment for t, searched from cache's index.
+    void FindSegment(const SegmentCache& cache, float t, int* lhs, int* rhs) const;
+    // Fills cache with a constant span.
+    static void SetConstantCache(SegmentCache& cache, float time, float timeEnd, const T& value);
+
     SegmentCache m_Cache;
     SegmentCache m_ClampCache;
     dynamic_array<Keyframe> m_Curve;
@@ -93,4 +205,14 @@ private:
     int m_PostInfinity;
 };
 
+typedef KeyframeTpl<float> Keyframe;
+typedef AnimationCurveTpl<float> AnimationCurve;
 typedef AnimationCurveTpl<Quaternionf> AnimationCurveQuat;
+
+// p0 (2u^3 - 3u^2 + 1) + m0 (u^3 - 2u^2 + u) + m1 (u^3 - u^2) + p1 (3u^2 - 2u^3).
+float HermiteValue(float u, float p0, float m0, float m1, float p1);
+// Its derivative by u.
+float HermiteSlope(float u, float p0, float m0, float m1, float p1);
+// A key at t on the segment (lhs, rhs); outside it by more than 0.00001 of
+// the width, the end key moved to t with slopes 0.
+Keyframe InterpolateKeyframe(const Keyframe& lhs, const Keyframe& rhs, float t);

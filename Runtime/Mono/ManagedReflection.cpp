@@ -95,6 +95,14 @@ MonoClassField* GetListBackingField(MonoType* type)
     return mono_class_get_field_from_name(klass, "_items");
 }
 
+int32_t* GetListCountAddress(MonoObject* list)
+{
+    MonoClassField* size = mono_class_get_field_from_name(mono_object_get_class(list), "_size");
+    if (size == nullptr)
+        return nullptr;
+    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(list) + mono_field_get_offset(size));
+}
+
 MonoObject* RunDefaultConstructor(MonoObject* object)
 {
     MonoMethod* constructor = mono_class_get_method_from_name(mono_object_get_class(object), ".ctor", 0);

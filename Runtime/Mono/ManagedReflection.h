@@ -25,6 +25,8 @@ MonoClass* GetMethodReturnClass(MonoMethod* method);
 // For System.Collections.Generic.List<T>, the field holding its backing array
 // ("_items" in this runtime's class library); null for any other type.
 MonoClassField* GetListBackingField(MonoType* type);
+// The element count of a List<T> object ("_size"); null when its class has none.
+int32_t* GetListCountAddress(MonoObject* list);
 
 // Runs the parameterless constructor declared by the object's own class (base
 // classes are not searched); nothing when it has none. Returns the exception

@@ -16,6 +16,7 @@
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -130,9 +131,38 @@ void MonoBehaviour::CleanupClass()
 {
 }
 
+namespace
+{
+// Loading threads create instances and fill their fields: attached for the
+// whole record (nested attaches are counted).
+class LoadingThreadAttach
+{
+public:
+    LoadingThreadAttach() : m_Attached(false), m_Usable(true)
+    {
+        if (CurrentThreadIsMainThread())
+            return;
+        MonoManager* manager = GetMonoManagerPtr();
+        m_Attached = manager != nullptr && AttachCurrentThreadToMono(manager->GetChildDomain()) != 0;
+        m_Usable = m_Attached;
+    }
+    ~LoadingThreadAttach()
+    {
+        if (m_Attached)
+            DetachCurrentThreadFromMono();
+    }
+    bool Usable() const { return m_Usable; }
+
+private:
+    bool m_Attached;
+    bool m_Usable;
+};
+} // namespace
+
 template<class TransferFunction>
 void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
+    LoadingThreadAttach attach;
     Super::Transfer(transfer);
     PPtr<MonoScript> script = m_Script;
     transfer.Transfer(script, "m_Script");
@@ -141,6 +171,10 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         SetScript(script);
     else if (std::is_same<TransferFunction, PPtrRemapTransfer>::value && script != m_Script)
         SetScript(script);
+    // Without an instance the record is its head alone.
+    MonoObject* instance = GetInstance();
+    if (instance != nullptr && m_Class != nullptr && attach.Usable())
+        TransferScriptInstance(transfer, instance, m_Class);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)

@@ -100,11 +100,11 @@ void BinaryReadTransfer::ReadArray(Container& data)
     {
         uint32_t count = 0;
         uint8_t* bytes = ReadResourceImageArray(sizeof(Element), &count);
-        if constexpr (Traits::kIsDynamicArray && std::is_same<Element, uint8_t>::value)
+        if constexpr (Traits::kIsDynamicArray && IsRawCopyTransferType<Element>())
         {
             // Refers into the image, which stays loaded for the rest of the run.
             if (bytes != nullptr)
-                data.assign_external(bytes, bytes + count);
+                data.assign_external(reinterpret_cast<Element*>(bytes), reinterpret_cast<Element*>(bytes) + count);
             else
                 data.clear_and_free();
         }

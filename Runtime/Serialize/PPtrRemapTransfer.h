@@ -27,6 +27,8 @@ public:
     void PushMetaFlag(int flags);
     void PopMetaFlag();
     int GetMetaFlags() const { return m_CurrentMetaFlags; }
+    // The returned IDs are written back into the pointers.
+    bool StoresResults() const { return m_StoreResults; }
 
     template<class T>
     void Transfer(T& data, const char* name, int metaFlags = 0);

@@ -130,12 +130,21 @@ constexpr bool IsBasicTransferType()
     return TransferTraits<T>::kCategory == TransferCategory::Basic;
 }
 
+// A compound whose stored bytes are exactly its little-endian memory (plain
+// floats or integers, no padding) specializes this, so that arrays of it
+// move as one block.
+template<class T>
+struct TransferRawCopy
+{
+    static constexpr bool value = false;
+};
+
 // Basic elements other than bool are read and written as one run of bytes;
 // a bool byte must be checked one by one.
 template<class T>
 constexpr bool IsRawCopyTransferType()
 {
-    return IsBasicTransferType<T>() && !std::is_same<T, bool>::value;
+    return (IsBasicTransferType<T>() && !std::is_same<T, bool>::value) || TransferRawCopy<T>::value;
 }
 
 // Meta flags the type-tree transfer adds to a compound's own node and to each
