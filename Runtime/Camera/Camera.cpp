@@ -2,13 +2,15 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/TransferKinds.h"
 
 #include <cmath>
 
-IMPLEMENT_CLASS(Camera)
+IMPLEMENT_CLASS_WITH_CALLBACKS(Camera, &Camera::InitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(Camera)
 
 Camera::Camera(MemLabelId label, ObjectCreationMode mode)
@@ -24,12 +26,22 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     , m_RenderingPath(-1)
     , m_Aspect(1.0f)
     , m_ImplicitAspect(true)
+    , m_ImplicitProjection(true)
+    , m_ImplicitWorldToCamera(true)
     , m_DirtyProjection(true)
     , m_DirtyWorldToClip(true)
     , m_DirtyWorldToCamera(true)
     , m_Orthographic(false)
     , m_HDR(false)
+    , m_CurrentTarget(nullptr)
+    , m_Velocity(Vector3f::zero)
+    , m_LastPosition(Vector3f::zero)
+    , m_HDRUsable(false)
+    , m_LayerCullSpherical(false)
+    , m_UseOcclusionCulling(true)
 {
+    for (float& distance : m_LayerCullDistances)
+        distance = 0.0f;
 }
 
 Camera::~Camera()
@@ -53,7 +65,24 @@ void Camera::Reset()
     m_OrthographicSize = 100.0f;
     m_FieldOfView = 60.0f;
     m_ClearFlags = kCameraClearSkybox;
-    m_DirtyProjection = m_DirtyWorldToClip = m_DirtyWorldToCamera = true;
+    MarkAllMatricesDirty();
+}
+
+void Camera::InitializeClass()
+{
+    RegisterMessageCallback(ClassID::Camera, kOnTransformChanged, &Camera::TransformChangedCallback,
+                            kMessageParameterInt);
+}
+
+void Camera::TransformChangedCallback(Object* receiver, int, const MessagePayload&)
+{
+    static_cast<Camera*>(receiver)->OnTransformChanged();
+}
+
+void Camera::SetOrthographic(bool value)
+{
+    m_Orthographic = value;
+    m_DirtyProjection = m_DirtyWorldToClip = true;
 }
 
 namespace
@@ -87,7 +116,7 @@ void Camera::PostLoad(int mode)
         GetRenderManager().RemoveCamera(this);
         GetRenderManager().AddCamera(this);
     }
-    m_DirtyProjection = m_DirtyWorldToClip = m_DirtyWorldToCamera = true;
+    MarkAllMatricesDirty();
     if (m_ImplicitAspect)
         ResetAspect();
     m_ClearFlags = ConvertOldClearFlags(m_ClearFlags);
@@ -193,9 +222,24 @@ void Camera::AddToManager()
     GetRenderManager().AddCamera(this);
     if (m_ImplicitAspect)
         ResetAspect();
+    m_LastPosition = GetPosition();
+    m_Velocity = Vector3f::zero;
+}
+
+void Camera::WindowSizeHasChanged()
+{
+    if (m_ImplicitAspect)
+        ResetAspect();
 }
 
 void Camera::RemoveFromManager()
 {
+    m_Culler.Flush();
     GetRenderManager().RemoveCamera(this);
+}
+
+void Camera::SetLayerCullDistances(const float distances[32])
+{
+    for (int i = 0; i < 32; ++i)
+        m_LayerCullDistances[i] = distances[i];
 }

@@ -6,13 +6,23 @@
 // ends.
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Math/Rect.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+#include <map>
 #include <vector>
 
 class Camera;
+
+// A custom drawer the render loops call at its render queue.
+class Renderable
+{
+public:
+    virtual ~Renderable() {}
+    virtual void RenderRenderable(const Camera& camera) = 0;
+};
 class MonoBehaviour;
 typedef List<MonoBehaviour> RenderObjectCallbackList;
 
@@ -25,7 +35,11 @@ public:
 
     // [Units: pixels]
     const Rectf& GetWindowRect() const { return m_WindowRect; }
-    void SetWindowRect(const Rectf& rect) { m_WindowRect = rect; }
+    // Cameras with an automatic aspect follow the new size.
+    void SetWindowRect(const Rectf& rect);
+    // [Units: pixels] The viewport of the camera drawing to the screen.
+    const IntViewport& GetCurrentViewport() const { return m_CurrentViewport; }
+    void SetCurrentViewport(const IntViewport& viewport) { m_CurrentViewport = viewport; }
     // [Units: pixels] (0, 0, window width, window height).
     Rectf GetWindowSizeRect() const { return Rectf(0.0f, 0.0f, m_WindowRect.width, m_WindowRect.height); }
 
@@ -40,9 +54,29 @@ public:
     Camera* GetCurrentCameraPtr() const { return m_CurrentCamera; }
     void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
 
+    // Culls and draws every enabled on-screen camera in order. Camera list
+    // changes asked for meanwhile wait until the loop ends.
+    void RenderCameras();
+    // The same for the cameras that draw into render textures; the current
+    // viewport is put back afterwards.
+    void RenderOffscreenCameras();
+    // Additions and removals asked for while a camera loop ran: removals
+    // first, then additions, each in request order.
+    void ApplyDeferredCameraChanges();
+
+    // Ordered by queue; equal queues keep the order they were added in.
+    typedef std::multimap<int, Renderable*> Renderables;
+    void AddRenderable(int queue, Renderable* renderable);
+    // Every entry of the renderable.
+    void RemoveRenderable(Renderable* renderable);
+    const Renderables& GetRenderables() const { return m_Renderables; }
+
     // The scripting host links a behaviour in while it is in its managers and
     // its script has OnRenderObject; emptied when the manager goes.
     RenderObjectCallbackList& GetOnRenderObjectCallbacks() { return m_OnRenderObjectCallbacks; }
+    // OnRenderObject of every linked behaviour that has its script
+    // instance; a behaviour may unlink itself or others meanwhile.
+    void InvokeOnRenderObjectCallbacks();
 
 protected:
     ~RenderManager() override;
@@ -53,10 +87,18 @@ private:
     CameraList m_OffScreenCameras;
     CameraList m_CamerasToAdd;
     CameraList m_CamerasToRemove;
+    void RenderCameraList(const CameraList& cameras, bool onscreen);
+
     bool m_InsideRendering;
     Rectf m_WindowRect;
+    IntViewport m_CurrentViewport;
+    Renderables m_Renderables;
     RenderObjectCallbackList m_OnRenderObjectCallbacks;
 };
 
 RenderManager& GetRenderManager();
 RenderManager* GetRenderManagerPtr();
+
+// The frame's camera step: off-screen cameras, then on-screen ones; nothing
+// without a render manager.
+void RenderAllCameras();
