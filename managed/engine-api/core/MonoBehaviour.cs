@@ -7,8 +7,13 @@ namespace OrrexEngine
     // its own methods by name, and coroutines.
     public class MonoBehaviour : Behaviour
     {
-        public MonoBehaviour()
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern MonoBehaviour();
+
+        // Debug.Log of the message.
+        public static void print(object message)
         {
+            Debug.Log(message);
         }
 
         // Calls the named method of this script after time seconds.

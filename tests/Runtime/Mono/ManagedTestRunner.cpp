@@ -22,6 +22,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "PlayerBundleHost.h"
@@ -52,6 +53,44 @@ void DestroyNative(MonoObject* target)
     Object::Destroy(&ResolveInstance<Object>(target));
 }
 
+// A script asset for a test class, as the build makes one for each script.
+void RegisterScript(MonoReflectionType* type)
+{
+    CreateScriptForClass(ManagedClassOfType(type));
+}
+
+// Log entries recorded between BeginLogCapture and EndLogCapture, each as
+// "mode|instanceID|message" with the mode in hex.
+std::vector<std::string> g_CapturedLog;
+bool g_Capturing = false;
+
+void RecordLogEntry(const LogEntry& entry, void*)
+{
+    char head[32];
+    snprintf(head, sizeof(head), "%x|%d|", entry.mode, entry.instanceID);
+    g_CapturedLog.push_back(head + std::string(entry.message));
+}
+
+void BeginLogCapture()
+{
+    g_CapturedLog.clear();
+    if (!g_Capturing)
+        AddLogListener(&RecordLogEntry, nullptr);
+    g_Capturing = true;
+}
+
+MonoArray* EndLogCapture()
+{
+    if (g_Capturing)
+        RemoveLogListener(&RecordLogEntry, nullptr);
+    g_Capturing = false;
+    MonoArray* entries = mono_array_new(mono_domain_get(), mono_get_string_class(), g_CapturedLog.size());
+    for (size_t i = 0; i < g_CapturedLog.size(); ++i)
+        mono_array_setref(entries, i, NewManagedString(g_CapturedLog[i].c_str()));
+    g_CapturedLog.clear();
+    return entries;
+}
+
 bool g_PlayerRunning = false;
 
 void PlayFrames(int count)
@@ -66,6 +105,9 @@ void RegisterFixtureBindings()
     RegisterInternalCall("OrrexTesting.NativeFixtures::CreateNamedAsset", BindingEntry<&CreateNamedAsset>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::DestroyNative", BindingEntry<&DestroyNative>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::PlayFrames", BindingEntry<&PlayFrames>());
+    RegisterInternalCall("OrrexTesting.NativeFixtures::RegisterScript", BindingEntry<&RegisterScript>());
+    RegisterInternalCall("OrrexTesting.NativeFixtures::BeginLogCapture", BindingEntry<&BeginLogCapture>());
+    RegisterInternalCall("OrrexTesting.NativeFixtures::EndLogCapture", BindingEntry<&EndLogCapture>());
 }
 
 struct TestTotals

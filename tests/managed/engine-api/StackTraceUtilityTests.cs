@@ -54,6 +54,29 @@ namespace OrrexEngineTests
             Assert.IsTrue(line.StartsWith("OrrexEngineTests.StackTraceUtilityTests:TraceWithoutParameters() (at "), line);
         }
 
+        // Records the trace of the log call that converts it to text.
+        private class TracedMessage
+        {
+            public string trace;
+
+            public override string ToString()
+            {
+                trace = StackTraceUtility.ExtractStackTrace();
+                return "traced";
+            }
+        }
+
+        [Test]
+        public static void TheLogClassesFramesGetNoLocation()
+        {
+            TracedMessage message = new TracedMessage();
+            Debug.Log(message);
+            string[] lines = message.trace.Split('\n');
+            Assert.IsTrue(lines[0].StartsWith("OrrexEngineTests.TracedMessage:ToString() (at "), lines[0]);
+            Assert.AreEqual("OrrexEngine.Debug:Log(Object)", lines[1]);
+            Assert.IsTrue(lines[2].StartsWith("OrrexEngineTests.StackTraceUtilityTests:TheLogClassesFramesGetNoLocation() (at "), lines[2]);
+        }
+
         [Test]
         public static void PathsBelowTheProjectFolderAreRelative()
         {

@@ -16,5 +16,18 @@ namespace OrrexTesting
         // runner plays a bundle (--bundle), else it raises OrrexException.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PlayFrames(int count);
+
+        // Registers a script asset for the class, as the build does for
+        // every script, so that CreateInstance and new find it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RegisterScript(System.Type type);
+
+        // The engine log entries made in between, each "mode|instanceID|message"
+        // with the mode in lower-case hex.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginLogCapture();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] EndLogCapture();
     }
 }

@@ -141,3 +141,16 @@ namespace OrrexBindingTests
         }
     }
 }
+
+namespace OrrexBindingTests
+{
+    // Struct results of internal calls read as a script reads them: through a
+    // managed caller, not by invoking the internal call itself.
+    public static class RandomDraws
+    {
+        public static Vector2 InsideUnitCircle() { return OrrexEngine.Random.insideUnitCircle; }
+        public static Vector3 OnUnitSphere() { return OrrexEngine.Random.onUnitSphere; }
+        public static Vector3 InsideUnitSphere() { return OrrexEngine.Random.insideUnitSphere; }
+        public static Quaternion Rotation() { return OrrexEngine.Random.rotation; }
+    }
+}

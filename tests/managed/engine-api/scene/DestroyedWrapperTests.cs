@@ -7,7 +7,7 @@ using Object = OrrexEngine.Object;
 
 namespace OrrexEngineSceneTests
 {
-    // Every instance member of the four root classes, called on a wrapper
+    // Every instance member of the root classes and the behaviours, called on a wrapper
     // whose object is gone, raises NullReferenceException with an empty
     // message, except the members that resolve nothing.
     public class DestroyedWrapperTests
@@ -39,6 +39,8 @@ namespace OrrexEngineSceneTests
                 Type type = parameters[i].ParameterType;
                 if (type == typeof(string))
                     arguments[i] = "Untagged";
+                else if (type == typeof(System.Collections.IEnumerator))
+                    arguments[i] = new List<int>().GetEnumerator();
                 else if (type.IsValueType)
                     arguments[i] = Activator.CreateInstance(type);
             }
@@ -57,14 +59,17 @@ namespace OrrexEngineSceneTests
         [Test]
         public static void EveryInstanceMemberOfADestroyedWrapperRaisesOrResolvesNothing()
         {
-            GameObject gameObject = new GameObject("Gone");
+            GameObject gameObject = new GameObject("Gone", typeof(Receiver));
             Transform transform = gameObject.transform;
+            Receiver behaviour = gameObject.GetComponent<Receiver>();
             Object.DestroyImmediate(gameObject);
             Dictionary<Type, Object> wrappers = new Dictionary<Type, Object>();
             wrappers[typeof(Object)] = gameObject;
             wrappers[typeof(GameObject)] = gameObject;
             wrappers[typeof(Component)] = transform;
             wrappers[typeof(Transform)] = transform;
+            wrappers[typeof(Behaviour)] = behaviour;
+            wrappers[typeof(MonoBehaviour)] = behaviour;
 
             List<string> wrong = new List<string>();
             int called = 0;
