@@ -111,10 +111,11 @@ uint32_t ConvertOldClearFlags(uint32_t flags)
 void Camera::PostLoad(int mode)
 {
     Super::PostLoad(mode);
-    if ((mode & 1) == 0 && IsAddedToManager())
+    RenderManager* manager = GetRenderManagerPtr();
+    if ((mode & 1) == 0 && IsAddedToManager() && manager != nullptr)
     {
-        GetRenderManager().RemoveCamera(this);
-        GetRenderManager().AddCamera(this);
+        manager->RemoveCamera(this);
+        manager->AddCamera(this);
     }
     MarkAllMatricesDirty();
     if (m_ImplicitAspect)
@@ -138,10 +139,11 @@ void Camera::CheckConsistency()
 void Camera::SetDepth(float depth)
 {
     m_Depth = depth;
-    if (IsAddedToManager())
+    RenderManager* manager = GetRenderManagerPtr();
+    if (IsAddedToManager() && manager != nullptr)
     {
-        GetRenderManager().RemoveCamera(this);
-        GetRenderManager().AddCamera(this);
+        manager->RemoveCamera(this);
+        manager->AddCamera(this);
     }
 }
 
@@ -219,7 +221,9 @@ bool Camera::IsValidToRender() const
 
 void Camera::AddToManager()
 {
-    GetRenderManager().AddCamera(this);
+    // Without a render manager (no mainData loaded) the camera is only kept.
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->AddCamera(this);
     if (m_ImplicitAspect)
         ResetAspect();
     m_LastPosition = GetPosition();
@@ -235,7 +239,8 @@ void Camera::WindowSizeHasChanged()
 void Camera::RemoveFromManager()
 {
     m_Culler.Flush();
-    GetRenderManager().RemoveCamera(this);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveCamera(this);
 }
 
 void Camera::SetLayerCullDistances(const float distances[32])

@@ -85,6 +85,8 @@ void Culler::Flush()
         LogMessageString(kFlushWhileRendering, 0, kCullerSourceFile, __LINE__, kErrorMode);
     if (m_Output != nullptr)
         m_Output->clear();
+    // A cull under way would otherwise still call the renderers it listed.
+    m_WillRenderList.clear();
 }
 
 void FlushEveryCuller()

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderManager.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Scene.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -34,13 +35,20 @@ void RenderManager::RenderCameraList(const CameraList& cameras, bool onscreen)
     for (size_t i = 0; i < cameras.size(); ++i)
     {
         Camera* camera = cameras[i];
-        (void)onscreen; // The scene's per-camera preparation and pending removals go here.
+        Orrex::Scene* scene = onscreen ? Orrex::GetScenePtr() : nullptr;
+        if (scene != nullptr)
+            scene->PrepareCameraRender();
         m_CurrentCamera = camera;
-        if (camera == nullptr || !camera->GetEnabled())
-            continue;
-        camera->Cull();
-        if (camera->GetEnabled())
-            camera->Render(kRenderFlagSetRenderTarget, nullptr, std::string());
+        if (camera != nullptr && camera->GetEnabled())
+        {
+            camera->Cull();
+            if (camera->GetEnabled())
+                camera->Render(kRenderFlagSetRenderTarget, nullptr, std::string());
+        }
+        // Removals asked for by this camera's scripts are applied before the
+        // next camera culls.
+        if (scene != nullptr)
+            scene->ApplyPendingRemovals();
     }
 }
 

@@ -172,7 +172,9 @@ void Scene::NotifyVisible()
     LockRendererList(true);
     for (size_t i = 0; i < m_Nodes.size(); ++i)
     {
-        if (m_VisibilityFlags[i] != kVisibleCurrentFrame)
+        // A node removed by an earlier callback waits, disabled, and its
+        // renderer may be gone already.
+        if (m_VisibilityFlags[i] != kVisibleCurrentFrame || m_Nodes[i].disabled)
             continue;
         m_Nodes[i].renderer->RendererBecameVisible();
         m_VisibilityFlags[i] |= kBecameVisibleCalled;

@@ -261,3 +261,36 @@ TEST_F(SceneTest, ARendererDestroyedWhileACameraRendersLeavesNoNodePointingAtIt)
     EXPECT_TRUE(camera.GetVisibleNodes().empty());
     EXPECT_EQ(1u, log.CountContaining("Flushing Culler but we havent completed rendering."));
 }
+
+TEST_F(SceneTest, ARendererDestroyedFromAnotherBecameVisibleCallbackIsSkippedAndItsNodeGoesAfterTheCamera)
+{
+    NewCamera("camera");
+    NewRegistered("first", Vector3f(0, 0, 10));
+    BoxRenderer& victim = NewRegistered("victim", Vector3f(0, 0, 20));
+    Orrex::GameObject* victimObject = victim.GetGameObjectPtr();
+    int nodesDuringCallback = -1;
+    int victimBecameVisible = 0;
+    bool destroyed = false;
+    OnReceive() = [&](const Received& r) {
+        if (r.message != "OnBecameVisible")
+            return;
+        if (destroyed)
+        {
+            ++victimBecameVisible; // nothing else is left to be told
+            return;
+        }
+        // Nodes are told in handle order: "first" before the victim.
+        ASSERT_EQ(std::string("first"), r.receiver->GetName());
+        destroyed = true;
+        DestroyGameObjectHierarchy(*victimObject);
+        nodesDuringCallback = GetScene().GetNodeCount();
+    };
+    RunFrame();
+    OnReceive() = nullptr;
+    ASSERT_TRUE(destroyed);
+    // Locked during the notifications: the node stays, disabled, until the
+    // render manager applies the removal after the camera.
+    EXPECT_EQ(2, nodesDuringCallback);
+    EXPECT_EQ(1, GetScene().GetNodeCount());
+    EXPECT_EQ(0, victimBecameVisible);
+}
