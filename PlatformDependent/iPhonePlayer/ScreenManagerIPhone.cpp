@@ -3,7 +3,7 @@
 #include "Platform/uikit/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
 
 #include <algorithm>
 

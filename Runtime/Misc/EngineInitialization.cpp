@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/CameraServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -94,6 +95,7 @@ bool InitializeEngine()
     InstallTextureServices();
     InstallShaderServices();
     InstallScreenshotServices();
+    InstallCameraServices(services, GetFrameSubsystems());
     GetFrameSubsystems().uploadThreadLoadedTextures = &Texture2D::UploadQueuedTextures;
     GetFrameSubsystems().updateAllWebStreams = &UpdateAllWebStreams;
     GetFrameSubsystems().updateVideoTextures = &BaseVideoTexture::UpdateAll;

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Misc/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InstanceIDMapLock.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"

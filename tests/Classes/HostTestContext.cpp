@@ -19,7 +19,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Misc/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
 
 #include <GLES3/gl3.h>
 

@@ -93,7 +93,9 @@ TEST(MessageSupport, CallbacksAreInheritedFromTheNearestRegisteringAncestor)
     for (int other : {ClassID::Rigidbody, ClassID::Transform, ClassID::Component, ClassID::GameObject})
         EXPECT_FALSE(handler.HasMessageCallback(other, kOnLayersChanged.messageID)) << other;
     EXPECT_TRUE(handler.HasMessageCallback(ClassID::MeshRenderer, kOnTransformChanged.messageID));
-    EXPECT_FALSE(handler.HasMessageCallback(ClassID::SkinnedMeshRenderer, kOnTransformChanged.messageID));
+    // The renderer base registers it; its other subclasses inherit that.
+    EXPECT_TRUE(handler.HasMessageCallback(ClassID::SkinnedMeshRenderer, kOnTransformChanged.messageID));
+    EXPECT_FALSE(handler.HasMessageCallback(ClassID::Rigidbody, kOnTransformChanged.messageID));
     EXPECT_FALSE(handler.HasMessageCallback(1000, kOnLayersChanged.messageID));
     EXPECT_FALSE(handler.HasMessageCallback(ClassID::Collider, 39));
 }

@@ -1,0 +1,336 @@
+// What happens between the render manager's call for one camera and the end
+// of its frame: the cull, the set-up of target, viewport and matrices, the
+// clear, the drawing and the callbacks around it; and a camera rendered on
+// request from a script, with the device state saved around it.
+
+#include "Runtime/Camera/Camera.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/CullingDepth.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Geometry/Frustum.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+const char* const kCameraSourceFile = "Runtime/Camera/Camera";
+
+int GetCurrentAntiAliasing()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+}
+
+bool IsHDRFormatSupported()
+{
+    const int format = GetGfxDevice().GetDefaultHDRRTFormat();
+    return format >= 0 && format < kGraphicsCapsRenderTextureFormatCount && gGraphicsCaps.supportsRenderTextureFormat[format];
+}
+} // namespace
+
+uint32_t GetCameraClearMask(int clearFlags, bool hasSkybox)
+{
+    switch (clearFlags)
+    {
+    case kCameraClearSkybox:
+        return hasSkybox ? kGfxClearDepth | kGfxClearStencil : kGfxClearAll;
+    case kCameraClearDepthOnly:
+        return kGfxClearDepth | kGfxClearStencil;
+    case kCameraClearNothing:
+        return 0;
+    default:
+        return kGfxClearAll;
+    }
+}
+
+void ClearCameraTarget(int clearFlags, const Rectf& rect, const ColorRGBAf* color, bool hasSkybox, float depth,
+                       int stencil)
+{
+    const uint32_t mask = GetCameraClearMask(clearFlags, hasSkybox);
+    if (mask == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    IntViewport area = RectfToViewport(rect);
+    FlipScreenRectIfNeeded(device, area);
+    device.SetScissorRect(area.x, area.y, area.width, area.height);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const uint64_t start = GetGfxTicks();
+    device.Clear(mask, color != nullptr ? &(*color)[0] : black, depth, stencil);
+    device.GetFrameStats().clearTicks += GetGfxTicks() - start;
+    device.DisableScissor();
+}
+
+void Camera::Cull()
+{
+    CullImpl(false);
+}
+
+void Camera::CullForced()
+{
+    CullImpl(true);
+}
+
+void Camera::CullImpl(bool forced)
+{
+    // A cull of this camera from inside its own cull is refused by the
+    // culler; the first cull's nodes stand.
+    if (!m_Culler.IsCulling())
+        m_VisibleNodes.clear();
+    if (!IsValidToRender())
+        return;
+    SetCullingAndRenderingDepth(true);
+    SendMessage(kOnPreCull, MessagePayload::None());
+    CullingParameters parameters;
+    CalculateCullingParameters(parameters, m_UseOcclusionCulling);
+    // Terrains cull themselves through the scripting host once terrain exists.
+    if ((IsGameObjectActive() && GetEnabled()) || forced)
+        m_Culler.Cull(parameters, m_VisibleNodes);
+    SetCullingAndRenderingDepth(false);
+}
+
+void Camera::CalculateCullingParameters(CullingParameters& parameters, bool useOcclusion) const
+{
+    parameters.worldToClipMatrix = GetWorldToClipMatrix();
+    parameters.layerCullPosition = GetPosition();
+    FrustumPlanesFromMatrix(parameters.worldToClipMatrix, parameters.cullingPlanes);
+    float baseDistance;
+    if (!m_ImplicitWorldToCamera)
+        baseDistance = parameters.cullingPlanes[kPlaneFrustumFar].distance - m_FarClip;
+    else
+    {
+        // Exact near and far planes from the camera's own axes.
+        const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+        const Vector3f forward = -cameraToWorld.GetAxisZ();
+        const Vector3f position = cameraToWorld.GetPosition();
+        Plane& nearPlane = parameters.cullingPlanes[kPlaneFrustumNear];
+        nearPlane.SetNormalAndPosition(forward, position);
+        nearPlane.distance -= m_NearClip;
+        Plane& farPlane = parameters.cullingPlanes[kPlaneFrustumFar];
+        farPlane.SetNormalAndPosition(-forward, position);
+        baseDistance = farPlane.distance;
+        farPlane.distance += m_FarClip;
+    }
+    parameters.position = GetPosition();
+    parameters.fieldOfView = m_FieldOfView;
+    parameters.orthographicSize = m_OrthographicSize;
+    parameters.cameraPixelHeight = static_cast<int32_t>(GetPixelRect().height);
+    parameters.cullingPlaneCount = kPlaneFrustumNum;
+    parameters.cullingMask = m_CullingMask.m_Bits;
+    parameters.isOrthographic = m_Orthographic;
+    parameters.useOcclusionCulling = useOcclusion;
+    parameters.lodMasks = nullptr;
+    parameters.occlusionBuffer = nullptr;
+    if (m_LayerCullSpherical)
+    {
+        for (int i = 0; i < 32; ++i)
+            parameters.layerFarCullDistances[i] = m_LayerCullDistances[i];
+        parameters.layerCullMode = kLayerCullSpherical;
+    }
+    else
+    {
+        for (int i = 0; i < 32; ++i)
+            parameters.layerFarCullDistances[i] =
+                baseDistance + (m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip);
+        parameters.layerCullMode = kLayerCullPlanar;
+    }
+}
+
+void Camera::Render(uint32_t flags, Shader* replacement, const std::string& tag)
+{
+    if (!IsValidToRender())
+        return;
+    const bool explicitShader = replacement != nullptr;
+    Shader* shader = explicitShader ? replacement : static_cast<Shader*>(m_ReplacementShader);
+    const std::string& shaderTag = explicitShader ? tag : m_ReplacementTag;
+
+    SetCullingAndRenderingDepth(true);
+    const Vector3f position = GetPosition();
+    const TimeManager* time = GetTimeManagerPtr();
+    m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+    m_LastPosition = position;
+    GetRenderManager().SetCurrentCamera(this);
+
+    SetupRender(flags | (explicitShader ? 0u : static_cast<uint32_t>(kRenderFlagPrepareImageFilters)));
+    DoRender(explicitShader, shader, shaderTag);
+
+    if ((flags & kRenderFlagStandalone) != 0 || GetEnabled())
+    {
+        // No flare layer or GUI layer exists yet, and the effect chain is
+        // empty; behaviours with OnRenderObject still draw.
+        if (shader == nullptr)
+            GetRenderManager().InvokeOnRenderObjectCallbacks();
+    }
+    m_CurrentTarget = GetTargetTexture();
+    SetCullingAndRenderingDepth(false);
+}
+
+void Camera::DoRender(bool explicitShader, Shader* shader, const std::string& tag)
+{
+    GfxDevice& device = GetGfxDevice();
+    if (!explicitShader)
+        SendMessage(kOnPreRender, MessagePayload::None());
+
+    RenderTexture::SetSRGBWrite(m_CurrentTarget);
+    const bool hasSkybox = shader == nullptr && HasSkyboxMaterial();
+    const ColorRGBAf background =
+        GetActiveColorSpace() == kLinearColorSpace ? GammaToLinearSpace(m_BackGroundColor) : m_BackGroundColor;
+    ClearCameraTarget(static_cast<int>(m_ClearFlags), GetRenderRectangle(), &background, hasSkybox, 1.0f, 0);
+    device.SetSRGBWrite(false);
+
+    // The drawing of the visible nodes (the render-loop driver, or the
+    // replacement-shader loop with the tag) comes between the clear and
+    // "OnPostRender".
+    (void)tag;
+
+    device.SetNormalizationBackface(kNormalizationDisabled, false);
+    if (!explicitShader)
+        SendMessage(kOnPostRender, MessagePayload::None());
+}
+
+void Camera::SetupRender(uint32_t flags)
+{
+    GfxDevice& device = GetGfxDevice();
+    RenderManager& manager = GetRenderManager();
+
+    // With no image effect the camera draws straight to the screen or into
+    // its target texture.
+    m_CurrentTarget = GetTargetTexture();
+    manager.SetCurrentViewport(RectfToViewport(GetPixelRect()));
+
+    if ((flags & kRenderFlagSetRenderTarget) != 0)
+    {
+        RenderTexture::SetActive(m_CurrentTarget, 0, kRTActivateKeepViewport);
+        IntViewport viewport = m_CurrentTarget != nullptr ? RectfToViewport(GetRenderRectangle()) : manager.GetCurrentViewport();
+        FlipScreenRectIfNeeded(device, viewport);
+        device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    }
+
+    device.SetProjectionMatrix(GetProjectionMatrix());
+    device.SetViewMatrix(GetWorldToCameraMatrix());
+    SetupShaderConstants();
+
+    m_HDRUsable = IsHDRFormatSupported() && !(GetCurrentAntiAliasing() != 0 && GetActualRenderingPath() != 2);
+}
+
+Rectf Camera::GetRenderRectangle() const
+{
+    if (m_CurrentTarget != nullptr && m_CurrentTarget != GetTargetTexture())
+        return Rectf(0.0f, 0.0f, static_cast<float>(m_CurrentTarget->GetWidth()),
+                     static_cast<float>(m_CurrentTarget->GetHeight()));
+    return GetPixelRect();
+}
+
+int Camera::GetActualRenderingPath() const
+{
+    int path = m_RenderingPath;
+    if (path == -1)
+    {
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        path = settings != nullptr ? settings->m_RenderingPath : 1;
+    }
+    // Both GL ES devices have the per-pixel path; only the shader level
+    // decides, and the deferred path is never available here.
+    if (path == 1 || path == 2)
+        return gGraphicsCaps.shaderCaps >= 20 ? 1 : 0;
+    return path;
+}
+
+void Camera::WarnAboutHDR() const
+{
+    if (GetCurrentAntiAliasing() > 0 && GetActualRenderingPath() == 1)
+        LogMessageString("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
+                         "will render without HDR buffers. Disable Antialiasing in the Quality settings if you want "
+                         "to use HDR.",
+                         0, kCameraSourceFile, __LINE__, kWarningMode, GetInstanceID());
+    if (!IsHDRFormatSupported())
+        LogMessageString("HDR RenderTexture format is not supported on this platform. This camera will render without "
+                         "HDR buffers.",
+                         0, kCameraSourceFile, __LINE__, kWarningMode, GetInstanceID());
+}
+
+void Camera::DoClear()
+{
+    ClearCameraTarget(static_cast<int>(m_ClearFlags), GetRenderRectangle(), &m_BackGroundColor, HasSkyboxMaterial(),
+                      1.0f, 0);
+}
+
+void Camera::SetReplacementShader(Shader* shader, const std::string& tag)
+{
+    m_ReplacementShader = shader;
+    m_ReplacementTag = tag;
+}
+
+void Camera::ResetReplacementShader()
+{
+    m_ReplacementShader = PPtr<Shader>();
+    m_ReplacementTag.clear();
+}
+
+void Camera::PrepareOnRequest()
+{
+    GetRenderManager().SetCurrentCamera(this);
+    SetupRender(kRenderFlagStandalone | kRenderFlagSetRenderTarget);
+}
+
+void Camera::RenderOnRequest(uint32_t flags, Shader* replacement, const std::string& tag)
+{
+    const uint32_t f = flags | kRenderFlagStandalone;
+    const bool restore = (f & kRenderFlagDontRestoreRenderState) == 0;
+    SavedRenderState saved;
+    if (restore)
+        SaveRenderState(saved);
+    GetRenderManager().SetCurrentCamera(this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+    CullForced();
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+    {
+        device.BeginFrame(false);
+        Render(f, replacement, tag);
+        device.EndFrame();
+    }
+    else
+        Render(f, replacement, tag);
+    if (restore)
+        RestoreRenderState(saved);
+}
+
+void SaveRenderState(SavedRenderState& state)
+{
+    GfxDevice& device = GetGfxDevice();
+    int viewport[4];
+    device.GetViewport(viewport);
+    for (int i = 0; i < 4; ++i)
+        state.viewport[i] = viewport[i];
+    const RenderTexture* active = RenderTexture::GetActive();
+    state.renderTextureID = active != nullptr ? active->GetInstanceID() : 0;
+    const Camera* current = GetRenderManager().GetCurrentCameraPtr();
+    state.cameraID = current != nullptr ? current->GetInstanceID() : 0;
+    state.world = device.GetWorldMatrix();
+    state.view = device.GetViewMatrix();
+    state.projection = device.GetProjectionMatrix();
+}
+
+void RestoreRenderState(const SavedRenderState& state)
+{
+    Camera* camera = PPtr<Camera>(state.cameraID);
+    GetRenderManager().SetCurrentCamera(camera);
+    if (camera != nullptr)
+        camera->SetupRender(0);
+    RenderTexture::SetActive(PPtr<RenderTexture>(state.renderTextureID));
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
+    device.SetViewMatrix(state.view);
+    device.SetWorldMatrix(state.world);
+    device.SetProjectionMatrix(state.projection);
+}

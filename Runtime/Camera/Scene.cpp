@@ -1,0 +1,247 @@
+#include "Runtime/Camera/Scene.h"
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+namespace
+{
+const char* const kSceneSourceFile = "Runtime/Camera/Scene";
+} // namespace
+
+using Orrex::Scene;
+IMPLEMENT_CLASS(Scene)
+
+namespace Orrex
+{
+IMPLEMENT_OBJECT_SERIALIZE(Scene)
+
+Scene::Scene(MemLabelId label, ObjectCreationMode mode)
+    : LevelGameManager(label, mode), m_QueryMode(1), m_LockCount(0), m_NeedsOcclusionInit(false)
+{
+}
+
+Scene::~Scene()
+{
+    bool renderersLeft = false;
+    while (!m_Nodes.empty())
+    {
+        BaseRenderer* renderer = m_Nodes.back().renderer;
+        if (renderer != nullptr && !m_Nodes.back().isIntermediate)
+        {
+            static_cast<Renderer*>(renderer)->SetSceneHandle(-1);
+            renderersLeft = true;
+        }
+        m_Nodes.pop_back();
+    }
+    if (renderersLeft)
+        LogMessageString("Scene is being destroyed while there are hidden renderers that are using it. This is likely "
+                         "an editor script creating objects with hideFlags and leaving them enabled.",
+                         0, kSceneSourceFile, __LINE__, kErrorMode);
+}
+
+int Scene::AddRenderer(Renderer& renderer)
+{
+    if (m_LockCount != 0)
+        return -1;
+    AABB bounds;
+    renderer.GetWorldAABB(bounds);
+    return AddNode(&renderer, renderer.GetLayer(), bounds);
+}
+
+int Scene::AddNode(BaseRenderer* renderer, uint32_t layer, const AABB& bounds)
+{
+    SceneNode node = {};
+    node.renderer = renderer;
+    node.layer = layer;
+    node.occlusionIndex = -1;
+    const int handle = static_cast<int>(m_Nodes.size());
+    m_Nodes.push_back(node);
+    m_Bounds.push_back(bounds);
+    m_VisibilityFlags.push_back(0);
+    return handle;
+}
+
+BaseRenderer* Scene::RemoveRenderer(int handle)
+{
+    if (handle < 0 || handle >= static_cast<int>(m_Nodes.size()))
+    {
+        LogMessageString("Invalid SceneHandle", 0, kSceneSourceFile, __LINE__, kErrorMode);
+        return nullptr;
+    }
+    BaseRenderer* renderer = m_Nodes[handle].renderer;
+    if (m_LockCount != 0)
+    {
+        m_PendingRemovals.push_back(handle);
+        m_Nodes[handle].disabled = true;
+        return renderer;
+    }
+    const int last = static_cast<int>(m_Nodes.size()) - 1;
+    if (handle != last && m_Nodes[last].renderer != nullptr)
+    {
+        m_Nodes[handle] = m_Nodes[last];
+        m_Bounds[handle] = m_Bounds[last];
+        m_VisibilityFlags[handle] = m_VisibilityFlags[last] != 0 ? kVisibleCurrentFrame : 0;
+        if (m_Nodes[handle].boundsDirty)
+            m_DirtyNodes.push_back(handle);
+        if (!m_Nodes[handle].isIntermediate)
+            static_cast<Renderer*>(m_Nodes[handle].renderer)->SetSceneHandle(handle);
+    }
+    m_Nodes.pop_back();
+    m_Bounds.pop_back();
+    m_VisibilityFlags.pop_back();
+    return renderer;
+}
+
+void Scene::ApplyPendingRemovals()
+{
+    if (m_PendingRemovals.empty())
+        return;
+    // Highest first: a node moved into a freed slot is never one still waiting.
+    std::sort(m_PendingRemovals.begin(), m_PendingRemovals.end());
+    dynamic_array<int32_t> pending;
+    pending.swap(m_PendingRemovals);
+    for (size_t i = pending.size(); i-- > 0;)
+        RemoveRenderer(pending[i]);
+}
+
+void Scene::SetDirty(int handle)
+{
+    SceneNode& node = m_Nodes[handle];
+    if (node.boundsDirty)
+        return;
+    node.boundsDirty = true;
+    m_DirtyNodes.push_back(handle);
+}
+
+void Scene::SetRendererAABB(int handle, const AABB& bounds)
+{
+    m_Bounds[handle] = bounds;
+    m_Nodes[handle].boundsDirty = false;
+}
+
+void Scene::RecalculateDirtyBounds()
+{
+    for (int32_t handle : m_DirtyNodes)
+    {
+        if (handle >= static_cast<int>(m_Nodes.size()))
+            continue;
+        SceneNode& node = m_Nodes[handle];
+        if (!node.boundsDirty || node.renderer == nullptr)
+            continue;
+        node.renderer->GetWorldAABB(m_Bounds[handle]);
+        node.boundsDirty = false;
+    }
+    m_DirtyNodes.clear();
+}
+
+void Scene::CullScene(CullingParameters& parameters, SceneCullCallback callback, void* userData)
+{
+    // No LOD groups exist yet, so every node keeps lodMask 0.
+    parameters.lodMasks = nullptr;
+    CullRenderers(parameters, callback, userData);
+    parameters.lodMasks = nullptr;
+    parameters.occlusionBuffer = nullptr;
+    NotifyVisible();
+}
+
+void Scene::CullRenderers(CullingParameters& parameters, SceneCullCallback callback, void* userData)
+{
+    RecalculateDirtyBounds();
+    const int count = static_cast<int>(m_Nodes.size());
+    for (int i = 0; i < count; ++i)
+    {
+        const AABB& bounds = m_Bounds[i];
+        if (!IntersectAABBPlaneBounds(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount))
+            continue;
+        const SceneNode& node = m_Nodes[i];
+        if (!IsNodeVisible(node, bounds, parameters))
+            continue;
+        if (callback(userData, node, bounds))
+            m_VisibilityFlags[i] |= kVisibleCurrentFrame;
+    }
+}
+
+void Scene::NotifyVisible()
+{
+    LockRendererList(true);
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        // A node removed by an earlier callback waits, disabled, and its
+        // renderer may be gone already.
+        if (m_VisibilityFlags[i] != kVisibleCurrentFrame || m_Nodes[i].disabled)
+            continue;
+        m_Nodes[i].renderer->RendererBecameVisible();
+        m_VisibilityFlags[i] |= kBecameVisibleCalled;
+    }
+    LockRendererList(false);
+}
+
+void Scene::NotifyInvisible()
+{
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        uint8_t& flags = m_VisibilityFlags[i];
+        if (flags == kVisiblePreviousFrame && m_Nodes[i].renderer != nullptr)
+            m_Nodes[i].renderer->RendererBecameInvisible();
+        // The loop may have removed nodes from under i (a script disabling a
+        // renderer); what is left is read afresh.
+        if (i < m_VisibilityFlags.size())
+            m_VisibilityFlags[i] = (m_VisibilityFlags[i] & kVisibleCurrentFrame) != 0 ? kVisiblePreviousFrame : 0;
+    }
+}
+
+void Scene::ClearVisibility()
+{
+    for (uint8_t& flags : m_VisibilityFlags)
+        flags = 0;
+}
+
+void Scene::PrepareCameraRender()
+{
+    // The occlusion set-up and the animations culled by visibility come with
+    // their subsystems.
+    m_NeedsOcclusionInit = false;
+}
+
+Scene* GetScenePtr()
+{
+    return DynamicObjectCast<Scene>(GetManagerPtrFromTable(kSceneIndex));
+}
+} // namespace Orrex
+
+bool IsLayerDistanceCulled(uint32_t layer, const AABB& bounds, const CullingParameters& parameters)
+{
+    const float distance = parameters.layerFarCullDistances[layer & 31];
+    switch (parameters.layerCullMode)
+    {
+    case kLayerCullPlanar:
+    {
+        Plane farPlane = parameters.cullingPlanes[5];
+        farPlane.distance = distance;
+        return !IntersectAABBPlaneBounds(bounds, &farPlane, 1);
+    }
+    case kLayerCullSpherical:
+        if (distance == 0.0f)
+            return false;
+        return SqrMagnitude(bounds.m_Center - parameters.layerCullPosition) > distance * distance;
+    default:
+        return false;
+    }
+}
+
+bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const CullingParameters& parameters)
+{
+    if ((parameters.cullingMask & (1u << (node.layer & 31))) == 0)
+        return false;
+    if (node.renderer == nullptr || node.disabled)
+        return false;
+    if (node.lodMask != 0 && (parameters.lodMasks == nullptr || (node.lodMask & parameters.lodMasks[node.lodGroup]) == 0))
+        return false;
+    return !IsLayerDistanceCulled(node.layer, bounds, parameters);
+}

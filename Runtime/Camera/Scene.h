@@ -1,0 +1,130 @@
+#pragma once
+// Orrex::Scene (class 29, level manager slot 18): the registry of every
+// renderer of the loaded level that should be drawn, one node per renderer
+// addressed by its scene handle, and the visibility culling over it. Nodes,
+// bounds and visibility bytes are parallel arrays, so the frustum pass reads
+// only the bounds. While the registry is locked (scripts run inside a cull)
+// additions are refused and removals wait. Main thread only.
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+#include <vector>
+
+class BaseRenderer;
+class Renderer;
+
+// The occlusion portal component comes with the occlusion data; the scene
+// only keeps references to it.
+class OcclusionPortal
+{
+public:
+    static constexpr int kClassID = ClassID::OcclusionPortal;
+};
+
+struct SceneNode
+{
+    BaseRenderer* renderer; // null for a placeholder
+    uint32_t layer;
+    int32_t occlusionIndex;
+    int32_t lodGroup;
+    uint32_t lodMask; // 0: not LOD-controlled
+    bool isIntermediate;
+    bool needsWillRender;
+    bool boundsDirty;
+    bool disabled; // removed while locked; skipped until the removal runs
+};
+
+// Visibility bits of a node.
+enum SceneVisibilityBits
+{
+    kVisibleCurrentFrame = 1,
+    kVisiblePreviousFrame = 2,
+    kBecameVisibleCalled = 4,
+};
+
+// Called for each node that passed; false drops a registered node.
+typedef bool (*SceneCullCallback)(void* userData, const SceneNode& node, const AABB& bounds);
+
+namespace Orrex
+{
+class Scene : public LevelGameManager
+{
+public:
+    DECLARE_OBJECT_CLASS(Scene, LevelGameManager)
+    DECLARE_OBJECT_SERIALIZE()
+
+    Scene(MemLabelId label, ObjectCreationMode mode);
+
+    // The new node's handle; -1 while the registry is locked.
+    int AddRenderer(Renderer& renderer);
+    int AddNode(BaseRenderer* renderer, uint32_t layer, const AABB& bounds);
+    // The node's renderer; an invalid handle logs "Invalid SceneHandle" and
+    // gives null. The last node moves into the freed slot.
+    BaseRenderer* RemoveRenderer(int handle);
+    // The removals asked for while locked, highest handle first.
+    void ApplyPendingRemovals();
+    // Queues the node for a bounds refresh before the next cull.
+    void SetDirty(int handle);
+    void SetRendererAABB(int handle, const AABB& bounds);
+    void LockRendererList(bool lock) { m_LockCount += lock ? 1 : -1; }
+    bool IsLocked() const { return m_LockCount != 0; }
+
+    int GetNodeCount() const { return static_cast<int>(m_Nodes.size()); }
+    SceneNode& GetNode(int handle) { return m_Nodes[handle]; }
+    const AABB& GetBounds(int handle) const { return m_Bounds[handle]; }
+    uint8_t GetVisibilityFlags(int handle) const { return m_VisibilityFlags[handle]; }
+
+    // Every node that passes the parameters reaches the callback and is
+    // marked visible; then the became-visible notifications.
+    void CullScene(CullingParameters& parameters, SceneCullCallback callback, void* userData);
+    // Before each on-screen camera.
+    void PrepareCameraRender();
+    // Once a frame: became-invisible notifications, and the frame's bits
+    // move to the previous frame's.
+    void NotifyInvisible();
+    void ClearVisibility();
+
+protected:
+    ~Scene() override;
+
+private:
+    void RecalculateDirtyBounds();
+    void CullRenderers(CullingParameters& parameters, SceneCullCallback callback, void* userData);
+    void NotifyVisible();
+
+    dynamic_array<int32_t> m_PendingRemovals;
+    std::vector<PPtr<Renderer>> m_PVSObjectsArray;
+    std::vector<PPtr<OcclusionPortal>> m_PVSPortalsArray;
+    std::vector<uint8_t> m_PVSData;
+    dynamic_array<SceneNode> m_Nodes;
+    dynamic_array<AABB> m_Bounds;
+    dynamic_array<uint8_t> m_VisibilityFlags;
+    dynamic_array<int32_t> m_DirtyNodes;
+    uint32_t m_QueryMode;
+    int32_t m_LockCount;
+    bool m_NeedsOcclusionInit;
+};
+
+// Null while no level with a scene is loaded.
+Scene* GetScenePtr();
+
+template<class TransferFunction>
+void Scene::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_PVSData, "m_PVSData");
+    transfer.Align();
+    transfer.Transfer(m_QueryMode, "m_QueryMode");
+    transfer.Transfer(m_PVSObjectsArray, "m_PVSObjectsArray");
+    transfer.Transfer(m_PVSPortalsArray, "m_PVSPortalsArray");
+}
+} // namespace Orrex
+
+// Layer, distance, LOD and liveness tests of one node.
+bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const CullingParameters& parameters);
+bool IsLayerDistanceCulled(uint32_t layer, const AABB& bounds, const CullingParameters& parameters);

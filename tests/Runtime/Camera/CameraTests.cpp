@@ -1,0 +1,166 @@
+// Cameras on game objects: defaults, the stored form, load-time repairs, the
+// pixel rect against the window, validity, and the render manager's
+// depth-ordered camera list.
+
+#include "CameraTestContext.h"
+#include "Support/ObjectBytes.h"
+
+TEST_F(CameraTest, ResetGivesTheAuthoringDefaultsAndKeepsTheCullingMask)
+{
+    Camera& camera = NewLooseCamera();
+    camera.SetCullingMask(5);
+    camera.Reset();
+    EXPECT_EQ(5u, camera.GetCullingMask());
+    EXPECT_EQ(kCameraClearSkybox, camera.GetClearFlags());
+    EXPECT_EQ(Rectf(0, 0, 1, 1), camera.GetNormalizedViewportRect());
+    EXPECT_FLOAT_EQ(49.0f / 255.0f, camera.GetBackgroundColor().r);
+    EXPECT_FLOAT_EQ(5.0f / 255.0f, camera.GetBackgroundColor().a);
+    EXPECT_FLOAT_EQ(0.3f, camera.GetNear());
+    EXPECT_EQ(1000.0f, camera.GetFar());
+    EXPECT_EQ(60.0f, camera.GetFov());
+    EXPECT_EQ(100.0f, camera.GetOrthographicSize());
+    EXPECT_EQ(-1, camera.GetRenderingPath());
+    EXPECT_FALSE(camera.GetOrthographic());
+    EXPECT_FALSE(camera.GetHDR());
+    EXPECT_EQ(0xFFFFFFFFu, NewLooseCamera().GetCullingMask());
+}
+
+TEST_F(CameraTest, TheStoredFormListsTheFieldsInOrderWithTheBoolAligned)
+{
+    const char kStored[] = "00000000 00000000" // m_GameObject
+                           "01000000"          // m_Enabled
+                           "02000000"          // m_ClearFlags
+                           "cdcc4c3f cdcc4c3e cdcc4c3e 0000803f" // m_BackGroundColor
+                           "0000003f 00000000 0000003f 0000803f" // m_NormalizedViewPortRect
+                           "9a99993e 00007a44 00007042"          // near, far, field of view
+                           "01000000"                            // orthographic, aligned
+                           "0000c842 0000803f"                   // orthographic size, m_Depth
+                           "ffffffff ffffffff"                   // m_CullingMask, m_RenderingPath
+                           "00000000 00000000"                   // m_TargetTexture
+                           "01";                                 // m_HDR
+    Camera& camera = NewLooseCamera();
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(0.8f, 0.2f, 0.2f, 1));
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 1));
+    camera.SetOrthographic(true);
+    camera.SetDepth(1);
+    camera.SetHDR(true);
+    const std::string written = WriteObjectHex(camera);
+    EXPECT_EQ(ToHex(FromHex(kStored)), written.substr(0, ToHex(FromHex(kStored)).size()));
+
+    Camera& read = NewLooseCamera();
+    ASSERT_TRUE(ReadObjectHex(read, written));
+    EXPECT_EQ(kCameraClearSolidColor, read.GetClearFlags());
+    EXPECT_TRUE(read.GetOrthographic());
+    EXPECT_TRUE(read.GetHDR());
+    EXPECT_EQ(1.0f, read.GetDepth());
+    EXPECT_EQ(Rectf(0.5f, 0, 0.5f, 1), read.GetNormalizedViewportRect());
+}
+
+TEST_F(CameraTest, LoadingConvertsOldClearFlagsAndCheckConsistencyRepairsThePlanes)
+{
+    struct Case
+    {
+        int stored;
+        int loaded;
+    } const kCases[] = {{16640, 2}, {16384, 2}, {256, 3}, {0, 4}, {99, 1}, {3, 3}};
+    for (const Case& c : kCases)
+    {
+        Camera& camera = NewCamera("cam");
+        camera.SetClearFlags(c.stored);
+        camera.PostLoad(0);
+        EXPECT_EQ(c.loaded, camera.GetClearFlags()) << c.stored;
+    }
+
+    Camera& perspective = NewLooseCamera();
+    perspective.SetNear(0);
+    perspective.SetFar(-5);
+    perspective.SetRenderingPath(7);
+    EXPECT_FALSE(perspective.IsValidToRender());
+    perspective.CheckConsistency();
+    EXPECT_FLOAT_EQ(0.01f, perspective.GetNear());
+    EXPECT_FLOAT_EQ(0.02f, perspective.GetFar());
+    EXPECT_EQ(2, perspective.GetRenderingPath());
+    EXPECT_TRUE(perspective.IsValidToRender());
+
+    Camera& ortho = NewLooseCamera();
+    ortho.SetOrthographic(true);
+    ortho.SetNear(0);
+    ortho.CheckConsistency();
+    EXPECT_EQ(0.0f, ortho.GetNear());
+    EXPECT_TRUE(ortho.IsValidToRender());
+}
+
+TEST_F(CameraTest, ThePixelRectScalesToTheWindowSizeAndClipsToIt)
+{
+    GetRenderManager().SetWindowRect(Rectf(30, 40, 1024, 768));
+    Camera& camera = NewLooseCamera();
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 1, 1));
+    EXPECT_EQ(Rectf(512, 384, 512, 384), camera.GetPixelRect());
+    EXPECT_FLOAT_EQ(512.0f / 384.0f, camera.GetAspect());
+
+    camera.SetPixelRect(Rectf(256, 0, 512, 384));
+    EXPECT_EQ(Rectf(0.25f, 0, 0.5f, 0.5f), camera.GetNormalizedViewportRect());
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 0, 768));
+    camera.SetPixelRect(Rectf(1, 1, 1, 1));
+    EXPECT_EQ(Rectf(0, 0, 0, 0), camera.GetNormalizedViewportRect());
+}
+
+TEST_F(CameraTest, ValidityNeedsAViewportOnTheTargetAndUsablePlanes)
+{
+    struct Case
+    {
+        Rectf rect;
+        bool orthographic;
+        float nearPlane, farPlane, fov, size;
+        bool valid;
+    } const kCases[] = {
+        {Rectf(0, 0, 1, 1), false, 0.3f, 1000, 60, 100, true},
+        {Rectf(1, 0, 1, 1), false, 0.3f, 1000, 60, 100, false},
+        {Rectf(-1, 0, 1, 1), false, 0.3f, 1000, 60, 100, false},
+        {Rectf(0, 0.99f, 1, 1), false, 0.3f, 1000, 60, 100, true},
+        {Rectf(0, 0, 0.000001f, 1), false, 0.3f, 1000, 60, 100, false},
+        {Rectf(0, 0, 1, 1), false, 5, 5, 60, 100, false},
+        {Rectf(0, 0, 1, 1), false, 0, 1000, 60, 100, false},
+        {Rectf(0, 0, 1, 1), false, 0.3f, 1000, 0, 100, false},
+        {Rectf(0, 0, 1, 1), true, -1, 1000, 0, 100, true},
+        {Rectf(0, 0, 1, 1), true, 0.3f, 1000, 60, 0, false},
+    };
+    for (const Case& c : kCases)
+    {
+        Camera& camera = NewLooseCamera();
+        camera.SetNormalizedViewportRect(c.rect);
+        camera.SetOrthographic(c.orthographic);
+        camera.SetNear(c.nearPlane);
+        camera.SetFar(c.farPlane);
+        camera.SetFov(c.fov);
+        camera.SetOrthographicSize(c.size);
+        EXPECT_EQ(c.valid, camera.IsValidToRender()) << &c - kCases;
+    }
+}
+
+TEST_F(CameraTest, TheManagerKeepsEnabledCamerasInDepthOrderAndEqualDepthsInArrivalOrder)
+{
+    Camera& a = NewCamera("a");
+    Camera& b = NewCamera("b");
+    Camera& c = NewCamera("c");
+    Camera& d = NewCamera("d");
+    // Adding joined them all at depth 0; the depths re-sort them.
+    a.SetDepth(0);
+    b.SetDepth(-1);
+    c.SetDepth(0);
+    d.SetDepth(5);
+    const RenderManager::CameraList& list = GetRenderManager().GetOnscreenCameras();
+    ASSERT_EQ(4u, list.size());
+    EXPECT_EQ(&b, static_cast<Camera*>(list[0]));
+    EXPECT_EQ(&a, static_cast<Camera*>(list[1]));
+    EXPECT_EQ(&c, static_cast<Camera*>(list[2]));
+    EXPECT_EQ(&d, static_cast<Camera*>(list[3]));
+
+    GetRenderManager().SetCurrentCamera(&a);
+    a.SetEnabled(false);
+    EXPECT_EQ(3u, list.size());
+    EXPECT_EQ(&b, GetRenderManager().GetCurrentCameraPtr());
+    a.SetEnabled(true);
+    EXPECT_EQ(&a, static_cast<Camera*>(list[2]));
+}
