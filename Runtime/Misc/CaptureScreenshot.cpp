@@ -6,7 +6,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/PngEncoder.h"
 #include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Misc/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Misc/RenderManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "PlayerTestContext.h"
 #include "Support/LogCapture.h"
