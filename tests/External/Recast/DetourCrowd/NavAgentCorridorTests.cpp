@@ -27,6 +27,20 @@ Json GapSoup()
     return Soup(4, 1, Json::array({Square(0, 0, 1), Square(2, 0, 1)}),
                 Json::array({OffMeshLink({0.9f, 0, 0.5f}, {2.1f, 0, 0.5f}, false, 0.1f)}));
 }
+// Searches start to end and sets the corridor on the path found, which it returns.
+std::vector<NavPolygonRef> FollowPath(TestNavMesh& mesh, NavAgentCorridor& corridor, const float* start, const float* end,
+                                      int capacity)
+{
+    std::vector<NavPolygonRef> path;
+    EXPECT_TRUE(NavStatusSucceeded(mesh.FindPath(start, end, &path)));
+    EXPECT_TRUE(corridor.Init(&mesh.TileSet(), capacity));
+    if (!path.empty())
+    {
+        corridor.Reset(path[0], start);
+        corridor.SetPath(end, path.data(), int(path.size()), false);
+    }
+    return path;
+}
 } // namespace
 
 TEST(NavAgentCorridor, ConstructedInitialisedAndReset)
@@ -180,14 +194,10 @@ TEST(NavAgentCorridor, ReplanStartWithinEightIterations)
 
     // A search needing more than 8 iterations gives up and changes nothing.
     TestNavMesh longMesh(CorridorSoup(20));
-    std::vector<NavPolygonRef> full;
     const float from[3] = {0.5f, 0, 0.5f}, to[3] = {19.5f, 0, 0.5f};
-    ASSERT_TRUE(NavStatusSucceeded(longMesh.FindPath(from, to, &full)));
-    ASSERT_EQ(20u, full.size());
     NavAgentCorridor longCorridor;
-    ASSERT_TRUE(longCorridor.Init(&longMesh.TileSet(), 32));
-    longCorridor.Reset(full[0], from);
-    longCorridor.SetPath(to, full.data(), 20, false);
+    const std::vector<NavPolygonRef> full = FollowPath(longMesh, longCorridor, from, to, 32);
+    ASSERT_EQ(20u, full.size());
     EXPECT_FALSE(longCorridor.ReplanStart(&longMesh.Query(), &longMesh.filter));
     EXPECT_EQ(full, PathOf(longCorridor));
 }
@@ -232,13 +242,9 @@ TEST(NavAgentCorridor, CollectCornersDropsTheNearestUnlessItStartsALink)
     // A link's start 0.005 away stays, and nothing past it is returned.
     TestNavMesh gap(GapSoup());
     const float start[3] = {0.895f, 0, 0.5f}, end[3] = {2.5f, 0, 0.5f};
-    std::vector<NavPolygonRef> linked;
-    ASSERT_TRUE(NavStatusSucceeded(gap.FindPath(start, end, &linked)));
-    ASSERT_EQ(3u, linked.size());
     NavAgentCorridor corridor;
-    ASSERT_TRUE(corridor.Init(&gap.TileSet(), 8));
-    corridor.Reset(linked[0], start);
-    corridor.SetPath(end, linked.data(), 3, false);
+    const std::vector<NavPolygonRef> linked = FollowPath(gap, corridor, start, end, 8);
+    ASSERT_EQ(3u, linked.size());
     float points[4 * 3];
     unsigned char flags[4];
     NavPolygonRef refs[4];
@@ -252,13 +258,9 @@ TEST(NavAgentCorridor, EnterOffMeshConnectionCutsThePathAfterIt)
 {
     TestNavMesh gap(GapSoup());
     const float start[3] = {0.5f, 0, 0.5f}, end[3] = {2.5f, 0, 0.5f};
-    std::vector<NavPolygonRef> linked;
-    ASSERT_TRUE(NavStatusSucceeded(gap.FindPath(start, end, &linked)));
-    ASSERT_EQ(3u, linked.size());
     NavAgentCorridor corridor;
-    ASSERT_TRUE(corridor.Init(&gap.TileSet(), 8));
-    corridor.Reset(linked[0], start);
-    corridor.SetPath(end, linked.data(), 3, false);
+    const std::vector<NavPolygonRef> linked = FollowPath(gap, corridor, start, end, 8);
+    ASSERT_EQ(3u, linked.size());
 
     NavPolygonRef refs[2] = {0, 0};
     float linkStart[3], linkEnd[3];
