@@ -11,11 +11,13 @@
 #include "Platform/uikit/ScriptedInput.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Platform/uikit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 #include "PlatformDependent/iPhonePlayer/ReceivedNotifications.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/PlayerQuit.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Threads/Thread.h"
@@ -98,6 +100,8 @@ AppController::AppController(const PlayerOptions& options)
     EngineServices& services = GetEngineServices();
     services.shutdownInput = &ShutdownHostInput;
     services.createScreenManager = &CreateScreenManagerIPhone;
+    InitializePluginMessages();
+    GetFrameSubsystems().processPluginMessages = &ProcessPluginMessages;
     RegisterHostGfxDevice();
 }
 
@@ -118,6 +122,7 @@ AppController::~AppController()
     EngineServices& services = GetEngineServices();
     services.shutdownInput = nullptr;
     services.createScreenManager = nullptr;
+    GetFrameSubsystems().processPluginMessages = nullptr;
     SetTargetFrameRateListener(nullptr);
     GetHostState().controller = nullptr;
     GetHostState().runPlayerFrame = nullptr;

@@ -86,6 +86,8 @@ private:
     // The scripted input's system events of the next Repaint, served by the
     // main run loop before it.
     void DeliverSystemEvents();
+    // The scripted feed's events of the coming frame, touches to the GL view.
+    bool PostScriptedEvents();
     void StartRenderThread();
     // The player clean-up, then the end of the process with status 0.
     [[noreturn]] void Quit();

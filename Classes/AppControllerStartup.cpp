@@ -1,6 +1,7 @@
 // Start-up: from didFinishLaunching to the engine's graphics and input.
 #include "Classes/AppController.h"
 
+#include "Platform/coremotion/SimulatedMotionSink.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
@@ -63,12 +64,13 @@ void AppController::StartPlayer(const std::string& bundlePath)
     const std::string dataFolder = AppendPathComponent(bundlePath, "Data");
     const std::string managedFolder = AppendPathComponent(dataFolder, "Managed");
 
-    // The class libraries stay where Debian installs them; on the device they
-    // sit in the managed folder itself.
+    // The class libraries and the runtime's configuration (which maps their
+    // native helpers) stay where Debian installs them; on the device they sit
+    // in the managed folder itself.
     ManagedSearchPaths paths;
     paths.push_back(managedFolder);
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-    if (!StartManagedRuntime(paths, managedFolder.c_str()))
+    if (!StartManagedRuntime(paths, ORREX_MONO_CONFIG_DIR))
         FailStartup("   mono intialization failed\n");
 
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
@@ -100,7 +102,10 @@ void AppController::StartPlayer(const std::string& bundlePath)
     {
         ScriptedInputFile file;
         if (file.Load(m_Options.inputFile))
+        {
             m_ScriptedInput.reset(new ScriptedInput(file));
+            m_ScriptedInput->SetMotionSink(SimulatedMotionSink());
+        }
     }
 }
 

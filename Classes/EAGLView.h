@@ -1,7 +1,8 @@
 #pragma once
 // The GL view: the one view the engine draws into. Its layer is an EAGL
 // layer, whose drawable backs the drawing surface's colour renderbuffer. It
-// takes multiple and exclusive touches.
+// takes multiple and exclusive touches, and hands every touch event to the
+// touch table.
 
 #include "Platform/gles/EAGLLayer.h"
 #include "Platform/uikit/UIView.h"
@@ -12,4 +13,9 @@ public:
     explicit EAGLView(const CGRect& frame);
 
     EAGLLayer& GetEAGLLayer() { return static_cast<EAGLLayer&>(GetLayer()); }
+
+    void TouchesBegan(const UITouchSet& touches, const UIEvent& event) override;
+    void TouchesMoved(const UITouchSet& touches, const UIEvent& event) override;
+    void TouchesEnded(const UITouchSet& touches, const UIEvent& event) override;
+    void TouchesCancelled(const UITouchSet& touches, const UIEvent& event) override;
 };

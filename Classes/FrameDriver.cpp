@@ -135,17 +135,24 @@ void AppController::PrepareRunLoop()
     }
 }
 
+bool AppController::PostScriptedEvents()
+{
+    if (m_ScriptedInput == nullptr)
+        return false;
+    m_ScriptedInput->SetTouchView(GetHostState().glView.get());
+    return m_ScriptedInput->PostSystemEvents(m_RepaintCount);
+}
+
 void AppController::DeliverSystemEvents()
 {
-    if (m_ScriptedInput != nullptr && m_ScriptedInput->PostSystemEvents(m_RepaintCount))
+    if (PostScriptedEvents())
         ServeRunLoopSlices();
 }
 
 void AppController::RepaintDisplayLink()
 {
     m_DisplayLink->SetPaused(true);
-    if (m_ScriptedInput != nullptr)
-        m_ScriptedInput->PostSystemEvents(m_RepaintCount);
+    PostScriptedEvents();
     ServeRunLoopSlices();
     m_DisplayLink->SetPaused(false);
     Repaint();
@@ -197,7 +204,6 @@ void AppController::UpdateInputBeforeFrame()
     if (GetPlayerPause() != kPlayerRunning)
         return;
     PollMotion();
-    // Until the touch table exists, the touch frame is the scripted feed's.
     if (m_ScriptedInput != nullptr)
     {
         if (InputManager* input = GetInputManagerPtr())

@@ -43,6 +43,14 @@ function(orrex_add_library name)
   target_link_libraries(orrex_${name} PUBLIC ${ARG_LIBS} Threads::Threads)
 endfunction()
 
+# Points a test's application sandbox (player preferences, documents, caches)
+# at a folder of its own in the build tree, so that no test reads or writes
+# the user's own.
+function(orrex_give_test_own_sandbox name)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+    "XDG_DATA_HOME=set:${CMAKE_CURRENT_BINARY_DIR}/${name}.sandbox")
+endfunction()
+
 function(orrex_add_test name)
   cmake_parse_arguments(ARG "NO_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -58,6 +66,7 @@ function(orrex_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+  orrex_give_test_own_sandbox(${name})
 endfunction()
 
 function(orrex_add_benchmark name)

@@ -1,5 +1,9 @@
 #include "Platform/posix/SystemInfo.h"
 
+#include "Platform/posix/VmStatistics.h"
+
+#include <atomic>
+#include <cstdint>
 #include <ctime>
 #include <unistd.h>
 
@@ -25,11 +29,27 @@ double GetTimeSinceStartup()
     return MonotonicSeconds() - start;
 }
 
+namespace
+{
+// 0 means not cached: a failed query is asked again next time.
+std::atomic<int> g_PhysicalMemoryMB{0};
+} // namespace
+
 int GetPhysicalMemoryMB()
 {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0)
+    int megabytes = g_PhysicalMemoryMB.load(std::memory_order_relaxed);
+    if (megabytes != 0)
+        return megabytes;
+    VmStatistics stats;
+    if (!QueryVmStatistics(&stats))
         return 0;
-    return (int)((long long)pages * pageSize / (1024 * 1024));
+    uint64_t pages = stats.freeCount + stats.activeCount + stats.inactiveCount + stats.wireCount;
+    megabytes = (int)((pages * stats.pageSize) >> 20);
+    g_PhysicalMemoryMB.store(megabytes, std::memory_order_relaxed);
+    return megabytes;
+}
+
+void ResetPhysicalMemoryCache()
+{
+    g_PhysicalMemoryMB.store(0, std::memory_order_relaxed);
 }

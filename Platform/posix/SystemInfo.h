@@ -8,5 +8,9 @@ int GetProcessorCount();
 // records the start.
 double GetTimeSinceStartup();
 
-// Physical memory in megabytes.
+// Memory in megabytes: the free, active, inactive and wired pages of the
+// virtual-memory statistics (VmStatistics.h). Cached once known; 0, and asked
+// again next time, when the statistics cannot be read. Any thread.
 int GetPhysicalMemoryMB();
+// Forgets the cached size (tests that replace the statistics source).
+void ResetPhysicalMemoryCache();

@@ -1,10 +1,11 @@
 #pragma once
 // Player preferences: integers, floats and strings by key, kept between runs
-// in one file under the application's preferences folder,
-// Library/Preferences/<bundle identifier>.prefs. The file is read on first
-// use; changes stay in memory until Sync writes them. Reads check the stored
-// type: a value stored as one type is never read as another, and the caller's
-// default comes back instead. Any thread may call; one lock guards the store.
+// in the standard user defaults (NSUserDefaults.h). Reads check the stored
+// type: an integer (any C integer type, booleans included) is read only as an
+// integer, a float or double only as a float, a string only as a string;
+// otherwise the caller's default comes back. Keys and string values are
+// UTF-8; text that is not valid UTF-8 counts as the empty string (NSString.h).
+// Any thread.
 
 #include <string>
 
@@ -20,6 +21,12 @@ public:
     static int GetInt(const std::string& key, int defaultValue = 0);
     static float GetFloat(const std::string& key, float defaultValue = 0.0f);
     static std::string GetString(const std::string& key, const std::string& defaultValue = std::string());
+
+    // Whether the key holds any value, the system's included.
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    // Removes every key the defaults list; the system's values stay.
+    static void DeleteAll();
 
     // Writes the changes since the last write, atomically: a temporary file,
     // then a rename over the old one. False (logged) when the file could not

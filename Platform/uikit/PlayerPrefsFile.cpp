@@ -1,18 +1,26 @@
 #include "Platform/uikit/PlayerPrefsFile.h"
 
+#include <cstdint>
 #include <cstring>
 #include <zlib.h>
 
 namespace
 {
 const char kMagic[4] = {'O', 'P', 'R', 'F'};
-const uint32_t kFormatVersion = 1;
+const uint32_t kFormatVersion = 2;
+const char* const kIntegerTypes = "cCiIsSlLqQ";
 
 void PutU32(std::string& out, uint32_t value)
 {
     const char bytes[4] = {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF),
                            char((value >> 24) & 0xFF)};
     out.append(bytes, 4);
+}
+
+void PutU64(std::string& out, uint64_t value)
+{
+    PutU32(out, uint32_t(value & 0xFFFFFFFFu));
+    PutU32(out, uint32_t(value >> 32));
 }
 
 void PutBytes(std::string& out, const std::string& bytes)
@@ -39,6 +47,14 @@ public:
         const unsigned char* p = reinterpret_cast<const unsigned char*>(m_Data);
         *value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
         Skip(4);
+        return true;
+    }
+    bool U64(uint64_t* value)
+    {
+        uint32_t low, high;
+        if (!U32(&low) || !U32(&high))
+            return false;
+        *value = uint64_t(low) | uint64_t(high) << 32;
         return true;
     }
     bool U8(uint8_t* value)
@@ -71,10 +87,82 @@ private:
     size_t m_Left;
 };
 
+bool IsNumberType(char objCType)
+{
+    return objCType != '\0' && (std::strchr(kIntegerTypes, objCType) != nullptr || objCType == 'f' || objCType == 'd');
+}
+
+bool DecodeVersion1Value(Reader& reader, uint8_t type, PlayerPrefsValue* value)
+{
+    uint32_t bits;
+    float real;
+    switch (type)
+    {
+    case 'i':
+        if (!reader.U32(&bits))
+            return false;
+        *value = PlayerPrefsValue::Integer('i', int32_t(bits));
+        return true;
+    case 'f':
+        if (!reader.U32(&bits))
+            return false;
+        std::memcpy(&real, &bits, 4);
+        *value = PlayerPrefsValue::Real('f', real);
+        return true;
+    case 's':
+        value->type = PlayerPrefsValue::kString;
+        return reader.Bytes(&value->bytes);
+    default:
+        return false;
+    }
+}
+
+bool DecodeVersion2Value(Reader& reader, uint8_t type, PlayerPrefsValue* value)
+{
+    uint8_t objCType;
+    uint64_t bits;
+    uint32_t count;
+    switch (type)
+    {
+    case PlayerPrefsValue::kNumber:
+        if (!reader.U8(&objCType) || !IsNumberType(char(objCType)) || !reader.U64(&bits))
+            return false;
+        if (objCType == 'f' || objCType == 'd')
+        {
+            double real;
+            std::memcpy(&real, &bits, 8);
+            *value = PlayerPrefsValue::Real(char(objCType), real);
+        }
+        else
+        {
+            *value = PlayerPrefsValue::Integer(char(objCType), int64_t(bits));
+        }
+        return true;
+    case PlayerPrefsValue::kString:
+    case PlayerPrefsValue::kData:
+        value->type = PlayerPrefsValue::Type(type);
+        return reader.Bytes(&value->bytes);
+    case PlayerPrefsValue::kStringArray:
+        value->type = PlayerPrefsValue::kStringArray;
+        // Every string takes at least its length word.
+        if (!reader.U32(&count) || count > reader.Left() / 4)
+            return false;
+        value->strings.resize(count);
+        for (std::string& text : value->strings)
+        {
+            if (!reader.Bytes(&text))
+                return false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool DecodeEntries(Reader& reader, PlayerPrefsValues* values)
 {
     uint32_t version, count;
-    if (!reader.U32(&version) || version != kFormatVersion || !reader.U32(&count))
+    if (!reader.U32(&version) || (version != 1 && version != kFormatVersion) || !reader.U32(&count))
         return false;
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -82,33 +170,86 @@ bool DecodeEntries(Reader& reader, PlayerPrefsValues* values)
         std::string key;
         if (!reader.U8(&type) || !reader.Bytes(&key))
             return false;
-        PlayerPrefsValue value = {PlayerPrefsValue::kInt, 0, 0.0f, std::string()};
-        uint32_t bits;
-        switch (type)
-        {
-        case PlayerPrefsValue::kInt:
-            if (!reader.U32(&bits))
-                return false;
-            value.intValue = int32_t(bits);
-            break;
-        case PlayerPrefsValue::kFloat:
-            if (!reader.U32(&bits))
-                return false;
-            std::memcpy(&value.floatValue, &bits, 4);
-            break;
-        case PlayerPrefsValue::kString:
-            if (!reader.Bytes(&value.stringValue))
-                return false;
-            break;
-        default:
+        PlayerPrefsValue value;
+        const bool read =
+            version == 1 ? DecodeVersion1Value(reader, type, &value) : DecodeVersion2Value(reader, type, &value);
+        if (!read)
             return false;
-        }
-        value.type = PlayerPrefsValue::Type(type);
         (*values)[key] = value;
     }
     return reader.Left() == 0;
 }
 } // namespace
+
+PlayerPrefsValue PlayerPrefsValue::Integer(char objCType, int64_t value)
+{
+    PlayerPrefsValue result;
+    result.type = kNumber;
+    result.objCType = objCType;
+    result.integer = value;
+    result.real = double(value);
+    return result;
+}
+
+PlayerPrefsValue PlayerPrefsValue::Real(char objCType, double value)
+{
+    PlayerPrefsValue result;
+    result.type = kNumber;
+    result.objCType = objCType;
+    result.real = value;
+    return result;
+}
+
+PlayerPrefsValue PlayerPrefsValue::String(const std::string& text)
+{
+    PlayerPrefsValue result;
+    result.type = kString;
+    result.bytes = text;
+    return result;
+}
+
+PlayerPrefsValue PlayerPrefsValue::Data(const std::string& bytes)
+{
+    PlayerPrefsValue result;
+    result.type = kData;
+    result.bytes = bytes;
+    return result;
+}
+
+PlayerPrefsValue PlayerPrefsValue::StringArray(const std::vector<std::string>& strings)
+{
+    PlayerPrefsValue result;
+    result.type = kStringArray;
+    result.strings = strings;
+    return result;
+}
+
+bool PlayerPrefsValue::IsIntegerNumber() const
+{
+    return type == kNumber && objCType != '\0' && std::strchr(kIntegerTypes, objCType) != nullptr;
+}
+
+bool PlayerPrefsValue::IsRealNumber() const
+{
+    return type == kNumber && (objCType == 'f' || objCType == 'd');
+}
+
+int PlayerPrefsValue::IntValue() const
+{
+    if (!IsRealNumber())
+        return int(integer);
+    // Out of range and NaN saturate rather than being undefined.
+    if (!(real > -2147483649.0))
+        return real != real ? 0 : INT32_MIN;
+    if (real >= 2147483648.0)
+        return INT32_MAX;
+    return int(real);
+}
+
+float PlayerPrefsValue::FloatValue() const
+{
+    return IsRealNumber() ? float(real) : float(integer);
+}
 
 std::string EncodePlayerPrefs(const PlayerPrefsValues& values)
 {
@@ -120,18 +261,25 @@ std::string EncodePlayerPrefs(const PlayerPrefsValues& values)
         const PlayerPrefsValue& value = entry.second;
         out += char(value.type);
         PutBytes(out, entry.first);
-        uint32_t bits = 0;
+        uint64_t bits = 0;
         switch (value.type)
         {
-        case PlayerPrefsValue::kInt:
-            PutU32(out, uint32_t(value.intValue));
-            break;
-        case PlayerPrefsValue::kFloat:
-            std::memcpy(&bits, &value.floatValue, 4);
-            PutU32(out, bits);
+        case PlayerPrefsValue::kNumber:
+            out += value.objCType;
+            if (value.IsRealNumber())
+                std::memcpy(&bits, &value.real, 8);
+            else
+                bits = uint64_t(value.integer);
+            PutU64(out, bits);
             break;
         case PlayerPrefsValue::kString:
-            PutBytes(out, value.stringValue);
+        case PlayerPrefsValue::kData:
+            PutBytes(out, value.bytes);
+            break;
+        case PlayerPrefsValue::kStringArray:
+            PutU32(out, uint32_t(value.strings.size()));
+            for (const std::string& text : value.strings)
+                PutBytes(out, text);
             break;
         }
     }

@@ -1,15 +1,27 @@
 #include "Platform/uikit/ScriptedInput.h"
 
+#include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/Application.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/UIDevice.h"
-
+#include "Platform/uikit/UIView.h"
 #include "Runtime/Input/InputManager.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
+struct ScriptedInput::Delivery
+{
+    ScriptedInput* feed;
+    ScriptedInputEvent event;
+};
+
 ScriptedInput::ScriptedInput(ScriptedInputFile file) : m_File(std::move(file))
+{
+}
+
+ScriptedInput::~ScriptedInput()
 {
 }
 
@@ -22,13 +34,6 @@ void ScriptedInput::ApplyFrame(int frame, InputManager& input)
         case ScriptedInputEvent::kKeyDown:
         case ScriptedInputEvent::kKeyUp:
             input.SetKeyState(event.key, event.kind == ScriptedInputEvent::kKeyDown);
-            break;
-        case ScriptedInputEvent::kTouchBegan:
-        case ScriptedInputEvent::kTouchMoved:
-            m_Touches[event.touchID] = Vector2f(event.x, event.y);
-            break;
-        case ScriptedInputEvent::kTouchEnded:
-            m_Touches.erase(event.touchID);
             break;
         case ScriptedInputEvent::kMouseMove:
         {
@@ -47,21 +52,112 @@ void ScriptedInput::ApplyFrame(int frame, InputManager& input)
             input.SetMouseDelta(delta);
             break;
         }
-        case ScriptedInputEvent::kApplication:
-        case ScriptedInputEvent::kDeviceOrientation:
+        default:
             break;
         }
     }
+}
 
-    std::vector<Vector2f> positions;
-    positions.reserve(m_Touches.size());
-    for (const auto& touch : m_Touches)
-        positions.push_back(touch.second);
-    m_Emulation.Update(input, positions.data(), positions.size());
+void ScriptedInput::Deliver(void* userData)
+{
+    std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(userData));
+    const ScriptedInputEvent& event = delivery->event;
+    if (event.kind == ScriptedInputEvent::kAcceleration || event.kind == ScriptedInputEvent::kGyro ||
+        event.kind == ScriptedInputEvent::kMotion)
+        delivery->feed->DeliverSample(event);
+    else
+        delivery->feed->DeliverTouch(event);
+}
+
+void ScriptedInput::DeliverTouch(const ScriptedInputEvent& event)
+{
+    if (event.kind == ScriptedInputEvent::kTouchLost)
+    {
+        m_TouchesDown.erase(event.touchID);
+        return;
+    }
+    const double now = GetTimeSinceStartup();
+    UITouch* touch;
+    if (event.kind == ScriptedInputEvent::kTouchBegan)
+    {
+        m_TouchObjects.emplace_back();
+        touch = &m_TouchObjects.back();
+        touch->location = CGPoint{event.x, event.y};
+        touch->previousLocation = touch->location;
+        touch->tapCount = event.taps;
+        touch->phase = kUITouchPhaseBegan;
+        m_TouchesDown[event.touchID] = touch;
+    }
+    else
+    {
+        auto down = m_TouchesDown.find(event.touchID);
+        if (down == m_TouchesDown.end())
+            return;
+        touch = down->second;
+        touch->previousLocation = touch->location;
+        if (event.kind == ScriptedInputEvent::kTouchMoved)
+            touch->location = CGPoint{event.x, event.y};
+        touch->phase = event.kind == ScriptedInputEvent::kTouchMoved   ? kUITouchPhaseMoved
+                       : event.kind == ScriptedInputEvent::kTouchEnded ? kUITouchPhaseEnded
+                                                                       : kUITouchPhaseCancelled;
+    }
+    touch->timestamp = now;
+    touch->view = m_TouchView;
+
+    UIEvent uiEvent;
+    for (const auto& down : m_TouchesDown)
+        uiEvent.allTouches.push_back(down.second);
+    const UITouchSet changed{touch};
+    // An ended or cancelled touch is still among the event's touches.
+    if (touch->phase == kUITouchPhaseEnded || touch->phase == kUITouchPhaseCancelled)
+        m_TouchesDown.erase(event.touchID);
+    if (m_TouchView == nullptr)
+        return;
+    switch (touch->phase)
+    {
+    case kUITouchPhaseBegan:
+        m_TouchView->TouchesBegan(changed, uiEvent);
+        break;
+    case kUITouchPhaseMoved:
+        m_TouchView->TouchesMoved(changed, uiEvent);
+        break;
+    case kUITouchPhaseEnded:
+        m_TouchView->TouchesEnded(changed, uiEvent);
+        break;
+    default:
+        m_TouchView->TouchesCancelled(changed, uiEvent);
+        break;
+    }
+}
+
+void ScriptedInput::DeliverSample(const ScriptedInputEvent& event)
+{
+    if (event.kind == ScriptedInputEvent::kAcceleration)
+    {
+        if (m_MotionSink.accelerate != nullptr)
+            m_MotionSink.accelerate(event.x, event.y, event.z, event.hasTime ? event.time : GetTimeSinceStartup());
+    }
+    else if (event.kind == ScriptedInputEvent::kGyro)
+    {
+        if (m_MotionSink.rotate != nullptr)
+            m_MotionSink.rotate(event.x, event.y, event.z);
+    }
+    else if (m_MotionSink.motion != nullptr)
+    {
+        m_MotionSink.motion(event.motionPart, event.x, event.y, event.z, event.w);
+    }
 }
 
 namespace
 {
+// Touches and samples, which reach their receivers through the run loop.
+bool IsDelivered(ScriptedInputEvent::Kind kind)
+{
+    return (kind >= ScriptedInputEvent::kTouchBegan && kind <= ScriptedInputEvent::kTouchLost) ||
+           kind == ScriptedInputEvent::kAcceleration || kind == ScriptedInputEvent::kGyro ||
+           kind == ScriptedInputEvent::kMotion;
+}
+
 void TurnDevice(void* orientation)
 {
     UIDevice::CurrentDevice().SetOrientation(int(reinterpret_cast<intptr_t>(orientation)));
@@ -77,6 +173,8 @@ bool ScriptedInput::PostSystemEvents(int frame)
             PostApplicationEvent(ApplicationEvent(event.application));
         else if (event.kind == ScriptedInputEvent::kDeviceOrientation)
             GetMainRunLoop().PostEvent(&TurnDevice, reinterpret_cast<void*>(intptr_t(event.orientation)));
+        else if (IsDelivered(event.kind))
+            GetMainRunLoop().PostEvent(&Deliver, new Delivery{this, event});
         else
             continue;
         posted = true;

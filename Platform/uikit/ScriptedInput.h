@@ -1,36 +1,66 @@
 #pragma once
-// The host's scripted input feed: plays a scripted input file into the input
-// manager one frame at a time, touches through the touch-to-mouse emulation,
-// as the device's own touch handling would, and posts its system events to
-// the main run loop before their frame. Main thread only.
+// The host's scripted input feed: plays a scripted input file one frame at a
+// time. Before a frame it posts the frame's system events to the main run
+// loop in file order: the life cycle, the device turning, touches (to the
+// touch view's handlers, as UIKit delivers them) and motion samples (to the
+// motion sink). During the frame's input step it applies keys and the mouse
+// to the input manager. Main thread only.
 
 #include "Platform/uikit/ScriptedInputFile.h"
-#include "Runtime/Input/TouchMouseEmulation.h"
-#include "Runtime/Math/Vector2.h"
+#include "Platform/uikit/UITouch.h"
 
+#include <deque>
 #include <map>
 
 class InputManager;
+class UIView;
+
+// Where motion samples go; an empty entry drops them.
+struct ScriptedMotionSink
+{
+    // [Units: g, seconds]
+    void (*accelerate)(float x, float y, float z, double timestamp) = nullptr;
+    // [Units: radians per second]
+    void (*rotate)(float x, float y, float z) = nullptr;
+    // part: a ScriptedInputEvent::MotionPart; w only for the attitude.
+    void (*motion)(int part, float x, float y, float z, float w) = nullptr;
+};
 
 class ScriptedInput
 {
 public:
     explicit ScriptedInput(ScriptedInputFile file);
+    ~ScriptedInput();
+    ScriptedInput(const ScriptedInput&) = delete;
+    ScriptedInput& operator=(const ScriptedInput&) = delete;
 
-    // Once per frame, before the input step: the frame's events in file
-    // order (keys through SetKeyState, the mouse as moved), then the touches
-    // down after them through the emulation. Frames count from 0, the first
-    // frame the host runs; call them in order.
+    // The view touches are delivered to (the GL view); without one they are
+    // dropped.
+    void SetTouchView(UIView* view) { m_TouchView = view; }
+    void SetMotionSink(const ScriptedMotionSink& sink) { m_MotionSink = sink; }
+
+    // Once per frame, before the input step: the frame's keys through
+    // SetKeyState and mouse lines as moves, in file order. Frames count from
+    // 0, the first frame the host runs; call them in order.
     void ApplyFrame(int frame, InputManager& input);
 
-    // The frame's system events, posted to the main run loop in file order:
-    // the application's life-cycle events and the device turning. False when
-    // the frame has none.
+    // The frame's system events, touches and samples, posted to the main run
+    // loop in file order. False when the frame has none. The feed must live
+    // until the run loop has served them.
     bool PostSystemEvents(int frame);
 
 private:
+    struct Delivery;
+    static void Deliver(void* delivery);
+    void DeliverTouch(const ScriptedInputEvent& event);
+    void DeliverSample(const ScriptedInputEvent& event);
+
     ScriptedInputFile m_File;
-    // Touches down after the frames applied so far, by touch ID.
-    std::map<int, Vector2f> m_Touches;
-    TouchMouseEmulation m_Emulation;
+    UIView* m_TouchView = nullptr;
+    ScriptedMotionSink m_MotionSink;
+    // Touch objects keep their addresses for the feed's life, so a lost
+    // touch is never mistaken for a new one.
+    std::deque<UITouch> m_TouchObjects;
+    // The touches the system lists, by touch ID.
+    std::map<int, UITouch*> m_TouchesDown;
 };

@@ -69,6 +69,16 @@ bool ParsePosition(const std::vector<std::string>& words, size_t first, Scripted
     return true;
 }
 
+bool ParseFloats(const std::vector<std::string>& words, size_t first, size_t count, float* values)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (first + i >= words.size() || !ParseFloat(words[first + i], &values[i]))
+            return false;
+    }
+    return true;
+}
+
 const ScriptedInputEvents& NoEvents()
 {
     static const ScriptedInputEvents none;
@@ -145,6 +155,8 @@ bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, int lin
         parsed = ParseTouch(words, &event, error);
     else if (command == "mouse")
         parsed = ParseMouse(words, &event, error);
+    else if (command == "accel" || command == "gyro" || command == "motion")
+        parsed = ParseSample(words, &event, error);
     else if (command == "app")
         parsed = ParseApplication(words, &event, error);
     else if (command == "device")
@@ -161,7 +173,8 @@ bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, int lin
 
     if (event.kind == ScriptedInputEvent::kTouchBegan)
         m_TouchesDown.insert(event.touchID);
-    else if (event.kind == ScriptedInputEvent::kTouchEnded)
+    else if (event.kind == ScriptedInputEvent::kTouchEnded || event.kind == ScriptedInputEvent::kTouchCancelled ||
+             event.kind == ScriptedInputEvent::kTouchLost)
         m_TouchesDown.erase(event.touchID);
     m_Frames[m_CurrentFrame].push_back(event);
     return true;
@@ -193,7 +206,7 @@ bool ScriptedInputFile::ParseTouch(const std::vector<std::string>& words, Script
 {
     if (words.size() < 3 || !ParseInt(words[1], &event->touchID) || event->touchID < 0)
     {
-        *error = "expected touch <id> began|moved|ended with an id of 0 or more";
+        *error = "expected touch <id> began|moved|ended|cancelled|lost with an id of 0 or more";
         return false;
     }
     const std::string& phase = words[2];
@@ -201,35 +214,121 @@ bool ScriptedInputFile::ParseTouch(const std::vector<std::string>& words, Script
     if (phase == "began")
     {
         event->kind = ScriptedInputEvent::kTouchBegan;
+        event->taps = 1;
         if (down)
         {
             *error = FormatString("touch %d is already down", event->touchID);
             return false;
         }
+        if (words.size() == 7 && words[5] == "taps")
+        {
+            if (!ParseInt(words[6], &event->taps) || event->taps < 0)
+            {
+                *error = "taps must be a number of 0 or more";
+                return false;
+            }
+            return ParsePosition(std::vector<std::string>(words.begin(), words.begin() + 5), 3, event, error);
+        }
         return ParsePosition(words, 3, event, error);
     }
-    if (phase == "moved" || phase == "ended")
+    const struct
+    {
+        const char* name;
+        ScriptedInputEvent::Kind kind;
+    } ends[] = {{"ended", ScriptedInputEvent::kTouchEnded},
+                {"cancelled", ScriptedInputEvent::kTouchCancelled},
+                {"lost", ScriptedInputEvent::kTouchLost}};
+    if (phase == "moved")
     {
         if (!down)
         {
             *error = FormatString("touch %d is not down", event->touchID);
             return false;
         }
-        if (phase == "moved")
+        event->kind = ScriptedInputEvent::kTouchMoved;
+        return ParsePosition(words, 3, event, error);
+    }
+    for (const auto& end : ends)
+    {
+        if (phase != end.name)
+            continue;
+        if (!down)
         {
-            event->kind = ScriptedInputEvent::kTouchMoved;
-            return ParsePosition(words, 3, event, error);
+            *error = FormatString("touch %d is not down", event->touchID);
+            return false;
         }
-        event->kind = ScriptedInputEvent::kTouchEnded;
+        event->kind = end.kind;
         if (words.size() != 3)
         {
-            *error = "touch ended takes no position";
+            *error = FormatString("touch %s takes no position", end.name);
             return false;
         }
         return true;
     }
     *error = FormatString("unknown touch phase '%s'", phase.c_str());
     return false;
+}
+
+bool ScriptedInputFile::ParseSample(const std::vector<std::string>& words, ScriptedInputEvent* event,
+                                    std::string* error)
+{
+    float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const std::string& command = words[0];
+    if (command == "accel")
+    {
+        event->kind = ScriptedInputEvent::kAcceleration;
+        const bool timed = words.size() == 6 && words[4] == "at";
+        float time = 0.0f;
+        if ((words.size() != 4 && !timed) || !ParseFloats(words, 1, 3, values) ||
+            (timed && (!ParseFloat(words[5], &time) || time < 0.0f)))
+        {
+            *error = "expected accel x y z [at seconds] with numbers and a time of 0 or more";
+            return false;
+        }
+        event->hasTime = timed;
+        event->time = time;
+    }
+    else if (command == "gyro")
+    {
+        event->kind = ScriptedInputEvent::kGyro;
+        if (words.size() != 4 || !ParseFloats(words, 1, 3, values))
+        {
+            *error = "expected gyro x y z with numbers";
+            return false;
+        }
+    }
+    else
+    {
+        event->kind = ScriptedInputEvent::kMotion;
+        const struct
+        {
+            const char* name;
+            ScriptedInputEvent::MotionPart part;
+        } parts[] = {{"attitude", ScriptedInputEvent::kAttitude},
+                     {"rotation", ScriptedInputEvent::kRotation},
+                     {"gravity", ScriptedInputEvent::kGravity},
+                     {"user", ScriptedInputEvent::kUserAcceleration}};
+        bool known = false;
+        for (const auto& part : parts)
+        {
+            if (words.size() >= 2 && words[1] == part.name)
+            {
+                event->motionPart = part.part;
+                known = true;
+            }
+        }
+        const size_t count = event->motionPart == ScriptedInputEvent::kAttitude ? 4 : 3;
+        if (!known || words.size() != 2 + count || !ParseFloats(words, 2, count, values))
+        {
+            *error = "expected motion attitude x y z w, or motion rotation|gravity|user x y z, with numbers";
+            return false;
+        }
+    }
+    event->x = values[0];
+    event->y = values[1];
+    event->z = values[2];
+    event->w = values[3];
+    return true;
 }
 
 bool ScriptedInputFile::ParseMouse(const std::vector<std::string>& words, ScriptedInputEvent* event,

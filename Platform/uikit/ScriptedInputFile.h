@@ -19,11 +19,24 @@ struct ScriptedInputEvent
         kTouchBegan,
         kTouchMoved,
         kTouchEnded,
+        kTouchCancelled,
+        // Gone from the touches the system lists, without an event.
+        kTouchLost,
         kMouseMove,
         kMouseWheel,
         // System events, delivered through the main run loop.
         kApplication,
         kDeviceOrientation,
+        kAcceleration,
+        kGyro,
+        kMotion,
+    };
+    enum MotionPart
+    {
+        kAttitude,
+        kRotation,
+        kGravity,
+        kUserAcceleration,
     };
 
     Kind kind;
@@ -31,10 +44,17 @@ struct ScriptedInputEvent
     int touchID; // touch events
     int application; // kApplication: an ApplicationEvent
     int orientation; // kDeviceOrientation: a UIDeviceOrientation
+    int taps;        // kTouchBegan: the tap count
+    int motionPart;  // kMotion: a MotionPart
     // Touch began and moved, mouse move: the position; mouse wheel: x is the
-    // wheel movement.
+    // wheel movement; samples: the vector (w for the attitude only).
     float x;
     float y;
+    float z;
+    float w;
+    // kAcceleration: the sample's timestamp when the line gives one.
+    bool hasTime;
+    double time;
     int line; // where the event stands in its file
 };
 
@@ -60,6 +80,7 @@ private:
     bool ParseLine(const std::vector<std::string>& words, int line, std::string* error);
     bool ParseKey(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseTouch(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
+    bool ParseSample(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseMouse(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseApplication(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseDevice(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);

@@ -27,6 +27,29 @@ bool ReadText(const nlohmann::json& value, std::string* out)
     return true;
 }
 
+bool ReadBool(const nlohmann::json& value, bool* out)
+{
+    if (!value.is_boolean())
+        return false;
+    *out = value.get<bool>();
+    return true;
+}
+
+bool ReadTexts(const nlohmann::json& value, std::vector<std::string>* out)
+{
+    if (!value.is_array())
+        return false;
+    std::vector<std::string> texts;
+    for (const nlohmann::json& item : value)
+    {
+        if (!item.is_string() || item.get<std::string>().empty())
+            return false;
+        texts.push_back(item.get<std::string>());
+    }
+    *out = texts;
+    return true;
+}
+
 bool ReadIdiom(const nlohmann::json& value, UIUserInterfaceIdiom* out)
 {
     if (value == "phone")
@@ -74,6 +97,16 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
         {
             ok = ReadText(value, key == "model" ? &parsed.model : &parsed.systemVersion);
             expected = "a text that is not empty";
+        }
+        else if (key == "motionManager" || key == "gyroscope")
+        {
+            ok = ReadBool(value, key == "motionManager" ? &parsed.motionManager : &parsed.gyroscope);
+            expected = "true or false";
+        }
+        else if (key == "languages")
+        {
+            ok = ReadTexts(value, &parsed.languages);
+            expected = "an array of texts that are not empty";
         }
         else
         {

@@ -3,11 +3,13 @@
 // version and hardware model. The default is a phone with a 320 x 480 point
 // screen at scale 1; `--device FILE` replaces it with a JSON profile:
 //   { "screenWidth": 320, "screenHeight": 480, "screenScale": 2,
-//     "idiom": "phone", "systemVersion": "6.1", "model": "iPhone3,1" }
+//     "idiom": "phone", "systemVersion": "6.1", "model": "iPhone3,1",
+//     "motionManager": true, "gyroscope": true, "languages": ["de", "en"] }
 // Every key is optional; a key left out keeps the default. The screen size is
 // in portrait points. Main thread; set it before the application launches.
 
 #include <string>
+#include <vector>
 
 enum UIUserInterfaceIdiom
 {
@@ -27,6 +29,12 @@ struct SimulatedDevice
     std::string systemVersion = "6.1";
     // The hardware model text ("hw.machine").
     std::string model = "iPhone2,1";
+    // Whether the system has the motion manager class, and whether the
+    // motion hardware has a gyroscope.
+    bool motionManager = true;
+    bool gyroscope = false;
+    // The user's preferred languages, most preferred first ("AppleLanguages").
+    std::vector<std::string> languages = {"en"};
 };
 
 // Reads a profile over the defaults. False, with the reason naming the file,

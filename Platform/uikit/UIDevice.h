@@ -23,6 +23,8 @@ public:
     static UIDevice& CurrentDevice();
 
     UIUserInterfaceIdiom GetUserInterfaceIdiom() const { return GetSimulatedDevice().idiom; }
+    // The system's name, as the device of this generation reports it.
+    const char* GetSystemName() const { return "iPhone OS"; }
     const char* GetSystemVersion() const { return GetSimulatedDevice().systemVersion.c_str(); }
     const char* GetModel() const { return GetSimulatedDevice().model.c_str(); }
 

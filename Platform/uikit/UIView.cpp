@@ -122,3 +122,19 @@ UIWindow* UIWindow::GetKeyWindow()
 {
     return g_KeyWindow;
 }
+
+void UIView::TouchesBegan(const UITouchSet&, const UIEvent&)
+{
+}
+
+void UIView::TouchesMoved(const UITouchSet&, const UIEvent&)
+{
+}
+
+void UIView::TouchesEnded(const UITouchSet&, const UIEvent&)
+{
+}
+
+void UIView::TouchesCancelled(const UITouchSet&, const UIEvent&)
+{
+}

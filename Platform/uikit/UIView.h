@@ -6,6 +6,7 @@
 // its superview and lets its subviews go. Main thread only.
 
 #include "Platform/uikit/CGGeometry.h"
+#include "Platform/uikit/UITouch.h"
 
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,13 @@ public:
 
     CALayer& GetLayer() { return *m_Layer; }
     const CALayer& GetLayer() const { return *m_Layer; }
+
+    // The touch handlers: the touches that changed, and the event with all
+    // of its touches. A plain view ignores them.
+    virtual void TouchesBegan(const UITouchSet& touches, const UIEvent& event);
+    virtual void TouchesMoved(const UITouchSet& touches, const UIEvent& event);
+    virtual void TouchesEnded(const UITouchSet& touches, const UIEvent& event);
+    virtual void TouchesCancelled(const UITouchSet& touches, const UIEvent& event);
 
     // UIView animations; off while the host rotates without them.
     static void SetAnimationsEnabled(bool enabled);

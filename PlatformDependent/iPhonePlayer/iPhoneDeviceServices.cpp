@@ -1,7 +1,9 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 
+#include "Platform/gles/EAGLLayer.h"
 #include "Platform/gles/HostDeviceFacts.h"
 #include "Platform/uikit/Application.h"
+#include "Platform/uikit/NSUserDefaults.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIScreen.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -35,6 +37,18 @@ void SetRootView(UIView* view)
 UIView* GetRootView()
 {
     return g_RootView;
+}
+
+UIView* FindGLView()
+{
+    if (g_RootView == nullptr)
+        return nullptr;
+    for (UIView* view : g_RootView->GetSubviews())
+    {
+        if (dynamic_cast<EAGLLayer*>(&view->GetLayer()) != nullptr)
+            return view;
+    }
+    return nullptr;
 }
 
 void SetScreenSize(int width, int height)
@@ -93,4 +107,65 @@ int DeviceGenerationFromModel(const char* model)
     if (StartsWith(model, "iPod"))
         return 10003;
     return 0;
+}
+
+namespace
+{
+const int kSystemLanguageUnknown = 40;
+int g_SystemLanguage = -1;
+
+struct LanguageCode
+{
+    const char* code;
+    int language;
+};
+
+// In the order they are tried; "hr" and "sr" share a number, as do the old
+// and new codes of Hebrew and Indonesian.
+const LanguageCode kLanguageCodes[] = {
+    {"af", 0},  {"ar", 1},  {"eu", 2},  {"be", 3},  {"bg", 4},  {"ca", 5},  {"zh", 6},  {"hr", 31},
+    {"cs", 7},  {"da", 8},  {"nl", 9},  {"en", 10}, {"et", 11}, {"fo", 12}, {"fi", 13}, {"fr", 14},
+    {"de", 15}, {"el", 16}, {"he", 17}, {"iw", 17}, {"hu", 18}, {"is", 19}, {"id", 20}, {"in", 20},
+    {"it", 21}, {"ja", 22}, {"ko", 23}, {"lv", 24}, {"lt", 25}, {"no", 26}, {"pl", 27}, {"pt", 28},
+    {"ro", 29}, {"ru", 30}, {"sr", 31}, {"sk", 32}, {"sl", 33}, {"es", 34}, {"sv", 35}, {"th", 36},
+    {"tr", 37}, {"uk", 38}, {"vi", 39},
+};
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+} // namespace
+
+int GetSystemLanguage()
+{
+    if (g_SystemLanguage != -1)
+        return g_SystemLanguage;
+    g_SystemLanguage = kSystemLanguageUnknown;
+    PlayerPrefsValue languages;
+    if (!NSUserDefaults::StandardUserDefaults().ValueForKey("AppleLanguages", &languages) ||
+        languages.type != PlayerPrefsValue::kStringArray || languages.strings.empty())
+        return g_SystemLanguage;
+    const std::string& first = languages.strings[0];
+    if (first.size() < 2)
+        return g_SystemLanguage;
+    for (const LanguageCode& entry : kLanguageCodes)
+    {
+        if (Lower(first[0]) == entry.code[0] && Lower(first[1]) == entry.code[1])
+        {
+            g_SystemLanguage = entry.language;
+            break;
+        }
+    }
+    return g_SystemLanguage;
+}
+
+void ResetSystemLanguageCache()
+{
+    g_SystemLanguage = -1;
+}
+
+const char* GetSystemName()
+{
+    return UIDevice::CurrentDevice().GetSystemName();
 }

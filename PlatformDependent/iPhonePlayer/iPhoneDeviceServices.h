@@ -9,6 +9,9 @@ class UIView;
 // The view that holds the GL view (the main window), set once by the host.
 void SetRootView(UIView* view);
 UIView* GetRootView();
+// The first of the root view's subviews backed by an EAGL layer; null
+// without a root view or such a subview.
+UIView* FindGLView();
 
 // Stores the created GL view's drawable size as the screen manager's current
 // size. [Units: pixels]
@@ -25,3 +28,14 @@ float GetScreenDPI();
 // The generation code of a hardware model text ("iPhone3,1" gives 8, an
 // unknown "iPhone..." 10001, anything else 0).
 int DeviceGenerationFromModel(const char* model);
+
+// The system language code of the user's first preferred language
+// ("AppleLanguages" in the standard user defaults): 10 for "en", 15 for
+// "de", ... and 40 when unknown, as SystemLanguage numbers them. Computed
+// once.
+int GetSystemLanguage();
+// Forgets the computed language (tests that change the device's languages).
+void ResetSystemLanguageCache();
+
+// The operating system's name and version.
+const char* GetSystemName();

@@ -1,9 +1,12 @@
 #pragma once
 // The host's input services as the frame driver, start-up, orientation and
-// shut-down call them: the touch table, acceleration and motion, and the
-// on-screen keyboard. The touch table, motion and keyboard have no device
-// here yet: their entries keep the state the host reads and otherwise do
-// nothing, and the host feeds touches from its scripted input. Main thread.
+// shut-down call them: the touch table (iPhoneInputImpl.h) and the mouse
+// made from it, acceleration and motion, and the on-screen keyboard. Main
+// thread.
+
+#include "Platform/uikit/UITouch.h"
+
+struct Touch;
 
 // The input frame counter; touches and acceleration samples are grouped by
 // it. Start-up sets it to 1; each touch frame's end advances it.
@@ -12,9 +15,22 @@ void SetInputFrameCounter(int frame);
 
 // Every touch slot cancelled and empty.
 void ResetTouches();
-// Once per frame before PlayerLoop: ages the touch table, updates the mouse
-// emulation and advances the input frame counter.
+// The GL view's four touch handlers: the event's changed touches and all of
+// its touches, in the GL view's points.
+void UpdateTouches(const UITouchSet& changed, const UITouchSet& all);
+// Once per frame before PlayerLoop: ages the touch table, advances the input
+// frame counter and updates the mouse emulation.
 void EndTouchFrame();
+// The touches scripts see this frame; GetTouch is false past the last.
+int GetTouchCount();
+bool GetTouch(int index, Touch* touch);
+// Touches down (neither ended nor cancelled).
+int GetActiveTouchCount();
+// The GL view's multiple-touch switch; false, and ignored, without a view.
+void SetMultiTouchEnabled(bool enabled);
+bool GetMultiTouchEnabled();
+// Nothing to reset on this platform.
+void ResetInput();
 
 // Empties the acceleration queue; the last acceleration becomes zero.
 void ClearAcceleration();

@@ -4,6 +4,7 @@
 // "m_PathName", each aligned to 4 bytes.
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Utilities/UTF8.h"
 
 #include <string>
 
@@ -46,6 +47,3 @@ void TextAsset::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_PathName, "m_PathName", 1);
 }
 
-// True when the bytes are well-formed UTF-8, the condition under which the
-// managed runtime makes a string of them.
-bool IsValidUTF8(const char* bytes, size_t length);

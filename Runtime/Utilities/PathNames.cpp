@@ -2,6 +2,8 @@
 
 #include "Runtime/Utilities/StringOperations.h"
 
+#include <unistd.h>
+
 namespace
 {
 std::string& BaseDirectory()
@@ -45,7 +47,16 @@ const std::string& GetBaseDirectory()
 
 void SetBaseDirectory(const std::string& path)
 {
-    BaseDirectory() = path;
+    // Paths resolved against a relative base would be resolved again when
+    // passed back in (the persistent manager does), so keep the base absolute.
+    if (path.empty() || IsAbsolutePath(path))
+    {
+        BaseDirectory() = path;
+        return;
+    }
+    char buffer[4096];
+    const char* current = getcwd(buffer, sizeof(buffer));
+    BaseDirectory() = current != nullptr ? AppendPathComponent(current, path) : path;
 }
 
 std::string PathToAbsolutePath(const std::string& path)

@@ -77,6 +77,17 @@ TEST(PlayerProcess, PlaysTheSampleBundleAndQuitsAfterTheFrameLimit)
     EXPECT_EQ(std::string::npos, result.output.find("Filename:")) << "no error was logged\n" << result.output;
 }
 
+TEST(PlayerProcess, PlaysABundleNamedRelativeToTheWorkingFolder)
+{
+    const std::filesystem::path bundle(SampleBundle());
+    const ProcessResult result =
+        RunPlayer("--bundle '" + bundle.filename().string() + "' " + kDeterministic,
+                  "cd '" + bundle.parent_path().string() + "' &&");
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Initialize engine version: 3.5.7f6\n")) << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("intialization failed")) << result.output;
+}
+
 TEST(PlayerProcess, WithoutMainDataStartUpFailsWithStatusOne)
 {
     TemporaryFolder bundle;
@@ -320,5 +331,19 @@ TEST(PlayerProcess, LifeCycleEventsFromTheInputFilePrintTheirLinesAndTermination
     }
     EXPECT_FALSE(std::filesystem::exists(shot)) << "no frame after the termination";
     EXPECT_EQ(std::string::npos, result.output.find("Saved frame")) << result.output;
+}
+TEST(PlayerProcess, APluginThreadsMessagesReachTheSceneAndTheMissesArePrinted)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitized player must load its sanitizer before any preloaded library";
+#endif
+    const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() + "' --frames 60",
+                                           std::string("LD_PRELOAD='") + ORREX_PLUGIN_LIBRARY_PATH + "'");
+    EXPECT_EQ(0, result.status) << result.output;
+    const size_t missing = result.output.find("SendMessage: object Nope not found!\n");
+    const size_t unheard = result.output.find("SendMessage: object World does not have receiver for function OnPing!\n");
+    ASSERT_NE(std::string::npos, missing) << result.output;
+    ASSERT_NE(std::string::npos, unheard) << result.output;
+    EXPECT_LT(missing, unheard);
 }
 } // namespace

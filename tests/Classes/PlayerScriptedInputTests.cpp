@@ -8,23 +8,33 @@
 #include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/PlayerPrefs.h"
 #include "Platform/uikit/RunLoop.h"
+#include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 #include "PlatformDependent/iPhonePlayer/ReceivedNotifications.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/StringOperations.h"
+#include "Support/LogCapture.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -63,9 +73,17 @@ public:
         const InputManager& input = GetInputManager();
         frames.push_back(KeyFrame{m_Host.GetFrameCount(), input.GetKeyDown(m_Key), input.GetKey(m_Key),
                                   input.GetKeyUp(m_Key)});
+        // "phase@x,y" of each touch, then whether mouse button 0 is held.
+        std::string line;
+        Touch touch;
+        for (int i = 0; GetTouch(i, &touch); ++i)
+            line += FormatString("%d@%g,%g ", touch.phase, touch.pos.x, touch.pos.y);
+        line += input.GetKey(MouseButtonKey(0)) ? "held" : "free";
+        touches[m_Host.GetFrameCount()] = line;
     }
 
     std::vector<KeyFrame> frames;
+    std::map<int, std::string> touches;
 
 protected:
     ~KeyRecorder() override
@@ -82,8 +100,13 @@ private:
     BehaviourListNode m_Node;
 };
 
-// Space goes down in frame 3 and up in frame 5.
-const char* const kInputScript = "frame 3\nkey down space\nframe 5\nkey up space\n";
+// Space goes down in frame 3 and up in frame 5; a finger goes down in frame
+// 40 (well after the frames the key test runs), moves, is lost from the
+// system's touches in 43 and noticed when the next finger comes in 44.
+const char* const kInputScript = "frame 3\nkey down space\nframe 5\nkey up space\n"
+                                 "frame 40\ntouch 1 began 10 20 taps 2\nframe 41\ntouch 1 moved 30 20\n"
+                                 "frame 43\ntouch 1 lost\nframe 44\ntouch 2 began 200 100\n"
+                                 "frame 45\ntouch 2 ended\n";
 
 struct RunningPlayer
 {
@@ -170,6 +193,113 @@ TEST(PlayerScriptedInput, AKeyIsDownHeldAndUpInExactlyTheFramesTheFileGives)
     };
     ASSERT_GE(frames.size(), expected.size());
     EXPECT_EQ(expected, std::vector<KeyFrame>(frames.begin(), frames.begin() + expected.size()));
+}
+
+TEST(PlayerScriptedInput, TouchesReachScriptsThroughTheGLViewAndALostOneIsCancelledOnce)
+{
+    RunningPlayer& player = Player();
+    ASSERT_NE(nullptr, player.recorder);
+    LogCapture log;
+    ASSERT_LT(player.host->GetFrameCount(), 40);
+    RunUntilFrame(player, 47);
+    ASSERT_GE(player.host->GetFrameCount(), 47);
+    // The landscape screen is 320 pixels high.
+    const std::map<int, std::string> expected = {
+        {39, "free"},
+        {40, "0@10,300 held"},
+        {41, "1@30,300 held"},
+        {42, "2@30,300 held"},
+        {43, "2@30,300 held"},
+        {44, "4@30,300 0@200,220 held"},
+        {45, "3@200,220 free"},
+        {46, "free"},
+    };
+    for (const auto& frame : expected)
+    {
+        SCOPED_TRACE(frame.first);
+        ASSERT_EQ(1u, player.recorder->touches.count(frame.first));
+        EXPECT_EQ(frame.second, player.recorder->touches.at(frame.first));
+    }
+    EXPECT_EQ(1u, log.CountContaining("Stale touch detected!"));
+}
+
+void* QueueFromAPluginThread(void*)
+{
+    QueuePluginMessage("Nope", "OnPing", "1");
+    QueuePluginMessage("PluginTarget", "OnPing", nullptr);
+    QueuePluginMessage(nullptr, "OnPing", "3");
+    return nullptr;
+}
+
+TEST(PlayerScriptedInput, PluginMessagesFromAnotherThreadAreDeliveredInOrderByTheNextFrame)
+{
+    RunningPlayer& player = Player();
+    RunUntilFrame(player, 1);
+    const char* const components[] = {"Transform", nullptr};
+    Orrex::GameObject& target = CreateGameObject("PluginTarget", components);
+    Thread thread;
+    thread.Run(&QueueFromAPluginThread, nullptr);
+    thread.WaitForExit();
+    EXPECT_EQ(3, GetQueuedPluginMessageCount());
+
+    testing::internal::CaptureStdout();
+    RunUntilFrame(player, player.host->GetFrameCount() + 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const size_t first = out.find("SendMessage: object Nope not found!\n");
+    const size_t second = out.find("SendMessage: object PluginTarget does not have receiver for function OnPing!\n");
+    const size_t third = out.find("SendMessage: object  not found!\n");
+    EXPECT_NE(std::string::npos, first) << out;
+    EXPECT_NE(std::string::npos, second) << out;
+    EXPECT_NE(std::string::npos, third) << out;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_EQ(0, GetQueuedPluginMessageCount());
+    DestroyGameObjectHierarchy(target);
+}
+
+TEST(PlayerScriptedInput, PluginArgumentsBecomeManagedValuesUpToTenLevelsDeep)
+{
+    Player();
+    PluginArgument integer;
+    integer.kind = PluginArgument::kInteger;
+    integer.integer = 42;
+    MonoObject* boxed = ToManagedArgument(integer);
+    ASSERT_NE(nullptr, boxed);
+    EXPECT_EQ(42, *static_cast<int32_t*>(mono_object_unbox(boxed)));
+    PluginArgument real;
+    real.kind = PluginArgument::kFloat;
+    real.real = 0.5f;
+    EXPECT_EQ(0.5f, *static_cast<float*>(mono_object_unbox(ToManagedArgument(real))));
+    EXPECT_EQ("", ManagedStringToUtf8(reinterpret_cast<MonoString*>(ToManagedArgument(PluginArgument::FromText(nullptr)))));
+    EXPECT_EQ(nullptr, ToManagedArgument(PluginArgument()));
+
+    // levels arrays nested, the innermost holding one string.
+    auto nested = [](int levels) {
+        PluginArgument value = PluginArgument::FromText("deep");
+        for (int i = 0; i < levels; ++i)
+        {
+            PluginArgument array;
+            array.kind = PluginArgument::kArray;
+            array.array.push_back(value);
+            value = array;
+        }
+        return value;
+    };
+    for (int levels : {9, 10})
+    {
+        SCOPED_TRACE(levels);
+        MonoObject* object = ToManagedArgument(nested(levels));
+        for (int i = 0; i < levels; ++i)
+        {
+            ASSERT_NE(nullptr, object);
+            object = mono_array_get(reinterpret_cast<MonoArray*>(object), MonoObject*, 0);
+        }
+        // The string is level levels + 1; the eleventh level is null.
+        if (levels == 9)
+            EXPECT_EQ("deep", ManagedStringToUtf8(reinterpret_cast<MonoString*>(object)));
+        else
+            EXPECT_EQ(nullptr, object);
+    }
 }
 
 TEST(PlayerScriptedInput, AnInactiveApplicationRunsNoInputOrPlayerLoopUntilItIsActiveAgain)

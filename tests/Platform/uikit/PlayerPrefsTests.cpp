@@ -1,5 +1,7 @@
 #include "Platform/uikit/ApplicationFolders.h"
+#include "Platform/uikit/NSUserDefaults.h"
 #include "Platform/uikit/PlayerPrefs.h"
+#include "Platform/uikit/SimulatedDevice.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/FileContents.h"
 #include "Runtime/Utilities/PathNames.h"
@@ -9,6 +11,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <zlib.h>
 
 namespace
@@ -124,6 +127,111 @@ TEST_F(PlayerPrefsTest, ReadsTheDocumentedLayout)
     EXPECT_EQ("Bob", PlayerPrefs::GetString("n"));
 }
 
+TEST_F(PlayerPrefsTest, NumbersOfEveryCTypeAreReadByTheirKind)
+{
+    struct Case
+    {
+        char objCType;
+        PlayerPrefsValue value;
+        int asInt;
+        float asFloat;
+    };
+    const Case cases[] = {
+        {'c', PlayerPrefsValue::Integer('c', 1), 1, -3.0f},
+        {'C', PlayerPrefsValue::Integer('C', 0), 0, -3.0f},
+        {'s', PlayerPrefsValue::Integer('s', -7), -7, -3.0f},
+        {'L', PlayerPrefsValue::Integer('L', 40000), 40000, -3.0f},
+        {'q', PlayerPrefsValue::Integer('q', 5), 5, -3.0f},
+        {'Q', PlayerPrefsValue::Integer('Q', 6), 6, -3.0f},
+        {'f', PlayerPrefsValue::Real('f', 0.5), -9, 0.5f},
+        {'d', PlayerPrefsValue::Real('d', 2.25), -9, 2.25f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.objCType);
+        NSUserDefaults::StandardUserDefaults().SetObject("n", c.value);
+        EXPECT_EQ(c.asInt, PlayerPrefs::GetInt("n", -9));
+        EXPECT_EQ(c.asFloat, PlayerPrefs::GetFloat("n", -3.0f));
+        EXPECT_EQ("none", PlayerPrefs::GetString("n", "none"));
+    }
+    // Data and string arrays are neither numbers nor strings.
+    NSUserDefaults::StandardUserDefaults().SetObject("blob", PlayerPrefsValue::Data("abc"));
+    EXPECT_EQ("none", PlayerPrefs::GetString("blob", "none"));
+    EXPECT_EQ(4, PlayerPrefs::GetInt("blob", 4));
+    EXPECT_TRUE(PlayerPrefs::HasKey("blob"));
+}
+
+TEST_F(PlayerPrefsTest, KeysAreDeletedFromTheApplicationButTheSystemsStay)
+{
+    SimulatedDevice device;
+    device.languages = {"de", "en"};
+    SetSimulatedDevice(device);
+    NSUserDefaults& defaults = NSUserDefaults::StandardUserDefaults();
+    PlayerPrefs::SetInt("a", 1);
+    PlayerPrefs::SetString("b", "two");
+    defaults.SetBool("c", true);
+    EXPECT_EQ(1, PlayerPrefs::GetInt("c"));
+    for (const char* key : {"a", "b", "c", "AppleLanguages"})
+        EXPECT_TRUE(PlayerPrefs::HasKey(key)) << key;
+    EXPECT_FALSE(PlayerPrefs::HasKey("d"));
+
+    PlayerPrefs::DeleteKey("a");
+    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    EXPECT_EQ(-1, PlayerPrefs::GetInt("a", -1));
+    PlayerPrefs::DeleteAll();
+    EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("c"));
+    PlayerPrefsValue languages;
+    ASSERT_TRUE(defaults.ValueForKey("AppleLanguages", &languages));
+    EXPECT_EQ((std::vector<std::string>{"de", "en"}), languages.strings);
+
+    // The deletions are written like any change.
+    PlayerPrefs::SetInt("kept", 3);
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    PlayerPrefs::Reload();
+    EXPECT_EQ((std::vector<std::string>{"AppleLanguages", "kept"}), defaults.DictionaryRepresentationKeys());
+    SetSimulatedDevice(SimulatedDevice());
+}
+
+TEST_F(PlayerPrefsTest, EveryValueTypeSurvivesARestart)
+{
+    NSUserDefaults& defaults = NSUserDefaults::StandardUserDefaults();
+    defaults.SetDouble("double", 1.0 / 3.0);
+    defaults.SetInteger("wide", -(int64_t(1) << 40));
+    defaults.SetBool("flag", true);
+    defaults.SetObject("data", PlayerPrefsValue::Data(std::string("\0\xff", 2)));
+    defaults.SetObject("list", PlayerPrefsValue::StringArray({"", "one", "zwei"}));
+    ASSERT_TRUE(defaults.Synchronize());
+    defaults.Reload();
+
+    PlayerPrefsValue value;
+    ASSERT_TRUE(defaults.ValueForKey("double", &value));
+    EXPECT_EQ('d', value.objCType);
+    EXPECT_EQ(1.0 / 3.0, value.real);
+    ASSERT_TRUE(defaults.ValueForKey("wide", &value));
+    EXPECT_EQ('q', value.objCType);
+    EXPECT_EQ(-(int64_t(1) << 40), value.integer);
+    ASSERT_TRUE(defaults.ValueForKey("flag", &value));
+    EXPECT_EQ('c', value.objCType);
+    EXPECT_EQ(1, value.integer);
+    ASSERT_TRUE(defaults.ValueForKey("data", &value));
+    EXPECT_EQ(PlayerPrefsValue::kData, value.type);
+    EXPECT_EQ(std::string("\0\xff", 2), value.bytes);
+    ASSERT_TRUE(defaults.ValueForKey("list", &value));
+    EXPECT_EQ(PlayerPrefsValue::kStringArray, value.type);
+    EXPECT_EQ((std::vector<std::string>{"", "one", "zwei"}), value.strings);
+}
+
+TEST_F(PlayerPrefsTest, TextThatIsNotUTF8CountsAsEmpty)
+{
+    PlayerPrefs::SetString("name", "bad\xC0\xAF");
+    EXPECT_TRUE(PlayerPrefs::HasKey("name"));
+    EXPECT_EQ("", PlayerPrefs::GetString("name", "default"));
+    PlayerPrefs::SetInt("key\xFF", 5);
+    EXPECT_EQ(5, PlayerPrefs::GetInt(""));
+    EXPECT_EQ(5, PlayerPrefs::GetInt("other\xFF"));
+}
+
 TEST_F(PlayerPrefsTest, DamagedFileIsReportedOnceAndReadAsEmpty)
 {
     PlayerPrefs::SetInt("level", 12);
@@ -148,6 +256,11 @@ TEST_F(PlayerPrefsTest, DamagedFileIsReportedOnceAndReadAsEmpty)
         {"garbage", std::string("not a preferences file at all\n")},
         {"empty", std::string()},
         {"count beyond the data", WithChecksum(std::string("OPRF\x01\0\0\0\xFF\xFF\xFF\x7F", 12))},
+        {"unknown version", WithChecksum(std::string("OPRF\x03\0\0\0\0\0\0\0", 12))},
+        {"string array count beyond the data",
+         WithChecksum(std::string("OPRF\x02\0\0\0\x01\0\0\0a\x01\0\0\0k\xFF\xFF\xFF\x7F", 22))},
+        {"number of no C type",
+         WithChecksum(std::string("OPRF\x02\0\0\0\x01\0\0\0n\x01\0\0\0kz\0\0\0\0\0\0\0\0", 27))},
     };
     for (const Case& c : cases)
     {

@@ -93,6 +93,20 @@ TEST(ScriptedInputFileTest, BadLinesAreLoggedWithTheirLineAndSkipped)
         {"touch 1 began nan 2", "not two numbers"},
         {"touch 1 began 1e99 2", "not two numbers"},
         {"touch 1 hover 1 2", "unknown touch phase 'hover'"},
+        {"touch 3 cancelled", "touch 3 is not down"},
+        {"touch 3 lost", "touch 3 is not down"},
+        {"touch 1 began 1 2 taps", "expected a position"},
+        {"touch 1 began 1 2 taps -1", "taps must be a number of 0 or more"},
+        {"touch 1 began 1 2 clicks 2", "expected a position"},
+        {"accel 1 2", "expected accel x y z"},
+        {"accel 1 2 3 at", "expected accel x y z"},
+        {"accel 1 2 3 at -1", "expected accel x y z"},
+        {"accel 1 2 3 by 4", "expected accel x y z"},
+        {"accel 1 2 inf", "expected accel x y z"},
+        {"gyro 1 2 3 4", "expected gyro x y z"},
+        {"motion attitude 0 0 1", "expected motion attitude"},
+        {"motion gravity 0 0 1 1", "expected motion attitude"},
+        {"motion spin 0 0 1", "expected motion attitude"},
         {"mouse move 1", "expected a position"},
         {"mouse wheel", "expected mouse wheel"},
         {"mouse wheel 1 2", "expected mouse wheel"},
@@ -120,6 +134,45 @@ TEST(ScriptedInputFileTest, BadLinesAreLoggedWithTheirLineAndSkipped)
         EXPECT_EQ(StringToKey("b"), file.GetFrameEvents(2)[1].key);
         EXPECT_EQ(2, file.GetLastFrame());
     }
+}
+
+TEST(ScriptedInputFileTest, TapsEndsAndSamplesAreRead)
+{
+    LogCapture log;
+    ScriptedInputFile file;
+    file.Parse("frame 0\n"
+               "touch 1 began 5 6 taps 3\n"
+               "touch 2 began 7 8\n"
+               "touch 1 cancelled\n"
+               "touch 2 lost\n"
+               "touch 2 began 1 1\n"
+               "accel 0.5 -1 0 at 12.25\n"
+               "accel 0 0 -1\n"
+               "gyro 1 2 3\n"
+               "motion attitude 0 0.6 0 0.8\n"
+               "motion user 1 0 0\n",
+               "samples.txt");
+    EXPECT_EQ(0u, log.Count());
+    const ScriptedInputEvents& events = file.GetFrameEvents(0);
+    ASSERT_EQ(10u, events.size());
+    EXPECT_EQ(3, events[0].taps);
+    EXPECT_EQ(5.0f, events[0].x);
+    EXPECT_EQ(6.0f, events[0].y);
+    EXPECT_EQ(1, events[1].taps);
+    EXPECT_EQ(Event::kTouchCancelled, events[2].kind);
+    EXPECT_EQ(Event::kTouchLost, events[3].kind);
+    EXPECT_EQ(Event::kTouchBegan, events[4].kind);
+    EXPECT_EQ(Event::kAcceleration, events[5].kind);
+    EXPECT_TRUE(events[5].hasTime);
+    EXPECT_EQ(12.25, events[5].time);
+    EXPECT_EQ(-1.0f, events[5].y);
+    EXPECT_FALSE(events[6].hasTime);
+    EXPECT_EQ(Event::kGyro, events[7].kind);
+    EXPECT_EQ(3.0f, events[7].z);
+    EXPECT_EQ(Event::kMotion, events[8].kind);
+    EXPECT_EQ(Event::kAttitude, events[8].motionPart);
+    EXPECT_EQ(0.8f, events[8].w);
+    EXPECT_EQ(Event::kUserAcceleration, events[9].motionPart);
 }
 
 TEST(ScriptedInputFileTest, TouchesAreCheckedAgainstWhatIsDownAtTheirLine)

@@ -1,11 +1,15 @@
 #include "Platform/uikit/ScriptedInput.h"
 
+#include "Platform/uikit/RunLoop.h"
+#include "Platform/uikit/UIView.h"
+
 #include "InputTestContext.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -68,58 +72,138 @@ TEST_F(ScriptedInputTest, KeyPressedAndReleasedTwoFramesLater)
     }
 }
 
-TEST_F(ScriptedInputTest, TouchesDriveTheMouseThroughTheEmulation)
+// What a view's touch handlers were given, copied as they ran.
+class RecordingView : public UIView
 {
-    Play("frame 0\n"
-         "touch 4 began 100 100\n"
-         "frame 1\n"
-         "touch 9 began 200 300\n"
-         "frame 2\n"
-         "touch 4 moved 110 100\n"
-         "frame 3\n"
-         "touch 9 ended\n"
-         "frame 4\n"
-         "touch 4 ended\n"
-         "touch 5 began 0 0\n"
-         "touch 5 ended\n");
-    const int mouse0 = MouseButtonKey(0);
-    const int mouse1 = MouseButtonKey(1);
+public:
+    struct Call
+    {
+        std::string handler;
+        UITouch touch;
+        const UITouch* object;
+        std::vector<const UITouch*> all;
+    };
+    RecordingView() : UIView(CGRectMake(0.0f, 0.0f, 320.0f, 480.0f)) {}
+    void TouchesBegan(const UITouchSet& t, const UIEvent& e) override { Record("began", t, e); }
+    void TouchesMoved(const UITouchSet& t, const UIEvent& e) override { Record("moved", t, e); }
+    void TouchesEnded(const UITouchSet& t, const UIEvent& e) override { Record("ended", t, e); }
+    void TouchesCancelled(const UITouchSet& t, const UIEvent& e) override { Record("cancelled", t, e); }
 
-    BeginFrame();
-    EXPECT_TRUE(m_Input->GetKeyDown(mouse0));
-    EXPECT_TRUE(m_Input->GetButtonDown("Fire1"));
-    EXPECT_FALSE(m_Input->GetKey(mouse1));
-    EXPECT_EQ(Vector2f(100.0f, 100.0f), m_Input->GetMousePosition());
-    FinishFrame();
+    std::vector<Call> calls;
 
-    BeginFrame();
-    EXPECT_FALSE(m_Input->GetKeyDown(mouse0));
-    EXPECT_TRUE(m_Input->GetKeyDown(mouse1));
-    EXPECT_EQ(Vector2f(150.0f, 200.0f), m_Input->GetMousePosition());
-    EXPECT_EQ(Vector3f(50.0f, 100.0f, 0.0f), m_Input->GetMouseDelta());
-    FinishFrame();
+private:
+    void Record(const char* handler, const UITouchSet& touches, const UIEvent& event)
+    {
+        ASSERT_EQ(1u, touches.size());
+        calls.push_back(Call{handler, *touches[0], touches[0], event.allTouches});
+    }
+};
 
-    BeginFrame(); // a touch that does not move still counts in the average
-    EXPECT_EQ(Vector2f(155.0f, 200.0f), m_Input->GetMousePosition());
-    EXPECT_NEAR(0.5f, m_Input->GetAxis("Mouse X"), 1e-6f);
-    FinishFrame();
-
-    BeginFrame();
-    EXPECT_TRUE(m_Input->GetKeyUp(mouse1));
-    EXPECT_TRUE(m_Input->GetKey(mouse0));
-    EXPECT_EQ(Vector2f(110.0f, 100.0f), m_Input->GetMousePosition());
-    FinishFrame();
-
-    // The last finger lifts; a tap begun and ended within the frame is never down.
-    BeginFrame();
-    EXPECT_TRUE(m_Input->GetKeyUp(mouse0));
-    EXPECT_FALSE(m_Input->GetKey(mouse0));
-    EXPECT_FALSE(m_Input->GetKeyDown(mouse0));
-    EXPECT_EQ(Vector2f(110.0f, 100.0f), m_Input->GetMousePosition());
-    FinishFrame();
+void ServeRunLoop()
+{
+    while (GetMainRunLoop().RunInMode(0.001, true) == RunLoop::kRunHandledSource)
+    {
+    }
 }
 
-TEST_F(ScriptedInputTest, MouseLinesMoveTheMouseWhenNoTouchIsDown)
+TEST_F(ScriptedInputTest, TouchesReachTheViewThroughTheRunLoopAsUIKitSendsThem)
+{
+    Play("frame 0\n"
+         "touch 4 began 100 120 taps 2\n"
+         "touch 9 began 200 300\n"
+         "frame 1\n"
+         "touch 4 moved 110 100\n"
+         "touch 9 lost\n"
+         "touch 4 cancelled\n"
+         "frame 2\n"
+         "touch 5 began 0 0\n"
+         "touch 5 ended\n");
+    RecordingView view;
+    m_Feed->SetTouchView(&view);
+
+    EXPECT_TRUE(m_Feed->PostSystemEvents(0));
+    EXPECT_TRUE(view.calls.empty());
+    ServeRunLoop();
+    ASSERT_EQ(2u, view.calls.size());
+    EXPECT_EQ("began", view.calls[0].handler);
+    EXPECT_EQ(2, view.calls[0].touch.tapCount);
+    EXPECT_EQ(100.0f, view.calls[0].touch.location.x);
+    EXPECT_EQ(120.0f, view.calls[0].touch.location.y);
+    EXPECT_EQ(&view, view.calls[0].touch.view);
+    EXPECT_EQ(1u, view.calls[0].all.size());
+    EXPECT_EQ(1, view.calls[1].touch.tapCount);
+    EXPECT_EQ(2u, view.calls[1].all.size());
+    const UITouch* four = view.calls[0].object;
+    const UITouch* nine = view.calls[1].object;
+
+    view.calls.clear();
+    m_Feed->PostSystemEvents(1);
+    ServeRunLoop();
+    ASSERT_EQ(2u, view.calls.size());
+    EXPECT_EQ("moved", view.calls[0].handler);
+    EXPECT_EQ(four, view.calls[0].object);
+    EXPECT_EQ(110.0f, view.calls[0].touch.location.x);
+    EXPECT_EQ(100.0f, view.calls[0].touch.previousLocation.x);
+    EXPECT_EQ(120.0f, view.calls[0].touch.previousLocation.y);
+    EXPECT_EQ(2u, view.calls[0].all.size());
+    // The lost touch sends nothing and is gone from the event's touches.
+    EXPECT_EQ("cancelled", view.calls[1].handler);
+    EXPECT_EQ(kUITouchPhaseCancelled, view.calls[1].touch.phase);
+    EXPECT_EQ(std::vector<const UITouch*>{four}, view.calls[1].all);
+
+    view.calls.clear();
+    m_Feed->PostSystemEvents(2);
+    ServeRunLoop();
+    ASSERT_EQ(2u, view.calls.size());
+    EXPECT_EQ("began", view.calls[0].handler);
+    EXPECT_EQ("ended", view.calls[1].handler);
+    EXPECT_EQ(view.calls[0].object, view.calls[1].object);
+    EXPECT_NE(four, view.calls[0].object);
+    EXPECT_NE(nine, view.calls[0].object);
+    EXPECT_GE(view.calls[1].touch.timestamp, view.calls[0].touch.timestamp);
+    EXPECT_FALSE(m_Feed->PostSystemEvents(3));
+}
+
+struct RecordedSamples
+{
+    std::vector<std::vector<double>> samples;
+};
+RecordedSamples g_Samples;
+
+TEST_F(ScriptedInputTest, MotionSamplesGoToTheSinkInFileOrder)
+{
+    Play("frame 0\n"
+         "accel 0.5 -1 0 at 2.5\n"
+         "gyro 1 2 3\n"
+         "motion attitude 0 0.6 0 0.8\n"
+         "motion gravity 0 -1 0\n"
+         "motion user 0.1 0 0\n"
+         "motion rotation 0.2 0 0\n"
+         "accel 0 0 -1\n");
+    g_Samples.samples.clear();
+    ScriptedMotionSink sink;
+    sink.accelerate = [](float x, float y, float z, double t) {
+        g_Samples.samples.push_back({0, x, y, z, t});
+    };
+    sink.rotate = [](float x, float y, float z) { g_Samples.samples.push_back({1, x, y, z}); };
+    sink.motion = [](int part, float x, float y, float z, float w) {
+        g_Samples.samples.push_back({2, double(part), x, y, z, w});
+    };
+    m_Feed->SetMotionSink(sink);
+    EXPECT_TRUE(m_Feed->PostSystemEvents(0));
+    ServeRunLoop();
+    ASSERT_EQ(7u, g_Samples.samples.size());
+    EXPECT_EQ((std::vector<double>{0, 0.5, -1, 0, 2.5}), g_Samples.samples[0]);
+    EXPECT_EQ((std::vector<double>{1, 1, 2, 3}), g_Samples.samples[1]);
+    EXPECT_EQ((std::vector<double>{2, ScriptedInputEvent::kAttitude, 0, 0.6f, 0, 0.8f}), g_Samples.samples[2]);
+    EXPECT_EQ(ScriptedInputEvent::kGravity, g_Samples.samples[3][1]);
+    EXPECT_EQ(ScriptedInputEvent::kUserAcceleration, g_Samples.samples[4][1]);
+    EXPECT_EQ(ScriptedInputEvent::kRotation, g_Samples.samples[5][1]);
+    // Without a time the sample takes the clock's.
+    EXPECT_GT(g_Samples.samples[6][4], 0.0);
+}
+
+TEST_F(ScriptedInputTest, MouseLinesMoveTheMouse)
 {
     Play("frame 0\n"
          "mouse move 10 20\n"
@@ -128,7 +212,6 @@ TEST_F(ScriptedInputTest, MouseLinesMoveTheMouseWhenNoTouchIsDown)
          "mouse wheel 2\n"
          "mouse wheel 0.5\n"
          "frame 2\n"
-         "touch 0 began 50 50\n"
          "mouse move 0 0\n");
     BeginFrame();
     EXPECT_EQ(Vector2f(15.0f, 18.0f), m_Input->GetMousePosition());
@@ -141,10 +224,9 @@ TEST_F(ScriptedInputTest, MouseLinesMoveTheMouseWhenNoTouchIsDown)
     EXPECT_EQ(Vector2f(15.0f, 18.0f), m_Input->GetMousePosition());
     FinishFrame();
 
-    // The touch decides; the first touch of a run has nothing to move from.
     BeginFrame();
-    EXPECT_EQ(Vector2f(50.0f, 50.0f), m_Input->GetMousePosition());
-    EXPECT_EQ(Vector3f(0.0f, 0.0f, 0.0f), m_Input->GetMouseDelta());
+    EXPECT_EQ(Vector2f(0.0f, 0.0f), m_Input->GetMousePosition());
+    EXPECT_EQ(Vector3f(-15.0f, -18.0f, 0.0f), m_Input->GetMouseDelta());
     FinishFrame();
 }
 } // namespace

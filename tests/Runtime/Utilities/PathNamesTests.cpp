@@ -99,5 +99,13 @@ TEST(PathNamesTest, RelativePathsResolveAgainstTheBaseDirectory)
     EXPECT_TRUE(IsAbsolutePath("/abs"));
     EXPECT_FALSE(IsAbsolutePath(""));
     EXPECT_FALSE(IsAbsolutePath("rel"));
+
+    // A relative base is taken from the working folder, so resolving twice
+    // gives the same path.
+    SetBaseDirectory("bundle/Data");
+    EXPECT_TRUE(IsAbsolutePath(GetBaseDirectory()));
+    const std::string once = PathToAbsolutePath("mainData");
+    EXPECT_EQ(PathToAbsolutePath(once), once);
+    EXPECT_NE(once.find("/bundle/Data/mainData"), std::string::npos);
     SetBaseDirectory(saved);
 }

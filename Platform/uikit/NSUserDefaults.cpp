@@ -1,0 +1,209 @@
+#include "Platform/uikit/NSUserDefaults.h"
+
+#include "Platform/uikit/ApplicationFolders.h"
+#include "Platform/uikit/SimulatedDevice.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/Directories.h"
+#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNames.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+const char* const kBundleIdentifier = "com.orrex.player";
+
+struct PrefsStore
+{
+    Mutex mutex;
+    bool loaded = false;
+    bool dirty = false;
+    PlayerPrefsValues values;
+};
+
+PrefsStore& GetStore()
+{
+    static PrefsStore s_Store;
+    return s_Store;
+}
+
+// Caller holds the store's lock.
+void LoadIfNeeded(PrefsStore& store)
+{
+    if (store.loaded)
+        return;
+    store.loaded = true;
+    store.dirty = false;
+    store.values.clear();
+    const std::string path = NSUserDefaults::GetStorePath();
+    if (!FileExists(path))
+        return;
+    std::string bytes;
+    if (!ReadStringFromFile(&bytes, path) || !DecodePlayerPrefs(bytes, &store.values))
+        ErrorString("The player preferences file '" + path +
+                    "' is damaged or incomplete; starting with empty preferences.");
+}
+
+bool WriteAll(int descriptor, const std::string& bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size())
+    {
+        const ssize_t result = write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+        {
+            if (result == 0)
+                errno = EIO;
+            return false;
+        }
+        written += size_t(result);
+    }
+    return true;
+}
+
+// The bytes reach the disk under a temporary name first; only a complete
+// file replaces the old one. 0, or the errno of the step that failed.
+int WriteFileAtomically(const std::string& path, const std::string& bytes)
+{
+    const std::string temporary = path + ".tmp";
+    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (descriptor < 0)
+        return errno;
+    int error = WriteAll(descriptor, bytes) && fsync(descriptor) == 0 ? 0 : errno;
+    if (close(descriptor) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        unlink(temporary.c_str());
+    return error;
+}
+
+// The system's domain: what the device says.
+bool SystemValue(const std::string& key, PlayerPrefsValue* value)
+{
+    if (key != "AppleLanguages")
+        return false;
+    *value = PlayerPrefsValue::StringArray(GetSimulatedDevice().languages);
+    return true;
+}
+} // namespace
+
+NSUserDefaults& NSUserDefaults::StandardUserDefaults()
+{
+    static NSUserDefaults defaults;
+    return defaults;
+}
+
+void NSUserDefaults::Store(const std::string& key, const PlayerPrefsValue& value)
+{
+    PrefsStore& store = GetStore();
+    MutexAutoLock lock(store.mutex);
+    LoadIfNeeded(store);
+    store.values[key] = value;
+    store.dirty = true;
+}
+
+void NSUserDefaults::SetInteger(const std::string& key, int64_t value)
+{
+    Store(key, PlayerPrefsValue::Integer('q', value));
+}
+
+void NSUserDefaults::SetFloat(const std::string& key, float value)
+{
+    Store(key, PlayerPrefsValue::Real('f', value));
+}
+
+void NSUserDefaults::SetDouble(const std::string& key, double value)
+{
+    Store(key, PlayerPrefsValue::Real('d', value));
+}
+
+void NSUserDefaults::SetBool(const std::string& key, bool value)
+{
+    Store(key, PlayerPrefsValue::Integer('c', value ? 1 : 0));
+}
+
+void NSUserDefaults::SetObject(const std::string& key, const PlayerPrefsValue& value)
+{
+    Store(key, value);
+}
+
+bool NSUserDefaults::ValueForKey(const std::string& key, PlayerPrefsValue* value)
+{
+    PrefsStore& store = GetStore();
+    MutexAutoLock lock(store.mutex);
+    LoadIfNeeded(store);
+    PlayerPrefsValues::const_iterator found = store.values.find(key);
+    if (found != store.values.end())
+    {
+        *value = found->second;
+        return true;
+    }
+    return SystemValue(key, value);
+}
+
+void NSUserDefaults::RemoveObjectForKey(const std::string& key)
+{
+    PrefsStore& store = GetStore();
+    MutexAutoLock lock(store.mutex);
+    LoadIfNeeded(store);
+    if (store.values.erase(key) != 0)
+        store.dirty = true;
+}
+
+std::vector<std::string> NSUserDefaults::DictionaryRepresentationKeys()
+{
+    PrefsStore& store = GetStore();
+    MutexAutoLock lock(store.mutex);
+    LoadIfNeeded(store);
+    std::set<std::string> keys = {"AppleLanguages"};
+    for (const auto& entry : store.values)
+        keys.insert(entry.first);
+    return std::vector<std::string>(keys.begin(), keys.end());
+}
+
+bool NSUserDefaults::Synchronize()
+{
+    PrefsStore& store = GetStore();
+    MutexAutoLock lock(store.mutex);
+    LoadIfNeeded(store);
+    if (!store.dirty)
+        return true;
+    const std::string path = GetStorePath();
+    errno = 0;
+    int error = 0;
+    if (!CreateDirectoryRecursive(GetParentPath(path)))
+        error = errno != 0 ? errno : ENOTDIR;
+    else
+        error = WriteFileAtomically(path, EncodePlayerPrefs(store.values));
+    if (error != 0)
+    {
+        ErrorString("Could not write the player preferences to '" + path + "': " + std::strerror(error));
+        return false;
+    }
+    store.dirty = false;
+    return true;
+}
+
+void NSUserDefaults::Reload()
+{
+    PrefsStore& store = GetStore();
+    MutexAutoLock lock(store.mutex);
+    store.loaded = false;
+    store.dirty = false;
+    store.values.clear();
+}
+
+std::string NSUserDefaults::GetStorePath()
+{
+    return AppendPathComponent(GetLibraryDirectory(), std::string("Preferences/") + kBundleIdentifier + ".prefs");
+}

@@ -1,0 +1,131 @@
+#include "PlatformDependent/iPhonePlayer/PluginMessages.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Scripting/ScriptingUtilities.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+const int kMaxArgumentDepth = 10;
+
+struct PluginQueue
+{
+    // Recursive: a script method that makes a plug-in queue a message during
+    // delivery gets it delivered in the same pass.
+    Mutex mutex;
+    std::vector<PluginMessage> messages;
+};
+
+// Made on first use; the first use's initialisation is thread-safe.
+PluginQueue& GetQueue()
+{
+    static PluginQueue queue;
+    return queue;
+}
+
+MonoObject* ToManagedArgument(const PluginArgument& argument, int depth)
+{
+    if (depth > kMaxArgumentDepth)
+        return nullptr;
+    if (mono_domain_get() == nullptr)
+        return nullptr;
+    switch (argument.kind)
+    {
+    case PluginArgument::kInteger:
+    {
+        int32_t value = argument.integer;
+        return mono_value_box(mono_domain_get(), mono_get_int32_class(), &value);
+    }
+    case PluginArgument::kFloat:
+    {
+        float value = argument.real;
+        return mono_value_box(mono_domain_get(), mono_get_single_class(), &value);
+    }
+    case PluginArgument::kString:
+        return reinterpret_cast<MonoObject*>(NewManagedString(argument.hasText ? argument.text.c_str() : ""));
+    case PluginArgument::kArray:
+    {
+        // System.Object[]: the elements are boxed numbers, strings and arrays.
+        MonoArray* array = mono_array_new(mono_domain_get(), mono_get_object_class(), argument.array.size());
+        for (size_t i = 0; i < argument.array.size(); ++i)
+            mono_array_setref(array, i, ToManagedArgument(argument.array[i], depth + 1));
+        return reinterpret_cast<MonoObject*>(array);
+    }
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+PluginArgument PluginArgument::FromText(const char* text)
+{
+    PluginArgument argument;
+    argument.kind = kString;
+    argument.integer = -1;
+    argument.real = -1.0f;
+    argument.hasText = text != nullptr;
+    if (text != nullptr)
+        argument.text = text;
+    return argument;
+}
+
+MonoObject* ToManagedArgument(const PluginArgument& argument)
+{
+    return ToManagedArgument(argument, 1);
+}
+
+void QueuePluginMessage(const PluginMessage& message)
+{
+    PluginQueue& queue = GetQueue();
+    MutexAutoLock lock(queue.mutex);
+    queue.messages.push_back(message);
+}
+
+void ProcessPluginMessages()
+{
+    PluginQueue& queue = GetQueue();
+    MutexAutoLock lock(queue.mutex);
+    // The count is read again each time: messages queued by a receiver
+    // arrive in this pass.
+    for (size_t i = 0; i < queue.messages.size(); ++i)
+    {
+        // A copy: a receiver that queues may move the array.
+        const PluginMessage message = queue.messages[i];
+        Transform* transform = FindGameObjectByPath(message.objectName.c_str());
+        if (transform == nullptr)
+        {
+            ConsolePrintf("SendMessage: object %s not found!\n", message.objectName.c_str());
+            continue;
+        }
+        MonoObject* argument = ToManagedArgument(message.argument);
+        if (!SendMessageToScripts(*transform->GetGameObjectPtr(), message.methodName.c_str(), argument))
+            ConsolePrintf("SendMessage: object %s does not have receiver for function %s!\n",
+                          message.objectName.c_str(), message.methodName.c_str());
+    }
+    queue.messages.clear();
+}
+
+int GetQueuedPluginMessageCount()
+{
+    PluginQueue& queue = GetQueue();
+    MutexAutoLock lock(queue.mutex);
+    return int(queue.messages.size());
+}
+
+void InitializePluginMessages()
+{
+    GetQueue();
+}
+
+extern "C" void QueuePluginMessage(const char* objectName, const char* methodName, const char* text)
+{
+    PluginMessage message;
+    message.objectName = objectName != nullptr ? objectName : "";
+    message.methodName = methodName != nullptr ? methodName : "";
+    message.argument = PluginArgument::FromText(text);
+    QueuePluginMessage(message);
+}

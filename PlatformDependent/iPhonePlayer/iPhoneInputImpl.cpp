@@ -1,0 +1,207 @@
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+namespace
+{
+Vector2f ToScreen(const CGPoint& point, const TouchTable::ScreenTransform& screen)
+{
+    return Vector2f(point.x * screen.contentScale, screen.screenHeight - point.y * screen.contentScale);
+}
+
+bool Contains(const UITouchSet& touches, const UITouch* touch)
+{
+    return std::find(touches.begin(), touches.end(), touch) != touches.end();
+}
+} // namespace
+
+void TouchTable::Reset()
+{
+    for (int i = 0; i < kMaxTouches; ++i)
+    {
+        Slot& slot = m_Slots[i];
+        slot.record = Touch();
+        slot.record.id = i;
+        slot.record.phase = kUITouchPhaseCancelled;
+        slot.touch = nullptr;
+        slot.frame = 0;
+        slot.lastTimestamp = 0.0f;
+        slot.deferredEnd = 0;
+    }
+}
+
+bool TouchTable::IsActive(const Slot& slot)
+{
+    return slot.touch != nullptr && slot.record.phase != kUITouchPhaseEnded &&
+           slot.record.phase != kUITouchPhaseCancelled;
+}
+
+bool TouchTable::IsVisible(const Slot& slot, unsigned frame) const
+{
+    return slot.touch != nullptr && slot.frame + 1 == frame;
+}
+
+TouchTable::Slot* TouchTable::FindSlot(const UITouch* touch, unsigned frame)
+{
+    // A slot that finished in this frame stays as it is, to be seen ended.
+    for (Slot& slot : m_Slots)
+    {
+        if (slot.touch != touch || slot.deferredEnd != 0)
+            continue;
+        if (slot.frame < frame || (slot.frame == frame && IsActive(slot)))
+            return &slot;
+    }
+    for (Slot& slot : m_Slots)
+    {
+        if (slot.touch == nullptr)
+        {
+            slot.touch = touch;
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+void TouchTable::Update(const UITouchSet& changed, const UITouchSet& all, unsigned frame,
+                        const ScreenTransform& screen)
+{
+    for (Slot& slot : m_Slots)
+    {
+        if (slot.frame < frame && (slot.touch == nullptr || !IsActive(slot)))
+            slot.touch = nullptr;
+    }
+
+    for (const UITouch* touch : changed)
+    {
+        if (Slot* slot = FindSlot(touch, frame))
+            UpdateSlot(*slot, *touch, frame, screen);
+    }
+
+    for (Slot& slot : m_Slots)
+    {
+        if (!IsActive(slot) || slot.deferredEnd != 0 || Contains(all, slot.touch))
+            continue;
+        // Seen cancelled for one frame, as an ended touch is.
+        slot.record.phase = kUITouchPhaseCancelled;
+        slot.record.deltaPos = Vector2f(0.0f, 0.0f);
+        slot.frame = frame;
+        ErrorString("Stale touch detected!");
+    }
+}
+
+void TouchTable::UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen)
+{
+    Touch& record = slot.record;
+    const int phase = touch.phase;
+    if (phase == kUITouchPhaseBegan)
+    {
+        slot.lastTimestamp = float(touch.timestamp);
+        record.deltaPos = Vector2f(0.0f, 0.0f);
+        record.deltaTime = 0.0f;
+        record.tapCount = 0;
+        record.phase = kUITouchPhaseBegan;
+        slot.deferredEnd = 0;
+    }
+    else if (slot.frame < frame)
+    {
+        record.deltaPos = Vector2f(0.0f, 0.0f);
+        record.deltaTime = 0.0f;
+        record.tapCount = 0;
+        record.phase = phase;
+        slot.deferredEnd = 0;
+    }
+    else if (phase == kUITouchPhaseEnded || phase == kUITouchPhaseCancelled)
+    {
+        if (record.phase == kUITouchPhaseBegan)
+            slot.deferredEnd = phase;
+        else
+            record.phase = phase;
+    }
+    else if (phase == kUITouchPhaseMoved && record.phase == kUITouchPhaseStationary)
+    {
+        record.phase = kUITouchPhaseMoved;
+    }
+
+    const Vector2f previous = ToScreen(touch.previousLocation, screen);
+    record.pos = ToScreen(touch.location, screen);
+    record.deltaPos += record.pos;
+    record.deltaPos -= previous;
+    record.tapCount = touch.tapCount;
+
+    const float dt = std::max(0.0f, float(touch.timestamp - slot.lastTimestamp));
+    record.deltaTime = std::max(0.0f, record.deltaTime + dt);
+    slot.frame = frame;
+    slot.lastTimestamp = std::max(0.0f, float(touch.timestamp));
+}
+
+void TouchTable::EndFrame(unsigned frame)
+{
+    for (Slot& slot : m_Slots)
+    {
+        if (!IsActive(slot) || slot.frame >= frame)
+            continue;
+        if (slot.deferredEnd != 0)
+        {
+            slot.record.phase = slot.deferredEnd;
+            slot.deferredEnd = 0;
+        }
+        else
+        {
+            slot.record.phase = kUITouchPhaseStationary;
+        }
+        slot.frame = frame;
+        slot.record.deltaPos = Vector2f(0.0f, 0.0f);
+    }
+}
+
+int TouchTable::GetVisibleCount(unsigned frame) const
+{
+    int count = 0;
+    for (const Slot& slot : m_Slots)
+        count += IsVisible(slot, frame) ? 1 : 0;
+    return count;
+}
+
+bool TouchTable::GetVisible(unsigned frame, int index, Touch* touch) const
+{
+    if (index < 0)
+        return false;
+    for (const Slot& slot : m_Slots)
+    {
+        if (!IsVisible(slot, frame))
+            continue;
+        if (index-- == 0)
+        {
+            *touch = slot.record;
+            return true;
+        }
+    }
+    return false;
+}
+
+int TouchTable::GetActiveCount() const
+{
+    int count = 0;
+    for (const Slot& slot : m_Slots)
+        count += IsActive(slot) ? 1 : 0;
+    return count;
+}
+
+int TouchTable::GetActivePositions(Vector2f* positions) const
+{
+    int count = 0;
+    for (const Slot& slot : m_Slots)
+    {
+        if (IsActive(slot))
+            positions[count++] = slot.record.pos;
+    }
+    return count;
+}
+
+TouchTable& GetTouchTable()
+{
+    static TouchTable table;
+    return table;
+}

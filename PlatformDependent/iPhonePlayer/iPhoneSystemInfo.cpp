@@ -1,0 +1,20 @@
+#include "PlatformDependent/iPhonePlayer/iPhoneSystemInfo.h"
+
+#include "Platform/uikit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+int GetSystemLanguageCode()
+{
+    return GetSystemLanguage();
+}
+
+std::string GetOperatingSystem()
+{
+    return FormatString("%s %s", GetSystemName(), UIDevice::CurrentDevice().GetSystemVersion());
+}
+
+std::string GetProcessorType()
+{
+    return "ARMv7";
+}
