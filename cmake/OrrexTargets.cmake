@@ -45,10 +45,15 @@ endfunction()
 
 # Points a test's application sandbox (player preferences, documents, caches)
 # at a folder of its own in the build tree, so that no test reads or writes
-# the user's own.
-function(orrex_give_test_own_sandbox name)
+# the user's own; under ThreadSanitizer, hides the races inside Mesa's
+# uninstrumented software rasterizer.
+function(orrex_set_test_environment name)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
     "XDG_DATA_HOME=set:${CMAKE_CURRENT_BINARY_DIR}/${name}.sandbox")
+  if(ORREX_TSAN)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+      "TSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+  endif()
 endfunction()
 
 function(orrex_add_test name)
@@ -66,7 +71,7 @@ function(orrex_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
-  orrex_give_test_own_sandbox(${name})
+  orrex_set_test_environment(${name})
 endfunction()
 
 function(orrex_add_benchmark name)

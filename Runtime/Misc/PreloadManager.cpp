@@ -26,24 +26,21 @@ bool PreloadManagerOperation::IsDone()
     return AtomicLoad(&m_Done);
 }
 
-// The loading thread writes the progress through LoadProgress's plain
-// pointer; the barriers order it against the done flag.
+// The loading thread writes the progress, also through LoadProgress's
+// pointer, while the main thread reads it.
 float PreloadManagerOperation::GetProgress()
 {
-    FullMemoryBarrier();
-    return m_Progress;
+    return AtomicLoad(&m_Progress);
 }
 
 void PreloadManagerOperation::SetProgress(float progress)
 {
-    m_Progress = progress;
-    FullMemoryBarrier();
+    AtomicStore(&m_Progress, progress);
 }
 
 void PreloadManagerOperation::SetFinished()
 {
-    m_Progress = 1.0f;
-    FullMemoryBarrier();
+    AtomicStore(&m_Progress, 1.0f);
     AtomicStore(&m_Done, true);
 }
 

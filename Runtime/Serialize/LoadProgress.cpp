@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/LoadProgress.h"
 
+#include "Runtime/Threads/AtomicOps.h"
+
 void LoadProgress::Step()
 {
     done += 1.0f;
@@ -8,5 +10,6 @@ void LoadProgress::Step()
     if (destination == nullptr)
         return;
     const float fraction = total > 0.0f ? done / total : 1.0f;
-    *destination = fraction * span;
+    // Read by the main thread while the load runs.
+    AtomicStore(destination, fraction * span);
 }

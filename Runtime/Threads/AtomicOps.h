@@ -24,16 +24,19 @@ inline bool AtomicCompareExchange(int* value, int newValue, int expected)
     return __atomic_compare_exchange_n(value, &expected, newValue, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
 }
 
+// The generic forms, so that floats (load progress) are shared the same way.
 template<class T>
 inline T AtomicLoad(const T* value)
 {
-    return __atomic_load_n(value, __ATOMIC_SEQ_CST);
+    T result;
+    __atomic_load(value, &result, __ATOMIC_SEQ_CST);
+    return result;
 }
 
 template<class T>
 inline void AtomicStore(T* value, T newValue)
 {
-    __atomic_store_n(value, newValue, __ATOMIC_SEQ_CST);
+    __atomic_store(value, &newValue, __ATOMIC_SEQ_CST);
 }
 
 inline void FullMemoryBarrier()
