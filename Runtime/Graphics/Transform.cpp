@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
+#include <unordered_set>
 
 IMPLEMENT_CLASS(Transform)
 IMPLEMENT_OBJECT_SERIALIZE(Transform)
@@ -117,6 +118,23 @@ void Transform::CheckConsistency()
     }
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
     UpdateTransformType();
+
+    // A stored hierarchy can loop back on itself; every walk up or down it
+    // would then never end. Cut the link that closes the loop.
+    std::unordered_set<const Transform*> seen;
+    for (Transform* t = this; t != nullptr; t = t->GetParent())
+    {
+        seen.insert(t);
+        Transform* father = t->GetParent();
+        if (father != nullptr && seen.count(father) != 0)
+        {
+            ErrorStringWithInstanceID("CheckConsistency: Transform is its own ancestor; it is taken from its parent",
+                                      t->GetInstanceID());
+            t->RemoveFromParent();
+            t->m_Father.SetObject(nullptr);
+            break;
+        }
+    }
 
     if (Transform* father = GetParent())
         if (father->FindChild(this) == father->GetChildrenCount())

@@ -440,6 +440,40 @@ TEST_F(TransformTest, CheckConsistencyRepairsNumbersAndLinks)
     Object::Destroy(&loaded);
 }
 
+TEST_F(TransformTest, CheckConsistencyCutsHierarchiesThatLoopBack)
+{
+    // Loaded from a file: a transform that is its own father, and two that
+    // are each other's father and child.
+    GameObject& selfObject = NewGameObject("self");
+    GameObject& firstObject = NewGameObject("first");
+    GameObject& secondObject = NewGameObject("second");
+    Transform& self = TransformOf(selfObject);
+    Transform& first = TransformOf(firstObject);
+    Transform& second = TransformOf(secondObject);
+    ASSERT_TRUE(ReadObjectBytes(self, TransformBytes(selfObject.GetInstanceID(), Quaternionf::identity, Vector3f::zero,
+                                                     Vector3f::one, {self.GetInstanceID()}, self.GetInstanceID())));
+    ASSERT_TRUE(ReadObjectBytes(first, TransformBytes(firstObject.GetInstanceID(), Quaternionf::identity,
+                                                      Vector3f::zero, Vector3f::one, {second.GetInstanceID()},
+                                                      second.GetInstanceID())));
+    ASSERT_TRUE(ReadObjectBytes(second, TransformBytes(secondObject.GetInstanceID(), Quaternionf::identity,
+                                                       Vector3f::zero, Vector3f::one, {first.GetInstanceID()},
+                                                       first.GetInstanceID())));
+
+    LogCapture log;
+    self.CheckConsistency();
+    first.CheckConsistency();
+    second.CheckConsistency();
+    EXPECT_EQ(nullptr, self.GetParent());
+    EXPECT_EQ(0, self.GetChildrenCount());
+    // One of the pair keeps the other as its child; the hierarchy has a root.
+    EXPECT_TRUE((first.GetParent() == nullptr) != (second.GetParent() == nullptr));
+    EXPECT_EQ(1, first.GetChildrenCount() + second.GetChildrenCount());
+    EXPECT_EQ(2u, log.CountContaining("CheckConsistency: Transform is its own ancestor; it is taken from its parent"));
+    self.SetLocalPosition(Vector3f(1, 2, 3));
+    first.SetLocalPosition(Vector3f(1, 0, 0));
+    ExpectVectorNear(Vector3f(1, 2, 3), self.GetPosition(), kTolerance);
+}
+
 TEST_F(TransformTest, StreamFormFollowsTheComponentPart)
 {
     GameObject& parentObject = NewGameObject("parent");
