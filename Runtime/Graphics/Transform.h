@@ -111,7 +111,13 @@ public:
     // Leaves m_Father as it is; game-object destruction uses it.
     void RemoveFromParent();
     int GetChildrenCount() const { return int(m_Children.size()); }
-    Transform* GetChild(int index) const { return m_Children[index].Resolve(); }
+    // Null for an entry whose transform names another father: walks down a
+    // stored hierarchy whose lists disagree would otherwise go round a loop.
+    Transform* GetChild(int index) const
+    {
+        Transform* child = m_Children[index].Resolve();
+        return child != nullptr && child->m_Father.GetInstanceID() == GetInstanceID() ? child : nullptr;
+    }
     // The index of the first entry that resolves to child; GetChildrenCount() when none.
     int FindChild(const Transform* child) const;
     // Cloning builds a copy's hierarchy directly: count children of none,

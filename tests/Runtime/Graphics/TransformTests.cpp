@@ -474,6 +474,27 @@ TEST_F(TransformTest, CheckConsistencyCutsHierarchiesThatLoopBack)
     ExpectVectorNear(Vector3f(1, 2, 3), self.GetPosition(), kTolerance);
 }
 
+TEST_F(TransformTest, ChildEntriesNamingAnotherFatherAreNotWalked)
+{
+    // Loaded from a file: the child lists its own father as a child.
+    GameObject& fatherObject = NewGameObject("father");
+    GameObject& childObject = NewGameObject("child");
+    Transform& father = TransformOf(fatherObject);
+    Transform& child = TransformOf(childObject);
+    ASSERT_TRUE(ReadObjectBytes(father, TransformBytes(fatherObject.GetInstanceID(), Quaternionf::identity,
+                                                       Vector3f::zero, Vector3f::one, {child.GetInstanceID()}, 0)));
+    ASSERT_TRUE(ReadObjectBytes(child, TransformBytes(childObject.GetInstanceID(), Quaternionf::identity,
+                                                      Vector3f::zero, Vector3f::one, {father.GetInstanceID()},
+                                                      father.GetInstanceID())));
+    EXPECT_EQ(&child, father.GetChild(0));
+    EXPECT_EQ(nullptr, child.GetChild(0));
+    // Activation walks the hierarchy down from the father and comes back.
+    fatherObject.SetActiveRecursively(false);
+    EXPECT_FALSE(childObject.IsActive());
+    fatherObject.SetActiveRecursively(true);
+    EXPECT_TRUE(childObject.IsActive());
+}
+
 TEST_F(TransformTest, StreamFormFollowsTheComponentPart)
 {
     GameObject& parentObject = NewGameObject("parent");
