@@ -2,6 +2,7 @@
 
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/ClearGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -137,32 +138,8 @@ void GfxDeviceGLES20::OnRenderLoopBegin(RenderLoop* /*loop*/, bool /*flag*/) {}
 
 void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
-    GLbitfield bits = 0;
-    if ((clearFlags & kGfxClearColor) != 0 && IsActiveTargetColor())
-    {
-        if (m_State.colorWriteMask != kColorWriteAll)
-        {
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            m_State.colorWriteMask = kColorWriteAll;
-            m_CurrBlendState = nullptr;
-        }
-        glClearColor(color[0], color[1], color[2], color[3]);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearDepth)
-    {
-        glDepthMask(GL_TRUE);
-        m_State.depthWrite = 1;
-        m_CurrDepthState = nullptr;
-        glClearDepthf(depth);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if (clearFlags & kGfxClearStencil)
-    {
-        glClearStencil(stencil);
-        bits |= GL_STENCIL_BUFFER_BIT;
-    }
-    glClear(bits);
+    ClearBuffersGLES(clearFlags, color, depth, stencil, IsActiveTargetColor(),
+                     {m_State.colorWriteMask, m_State.depthWrite, m_CurrBlendState, m_CurrDepthState});
 }
 
 void GfxDeviceGLES20::SetInvertProjection(bool /*invert*/) {}
