@@ -1,5 +1,6 @@
-// Lightmap settings and light probes built and dumped by the data tool
-// through their own transfers: every field given comes back unchanged.
+// Lightmap settings, light probes, the probe group and the line and trail
+// renderers built and dumped by the data tool through their own transfers:
+// every field given comes back unchanged.
 
 #include "TextureTestContext.h"
 
@@ -12,8 +13,8 @@
 
 namespace
 {
-// Four probes, one inner cell (a unit-corner tetrahedron) with its first
-// outer cell, and settings naming them with one lightmap.
+// Four probes and one cell (a unit-corner tetrahedron), settings naming
+// them with one lightmap, a probe group, a line and a trail.
 const char* const kLightingDescription = R"({"files": [{"name": "level0", "objects": [
   {"class": "Texture2D", "localID": 1, "fields": {"m_Name": "Lightmap-0", "m_Width": 1, "m_Height": 1,
     "m_CompleteImageSize": 4, "m_TextureFormat": 4, "m_ImageCount": 1, "m_TextureDimension": 2,
@@ -33,7 +34,17 @@ const char* const kLightingDescription = R"({"files": [{"name": "level0", "objec
     "m_LightProbes": {"localID": 2},
     "m_Lightmaps": [{"m_Lightmap": {"localID": 1}, "m_IndirectLightmap": null}],
     "m_LightmapsMode": 2, "m_BakedColorSpace": 1, "m_UseDualLightmapsInForward": true}},
-  {"class": "LightProbeGroup", "localID": 4, "fields": {}}]}]})";
+  {"class": "LightProbeGroup", "localID": 4, "fields": {}},
+  {"class": "LineRenderer", "localID": 5, "fields": {
+    "m_Positions": [{"x": 0, "y": 0, "z": 0}, {"x": 1, "y": 2, "z": 3}, {"x": -1, "y": 0.5, "z": 4}],
+    "m_Parameters": {"startWidth": 0.5, "endWidth": 0.25, "m_StartColor": {"rgba": 4278190335},
+                     "m_EndColor": {"rgba": 16711935}},
+    "m_UseWorldSpace": false}},
+  {"class": "TrailRenderer", "localID": 6, "fields": {
+    "m_Time": 2, "m_StartWidth": 1.5, "m_EndWidth": 0.125,
+    "m_Colors": {"m_Color[0]": {"rgba": 4294967295}, "m_Color[1]": {"rgba": 4278255360},
+                 "m_Color[2]": {"rgba": 4278190335}, "m_Color[3]": {"rgba": 4294901760}, "m_Color[4]": {"rgba": 16777215}},
+    "m_MinVertexDistance": 0.25, "m_Autodestruct": true}}]}]})";
 
 std::string Coefficients(int probe)
 {
@@ -89,7 +100,7 @@ protected:
 };
 } // namespace
 
-TEST_F(LightingDataToolTest, SettingsProbesAndGroupDumpEveryFieldGiven)
+TEST_F(LightingDataToolTest, LightingAndLineRenderersDumpEveryFieldGiven)
 {
     const std::string description = Description();
     std::string error;
@@ -97,8 +108,8 @@ TEST_F(LightingDataToolTest, SettingsProbesAndGroupDumpEveryFieldGiven)
     DataJSON dump;
     ASSERT_TRUE(DumpSerializedFile(m_Folder / "level0", true, &dump, &error)) << error;
     const DataJSON given = DataJSON::parse(description);
-    ASSERT_EQ(4u, dump["objects"].size());
-    for (size_t i = 1; i < 4; ++i)
+    ASSERT_EQ(6u, dump["objects"].size());
+    for (size_t i = 1; i < 6; ++i)
     {
         const DataJSON& object = given["files"][0]["objects"][i];
         SCOPED_TRACE(object["class"].get<std::string>());
