@@ -98,6 +98,10 @@ public:
     // The anchor's position, else the bounds centre; (0, 0, 0) for bounds
     // that are not finite.
     Vector3f GetLightProbeSamplePosition(const TransformInfo* info = nullptr);
+    // The probe cell the last query ended in; -1 before the first. Any value
+    // is only a starting point for the next walk.
+    int GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
+    void SetLastLightProbeTetIndex(int index) { m_LastLightProbeTetIndex = index; }
 
 protected:
     ~Renderer() override;

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/CameraServices.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -96,6 +97,7 @@ bool InitializeEngine()
     InstallShaderServices();
     InstallScreenshotServices();
     InstallCameraServices(services, GetFrameSubsystems());
+    InstallLightmapServices(services);
     GetFrameSubsystems().uploadThreadLoadedTextures = &Texture2D::UploadQueuedTextures;
     GetFrameSubsystems().updateAllWebStreams = &UpdateAllWebStreams;
     GetFrameSubsystems().updateVideoTextures = &BaseVideoTexture::UpdateAll;
