@@ -5,6 +5,7 @@
 
 #include "GameObjectTestContext.h"
 
+#include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshCloth.h"
@@ -23,6 +24,7 @@
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 #include "opengles20/Support/GreenProgram.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -373,6 +375,16 @@ TEST_F(SkinnedMeshRendererTest, LocalBoundsFollowTheBonesOnlyWhenAsked)
     renderer.MarkTransformChanged();
     EXPECT_EQ(given.m_Center, renderer.GetLocalAABB().m_Center);
     EXPECT_EQ(given.m_Extent, renderer.GetLocalAABB().m_Extent);
+
+    // Bones that influence no vertex have no box: the stored one becomes the
+    // zero box, not one of infinities, and waits for bones that do.
+    Mesh& unweighted = NewSkinnedSquare(0.0f, 0.0f, 2, SameInfluences({0.0f, 0.0f}, {0, 1}));
+    SkinnedMeshRenderer& idle = NewRenderer(unweighted, {{2, 0, 0}, {0, 2, 0}});
+    const AABB none = idle.GetLocalAABB();
+    EXPECT_EQ(Vector3f::zero, none.m_Center);
+    EXPECT_EQ(Vector3f::zero, none.m_Extent);
+    EXPECT_TRUE(idle.IsLocalAABBDirty());
+    EXPECT_TRUE(std::isfinite(idle.GetTransformInfo().worldAABB.m_Extent.x));
 }
 
 TEST_F(SkinnedMeshRendererTest, ModifiedMeshIsUploadedAgainAndADeletedOneDrawsNothing)
@@ -516,5 +528,37 @@ TEST_F(SkinnedMeshRendererTest, ClothPassSkinsIntoTheCopyAndHandsItToTheCloth)
     RunSkinningStep();
     EXPECT_EQ(1u, SkinnedMeshRenderer::GetFrameSkinnedRenderers().size());
     SetIsPlaying(true);
+
+    // A renderer destroyed between the cloth pass and the upload is not reached.
+    SkinnedMeshRenderer::RefreshSkinnedRenderers(false);
+    ASSERT_EQ(1u, SkinnedMeshRenderer::GetFrameSkinnedRenderers().size());
     renderer.SetCloth(nullptr);
+    DestroyObjectImmediateChecked(&renderer, true);
+    EXPECT_TRUE(SkinnedMeshRenderer::GetFrameSkinnedRenderers().empty());
+    SkinnedMeshRenderer::UploadClothVertexCopies();
+}
+
+TEST_F(SkinnedMeshRendererTest, MeshWithVerticesInTwoStreamsIsNotSkinned)
+{
+    // The skin reads one interleaved stream: positions in stream 0 and uv0
+    // in stream 1 would be read as one another.
+    StreamInfo layout[kMaxVertexStreams];
+    layout[0].Reset(kShaderChannelMaskVertex, kVertexStreamAlign);
+    layout[1].Reset(kShaderChannelMaskTexCoord0, kVertexStreamAlign);
+    layout[2].Reset(0, kVertexStreamAlign);
+    layout[3].Reset(0, kVertexStreamAlign);
+    Mesh& mesh = NewSkinnedSquare(0.0f, 0.0f, 1, SameInfluences({1.0f}, {0}));
+    mesh.ResizeVertices(4, kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0, layout);
+    std::vector<Vector3f> positions = SquareAround(0.0f, 0.0f);
+    mesh.SetVertices(positions.data(), 4);
+    ASSERT_EQ(12u, mesh.GetVertexData().GetStream(0).stride);
+    SkinnedMeshRenderer& renderer = NewRenderer(mesh, {{0.5f, 0, 0}});
+    BecomeVisible(renderer);
+
+    LogCapture log;
+    RunSkinningStep();
+    EXPECT_TRUE(SkinnedMeshRenderer::GetFrameSkinnedRenderers().empty());
+    EXPECT_EQ(1u, log.CountContaining("the mesh's vertices are not one interleaved stream"));
+    Render(renderer);
+    EXPECT_EQ(kBlackPixel, PixelAtClip(0.5f, 0.0f));
 }
