@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/CullingDepth.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/GfxDevice/DrawBatchQueue.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Shaders/Material.h"
@@ -36,6 +37,17 @@ void OnLayersChanged(Object* receiver, int, const MessagePayload&)
     Orrex::Scene* scene = Orrex::GetScenePtr();
     if (renderer.GetSceneHandle() != -1 && scene != nullptr)
         scene->GetNode(renderer.GetSceneHandle()).layer = renderer.GetLayer();
+}
+
+// The draw-batch queue reaches the renderers through these.
+int GetKindOfRenderer(const BaseRenderer& renderer)
+{
+    return renderer.GetRendererType();
+}
+
+void RenderWithOwnDraw(BaseRenderer& renderer, int subMeshIndex, const ChannelAssigns& pass)
+{
+    renderer.Render(subMeshIndex, pass);
 }
 
 bool IsFinite(const Vector3f& v)
@@ -70,6 +82,9 @@ void Renderer::InitializeClass()
 {
     RegisterMessageCallback(ClassID::Renderer, kOnTransformChanged, &OnTransformChanged, kMessageParameterInt);
     RegisterMessageCallback(ClassID::Renderer, kOnLayersChanged, &OnLayersChanged);
+    DrawBatchRenderers& batchEntries = GetDrawBatchRenderers();
+    batchEntries.getRendererKind = &GetKindOfRenderer;
+    batchEntries.render = &RenderWithOwnDraw;
 }
 
 void Renderer::Reset()

@@ -175,6 +175,9 @@ public:
     const void* GetSkinForBonesPerVertex(int bonesPerVertex);
     // The largest bone index of the skin (0 for none); cached.
     int GetMaxBoneIndex();
+    // The smallest bone index of the skin (0 for none, negative only in
+    // broken data); cached with the largest.
+    int GetMinBoneIndex();
     // Per bind pose, the box in bone space of the vertices it influences;
     // cached until positions, indices, skin or the bind-pose count change.
     const dynamic_array<BoundsMinMax>& GetBoneBounds();
@@ -275,7 +278,8 @@ private:
     dynamic_array<BoneInfluence> m_Skin;
     dynamic_array<BoneInfluence2> m_CachedSkin2;
     dynamic_array<int32_t> m_CachedSkin1;
-    int32_t m_MaxBoneIndex;
+    int32_t m_MaxBoneIndex; // -1 until computed
+    int32_t m_MinBoneIndex;
     AABB m_LocalAABB;
     CollisionMeshData m_CollisionMesh;
     List<Object> m_ObjectUsers;

@@ -57,16 +57,6 @@ void SetRendererMesh(Orrex::Component& renderer, PPtr<Mesh> mesh)
     static_cast<MeshRenderer&>(renderer).SetSharedMesh(mesh);
 }
 
-int GetRendererKind(const BaseRenderer& renderer)
-{
-    return renderer.GetRendererType();
-}
-
-void RenderOne(BaseRenderer& renderer, int subMeshIndex, const ChannelAssigns& pass)
-{
-    renderer.Render(subMeshIndex, pass);
-}
-
 bool MatricesClose(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     for (int i = 0; i < 16; ++i)
@@ -107,10 +97,6 @@ void MeshRenderer::InitializeClass()
     meshEntries.setRendererMesh = &SetRendererMesh;
 
     DrawBatchRenderers& batchEntries = GetDrawBatchRenderers();
-    if (batchEntries.getRendererKind == nullptr)
-        batchEntries.getRendererKind = &GetRendererKind;
-    if (batchEntries.render == nullptr)
-        batchEntries.render = &RenderOne;
     batchEntries.renderBatchedMeshes = &MeshRenderer::RenderMultiple;
 }
 

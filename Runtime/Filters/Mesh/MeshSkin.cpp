@@ -71,12 +71,23 @@ int Mesh::GetMaxBoneIndex()
     if (m_MaxBoneIndex == -1)
     {
         int largest = 0;
+        int smallest = 0;
         for (const BoneInfluence& influence : m_Skin)
             for (int32_t bone : influence.boneIndex)
+            {
                 largest = bone > largest ? bone : largest;
+                smallest = bone < smallest ? bone : smallest;
+            }
         m_MaxBoneIndex = largest;
+        m_MinBoneIndex = smallest;
     }
     return m_MaxBoneIndex;
+}
+
+int Mesh::GetMinBoneIndex()
+{
+    GetMaxBoneIndex();
+    return m_MinBoneIndex;
 }
 
 const dynamic_array<BoundsMinMax>& Mesh::GetBoneBounds()
