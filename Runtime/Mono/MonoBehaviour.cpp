@@ -213,10 +213,15 @@ void MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* existi
     m_Script = script;
     const int instanceID = GetInstanceID();
     const bool added = IsAddedToManager();
+    // Leaving the managers runs script callbacks, which may destroy this
+    // behaviour. A behaviour read on the loading thread is in no manager and
+    // not yet in the instance map, and still takes its instance.
     if (added)
+    {
         RemoveFromManager();
-    if (FindLiveObjectByInstanceID(instanceID) != this)
-        return;
+        if (FindLiveObjectByInstanceID(instanceID) != this)
+            return;
+    }
     SetupMonoInstance(existing);
     if (added && FindLiveObjectByInstanceID(instanceID) == this)
         AddToManager();

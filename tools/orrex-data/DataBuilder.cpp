@@ -1,11 +1,14 @@
 #include "DataBuilder.h"
 
+#include "DataToolScripting.h"
 #include "PersistentIDTable.h"
 #include "TextFileFields.h"
 #include "TextureImageInput.h"
 #include "TypeTreeJSON.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -44,17 +47,43 @@ struct FileDescription
     std::set<int> localIDs;
 };
 
+struct ObjectDestroyer
+{
+    void operator()(Object* object) const { Object::DestroyLocked(object); }
+};
+typedef std::unique_ptr<Object, ObjectDestroyer> ObjectHandle;
+
+// The script assets built ahead of the other objects when the managed
+// runtime runs, by file name and local ID; they live until the build ends.
+typedef std::map<std::pair<std::string, int>, ObjectHandle> BuiltScripts;
+
 // m_FileID for the references of one output file: 0 for its own objects,
 // the external's position + 1 for another file's, in order of first use.
 class FileReferences : public ReferenceEncoder
 {
 public:
-    FileReferences(const FileDescription& self, const std::map<std::string, const FileDescription*>& files)
-        : m_Self(self), m_Files(files)
+    FileReferences(const FileDescription& self, const std::map<std::string, const FileDescription*>& files,
+                   const BuiltScripts& scripts, PersistentIDTable& ids)
+        : m_Self(self), m_Files(files), m_Scripts(scripts), m_IDs(ids)
     {
     }
 
+    // A reference to a built script asset is bound to it, so that reading
+    // the reference finds the script.
     bool EncodeReference(const std::string* file, int localID, int* fileID, std::string* error) override
+    {
+        if (!Encode(file, localID, fileID, error))
+            return false;
+        auto script = m_Scripts.find(std::make_pair(file != nullptr ? *file : m_Self.name, localID));
+        if (script != m_Scripts.end())
+            m_IDs.Bind(*fileID, localID, script->second->GetInstanceID());
+        return true;
+    }
+
+    const std::vector<std::string>& Externals() const { return m_Externals; }
+
+private:
+    bool Encode(const std::string* file, int localID, int* fileID, std::string* error)
     {
         if (file == nullptr || *file == m_Self.name)
         {
@@ -82,9 +111,6 @@ public:
         return true;
     }
 
-    const std::vector<std::string>& Externals() const { return m_Externals; }
-
-private:
     static bool Fail(std::string* error, const std::string& reason)
     {
         *error = reason;
@@ -93,14 +119,10 @@ private:
 
     const FileDescription& m_Self;
     const std::map<std::string, const FileDescription*>& m_Files;
+    const BuiltScripts& m_Scripts;
+    PersistentIDTable& m_IDs;
     std::vector<std::string> m_Externals;
 };
-
-struct ObjectDestroyer
-{
-    void operator()(Object* object) const { Object::DestroyLocked(object); }
-};
-typedef std::unique_ptr<Object, ObjectDestroyer> ObjectHandle;
 
 bool IsPlainFileName(const std::string& name)
 {
@@ -127,8 +149,8 @@ bool CheckKeys(const DataJSON& object, std::initializer_list<const char*> allowe
 class DataBuild
 {
 public:
-    explicit DataBuild(const std::string& descriptionName)
-        : m_DescriptionName(descriptionName), m_DescriptionFolder(GetParentPath(descriptionName))
+    DataBuild(const std::string& descriptionName, const std::string& managedDir)
+        : m_DescriptionName(descriptionName), m_DescriptionFolder(GetParentPath(descriptionName)), m_ManagedDir(managedDir)
     {
     }
 
@@ -145,6 +167,8 @@ public:
         }
         if (!ReadDescription(description))
             return false;
+        if (!m_ManagedDir.empty() && !StartScripting())
+            return false;
 
         std::vector<dynamic_array<uint8_t>> contents;
         for (const FileDescription& file : m_Files)
@@ -154,6 +178,12 @@ public:
                 return false;
         }
         return WriteAll(outDir, contents);
+    }
+
+    ~DataBuild()
+    {
+        // Script components let go of their instances before the scripts go.
+        m_Scripts.clear();
     }
 
     const std::string& Error() const { return m_Error; }
@@ -241,6 +271,44 @@ private:
         return true;
     }
 
+    // The runtime with the assemblies the script assets name, then every
+    // script asset, built and resolved ahead of the objects that use it.
+    bool StartScripting()
+    {
+        std::vector<std::string> assemblies;
+        for (const FileDescription& file : m_Files)
+        {
+            for (const ObjectDescription& object : file.objects)
+            {
+                if (object.className != "MonoScript" || object.fields == nullptr)
+                    continue;
+                auto name = object.fields->find("m_AssemblyName");
+                if (name != object.fields->end() && name->is_string())
+                    assemblies.push_back(name->get<std::string>());
+            }
+        }
+        std::string reason;
+        if (!StartDataToolScripting(m_ManagedDir, assemblies, &reason))
+            return Fail(reason);
+
+        for (FileDescription& file : m_Files)
+        {
+            PersistentIDTable ids;
+            FileReferences references(file, m_FilesByName, m_Scripts, ids);
+            for (const ObjectDescription& object : file.objects)
+            {
+                if (object.className != "MonoScript")
+                    continue;
+                ObjectHandle script;
+                if (!BuildObject(object, references, ids, &script, &reason))
+                    return Fail(ObjectName(file, object) + ": " + reason);
+                ResolveDataToolScript(static_cast<MonoScript&>(*script));
+                m_Scripts[std::make_pair(file.name, object.localID)] = std::move(script);
+            }
+        }
+        return true;
+    }
+
     std::string ObjectName(const FileDescription& file, const ObjectDescription& object) const
     {
         return "file \"" + file.name + "\", object " + std::to_string(object.localID) + " (" + object.className + ")";
@@ -249,13 +317,22 @@ private:
     bool BuildFile(const FileDescription& file, dynamic_array<uint8_t>& content)
     {
         PersistentIDTable ids;
-        FileReferences references(file, m_FilesByName);
+        FileReferences references(file, m_FilesByName, m_Scripts, ids);
         SerializedFileWriter writer;
+        std::vector<ObjectHandle> built;
         for (const ObjectDescription& object : file.objects)
         {
+            auto script = m_Scripts.find(std::make_pair(file.name, object.localID));
+            if (script != m_Scripts.end())
+            {
+                writer.AddObject(object.localID, *script->second);
+                continue;
+            }
             std::string reason;
-            if (!BuildObject(object, references, writer, &reason))
+            built.emplace_back();
+            if (!BuildObject(object, references, ids, &built.back(), &reason))
                 return Fail(ObjectName(file, object) + ": " + reason);
+            writer.AddObject(object.localID, *built.back());
         }
         for (const std::string& path : references.Externals())
         {
@@ -268,8 +345,8 @@ private:
         return true;
     }
 
-    static bool BuildObject(const ObjectDescription& described, FileReferences& references, SerializedFileWriter& writer,
-                            std::string* reason)
+    static bool BuildObject(const ObjectDescription& described, FileReferences& references, PersistentIDTable& ids,
+                            ObjectHandle* built, std::string* reason)
     {
         const int classID = Object::GetClassIDByName(described.className.c_str());
         if (classID < 0)
@@ -283,6 +360,9 @@ private:
         ObjectHandle object(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
         if (object == nullptr)
             return Fail(reason, "class \"" + described.className + "\" could not be created");
+        if (IsDataToolScriptingStarted() && classID == ClassID::MonoBehaviour &&
+            !InstallScript(static_cast<MonoBehaviour&>(*object), described.fields, references, ids, reason))
+            return false;
 
         TypeTree tree;
         GenerateTypeTree(*object, tree, 0);
@@ -311,7 +391,35 @@ private:
         if (!described.image.empty() && !ApplyTextureImage(*object, described.image, described.fields, reason))
             return false;
 
-        writer.AddObject(described.localID, *object);
+        *built = std::move(object);
+        return true;
+    }
+
+    // The component takes its script before its type tree is made, so that
+    // the tree holds the script's fields.
+    static bool InstallScript(MonoBehaviour& behaviour, const DataJSON* fields, FileReferences& references,
+                              PersistentIDTable& ids, std::string* reason)
+    {
+        if (fields == nullptr || !fields->contains("m_Script"))
+            return true;
+        const DataJSON& script = (*fields)["m_Script"];
+        if (script.is_null())
+            return true;
+        if (!script.is_object() || !script.contains("localID") || !script["localID"].is_number_integer())
+            return Fail(reason, "field \"m_Script\": a reference is null or {\"localID\": N} with an optional \"file\"");
+        std::string file;
+        if (script.contains("file"))
+        {
+            if (!script["file"].is_string())
+                return Fail(reason, "field \"m_Script\": \"file\" must be a file name");
+            file = script["file"].get<std::string>();
+        }
+        const int localID = script["localID"].get<int>();
+        int fileID = 0;
+        std::string error;
+        if (!references.EncodeReference(script.contains("file") ? &file : nullptr, localID, &fileID, &error))
+            return Fail(reason, "field \"m_Script\": " + error);
+        behaviour.SetScript(PPtr<MonoScript>(ids.FileAndPathIDToInstanceID(fileID, localID)));
         return true;
     }
 
@@ -436,23 +544,26 @@ private:
     std::string m_DescriptionName;
     // Image files are named relative to it.
     std::string m_DescriptionFolder;
+    std::string m_ManagedDir;
     std::vector<FileDescription> m_Files;
     std::map<std::string, const FileDescription*> m_FilesByName;
+    BuiltScripts m_Scripts;
     std::string m_Error;
 };
 } // namespace
 
 bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
-                            const std::string& outDir, std::string* error)
+                            const std::string& outDir, std::string* error, const std::string& managedDir)
 {
-    DataBuild build(descriptionName);
+    DataBuild build(descriptionName, managedDir);
     if (build.Run(descriptionText, outDir))
         return true;
     *error = build.Error();
     return false;
 }
 
-bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error)
+bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error,
+                    const std::string& managedDir)
 {
     std::string text;
     std::string reason;
@@ -461,5 +572,5 @@ bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDi
         *error = descriptionPath + ": cannot be read: " + reason;
         return false;
     }
-    return BuildDataFilesFromText(text, descriptionPath, outDir, error);
+    return BuildDataFilesFromText(text, descriptionPath, outDir, error, managedDir);
 }

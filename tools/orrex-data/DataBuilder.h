@@ -12,8 +12,16 @@
 // temporary name first, then renamed) or, on the first error, none is and
 // false returns with a message naming the description, the output file, the
 // object and the field.
-bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error);
+//
+// With managedDir (a folder holding OrrexEngine.dll and the script
+// assemblies) the managed runtime is started first (DataToolScripting.h) with
+// the assemblies the described MonoScript assets name; each MonoBehaviour's
+// m_Script is then resolved before its fields are laid out, so its fields
+// carry its script's fields. Without it a MonoBehaviour is its head alone.
+bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error,
+                    const std::string& managedDir = std::string());
 // The same from the description's text; descriptionName stands for it in
 // messages.
 bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
-                            const std::string& outDir, std::string* error);
+                            const std::string& outDir, std::string* error,
+                            const std::string& managedDir = std::string());

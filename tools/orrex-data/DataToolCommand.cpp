@@ -12,22 +12,41 @@
 
 namespace
 {
-const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR\n"
-                           "       orrex-data dump FILE [--objects]\n"
+const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR [--managed DIR]\n"
+                           "       orrex-data dump FILE [--objects] [--managed DIR]\n"
                            "       orrex-data shader FILE [--platform N]\n"
                            "       orrex-data navmesh SOUP.json OUT.bin\n"
                            "       orrex-data navmesh-info BLOB [--path SX,SY,SZ EX,EY,EZ]\n"
                            "       orrex-data pack FOLDER OUT_FILE [--uncompressed] [--format-version N]\n"
                            "                       [--levels-needed N] [--level-files K,...]\n";
+
+// Takes "--managed DIR" off the end of the arguments; false when it is
+// there without a folder.
+bool TakeManagedOption(int* argc, const char* const* argv, std::string* managedDir)
+{
+    for (int i = 2; i < *argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--managed") != 0)
+            continue;
+        if (i + 2 != *argc || argv[i + 1][0] == '\0')
+            return false;
+        *managedDir = argv[i + 1];
+        *argc = i;
+    }
+    return true;
+}
 } // namespace
 
 int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
 {
     const std::string command = argc >= 2 ? argv[1] : "";
     std::string error;
+    std::string managedDir;
+    if ((command == "build" || command == "dump") && !TakeManagedOption(&argc, argv, &managedDir))
+        argc = 0;
     if (command == "build" && argc == 4)
     {
-        if (BuildDataFiles(argv[2], argv[3], &error))
+        if (BuildDataFiles(argv[2], argv[3], &error, managedDir))
             return 0;
         std::fprintf(stderr, "orrex-data: %s\n", error.c_str());
         return 1;
@@ -36,7 +55,7 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
     {
         DataJSON dump;
         const bool web = IsWebDataFile(argv[2]);
-        if (!(web ? DumpWebDataFile(argv[2], &dump, &error) : DumpSerializedFile(argv[2], argc == 4, &dump, &error)))
+        if (!(web ? DumpWebDataFile(argv[2], &dump, &error) : DumpSerializedFile(argv[2], argc == 4, &dump, &error, managedDir)))
         {
             std::fprintf(stderr, "orrex-data: %s\n", error.c_str());
             return 1;

@@ -30,9 +30,23 @@ void PersistentIDTable::InstanceIDToFileAndPathID(int instanceID, int* fileID, i
 {
     *fileID = 0;
     *pathID = 0;
+    auto bound = m_BoundPairs.find(instanceID);
+    if (bound != m_BoundPairs.end())
+    {
+        *fileID = bound->second.first;
+        *pathID = bound->second.second;
+        return;
+    }
     if (instanceID <= 0 || instanceID % 2 != 0 || size_t(instanceID / 2) > m_Pairs.size())
         return;
     const FileAndPathID& pair = m_Pairs[size_t(instanceID / 2) - 1];
     *fileID = pair.first;
     *pathID = pair.second;
+}
+
+void PersistentIDTable::Bind(int fileID, int pathID, int instanceID)
+{
+    const FileAndPathID key(fileID, pathID);
+    m_InstanceIDs[key] = instanceID;
+    m_BoundPairs[instanceID] = key;
 }

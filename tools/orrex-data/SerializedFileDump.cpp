@@ -1,8 +1,10 @@
 #include "SerializedFileDump.h"
 
+#include "DataToolScripting.h"
 #include "PersistentIDTable.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -10,6 +12,8 @@
 #include "Runtime/Serialize/TransferObjectBytes.h"
 
 #include <cstdio>
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -37,9 +41,64 @@ DataJSON ObjectFields(Object& object, const std::vector<std::string>& externals,
         return nullptr;
     return fields;
 }
+
+// The file's script assets, read and resolved ahead of the other objects and
+// bound to their own (0, local ID), so that its script components find them.
+class FileScripts
+{
+public:
+    ~FileScripts()
+    {
+        for (auto& entry : m_Scripts)
+            Object::DestroyLocked(entry.second);
+    }
+
+    // Starts the runtime with the assemblies the scripts name.
+    bool Load(SerializedFile& file, const std::string& managedDir, PersistentIDTable& ids, std::string* error)
+    {
+        std::vector<std::string> assemblies;
+        ForEachScript(file, [&](int, MonoScript& script) { assemblies.push_back(script.GetAssemblyName()); });
+        if (!StartDataToolScripting(managedDir, assemblies, error))
+            return false;
+        ForEachScript(file, [&](int localID, MonoScript& script) {
+            ResolveDataToolScript(script);
+            ids.Bind(0, localID, script.GetInstanceID());
+            m_Scripts[localID] = &script;
+        }, true);
+        return true;
+    }
+
+    MonoScript* Find(int localID) const
+    {
+        auto found = m_Scripts.find(localID);
+        return found != m_Scripts.end() ? found->second : nullptr;
+    }
+
+private:
+    // Each script of the file, destroyed after the call unless keep.
+    template<class Visit>
+    static void ForEachScript(SerializedFile& file, Visit visit, bool keep = false)
+    {
+        for (const ObjectInfo& info : file.GetObjects())
+        {
+            if (info.isDestroyed != 0 || info.classID != ClassID::MonoScript)
+                continue;
+            Object* object = nullptr;
+            file.ReadObject(info.localID, 0, kCreateObjectDefault, false, nullptr, &object);
+            MonoScript* script = dynamic_cast<MonoScript*>(object);
+            if (script != nullptr)
+                visit(info.localID, *script);
+            if (object != nullptr && (script == nullptr || !keep))
+                Object::DestroyLocked(object);
+        }
+    }
+
+    std::map<int, MonoScript*> m_Scripts;
+};
 } // namespace
 
-bool DumpSerializedFile(const std::string& path, bool withObjects, DataJSON* dump, std::string* error)
+bool DumpSerializedFile(const std::string& path, bool withObjects, DataJSON* dump, std::string* error,
+                        const std::string& managedDir)
 {
     SerializedFile file;
     if (!file.InitializeReadFromFile(path, nullptr, kPersistentFileBlockSize, kFileCacheBlocks, 0))
@@ -75,6 +134,9 @@ bool DumpSerializedFile(const std::string& path, bool withObjects, DataJSON* dum
 
     const uint32_t dataBase = header.version == kSerializedFileVersion ? header.dataOffset : 0;
     PersistentIDTable ids;
+    FileScripts scripts;
+    if (withObjects && !managedDir.empty() && !file.IsBigEndian() && !scripts.Load(file, managedDir, ids, error))
+        return false;
     DataJSON& objects = (*dump)["objects"];
     objects = DataJSON::array();
     for (const ObjectInfo& info : file.GetObjects())
@@ -86,8 +148,10 @@ bool DumpSerializedFile(const std::string& path, bool withObjects, DataJSON* dum
         entry["byteSize"] = info.byteSize;
         if (withObjects && info.isDestroyed == 0)
         {
-            Object* object = nullptr;
-            file.ReadObject(info.localID, 0, kCreateObjectDefault, false, nullptr, &object);
+            MonoScript* script = scripts.Find(info.localID);
+            Object* object = script;
+            if (script == nullptr)
+                file.ReadObject(info.localID, 0, kCreateObjectDefault, false, nullptr, &object);
             if (object == nullptr)
             {
                 entry["fields"] = nullptr;
@@ -108,7 +172,8 @@ bool DumpSerializedFile(const std::string& path, bool withObjects, DataJSON* dum
                     if (!walkError.empty())
                         entry["error"] = walkError;
                 }
-                Object::DestroyLocked(object);
+                if (script == nullptr)
+                    Object::DestroyLocked(object);
             }
         }
         objects.push_back(entry);

@@ -11,4 +11,8 @@
 
 // False when the reader rejects the file; its own messages are logged and
 // error says which file it was.
-bool DumpSerializedFile(const std::string& path, bool withObjects, DataJSON* dump, std::string* error);
+// With managedDir and withObjects the managed runtime is started first with
+// the assemblies the file's MonoScript assets name (DataToolScripting.h), and
+// the file's script components are read with their script fields.
+bool DumpSerializedFile(const std::string& path, bool withObjects, DataJSON* dump, std::string* error,
+                        const std::string& managedDir = std::string());

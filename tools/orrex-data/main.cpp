@@ -3,6 +3,7 @@
 // it knows.
 
 #include "DataToolCommand.h"
+#include "DataToolScripting.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     SetGfxDevice(&device);
 
     int status = RunDataToolCommand(argc, argv, out);
+    StopDataToolScripting();
     SetGfxDevice(nullptr);
     std::fclose(out);
     GetMemoryManager().ReleaseThreadTempAllocator();

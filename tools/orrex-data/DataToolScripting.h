@@ -1,0 +1,26 @@
+#pragma once
+// The managed runtime for `--managed DIR`, brought up as the player brings
+// it up, so that script components lay out their script fields: DIR becomes
+// the "Managed" folder of a temporary data folder, the runtime searches it
+// and Mono's class libraries, and a MonoManager in manager slot 5 loads
+// OrrexEngine.dll and the script assemblies. Once per process (the runtime
+// cannot start twice); main thread only.
+
+#include <string>
+#include <vector>
+
+class MonoScript;
+
+// assemblyNames follow OrrexEngine.dll (which they may repeat) in the
+// manager's list. False, with the reason, when DIR has no OrrexEngine.dll,
+// the runtime does not start or an assembly does not load; a second start
+// with another folder or other names is refused.
+bool StartDataToolScripting(const std::string& managedDir, const std::vector<std::string>& assemblyNames,
+                            std::string* error);
+bool IsDataToolScriptingStarted();
+// Shuts the runtime down and removes the temporary data folder.
+void StopDataToolScripting();
+
+// The script's class through the manager, as a script asset's post-load
+// resolves it.
+void ResolveDataToolScript(MonoScript& script);
