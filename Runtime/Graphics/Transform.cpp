@@ -88,6 +88,9 @@ uint32_t Transform::GetSupportedMessages()
 void Transform::PostLoad(int mode)
 {
     Super::PostLoad(mode);
+    // Walkers up and down the hierarchy trust the stored links; a file whose
+    // links loop back must not reach them.
+    CutLoopBackToAncestor();
     ClearCachedMatrices();
     if ((mode & 1) == 0)
     {
@@ -119,22 +122,7 @@ void Transform::CheckConsistency()
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
     UpdateTransformType();
 
-    // A stored hierarchy can loop back on itself; every walk up or down it
-    // would then never end. Cut the link that closes the loop.
-    std::unordered_set<const Transform*> seen;
-    for (Transform* t = this; t != nullptr; t = t->GetParent())
-    {
-        seen.insert(t);
-        Transform* father = t->GetParent();
-        if (father != nullptr && seen.count(father) != 0)
-        {
-            ErrorStringWithInstanceID("CheckConsistency: Transform is its own ancestor; it is taken from its parent",
-                                      t->GetInstanceID());
-            t->RemoveFromParent();
-            t->m_Father.SetObject(nullptr);
-            break;
-        }
-    }
+    CutLoopBackToAncestor();
 
     if (Transform* father = GetParent())
         if (father->FindChild(this) == father->GetChildrenCount())
@@ -156,6 +144,44 @@ void Transform::CheckConsistency()
         else
         {
             ++i;
+        }
+    }
+}
+
+void Transform::CutLoopBackToAncestor()
+{
+    // A stored hierarchy can loop back on itself; every walk up or down it
+    // would then never end. Two-speed walk first, so a sound chain costs no
+    // allocation.
+    Transform* slow = this;
+    Transform* fast = this;
+    bool loops = false;
+    while (fast != nullptr && (fast = fast->GetParent()) != nullptr)
+    {
+        fast = fast->GetParent();
+        slow = slow->GetParent();
+        if (fast == slow)
+        {
+            loops = true;
+            break;
+        }
+    }
+    if (!loops)
+        return;
+
+    // Cut the link that closes the loop.
+    std::unordered_set<const Transform*> seen;
+    for (Transform* t = this; t != nullptr; t = t->GetParent())
+    {
+        seen.insert(t);
+        Transform* father = t->GetParent();
+        if (father != nullptr && seen.count(father) != 0)
+        {
+            ErrorStringWithInstanceID("CheckConsistency: Transform is its own ancestor; it is taken from its parent",
+                                      t->GetInstanceID());
+            t->RemoveFromParent();
+            t->m_Father.SetObject(nullptr);
+            return;
         }
     }
 }

@@ -161,6 +161,7 @@ protected:
     ~Transform() override;
 
 private:
+    void CutLoopBackToAncestor();
     static constexpr int kMatrixCacheDepth = 31;
 
     void ClearCachedMatrices();

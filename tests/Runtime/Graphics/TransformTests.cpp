@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/PostLoadModes.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/MathExpectations.h"
 #include "Runtime/Math/ScalarMath.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -472,6 +474,46 @@ TEST_F(TransformTest, CheckConsistencyCutsHierarchiesThatLoopBack)
     self.SetLocalPosition(Vector3f(1, 2, 3));
     first.SetLocalPosition(Vector3f(1, 0, 0));
     ExpectVectorNear(Vector3f(1, 2, 3), self.GetPosition(), kTolerance);
+}
+
+TEST_F(TransformTest, LoadedHierarchiesThatLoopBackAreCutBeforeTheFirstWalk)
+{
+    // Three transforms whose consistent links close a loop: each one lists
+    // the next as its child and that child names it as its father.
+    GameObject* objects[3] = {&NewGameObject("a"), &NewGameObject("b"), &NewGameObject("c")};
+    Transform* transforms[3];
+    for (int i = 0; i < 3; ++i)
+        transforms[i] = &TransformOf(*objects[i]);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ReadObjectBytes(*transforms[i],
+                                    TransformBytes(objects[i]->GetInstanceID(), Quaternionf::identity, Vector3f::zero,
+                                                   Vector3f::one, {transforms[(i + 1) % 3]->GetInstanceID()},
+                                                   transforms[(i + 2) % 3]->GetInstanceID())));
+
+    LogCapture log;
+    transforms[1]->PostLoad(kMainThreadLoadPostLoadMode);
+    EXPECT_EQ(1u, log.CountContaining("CheckConsistency: Transform is its own ancestor; it is taken from its parent"));
+    for (Transform* t : transforms)
+        t->PostLoad(kMainThreadLoadPostLoadMode);
+    EXPECT_EQ(1u, log.CountContaining("is its own ancestor"));
+    int roots = 0;
+    int root = 0;
+    for (int i = 0; i < 3; ++i)
+        if (transforms[i]->GetParent() == nullptr)
+        {
+            ++roots;
+            root = i;
+        }
+    ASSERT_EQ(1, roots);
+
+    // The walks down and up now end, and reach all three.
+    objects[root]->SetActiveRecursively(false);
+    for (GameObject* object : objects)
+        EXPECT_FALSE(object->IsActive());
+    objects[root]->SetActiveRecursively(true);
+    transforms[root]->SetLocalPosition(Vector3f(1, 0, 0));
+    for (Transform* t : transforms)
+        EXPECT_FLOAT_EQ(1.0f, t->GetPosition().x);
 }
 
 TEST_F(TransformTest, ChildEntriesNamingAnotherFatherAreNotWalked)
