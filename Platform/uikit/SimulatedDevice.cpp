@@ -60,6 +60,19 @@ bool ReadIdiom(const nlohmann::json& value, UIUserInterfaceIdiom* out)
         return false;
     return true;
 }
+
+bool ReadReachability(const nlohmann::json& value, SimulatedReachability* out)
+{
+    if (value == "none")
+        *out = kNotReachable;
+    else if (value == "carrier")
+        *out = kReachableThroughCarrier;
+    else if (value == "local")
+        *out = kReachableThroughLocalNetwork;
+    else
+        return false;
+    return true;
+}
 } // namespace
 
 bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName, SimulatedDevice* device,
@@ -107,6 +120,11 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
         {
             ok = ReadTexts(value, &parsed.languages);
             expected = "an array of texts that are not empty";
+        }
+        else if (key == "reachability")
+        {
+            ok = ReadReachability(value, &parsed.reachability);
+            expected = "\"none\", \"carrier\" or \"local\"";
         }
         else
         {

@@ -4,7 +4,8 @@
 // screen at scale 1; `--device FILE` replaces it with a JSON profile:
 //   { "screenWidth": 320, "screenHeight": 480, "screenScale": 2,
 //     "idiom": "phone", "systemVersion": "6.1", "model": "iPhone3,1",
-//     "motionManager": true, "gyroscope": true, "languages": ["de", "en"] }
+//     "motionManager": true, "gyroscope": true, "languages": ["de", "en"],
+//     "reachability": "carrier" }
 // Every key is optional; a key left out keeps the default. The screen size is
 // in portrait points. Main thread; set it before the application launches.
 
@@ -15,6 +16,13 @@ enum UIUserInterfaceIdiom
 {
     kUIUserInterfaceIdiomPhone = 0,
     kUIUserInterfaceIdiomPad = 1,
+};
+
+enum SimulatedReachability
+{
+    kNotReachable = 0,
+    kReachableThroughCarrier = 1,
+    kReachableThroughLocalNetwork = 2,
 };
 
 struct SimulatedDevice
@@ -35,6 +43,9 @@ struct SimulatedDevice
     bool gyroscope = false;
     // The user's preferred languages, most preferred first ("AppleLanguages").
     std::vector<std::string> languages = {"en"};
+    // How the network is reached: "none", "carrier" (the carrier's data
+    // network) or "local" (a local network).
+    SimulatedReachability reachability = kReachableThroughLocalNetwork;
 };
 
 // Reads a profile over the defaults. False, with the reason naming the file,

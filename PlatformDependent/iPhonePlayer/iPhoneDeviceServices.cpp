@@ -4,6 +4,7 @@
 #include "Platform/gles/HostDeviceFacts.h"
 #include "Platform/uikit/Application.h"
 #include "Platform/uikit/NSUserDefaults.h"
+#include "Platform/uikit/SimulatedDevice.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIScreen.h"
 #include "Runtime/Misc/ScreenManager.h"
@@ -136,6 +137,11 @@ char Lower(char c)
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 } // namespace
+
+int GetInternetReachability()
+{
+    return int(GetSimulatedDevice().reachability);
+}
 
 int GetSystemLanguage()
 {

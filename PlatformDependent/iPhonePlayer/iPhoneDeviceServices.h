@@ -37,5 +37,10 @@ int GetSystemLanguage();
 // Forgets the computed language (tests that change the device's languages).
 void ResetSystemLanguageCache();
 
+// 0 not reachable, 1 through the carrier's data network, 2 through a local
+// network: the simulated device's reachability (the host makes no network
+// query).
+int GetInternetReachability();
+
 // The operating system's name and version.
 const char* GetSystemName();

@@ -3,7 +3,9 @@
 // NullReferenceException "(null)"; every load failure gives null or an empty
 // array.
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/AsyncOperationExport.h"
 #include "Runtime/Export/BindingConversions.h"
+#include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/ManagedStrings.h"
@@ -100,4 +102,11 @@ MonoObject* OrrexEngine_Resources_GetBuiltinResource(MonoReflectionType* type, M
 void OrrexEngine_Resources_UnloadAsset(MonoObject* assetToUnload)
 {
     UnloadAssetObject(NativeObjectOfWrapper(assetToUnload));
+}
+
+// Queued on the preload manager; the pass runs on the main thread while the
+// loading thread waits.
+MonoObject* OrrexEngine_Resources_UnloadUnusedAssets()
+{
+    return NewManagedAsyncOperation(UnloadUnusedAssetsOperation::Create());
 }

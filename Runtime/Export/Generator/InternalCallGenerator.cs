@@ -94,6 +94,8 @@ internal static class InternalCallGenerator
         new NativeMirror("OrrexEngine.Bounds", "AABB", "Runtime/Geometry/AABB.h", "m_Center", "m_Extent"),
         new NativeMirror("OrrexEngine.Ray", "Ray", "Runtime/Geometry/Ray.h", "m_Origin", "m_Direction"),
         new NativeMirror("OrrexEngine.Plane", "Plane", "Runtime/Geometry/Plane.h", "normal", "distance"),
+        new NativeMirror("OrrexEngine.Resolution", "ScriptingResolution", "Runtime/Export/ScriptingResolution.h",
+                         "width", "height", "refreshRate", "reserved"),
     };
 
     private static NativeMirror MirrorOf(Type type)

@@ -37,6 +37,11 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object GetBuiltinResource(Type type, string path);
 
+        // Deletes every asset that nothing in the scene, no asset bundle and no
+        // script holds, on the preload manager's queue; done after that frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation UnloadUnusedAssets();
+
         // Deletes the asset at once; null does nothing.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UnloadAsset(Object assetToUnload);

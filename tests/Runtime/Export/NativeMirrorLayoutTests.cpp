@@ -67,4 +67,18 @@ TEST(NativeMirrorLayout, TheReloadFindsTheMathTypes)
     EXPECT_NE(common.bounds, nullptr);
     EXPECT_NE(common.color, nullptr);
 }
+
+TEST(NativeMirrorLayout, TheReloadFindsThePlayerClassesTheEngineCalls)
+{
+    LogCapture log;
+    ASSERT_EQ(MonoTestContext::ReloadAll(), MonoManager::kEverythingLoaded);
+    for (const char* name : {"Resolution", "AsyncOperation"})
+        EXPECT_FALSE(log.Contains(std::string("Mono Class ") + name + " couldn't be found!")) << name;
+    EXPECT_FALSE(log.Contains("Mono Class Application and method CallLogCallback couldn't be found!"));
+    const CommonScriptingClasses& common = MonoTestContext::Manager().GetCommonClasses();
+    MonoImage* engine = MonoTestContext::Manager().GetEngineImage();
+    EXPECT_EQ(common.resolution, mono_class_from_name(engine, "OrrexEngine", "Resolution"));
+    EXPECT_EQ(common.asyncOperation, mono_class_from_name(engine, "OrrexEngine", "AsyncOperation"));
+    EXPECT_NE(common.callLogCallback, nullptr);
+}
 } // namespace

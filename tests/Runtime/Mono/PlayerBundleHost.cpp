@@ -1,15 +1,22 @@
 #include "PlayerBundleHost.h"
 
 #include "Classes/FixedFrameTimeSource.h"
+#include "Platform/uikit/ApplicationFolders.h"
+#include "Platform/uikit/SimulatedDevice.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/ApplicationPaths.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -19,6 +26,40 @@ FixedFrameTimeSource& Clock()
 {
     static FixedFrameTimeSource clock(kFrameTime);
     return clock;
+}
+
+// The bundle is the application's contents; the sandbox (Documents, Caches,
+// the preferences) is a folder of the run's own under the temporary folder,
+// removed at exit.
+std::string g_BundleFolder;
+std::string g_SandboxFolder;
+
+std::string BundleContents()
+{
+    return g_BundleFolder;
+}
+
+void RemoveSandbox()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(g_SandboxFolder, ignored);
+}
+
+bool InstallBundleFolders(const std::string& bundleFolder)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "orrex-bundle-XXXXXX").string();
+    if (mkdtemp(&pattern[0]) == nullptr)
+        return false;
+    g_BundleFolder = bundleFolder;
+    g_SandboxFolder = pattern;
+    atexit(&RemoveSandbox);
+    SetSandboxRoot(g_SandboxFolder);
+    ApplicationFolders folders;
+    folders.contentsPath = &BundleContents;
+    folders.documentsFolder = &GetDocumentsFolder;
+    folders.cachesFolder = &GetCachesFolder;
+    SetApplicationFolders(folders);
+    return true;
 }
 
 bool Fail(const char* line)
@@ -36,6 +77,8 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
         return Fail("   the bundle folder does not exist\n");
     const std::string bundleFolder = resolved;
     free(resolved);
+    if (!InstallBundleFolders(bundleFolder))
+        return Fail("   no temporary folder for the application's documents\n");
     const std::string dataFolder = AppendPathComponent(bundleFolder, "Data");
     const std::string managedFolder = AppendPathComponent(dataFolder, "Managed");
     ManagedSearchPaths paths;
@@ -47,6 +90,8 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
         return Fail("   mono intialization failed\n");
     if (settings.registerCalls != nullptr)
         settings.registerCalls();
+    // The platform's screen manager, over the default simulated phone.
+    GetEngineServices().createScreenManager = &CreateScreenManagerIPhone;
     if (!PlayerInitEngineNoGraphics(dataFolder, bundleFolder))
         return Fail("   engine intialization failed\n");
     // The device lives as long as the process.
@@ -63,6 +108,8 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     if (manager.ReloadAssembly(AssemblyMask(names.size(), true)) != MonoManager::kEverythingLoaded)
         return Fail("   the test assemblies did not load\n");
 
+    const SimulatedDevice& device = GetSimulatedDevice();
+    SetScreenSize(int(device.screenWidth * device.screenScale), int(device.screenHeight * device.screenScale));
     GetTimeManager().SetTimeSource(&Clock());
     PlayerLoadFirstLevel();
     return true;

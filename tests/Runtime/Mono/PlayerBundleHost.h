@@ -2,7 +2,9 @@
 // The engine started over a player bundle as the player starts it, without
 // graphics: the managed runtime over <bundle>/Data/Managed, the engine's two
 // start-up stages on a recording graphics device, the first level loaded,
-// and a game clock that advances 1/30 s per frame. The script manager loads
+// and a game clock that advances 1/30 s per frame. The application's contents
+// are the bundle; its sandbox (Documents, Caches, the preferences) is a
+// temporary folder of the run's own. The script manager loads
 // OrrexEngine.dll and then the given assemblies in place of the data's own
 // list. Once per process, on the main thread.
 
