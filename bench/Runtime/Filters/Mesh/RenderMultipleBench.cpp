@@ -115,7 +115,8 @@ BatchScene* ReadyScene(benchmark::State& state)
     return nullptr;
 }
 
-void OneByOne(benchmark::State& state, bool staticBatch)
+// The entries with each renderer's own draw, or through RenderMultiple.
+void Draw(benchmark::State& state, bool staticBatch, bool batched)
 {
     BatchScene* scene = ReadyScene(state);
     if (scene == nullptr)
@@ -124,37 +125,28 @@ void OneByOne(benchmark::State& state, bool staticBatch)
     const ChannelAssigns* pass = scene->material->SetPass(0);
     for (auto _ : state)
     {
-        for (const DrawBatchEntry& entry : entries)
+        if (batched)
+            MeshRenderer::RenderMultiple(entries.data(), (int)entries.size(), *pass);
+        else
         {
-            scene->device->SetWorldMatrixAndType(entry.matrix, entry.transformType);
-            entry.renderer->Render(entry.subMeshIndex, *pass);
+            for (const DrawBatchEntry& entry : entries)
+            {
+                scene->device->SetWorldMatrixAndType(entry.matrix, entry.transformType);
+                entry.renderer->Render(entry.subMeshIndex, *pass);
+            }
         }
         glFinish();
     }
 }
 
-void Batched(benchmark::State& state, bool staticBatch)
-{
-    BatchScene* scene = ReadyScene(state);
-    if (scene == nullptr)
-        return;
-    const std::vector<DrawBatchEntry>& entries = staticBatch ? scene->staticEntries : scene->dynamicEntries;
-    const ChannelAssigns* pass = scene->material->SetPass(0);
-    for (auto _ : state)
-    {
-        MeshRenderer::RenderMultiple(entries.data(), (int)entries.size(), *pass);
-        glFinish();
-    }
-}
-
 const bool g_Registered = [] {
-    benchmark::RegisterBenchmark("DynamicQuads1000/baseline", [](benchmark::State& s) { OneByOne(s, false); })
+    benchmark::RegisterBenchmark("DynamicQuads1000/baseline", [](benchmark::State& s) { Draw(s, false, false); })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("DynamicQuads1000/RenderMultiple", [](benchmark::State& s) { Batched(s, false); })
+    benchmark::RegisterBenchmark("DynamicQuads1000/RenderMultiple", [](benchmark::State& s) { Draw(s, false, true); })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("StaticBatch1000/baseline", [](benchmark::State& s) { OneByOne(s, true); })
+    benchmark::RegisterBenchmark("StaticBatch1000/baseline", [](benchmark::State& s) { Draw(s, true, false); })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("StaticBatch1000/RenderMultiple", [](benchmark::State& s) { Batched(s, true); })
+    benchmark::RegisterBenchmark("StaticBatch1000/RenderMultiple", [](benchmark::State& s) { Draw(s, true, true); })
         ->Unit(benchmark::kMicrosecond);
     return true;
 }();
