@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderLoops/LightingLoops.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/GfxDevice/DrawBatchQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -25,6 +26,20 @@ int CurrentAntiAliasing()
     const QualitySettings* settings = GetQualitySettingsPtr();
     return settings != nullptr && !settings->GetLevels().empty() ? settings->GetCurrent().antiAliasing : 0;
 }
+
+
+// The batch queue draws single entries through the renderers' own draw and
+// asks their kind; the mesh renderers' batch drawing is theirs to add.
+void InstallRendererDrawers()
+{
+    DrawBatchRenderers& drawers = GetDrawBatchRenderers();
+    if (drawers.getRendererKind == nullptr)
+        drawers.getRendererKind = [](const BaseRenderer& renderer) { return static_cast<int>(renderer.GetRendererType()); };
+    if (drawers.render == nullptr)
+        drawers.render = [](BaseRenderer& renderer, int subMeshIndex, const ChannelAssigns& pass) {
+            renderer.Render(subMeshIndex, pass);
+        };
+}
 } // namespace
 
 bool IsRenderingInVertexLitLoop()
@@ -39,6 +54,7 @@ void SetRenderingInVertexLitLoop(bool value)
 
 RenderLoop* RenderLoop::Create(Camera& camera)
 {
+    InstallRendererDrawers();
     RenderLoop* loop = new RenderLoop();
     loop->camera = &camera;
     loop->shadowCullData = &loop->shadowCullRecord;

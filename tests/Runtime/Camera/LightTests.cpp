@@ -5,6 +5,8 @@
 
 #include "CameraTestContext.h"
 #include "Support/LogCapture.h"
+#include "Support/HexBytes.h"
+#include "Support/ObjectBytes.h"
 
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 
@@ -13,6 +15,7 @@
 #include "Runtime/Camera/LightShaderSetup.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneLightList.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -52,6 +55,53 @@ protected:
     RecordingGfxDevice device;
     RenderSettings* settings = nullptr;
 };
+
+TEST_F(LightTest, StoredFormsKeepTheFieldOrderAndVersion)
+{
+    const char kLight[] = "00000000 00000000" // m_GameObject
+                          "01000000"          // m_Enabled
+                          "00000000"          // m_Type spot
+                          "0000803f 0000003f 00000000 0000803f" // m_Color
+                          "00000040 0000a040 00003442 00002041" // intensity 2, range 5, angle 45, cookie size 10
+                          "01000000 ffffffff 0000803f cdcc4c3d 00008040 0000803f" // m_Shadows
+                          "00000000 00000000" // m_Cookie
+                          "0100 0000"         // m_DrawHalo, m_ActuallyLightmapped, aligned
+                          "00000000 00000000" // m_Flare
+                          "01000000 0f000000 01000000"; // render mode, culling mask, lightmapping
+    Light& light = static_cast<Light&>(*Object::CreateByClassID(ClassID::Light, 0, kMemBaseObject, kCreateObjectDefault));
+    light.Reset();
+    light.SetType(kLightKindSpot);
+    light.SetColor(ColorRGBAf(1, 0.5f, 0, 1));
+    light.SetIntensity(2);
+    light.SetRange(5);
+    light.SetSpotAngle(45);
+    light.SetShadows(1);
+    light.SetDrawHalo(true);
+    light.SetRenderMode(kLightRenderForcePixel);
+    light.SetCullingMask(15);
+    EXPECT_EQ(ToHex(FromHex(kLight)), WriteObjectHex(light));
+    EXPECT_EQ("version 3", FieldLayout(light)[0]);
+
+    Light& read = static_cast<Light&>(*Object::CreateByClassID(ClassID::Light, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(ReadObjectHex(read, kLight));
+    EXPECT_EQ(45.0f, read.GetSpotAngle());
+    EXPECT_EQ(15u, read.GetCullingMask());
+    EXPECT_EQ(1, read.GetShadowType());
+    Object::DestroyLocked(&light);
+    Object::DestroyLocked(&read);
+
+    const std::vector<std::string> layout = FieldLayout(*settings);
+    const std::vector<std::string> expected = {
+        "m_Fog bool 4800",         "m_FogColor ColorRGBA 200800", "m_FogMode int 800",
+        "m_FogDensity float 800",  "m_LinearFogStart float 800", "m_LinearFogEnd float 800",
+        "m_AmbientLight ColorRGBA 200800", "m_SkyboxMaterial PPtr<Material> 800", "m_HaloStrength float 0",
+        "m_FlareStrength float 0", "m_HaloTexture PPtr<Texture2D> 0", "m_SpotCookie PPtr<Texture2D> 0"};
+    EXPECT_EQ(expected, layout);
+
+    Skybox& sky = static_cast<Skybox&>(*Object::CreateByClassID(ClassID::Skybox, 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_EQ("m_CustomSkybox PPtr<Material> 800", FieldLayout(sky).back());
+    Object::DestroyLocked(&sky);
+}
 
 TEST_F(LightTest, ConsistencyAndSetterClampsKeepValuesInRange)
 {
