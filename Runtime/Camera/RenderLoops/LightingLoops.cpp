@@ -210,10 +210,64 @@ void SortPasses(dynamic_array<LightingPassEntry>& passes, const RenderObjects& o
     });
 }
 
-void ResetBlocks(MemoryBlock& a, MemoryBlock& b)
+// Appends one entry per used pass of the subshader (in pass order), the
+// first flagged, all flagged as multi-pass when two or more are used.
+template<class IsUsed>
+void AppendPassEntries(dynamic_array<LightingPassEntry>& passes, int objectIndex, const SubShader& subShader,
+                       IsUsed isUsed, uint32_t firstBit, uint32_t multiBit, bool lightModeInKey)
 {
-    a.SetSize(0);
-    b.SetSize(0);
+    const int passCount = subShader.GetTotalPassCount();
+    int used = 0;
+    for (int k = 0; k < passCount && used < 2; ++k)
+        if (isUsed(GetPassInfo(subShader, k)))
+            ++used;
+    bool first = true;
+    for (int k = 0; k < passCount; ++k)
+    {
+        const PassInfo info = GetPassInfo(subShader, k);
+        if (!isUsed(info))
+            continue;
+        uint32_t key = static_cast<uint32_t>(k);
+        if (lightModeInKey)
+            key |= static_cast<uint32_t>(info.lightMode) << 8;
+        if (first)
+            key |= firstBit;
+        if (used >= 2)
+            key |= multiBit;
+        first = false;
+        passes.push_back(LightingPassEntry{objectIndex, key});
+    }
+}
+
+// The state an entry draws with; lights is the object's light block.
+DrawState MakeDrawState(const RenderObjectData& object, const LightingObjectData& data, int lightMode, int pass,
+                        const void* lights)
+{
+    DrawState state;
+    state.rendererType = object.visibleNode->renderer->GetRendererType();
+    state.transformType = object.visibleNode->transformType;
+    state.invScale = data.invScale;
+    state.lodFade = data.lodFade;
+    state.material = object.material;
+    state.shader = object.shader;
+    state.subShader = data.subShaderIndex;
+    state.lightMode = lightMode;
+    state.pass = pass;
+    state.lights = lights;
+    state.lightmapIndex = object.lightmapIndex;
+    state.lightmapST = LightmapST(object);
+    return state;
+}
+
+// A fresh per-object slot; the subshader stays -1 until one is chosen.
+LightingObjectData& AppendObjectData(dynamic_array<LightingObjectData>& data, const RenderObjectData& object)
+{
+    LightingObjectData& slot = data.push_back();
+    slot.subShaderIndex = -1;
+    slot.lightBlockOffset = -1;
+    slot.invScale = object.visibleNode->invScale;
+    slot.lodFade = object.visibleNode->lodFade;
+    return slot;
 }
 } // namespace
 
@@ -253,7 +307,7 @@ bool VertexPassIsUsed(uint8_t options, uint32_t requirementMask, int lightMode, 
 
 // --- Forward loop -------------------------------------------------------------
 
-ForwardLightingLoop::ForwardLightingLoop()
+LightingLoopBase::LightingLoopBase()
     : m_Context(nullptr)
     , m_Objects(nullptr)
     , m_ObjectData(kMemRenderer)
@@ -263,14 +317,20 @@ ForwardLightingLoop::ForwardLightingLoop()
 {
 }
 
-void ForwardLightingLoop::Run(RenderLoop& context, const RenderObjects& objects, bool opaquePass, bool linear)
+void LightingLoopBase::BeginRun(RenderLoop& context, const RenderObjects& objects)
 {
     m_Context = &context;
     m_Objects = &objects;
-    const bool rgbm = UseRGBMLightmapPasses();
     m_ObjectData.clear();
     m_Passes.clear();
-    ResetBlocks(m_LightBlocks, m_ScratchBlock);
+    m_LightBlocks.SetSize(0);
+    m_ScratchBlock.SetSize(0);
+}
+
+void ForwardLightingLoop::Run(RenderLoop& context, const RenderObjects& objects, bool opaquePass, bool linear)
+{
+    BeginRun(context, objects);
+    const bool rgbm = UseRGBMLightmapPasses();
     const uint8_t options = GetQualityPassOptions();
     RenderSettings* settings = GetRenderSettingsPtr();
     SceneLightList* lights = settings != nullptr ? &settings->GetLightList() : nullptr;
@@ -284,11 +344,7 @@ void ForwardLightingLoop::Run(RenderLoop& context, const RenderObjects& objects,
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const RenderObjectData& object = objects[i];
-        LightingObjectData& data = m_ObjectData.push_back();
-        data.subShaderIndex = -1;
-        data.lightBlockOffset = -1;
-        data.invScale = object.visibleNode->invScale;
-        data.lodFade = object.visibleNode->lodFade;
+        LightingObjectData& data = AppendObjectData(m_ObjectData, object);
         IntShader* intShader = IntShaderOf(object);
         if (intShader == nullptr)
             continue;
@@ -317,29 +373,13 @@ void ForwardLightingLoop::Run(RenderLoop& context, const RenderObjects& objects,
             data.lightBlockOffset = static_cast<int32_t>(offset);
             hasPixelLights = m_LightBlocks.At<ForwardLightsBlock>(offset)->pixelCount != 0;
         }
-        const SubShader& subShader = intShader->GetSubShader(subShaderIndex);
-        const int passCount = subShader.GetTotalPassCount();
-        int used = 0;
-        for (int k = 0; k < passCount && used < 2; ++k)
-        {
-            const PassInfo info = GetPassInfo(subShader, k);
-            if (PassIsUsed(options, info.requirements, info.lightMode, lightmapped, rgbm, vertexLit, hasPixelLights))
-                ++used;
-        }
-        bool first = true;
-        for (int k = 0; k < passCount; ++k)
-        {
-            const PassInfo info = GetPassInfo(subShader, k);
-            if (!PassIsUsed(options, info.requirements, info.lightMode, lightmapped, rgbm, vertexLit, hasPixelLights))
-                continue;
-            uint32_t key = static_cast<uint32_t>(k) | (static_cast<uint32_t>(info.lightMode) << 8);
-            if (first)
-                key |= kForwardKeyFirstPass;
-            if (used >= 2)
-                key |= kForwardKeyMultiPass;
-            first = false;
-            m_Passes.push_back(LightingPassEntry{static_cast<int32_t>(i), key});
-        }
+        AppendPassEntries(
+            m_Passes, static_cast<int32_t>(i), intShader->GetSubShader(subShaderIndex),
+            [&](const PassInfo& info) {
+                return PassIsUsed(options, info.requirements, info.lightMode, lightmapped, rgbm, vertexLit,
+                                  hasPixelLights);
+            },
+            kForwardKeyFirstPass, kForwardKeyMultiPass, true);
     }
     SortPasses(m_Passes, objects, opaquePass, kForwardKeyFirstPass, true, true);
 
@@ -370,19 +410,7 @@ void ForwardLightingLoop::Run(RenderLoop& context, const RenderObjects& objects,
             currentQueue = object.queue;
             sameStateCount = 0;
         }
-        DrawState state;
-        state.rendererType = renderer.GetRendererType();
-        state.transformType = object.visibleNode->transformType;
-        state.invScale = data.invScale;
-        state.lodFade = data.lodFade;
-        state.material = object.material;
-        state.shader = object.shader;
-        state.subShader = data.subShaderIndex;
-        state.lightMode = (entry.key >> 8) & 0xFF;
-        state.pass = entry.key & 0xFF;
-        state.lights = &block;
-        state.lightmapIndex = object.lightmapIndex;
-        state.lightmapST = LightmapST(object);
+        const DrawState state = MakeDrawState(object, data, (entry.key >> 8) & 0xFF, entry.key & 0xFF, &block);
         const bool isNew = state.lightMode == ShaderLang::kPassForwardAdd ||
                            (object.staticBatchIndex == 0 && (entry.key & kForwardKeyMultiPass) != 0) ||
                            !SameStateExceptLights(state, previous) ||
@@ -461,24 +489,14 @@ void ForwardLightingLoop::Run(RenderLoop& context, const RenderObjects& objects,
 // --- Vertex-lit loop ----------------------------------------------------------
 
 VertexLightingLoop::VertexLightingLoop()
-    : m_Context(nullptr)
-    , m_Objects(nullptr)
-    , m_ObjectData(kMemRenderer)
-    , m_LightBlocks(8192)
-    , m_ScratchBlock(8192)
-    , m_Passes(kMemRenderer)
 {
     m_ObjectData.reserve(256);
 }
 
 void VertexLightingLoop::Run(RenderLoop& context, const RenderObjects& objects, bool opaquePass, bool linear)
 {
-    m_Context = &context;
-    m_Objects = &objects;
+    BeginRun(context, objects);
     GfxDevice& device = GetGfxDevice();
-    m_ObjectData.clear();
-    m_Passes.clear();
-    ResetBlocks(m_LightBlocks, m_ScratchBlock);
     const uint8_t options = GetQualityPassOptions();
     RenderSettings* settings = GetRenderSettingsPtr();
     SceneLightList* lights = settings != nullptr ? &settings->GetLightList() : nullptr;
@@ -487,11 +505,7 @@ void VertexLightingLoop::Run(RenderLoop& context, const RenderObjects& objects, 
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const RenderObjectData& object = objects[i];
-        LightingObjectData& data = m_ObjectData.push_back();
-        data.subShaderIndex = -1;
-        data.lightBlockOffset = -1;
-        data.invScale = object.visibleNode->invScale;
-        data.lodFade = object.visibleNode->lodFade;
+        LightingObjectData& data = AppendObjectData(m_ObjectData, object);
         IntShader* intShader = IntShaderOf(object);
         if (intShader == nullptr)
             continue;
@@ -508,29 +522,12 @@ void VertexLightingLoop::Run(RenderLoop& context, const RenderObjects& objects, 
             data.lightBlockOffset =
                 static_cast<int32_t>(lights->SelectVertexLights(selection, lightmapped, m_LightBlocks, m_ScratchBlock));
         }
-        const SubShader& subShader = intShader->GetSubShader(subShaderIndex);
-        const int passCount = subShader.GetTotalPassCount();
-        int used = 0;
-        for (int k = 0; k < passCount && used < 2; ++k)
-        {
-            const PassInfo info = GetPassInfo(subShader, k);
-            if (VertexPassIsUsed(options, info.requirements, info.lightMode, lightmapped, rgbm))
-                ++used;
-        }
-        bool first = true;
-        for (int k = 0; k < passCount; ++k)
-        {
-            const PassInfo info = GetPassInfo(subShader, k);
-            if (!VertexPassIsUsed(options, info.requirements, info.lightMode, lightmapped, rgbm))
-                continue;
-            uint32_t key = static_cast<uint32_t>(k);
-            if (first)
-                key |= kVertexKeyFirstPass;
-            if (used >= 2)
-                key |= kVertexKeyMultiPass;
-            first = false;
-            m_Passes.push_back(LightingPassEntry{static_cast<int32_t>(i), key});
-        }
+        AppendPassEntries(
+            m_Passes, static_cast<int32_t>(i), intShader->GetSubShader(subShaderIndex),
+            [&](const PassInfo& info) {
+                return VertexPassIsUsed(options, info.requirements, info.lightMode, lightmapped, rgbm);
+            },
+            kVertexKeyFirstPass, kVertexKeyMultiPass, false);
     }
     SortPasses(m_Passes, objects, opaquePass, kVertexKeyFirstPass, false, false);
 
@@ -560,19 +557,7 @@ void VertexLightingLoop::Run(RenderLoop& context, const RenderObjects& objects, 
             currentQueue = object.queue;
             sameStateCount = 0;
         }
-        DrawState state;
-        state.rendererType = renderer.GetRendererType();
-        state.transformType = object.visibleNode->transformType;
-        state.invScale = data.invScale;
-        state.lodFade = data.lodFade;
-        state.material = object.material;
-        state.shader = object.shader;
-        state.subShader = data.subShaderIndex;
-        state.lightMode = 0;
-        state.pass = entry.key & 0xFF;
-        state.lights = &block;
-        state.lightmapIndex = object.lightmapIndex;
-        state.lightmapST = LightmapST(object);
+        const DrawState state = MakeDrawState(object, data, 0, entry.key & 0xFF, &block);
         const bool isNew = (object.staticBatchIndex == 0 && (entry.key & kVertexKeyMultiPass) != 0) ||
                            !SameStateExceptLights(state, previous) ||
                            !SameVertexBlocks(&block, static_cast<const VertexLightsBlock*>(previous.lights));

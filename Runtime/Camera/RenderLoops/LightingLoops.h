@@ -39,16 +39,19 @@ bool PassIsUsed(uint8_t qualityPassOptions, uint32_t requirementMask, int lightM
 bool VertexPassIsUsed(uint8_t qualityPassOptions, uint32_t requirementMask, int lightMode, bool lightmapped,
                       bool rgbmLightmapPasses);
 
-class ForwardLightingLoop
+// What both loops keep between the build and the draw of one run.
+class LightingLoopBase
 {
 public:
-    ForwardLightingLoop();
-    void Run(RenderLoop& context, const RenderObjects& objects, bool opaquePass, bool linearColorSpace);
     const dynamic_array<LightingPassEntry>& GetPasses() const { return m_Passes; }
     const MemoryBlock& GetLightBlocks() const { return m_LightBlocks; }
     const dynamic_array<LightingObjectData>& GetObjectData() const { return m_ObjectData; }
 
-private:
+protected:
+    LightingLoopBase();
+    // Empties the arrays and rewinds the blocks for a new run.
+    void BeginRun(RenderLoop& context, const RenderObjects& objects);
+
     RenderLoop* m_Context;
     const RenderObjects* m_Objects;
     dynamic_array<LightingObjectData> m_ObjectData;
@@ -58,21 +61,17 @@ private:
     DrawBatchQueue m_Batch;
 };
 
-class VertexLightingLoop
+class ForwardLightingLoop : public LightingLoopBase
+{
+public:
+    void Run(RenderLoop& context, const RenderObjects& objects, bool opaquePass, bool linearColorSpace);
+};
+
+class VertexLightingLoop : public LightingLoopBase
 {
 public:
     VertexLightingLoop();
     void Run(RenderLoop& context, const RenderObjects& objects, bool opaquePass, bool linearColorSpace);
-    const dynamic_array<LightingPassEntry>& GetPasses() const { return m_Passes; }
-
-private:
-    RenderLoop* m_Context;
-    const RenderObjects* m_Objects;
-    dynamic_array<LightingObjectData> m_ObjectData;
-    MemoryBlock m_LightBlocks;
-    MemoryBlock m_ScratchBlock;
-    dynamic_array<LightingPassEntry> m_Passes;
-    DrawBatchQueue m_Batch;
 };
 
 // The device's RGBM-lightmap-pass flag, read only with more than two units.
