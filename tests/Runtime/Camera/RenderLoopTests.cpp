@@ -5,6 +5,8 @@
 #include "RendererTestContext.h"
 #include "Support/LogCapture.h"
 
+#include "Runtime/Threads/JobScheduler.h"
+
 #include "External/shaderlang/IntShader.h"
 #include "Runtime/Camera/RenderLoops/LightingLoops.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -382,5 +384,37 @@ TEST_F(LoopDrawTest, EqualObjectsShareTheirLightSetUp)
     EXPECT_EQ(2u, Draws().size());
     // One set-up of device lights for the run of equal states.
     EXPECT_EQ(1, device.CountCalls("DisableLights"));
+}
+
+TEST_F(LoopDrawTest, DeferredPathFindsActiveLightsOnAJobAndEndsAfterIt)
+{
+    CreateJobScheduler(4);
+    Material* opaque = ShaderMaterial(kForwardShader, 2000);
+    Material* transparent = ShaderMaterial(kForwardShader, 3000);
+    LoggingRenderer a(device, "opaque", opaque, Vector3f(0, 0, 0));
+    LoggingRenderer b(device, "transparent", transparent, Vector3f(0, 0, 0));
+    AddNode(a);
+    AddNode(b);
+    Orrex::GameObject& gameObject = GameObjectTestContext::NewGameObject("Sun");
+    static_cast<Light&>(GameObjectTestContext::Add(gameObject, ClassID::Light)).SetType(kLightKindDirectional);
+
+    SceneLightList& list = settings->GetLightList();
+    ShadowCullData cull;
+    SetupShadowCullData(*camera, camera->GetPosition(), cull);
+    list.BeginActiveLights(cull, true);
+    EXPECT_TRUE(list.IsActiveUsingJob());
+    EXPECT_TRUE(list.GetActiveLights().empty());
+    ASSERT_EQ(1u, list.GetJobActiveLights().size());
+    list.EndActiveLights();
+
+    LogCapture log;
+    Run(2);
+    EXPECT_EQ(1u, log.CountContaining("Pre-pass rendering loop should never happen"));
+    // Only the transparent object, through the forward loop.
+    EXPECT_EQ((std::vector<std::string>{"transparent"}), Draws());
+    EXPECT_FALSE(list.IsActiveStarted());
+    EXPECT_FALSE(list.IsActiveUsingJob());
+    EXPECT_TRUE(list.GetJobActiveLights().empty());
+    DestroyJobScheduler();
 }
 } // namespace
