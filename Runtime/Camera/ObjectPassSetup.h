@@ -9,7 +9,6 @@
 
 #include <cstdint>
 
-class Material;
 namespace Orrex
 {
 class Material;

@@ -19,6 +19,8 @@
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 
 #include <cmath>
@@ -127,6 +129,57 @@ TEST_F(LightTest, ConsistencyAndSetterClampsKeepValuesInRange)
     light.SetSpotAngle(90.0f);
     EXPECT_NEAR(1.0f, light.GetSpotCotangent(), 1e-5f);
     EXPECT_NEAR(std::sqrt(2.0f), light.GetSpotInvCosine(), 1e-5f);
+}
+
+TEST_F(LightTest, CookieKindsAndTheNonSquareSpotCookieMessage)
+{
+    Texture2D& wide = static_cast<Texture2D&>(
+        *Object::CreateByClassID(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(wide.InitStorage(128, 64, kTexFormatRGBA32, 0, 1));
+    Cubemap& cube =
+        static_cast<Cubemap&>(*Object::CreateByClassID(ClassID::Cubemap, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_TRUE(cube.InitStorage(16, 16, kTexFormatRGBA32, 0, 6));
+
+    Light& spot = NewLight("S", kLightKindSpot);
+    LogCapture log;
+    spot.SetCookie(&wide);
+    EXPECT_EQ(nullptr, spot.GetCookie());
+    EXPECT_EQ(1u, log.CountContaining("Spotlight cookies must be square (width and height must be equal)"));
+    spot.SetCookie(&cube); // a cube map on a spot light goes without a message
+    EXPECT_EQ(nullptr, spot.GetCookie());
+    EXPECT_EQ(1u, log.Count());
+
+    Light& directional = NewLight("D", kLightKindDirectional);
+    directional.SetCookie(&wide); // any size for a directional light
+    EXPECT_EQ(&wide, directional.GetCookie());
+    EXPECT_EQ(kLightKeywordDirectionalCookie, directional.GetKeywordIndex());
+    EXPECT_EQ(kCookieModeDirectionalCookie, directional.GetCookieMode());
+
+    Light& point = NewLight("P", kLightKindPoint);
+    EXPECT_EQ(kLightKeywordPoint, point.GetKeywordIndex());
+    point.SetCookie(&wide);
+    EXPECT_EQ(nullptr, point.GetCookie());
+    point.SetCookie(&cube);
+    EXPECT_EQ(&cube, point.GetCookie());
+    EXPECT_EQ(kLightKeywordPointCookie, point.GetKeywordIndex());
+    EXPECT_EQ(cube.GetInstanceID(), point.GetLightTextureID());
+    EXPECT_EQ(1u, log.Count());
+
+    // The point light matrix divides by the range; a directional light's
+    // cookie tile maps its size to 0..1 around 0.5.
+    Matrix4x4f m = Matrix4x4f::identity;
+    point.SetRange(4.0f);
+    point.GetLightMatrix(Matrix4x4f::identity, m);
+    EXPECT_FLOAT_EQ(0.5f, m.MultiplyPoint3(Vector3f(2, 0, 0)).x);
+    directional.GetLightMatrix(Matrix4x4f::identity, m);
+    EXPECT_FLOAT_EQ(0.75f, m.MultiplyPoint3(Vector3f(2.5f, 0, 0)).x);
+    directional.SetCookie(nullptr);
+    Matrix4x4f untouched = Matrix4x4f::identity;
+    untouched.Get(0, 3) = 7.0f;
+    directional.GetLightMatrix(Matrix4x4f::identity, untouched);
+    EXPECT_EQ(7.0f, untouched.Get(0, 3));
+    Object::DestroyLocked(&wide);
+    Object::DestroyLocked(&cube);
 }
 
 TEST_F(LightTest, ValidityToRenderFollowsTypeAndRange)
