@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Camera.h"
 
+#include "Runtime/Camera/IntermediateRenderer.h"
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -50,6 +52,7 @@ Camera::~Camera()
     RenderLoop::Destroy(m_RenderLoop);
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);
+    ClearIntermediateRenderers(m_IntermediateRenderers);
 }
 
 void Camera::Reset()

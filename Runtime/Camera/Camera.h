@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Color.h"
@@ -171,6 +172,9 @@ public:
     void CalculateCullingParameters(CullingParameters& parameters, bool useOcclusion) const;
     // The last cull's output, valid until the next cull or a flush.
     const VisibleNodes& GetVisibleNodes() const { return m_VisibleNodes; }
+    // Transient renderers for this camera only; emptied after each render
+    // and when the camera goes.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     // [Units: world units; 0 uses the far plane] One distance per layer.
     void SetLayerCullDistances(const float distances[32]);
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
@@ -264,6 +268,7 @@ private:
     bool m_LayerCullSpherical;
     bool m_UseOcclusionCulling;
     VisibleNodes m_VisibleNodes;
+    IntermediateRenderers m_IntermediateRenderers;
     // After the nodes it writes into, so it goes first.
     Culler m_Culler;
     PPtr<Shader> m_ReplacementShader;

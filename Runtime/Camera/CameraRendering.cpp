@@ -5,6 +5,8 @@
 
 #include "Runtime/Camera/Camera.h"
 
+#include "Runtime/Camera/IntermediateRenderer.h"
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CullingDepth.h"
@@ -95,7 +97,7 @@ void Camera::CullImpl(bool forced)
     CalculateCullingParameters(parameters, m_UseOcclusionCulling);
     // Terrains cull themselves through the scripting host once terrain exists.
     if ((IsGameObjectActive() && GetEnabled()) || forced)
-        m_Culler.Cull(parameters, m_VisibleNodes);
+        m_Culler.Cull(parameters, &m_IntermediateRenderers, m_VisibleNodes);
     SetCullingAndRenderingDepth(false);
 }
 
@@ -172,6 +174,7 @@ void Camera::Render(uint32_t flags, Shader* replacement, const std::string& tag)
             GetRenderManager().InvokeOnRenderObjectCallbacks();
     }
     m_CurrentTarget = GetTargetTexture();
+    ClearIntermediateRenderers(m_IntermediateRenderers);
     SetCullingAndRenderingDepth(false);
 }
 

@@ -28,6 +28,12 @@ void AgeSceneVisibility()
         scene->NotifyInvisible();
 }
 
+void ClearSceneIntermediateRenderers()
+{
+    if (Orrex::Scene* scene = Orrex::GetScenePtr())
+        scene->ClearIntermediateRenderers();
+}
+
 // A renderer class that is still a placeholder answers a renderer class ID
 // without being one in C++, hence the C++ cast.
 bool GetRendererLightmapIndex(Object& object, int* index)
@@ -51,6 +57,7 @@ void InstallCameraServices(EngineServices& services, FrameSubsystems& frame)
     frame.ageSceneVisibility = &AgeSceneVisibility;
     frame.updateRenderers = &Renderer::UpdateAllRenderers;
     frame.renderCameras = &RenderAllCameras;
+    frame.endSceneFrame = &ClearSceneIntermediateRenderers;
     frame.createSharedIdentityTransform = &InitRendererIdentityTransform;
     services.destroySharedIdentityTransform = &CleanupRendererIdentityTransform;
     services.flushCuller = &FlushAllCullers;

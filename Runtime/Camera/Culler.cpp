@@ -45,7 +45,7 @@ bool Culler::SceneNodeVisible(void* userData, const SceneNode& node, const AABB&
     return true;
 }
 
-void Culler::Cull(CullingParameters& parameters, VisibleNodes& out)
+void Culler::Cull(CullingParameters& parameters, const IntermediateRenderers* intermediates, VisibleNodes& out)
 {
     SetCullingAndRenderingDepth(true);
     if (m_IsCulling)
@@ -62,7 +62,7 @@ void Culler::Cull(CullingParameters& parameters, VisibleNodes& out)
 
     Orrex::Scene* scene = Orrex::GetScenePtr();
     if (parameters.cullingMask != 0 && scene != nullptr)
-        scene->CullScene(parameters, &Culler::SceneNodeVisible, this);
+        scene->CullScene(parameters, &Culler::SceneNodeVisible, this, intermediates);
 
     if (scene != nullptr)
         scene->LockRendererList(true);

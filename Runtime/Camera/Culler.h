@@ -6,6 +6,7 @@
 // the same camera, a flush, or the camera's destruction. Main thread only.
 
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <vector>
@@ -23,8 +24,10 @@ public:
     Culler& operator=(const Culler&) = delete;
 
     // A second cull of the same culler while one runs is refused with its
-    // error and leaves out as it was.
-    void Cull(CullingParameters& parameters, VisibleNodes& out);
+    // error and leaves out as it was. intermediates: the camera's own
+    // transient renderers, or null.
+    void Cull(CullingParameters& parameters, const IntermediateRenderers* intermediates, VisibleNodes& out);
+    void Cull(CullingParameters& parameters, VisibleNodes& out) { Cull(parameters, nullptr, out); }
     // Empties the output list; reported when a cull or render is under way.
     void Flush();
     bool IsCulling() const { return m_IsCulling; }

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Scene.h"
 
+#include "Runtime/Camera/IntermediateRenderer.h"
+
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Renderer.h"
@@ -28,6 +30,7 @@ Scene::Scene(MemLabelId label, ObjectCreationMode mode)
 
 Scene::~Scene()
 {
+    ClearIntermediateRenderers();
     bool renderersLeft = false;
     while (!m_Nodes.empty())
     {
@@ -140,11 +143,15 @@ void Scene::RecalculateDirtyBounds()
     m_DirtyNodes.clear();
 }
 
-void Scene::CullScene(CullingParameters& parameters, SceneCullCallback callback, void* userData)
+void Scene::CullScene(CullingParameters& parameters, SceneCullCallback callback, void* userData,
+                      const IntermediateRenderers* extra)
 {
     // No LOD groups exist yet, so every node keeps lodMask 0.
     parameters.lodMasks = nullptr;
     CullRenderers(parameters, callback, userData);
+    CullIntermediateRenderers(m_IntermediateRenderers, parameters, callback, userData);
+    if (extra != nullptr)
+        CullIntermediateRenderers(*extra, parameters, callback, userData);
     parameters.lodMasks = nullptr;
     parameters.occlusionBuffer = nullptr;
     NotifyVisible();
@@ -165,6 +172,25 @@ void Scene::CullRenderers(CullingParameters& parameters, SceneCullCallback callb
         if (callback(userData, node, bounds))
             m_VisibilityFlags[i] |= kVisibleCurrentFrame;
     }
+}
+
+void Scene::CullIntermediateRenderers(const IntermediateRenderers& list, const CullingParameters& parameters,
+                                      SceneCullCallback callback, void* userData)
+{
+    for (IntermediateRenderer* renderer : list)
+    {
+        AABB bounds;
+        renderer->GetWorldAABB(bounds);
+        if (!IntersectAABBPlaneBounds(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount))
+            continue;
+        if (IsNodeVisible(renderer->GetNode(), bounds, parameters))
+            callback(userData, renderer->GetNode(), bounds);
+    }
+}
+
+void Scene::ClearIntermediateRenderers()
+{
+    ::ClearIntermediateRenderers(m_IntermediateRenderers);
 }
 
 void Scene::NotifyVisible()

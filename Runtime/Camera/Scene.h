@@ -16,7 +16,11 @@
 #include <vector>
 
 class BaseRenderer;
+class IntermediateRenderer;
 class Renderer;
+
+// A list of transient renderers owns them (IntermediateRenderer.h).
+typedef std::vector<IntermediateRenderer*> IntermediateRenderers;
 
 // The occlusion portal component comes with the occlusion data; the scene
 // only keeps references to it.
@@ -80,8 +84,15 @@ public:
     uint8_t GetVisibilityFlags(int handle) const { return m_VisibilityFlags[handle]; }
 
     // Every node that passes the parameters reaches the callback and is
-    // marked visible; then the became-visible notifications.
-    void CullScene(CullingParameters& parameters, SceneCullCallback callback, void* userData);
+    // marked visible; then the scene's intermediate renderers and those of
+    // the extra list (a camera's own) that pass, without visibility bits;
+    // then the became-visible notifications.
+    void CullScene(CullingParameters& parameters, SceneCullCallback callback, void* userData,
+                   const IntermediateRenderers* extra = nullptr);
+    // The transient renderers drawn by every camera of this frame.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    // At the end of each frame.
+    void ClearIntermediateRenderers();
     // Before each on-screen camera.
     void PrepareCameraRender();
     // Once a frame: became-invisible notifications, and the frame's bits
@@ -95,9 +106,12 @@ protected:
 private:
     void RecalculateDirtyBounds();
     void CullRenderers(CullingParameters& parameters, SceneCullCallback callback, void* userData);
+    static void CullIntermediateRenderers(const IntermediateRenderers& list, const CullingParameters& parameters,
+                                          SceneCullCallback callback, void* userData);
     void NotifyVisible();
 
     dynamic_array<int32_t> m_PendingRemovals;
+    IntermediateRenderers m_IntermediateRenderers;
     std::vector<PPtr<Renderer>> m_PVSObjectsArray;
     std::vector<PPtr<OcclusionPortal>> m_PVSPortalsArray;
     std::vector<uint8_t> m_PVSData;
