@@ -64,6 +64,8 @@ public:
     virtual PPtr<Material> GetMaterial(int index) const = 0;
     virtual int GetSubsetIndex(int index) const { return index; }
     virtual int GetStaticBatchIndex() const { return 0; }
+    // Whether light probes light the renderer ("m_UseLightProbes").
+    virtual bool GetUseLightProbes() const { return false; }
 
     // Both refresh the transform information first when it is dirty.
     void GetWorldAABB(AABB& out);

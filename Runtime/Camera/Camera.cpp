@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/TransferKinds.h"
@@ -48,6 +49,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 
 Camera::~Camera()
 {
+    RenderLoop::Destroy(m_RenderLoop);
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);
     ClearIntermediateRenderers(m_IntermediateRenderers);

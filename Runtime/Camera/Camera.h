@@ -178,6 +178,13 @@ public:
     // [Units: world units; 0 uses the far plane] One distance per layer.
     void SetLayerCullDistances(const float distances[32]);
     void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    float GetLayerCullDistance(int layer) const { return m_LayerCullDistances[layer]; }
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    // 0 default (orthographic cameras by depth), 1 by distance, 2 by depth.
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    // The per-camera render-loop context, made on first use.
+    struct RenderLoop& GetRenderLoop();
     bool GetUseOcclusionCulling() const { return m_UseOcclusionCulling; }
     // Clears and draws the camera with flags of CameraRenderFlags; a
     // replacement shader (null for none) skips the camera's own callbacks.
@@ -229,7 +236,7 @@ private:
 
     void DoRender(bool explicitShader, Shader* replacement, const std::string& tag);
     void CullImpl(bool forced);
-    bool HasSkyboxMaterial() const { return false; }
+    bool HasSkyboxMaterial() const;
 
     mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
@@ -269,6 +276,8 @@ private:
     Vector3f m_Velocity;
     Vector3f m_LastPosition;
     bool m_HDRUsable;
+    int m_TransparencySortMode = 0;
+    struct RenderLoop* m_RenderLoop = nullptr;
 };
 
 // Meta flags of the fields scripts and the inspector animate.

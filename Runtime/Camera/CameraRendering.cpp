@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CullingDepth.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -189,10 +191,15 @@ void Camera::DoRender(bool explicitShader, Shader* shader, const std::string& ta
     ClearCameraTarget(static_cast<int>(m_ClearFlags), GetRenderRectangle(), &background, hasSkybox, 1.0f, 0);
     device.SetSRGBWrite(false);
 
-    // The drawing of the visible nodes (the render-loop driver, or the
-    // replacement-shader loop with the tag) comes between the clear and
-    // "OnPostRender".
+    // The replacement-shader loop (with the tag) does not exist yet: a
+    // replacement render draws nothing between the clear and "OnPostRender".
     (void)tag;
+    if (shader == nullptr)
+    {
+        RenderLoop& loop = GetRenderLoop();
+        DoRenderLoop(loop, GetActualRenderingPath(), m_VisibleNodes);
+        loop.ReleaseTemporaries();
+    }
 
     device.SetNormalizationBackface(kNormalizationDisabled, false);
     if (!explicitShader)
@@ -222,6 +229,18 @@ void Camera::SetupRender(uint32_t flags)
     SetupShaderConstants();
 
     m_HDRUsable = IsHDRFormatSupported() && !(GetCurrentAntiAliasing() != 0 && GetActualRenderingPath() != 2);
+}
+
+RenderLoop& Camera::GetRenderLoop()
+{
+    if (m_RenderLoop == nullptr)
+        m_RenderLoop = RenderLoop::Create(*this);
+    return *m_RenderLoop;
+}
+
+bool Camera::HasSkyboxMaterial() const
+{
+    return GetCameraSkyboxMaterial(*this) != nullptr;
 }
 
 Rectf Camera::GetRenderRectangle() const

@@ -94,6 +94,8 @@ public:
     void ClearPropertyBlock();
     MaterialPropertyBlock& GetOrCreatePropertyBlock();
 
+    bool GetUseLightProbes() const override { return m_UseLightProbes; }
+    void SetUseLightProbes(bool value) { m_UseLightProbes = value; }
     void SetLightProbeAnchor(PPtr<Transform> anchor) { m_LightProbeAnchor = anchor; }
     // The anchor's position, else the bounds centre; (0, 0, 0) for bounds
     // that are not finite.

@@ -93,7 +93,10 @@ TEST_F(RenderingTest, OneCameraSetsItsViewportAndMatricesThenClearsItsScissoredA
                                              : std::string()));
     const std::vector<std::string> expected = {
         "SetViewport 120 80 240 160", "SetProjectionMatrix", "SetViewMatrix", "SetScissorRect 120 80 240 160",
-        "Clear 7 0.8 0.2 0.2 1 1 0", "DisableScissor"};
+        "Clear 7 0.8 0.2 0.2 1 1 0", "DisableScissor",
+        // The opaque and the transparent loop each set the camera's view
+        // before and after drawing.
+        "SetViewMatrix", "SetViewMatrix", "SetViewMatrix", "SetViewMatrix"};
     EXPECT_EQ(expected, calls);
     EXPECT_EQ(&camera, GetRenderManager().GetCurrentCameraPtr());
     EXPECT_TRUE((IntViewport{120, 80, 240, 160}) == GetRenderManager().GetCurrentViewport());

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ClassPlaceholder.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/ManagedStrings.h"
@@ -15,16 +16,17 @@
 
 namespace
 {
-// A subclass of Light: a behaviour answering its own class ID.
+// A subclass of Light: a light answering its own class ID (code that finds
+// lights by class treats it as one).
 Object* ProduceTestSpotLight(MemLabelId label, ObjectCreationMode mode)
 {
-    return ProduceClassPlaceholder<Behaviour>(kTestSpotLightClassID, label, mode);
+    return ProduceClassPlaceholder<Light>(kTestSpotLightClassID, label, mode);
 }
 
 void RegisterTestSpotLightType()
 {
     Object::RegisterClassType(kTestSpotLightClassID, ClassID::Light, "TestSpotLight",
-                              int(sizeof(ClassPlaceholder<Behaviour>)), &ProduceTestSpotLight, false);
+                              int(sizeof(ClassPlaceholder<Light>)), &ProduceTestSpotLight, false);
 }
 
 class PlayerEnvironment : public testing::Environment

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/LightmapAccess.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Support/LogCapture.h"
@@ -182,5 +183,35 @@ TEST_F(LightmapSettingsTest, CurrentLightProbesAreTheSettingsAsset)
     EXPECT_EQ(probes, GetCurrentLightProbes());
     Object::DestroyLocked(probes);
     EXPECT_EQ(nullptr, GetCurrentLightProbes());
+    SetManagerInTable(kLightmapSettingsIndex, nullptr);
+}
+
+TEST_F(LightmapSettingsTest, RenderLoopsReadTheCurrentSettings)
+{
+    TextureID ids[3];
+    EXPECT_EQ(0, GetLightmapsMode());
+    EXPECT_FALSE(GetLightmapTextures(0, ids));
+    EXPECT_FALSE(HasUsableLightProbes());
+
+    LightmapSettings& settings = NewSettings();
+    settings.SetLightmapsMode(2);
+    Texture2D& indirect = NewTexture();
+    settings.SetLightmaps({Entry(&NewTexture()), Entry(&NewTexture(), &indirect)});
+    SetManagerInTable(kLightmapSettingsIndex, &settings);
+    EXPECT_EQ(2, GetLightmapsMode());
+    ASSERT_TRUE(GetLightmapTextures(1, ids));
+    const LightmapTextureIDs cached = settings.GetLightmapTexturesForIndex(1);
+    EXPECT_EQ(cached.ids[0], ids[0]);
+    EXPECT_EQ(indirect.GetTextureID(), ids[1]);
+    EXPECT_EQ(0, ids[2]);
+    EXPECT_FALSE(GetLightmapTextures(2, ids));
+    EXPECT_FALSE(GetLightmapTextures(-1, ids));
+
+    // An asset without cells lights nothing.
+    LightProbes* probes =
+        static_cast<LightProbes*>(Object::CreateByClassID(ClassID::LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
+    settings.SetLightProbes(probes);
+    EXPECT_FALSE(HasUsableLightProbes());
+    Object::DestroyLocked(probes);
     SetManagerInTable(kLightmapSettingsIndex, nullptr);
 }
