@@ -215,9 +215,9 @@ TEST_F(MonoManagerTest, CommonClassesAreFoundByNameAndMissingOnesLoggedUnlessOpt
     EXPECT_NE(common.postprocessStacktrace, nullptr);
 
     // Not in the engine assembly yet: logged, null, never called.
-    EXPECT_EQ(common.resolution, nullptr);
-    EXPECT_TRUE(log.Contains("Mono Class Resolution couldn't be found! This might lead to random crashes later on!"));
-    EXPECT_TRUE(log.Contains("Mono Class Application and method CallLogCallback couldn't be found!"));
+    EXPECT_EQ(common.particle, nullptr);
+    EXPECT_TRUE(log.Contains("Mono Class Particle couldn't be found! This might lead to random crashes later on!"));
+    EXPECT_TRUE(log.Contains("Mono Class GUIUtility and method Internal_GetKeyboardControl couldn't be found!"));
     // Optional entries are missing quietly.
     EXPECT_EQ(common.raycastHit, nullptr);
     EXPECT_FALSE(log.Contains("RaycastHit"));
