@@ -29,5 +29,22 @@ namespace OrrexTesting
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] EndLogCapture();
+
+        // The entries logged while the action runs; a throw still ends the
+        // capture before it goes on.
+        public static string[] CaptureLog(System.Action action)
+        {
+            BeginLogCapture();
+            try
+            {
+                action();
+            }
+            catch (System.Exception)
+            {
+                EndLogCapture();
+                throw;
+            }
+            return EndLogCapture();
+        }
     }
 }

@@ -10,21 +10,6 @@ namespace OrrexEnginePlayerTests
     // the permission requests, the log hook and the fixed facts.
     public class ApplicationTests
     {
-        private static string[] Capture(Action action)
-        {
-            NativeFixtures.BeginLogCapture();
-            try
-            {
-                action();
-            }
-            catch (Exception)
-            {
-                NativeFixtures.EndLogCapture();
-                throw;
-            }
-            return NativeFixtures.EndLogCapture();
-        }
-
         [Test]
         public static void LevelsOfTheBuildAreFoundByIndexOrByNameInAnyCase()
         {
@@ -51,12 +36,12 @@ namespace OrrexEnginePlayerTests
         public static void ALevelOutsideTheBuildIsLoggedAndGivesNull()
         {
             AsyncOperation operation = null;
-            string[] entries = Capture(() => operation = Application.LoadLevelAsync(1000));
+            string[] entries = NativeFixtures.CaptureLog(() => operation = Application.LoadLevelAsync(1000));
             Assert.AreEqual(null, operation);
             Assert.AreEqual("1|0|Level '' (1000) couldn't be loaded because it has not been added to the build settings.\n" +
                             "To add a level to the build settings use the menu File->Build Settings...",
                             String.Join("\n", entries));
-            entries = Capture(() => operation = Application.LoadLevelAdditiveAsync("Missing"));
+            entries = NativeFixtures.CaptureLog(() => operation = Application.LoadLevelAdditiveAsync("Missing"));
             Assert.AreEqual(null, operation);
             Assert.IsTrue(entries.Length == 1 && entries[0].StartsWith("1|0|Level 'Missing' (-1) couldn't"), String.Join("\n", entries));
         }
@@ -96,7 +81,7 @@ namespace OrrexEnginePlayerTests
             Assert.IsFalse(first.isDone, "pending");
             Assert.AreEqual(4, Application.userAuthorizationRequestMode);
             AsyncOperation second = null;
-            string[] entries = Capture(() => second = Application.RequestUserAuthorization(8));
+            string[] entries = NativeFixtures.CaptureLog(() => second = Application.RequestUserAuthorization(8));
             Assert.AreEqual("1|0|A RequestUserAuthorization is already pending.", String.Join("\n", entries));
             Assert.IsTrue(second.isDone, "the refused request is done");
             Assert.AreEqual(0f, second.progress);
@@ -142,7 +127,7 @@ namespace OrrexEnginePlayerTests
                 Debug.Log("from the handler");
                 throw new InvalidOperationException("thrown by the handler");
             });
-            string[] entries = Capture(() => Debug.Log("once"));
+            string[] entries = NativeFixtures.CaptureLog(() => Debug.Log("once"));
             Application.RegisterLogCallback(null);
             Assert.AreEqual(1, calls);
             Assert.AreEqual("4400|0|once", String.Join("\n", entries));
@@ -176,7 +161,7 @@ namespace OrrexEnginePlayerTests
                       logged = "External Call: h([1,[\"x\"]]);" },
             };
             foreach (var c in cases)
-                Assert.AreEqual("4|0|" + c.logged, String.Join("\n", Capture(c.run)));
+                Assert.AreEqual("4|0|" + c.logged, String.Join("\n", NativeFixtures.CaptureLog(c.run)));
         }
 
         [Test]
@@ -184,7 +169,7 @@ namespace OrrexEnginePlayerTests
         {
             var list = new ArrayList { 1 };
             list.Add(list);
-            Assert.AreEqual("4|0|External Call: f([1,null]);", String.Join("\n", Capture(() => Application.ExternalCall("f", list))));
+            Assert.AreEqual("4|0|External Call: f([1,null]);", String.Join("\n", NativeFixtures.CaptureLog(() => Application.ExternalCall("f", list))));
         }
 
         [Test]

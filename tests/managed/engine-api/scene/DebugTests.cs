@@ -8,27 +8,12 @@ namespace OrrexEngineSceneTests
     // Script log entries as the engine log receives them.
     public class DebugTests
     {
-        private static string[] Capture(Action action)
-        {
-            NativeFixtures.BeginLogCapture();
-            try
-            {
-                action();
-            }
-            catch (Exception)
-            {
-                NativeFixtures.EndLogCapture();
-                throw;
-            }
-            return NativeFixtures.EndLogCapture();
-        }
-
         [Test]
         public static void LevelsBecomeLogWarningAndErrorWithTheContextsID()
         {
             GameObject context = new GameObject("Context");
             int id = context.GetInstanceID();
-            string[] entries = Capture(() =>
+            string[] entries = NativeFixtures.CaptureLog(() =>
             {
                 Debug.Log("walking");
                 Debug.LogWarning("slow", context);
@@ -45,8 +30,8 @@ namespace OrrexEngineSceneTests
         [Test]
         public static void NullLogsThePlaceholderButErrorsAndWarningsOfNullRaise()
         {
-            Assert.AreEqual("4400|0|Null", String.Join("\n", Capture(() => Debug.Log(null))));
-            string[] nothing = Capture(() =>
+            Assert.AreEqual("4400|0|Null", String.Join("\n", NativeFixtures.CaptureLog(() => Debug.Log(null))));
+            string[] nothing = NativeFixtures.CaptureLog(() =>
             {
                 Assert.Throws<NullReferenceException>(() => Debug.LogError(null));
                 Assert.Throws<NullReferenceException>(() => Debug.LogWarning(null, null));
