@@ -10,18 +10,8 @@ if(NOT ORREX_CLANGXX OR ORREX_SANITIZE OR ORREX_TSAN)
   return()
 endif()
 
-set(script_fuzzed_sources)
-foreach(library orrex_Mono orrex_Serialize orrex_SerializeTransfer)
-  get_target_property(sources ${library} SOURCES)
-  get_target_property(folder ${library} SOURCE_DIR)
-  foreach(source IN LISTS sources)
-    if(IS_ABSOLUTE ${source})
-      list(APPEND script_fuzzed_sources ${source})
-    else()
-      list(APPEND script_fuzzed_sources ${folder}/${source})
-    endif()
-  endforeach()
-endforeach()
+include(${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzedSources.cmake)
+orrex_fuzzed_sources(script_fuzzed_sources orrex_Mono orrex_Serialize orrex_SerializeTransfer)
 
 set(script_fuzz_definitions
   ORREX_MANAGED_BUILD_DIR="${ORREX_MANAGED_OUTPUT_DIR}"

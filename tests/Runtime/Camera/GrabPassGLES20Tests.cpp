@@ -3,17 +3,14 @@
 // case clears to a colour, grabs, clears to another and draws a full-screen
 // quad that shows the grab; read back with glReadPixels.
 
-#include "CameraTestContext.h"
-#include "opengles20/Support/GLES20DeviceTestContext.h"
+#include "CameraGLES20TestContext.h"
 
 #include "External/shaderlang/GrabPass.h"
 #include "Runtime/Camera/GrabPassTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Shaders/GlobalProperties.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/Shader.h"
 
 #include <string>
 
@@ -34,16 +31,12 @@ std::string GrabShader(const std::string& name)
            ", gl_FragCoord.xy / vec2(480.0, 320.0)); }\n#endif\n\" } } } } }";
 }
 
-class GrabPassGLES20Test : public GLES20DeviceTest
+class GrabPassGLES20Test : public CameraGLES20Test
 {
 protected:
     void SetUp() override
     {
-        GLES20DeviceTest::SetUp();
-        GameObjectTestContext::ResetWorld();
-        SetManagerInTable(kRenderManagerIndex,
-                          Object::CreateByClassID(ClassID::RenderManager, 0, kMemBaseObject, kCreateObjectDefault));
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kWidth, kHeight));
+        CameraGLES20Test::SetUp();
         CreateRenderBufferManager();
         InstallGrabPassTextures();
         Orrex::GameObject& cameraObject = GameObjectTestContext::NewGameObject("Camera");
@@ -52,19 +45,10 @@ protected:
     }
     void TearDown() override
     {
+        // The pool's textures go while the device is still there.
         ShaderLang::ReleaseGrabTextures();
-        GameObjectTestContext::ResetWorld();
-        if (material != nullptr)
-        {
-            Shader* shader = material->GetShader();
-            Object::DestroyLocked(material);
-            Object::DestroyLocked(shader);
-        }
-        Shader::Cleanup();
         DestroyRenderBufferManager();
-        Object::DestroyLocked(GetManagerPtrFromTable(kRenderManagerIndex));
-        SetManagerInTable(kRenderManagerIndex, nullptr);
-        GLES20DeviceTest::TearDown();
+        CameraGLES20Test::TearDown();
     }
 
     void Grab()
@@ -93,7 +77,6 @@ protected:
     }
 
     Camera* camera = nullptr;
-    Material* material = nullptr;
 };
 } // namespace
 
