@@ -4,20 +4,34 @@ namespace ShaderLang
 {
 namespace
 {
-RenderTexturesEnabledQuery g_RenderTexturesEnabled = nullptr;
+GrabPassServices g_Services;
 }
 
-void SetRenderTexturesEnabledQuery(RenderTexturesEnabledQuery query)
+void SetGrabPassServices(const GrabPassServices& services)
 {
-    g_RenderTexturesEnabled = query;
+    g_Services = services;
 }
 
 bool AreRenderTexturesEnabled()
 {
-    return g_RenderTexturesEnabled != nullptr && g_RenderTexturesEnabled();
+    return g_Services.renderTexturesEnabled != nullptr && g_Services.renderTexturesEnabled();
 }
 
-// No pool hands out textures yet, so no grab holds one.
-void ReleaseGrabTextures() {}
-void ForgetGrabTextures() {}
+void GrabIntoTexture(FastPropertyName name)
+{
+    if (g_Services.grab != nullptr)
+        g_Services.grab(name);
+}
+
+void ReleaseGrabTextures()
+{
+    if (g_Services.release != nullptr)
+        g_Services.release();
+}
+
+void ForgetGrabTextures()
+{
+    if (g_Services.forget != nullptr)
+        g_Services.forget();
+}
 } // namespace ShaderLang

@@ -256,9 +256,7 @@ const ChannelAssigns* Pass::ApplyPass(const PropertySheet* sheet)
 
 void Pass::ApplyGrabPass()
 {
-    // Grabbing needs a current camera and the temporary render-texture
-    // pool; without render textures a grab pass never passes its support
-    // test, so nothing is drawn through it.
+    GrabIntoTexture(m_GrabTextureName);
 }
 
 TexEnv* Pass::ResolveStageTexEnv(int stage, const PropertySheet* sheet) const

@@ -1,5 +1,7 @@
 #include "External/shaderlang/ShaderLang.h"
 
+#include "External/shaderlang/GrabPass.h"
+
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -24,6 +26,7 @@ void InitShaderLang()
 
 void CleanupShaderLang()
 {
+    ShaderLang::ForgetGrabTextures();
     ShaderLang::DestroyGlobalShaderProperties();
     FastPropertyName::Cleanup();
     ClearShaderTags();

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/GrabPassTextures.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
@@ -64,4 +65,5 @@ void InstallCameraServices(EngineServices& services, FrameSubsystems& frame)
     services.getLightmapIndex = &GetRendererLightmapIndex;
     services.setLightmapIndex = &SetRendererLightmapIndex;
     MeshDrawing::SetCurrentCameraViewSource(&GetCurrentCameraView);
+    InstallGrabPassTextures();
 }

@@ -10,12 +10,8 @@ if(NOT ORREX_CLANGXX OR ORREX_SANITIZE OR ORREX_TSAN)
   return()
 endif()
 
-set(navmesh_fuzzed_sources)
-get_target_property(sources orrex_Detour SOURCES)
-get_target_property(folder orrex_Detour SOURCE_DIR)
-foreach(source IN LISTS sources)
-  list(APPEND navmesh_fuzzed_sources ${folder}/${source})
-endforeach()
+include(${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzedSources.cmake)
+orrex_fuzzed_sources(navmesh_fuzzed_sources orrex_Detour)
 
 add_executable(NavMeshTileDataFuzzer
   ${CMAKE_SOURCE_DIR}/tests/fuzz/NavMeshTileDataFuzzer.cpp

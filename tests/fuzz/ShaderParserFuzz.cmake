@@ -12,16 +12,8 @@ if(NOT ORREX_CLANGXX OR ORREX_SANITIZE OR ORREX_TSAN)
 endif()
 find_package(nlohmann_json 3 REQUIRED)
 
-set(fuzzed_sources)
-get_target_property(sources orrex_ShaderLang SOURCES)
-get_target_property(folder orrex_ShaderLang SOURCE_DIR)
-foreach(source IN LISTS sources)
-  if(IS_ABSOLUTE ${source})
-    list(APPEND fuzzed_sources ${source})
-  else()
-    list(APPEND fuzzed_sources ${folder}/${source})
-  endif()
-endforeach()
+include(${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzedSources.cmake)
+orrex_fuzzed_sources(fuzzed_sources orrex_ShaderLang)
 set_source_files_properties(${BISON_ShaderGrammar_OUTPUTS} ${FLEX_ShaderLexer_OUTPUTS} PROPERTIES GENERATED TRUE)
 
 add_executable(ShaderParserFuzzer

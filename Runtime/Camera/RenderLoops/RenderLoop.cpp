@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
+#include "External/shaderlang/GrabPass.h"
+
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/LightingLoops.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -102,8 +104,9 @@ void RenderLoop::RunImageEffects(RenderTexture*, bool)
 
 void RenderLoop::ReleaseTemporaries()
 {
-    // No temporary-texture pool exists yet, so nothing is ever taken here.
+    // The image effects take no temporaries yet; grab passes do.
     tempTextureCount = 0;
+    ShaderLang::ReleaseGrabTextures();
 }
 
 void SetLODFade(GfxDevice& device, float fade, float invScale)

@@ -2,16 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace
 {
+// Counts firings; stops the loop at stopAt so that a busy machine only
+// makes a run longer, never shorter.
 struct Counter
 {
     int fired = 0;
+    int stopAt = -1;
+    RunLoop* loop = nullptr;
 };
 
-void Count(void* counter)
+void Count(void* userData)
 {
-    ++static_cast<Counter*>(counter)->fired;
+    Counter& counter = *static_cast<Counter*>(userData);
+    if (++counter.fired == counter.stopAt && counter.loop != nullptr)
+        counter.loop->Stop();
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void StopLoop(void* loop)
@@ -29,9 +42,15 @@ TEST(CADisplayLinkTest, FiresEveryIntervalOfRefreshesUnlessPaused)
     CADisplayLink::SetRefreshPeriod(0.002);
     link.SetFrameInterval(5); // 10 ms
     link.AddToRunLoop(loop);
-    loop.RunInMode(0.055, false);
-    EXPECT_GE(counter.fired, 3);
-    EXPECT_LE(counter.fired, 6);
+    // Three firings take at least two intervals; the safety stop is far off.
+    counter.loop = &loop;
+    counter.stopAt = 3;
+    loop.PerformAfterDelay(10.0, &StopLoop, &loop);
+    const auto start = std::chrono::steady_clock::now();
+    loop.Run();
+    EXPECT_EQ(3, counter.fired);
+    EXPECT_GE(SecondsSince(start), 0.019);
+    counter.stopAt = -1;
 
     link.SetPaused(true);
     const int paused = counter.fired;
@@ -42,9 +61,13 @@ TEST(CADisplayLinkTest, FiresEveryIntervalOfRefreshesUnlessPaused)
     CADisplayLink::SetRefreshPeriod(0.0);
     link.SetFrameInterval(1);
     link.SetPaused(false);
-    loop.PerformAfterDelay(0.005, &StopLoop, &loop);
+    counter.stopAt = paused + 11;
+    const auto backToBack = std::chrono::steady_clock::now();
     loop.Run();
-    EXPECT_GT(counter.fired, paused + 10);
+    EXPECT_EQ(paused + 11, counter.fired);
+    // Eleven firings an interval of 10 ms apart would take 0.1 s.
+    EXPECT_LT(SecondsSince(backToBack), 0.1);
+    counter.stopAt = -1;
 
     link.Invalidate();
     const int invalidated = counter.fired;

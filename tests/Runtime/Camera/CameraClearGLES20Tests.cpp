@@ -1,29 +1,13 @@
 // Cameras clearing their viewports on the real OpenGL ES 2.0 device, read
 // back with glReadPixels.
 
-#include "CameraTestContext.h"
-#include "opengles20/Support/GLES20DeviceTestContext.h"
+#include "CameraGLES20TestContext.h"
 
 namespace
 {
-class CameraClearGLES20Test : public GLES20DeviceTest
+class CameraClearGLES20Test : public CameraGLES20Test
 {
 protected:
-    void SetUp() override
-    {
-        GLES20DeviceTest::SetUp();
-        GameObjectTestContext::ResetWorld();
-        SetManagerInTable(kRenderManagerIndex,
-                          Object::CreateByClassID(ClassID::RenderManager, 0, kMemBaseObject, kCreateObjectDefault));
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kWidth, kHeight));
-    }
-    void TearDown() override
-    {
-        GameObjectTestContext::ResetWorld();
-        Object::DestroyLocked(GetManagerPtrFromTable(kRenderManagerIndex));
-        SetManagerInTable(kRenderManagerIndex, nullptr);
-        GLES20DeviceTest::TearDown();
-    }
     Camera& NewCamera(const char* name, float depth, const Rectf& rect, int clearFlags, const ColorRGBAf& color)
     {
         Camera& camera = static_cast<Camera&>(Add(NewGameObject(name), ClassID::Camera));

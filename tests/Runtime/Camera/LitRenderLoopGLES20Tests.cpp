@@ -3,15 +3,12 @@
 // than one on a layer its culling mask leaves out. Read back with
 // glReadPixels.
 
-#include "CameraTestContext.h"
-#include "opengles20/Support/GLES20DeviceTestContext.h"
+#include "CameraGLES20TestContext.h"
 
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -52,16 +49,12 @@ private:
     Material* m_Material;
 };
 
-class LitRenderLoopGLES20Test : public GLES20DeviceTest
+class LitRenderLoopGLES20Test : public CameraGLES20Test
 {
 protected:
     void SetUp() override
     {
-        GLES20DeviceTest::SetUp();
-        GameObjectTestContext::ResetWorld();
-        SetManagerInTable(kRenderManagerIndex,
-                          Object::CreateByClassID(ClassID::RenderManager, 0, kMemBaseObject, kCreateObjectDefault));
-        GetRenderManager().SetWindowRect(Rectf(0, 0, kWidth, kHeight));
+        CameraGLES20Test::SetUp();
         settings = static_cast<RenderSettings*>(
             Object::CreateByClassID(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
         settings->Reset();
@@ -69,19 +62,9 @@ protected:
     }
     void TearDown() override
     {
-        GameObjectTestContext::ResetWorld();
-        if (material != nullptr)
-        {
-            Shader* shader = material->GetShader();
-            Object::DestroyLocked(material);
-            Object::DestroyLocked(shader);
-        }
-        Shader::Cleanup();
         SetManagerInTable(kRenderSettingsIndex, nullptr);
         Object::DestroyLocked(settings);
-        Object::DestroyLocked(GetManagerPtrFromTable(kRenderManagerIndex));
-        SetManagerInTable(kRenderManagerIndex, nullptr);
-        GLES20DeviceTest::TearDown();
+        CameraGLES20Test::TearDown();
     }
     static std::vector<float> UniformValue(const char* name)
     {
@@ -94,7 +77,6 @@ protected:
         return values;
     }
     RenderSettings* settings = nullptr;
-    Material* material = nullptr;
 };
 } // namespace
 

@@ -1,0 +1,20 @@
+# orrex_fuzzed_sources(OUT LIBRARY...): the sources of the given libraries as
+# absolute paths, for a fuzz target that compiles them again with
+# instrumentation (README.md).
+include_guard(GLOBAL)
+
+function(orrex_fuzzed_sources out)
+  set(all)
+  foreach(library IN LISTS ARGN)
+    get_target_property(sources ${library} SOURCES)
+    get_target_property(folder ${library} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(IS_ABSOLUTE ${source})
+        list(APPEND all ${source})
+      else()
+        list(APPEND all ${folder}/${source})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
