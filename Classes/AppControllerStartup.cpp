@@ -1,6 +1,7 @@
 // Start-up: from didFinishLaunching to the engine's graphics and input.
 #include "Classes/AppController.h"
 
+#include "Platform/corelocation/SimulatedLocationSink.h"
 #include "Platform/coremotion/SimulatedMotionSink.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/RunLoop.h"
@@ -105,6 +106,7 @@ void AppController::StartPlayer(const std::string& bundlePath)
         {
             m_ScriptedInput.reset(new ScriptedInput(file));
             m_ScriptedInput->SetMotionSink(SimulatedMotionSink());
+            m_ScriptedInput->SetLocationSink(SimulatedLocationSink());
         }
     }
 }

@@ -7,9 +7,18 @@
 #include "Platform/uikit/UIView.h"
 #include "Runtime/Input/InputManager.h"
 
+#include <chrono>
 #include <memory>
 #include <utility>
 #include <vector>
+
+namespace
+{
+double GetTimeSince1970()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+} // namespace
 
 struct ScriptedInput::Delivery
 {
@@ -65,6 +74,8 @@ void ScriptedInput::Deliver(void* userData)
     if (event.kind == ScriptedInputEvent::kAcceleration || event.kind == ScriptedInputEvent::kGyro ||
         event.kind == ScriptedInputEvent::kMotion)
         delivery->feed->DeliverSample(event);
+    else if (event.kind >= ScriptedInputEvent::kLocation && event.kind <= ScriptedInputEvent::kLocationFailure)
+        delivery->feed->DeliverLocation(event);
     else
         delivery->feed->DeliverTouch(event);
 }
@@ -148,14 +159,26 @@ void ScriptedInput::DeliverSample(const ScriptedInputEvent& event)
     }
 }
 
+void ScriptedInput::DeliverLocation(const ScriptedInputEvent& event)
+{
+    const float* fix = event.fix;
+    const double timestamp = event.hasTime ? event.time : GetTimeSince1970();
+    if (event.kind == ScriptedInputEvent::kLocation && m_LocationSink.locate != nullptr)
+        m_LocationSink.locate(fix[0], fix[1], fix[2], fix[3], fix[4], timestamp);
+    else if (event.kind == ScriptedInputEvent::kHeading && m_LocationSink.head != nullptr)
+        m_LocationSink.head(fix[0], fix[1], fix[2], fix[3], fix[4], timestamp);
+    else if (event.kind == ScriptedInputEvent::kLocationFailure && m_LocationSink.fail != nullptr)
+        m_LocationSink.fail();
+}
+
 namespace
 {
-// Touches and samples, which reach their receivers through the run loop.
+// Touches, samples and location events, which reach their receivers through
+// the run loop.
 bool IsDelivered(ScriptedInputEvent::Kind kind)
 {
     return (kind >= ScriptedInputEvent::kTouchBegan && kind <= ScriptedInputEvent::kTouchLost) ||
-           kind == ScriptedInputEvent::kAcceleration || kind == ScriptedInputEvent::kGyro ||
-           kind == ScriptedInputEvent::kMotion;
+           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kLocationFailure);
 }
 
 void TurnDevice(void* orientation)

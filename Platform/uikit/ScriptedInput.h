@@ -2,8 +2,8 @@
 // The host's scripted input feed: plays a scripted input file one frame at a
 // time. Before a frame it posts the frame's system events to the main run
 // loop in file order: the life cycle, the device turning, touches (to the
-// touch view's handlers, as UIKit delivers them) and motion samples (to the
-// motion sink). During the frame's input step it applies keys and the mouse
+// touch view's handlers, as UIKit delivers them), motion samples (to the
+// motion sink) and location fixes and headings (to the location sink). During the frame's input step it applies keys and the mouse
 // to the input manager. Main thread only.
 
 #include "Platform/uikit/ScriptedInputFile.h"
@@ -26,6 +26,18 @@ struct ScriptedMotionSink
     void (*motion)(int part, float x, float y, float z, float w) = nullptr;
 };
 
+// Where the location manager's fixes, headings and failures go; an empty
+// entry drops them.
+struct ScriptedLocationSink
+{
+    // [Units: degrees, metres; seconds since 1970]
+    void (*locate)(double latitude, double longitude, double altitude, double horizontalAccuracy,
+                   double verticalAccuracy, double timestamp) = nullptr;
+    // [Units: degrees, raw magnetometer values; seconds since 1970]
+    void (*head)(double magnetic, double trueHeading, double x, double y, double z, double timestamp) = nullptr;
+    void (*fail)() = nullptr;
+};
+
 class ScriptedInput
 {
 public:
@@ -38,6 +50,7 @@ public:
     // dropped.
     void SetTouchView(UIView* view) { m_TouchView = view; }
     void SetMotionSink(const ScriptedMotionSink& sink) { m_MotionSink = sink; }
+    void SetLocationSink(const ScriptedLocationSink& sink) { m_LocationSink = sink; }
 
     // Once per frame, before the input step: the frame's keys through
     // SetKeyState and mouse lines as moves, in file order. Frames count from
@@ -54,10 +67,12 @@ private:
     static void Deliver(void* delivery);
     void DeliverTouch(const ScriptedInputEvent& event);
     void DeliverSample(const ScriptedInputEvent& event);
+    void DeliverLocation(const ScriptedInputEvent& event);
 
     ScriptedInputFile m_File;
     UIView* m_TouchView = nullptr;
     ScriptedMotionSink m_MotionSink;
+    ScriptedLocationSink m_LocationSink;
     // Touch objects keep their addresses for the feed's life, so a lost
     // touch is never mistaken for a new one.
     std::deque<UITouch> m_TouchObjects;

@@ -54,6 +54,17 @@ bool ParseFloat(const std::string& word, float* value)
     return true;
 }
 
+bool ParseDouble(const std::string& word, double* value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(word.c_str(), &end);
+    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(parsed))
+        return false;
+    *value = parsed;
+    return true;
+}
+
 bool ParsePosition(const std::vector<std::string>& words, size_t first, ScriptedInputEvent* event, std::string* error)
 {
     if (words.size() != first + 2)
@@ -161,6 +172,8 @@ bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, int lin
         parsed = ParseApplication(words, &event, error);
     else if (command == "device")
         parsed = ParseDevice(words, &event, error);
+    else if (command == "location" || command == "heading")
+        parsed = ParseLocation(words, &event, error);
     else
         *error = FormatString("unknown event '%s'", command.c_str());
     if (!parsed)
@@ -391,6 +404,38 @@ bool ScriptedInputFile::ParseDevice(const std::vector<std::string>& words, Scrip
         *error = "expected device orientation <0 to 6>";
         return false;
     }
+    return true;
+}
+
+bool ScriptedInputFile::ParseLocation(const std::vector<std::string>& words, ScriptedInputEvent* event,
+                                      std::string* error)
+{
+    const bool heading = words[0] == "heading";
+    if (!heading && words.size() == 2 && words[1] == "fail")
+    {
+        event->kind = ScriptedInputEvent::kLocationFailure;
+        return true;
+    }
+    event->kind = heading ? ScriptedInputEvent::kHeading : ScriptedInputEvent::kLocation;
+    const bool timed = words.size() == 8 && words[6] == "at";
+    const char* expected = heading ? "expected heading magnetic true x y z [at seconds] with headings from 0 to 360, "
+                                     "numbers and a time of 0 or more"
+                                   : "expected location latitude longitude altitude horizontal vertical [at seconds] "
+                                     "with latitude -90 to 90, longitude -180 to 180, accuracies and a time of 0 or "
+                                     "more, or location fail";
+    float* fix = event->fix;
+    bool ok = (words.size() == 6 || timed) && ParseFloats(words, 1, 5, fix) &&
+              (!timed || (ParseDouble(words[7], &event->time) && event->time >= 0.0));
+    if (ok && heading)
+        ok = fix[0] >= 0.0f && fix[0] <= 360.0f && fix[1] >= 0.0f && fix[1] <= 360.0f;
+    else if (ok)
+        ok = std::fabs(fix[0]) <= 90.0f && std::fabs(fix[1]) <= 180.0f && fix[3] >= 0.0f && fix[4] >= 0.0f;
+    if (!ok)
+    {
+        *error = expected;
+        return false;
+    }
+    event->hasTime = timed;
     return true;
 }
 

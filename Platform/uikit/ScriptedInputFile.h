@@ -1,6 +1,6 @@
 #pragma once
-// A scripted input file: the touches, keys, mouse movement and system events
-// (application life cycle, device orientation) of a run, as one list of
+// A scripted input file: the touches, keys, mouse movement, sensor samples and
+// system events (application life cycle, device orientation) of a run, as one list of
 // events per frame, so that a run can be repeated exactly. The
 // text format is described in Platform/uikit/README.md. Bad lines are logged
 // with the file name and line number and skipped.
@@ -30,6 +30,10 @@ struct ScriptedInputEvent
         kAcceleration,
         kGyro,
         kMotion,
+        // The location manager's position fixes, compass headings and failure.
+        kLocation,
+        kHeading,
+        kLocationFailure,
     };
     enum MotionPart
     {
@@ -52,7 +56,11 @@ struct ScriptedInputEvent
     float y;
     float z;
     float w;
-    // kAcceleration: the sample's timestamp when the line gives one.
+    // kLocation: latitude, longitude, altitude, horizontal and vertical
+    // accuracy; kHeading: magnetic heading, true heading, raw x, y, z.
+    float fix[5];
+    // kAcceleration: the sample's timestamp when the line gives one;
+    // kLocation, kHeading: seconds since 1970, when the line gives one.
     bool hasTime;
     double time;
     int line; // where the event stands in its file
@@ -84,6 +92,7 @@ private:
     bool ParseMouse(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseApplication(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseDevice(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
+    bool ParseLocation(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
 
     std::map<int, ScriptedInputEvents> m_Frames;
     int m_CurrentFrame = -1;

@@ -111,9 +111,13 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
             ok = ReadText(value, key == "model" ? &parsed.model : &parsed.systemVersion);
             expected = "a text that is not empty";
         }
-        else if (key == "motionManager" || key == "gyroscope")
+        else if (key == "motionManager" || key == "gyroscope" || key == "locationServices" || key == "compass")
         {
-            ok = ReadBool(value, key == "motionManager" ? &parsed.motionManager : &parsed.gyroscope);
+            bool* flag = key == "motionManager"      ? &parsed.motionManager
+                         : key == "gyroscope"        ? &parsed.gyroscope
+                         : key == "locationServices" ? &parsed.locationServices
+                                                     : &parsed.compass;
+            ok = ReadBool(value, flag);
             expected = "true or false";
         }
         else if (key == "languages")

@@ -5,7 +5,7 @@
 //   { "screenWidth": 320, "screenHeight": 480, "screenScale": 2,
 //     "idiom": "phone", "systemVersion": "6.1", "model": "iPhone3,1",
 //     "motionManager": true, "gyroscope": true, "languages": ["de", "en"],
-//     "reachability": "carrier" }
+//     "reachability": "carrier", "locationServices": true, "compass": true }
 // Every key is optional; a key left out keeps the default. The screen size is
 // in portrait points. Main thread; set it before the application launches.
 
@@ -46,6 +46,10 @@ struct SimulatedDevice
     // How the network is reached: "none", "carrier" (the carrier's data
     // network) or "local" (a local network).
     SimulatedReachability reachability = kReachableThroughLocalNetwork;
+    // Whether the user allows location services, and whether the hardware
+    // reports compass headings.
+    bool locationServices = true;
+    bool compass = true;
 };
 
 // Reads a profile over the defaults. False, with the reason naming the file,

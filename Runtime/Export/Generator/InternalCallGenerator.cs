@@ -96,6 +96,12 @@ internal static class InternalCallGenerator
         new NativeMirror("OrrexEngine.Plane", "Plane", "Runtime/Geometry/Plane.h", "normal", "distance"),
         new NativeMirror("OrrexEngine.Resolution", "ScriptingResolution", "Runtime/Export/ScriptingResolution.h",
                          "width", "height", "refreshRate", "reserved"),
+        new NativeMirror("OrrexEngine.Touch", "Touch", "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h",
+                         "id", "pos", "deltaPos", "deltaTime", "tapCount", "phase"),
+        new NativeMirror("OrrexEngine.AccelerationEvent", "Acceleration", "PlatformDependent/iPhonePlayer/iPhoneAcceleration.h",
+                         "acc", "deltaTime"),
+        new NativeMirror("OrrexEngine.LocationInfo", "LocationInfo", "PlatformDependent/iPhonePlayer/iPhoneLocationService.h",
+                         "timestamp", "latitude", "longitude", "altitude", "horizontalAccuracy", "verticalAccuracy"),
     };
 
     private static NativeMirror MirrorOf(Type type)

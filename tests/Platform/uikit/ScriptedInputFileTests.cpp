@@ -107,6 +107,16 @@ TEST(ScriptedInputFileTest, BadLinesAreLoggedWithTheirLineAndSkipped)
         {"motion attitude 0 0 1", "expected motion attitude"},
         {"motion gravity 0 0 1 1", "expected motion attitude"},
         {"motion spin 0 0 1", "expected motion attitude"},
+        {"location 1 2 3 4", "expected location latitude"},
+        {"location 91 2 3 4 5", "expected location latitude"},
+        {"location 1 -181 3 4 5", "expected location latitude"},
+        {"location 1 2 3 -4 5", "expected location latitude"},
+        {"location 1 2 3 4 5 at -1", "expected location latitude"},
+        {"location 1 2 3 4 5 by 6", "expected location latitude"},
+        {"location fail now", "expected location latitude"},
+        {"heading 361 0 1 2 3", "expected heading magnetic"},
+        {"heading 10 -1 1 2 3", "expected heading magnetic"},
+        {"heading 10 20 1 2", "expected heading magnetic"},
         {"mouse move 1", "expected a position"},
         {"mouse wheel", "expected mouse wheel"},
         {"mouse wheel 1 2", "expected mouse wheel"},
@@ -173,6 +183,33 @@ TEST(ScriptedInputFileTest, TapsEndsAndSamplesAreRead)
     EXPECT_EQ(Event::kAttitude, events[8].motionPart);
     EXPECT_EQ(0.8f, events[8].w);
     EXPECT_EQ(Event::kUserAcceleration, events[9].motionPart);
+}
+
+TEST(ScriptedInputFileTest, LocationFixesHeadingsAndFailuresAreRead)
+{
+    LogCapture log;
+    ScriptedInputFile file;
+    file.Parse("frame 4\n"
+               "location -33.875 151.25 12 5 8 at 1700000000.75\n"
+               "location 90 -180 0 0 0\n"
+               "heading 360 0 -1 2.5 3\n"
+               "location fail\n",
+               "where.txt");
+    EXPECT_EQ(0u, log.Count());
+    const ScriptedInputEvents& events = file.GetFrameEvents(4);
+    ASSERT_EQ(4u, events.size());
+    EXPECT_EQ(Event::kLocation, events[0].kind);
+    EXPECT_EQ(-33.875f, events[0].fix[0]);
+    EXPECT_EQ(151.25f, events[0].fix[1]);
+    EXPECT_EQ(8.0f, events[0].fix[4]);
+    EXPECT_TRUE(events[0].hasTime);
+    // Seconds since 1970 keep their fraction: read as a double.
+    EXPECT_EQ(1700000000.75, events[0].time);
+    EXPECT_FALSE(events[1].hasTime);
+    EXPECT_EQ(Event::kHeading, events[2].kind);
+    EXPECT_EQ(360.0f, events[2].fix[0]);
+    EXPECT_EQ(2.5f, events[2].fix[3]);
+    EXPECT_EQ(Event::kLocationFailure, events[3].kind);
 }
 
 TEST(ScriptedInputFileTest, TouchesAreCheckedAgainstWhatIsDownAtTheirLine)

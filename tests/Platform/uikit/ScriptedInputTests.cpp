@@ -203,6 +203,32 @@ TEST_F(ScriptedInputTest, MotionSamplesGoToTheSinkInFileOrder)
     EXPECT_GT(g_Samples.samples[6][4], 0.0);
 }
 
+TEST_F(ScriptedInputTest, LocationEventsReachTheLocationSinkInFileOrder)
+{
+    Play("frame 0\n"
+         "heading 10 20 1 2 3 at 5.5\n"
+         "location 1.5 2.5 3 4 5\n"
+         "location fail\n");
+    g_Samples.samples.clear();
+    ScriptedLocationSink sink;
+    sink.locate = [](double lat, double lon, double alt, double h, double v, double t) {
+        g_Samples.samples.push_back({0, lat, lon, alt, h, v, t});
+    };
+    sink.head = [](double magnetic, double trueHeading, double x, double y, double z, double t) {
+        g_Samples.samples.push_back({1, magnetic, trueHeading, x, y, z, t});
+    };
+    sink.fail = [] { g_Samples.samples.push_back({2}); };
+    m_Feed->SetLocationSink(sink);
+    EXPECT_TRUE(m_Feed->PostSystemEvents(0));
+    ServeRunLoop();
+    ASSERT_EQ(3u, g_Samples.samples.size());
+    EXPECT_EQ((std::vector<double>{1, 10, 20, 1, 2, 3, 5.5}), g_Samples.samples[0]);
+    EXPECT_EQ(1.5, g_Samples.samples[1][1]);
+    // Without a time the fix takes the wall clock's, in seconds since 1970.
+    EXPECT_GT(g_Samples.samples[1][6], 1.6e9);
+    EXPECT_EQ((std::vector<double>{2}), g_Samples.samples[2]);
+}
+
 TEST_F(ScriptedInputTest, MouseLinesMoveTheMouse)
 {
     Play("frame 0\n"

@@ -38,6 +38,12 @@ TEST_F(SimulatedDeviceTest, AProfileReplacesTheDefaultPhoneKeyByKey)
     EXPECT_EQ("5.1.1", device.systemVersion);
     EXPECT_EQ("iPad3,4", device.model);
 
+    EXPECT_TRUE(phone.locationServices && phone.compass) << "a phone with location services and a compass";
+    SimulatedDevice sensors;
+    ASSERT_TRUE(ParseSimulatedDevice(R"({"compass": false, "locationServices": false})", "s.json", &sensors, &error));
+    EXPECT_FALSE(sensors.compass);
+    EXPECT_FALSE(sensors.locationServices);
+
     SimulatedDevice partial;
     ASSERT_TRUE(ParseSimulatedDevice(R"({"screenScale": 2})", "p.json", &partial, &error));
     EXPECT_EQ(320.0f, partial.screenWidth) << "keys left out keep the default";
@@ -61,6 +67,8 @@ TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothin
         {R"({"idiom": "watch"})", "device file d.json: \"idiom\" must be \"phone\" or \"pad\""},
         {R"({"systemVersion": ""})", "device file d.json: \"systemVersion\" must be a text that is not empty"},
         {R"({"model": 3})", "device file d.json: \"model\" must be a text that is not empty"},
+        {R"({"compass": 1})", "device file d.json: \"compass\" must be true or false"},
+        {R"({"locationServices": "yes"})", "device file d.json: \"locationServices\" must be true or false"},
     };
     for (const Case& c : cases)
     {

@@ -2,7 +2,7 @@
 // scripting host, so that they exercise the real internal calls.
 //
 //   ManagedTestRunner --data <folder> <assembly>...
-//   ManagedTestRunner --bundle <folder> <assembly>...
+//   ManagedTestRunner --bundle <folder> [--device <profile.json>] [--input <file>] <assembly>...
 //
 // --data: <folder>/Managed holds OrrexEngine.dll and the named assemblies,
 // which load after it into the child domain; no player runs.
@@ -10,7 +10,9 @@
 // <folder>/Data as the player does without graphics, with the first level
 // loaded and the named assemblies (from <folder>/Data/Managed) loaded after
 // OrrexEngine.dll in place of the data's list. NativeFixtures.PlayFrames then
-// runs player-loop frames. Prints one line per failing test and a
+// runs player-loop frames; --device and --input stand the player for a
+// device profile and play a scripted input file, as orrex-player's options
+// of the same names do. Prints one line per failing test and a
 // closing "N passed, N failed"; the exit status is non-zero when any test
 // failed or an assembly did not load.
 #include "Runtime/Export/BindingConversions.h"
@@ -100,11 +102,23 @@ void PlayFrames(int count)
     PlayBundleFrames(count);
 }
 
+// Plays frames until `frame` frames have been played, so that a test reaches
+// the scripted input's frame `frame` next whatever ran before it.
+void PlayUntilFrame(int frame)
+{
+    if (!g_PlayerRunning)
+        RaiseOrrexException("NativeFixtures.PlayUntilFrame needs the player: run the tests with --bundle");
+    if (GetPlayedBundleFrames() > frame)
+        RaiseOrrexException("frame %d has been played already (%d played)", frame, GetPlayedBundleFrames());
+    PlayBundleFrames(frame - GetPlayedBundleFrames());
+}
+
 void RegisterFixtureBindings()
 {
     RegisterInternalCall("OrrexTesting.NativeFixtures::CreateNamedAsset", BindingEntry<&CreateNamedAsset>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::DestroyNative", BindingEntry<&DestroyNative>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::PlayFrames", BindingEntry<&PlayFrames>());
+    RegisterInternalCall("OrrexTesting.NativeFixtures::PlayUntilFrame", BindingEntry<&PlayUntilFrame>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::RegisterScript", BindingEntry<&RegisterScript>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::BeginLogCapture", BindingEntry<&BeginLogCapture>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::EndLogCapture", BindingEntry<&EndLogCapture>());
@@ -207,10 +221,13 @@ bool StartHost(const std::string& dataFolder, const std::vector<std::string>& as
     return manager->ReloadAssembly(AssemblyMask(manager->GetAssemblyNames().size(), true)) == MonoManager::kEverythingLoaded;
 }
 
-bool StartBundle(const std::string& bundleFolder, const std::vector<std::string>& assemblies)
+bool StartBundle(const std::string& bundleFolder, const std::string& deviceProfile, const std::string& inputFile,
+                 const std::vector<std::string>& assemblies)
 {
     PlayerBundleSettings settings;
     settings.bundleFolder = bundleFolder;
+    settings.deviceProfile = deviceProfile;
+    settings.inputFile = inputFile;
     settings.assemblyNames = assemblies;
     settings.registerCalls = &RegisterFixtureBindings;
     g_PlayerRunning = StartPlayerBundle(settings);
@@ -223,6 +240,8 @@ int main(int argc, char** argv)
     SetMainThreadID(GetCurrentThreadID());
     std::string dataFolder;
     std::string bundleFolder;
+    std::string deviceProfile;
+    std::string inputFile;
     std::vector<std::string> assemblies;
     for (int i = 1; i < argc; ++i)
     {
@@ -230,15 +249,21 @@ int main(int argc, char** argv)
             dataFolder = argv[++i];
         else if (strcmp(argv[i], "--bundle") == 0 && i + 1 < argc)
             bundleFolder = argv[++i];
+        else if (strcmp(argv[i], "--device") == 0 && i + 1 < argc)
+            deviceProfile = argv[++i];
+        else if (strcmp(argv[i], "--input") == 0 && i + 1 < argc)
+            inputFile = argv[++i];
         else
             assemblies.push_back(argv[i]);
     }
-    if (dataFolder.empty() == bundleFolder.empty() || assemblies.empty())
+    if (dataFolder.empty() == bundleFolder.empty() || assemblies.empty() ||
+        (bundleFolder.empty() && !(deviceProfile.empty() && inputFile.empty())))
     {
-        fprintf(stderr, "usage: ManagedTestRunner (--data <folder> | --bundle <folder>) <assembly>...\n");
+        fprintf(stderr, "usage: ManagedTestRunner (--data <folder> | --bundle <folder> [--device <profile.json>] "
+                        "[--input <file>]) <assembly>...\n");
         return 2;
     }
-    const bool started = bundleFolder.empty() ? StartHost(dataFolder, assemblies) : StartBundle(bundleFolder, assemblies);
+    const bool started = bundleFolder.empty() ? StartHost(dataFolder, assemblies) : StartBundle(bundleFolder, deviceProfile, inputFile, assemblies);
     if (!started)
     {
         ConsolePrintf("0 passed, 1 failed\n");

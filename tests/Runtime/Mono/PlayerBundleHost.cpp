@@ -1,10 +1,18 @@
 #include "PlayerBundleHost.h"
 
 #include "Classes/FixedFrameTimeSource.h"
+#include "Platform/corelocation/SimulatedLocationSink.h"
+#include "Platform/coremotion/SimulatedMotionSink.h"
 #include "Platform/uikit/ApplicationFolders.h"
+#include "Platform/uikit/RunLoop.h"
+#include "Platform/uikit/ScriptedInput.h"
 #include "Platform/uikit/SimulatedDevice.h"
+#include "Platform/uikit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneGyroscope.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
@@ -17,6 +25,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace
 {
@@ -62,6 +71,72 @@ bool InstallBundleFolders(const std::string& bundleFolder)
     return true;
 }
 
+// The view touches reach, in place of the player's GL view: it hands them to
+// the touch table the same way.
+class TouchTableView : public UIView
+{
+public:
+    TouchTableView() : UIView(CGRect()) {}
+    void TouchesBegan(const UITouchSet& touches, const UIEvent& event) override { UpdateTouches(touches, event.allTouches); }
+    void TouchesMoved(const UITouchSet& touches, const UIEvent& event) override { UpdateTouches(touches, event.allTouches); }
+    void TouchesEnded(const UITouchSet& touches, const UIEvent& event) override { UpdateTouches(touches, event.allTouches); }
+    void TouchesCancelled(const UITouchSet& touches, const UIEvent& event) override
+    {
+        UpdateTouches(touches, event.allTouches);
+    }
+};
+
+std::unique_ptr<TouchTableView> g_TouchView;
+std::unique_ptr<ScriptedInput> g_ScriptedInput;
+int g_PlayedFrames = 0;
+
+void InstallDevice(const std::string& profile)
+{
+    SimulatedDevice device;
+    std::string error;
+    if (!profile.empty() && !LoadSimulatedDevice(profile, &device, &error))
+        ConsolePrintf("%s; the default phone stands in\n", error.c_str());
+    SetSimulatedDevice(device);
+}
+
+void InstallInput(const std::string& inputFile)
+{
+    SetInputFrameCounter(1);
+    ResetTouches();
+    ClearAcceleration();
+    RegisterAccelerometer();
+    g_TouchView.reset(new TouchTableView());
+    if (inputFile.empty())
+        return;
+    ScriptedInputFile file;
+    if (!file.Load(inputFile))
+        return;
+    g_ScriptedInput.reset(new ScriptedInput(std::move(file)));
+    g_ScriptedInput->SetTouchView(g_TouchView.get());
+    g_ScriptedInput->SetMotionSink(SimulatedMotionSink());
+    g_ScriptedInput->SetLocationSink(SimulatedLocationSink());
+}
+
+// The frame's system events through the main run loop, then what the
+// player's frame driver does before the player loop.
+void UpdateInputBeforeFrame(int frame)
+{
+    if (g_ScriptedInput != nullptr && g_ScriptedInput->PostSystemEvents(frame))
+    {
+        RunLoop& runLoop = GetMainRunLoop();
+        while (runLoop.RunInMode(0.001, true) == RunLoop::kRunHandledSource)
+        {
+        }
+    }
+    PollMotion();
+    if (g_ScriptedInput != nullptr)
+    {
+        if (InputManager* input = GetInputManagerPtr())
+            g_ScriptedInput->ApplyFrame(frame, *input);
+    }
+    EndTouchFrame();
+}
+
 bool Fail(const char* line)
 {
     ConsolePrintf("%s", line);
@@ -86,6 +161,7 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
     // The installed runtime's configuration, as the other test hosts use it:
     // its library maps are what the class libraries need to format numbers.
+    InstallDevice(settings.deviceProfile);
     if (!StartManagedRuntime(paths, "/etc"))
         return Fail("   mono intialization failed\n");
     if (settings.registerCalls != nullptr)
@@ -111,6 +187,7 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     const SimulatedDevice& device = GetSimulatedDevice();
     SetScreenSize(int(device.screenWidth * device.screenScale), int(device.screenHeight * device.screenScale));
     GetTimeManager().SetTimeSource(&Clock());
+    InstallInput(settings.inputFile);
     PlayerLoadFirstLevel();
     return true;
 }
@@ -119,7 +196,13 @@ void PlayBundleFrames(int count)
 {
     for (int i = 0; i < count; ++i)
     {
+        UpdateInputBeforeFrame(g_PlayedFrames++);
         Clock().AdvanceFrame();
         PlayerLoop(false, true, nullptr);
     }
+}
+
+int GetPlayedBundleFrames()
+{
+    return g_PlayedFrames;
 }

@@ -2,7 +2,10 @@
 // The engine started over a player bundle as the player starts it, without
 // graphics: the managed runtime over <bundle>/Data/Managed, the engine's two
 // start-up stages on a recording graphics device, the first level loaded,
-// and a game clock that advances 1/30 s per frame. The application's contents
+// a game clock that advances 1/30 s per frame, and the player's input: the
+// simulated device, the touch table fed through a touch view, the
+// accelerometer, and an optional scripted input file with its motion and
+// location feeds. The application's contents
 // are the bundle; its sandbox (Documents, Caches, the preferences) is a
 // temporary folder of the run's own. The script manager loads
 // OrrexEngine.dll and then the given assemblies in place of the data's own
@@ -20,9 +23,20 @@ struct PlayerBundleSettings
     // Binds test calls; runs once the runtime has started, before any
     // assembly is loaded.
     void (*registerCalls)() = nullptr;
+    // The device to stand for (a JSON profile, as orrex-player --device
+    // takes); empty for the default phone. A bad profile is logged and the
+    // default used.
+    std::string deviceProfile;
+    // A scripted input file (as orrex-player --input takes), played one
+    // frame per PlayBundleFrames frame from frame 0; empty for none.
+    std::string inputFile;
 };
 
 // False, with a console line, when any stage fails.
 bool StartPlayerBundle(const PlayerBundleSettings& settings);
-// Runs count player-loop frames, each 1/30 s after the last.
+// Runs count player-loop frames, each 1/30 s after the last, each with the
+// scripted input's events for it, delivered as the player's frame driver
+// delivers them.
 void PlayBundleFrames(int count);
+// The frames played so far: the scripted input's next frame.
+int GetPlayedBundleFrames();

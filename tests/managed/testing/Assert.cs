@@ -29,6 +29,12 @@ namespace OrrexTesting
                 throw new AssertionException("expected <" + Show(expected) + "> but was <" + Show(actual) + ">");
         }
 
+        public static void AreEqual(object expected, object actual, string what)
+        {
+            if (!Object.Equals(expected, actual))
+                throw new AssertionException(what + ": expected <" + Show(expected) + "> but was <" + Show(actual) + ">");
+        }
+
         public static T Throws<T>(Action action) where T : Exception
         {
             try

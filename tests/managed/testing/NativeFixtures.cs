@@ -17,6 +17,12 @@ namespace OrrexTesting
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PlayFrames(int count);
 
+        // Plays frames until that many have been played (the runner's
+        // --input file is played from frame 0), so the scripted input's frame
+        // `frame` comes next; raises when it has been played already.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void PlayUntilFrame(int frame);
+
         // Registers a script asset for the class, as the build does for
         // every script, so that CreateInstance and new find it.
         [MethodImpl(MethodImplOptions.InternalCall)]
