@@ -10,10 +10,10 @@
 //   component stored disabled.
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/ImageDecoding.h"
-#include "Runtime/Graphics/MeshDrawing.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Support/GLES20BenchDevice.h"
+#include "Support/StraightQuadDraws.h"
 #include "tests/Support/EngineStartup.h"
 
 #include <GLES2/gl2.h>
@@ -188,16 +188,9 @@ struct RawDraws
     void Frame(const std::vector<Matrix4x4f>& worlds) const
     {
         const float clear[4] = {0.15f, 0.2f, 0.3f, 1};
-        device->SetViewport(0, 0, 480, 320);
-        Matrix4x4f projection, view;
+        Matrix4x4f projection;
         projection.SetOrtho(-7.5f, 7.5f, -5.0f, 5.0f, 0.3f, 1000.0f);
-        view.SetTranslate(Vector3f(0, 0, -10));
-        device->SetProjectionMatrix(projection);
-        device->SetViewMatrix(view);
-        device->Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
-        const ChannelAssigns* channels = material->SetPass(0);
-        for (const Matrix4x4f& world : worlds)
-            MeshDrawing::DrawNow(*channels, *quad, world, 0, 0);
+        DrawMeshesStraight(*device, *material, *quad, projection, clear, worlds);
         glFinish();
     }
 };

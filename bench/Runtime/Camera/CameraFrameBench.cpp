@@ -21,12 +21,12 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/MeshDrawing.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Support/GLES20BenchDevice.h"
+#include "Support/StraightQuadDraws.h"
 #include "tests/Support/EngineStartup.h"
 
 #include <GLES2/gl2.h>
@@ -167,16 +167,9 @@ struct World
     void DrawStraight() const
     {
         const float clear[4] = {0, 0, 0, 1};
-        device->SetViewport(0, 0, kWidth, kHeight);
-        Matrix4x4f projection, view;
+        Matrix4x4f projection;
         projection.SetOrtho(0.0f, float(kWidth), 0.0f, float(kHeight), 0.3f, 1000.0f);
-        view.SetTranslate(Vector3f(0, 0, -10));
-        device->SetProjectionMatrix(projection);
-        device->SetViewMatrix(view);
-        device->Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
-        const ChannelAssigns* channels = material->SetPass(0);
-        for (const Matrix4x4f& world : worlds)
-            MeshDrawing::DrawNow(*channels, *quad, world, 0, 0);
+        DrawMeshesStraight(*device, *material, *quad, projection, clear, worlds);
         Finish();
     }
 };
@@ -234,30 +227,28 @@ void Run(benchmark::State& state, bool recording, int count, bool batching, bool
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+struct Scenario
+{
+    const char* device; // "quads" on the ES 2.0 device, "recording" on the recording one
+    const char* variant;
+    bool recording, batching, camera;
+};
+
+const Scenario kScenarios[] = {
+    {"quads", "baseline", false, false, false},       {"quads", "CameraFrame", false, false, true},
+    {"quads", "CameraFrameBatched", false, true, true}, {"recording", "baseline", true, false, false},
+    {"recording", "CullAndLoop", true, false, true},
+};
+
 const bool g_Registered = [] {
-    for (int count : {1000, 10000})
-    {
-        const std::string quads = "quads" + std::to_string(count);
-        benchmark::RegisterBenchmark((quads + "/baseline").c_str(), [count](benchmark::State& s) {
-            Run(s, false, count, false, false);
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((quads + "/CameraFrame").c_str(), [count](benchmark::State& s) {
-            Run(s, false, count, false, true);
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((quads + "/CameraFrameBatched").c_str(), [count](benchmark::State& s) {
-            Run(s, false, count, true, true);
-        })->Unit(benchmark::kMillisecond);
-    }
-    for (int count : {1000, 10000})
-    {
-        const std::string recorded = "recording" + std::to_string(count);
-        benchmark::RegisterBenchmark((recorded + "/baseline").c_str(), [count](benchmark::State& s) {
-            Run(s, true, count, false, false);
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((recorded + "/CullAndLoop").c_str(), [count](benchmark::State& s) {
-            Run(s, true, count, false, true);
-        })->Unit(benchmark::kMillisecond);
-    }
+    for (const Scenario& scenario : kScenarios)
+        for (int count : {1000, 10000})
+        {
+            const std::string name = scenario.device + std::to_string(count) + "/" + scenario.variant;
+            benchmark::RegisterBenchmark(name.c_str(), [scenario, count](benchmark::State& s) {
+                Run(s, scenario.recording, count, scenario.batching, scenario.camera);
+            })->Unit(benchmark::kMillisecond);
+        }
     return true;
 }();
 } // namespace
