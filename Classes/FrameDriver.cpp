@@ -226,9 +226,10 @@ void AppController::RunPlayerFrame()
 
 void AppController::AfterRepaint()
 {
-    if (m_RepaintCount == m_Options.screenshotFrame &&
-        ReadSurfaceFrame(&GetHostState().surface, &SaveFrame, &m_Options.screenshotPath))
-        ConsolePrintf("Saved frame %d to '%s'\n", m_RepaintCount, m_Options.screenshotPath.c_str());
+    for (PlayerScreenshot& screenshot : m_Options.screenshots)
+        if (m_RepaintCount == screenshot.frame &&
+            ReadSurfaceFrame(&GetHostState().surface, &SaveFrame, &screenshot.path))
+            ConsolePrintf("Saved frame %d to '%s'\n", m_RepaintCount, screenshot.path.c_str());
     if (m_RepaintCount == m_Options.frameLimit)
         Quit();
 }

@@ -13,7 +13,8 @@ const char* const kPlayerUsage =
     "  --frame-time SECONDS  every frame advances the game clock by exactly this\n"
     "                        much (0 < SECONDS <= 10) and frames run back to back\n"
     "  --input FILE          scripted touches, keys and mouse, fed one frame at a time\n"
-    "  --screenshot N:FILE   save the back buffer of frame N (N >= 1) as a PNG\n"
+    "  --screenshot N:FILE   save the back buffer of frame N (N >= 1) as a PNG;\n"
+    "                        may be given several times\n"
     "  --window              draw into a window on $DISPLAY instead of off-screen\n"
     "  --gles1               make an OpenGL ES 1.1 context only, the path of a phone\n"
     "                        without OpenGL ES 2.0\n"
@@ -49,8 +50,12 @@ bool ParseScreenshot(const char* text, PlayerOptions* options)
     const char* colon = std::strchr(text, ':');
     if (colon == nullptr || colon[1] == '\0')
         return false;
-    options->screenshotPath = colon + 1;
-    return ParseInt(std::string(text, colon).c_str(), 1, &options->screenshotFrame);
+    PlayerScreenshot screenshot;
+    screenshot.path = colon + 1;
+    if (!ParseInt(std::string(text, colon).c_str(), 1, &screenshot.frame))
+        return false;
+    options->screenshots.push_back(screenshot);
+    return true;
 }
 
 bool ParseValue(const std::string& option, const char* value, PlayerOptions* options)
@@ -107,11 +112,12 @@ PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::str
             return kInvalidCommandLine;
         }
     }
-    if (options->screenshotFrame > 0 && options->frameLimit > 0 && options->screenshotFrame > options->frameLimit)
-    {
-        *problem = "the screenshot of frame " + std::to_string(options->screenshotFrame) +
-                   " would never be taken: the player quits after frame " + std::to_string(options->frameLimit);
-        return kInvalidCommandLine;
-    }
+    for (const PlayerScreenshot& screenshot : options->screenshots)
+        if (options->frameLimit > 0 && screenshot.frame > options->frameLimit)
+        {
+            *problem = "the screenshot of frame " + std::to_string(screenshot.frame) +
+                       " would never be taken: the player quits after frame " + std::to_string(options->frameLimit);
+            return kInvalidCommandLine;
+        }
     return kRunPlayer;
 }

@@ -3,6 +3,14 @@
 // Frames count from 1, the host's first Repaint.
 
 #include <string>
+#include <vector>
+
+// A frame to save as a PNG: its number (from 1) and the file.
+struct PlayerScreenshot
+{
+    int frame = -1;
+    std::string path;
+};
 
 struct PlayerOptions
 {
@@ -10,8 +18,7 @@ struct PlayerOptions
     int frameLimit = -1;       // -1: no limit
     double fixedFrameTime = 0; // 0: real time
     std::string inputFile;
-    int screenshotFrame = -1;
-    std::string screenshotPath;
+    std::vector<PlayerScreenshot> screenshots; // in the order given; a frame may be saved to several files
     bool windowed = false;
     bool gles1 = false; // OpenGL ES 1.1 only, as on a phone without 2.0
     std::string deviceFile;

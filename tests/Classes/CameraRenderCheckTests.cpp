@@ -1,14 +1,14 @@
-// The player on the camera render check: five cameras of a loaded level
-// clear their viewports on the real device, read back from the saved frame.
+// The player on the render check bundles, read back from the saved frame:
+// five cameras of a loaded level clearing their viewports on the real device,
+// and one textured quad drawn by a forward and a vertex-lit camera.
 #include "PNGFile.h"
+#include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <iterator>
 #include <string>
-#include <sys/wait.h>
 
 namespace
 {
@@ -18,41 +18,63 @@ struct Expected
     int x, y; // PNG pixels, y from the top
     int r, g, b;
 };
+
+// Frame 3 of the bundle, saved by the player and read back.
+PNGImage ThirdFrameOf(const std::string& bundle)
+{
+    TemporaryFolder out;
+    const std::string path = out / "frame.png";
+    const PlayerRun run = RunPlayerSubprocess(
+        ORREX_PLAYER_PATH, "--bundle '" + bundle + "' --frames 3 --frame-time 0.0166667 --screenshot 3:'" + path + "'");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+    PNGImage image;
+    EXPECT_TRUE(ReadPNG(path, &image)) << run.output;
+    return image;
+}
+
+void ExpectPixels(const PNGImage& image, const Expected* pixels, size_t count, int tolerance)
+{
+    ASSERT_EQ(480, image.width);
+    ASSERT_EQ(320, image.height);
+    ASSERT_EQ(PNG_COLOR_TYPE_RGB, image.colorType);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Expected& e = pixels[i];
+        const uint8_t* p = &image.rows[e.y][e.x * 3];
+        SCOPED_TRACE(e.what);
+        EXPECT_NEAR(e.r, p[0], tolerance);
+        EXPECT_NEAR(e.g, p[1], tolerance);
+        EXPECT_NEAR(e.b, p[2], tolerance);
+    }
+}
 } // namespace
 
 TEST(CameraRenderCheck, EachCameraClearsItsPartOfTheFrameInDepthOrder)
 {
-    TemporaryFolder out;
-    const std::string path = out / "cameras.png";
-    const std::string command = std::string("'") + ORREX_PLAYER_PATH + "' --bundle '" + ORREX_CAMERAS_BUNDLE_DIR +
-                                "' --frames 3 --frame-time 0.0166667 --screenshot 3:'" + path + "' 2>&1 </dev/null";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(nullptr, pipe);
-    char buffer[4096];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, read);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-
-    PNGImage image;
-    ASSERT_TRUE(ReadPNG(path, &image)) << output;
-    ASSERT_EQ(480, image.width);
-    ASSERT_EQ(320, image.height);
-    ASSERT_EQ(PNG_COLOR_TYPE_RGB, image.colorType);
     // D (full screen, white) is disabled and E (on top) clears nothing.
     const Expected kPixels[] = {
         {"A, left half", 60, 160, 204, 51, 51},   {"A, top left", 200, 20, 204, 51, 51},
         {"B, right half", 420, 160, 51, 204, 51}, {"B, bottom right", 280, 300, 51, 204, 51},
         {"C, centre, over both", 240, 160, 51, 51, 204},
     };
-    for (const Expected& e : kPixels)
-    {
-        const uint8_t* p = &image.rows[e.y][e.x * 3];
-        SCOPED_TRACE(e.what);
-        EXPECT_NEAR(e.r, p[0], 3);
-        EXPECT_NEAR(e.g, p[1], 3);
-        EXPECT_NEAR(e.b, p[2], 3);
-    }
+    ExpectPixels(ThirdFrameOf(ORREX_CAMERAS_BUNDLE_DIR), kPixels, std::size(kPixels), 3);
+}
+
+// A 2 x 2 texture, left texels red and right green, on a 128-unit quad under
+// two orthographic cameras of size 160: the left half renders forward (the
+// texture as it is), the right half vertex-lit (its second subshader, at half
+// brightness). Each half is 240 pixels wide, so the quad spans 56..184 and
+// 296..424.
+TEST(CameraRenderCheck, ATexturedQuadIsDrawnByTheForwardAndTheVertexLitLoop)
+{
+    const Expected kPixels[] = {
+        {"forward, left texel", 88, 160, 255, 0, 0},
+        {"forward, right texel", 152, 160, 0, 255, 0},
+        {"forward, clear", 20, 20, 26, 26, 26},
+        {"vertex-lit, left texel", 328, 160, 128, 0, 0},
+        {"vertex-lit, right texel", 392, 160, 0, 128, 0},
+        {"vertex-lit, clear", 460, 300, 26, 26, 26},
+    };
+    ExpectPixels(ThirdFrameOf(ORREX_SPRITES_BUNDLE_DIR), kPixels, std::size(kPixels), 12);
 }

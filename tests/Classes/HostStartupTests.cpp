@@ -57,7 +57,8 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
 {
     std::vector<std::string> words = {"orrex-player", "--frames",     "12",         "--frame-time", "0.02",
                                       "--input",      "in.txt",       "--screenshot", "7:shot.png", "--window",
-                                      "--bundle",     "/b",           "--device",     "pad.json",     "--gles1"};
+                                      "--bundle",     "/b",           "--device",     "pad.json",     "--gles1",
+                                      "--screenshot", "1:first.png"};
     std::vector<char*> argv = Arguments(words);
     PlayerOptions options;
     std::string problem;
@@ -66,8 +67,11 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
     EXPECT_EQ(12, options.frameLimit);
     EXPECT_EQ(0.02, options.fixedFrameTime);
     EXPECT_EQ("in.txt", options.inputFile);
-    EXPECT_EQ(7, options.screenshotFrame);
-    EXPECT_EQ("shot.png", options.screenshotPath);
+    ASSERT_EQ(2u, options.screenshots.size());
+    EXPECT_EQ(7, options.screenshots[0].frame);
+    EXPECT_EQ("shot.png", options.screenshots[0].path);
+    EXPECT_EQ(1, options.screenshots[1].frame);
+    EXPECT_EQ("first.png", options.screenshots[1].path);
     EXPECT_TRUE(options.windowed);
     EXPECT_EQ("pad.json", options.deviceFile);
     EXPECT_TRUE(options.gles1);
@@ -79,7 +83,7 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
     EXPECT_EQ("/default", defaults.bundlePath);
     EXPECT_EQ(-1, defaults.frameLimit);
     EXPECT_EQ(0.0, defaults.fixedFrameTime);
-    EXPECT_EQ(-1, defaults.screenshotFrame);
+    EXPECT_TRUE(defaults.screenshots.empty());
     EXPECT_FALSE(defaults.windowed);
     EXPECT_FALSE(defaults.gles1);
 
@@ -124,6 +128,8 @@ TEST(PlayerCommandLine, UnknownOptionsAndBadValuesAreRefusedAndHelpAsksForTheUsa
         {{"--frames", "5", "extra"}, kInvalidCommandLine, "unknown option 'extra'"},
         {{"--frames", "30", "--screenshot", "31:a.png"}, kInvalidCommandLine,
          "the screenshot of frame 31 would never be taken: the player quits after frame 30"},
+        {{"--frames", "30", "--screenshot", "2:a.png", "--screenshot", "40:b.png"}, kInvalidCommandLine,
+         "the screenshot of frame 40 would never be taken: the player quits after frame 30"},
         {{"--help"}, kShowPlayerUsage, ""},
         {{"--frames", "5", "-h"}, kShowPlayerUsage, ""},
     };

@@ -1,6 +1,7 @@
 // The player as a person runs it: a subprocess on a bundle folder, judged by
 // its console log, its exit status and the files it writes.
 #include "PNGFile.h"
+#include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,48 +18,11 @@
 
 namespace
 {
-struct ProcessResult
-{
-    int status = -1;
-    std::string output;
-};
+using ProcessResult = PlayerRun;
 
-// prefix: what the shell runs the player with or after ("DISPLAY=:98",
-// "cd FOLDER &&").
 ProcessResult RunPlayer(const std::string& arguments, const std::string& prefix = std::string())
 {
-    ProcessResult result;
-    const std::string command =
-        prefix + (prefix.empty() ? "'" : " '") + ORREX_PLAYER_PATH + "' " + arguments + " 2>&1 </dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, read);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
-}
-
-// The source line of every log entry other than the sample script's
-// Debug.Log lines and the start-up lookups of common classes that the
-// managed API does not define yet ("Mono Class ... couldn't be found").
-std::string UnexpectedLogEntries(const std::string& output)
-{
-    std::string unexpected;
-    size_t at = 0;
-    while ((at = output.find("(Filename: ", at)) != std::string::npos)
-    {
-        const size_t end = output.find('\n', at);
-        const std::string entry = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (entry.find("Runtime/Export/DebugBindings.cpp") == std::string::npos &&
-            entry.find("Runtime/Mono/MonoManager.cpp") == std::string::npos)
-            unexpected += entry + "\n";
-        at += entry.size();
-    }
-    return unexpected;
+    return RunPlayerSubprocess(ORREX_PLAYER_PATH, arguments, prefix);
 }
 
 const char* const kDeterministic = "--frames 30 --frame-time 0.0166667";
@@ -204,29 +168,32 @@ TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePl
         << result.output;
 }
 
-TEST(PlayerProcess, SavesTheBackBufferOfTheGivenFrameAsPNG)
+TEST(PlayerProcess, SavesTheBackBufferOfEachGivenFrameAsPNG)
 {
     TemporaryFolder out;
-    const std::string path = out / "frame.png";
+    const std::string second = out / "second.png", third = out / "third.png", again = out / "again.png";
     const ProcessResult result =
         RunPlayer(std::string("--bundle '") + SampleBundle() + "' --frames 4 --frame-time 0.0166667 --screenshot 3:'" +
-                  path + "'");
+                  third + "' --screenshot 2:'" + second + "' --screenshot 3:'" + again + "'");
     EXPECT_EQ(0, result.status) << result.output;
-    EXPECT_NE(std::string::npos, result.output.find("Saved frame 3 to '" + path + "'")) << result.output;
-    PNGImage image;
-    ASSERT_TRUE(ReadPNG(path, &image));
-    EXPECT_EQ(480, image.width);
-    EXPECT_EQ(320, image.height);
-    EXPECT_EQ(PNG_COLOR_TYPE_RGB, image.colorType);
-    EXPECT_EQ(8, image.bitDepth);
-    // Nothing draws yet: the cleared drawable, black everywhere.
-    for (size_t y = 0; y < image.rows.size(); ++y)
+    const size_t savedSecond = result.output.find("Saved frame 2 to '" + second + "'");
+    EXPECT_NE(std::string::npos, savedSecond) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Saved frame 3 to '" + third + "'", savedSecond)) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Saved frame 3 to '" + again + "'", savedSecond)) << result.output;
+    for (const std::string& path : {second, third, again})
     {
-        for (size_t x = 0; x < image.rows[y].size(); ++x)
-        {
-            if (image.rows[y][x] != 0)
-                FAIL() << "pixel byte " << x << " of row " << y << " is " << int(image.rows[y][x]);
-        }
+        SCOPED_TRACE(path);
+        PNGImage image;
+        ASSERT_TRUE(ReadPNG(path, &image));
+        EXPECT_EQ(480, image.width);
+        EXPECT_EQ(320, image.height);
+        EXPECT_EQ(PNG_COLOR_TYPE_RGB, image.colorType);
+        EXPECT_EQ(8, image.bitDepth);
+        // The sample camera's clear colour, (0.15, 0.2, 0.3), in a corner, as
+        // the 16-bit (RGB 565) drawing surface holds it.
+        EXPECT_NEAR(41, image.rows[1][3], 2);
+        EXPECT_NEAR(52, image.rows[1][4], 2);
+        EXPECT_NEAR(74, image.rows[1][5], 2);
     }
 }
 
