@@ -312,7 +312,9 @@ private:
                 char* effective = nullptr;
                 curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
                 item.challengeURL = effective ? effective : transfer->url;
-                DescribeSpace(item.challengeURL, transfer->basicOffered, &item.challenge.protectionSpace);
+                item.challenge.protectionSpace = GetURLOrigin(item.challengeURL);
+                item.challenge.protectionSpace.authenticationMethod =
+                    transfer->basicOffered ? kURLAuthenticationMethodHTTPBasic : kURLAuthenticationMethodDefault;
             }
             else
             {
@@ -332,28 +334,6 @@ private:
             connection->Post(std::move(item));
         }
         Remove(connection);
-    }
-
-    static void DescribeSpace(const std::string& url, bool basic, URLProtectionSpace* space)
-    {
-        space->authenticationMethod = basic ? kURLAuthenticationMethodHTTPBasic : kURLAuthenticationMethodDefault;
-        CURLU* parsed = curl_url();
-        if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK)
-        {
-            char* part = nullptr;
-            if (curl_url_get(parsed, CURLUPART_SCHEME, &part, 0) == CURLUE_OK)
-                space->scheme = part;
-            curl_free(part);
-            part = nullptr;
-            if (curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK)
-                space->host = part;
-            curl_free(part);
-            part = nullptr;
-            if (curl_url_get(parsed, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK)
-                space->port = std::atoi(part);
-            curl_free(part);
-        }
-        curl_url_cleanup(parsed);
     }
 
     void Stop(URLConnection* connection)

@@ -109,11 +109,11 @@ void URLConnection::PostData(const uint8_t* bytes, size_t length)
 void URLConnection::ServeEvent(void* connection)
 {
     URLConnection* self = static_cast<URLConnection*>(connection);
-    self->Serve();
+    self->ServePending();
     self->Release();
 }
 
-void URLConnection::Serve()
+void URLConnection::ServePending()
 {
     for (;;)
     {

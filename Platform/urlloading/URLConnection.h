@@ -60,6 +60,10 @@ public:
 
     const URLRequest& GetRequest() const { return m_Request; }
 
+    // Delivers the callbacks already queued, without the run loop (a caller
+    // that waits for this connection alone).
+    void ServePending();
+
     // The connection thread's side (CurlTransferThread.cpp).
     struct Item
     {
@@ -90,7 +94,6 @@ private:
     URLConnection& operator=(const URLConnection&) = delete;
 
     static void ServeEvent(void* connection);
-    void Serve();
     void Deliver(Item& item);
     // The request is over for the delegate: the run loop may stop waiting.
     void End();

@@ -43,3 +43,7 @@ struct URLAuthenticationChallenge
     // Challenges of this connection already answered with a credential.
     int previousFailureCount = 0;
 };
+
+// The scheme, host and port (the scheme's default when none is written) of
+// an address; empty fields when it cannot be parsed. No method.
+URLProtectionSpace GetURLOrigin(const std::string& url);
