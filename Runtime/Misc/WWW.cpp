@@ -4,6 +4,8 @@
 #include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
 #include "PlatformDependent/CommonWebPlugin/WebFileHeader.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/CacheEntryWriter.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -75,6 +77,11 @@ void WWW::FeedWebStream(bool last)
         UnlockReceivedData();
         if (result == kWebFileHeaderParsed)
         {
+            if (m_CacheDownload)
+            {
+                GetCachingManager();
+                InstallDownloadCacheFileStreams();
+            }
             m_WebStream = m_CacheDownload ? OrrexWebStream::Create(GetUrl(), m_Version) : OrrexWebStream::Create("", 0);
             m_WebStream->SetThreadPriority(m_ThreadPriority);
             m_WebStream->Retain();
