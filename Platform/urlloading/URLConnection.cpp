@@ -92,14 +92,6 @@ void URLConnection::Post(Item&& item)
 
 void URLConnection::PostData(const uint8_t* bytes, size_t length)
 {
-    {
-        MutexAutoLock lock(m_Mutex);
-        if (!m_Items.empty() && m_Items.back().kind == Item::kData)
-        {
-            m_Items.back().bytes.insert(m_Items.back().bytes.end(), bytes, bytes + length);
-            return;
-        }
-    }
     Item item;
     item.kind = Item::kData;
     item.bytes.assign(bytes, bytes + length);

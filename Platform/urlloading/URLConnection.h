@@ -82,7 +82,8 @@ public:
         URLAuthenticationChallenge challenge;
         std::string challengeURL;
     };
-    // Queues an item for the run loop; data joins a data item still queued.
+    // Queues an item for the run loop; each data piece is its own item, so
+    // nothing is copied twice.
     void Post(Item&& item);
     void PostData(const uint8_t* bytes, size_t length);
     bool IsCancelled() const { return m_Cancelled.load(); }
