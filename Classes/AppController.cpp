@@ -15,6 +15,7 @@
 #include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 #include "PlatformDependent/iPhonePlayer/ReceivedNotifications.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -105,6 +106,7 @@ AppController::AppController(const PlayerOptions& options)
     EngineServices& services = GetEngineServices();
     services.shutdownInput = &ShutdownHostInput;
     services.createScreenManager = &CreateScreenManagerIPhone;
+    services.createPlatformWWW = &CreateIPhoneWWW;
     InitializePluginMessages();
     GetFrameSubsystems().processPluginMessages = &ProcessPluginMessages;
     RegisterHostGfxDevice();
@@ -127,6 +129,7 @@ AppController::~AppController()
     EngineServices& services = GetEngineServices();
     services.shutdownInput = nullptr;
     services.createScreenManager = nullptr;
+    services.createPlatformWWW = nullptr;
     GetFrameSubsystems().processPluginMessages = nullptr;
     SetTargetFrameRateListener(nullptr);
     GetHostState().controller = nullptr;

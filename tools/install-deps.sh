@@ -18,6 +18,8 @@ packages=(
   # images, compression, crypto, downloads, data files
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev xz-utils libssl-dev
   libcurl4-openssl-dev nlohmann-json3-dev
+  # test servers' certificates and the download benchmark's baseline
+  openssl curl
   # sound, physics, networking, fonts
   libsndfile1-dev libbullet-dev libenet-dev fonts-dejavu-core
 )

@@ -317,7 +317,9 @@ bool OrrexWebStream::CreateFileStream()
         Fail(kNoCacheError);
         return false;
     }
-    if (!compressed && stream->GetKind() == kUncompressedMemoryStream)
+    // Both stored kinds (in memory and into the download cache) derive from
+    // UncompressedFileStream.
+    if (!compressed)
         static_cast<UncompressedFileStream*>(stream)->SetTotalSize(m_Header.completeFileSize - m_Header.headerSize);
     m_FileStream = stream;
     return true;

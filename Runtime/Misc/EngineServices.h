@@ -5,8 +5,12 @@
 // nothing. Each subsystem fills its entries when it starts; tests fill them
 // with recorders. Main thread.
 
+#include <map>
+#include <string>
+
 class Object;
 class Rand;
+class WWW;
 class ScreenManager;
 namespace Orrex
 {
@@ -30,6 +34,9 @@ struct EngineServices
     Step createDefaultShader;
     // The platform's screen manager; the base one when empty.
     ScreenManager* (*createScreenManager)();
+    // The platform download behind CreatePlatformWWW (Runtime/Misc/WWW.h).
+    WWW* (*createPlatformWWW)(const char* url, const void* postData, int postLength,
+                              const std::map<std::string, std::string>& headers, bool cacheDownload, int version);
 
     // Before a replacing level switch destroys the world: the on-screen
     // keyboard is hidden, the culler drops its results, video textures pause.
