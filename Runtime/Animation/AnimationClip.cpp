@@ -303,7 +303,18 @@ void AnimationClip::DecompressRotationCurves(const std::vector<CompressedAnimati
     m_RotationCurves.clear();
     m_RotationCurves.resize(compressed.size());
     for (size_t i = 0; i < compressed.size(); ++i)
-        compressed[i].Decompress(m_RotationCurves[i]);
+    {
+        if (compressed[i].IsConsistent())
+        {
+            compressed[i].Decompress(m_RotationCurves[i]);
+            continue;
+        }
+        ErrorStringWithInstanceID(FormatString("Animation Clip %s has a damaged compressed rotation curve '%s'; it "
+                                               "is read without keys",
+                                               GetName(), compressed[i].m_Path.c_str()),
+                                  GetInstanceID());
+        m_RotationCurves[i].path = compressed[i].m_Path;
+    }
 }
 
 template<class TransferFunction>

@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationCurve.h"
 
+#include "Runtime/Math/ScalarMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,10 +50,11 @@ int ClampedSegmentIndex(const dynamic_array<Key>& keys, float t)
     return std::max(0, std::min(int(upper - keys.begin()) - 1, int(keys.size()) - 2));
 }
 
-// floor(time * rate + 0.5): round half up, also below 0.
+// floor(time * rate + 0.5): round half up, also below 0. Key times come
+// from files, so frames beyond the 32-bit range saturate.
 int TimeToFrame(float time, float sampleRate)
 {
-    return int(std::floor(time * sampleRate + 0.5f));
+    return FloatToInt32Saturated(std::floor(time * sampleRate + 0.5f));
 }
 
 template<class T>
@@ -186,7 +189,9 @@ void AnimationCurveTpl<T>::FindSegment(const SegmentCache& cache, float t, int* 
     const Keyframe* upper = std::upper_bound(m_Curve.begin(), m_Curve.end(), t,
                                              [](float time, const Keyframe& key) { return time < key.time; });
     const int k = int(upper - m_Curve.begin());
-    *lhs = k - 1;
+    // A time below the first key (rounding in a folded time, or keys out of
+    // order in a file) takes the first segment rather than index -1.
+    *lhs = std::max(k - 1, 0);
     *rhs = std::min(k, count - 1);
 }
 
@@ -486,7 +491,10 @@ void AnimationCurveTpl<T>::ScaleTime(float factor)
 template<class T>
 typename AnimationCurveTpl<T>::Keyframe AnimationCurveTpl<T>::KeyframeAt(float t) const
 {
-    const int lhs = FindSegmentIndex(t);
+    // The same segment as FindSegmentIndex inside the range; at or outside
+    // an end (frame rounding, keys out of order in a file) the end segment,
+    // whose interpolation then gives the end key.
+    const int lhs = ClampedSegmentIndex(m_Curve, t);
     return InterpolateKeyframe(m_Curve[lhs], m_Curve[lhs + 1], t);
 }
 

@@ -186,7 +186,8 @@ public:
     int GetPostWrapMode() const { return InfinityToWrapMode(m_PostInfinity); }
 
     // --- Clip editing ---
-    // The key at t on the segment that holds it. [Requires: t inside the range]
+    // The key at t on the segment that holds it; outside the range the end key
+    // moved to t. [Requires: at least two keys]
     Keyframe KeyframeAt(float t) const;
     // Cut to the frame range and moved to start at 0; false (no keys left)
     // when fewer than two keys or an empty clamped range.

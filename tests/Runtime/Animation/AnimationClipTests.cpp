@@ -362,22 +362,27 @@ TEST_F(AnimationClipTest, NegativeKeyTimesAreReportedOncePerWriteAndShiftedToZer
     EXPECT_FLOAT_EQ(1.0f, decoded.GetKey(1).time);
 }
 
-TEST_F(AnimationClipTest, DamagedCompressedCurveReadsEmpty)
+TEST_F(AnimationClipTest, DamagedCompressedCurveReadsEmptyWithAnErrorNamingTheClip)
 {
     AnimationClip* clip = Make();
+    clip->SetName("Broken");
     clip->SetCompressed(true);
     clip->GetRotationCurves().emplace_back();
     clip->GetRotationCurves().back().curve.AddKey(QuatKey(0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
     clip->GetRotationCurves().back().curve.AddKey(QuatKey(1.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
     std::vector<uint8_t> bytes = WriteObjectBytes(*clip);
-    // m_Times.m_NumItems (after name, flag, and two list counts and the path) claims 200 keys.
-    const size_t numItems = 4 + 4 + 4 + 4 + 4;
+    // m_Times.m_NumItems (after the name "Broken", the flag, two list
+    // counts and the empty path) claims 200 keys.
+    const size_t numItems = 12 + 4 + 4 + 4 + 4;
     bytes[numItems] = 200;
     AnimationClip* read = Make();
     LogCapture log;
     ReadObjectBytes(*read, bytes);
     ASSERT_EQ(1u, read->GetRotationCurves().size());
     EXPECT_EQ(0, read->GetRotationCurves()[0].curve.GetKeyCount());
-    EXPECT_EQ(1u, log.CountContaining("does not fit together"));
+    ASSERT_EQ(1u, log.Count());
+    EXPECT_EQ("Animation Clip Broken has a damaged compressed rotation curve ''; it is read without keys",
+              log.Entries()[0].message);
+    EXPECT_EQ(kErrorMode, log.Entries()[0].mode);
 }
 } // namespace
