@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationCurve.h"
 
+#include "Runtime/Math/ScalarMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,15 +18,43 @@ bool IsStepped(float outSlope, float inSlope)
     return outSlope == kInfinity || inSlope == kInfinity;
 }
 
-float DivideOrZero(float a, float b)
+template<class T>
+T DivideOrZero(const T& a, float b)
 {
-    return std::fabs(b) > 0.00001f ? a / b : 0.0f;
+    return std::fabs(b) > 0.00001f ? a / b : CurveValueTraits<T>::Zero();
 }
 
-// floor(time * rate + 0.5): round half up, also below 0.
+// Component i of a segment is stepped when its left out-slope or right
+// in-slope component is +infinity.
+template<class T>
+bool IsSteppedComponent(const T& outSlope, const T& inSlope, int i)
+{
+    return IsStepped(CurveValueTraits<T>::Component(outSlope, i), CurveValueTraits<T>::Component(inSlope, i));
+}
+
+template<class T>
+bool AnySteppedComponent(const T& outSlope, const T& inSlope)
+{
+    for (int i = 0; i < CurveValueTraits<T>::kComponents; ++i)
+        if (IsSteppedComponent(outSlope, inSlope, i))
+            return true;
+    return false;
+}
+
+// The left key of the segment for t, clamped to [0, count - 2].
+template<class Key>
+int ClampedSegmentIndex(const dynamic_array<Key>& keys, float t)
+{
+    const Key* upper = std::upper_bound(keys.begin(), keys.end(), t,
+                                        [](float time, const Key& key) { return time < key.time; });
+    return std::max(0, std::min(int(upper - keys.begin()) - 1, int(keys.size()) - 2));
+}
+
+// floor(time * rate + 0.5): round half up, also below 0. Key times come
+// from files, so frames beyond the 32-bit range saturate.
 int TimeToFrame(float time, float sampleRate)
 {
-    return int(std::floor(time * sampleRate + 0.5f));
+    return FloatToInt32Saturated(std::floor(time * sampleRate + 0.5f));
 }
 
 template<class T>
@@ -118,9 +148,9 @@ void AnimationCurveTpl<T>::SetConstantCache(SegmentCache& cache, float time, flo
 {
     cache.time = time;
     cache.timeEnd = timeEnd;
-    cache.coefficients[0] = T();
-    cache.coefficients[1] = T();
-    cache.coefficients[2] = T();
+    cache.coefficients[0] = CurveValueTraits<T>::Zero();
+    cache.coefficients[1] = CurveValueTraits<T>::Zero();
+    cache.coefficients[2] = CurveValueTraits<T>::Zero();
     cache.coefficients[3] = value;
 }
 
@@ -159,7 +189,9 @@ void AnimationCurveTpl<T>::FindSegment(const SegmentCache& cache, float t, int* 
     const Keyframe* upper = std::upper_bound(m_Curve.begin(), m_Curve.end(), t,
                                              [](float time, const Keyframe& key) { return time < key.time; });
     const int k = int(upper - m_Curve.begin());
-    *lhs = k - 1;
+    // A time below the first key (rounding in a folded time, or keys out of
+    // order in a file) takes the first segment rather than index -1.
+    *lhs = std::max(k - 1, 0);
     *rhs = std::min(k, count - 1);
 }
 
@@ -172,18 +204,23 @@ void AnimationCurveTpl<T>::FillSegmentCache(SegmentCache& cache, int lhs, int rh
     cache.time = l.time + timeOffset;
     cache.timeEnd = r.time + timeOffset;
 
+    typedef CurveValueTraits<T> Traits;
     float dx = r.time - l.time;
     if (dx < kMinimumSegmentWidth)
         dx = kMinimumSegmentWidth;
-    const float dy = r.value - l.value;
-    const float m1 = l.outSlope;
-    const float m2 = r.inSlope;
     const float h = 1.0f / (dx * dx);
-    cache.coefficients[0] = ((dx * m1 + dx * m2) - dy - dy) * h / dx;
-    cache.coefficients[1] = ((dy + dy + dy) - dx * m1 - dx * m1 - dx * m2) * h;
-    cache.coefficients[2] = m1;
-    cache.coefficients[3] = l.value;
-    if (IsStepped(l.outSlope, r.inSlope))
+    for (int i = 0; i < Traits::kComponents; ++i)
+    {
+        const float dy = Traits::Component(r.value, i) - Traits::Component(l.value, i);
+        const float m1 = Traits::Component(l.outSlope, i);
+        const float m2 = Traits::Component(r.inSlope, i);
+        const bool stepped = !Traits::kStepWholeValue && IsStepped(m1, m2);
+        Traits::Component(cache.coefficients[0], i) = stepped ? 0.0f : ((dx * m1 + dx * m2) - dy - dy) * h / dx;
+        Traits::Component(cache.coefficients[1], i) = stepped ? 0.0f : ((dy + dy + dy) - dx * m1 - dx * m1 - dx * m2) * h;
+        Traits::Component(cache.coefficients[2], i) = stepped ? 0.0f : m1;
+        Traits::Component(cache.coefficients[3], i) = Traits::Component(l.value, i);
+    }
+    if (Traits::kStepWholeValue && AnySteppedComponent(l.outSlope, r.inSlope))
         SetConstantCache(cache, cache.time, cache.timeEnd, l.value);
 }
 
@@ -194,7 +231,7 @@ T AnimationCurveTpl<T>::Evaluate(float t)
         return EvaluateCache<T>(m_Cache, t);
     const int count = GetKeyCount();
     if (count == 0)
-        return T();
+        return CurveValueTraits<T>::Zero();
     if (count == 1)
         return m_Curve[0].value;
     const float first = m_Curve[0].time;
@@ -278,21 +315,24 @@ T AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const
     int lhs = 0;
     int rhs = 0;
     FindSegment(m_Cache, folded, &lhs, &rhs);
+    typedef CurveValueTraits<T> Traits;
     const Keyframe& l = m_Curve[lhs];
     const Keyframe& r = m_Curve[rhs];
-    const float dx = r.time - l.time;
-    float u = 0.0f;
-    float m0 = 0.0f;
-    float m1 = 0.0f;
-    if (dx != 0.0f)
-    {
-        u = (folded - l.time) / dx;
-        m0 = dx * l.outSlope;
-        m1 = dx * r.inSlope;
-    }
-    if (IsStepped(l.outSlope, r.inSlope))
+    if (Traits::kStepWholeValue && AnySteppedComponent(l.outSlope, r.inSlope))
         return l.value;
-    return HermiteValue(u, l.value, m0, m1, r.value);
+    const float dx = r.time - l.time;
+    const float u = dx != 0.0f ? (folded - l.time) / dx : 0.0f;
+    T value = l.value;
+    for (int i = 0; i < Traits::kComponents; ++i)
+    {
+        if (IsSteppedComponent(l.outSlope, r.inSlope, i))
+            continue;
+        const float m0 = dx != 0.0f ? dx * Traits::Component(l.outSlope, i) : 0.0f;
+        const float m1 = dx != 0.0f ? dx * Traits::Component(r.inSlope, i) : 0.0f;
+        Traits::Component(value, i) =
+            HermiteValue(u, Traits::Component(l.value, i), m0, m1, Traits::Component(r.value, i));
+    }
+    return value;
 }
 
 template<class T>
@@ -396,7 +436,7 @@ void AnimationCurveTpl<T>::SmoothTangent(int index, float bias)
     if (count < 2)
         return;
     Keyframe& key = m_Curve[index];
-    float slope;
+    T slope;
     if (index == 0)
     {
         slope = (m_Curve[1].value - key.value) / (m_Curve[1].time - key.time);
@@ -429,7 +469,7 @@ void AnimationCurveTpl<T>::SmoothTangentLooped(int index, float bias)
     Keyframe& key = m_Curve[index];
     const Keyframe& previous = m_Curve[previousIndex];
     const Keyframe& next = m_Curve[nextIndex];
-    const float slope = DivideOrZero(key.value - previous.value, key.time - previous.time) * (bias + 1.0f) * 0.5f +
+    const T slope = DivideOrZero(key.value - previous.value, key.time - previous.time) * (bias + 1.0f) * 0.5f +
                         DivideOrZero(next.value - key.value, next.time - key.time) * (1.0f - bias) * 0.5f;
     key.inSlope = slope;
     key.outSlope = slope;
@@ -451,7 +491,10 @@ void AnimationCurveTpl<T>::ScaleTime(float factor)
 template<class T>
 typename AnimationCurveTpl<T>::Keyframe AnimationCurveTpl<T>::KeyframeAt(float t) const
 {
-    const int lhs = FindSegmentIndex(t);
+    // The same segment as FindSegmentIndex inside the range; at or outside
+    // an end (frame rounding, keys out of order in a file) the end segment,
+    // whose interpolation then gives the end key.
+    const int lhs = ClampedSegmentIndex(m_Curve, t);
     return InterpolateKeyframe(m_Curve[lhs], m_Curve[lhs + 1], t);
 }
 
@@ -553,4 +596,153 @@ void AnimationCurveTpl<T>::AddLoopFrame(int frameCount, float sampleRate)
     ResetEvaluationCache();
 }
 
+template<class T>
+KeyframeTpl<T> InterpolateKeyframe(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs, float t)
+{
+    typedef CurveValueTraits<T> Traits;
+    const float dx = rhs.time - lhs.time;
+    const float u = (t - lhs.time) / dx;
+    if (u < -0.00001f)
+        return KeyframeTpl<T>(t, lhs.value);
+    if (u > 1.00001f)
+        return KeyframeTpl<T>(t, rhs.value);
+    KeyframeTpl<T> key(t, lhs.value);
+    for (int i = 0; i < Traits::kComponents; ++i)
+    {
+        const float p0 = Traits::Component(lhs.value, i);
+        const float p1 = Traits::Component(rhs.value, i);
+        const float m0 = dx * Traits::Component(lhs.outSlope, i);
+        const float m1 = dx * Traits::Component(rhs.inSlope, i);
+        const bool stepped = IsSteppedComponent(lhs.outSlope, rhs.inSlope, i);
+        float slope = dx <= 0.00000017453293f ? 5729578.0f : HermiteSlope(u, p0, m0, m1, p1) / dx;
+        if (stepped)
+            slope = kInfinity;
+        Traits::Component(key.inSlope, i) = slope;
+        Traits::Component(key.outSlope, i) = slope;
+        Traits::Component(key.value, i) = stepped ? p0 : HermiteValue(u, p0, m0, m1, p1);
+    }
+    if (Traits::kStepWholeValue && AnySteppedComponent(lhs.outSlope, rhs.inSlope))
+        key.value = lhs.value;
+    return key;
+}
+
+namespace
+{
+float QuaternionDot(const Quaternionf& a, const Quaternionf& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+bool TimesMatch(float a, float b)
+{
+    return std::fabs(a - b) <= 0.000002f;
+}
+} // namespace
+
+void EnsureQuaternionContinuity(AnimationCurveQuat& curve)
+{
+    const int count = curve.GetKeyCount();
+    if (count < 2)
+        return;
+    dynamic_array<KeyframeTpl<Quaternionf>>& keys = curve.GetKeys();
+    Quaternionf previous = keys[count - 1].value;
+    for (int i = 0; i < count; ++i)
+    {
+        if (QuaternionDot(previous, keys[i].value) < 0.0f)
+            keys[i].value = -keys[i].value;
+        previous = keys[i].value;
+    }
+    for (int i = 0; i < count; ++i)
+        curve.SmoothTangent(i, 0.0f);
+}
+
+void EnsureLastKeyContinuity(AnimationCurveQuat& curve)
+{
+    const int count = curve.GetKeyCount();
+    if (count < 2)
+        return;
+    dynamic_array<KeyframeTpl<Quaternionf>>& keys = curve.GetKeys();
+    if (QuaternionDot(keys[count - 2].value, keys[count - 1].value) < 0.0f)
+        keys[count - 1].value = -keys[count - 1].value;
+    curve.SmoothTangentLooped(count - 1, 0.0f);
+}
+
+template<class T>
+void MergeFloatCurveIntoComponent(const AnimationCurve& floatCurve, int component, AnimationCurveTpl<T>& curve)
+{
+    typedef CurveValueTraits<T> Traits;
+    typedef KeyframeTpl<T> Key;
+    const dynamic_array<Keyframe>& source = floatCurve.GetKeys();
+    if (component == 0)
+    {
+        // Through the wrap-mode mapping: modes other than 0, 1 and 2 arrive as clamp.
+        curve.SetPreInfinity(WrapModeToInfinity(InfinityToWrapMode(floatCurve.GetPreInfinity())));
+        curve.SetPostInfinity(WrapModeToInfinity(InfinityToWrapMode(floatCurve.GetPostInfinity())));
+    }
+    dynamic_array<Key>& keys = curve.GetKeys();
+    if (keys.empty())
+    {
+        for (const Keyframe& k : source)
+        {
+            Key key(k.time, Traits::Zero());
+            Traits::Component(key.value, component) = k.value;
+            Traits::Component(key.inSlope, component) = k.inSlope;
+            Traits::Component(key.outSlope, component) = k.outSlope;
+            keys.push_back(key);
+        }
+        curve.ResetEvaluationCache();
+        return;
+    }
+    for (const Keyframe& k : source)
+    {
+        if (curve.GetKeyCount() < 2)
+        {
+            Key copy = keys[0];
+            copy.time = k.time;
+            curve.AddKey(copy);
+            continue;
+        }
+        const int lhs = ClampedSegmentIndex(keys, k.time);
+        if (TimesMatch(k.time, keys[lhs].time) || TimesMatch(k.time, keys[lhs + 1].time))
+            continue;
+        const Key added = InterpolateKeyframe(keys[lhs], keys[lhs + 1], k.time);
+        curve.AddKey(added);
+    }
+    for (Key& key : keys)
+    {
+        float value = 0.0f;
+        float inSlope = 0.0f;
+        float outSlope = 0.0f;
+        if (source.size() == 1)
+        {
+            value = source[0].value;
+        }
+        else if (source.size() > 1)
+        {
+            const int lhs = ClampedSegmentIndex(source, key.time);
+            Keyframe k;
+            if (TimesMatch(key.time, source[lhs].time))
+                k = source[lhs];
+            else if (TimesMatch(key.time, source[lhs + 1].time))
+                k = source[lhs + 1];
+            else
+                k = InterpolateKeyframe(source[lhs], source[lhs + 1], key.time);
+            value = k.value;
+            inSlope = k.inSlope;
+            outSlope = k.outSlope;
+        }
+        Traits::Component(key.value, component) = value;
+        Traits::Component(key.inSlope, component) = inSlope;
+        Traits::Component(key.outSlope, component) = outSlope;
+    }
+    curve.ResetEvaluationCache();
+}
+
 template class AnimationCurveTpl<float>;
+template class AnimationCurveTpl<Vector3f>;
+template class AnimationCurveTpl<Quaternionf>;
+template KeyframeTpl<Vector3f> InterpolateKeyframe(const KeyframeTpl<Vector3f>&, const KeyframeTpl<Vector3f>&, float);
+template KeyframeTpl<Quaternionf> InterpolateKeyframe(const KeyframeTpl<Quaternionf>&, const KeyframeTpl<Quaternionf>&,
+                                                      float);
+template void MergeFloatCurveIntoComponent(const AnimationCurve&, int, AnimationCurveVec3&);
+template void MergeFloatCurveIntoComponent(const AnimationCurve&, int, AnimationCurveQuat&);

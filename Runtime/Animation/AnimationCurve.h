@@ -8,12 +8,50 @@
 // rewrites the caches.
 
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstring>
 #include <limits>
 #include <utility>
+
+// What the curve code needs to know of a key's value type: its number of
+// float components, component access, the all-zero value (a default
+// Quaternionf is the identity, not zero) and whether a stepped slope holds
+// the whole value (quaternions) or only its own component.
+template<class T>
+struct CurveValueTraits;
+
+template<>
+struct CurveValueTraits<float>
+{
+    static constexpr int kComponents = 1;
+    static constexpr bool kStepWholeValue = true;
+    static float Zero() { return 0.0f; }
+    static float& Component(float& v, int) { return v; }
+    static float Component(const float& v, int) { return v; }
+};
+
+template<>
+struct CurveValueTraits<Vector3f>
+{
+    static constexpr int kComponents = 3;
+    static constexpr bool kStepWholeValue = false;
+    static Vector3f Zero() { return Vector3f(0.0f, 0.0f, 0.0f); }
+    static float& Component(Vector3f& v, int i) { return v[i]; }
+    static float Component(const Vector3f& v, int i) { return v[i]; }
+};
+
+template<>
+struct CurveValueTraits<Quaternionf>
+{
+    static constexpr int kComponents = 4;
+    static constexpr bool kStepWholeValue = true;
+    static Quaternionf Zero() { return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f); }
+    static float& Component(Quaternionf& v, int i) { return v[i]; }
+    static float Component(const Quaternionf& v, int i) { return v[i]; }
+};
 
 template<class T>
 struct KeyframeTpl
@@ -25,7 +63,10 @@ struct KeyframeTpl
 
     KeyframeTpl() = default;
     // Both slopes 0.
-    KeyframeTpl(float inTime, const T& inValue) : time(inTime), value(inValue), inSlope(), outSlope() {}
+    KeyframeTpl(float inTime, const T& inValue)
+        : time(inTime), value(inValue), inSlope(CurveValueTraits<T>::Zero()), outSlope(CurveValueTraits<T>::Zero())
+    {
+    }
     KeyframeTpl(float inTime, const T& inValue, const T& inIn, const T& inOut)
         : time(inTime), value(inValue), inSlope(inIn), outSlope(inOut)
     {
@@ -40,6 +81,18 @@ struct KeyframeTpl
         transfer.Transfer(outSlope, "outSlope");
     }
     static const char* GetTypeString() { return "Keyframe"; }
+};
+
+// Vector3 keys are ten raw floats, quaternion keys thirteen.
+template<>
+struct TransferRawCopy<KeyframeTpl<Vector3f>>
+{
+    static constexpr bool value = true;
+};
+template<>
+struct TransferRawCopy<KeyframeTpl<Quaternionf>>
+{
+    static constexpr bool value = true;
 };
 
 // Float keys are four raw little-endian floats: arrays of them move as one block.
@@ -133,7 +186,8 @@ public:
     int GetPostWrapMode() const { return InfinityToWrapMode(m_PostInfinity); }
 
     // --- Clip editing ---
-    // The key at t on the segment that holds it. [Requires: t inside the range]
+    // The key at t on the segment that holds it; outside the range the end key
+    // moved to t. [Requires: at least two keys]
     Keyframe KeyframeAt(float t) const;
     // Cut to the frame range and moved to start at 0; false (no keys left)
     // when fewer than two keys or an empty clamped range.
@@ -207,6 +261,7 @@ private:
 
 typedef KeyframeTpl<float> Keyframe;
 typedef AnimationCurveTpl<float> AnimationCurve;
+typedef AnimationCurveTpl<Vector3f> AnimationCurveVec3;
 typedef AnimationCurveTpl<Quaternionf> AnimationCurveQuat;
 
 // p0 (2u^3 - 3u^2 + 1) + m0 (u^3 - 2u^2 + u) + m1 (u^3 - u^2) + p1 (3u^2 - 2u^3).
@@ -216,3 +271,19 @@ float HermiteSlope(float u, float p0, float m0, float m1, float p1);
 // A key at t on the segment (lhs, rhs); outside it by more than 0.00001 of
 // the width, the end key moved to t with slopes 0.
 Keyframe InterpolateKeyframe(const Keyframe& lhs, const Keyframe& rhs, float t);
+// The same per component for Vector3 and quaternion keys. A slope component
+// is +infinity where either neighbouring slope of it is; the value holds the
+// left key's per stepped component (Vector3) or whole (quaternion).
+template<class T>
+KeyframeTpl<T> InterpolateKeyframe(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs, float t);
+
+// Rotation sign continuity: each key is made continuous with the one before
+// it, the first with the last as it was; then every slope is re-smoothed.
+void EnsureQuaternionContinuity(AnimationCurveQuat& curve);
+// The last key's sign continuous with the one before it, re-smoothed looped.
+void EnsureLastKeyContinuity(AnimationCurveQuat& curve);
+// Writes float curve F into component c of every key of Q, adding keys to Q
+// where F has times Q lacks (times matched within 0.000002). Component 0
+// also copies F's infinity modes.
+template<class T>
+void MergeFloatCurveIntoComponent(const AnimationCurve& floatCurve, int component, AnimationCurveTpl<T>& curve);

@@ -84,16 +84,22 @@ void CompressedAnimationCurve::Compress(const QuaternionCurve& curve)
     m_Path = curve.path;
 }
 
+bool CompressedAnimationCurve::IsConsistent() const
+{
+    const uint64_t k = m_Times.m_NumItems;
+    const uint64_t slopes = m_Slopes.m_NumItems;
+    return m_Times.IsConsistent() && m_Values.IsConsistent() && m_Slopes.IsConsistent() && m_Values.m_NumItems == k &&
+           (slopes == 4 * k || slopes == 8 * k);
+}
+
 void CompressedAnimationCurve::Decompress(QuaternionCurve& curve) const
 {
     dynamic_array<Keyframe>& keys = curve.curve.GetKeys();
     const uint64_t k = m_Times.m_NumItems;
     // The counts come from a file: every vector's bytes must hold its items,
-    // one rotation per key and at most two slope sets per key, or unpacking
+    // one rotation per key and one or two slope sets per key, or unpacking
     // would read or write past its arrays.
-    const bool consistent = m_Times.IsConsistent() && m_Values.IsConsistent() && m_Slopes.IsConsistent() &&
-                            m_Values.m_NumItems == k && m_Slopes.m_NumItems <= 8 * k;
-    if (!consistent)
+    if (!IsConsistent())
     {
         ErrorString(FormatString("Compressed animation curve '%s' does not fit together (%u keys, %u rotations, %u "
                                  "slope values, or packed data shorter than their items); the curve is left without "

@@ -25,6 +25,9 @@ public:
     // for its items, rotations other than one per key, more slope items than
     // two sets per key) is logged and leaves the curve without keys.
     void Decompress(QuaternionCurve& curve) const;
+    // Whether the packed data fit together: every vector's bytes hold its
+    // items, one rotation per key, and one or two slope sets per key.
+    bool IsConsistent() const;
 
     // Key times (time - base) x 100, truncated, as differences from the
     // previous key.

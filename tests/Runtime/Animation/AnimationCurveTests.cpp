@@ -360,3 +360,19 @@ TEST(AnimationCurveTest, StoredForm)
     EXPECT_EQ(FindChildByPath(root, "curve.m_PostInfinity")->metaFlag & 1, 1u);
 }
 } // namespace
+
+namespace
+{
+// Keys are stored in the order a file gives them; out of order, a folded
+// time can land below the first key, where the segment search must still
+// give a key of the curve.
+TEST(AnimationCurveTest, KeysOutOfOrderStillEvaluateToAKey)
+{
+    AnimationCurve curve;
+    curve.GetKeys().push_back(Key(1.0f, 5.0f));
+    curve.GetKeys().push_back(Key(0.0f, 7.0f));
+    curve.SetPreInfinity(kInfinityPingPong);
+    curve.SetPostInfinity(kInfinityPingPong);
+    EXPECT_EQ(5.0f, curve.Evaluate(0.5f));
+}
+} // namespace

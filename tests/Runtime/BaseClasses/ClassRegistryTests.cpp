@@ -233,18 +233,18 @@ TEST(ClassRegistry, PlaceholdersAreObjectsOfTheirNearestRealBase)
     EXPECT_NE(nullptr, dynamic_cast<GlobalGameManager*>(audioManager));
     EXPECT_STREQ("AudioManager", audioManager->GetName());
 
-    ASSERT_FALSE(IsRealClassInTable(ClassID::AnimationClip));
-    Object* clip = Create(ClassID::AnimationClip);
-    ASSERT_NE(nullptr, dynamic_cast<NamedObject*>(clip));
-    clip->SetName("Stone");
-    EXPECT_STREQ("Stone", clip->GetName());
-    EXPECT_TRUE(clip->IsDerivedFrom(ClassID::NamedObject));
-    EXPECT_NE(nullptr, DynamicObjectCast<NamedObject>(clip));
-    EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(clip));
+    ASSERT_FALSE(IsRealClassInTable(ClassID::Flare));
+    Object* flare = Create(ClassID::Flare);
+    ASSERT_NE(nullptr, dynamic_cast<NamedObject*>(flare));
+    flare->SetName("Stone");
+    EXPECT_STREQ("Stone", flare->GetName());
+    EXPECT_TRUE(flare->IsDerivedFrom(ClassID::NamedObject));
+    EXPECT_NE(nullptr, DynamicObjectCast<NamedObject>(flare));
+    EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(flare));
     EXPECT_EQ(nullptr, DynamicObjectCast<NamedObject>(nullptr));
 
     Object::Destroy(audioManager);
-    Object::Destroy(clip);
+    Object::Destroy(flare);
 }
 
 TEST(ClassRegistry, FindAllDerivedObjectsWalksLiveObjects)

@@ -180,6 +180,11 @@ TEST(CompressedAnimationCurve, CountsThatDoNotFitLeaveTheCurveWithoutKeys)
          }},
         {"fewer rotations than keys", [](CompressedAnimationCurve& c) { c.m_Values.m_NumItems = 2; }},
         {"more slope items than two sets", [](CompressedAnimationCurve& c) { c.m_Slopes.m_NumItems = 25; }},
+        {"slope items between one and two sets",
+         [](CompressedAnimationCurve& c) {
+             c.m_Slopes.m_NumItems = 16;
+             c.m_Slopes.m_Data.resize_filled(12, 0);
+         }},
         {"time bytes too few", [](CompressedAnimationCurve& c) { c.m_Times.m_NumItems = 3000; }},
         {"rotation bytes too few", [](CompressedAnimationCurve& c) { c.m_Values.m_Data.resize_uninitialized(8); }},
     };
