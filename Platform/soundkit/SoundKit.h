@@ -177,6 +177,7 @@ public:
     int Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     int Set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity, const Vector* forward,
                                 const Vector* up);
+    int Get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward, Vector* up);
 
     // Output to a WAV file, complete at Close or Release. Only while not
     // initialised; an empty path writes none.

@@ -446,6 +446,23 @@ int System::Set3DListenerAttributes(int listener, const Vector* position, const 
     return kSoundOK;
 }
 
+int System::Get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward, Vector* up)
+{
+    if (listener != 0)
+        return kSoundErrInvalidParam;
+    KitState& kit = Kit();
+    MutexAutoLock lock(kit.lock);
+    if (position != nullptr)
+        *position = kit.listenerPosition;
+    if (velocity != nullptr)
+        *velocity = kit.listenerVelocity;
+    if (forward != nullptr)
+        *forward = kit.listenerForward;
+    if (up != nullptr)
+        *up = kit.listenerUp;
+    return kSoundOK;
+}
+
 int System::SetOutputFile(const char* path)
 {
     KitState& kit = Kit();
