@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferKinds.h"
 
 #include <cmath>
@@ -179,6 +180,76 @@ void Camera::SetNormalizedViewportRect(const Rectf& rect)
 RenderTexture* Camera::GetTargetTexture() const
 {
     return m_TargetTexture;
+}
+
+void Camera::SetTargetTexture(RenderTexture* texture)
+{
+    const PPtr<RenderTexture> target(texture);
+    if (target == m_TargetTexture)
+        return;
+    RenderManager* manager = GetRenderManagerPtr();
+    const bool wasCurrent = manager != nullptr && manager->GetCurrentCameraPtr() == this;
+    const bool hadTexture = GetTargetTexture() != nullptr;
+    m_TargetTexture = target;
+    if (manager == nullptr || !IsAddedToManager())
+        return;
+    manager->RemoveCamera(this);
+    manager->AddCamera(this);
+    if (wasCurrent && hadTexture && texture != nullptr)
+        manager->SetCurrentCamera(this);
+}
+
+void Camera::CopyFrom(const Camera& other)
+{
+    Orrex::GameObject* from = other.GetGameObjectPtr();
+    Orrex::GameObject* to = GetGameObjectPtr();
+    if (from != nullptr && to != nullptr)
+    {
+        const Transform* source = from->GetTransformComponent();
+        Transform* transform = to->GetTransformComponent();
+        if (source != nullptr && transform != nullptr)
+        {
+            transform->SetLocalScale(source->GetLocalScale());
+            transform->SetPosition(source->GetPosition());
+            transform->SetRotation(source->GetRotation());
+        }
+        to->SetLayer(from->GetLayer());
+    }
+    m_ClearFlags = other.m_ClearFlags;
+    m_BackGroundColor = other.m_BackGroundColor;
+    m_NormalizedViewPortRect = other.m_NormalizedViewPortRect;
+    m_CullingMask = other.m_CullingMask;
+    m_Depth = other.m_Depth;
+    m_Velocity = other.m_Velocity;
+    m_LastPosition = other.m_LastPosition;
+    m_OrthographicSize = other.m_OrthographicSize;
+    m_FieldOfView = other.m_FieldOfView;
+    m_NearClip = other.m_NearClip;
+    m_FarClip = other.m_FarClip;
+    m_Aspect = other.m_Aspect;
+    // The matrices with their flags, after the pose: the transform change
+    // above marked them dirty.
+    m_WorldToCameraMatrix = other.m_WorldToCameraMatrix;
+    m_ProjectionMatrix = other.m_ProjectionMatrix;
+    m_WorldToClipMatrix = other.m_WorldToClipMatrix;
+    m_DirtyWorldToCamera = other.m_DirtyWorldToCamera;
+    m_DirtyProjection = other.m_DirtyProjection;
+    m_DirtyWorldToClip = other.m_DirtyWorldToClip;
+    m_ImplicitWorldToCamera = other.m_ImplicitWorldToCamera;
+    m_ImplicitAspect = other.m_ImplicitAspect;
+    m_Orthographic = other.m_Orthographic;
+    m_TargetTexture = other.m_TargetTexture;
+    m_CurrentTarget = other.m_CurrentTarget;
+    m_ReplacementShader = other.m_ReplacementShader;
+    m_ReplacementTag = other.m_ReplacementTag;
+}
+
+Rectf GetCameraOrWindowRect(const Camera* camera)
+{
+    if (camera != nullptr)
+        return camera->GetPixelRect();
+    const RenderManager* manager = GetRenderManagerPtr();
+    return manager != nullptr ? manager->GetWindowRect() : Rectf();
 }
 
 Rectf Camera::GetTargetRect() const

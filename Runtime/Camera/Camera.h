@@ -119,6 +119,14 @@ public:
 
     RenderTexture* GetTargetTexture() const;
     PPtr<RenderTexture> GetTargetTexturePPtr() const { return m_TargetTexture; }
+    // A registered camera moves between the render manager's on-screen and
+    // off-screen lists; a current camera drawing into textures stays current.
+    void SetTargetTexture(RenderTexture* texture);
+
+    // The other camera's pose, layer and view settings with its cached
+    // matrices and targets; rendering path, layer culling, sort mode,
+    // occlusion, HDR and an explicit projection stay this camera's own.
+    void CopyFrom(const Camera& other);
 
     // Settings a render can use: a non-empty viewport overlapping the
     // target, near below far, and a usable size or field of view.
@@ -279,6 +287,10 @@ private:
     int m_TransparencySortMode = 0;
     struct RenderLoop* m_RenderLoop = nullptr;
 };
+
+// [Units: pixels] The camera's pixel rect, or the render manager's window
+// rectangle without a camera (empty without a render manager).
+Rectf GetCameraOrWindowRect(const Camera* camera);
 
 // Meta flags of the fields scripts and the inspector animate.
 constexpr int kCameraAnimatableMetaFlags = 2048;

@@ -545,9 +545,13 @@ void ScriptFieldWalk<TransferFunction>::TransferPlainArray(const ArrayPlace& pla
     {
         MonoArray* array = GetArray(place);
         const size_t count = StoredElementCount(place, array);
-        values.resize_uninitialized(count);
+        // Written straight from the managed storage: the array is held on
+        // this stack, so the collector keeps it in place.
         if (count != 0)
-            std::memcpy(static_cast<void*>(values.data()), ElementStorage(array, elementSize), count * elementSize);
+        {
+            Native* storage = reinterpret_cast<Native*>(ElementStorage(array, elementSize));
+            values.assign_external(storage, storage + count);
+        }
     }
     m_Transfer.Transfer(values, place.name, place.metaFlags);
     if constexpr (kReading)

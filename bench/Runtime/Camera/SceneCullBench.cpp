@@ -50,7 +50,8 @@ World& GetWorld(size_t count)
             SetManagerInTable(kSceneIndex, w->scene);
             return *w;
         }
-    StartEngineForTests();
+    static const bool started = (StartEngineForTests(), true);
+    (void)started;
     World* world = new World;
     world->scene = static_cast<Orrex::Scene*>(Object::CreateByClassID(ClassID::Scene, 0, kMemBaseObject, kCreateObjectDefault));
     world->renderers = std::vector<BenchRenderer>(count);
@@ -148,7 +149,9 @@ const bool g_Registered = [] {
     for (size_t count : {size_t(1000), size_t(10000), size_t(100000)})
         for (int cameras : {1, 4})
         {
-            const std::string name = "nodes" + std::to_string(count) + "/cameras" + std::to_string(cameras);
+            // One scenario per count and camera number: the reporter reads the
+            // scenario up to the first slash.
+            const std::string name = "nodes" + std::to_string(count) + "-cameras" + std::to_string(cameras);
             benchmark::RegisterBenchmark((name + "/baseline").c_str(), [count, cameras](benchmark::State& s) {
                 BaselineLoop(s, count, cameras);
             })->Unit(benchmark::kMicrosecond);

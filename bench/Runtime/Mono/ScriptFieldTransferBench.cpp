@@ -2,6 +2,9 @@
 //   FloatArray65536/memcpy      the 262,144 bytes of the array copied once
 //   FloatArray65536/write       a component holding float[65536] written
 //   FloatArray65536/read        the same record read back into the component
+//   FloatArray65536/allocation  a fresh managed float[65536] alone, which
+//                               every read makes; its first touch of new
+//                               pages is most of the read's time here
 //   NestedList1000/write, read  a List of 1,000 four-field [Serializable]
 //                               objects; items are elements, so the rate is
 //                               per element
@@ -122,6 +125,15 @@ void FloatArrayWrite(benchmark::State& state)
 {
     TransferWriteBench(state, Host().floatArray, 65536);
 }
+void FloatArrayAllocation(benchmark::State& state)
+{
+    MonoClass* single = mono_get_single_class();
+    Host();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mono_array_new(mono_domain_get(), single, 65536));
+    state.SetBytesProcessed(int64_t(state.iterations()) * 65536 * 4);
+}
+
 void FloatArrayRead(benchmark::State& state)
 {
     TransferReadBench(state, Host().floatArray, 65536);
@@ -138,6 +150,7 @@ void NestedListRead(benchmark::State& state)
 
 BENCHMARK(FloatArrayMemcpy)->Name("FloatArray65536/memcpy");
 BENCHMARK(FloatArrayWrite)->Name("FloatArray65536/write");
+BENCHMARK(FloatArrayAllocation)->Name("FloatArray65536/allocation");
 BENCHMARK(FloatArrayRead)->Name("FloatArray65536/read");
 BENCHMARK(NestedListWrite)->Name("NestedList1000/write");
 BENCHMARK(NestedListRead)->Name("NestedList1000/read");

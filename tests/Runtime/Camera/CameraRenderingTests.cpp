@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CullingDepth.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Transform.h"
 
@@ -154,6 +155,39 @@ TEST_F(RenderingTest, CameraListChangesDuringTheLoopWaitUntilItEndsRemovalsFirst
     EXPECT_EQ(added, static_cast<Camera*>(list[0]));
     EXPECT_EQ(&a, static_cast<Camera*>(list[1]));
     EXPECT_EQ(&b, static_cast<Camera*>(list[2]));
+}
+
+TEST_F(RenderingTest, CamerasDrawingIntoTexturesRenderFirstAndTheScreenViewportIsKept)
+{
+    Camera& screen = NewWatchedCamera("screen", -1);
+    screen.SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+    Camera& offscreen = NewWatchedCamera("texture", 5, ColorRGBAf(0.2f, 0.8f, 0.2f, 1));
+    RenderTexture* texture =
+        static_cast<RenderTexture*>(Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->SetWidth(64);
+    texture->SetHeight(32);
+    offscreen.SetTargetTexture(texture);
+    RenderAllCameras();
+
+    // Depth orders each list; the off-screen list goes first all the same.
+    const std::vector<std::string> expected = {"texture.OnPreCull", "texture.OnPreRender", "texture.OnPostRender",
+                                               "screen.OnPreCull",  "screen.OnPreRender",  "screen.OnPostRender"};
+    EXPECT_EQ(expected, CameraMessages());
+    std::vector<std::string> clears;
+    for (const RecordedGfxCall& call : device.GetCalls())
+        if (call.name == "SetViewport" || call.name == "Clear")
+            clears.push_back(call.name + " " + call.arguments);
+    ASSERT_GE(clears.size(), 4u);
+    EXPECT_EQ("SetViewport 0 0 64 32", clears[0]);
+    EXPECT_EQ("Clear 7 0.2 0.8 0.2 1 1 0", clears[1]);
+    EXPECT_EQ("SetViewport 0 0 240 320", clears[2]);
+    EXPECT_TRUE((IntViewport{0, 0, 240, 320}) == GetRenderManager().GetCurrentViewport());
+
+    // The texture's render alone leaves the screen camera's viewport in place.
+    GetRenderManager().RenderOffscreenCameras();
+    EXPECT_TRUE((IntViewport{0, 0, 240, 320}) == GetRenderManager().GetCurrentViewport());
+    offscreen.SetTargetTexture(nullptr);
+    Object::DestroyLocked(texture);
 }
 
 TEST_F(RenderingTest, RenderOnRequestRestoresTheDeviceStateUnlessToldNotTo)

@@ -5,6 +5,11 @@
 #include "CameraTestContext.h"
 #include "Support/ObjectBytes.h"
 
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
+
 TEST_F(CameraTest, ResetGivesTheAuthoringDefaultsAndKeepsTheCullingMask)
 {
     Camera& camera = NewLooseCamera();
@@ -163,4 +168,162 @@ TEST_F(CameraTest, TheManagerKeepsEnabledCamerasInDepthOrderAndEqualDepthsInArri
     EXPECT_EQ(&b, GetRenderManager().GetCurrentCameraPtr());
     a.SetEnabled(true);
     EXPECT_EQ(&a, static_cast<Camera*>(list[2]));
+}
+
+namespace
+{
+// Cameras with render textures, which need a device from creation to
+// destruction.
+class CameraTextureTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        SetGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        for (RenderTexture* texture : textures)
+            Object::DestroyLocked(texture);
+        CameraTest::TearDown();
+        SetGfxDevice(nullptr);
+    }
+    RenderTexture& NewRenderTexture(int width, int height)
+    {
+        RenderTexture* texture = static_cast<RenderTexture*>(
+            Object::CreateByClassID(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->SetWidth(width);
+        texture->SetHeight(height);
+        textures.push_back(texture);
+        return *texture;
+    }
+    RecordingGfxDevice device;
+    std::vector<RenderTexture*> textures;
+};
+} // namespace
+
+TEST_F(CameraTextureTest, ATargetTextureMovesARegisteredCameraBetweenTheManagersLists)
+{
+    Camera& a = NewCamera("a");
+    Camera& b = NewCamera("b");
+    RenderTexture& first = NewRenderTexture(64, 32);
+    RenderTexture& second = NewRenderTexture(16, 16);
+    RenderManager& manager = GetRenderManager();
+    const RenderManager::CameraList& onscreen = manager.GetOnscreenCameras();
+    const RenderManager::CameraList& offscreen = manager.GetOffscreenCameras();
+
+    manager.SetCurrentCamera(&a);
+    a.SetTargetTexture(&first);
+    ASSERT_EQ(1u, onscreen.size());
+    EXPECT_EQ(&b, static_cast<Camera*>(onscreen[0]));
+    ASSERT_EQ(1u, offscreen.size());
+    EXPECT_EQ(&a, static_cast<Camera*>(offscreen[0]));
+    // Leaving the screen for a texture hands "current" to the screen's first camera.
+    EXPECT_EQ(&b, manager.GetCurrentCameraPtr());
+    EXPECT_EQ(Rectf(0, 0, 64, 32), a.GetPixelRect());
+
+    // From one texture to another a current camera stays current.
+    manager.SetCurrentCamera(&a);
+    a.SetTargetTexture(&second);
+    EXPECT_EQ(&a, manager.GetCurrentCameraPtr());
+    EXPECT_EQ(1u, offscreen.size());
+    // The same texture again changes nothing.
+    manager.SetCurrentCamera(&b);
+    a.SetTargetTexture(&second);
+    EXPECT_EQ(&b, manager.GetCurrentCameraPtr());
+
+    a.SetTargetTexture(nullptr);
+    EXPECT_EQ(2u, onscreen.size());
+    EXPECT_TRUE(offscreen.empty());
+
+    // A camera outside the manager only stores its texture.
+    b.SetEnabled(false);
+    b.SetTargetTexture(&first);
+    EXPECT_EQ(&first, b.GetTargetTexture());
+    EXPECT_TRUE(offscreen.empty());
+    b.SetEnabled(true);
+    ASSERT_EQ(1u, offscreen.size());
+    EXPECT_EQ(&b, static_cast<Camera*>(offscreen[0]));
+
+}
+
+TEST_F(CameraTextureTest, CopyFromTakesPoseViewAndTargetsButKeepsTheRenderingChoices)
+{
+    Camera& source = NewCamera("source");
+    Transform& from = TransformOf(*source.GetGameObjectPtr());
+    from.SetPosition(Vector3f(1, 2, 3));
+    from.SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.5f));
+    from.SetLocalScale(Vector3f(2, 2, 2));
+    source.GetGameObjectPtr()->SetLayer(9);
+    RenderTexture& texture = NewRenderTexture(8, 8);
+    source.SetTargetTexture(&texture);
+    source.SetClearFlags(kCameraClearDepthOnly);
+    source.SetBackgroundColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 1));
+    source.SetNormalizedViewportRect(Rectf(0.1f, 0.2f, 0.3f, 0.4f));
+    source.SetCullingMask(0x5u);
+    source.SetDepth(7);
+    source.SetOrthographic(true);
+    source.SetOrthographicSize(3);
+    source.SetFov(45);
+    source.SetNear(1);
+    source.SetFar(50);
+    source.SetAspect(2);
+    source.SetRenderingPath(0);
+    source.SetHDR(true);
+    source.SetTransparencySortMode(1);
+    float distances[32] = {};
+    distances[4] = 9;
+    source.SetLayerCullDistances(distances);
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    source.SetProjectionMatrix(projection);
+
+    Camera& copy = NewCamera("copy");
+    copy.CopyFrom(source);
+    const Transform& to = TransformOf(*copy.GetGameObjectPtr());
+    EXPECT_LT(Magnitude(to.GetPosition() - Vector3f(1, 2, 3)), 1e-5f);
+    const Quaternionf rotation = to.GetRotation();
+    const Quaternionf expected = from.GetRotation();
+    EXPECT_NEAR(expected.x, rotation.x, 1e-5f);
+    EXPECT_NEAR(expected.y, rotation.y, 1e-5f);
+    EXPECT_NEAR(expected.z, rotation.z, 1e-5f);
+    EXPECT_NEAR(expected.w, rotation.w, 1e-5f);
+    EXPECT_LT(Magnitude(to.GetLocalScale() - Vector3f(2, 2, 2)), 1e-6f);
+    EXPECT_EQ(9u, copy.GetGameObjectPtr()->GetLayer());
+    EXPECT_EQ(&texture, copy.GetTargetTexture());
+    EXPECT_EQ(kCameraClearDepthOnly, copy.GetClearFlags());
+    EXPECT_EQ(ColorRGBAf(0.1f, 0.2f, 0.3f, 1), copy.GetBackgroundColor());
+    EXPECT_EQ(Rectf(0.1f, 0.2f, 0.3f, 0.4f), copy.GetNormalizedViewportRect());
+    EXPECT_EQ(0x5u, copy.GetCullingMask());
+    EXPECT_EQ(7.0f, copy.GetDepth());
+    EXPECT_TRUE(copy.GetOrthographic());
+    EXPECT_EQ(3.0f, copy.GetOrthographicSize());
+    EXPECT_EQ(45.0f, copy.GetFov());
+    EXPECT_EQ(1.0f, copy.GetNear());
+    EXPECT_EQ(50.0f, copy.GetFar());
+    EXPECT_EQ(2.0f, copy.GetAspect());
+    // The source's explicit projection is not taken: the copy keeps its
+    // implicit one, built from the copied settings (the dirty flag came along).
+    EXPECT_TRUE(Matrix4x4f::CompareApproximately(source.GetWorldToCameraMatrix(), copy.GetWorldToCameraMatrix(), 1e-5f));
+    EXPECT_TRUE(Matrix4x4f::CompareApproximately(projection, source.GetProjectionMatrix(), 1e-6f));
+    Matrix4x4f ortho;
+    copy.GetImplicitProjectionMatrix(1, 50, ortho);
+    EXPECT_TRUE(Matrix4x4f::CompareApproximately(ortho, copy.GetProjectionMatrix(), 1e-6f));
+
+    EXPECT_EQ(-1, copy.GetRenderingPath());
+    EXPECT_FALSE(copy.GetHDR());
+    EXPECT_EQ(0, copy.GetTransparencySortMode());
+    EXPECT_EQ(0.0f, copy.GetLayerCullDistance(4));
+    // Copying changed the depth and the texture without re-sorting the copy.
+    EXPECT_EQ(1u, GetRenderManager().GetOnscreenCameras().size());
+}
+
+TEST_F(CameraTest, CameraOrWindowRectIsThePixelRectOrTheWindow)
+{
+    Camera& camera = NewCamera("a");
+    camera.SetNormalizedViewportRect(Rectf(0.5f, 0, 0.5f, 0.5f));
+    EXPECT_EQ(Rectf(512, 0, 512, 384), GetCameraOrWindowRect(&camera));
+    GetRenderManager().SetWindowRect(Rectf(10, 20, 300, 200));
+    EXPECT_EQ(Rectf(10, 20, 300, 200), GetCameraOrWindowRect(nullptr));
 }

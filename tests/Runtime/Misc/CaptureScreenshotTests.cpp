@@ -8,9 +8,17 @@
 #include "Platform/uikit/ApplicationFolders.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Misc/EngineServices.h"
+#include "Runtime/BaseClasses/ComponentAdding.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ImmediateDestruction.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "PlayerTestContext.h"
 #include "Support/LogCapture.h"
@@ -109,6 +117,136 @@ TEST_F(ScreenshotTest, TwoRequestsInOneFrameWriteOnlyTheSecond)
     EXPECT_EQ(480, image.width);
 }
 
+namespace
+{
+// What each super-sampled pass saw from the GUI repaint entry, which then
+// clears the screen to the pass's own colour.
+struct PassRecord
+{
+    float projection03, projection13;
+    int minAniso, maxAniso;
+    float mipBias, flatBias;
+};
+std::vector<PassRecord> g_Passes;
+Camera* g_PassCamera = nullptr;
+Texture2D* g_MipTexture = nullptr;
+Texture2D* g_FlatTexture = nullptr;
+
+void RecordPassAndClear()
+{
+    const Matrix4x4f& projection = g_PassCamera->GetProjectionMatrix();
+    g_Passes.push_back({projection.Get(0, 3), projection.Get(1, 3), GetUserMinAniso(), GetUserMaxAniso(),
+                        g_MipTexture->GetMipBias(), g_FlatTexture->GetMipBias()});
+    const float colors[4][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+    const float* color = colors[(g_Passes.size() - 1) % 4];
+    GetGfxDevice().Clear(kGfxClearColor, color, 1.0f, 0);
+}
+} // namespace
+
+TEST_F(ScreenshotTest, SuperSizeTwoInterleavesFourShiftedPassesAndPutsEverythingBack)
+{
+    const char* const components[] = {"Transform", "Camera", nullptr};
+    Orrex::GameObject& gameObject = CreateGameObjectWithHideFlags("shot camera", true, 0, components);
+    g_PassCamera = static_cast<Camera*>(gameObject.QueryComponent(ClassID::Camera));
+    ASSERT_NE(nullptr, g_PassCamera);
+    g_PassCamera->SetOrthographic(true);
+    g_PassCamera->SetOrthographicSize(5);
+    g_PassCamera->SetClearFlags(kCameraClearSolidColor);
+    g_PassCamera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+    g_MipTexture = PlayerTestContext::Create<Texture2D>();
+    ASSERT_TRUE(g_MipTexture->Resize(8, 8, kTexFormatRGBA32, true));
+    g_MipTexture->SetMipMapBias(0.25f);
+    g_FlatTexture = PlayerTestContext::Create<Texture2D>();
+    ASSERT_TRUE(g_FlatTexture->Resize(8, 8, kTexFormatRGBA32, false));
+    g_FlatTexture->SetMipMapBias(0.5f);
+    SetAnisotropyLimits(1, 4);
+    g_Passes.clear();
+    FrameSubsystems::Step savedRepaint = GetFrameSubsystems().repaintGUI;
+    GetFrameSubsystems().repaintGUI = &RecordPassAndClear;
+
+    RequestScreenshot("super.png", 2);
+    DrawFrame();
+    PerformPendingScreenshot();
+    WaitForScreenshotWriter();
+    GetFrameSubsystems().repaintGUI = savedRepaint;
+
+    // Passes run row by row; each shifts the projection by the pass's
+    // offset in pixels over half the viewport, with sharper mips and full
+    // anisotropy meanwhile.
+    ASSERT_EQ(4u, g_Passes.size());
+    const float offsets[4][2] = {{-0.5f, -0.5f}, {0.0f, -0.5f}, {-0.5f, 0.0f}, {0.0f, 0.0f}};
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_FLOAT_EQ(-offsets[k][0] / 240.0f, g_Passes[k].projection03);
+        EXPECT_FLOAT_EQ(-offsets[k][1] / 160.0f, g_Passes[k].projection13);
+        EXPECT_EQ(16, g_Passes[k].minAniso);
+        EXPECT_EQ(16, g_Passes[k].maxAniso);
+        EXPECT_FLOAT_EQ(0.25f - 2.0f, g_Passes[k].mipBias);
+        EXPECT_FLOAT_EQ(0.5f, g_Passes[k].flatBias);
+    }
+
+    PNGImage image;
+    ASSERT_TRUE(ReadPNG(Documents("super.png"), &image));
+    EXPECT_EQ(960, image.width);
+    EXPECT_EQ(640, image.height);
+    ASSERT_EQ(640u, image.rows.size());
+    // The file's last row is the image's bottom row (y = 0).
+    auto pixel = [&](int x, int y) {
+        const std::vector<uint8_t>& row = image.rows[639 - y];
+        return std::vector<uint8_t>(row.begin() + x * 3, row.begin() + x * 3 + 3);
+    };
+    EXPECT_EQ((std::vector<uint8_t>{255, 0, 0}), pixel(0, 0));
+    EXPECT_EQ((std::vector<uint8_t>{0, 255, 0}), pixel(1, 0));
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 255}), pixel(0, 1));
+    EXPECT_EQ((std::vector<uint8_t>{255, 255, 255}), pixel(959, 639));
+
+    EXPECT_EQ(1, GetUserMinAniso());
+    EXPECT_EQ(4, GetUserMaxAniso());
+    EXPECT_FLOAT_EQ(0.25f, g_MipTexture->GetMipBias());
+    EXPECT_FLOAT_EQ(0.5f, g_FlatTexture->GetMipBias());
+    EXPECT_EQ(Rectf(0, 0, 1, 1), g_PassCamera->GetNormalizedViewportRect());
+    EXPECT_FLOAT_EQ(0.0f, g_PassCamera->GetProjectionMatrix().Get(0, 3));
+
+    DestroyObjectImmediateChecked(&gameObject, true);
+    Object::DestroyLocked(g_MipTexture);
+    Object::DestroyLocked(g_FlatTexture);
+}
+
+TEST_F(ScreenshotTest, AFailedSuperSampledPassDropsTheRequestAndPutsEverythingBack)
+{
+    const char* const components[] = {"Transform", "Camera", nullptr};
+    Orrex::GameObject& gameObject = CreateGameObjectWithHideFlags("shot camera", true, 0, components);
+    Camera& camera = *static_cast<Camera*>(gameObject.QueryComponent(ClassID::Camera));
+    camera.SetNormalizedViewportRect(Rectf(0.25f, 0, 0.5f, 1));
+    Texture2D* texture = PlayerTestContext::Create<Texture2D>();
+    ASSERT_TRUE(texture->Resize(8, 8, kTexFormatRGBA32, true));
+    SetAnisotropyLimits(1, 4);
+
+    // The recording device reads nothing back.
+    RecordingGfxDevice recording;
+    SetGfxDevice(&recording);
+    LogCapture log;
+    RequestScreenshot("failed.png", 3);
+    PerformPendingScreenshot();
+    WaitForScreenshotWriter();
+    SetGfxDevice(m_Device);
+
+    EXPECT_FALSE(IsScreenshotRequested());
+    ASSERT_EQ(1u, log.Count());
+    EXPECT_EQ("Failed to capture screen shot", log.Messages()[0]);
+    // The first pass's failure ends the capture.
+    EXPECT_EQ(1, recording.CountCalls("ReadbackImage"));
+    EXPECT_FALSE(Exists(Documents("failed.png")));
+    EXPECT_EQ(1, GetUserMinAniso());
+    EXPECT_EQ(4, GetUserMaxAniso());
+    EXPECT_FLOAT_EQ(0.0f, texture->GetMipBias());
+    EXPECT_EQ(Rectf(0.25f, 0, 0.5f, 1), camera.GetNormalizedViewportRect());
+
+    DestroyObjectImmediateChecked(&gameObject, true);
+    Object::DestroyLocked(texture);
+}
+
 TEST_F(ScreenshotTest, SuperSizesAreClampedToSixteen)
 {
     struct Case
@@ -121,7 +259,8 @@ TEST_F(ScreenshotTest, SuperSizesAreClampedToSixteen)
         RequestScreenshot("size.png", c.requested);
         EXPECT_EQ(c.stored, GetRequestedScreenshotSuperSize());
     }
-    // Until the on-screen cameras exist every size captures the screen.
+    // Sizes 0 and 1 capture the screen itself.
+    RequestScreenshot("size.png", 0);
     DrawFrame();
     PerformPendingScreenshot();
     WaitForScreenshotWriter();
