@@ -154,7 +154,8 @@ int DecodeWithSndfile(const unsigned char* bytes, size_t size, int type, Sound& 
                 StoreInt(out + i * width, width, ints[i] >> (32 - 8 * width));
         }
         sound.frames += unsigned(got);
-        if (sound.frames > (1u << 28))
+        // Far beyond any clip; stops a stream that never ends.
+        if (sound.samples.size() > (size_t(256) << 20))
             break;
     }
     sf_close(file);
