@@ -19,7 +19,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev xz-utils libssl-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   # sound, physics, networking, fonts
-  libsndfile1-dev libbullet-dev libenet-dev fonts-dejavu-core
+  libsndfile1-dev libsamplerate0-dev libbullet-dev libenet-dev fonts-dejavu-core
 )
 
 missing=()

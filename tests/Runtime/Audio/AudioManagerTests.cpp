@@ -5,6 +5,9 @@
 #include "AudioTestContext.h"
 #include "Support/LogCapture.h"
 
+#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Misc/FrameSubsystems.h"
+
 #include <cmath>
 
 namespace
@@ -174,4 +177,22 @@ TEST_F(AudioManagerTest, TheLastEnabledListenerIsTheCurrentOne)
     EXPECT_EQ(&second, manager.GetAudioListener());
     second.SetEnabled(false);
     EXPECT_EQ(&first, manager.GetAudioListener());
+}
+
+TEST_F(AudioManagerTest, ThePlayerLoopAndPauseServiceReachTheManager)
+{
+    AudioManager& manager = StartManager();
+    NewListener();
+    AudioSource& source = NewSource("S", &NewClip(Constant(0.25f, 44100)));
+    source.Play();
+    // The frame step starts the scheduled source.
+    RunFrameStep(GetFrameSubsystems().audioUpdate);
+    EXPECT_EQ(1u, manager.GetPlayingSourceCount());
+    RunFrameStep(GetFrameSubsystems().audioFixedUpdate);
+    GetEngineServices().setAudioPaused(true);
+    EXPECT_TRUE(manager.GetPause());
+    EXPECT_EQ(1u, manager.GetPausedSourceCount());
+    GetEngineServices().setAudioPaused(false);
+    EXPECT_FALSE(manager.GetPause());
+    EXPECT_TRUE(source.IsPlaying());
 }
