@@ -302,6 +302,18 @@ int AudioClip::GetRuntimeMemorySize() const
     }
 }
 
+bool AudioClip::LockFrames(unsigned int frameCount, unsigned int frameOffset, void** ptr1, void** ptr2,
+                           unsigned int* len1, unsigned int* len2)
+{
+    const unsigned int frameSize = unsigned(m_Channels * (m_BitsPerSample / 8));
+    const int result =
+        SoundKit::SoundLock(m_Sound, frameOffset * frameSize, frameCount * frameSize, ptr1, ptr2, len1, len2);
+    if (result == SoundKit::kSoundOK)
+        return true;
+    LogClip(SoundKit::SoundResultText(result), kErrorMode);
+    return false;
+}
+
 void AudioClip::SetData(const float* samples, unsigned int frameCount, unsigned int frameOffset)
 {
     if (IsStream())
@@ -320,16 +332,10 @@ void AudioClip::SetData(const float* samples, unsigned int frameCount, unsigned 
         LogClip(message, kWarningMode);
         frameCount = sampleCount;
     }
-    const unsigned int frameSize = unsigned(m_Channels * (m_BitsPerSample / 8));
     void *ptr1 = nullptr, *ptr2 = nullptr;
     unsigned int len1 = 0, len2 = 0;
-    const int result = SoundKit::SoundLock(m_Sound, frameOffset * frameSize, frameCount * frameSize, &ptr1, &ptr2,
-                                           &len1, &len2);
-    if (result != SoundKit::kSoundOK)
-    {
-        LogClip(SoundKit::SoundResultText(result), kErrorMode);
+    if (!LockFrames(frameCount, frameOffset, &ptr1, &ptr2, &len1, &len2))
         return;
-    }
     const int width = BytesPerSampleOfFormat(m_Format);
     const size_t total = size_t(frameCount) * m_Channels;
     size_t inFirst = width != 0 ? len1 / width : 0;
@@ -362,13 +368,8 @@ void AudioClip::GetData(float* destination, unsigned int frameCount, unsigned in
     const unsigned int frameSize = unsigned(m_Channels * (m_BitsPerSample / 8));
     void *ptr1 = nullptr, *ptr2 = nullptr;
     unsigned int len1 = 0, len2 = 0;
-    const int result = SoundKit::SoundLock(m_Sound, frameOffset * frameSize, frameCount * frameSize, &ptr1, &ptr2,
-                                           &len1, &len2);
-    if (result != SoundKit::kSoundOK)
-    {
-        LogClip(SoundKit::SoundResultText(result), kErrorMode);
+    if (!LockFrames(frameCount, frameOffset, &ptr1, &ptr2, &len1, &len2))
         return;
-    }
     const unsigned char* first = static_cast<const unsigned char*>(ptr1);
     if (ptr2 == nullptr)
         ConvertToFloat(m_Format, first, first + len1, destination);

@@ -68,6 +68,9 @@ private:
     SoundKit::Channel CreateStreamChannel();
     SoundKit::Channel GetPooledStreamChannel();
     void ReadSoundFormat();
+    // Locks the frames' bytes (wrapping past the end); a failure is logged.
+    bool LockFrames(unsigned int frameCount, unsigned int frameOffset, void** ptr1, void** ptr2, unsigned int* len1,
+                    unsigned int* len2);
 
     struct PooledStream
     {
