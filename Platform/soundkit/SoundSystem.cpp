@@ -18,7 +18,8 @@ std::string g_FailOperation;
 void* MixThreadMain(void*)
 {
     KitState& kit = Kit();
-    while (!kit.mixThreadQuit.load())
+    // The thread's own quit request comes from its destructor at exit.
+    while (!kit.mixThreadQuit.load() && !kit.mixThread.IsQuitSignaled())
     {
         double blockSeconds;
         {
