@@ -18,6 +18,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
@@ -99,6 +100,10 @@ AppController::AppController(const PlayerOptions& options)
     // on every turn of the run loop.
     if (options.fixedFrameTime > 0.0)
         CADisplayLink::SetRefreshPeriod(0.0);
+    // A fixed frame time mixes exactly the audio the game clock has reached,
+    // so runs repeat sample for sample.
+    GetAudioOutputOptions().wavFile = options.audioOutFile;
+    GetAudioOutputOptions().stepped = options.fixedFrameTime > 0.0;
 
     // The presentation takes a script's screenshot just before it presents.
     SetPendingScreenshotHooks(PendingScreenshotHooks{&IsScreenshotRequested, &PerformPendingScreenshot});

@@ -6,7 +6,8 @@
 
 const char* const kPlayerUsage =
     "usage: orrex-player [--bundle DIR] [--frames N] [--frame-time SECONDS] [--input FILE]\n"
-    "                    [--screenshot N:FILE.png] [--window] [--gles1] [--device FILE] [--help]\n"
+    "                    [--screenshot N:FILE.png] [--window] [--gles1] [--device FILE]\n"
+    "                    [--audio-out FILE.wav] [--help]\n"
     "  --bundle DIR          the application bundle, the folder that holds Data/\n"
     "                        (default: the sample bundle built with the player)\n"
     "  --frames N            quit with status 0 after N frames (N >= 1)\n"
@@ -20,6 +21,8 @@ const char* const kPlayerUsage =
     "                        without OpenGL ES 2.0\n"
     "  --device FILE         the device to stand for, a JSON profile\n"
     "                        (Platform/uikit/SimulatedDevice.h); a phone otherwise\n"
+    "  --audio-out FILE.wav  no sound device: the mix goes to FILE (16-bit stereo),\n"
+    "                        complete at quit\n"
     "  --help                print this text\n";
 
 namespace
@@ -68,6 +71,8 @@ bool ParseValue(const std::string& option, const char* value, PlayerOptions* opt
         return ParseSeconds(value, &options->fixedFrameTime);
     if (option == "--input")
         return *value != '\0' && !(options->inputFile = value).empty();
+    if (option == "--audio-out")
+        return *value != '\0' && !(options->audioOutFile = value).empty();
     if (option == "--device")
         return *value != '\0' && !(options->deviceFile = value).empty();
     return ParseScreenshot(value, options);
@@ -94,7 +99,8 @@ PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::str
             continue;
         }
         const bool takesValue = option == "--bundle" || option == "--frames" || option == "--frame-time" ||
-                                option == "--input" || option == "--screenshot" || option == "--device";
+                                option == "--input" || option == "--screenshot" || option == "--device" ||
+                                option == "--audio-out";
         if (!takesValue)
         {
             *problem = "unknown option '" + option + "'";

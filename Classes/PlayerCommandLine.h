@@ -22,6 +22,7 @@ struct PlayerOptions
     bool windowed = false;
     bool gles1 = false; // OpenGL ES 1.1 only, as on a phone without 2.0
     std::string deviceFile;
+    std::string audioOutFile; // empty: no WAV of the mix
 };
 
 enum PlayerCommandLineResult

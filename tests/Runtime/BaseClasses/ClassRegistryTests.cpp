@@ -225,13 +225,13 @@ TEST(ClassRegistry, CreateByClassIDWithAGivenIDEntersTheMapByMode)
 
 TEST(ClassRegistry, PlaceholdersAreObjectsOfTheirNearestRealBase)
 {
-    // AudioManager is a placeholder row; it must behave as a global manager.
-    ASSERT_FALSE(IsRealClassInTable(ClassID::AudioManager));
-    Object* audioManager = Create(ClassID::AudioManager);
-    ASSERT_NE(nullptr, audioManager);
-    EXPECT_EQ(ClassID::AudioManager, audioManager->GetClassID());
-    EXPECT_NE(nullptr, dynamic_cast<GlobalGameManager*>(audioManager));
-    EXPECT_STREQ("AudioManager", audioManager->GetName());
+    // NetworkManager is a placeholder row; it must behave as a global manager.
+    ASSERT_FALSE(IsRealClassInTable(ClassID::NetworkManager));
+    Object* networkManager = Create(ClassID::NetworkManager);
+    ASSERT_NE(nullptr, networkManager);
+    EXPECT_EQ(ClassID::NetworkManager, networkManager->GetClassID());
+    EXPECT_NE(nullptr, dynamic_cast<GlobalGameManager*>(networkManager));
+    EXPECT_STREQ("NetworkManager", networkManager->GetName());
 
     ASSERT_FALSE(IsRealClassInTable(ClassID::Flare));
     Object* flare = Create(ClassID::Flare);
@@ -243,7 +243,7 @@ TEST(ClassRegistry, PlaceholdersAreObjectsOfTheirNearestRealBase)
     EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(flare));
     EXPECT_EQ(nullptr, DynamicObjectCast<NamedObject>(nullptr));
 
-    Object::Destroy(audioManager);
+    Object::Destroy(networkManager);
     Object::Destroy(flare);
 }
 

@@ -1,0 +1,277 @@
+#pragma once
+// Our sound kit: a software mixer with sounds decoded by libsndfile, channel
+// groups as a tree of gains, 3-D channels and a DSP clock. The only output on
+// this host is the no-sound output (type 2), which still mixes on a kit
+// thread (or, with stepping, at each Update) and can write the mix to a WAV
+// file (16-bit stereo at the output rate).
+//
+// Threads: every call takes the kit lock, so the main and loading threads
+// may call at once while the mixer runs. The rolloff and DSP callbacks run on
+// the mixing thread with the kit lock held; they must not call the kit.
+//
+// Results are codes (SoundResult); SoundResultText gives one text per code,
+// ending in a blank.
+//
+// Mixing rules, fixed here for the callers that rely on them:
+// - Pan law (2-D and 3-D): left gain = min(1, 1 - pan), right = min(1, 1 + pan).
+// - 3-D channels (mode 16) take the distance attenuation from the rolloff
+//   callback when their sound has mode 0x4000000, else min / max(d, min);
+//   pan level blends 2-D pan and volume (0) with the 3-D result (1); spread
+//   (degrees) narrows the 3-D pan: 360 is equal in both ears.
+// - Doppler: f' = f (c + k vl) / (c - k vs) with c = 340 units/s, k = the
+//   Doppler scale times the channel's Doppler level, vl and vs the listener's
+//   and the source's speeds toward each other.
+// - One linear resampler plays every channel at its frequency (pitch and
+//   clip rate) against the output rate.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace SoundKit
+{
+
+enum SoundResult
+{
+    kSoundOK = 0,
+    kSoundErrBadCommand = 1,
+    kSoundErrChannelAlloc = 2,
+    kSoundErrFileBad = 14,
+    kSoundErrFileNotFound = 18,
+    kSoundErrFormat = 19,
+    kSoundErrInitialized = 22,
+    kSoundErrNotInitialized = 23,
+    kSoundErrUnsupportedFormat = 25, // unsupported file or audio format
+    kSoundErrInvalidHandle = 36,     // a channel that ended or was reused
+    kSoundErrInvalidParam = 37,
+    kSoundErrMemory = 43,
+    kSoundErrOutputInit = 60,
+    kSoundErrInjected = 99,
+};
+// One text per code, ending in a blank. Unknown codes share one text.
+const char* SoundResultText(int result);
+
+// Output types.
+enum { kOutputAuto = 0, kOutputNoSound = 2 };
+// Time units.
+enum { kTimeUnitMilliseconds = 1, kTimeUnitPCM = 2, kTimeUnitRawBytes = 8 };
+// Mode bits of sounds and channels.
+enum : uint32_t
+{
+    kModeLoopOff = 0x1,
+    kModeLoopNormal = 0x2,
+    kMode2D = 0x08,
+    kMode3D = 0x10,
+    kModeSoftware = 0x40,
+    kModeCreateStream = 0x80,
+    kModeCreateSample = 0x100,
+    kModeCreateCompressedSample = 0x200,
+    kModeOpenUser = 0x400,
+    kModeOpenMemory = 0x800,
+    kModeOpenRaw = 0x1000,
+    kModeCustomRolloff = 0x4000000,
+};
+// Sound types (codec numbers) the kit knows.
+enum
+{
+    kSoundTypeUnknown = 0,
+    kSoundTypeMPEG = 13,
+    kSoundTypeRaw = 16,
+    kSoundTypeWAV = 20,
+    kSoundTypeAudioQueue = 24, // the software MPEG decoder on this host
+};
+// Sample formats of sounds and locked data.
+enum
+{
+    kFormatNone = 0,
+    kFormatPCM8 = 1,
+    kFormatPCM16 = 2,
+    kFormatPCM24 = 3,
+    kFormatPCM32 = 4,
+    kFormatPCMFloat = 5,
+};
+
+struct Vector
+{
+    float x, y, z;
+};
+
+class System;
+struct Sound;
+struct ChannelGroup;
+struct DSP;
+// A channel handle: pool index and generation. 0 is no channel. A handle
+// whose channel ended or was reused answers kSoundErrInvalidHandle.
+typedef uint32_t Channel;
+
+// Answers the distance attenuation (0..1) of a 3-D channel with custom rolloff.
+typedef float (*RolloffCallback)(Channel channel, float distance);
+// Processes a block in place: frames × channels interleaved floats.
+typedef void (*DSPReadCallback)(DSP* dsp, float* samples, unsigned int frames, int channels);
+// type 0: the output device list changed.
+typedef int (*SystemCallback)(System* system, int type);
+
+// The creation record: whoever fills it zeroes it and sets `size`.
+struct CreateSoundInfo
+{
+    int size;
+    unsigned int length;     // bytes of memory data, or of the file range
+    unsigned int fileOffset; // where the sound's bytes start in a file
+    int channelCount;
+    int defaultFrequency;
+    int format;
+    int decodeBufferSize;
+    void* userData;
+    int suggestedSoundType;
+    int audioQueuePolicy;
+};
+
+struct DSPDescription
+{
+    DSPReadCallback read;
+    void* userData;
+};
+
+// Test hooks: process-wide, read when the system is created or initialised.
+struct TestHooks
+{
+    // The operation of this name ("create system", "init", "set speaker
+    // mode", ...) fails with failCode; empty: none.
+    const char* failOperation;
+    int failCode;
+    // 0 keeps the channel count init asks for.
+    int channelLimit;
+    // Speaker mode the (no-sound) driver reports; 0 means stereo (2).
+    int driverSpeakerMode;
+};
+TestHooks& GetTestHooks();
+void ResetTestHooks();
+
+int CreateSystem(System** system);
+
+class System
+{
+public:
+    // Lifecycle.
+    int Release();
+    int GetNumDrivers(int* count);
+    int SetOutput(int outputType);
+    int GetDriver(int* driver);
+    int SetDriver(int driver);
+    int GetDriverCaps(int driver, int* caps, int* minFrequency, int* maxFrequency, int* speakerMode);
+    int SetSpeakerMode(int mode);
+    int GetSpeakerMode(int* mode);
+    // Only while not initialised.
+    int SetDSPBufferSize(unsigned int length, int count);
+    int GetDSPBufferSize(unsigned int* length, int* count);
+    // Only while not initialised.
+    int SetSoftwareFormat(int sampleRate, int format, int outputChannels, int maxInputChannels, int resampler);
+    int GetSoftwareFormat(int* sampleRate, int* format, int* outputChannels, int* maxInputChannels,
+                          int* resampler, int* bits);
+    int Init(int maxChannels, unsigned int flags, const void* extraDriverData);
+    int Close();
+    int Update();
+    int SetStreamBufferSize(unsigned int size, int unit);
+    int GetStreamBufferSize(unsigned int* size, int* unit);
+    int SetCallback(SystemCallback callback);
+    int Set3DRolloffCallback(RolloffCallback callback);
+    int Set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
+    int Set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity, const Vector* forward,
+                                const Vector* up);
+    int Get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward, Vector* up);
+
+    // Output to a WAV file, complete at Close or Release. Only while not
+    // initialised; an empty path writes none.
+    int SetOutputFile(const char* path);
+    // Stepping: with a positive rate of game time, Update mixes exactly the
+    // whole DSP blocks due by the clock given here, instead of a kit thread
+    // mixing in real time.
+    int SetSteppedClock(bool stepped);
+    int AdvanceSteppedClock(double seconds);
+    // Mixes n blocks at once (tests).
+    int MixBlocks(int count);
+
+    // DSP lock and clock.
+    int LockDSP();
+    int UnlockDSP();
+    int GetDSPClock(unsigned int* high, unsigned int* low);
+
+    // Sounds.
+    int CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* info, Sound** sound);
+    int PlaySound(int channelIndex, Sound* sound, bool paused, Channel* channel);
+    int CreateDSP(const DSPDescription* description, DSP** dsp);
+
+    // Groups.
+    int GetMasterChannelGroup(ChannelGroup** group);
+    int CreateChannelGroup(const char* name, ChannelGroup** group);
+
+private:
+    System() = default;
+    friend int CreateSystem(System** system);
+};
+
+// Sound operations.
+int SoundRelease(Sound* sound);
+int SoundGetLength(Sound* sound, unsigned int* length, int unit);
+int SoundGetFormat(Sound* sound, int* type, int* format, int* channels, int* bits);
+int SoundGetDefaults(Sound* sound, float* frequency, float* volume, float* pan, int* priority);
+int SoundGetMode(Sound* sound, uint32_t* mode);
+int SoundSetMode(Sound* sound, uint32_t mode);
+int SoundGetMemoryUsed(Sound* sound, unsigned int* bytes);
+// Locks a byte range of the decoded samples; past the end it wraps to the
+// start as a second region.
+int SoundLock(Sound* sound, unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
+              unsigned int* len2);
+int SoundUnlock(Sound* sound, void* ptr1, void* ptr2, unsigned int len1, unsigned int len2);
+int SoundSetUserData(Sound* sound, void* userData);
+int SoundGetUserData(Sound* sound, void** userData);
+
+// Channel operations: each answers kSoundErrInvalidHandle for a stale handle.
+int ChannelStop(Channel channel);
+int ChannelSetPaused(Channel channel, bool paused);
+int ChannelGetPaused(Channel channel, bool* paused);
+int ChannelIsPlaying(Channel channel, bool* playing);
+// Delay type 1: start at an absolute DSP clock.
+int ChannelSetDelay(Channel channel, int type, unsigned int high, unsigned int low);
+int ChannelSetVolume(Channel channel, float volume);
+int ChannelSetFrequency(Channel channel, float frequency);
+int ChannelGetFrequency(Channel channel, float* frequency);
+int ChannelSetPriority(Channel channel, int priority);
+int ChannelSetPan(Channel channel, float pan);
+int ChannelSetMute(Channel channel, bool mute);
+int ChannelSetMode(Channel channel, uint32_t mode);
+int ChannelGetMode(Channel channel, uint32_t* mode);
+int ChannelSetPosition(Channel channel, unsigned int position, int unit);
+int ChannelGetPosition(Channel channel, unsigned int* position, int unit);
+int ChannelSet3DMinMaxDistance(Channel channel, float minDistance, float maxDistance);
+int ChannelSet3DDopplerLevel(Channel channel, float level);
+int ChannelSet3DConeSettings(Channel channel, float insideAngle, float outsideAngle, float outsideVolume);
+int ChannelSet3DConeOrientation(Channel channel, const Vector* orientation);
+int ChannelSet3DAttributes(Channel channel, const Vector* position, const Vector* velocity);
+int ChannelSet3DPanLevel(Channel channel, float level);
+int ChannelSet3DSpread(Channel channel, float degrees);
+int ChannelSetUserData(Channel channel, void* userData);
+int ChannelGetUserData(Channel channel, void** userData);
+int ChannelSetChannelGroup(Channel channel, ChannelGroup* group);
+int ChannelGetChannelGroup(Channel channel, ChannelGroup** group);
+int ChannelGetCurrentSound(Channel channel, Sound** sound);
+
+// Group operations.
+int GroupRelease(ChannelGroup* group);
+int GroupSetVolume(ChannelGroup* group, float volume);
+int GroupGetVolume(ChannelGroup* group, float* volume);
+int GroupAddGroup(ChannelGroup* parent, ChannelGroup* child);
+int GroupGetParentGroup(ChannelGroup* group, ChannelGroup** parent);
+int GroupAddDSP(ChannelGroup* group, DSP* dsp);
+// The last `count` mixed samples of one output channel of the group.
+int GroupGetWaveData(ChannelGroup* group, float* data, int count, int channelOffset);
+// Magnitudes of `count` bins (power of two, 64..8192) over the last 2×count
+// samples; window 0 rectangle, 1 triangle, 2 Hamming, 3 Hann.
+int GroupGetSpectrum(ChannelGroup* group, float* data, int count, int channelOffset, int windowType);
+
+// DSP units.
+int DSPRelease(DSP* dsp);
+int DSPRemove(DSP* dsp);
+int DSPSetBypass(DSP* dsp, bool bypass);
+int DSPGetUserData(DSP* dsp, void** userData);
+
+} // namespace SoundKit

@@ -1,0 +1,128 @@
+#pragma once
+// The kit's inner state, shared by its source files. Everything here is
+// guarded by KitState::lock.
+
+#include "Platform/soundkit/SoundKit.h"
+#include "Platform/soundkit/WavFileWriter.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace SoundKit
+{
+
+struct Sound
+{
+    int type = kSoundTypeUnknown;
+    int format = kFormatNone;
+    int channels = 0;
+    int bits = 0;
+    float frequency = 44100.0f;
+    uint32_t mode = 0;
+    void* userData = nullptr;
+    unsigned int frames = 0;
+    std::vector<unsigned char> samples; // interleaved, in `format`
+    size_t encodedBytes = 0;            // bytes kept for compressed samples
+};
+
+struct DSP
+{
+    DSPDescription description{};
+    ChannelGroup* group = nullptr;
+    bool bypass = false;
+};
+
+struct ChannelGroup
+{
+    std::string name;
+    float volume = 1.0f;
+    ChannelGroup* parent = nullptr;
+    std::vector<ChannelGroup*> children;
+    std::vector<DSP*> dsps;
+    std::vector<float> mix;        // this block, stereo interleaved
+    std::vector<float> history;    // the last samples heard, stereo interleaved
+};
+
+struct ChannelSlot
+{
+    uint32_t generation = 1;
+    bool inUse = false;
+    Sound* sound = nullptr;
+    ChannelGroup* group = nullptr;
+    void* userData = nullptr;
+    double position = 0.0; // frames
+    float frequency = 44100.0f;
+    float volume = 1.0f;
+    float pan = 0.0f;
+    int priority = 128;
+    bool mute = false;
+    bool paused = false;
+    uint32_t mode = 0;
+    uint64_t startClock = 0; // absolute DSP clock of the first sample
+    Vector position3D{0, 0, 0};
+    Vector velocity3D{0, 0, 0};
+    float minDistance = 1.0f;
+    float maxDistance = 10000.0f;
+    float dopplerLevel = 1.0f;
+    float panLevel = 1.0f;
+    float spread = 0.0f;
+};
+
+struct KitState
+{
+    Mutex lock;
+    System* system = nullptr;
+    bool initialised = false;
+    int outputType = kOutputAuto;
+    int speakerMode = 2;
+    unsigned int dspBufferLength = 1024;
+    int dspBufferCount = 4;
+    int sampleRate = 44100;
+    unsigned int streamBufferSize = 16384;
+    int streamBufferUnit = kTimeUnitRawBytes;
+    SystemCallback systemCallback = nullptr;
+    RolloffCallback rolloffCallback = nullptr;
+    float dopplerScale = 1.0f;
+    float distanceFactor = 1.0f;
+    float rolloffScale = 1.0f;
+    Vector listenerPosition{0, 0, 0};
+    Vector listenerVelocity{0, 0, 0};
+    Vector listenerForward{0, 0, 1};
+    Vector listenerUp{0, 1, 0};
+    uint64_t dspClock = 0;
+    std::vector<ChannelSlot> channels;
+    std::vector<Sound*> sounds;
+    std::vector<ChannelGroup*> groups;
+    std::vector<DSP*> dsps;
+    ChannelGroup* master = nullptr;
+    std::string outputPath;
+    WavFileWriter wavFile;
+    bool stepped = false;
+    double steppedSeconds = 0.0;
+    Thread mixThread;
+    std::atomic<bool> mixThreadQuit{false};
+};
+
+KitState& Kit();
+
+// True when the test hooks fail the named operation; `result` gets the code.
+bool InjectedFailure(const char* operation, int* result);
+
+// The slot of a live handle, or null. Kit lock held.
+ChannelSlot* FindChannel(Channel channel);
+// Ends the channel: the slot becomes free and its handle stale. Kit lock held.
+void FreeChannel(ChannelSlot& slot);
+
+// Decodes bytes into the sound (libsndfile, or raw per the record).
+int DecodeSound(const unsigned char* bytes, size_t size, uint32_t mode, const CreateSoundInfo* info, Sound& sound);
+
+// Mixes one DSP block into the master group and the output file. Kit lock held.
+void MixBlock();
+
+// Sample read of a sound as float, channel c of frame f.
+float ReadSample(const Sound& sound, unsigned int frame, int c);
+
+} // namespace SoundKit

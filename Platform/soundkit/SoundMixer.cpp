@@ -1,0 +1,249 @@
+// The mixer: one DSP block at a time, each channel resampled into its group's
+// stereo bus, groups summed up the tree through their DSP chains and gains.
+
+#include "Platform/soundkit/SoundKitState.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace SoundKit
+{
+
+namespace
+{
+const float kSpeedOfSound = 340.0f;
+const size_t kHistoryFrames = 16384;
+
+float Dot(const Vector& a, const Vector& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vector Sub(const Vector& a, const Vector& b)
+{
+    return Vector{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vector Cross(const Vector& a, const Vector& b)
+{
+    return Vector{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+void PanGains(float pan, float* left, float* right)
+{
+    *left = pan > 0.0f ? 1.0f - pan : 1.0f;
+    *right = pan < 0.0f ? 1.0f + pan : 1.0f;
+}
+
+struct ChannelMix
+{
+    float left, right;
+    double step; // source frames per output frame
+};
+
+ChannelMix ComputeChannelMix(const KitState& kit, const ChannelSlot& slot, Channel handle)
+{
+    ChannelMix mix;
+    double frequency = slot.frequency;
+    float pan = slot.pan;
+    float gain = slot.mute ? 0.0f : slot.volume;
+    if ((slot.mode & kMode3D) != 0)
+    {
+        const Vector toSource = Sub(slot.position3D, kit.listenerPosition);
+        const float distance = std::sqrt(Dot(toSource, toSource));
+        float attenuation;
+        if ((slot.sound->mode & kModeCustomRolloff) != 0)
+            attenuation = kit.rolloffCallback != nullptr ? kit.rolloffCallback(handle, distance) : 1.0f;
+        else
+            attenuation = slot.minDistance / (distance > slot.minDistance ? distance : slot.minDistance);
+        if (!std::isfinite(attenuation))
+            attenuation = 0.0f;
+        attenuation = attenuation < 0.0f ? 0.0f : (attenuation > 1.0f ? 1.0f : attenuation);
+
+        float pan3D = 0.0f;
+        if (distance > 1e-6f)
+        {
+            const Vector right = Cross(kit.listenerUp, kit.listenerForward);
+            const float rightLength = std::sqrt(Dot(right, right));
+            if (rightLength > 1e-6f)
+                pan3D = Dot(toSource, right) / (distance * rightLength);
+            pan3D *= 1.0f - slot.spread / 360.0f;
+
+            // Speeds toward each other along the line between them.
+            const float k = kit.dopplerScale * slot.dopplerLevel;
+            const Vector unitToListener{-toSource.x / distance, -toSource.y / distance, -toSource.z / distance};
+            const float sourceSpeed = Dot(slot.velocity3D, unitToListener) * k;
+            const float listenerSpeed = -Dot(kit.listenerVelocity, unitToListener) * k;
+            float denominator = kSpeedOfSound - sourceSpeed;
+            if (denominator < kSpeedOfSound * 0.1f)
+                denominator = kSpeedOfSound * 0.1f;
+            double factor = (kSpeedOfSound + listenerSpeed) / denominator;
+            factor = factor < 0.1 ? 0.1 : (factor > 10.0 ? 10.0 : factor);
+            frequency *= 1.0 + (factor - 1.0) * slot.panLevel;
+        }
+        const float level = slot.panLevel;
+        pan = pan * (1.0f - level) + pan3D * level;
+        gain *= (1.0f - level) + attenuation * level;
+    }
+    PanGains(pan, &mix.left, &mix.right);
+    mix.left *= gain;
+    mix.right *= gain;
+    mix.step = frequency > 0.0 ? frequency / kit.sampleRate : 0.0;
+    return mix;
+}
+
+// Adds the channel's next frames to its group bus from frame `first` of the
+// block; ends the channel at the end of a sound that does not loop.
+void MixChannel(KitState& kit, ChannelSlot& slot, Channel handle, unsigned int first, unsigned int frames)
+{
+    const Sound& sound = *slot.sound;
+    if (sound.frames == 0)
+    {
+        FreeChannel(slot);
+        return;
+    }
+    const ChannelMix mix = ComputeChannelMix(kit, slot, handle);
+    const bool loop = (slot.mode & kModeLoopNormal) != 0 && (slot.mode & kModeLoopOff) == 0;
+    float* bus = slot.group != nullptr ? slot.group->mix.data() : kit.master->mix.data();
+    const int channels = sound.channels;
+    double position = slot.position;
+    for (unsigned int i = first; i < frames; ++i)
+    {
+        if (position >= sound.frames)
+        {
+            if (!loop)
+            {
+                FreeChannel(slot);
+                return;
+            }
+            position = std::fmod(position, double(sound.frames));
+        }
+        const unsigned int at = unsigned(position);
+        const float t = float(position - at);
+        unsigned int next = at + 1;
+        if (next >= sound.frames)
+            next = loop ? 0 : at;
+        float left, right;
+        if (channels == 1)
+        {
+            const float a = ReadSample(sound, at, 0);
+            left = right = a + (ReadSample(sound, next, 0) - a) * t;
+        }
+        else
+        {
+            const float a = ReadSample(sound, at, 0);
+            const float b = ReadSample(sound, at, 1);
+            left = a + (ReadSample(sound, next, 0) - a) * t;
+            right = b + (ReadSample(sound, next, 1) - b) * t;
+        }
+        bus[i * 2] += left * mix.left;
+        bus[i * 2 + 1] += right * mix.right;
+        position += mix.step;
+    }
+    slot.position = position;
+}
+
+// Sums the children into the group's bus, runs its DSP chain, applies its gain.
+void FinishGroup(KitState& kit, ChannelGroup& group, unsigned int frames)
+{
+    for (ChannelGroup* child : group.children)
+    {
+        FinishGroup(kit, *child, frames);
+        for (unsigned int i = 0; i < frames * 2; ++i)
+            group.mix[i] += child->mix[i];
+    }
+    for (DSP* dsp : group.dsps)
+        if (!dsp->bypass && dsp->description.read != nullptr)
+            dsp->description.read(dsp, group.mix.data(), frames, 2);
+    for (unsigned int i = 0; i < frames * 2; ++i)
+        group.mix[i] *= group.volume;
+    // Keep the newest samples for wave data and spectra.
+    if (group.history.size() != kHistoryFrames * 2)
+        group.history.assign(kHistoryFrames * 2, 0.0f);
+    const size_t keep = kHistoryFrames * 2 - frames * 2;
+    std::memmove(group.history.data(), group.history.data() + frames * 2, keep * sizeof(float));
+    std::memcpy(group.history.data() + keep, group.mix.data(), frames * 2 * sizeof(float));
+}
+} // namespace
+
+void MixBlock()
+{
+    KitState& kit = Kit();
+    if (kit.master == nullptr)
+    {
+        kit.dspClock += kit.dspBufferLength;
+        return;
+    }
+    const unsigned int frames = kit.dspBufferLength;
+    for (ChannelGroup* group : kit.groups)
+        group->mix.assign(size_t(frames) * 2, 0.0f);
+    const uint64_t blockStart = kit.dspClock;
+    for (size_t i = 0; i < kit.channels.size(); ++i)
+    {
+        ChannelSlot& slot = kit.channels[i];
+        if (!slot.inUse || slot.paused)
+            continue;
+        if (slot.startClock >= blockStart + frames)
+            continue;
+        // A delayed start begins on its exact sample inside the block.
+        const unsigned int first = slot.startClock > blockStart ? unsigned(slot.startClock - blockStart) : 0;
+        const Channel handle = ((slot.generation & 0xFFFFF) << 12) | uint32_t(i + 1);
+        MixChannel(kit, slot, handle, first, frames);
+    }
+    // Groups whose parent was released hang under nothing and are not heard.
+    FinishGroup(kit, *kit.master, frames);
+    kit.wavFile.Write(kit.master->mix.data(), size_t(frames) * 2);
+    kit.dspClock += frames;
+}
+
+int GroupGetWaveData(ChannelGroup* group, float* data, int count, int channelOffset)
+{
+    if (group == nullptr || data == nullptr || count <= 0 || size_t(count) > kHistoryFrames || channelOffset < 0 ||
+        channelOffset > 1)
+        return kSoundErrInvalidParam;
+    MutexAutoLock lock(Kit().lock);
+    if (group->history.size() != kHistoryFrames * 2)
+        group->history.assign(kHistoryFrames * 2, 0.0f);
+    const size_t first = kHistoryFrames - size_t(count);
+    for (int i = 0; i < count; ++i)
+        data[i] = group->history[(first + i) * 2 + channelOffset];
+    return kSoundOK;
+}
+
+int GroupGetSpectrum(ChannelGroup* group, float* data, int count, int channelOffset, int windowType)
+{
+    if (count < 64 || count > 8192 || (count & (count - 1)) != 0 || windowType < 0 || windowType > 3)
+        return kSoundErrInvalidParam;
+    std::vector<float> wave(size_t(count) * 2);
+    const int result = GroupGetWaveData(group, wave.data(), count * 2, channelOffset);
+    if (result != kSoundOK)
+        return result;
+    const int n = count * 2;
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i < n; ++i)
+    {
+        double w = 1.0;
+        const double x = double(i) / (n - 1);
+        if (windowType == 1)
+            w = 1.0 - std::fabs(2.0 * x - 1.0);
+        else if (windowType == 2)
+            w = 0.54 - 0.46 * std::cos(2.0 * pi * x);
+        else if (windowType == 3)
+            w = 0.5 - 0.5 * std::cos(2.0 * pi * x);
+        wave[i] = float(wave[i] * w);
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        double re = 0.0, im = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double a = 2.0 * pi * k * i / n;
+            re += wave[i] * std::cos(a);
+            im -= wave[i] * std::sin(a);
+        }
+        data[k] = float(2.0 * std::sqrt(re * re + im * im) / n);
+    }
+    return kSoundOK;
+}
+
+} // namespace SoundKit

@@ -1,0 +1,113 @@
+#pragma once
+// AudioClip (class 83): one piece of sound. Its encoded bytes (`m_AudioData`)
+// become a kit sound when it loads; it hands out paused kit channels that
+// play it, and reads and writes its samples as floats. Main thread, except
+// PostLoadThreaded on the loading thread.
+
+#include "Platform/soundkit/SoundKit.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+#include <vector>
+
+class AudioClip : public NamedObject
+{
+public:
+    DECLARE_OBJECT_CLASS(AudioClip, NamedObject)
+    DECLARE_OBJECT_SERIALIZE()
+
+    AudioClip(MemLabelId label, ObjectCreationMode mode);
+
+    // Loads the sound unless the mode has the value-2 bit (the loading
+    // thread did it).
+    void PostLoad(int mode) override;
+    void PostLoadThreaded() override;
+
+    // (Re)creates the kit sound; false without one.
+    bool LoadSound();
+    // Reads the bytes from the file again when they were freed, then LoadSound.
+    void Reload();
+    // Releases every kit sound of the clip.
+    void Cleanup();
+    bool ReadyToPlay();
+    // A new paused channel with the clip's 2-D or 3-D mode; 0 without one.
+    SoundKit::Channel CreateChannel();
+
+    // The kit mode the clip's sound is created with.
+    uint32_t GetCreationMode() const;
+    SoundKit::CreateSoundInfo FillCreationInfo() const;
+    bool IsStream() const { return (GetCreationMode() & SoundKit::kModeCreateStream) != 0; }
+
+    int GetFrequency() const { return m_Frequency; }
+    int GetChannelCount() const { return m_Channels; }
+    int GetBitsPerSample() const { return m_BitsPerSample; }
+    unsigned int GetSampleCount() const;
+    float GetLengthSeconds() const;
+    int GetRuntimeMemorySize() const;
+    bool Is3D() const { return m_3D; }
+    int GetFormat() const { return m_Format; }
+    int GetType() const { return m_Type; }
+    SoundKit::Sound* GetSound() const { return m_Sound; }
+
+    // Frame count and offset in frames; past the end wraps to the start.
+    void SetData(const float* samples, unsigned int frameCount, unsigned int frameOffset);
+    void GetData(float* destination, unsigned int frameCount, unsigned int frameOffset);
+
+    // Fields for tools and tests.
+    void SetAudioData(const uint8_t* bytes, size_t size, int type, int format, int stream, bool is3D);
+    const dynamic_array<uint8_t>& GetAudioData() const { return m_AudioData; }
+    size_t GetStreamPoolSize() const { return m_StreamPool.size(); }
+
+protected:
+    ~AudioClip() override;
+
+private:
+    SoundKit::Sound* CreateSound();
+    SoundKit::Channel CreateStreamChannel();
+    SoundKit::Channel GetPooledStreamChannel();
+    void ReadSoundFormat();
+    // Locks the frames' bytes (wrapping past the end); a failure is logged.
+    bool LockFrames(unsigned int frameCount, unsigned int frameOffset, void** ptr1, void** ptr2, unsigned int* len1,
+                    unsigned int* len2);
+
+    struct PooledStream
+    {
+        SoundKit::Sound* sound;
+        SoundKit::Channel channel;
+    };
+
+    int m_Format;
+    int m_Type;
+    bool m_3D;
+    bool m_UseHardware;
+    int m_Stream;
+    dynamic_array<uint8_t> m_AudioData;
+
+    int m_Frequency;
+    int m_Channels;
+    int m_BitsPerSample;
+    SoundKit::Sound* m_Sound;
+    int m_LoadState;
+    std::vector<PooledStream> m_StreamPool;
+};
+
+template<class TransferFunction>
+void AudioClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(4);
+    SInt32 format = SInt32(m_Format);
+    SInt32 type = SInt32(m_Type);
+    transfer.Transfer(format, "m_Format", 0x10);
+    transfer.Transfer(type, "m_Type", 0x10);
+    m_Format = int(format);
+    m_Type = int(type);
+    transfer.Transfer(m_3D, "m_3D", 0x10);
+    transfer.Transfer(m_UseHardware, "m_UseHardware", 0x10);
+    transfer.Align();
+    transfer.Transfer(m_Stream, "m_Stream", 0x10);
+    transfer.Transfer(m_AudioData, "m_AudioData");
+    transfer.Align();
+}

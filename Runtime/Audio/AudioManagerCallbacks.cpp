@@ -1,0 +1,27 @@
+// The kit's system callback: on a change of output devices it selects the
+// default device again. Runs on the kit's threads; touches only the log.
+
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <string>
+
+int AudioManager::SystemCallback(SoundKit::System* system, int type)
+{
+    if (type != 0)
+        return SoundKit::kSoundOK;
+    int count = 0;
+    int result = system->GetNumDrivers(&count);
+    if (result != SoundKit::kSoundOK)
+        return result;
+    if (count == 0)
+        return SoundKit::kSoundOK;
+    result = system->SetDriver(0);
+    if (result != SoundKit::kSoundOK)
+    {
+        const std::string message = std::string("FMOD failed to initialize default device...(") +
+                                    SoundKit::SoundResultText(result) + ")";
+        LogMessageString(message, 0, "Runtime/Audio/AudioManager.Callbacks", 0, kErrorMode);
+    }
+    return result;
+}

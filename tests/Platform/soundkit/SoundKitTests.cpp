@@ -1,0 +1,319 @@
+// The sound kit mixed into WAV files and read back sample by sample. Input
+// files are written here with libsndfile.
+
+#include "Platform/soundkit/SoundKit.h"
+#include "Platform/soundkit/Support/SoundTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace SoundKit;
+
+namespace
+{
+class SoundKitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetTestHooks();
+        m_WavPath = "soundkit-test-" + std::to_string(getpid()) + ".wav";
+    }
+    void TearDown() override
+    {
+        if (m_System != nullptr)
+            m_System->Release();
+        ResetTestHooks();
+        std::remove(m_WavPath.c_str());
+    }
+
+    // A stepped system writing its mix to m_WavPath.
+    void Start(int sampleRate = 44100, int channels = 100)
+    {
+        ASSERT_EQ(kSoundOK, CreateSystem(&m_System));
+        ASSERT_EQ(kSoundOK, m_System->SetOutput(kOutputNoSound));
+        ASSERT_EQ(kSoundOK, m_System->SetSoftwareFormat(sampleRate, kFormatPCMFloat, 2, 6, 1));
+        ASSERT_EQ(kSoundOK, m_System->SetOutputFile(m_WavPath.c_str()));
+        ASSERT_EQ(kSoundOK, m_System->SetSteppedClock(true));
+        ASSERT_EQ(kSoundOK, m_System->Init(channels, 0, nullptr));
+    }
+
+    Sound* MakeSound(const std::vector<unsigned char>& bytes, int type, uint32_t mode = kModeOpenMemory | kMode2D)
+    {
+        CreateSoundInfo info;
+        std::memset(&info, 0, sizeof(info));
+        info.size = sizeof(info);
+        info.length = unsigned(bytes.size());
+        info.suggestedSoundType = type;
+        Sound* sound = nullptr;
+        m_LastResult = m_System->CreateSound(reinterpret_cast<const char*>(bytes.data()), mode, &info, &sound);
+        return sound;
+    }
+
+    // Closes the system and reads the mix back as interleaved stereo floats.
+    std::vector<float> FinishMix()
+    {
+        m_System->Close();
+        return ReadWavFloats(m_WavPath);
+    }
+
+    System* m_System = nullptr;
+    std::string m_WavPath;
+    int m_LastResult = 0;
+};
+
+} // namespace
+
+TEST_F(SoundKitTest, EachDecoderReadsItsFormat)
+{
+    Start();
+    struct Case
+    {
+        const char* name;
+        TestFileFormat fileFormat;
+        int expectedFormat;
+        int expectedBits;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"wav 8-bit", kTestWav8, kFormatPCM8, 8, 1.0 / 64},
+        {"wav 16-bit", kTestWav16, kFormatPCM16, 16, 1.0 / 16384},
+        {"wav 24-bit", kTestWav24, kFormatPCM24, 24, 1e-6},
+        {"wav 32-bit", kTestWav32, kFormatPCM32, 32, 1e-6},
+        {"wav float", kTestWavFloat, kFormatPCMFloat, 32, 1e-6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> written = MakeSine(440.0, 22050, 2205, 0.5);
+        Sound* sound = MakeSound(EncodeTestFile(written, 22050, 1, c.fileFormat), kSoundTypeWAV);
+        ASSERT_NE(nullptr, sound);
+        int type, format, channels, bits;
+        SoundGetFormat(sound, &type, &format, &channels, &bits);
+        EXPECT_EQ(kSoundTypeWAV, type);
+        EXPECT_EQ(c.expectedFormat, format);
+        EXPECT_EQ(1, channels);
+        EXPECT_EQ(c.expectedBits, bits);
+        float frequency = 0;
+        SoundGetDefaults(sound, &frequency, nullptr, nullptr, nullptr);
+        EXPECT_EQ(22050.0f, frequency);
+        unsigned int frames = 0;
+        SoundGetLength(sound, &frames, kTimeUnitPCM);
+        ASSERT_EQ(2205u, frames);
+        void *p1, *p2;
+        unsigned int l1, l2;
+        ASSERT_EQ(kSoundOK, SoundLock(sound, 0, frames * bits / 8, &p1, &p2, &l1, &l2));
+        const std::vector<float> read = DecodeLockedSamples(p1, l1, format);
+        SoundUnlock(sound, p1, p2, l1, l2);
+        ASSERT_EQ(written.size(), read.size());
+        for (size_t i = 0; i < read.size(); i += 97)
+            EXPECT_NEAR(written[i], read[i], c.tolerance) << "sample " << i;
+        SoundRelease(sound);
+    }
+}
+
+TEST_F(SoundKitTest, MpegDecodesToTheSameTone)
+{
+    Start();
+    const std::vector<float> written = MakeSine(1000.0, 44100, 44100, 0.5);
+    const std::vector<unsigned char> mp3 = EncodeTestFile(written, 44100, 1, kTestMp3);
+    ASSERT_FALSE(mp3.empty());
+    for (int type : {kSoundTypeMPEG, kSoundTypeAudioQueue})
+    {
+        Sound* sound = MakeSound(mp3, type);
+        ASSERT_NE(nullptr, sound) << SoundResultText(m_LastResult);
+        int format, channels;
+        SoundGetFormat(sound, nullptr, &format, &channels, nullptr);
+        EXPECT_EQ(kFormatPCMFloat, format);
+        unsigned int frames = 0;
+        SoundGetLength(sound, &frames, kTimeUnitPCM);
+        EXPECT_NEAR(44100.0, double(frames), 3000.0);
+        void *p1, *p2;
+        unsigned int l1, l2;
+        ASSERT_EQ(kSoundOK, SoundLock(sound, 0, frames * 4, &p1, &p2, &l1, &l2));
+        const std::vector<float> read = DecodeLockedSamples(p1, l1, format);
+        SoundUnlock(sound, p1, p2, l1, l2);
+        EXPECT_NEAR(1000.0, MeasureFrequency(read, 1, 0, 44100, 10000, 30000), 5.0);
+        SoundRelease(sound);
+    }
+}
+
+TEST_F(SoundKitTest, UnsupportedBytesAnswer25)
+{
+    Start();
+    const std::vector<unsigned char> garbage(4000, 0x5A);
+    const std::vector<unsigned char> wav = EncodeTestFile(MakeSine(440, 8000, 800, 0.5), 8000, 1, kTestWav16);
+    const std::vector<unsigned char> mp3 = EncodeTestFile(MakeSine(440, 44100, 8000, 0.5), 44100, 1, kTestMp3);
+    struct Case
+    {
+        const char* name;
+        const std::vector<unsigned char>* bytes;
+        int type;
+    };
+    const Case cases[] = {
+        {"garbage as WAV", &garbage, kSoundTypeWAV},
+        {"garbage as MPEG", &garbage, kSoundTypeMPEG},
+        {"MP3 bytes as WAV", &mp3, kSoundTypeWAV},
+        {"WAV bytes as MPEG", &wav, kSoundTypeMPEG},
+        {"a tracker type", &wav, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(nullptr, MakeSound(*c.bytes, c.type));
+        EXPECT_EQ(kSoundErrUnsupportedFormat, m_LastResult);
+    }
+    EXPECT_STREQ("Unsupported file or audio format. ", SoundResultText(kSoundErrUnsupportedFormat));
+}
+
+TEST_F(SoundKitTest, DelayedStartsBeginOnTheirExactSample)
+{
+    Start();
+    Sound* sound = MakeSound(EncodeTestFile(std::vector<float>(44100, 0.5f), 44100, 1, kTestWav16), kSoundTypeWAV);
+    ASSERT_NE(nullptr, sound);
+    m_System->MixBlocks(3); // the clock is past zero and not on a block edge below
+    unsigned int high, low;
+    Channel a, b;
+    ASSERT_EQ(kSoundOK, m_System->PlaySound(-1, sound, true, &a));
+    ASSERT_EQ(kSoundOK, m_System->PlaySound(-1, sound, true, &b));
+    m_System->LockDSP();
+    m_System->GetDSPClock(&high, &low);
+    const uint64_t start = ((uint64_t(high) << 32) | low) + 4410;
+    for (Channel c : {a, b})
+    {
+        ChannelSetDelay(c, 1, unsigned(start >> 32), unsigned(start));
+        ChannelSetPaused(c, false);
+    }
+    m_System->UnlockDSP();
+    m_System->MixBlocks(8);
+    const std::vector<float> mix = FinishMix();
+    ASSERT_GT(mix.size(), (start + 10) * 2);
+    EXPECT_EQ(0.0f, mix[(start - 1) * 2]);
+    // Both channels started on the same sample: 0.5 + 0.5.
+    EXPECT_NEAR(1.0f, mix[start * 2], 1.0 / 16384);
+    EXPECT_NEAR(1.0f, mix[start * 2 + 1], 1.0 / 16384);
+}
+
+TEST_F(SoundKitTest, LockPastTheEndWrapsIntoASecondRegion)
+{
+    Start();
+    std::vector<unsigned char> raw(200);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = uint8_t(i);
+    CreateSoundInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.size = sizeof(info);
+    info.length = 200;
+    info.channelCount = 1;
+    info.defaultFrequency = 8000;
+    info.format = kFormatPCM16;
+    Sound* sound = nullptr;
+    ASSERT_EQ(kSoundOK, m_System->CreateSound(reinterpret_cast<const char*>(raw.data()),
+                                              kModeOpenMemory | kModeOpenRaw, &info, &sound));
+    void *p1, *p2;
+    unsigned int l1, l2;
+    ASSERT_EQ(kSoundOK, SoundLock(sound, 150, 100, &p1, &p2, &l1, &l2));
+    EXPECT_EQ(50u, l1);
+    EXPECT_EQ(50u, l2);
+    EXPECT_EQ(150, static_cast<unsigned char*>(p1)[0]);
+    EXPECT_EQ(0, static_cast<unsigned char*>(p2)[0]);
+    SoundUnlock(sound, p1, p2, l1, l2);
+    ASSERT_EQ(kSoundOK, SoundLock(sound, 10, 20, &p1, &p2, &l1, &l2));
+    EXPECT_EQ(20u, l1);
+    EXPECT_EQ(nullptr, p2);
+    EXPECT_EQ(0u, l2);
+    SoundUnlock(sound, p1, p2, l1, l2);
+    EXPECT_EQ(kSoundErrInvalidParam, SoundLock(sound, 200, 4, &p1, &p2, &l1, &l2));
+    EXPECT_EQ(kSoundErrInvalidParam, SoundLock(sound, 0, 201, &p1, &p2, &l1, &l2));
+}
+
+TEST_F(SoundKitTest, AFullPoolGivesNoChannelAndEndedHandlesAreStale)
+{
+    GetTestHooks().channelLimit = 2;
+    Start();
+    Sound* sound = MakeSound(EncodeTestFile(std::vector<float>(100, 0.25f), 44100, 1, kTestWav16), kSoundTypeWAV);
+    ASSERT_NE(nullptr, sound);
+    Channel a, b, c;
+    ASSERT_EQ(kSoundOK, m_System->PlaySound(-1, sound, false, &a));
+    ASSERT_EQ(kSoundOK, m_System->PlaySound(-1, sound, false, &b));
+    EXPECT_EQ(kSoundErrChannelAlloc, m_System->PlaySound(-1, sound, false, &c));
+    EXPECT_EQ(0u, c);
+    m_System->MixBlocks(1); // 100 samples end inside the first block
+    bool playing = true;
+    EXPECT_EQ(kSoundErrInvalidHandle, ChannelIsPlaying(a, &playing));
+    EXPECT_FALSE(playing);
+    // The freed slot is reused under a new handle; the old one stays stale.
+    ASSERT_EQ(kSoundOK, m_System->PlaySound(-1, sound, true, &c));
+    EXPECT_NE(a, c);
+    EXPECT_EQ(kSoundErrInvalidHandle, ChannelSetVolume(a, 1.0f));
+    EXPECT_EQ(kSoundOK, ChannelSetVolume(c, 1.0f));
+}
+
+TEST_F(SoundKitTest, GroupsMultiplyTheirGainsUpTheTree)
+{
+    Start();
+    Sound* sound = MakeSound(EncodeTestFile(std::vector<float>(44100, 0.5f), 44100, 1, kTestWav16), kSoundTypeWAV);
+    ChannelGroup *master, *outer, *inner;
+    ASSERT_EQ(kSoundOK, m_System->GetMasterChannelGroup(&master));
+    ASSERT_EQ(kSoundOK, m_System->CreateChannelGroup("outer", &outer));
+    ASSERT_EQ(kSoundOK, m_System->CreateChannelGroup("inner", &inner));
+    ASSERT_EQ(kSoundOK, GroupAddGroup(outer, inner));
+    EXPECT_EQ(kSoundErrInvalidParam, GroupAddGroup(inner, outer));
+    ChannelGroup* parent = nullptr;
+    GroupGetParentGroup(inner, &parent);
+    EXPECT_EQ(outer, parent);
+    GroupSetVolume(master, 0.5f);
+    GroupSetVolume(outer, 0.5f);
+    Channel channel;
+    ASSERT_EQ(kSoundOK, m_System->PlaySound(-1, sound, false, &channel));
+    ChannelSetChannelGroup(channel, inner);
+    ChannelSetPan(channel, 1.0f); // right only
+    m_System->MixBlocks(2);
+    float wave[256];
+    ASSERT_EQ(kSoundOK, GroupGetWaveData(master, wave, 256, 1));
+    EXPECT_NEAR(0.125f, wave[255], 1e-4);
+    ASSERT_EQ(kSoundOK, GroupGetWaveData(master, wave, 256, 0));
+    EXPECT_EQ(0.0f, wave[255]);
+}
+
+TEST_F(SoundKitTest, ResamplingKeepsTheFrequencyWithLowDistortion)
+{
+    Start(48000);
+    const std::vector<float> sine = MakeSine(1000.0, 44100, 44100, 0.5);
+    Sound* sound = MakeSound(EncodeTestFile(sine, 44100, 1, kTestWavFloat), kSoundTypeWAV);
+    ASSERT_NE(nullptr, sound);
+    Channel channel;
+    ASSERT_EQ(kSoundOK, m_System->PlaySound(-1, sound, false, &channel));
+    m_System->MixBlocks(40);
+    const std::vector<float> mix = FinishMix();
+    EXPECT_NEAR(1000.0, MeasureFrequency(mix, 2, 0, 48000, 4800, 38400), 0.5);
+    EXPECT_LT(DistortionDecibels(mix, 2, 0, 48000, 1000.0, 4800, 38400), -40.0);
+}
+
+TEST_F(SoundKitTest, InjectedFailuresAndClosedStateRules)
+{
+    GetTestHooks().failOperation = "init";
+    GetTestHooks().failCode = kSoundErrOutputInit;
+    ASSERT_EQ(kSoundOK, CreateSystem(&m_System));
+    EXPECT_EQ(kSoundErrOutputInit, m_System->Init(100, 0, nullptr));
+    ResetTestHooks();
+    ASSERT_EQ(kSoundOK, m_System->SetDSPBufferSize(512, 4));
+    ASSERT_EQ(kSoundOK, m_System->Init(100, 0, nullptr));
+    // DSP buffer and software format only while closed.
+    EXPECT_EQ(kSoundErrInitialized, m_System->SetDSPBufferSize(256, 4));
+    EXPECT_EQ(kSoundErrInitialized, m_System->SetSoftwareFormat(22050, kFormatPCMFloat, 2, 6, 1));
+    unsigned int length;
+    m_System->GetDSPBufferSize(&length, nullptr);
+    EXPECT_EQ(512u, length);
+    m_System->Close();
+    EXPECT_EQ(kSoundOK, m_System->SetSoftwareFormat(22050, kFormatPCMFloat, 2, 6, 1));
+    ChannelGroup* master;
+    EXPECT_NE(kSoundOK, m_System->GetMasterChannelGroup(&master));
+    EXPECT_EQ(nullptr, master);
+}

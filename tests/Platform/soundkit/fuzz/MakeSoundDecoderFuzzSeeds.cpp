@@ -1,0 +1,44 @@
+// Seeds for SoundDecoderFuzz: a short WAV of each integer width and float,
+// an MP3, and raw samples, each behind its type byte.
+
+#include "Platform/soundkit/Support/SoundTestFiles.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return 2;
+    mkdir(argv[1], 0755);
+    mkdir(argv[2], 0755);
+    const std::vector<float> tone = MakeSine(440.0, 8000, 400, 0.5);
+    struct Seed
+    {
+        const char* name;
+        unsigned char typeByte;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Seed> seeds = {
+        {"wav8", 2, EncodeTestFile(tone, 8000, 1, kTestWav8)},
+        {"wav16", 2, EncodeTestFile(tone, 8000, 1, kTestWav16)},
+        {"wav24", 2, EncodeTestFile(tone, 8000, 1, kTestWav24)},
+        {"wav32", 2, EncodeTestFile(tone, 8000, 1, kTestWav32)},
+        {"wavfloat", 2, EncodeTestFile(tone, 8000, 1, kTestWavFloat)},
+        {"mp3", 0, EncodeTestFile(MakeSine(440.0, 44100, 4000, 0.5), 44100, 1, kTestMp3)},
+        {"raw", 1 | (1 << 2), std::vector<unsigned char>(200, 0x40)},
+    };
+    for (const Seed& seed : seeds)
+    {
+        const std::string path = std::string(argv[1]) + "/" + seed.name;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr)
+            return 1;
+        std::fputc(seed.typeByte, file);
+        std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), file);
+        std::fclose(file);
+    }
+    return 0;
+}
