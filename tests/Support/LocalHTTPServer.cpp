@@ -7,6 +7,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -192,6 +194,12 @@ void LocalHTTPServer::Stop()
 
 void* LocalHTTPServer::Entry(void* server)
 {
+    // A client that hangs up mid-handshake would raise SIGPIPE in the TLS
+    // writes; blocked on this thread, they fail with EPIPE instead.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     static_cast<LocalHTTPServer*>(server)->Serve();
     return nullptr;
 }
