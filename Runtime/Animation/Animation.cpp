@@ -28,7 +28,7 @@ double CurrentTime()
 
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_WrapMode(kWrapDefault), m_PlayAutomatically(true), m_AnimatePhysics(false),
-      m_Visible(false), m_CullingType(kCullAlways), m_DirtyBits(0), m_Updating(false), m_ManagerNode(this),
+      m_Visible(false), m_CullingType(kCullAlways), m_ChannelMask(0), m_DirtyBits(0), m_Updating(false), m_ManagerNode(this),
       m_ClipBounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)),
       m_UserAABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f))
 {
@@ -37,6 +37,7 @@ Animation::Animation(MemLabelId label, ObjectCreationMode mode)
 Animation::~Animation()
 {
     DestroyStates();
+    ClearBindings();
     m_Queue.clear();
     m_Animations.clear();
     m_SyncedLayers.clear();
@@ -65,7 +66,7 @@ void Animation::Deactivate(int mode)
     for (AnimationState* state : m_States)
         state->Stop();
     m_Queue.clear();
-    m_DirtyBits |= kRebindDirty;
+    ClearBindings();
 }
 
 // --- States ---
@@ -439,15 +440,6 @@ void Animation::UpdateAnimation(double now)
     else if (needsBlend)
     {
         BlendAll();
-    }
-}
-
-void Animation::BlendAll()
-{
-    if ((m_DirtyBits & kResortDirty) != 0)
-    {
-        std::stable_sort(m_States.begin(), m_States.end(), AnimationStateLayerOrder());
-        m_DirtyBits &= ~kResortDirty;
     }
 }
 

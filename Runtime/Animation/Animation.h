@@ -5,6 +5,7 @@
 // while it has something to play, and fires its states' events at the
 // game object's scripts. Stored as version 3. Main thread only.
 
+#include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/AABB.h"
@@ -12,6 +13,8 @@
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <climits>
+
+class Transform;
 #include <set>
 #include <string>
 #include <vector>
@@ -134,6 +137,14 @@ public:
     void BlendAll();
     // Blends the states as they stand, without advancing them.
     void Sample();
+    // Resolves every state's curves to Transform channels below the game
+    // object and fills the states' curve tables.
+    void RebuildBindings();
+    // Forgets the targets; the next blend binds again.
+    void ClearBindings();
+    const std::vector<BoundTarget>& GetBoundTargets() const { return m_BoundTargets; }
+    const std::vector<Transform*>& GetAnimatedRoots() const { return m_AnimatedRoots; }
+    int GetChannelMask() const { return m_ChannelMask; }
     int GetDirtyBits() const { return m_DirtyBits; }
 
     bool FireAnimationEvent(AnimationEvent& event, AnimationState& state) override;
@@ -154,12 +165,17 @@ private:
     bool OwnsState(const AnimationState* state) const;
     int ClipWrapMode(const AnimationClip& clip) const;
     void RecomputeClipBounds();
+    bool BoundTargetsAlive() const;
+    void BlendAdditive();
 
     int32_t m_WrapMode;
     bool m_PlayAutomatically;
     bool m_AnimatePhysics;
     bool m_Visible;
     int32_t m_CullingType;
+    std::vector<Transform*> m_AnimatedRoots;
+    int32_t m_ChannelMask;
+    std::vector<BoundTarget> m_BoundTargets;
     States m_States;
     int32_t m_DirtyBits;
     // Inside UpdateAnimation, where event handlers may add and remove clips.

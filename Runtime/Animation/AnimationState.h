@@ -45,7 +45,7 @@ class AnimationState
 public:
     // One entry per bound target: the clip's curve record driving it (the
     // record's type follows the target's kind), or null.
-    typedef const void* BoundCurve;
+    typedef void* BoundCurve;
     // Transform instance ID to recursive flag.
     typedef std::map<int32_t, bool> MixingTransforms;
 
