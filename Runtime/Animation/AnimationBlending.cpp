@@ -73,20 +73,26 @@ void Animation::BlendAll()
     if (m_BoundTargets.empty())
         return;
 
+    std::vector<AnimationState*> blending;
+    for (AnimationState* state : m_States)
+        if (Contributes(*state) && state->GetBlendMode() == kBlendModeBlend && state->GetCurveTable() != nullptr)
+            blending.push_back(state);
     std::vector<AnimationState*> contributing;
     std::vector<float> weights;
     for (size_t index = 0; index < m_BoundTargets.size(); ++index)
     {
         BoundTarget& target = m_BoundTargets[index];
         contributing.clear();
-        for (AnimationState* state : m_States)
-            if (Contributes(*state) && state->GetBlendMode() == kBlendModeBlend && state->GetCurveTable() != nullptr &&
-                state->GetCurveTable()[index] != nullptr)
+        for (AnimationState* state : blending)
+            if (state->GetCurveTable()[index] != nullptr)
                 contributing.push_back(state);
         if (contributing.empty())
             continue;
-        weights.assign(contributing.size(), 0.0f);
-        DistributeLayerWeights(contributing, weights);
+        weights.resize(contributing.size());
+        if (contributing.size() == 1)
+            weights[0] = 1.0f; // what the distribution gives a lone state
+        else
+            DistributeLayerWeights(contributing, weights);
 
         bool wrote = false;
         if (target.kind == kBoundRotation)
