@@ -420,6 +420,8 @@ void Animation::UpdateAnimation(double now)
         ++i;
     }
     m_Updating = false;
+    if (ProcessQueue())
+        needsBlend = true;
     if (!m_StatesAddedDuringUpdate.empty())
     {
         m_States.insert(m_States.end(), m_StatesAddedDuringUpdate.begin(), m_StatesAddedDuringUpdate.end());
@@ -468,10 +470,125 @@ void Animation::ReportMissingState(const std::string& name)
                       GetInstanceID());
 }
 
+void Animation::ReportNotAttached(const AnimationState& state)
+{
+    ErrorStringWithInstanceID(FormatString("The animation state %s could not be played because it is not attached to "
+                                           "the animation component!\nYou have to provide an animation state that is "
+                                           "attached to the same animation component.",
+                                           state.GetName().c_str()),
+                              GetInstanceID());
+}
+
 bool Animation::Play(const std::string& name, int playMode)
 {
-    CrossFade(name, 0.0f, playMode);
+    if (playMode == kPlayQueue)
+        PlayQueued(name, 0, kPlayStopSameLayer);
+    else
+        CrossFade(name, 0.0f, playMode);
     return true;
+}
+
+AnimationState* Animation::PlayQueued(const std::string& name, int queueMode, int playMode)
+{
+    return CrossFadeQueued(name, 0.0f, queueMode, playMode);
+}
+
+AnimationState* Animation::CrossFadeQueued(const std::string& name, float fadeLength, int queueMode, int playMode)
+{
+    AnimationState* state = GetState(name);
+    if (state == nullptr)
+    {
+        ReportMissingState(name);
+        return nullptr;
+    }
+    return QueueCrossFade(*state, fadeLength, queueMode, playMode);
+}
+
+AnimationState* Animation::CloneState(AnimationState& state)
+{
+    AnimationState* clone = new AnimationState();
+    clone->Init(state.GetName() + " - Queued Clone", state.GetClip(), CurrentTime(), state.GetWrapMode(), true);
+    clone->SetParentName(state.GetName());
+    clone->SetLayer(state.GetLayer());
+    clone->SetSpeed(1.0f);
+    clone->SetBlendMode(kBlendModeBlend);
+    clone->ShareCurvesOf(state);
+    clone->ClearDirtyBits();
+    clone->SetFlag(AnimationState::kQueuedClone, true);
+    // Made inside an update (by an event handler), it joins when the update ends.
+    (m_Updating ? m_StatesAddedDuringUpdate : m_States).push_back(clone);
+    m_DirtyBits |= kResortDirty;
+    return clone;
+}
+
+AnimationState* Animation::QueueCrossFade(AnimationState& state, float fadeLength, int queueMode, int playMode)
+{
+    if (!OwnsState(&state))
+    {
+        ReportNotAttached(state);
+        return nullptr;
+    }
+    AnimationState* clone = CloneState(state);
+    if (queueMode != 0)
+        CrossFadeState(*clone, fadeLength, playMode, true);
+    else
+        m_Queue.push_back(QueuedPlay{playMode, 0, fadeLength, clone});
+    return clone;
+}
+
+bool Animation::ProcessQueue()
+{
+    const float kNotComputed = -1.0f;
+    float allRemaining = kNotComputed, layerRemaining = kNotComputed;
+    int cachedLayer = 0;
+    bool haveLayer = false;
+    auto compute = [&](int layer) {
+        allRemaining = 0.0f;
+        layerRemaining = 0.0f;
+        for (AnimationState* state : m_States)
+        {
+            if (!state->GetEnabled())
+                continue;
+            const int mode = state->GetWrapMode();
+            const float remaining = mode == kWrapDefault || mode == kWrapOnce
+                                        ? static_cast<float>(state->GetRangeEnd() - state->GetTime())
+                                        : std::numeric_limits<float>::infinity();
+            allRemaining = std::max(allRemaining, remaining);
+            if (state->GetLayer() == layer)
+                layerRemaining = std::max(layerRemaining, remaining);
+        }
+        cachedLayer = layer;
+        haveLayer = true;
+    };
+    bool started = false;
+    for (size_t i = 0; i < m_Queue.size();)
+    {
+        const QueuedPlay entry = m_Queue[i];
+        const int layer = entry.state->GetLayer();
+        float remaining;
+        if ((entry.playMode & kPlayStopAll) != 0)
+        {
+            if (allRemaining < 0.0f)
+                compute(layer);
+            remaining = allRemaining;
+        }
+        else
+        {
+            if (!haveLayer || layer != cachedLayer || layerRemaining < 0.0f)
+                compute(layer);
+            remaining = layerRemaining;
+        }
+        if (entry.fadeLength >= remaining)
+        {
+            m_Queue.erase(m_Queue.begin() + i);
+            CrossFadeState(*entry.state, entry.fadeLength, entry.playMode, false);
+            allRemaining = layerRemaining = kNotComputed;
+            started = true;
+            continue;
+        }
+        ++i;
+    }
+    return started;
 }
 
 bool Animation::PlayDefault(int playMode)
@@ -554,12 +671,7 @@ void Animation::CrossFadeState(AnimationState& target, float fadeLength, int pla
         }
     }
     if (!OwnsState(&target))
-        ErrorStringWithInstanceID(FormatString("The animation state %s could not be played because it is not attached to the "
-                                       "animation component!\nYou have to provide an animation state that is "
-                                       "attached to the same animation component.",
-                                       target.GetName().c_str()),
-                          GetInstanceID());
-    AddToManager();
+        ReportNotAttached(target);
 }
 
 void Animation::BlendState(AnimationState& state, float targetWeight, float fadeLength)
@@ -568,12 +680,7 @@ void Animation::BlendState(AnimationState& state, float targetWeight, float fade
     state.Fade(targetWeight, fadeLength, false);
     state.SetFadeOutLength(fadeLength);
     if (!OwnsState(&state))
-        ErrorStringWithInstanceID(FormatString("The animation state %s could not be played because it is not attached to the "
-                                       "animation component!\nYou have to provide an animation state that is "
-                                       "attached to the same animation component.",
-                                       state.GetName().c_str()),
-                          GetInstanceID());
-    AddToManager();
+        ReportNotAttached(state);
 }
 
 void Animation::Stop()

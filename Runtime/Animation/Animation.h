@@ -128,6 +128,13 @@ public:
     void Rewind(const std::string& name);
     bool IsPlaying(const std::string& name);
     void SyncLayer(int layer) { m_SyncedLayers.insert(layer); }
+    // Queue mode 0 waits until the playing states have no more time left
+    // than the fade; any other mode starts the clone at once. The clone, or
+    // null when the name matches no state.
+    AnimationState* PlayQueued(const std::string& name, int queueMode, int playMode);
+    AnimationState* CrossFadeQueued(const std::string& name, float fadeLength, int queueMode, int playMode);
+    AnimationState* QueueCrossFade(AnimationState& state, float fadeLength, int queueMode, int playMode);
+    const std::vector<QueuedPlay>& GetQueue() const { return m_Queue; }
 
     // --- Per update ---
     // Advances the enabled states to now, removes the finished clones and
@@ -165,6 +172,11 @@ private:
     bool OwnsState(const AnimationState* state) const;
     int ClipWrapMode(const AnimationClip& clip) const;
     void RecomputeClipBounds();
+    AnimationState* CloneState(AnimationState& state);
+    // Starts the entries whose fade covers what the playing states have
+    // left; true when one started.
+    bool ProcessQueue();
+    void ReportNotAttached(const AnimationState& state);
     bool BoundTargetsAlive() const;
     void BlendAdditive();
 

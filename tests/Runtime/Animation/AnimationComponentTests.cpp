@@ -263,4 +263,57 @@ TEST_F(AnimationComponentTest, PlayDefaultWithoutItsClipLogs)
     EXPECT_EQ(0u, log.Count());
 }
 
+TEST_F(AnimationComponentTest, QueuedCrossFadeStartsWhenThePlayingClipHasItsFadeLeft)
+{
+    Animation& animation = NewAnimation({Named(MakeClip(0.0f, 2.0f, {}), "walk"),
+                                         Named(MakeClip(0.0f, 1.0f, {}), "wave")});
+    animation.GetState("walk")->SetWrapMode(kWrapOnce);
+    m_Time->SetTime(0.0);
+    animation.Play("walk", kPlayStopSameLayer);
+    AnimationState* clone = animation.CrossFadeQueued("wave", 0.3f, 0, kPlayStopSameLayer);
+    ASSERT_NE(nullptr, clone);
+    EXPECT_EQ("wave - Queued Clone", clone->GetName());
+    EXPECT_EQ("wave", clone->GetParentName());
+    EXPECT_TRUE(clone->IsClone());
+    int startFrame = 0;
+    for (int frame = 1; frame <= 100 && startFrame == 0; ++frame)
+    {
+        Frame(frame * 0.05);
+        if (clone->GetEnabled())
+            startFrame = frame;
+    }
+    EXPECT_EQ(34, startFrame) << "walk's time passes 1.7 s in the update at 1.7 s";
+    EXPECT_TRUE(animation.GetQueue().empty());
+    EXPECT_TRUE(animation.IsPlaying("wave")) << "the clone plays under its parent's name";
+    EXPECT_FALSE(animation.GetState("wave")->GetEnabled());
+}
+
+TEST_F(AnimationComponentTest, QueuedPlayWaitsBehindALoopAndStopLeavesNoClone)
+{
+    Animation& animation = NewAnimation({Named(MakeClip(0.0f, 1.0f, {}), "idle"),
+                                         Named(MakeClip(0.0f, 1.0f, {}), "wave")});
+    animation.SetWrapMode(kWrapLoop);
+    m_Time->SetTime(0.0);
+    animation.Play("idle", kPlayStopSameLayer);
+    AnimationState* clone = animation.PlayQueued("wave", 0, kPlayStopSameLayer);
+    for (int frame = 1; frame <= 100; ++frame)
+        Frame(frame * 0.05);
+    EXPECT_FALSE(clone->GetEnabled());
+    EXPECT_EQ(3, animation.GetStateCount());
+
+    animation.Stop();
+    EXPECT_TRUE(animation.GetQueue().empty());
+    Frame(5.1);
+    EXPECT_EQ(2, animation.GetStateCount()) << "the dropped clone is gone after the next update";
+
+    // Playing now drops what waits in the layer.
+    animation.Play("idle", kPlayStopSameLayer);
+    animation.PlayQueued("wave", 0, kPlayStopSameLayer);
+    AnimationState* now = animation.PlayQueued("idle", 2, kPlayStopSameLayer);
+    EXPECT_TRUE(now->GetEnabled());
+    EXPECT_TRUE(animation.GetQueue().empty());
+    EXPECT_FALSE(animation.GetState("idle")->GetEnabled());
+    Frame(5.2);
+    EXPECT_EQ(3, animation.GetStateCount());
+}
 } // namespace

@@ -80,8 +80,12 @@ TEST_F(AnimationDataTest, DescribedAnimationLoadsAndPlaysItsClip)
     ASSERT_NE(nullptr, loaded);
     EXPECT_STREQ("Bob", loaded->GetName());
 
-    animation->SetCullingType(kCullAlways);
+    // Bounds culling waits for a camera; without culling the next
+    // registration links it.
     ASSERT_TRUE(animation->PlayDefault(kPlayStopAll));
+    EXPECT_FALSE(animation->IsInManagerList());
+    animation->SetCullingType(kCullAlways);
+    animation->AddToManager();
     Transform& transform = *animation->GetGameObjectPtr()->GetTransformComponent();
     for (int frame = 1; frame <= 25; ++frame)
     {
