@@ -24,28 +24,18 @@ AnimationCurve Curve(std::initializer_list<std::pair<float, float>> keys)
     return curve;
 }
 
-class AnimationBlendingTest : public AnimationTest
+class AnimationBlendingTest : public AnimationPlayTest
 {
 protected:
     void SetUp() override
     {
-        AnimationTest::SetUp();
-        m_Manager = static_cast<AnimationManager*>(
-            Object::CreateByClassID(ClassID::AnimationManager, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerInTable(kAnimationManagerIndex, m_Manager);
-        SetIsPlaying(true);
+        AnimationPlayTest::SetUp();
         const char* const rootComponents[] = {"Transform", "Animation", nullptr};
         const char* const armComponents[] = {"Transform", nullptr};
         m_Root = &CreateGameObject("bob", rootComponents);
         m_Arm = &CreateGameObject("arm", armComponents);
         Arm().SetParent(&Root(), 0);
         m_Animation = static_cast<Animation*>(m_Root->QueryComponent(ClassID::Animation));
-    }
-    void TearDown() override
-    {
-        SetIsPlaying(false);
-        AnimationTest::TearDown();
-        SetManagerInTable(kAnimationManagerIndex, nullptr);
     }
     Transform& Root() { return *m_Root->GetTransformComponent(); }
     Transform& Arm() { return *m_Arm->GetTransformComponent(); }
@@ -71,7 +61,6 @@ protected:
         }
     }
 
-    AnimationManager* m_Manager = nullptr;
     Orrex::GameObject* m_Root = nullptr;
     Orrex::GameObject* m_Arm = nullptr;
     Animation* m_Animation = nullptr;

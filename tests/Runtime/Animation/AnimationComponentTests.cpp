@@ -15,23 +15,9 @@
 
 namespace
 {
-class AnimationComponentTest : public AnimationTest
+class AnimationComponentTest : public AnimationPlayTest
 {
 protected:
-    void SetUp() override
-    {
-        AnimationTest::SetUp();
-        m_Manager = static_cast<AnimationManager*>(
-            Object::CreateByClassID(ClassID::AnimationManager, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerInTable(kAnimationManagerIndex, m_Manager);
-        SetIsPlaying(true);
-    }
-    void TearDown() override
-    {
-        SetIsPlaying(false);
-        AnimationTest::TearDown();
-        SetManagerInTable(kAnimationManagerIndex, nullptr);
-    }
     // A game object with an Animation holding the clips, the first as its
     // default clip.
     Animation& NewAnimation(std::initializer_list<AnimationClip*> clips, const char* name = "animated")
@@ -66,7 +52,6 @@ protected:
         return list;
     }
 
-    AnimationManager* m_Manager = nullptr;
 };
 
 TEST_F(AnimationComponentTest, StatesAppearOnFirstUseAndLinkTheComponent)

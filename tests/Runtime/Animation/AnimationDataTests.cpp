@@ -23,24 +23,8 @@ std::string Key(float time, float y)
            ", \"inSlope\": " + Vector(0, 0, 0) + ", \"outSlope\": " + Vector(0, 0, 0) + "}";
 }
 
-class AnimationDataTest : public AnimationTest
+class AnimationDataTest : public AnimationPlayTest
 {
-protected:
-    void SetUp() override
-    {
-        AnimationTest::SetUp();
-        m_Manager = static_cast<AnimationManager*>(
-            Object::CreateByClassID(ClassID::AnimationManager, 0, kMemBaseObject, kCreateObjectDefault));
-        SetManagerInTable(kAnimationManagerIndex, m_Manager);
-        SetIsPlaying(true);
-    }
-    void TearDown() override
-    {
-        SetIsPlaying(false);
-        AnimationTest::TearDown();
-        SetManagerInTable(kAnimationManagerIndex, nullptr);
-    }
-    AnimationManager* m_Manager = nullptr;
 };
 
 TEST_F(AnimationDataTest, DescribedAnimationLoadsAndPlaysItsClip)

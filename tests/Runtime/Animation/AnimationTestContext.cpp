@@ -1,5 +1,6 @@
 #include "tests/Runtime/Animation/AnimationTestContext.h"
 
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -18,6 +19,22 @@ void AnimationTest::TearDown()
     SetManagerInTable(kTimeManagerIndex, nullptr);
     Object::DestroyLocked(m_Time);
     EngineTest::TearDown();
+}
+
+void AnimationPlayTest::SetUp()
+{
+    AnimationTest::SetUp();
+    m_Manager = static_cast<AnimationManager*>(
+        Object::CreateByClassID(ClassID::AnimationManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerInTable(kAnimationManagerIndex, m_Manager);
+    SetIsPlaying(true);
+}
+
+void AnimationPlayTest::TearDown()
+{
+    SetIsPlaying(false);
+    AnimationTest::TearDown();
+    SetManagerInTable(kAnimationManagerIndex, nullptr);
 }
 
 AnimationClip* AnimationTest::MakeClip(const char* name)

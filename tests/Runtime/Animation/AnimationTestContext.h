@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class AnimationManager;
 class TimeManager;
 
 class AnimationTest : public EngineTest
@@ -26,6 +27,16 @@ protected:
     AnimationClip* MakeClip(float start, float end, std::initializer_list<float> eventTimes);
 
     TimeManager* m_Time = nullptr;
+};
+
+// In play mode, with an AnimationManager in its slot.
+class AnimationPlayTest : public AnimationTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    AnimationManager* m_Manager = nullptr;
 };
 
 AnimationEvent MakeEvent(float time, const std::string& name, int intParameter = 0);
