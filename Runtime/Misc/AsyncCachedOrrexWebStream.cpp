@@ -13,6 +13,13 @@ namespace
 const int kAssetBundleLocalID = 1;
 } // namespace
 
+AsyncCachedOrrexWebStream* CachingManager::LoadCached(const std::string& address, int version)
+{
+    AsyncCachedOrrexWebStream* operation = ORREX_NEW(AsyncCachedOrrexWebStream, kMemBaseObject)(address, version);
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}
+
 AsyncCachedOrrexWebStream::AsyncCachedOrrexWebStream(const std::string& address, int version)
     : m_AssetBundle(0), m_BundleBeingSetUp(nullptr), m_Address(address), m_Version(version), m_AlreadyLoaded(false)
 {

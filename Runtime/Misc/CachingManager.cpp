@@ -2,8 +2,6 @@
 
 #include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/NoBackupFlag.h"
-#include "Runtime/Misc/AsyncCachedOrrexWebStream.h"
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/DownloadCacheInfo.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/GUID.h"
@@ -96,13 +94,6 @@ bool CachingManager::ReadEntryInfo(const std::string& address, int version, Cach
     std::string text;
     return ReadCacheText(AppendPathComponent(GetEntryFolder(address, version), kCacheInfoFileName), &text) &&
            ParseCacheEntryInfo(text, info);
-}
-
-AsyncCachedOrrexWebStream* CachingManager::LoadCached(const std::string& address, int version)
-{
-    AsyncCachedOrrexWebStream* operation = ORREX_NEW(AsyncCachedOrrexWebStream, kMemBaseObject)(address, version);
-    GetPreloadManager().AddToQueue(operation);
-    return operation;
 }
 
 bool CachingManager::IsVersionCached(const std::string& address, int version)

@@ -35,7 +35,7 @@ public:
     CachingManager& operator=(const CachingManager&) = delete;
 
     // Queues the load of the cached bundle with the preload manager; the
-    // caller owns the returned reference.
+    // caller owns the returned reference. (With the loader, in the player.)
     AsyncCachedOrrexWebStream* LoadCached(const std::string& address, int version);
     bool IsVersionCached(const std::string& address, int version);
     bool MarkAsUsed(const std::string& address, int version);
