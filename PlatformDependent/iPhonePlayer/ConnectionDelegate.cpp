@@ -9,6 +9,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+// Filling a fresh buffer takes a page fault per 4 KB page, which was most of
+// a download's cost. A large buffer sized to the announced length asks for
+// huge pages, a fault per 2 MB. A buffer that keeps growing does not: moving
+// huge pages on every growth costs more than it saves.
+const size_t kHugePageBufferSize = 4u * 1024u * 1024u;
+
+void AdviseHugePages(char* buffer, size_t length)
+{
+    if (length < kHugePageBufferSize)
+        return;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + length) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+} // namespace
 
 ConnectionDelegate::ConnectionDelegate()
     : finished(0), uploadFinished(0), aborted(0), data(static_cast<char*>(std::calloc(2, 1))), error(nullptr),
@@ -85,7 +107,9 @@ bool ConnectionDelegate::Grow(size_t length)
         return false;
     uint64_t estimated = www ? www->GetEstimatedSize() : 0;
     uint64_t grown;
-    if (estimated >= alloc_size + static_cast<uint64_t>(length) && estimated <= kMaxAnnouncedBufferSize)
+    const bool toAnnounced =
+        estimated >= alloc_size + static_cast<uint64_t>(length) && estimated <= kMaxAnnouncedBufferSize;
+    if (toAnnounced)
         grown = estimated;
     else
         grown = static_cast<uint64_t>(static_cast<double>(length) + 1.5 * static_cast<double>(alloc_size));
@@ -97,6 +121,8 @@ bool ConnectionDelegate::Grow(size_t length)
     if (bigger == nullptr)
         return false;
     data = bigger;
+    if (toAnnounced && grown == estimated)
+        AdviseHugePages(data, static_cast<size_t>(grown));
     alloc_size = static_cast<uint32_t>(grown);
     ++reallocations;
     return true;
