@@ -14,21 +14,49 @@
 
 namespace
 {
-// Filling a fresh buffer takes a page fault per 4 KB page, which was most of
-// a download's cost. A large buffer sized to the announced length asks for
-// huge pages, a fault per 2 MB. A buffer that keeps growing does not: moving
-// huge pages on every growth costs more than it saves.
-const size_t kHugePageBufferSize = 4u * 1024u * 1024u;
+// Large receive buffers are mapped rather than allocated: growing one moves
+// its pages (mremap) instead of copying its bytes, and huge pages make
+// filling it take a fault per 2 MB instead of one per 4 KB page. Those copies
+// and faults were most of a download's cost. Smaller buffers use the heap.
+const size_t kMappedBufferSize = 4u * 1024u * 1024u;
 
-void AdviseHugePages(char* buffer, size_t length)
+bool IsMapped(size_t size)
 {
-    if (length < kHugePageBufferSize)
-        return;
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + length) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    return size >= kMappedBufferSize;
+}
+
+// The buffer of newSize bytes holding the first `used` bytes of buffer
+// (oldSize bytes); null on failure, buffer left as it was.
+char* ResizeReceiveBuffer(char* buffer, size_t oldSize, size_t used, size_t newSize)
+{
+    if (!IsMapped(newSize))
+        return static_cast<char*>(std::realloc(buffer, newSize));
+    void* grown;
+    if (IsMapped(oldSize))
+    {
+        grown = mremap(buffer, oldSize, newSize, MREMAP_MAYMOVE);
+    }
+    else
+    {
+        grown = mmap(nullptr, newSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown != MAP_FAILED)
+        {
+            std::memcpy(grown, buffer, used);
+            std::free(buffer);
+        }
+    }
+    if (grown == MAP_FAILED)
+        return nullptr;
+    madvise(grown, newSize, MADV_HUGEPAGE);
+    return static_cast<char*>(grown);
+}
+
+void FreeReceiveBuffer(char* buffer, size_t size)
+{
+    if (IsMapped(size))
+        munmap(buffer, size);
+    else
+        std::free(buffer);
 }
 } // namespace
 
@@ -45,7 +73,7 @@ ConnectionDelegate::~ConnectionDelegate()
 {
     CancelConnection();
     www = nullptr;
-    std::free(data);
+    FreeReceiveBuffer(data, alloc_size);
     std::free(error);
 }
 
@@ -107,9 +135,7 @@ bool ConnectionDelegate::Grow(size_t length)
         return false;
     uint64_t estimated = www ? www->GetEstimatedSize() : 0;
     uint64_t grown;
-    const bool toAnnounced =
-        estimated >= alloc_size + static_cast<uint64_t>(length) && estimated <= kMaxAnnouncedBufferSize;
-    if (toAnnounced)
+    if (estimated >= alloc_size + static_cast<uint64_t>(length) && estimated <= kMaxAnnouncedBufferSize)
         grown = estimated;
     else
         grown = static_cast<uint64_t>(static_cast<double>(length) + 1.5 * static_cast<double>(alloc_size));
@@ -117,12 +143,10 @@ bool ConnectionDelegate::Grow(size_t length)
         grown = needed;
     if (grown > 0xFFFFFFFFull)
         grown = 0xFFFFFFFFull;
-    char* bigger = static_cast<char*>(std::realloc(data, static_cast<size_t>(grown)));
+    char* bigger = ResizeReceiveBuffer(data, alloc_size, size, static_cast<size_t>(grown));
     if (bigger == nullptr)
         return false;
     data = bigger;
-    if (toAnnounced && grown == estimated)
-        AdviseHugePages(data, static_cast<size_t>(grown));
     alloc_size = static_cast<uint32_t>(grown);
     ++reallocations;
     return true;
