@@ -10,6 +10,7 @@
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleCreateRequest.h"
 #include "Runtime/Misc/AssetBundleLoading.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/GlobalManagers.h"
@@ -41,7 +42,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
 }
 
 // A compressed bundle of one file: the bundle object and a text named "intro".
-std::vector<uint8_t> PackedBundle(const std::string& folder)
+std::vector<uint8_t> PackedBundle(const std::string& folder, const std::string& classes = "[]")
 {
     const std::string text =
         "{\"files\": [" +
@@ -52,7 +53,7 @@ std::vector<uint8_t> PackedBundle(const std::string& folder)
                                  "\"preloadSize\": 1, \"asset\": " +
                                  RefJSON(2) +
                                  "}}], \"m_MainAsset\": {\"preloadIndex\": 0, \"preloadSize\": 1, \"asset\": " +
-                                 RefJSON(2) + "}, \"m_ScriptCompatibility\": [], \"m_ClassCompatibility\": []}"),
+                                 RefJSON(2) + "}, \"m_ScriptCompatibility\": [], \"m_ClassCompatibility\": " + classes + "}"),
                   ObjectJSON("TextAsset", 2, "{\"m_Name\": \"intro\", \"m_Script\": \"hello from the cache\"}")}) +
         "]}";
     std::string error;
@@ -370,6 +371,24 @@ TEST_F(WWWTest, ACachedRequestEndsWithItsErrorAndNeverHandsOutBytes)
 
     DestroyScriptWWW(cached, false);
     bundle->Unload(true);
+}
+
+TEST_F(WWWTest, ACachedBundleOfIncompatibleClassesEndsTheRequestAndClosesItsFiles)
+{
+    GetBuildSettings().runtimeClassHashes.push_back({ClassID::TextAsset, 4660u});
+    m_Site.bundle = PackedBundle(m_BundleFolder.Path() + "/stale", "[{\"first\": 49, \"second\": 1}]");
+    LocalHTTPServer server(m_Site.Handler());
+    const std::string url = BundleURL(server);
+    WWW* www = CreateScriptWWWCached(url.c_str(), 1);
+    ASSERT_GT(RunUntilDone(www), 0);
+    EXPECT_STREQ(www->GetError(), ("The asset bundle '" + url +
+                                   "' couldn't be loaded because it contains run-time classes of incompatible "
+                                   "version. Rebuild the AssetBundle to fix this error.")
+                                      .c_str());
+    EXPECT_TRUE(GetCachingManager().IsVersionCached(url, 1)) << "the entry itself was sound";
+    EXPECT_FALSE(GetPersistentManager()->IsStreamLoaded(kMainFile));
+    EXPECT_EQ(LoadAssetBundleFromWWW(www), nullptr);
+    DestroyScriptWWW(www, false);
 }
 
 TEST_F(WWWTest, CancellingACachedRequestUnloadsABundleNobodyTook)
