@@ -110,19 +110,15 @@ bool WWWCached::IsDone()
             ReleaseDownload();
             return false;
         }
-        // The entry is committed when the stream has decoded everything.
-        if (error == nullptr)
-        {
-            m_Download->WaitUntilDone();
-            error = m_Download->GetError();
-        }
-        const bool streamFailed = stream != nullptr && stream->HasError();
-        if (streamFailed)
+        if (stream != nullptr && stream->HasError())
         {
             // Decoding or writing the cache failed: once more, without caching.
             StartDownload(false);
             return false;
         }
+        // The entry is committed once the stream has decoded everything.
+        if (error == nullptr && stream != nullptr && !stream->IsProcessingFinished())
+            return false;
         if (error != nullptr)
         {
             m_Error = error;
