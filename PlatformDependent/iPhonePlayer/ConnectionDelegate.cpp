@@ -9,6 +9,56 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+// Large receive buffers are mapped rather than allocated: growing one moves
+// its pages (mremap) instead of copying its bytes, and huge pages make
+// filling it take a fault per 2 MB instead of one per 4 KB page. Those copies
+// and faults were most of a download's cost. Smaller buffers use the heap.
+const size_t kMappedBufferSize = 4u * 1024u * 1024u;
+
+bool IsMapped(size_t size)
+{
+    return size >= kMappedBufferSize;
+}
+
+// The buffer of newSize bytes holding the first `used` bytes of buffer
+// (oldSize bytes); null on failure, buffer left as it was.
+char* ResizeReceiveBuffer(char* buffer, size_t oldSize, size_t used, size_t newSize)
+{
+    if (!IsMapped(newSize))
+        return static_cast<char*>(std::realloc(buffer, newSize));
+    void* grown;
+    if (IsMapped(oldSize))
+    {
+        grown = mremap(buffer, oldSize, newSize, MREMAP_MAYMOVE);
+    }
+    else
+    {
+        grown = mmap(nullptr, newSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown != MAP_FAILED)
+        {
+            std::memcpy(grown, buffer, used);
+            std::free(buffer);
+        }
+    }
+    if (grown == MAP_FAILED)
+        return nullptr;
+    madvise(grown, newSize, MADV_HUGEPAGE);
+    return static_cast<char*>(grown);
+}
+
+void FreeReceiveBuffer(char* buffer, size_t size)
+{
+    if (IsMapped(size))
+        munmap(buffer, size);
+    else
+        std::free(buffer);
+}
+} // namespace
 
 ConnectionDelegate::ConnectionDelegate()
     : finished(0), uploadFinished(0), aborted(0), data(static_cast<char*>(std::calloc(2, 1))), error(nullptr),
@@ -23,7 +73,7 @@ ConnectionDelegate::~ConnectionDelegate()
 {
     CancelConnection();
     www = nullptr;
-    std::free(data);
+    FreeReceiveBuffer(data, alloc_size);
     std::free(error);
 }
 
@@ -93,7 +143,7 @@ bool ConnectionDelegate::Grow(size_t length)
         grown = needed;
     if (grown > 0xFFFFFFFFull)
         grown = 0xFFFFFFFFull;
-    char* bigger = static_cast<char*>(std::realloc(data, static_cast<size_t>(grown)));
+    char* bigger = ResizeReceiveBuffer(data, alloc_size, size, static_cast<size_t>(grown));
     if (bigger == nullptr)
         return false;
     data = bigger;

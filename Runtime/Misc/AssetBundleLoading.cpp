@@ -8,6 +8,7 @@
 #include "Runtime/Misc/AssetBundleCompatibility.h"
 #include "Runtime/Misc/LevelFileNames.h"
 #include "Runtime/Misc/LevelSwitching.h"
+#include "Runtime/Misc/WWWCached.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceImageLoading.h"
 #include "Runtime/Serialize/TransferFlags.h"
@@ -270,6 +271,18 @@ AssetBundle* LoadAssetBundleFromStream(OrrexWebStream* stream, const std::string
         return nullptr;
 
     return FinishBundle(entries.front().name, name, [stream](AssetBundle& bundle) { bundle.SetSourceStream(stream); });
+}
+
+AssetBundle* LoadAssetBundleFromWWW(WWW* download)
+{
+    if (!download->IsDone())
+        return nullptr;
+    if (download->GetKind() == WWW::kCachedDownload)
+        return static_cast<WWWCached*>(download)->GetAssetBundle();
+    OrrexWebStream* stream = download->GetWebStream();
+    if (stream != nullptr)
+        stream->WaitAndUpdate();
+    return LoadAssetBundleFromStream(stream, download->GetUrl());
 }
 
 AssetBundle* LoadAssetBundleFromFile(const std::string& path)

@@ -13,10 +13,15 @@
 
 class AssetBundle;
 class OrrexWebStream;
+class WWW;
 
 // name stands for the bundle in messages. The same stream gives the same
 // bundle again.
 AssetBundle* LoadAssetBundleFromStream(OrrexWebStream* stream, const std::string& name);
+// A finished download's bundle, once its web stream has decoded everything;
+// a cached request gives the bundle it downloaded or found in the cache.
+// Null while the download runs.
+AssetBundle* LoadAssetBundleFromWWW(WWW* download);
 // Null without a message when the file cannot be opened.
 AssetBundle* LoadAssetBundleFromFile(const std::string& path);
 

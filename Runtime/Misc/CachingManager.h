@@ -22,6 +22,8 @@ const char* const kCacheLockFileName = "__lock";
 // The library folder joined with "OrrexCache"; empty without one.
 std::string GetDownloadCacheRoot();
 
+class AsyncCachedOrrexWebStream;
+
 class CachingManager
 {
 public:
@@ -32,6 +34,9 @@ public:
     CachingManager(const CachingManager&) = delete;
     CachingManager& operator=(const CachingManager&) = delete;
 
+    // Queues the load of the cached bundle with the preload manager; the
+    // caller owns the returned reference. (With the loader, in the player.)
+    AsyncCachedOrrexWebStream* LoadCached(const std::string& address, int version);
     bool IsVersionCached(const std::string& address, int version);
     bool MarkAsUsed(const std::string& address, int version);
     void SetNoBackupFlag(const std::string& address, int version);

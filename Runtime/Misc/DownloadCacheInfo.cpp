@@ -68,8 +68,9 @@ bool ParseCacheEntryInfo(const std::string& text, CacheEntryInfo* info, bool tim
     info->files.clear();
     if (timeOnly)
         return true;
-    if (lines.size() < 4)
+    if (lines.size() < 3)
         return false;
+    // An entry of no files has nothing after its count.
     long long count = ParseNumber(lines[2]);
     if (count < 0 || static_cast<unsigned long long>(count) > lines.size() - 3)
         return false;

@@ -23,8 +23,8 @@ struct CacheEntryInfo
 };
 
 // Lines are split at LF and empty ones skipped. Valid: a negative first line,
-// a second and a third, n >= 0, at least one more line and at least n of them
-// (the first n are taken). timeOnly: a negative first line and a second do.
+// a second and a third, n >= 0 and at least n more lines (the first n are
+// taken). timeOnly: a negative first line and a second do.
 bool ParseCacheEntryInfo(const std::string& text, CacheEntryInfo* info, bool timeOnly = false);
 std::string FormatCacheEntryInfo(const CacheEntryInfo& info);
 

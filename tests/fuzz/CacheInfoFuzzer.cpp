@@ -1,9 +1,7 @@
 // libFuzzer target: the download cache's two info readers and the address
 // splitter over arbitrary text. Checks what must hold for every input: a
 // parsed entry info writes back to the same info, credentials stay within
-// their limit, and the masked address hides them behind "***@". (An info of
-// no files needs a line after its count, so only one with files can be read
-// back.)
+// their limit, and the masked address hides them behind "***@".
 #include "Runtime/Misc/DownloadCacheInfo.h"
 #include "Runtime/Misc/URLCredentials.h"
 
@@ -16,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     CacheEntryInfo info;
-    if (ParseCacheEntryInfo(text, &info) && !info.files.empty())
+    if (ParseCacheEntryInfo(text, &info))
     {
         CacheEntryInfo again;
         if (!ParseCacheEntryInfo(FormatCacheEntryInfo(info), &again) || again.files != info.files ||

@@ -81,7 +81,7 @@ TEST(DownloadCacheInfo, EntryInfoIsValidOnlyInItsOneShape)
         {"valid", "-1\n1700000000\n2\na\nb\n", true, true, {"a", "b"}},
         {"empty lines skipped, extra names cut", "-1\n\n1700000000\n1\n\na\nb\n", true, true, {"a"}},
         {"no files but one more line", "-1\n5\n0\nx\n", true, true, {}},
-        {"no files and nothing after", "-1\n5\n0\n", false, true, {}},
+        {"no files and nothing after, as written", "-1\n5\n0\n", true, true, {}},
         {"first line not negative", "0\n5\n1\na\n", false, false, {}},
         {"negative count", "-1\n5\n-2\na\n", false, true, {}},
         {"too few names", "-1\n5\n3\na\nb\n", false, true, {}},
@@ -101,6 +101,8 @@ TEST(DownloadCacheInfo, EntryInfoIsValidOnlyInItsOneShape)
     written.lastUsed = 1700000000;
     written.files = {"CustomAssetBundle-a", "b"};
     EXPECT_EQ("-1\n1700000000\n2\nCustomAssetBundle-a\nb\n", FormatCacheEntryInfo(written));
+    written.files.clear();
+    EXPECT_TRUE(ParseCacheEntryInfo(FormatCacheEntryInfo(written), &written)) << "an entry of no files reads back";
 }
 
 TEST(DownloadCacheInfo, CacheInfoIsWrittenByteForByteAndReadByItsRules)
