@@ -6,6 +6,7 @@
 #include "CameraGLES20TestContext.h"
 #include "RendererTestContext.h"
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/ScriptMapper.h"
