@@ -6,6 +6,7 @@
 #include "Support/LogCapture.h"
 
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Shaders/GlobalProperties.h"
@@ -113,6 +114,29 @@ TEST_F(DepthAndCubeTest, SoftParticlesKeywordOnlyWithADepthTextureRequest)
     camera.RenderDepthTextures();
     EXPECT_EQ(0u, GetShaderKeywordSet() & ShaderKeywordBit(keyword));
     camera.ReleaseDepthTextures();
+
+    // "Beautiful" has soft particles: on with a depth request, off without.
+    QualitySettings* quality = static_cast<QualitySettings*>(
+        Object::CreateByClassID(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+    quality->Reset();
+    SetManagerInTable(kQualitySettingsIndex, quality);
+    quality->SetCurrentIndex(4, false);
+    ASSERT_TRUE(quality->GetCurrent().softParticles);
+    struct Case
+    {
+        int mode;
+        bool on;
+    } cases[] = {{1, true}, {2, false}, {0, false}, {3, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        camera.SetDepthTextureMode(c.mode);
+        camera.RenderDepthTextures();
+        EXPECT_EQ(c.on, (GetShaderKeywordSet() & ShaderKeywordBit(keyword)) != 0);
+        camera.ReleaseDepthTextures();
+    }
+    SetManagerInTable(kQualitySettingsIndex, nullptr);
+    Object::DestroyLocked(quality);
 }
 
 TEST_F(DepthAndCubeTest, ACubeRenderPutsEverythingBack)
