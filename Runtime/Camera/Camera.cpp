@@ -50,6 +50,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 
 Camera::~Camera()
 {
+    ReleaseDepthTextures();
     RenderLoop::Destroy(m_RenderLoop);
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->RemoveCamera(this);
@@ -242,6 +243,7 @@ void Camera::CopyFrom(const Camera& other)
     m_CurrentTarget = other.m_CurrentTarget;
     m_ReplacementShader = other.m_ReplacementShader;
     m_ReplacementTag = other.m_ReplacementTag;
+    m_DepthTextureMode = other.m_DepthTextureMode;
 }
 
 Rectf GetCameraOrWindowRect(const Camera* camera)

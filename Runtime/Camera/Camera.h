@@ -19,8 +19,11 @@
 #include <cstdint>
 #include <string>
 
+class Cubemap;
+class ImageFilters;
 class RenderTexture;
 class Shader;
+struct ImageFilter;
 
 enum CameraClearFlags
 {
@@ -220,10 +223,43 @@ public:
     const Vector3f& GetVelocity() const { return m_Velocity; }
     // Null while the camera draws to the screen.
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTarget; }
+    // The texture the rest of the frame draws into (the opaque image-effect
+    // stage's result).
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTarget = texture; }
+    // Image effects of the camera's behaviours, kept in the render loop's chain.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    // Null until the render-loop context exists.
+    const ImageFilters* GetImageFilters() const;
+    // Bit 0 a depth texture, bit 1 a depth-and-normals texture, rendered
+    // before the camera's own image.
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    // Taken from the pool for one render; null otherwise.
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    int GetCubemapFace() const { return m_CubemapFace; }
     void SetReplacementShader(Shader* shader, const std::string& tag);
     void ResetReplacementShader();
     // The window size changed; an automatic aspect follows it.
     void WindowSizeHasChanged();
+
+    // --- Depth textures and cube renders (CameraDepthTextures.cpp,
+    // CameraCubemapRendering.cpp) -------------------------------------------
+    // The requested depth textures as global shader textures, and the
+    // "SOFTPARTICLES_ON" keyword; skipped silently without device support.
+    void RenderDepthTextures();
+    // One depth texture into slot through shader's "RenderType" subshaders.
+    void RenderDepthTexture(RenderTexture*& slot, int format, Shader* shader, const ColorRGBAf& clearColor,
+                            const char* propertyName);
+    // Gives both depth textures back to the pool.
+    void ReleaseDepthTextures();
+    // The faces of faceMask (bit i face i: +X, -X, +Y, -Y, +Z, -Z) from the
+    // camera's position; the camera's settings are put back. False, logged,
+    // for a 2D texture, a null cubemap or a format other than ARGB32/RGB24;
+    // false without device support.
+    bool RenderToCubemap(RenderTexture* cube, int faceMask);
+    bool RenderToCubemap(Cubemap* cubemap, int faceMask);
 
 protected:
     ~Camera() override;
@@ -231,6 +267,9 @@ protected:
     void RemoveFromManager() override;
 
 private:
+    struct CubeRenderSettings;
+    void BeginCubeRender(CubeRenderSettings& saved, RenderTexture* target);
+    void EndCubeRender(const CubeRenderSettings& saved);
     // [Units: pixels] (0, 0, width, height) of the target texture or window.
     Rectf GetTargetRect() const;
     void StoreProjectionSetting(float& field, float value)
@@ -286,6 +325,10 @@ private:
     bool m_HDRUsable;
     int m_TransparencySortMode = 0;
     struct RenderLoop* m_RenderLoop = nullptr;
+    int m_DepthTextureMode = 0;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
+    int m_CubemapFace = 0;
 };
 
 // [Units: pixels] The camera's pixel rect, or the render manager's window

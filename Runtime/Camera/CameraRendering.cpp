@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CullingDepth.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Frustum.h"
@@ -163,19 +164,23 @@ void Camera::Render(uint32_t flags, Shader* replacement, const std::string& tag)
     m_LastPosition = position;
     GetRenderManager().SetCurrentCamera(this);
 
+    RenderDepthTextures();
     SetupRender(flags | (explicitShader ? 0u : static_cast<uint32_t>(kRenderFlagPrepareImageFilters)));
     DoRender(explicitShader, shader, shaderTag);
 
     if ((flags & kRenderFlagStandalone) != 0 || GetEnabled())
     {
-        // No flare layer or GUI layer exists yet, and the effect chain is
-        // empty; behaviours with OnRenderObject still draw.
+        // No flare layer or GUI layer exists yet; behaviours with
+        // OnRenderObject still draw.
         if (shader == nullptr)
             GetRenderManager().InvokeOnRenderObjectCallbacks();
+        if (!explicitShader)
+            GetRenderLoop().RunImageEffects(GetTargetTexture(), false);
     }
     m_CurrentTarget = GetTargetTexture();
-    ClearIntermediateRenderers(m_IntermediateRenderers);
     SetCullingAndRenderingDepth(false);
+    ClearIntermediateRenderers(m_IntermediateRenderers);
+    ReleaseDepthTextures();
 }
 
 void Camera::DoRender(bool explicitShader, Shader* shader, const std::string& tag)
@@ -191,10 +196,9 @@ void Camera::DoRender(bool explicitShader, Shader* shader, const std::string& ta
     ClearCameraTarget(static_cast<int>(m_ClearFlags), GetRenderRectangle(), &background, hasSkybox, 1.0f, 0);
     device.SetSRGBWrite(false);
 
-    // The replacement-shader loop (with the tag) does not exist yet: a
-    // replacement render draws nothing between the clear and "OnPostRender".
-    (void)tag;
-    if (shader == nullptr)
+    if (shader != nullptr)
+        RenderWithReplacementShader(m_VisibleNodes, shader, tag);
+    else
     {
         RenderLoop& loop = GetRenderLoop();
         DoRenderLoop(loop, GetActualRenderingPath(), m_VisibleNodes);
@@ -211,14 +215,22 @@ void Camera::SetupRender(uint32_t flags)
     GfxDevice& device = GetGfxDevice();
     RenderManager& manager = GetRenderManager();
 
-    // With no image effect the camera draws straight to the screen or into
-    // its target texture.
-    m_CurrentTarget = GetTargetTexture();
+    const bool opaqueEffects = UsesOpaqueImageEffects(*this);
+    ImageFilters& filters = GetRenderLoop().imageFilters;
+    if ((flags & kRenderFlagPrepareImageFilters) != 0)
+        filters.Prepare(opaqueEffects, m_HDR && m_HDRUsable);
+    // With effects the camera draws into the chain's first target.
+    if (RendersDirectlyToScreen(*this, opaqueEffects))
+        m_CurrentTarget = nullptr;
+    else
+        m_CurrentTarget = filters.GetFirstTarget() != nullptr ? filters.GetFirstTarget() : GetTargetTexture();
     manager.SetCurrentViewport(RectfToViewport(GetPixelRect()));
 
     if ((flags & kRenderFlagSetRenderTarget) != 0)
     {
-        RenderTexture::SetActive(m_CurrentTarget, 0, kRTActivateKeepViewport);
+        // The devices take a cube target's face in place of the mip level.
+        const int face = m_CurrentTarget != nullptr && m_CurrentTarget->IsCubemap() ? m_CubemapFace : 0;
+        RenderTexture::SetActive(m_CurrentTarget, face, kRTActivateKeepViewport);
         IntViewport viewport = m_CurrentTarget != nullptr ? RectfToViewport(GetRenderRectangle()) : manager.GetCurrentViewport();
         FlipScreenRectIfNeeded(device, viewport);
         device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
@@ -229,6 +241,21 @@ void Camera::SetupRender(uint32_t flags)
     SetupShaderConstants();
 
     m_HDRUsable = IsHDRFormatSupported() && !(GetCurrentAntiAliasing() != 0 && GetActualRenderingPath() != 2);
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    GetRenderLoop().imageFilters.AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter)
+{
+    GetRenderLoop().imageFilters.RemoveImageFilter(filter);
+}
+
+const ImageFilters* Camera::GetImageFilters() const
+{
+    return m_RenderLoop != nullptr ? &m_RenderLoop->imageFilters : nullptr;
 }
 
 RenderLoop& Camera::GetRenderLoop()

@@ -3,15 +3,32 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/GrabPassTextures.h"
+#include "Runtime/Camera/LODSelectionManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Graphics/MeshDrawing.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/Misc/QualityTargets.h"
+#include "Runtime/Graphics/Texture.h"
 
 namespace
 {
+// Both halves of a quality level: the global texture settings and the LOD
+// selection.
+class RenderingQualityTargets : public QualityTargets
+{
+public:
+    void SetAnisotropicFiltering(int mode) override { Texture::SetAnisotropicFiltering(mode); }
+    void SetMasterTextureLimit(int limit, bool reload) override { Texture::SetMasterTextureLimit(limit, reload); }
+    bool HasLODSelectionManager() const override { return GetLODSelectionManagerPtr() != nullptr; }
+    void SetLODBias(float bias) override { GetLODSelectionManager().SetLODBias(bias); }
+    void SetMaximumLODLevel(int level) override { GetLODSelectionManager().SetMaximumLODLevel(level); }
+};
+
+RenderingQualityTargets g_RenderingQualityTargets;
+
 bool GetCurrentCameraView(Matrix4x4f& worldToCamera)
 {
     const RenderManager* manager = GetRenderManagerPtr();
@@ -66,4 +83,5 @@ void InstallCameraServices(EngineServices& services, FrameSubsystems& frame)
     services.setLightmapIndex = &SetRendererLightmapIndex;
     MeshDrawing::SetCurrentCameraViewSource(&GetCurrentCameraView);
     InstallGrabPassTextures();
+    SetQualityTargets(&g_RenderingQualityTargets);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Culler.h"
 
+#include "Runtime/Camera/LODSelectionManager.h"
+
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CullingDepth.h"
 #include "Runtime/Camera/Renderer.h"
@@ -39,8 +41,8 @@ bool Culler::SceneNodeVisible(void* userData, const SceneNode& node, const AABB&
         culler.m_WillRenderList.push_back(node.renderer);
     VisibleNode visible = {};
     visible.renderer = node.renderer;
-    // No LOD groups yet: every node is fully in.
-    visible.lodFade = 0.0f;
+    const LODSelectionManager* lods = GetLODSelectionManagerPtr();
+    visible.lodFade = lods != nullptr ? lods->GetLODFade(node.lodGroup, node.lodMask) : 0.999f;
     culler.m_Output->push_back(visible);
     return true;
 }

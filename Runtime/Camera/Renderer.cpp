@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Renderer.h"
 
+#include "Runtime/Camera/LODGroup.h"
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -76,6 +78,14 @@ Renderer::~Renderer()
     if (GetCullingAndRenderingDepth() != 0)
         FlushEveryCuller();
     m_UpdateListNode.RemoveFromList();
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveFromCachedRenderers(this);
+}
+
+SceneNode* Renderer::GetSceneNode() const
+{
+    Orrex::Scene* scene = Orrex::GetScenePtr();
+    return m_SceneHandle != -1 && scene != nullptr ? &scene->GetNode(m_SceneHandle) : nullptr;
 }
 
 void Renderer::InitializeClass()
@@ -251,9 +261,10 @@ void Renderer::RefreshSceneNode()
     node.needsWillRender =
         gameObject != nullptr && (gameObject->GetSupportedMessages() & Orrex::kWantsWillRenderObject) != 0;
     node.layer = GetLayer();
-    // No LOD groups yet.
     node.lodGroup = 0;
     node.lodMask = 0;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetLODInfoForRenderer(*this, node.lodGroup, node.lodMask);
 }
 
 void Renderer::RemoveFromScene()

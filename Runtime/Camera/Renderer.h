@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+class LODGroup;
+struct SceneNode;
 class Transform;
 
 class Renderer : public Orrex::Component, public BaseRenderer
@@ -105,6 +107,12 @@ public:
     int GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
     void SetLastLightProbeTetIndex(int index) { m_LastLightProbeTetIndex = index; }
 
+    // The LOD group that claimed this renderer; null for none.
+    LODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
+    // The renderer's scene node; null while it is not in the scene.
+    SceneNode* GetSceneNode() const;
+
 protected:
     ~Renderer() override;
 
@@ -119,6 +127,7 @@ private:
     bool m_UseLightProbes;
     PPtr<Transform> m_LightProbeAnchor;
     int m_LastLightProbeTetIndex;
+    LODGroup* m_LODGroup = nullptr;
 };
 
 // The shared transform statically batched renderers without a root are

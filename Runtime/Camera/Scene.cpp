@@ -1,5 +1,7 @@
 #include "Runtime/Camera/Scene.h"
 
+#include "Runtime/Camera/LODSelectionManager.h"
+
 #include "Runtime/Camera/IntermediateRenderer.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -146,8 +148,8 @@ void Scene::RecalculateDirtyBounds()
 void Scene::CullScene(CullingParameters& parameters, SceneCullCallback callback, void* userData,
                       const IntermediateRenderers* extra)
 {
-    // No LOD groups exist yet, so every node keeps lodMask 0.
-    parameters.lodMasks = nullptr;
+    LODSelectionManager* lods = GetLODSelectionManagerPtr();
+    parameters.lodMasks = lods != nullptr ? lods->ComputeLODMasks(parameters) : nullptr;
     CullRenderers(parameters, callback, userData);
     CullIntermediateRenderers(m_IntermediateRenderers, parameters, callback, userData);
     if (extra != nullptr)

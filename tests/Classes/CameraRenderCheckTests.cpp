@@ -78,3 +78,17 @@ TEST(CameraRenderCheck, ATexturedQuadIsDrawnByTheForwardAndTheVertexLitLoop)
     };
     ExpectPixels(ThirdFrameOf(ORREX_SPRITES_BUNDLE_DIR), kPixels, std::size(kPixels), 12);
 }
+
+// A LOD group of size 1 with levels at 0.6 (a red 0.5-unit quad) and 0.3 (a
+// green one at the same place): the left camera, orthographic size 0.5,
+// selects level 0, the right one, size 1, level 1.
+TEST(CameraRenderCheck, EachCameraDrawsTheLevelOfDetailItSelects)
+{
+    const Expected kPixels[] = {
+        {"level 0, red", 120, 160, 255, 0, 0},
+        {"level 1, green", 360, 160, 0, 255, 0},
+        {"clear, top left", 10, 10, 0, 0, 0},
+        {"clear, bottom right", 470, 310, 0, 0, 0},
+    };
+    ExpectPixels(ThirdFrameOf(ORREX_LOD_BUNDLE_DIR), kPixels, std::size(kPixels), 12);
+}

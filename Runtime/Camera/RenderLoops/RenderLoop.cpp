@@ -8,7 +8,9 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
@@ -83,8 +85,8 @@ bool UsesOpaqueImageEffects(const Camera& camera)
         return true;
     if (gGraphicsCaps.hasMultiSample && CurrentAntiAliasing() > 1)
         return false;
-    // The effect chain has no effects yet.
-    return false;
+    const ImageFilters* filters = camera.GetImageFilters();
+    return filters != nullptr && !filters->GetAfterOpaque().empty();
 }
 
 bool RendersDirectlyToScreen(const Camera& camera, bool opaqueEffects)
@@ -96,15 +98,36 @@ bool RendersDirectlyToScreen(const Camera& camera, bool opaqueEffects)
     return camera.GetClearFlags() != kCameraClearSkybox && camera.GetClearFlags() != kCameraClearSolidColor;
 }
 
-void RenderLoop::RunImageEffects(RenderTexture*, bool)
+void RenderLoop::RunImageEffects(RenderTexture* target, bool opaqueStage)
 {
-    // The image-effect chain comes with the image effects; with no effects
-    // nothing is grabbed and the camera keeps its target.
+    const bool opaqueEffects = UsesOpaqueImageEffects(*camera);
+    const bool direct = imageFilters.HasEffects() && RendersDirectlyToScreen(*camera, opaqueEffects);
+    if (direct)
+    {
+        RenderTexture* fill =
+            opaqueStage ? imageFilters.GetFirstTarget() : imageFilters.GetSourceTarget(opaqueEffects, true);
+        if (fill != nullptr)
+        {
+            const IntViewport rect = RectfToViewport(camera->GetPixelRect());
+            fill->GrabPixels(rect.x, rect.y, rect.width, rect.height);
+            Texture::FixTexelHeightSign(*fill, true);
+        }
+    }
+    const bool hdr = camera->GetHDR() && camera->GetHDRUsable();
+    imageFilters.DoRender(target, opaqueEffects, opaqueStage, direct, hdr);
+    // Without a chain there is no texture to draw on into; the camera keeps
+    // its target.
+    if (opaqueStage && !direct)
+        if (RenderTexture* source = imageFilters.GetSourceTarget(opaqueEffects, false))
+            camera->SetCurrentTargetTexture(source);
 }
 
 void RenderLoop::ReleaseTemporaries()
 {
-    // The image effects take no temporaries yet; grab passes do.
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    for (int i = 0; i < tempTextureCount; ++i)
+        if (pool != nullptr)
+            pool->ReleaseTempBuffer(tempTextures[i]);
     tempTextureCount = 0;
     ShaderLang::ReleaseGrabTextures();
 }

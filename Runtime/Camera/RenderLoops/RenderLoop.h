@@ -6,6 +6,7 @@
 // with the skybox between the two lists. Main thread only.
 
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -52,6 +53,7 @@ struct RenderLoop
     ShadowCullData shadowCullRecord;
     RenderObjects opaqueObjects;
     RenderObjects transparentObjects;
+    ImageFilters imageFilters;
     ForwardLightingLoop* forwardLoop;
     VertexLightingLoop* vertexLoop;
     RenderTexture* tempTextures[8];
@@ -63,7 +65,8 @@ struct RenderLoop
     // Matrices, position, sort mode and the shadow culling record; both lists
     // emptied.
     void PrepareFrame();
-    // The camera's image-effect step; the effect chain holds no effects yet.
+    // The camera's image-effect step of one stage into target (null: the
+    // screen); a camera drawing to the screen has its pixels grabbed first.
     void RunImageEffects(RenderTexture* target, bool opaqueStage);
     void ReleaseTemporaries();
 };

@@ -272,6 +272,7 @@ TEST_F(CameraTextureTest, CopyFromTakesPoseViewAndTargetsButKeepsTheRenderingCho
     source.SetRenderingPath(0);
     source.SetHDR(true);
     source.SetTransparencySortMode(1);
+    source.SetDepthTextureMode(3);
     float distances[32] = {};
     distances[4] = 9;
     source.SetLayerCullDistances(distances);
@@ -303,6 +304,7 @@ TEST_F(CameraTextureTest, CopyFromTakesPoseViewAndTargetsButKeepsTheRenderingCho
     EXPECT_EQ(1.0f, copy.GetNear());
     EXPECT_EQ(50.0f, copy.GetFar());
     EXPECT_EQ(2.0f, copy.GetAspect());
+    EXPECT_EQ(3, copy.GetDepthTextureMode());
     // The source's explicit projection is not taken: the copy keeps its
     // implicit one, built from the copied settings (the dirty flag came along).
     EXPECT_TRUE(Matrix4x4f::CompareApproximately(source.GetWorldToCameraMatrix(), copy.GetWorldToCameraMatrix(), 1e-5f));
