@@ -205,18 +205,28 @@ INSTANTIATE_TEST_SUITE_P(RenderLoops, SampleSceneTest, testing::Values("", "--gl
                              return std::string(info.param).empty() ? "Forward" : "VertexLit";
                          });
 
+namespace
+{
+// A copy of the sample bundle in folder, without the managed files that
+// leave out names.
+void CopySampleBundle(const TemporaryFolder& folder, const std::string& leaveOut = std::string())
+{
+    namespace fs = std::filesystem;
+    const fs::path sample(ORREX_SAMPLE_BUNDLE_DIR);
+    fs::create_directories(folder / "Data/Managed");
+    for (const fs::directory_entry& entry : fs::directory_iterator(sample / "Data"))
+        if (entry.is_regular_file())
+            fs::copy_file(entry.path(), fs::path(folder / "Data") / entry.path().filename());
+    for (const fs::directory_entry& entry : fs::directory_iterator(sample / "Data/Managed"))
+        if (entry.path().filename() != leaveOut && entry.is_regular_file())
+            fs::copy_file(entry.path(), fs::path(folder / "Data/Managed") / entry.path().filename());
+}
+} // namespace
+
 TEST(SampleScene, WithoutTheScriptsAssemblyTheErrorNamesItAndTheSceneStillDraws)
 {
     TemporaryFolder bundle;
-    namespace fs = std::filesystem;
-    const fs::path sample(ORREX_SAMPLE_BUNDLE_DIR);
-    fs::create_directories(bundle / "Data/Managed");
-    for (const fs::directory_entry& entry : fs::directory_iterator(sample / "Data"))
-        if (entry.is_regular_file())
-            fs::copy_file(entry.path(), fs::path(bundle / "Data") / entry.path().filename());
-    for (const fs::directory_entry& entry : fs::directory_iterator(sample / "Data/Managed"))
-        if (entry.path().filename() != "OrrexGame.dll" && entry.is_regular_file())
-            fs::copy_file(entry.path(), fs::path(bundle / "Data/Managed") / entry.path().filename());
+    CopySampleBundle(bundle, "OrrexGame.dll");
 
     const SampleScene scene = ReadSampleScene();
     const SavedFrames frames = PlayWithShots(bundle.Path(), "");
@@ -230,4 +240,43 @@ TEST(SampleScene, WithoutTheScriptsAssemblyTheErrorNamesItAndTheSceneStillDraws)
     int x, y;
     PixelOf(scene, scene.startX, -4.0 * 2.0 * scene.orthographicSize / kHeight, &x, &y);
     ExpectColor(kBody, ColorAt(frames.second, x, y), 12, "frame 45, at the start");
+}
+
+// The sample built from its description with garbage in place of the
+// sprite's PNG: the builder names the file and writes the rest, and the
+// player plays that data to the end, the script moving a quad whose texture
+// has no pixels over the cleared screen.
+TEST(SampleScene, WithAGarbageSpriteImageTheBuilderNamesItAndThePlayerStillDraws)
+{
+    namespace fs = std::filesystem;
+    TemporaryFolder source, bundle;
+    const fs::path content = fs::path(ORREX_SAMPLE_DESCRIPTION).parent_path();
+    fs::copy_file(ORREX_SAMPLE_DESCRIPTION, source / "SampleGame.json");
+    fs::copy_file(content / "Sprite.shader", source / "Sprite.shader");
+    std::ofstream(source / "Sprite.png", std::ios::binary) << "\x89PNG but garbage from here on";
+    CopySampleBundle(bundle);
+
+    const PlayerRun build = RunPlayerSubprocess(ORREX_DATA_TOOL_PATH, "build '" + (source / "SampleGame.json") + "' '" +
+                                                                          (bundle / "Data") + "' --managed '" +
+                                                                          (bundle / "Data/Managed") + "'");
+    EXPECT_EQ(1, build.status) << build.output;
+    EXPECT_NE(std::string::npos, build.output.find("the image \"" + (source / "Sprite.png") +
+                                                   "\" is neither a JPEG nor a PNG file the engine reads"))
+        << build.output;
+    EXPECT_EQ(1u, CountOf(build.output, "orrex-data: ")) << build.output;
+
+    const SampleScene scene = ReadSampleScene();
+    const SavedFrames frames = PlayWithShots(bundle.Path(), "");
+    EXPECT_EQ(0, frames.run.status) << frames.run.output;
+    EXPECT_EQ(1u, CountOf(frames.run.output, "SampleMover reversed: speed ")) << frames.run.output;
+    ASSERT_EQ(kWidth, frames.second.width);
+    ExpectColor(kClear, ColorAt(frames.first, 2, 2), 3, "frame 1, top left corner");
+    ExpectColor(kClear, ColorAt(frames.second, kWidth - 3, kHeight - 3), 3, "frame 45, bottom right corner");
+    int x, y;
+    PixelOf(scene, MoverXAfterFrame(scene, kFirstShot), -4.0 * 2.0 * scene.orthographicSize / kHeight, &x, &y);
+    // The quad is still drawn, but not in the picture's colours.
+    const Color sprite = ColorAt(frames.first, x, y);
+    EXPECT_FALSE(std::abs(sprite.r - kBody.r) <= 12 && std::abs(sprite.g - kBody.g) <= 12)
+        << "the broken texture drew the sprite's own colours";
+    EXPECT_FALSE(std::abs(sprite.r - kClear.r) <= 3 && std::abs(sprite.b - kClear.b) <= 3) << "no quad was drawn";
 }

@@ -187,6 +187,14 @@ public:
     }
 
     const std::string& Error() const { return m_Error; }
+    // One line per broken asset, each ending in a newline.
+    std::string BrokenAssets() const
+    {
+        std::string lines;
+        for (const std::string& line : m_BrokenAssets)
+            lines += line + "\n";
+        return lines;
+    }
 
 private:
     bool ReadDescription(const DataJSON& description)
@@ -300,7 +308,8 @@ private:
                 if (object.className != "MonoScript")
                     continue;
                 ObjectHandle script;
-                if (!BuildObject(object, references, ids, &script, &reason))
+                std::string broken;
+                if (!BuildObject(object, references, ids, &script, &reason, &broken))
                     return Fail(ObjectName(file, object) + ": " + reason);
                 ResolveDataToolScript(static_cast<MonoScript&>(*script));
                 m_Scripts[std::make_pair(file.name, object.localID)] = std::move(script);
@@ -329,9 +338,12 @@ private:
                 continue;
             }
             std::string reason;
+            std::string broken;
             built.emplace_back();
-            if (!BuildObject(object, references, ids, &built.back(), &reason))
+            if (!BuildObject(object, references, ids, &built.back(), &reason, &broken))
                 return Fail(ObjectName(file, object) + ": " + reason);
+            if (!broken.empty())
+                m_BrokenAssets.push_back(m_DescriptionName + ": " + ObjectName(file, object) + ": " + broken);
             writer.AddObject(object.localID, *built.back());
         }
         for (const std::string& path : references.Externals())
@@ -345,8 +357,10 @@ private:
         return true;
     }
 
+    // A broken asset file is no failure: the object is built without what
+    // the file holds, with the reason in brokenAsset.
     static bool BuildObject(const ObjectDescription& described, FileReferences& references, PersistentIDTable& ids,
-                            ObjectHandle* built, std::string* reason)
+                            ObjectHandle* built, std::string* reason, std::string* brokenAsset)
     {
         const int classID = Object::GetClassIDByName(described.className.c_str());
         if (classID < 0)
@@ -388,8 +402,19 @@ private:
         if (outOfBounds || taken != stored.size())
             return Fail(reason, "its read transfer took " + std::to_string(taken) + " of the " +
                                     std::to_string(stored.size()) + " bytes its fields make");
-        if (!described.image.empty() && !ApplyTextureImage(*object, described.image, described.fields, reason))
-            return false;
+        if (!described.image.empty())
+        {
+            const TextureImageResult image = ApplyTextureImage(*object, described.image, described.fields, reason);
+            if (image == TextureImageResult::kRefused)
+                return false;
+            // A broken image file leaves the texture as its fields make it,
+            // without pixels, so the rest of the data still builds.
+            if (image == TextureImageResult::kBrokenFile)
+            {
+                *brokenAsset = *reason + "; the texture is written without pixels";
+                ReadObjectFromBytes(*object, kFileTransferOptions, stored, &outOfBounds);
+            }
+        }
 
         *built = std::move(object);
         return true;
@@ -549,6 +574,7 @@ private:
     std::map<std::string, const FileDescription*> m_FilesByName;
     BuiltScripts m_Scripts;
     std::string m_Error;
+    std::vector<std::string> m_BrokenAssets;
 };
 } // namespace
 
@@ -556,10 +582,9 @@ bool BuildDataFilesFromText(const std::string& descriptionText, const std::strin
                             const std::string& outDir, std::string* error, const std::string& managedDir)
 {
     DataBuild build(descriptionName, managedDir);
-    if (build.Run(descriptionText, outDir))
-        return true;
-    *error = build.Error();
-    return false;
+    const bool written = build.Run(descriptionText, outDir);
+    *error = written ? build.BrokenAssets() : build.Error();
+    return written;
 }
 
 bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error,

@@ -13,6 +13,10 @@
 // false returns with a message naming the description, the output file, the
 // object and the field.
 //
+// A broken asset file (an image that cannot be read or decoded) stops
+// nothing: its object is written without what the file holds, and true
+// returns with error holding one such line per broken asset (else empty).
+//
 // With managedDir (a folder holding OrrexEngine.dll and the script
 // assemblies) the managed runtime is started first (DataToolScripting.h) with
 // the assemblies the described MonoScript assets name; each MonoBehaviour's

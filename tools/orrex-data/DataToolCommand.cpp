@@ -46,9 +46,19 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
         argc = 0;
     if (command == "build" && argc == 4)
     {
-        if (BuildDataFiles(argv[2], argv[3], &error, managedDir))
+        const bool written = BuildDataFiles(argv[2], argv[3], &error, managedDir);
+        if (written && error.empty())
             return 0;
-        std::fprintf(stderr, "orrex-data: %s\n", error.c_str());
+        // Broken assets come one per line; the data is written, but the
+        // build still fails so that no one ships it unnoticed.
+        for (size_t start = 0; start < error.size();)
+        {
+            size_t end = error.find('\n', start);
+            if (end == std::string::npos)
+                end = error.size();
+            std::fprintf(stderr, "orrex-data: %s\n", error.substr(start, end - start).c_str());
+            start = end + 1;
+        }
         return 1;
     }
     if (command == "dump" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--objects") == 0)))

@@ -10,10 +10,11 @@ namespace
 const char* const kFieldsTheImageGives[] = {"m_Width", "m_Height", "m_CompleteImageSize", "m_ImageCount",
                                             "image data"};
 
-bool Fail(std::string* error, const std::string& reason)
+TextureImageResult Fail(std::string* error, const std::string& reason,
+                        TextureImageResult result = TextureImageResult::kRefused)
 {
     *error = reason;
-    return false;
+    return result;
 }
 
 bool IsConvertibleFormat(TextureFormat format)
@@ -22,7 +23,8 @@ bool IsConvertibleFormat(TextureFormat format)
 }
 } // namespace
 
-bool ApplyTextureImage(Object& object, const std::string& imagePath, const DataJSON* fields, std::string* error)
+TextureImageResult ApplyTextureImage(Object& object, const std::string& imagePath, const DataJSON* fields,
+                                     std::string* error)
 {
     // Cube maps and volumes store more than one image: they take theirs as
     // "image data".
@@ -41,12 +43,13 @@ bool ApplyTextureImage(Object& object, const std::string& imagePath, const DataJ
 
     std::string bytes;
     if (!ReadStringFromFile(&bytes, imagePath))
-        return Fail(error, "cannot read the image \"" + imagePath + "\"");
+        return Fail(error, "cannot read the image \"" + imagePath + "\"", TextureImageResult::kBrokenFile);
     const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
     uint8_t* temporary = nullptr;
     if (!LoadJpegIntoTexture(*texture, data, bytes.size(), false, &temporary) &&
         !LoadPngIntoTexture(*texture, data, bytes.size(), false, &temporary))
-        return Fail(error, "the image \"" + imagePath + "\" is neither a JPEG nor a PNG file the engine reads");
+        return Fail(error, "the image \"" + imagePath + "\" is neither a JPEG nor a PNG file the engine reads",
+                    TextureImageResult::kBrokenFile);
 
     if (formatGiven && requested != texture->GetTextureFormat())
     {
@@ -62,5 +65,5 @@ bool ApplyTextureImage(Object& object, const std::string& imagePath, const DataJ
         converted.Blit(copy, kImageBlitCopy);
     }
     texture->RebuildMipMap();
-    return true;
+    return TextureImageResult::kApplied;
 }

@@ -11,8 +11,20 @@
 
 class Object;
 
-// False, with the reason in error, for an object that is no Texture2D,
-// fields that set what the image gives (m_Width, m_Height,
-// m_CompleteImageSize, m_ImageCount, "image data"), a file that cannot be
-// read or decoded, or a format the pixels cannot be converted to.
-bool ApplyTextureImage(Object& object, const std::string& imagePath, const DataJSON* fields, std::string* error);
+enum class TextureImageResult
+{
+    kApplied,
+    // The file cannot be read or decoded: a broken asset, not a broken
+    // description. The texture may hold part of a decode; the caller
+    // restores it from its fields.
+    kBrokenFile,
+    // The description asks for what an image cannot give.
+    kRefused,
+};
+
+// With the reason in error unless applied. Refused: an object that is no
+// Texture2D, fields that set what the image gives (m_Width, m_Height,
+// m_CompleteImageSize, m_ImageCount, "image data"), or a format the pixels
+// cannot be converted to.
+TextureImageResult ApplyTextureImage(Object& object, const std::string& imagePath, const DataJSON* fields,
+                                     std::string* error);

@@ -113,8 +113,6 @@ TEST_F(TextureImageDataTest, WhatTheImageCannotGiveIsAnErrorNamingTheObject)
         {"\"image\": \"picture.png\", \"fields\": {\"m_Width\": 4}",
          "field \"m_Width\" is given by the image and must be left out"},
         {"\"image\": \"picture.png\", \"fields\": {\"image data\": [1]}", "field \"image data\" is given by the image"},
-        {"\"image\": \"missing.png\"", "cannot read the image"},
-        {"\"image\": \"textures.json\"", "is neither a JPEG nor a PNG file the engine reads"},
         {"\"image\": \"picture.png\", \"fields\": {\"m_TextureFormat\": 10}", "an image cannot be stored in m_TextureFormat 10"},
         {"\"image\": 5", "\"image\" must name a file"},
     };
@@ -135,6 +133,49 @@ TEST_F(TextureImageDataTest, WhatTheImageCannotGiveIsAnErrorNamingTheObject)
         std::string error;
         EXPECT_FALSE(BuildDataFilesFromText(description, m_Folder.Path() + "/d.json", m_Folder.Path() + "/o", &error));
         EXPECT_NE(std::string::npos, error.find("\"image\" is only for Texture2D objects")) << error;
+    }
+}
+
+// A broken image file is a broken asset, not a broken description: the
+// texture is written from its fields alone, without pixels, and the build
+// names the file. A PNG cut short, which the decoder had begun to fill, is
+// written the same.
+TEST_F(TextureImageDataTest, ABrokenImageFileIsWrittenWithoutPixelsAndNamed)
+{
+    std::string png;
+    {
+        std::ifstream in(m_Folder.Path() + "/picture.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(m_Folder.Path() + "/cut.png", std::ios::binary) << png.substr(0, png.size() / 2);
+    std::ofstream(m_Folder.Path() + "/garbage.png", std::ios::binary) << "this is no picture at all";
+    struct Case
+    {
+        const char* image;
+        const char* reason;
+    } cases[] = {
+        {"missing.png", "cannot read the image"},
+        {"garbage.png", "is neither a JPEG nor a PNG file the engine reads"},
+        {"cut.png", "is neither a JPEG nor a PNG file the engine reads"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.image);
+        std::string error;
+        ASSERT_TRUE(Build(std::string("\"image\": \"") + c.image +
+                              "\", \"fields\": {\"m_Name\": \"Sprite\", \"m_TextureSettings\": {\"m_FilterMode\": 0}}",
+                          &error));
+        EXPECT_NE(std::string::npos, error.find("file \"textures\", object 1 (Texture2D)")) << error;
+        EXPECT_NE(std::string::npos, error.find(std::string(c.image) + "\"")) << error;
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
+        EXPECT_NE(std::string::npos, error.find("the texture is written without pixels")) << error;
+        EXPECT_EQ('\n', error.back());
+        const DataJSON fields = DumpFields();
+        EXPECT_EQ("Sprite", fields["m_Name"]);
+        EXPECT_EQ(0, fields["m_TextureSettings"]["m_FilterMode"]);
+        EXPECT_EQ(0, fields["m_Width"]);
+        EXPECT_EQ(0, fields["m_CompleteImageSize"]);
+        EXPECT_TRUE(fields["image data"].empty()) << fields["image data"].dump();
     }
 }
 
