@@ -117,6 +117,10 @@ void AudioManager::ReportKitFailure(const char* prefix, int result, bool warning
 
 bool AudioManager::InitOutputDevice()
 {
+    // First: a mix that goes to a file reports no playback device.
+    const AudioOutputOptions& options = GetAudioOutputOptions();
+    m_System->SetOutputFile(options.wavFile.c_str());
+    m_System->SetSteppedClock(options.stepped);
     int count = 0;
     int result = m_System->GetNumDrivers(&count);
     if (result != SoundKit::kSoundOK)
@@ -168,9 +172,6 @@ bool AudioManager::InitOutputDevice()
             return false;
         }
     }
-    const AudioOutputOptions& options = GetAudioOutputOptions();
-    m_System->SetOutputFile(options.wavFile.c_str());
-    m_System->SetSteppedClock(options.stepped);
     result = m_System->Init(100, 0, startup);
     if (result != SoundKit::kSoundOK)
     {

@@ -28,10 +28,10 @@ protected:
     AudioClip& NewStreamedClip(const std::vector<float>& samples)
     {
         const std::vector<unsigned char> wav = EncodeTestFile(samples, 44100, 1, kTestWav16);
-        std::vector<unsigned char> companion(1000, 0xAB);
-        const uint32_t offset = uint32_t(companion.size());
-        companion.insert(companion.end(), wav.begin(), wav.end());
-        companion.insert(companion.end(), 300, 0xCD);
+        const uint32_t offset = 1000;
+        std::vector<unsigned char> companion(offset + wav.size() + 300, 0xCD);
+        std::fill(companion.begin(), companion.begin() + offset, 0xAB);
+        std::copy(wav.begin(), wav.end(), companion.begin() + offset);
         m_Companion = "audio-test-" + std::to_string(getpid()) + ".resS";
         FILE* file = std::fopen(m_Companion.c_str(), "wb");
         std::fwrite(companion.data(), 1, companion.size(), file);
@@ -91,7 +91,9 @@ TEST(AudioConversion, FromFloatSaturatesAndToFloatInverts)
         float back = 0.0f;
         ConvertToFloat(c.format, bytes, bytes + width, &back);
         if (!std::isnan(c.in) && std::fabs(c.in) <= 1.0f)
+        {
             EXPECT_NEAR(c.in, back, 1.0 / 127);
+        }
     }
     const float f = 1.0f;
     float out = 0.0f;
