@@ -1,9 +1,11 @@
 #pragma once
 // Our sound kit: a software mixer with sounds decoded by libsndfile, channel
-// groups as a tree of gains, 3-D channels and a DSP clock. The only output on
-// this host is the no-sound output (type 2), which still mixes on a kit
-// thread (or, with stepping, at each Update) and can write the mix to a WAV
-// file (16-bit stereo at the output rate).
+// groups as a tree of gains, 3-D channels and a DSP clock. When SDL2 reports
+// a playback device (and the mix goes to no file) the kit plays through it,
+// SDL's thread pulling the mix; otherwise the driver count is 0 and the
+// no-sound output (type 2) still mixes on a kit thread (or, with stepping, at
+// each Update) and can write the mix to a WAV file (16-bit stereo at the
+// output rate).
 //
 // Threads: every call takes the kit lock, so the main and loading threads
 // may call at once while the mixer runs. The rolloff and DSP callbacks run on

@@ -104,6 +104,11 @@ struct KitState
     double steppedSeconds = 0.0;
     Thread mixThread;
     std::atomic<bool> mixThreadQuit{false};
+    // The playback device (0: none, the kit's thread mixes) and the part of
+    // the last block it has not taken yet.
+    uint32_t outputDevice = 0;
+    std::vector<float> deviceBlock;
+    size_t deviceBlockRead = 0;
 };
 
 KitState& Kit();

@@ -92,6 +92,80 @@ ChannelMix ComputeChannelMix(const KitState& kit, const ChannelSlot& slot, Chann
     return mix;
 }
 
+// One sample of a decoded sound, inlined so the mixing loop has no switch.
+template<int Format>
+inline float SampleAt(const unsigned char* samples, size_t index)
+{
+    if constexpr (Format == kFormatPCM8)
+        return int8_t(samples[index]) * (1.0f / 128.0f);
+    else if constexpr (Format == kFormatPCM16)
+    {
+        const unsigned char* p = samples + index * 2;
+        return int16_t(uint16_t(p[0] | (p[1] << 8))) * (1.0f / 32768.0f);
+    }
+    else
+    {
+        float v;
+        std::memcpy(&v, samples + index * 4, 4);
+        return std::isfinite(v) ? v : 0.0f;
+    }
+}
+
+// Reads through ReadSample: any format and channel count.
+struct AnySample
+{
+    const Sound& sound;
+    float operator()(unsigned int frame, int c) const { return ReadSample(sound, frame, c); }
+};
+
+template<int Format, int Channels>
+struct FixedSample
+{
+    const unsigned char* samples;
+    float operator()(unsigned int frame, int c) const { return SampleAt<Format>(samples, size_t(frame) * Channels + c); }
+};
+
+// Frames [first, frames) of the channel into the bus; false when a sound that
+// does not loop ran out (the caller ends the channel).
+template<class Read>
+bool MixFrames(const Read& read, int channels, unsigned int soundFrames, bool loop, const ChannelMix& mix,
+               float* bus, unsigned int first, unsigned int frames, double* positionInOut)
+{
+    double position = *positionInOut;
+    for (unsigned int i = first; i < frames; ++i)
+    {
+        if (position >= soundFrames)
+        {
+            if (!loop)
+                return false;
+            position = std::fmod(position, double(soundFrames));
+        }
+        const unsigned int at = unsigned(position);
+        const float t = float(position - at);
+        unsigned int next = at + 1;
+        if (next >= soundFrames)
+            next = loop ? 0 : at;
+        float left, right;
+        if (channels == 1)
+        {
+            const float a = read(at, 0);
+            left = right = a + (read(next, 0) - a) * t;
+        }
+        else
+        {
+            const float a = read(at, 0);
+            const float b = read(at, 1);
+            left = a + (read(next, 0) - a) * t;
+            right = b + (read(next, 1) - b) * t;
+        }
+        bus[i * 2] += left * mix.left;
+        bus[i * 2 + 1] += right * mix.right;
+        position += mix.step;
+    }
+    *positionInOut = position;
+    return true;
+}
+
 // Adds the channel's next frames to its group bus from frame `first` of the
 // block; ends the channel at the end of a sound that does not loop.
 void MixChannel(KitState& kit, ChannelSlot& slot, Channel handle, unsigned int first, unsigned int frames)
@@ -105,40 +179,26 @@ void MixChannel(KitState& kit, ChannelSlot& slot, Channel handle, unsigned int f
     const ChannelMix mix = ComputeChannelMix(kit, slot, handle);
     const bool loop = (slot.mode & kModeLoopNormal) != 0 && (slot.mode & kModeLoopOff) == 0;
     float* bus = slot.group != nullptr ? slot.group->mix.data() : kit.master->mix.data();
-    const int channels = sound.channels;
+    const unsigned char* samples = sound.samples.data();
     double position = slot.position;
-    for (unsigned int i = first; i < frames; ++i)
+    bool more;
+    // The common layouts get loops of their own; the rest read through ReadSample.
+    if (sound.format == kFormatPCM16 && sound.channels == 1)
+        more = MixFrames(FixedSample<kFormatPCM16, 1>{samples}, 1, sound.frames, loop, mix, bus, first, frames, &position);
+    else if (sound.format == kFormatPCM16 && sound.channels == 2)
+        more = MixFrames(FixedSample<kFormatPCM16, 2>{samples}, 2, sound.frames, loop, mix, bus, first, frames, &position);
+    else if (sound.format == kFormatPCMFloat && sound.channels == 1)
+        more = MixFrames(FixedSample<kFormatPCMFloat, 1>{samples}, 1, sound.frames, loop, mix, bus, first, frames, &position);
+    else if (sound.format == kFormatPCMFloat && sound.channels == 2)
+        more = MixFrames(FixedSample<kFormatPCMFloat, 2>{samples}, 2, sound.frames, loop, mix, bus, first, frames, &position);
+    else if (sound.format == kFormatPCM8 && sound.channels == 1)
+        more = MixFrames(FixedSample<kFormatPCM8, 1>{samples}, 1, sound.frames, loop, mix, bus, first, frames, &position);
+    else
+        more = MixFrames(AnySample{sound}, sound.channels, sound.frames, loop, mix, bus, first, frames, &position);
+    if (!more)
     {
-        if (position >= sound.frames)
-        {
-            if (!loop)
-            {
-                FreeChannel(slot);
-                return;
-            }
-            position = std::fmod(position, double(sound.frames));
-        }
-        const unsigned int at = unsigned(position);
-        const float t = float(position - at);
-        unsigned int next = at + 1;
-        if (next >= sound.frames)
-            next = loop ? 0 : at;
-        float left, right;
-        if (channels == 1)
-        {
-            const float a = ReadSample(sound, at, 0);
-            left = right = a + (ReadSample(sound, next, 0) - a) * t;
-        }
-        else
-        {
-            const float a = ReadSample(sound, at, 0);
-            const float b = ReadSample(sound, at, 1);
-            left = a + (ReadSample(sound, next, 0) - a) * t;
-            right = b + (ReadSample(sound, next, 1) - b) * t;
-        }
-        bus[i * 2] += left * mix.left;
-        bus[i * 2 + 1] += right * mix.right;
-        position += mix.step;
+        FreeChannel(slot);
+        return;
     }
     slot.position = position;
 }

@@ -1,5 +1,6 @@
 // The kit system: lifecycle, settings, sounds, groups and DSP units.
 
+#include "Platform/soundkit/SoundDeviceOutput.h"
 #include "Platform/soundkit/SoundKitState.h"
 
 #include <algorithm>
@@ -71,6 +72,7 @@ void ReleaseSoundLocked(KitState& kit, Sound* sound)
 // finishes the output file. The kit lock is not held: the mixing thread takes it.
 void CloseLocked(KitState& kit)
 {
+    ClosePlaybackDevice(kit);
     if (kit.mixThread.IsRunning() || kit.initialised)
     {
         kit.mixThreadQuit.store(true);
@@ -186,8 +188,15 @@ int System::GetNumDrivers(int* count)
     int result;
     if (InjectedFailure("get num drivers", &result))
         return result;
-    // No playback device is reported on this host: the no-sound output runs.
-    *count = 0;
+    // With the mix going to a file no device is reported, so the no-sound
+    // output runs.
+    KitState& kit = Kit();
+    bool toFile;
+    {
+        MutexAutoLock lock(kit.lock);
+        toFile = !kit.outputPath.empty();
+    }
+    *count = toFile ? 0 : CountPlaybackDevices();
     return kSoundOK;
 }
 
@@ -342,6 +351,16 @@ int System::Init(int maxChannels, unsigned int, const void*)
         }
         kit.initialised = true;
         kit.mixThreadQuit.store(false);
+    }
+    bool device = false;
+    if (kit.outputType == kOutputAuto && kit.outputPath.empty() && CountPlaybackDevices() > 0)
+        device = OpenPlaybackDevice(kit);
+    if (device)
+    {
+        // The device's clock paces the mix; game-time stepping would mix twice.
+        MutexAutoLock lock(kit.lock);
+        kit.stepped = false;
+        return kSoundOK;
     }
     kit.mixThread.SetName("SoundKitMixer");
     kit.mixThread.Run(&MixThreadMain, nullptr);

@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Utilities/Conversion.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -50,6 +51,8 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
     , m_UseHardware(false)
     , m_Stream(0)
     , m_AudioData(kMemAudioData)
+    , m_StreamResourceOffset(0)
+    , m_StreamResourceSize(0)
     , m_Frequency(0)
     , m_Channels(0)
     , m_BitsPerSample(0)
@@ -84,11 +87,30 @@ void AudioClip::SetAudioData(const uint8_t* bytes, size_t size, int type, int fo
     m_3D = is3D;
 }
 
+bool AudioClip::TransferStreamResource(BinaryReadTransfer& transfer)
+{
+    CachedBlockReader& cursor = transfer.GetCachedReader();
+    if (cursor.GetActiveResourceImage() == nullptr)
+        return false;
+    uint32_t size = 0, offset = 0;
+    transfer.Transfer(size, "ri_size");
+    transfer.Transfer(offset, "ri_offset");
+    const ResourceImageStream stream = cursor.GetResourceImageStream(offset, size);
+    cursor.SetActiveResourceImage(kResourceImageNone);
+    m_StreamResourcePath = stream.path;
+    m_StreamResourceOffset = offset;
+    m_StreamResourceSize = size;
+    m_AudioData.clear_and_free();
+    return true;
+}
+
 uint32_t AudioClip::GetCreationMode() const
 {
     uint32_t mode = SoundKit::kModeCustomRolloff | 0x8000 | SoundKit::kModeLoopNormal;
     mode |= m_3D ? SoundKit::kMode3D : SoundKit::kMode2D;
-    if (m_Stream == 1 && IsCompressedSampleType(m_Type))
+    if (!m_StreamResourcePath.empty())
+        mode |= SoundKit::kModeCreateStream | SoundKit::kModeSoftware;
+    else if (m_Stream == 1 && IsCompressedSampleType(m_Type))
         mode |= 0xA40;
     else if (m_Stream == 1)
         mode |= 0x8C0;
@@ -107,18 +129,25 @@ SoundKit::CreateSoundInfo AudioClip::FillCreationInfo() const
     info.length = unsigned(m_AudioData.size());
     info.defaultFrequency = m_Frequency;
     info.channelCount = m_Channels;
+    if (!m_StreamResourcePath.empty())
+    {
+        info.length = m_StreamResourceSize;
+        info.fileOffset = m_StreamResourceOffset;
+    }
     info.userData = const_cast<AudioClip*>(this);
     return info;
 }
 
 SoundKit::Sound* AudioClip::CreateSound()
 {
-    if (m_AudioData.empty())
-        return nullptr;
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return nullptr;
     const uint32_t mode = GetCreationMode();
+    if (!m_StreamResourcePath.empty())
+        return manager->CreateSound(m_StreamResourcePath.c_str(), FillCreationInfo(), mode, m_UseHardware);
+    if (m_AudioData.empty())
+        return nullptr;
     SoundKit::Sound* sound = manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()),
                                                   FillCreationInfo(), mode, m_UseHardware);
     if ((mode & SoundKit::kModeCreateStream) == 0)
@@ -192,7 +221,9 @@ void AudioClip::Reload()
 
 bool AudioClip::ReadyToPlay()
 {
-    // Only downloaded clips wait for their data; every clip here is ready.
+    // Only a downloaded clip waits for its data; a clip without a web stream
+    // is ready whether or not its sound could be made (web clips are not
+    // built yet).
     return true;
 }
 
@@ -220,10 +251,16 @@ SoundKit::Channel AudioClip::CreateStreamChannel()
         SoundKit::SoundRelease(m_Sound);
     m_Sound = nullptr;
     AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || m_AudioData.empty())
+    if (manager == nullptr)
         return 0;
-    m_Sound = manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), FillCreationInfo(),
-                                   GetCreationMode(), m_UseHardware);
+    if (!m_StreamResourcePath.empty())
+        m_Sound = manager->CreateSound(m_StreamResourcePath.c_str(), FillCreationInfo(), GetCreationMode(),
+                                       m_UseHardware);
+    else if (!m_AudioData.empty())
+        m_Sound = manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.data()), FillCreationInfo(),
+                                       GetCreationMode(), m_UseHardware);
+    else
+        return 0;
     return m_Sound != nullptr ? manager->PlaySound(m_Sound, true) : 0;
 }
 

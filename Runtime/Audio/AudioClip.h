@@ -6,11 +6,15 @@
 
 #include "Platform/soundkit/SoundKit.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+class BinaryReadTransfer;
 
 class AudioClip : public NamedObject
 {
@@ -55,6 +59,13 @@ public:
     void SetData(const float* samples, unsigned int frameCount, unsigned int frameOffset);
     void GetData(float* destination, unsigned int frameCount, unsigned int frameOffset);
 
+    // Where an `m_Stream` 2 clip read from a file with a streaming resource
+    // image finds its bytes: that companion file's path (empty: none), and
+    // the range in it.
+    const std::string& GetStreamResourcePath() const { return m_StreamResourcePath; }
+    uint32_t GetStreamResourceOffset() const { return m_StreamResourceOffset; }
+    uint32_t GetStreamResourceSize() const { return m_StreamResourceSize; }
+
     // Fields for tools and tests.
     void SetAudioData(const uint8_t* bytes, size_t size, int type, int format, int stream, bool is3D);
     const dynamic_array<uint8_t>& GetAudioData() const { return m_AudioData; }
@@ -64,6 +75,15 @@ protected:
     ~AudioClip() override;
 
 private:
+    // Only a binary read with an active resource image stores the clip's
+    // bytes as "ri_size" and "ri_offset"; true when it did.
+    bool TransferStreamResource(BinaryReadTransfer& transfer);
+    template<class TransferFunction>
+    bool TransferStreamResource(TransferFunction&)
+    {
+        return false;
+    }
+
     SoundKit::Sound* CreateSound();
     SoundKit::Channel CreateStreamChannel();
     SoundKit::Channel GetPooledStreamChannel();
@@ -84,6 +104,9 @@ private:
     bool m_UseHardware;
     int m_Stream;
     dynamic_array<uint8_t> m_AudioData;
+    std::string m_StreamResourcePath;
+    uint32_t m_StreamResourceOffset;
+    uint32_t m_StreamResourceSize;
 
     int m_Frequency;
     int m_Channels;
@@ -108,6 +131,9 @@ void AudioClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_UseHardware, "m_UseHardware", 0x10);
     transfer.Align();
     transfer.Transfer(m_Stream, "m_Stream", 0x10);
-    transfer.Transfer(m_AudioData, "m_AudioData");
+    if (transfer.IsReading() && m_Stream == 2)
+        transfer.SetActiveResourceImage(kResourceImageStreamed);
+    if (!TransferStreamResource(transfer))
+        transfer.Transfer(m_AudioData, "m_AudioData");
     transfer.Align();
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstring>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(AudioManager, &AudioManager::InitializeClass, nullptr)
@@ -72,6 +74,7 @@ AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
     , m_IgnoreVolumeGroup(nullptr)
     , m_ActiveSpeakerMode(2)
     , m_DriverSpeakerMode(2)
+    , m_ScriptBuffers(nullptr)
 {
 }
 
@@ -114,6 +117,10 @@ void AudioManager::ReportKitFailure(const char* prefix, int result, bool warning
 
 bool AudioManager::InitOutputDevice()
 {
+    // First: a mix that goes to a file reports no playback device.
+    const AudioOutputOptions& options = GetAudioOutputOptions();
+    m_System->SetOutputFile(options.wavFile.c_str());
+    m_System->SetSteppedClock(options.stepped);
     int count = 0;
     int result = m_System->GetNumDrivers(&count);
     if (result != SoundKit::kSoundOK)
@@ -165,9 +172,6 @@ bool AudioManager::InitOutputDevice()
             return false;
         }
     }
-    const AudioOutputOptions& options = GetAudioOutputOptions();
-    m_System->SetOutputFile(options.wavFile.c_str());
-    m_System->SetSteppedClock(options.stepped);
     result = m_System->Init(100, 0, startup);
     if (result != SoundKit::kSoundOK)
     {
@@ -227,13 +231,28 @@ bool AudioManager::InitSoundSystem()
     SoundKit::GroupSetVolume(m_IgnoreVolumeGroup, 1.0f);
     // The requested mode, even when the driver's lower one was configured.
     m_ActiveSpeakerMode = m_SpeakerMode;
+
+    unsigned int bufferLength = 0;
+    int bufferCount = 0;
+    m_System->GetDSPBufferSize(&bufferLength, &bufferCount);
+    int outputChannels = 0, maxInputChannels = 0;
+    m_System->GetSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr, nullptr);
+    m_ScriptBuffers = ORREX_NEW(AudioScriptBufferManager, kMemAudio)(
+        4096, int(bufferLength) * std::max(outputChannels, maxInputChannels));
     return true;
 }
 
 void AudioManager::CloseSoundSystem()
 {
-    if (m_System == nullptr)
-        return;
+    if (m_System != nullptr)
+        CloseKitSystem();
+    // After the kit closed, so no callback still holds an array.
+    ORREX_DELETE(m_ScriptBuffers, kMemAudio);
+    m_ScriptBuffers = nullptr;
+}
+
+void AudioManager::CloseKitSystem()
+{
     ForEachLive<AudioSource>(ClassID::AudioSource, [](AudioSource& source) { source.Cleanup(); });
     ForEachLive<AudioListener>(ClassID::AudioListener, [](AudioListener& listener) { listener.Cleanup(); });
     if (m_IgnoreVolumeGroup != nullptr)

@@ -15,6 +15,7 @@
 
 class AudioSource;
 class AudioListener;
+class AudioScriptBufferManager;
 class AudioClip;
 namespace Orrex
 {
@@ -100,11 +101,17 @@ public:
 
     static int SystemCallback(SoundKit::System* system, int type);
 
+    // The script sample buffers: from the end of each successful
+    // initialisation to the next close, else null.
+    AudioScriptBufferManager* GetScriptBuffers() const { return m_ScriptBuffers; }
+
 protected:
     ~AudioManager() override;
 
 private:
     bool InitOutputDevice();
+    // Close steps that need a kit system.
+    void CloseKitSystem();
     // Logs "prefix" + the kit's text for `result` from this file.
     static void ReportKitFailure(const char* prefix, int result, bool warning = false);
 
@@ -122,6 +129,7 @@ private:
     SoundKit::ChannelGroup* m_IgnoreVolumeGroup;
     int m_ActiveSpeakerMode;
     int m_DriverSpeakerMode;
+    AudioScriptBufferManager* m_ScriptBuffers;
 
     List<AudioSource> m_Sources;
     List<AudioSource> m_PausedSources;

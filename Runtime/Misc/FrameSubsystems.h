@@ -34,8 +34,8 @@ struct FrameSubsystems
     Step repaintGUI;
     // Navigation: the crowd and its agents.
     Step updateNavMeshAgents;
-    // Audio: every filter and source's fixed update; the per-frame update of
-    // sources, filters, reverb zones and the sound kit.
+    // Audio: the fixed update of listeners, then of playing sources; the
+    // per-frame update of listeners, sources, reverb zones and the sound kit.
     Step audioFixedUpdate;
     Step audioUpdate;
     // Animation: inside a fixed step it updates the animations that animate

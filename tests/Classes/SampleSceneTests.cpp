@@ -253,6 +253,7 @@ TEST(SampleScene, WithAGarbageSpriteImageTheBuilderNamesItAndThePlayerStillDraws
     const fs::path content = fs::path(ORREX_SAMPLE_DESCRIPTION).parent_path();
     fs::copy_file(ORREX_SAMPLE_DESCRIPTION, source / "SampleGame.json");
     fs::copy_file(content / "Sprite.shader", source / "Sprite.shader");
+    fs::copy_file(content / "Tone440.wav", source / "Tone440.wav");
     std::ofstream(source / "Sprite.png", std::ios::binary) << "\x89PNG but garbage from here on";
     CopySampleBundle(bundle);
 

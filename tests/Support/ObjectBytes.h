@@ -38,14 +38,16 @@ struct ObjectReadResult
     explicit operator bool() const { return complete; }
 };
 
-inline ObjectReadResult ReadObjectBytes(Object& object, const std::vector<uint8_t>& stream, int options = 0)
+// images: the file's companion files, in ResourceImageGroup order, or null.
+inline ObjectReadResult ReadObjectBytes(Object& object, const std::vector<uint8_t>& stream, int options = 0,
+                                        ResourceImage** images = nullptr)
 {
     dynamic_array<uint8_t> bytes(kMemDefault);
     bytes.assign(stream.data(), stream.data() + stream.size());
     MemoryCacheReader source(bytes);
     BinaryReadTransfer transfer(options);
     CachedBlockReader& cursor = transfer.GetCachedReader();
-    cursor.InitResourceImages(nullptr);
+    cursor.InitResourceImages(images);
     cursor.Init(&source, 0, bytes.size());
     object.TransferRead(transfer);
     ObjectReadResult result;

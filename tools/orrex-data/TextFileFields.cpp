@@ -12,6 +12,12 @@ bool IsTextFileReference(const DataJSON& value)
     return value.is_object() && value.size() == 1 && value.contains("textFile");
 }
 
+// A persistent pointer always has its "localID", so a lone "file" is bytes.
+bool IsByteFileReference(const DataJSON& value)
+{
+    return value.is_object() && value.size() == 1 && value.contains("file");
+}
+
 // Relative, and no component is "..".
 bool StaysInFolder(const std::string& name)
 {
@@ -32,23 +38,34 @@ bool StaysInFolder(const std::string& name)
 
 bool Resolve(DataJSON& value, const std::string& folder, const std::string& where, std::string* error)
 {
-    if (IsTextFileReference(value))
+    const bool text = IsTextFileReference(value);
+    if (text || IsByteFileReference(value))
     {
-        const DataJSON& name = value["textFile"];
+        const char* key = text ? "textFile" : "file";
+        const DataJSON& name = value[key];
         if (!name.is_string() || !StaysInFolder(name.get<std::string>()))
         {
-            *error = "field \"" + where + "\": \"textFile\" must name a file inside the description's folder";
+            *error = "field \"" + where + "\": \"" + key + "\" must name a file inside the description's folder";
             return false;
         }
         const std::string path = AppendPathComponent(folder, name.get<std::string>());
         std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        if (!file || !(text << file.rdbuf()))
+        std::ostringstream contents;
+        // An empty file reads as nothing, not as a failure.
+        if (!file || (file.peek() != std::char_traits<char>::eof() && !(contents << file.rdbuf())))
         {
-            *error = "field \"" + where + "\": cannot read the text file '" + path + "'";
+            *error = "field \"" + where + "\": cannot read the " + (text ? "text" : "byte") + " file '" + path + "'";
             return false;
         }
-        value = text.str();
+        if (text)
+        {
+            value = contents.str();
+            return true;
+        }
+        const std::string bytes = contents.str();
+        value = DataJSON::array();
+        for (char byte : bytes)
+            value.push_back(static_cast<unsigned char>(byte));
         return true;
     }
     if (value.is_object())

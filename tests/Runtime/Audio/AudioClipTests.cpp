@@ -3,6 +3,7 @@
 
 #include "AudioTestContext.h"
 #include "Support/LogCapture.h"
+#include "Support/ObjectBytes.h"
 
 #include "Runtime/Audio/Utilities/Conversion.h"
 
@@ -13,6 +14,51 @@ namespace
 {
 class AudioClipTest : public AudioTest
 {
+protected:
+    void TearDown() override
+    {
+        AudioTest::TearDown();
+        if (!m_Companion.empty())
+            std::remove(m_Companion.c_str());
+    }
+
+    // A clip read as a file with a streaming resource image gives it: its
+    // WAV bytes lie in a companion file between unrelated bytes, the object
+    // holds "ri_size" and "ri_offset" where its bytes would be.
+    AudioClip& NewStreamedClip(const std::vector<float>& samples)
+    {
+        const std::vector<unsigned char> wav = EncodeTestFile(samples, 44100, 1, kTestWav16);
+        const uint32_t offset = 1000;
+        std::vector<unsigned char> companion(offset + wav.size() + 300, 0xCD);
+        std::fill(companion.begin(), companion.begin() + offset, 0xAB);
+        std::copy(wav.begin(), wav.end(), companion.begin() + offset);
+        m_Companion = "audio-test-" + std::to_string(getpid()) + ".resS";
+        FILE* file = std::fopen(m_Companion.c_str(), "wb");
+        std::fwrite(companion.data(), 1, companion.size(), file);
+        std::fclose(file);
+
+        AudioClip* clip = static_cast<AudioClip*>(
+            Object::CreateByClassID(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Clips.push_back(clip);
+        clip->SetAudioData(nullptr, 0, SoundKit::kSoundTypeWAV, 0, 2, false);
+        std::vector<uint8_t> bytes = WriteObjectBytes(*clip);
+        // The empty byte array's count is the last word.
+        bytes.resize(bytes.size() - 4);
+        const uint32_t range[2] = {uint32_t(wav.size()), offset};
+        const uint8_t* words = reinterpret_cast<const uint8_t*>(range);
+        bytes.insert(bytes.end(), words, words + sizeof(range));
+
+        ResourceImage streamed{nullptr, 0, m_Companion};
+        ResourceImage* images[kResourceImageGroupCount] = {nullptr, nullptr, &streamed};
+        EXPECT_TRUE(ReadObjectBytes(*clip, bytes, 0, images));
+        EXPECT_EQ(clip->GetStreamResourcePath(), m_Companion);
+        EXPECT_EQ(clip->GetStreamResourceOffset(), offset);
+        EXPECT_EQ(clip->GetStreamResourceSize(), uint32_t(wav.size()));
+        clip->PostLoad(1);
+        return *clip;
+    }
+
+    std::string m_Companion;
 };
 } // namespace
 
@@ -45,7 +91,9 @@ TEST(AudioConversion, FromFloatSaturatesAndToFloatInverts)
         float back = 0.0f;
         ConvertToFloat(c.format, bytes, bytes + width, &back);
         if (!std::isnan(c.in) && std::fabs(c.in) <= 1.0f)
+        {
             EXPECT_NEAR(c.in, back, 1.0 / 127);
+        }
     }
     const float f = 1.0f;
     float out = 0.0f;
@@ -82,6 +130,66 @@ TEST_F(AudioClipTest, CreationModeFollowsTheLoadType)
         EXPECT_EQ(c.mode, clip->GetCreationMode());
         Object::DestroyLocked(clip);
     }
+}
+
+TEST_F(AudioClipTest, AStreamedClipPlaysItsRangeOfTheCompanionFile)
+{
+    StartManager();
+    NewListener();
+    AudioClip& clip = NewStreamedClip(MakeSine(440, 44100, 22050, 0.5));
+    EXPECT_TRUE(clip.GetAudioData().empty());
+    EXPECT_EQ(0x40080CAu, clip.GetCreationMode());
+    EXPECT_TRUE(clip.IsStream());
+    EXPECT_TRUE(clip.ReadyToPlay());
+    ASSERT_NE(clip.GetSound(), nullptr);
+    EXPECT_EQ(22050u, clip.GetSampleCount());
+    unsigned int streamBuffer = 0;
+    m_Manager->GetSoundSystem()->GetStreamBufferSize(&streamBuffer, nullptr);
+    EXPECT_EQ(int(streamBuffer), clip.GetRuntimeMemorySize());
+
+    AudioSource& source = NewSource("S", &clip);
+    source.Play();
+    Frame(40);
+    const std::vector<float> mix = FinishMix();
+    ASSERT_GT(mix.size(), size_t(2 * 30000));
+    // Only the sine: neither the bytes before the range nor after it are heard.
+    EXPECT_NEAR(440.0, MeasureFrequency(mix, 2, 0, 44100, 2000, 20000), 4.4);
+    EXPECT_NEAR(0.354, ChannelRMS(mix, 2, 0, 2000, 18000), 0.02);
+    EXPECT_LT(ChannelRMS(mix, 2, 0, 24000, 5000), 0.001);
+}
+
+TEST_F(AudioClipTest, StreamPlaysSharePooledSoundsAndReuseOnesWhoseChannelEnded)
+{
+    StartManager();
+    NewListener();
+    AudioClip& clip = NewStreamedClip(MakeSine(440, 44100, 4410, 0.5));
+    EXPECT_EQ(1u, clip.GetStreamPoolSize());
+    AudioSource& first = NewSource("A", &clip);
+    AudioSource& second = NewSource("B", &clip);
+    first.Play();
+    const SoundKit::Sound* firstSound = clip.GetSound();
+    second.Play();
+    Frame();
+    EXPECT_TRUE(first.IsPlaying());
+    EXPECT_TRUE(second.IsPlaying());
+    EXPECT_EQ(2u, clip.GetStreamPoolSize());
+    EXPECT_NE(firstSound, clip.GetSound());
+
+    // Both 0.1 s plays end; a third play takes a finished pair again.
+    Frame(15);
+    EXPECT_FALSE(first.IsPlaying());
+    AudioSource& third = NewSource("C", &clip);
+    third.Play();
+    Frame();
+    EXPECT_TRUE(third.IsPlaying());
+    EXPECT_EQ(2u, clip.GetStreamPoolSize());
+    EXPECT_EQ(firstSound, clip.GetSound());
+
+    // While two play, a third concurrent play opens a third sound.
+    first.Play();
+    second.Play();
+    Frame();
+    EXPECT_EQ(3u, clip.GetStreamPoolSize());
 }
 
 TEST_F(AudioClipTest, LoadingFreesTheBytesOfNonStreamClipsAndReportsMemory)

@@ -25,6 +25,21 @@ protected:
         source.SetLoop(true);
         return source;
     }
+
+    // A 1 kHz source at rest 100 units ahead, on a Rigidbody, as the
+    // listener hears it over 1.2 s.
+    double FrequencyHeardFromABody()
+    {
+        StartManager();
+        NewListener();
+        AudioSource& source = New3DSource("Car", Vector3f(0, 0, 100), MakeSine(1000.0, 44100, 44100, 0.5), 3);
+        Add(*source.GetGameObjectPtr(), ClassID::Rigidbody);
+        source.Play();
+        Frame(60);
+        const std::vector<float> mix = FinishMix();
+        GetRigidbodyVelocityQuery() = nullptr;
+        return MeasureFrequency(mix, 2, 1, 44100, 8820, 44100);
+    }
 };
 
 std::vector<float> Constant(float value, size_t frames)
@@ -121,6 +136,19 @@ TEST_F(AudioSourceTest, AnApproachingSourceIsHeardAtTheDopplerFrequency)
     const std::vector<float> mix = FinishMix();
     // f' = f c / (c - v) with c = 340.
     EXPECT_NEAR(1000.0 * 340.0 / 306.0, MeasureFrequency(mix, 2, 1, 44100, 8820, 44100), 11.0);
+}
+
+// The source stands still; only its body's reported velocity can move it.
+TEST_F(AudioSourceTest, ASourceOnARigidbodyTakesItsVelocityFromThePhysicsEntry)
+{
+    GetRigidbodyVelocityQuery() = [](Orrex::Component&) { return Vector3f(0.0f, 0.0f, -34.0f); };
+    EXPECT_NEAR(1000.0 * 340.0 / 306.0, FrequencyHeardFromABody(), 11.0);
+}
+
+TEST_F(AudioSourceTest, ASourceOnARigidbodyHasNoVelocityUntilPhysicsGivesOne)
+{
+    GetRigidbodyVelocityQuery() = nullptr;
+    EXPECT_NEAR(1000.0, FrequencyHeardFromABody(), 10.0);
 }
 
 TEST_F(AudioSourceTest, AChannelNoSourceMadeIsSilentInTheMix)

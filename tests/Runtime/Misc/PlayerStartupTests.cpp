@@ -82,7 +82,8 @@ TEST(PlayerStartup, StagesLoadTheManagersAndTheFirstSceneOfMainData)
         EXPECT_NE(nullptr, GetManagerFromTable(slot)) << "global manager slot " << slot;
     EXPECT_FLOAT_EQ(0.02f, GetTimeManager().GetFixedDeltaTime()) << "read from mainData";
     // Managers the file lacks are made with defaults, at run-time IDs.
-    EXPECT_LT(GetManagerFromTable(kAudioManagerIndex)->GetInstanceID(), 0);
+    EXPECT_LT(GetManagerFromTable(kScriptMapperIndex)->GetInstanceID(), 0);
+    EXPECT_GT(GetManagerFromTable(kAudioManagerIndex)->GetInstanceID(), 0);
     EXPECT_GT(GetManagerFromTable(kTimeManagerIndex)->GetInstanceID(), 0);
 
     StepClock clock;

@@ -202,6 +202,10 @@ TEST(DataBuilderTest, DescriptionErrorsNameTheFileObjectAndFieldAndWriteNothing)
          R"(field "m_Words[0]": "textFile" must name a file inside the description's folder)"},
         {"missing text file", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Words": [{"textFile": "none.txt"}]}}])",
          R"(field "m_Words[0]": cannot read the text file)"},
+        {"byte file above the folder", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Bytes": {"file": "../x.bin"}}}])",
+         R"(field "m_Bytes": "file" must name a file inside the description's folder)"},
+        {"missing byte file", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Bytes": {"file": "none.bin"}}}])",
+         R"(field "m_Bytes": cannot read the byte file)"},
         {"dangling reference", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Target": {"localID": 9}}}])",
          R"(field "m_Target": this file has no object with local ID 9)"},
         {"dangling cross-file reference",
@@ -247,6 +251,25 @@ TEST(DataBuilderTest, DescriptionErrorsNameTheFileObjectAndFieldAndWriteNothing)
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(FileCount(folder / "out"), 0u);
     }
+}
+
+TEST(DataBuilderTest, AByteArrayMayBeTheBytesOfAFileBesideTheDescription)
+{
+    TemporaryFolder folder;
+    const std::string bytes("\x00\x7f\xff\x80RIFF\n", 9);
+    folder.Write("sounds/beep.bin", bytes);
+    folder.Write("empty.bin", "");
+    const std::string description = folder.Write("data.json", R"({"files": [{"name": "x", "objects": [
+        {"class": "AllTypesFixture", "localID": 1, "fields": {"m_Bytes": {"file": "sounds/beep.bin"}}},
+        {"class": "AllTypesFixture", "localID": 2, "fields": {"m_Bytes": {"file": "empty.bin"}}}]}]})");
+    ASSERT_EQ(RunCommand({"build", description, folder / "out"}), 0);
+    DataJSON dump;
+    ASSERT_EQ(RunCommand({"dump", folder / "out/x", "--objects"}, &dump), 0);
+    DataJSON expected = DataJSON::array();
+    for (char byte : bytes)
+        expected.push_back(static_cast<unsigned char>(byte));
+    EXPECT_EQ((*FindObject(dump, 1))["fields"]["m_Bytes"], expected);
+    EXPECT_EQ((*FindObject(dump, 2))["fields"]["m_Bytes"], DataJSON::array());
 }
 
 TEST(DataBuilderTest, RebuildingReplacesFilesWhole)
