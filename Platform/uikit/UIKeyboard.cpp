@@ -3,6 +3,7 @@
 #include "Platform/uikit/Application.h"
 #include "Platform/uikit/NSNotificationCenter.h"
 #include "Platform/uikit/UIScreen.h"
+#include "Platform/uikit/UIViewController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,7 +247,7 @@ bool UIKeyboard::MoveOffScreen()
     if (m_FirstResponder == nullptr)
         return false;
     const CGRect begin = m_Frame;
-    m_Frame = FrameFor(*m_FirstResponder, true, &m_Size);
+    m_Frame = FrameFor(true, &m_Size);
     Post(UIKeyboardDidChangeFrameNotification, begin, m_Frame, m_Size);
     return true;
 }
@@ -258,10 +259,10 @@ void UIKeyboard::Show(UITextInputView& editor)
         m_FirstResponder = &editor;
         return;
     }
-    const CGRect begin = FrameFor(editor, true);
+    const CGRect begin = FrameFor(true);
     m_Shown = true;
     m_FirstResponder = &editor;
-    m_Frame = FrameFor(editor, false, &m_Size);
+    m_Frame = FrameFor(false, &m_Size);
     Post(UIKeyboardDidShowNotification, begin, m_Frame, m_Size);
     Post(UIKeyboardDidChangeFrameNotification, begin, m_Frame, m_Size);
 }
@@ -272,7 +273,7 @@ void UIKeyboard::Hide()
         return;
     const CGRect begin = m_Frame;
     CGSize size;
-    const CGRect end = FrameFor(*m_FirstResponder, true, &size);
+    const CGRect end = FrameFor(true, &size);
     m_Shown = false;
     m_FirstResponder = nullptr;
     m_Frame = CGRect();
@@ -281,30 +282,30 @@ void UIKeyboard::Hide()
     Post(UIKeyboardDidChangeFrameNotification, begin, end, size);
 }
 
-CGRect UIKeyboard::FrameFor(const UITextInputView& editor, bool offScreen, CGSize* size) const
+CGRect UIKeyboard::FrameFor(bool offScreen, CGSize* size) const
 {
+    // The keyboard stands along the interface's bottom edge, wherever the
+    // status bar's orientation puts it on the portrait screen.
     const int orientation = UIApplication::SharedApplication().GetStatusBarOrientation();
-    const bool landscape = orientation == 3 || orientation == 4;
+    const bool landscape =
+        orientation == kUIInterfaceOrientationLandscapeRight || orientation == kUIInterfaceOrientationLandscapeLeft;
     const float height = landscape ? kLandscapeKeyboardHeight : kPortraitKeyboardHeight;
-
-    const UIView* top = &editor;
-    while (top->GetSuperview() != nullptr && top->GetSuperview()->GetSuperview() != nullptr)
-        top = top->GetSuperview();
-    if (top->GetSuperview() == nullptr)
-    {
-        // Not in a window: the bottom of the portrait screen.
-        const CGRect screen = UIScreen::MainScreen().GetBounds();
-        const float y = offScreen ? screen.size.height : screen.size.height - height;
-        if (size != nullptr)
-            *size = CGSize{screen.size.width, height};
-        return CGRectMake(0.0f, y, screen.size.width, height);
-    }
-    const CGRect& bounds = top->GetBounds();
-    const float bottom = bounds.origin.y + bounds.size.height;
-    const float y = offScreen ? bottom : bottom - height;
+    const CGRect screen = UIScreen::MainScreen().GetBounds();
+    const float w = screen.size.width;
+    const float h = screen.size.height;
     if (size != nullptr)
-        *size = CGSize{bounds.size.width, height};
-    return ConvertRectToWindow(*top, CGRectMake(bounds.origin.x, y, bounds.size.width, height));
+        *size = CGSize{landscape ? h : w, height};
+    switch (orientation)
+    {
+    case kUIInterfaceOrientationPortraitUpsideDown: // the portrait screen's top
+        return CGRectMake(0.0f, offScreen ? -height : 0.0f, w, height);
+    case kUIInterfaceOrientationLandscapeRight: // the home button right: its left side
+        return CGRectMake(offScreen ? -height : 0.0f, 0.0f, height, h);
+    case kUIInterfaceOrientationLandscapeLeft: // its right side
+        return CGRectMake(offScreen ? w : w - height, 0.0f, height, h);
+    default:
+        return CGRectMake(0.0f, offScreen ? h : h - height, w, height);
+    }
 }
 
 void UIKeyboard::Post(const char* name, const CGRect& begin, const CGRect& end, const CGSize& size)

@@ -1,9 +1,10 @@
 #pragma once
 // Text editing in our UIKit layer: text fields, text views, toolbars with
 // their bar button items, the first responder, and the simulated system
-// keyboard. An editor that becomes first responder brings the keyboard up at
-// the bottom of its top view (216 points high in portrait, 162 in
-// landscape); the last one resigning takes it down. The keyboard has no
+// keyboard. An editor that becomes first responder brings the keyboard up
+// along the bottom of the interface, as the status bar's orientation has it
+// (216 points high in portrait, 162 in landscape); the last one resigning
+// takes it down. The keyboard has no
 // animation: its notifications are posted synchronously, with a
 // UIKeyboardUserInfo as their user info, in window coordinates. The scripted
 // input's `keyboard` lines type into it. Main thread only.
@@ -220,9 +221,9 @@ private:
     friend class UITextInputView;
     void Show(UITextInputView& editor);
     void Hide();
-    // The frame at the bottom of the editor's top view, or just below it; its
-    // size before the view's rotation.
-    CGRect FrameFor(const UITextInputView& editor, bool offScreen, CGSize* size = nullptr) const;
+    // The frame along the interface's bottom, or just beyond it, in window
+    // coordinates; its size before the interface's rotation.
+    CGRect FrameFor(bool offScreen, CGSize* size = nullptr) const;
     void Post(const char* name, const CGRect& begin, const CGRect& end, const CGSize& size);
 
     bool m_Shown = false;

@@ -13,6 +13,7 @@
 #include "Platform/uikit/NSNotificationCenter.h"
 #include "Platform/uikit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneKeyboard.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -98,6 +99,8 @@ TEST_F(OrientationTest, ARequestedLandscapeInPortraitTurnsTheViewAndRemakesTheSu
 TEST_F(OrientationTest, AnOpenKeyboardIsLaidOutAgainAlongTheTurnedView)
 {
     StartHost();
+    // As device creation does: the keyboard finds the GL view in the window.
+    SetRootView(GetHostState().window.get());
     PrepareRunLoop();
     CreateKeyboard();
     OpenKeyboard(0, true, true, false, false, "");

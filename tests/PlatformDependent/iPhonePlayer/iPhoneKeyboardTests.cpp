@@ -288,7 +288,8 @@ TEST_F(KeyboardTest, RotationLaysTheKeyboardOutForTheNewOrientation)
     EXPECT_TRUE(Delegate().textView->IsHidden());
     EXPECT_TRUE(Delegate().viewToolbar->IsHidden());
 
-    // The host turns the GL view a quarter to landscape, as rotation does.
+    // The host turns the GL view a quarter to landscape, as rotation does
+    // (the interface's landscape right).
     UIApplication::SharedApplication().SetStatusBarOrientation(3);
     m_GLView->SetTransform(CGAffineTransformMakeRotation(float(M_PI_2)));
     m_GLView->SetBounds(CGRectMake(0.0f, 0.0f, 480.0f, 320.0f));
@@ -305,10 +306,13 @@ TEST_F(KeyboardTest, RotationLaysTheKeyboardOutForTheNewOrientation)
     ExpectRect(CGRectMake(0.0f, 10.0f, 480.0f, 100.0f), FrameOf(*Delegate().textView));
     EXPECT_FALSE(Delegate().textView->IsHidden());
     EXPECT_FALSE(Delegate().viewToolbar->IsHidden());
-    // In the window the keyboard stands along the portrait screen's side.
-    const CGRect window = UIKeyboard::SystemKeyboard().GetFrame();
-    EXPECT_NEAR(162.0f, window.size.width, 1e-3);
-    EXPECT_NEAR(480.0f, window.size.height, 1e-3);
+    // In the window the keyboard stands along the portrait screen's left side.
+    ExpectRect(CGRectMake(0.0f, 0.0f, 162.0f, 480.0f), UIKeyboard::SystemKeyboard().GetFrame());
+
+    // Off the screen beyond that side, and so below the landscape view.
+    Play("frame 0\nkeyboard off-screen\n");
+    EXPECT_FALSE(TouchScreenKeyboardGetVisible());
+    EXPECT_TRUE(Delegate().viewToolbar->IsHidden());
 }
 
 TEST_F(KeyboardTest, AutorotationFlagsAndHideInputAreKeptForScripts)
