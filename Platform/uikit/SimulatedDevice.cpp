@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+
 namespace
 {
 SimulatedDevice g_Device;
@@ -61,6 +63,33 @@ bool ReadIdiom(const nlohmann::json& value, UIUserInterfaceIdiom* out)
     return true;
 }
 
+// "" (no interface) or six hexadecimal pairs joined by colons.
+bool ReadHardwareAddress(const nlohmann::json& value, SimulatedDevice* device)
+{
+    if (!value.is_string())
+        return false;
+    const std::string text = value.get<std::string>();
+    if (text.empty())
+    {
+        device->hasNetworkInterface = false;
+        return true;
+    }
+    std::array<uint8_t, 6> address;
+    if (text.size() != 17)
+        return false;
+    for (size_t i = 0; i < address.size(); ++i)
+    {
+        const char* pair = text.c_str() + i * 3;
+        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1])) ||
+            (i + 1 < address.size() && pair[2] != ':'))
+            return false;
+        address[i] = uint8_t(std::stoi(std::string(pair, 2), nullptr, 16));
+    }
+    device->hasNetworkInterface = true;
+    device->hardwareAddress = address;
+    return true;
+}
+
 bool ReadReachability(const nlohmann::json& value, SimulatedReachability* out)
 {
     if (value == "none")
@@ -106,10 +135,19 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
             ok = ReadIdiom(value, &parsed.idiom);
             expected = "\"phone\" or \"pad\"";
         }
-        else if (key == "systemVersion" || key == "model")
+        else if (key == "systemVersion" || key == "model" || key == "name" || key == "modelName")
         {
-            ok = ReadText(value, key == "model" ? &parsed.model : &parsed.systemVersion);
+            std::string* text = key == "model"       ? &parsed.model
+                                : key == "name"      ? &parsed.name
+                                : key == "modelName" ? &parsed.modelName
+                                                     : &parsed.systemVersion;
+            ok = ReadText(value, text);
             expected = "a text that is not empty";
+        }
+        else if (key == "hardwareAddress")
+        {
+            ok = ReadHardwareAddress(value, &parsed);
+            expected = "\"\" or six hexadecimal pairs joined by colons";
         }
         else if (key == "motionManager" || key == "gyroscope" || key == "locationServices" || key == "compass")
         {

@@ -5,10 +5,13 @@
 //   { "screenWidth": 320, "screenHeight": 480, "screenScale": 2,
 //     "idiom": "phone", "systemVersion": "6.1", "model": "iPhone3,1",
 //     "motionManager": true, "gyroscope": true, "languages": ["de", "en"],
-//     "reachability": "carrier", "locationServices": true, "compass": true }
+//     "reachability": "carrier", "locationServices": true, "compass": true,
+//     "name": "Ada's iPhone", "modelName": "iPhone", "hardwareAddress": "02:00:00:00:00:01" }
 // Every key is optional; a key left out keeps the default. The screen size is
 // in portrait points. Main thread; set it before the application launches.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,16 @@ struct SimulatedDevice
     // reports compass headings.
     bool locationServices = true;
     bool compass = true;
+    // The user-visible device name and the model text the system shows
+    // ("iPhone", "iPod touch"), apart from the hardware model above.
+    std::string name = "iPhone";
+    std::string modelName = "iPhone";
+    // The link-level address of the "en0" network interface, which the
+    // device identifier is made from; without it the device has no such
+    // interface ("hardwareAddress": ""). A made-up, locally administered
+    // address: never the machine's own.
+    bool hasNetworkInterface = true;
+    std::array<uint8_t, 6> hardwareAddress = {{0x02, 0x00, 0x00, 0x00, 0x00, 0x01}};
 };
 
 // Reads a profile over the defaults. False, with the reason naming the file,

@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 
+#include "Platform/commoncrypto/CommonDigest.h"
 #include "Platform/gles/EAGLLayer.h"
 #include "Platform/gles/HostDeviceFacts.h"
 #include "Platform/uikit/Application.h"
@@ -9,6 +10,7 @@
 #include "Platform/uikit/UIScreen.h"
 #include "Runtime/Misc/ScreenManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -174,4 +176,65 @@ void ResetSystemLanguageCache()
 const char* GetSystemName()
 {
     return UIDevice::CurrentDevice().GetSystemName();
+}
+
+namespace
+{
+std::string g_DeviceName;
+std::string g_DeviceModel;
+std::string g_DeviceUniqueIdentifier;
+
+// The simulated device's link-level address of a network interface; only
+// "en0" exists, and only while the profile gives it an address.
+bool FindLinkAddress(const char* interfaceName, uint8_t address[6])
+{
+    const SimulatedDevice& device = GetSimulatedDevice();
+    if (std::strcmp(interfaceName, "en0") != 0 || !device.hasNetworkInterface)
+        return false;
+    std::memcpy(address, device.hardwareAddress.data(), 6);
+    return true;
+}
+} // namespace
+
+const char* GetDeviceName()
+{
+    if (g_DeviceName.empty())
+        g_DeviceName = GetSimulatedDevice().name;
+    return g_DeviceName.c_str();
+}
+
+const char* GetDeviceModel()
+{
+    if (g_DeviceModel.empty())
+        g_DeviceModel = GetSimulatedDevice().modelName;
+    return g_DeviceModel.c_str();
+}
+
+const char* GetDeviceUniqueIdentifier()
+{
+    if (!g_DeviceUniqueIdentifier.empty())
+        return g_DeviceUniqueIdentifier.c_str();
+    uint8_t address[6];
+    if (!FindLinkAddress("en0", address))
+    {
+        printf("Error: if_nametoindex error\n");
+        return g_DeviceUniqueIdentifier.c_str();
+    }
+    char text[18];
+    snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", address[0], address[1], address[2], address[3],
+             address[4], address[5]);
+    uint8_t digest[CC_MD5_DIGEST_LENGTH];
+    CC_MD5(text, std::strlen(text), digest);
+    char hex[2 * CC_MD5_DIGEST_LENGTH + 1];
+    for (int i = 0; i < CC_MD5_DIGEST_LENGTH; ++i)
+        snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    g_DeviceUniqueIdentifier = hex;
+    return g_DeviceUniqueIdentifier.c_str();
+}
+
+void ResetDeviceStringCaches()
+{
+    g_DeviceName.clear();
+    g_DeviceModel.clear();
+    g_DeviceUniqueIdentifier.clear();
 }

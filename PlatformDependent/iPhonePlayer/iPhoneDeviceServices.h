@@ -44,3 +44,15 @@ int GetInternetReachability();
 
 // The operating system's name and version.
 const char* GetSystemName();
+
+// The device's user-visible name and its model text ("iPhone"), read once.
+const char* GetDeviceName();
+const char* GetDeviceModel();
+// 32 lower-case hexadecimal digits: the MD5 digest of the "en0" interface's
+// link-level address written "%02X:%02X:%02X:%02X:%02X:%02X". Without that
+// interface it prints "Error: if_nametoindex error" and answers "", and the
+// next call tries again; otherwise computed once.
+const char* GetDeviceUniqueIdentifier();
+// Forgets the names and the identifier read so far (tests that change the
+// device).
+void ResetDeviceStringCaches();

@@ -2,9 +2,10 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 
+ManagerTable g_ManagerTable = {};
+
 namespace
 {
-ManagerTable g_ManagerTable = {};
 bool g_IsPlaying = true;
 
 const char* const kManagerClassNames[kManagerCount] = {
@@ -19,16 +20,6 @@ const char* const kManagerClassNames[kManagerCount] = {
 ManagerTable& GetManagerTableArray()
 {
     return g_ManagerTable;
-}
-
-Object* GetManagerFromTable(int index)
-{
-    return g_ManagerTable.managers[index];
-}
-
-Object* GetManagerPtrFromTable(int index)
-{
-    return g_ManagerTable.managers[index];
 }
 
 GlobalGameManager* GetGlobalGameManager(int index)

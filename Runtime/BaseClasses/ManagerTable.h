@@ -47,9 +47,18 @@ struct ManagerTable
     int classIDs[kManagerCount]; // -1: the slot stays empty
 };
 
+// Read inline: scripts reach managers through it on every property read.
+extern ManagerTable g_ManagerTable;
+
 ManagerTable& GetManagerTableArray();
-Object* GetManagerFromTable(int index);
-Object* GetManagerPtrFromTable(int index);
+inline Object* GetManagerFromTable(int index)
+{
+    return g_ManagerTable.managers[index];
+}
+inline Object* GetManagerPtrFromTable(int index)
+{
+    return g_ManagerTable.managers[index];
+}
 GlobalGameManager* GetGlobalGameManager(int index);
 void SetManagerInTable(int index, Object* manager);
 

@@ -288,7 +288,3 @@ TimeManager& GetTimeManager()
     return *static_cast<TimeManager*>(GetManagerFromTable(kTimeManagerIndex));
 }
 
-TimeManager* GetTimeManagerPtr()
-{
-    return static_cast<TimeManager*>(GetManagerFromTable(kTimeManagerIndex));
-}

@@ -7,6 +7,7 @@
 // the current time and delta time. Main thread only; nothing is locked.
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 
 class TimeSource;
 
@@ -135,4 +136,7 @@ void TimeManager::Transfer(TransferFunction& transfer)
 
 // The manager in slot 7; GetTimeManagerPtr is null before it is loaded.
 TimeManager& GetTimeManager();
-TimeManager* GetTimeManagerPtr();
+inline TimeManager* GetTimeManagerPtr()
+{
+    return static_cast<TimeManager*>(GetManagerFromTable(kTimeManagerIndex));
+}

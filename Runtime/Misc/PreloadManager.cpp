@@ -14,7 +14,6 @@ namespace
 {
 const size_t kLoadingThreadStackSize = 0x80000;
 const int kLoadingThreadProcessor = 1;
-const double kIdlePollSeconds = 0.1;
 const double kStopPollSeconds = 0.01;
 const double kLockLoadingPollSeconds = 0.004;
 
@@ -65,6 +64,7 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
     MutexAutoLock lock(m_QueueMutex);
     operation->Retain();
     m_Queue.push_back(operation);
+    m_WorkSemaphore.Signal();
 }
 
 void* PreloadManager::LoadingThreadEntry(void* manager)
@@ -85,7 +85,8 @@ void PreloadManager::RunLoadingThread()
         if (m_Queue.empty())
         {
             m_QueueMutex.Unlock();
-            Thread::Sleep(kIdlePollSeconds);
+            // Each queued operation and the quit request signal once.
+            m_WorkSemaphore.WaitForSignal();
             continue;
         }
         // Ties go to the operation queued first.
@@ -202,6 +203,14 @@ void PreloadManager::Update()
         UpdateStep();
 }
 
+bool PreloadManager::IsWaitingForMainThread()
+{
+    if (AtomicLoad(&m_AwaitingFinish) != nullptr)
+        return true;
+    MutexAutoLock lock(m_QueueMutex);
+    return !m_Finished.empty();
+}
+
 bool PreloadManager::IsLoading()
 {
     if (m_LoadingMutex.IsLockedByOtherThread())
@@ -254,6 +263,7 @@ void PreloadManager::SetThreadPriority(int priority)
 void PreloadManager::Stop()
 {
     AtomicStore(&m_QuitRequested, true);
+    m_WorkSemaphore.Signal();
     // A loading thread waiting for its main-thread finish needs these steps to
     // reach its loop test.
     while (m_Thread.IsRunning())

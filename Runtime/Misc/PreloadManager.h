@@ -70,6 +70,9 @@ public:
     // callback may still wait for the next UpdateStep.
     void RunQueueUntilEmpty();
     bool IsLoading();
+    // Whether an operation waits for its main-thread finish, or finished
+    // operations wait for their callbacks: the next UpdateStep moves on.
+    bool IsWaitingForMainThread();
 
     // Holds off the loading thread between two operations. Inside an
     // operation's main-thread finish the loading thread waits in that
@@ -98,6 +101,8 @@ private:
 
     Thread m_Thread;
     Semaphore m_FinishSemaphore;
+    // Wakes the idle loading thread.
+    Semaphore m_WorkSemaphore;
     Mutex m_QueueMutex;
     Mutex m_LoadingMutex;
     OperationList m_Queue;

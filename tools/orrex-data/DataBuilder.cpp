@@ -374,6 +374,9 @@ private:
         ObjectHandle object(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
         if (object == nullptr)
             return Fail(reason, "class \"" + described.className + "\" could not be created");
+        // Fields left out of a description take the values a new object
+        // gets, not the constructor's bare zeros (a scale of 0, say).
+        object->Reset();
         if (IsDataToolScriptingStarted() && classID == ClassID::MonoBehaviour &&
             !InstallScript(static_cast<MonoBehaviour&>(*object), described.fields, references, ids, reason))
             return false;

@@ -44,6 +44,18 @@ TEST_F(SimulatedDeviceTest, AProfileReplacesTheDefaultPhoneKeyByKey)
     EXPECT_FALSE(sensors.compass);
     EXPECT_FALSE(sensors.locationServices);
 
+    SimulatedDevice named;
+    ASSERT_TRUE(ParseSimulatedDevice(R"({"name": "Ada's iPad", "modelName": "iPad", "hardwareAddress": "a0:B1:c2:D3:e4:F5"})",
+                                     "n.json", &named, &error))
+        << error;
+    EXPECT_EQ("Ada's iPad", named.name);
+    EXPECT_EQ("iPad", named.modelName);
+    EXPECT_TRUE(named.hasNetworkInterface);
+    EXPECT_EQ((std::array<uint8_t, 6>{{0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf5}}), named.hardwareAddress);
+    ASSERT_TRUE(ParseSimulatedDevice(R"({"hardwareAddress": ""})", "n.json", &named, &error));
+    EXPECT_FALSE(named.hasNetworkInterface) << "no \"en0\" interface";
+    EXPECT_TRUE(phone.hasNetworkInterface) << "the default phone has one";
+
     SimulatedDevice partial;
     ASSERT_TRUE(ParseSimulatedDevice(R"({"screenScale": 2})", "p.json", &partial, &error));
     EXPECT_EQ(320.0f, partial.screenWidth) << "keys left out keep the default";
@@ -57,6 +69,7 @@ TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothin
         const char* text;
         const char* error;
     };
+    const char* kBadAddress = "device file d.json: \"hardwareAddress\" must be \"\" or six hexadecimal pairs joined by colons";
     const Case cases[] = {
         {"{", "device file d.json is not a JSON object"},
         {"[1]", "device file d.json is not a JSON object"},
@@ -69,6 +82,11 @@ TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothin
         {R"({"model": 3})", "device file d.json: \"model\" must be a text that is not empty"},
         {R"({"compass": 1})", "device file d.json: \"compass\" must be true or false"},
         {R"({"locationServices": "yes"})", "device file d.json: \"locationServices\" must be true or false"},
+        {R"({"name": ""})", "device file d.json: \"name\" must be a text that is not empty"},
+        {R"({"hardwareAddress": "02:00:00:00:00"})", kBadAddress},
+        {R"({"hardwareAddress": "02-00-00-00-00-01"})", kBadAddress},
+        {R"({"hardwareAddress": "02:00:00:00:00:0g"})", kBadAddress},
+        {R"({"hardwareAddress": 2})", kBadAddress},
     };
     for (const Case& c : cases)
     {

@@ -5,6 +5,8 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneSystemInfo.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -24,6 +26,7 @@ protected:
         SetSandboxRoot("");
         SetSimulatedDevice(SimulatedDevice());
         ResetSystemLanguageCache();
+        ResetDeviceStringCaches();
     }
     static void SetLanguages(const std::vector<std::string>& languages)
     {
@@ -83,5 +86,57 @@ TEST_F(SystemInfoTest, OperatingSystemProcessorAndFolders)
     EXPECT_EQ(m_Sandbox.Path() + "/Library/Caches", GetCachesFolder());
     EXPECT_EQ(m_Sandbox.Path() + "/Documents", GetDocumentsFolder());
     EXPECT_GE(GetProcessorCount(), 1);
+}
+
+TEST_F(SystemInfoTest, TheDeviceNamesComeFromTheProfileAndAreReadOnce)
+{
+    SimulatedDevice device;
+    device.name = "Ada's iPod";
+    device.modelName = "iPod touch";
+    SetSimulatedDevice(device);
+    EXPECT_STREQ("Ada's iPod", GetDeviceName());
+    EXPECT_STREQ("iPod touch", GetDeviceModel());
+    SetSimulatedDevice(SimulatedDevice());
+    EXPECT_STREQ("Ada's iPod", GetDeviceName()) << "cached";
+    EXPECT_STREQ("iPod touch", GetDeviceModel()) << "cached";
+}
+
+// md5sum of the address text gives the expected identifiers.
+TEST_F(SystemInfoTest, TheIdentifierIsTheDigestOfTheUpperCaseAddressText)
+{
+    struct Case
+    {
+        std::array<uint8_t, 6> address;
+        const char* identifier;
+    };
+    const Case cases[] = {
+        {{{0x02, 0x00, 0x00, 0x00, 0x00, 0x01}}, "664af1a949e673a78e2e548696f69cd8"}, // "02:00:00:00:00:01"
+        {{{0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf5}}, "e3dd5039964963b21e5b44bf0a48ec96"}, // "A0:B1:C2:D3:E4:F5"
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.identifier);
+        SimulatedDevice device;
+        device.hardwareAddress = c.address;
+        SetSimulatedDevice(device);
+        ResetDeviceStringCaches();
+        EXPECT_STREQ(c.identifier, GetDeviceUniqueIdentifier());
+        const char* again = GetDeviceUniqueIdentifier();
+        EXPECT_STREQ(c.identifier, again) << "stable";
+    }
+}
+
+TEST_F(SystemInfoTest, WithoutTheInterfaceTheIdentifierIsEmptyAndAskedAgain)
+{
+    SimulatedDevice device;
+    device.hasNetworkInterface = false;
+    SetSimulatedDevice(device);
+    ResetDeviceStringCaches();
+    testing::internal::CaptureStdout();
+    EXPECT_STREQ("", GetDeviceUniqueIdentifier());
+    fflush(stdout);
+    EXPECT_EQ("Error: if_nametoindex error\n", testing::internal::GetCapturedStdout());
+    SetSimulatedDevice(SimulatedDevice());
+    EXPECT_STREQ("664af1a949e673a78e2e548696f69cd8", GetDeviceUniqueIdentifier()) << "a failure is not cached";
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Classes/FixedFrameTimeSource.h"
 #include "Platform/corelocation/SimulatedLocationSink.h"
+#include "Platform/posix/SystemInfo.h"
 #include "Platform/coremotion/SimulatedMotionSink.h"
 #include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/RunLoop.h"
@@ -17,8 +18,11 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/ApplicationPaths.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
@@ -137,6 +141,31 @@ void UpdateInputBeforeFrame(int frame)
     EndTouchFrame();
 }
 
+// On the device a frame lasts a display refresh, in which the loading thread
+// reads on. These frames take no real time, so after each one the loading
+// thread gets until it has handed the main thread work (objects to
+// integrate, a finish, a callback) or has nothing left to do; a level load
+// then moves on every frame. The limit only keeps a hung load from hanging
+// the run.
+const double kLoadingStepLimitSeconds = 30.0;
+const double kLoadingStepPollSeconds = 0.001;
+
+void WaitForLoadingStep()
+{
+    PreloadManager* preload = GetPreloadManagerPtr();
+    if (preload == nullptr)
+        return;
+    const double start = GetTimeSinceStartup();
+    while (preload->IsLoading() && !preload->IsWaitingForMainThread())
+    {
+        PersistentManager* persistent = GetPersistentManager();
+        if ((persistent != nullptr && persistent->HasPendingIntegration()) ||
+            GetTimeSinceStartup() - start > kLoadingStepLimitSeconds)
+            return;
+        Thread::Sleep(kLoadingStepPollSeconds);
+    }
+}
+
 bool Fail(const char* line)
 {
     ConsolePrintf("%s", line);
@@ -199,6 +228,7 @@ void PlayBundleFrames(int count)
         UpdateInputBeforeFrame(g_PlayedFrames++);
         Clock().AdvanceFrame();
         PlayerLoop(false, true, nullptr);
+        WaitForLoadingStep();
     }
 }
 

@@ -36,7 +36,8 @@ struct PlayerBundleSettings
 bool StartPlayerBundle(const PlayerBundleSettings& settings);
 // Runs count player-loop frames, each 1/30 s after the last, each with the
 // scripted input's events for it, delivered as the player's frame driver
-// delivers them.
+// delivers them. After each frame a running load reads on until the main
+// thread has work for it, so that every frame moves a load on.
 void PlayBundleFrames(int count);
 // The frames played so far: the scripted input's next frame.
 int GetPlayedBundleFrames();

@@ -1,6 +1,7 @@
 // Lightmap settings, light probes, the probe group and the line and trail
 // renderers built and dumped by the data tool through their own transfers:
-// every field given comes back unchanged.
+// every field given comes back unchanged, and one left out takes a new
+// object's value.
 
 #include "TextureTestContext.h"
 
@@ -123,4 +124,25 @@ TEST_F(LightingDataToolTest, LightingAndLineRenderersDumpEveryFieldGiven)
     EXPECT_EQ((std::vector<std::string>{"m_LightProbes", "m_Lightmaps", "m_LightmapsMode", "m_BakedColorSpace",
                                          "m_UseDualLightmapsInForward"}),
               names);
+}
+
+// Fields a description leaves out take the values a new object gets from its
+// reset, not the bare zeros of its constructor.
+TEST_F(LightingDataToolTest, FieldsLeftOutTakeTheValuesOfANewObject)
+{
+    const char* const description = R"({"files": [{"name": "level0", "objects": [
+      {"class": "Transform", "localID": 1, "fields": {"m_LocalPosition": {"x": 1, "y": 2, "z": 3}}},
+      {"class": "Light", "localID": 2, "fields": {"m_Range": 4}}]}]})";
+    std::string error;
+    ASSERT_TRUE(BuildDataFilesFromText(description, "defaults.json", m_Folder.Path(), &error)) << error;
+    DataJSON dump;
+    ASSERT_TRUE(DumpSerializedFile(m_Folder / "level0", true, &dump, &error)) << error;
+    const DataJSON& transform = dump["objects"][0]["fields"];
+    EXPECT_EQ(DataJSON::parse(R"({"x": 1.0, "y": 1.0, "z": 1.0})"), transform["m_LocalScale"]);
+    EXPECT_EQ(1.0, transform["m_LocalRotation"]["w"]);
+    EXPECT_EQ(2.0, transform["m_LocalPosition"]["y"]);
+    const DataJSON& light = dump["objects"][1]["fields"];
+    EXPECT_EQ(4.0, light["m_Range"]);
+    EXPECT_EQ(1.0, light["m_Intensity"]);
+    EXPECT_EQ(30.0, light["m_SpotAngle"]);
 }

@@ -46,19 +46,76 @@ namespace OrrexEnginePlayerTests
             Assert.IsTrue(entries.Length == 1 && entries[0].StartsWith("1|0|Level 'Missing' (-1) couldn't"), String.Join("\n", entries));
         }
 
-        [Test]
-        public static void LoadsAndUnloadsAreQueuedAsOperations()
+        // Plays frames until the operation is done, its progress never falling.
+        // Every frame moves a load on by at least one object, so the bound is
+        // a count of frames, not a time.
+        private static void PlayUntilDone(AsyncOperation operation)
         {
-            AsyncOperation load = Application.LoadLevelAsync("sAMPLE");
-            AsyncOperation unload = Resources.UnloadUnusedAssets();
-            Assert.IsTrue(load != null && unload != null, "both queued");
+            float last = operation.progress;
+            int frame = 0;
+            for (; frame < 1000 && !operation.isDone; ++frame)
+            {
+                NativeFixtures.PlayFrames(1);
+                Assert.IsTrue(operation.progress >= last, "progress falls from " + last + " to " + operation.progress);
+                last = operation.progress;
+            }
+            Assert.IsTrue(operation.isDone, "done after " + frame + " frames (progress " + operation.progress + ")");
+            Assert.AreEqual(1f, operation.progress);
+        }
+
+        [Test]
+        public static void ALevelLoadedByNameInAnotherCaseReplacesTheSceneAndRisesToDone()
+        {
+            GameObject left = new GameObject("LeftBehind");
+            GameObject kept = new GameObject("Kept");
+            Application.DontDestroyOnLoad(kept);
+            Application.DontDestroyOnLoad(null);
+            AsyncOperation operation = Application.LoadLevelAsync("sAMPLE");
+            Assert.IsTrue(operation != null, "the load is queued");
             Assert.IsTrue(Application.isLoadingLevel, "loading");
-            Assert.IsFalse(load.isDone, "not done before a frame");
-            Assert.AreEqual(0, unload.priority);
-            unload.priority = 3;
-            Assert.AreEqual(3, unload.priority);
+            Assert.IsFalse(operation.isDone, "not done before a frame");
+            Assert.AreEqual(0, operation.priority);
+            operation.priority = 3;
+            Assert.AreEqual(3, operation.priority);
+            PlayUntilDone(operation);
             NativeFixtures.PlayFrames(1);
-            Assert.IsTrue(load.progress >= 0f && load.progress <= 1f, "progress " + load.progress);
+            Assert.IsFalse(Application.isLoadingLevel, "the queue is empty");
+            Assert.AreEqual(0, Application.loadedLevel);
+            Assert.IsTrue(left == null, "the old scene is gone");
+            Assert.IsTrue(kept != null, "the object kept across loads stays");
+            Object.DestroyImmediate(kept);
+        }
+
+        // An asset made here and held by nothing once this returns.
+        [System.Runtime.CompilerServices.MethodImpl(System.Runtime.CompilerServices.MethodImplOptions.NoInlining)]
+        private static int MakeUnusedAsset(string name)
+        {
+            return NativeFixtures.CreateNamedAsset(name).GetInstanceID();
+        }
+
+        private static bool IsLive(int instanceID)
+        {
+            foreach (Object o in Resources.FindObjectsOfTypeAll(typeof(Object)))
+            {
+                if (o.GetInstanceID() == instanceID)
+                    return true;
+            }
+            return false;
+        }
+
+        [Test]
+        public static void UnloadingUnusedAssetsFinishesAndTakesWhatNothingHolds()
+        {
+            int unused = MakeUnusedAsset("Unused");
+            Object held = NativeFixtures.CreateNamedAsset("Held");
+            Assert.IsTrue(IsLive(unused), "made");
+            AsyncOperation operation = Resources.UnloadUnusedAssets();
+            Assert.IsTrue(operation != null, "an operation");
+            Assert.IsFalse(operation.isDone, "not done before a frame");
+            PlayUntilDone(operation);
+            Assert.IsFalse(IsLive(unused), "the asset nothing holds is gone");
+            Assert.IsTrue(held != null && IsLive(held.GetInstanceID()), "the asset a script holds stays");
+            NativeFixtures.DestroyNative(held);
         }
 
         [Test]

@@ -1,0 +1,16 @@
+using System.Runtime.CompilerServices;
+
+namespace OrrexEngineInternal
+{
+    // Reproduction helpers of internal development builds; this player
+    // refuses them.
+    public sealed class Reproduction
+    {
+        public Reproduction()
+        {
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void CaptureScreenshot();
+    }
+}
