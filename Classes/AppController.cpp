@@ -110,6 +110,7 @@ AppController::AppController(const PlayerOptions& options)
     SetTargetFrameRateListener(&TargetFrameRateChanged);
     EngineServices& services = GetEngineServices();
     services.shutdownInput = &ShutdownHostInput;
+    services.hideKeyboard = &CloseKeyboardIfOpen;
     services.createScreenManager = &CreateScreenManagerIPhone;
     services.createPlatformWWW = &CreateIPhoneWWW;
     InitializePluginMessages();
@@ -133,6 +134,7 @@ AppController::~AppController()
     UnregisterHostGfxDevice();
     EngineServices& services = GetEngineServices();
     services.shutdownInput = nullptr;
+    services.hideKeyboard = nullptr;
     services.createScreenManager = nullptr;
     services.createPlatformWWW = nullptr;
     GetFrameSubsystems().processPluginMessages = nullptr;

@@ -23,10 +23,10 @@ void NSNotificationCenter::RemoveObserver(ObserverID id)
                     m_Entries.end());
 }
 
-void NSNotificationCenter::PostNotification(const std::string& name, const void* object)
+void NSNotificationCenter::PostNotification(const std::string& name, const void* object, const void* userInfo)
 {
-    const NSNotification notification{name, object};
-    m_Posted.push_back(notification);
+    m_Posted.push_back(NSNotification{name, object});
+    const NSNotification notification{name, object, userInfo};
     // A copy: observers may add or remove observers.
     const std::vector<Entry> entries = m_Entries;
     for (const Entry& entry : entries)

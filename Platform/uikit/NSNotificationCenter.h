@@ -11,6 +11,9 @@ struct NSNotification
 {
     std::string name;
     const void* object; // the sender, or null
+    // The notification's own data (the keyboard's is a UIKeyboardUserInfo),
+    // or null; valid only while the notification is delivered.
+    const void* userInfo = nullptr;
 };
 
 class NSNotificationCenter
@@ -26,9 +29,10 @@ public:
     void RemoveObserver(ObserverID id);
     // An observer added or removed while a notification is being delivered
     // takes effect from the next one.
-    void PostNotification(const std::string& name, const void* object);
+    void PostNotification(const std::string& name, const void* object, const void* userInfo = nullptr);
 
-    // Notifications posted so far, oldest first, for tests.
+    // Notifications posted so far, oldest first, for tests (without their
+    // user info).
     const std::vector<NSNotification>& GetPosted() const { return m_Posted; }
     void ClearPosted() { m_Posted.clear(); }
 

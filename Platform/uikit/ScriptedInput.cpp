@@ -4,8 +4,11 @@
 #include "Platform/uikit/Application.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/UIDevice.h"
+#include "Platform/uikit/UIKeyboard.h"
 #include "Platform/uikit/UIView.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
 
 #include <chrono>
 #include <memory>
@@ -76,6 +79,8 @@ void ScriptedInput::Deliver(void* userData)
         delivery->feed->DeliverSample(event);
     else if (event.kind >= ScriptedInputEvent::kLocation && event.kind <= ScriptedInputEvent::kLocationFailure)
         delivery->feed->DeliverLocation(event);
+    else if (event.kind >= ScriptedInputEvent::kKeyboardText && event.kind <= ScriptedInputEvent::kKeyboardOffScreen)
+        DeliverKeyboard(event);
     else
         delivery->feed->DeliverTouch(event);
 }
@@ -171,14 +176,45 @@ void ScriptedInput::DeliverLocation(const ScriptedInputEvent& event)
         m_LocationSink.fail();
 }
 
+void ScriptedInput::DeliverKeyboard(const ScriptedInputEvent& event)
+{
+    UIKeyboard& keyboard = UIKeyboard::SystemKeyboard();
+    bool done;
+    const char* what;
+    switch (event.kind)
+    {
+    case ScriptedInputEvent::kKeyboardText:
+        done = keyboard.TypeText(event.text);
+        what = "text";
+        break;
+    case ScriptedInputEvent::kKeyboardReturn:
+        done = keyboard.PressReturn();
+        what = "return";
+        break;
+    case ScriptedInputEvent::kKeyboardDone:
+        done = UIToolbar::TapVisibleDoneItem();
+        what = "done";
+        break;
+    default:
+        done = keyboard.MoveOffScreen();
+        what = "off-screen";
+        break;
+    }
+    // The file cannot know whether a keyboard will be up when its line comes.
+    if (!done)
+        WarningString(FormatString("Scripted input line %d: keyboard %s ignored: %s", event.line, what,
+                                   event.kind == ScriptedInputEvent::kKeyboardDone ? "no Done button on screen"
+                                                                                  : "no keyboard is up"));
+}
+
 namespace
 {
-// Touches, samples and location events, which reach their receivers through
-// the run loop.
+// Touches, samples, location and keyboard events, which reach their
+// receivers through the run loop.
 bool IsDelivered(ScriptedInputEvent::Kind kind)
 {
     return (kind >= ScriptedInputEvent::kTouchBegan && kind <= ScriptedInputEvent::kTouchLost) ||
-           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kLocationFailure);
+           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kKeyboardOffScreen);
 }
 
 void TurnDevice(void* orientation)

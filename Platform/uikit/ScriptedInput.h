@@ -3,7 +3,8 @@
 // time. Before a frame it posts the frame's system events to the main run
 // loop in file order: the life cycle, the device turning, touches (to the
 // touch view's handlers, as UIKit delivers them), motion samples (to the
-// motion sink) and location fixes and headings (to the location sink). During the frame's input step it applies keys and the mouse
+// motion sink), location fixes and headings (to the location sink) and what
+// the user does on the system keyboard (to its first responder). During the frame's input step it applies keys and the mouse
 // to the input manager. Main thread only.
 
 #include "Platform/uikit/ScriptedInputFile.h"
@@ -68,6 +69,7 @@ private:
     void DeliverTouch(const ScriptedInputEvent& event);
     void DeliverSample(const ScriptedInputEvent& event);
     void DeliverLocation(const ScriptedInputEvent& event);
+    static void DeliverKeyboard(const ScriptedInputEvent& event);
 
     ScriptedInputFile m_File;
     UIView* m_TouchView = nullptr;

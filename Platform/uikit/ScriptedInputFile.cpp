@@ -174,6 +174,8 @@ bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, int lin
         parsed = ParseDevice(words, &event, error);
     else if (command == "location" || command == "heading")
         parsed = ParseLocation(words, &event, error);
+    else if (command == "keyboard")
+        parsed = ParseKeyboard(words, &event, error);
     else
         *error = FormatString("unknown event '%s'", command.c_str());
     if (!parsed)
@@ -448,4 +450,41 @@ const ScriptedInputEvents& ScriptedInputFile::GetFrameEvents(int frame) const
 int ScriptedInputFile::GetLastFrame() const
 {
     return m_Frames.empty() ? -1 : m_Frames.rbegin()->first;
+}
+
+bool ScriptedInputFile::ParseKeyboard(const std::vector<std::string>& words, ScriptedInputEvent* event,
+                                      std::string* error)
+{
+    const std::string action = words.size() >= 2 ? words[1] : std::string();
+    if (action == "text")
+    {
+        if (words.size() < 3)
+        {
+            *error = "expected keyboard text <text>";
+            return false;
+        }
+        // Words of the text have single spaces between them.
+        event->kind = ScriptedInputEvent::kKeyboardText;
+        event->text = words[2];
+        for (size_t i = 3; i < words.size(); ++i)
+            event->text += " " + words[i];
+        return true;
+    }
+    if (action == "return")
+        event->kind = ScriptedInputEvent::kKeyboardReturn;
+    else if (action == "done")
+        event->kind = ScriptedInputEvent::kKeyboardDone;
+    else if (action == "off-screen")
+        event->kind = ScriptedInputEvent::kKeyboardOffScreen;
+    else
+    {
+        *error = "expected keyboard text <text>, keyboard return, keyboard done or keyboard off-screen";
+        return false;
+    }
+    if (words.size() != 2)
+    {
+        *error = FormatString("keyboard %s takes no more words", action.c_str());
+        return false;
+    }
+    return true;
 }

@@ -34,6 +34,12 @@ struct ScriptedInputEvent
         kLocation,
         kHeading,
         kLocationFailure,
+        // The user on the system keyboard: types text, presses return, taps
+        // the Done button on screen, or the keyboard leaves the screen.
+        kKeyboardText,
+        kKeyboardReturn,
+        kKeyboardDone,
+        kKeyboardOffScreen,
     };
     enum MotionPart
     {
@@ -63,6 +69,7 @@ struct ScriptedInputEvent
     // kLocation, kHeading: seconds since 1970, when the line gives one.
     bool hasTime;
     double time;
+    std::string text; // kKeyboardText
     int line; // where the event stands in its file
 };
 
@@ -93,6 +100,7 @@ private:
     bool ParseApplication(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseDevice(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseLocation(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
+    bool ParseKeyboard(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
 
     std::map<int, ScriptedInputEvents> m_Frames;
     int m_CurrentFrame = -1;

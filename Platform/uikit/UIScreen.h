@@ -12,6 +12,9 @@ public:
 
     // (0, 0, width, height) in portrait points, from the simulated device.
     CGRect GetBounds() const;
+    // The part of the screen the application draws in, in portrait points:
+    // the whole screen, as the player runs without the status bar.
+    CGRect GetApplicationFrame() const { return GetBounds(); }
     // Whether the screen answers `scale` (system 4.0 and later).
     bool RespondsToScale() const;
     // The simulated device's scale; call only when RespondsToScale.

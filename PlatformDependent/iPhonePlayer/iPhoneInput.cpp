@@ -109,22 +109,6 @@ void NoteAccelerometerSampleReceived()
     g_AccelerometerSampleReceived = true;
 }
 
-void CreateKeyboard()
-{
-}
-
-void HideKeyboardForRotation()
-{
-}
-
-void ShowKeyboardAfterRotation()
-{
-}
-
-void CloseKeyboardIfOpen()
-{
-}
-
 int GetDeviceOrientation()
 {
     UIDevice& device = UIDevice::CurrentDevice();

@@ -46,8 +46,9 @@ void NoteAccelerometerSampleReceived();
 void PollMotion();
 void StopMotion();
 
-// The on-screen keyboard: made once the run loop is prepared, hidden while
-// the view rotates, closed before a level loads.
+// The on-screen keyboard (iPhoneKeyboard.h): made once the run loop is
+// prepared, hidden while the view rotates and shown again after it, closed
+// before a level loads (EngineServices::hideKeyboard).
 void CreateKeyboard();
 void HideKeyboardForRotation();
 void ShowKeyboardAfterRotation();

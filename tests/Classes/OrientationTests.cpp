@@ -13,6 +13,9 @@
 #include "Platform/uikit/NSNotificationCenter.h"
 #include "Platform/uikit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneKeyboard.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "tests/Runtime/GfxDevice/opengles20/Support/GLCallRecorder.h"
 
@@ -91,6 +94,30 @@ TEST_F(OrientationTest, ARequestedLandscapeInPortraitTurnsTheViewAndRemakesTheSu
     gl.Clear();
     CheckOrientationRequest();
     EXPECT_EQ(0u, gl.Calls().size()) << "nothing to do once the request is met";
+}
+
+TEST_F(OrientationTest, AnOpenKeyboardIsLaidOutAgainAlongTheTurnedView)
+{
+    StartHost();
+    // As device creation does: the keyboard finds the GL view in the window.
+    SetRootView(GetHostState().window.get());
+    PrepareRunLoop();
+    CreateKeyboard();
+    OpenKeyboard(0, true, true, false, false, "");
+    EXPECT_EQ(Rectf(0.0f, 264.0f, 320.0f, 216.0f), TouchScreenKeyboardGetArea());
+
+    Screen().RequestOrientation(kLandscapeLeft);
+    CheckOrientationRequest();
+    EXPECT_TRUE(TouchScreenKeyboardGetVisible());
+    const Rectf area = TouchScreenKeyboardGetArea();
+    EXPECT_NEAR(158.0f, area.y, 1e-3f);
+    EXPECT_NEAR(480.0f, area.width, 1e-3f);
+    EXPECT_NEAR(162.0f, area.height, 1e-3f);
+    const KeyboardDelegate& keyboard = *GetKeyboardDelegate();
+    EXPECT_FALSE(keyboard.textView->IsHidden());
+    EXPECT_FALSE(keyboard.viewToolbar->IsHidden());
+    EXPECT_NEAR(110.0f + 24.0f, keyboard.viewToolbar->GetCenter().y, 1e-3f);
+    ResetKeyboard();
 }
 
 TEST_F(OrientationTest, RequestsThatAreNoFixedOrientationRotateNothing)

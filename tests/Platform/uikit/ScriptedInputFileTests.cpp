@@ -117,6 +117,11 @@ TEST(ScriptedInputFileTest, BadLinesAreLoggedWithTheirLineAndSkipped)
         {"heading 361 0 1 2 3", "expected heading magnetic"},
         {"heading 10 -1 1 2 3", "expected heading magnetic"},
         {"heading 10 20 1 2", "expected heading magnetic"},
+        {"keyboard", "expected keyboard text <text>, keyboard return"},
+        {"keyboard text", "expected keyboard text <text>"},
+        {"keyboard type abc", "expected keyboard text <text>, keyboard return"},
+        {"keyboard done now", "keyboard done takes no more words"},
+        {"keyboard off-screen 1", "keyboard off-screen takes no more words"},
         {"mouse move 1", "expected a position"},
         {"mouse wheel", "expected mouse wheel"},
         {"mouse wheel 1 2", "expected mouse wheel"},
@@ -210,6 +215,27 @@ TEST(ScriptedInputFileTest, LocationFixesHeadingsAndFailuresAreRead)
     EXPECT_EQ(360.0f, events[2].fix[0]);
     EXPECT_EQ(2.5f, events[2].fix[3]);
     EXPECT_EQ(Event::kLocationFailure, events[3].kind);
+}
+
+TEST(ScriptedInputFileTest, KeyboardLinesAreRead)
+{
+    LogCapture log;
+    ScriptedInputFile file;
+    file.Parse("frame 2\n"
+               "keyboard text Hello,   wide\tworld\n"
+               "keyboard return\n"
+               "keyboard done\n"
+               "keyboard off-screen\n",
+               "typing.txt");
+    EXPECT_EQ(0u, log.Count());
+    const ScriptedInputEvents& events = file.GetFrameEvents(2);
+    ASSERT_EQ(4u, events.size());
+    EXPECT_EQ(Event::kKeyboardText, events[0].kind);
+    // The text's words with single spaces between them.
+    EXPECT_EQ("Hello, wide world", events[0].text);
+    EXPECT_EQ(Event::kKeyboardReturn, events[1].kind);
+    EXPECT_EQ(Event::kKeyboardDone, events[2].kind);
+    EXPECT_EQ(Event::kKeyboardOffScreen, events[3].kind);
 }
 
 TEST(ScriptedInputFileTest, TouchesAreCheckedAgainstWhatIsDownAtTheirLine)
