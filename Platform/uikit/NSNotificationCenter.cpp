@@ -6,8 +6,10 @@ const char* const UIDeviceOrientationDidChangeNotification = "UIDeviceOrientatio
 
 NSNotificationCenter& NSNotificationCenter::DefaultCenter()
 {
-    static NSNotificationCenter center;
-    return center;
+    // Never destroyed: observers held by other statics (the keyboard's
+    // delegate) remove themselves while the process exits.
+    static NSNotificationCenter* const center = new NSNotificationCenter;
+    return *center;
 }
 
 NSNotificationCenter::ObserverID NSNotificationCenter::AddObserver(const std::string& name, Observer observer,
