@@ -73,12 +73,6 @@ void WriteInput(Write write)
         write(*input);
 }
 
-std::string AxisName(MonoString* name)
-{
-    std::string text;
-    ManagedStringToStdString(name, text);
-    return text;
-}
 } // namespace
 
 MonoBoolean OrrexEngine_Input_GetKeyInt(int key)
@@ -138,32 +132,32 @@ MonoBoolean OrrexEngine_Input_get_anyKeyDown()
 
 MonoBoolean OrrexEngine_Input_GetButton(MonoString* name)
 {
-    const std::string axis = AxisName(name);
-    return ReadInput<bool>([&axis](const InputManager& input) { return input.GetButton(axis); });
+    const ManagedStringText axis(name);
+    return ReadInput<bool>([&axis](const InputManager& input) { return input.GetButton(axis.View()); });
 }
 
 MonoBoolean OrrexEngine_Input_GetButtonDown(MonoString* name)
 {
-    const std::string axis = AxisName(name);
-    return ReadInput<bool>([&axis](const InputManager& input) { return input.GetButtonDown(axis); });
+    const ManagedStringText axis(name);
+    return ReadInput<bool>([&axis](const InputManager& input) { return input.GetButtonDown(axis.View()); });
 }
 
 MonoBoolean OrrexEngine_Input_GetButtonUp(MonoString* name)
 {
-    const std::string axis = AxisName(name);
-    return ReadInput<bool>([&axis](const InputManager& input) { return input.GetButtonUp(axis); });
+    const ManagedStringText axis(name);
+    return ReadInput<bool>([&axis](const InputManager& input) { return input.GetButtonUp(axis.View()); });
 }
 
 float OrrexEngine_Input_GetAxis(MonoString* name)
 {
-    const std::string axis = AxisName(name);
-    return ReadInput<float>([&axis](const InputManager& input) { return input.GetAxis(axis); });
+    const ManagedStringText axis(name);
+    return ReadInput<float>([&axis](const InputManager& input) { return input.GetAxis(axis.View()); });
 }
 
 float OrrexEngine_Input_GetAxisRaw(MonoString* name)
 {
-    const std::string axis = AxisName(name);
-    return ReadInput<float>([&axis](const InputManager& input) { return input.GetAxisRaw(axis); });
+    const ManagedStringText axis(name);
+    return ReadInput<float>([&axis](const InputManager& input) { return input.GetAxisRaw(axis.View()); });
 }
 
 Vector3f OrrexEngine_Input_get_mousePosition()

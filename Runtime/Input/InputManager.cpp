@@ -37,6 +37,7 @@ InputManager::InputManager(MemLabelId label, ObjectCreationMode mode)
 {
     InitializeKeyNameTables();
     MakeDefaultInputAxes(m_Axes);
+    m_AxisNames.Rebuild(m_Axes);
 }
 
 InputManager::~InputManager()
@@ -47,6 +48,7 @@ void InputManager::Reset()
 {
     Super::Reset();
     MakeDefaultInputAxes(m_Axes);
+    m_AxisNames.Rebuild(m_Axes);
     m_CompositionString.clear();
 }
 
@@ -140,28 +142,26 @@ bool InputManager::GetAnyKeyDown() const
     return m_KeysDown.any();
 }
 
-float InputManager::GetAxis(const std::string& name) const
+float InputManager::GetAxis(std::string_view name) const
 {
     float result = 0.0f;
-    for (const InputAxis& axis : m_Axes)
-    {
-        if (axis.m_Name == name && std::fabs(axis.m_Value) > std::fabs(result))
+    m_AxisNames.VisitNamed(m_Axes, name, [&result](const InputAxis& axis) {
+        if (std::fabs(axis.m_Value) > std::fabs(result))
             result = axis.m_Value;
-    }
+        return false;
+    });
     return result;
 }
 
-float InputManager::GetAxisRaw(const std::string& name) const
+float InputManager::GetAxisRaw(std::string_view name) const
 {
     float result = 0.0f;
-    for (const InputAxis& axis : m_Axes)
-    {
-        if (axis.m_Name != name)
-            continue;
+    m_AxisNames.VisitNamed(m_Axes, name, [&result](const InputAxis& axis) {
         const float value = axis.m_Type == kAxisKeyOrButton ? axis.m_RawValue : axis.m_Value;
         if (std::fabs(value) > std::fabs(result))
             result = value;
-    }
+        return false;
+    });
     return result;
 }
 
@@ -175,32 +175,26 @@ bool InputManager::AnyAxisKeyIn(const InputAxis& axis, const KeySet& keys) const
     return false;
 }
 
-bool InputManager::GetButton(const std::string& name) const
+bool InputManager::GetButton(std::string_view name) const
 {
-    for (const InputAxis& axis : m_Axes)
-    {
-        if (axis.m_Name == name && (AnyAxisKeyIn(axis, m_KeysHeld) || AnyAxisKeyIn(axis, m_KeysDown)))
-            return true;
-    }
-    return false;
+    return m_AxisNames.VisitNamed(m_Axes, name, [this](const InputAxis& axis) {
+        return AnyAxisKeyIn(axis, m_KeysHeld) || AnyAxisKeyIn(axis, m_KeysDown);
+    });
 }
 
-bool InputManager::AnyKeyAxisKeyIn(const std::string& name, const KeySet& keys) const
+bool InputManager::AnyKeyAxisKeyIn(std::string_view name, const KeySet& keys) const
 {
-    for (const InputAxis& axis : m_Axes)
-    {
-        if (axis.m_Name == name && axis.m_Type == kAxisKeyOrButton && AnyAxisKeyIn(axis, keys))
-            return true;
-    }
-    return false;
+    return m_AxisNames.VisitNamed(m_Axes, name, [this, &keys](const InputAxis& axis) {
+        return axis.m_Type == kAxisKeyOrButton && AnyAxisKeyIn(axis, keys);
+    });
 }
 
-bool InputManager::GetButtonDown(const std::string& name) const
+bool InputManager::GetButtonDown(std::string_view name) const
 {
     return AnyKeyAxisKeyIn(name, m_KeysDown);
 }
 
-bool InputManager::GetButtonUp(const std::string& name) const
+bool InputManager::GetButtonUp(std::string_view name) const
 {
     return AnyKeyAxisKeyIn(name, m_KeysUp);
 }

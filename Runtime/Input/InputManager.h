@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Input/AxisNameIndex.h"
 #include "Runtime/Input/InputAxis.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Math/Vector2.h"
@@ -16,6 +17,7 @@
 
 #include <bitset>
 #include <string>
+#include <string_view>
 
 class InputManager : public GlobalGameManager
 {
@@ -61,13 +63,13 @@ public:
     // Over every axis of that exact name: the value (raw value for key axes)
     // of largest magnitude, the earlier axis winning a tie; 0 for a name no
     // axis has.
-    float GetAxis(const std::string& name) const;
-    float GetAxisRaw(const std::string& name) const;
+    float GetAxis(std::string_view name) const;
+    float GetAxisRaw(std::string_view name) const;
     // Some key of some axis of that name held or down (any axis type).
-    bool GetButton(const std::string& name) const;
+    bool GetButton(std::string_view name) const;
     // Some key of some key axis of that name down / up this frame.
-    bool GetButtonDown(const std::string& name) const;
-    bool GetButtonUp(const std::string& name) const;
+    bool GetButtonDown(std::string_view name) const;
+    bool GetButtonUp(std::string_view name) const;
 
     // 0 outside the rows and their axes.
     float GetJoystickPosition(int row, int axis) const;
@@ -115,9 +117,11 @@ private:
     // Some key of the axis in the set.
     bool AnyAxisKeyIn(const InputAxis& axis, const KeySet& keys) const;
     // Some key of some key axis of that name in the set.
-    bool AnyKeyAxisKeyIn(const std::string& name, const KeySet& keys) const;
+    bool AnyKeyAxisKeyIn(std::string_view name, const KeySet& keys) const;
 
     Axes m_Axes;
+    // Rebuilt wherever m_Axes is replaced.
+    AxisNameIndex m_AxisNames;
     KeySet m_KeysHeld;
     KeySet m_KeysDown;
     KeySet m_KeysUp;
@@ -140,6 +144,8 @@ void InputManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Axes, "m_Axes", kInputAxisFieldMetaFlags);
+    if (transfer.IsReading())
+        m_AxisNames.Rebuild(m_Axes);
 }
 
 // The manager in slot 1; GetInputManagerPtr is null before it is loaded.

@@ -3,13 +3,27 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace
 {
+// Four units a step: names looked up every frame are short ASCII.
 bool NarrowAscii(const mono_unichar2* units, int length, char* buffer)
 {
-    for (int i = 0; i < length; ++i)
+    int i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        uint64_t four;
+        std::memcpy(&four, units + i, sizeof(four));
+        if ((four & 0xFF80FF80FF80FF80ull) != 0)
+            return false;
+        buffer[i] = char(four);
+        buffer[i + 1] = char(four >> 16);
+        buffer[i + 2] = char(four >> 32);
+        buffer[i + 3] = char(four >> 48);
+    }
+    for (; i < length; ++i)
     {
         if (units[i] >= 128)
             return false;
@@ -19,32 +33,29 @@ bool NarrowAscii(const mono_unichar2* units, int length, char* buffer)
 }
 } // namespace
 
-void ManagedStringToStdString(MonoString* string, std::string& output)
+ManagedStringText::ManagedStringText(MonoString* string)
 {
     if (string == nullptr)
-    {
-        output.clear();
         return;
-    }
-    int length = mono_string_length(string);
+    const int length = mono_string_length(string);
     const mono_unichar2* units = mono_string_chars(string);
-    if (length <= kManagedStringStackConversionLimit)
+    if (length <= kManagedStringStackConversionLimit && NarrowAscii(units, length, m_Buffer))
     {
-        char buffer[kManagedStringStackConversionLimit];
-        if (NarrowAscii(units, length, buffer))
-        {
-            output.assign(buffer, length);
-            return;
-        }
-    }
-    char* converted = mono_string_to_utf8(string);
-    if (converted == nullptr)
-    {
-        output.clear();
+        m_View = std::string_view(m_Buffer, length);
         return;
     }
-    output.assign(converted);
-    mono_free(converted);
+    if (char* converted = mono_string_to_utf8(string))
+    {
+        m_Converted.assign(converted);
+        mono_free(converted);
+    }
+    m_View = m_Converted;
+}
+
+void ManagedStringToStdString(MonoString* string, std::string& output)
+{
+    const ManagedStringText text(string);
+    output.assign(text.View());
 }
 
 std::string ManagedStringToUtf8(MonoString* string)

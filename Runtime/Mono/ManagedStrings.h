@@ -8,10 +8,29 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Up to this many UTF-16 units, all below 128, are narrowed on the stack
 // without the runtime's conversion.
 const int kManagedStringStackConversionLimit = 256;
+
+// A managed string's UTF-8 text for the length of one call, with no heap
+// string when it is short and ASCII: bindings that only look a name up
+// read it through this. Null and what the runtime cannot convert give "".
+class ManagedStringText
+{
+public:
+    explicit ManagedStringText(MonoString* string);
+    ManagedStringText(const ManagedStringText&) = delete;
+    ManagedStringText& operator=(const ManagedStringText&) = delete;
+
+    std::string_view View() const { return m_View; }
+
+private:
+    char m_Buffer[kManagedStringStackConversionLimit];
+    std::string m_Converted;
+    std::string_view m_View;
+};
 
 // Null gives "". A string the runtime cannot convert (a lone surrogate) also gives "".
 std::string ManagedStringToUtf8(MonoString* string);

@@ -220,3 +220,63 @@ TEST_F(InputManagerTest, AxesOfOneNameAnswerTheLargestMagnitudeTheEarlierOnATie)
     EXPECT_EQ(0.0f, m_Input->GetAxisRaw("Nothing"));
 }
 } // namespace
+
+namespace
+{
+// Names a lookup by name could confuse: repeats, a shared first and last
+// eight bytes with another middle, the 8/9/16-byte edges, the empty name.
+const char* const kLookupNames[] = {
+    "Horizontal", "Joystick 1 axis Left", "Horizontal", "Joystick 2 axis Left", "Vertical", "Vertical2",
+    "Sixteen_chars_AB", "Sixteen_chars_AC", "", "Sixteen_chars_AB_",
+};
+const char* const kAbsentNames[] = {"Horizonta", "Horizontal ", "horizontal", "Joystick 3 axis Left", "Vertical3",
+                                    "Sixteen_chars_A"};
+} // namespace
+
+TEST_F(InputManagerTest, ButtonsByNameFindExactlyTheAxesOfThatName)
+{
+    // 36 axes, each on a key of its own, so the name index has collisions to
+    // walk; after the names above come "Extra 10" ... "Extra 35".
+    std::vector<std::string> names(std::begin(kLookupNames), std::end(kLookupNames));
+    while (names.size() < 36)
+        names.push_back("Extra " + std::to_string(names.size()));
+    std::vector<std::string> keys;
+    for (char c = 'a'; c <= 'z'; ++c)
+        keys.push_back(std::string(1, c));
+    for (char c = '0'; c <= '9'; ++c)
+        keys.push_back(std::string(1, c));
+    std::vector<InputAxis> axes;
+    for (size_t i = 0; i < names.size(); ++i)
+        axes.push_back(KeyAxis(names[i].c_str(), keys[i].c_str(), "", 3.0f, 3.0f, false));
+    LoadAxes(axes);
+
+    std::vector<std::string> queries = names;
+    queries.insert(queries.end(), std::begin(kAbsentNames), std::end(kAbsentNames));
+    for (size_t held = 0; held < names.size(); ++held)
+    {
+        SCOPED_TRACE(names[held]);
+        Press(keys[held].c_str());
+        for (const std::string& query : queries)
+            EXPECT_EQ(query == names[held], m_Input->GetButton(query)) << '"' << query << '"';
+        Release(keys[held].c_str());
+        EndFrame();
+    }
+}
+
+TEST_F(InputManagerTest, RepeatedNamesAnswerTheLargestValueEarliestFirst)
+{
+    LoadAxes({KeyAxis("Throttle", "a", "", 3.0f, 3.0f, false), KeyAxis("Brake", "b", "", 3.0f, 3.0f, false),
+              KeyAxis("Throttle", "", "c", 3.0f, 3.0f, false)});
+    Press("a");
+    Press("c");
+    Frame(0.1);
+    // 0.3 and -0.3: the tie goes to the first.
+    EXPECT_NEAR(0.3f, m_Input->GetAxis("Throttle"), kTolerance);
+    EndFrame();
+    Release("a");
+    Frame(0.1);
+    // 0 (gravity) and -0.6.
+    EXPECT_NEAR(-0.6f, m_Input->GetAxis("Throttle"), kTolerance);
+    EXPECT_EQ(-1.0f, m_Input->GetAxisRaw("Throttle"));
+    EXPECT_EQ(0.0f, m_Input->GetAxis("Brake"));
+}
