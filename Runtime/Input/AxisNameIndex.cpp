@@ -3,16 +3,30 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+// Up to eight bytes as one little-endian word, zero-padded; a whole word is
+// one load, no library call.
+uint64_t LoadWord(const char* bytes, size_t count)
+{
+    uint64_t word = 0;
+    if (count == 8)
+    {
+        std::memcpy(&word, bytes, 8);
+        return word;
+    }
+    for (size_t i = 0; i < count; ++i)
+        word |= uint64_t(uint8_t(bytes[i])) << (8 * i);
+    return word;
+}
+} // namespace
+
 AxisNameIndex::Key AxisNameIndex::MakeKey(std::string_view name)
 {
-    Key key = {0, 0, name.size()};
-    std::memcpy(&key.head, name.data(), std::min<size_t>(name.size(), 8));
-    if (name.size() > 8)
-    {
-        const size_t tailLength = std::min<size_t>(name.size() - 8, 8);
-        std::memcpy(&key.tail, name.data() + name.size() - tailLength, tailLength);
-    }
-    return key;
+    const size_t length = name.size();
+    const size_t tailLength = length > 8 ? std::min<size_t>(length - 8, 8) : 0;
+    return Key{LoadWord(name.data(), std::min<size_t>(length, 8)), LoadWord(name.data() + length - tailLength, tailLength),
+               length};
 }
 
 uint32_t AxisNameIndex::Hash(const Key& key)

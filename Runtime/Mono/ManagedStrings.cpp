@@ -44,12 +44,15 @@ ManagedStringText::ManagedStringText(MonoString* string)
         m_View = std::string_view(m_Buffer, length);
         return;
     }
-    if (char* converted = mono_string_to_utf8(string))
-    {
-        m_Converted.assign(converted);
-        mono_free(converted);
-    }
-    m_View = m_Converted;
+    m_Converted = mono_string_to_utf8(string);
+    if (m_Converted != nullptr)
+        m_View = m_Converted;
+}
+
+ManagedStringText::~ManagedStringText()
+{
+    if (m_Converted != nullptr)
+        mono_free(m_Converted);
 }
 
 void ManagedStringToStdString(MonoString* string, std::string& output)

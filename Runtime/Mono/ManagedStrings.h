@@ -21,6 +21,7 @@ class ManagedStringText
 {
 public:
     explicit ManagedStringText(MonoString* string);
+    ~ManagedStringText();
     ManagedStringText(const ManagedStringText&) = delete;
     ManagedStringText& operator=(const ManagedStringText&) = delete;
 
@@ -28,7 +29,8 @@ public:
 
 private:
     char m_Buffer[kManagedStringStackConversionLimit];
-    std::string m_Converted;
+    // The runtime's conversion of a long or non-ASCII string, or null.
+    char* m_Converted = nullptr;
     std::string_view m_View;
 };
 
