@@ -124,30 +124,45 @@ void TextMesh::ApplyToMesh()
     generator.CacheFontForText();
     SetupMeshRenderer();
 
+    // Scratch kept between rebuilds (main thread only): fresh pages for a
+    // long text cost more than laying it out.
+    static dynamic_array<TextVertex> vertices(kMemDynamicArray);
+    static dynamic_array<uint16_t> indices(kMemDynamicArray);
+    static dynamic_array<Vector3f> positions(kMemDynamicArray);
+    static dynamic_array<Vector2f> uvs(kMemDynamicArray);
     const size_t length = generator.GetText().size();
-    dynamic_array<TextVertex> vertices(4 * length, kMemDynamicArray);
-    dynamic_array<uint16_t> indices(6 * length, kMemDynamicArray);
+    vertices.resize_uninitialized(4 * length);
+    indices.resize_uninitialized(6 * length);
     int vertexCount = 0;
     int indexCount = 0;
     AABB bounds;
     generator.Generate(vertices.data(), indices.data(), &vertexCount, &indexCount, &bounds);
 
-    dynamic_array<Vector3f> positions(size_t(vertexCount), kMemDynamicArray);
-    dynamic_array<Vector2f> uvs(size_t(vertexCount), kMemDynamicArray);
+    positions.resize_uninitialized(size_t(vertexCount));
+    uvs.resize_uninitialized(size_t(vertexCount));
     for (int i = 0; i < vertexCount; ++i)
     {
         positions[i] = vertices[i].position;
         uvs[i] = vertices[i].uv;
     }
     const uint32_t channels = kShaderChannelMaskVertex | kShaderChannelMaskTexCoord0;
-    mesh.Clear(true);
-    mesh.ResizeVertices(uint32_t(vertexCount), channels);
+    if (indexCount == 0)
+    {
+        mesh.Clear(true);
+        mesh.ResizeVertices(uint32_t(vertexCount), channels);
+    }
+    else
+    {
+        // What a clear would give, without freeing storage that the same
+        // or a similar text fills again at once.
+        mesh.SetSubMeshCount(1);
+        mesh.ResizeVertices(uint32_t(vertexCount), channels);
+    }
     if (vertexCount > 0)
     {
         mesh.SetVertices(positions.data(), uint32_t(vertexCount));
         mesh.SetUV(0, uvs.data(), uint32_t(vertexCount));
     }
-    mesh.SetSubMeshCount(1);
     if (indexCount > 0)
         mesh.ReplaceSubMeshIndices(indices.data(), uint32_t(indexCount), 0, kIndicesAre16Bit);
     mesh.SetBounds(bounds);

@@ -99,14 +99,17 @@ float TextMeshGenerator::GetLineWidth(size_t start, size_t* next) const
     return total;
 }
 
-TextMeshGenerator::Block TextMeshGenerator::Measure() const
+TextMeshGenerator::Block TextMeshGenerator::Measure(std::vector<float>* lineWidths) const
 {
     Block block = {0.0f, 0.0f, 0.0f, 0.0f};
     int lines = 0;
     for (size_t start = 0; start < m_Text.size();)
     {
         size_t next = 0;
-        block.maxWidth = std::max(block.maxWidth, GetLineWidth(start, &next));
+        const float width = GetLineWidth(start, &next);
+        if (lineWidths != nullptr)
+            lineWidths->push_back(width);
+        block.maxWidth = std::max(block.maxWidth, width);
         ++lines;
         start = next;
     }
@@ -144,8 +147,11 @@ void TextMeshGenerator::Generate(TextVertex* vertices, uint16_t* indices, int* v
         *bounds = AABB(Vector3f(0.0f, 0.0f, offsetZ), Vector3f(0.0f, 0.0f, 0.0f));
         return;
     }
-    const Block block = Measure();
+    // Each line's width, measured once for the block and its alignment.
+    std::vector<float> lineWidths;
+    const Block block = Measure(alignment == 1 || alignment == 2 ? &lineWidths : nullptr);
     *bounds = BlockBounds(block, offsetZ);
+    size_t line = 0;
 
     const bool correct = pixelCorrect && !font->IsGridFont();
     const bool kerned = font->HasKerningValues();
@@ -160,12 +166,11 @@ void TextMeshGenerator::Generate(TextVertex* vertices, uint16_t* indices, int* v
         TextVertex* quad = vertices + 4 * i;
         if (lineStart)
         {
-            size_t next = 0;
-            const float width = GetLineWidth(i, &next);
             if (alignment == 1)
-                x += (block.maxWidth - width) * 0.5f;
+                x += (block.maxWidth - lineWidths[line]) * 0.5f;
             else if (alignment == 2)
-                x += block.maxWidth - width;
+                x += block.maxWidth - lineWidths[line];
+            ++line;
             lineStart = false;
         }
         if (c == kSpace)

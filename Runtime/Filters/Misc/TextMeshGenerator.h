@@ -65,7 +65,8 @@ private:
         float x0;
         float y0;
     };
-    Block Measure() const;
+    // lineWidths, when given, takes each line's width in order.
+    Block Measure(std::vector<float>* lineWidths = nullptr) const;
     static AABB BlockBounds(const Block& block, float offsetZ);
 
     std::vector<uint16_t> m_Text;
