@@ -177,3 +177,12 @@ TEST_F(TextMeshTest, StoredFormFollowsTheHandWrittenStream)
     };
     EXPECT_EQ(expected, FieldLayout(textMesh));
 }
+
+TEST_F(TextMeshTest, TheLongestTextStillFitsTheMesh)
+{
+    LogCapture log;
+    TextMesh& textMesh = NewTextMesh(Letters(), std::string(20000, 'A'));
+    EXPECT_EQ(4u * 16382u, textMesh.GetMesh()->GetVertexCount());
+    EXPECT_EQ(6u * 16382u, textMesh.GetMesh()->GetIndexCount());
+    EXPECT_EQ(0u, log.Count());
+}
