@@ -1,6 +1,7 @@
 #include "DataBuilder.h"
 
 #include "DataToolScripting.h"
+#include "FontImportInput.h"
 #include "PersistentIDTable.h"
 #include "TextFileFields.h"
 #include "TextureImageInput.h"
@@ -36,6 +37,11 @@ struct ObjectDescription
     std::string className;
     const DataJSON* fields; // null: every field keeps its default
     std::string image;      // a Texture2D's image file, resolved; empty for none
+    std::string ttf;        // a Font's TrueType file, resolved; empty for none
+    std::vector<uint16_t> characters;
+    // The TrueType import, on the font and on the texture it renders into.
+    std::shared_ptr<const FontImport> fontImport;
+    std::shared_ptr<const FontImport> fontAtlas;
     // The fields with their text files read in, when they name any.
     std::shared_ptr<DataJSON> resolvedFields;
 };
@@ -165,7 +171,7 @@ public:
         {
             return Fail(std::string("the description is not valid JSON: ") + failure.what());
         }
-        if (!ReadDescription(description))
+        if (!ReadDescription(description) || !ImportFonts())
             return false;
         if (!m_ManagedDir.empty() && !StartScripting())
             return false;
@@ -253,8 +259,10 @@ private:
             described.localID = int(localID->get<int64_t>());
             described.fields = object.contains("fields") ? &object["fields"] : nullptr;
             const std::string named = ObjectName(file, described);
-            if (!CheckKeys(object, {"class", "localID", "fields", "image"}, &unknown))
+            if (!CheckKeys(object, {"class", "localID", "fields", "image", "ttf", "characters"}, &unknown))
                 return Fail(named + ": unknown key \"" + unknown + "\"");
+            if (!ReadFontKeys(object, described, named))
+                return false;
             if (object.contains("image"))
             {
                 if (!object["image"].is_string() || object["image"].get<std::string>().empty())
@@ -277,6 +285,84 @@ private:
             file.objects.push_back(described);
         }
         return true;
+    }
+
+    bool ReadFontKeys(const DataJSON& object, ObjectDescription& described, const std::string& named)
+    {
+        if (!object.contains("ttf"))
+        {
+            if (object.contains("characters"))
+                return Fail(named + ": \"characters\" needs \"ttf\"");
+            return true;
+        }
+        if (described.className != "Font")
+            return Fail(named + ": \"ttf\" is only for Font objects");
+        std::string reason;
+        const std::string ttf = object["ttf"].is_string() ? object["ttf"].get<std::string>() : std::string();
+        if (!CheckFontFilePath(ttf, &reason))
+            return Fail(named + ": " + reason);
+        described.ttf = AppendPathComponent(m_DescriptionFolder, ttf);
+        described.characters = DefaultTrueTypeCharacters();
+        if (object.contains("characters"))
+        {
+            if (!object["characters"].is_string())
+                return Fail(named + ": \"characters\" must be a string");
+            if (!ParseFontCharacters(object["characters"].get<std::string>(), &described.characters, &reason))
+                return Fail(named + ": " + reason);
+        }
+        return true;
+    }
+
+    // Every "ttf" font rendered, the result handed to the font and to the
+    // texture its m_Texture names, before any file is built.
+    bool ImportFonts()
+    {
+        for (FileDescription& file : m_Files)
+        {
+            for (ObjectDescription& object : file.objects)
+            {
+                if (object.ttf.empty())
+                    continue;
+                const std::string named = ObjectName(file, object);
+                std::string reason;
+                std::shared_ptr<FontImport> import =
+                    ImportFontFile(object.ttf, object.fields, object.characters, &reason);
+                if (import == nullptr)
+                    return Fail(named + ": " + reason);
+                object.fontImport = import;
+                if (import->dynamic && (!object.fields->contains("m_Texture") || (*object.fields)["m_Texture"].is_null()))
+                    continue;
+                ObjectDescription* texture = FindReferenced(file, (*object.fields)["m_Texture"]);
+                if (texture == nullptr)
+                    return Fail(named + ": fields.m_Texture must name an object of the description");
+                if (!CheckFontAtlasFields(texture->fields, &reason))
+                    return Fail(named + ": its texture: " + reason);
+                texture->fontAtlas = import;
+            }
+        }
+        return true;
+    }
+
+    ObjectDescription* FindReferenced(FileDescription& from, const DataJSON& reference)
+    {
+        if (!reference.is_object() || !reference.contains("localID") || !reference["localID"].is_number_integer())
+            return nullptr;
+        FileDescription* file = &from;
+        if (reference.contains("file"))
+        {
+            if (!reference["file"].is_string())
+                return nullptr;
+            file = nullptr;
+            for (FileDescription& candidate : m_Files)
+                if (candidate.name == reference["file"].get<std::string>())
+                    file = &candidate;
+        }
+        if (file == nullptr)
+            return nullptr;
+        for (ObjectDescription& object : file->objects)
+            if (object.localID == reference["localID"].get<int64_t>())
+                return &object;
+        return nullptr;
     }
 
     // The runtime with the assemblies the script assets name, then every
@@ -418,6 +504,11 @@ private:
                 ReadObjectFromBytes(*object, kFileTransferOptions, stored, &outOfBounds);
             }
         }
+
+        if (described.fontImport != nullptr)
+            ApplyFontImport(*object, *described.fontImport);
+        if (described.fontAtlas != nullptr && !ApplyFontAtlas(*object, *described.fontAtlas, reason))
+            return false;
 
         *built = std::move(object);
         return true;

@@ -1,0 +1,94 @@
+// The player on the text check bundle: the text mesh "Orrex" in DejaVu Sans
+// at 16 pixels (one font unit a pixel), centred at (240, 240) from the top
+// left, read back from the saved frame against the box its stored advances
+// and line spacing make.
+#include "PNGFile.h"
+#include "PlayerSubprocess.h"
+#include "tests/Runtime/Utilities/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+const int kClear[3] = {26, 26, 77}; // (0.1, 0.1, 0.3)
+const int kMargin = 2;
+
+bool IsClear(const PNGImage& image, int x, int y)
+{
+    const uint8_t* p = &image.rows[y][x * 3];
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(p[c]) - kClear[c]) > 3)
+            return false;
+    return true;
+}
+
+nlohmann::json DumpedFont()
+{
+    const PlayerRun dump = RunPlayerSubprocess(
+        ORREX_DATA_TOOL_PATH, std::string("dump '") + ORREX_TEXT_CHECKS_DIR + "/Data/sharedassets0.assets' --objects");
+    EXPECT_EQ(0, dump.status) << dump.output;
+    const nlohmann::json objects = nlohmann::json::parse(dump.output, nullptr, false)["objects"];
+    for (const nlohmann::json& object : objects)
+        if (object["class"] == "Font")
+            return object["fields"];
+    ADD_FAILURE() << "no font in " << dump.output;
+    return nlohmann::json();
+}
+} // namespace
+
+TEST(TextRenderCheck, ATextMeshDrawsInkOnlyInsideItsMeasuredBox)
+{
+    const nlohmann::json font = DumpedFont();
+    ASSERT_TRUE(font.is_object());
+    float width = 0.0f;
+    for (char c : std::string("Orrex"))
+        width += font["m_CharacterRects"][int(c)]["width"].get<float>();
+    const float height = font["m_LineSpacing"].get<float>();
+    const int left = int(240.0f - width / 2.0f) - kMargin, right = int(240.0f + width / 2.0f) + kMargin;
+    const int top = int(240.0f - height / 2.0f) - kMargin, bottom = int(240.0f + height / 2.0f) + kMargin;
+
+    TemporaryFolder out;
+    const std::string path = out / "frame.png";
+    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_TEXT_CHECKS_DIR +
+                                                                     "' --frames 3 --frame-time 0.0166667 "
+                                                                     "--screenshot 3:'" + path + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+    PNGImage image;
+    ASSERT_TRUE(ReadPNG(path, &image)) << run.output;
+    ASSERT_EQ(480, image.width);
+    ASSERT_EQ(320, image.height);
+    ASSERT_EQ(PNG_COLOR_TYPE_RGB, image.colorType);
+
+    int inkInside = 0, inkOutside = 0, whiteInside = 0;
+    for (int y = 160; y < 320; ++y)
+    {
+        for (int x = 0; x < 480; ++x)
+        {
+            if (IsClear(image, x, y))
+                continue;
+            const bool inside = x >= left && x <= right && y >= top && y <= bottom;
+            (inside ? inkInside : inkOutside) += 1;
+            const uint8_t* p = &image.rows[y][x * 3];
+            whiteInside += inside && p[0] > 240 && p[1] > 240 && p[2] > 240;
+        }
+    }
+    EXPECT_LT(100, inkInside);
+    EXPECT_LT(10, whiteInside); // the white material, fully covered texels
+    EXPECT_EQ(0, inkOutside);
+    // The ink reaches across the box: the O at its left, the x at its right.
+    int leftmost = 480, rightmost = -1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < 480; ++x)
+            if (!IsClear(image, x, y))
+            {
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    EXPECT_LE(leftmost, left + 4);
+    EXPECT_GE(rightmost, right - 4);
+}
