@@ -11,10 +11,35 @@ Vector2f ToScreen(const CGPoint& point, const TouchTable::ScreenTransform& scree
     return Vector2f(point.x * screen.contentScale, screen.screenHeight - point.y * screen.contentScale);
 }
 
-bool Contains(const UITouchSet& touches, const UITouch* touch)
+// Slots usually hold the event's touches in the event's own order, so each
+// search starts where the previous one ended: the stale check then costs one
+// compare per slot instead of a walk over the event.
+class EventTouchCursor
 {
-    return std::find(touches.begin(), touches.end(), touch) != touches.end();
-}
+public:
+    explicit EventTouchCursor(const UITouchSet& touches)
+        : m_Touches(touches)
+    {
+    }
+
+    bool Contains(const UITouch* touch)
+    {
+        const size_t count = m_Touches.size();
+        for (size_t step = 0, at = m_Next; step < count; ++step, at = at + 1 == count ? 0 : at + 1)
+        {
+            if (m_Touches[at] == touch)
+            {
+                m_Next = at + 1 == count ? 0 : at + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const UITouchSet& m_Touches;
+    size_t m_Next = 0;
+};
 } // namespace
 
 void TouchTable::Reset()
@@ -30,12 +55,6 @@ void TouchTable::Reset()
         slot.lastTimestamp = 0.0f;
         slot.deferredEnd = 0;
     }
-}
-
-bool TouchTable::IsActive(const Slot& slot)
-{
-    return slot.touch != nullptr && slot.record.phase != kUITouchPhaseEnded &&
-           slot.record.phase != kUITouchPhaseCancelled;
 }
 
 bool TouchTable::IsVisible(const Slot& slot, unsigned frame) const
@@ -79,9 +98,10 @@ void TouchTable::Update(const UITouchSet& changed, const UITouchSet& all, unsign
             UpdateSlot(*slot, *touch, frame, screen);
     }
 
+    EventTouchCursor inEvent(all);
     for (Slot& slot : m_Slots)
     {
-        if (!IsActive(slot) || slot.deferredEnd != 0 || Contains(all, slot.touch))
+        if (!IsActive(slot) || slot.deferredEnd != 0 || inEvent.Contains(slot.touch))
             continue;
         // Seen cancelled for one frame, as an ended touch is.
         slot.record.phase = kUITouchPhaseCancelled;

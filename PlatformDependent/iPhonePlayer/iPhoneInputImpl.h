@@ -70,7 +70,11 @@ private:
         int deferredEnd;
     };
 
-    static bool IsActive(const Slot& slot);
+    static bool IsActive(const Slot& slot)
+    {
+        return slot.touch != nullptr && slot.record.phase != kUITouchPhaseEnded &&
+               slot.record.phase != kUITouchPhaseCancelled;
+    }
     bool IsVisible(const Slot& slot, unsigned frame) const;
     Slot* FindSlot(const UITouch* touch, unsigned frame);
     void UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen);
