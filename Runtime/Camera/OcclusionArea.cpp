@@ -3,8 +3,9 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/Serialize/TransferNameConversions.h"
 
-IMPLEMENT_CLASS(OcclusionArea)
+IMPLEMENT_CLASS_WITH_CALLBACKS(OcclusionArea, &OcclusionArea::InitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(OcclusionArea)
 
 OcclusionArea::OcclusionArea(MemLabelId label, ObjectCreationMode mode)
@@ -14,6 +15,11 @@ OcclusionArea::OcclusionArea(MemLabelId label, ObjectCreationMode mode)
 }
 
 OcclusionArea::~OcclusionArea() = default;
+
+void OcclusionArea::InitializeClass()
+{
+    RegisterFieldNameConversion("OcclusionArea", "m_Resolution", "m_TargetResolution");
+}
 
 void OcclusionArea::Reset()
 {

@@ -15,6 +15,9 @@ public:
 
     OcclusionArea(MemLabelId label, ObjectCreationMode mode);
 
+    // Files of version 1 name the resolution "m_Resolution".
+    static void InitializeClass();
+
     void Reset() override;
 
     const Vector3f& GetSize() const { return m_Size; }
@@ -37,7 +40,6 @@ template<class TransferFunction>
 void OcclusionArea::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    // Version 1 stored the resolution as "m_Resolution".
     transfer.SetVersion(2);
     transfer.Transfer(m_Size, "m_Size");
     transfer.Transfer(m_Center, "m_Center");

@@ -3,6 +3,8 @@
 // one camera in the near room looking at the closed door: through our
 // occlusion kit, next to the frustum alone over the same scene in the same
 // run. The "visible" counter is the number of renderers handed on.
+#include "BenchRenderer.h"
+
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Renderer.h"
@@ -31,21 +33,10 @@ public:
     void UpdateLocalAABB() override {}
 };
 
-class DynamicBenchRenderer : public BaseRenderer
-{
-public:
-    DynamicBenchRenderer() : BaseRenderer(kRendererMesh) { m_TransformDirty = m_BoundsDirty = false; }
-    void Render(int, const ChannelAssigns&) override {}
-    void UpdateTransformInfo() override {}
-    uint32_t GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
-};
-
 struct World
 {
     Orrex::Scene* scene = nullptr;
-    std::vector<DynamicBenchRenderer> dynamic = std::vector<DynamicBenchRenderer>(2 * kDynamicPerRoom);
+    std::vector<BenchRenderer> dynamic = std::vector<BenchRenderer>(2 * kDynamicPerRoom);
     CullingParameters camera{};
 };
 

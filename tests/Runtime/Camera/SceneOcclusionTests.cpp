@@ -8,9 +8,12 @@
 
 #include "Platform/occlusionkit/OcclusionKitWriter.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/TransferNameConversions.h"
+#include "Support/ObjectBytes.h"
 #include "tests/Platform/occlusionkit/OcclusionKitFixtures.h"
 
 #include <set>
@@ -233,4 +236,43 @@ TEST_F(SceneOcclusionTest, EmptyOrRefusedDataMakesNoQueryAndOnlyClearsPlaceholde
         EXPECT_EQ(1, GetScene().GetNodeCount());
         EXPECT_EQ(0u, log.Count());
     }
+}
+
+// Names and types of the stored fields, without their flags.
+std::vector<std::string> FieldNamesAndTypes(Object& object)
+{
+    std::vector<std::string> lines = FieldLayout(object);
+    for (std::string& line : lines)
+        if (line.compare(0, 8, "version ") != 0)
+            line = line.substr(0, line.rfind(' '));
+    return lines;
+}
+
+TEST_F(SceneOcclusionTest, TheAreaAndThePortalStoreTheirFieldsInOrder)
+{
+    OcclusionArea& area = static_cast<OcclusionArea&>(Add(NewGameObject("area"), ClassID::OcclusionArea));
+    EXPECT_EQ((std::vector<std::string>{"version 2", "m_GameObject PPtr<GameObject>", "m_Size Vector3f",
+                                        "m_Center Vector3f", "m_IsViewVolume bool", "m_IsTargetVolume bool",
+                                        "m_TargetResolution int"}),
+              FieldNamesAndTypes(area));
+    EXPECT_EQ(Vector3f(1, 1, 1), area.GetSize());
+    // Files of version 1 named the resolution "m_Resolution".
+    const FieldNameConversions& renames = GetFieldNameConversions();
+    auto renamed = renames.find(ClassAndFieldName("OcclusionArea", "m_TargetResolution"));
+    ASSERT_NE(renames.end(), renamed);
+    EXPECT_EQ(1u, renamed->second.count("m_Resolution"));
+
+    OcclusionPortal& portal = static_cast<OcclusionPortal&>(Add(NewGameObject("door"), ClassID::OcclusionPortal));
+    EXPECT_EQ((std::vector<std::string>{"m_GameObject PPtr<GameObject>", "m_Open bool", "m_Center Vector3f",
+                                        "m_Size Vector3f"}),
+              FieldNamesAndTypes(portal));
+    // After the component's part: the flag padded to 4 bytes, two vectors.
+    // The area's own fields take 32 bytes: two vectors, two flags padded to
+    // 4, the resolution.
+    const size_t componentPart = WriteObjectBytes(area).size() - 32;
+    const std::vector<uint8_t> bytes = WriteObjectBytes(portal);
+    ASSERT_EQ(componentPart + 4 + 12 + 12, bytes.size());
+    EXPECT_EQ((std::vector<uint8_t>{1, 0, 0, 0}), std::vector<uint8_t>(bytes.end() - 28, bytes.end() - 24));
+    EXPECT_EQ(FloatBytes(1.0f), std::vector<uint8_t>(bytes.end() - 4, bytes.end()));
+    EXPECT_EQ(-1, portal.GetPortalIndex());
 }
