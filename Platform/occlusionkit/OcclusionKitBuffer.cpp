@@ -7,6 +7,7 @@
 
 #include "OcclusionKitInternal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -31,7 +32,7 @@ struct BufferState
     uint32_t magic;
     uint32_t mode;
     int32_t planeCount;
-    float planes[6 + kOcclusionMaxExtraPlanes][4];
+    float planes[kOcclusionMaxPlanes][4];
     float worldToClip[16];
     float levelMin[3];
     float levelMax[3];
@@ -141,6 +142,14 @@ void OcclusionFrustumPlanes(const float m[16], float planes[6][4])
         }
 }
 
+int OcclusionCameraPlanes(const OcclusionCamera& camera, float planes[kOcclusionMaxPlanes][4])
+{
+    OcclusionFrustumPlanes(camera.worldToClip, planes);
+    const int extra = std::clamp(camera.extraPlaneCount, 0, kOcclusionMaxExtraPlanes);
+    std::memcpy(planes[6], camera.extraPlanes, sizeof(float) * 4 * extra);
+    return 6 + extra;
+}
+
 bool OcclusionBoxInPlanes(const float boxMin[3], const float boxMax[3], const float (*planes)[4], int count)
 {
     for (int i = 0; i < count; ++i)
@@ -169,12 +178,7 @@ void OcclusionBufferBegin(void* buffer, const OcclusionCamera& camera, const Occ
     state.magic = kBufferMagic;
     state.mode = withDepth ? kBufferPlanesAndDepth : kBufferPlanes;
     std::memcpy(state.worldToClip, camera.worldToClip, sizeof(state.worldToClip));
-    OcclusionFrustumPlanes(camera.worldToClip, state.planes);
-    const int extra = camera.extraPlaneCount < 0                          ? 0
-                      : camera.extraPlaneCount > kOcclusionMaxExtraPlanes ? kOcclusionMaxExtraPlanes
-                                                                          : camera.extraPlaneCount;
-    std::memcpy(state.planes[6], camera.extraPlanes, sizeof(float) * 4 * extra);
-    state.planeCount = 6 + extra;
+    state.planeCount = OcclusionCameraPlanes(camera, state.planes);
     std::memcpy(state.levelMin, data.header.boundsMin, sizeof(state.levelMin));
     std::memcpy(state.levelMax, data.header.boundsMax, sizeof(state.levelMax));
     float* tiles = TilesOf(buffer);
@@ -200,8 +204,7 @@ bool OcclusionIsBoxVisible(const void* buffer, const float boxMin[3], const floa
     const BufferState& state = StateOf(buffer);
     if (state.magic != kBufferMagic || state.mode == kBufferAllVisible)
         return true;
-    const int planeCount = state.planeCount < 0 ? 0 : state.planeCount > 6 + kOcclusionMaxExtraPlanes ? 6 + kOcclusionMaxExtraPlanes : state.planeCount;
-    if (!OcclusionBoxInPlanes(boxMin, boxMax, state.planes, planeCount))
+    if (!OcclusionBoxInPlanes(boxMin, boxMax, state.planes, std::clamp(state.planeCount, 0, kOcclusionMaxPlanes)))
         return false;
     if (state.mode != kBufferPlanesAndDepth || !IsInside(boxMin, boxMax, state.levelMin, state.levelMax))
         return true;

@@ -66,7 +66,8 @@ bool IsPortalOpen(const OcclusionQuery& query, uint32_t mode, uint32_t portal)
         return true;
     return (query.portalTable[portal / 32] & (1u << (portal % 32))) != 0;
 }
-void VisitThroughPortal(OcclusionQuery& query, const OcclusionFilePortal& portal, const float (*planes)[4], int planeCount)
+void VisitThroughPortal(OcclusionQuery& query, const OcclusionFilePortal& portal, const float (*planes)[4],
+                        int planeCount)
 {
     // Nothing is seen through a portal out of view.
     if (!OcclusionBoxInPlanes(portal.boxMin, portal.boxMax, planes, planeCount))
@@ -134,13 +135,8 @@ void OcclusionRunQuery(OcclusionQuery& query, uint32_t mode, OcclusionResultList
 {
     const OcclusionData& data = *query.data;
     results.count = 0;
-    float planes[6 + kOcclusionMaxExtraPlanes][4];
-    OcclusionFrustumPlanes(camera.worldToClip, planes);
-    const int extra = camera.extraPlaneCount < 0                          ? 0
-                      : camera.extraPlaneCount > kOcclusionMaxExtraPlanes ? kOcclusionMaxExtraPlanes
-                                                                          : camera.extraPlaneCount;
-    std::memcpy(planes[6], camera.extraPlanes, sizeof(float) * 4 * extra);
-    const int planeCount = 6 + extra;
+    float planes[kOcclusionMaxPlanes][4];
+    const int planeCount = OcclusionCameraPlanes(camera, planes);
 
     const int64_t start = CellOf(data, camera.position);
     if (query.buffer != nullptr)
@@ -182,6 +178,7 @@ void OcclusionRunQuery(OcclusionQuery& query, uint32_t mode, OcclusionResultList
             }
     }
     for (uint32_t w = 0; w < data.objectWords; ++w)
-        for (uint32_t bits = query.visibleObjects[w]; bits != 0 && results.count < results.capacity; bits &= bits - 1)
-            results.indices[results.count++] = w * 32 + static_cast<uint32_t>(__builtin_ctz(bits));
+        for (uint32_t bits = query.visibleObjects[w]; bits != 0; bits &= bits - 1)
+            if (results.count < results.capacity)
+                results.indices[results.count++] = w * 32 + static_cast<uint32_t>(__builtin_ctz(bits));
 }

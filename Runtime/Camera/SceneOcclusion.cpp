@@ -19,6 +19,13 @@ namespace
 {
 const char* const kSceneOcclusionSourceFile = "Runtime/Camera/SceneOcclusion";
 
+// The object in memory, without loading it.
+template<class T>
+T* FindInMemory(const PPtr<T>& reference)
+{
+    return DynamicObjectCast<T>(FindLiveObjectByInstanceID(reference.GetInstanceID()));
+}
+
 void SetupOcclusionCamera(const CullingParameters& parameters, OcclusionCamera& camera)
 {
     if (parameters.cullingPlaneCount > kPlaneFrustumNum)
@@ -54,7 +61,10 @@ void Scene::GetOcclusionDataBytes(std::vector<uint8_t>& bytes) const
 {
     bytes.clear();
     if (m_PVSData != nullptr)
-        bytes.assign(OcclusionGetDataBytes(*m_PVSData), OcclusionGetDataBytes(*m_PVSData) + OcclusionGetDataSize(*m_PVSData));
+    {
+        const uint8_t* stored = OcclusionGetDataBytes(*m_PVSData);
+        bytes.assign(stored, stored + OcclusionGetDataSize(*m_PVSData));
+    }
 }
 
 int Scene::GetStaticObjectCount() const
@@ -76,6 +86,11 @@ void Scene::ReleaseOcclusionQuery()
     OcclusionDestroyQuery(m_OcclusionQuery);
     m_OcclusionQuery = nullptr;
     std::vector<uint32_t>().swap(m_PortalStates);
+    // A portal keeps no index into a table that is gone; the next set-up
+    // gives it one again.
+    for (const PPtr<OcclusionPortal>& reference : m_PVSPortalsArray)
+        if (OcclusionPortal* portal = FindInMemory(reference))
+            portal->SetPortalIndex(-1);
     for (SceneNode& node : m_Nodes)
         node.occlusionIndex = -1;
     // Without the data a placeholder's removal takes the ordinary path.
@@ -114,8 +129,7 @@ void Scene::InitializeOcclusion()
         int handle = -1;
         if (user < m_PVSObjectsArray.size())
         {
-            Renderer* renderer =
-                DynamicObjectCast<Renderer>(FindLiveObjectByInstanceID(m_PVSObjectsArray[user].GetInstanceID()));
+            Renderer* renderer = FindInMemory(m_PVSObjectsArray[user]);
             const int candidate = renderer != nullptr ? renderer->GetSceneHandle() : -1;
             // A renderer named by two objects belongs to the first.
             if (candidate >= 0 && candidate < GetNodeCount() && m_Nodes[candidate].occlusionIndex == -1)
@@ -140,11 +154,11 @@ void Scene::InitializeOcclusion()
     OcclusionAttachPortalTable(*m_OcclusionQuery, m_PortalStates.data());
     for (uint32_t k = 0; k < portalCount; ++k)
     {
-        const uint32_t slot = OcclusionGetPortalUserIndex(*m_PVSData, k) - static_cast<uint32_t>(m_PVSObjectsArray.size());
+        const uint32_t objects = static_cast<uint32_t>(m_PVSObjectsArray.size());
+        const uint32_t slot = OcclusionGetPortalUserIndex(*m_PVSData, k) - objects;
         if (slot >= m_PVSPortalsArray.size())
             continue;
-        OcclusionPortal* portal =
-            DynamicObjectCast<OcclusionPortal>(FindLiveObjectByInstanceID(m_PVSPortalsArray[slot].GetInstanceID()));
+        OcclusionPortal* portal = FindInMemory(m_PVSPortalsArray[slot]);
         if (portal == nullptr)
             continue;
         portal->SetPortalIndex(static_cast<int>(k));
@@ -197,7 +211,8 @@ void Scene::CullWithOcclusion(CullingParameters& parameters, int32_t* candidates
         const int index = static_cast<int>(visible[r]);
         if (index >= staticCount)
             continue;
-        if (inFrustum || IntersectAABBPlaneBounds(m_Bounds[index], parameters.cullingPlanes, parameters.cullingPlaneCount))
+        const AABB& bounds = m_Bounds[index];
+        if (inFrustum || IntersectAABBPlaneBounds(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount))
             candidates[candidateCount++] = index;
     }
     for (int i = staticCount; i < nodeCount; ++i)

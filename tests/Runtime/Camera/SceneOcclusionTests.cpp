@@ -116,6 +116,10 @@ TEST_F(SceneOcclusionTest, AClosedDoorHidesTheFarRoomAndAnOpenOneShowsIt)
     EXPECT_EQ((Seen{a, b, d}), Cull(*camera, false)) << "without occlusion the frustum alone culls";
     door->SetOpen(true);
     EXPECT_EQ((Seen{a, b, d}), Cull(*camera, true));
+    // Released, the door keeps no index into the gone table.
+    GetScene().ReleaseOcclusionQuery();
+    EXPECT_EQ(-1, door->GetPortalIndex());
+    GetScene().PostLoad(0);
 
     // Through the cameras of a frame: the visibility marks follow.
     door->SetOpen(false);
