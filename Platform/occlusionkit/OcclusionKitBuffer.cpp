@@ -76,29 +76,44 @@ int TileOf(float ndc, int tiles)
 
 bool ProjectBox(const float m[16], const float boxMin[3], const float boxMax[3], ScreenRect& rect)
 {
-    float minX = 1.0f, maxX = -1.0f, minY = 1.0f, maxY = -1.0f;
+    // The corners from the minimum corner's clip position and the three
+    // edges', so that the matrix is applied once.
+    float base[4], edge[3][4];
+    for (int row = 0; row < 4; ++row)
+    {
+        base[row] = m[row] * boxMin[0] + m[4 + row] * boxMin[1] + m[8 + row] * boxMin[2] + m[12 + row];
+        for (int axis = 0; axis < 3; ++axis)
+            edge[axis][row] = m[axis * 4 + row] * (boxMax[axis] - boxMin[axis]);
+    }
+    float minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
     rect.nearDepth = INFINITY;
     rect.farDepth = -INFINITY;
     bool inFront = true;
     for (int corner = 0; corner < 8; ++corner)
     {
-        const float p[3] = {(corner & 1) ? boxMax[0] : boxMin[0], (corner & 2) ? boxMax[1] : boxMin[1],
-                            (corner & 4) ? boxMax[2] : boxMin[2]};
         float clip[4];
         for (int row = 0; row < 4; ++row)
-            clip[row] = m[row] * p[0] + m[4 + row] * p[1] + m[8 + row] * p[2] + m[12 + row];
+            clip[row] = base[row] + ((corner & 1) ? edge[0][row] : 0.0f) + ((corner & 2) ? edge[1][row] : 0.0f) +
+                        ((corner & 4) ? edge[2][row] : 0.0f);
         if (!(clip[3] > kMinimumW))
         {
             inFront = false;
             continue;
         }
-        const float x = clip[0] / clip[3], y = clip[1] / clip[3], z = clip[2] / clip[3];
-        if (corner == 0 || x < minX) minX = x;
-        if (corner == 0 || x > maxX) maxX = x;
-        if (corner == 0 || y < minY) minY = y;
-        if (corner == 0 || y > maxY) maxY = y;
-        rect.nearDepth = std::fmin(rect.nearDepth, z);
-        rect.farDepth = std::fmax(rect.farDepth, z);
+        const float inverseW = 1.0f / clip[3];
+        const float x = clip[0] * inverseW, y = clip[1] * inverseW, z = clip[2] * inverseW;
+        // A projection that overflowed tells nothing: like a corner behind.
+        if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)))
+        {
+            inFront = false;
+            continue;
+        }
+        minX = x < minX ? x : minX;
+        maxX = x > maxX ? x : maxX;
+        minY = y < minY ? y : minY;
+        maxY = y > maxY ? y : maxY;
+        rect.nearDepth = z < rect.nearDepth ? z : rect.nearDepth;
+        rect.farDepth = z > rect.farDepth ? z : rect.farDepth;
     }
     if (!inFront)
     {
@@ -196,7 +211,10 @@ void OcclusionBufferAddVisibleBox(void* buffer, const float boxMin[3], const flo
     float* tiles = TilesOf(buffer);
     for (int y = rect.y0; y <= rect.y1; ++y)
         for (int x = rect.x0; x <= rect.x1; ++x)
-            tiles[y * kTilesX + x] = std::fmax(tiles[y * kTilesX + x], rect.farDepth);
+        {
+            float& tile = tiles[y * kTilesX + x];
+            tile = rect.farDepth > tile ? rect.farDepth : tile;
+        }
 }
 
 bool OcclusionIsBoxVisible(const void* buffer, const float boxMin[3], const float boxMax[3])

@@ -3,13 +3,12 @@
 // one camera in the near room looking at the closed door: through our
 // occlusion kit, next to the frustum alone over the same scene in the same
 // run. The "visible" counter is the number of renderers handed on.
-#include "BenchRenderer.h"
+#include "SceneBenchFixtures.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
-#include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Math/Rand.h"
 #include "tests/Platform/occlusionkit/OcclusionKitFixtures.h"
 #include "tests/Support/EngineStartup.h"
@@ -85,20 +84,13 @@ World& GetWorld()
     world->scene->GetPVSPortalsArray().push_back(PPtr<OcclusionPortal>());
     world->scene->PrepareCameraRender();
 
-    CullingParameters& p = world->camera;
-    Matrix4x4f projection, view, worldToClip;
-    projection.SetPerspective(60.0f, 1.5f, 0.3f, 200.0f);
     // At (0, 0, 2) looking along +z.
+    Matrix4x4f view;
     view.SetIdentity();
     view.Get(2, 2) = -1.0f;
     view.Get(2, 3) = 2.0f;
-    MultiplyMatrices4x4(&projection, &view, &worldToClip);
-    FrustumPlanesFromMatrix(worldToClip, p.cullingPlanes);
-    p.cullingPlaneCount = kPlaneFrustumNum;
-    p.cullingMask = 0xFFFFFFFFu;
-    p.layerCullMode = kLayerCullNone;
-    p.worldToClipMatrix = worldToClip;
-    p.layerCullPosition = Vector3f(0, 0, 2);
+    world->camera = BenchCameraParameters(view);
+    world->camera.layerCullPosition = Vector3f(0, 0, 2);
     return *world;
 }
 

@@ -1,7 +1,7 @@
 // The scene registry's cull of every node for one and four cameras, next to
 // a plain box-against-planes loop over the same bounds measured in the same
 // run; and the culler's per-node work next to copying the same records.
-#include "BenchRenderer.h"
+#include "SceneBenchFixtures.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Culler.h"
@@ -52,17 +52,9 @@ World& GetWorld(size_t count)
     }
     for (int c = 0; c < 4; ++c)
     {
-        CullingParameters& p = world->cameras[c];
-        p = CullingParameters();
-        Matrix4x4f projection, view, worldToClip;
-        projection.SetPerspective(60.0f, 1.5f, 0.3f, 200.0f);
+        Matrix4x4f view;
         view.SetTranslate(Vector3f(c * 2.0f, 0, 0));
-        MultiplyMatrices4x4(&projection, &view, &worldToClip);
-        FrustumPlanesFromMatrix(worldToClip, p.cullingPlanes);
-        p.cullingPlaneCount = kPlaneFrustumNum;
-        p.cullingMask = 0xFFFFFFFFu;
-        p.layerCullMode = kLayerCullNone;
-        p.worldToClipMatrix = worldToClip;
+        world->cameras[c] = BenchCameraParameters(view);
     }
     worlds.push_back(world);
     SetManagerInTable(kSceneIndex, world->scene);
