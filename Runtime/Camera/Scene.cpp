@@ -3,6 +3,7 @@
 #include "Runtime/Camera/LODSelectionManager.h"
 
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -26,13 +27,15 @@ namespace Orrex
 IMPLEMENT_OBJECT_SERIALIZE(Scene)
 
 Scene::Scene(MemLabelId label, ObjectCreationMode mode)
-    : LevelGameManager(label, mode), m_QueryMode(1), m_LockCount(0), m_NeedsOcclusionInit(false)
+    : LevelGameManager(label, mode), m_OcclusionQuery(nullptr), m_PVSData(nullptr), m_QueryMode(1), m_LockCount(0),
+      m_NeedsOcclusionInit(false)
 {
 }
 
 Scene::~Scene()
 {
     ClearIntermediateRenderers();
+    CleanupOcclusion();
     bool renderersLeft = false;
     while (!m_Nodes.empty())
     {
@@ -84,6 +87,16 @@ BaseRenderer* Scene::RemoveRenderer(int handle)
     {
         m_PendingRemovals.push_back(handle);
         m_Nodes[handle].disabled = true;
+        return renderer;
+    }
+    if (handle < GetStaticObjectCount())
+    {
+        // Static handles keep the occlusion data's order.
+        SceneNode& node = m_Nodes[handle];
+        node.renderer = nullptr;
+        node.boundsDirty = false;
+        node.disabled = false;
+        m_VisibilityFlags[handle] = 0;
         return renderer;
     }
     const int last = static_cast<int>(m_Nodes.size()) - 1;
@@ -155,7 +168,7 @@ void Scene::CullScene(CullingParameters& parameters, SceneCullCallback callback,
     if (extra != nullptr)
         CullIntermediateRenderers(*extra, parameters, callback, userData);
     parameters.lodMasks = nullptr;
-    parameters.occlusionBuffer = nullptr;
+    ReleaseOcclusionBuffer(parameters);
     NotifyVisible();
 }
 
@@ -163,17 +176,27 @@ void Scene::CullRenderers(CullingParameters& parameters, SceneCullCallback callb
 {
     RecalculateDirtyBounds();
     const int count = static_cast<int>(m_Nodes.size());
-    for (int i = 0; i < count; ++i)
+    if (m_OcclusionQuery != nullptr && parameters.useOcclusionCulling)
     {
-        const AABB& bounds = m_Bounds[i];
-        if (!IntersectAABBPlaneBounds(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount))
-            continue;
-        const SceneNode& node = m_Nodes[i];
-        if (!IsNodeVisible(node, bounds, parameters))
-            continue;
-        if (callback(userData, node, bounds))
-            m_VisibilityFlags[i] |= kVisibleCurrentFrame;
+        dynamic_array<int32_t> candidates(kMemPVSTemp);
+        candidates.resize_uninitialized(count);
+        int candidateCount = 0;
+        CullWithOcclusion(parameters, candidates.data(), candidateCount);
+        for (int c = 0; c < candidateCount; ++c)
+            CullNode(candidates[c], parameters, callback, userData);
+        return;
     }
+    for (int i = 0; i < count; ++i)
+        if (IntersectAABBPlaneBounds(m_Bounds[i], parameters.cullingPlanes, parameters.cullingPlaneCount))
+            CullNode(i, parameters, callback, userData);
+}
+
+void Scene::CullNode(int index, const CullingParameters& parameters, SceneCullCallback callback, void* userData)
+{
+    const AABB& bounds = m_Bounds[index];
+    const SceneNode& node = m_Nodes[index];
+    if (IsNodeVisible(node, bounds, parameters) && callback(userData, node, bounds))
+        m_VisibilityFlags[index] |= kVisibleCurrentFrame;
 }
 
 void Scene::CullIntermediateRenderers(const IntermediateRenderers& list, const CullingParameters& parameters,
@@ -183,7 +206,7 @@ void Scene::CullIntermediateRenderers(const IntermediateRenderers& list, const C
     {
         AABB bounds;
         renderer->GetWorldAABB(bounds);
-        if (!IntersectAABBPlaneBounds(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount))
+        if (!IsVisibleAABB(parameters, bounds))
             continue;
         if (IsNodeVisible(renderer->GetNode(), bounds, parameters))
             callback(userData, renderer->GetNode(), bounds);
@@ -232,9 +255,18 @@ void Scene::ClearVisibility()
 
 void Scene::PrepareCameraRender()
 {
-    // The occlusion set-up and the animations culled by visibility come with
-    // their subsystems.
-    m_NeedsOcclusionInit = false;
+    // The animations culled by visibility come with their subsystem.
+    if (m_NeedsOcclusionInit)
+    {
+        m_NeedsOcclusionInit = false;
+        InitializeOcclusion();
+    }
+}
+
+void Scene::PostLoad(int mode)
+{
+    Super::PostLoad(mode);
+    m_NeedsOcclusionInit = true;
 }
 
 Scene* GetScenePtr()

@@ -17,18 +17,13 @@
 
 class BaseRenderer;
 class IntermediateRenderer;
+class OcclusionPortal;
 class Renderer;
+struct OcclusionData;
+struct OcclusionQuery;
 
 // A list of transient renderers owns them (IntermediateRenderer.h).
 typedef std::vector<IntermediateRenderer*> IntermediateRenderers;
-
-// The occlusion portal component comes with the occlusion data; the scene
-// only keeps references to it.
-class OcclusionPortal
-{
-public:
-    static constexpr int kClassID = ClassID::OcclusionPortal;
-};
 
 struct SceneNode
 {
@@ -100,10 +95,36 @@ public:
     void NotifyInvisible();
     void ClearVisibility();
 
+    // Occlusion data (the kit's, Platform/occlusionkit): after the set-up
+    // node i < GetStaticObjectCount() is object i of the data, and a static
+    // node whose renderer goes stays as a placeholder.
+    void InitializeOcclusion();
+    void ReleaseOcclusionQuery();
+    void CleanupOcclusion();
+    // An index not below the data's portal count logs "Invalid portal index".
+    void SetPortalOpen(int portal, bool open);
+    bool HasOcclusionData() const { return m_PVSData != nullptr; }
+    bool HasOcclusionQuery() const { return m_OcclusionQuery != nullptr; }
+    // The data's object count; 0 without data.
+    int GetStaticObjectCount() const;
+    void SetQueryMode(uint32_t mode) { m_QueryMode = mode; }
+    std::vector<PPtr<Renderer>>& GetPVSObjectsArray() { return m_PVSObjectsArray; }
+    std::vector<PPtr<OcclusionPortal>>& GetPVSPortalsArray() { return m_PVSPortalsArray; }
+    // Empty or refused bytes leave the scene without data.
+    void LoadOcclusionData(const std::vector<uint8_t>& bytes);
+    // The loaded data as stored; empty without data.
+    void GetOcclusionDataBytes(std::vector<uint8_t>& bytes) const;
+    void PostLoad(int mode) override;
+
 protected:
     ~Scene() override;
 
 private:
+    // The visible static nodes of the query, then the dynamic nodes that pass
+    // the occlusion buffer; the buffer stays in the parameters.
+    void CullWithOcclusion(CullingParameters& parameters, int32_t* candidates, int& candidateCount);
+    void CullNode(int index, const CullingParameters& parameters, SceneCullCallback callback, void* userData);
+    void SwapNodes(int a, int b);
     void RecalculateDirtyBounds();
     void CullRenderers(CullingParameters& parameters, SceneCullCallback callback, void* userData);
     static void CullIntermediateRenderers(const IntermediateRenderers& list, const CullingParameters& parameters,
@@ -114,11 +135,13 @@ private:
     IntermediateRenderers m_IntermediateRenderers;
     std::vector<PPtr<Renderer>> m_PVSObjectsArray;
     std::vector<PPtr<OcclusionPortal>> m_PVSPortalsArray;
-    std::vector<uint8_t> m_PVSData;
     dynamic_array<SceneNode> m_Nodes;
     dynamic_array<AABB> m_Bounds;
     dynamic_array<uint8_t> m_VisibilityFlags;
     dynamic_array<int32_t> m_DirtyNodes;
+    OcclusionQuery* m_OcclusionQuery;
+    std::vector<uint32_t> m_PortalStates; // bit k of word k / 32: portal k open
+    OcclusionData* m_PVSData;
     uint32_t m_QueryMode;
     int32_t m_LockCount;
     bool m_NeedsOcclusionInit;
@@ -131,8 +154,13 @@ template<class TransferFunction>
 void Scene::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_PVSData, "m_PVSData");
+    std::vector<uint8_t> bytes;
+    if (!transfer.IsReading())
+        GetOcclusionDataBytes(bytes);
+    transfer.Transfer(bytes, "m_PVSData");
     transfer.Align();
+    if (transfer.IsReading())
+        LoadOcclusionData(bytes);
     transfer.Transfer(m_QueryMode, "m_QueryMode");
     transfer.Transfer(m_PVSObjectsArray, "m_PVSObjectsArray");
     transfer.Transfer(m_PVSPortalsArray, "m_PVSPortalsArray");
@@ -142,3 +170,7 @@ void Scene::Transfer(TransferFunction& transfer)
 // Layer, distance, LOD and liveness tests of one node.
 bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const CullingParameters& parameters);
 bool IsLayerDistanceCulled(uint32_t layer, const AABB& bounds, const CullingParameters& parameters);
+// Against the cull's occlusion buffer when it has one, else the planes.
+bool IsVisibleAABB(const CullingParameters& parameters, const AABB& bounds);
+// Frees the cull's occlusion buffer; null afterwards.
+void ReleaseOcclusionBuffer(CullingParameters& parameters);

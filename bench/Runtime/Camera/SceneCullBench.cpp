@@ -1,6 +1,8 @@
 // The scene registry's cull of every node for one and four cameras, next to
 // a plain box-against-planes loop over the same bounds measured in the same
 // run; and the culler's per-node work next to copying the same records.
+#include "SceneBenchFixtures.h"
+
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/Scene.h"
@@ -16,21 +18,6 @@
 
 namespace
 {
-// A drawable that only answers the registry.
-class BenchRenderer : public BaseRenderer
-{
-public:
-    BenchRenderer() : BaseRenderer(kRendererMesh)
-    {
-        m_TransformDirty = m_BoundsDirty = false;
-    }
-    void Render(int, const ChannelAssigns&) override {}
-    void UpdateTransformInfo() override {}
-    uint32_t GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
-};
-
 struct World
 {
     Orrex::Scene* scene = nullptr;
@@ -65,17 +52,9 @@ World& GetWorld(size_t count)
     }
     for (int c = 0; c < 4; ++c)
     {
-        CullingParameters& p = world->cameras[c];
-        p = CullingParameters();
-        Matrix4x4f projection, view, worldToClip;
-        projection.SetPerspective(60.0f, 1.5f, 0.3f, 200.0f);
+        Matrix4x4f view;
         view.SetTranslate(Vector3f(c * 2.0f, 0, 0));
-        MultiplyMatrices4x4(&projection, &view, &worldToClip);
-        FrustumPlanesFromMatrix(worldToClip, p.cullingPlanes);
-        p.cullingPlaneCount = kPlaneFrustumNum;
-        p.cullingMask = 0xFFFFFFFFu;
-        p.layerCullMode = kLayerCullNone;
-        p.worldToClipMatrix = worldToClip;
+        world->cameras[c] = BenchCameraParameters(view);
     }
     worlds.push_back(world);
     SetManagerInTable(kSceneIndex, world->scene);
