@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/StreamedResourceSink.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -101,6 +102,28 @@ bool AudioClip::TransferStreamResource(BinaryReadTransfer& transfer)
     m_StreamResourceOffset = offset;
     m_StreamResourceSize = size;
     m_AudioData.clear_and_free();
+    return true;
+}
+
+bool AudioClip::StoresStreamResource(int transferOptions) const
+{
+    return m_Stream == 2 && (transferOptions & kStreamedResourceImage) != 0 &&
+           (StreamedResourceSink::Current() != nullptr || !m_StreamResourcePath.empty());
+}
+
+bool AudioClip::TransferStreamResource(BinaryWriteTransfer& transfer)
+{
+    if (!StoresStreamResource(transfer.GetFlags()))
+        return false;
+    uint32_t size = m_StreamResourceSize, offset = m_StreamResourceOffset;
+    StreamedResourceSink* sink = StreamedResourceSink::Current();
+    if (sink != nullptr && m_StreamResourcePath.empty())
+    {
+        size = uint32_t(m_AudioData.size());
+        offset = sink->Append(m_AudioData.data(), m_AudioData.size());
+    }
+    transfer.Transfer(size, "ri_size");
+    transfer.Transfer(offset, "ri_offset");
     return true;
 }
 
