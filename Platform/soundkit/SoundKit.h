@@ -81,6 +81,17 @@ enum
     kSoundTypeWAV = 20,
     kSoundTypeAudioQueue = 24, // the software MPEG decoder on this host
 };
+// Types of the kit's built-in DSP units (SoundEffects.h gives their
+// parameters).
+enum
+{
+    kDSPTypeLowPass = 3,
+    kDSPTypeHighPass = 5,
+    kDSPTypeEcho = 6,
+    kDSPTypeDistortion = 8,
+    kDSPTypeChorus = 12,
+    kDSPTypeSFXReverb = 17,
+};
 // Sample formats of sounds and locked data.
 enum
 {
@@ -201,6 +212,8 @@ public:
     int CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* info, Sound** sound);
     int PlaySound(int channelIndex, Sound* sound, bool paused, Channel* channel);
     int CreateDSP(const DSPDescription* description, DSP** dsp);
+    // A built-in unit; kSoundErrUnsupportedFormat for a type the kit lacks.
+    int CreateDSPByType(int type, DSP** dsp);
 
     // Groups.
     int GetMasterChannelGroup(ChannelGroup** group);
@@ -275,5 +288,9 @@ int DSPRelease(DSP* dsp);
 int DSPRemove(DSP* dsp);
 int DSPSetBypass(DSP* dsp, bool bypass);
 int DSPGetUserData(DSP* dsp, void** userData);
+// A built-in unit's parameter by index, clamped to its range;
+// kSoundErrInvalidParam for an index it lacks or a unit with a callback.
+int DSPSetParameter(DSP* dsp, int index, float value);
+int DSPGetParameter(DSP* dsp, int index, float* value);
 
 } // namespace SoundKit

@@ -2,12 +2,14 @@
 // The kit's inner state, shared by its source files. Everything here is
 // guarded by KitState::lock.
 
+#include "Platform/soundkit/SoundEffects.h"
 #include "Platform/soundkit/SoundKit.h"
 #include "Platform/soundkit/WavFileWriter.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@ struct Sound
 struct DSP
 {
     DSPDescription description{};
+    // Built-in units process with this; others through description.read.
+    std::unique_ptr<SoundEffect> effect;
     ChannelGroup* group = nullptr;
     bool bypass = false;
 };

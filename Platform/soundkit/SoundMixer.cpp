@@ -125,14 +125,22 @@ struct FixedSample
     float operator()(unsigned int frame, int c) const { return SampleAt<Format>(samples, size_t(frame) * Channels + c); }
 };
 
+const double kFixedOne = 4294967296.0; // positions in 32.32 fixed point inside a run
+const uint64_t kMaxRun = 256;
+
 // Frames [first, frames) of the channel into the bus; false when a sound that
-// does not loop ran out (the caller ends the channel).
-template<class Read>
-bool MixFrames(const Read& read, int channels, unsigned int soundFrames, bool loop, const ChannelMix& mix,
-               float* bus, unsigned int first, unsigned int frames, double* positionInOut)
+// does not loop ran out (the caller ends the channel). Runs of frames whose
+// two reads both lie inside the sound step in fixed point without checks;
+// the frames around the end go one at a time.
+template<int Channels, class Read>
+bool MixFrames(const Read& read, unsigned int soundFrames, bool loop, const ChannelMix& mix, float* bus,
+               unsigned int first, unsigned int frames, double* positionInOut)
 {
     double position = *positionInOut;
-    for (unsigned int i = first; i < frames; ++i)
+    unsigned int i = first;
+    const uint64_t increment = uint64_t(mix.step * kFixedOne);
+    const uint64_t lastInside = uint64_t(soundFrames - 1) << 32;
+    while (i < frames)
     {
         if (position >= soundFrames)
         {
@@ -140,27 +148,67 @@ bool MixFrames(const Read& read, int channels, unsigned int soundFrames, bool lo
                 return false;
             position = std::fmod(position, double(soundFrames));
         }
+        uint64_t fixed = uint64_t(position * kFixedOne);
+        if (fixed < lastInside)
+        {
+            uint64_t run = increment != 0 ? (lastInside - fixed + increment - 1) / increment : frames - i;
+            if (run > frames - i)
+                run = frames - i;
+            float* out = bus + size_t(i) * 2;
+            if constexpr (Channels == 1)
+            {
+                // Interpolate first, then add both sides in a loop the
+                // compiler vectorises.
+                float interpolated[kMaxRun];
+                if (run > kMaxRun)
+                    run = kMaxRun;
+                for (uint64_t k = 0; k < run; ++k, fixed += increment)
+                {
+                    const unsigned int at = unsigned(fixed >> 32);
+                    const float t = float(uint32_t(fixed)) * float(1.0 / kFixedOne);
+                    const float a = read(at, 0);
+                    interpolated[k] = a + (read(at + 1, 0) - a) * t;
+                }
+                const float left = mix.left, right = mix.right;
+                for (uint64_t k = 0; k < run; ++k)
+                {
+                    out[k * 2] += interpolated[k] * left;
+                    out[k * 2 + 1] += interpolated[k] * right;
+                }
+            }
+            else
+            {
+                for (uint64_t k = 0; k < run; ++k, out += 2, fixed += increment)
+                {
+                    const unsigned int at = unsigned(fixed >> 32);
+                    const float t = float(uint32_t(fixed)) * float(1.0 / kFixedOne);
+                    const float a = read(at, 0);
+                    const float b = read(at, 1);
+                    out[0] += (a + (read(at + 1, 0) - a) * t) * mix.left;
+                    out[1] += (b + (read(at + 1, 1) - b) * t) * mix.right;
+                }
+            }
+            i += unsigned(run);
+            position = double(fixed) / kFixedOne;
+            continue;
+        }
         const unsigned int at = unsigned(position);
         const float t = float(position - at);
         unsigned int next = at + 1;
         if (next >= soundFrames)
             next = loop ? 0 : at;
-        float left, right;
-        if (channels == 1)
+        const float a = read(at, 0);
+        const float left = a + (read(next, 0) - a) * t;
+        float right = left;
+        if constexpr (Channels == 2)
         {
-            const float a = read(at, 0);
-            left = right = a + (read(next, 0) - a) * t;
-        }
-        else
-        {
-            const float a = read(at, 0);
             const float b = read(at, 1);
-            left = a + (read(next, 0) - a) * t;
             right = b + (read(next, 1) - b) * t;
         }
         bus[i * 2] += left * mix.left;
         bus[i * 2 + 1] += right * mix.right;
         position += mix.step;
+        ++i;
     }
     *positionInOut = position;
     return true;
@@ -184,17 +232,19 @@ void MixChannel(KitState& kit, ChannelSlot& slot, Channel handle, unsigned int f
     bool more;
     // The common layouts get loops of their own; the rest read through ReadSample.
     if (sound.format == kFormatPCM16 && sound.channels == 1)
-        more = MixFrames(FixedSample<kFormatPCM16, 1>{samples}, 1, sound.frames, loop, mix, bus, first, frames, &position);
+        more = MixFrames<1>(FixedSample<kFormatPCM16, 1>{samples}, sound.frames, loop, mix, bus, first, frames, &position);
     else if (sound.format == kFormatPCM16 && sound.channels == 2)
-        more = MixFrames(FixedSample<kFormatPCM16, 2>{samples}, 2, sound.frames, loop, mix, bus, first, frames, &position);
+        more = MixFrames<2>(FixedSample<kFormatPCM16, 2>{samples}, sound.frames, loop, mix, bus, first, frames, &position);
     else if (sound.format == kFormatPCMFloat && sound.channels == 1)
-        more = MixFrames(FixedSample<kFormatPCMFloat, 1>{samples}, 1, sound.frames, loop, mix, bus, first, frames, &position);
+        more = MixFrames<1>(FixedSample<kFormatPCMFloat, 1>{samples}, sound.frames, loop, mix, bus, first, frames, &position);
     else if (sound.format == kFormatPCMFloat && sound.channels == 2)
-        more = MixFrames(FixedSample<kFormatPCMFloat, 2>{samples}, 2, sound.frames, loop, mix, bus, first, frames, &position);
+        more = MixFrames<2>(FixedSample<kFormatPCMFloat, 2>{samples}, sound.frames, loop, mix, bus, first, frames, &position);
     else if (sound.format == kFormatPCM8 && sound.channels == 1)
-        more = MixFrames(FixedSample<kFormatPCM8, 1>{samples}, 1, sound.frames, loop, mix, bus, first, frames, &position);
+        more = MixFrames<1>(FixedSample<kFormatPCM8, 1>{samples}, sound.frames, loop, mix, bus, first, frames, &position);
+    else if (sound.channels == 1)
+        more = MixFrames<1>(AnySample{sound}, sound.frames, loop, mix, bus, first, frames, &position);
     else
-        more = MixFrames(AnySample{sound}, sound.channels, sound.frames, loop, mix, bus, first, frames, &position);
+        more = MixFrames<2>(AnySample{sound}, sound.frames, loop, mix, bus, first, frames, &position);
     if (!more)
     {
         FreeChannel(slot);
@@ -213,8 +263,14 @@ void FinishGroup(KitState& kit, ChannelGroup& group, unsigned int frames)
             group.mix[i] += child->mix[i];
     }
     for (DSP* dsp : group.dsps)
-        if (!dsp->bypass && dsp->description.read != nullptr)
+    {
+        if (dsp->bypass)
+            continue;
+        if (dsp->effect != nullptr)
+            dsp->effect->Process(group.mix.data(), frames, kit.sampleRate);
+        else if (dsp->description.read != nullptr)
             dsp->description.read(dsp, group.mix.data(), frames, 2);
+    }
     for (unsigned int i = 0; i < frames * 2; ++i)
         group.mix[i] *= group.volume;
     // Keep the newest samples for wave data and spectra.

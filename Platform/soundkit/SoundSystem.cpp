@@ -677,6 +677,23 @@ int System::CreateDSP(const DSPDescription* description, DSP** dsp)
     return kSoundOK;
 }
 
+int System::CreateDSPByType(int type, DSP** dsp)
+{
+    if (dsp == nullptr)
+        return kSoundErrInvalidParam;
+    *dsp = nullptr;
+    std::unique_ptr<SoundEffect> effect = CreateSoundEffect(type);
+    if (effect == nullptr)
+        return kSoundErrUnsupportedFormat;
+    KitState& kit = Kit();
+    MutexAutoLock lock(kit.lock);
+    DSP* made = new DSP();
+    made->effect = std::move(effect);
+    kit.dsps.push_back(made);
+    *dsp = made;
+    return kSoundOK;
+}
+
 int System::GetMasterChannelGroup(ChannelGroup** group)
 {
     int result;
@@ -958,6 +975,28 @@ int DSPGetUserData(DSP* dsp, void** userData)
     if (dsp == nullptr)
         return kSoundErrInvalidParam;
     *userData = dsp->description.userData;
+    return kSoundOK;
+}
+
+int DSPSetParameter(DSP* dsp, int index, float value)
+{
+    if (dsp == nullptr)
+        return kSoundErrInvalidParam;
+    MutexAutoLock lock(Kit().lock);
+    if (dsp->effect == nullptr || index < 0 || index >= dsp->effect->GetParameterCount())
+        return kSoundErrInvalidParam;
+    dsp->effect->SetParameter(index, value);
+    return kSoundOK;
+}
+
+int DSPGetParameter(DSP* dsp, int index, float* value)
+{
+    if (dsp == nullptr || value == nullptr)
+        return kSoundErrInvalidParam;
+    MutexAutoLock lock(Kit().lock);
+    if (dsp->effect == nullptr || index < 0 || index >= dsp->effect->GetParameterCount())
+        return kSoundErrInvalidParam;
+    *value = dsp->effect->GetParameter(index);
     return kSoundOK;
 }
 
