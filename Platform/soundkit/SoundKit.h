@@ -211,6 +211,10 @@ public:
     // Sounds.
     int CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* info, Sound** sound);
     int PlaySound(int channelIndex, Sound* sound, bool paused, Channel* channel);
+    // A channel whose samples are the unit's output over silence, each block
+    // (its read callback or built-in effect); it plays until stopped or the
+    // unit is released.
+    int PlayDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel);
     int CreateDSP(const DSPDescription* description, DSP** dsp);
     // A built-in unit; kSoundErrUnsupportedFormat for a type the kit lacks.
     int CreateDSPByType(int type, DSP** dsp);
@@ -269,6 +273,10 @@ int ChannelGetUserData(Channel channel, void** userData);
 int ChannelSetChannelGroup(Channel channel, ChannelGroup* group);
 int ChannelGetChannelGroup(Channel channel, ChannelGroup** group);
 int ChannelGetCurrentSound(Channel channel, Sound** sound);
+// Appends a unit to the channel's own chain, run in order on its samples
+// before they reach its group. A unit sits in one chain at a time
+// (kSoundErrBadCommand); the channel's end takes it out again.
+int ChannelAddDSP(Channel channel, DSP* dsp);
 
 // Group operations.
 int GroupRelease(ChannelGroup* group);

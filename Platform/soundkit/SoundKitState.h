@@ -35,7 +35,9 @@ struct DSP
     DSPDescription description{};
     // Built-in units process with this; others through description.read.
     std::unique_ptr<SoundEffect> effect;
+    // Where the unit is chained: a group, or a channel (0: none).
     ChannelGroup* group = nullptr;
+    Channel channel = 0;
     bool bypass = false;
 };
 
@@ -55,6 +57,10 @@ struct ChannelSlot
     uint32_t generation = 1;
     bool inUse = false;
     Sound* sound = nullptr;
+    // Instead of a sound, a unit whose read fills each block from silence.
+    DSP* sourceDSP = nullptr;
+    // The channel's own chain, run on its samples before its group.
+    std::vector<DSP*> dsps;
     ChannelGroup* group = nullptr;
     void* userData = nullptr;
     double position = 0.0; // frames
@@ -101,6 +107,7 @@ struct KitState
     std::vector<Sound*> sounds;
     std::vector<ChannelGroup*> groups;
     std::vector<DSP*> dsps;
+    std::vector<float> channelBlock; // a chained channel's block before its group
     ChannelGroup* master = nullptr;
     std::string outputPath;
     WavFileWriter wavFile;

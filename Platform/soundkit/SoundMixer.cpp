@@ -52,7 +52,7 @@ ChannelMix ComputeChannelMix(const KitState& kit, const ChannelSlot& slot, Chann
         const Vector toSource = Sub(slot.position3D, kit.listenerPosition);
         const float distance = std::sqrt(Dot(toSource, toSource));
         float attenuation;
-        if ((slot.sound->mode & kModeCustomRolloff) != 0)
+        if (slot.sound != nullptr && (slot.sound->mode & kModeCustomRolloff) != 0)
             attenuation = kit.rolloffCallback != nullptr ? kit.rolloffCallback(handle, distance) : 1.0f;
         else
             attenuation = slot.minDistance / (distance > slot.minDistance ? distance : slot.minDistance);
@@ -214,37 +214,80 @@ bool MixFrames(const Read& read, unsigned int soundFrames, bool loop, const Chan
     return true;
 }
 
-// Adds the channel's next frames to its group bus from frame `first` of the
-// block; ends the channel at the end of a sound that does not loop.
-void MixChannel(KitState& kit, ChannelSlot& slot, Channel handle, unsigned int first, unsigned int frames)
+// One unit over a stereo block in place, unless bypassed.
+void RunDSP(const KitState& kit, DSP& dsp, float* block, unsigned int frames)
+{
+    if (dsp.bypass)
+        return;
+    if (dsp.effect != nullptr)
+        dsp.effect->Process(block, frames, kit.sampleRate);
+    else if (dsp.description.read != nullptr)
+        dsp.description.read(&dsp, block, frames, 2);
+}
+
+// The sound's next frames into `target` from frame `first`; false when a
+// sound that does not loop ran out.
+bool MixSound(const ChannelSlot& slot, const ChannelMix& mix, float* target, unsigned int first, unsigned int frames,
+              double* position)
 {
     const Sound& sound = *slot.sound;
-    if (sound.frames == 0)
+    const bool loop = (slot.mode & kModeLoopNormal) != 0 && (slot.mode & kModeLoopOff) == 0;
+    const unsigned char* samples = sound.samples.data();
+    // The common layouts get loops of their own; the rest read through ReadSample.
+    if (sound.format == kFormatPCM16 && sound.channels == 1)
+        return MixFrames<1>(FixedSample<kFormatPCM16, 1>{samples}, sound.frames, loop, mix, target, first, frames, position);
+    if (sound.format == kFormatPCM16 && sound.channels == 2)
+        return MixFrames<2>(FixedSample<kFormatPCM16, 2>{samples}, sound.frames, loop, mix, target, first, frames, position);
+    if (sound.format == kFormatPCMFloat && sound.channels == 1)
+        return MixFrames<1>(FixedSample<kFormatPCMFloat, 1>{samples}, sound.frames, loop, mix, target, first, frames, position);
+    if (sound.format == kFormatPCMFloat && sound.channels == 2)
+        return MixFrames<2>(FixedSample<kFormatPCMFloat, 2>{samples}, sound.frames, loop, mix, target, first, frames, position);
+    if (sound.format == kFormatPCM8 && sound.channels == 1)
+        return MixFrames<1>(FixedSample<kFormatPCM8, 1>{samples}, sound.frames, loop, mix, target, first, frames, position);
+    if (sound.channels == 1)
+        return MixFrames<1>(AnySample{sound}, sound.frames, loop, mix, target, first, frames, position);
+    return MixFrames<2>(AnySample{sound}, sound.frames, loop, mix, target, first, frames, position);
+}
+
+// Adds the channel's next frames to its group bus from frame `first` of the
+// block; ends the channel at the end of a sound that does not loop. A
+// channel with a chain, or one playing a unit, fills a block of its own
+// first, which its units then process.
+void MixChannel(KitState& kit, ChannelSlot& slot, Channel handle, unsigned int first, unsigned int frames)
+{
+    if (slot.sound != nullptr && slot.sound->frames == 0)
     {
         FreeChannel(slot);
         return;
     }
     const ChannelMix mix = ComputeChannelMix(kit, slot, handle);
-    const bool loop = (slot.mode & kModeLoopNormal) != 0 && (slot.mode & kModeLoopOff) == 0;
     float* bus = slot.group != nullptr ? slot.group->mix.data() : kit.master->mix.data();
-    const unsigned char* samples = sound.samples.data();
+    float* target = bus;
+    if (!slot.dsps.empty() || slot.sourceDSP != nullptr)
+    {
+        kit.channelBlock.assign(size_t(frames) * 2, 0.0f);
+        target = kit.channelBlock.data();
+    }
     double position = slot.position;
-    bool more;
-    // The common layouts get loops of their own; the rest read through ReadSample.
-    if (sound.format == kFormatPCM16 && sound.channels == 1)
-        more = MixFrames<1>(FixedSample<kFormatPCM16, 1>{samples}, sound.frames, loop, mix, bus, first, frames, &position);
-    else if (sound.format == kFormatPCM16 && sound.channels == 2)
-        more = MixFrames<2>(FixedSample<kFormatPCM16, 2>{samples}, sound.frames, loop, mix, bus, first, frames, &position);
-    else if (sound.format == kFormatPCMFloat && sound.channels == 1)
-        more = MixFrames<1>(FixedSample<kFormatPCMFloat, 1>{samples}, sound.frames, loop, mix, bus, first, frames, &position);
-    else if (sound.format == kFormatPCMFloat && sound.channels == 2)
-        more = MixFrames<2>(FixedSample<kFormatPCMFloat, 2>{samples}, sound.frames, loop, mix, bus, first, frames, &position);
-    else if (sound.format == kFormatPCM8 && sound.channels == 1)
-        more = MixFrames<1>(FixedSample<kFormatPCM8, 1>{samples}, sound.frames, loop, mix, bus, first, frames, &position);
-    else if (sound.channels == 1)
-        more = MixFrames<1>(AnySample{sound}, sound.frames, loop, mix, bus, first, frames, &position);
+    bool more = true;
+    if (slot.sourceDSP != nullptr)
+    {
+        RunDSP(kit, *slot.sourceDSP, target, frames);
+        for (unsigned int i = 0; i < frames; ++i)
+        {
+            target[i * 2] = i < first ? 0.0f : target[i * 2] * mix.left;
+            target[i * 2 + 1] = i < first ? 0.0f : target[i * 2 + 1] * mix.right;
+        }
+    }
     else
-        more = MixFrames<2>(AnySample{sound}, sound.frames, loop, mix, bus, first, frames, &position);
+    {
+        more = MixSound(slot, mix, target, first, frames, &position);
+    }
+    for (DSP* dsp : slot.dsps)
+        RunDSP(kit, *dsp, target, frames);
+    if (target != bus)
+        for (unsigned int i = 0; i < frames * 2; ++i)
+            bus[i] += target[i];
     if (!more)
     {
         FreeChannel(slot);
@@ -263,14 +306,7 @@ void FinishGroup(KitState& kit, ChannelGroup& group, unsigned int frames)
             group.mix[i] += child->mix[i];
     }
     for (DSP* dsp : group.dsps)
-    {
-        if (dsp->bypass)
-            continue;
-        if (dsp->effect != nullptr)
-            dsp->effect->Process(group.mix.data(), frames, kit.sampleRate);
-        else if (dsp->description.read != nullptr)
-            dsp->description.read(dsp, group.mix.data(), frames, 2);
-    }
+        RunDSP(kit, *dsp, group.mix.data(), frames);
     for (unsigned int i = 0; i < frames * 2; ++i)
         group.mix[i] *= group.volume;
     // Keep the newest samples for wave data and spectra.

@@ -615,25 +615,21 @@ int System::CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* 
     return kSoundOK;
 }
 
-int System::PlaySound(int channelIndex, Sound* sound, bool paused, Channel* channel)
+namespace
 {
-    int result;
-    if (channel == nullptr || sound == nullptr)
-        return kSoundErrInvalidParam;
-    *channel = 0;
-    if (InjectedFailure("play sound", &result))
-        return result;
-    KitState& kit = Kit();
-    MutexAutoLock lock(kit.lock);
-    if (!kit.initialised)
-        return kSoundErrNotInitialized;
-    if (std::find(kit.sounds.begin(), kit.sounds.end(), sound) == kit.sounds.end())
-        return kSoundErrInvalidParam;
+// A fresh slot for a new channel (channelIndex -1: the first free one); its
+// handle, or 0 (kit lock held).
+ChannelSlot* StartChannel(KitState& kit, int channelIndex, bool paused, Channel* channel, int* result)
+{
     size_t index = kit.channels.size();
+    *result = kSoundOK;
     if (channelIndex >= 0)
     {
         if (size_t(channelIndex) >= kit.channels.size())
-            return kSoundErrInvalidParam;
+        {
+            *result = kSoundErrInvalidParam;
+            return nullptr;
+        }
         index = size_t(channelIndex);
         if (kit.channels[index].inUse)
             FreeChannel(kit.channels[index]);
@@ -648,19 +644,65 @@ int System::PlaySound(int channelIndex, Sound* sound, bool paused, Channel* chan
             }
     }
     if (index == kit.channels.size())
-        return kSoundErrChannelAlloc;
+    {
+        *result = kSoundErrChannelAlloc;
+        return nullptr;
+    }
     ChannelSlot& slot = kit.channels[index];
     const uint32_t generation = slot.generation;
     slot = ChannelSlot();
     slot.generation = generation;
     slot.inUse = true;
-    slot.sound = sound;
     slot.group = kit.master;
-    slot.frequency = sound->frequency;
     slot.paused = paused;
-    slot.mode = sound->mode & (kModeLoopOff | kModeLoopNormal | kMode2D | kMode3D);
     slot.startClock = kit.dspClock;
     *channel = (generation << 12) | uint32_t(index + 1);
+    return &slot;
+}
+} // namespace
+
+int System::PlaySound(int channelIndex, Sound* sound, bool paused, Channel* channel)
+{
+    int result;
+    if (channel == nullptr || sound == nullptr)
+        return kSoundErrInvalidParam;
+    *channel = 0;
+    if (InjectedFailure("play sound", &result))
+        return result;
+    KitState& kit = Kit();
+    MutexAutoLock lock(kit.lock);
+    if (!kit.initialised)
+        return kSoundErrNotInitialized;
+    if (std::find(kit.sounds.begin(), kit.sounds.end(), sound) == kit.sounds.end())
+        return kSoundErrInvalidParam;
+    ChannelSlot* slot = StartChannel(kit, channelIndex, paused, channel, &result);
+    if (slot == nullptr)
+        return result;
+    slot->sound = sound;
+    slot->frequency = sound->frequency;
+    slot->mode = sound->mode & (kModeLoopOff | kModeLoopNormal | kMode2D | kMode3D);
+    return kSoundOK;
+}
+
+int System::PlayDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel)
+{
+    int result;
+    if (channel == nullptr || dsp == nullptr)
+        return kSoundErrInvalidParam;
+    *channel = 0;
+    KitState& kit = Kit();
+    MutexAutoLock lock(kit.lock);
+    if (!kit.initialised)
+        return kSoundErrNotInitialized;
+    if (std::find(kit.dsps.begin(), kit.dsps.end(), dsp) == kit.dsps.end() || dsp->group != nullptr ||
+        dsp->channel != 0)
+        return kSoundErrInvalidParam;
+    ChannelSlot* slot = StartChannel(kit, channelIndex, paused, channel, &result);
+    if (slot == nullptr)
+        return result;
+    slot->sourceDSP = dsp;
+    slot->frequency = float(kit.sampleRate);
+    slot->mode = kMode2D | kModeLoopNormal;
     return kSoundOK;
 }
 
@@ -928,7 +970,7 @@ int GroupAddDSP(ChannelGroup* group, DSP* dsp)
     if (group == nullptr || dsp == nullptr)
         return kSoundErrInvalidParam;
     MutexAutoLock lock(Kit().lock);
-    if (dsp->group != nullptr)
+    if (dsp->group != nullptr || dsp->channel != 0)
         return kSoundErrBadCommand;
     dsp->group = group;
     group->dsps.push_back(dsp);
@@ -940,12 +982,15 @@ int DSPRemove(DSP* dsp)
     if (dsp == nullptr)
         return kSoundErrInvalidParam;
     MutexAutoLock lock(Kit().lock);
+    std::vector<DSP*>* list = nullptr;
     if (dsp->group != nullptr)
-    {
-        std::vector<DSP*>& list = dsp->group->dsps;
-        list.erase(std::remove(list.begin(), list.end(), dsp), list.end());
-        dsp->group = nullptr;
-    }
+        list = &dsp->group->dsps;
+    else if (ChannelSlot* slot = FindChannel(dsp->channel))
+        list = &slot->dsps;
+    if (list != nullptr)
+        list->erase(std::remove(list->begin(), list->end(), dsp), list->end());
+    dsp->group = nullptr;
+    dsp->channel = 0;
     return kSoundOK;
 }
 
@@ -956,6 +1001,10 @@ int DSPRelease(DSP* dsp)
     DSPRemove(dsp);
     KitState& kit = Kit();
     MutexAutoLock lock(kit.lock);
+    // A channel playing the unit ends with it.
+    for (ChannelSlot& slot : kit.channels)
+        if (slot.inUse && slot.sourceDSP == dsp)
+            FreeChannel(slot);
     kit.dsps.erase(std::remove(kit.dsps.begin(), kit.dsps.end(), dsp), kit.dsps.end());
     delete dsp;
     return kSoundOK;

@@ -319,3 +319,59 @@ TEST_F(SoundEffectsTest, ABypassedUnitPassesItsInputAndResumesWithItsParameters)
     EXPECT_EQ(0.0f, wave[100]);
     EXPECT_NEAR(sine[2048 + 1000 - 441], wave[1000], 1e-6);
 }
+
+TEST_F(SoundEffectsTest, AChannelsOwnChainProcessesOnlyItsSamples)
+{
+    Play(Impulse(0.5, 0.8f));
+    Play(Impulse(0.5, 0.4f));
+    Channel chained = (1 << 12) | 1, plain = (1 << 12) | 2;
+    ChannelSetPan(chained, -1.0f);
+    ChannelSetPan(plain, 1.0f);
+    DSP* echo = nullptr;
+    ASSERT_EQ(kSoundOK, m_System->CreateDSPByType(kDSPTypeEcho, &echo));
+    DSPSetParameter(echo, 0, 100.0f);
+    ASSERT_EQ(kSoundOK, ChannelAddDSP(chained, echo));
+    EXPECT_EQ(kSoundErrBadCommand, ChannelAddDSP(plain, echo));
+    EXPECT_EQ(kSoundErrBadCommand, GroupAddDSP(m_Master, echo));
+    const std::vector<float> mix = Mix(0.2);
+    EXPECT_NEAR(0.8, mix[0], 1e-3);
+    EXPECT_NEAR(0.8, mix[4410 * 2], 1e-3);
+    EXPECT_NEAR(0.4, mix[1], 1e-3);
+    EXPECT_NEAR(0.0, mix[4410 * 2 + 1], 1e-3);
+}
+
+namespace
+{
+void Constant(DSP*, float* samples, unsigned int frames, int channels)
+{
+    for (unsigned int i = 0; i < frames * unsigned(channels); ++i)
+        samples[i] = 0.25f;
+}
+} // namespace
+
+TEST_F(SoundEffectsTest, AChannelPlaysAUnitUntilItIsReleased)
+{
+    DSPDescription description{&Constant, nullptr};
+    DSP* source = nullptr;
+    ASSERT_EQ(kSoundOK, m_System->CreateDSP(&description, &source));
+    Channel channel = 0;
+    ASSERT_EQ(kSoundOK, m_System->PlayDSP(-1, source, false, &channel));
+    EXPECT_EQ(kSoundErrInvalidParam, m_System->PlayDSP(-1, nullptr, false, &channel));
+    ChannelSetVolume(channel, 0.5f);
+    ChannelSetPan(channel, 1.0f);
+    m_System->MixBlocks(1);
+    float wave[256];
+    GroupGetWaveData(m_Master, wave, 256, 1);
+    EXPECT_FLOAT_EQ(0.125f, wave[255]);
+    GroupGetWaveData(m_Master, wave, 256, 0);
+    EXPECT_FLOAT_EQ(0.0f, wave[255]);
+    unsigned int position = 0;
+    EXPECT_EQ(kSoundErrInvalidParam, ChannelGetPosition(channel, &position, kTimeUnitPCM));
+
+    ASSERT_EQ(kSoundOK, DSPRelease(source));
+    bool playing = true;
+    EXPECT_EQ(kSoundErrInvalidHandle, ChannelIsPlaying(channel, &playing));
+    m_System->MixBlocks(1);
+    GroupGetWaveData(m_Master, wave, 256, 1);
+    EXPECT_FLOAT_EQ(0.0f, wave[255]);
+}
