@@ -112,6 +112,7 @@ class System;
 struct Sound;
 struct ChannelGroup;
 struct DSP;
+struct Reverb3D;
 // A channel handle: pool index and generation. 0 is no channel. A handle
 // whose channel ended or was reused answers kSoundErrInvalidHandle.
 typedef uint32_t Channel;
@@ -137,6 +138,33 @@ struct CreateSoundInfo
     int suggestedSoundType;
     int audioQueuePolicy;
 };
+
+// A 3-D reverb's character, twenty 4-byte slots (millibels, seconds, Hz,
+// percent); SoundReverb3D.cpp says which slots it plays.
+struct ReverbProperties
+{
+    int32_t instance;
+    int32_t environment;
+    float environmentDiffusion;
+    int32_t room;
+    int32_t roomHF;
+    int32_t roomLF;
+    float decayTime;
+    float decayHFRatio;
+    float decayLFRatio;
+    int32_t reflections;
+    float reflectionsDelay;
+    int32_t reverb;
+    float reverbDelay;
+    float modulationTime;
+    float modulationDepth;
+    float hfReference;
+    float lfReference;
+    float diffusion;
+    float density;
+    uint32_t flags;
+};
+static_assert(sizeof(ReverbProperties) == 80, "the reverb record is 80 bytes");
 
 struct DSPDescription
 {
@@ -218,6 +246,8 @@ public:
     int CreateDSP(const DSPDescription* description, DSP** dsp);
     // A built-in unit; kSoundErrUnsupportedFormat for a type the kit lacks.
     int CreateDSPByType(int type, DSP** dsp);
+    // A 3-D reverb, inactive, at the origin with no reach.
+    int CreateReverb(Reverb3D** reverb);
 
     // Groups.
     int GetMasterChannelGroup(ChannelGroup** group);
@@ -296,6 +326,16 @@ int DSPRelease(DSP* dsp);
 int DSPRemove(DSP* dsp);
 int DSPSetBypass(DSP* dsp, bool bypass);
 int DSPGetUserData(DSP* dsp, void** userData);
+// 3-D reverbs. Each active reverb runs on the master mix and adds its tail
+// by the listener's place: fully within its min distance, not at all beyond
+// its max distance, falling linearly between; when the weights of all
+// reverbs sum above 1 each is divided by that sum.
+int Reverb3DRelease(Reverb3D* reverb);
+int Reverb3DSetActive(Reverb3D* reverb, bool active);
+int Reverb3DSet3DAttributes(Reverb3D* reverb, const Vector* position, float minDistance, float maxDistance);
+int Reverb3DSetProperties(Reverb3D* reverb, const ReverbProperties* properties);
+int Reverb3DGetProperties(Reverb3D* reverb, ReverbProperties* properties);
+
 // A built-in unit's parameter by index, clamped to its range;
 // kSoundErrInvalidParam for an index it lacks or a unit with a callback.
 int DSPSetParameter(DSP* dsp, int index, float value);

@@ -41,6 +41,16 @@ struct DSP
     bool bypass = false;
 };
 
+struct Reverb3D
+{
+    std::unique_ptr<SoundEffect> effect; // an SFX reverb, wet only
+    ReverbProperties properties{};
+    Vector position{0, 0, 0};
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+    bool active = false;
+};
+
 struct ChannelGroup
 {
     std::string name;
@@ -108,6 +118,8 @@ struct KitState
     std::vector<ChannelGroup*> groups;
     std::vector<DSP*> dsps;
     std::vector<float> channelBlock; // a chained channel's block before its group
+    std::vector<Reverb3D*> reverbs;
+    std::vector<float> reverbBlock;
     ChannelGroup* master = nullptr;
     std::string outputPath;
     WavFileWriter wavFile;
@@ -134,6 +146,9 @@ void FreeChannel(ChannelSlot& slot);
 
 // Decodes bytes into the sound (libsndfile, or raw per the record).
 int DecodeSound(const unsigned char* bytes, size_t size, uint32_t mode, const CreateSoundInfo* info, Sound& sound);
+
+// Adds the active 3-D reverbs' tails of the master block to it. Kit lock held.
+void MixReverbs(KitState& kit, float* master, unsigned int frames);
 
 // Mixes one DSP block into the master group and the output file. Kit lock held.
 void MixBlock();

@@ -307,6 +307,8 @@ void FinishGroup(KitState& kit, ChannelGroup& group, unsigned int frames)
     }
     for (DSP* dsp : group.dsps)
         RunDSP(kit, *dsp, group.mix.data(), frames);
+    if (&group == kit.master)
+        MixReverbs(kit, group.mix.data(), frames);
     for (unsigned int i = 0; i < frames * 2; ++i)
         group.mix[i] *= group.volume;
     // Keep the newest samples for wave data and spectra.

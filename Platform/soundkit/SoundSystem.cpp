@@ -95,6 +95,9 @@ void CloseLocked(KitState& kit)
     for (DSP* dsp : kit.dsps)
         delete dsp;
     kit.dsps.clear();
+    for (Reverb3D* reverb : kit.reverbs)
+        delete reverb;
+    kit.reverbs.clear();
     kit.master = nullptr;
     kit.wavFile.Close();
     kit.initialised = false;

@@ -375,3 +375,49 @@ TEST_F(SoundEffectsTest, AChannelPlaysAUnitUntilItIsReleased)
     GroupGetWaveData(m_Master, wave, 256, 1);
     EXPECT_FLOAT_EQ(0.0f, wave[255]);
 }
+
+TEST_F(SoundEffectsTest, AReverbZoneIsHeardByTheListenersDistance)
+{
+    ReverbProperties hall;
+    std::memset(&hall, 0, sizeof(hall));
+    hall.room = -1000;
+    hall.decayTime = 1.49f;
+    hall.decayHFRatio = 1.0f;
+    hall.reflections = -10000;
+    hall.reverb = 200;
+    hall.reverbDelay = 0.011f;
+    hall.hfReference = 5000;
+    hall.lfReference = 250;
+    hall.diffusion = 100;
+    hall.density = 100;
+    ReverbProperties read;
+    Reverb3D* record = nullptr;
+    ASSERT_EQ(kSoundOK, m_System->CreateReverb(&record));
+    EXPECT_EQ(kSoundErrInvalidParam, Reverb3DSet3DAttributes(record, nullptr, 5.0f, 2.0f));
+    Reverb3DSetProperties(record, &hall);
+    Reverb3DGetProperties(record, &read);
+    EXPECT_EQ(0, std::memcmp(&hall, &read, sizeof(hall)));
+    EXPECT_EQ(kSoundOK, Reverb3DRelease(record));
+    EXPECT_EQ(kSoundErrInvalidParam, Reverb3DRelease(record));
+
+    // The tail after the dry impulse, with the listener at `distance` from a
+    // zone reaching from 10 to 20 units.
+    auto tail = [&](float distance) {
+        TearDown();
+        SetUp();
+        Reverb3D* zone = nullptr;
+        EXPECT_EQ(kSoundOK, m_System->CreateReverb(&zone));
+        const Vector at{0, 0, 0};
+        EXPECT_EQ(kSoundOK, Reverb3DSet3DAttributes(zone, &at, 10.0f, 20.0f));
+        EXPECT_EQ(kSoundOK, Reverb3DSetProperties(zone, &hall));
+        EXPECT_EQ(kSoundOK, Reverb3DSetActive(zone, true));
+        const Vector listener{distance, 0, 0}, still{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
+        m_System->Set3DListenerAttributes(0, &listener, &still, &forward, &up);
+        Play(Impulse(0.1));
+        return ChannelRMS(Mix(1.0), 2, 0, 2205, 22050);
+    };
+    const double inside = tail(5.0f);
+    EXPECT_GT(inside, 1e-3);
+    EXPECT_NEAR(-6.0, Decibels(tail(15.0f) / inside), 0.5);
+    EXPECT_LT(tail(25.0f), 1e-6);
+}
