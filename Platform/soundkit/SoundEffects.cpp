@@ -194,12 +194,13 @@ public:
         const double phaseStep = 2.0 * kPi * m_Values[5] / sampleRate;
         for (unsigned int i = 0; i < frames; ++i)
         {
+            // The taps' LFOs at 0, 90 and 180 degrees: sine, cosine, -sine.
+            const double sine = std::sin(m_Phase), cosine = std::cos(m_Phase);
+            const double swings[3] = {sine, cosine, -sine};
             double taps[3];
             for (int t = 0; t < 3; ++t)
-            {
-                const double swing = m_Values[6] * std::sin(m_Phase + t * kPi / 2.0);
-                taps[t] = std::min(std::max(1.0, m_Values[4] * samplesPerMs * (1.0 + swing)), double(length - 2));
-            }
+                taps[t] = std::min(std::max(1.0, m_Values[4] * samplesPerMs * (1.0 + m_Values[6] * swings[t])),
+                                   double(length - 2));
             for (int c = 0; c < 2; ++c)
             {
                 DelayLine& line = m_Lines[c];
