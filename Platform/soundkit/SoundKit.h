@@ -67,7 +67,7 @@ enum : uint32_t
     kModeCreateStream = 0x80,
     kModeCreateSample = 0x100,
     kModeCreateCompressedSample = 0x200,
-    kModeOpenUser = 0x400,
+    kModeOpenUser = 0x400, // silent samples of the record's length, format, channels and frequency
     kModeOpenMemory = 0x800,
     kModeOpenRaw = 0x1000,
     kModeCustomRolloff = 0x4000000,
@@ -173,6 +173,19 @@ struct DSPDescription
 };
 
 // Test hooks: process-wide, read when the system is created or initialised.
+// A recording device a test adds: it delivers `samples` (mono, at `rate`)
+// looping.
+struct TestRecordDevice
+{
+    const char* name;
+    int caps; // sample-format bits: 0x08 8-bit, 0x10 16-bit, 0x20 24-bit, 0x40 32-bit, 0x80 float
+    int minFrequency;
+    int maxFrequency;
+    const float* samples;
+    size_t sampleCount;
+    int rate;
+};
+
 struct TestHooks
 {
     // The operation of this name ("create system", "init", "set speaker
@@ -183,6 +196,9 @@ struct TestHooks
     int channelLimit;
     // Speaker mode the (no-sound) driver reports; 0 means stereo (2).
     int driverSpeakerMode;
+    // Recording devices listed before the microphone file's.
+    const TestRecordDevice* recordDevices;
+    int recordDeviceCount;
 };
 TestHooks& GetTestHooks();
 void ResetTestHooks();
@@ -248,6 +264,23 @@ public:
     int CreateDSPByType(int type, DSP** dsp);
     // A 3-D reverb, inactive, at the origin with no reach.
     int CreateReverb(Reverb3D** reverb);
+
+    // Recording drivers: the test hooks' devices, then the WAV file set
+    // here before Init (named after the file, 16-bit, at its own rate).
+    // Each delivers its samples in real time, looping: every mixed block
+    // writes the block's time of them into the sound recording from it,
+    // resampled to the sound's frequency.
+    int SetRecordFile(const char* path);
+    int GetRecordNumDrivers(int* count);
+    int GetRecordDriverInfo(int index, char* name, int nameLength);
+    int GetRecordDriverCaps(int index, int* caps, int* minFrequency, int* maxFrequency);
+    // Into a user sound (mode 0x400) from its start; without loop it stops
+    // at the sound's end. Starting again restarts.
+    int RecordStart(int index, Sound* sound, bool loop);
+    int RecordStop(int index);
+    int IsRecording(int index, bool* recording);
+    // The next frame of the sound to be written.
+    int GetRecordPosition(int index, unsigned int* position);
 
     // Groups.
     int GetMasterChannelGroup(ChannelGroup** group);

@@ -91,6 +91,21 @@ struct ChannelSlot
     float spread = 0.0f;
 };
 
+struct RecordDriver
+{
+    std::string name;
+    int caps = 0;
+    int minFrequency = 0;
+    int maxFrequency = 0;
+    std::vector<float> samples; // mono
+    int rate = 44100;
+    // The recording, while there is one.
+    Sound* target = nullptr;
+    bool loop = false;
+    double readPosition = 0.0; // in `samples`
+    unsigned int writePosition = 0; // frames of the target
+};
+
 struct KitState
 {
     Mutex lock;
@@ -119,6 +134,8 @@ struct KitState
     std::vector<DSP*> dsps;
     std::vector<float> channelBlock; // a chained channel's block before its group
     std::vector<Reverb3D*> reverbs;
+    std::string recordFile;
+    std::vector<RecordDriver> recordDrivers;
     std::vector<float> reverbBlock;
     ChannelGroup* master = nullptr;
     std::string outputPath;
@@ -149,6 +166,17 @@ int DecodeSound(const unsigned char* bytes, size_t size, uint32_t mode, const Cr
 
 // Adds the active 3-D reverbs' tails of the master block to it. Kit lock held.
 void MixReverbs(KitState& kit, float* master, unsigned int frames);
+
+// A user sound of the record's length (kit lock not held).
+int CreateUserSound(KitState& kit, uint32_t mode, const CreateSoundInfo* info, Sound** sound);
+// Recording drivers (kit lock held): listed at Init; a released sound stops
+// what records into it; each block advances every recording.
+void OpenRecordDrivers(KitState& kit);
+void StopRecordingInto(KitState& kit, const Sound* sound);
+void DeliverRecordings(KitState& kit, unsigned int frames);
+// libsndfile's reading of a file's bytes, the samples in the sound's format.
+int DecodeWithSndfile(const unsigned char* bytes, size_t size, int type, Sound& sound);
+int BytesPerSample(int format);
 
 // Mixes one DSP block into the master group and the output file. Kit lock held.
 void MixBlock();

@@ -347,6 +347,7 @@ void MixBlock()
     // Groups whose parent was released hang under nothing and are not heard.
     FinishGroup(kit, *kit.master, frames);
     kit.wavFile.Write(kit.master->mix.data(), size_t(frames) * 2);
+    DeliverRecordings(kit, frames);
     kit.dspClock += frames;
 }
 

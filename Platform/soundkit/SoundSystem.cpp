@@ -61,6 +61,7 @@ void ReleaseGroupLocked(KitState& kit, ChannelGroup* group)
 
 void ReleaseSoundLocked(KitState& kit, Sound* sound)
 {
+    StopRecordingInto(kit, sound);
     for (ChannelSlot& slot : kit.channels)
         if (slot.inUse && slot.sound == sound)
             FreeChannel(slot);
@@ -117,7 +118,7 @@ TestHooks& GetTestHooks()
 
 void ResetTestHooks()
 {
-    g_Hooks = TestHooks{"", 0, 0, 0};
+    g_Hooks = TestHooks{"", 0, 0, 0, nullptr, 0};
 }
 
 bool InjectedFailure(const char* operation, int* result)
@@ -172,6 +173,7 @@ int CreateSystem(System** system)
     kit.stepped = false;
     kit.steppedSeconds = 0.0;
     kit.outputPath.clear();
+    kit.recordFile.clear();
     *system = kit.system;
     return kSoundOK;
 }
@@ -352,6 +354,7 @@ int System::Init(int maxChannels, unsigned int, const void*)
         {
             std::fprintf(stderr, "sound kit: cannot write the mix to %s\n", kit.outputPath.c_str());
         }
+        OpenRecordDrivers(kit);
         kit.initialised = true;
         kit.mixThreadQuit.store(false);
     }
@@ -548,7 +551,7 @@ int System::GetDSPClock(unsigned int* high, unsigned int* low)
 int System::CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* info, Sound** sound)
 {
     int result;
-    if (sound == nullptr || nameOrData == nullptr)
+    if (sound == nullptr || (nameOrData == nullptr && (mode & kModeOpenUser) == 0))
         return kSoundErrInvalidParam;
     *sound = nullptr;
     if (InjectedFailure("create sound", &result))
@@ -559,6 +562,8 @@ int System::CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* 
         if (!kit.initialised)
             return kSoundErrNotInitialized;
     }
+    if ((mode & kModeOpenUser) != 0)
+        return CreateUserSound(kit, mode, info, sound);
     // Decoding runs outside the kit lock so a loading thread does not stall the mixer.
     std::vector<unsigned char> fileBytes;
     const unsigned char* bytes;
