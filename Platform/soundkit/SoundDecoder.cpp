@@ -192,6 +192,18 @@ int DecodeSound(const unsigned char* bytes, size_t size, uint32_t mode, const Cr
     return DecodeWithSndfile(bytes, size, type, sound);
 }
 
+void ClearNonFiniteFloats(void* data, size_t bytes)
+{
+    unsigned char* p = static_cast<unsigned char*>(data);
+    for (size_t at = 0; p != nullptr && at + 4 <= bytes; at += 4)
+    {
+        float v;
+        std::memcpy(&v, p + at, 4);
+        if (!std::isfinite(v))
+            std::memset(p + at, 0, 4);
+    }
+}
+
 float ReadSample(const Sound& sound, unsigned int frame, int c)
 {
     const unsigned char* p;

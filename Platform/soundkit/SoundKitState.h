@@ -59,7 +59,8 @@ struct ChannelGroup
     std::vector<ChannelGroup*> children;
     std::vector<DSP*> dsps;
     std::vector<float> mix;        // this block, stereo interleaved
-    std::vector<float> history;    // the last samples heard, stereo interleaved
+    std::vector<float> history;    // the last samples heard, stereo interleaved, a ring
+    size_t historyWrite = 0;       // the ring's next frame
 };
 
 struct ChannelSlot
@@ -180,6 +181,11 @@ int BytesPerSample(int format);
 
 // Mixes one DSP block into the master group and the output file. Kit lock held.
 void MixBlock();
+
+// Float samples are kept finite where they enter a sound (decoding, raw
+// data, an unlock), so the mixer reads them unchecked: NaN and infinities
+// become 0 in the `bytes` at data.
+void ClearNonFiniteFloats(void* data, size_t bytes);
 
 // Sample read of a sound as float, channel c of frame f.
 float ReadSample(const Sound& sound, unsigned int frame, int c);

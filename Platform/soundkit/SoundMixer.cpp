@@ -3,6 +3,7 @@
 
 #include "Platform/soundkit/SoundKitState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -107,7 +108,7 @@ inline float SampleAt(const unsigned char* samples, size_t index)
     {
         float v;
         std::memcpy(&v, samples + index * 4, 4);
-        return std::isfinite(v) ? v : 0.0f;
+        return v;
     }
 }
 
@@ -314,9 +315,10 @@ void FinishGroup(KitState& kit, ChannelGroup& group, unsigned int frames)
     // Keep the newest samples for wave data and spectra.
     if (group.history.size() != kHistoryFrames * 2)
         group.history.assign(kHistoryFrames * 2, 0.0f);
-    const size_t keep = kHistoryFrames * 2 - frames * 2;
-    std::memmove(group.history.data(), group.history.data() + frames * 2, keep * sizeof(float));
-    std::memcpy(group.history.data() + keep, group.mix.data(), frames * 2 * sizeof(float));
+    const size_t first = std::min<size_t>(frames, kHistoryFrames - group.historyWrite);
+    std::memcpy(group.history.data() + group.historyWrite * 2, group.mix.data(), first * 2 * sizeof(float));
+    std::memcpy(group.history.data(), group.mix.data() + first * 2, (frames - first) * 2 * sizeof(float));
+    group.historyWrite = (group.historyWrite + frames) % kHistoryFrames;
 }
 } // namespace
 
@@ -359,9 +361,9 @@ int GroupGetWaveData(ChannelGroup* group, float* data, int count, int channelOff
     MutexAutoLock lock(Kit().lock);
     if (group->history.size() != kHistoryFrames * 2)
         group->history.assign(kHistoryFrames * 2, 0.0f);
-    const size_t first = kHistoryFrames - size_t(count);
+    const size_t first = group->historyWrite + kHistoryFrames - size_t(count);
     for (int i = 0; i < count; ++i)
-        data[i] = group->history[(first + i) * 2 + channelOffset];
+        data[i] = group->history[((first + size_t(i)) % kHistoryFrames) * 2 + channelOffset];
     return kSoundOK;
 }
 

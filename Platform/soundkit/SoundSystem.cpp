@@ -608,6 +608,8 @@ int System::CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* 
         return result;
     }
     made->mode = mode;
+    if (made->format == kFormatPCMFloat)
+        ClearNonFiniteFloats(made->samples.data(), made->samples.size());
     if ((mode & kModeCreateCompressedSample) != 0)
         made->encodedBytes = size;
     if (info != nullptr)
@@ -892,10 +894,15 @@ int SoundLock(Sound* sound, unsigned int offset, unsigned int length, void** ptr
     return kSoundOK;
 }
 
-int SoundUnlock(Sound* sound, void*, void*, unsigned int, unsigned int)
+int SoundUnlock(Sound* sound, void* ptr1, void* ptr2, unsigned int len1, unsigned int len2)
 {
     if (sound == nullptr)
         return kSoundErrInvalidParam;
+    if (sound->format == kFormatPCMFloat)
+    {
+        ClearNonFiniteFloats(ptr1, len1);
+        ClearNonFiniteFloats(ptr2, len2);
+    }
     Kit().lock.Unlock();
     return kSoundOK;
 }
