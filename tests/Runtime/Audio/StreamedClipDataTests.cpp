@@ -10,6 +10,7 @@
 #include "Runtime/Serialize/ResourceImageLoading.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,12 @@ TEST_F(StreamedClipDataTest, BuiltStreamedClipsDumpTheirRangeAndPlayItFromTheCom
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ((m_Dir / "out" / "clips.resS").string(), clip->GetStreamResourcePath());
     EXPECT_TRUE(clip->GetAudioData().empty());
+    // Written again, the clip takes its range along into the new companion.
+    SerializedFileWriter writer;
+    writer.AddObject(1, *clip);
+    ASSERT_EQ(high.size(), writer.GetStreamedResource().size());
+    EXPECT_TRUE(std::equal(high.begin(), high.end(), writer.GetStreamedResource().begin()));
+
     clip->PostLoad(1);
     ASSERT_NE(clip->GetSound(), nullptr);
     EXPECT_TRUE(clip->IsStream());
