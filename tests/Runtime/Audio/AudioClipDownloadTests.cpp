@@ -4,48 +4,11 @@
 #include "Support/LogCapture.h"
 
 #include "Runtime/Audio/AudioClipDownload.h"
-#include "Runtime/Misc/WWW.h"
+#include "Runtime/Audio/Support/TestDownload.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
-
-namespace
-{
-class TestDownload : public WWW
-{
-public:
-    TestDownload() : WWW(false, 0) {}
-
-    std::vector<uint8_t> bytes;
-    size_t received = 0;
-    float progress = 0.0f;
-    int locks = 0;
-
-    int Retain() override { return 1; }
-    int Release() override { return 1; }
-    const uint8_t* GetData() override { return bytes.data(); }
-    const uint8_t* GetReceivedData() override { return bytes.data(); }
-    size_t GetSize() override { return bytes.size(); }
-    size_t GetReceivedSize() override
-    {
-        EXPECT_EQ(1, locks);
-        return received;
-    }
-    double GetTimeLeft() override { return 0.0; }
-    void LockReceivedData() override { ++locks; }
-    void UnlockReceivedData() override { --locks; }
-    void Cancel() override {}
-    bool IsDone() override { return received == bytes.size(); }
-    float GetProgress() override { return progress; }
-    float GetUploadProgress() override { return 1.0f; }
-    const char* GetError() override { return nullptr; }
-    const char* GetUrl() override { return "http://127.0.0.1/clip.wav"; }
-    bool CanAccessData() override { return true; }
-    void WaitUntilDone() override {}
-    int GetKind() override { return kPlatformDownload; }
-};
-} // namespace
 
 TEST(AudioClipDownload, TypesComeFromTheURLsExtension)
 {
@@ -69,10 +32,10 @@ TEST(AudioClipDownload, TypesComeFromTheURLsExtension)
 
 TEST(AudioClipDownload, FileCallbacksReadWhatHasArrived)
 {
-    TestDownload download;
-    download.bytes.assign(200000, 0);
-    for (size_t i = 0; i < download.bytes.size(); ++i)
-        download.bytes[i] = uint8_t(i * 7);
+    std::vector<uint8_t> bytes(200000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 7);
+    TestDownload download(bytes.data(), bytes.size());
     AudioDownloadFile file{&download, true};
     uint32_t size = 0;
     void* handle = nullptr;
@@ -94,8 +57,8 @@ TEST(AudioClipDownload, FileCallbacksReadWhatHasArrived)
     cursor->readPosition = 98000;
     EXPECT_EQ(kAudioFileEndOfFile, AudioDownloadRead(handle, buffer.data(), 4096, &got, cursor));
     EXPECT_EQ(2000u, got);
-    EXPECT_EQ(download.bytes[98000], buffer[0]);
-    EXPECT_EQ(download.bytes[99999], buffer[1999]);
+    EXPECT_EQ(bytes[98000], buffer[0]);
+    EXPECT_EQ(bytes[99999], buffer[1999]);
     EXPECT_EQ(0xEE, buffer[2000]);
     EXPECT_EQ(kAudioFileEndOfFile, AudioDownloadRead(handle, buffer.data(), 4096, &got, cursor));
     EXPECT_EQ(0u, got);

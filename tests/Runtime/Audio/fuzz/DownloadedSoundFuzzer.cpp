@@ -4,64 +4,24 @@
 // exist, seeking back now and then), then decodes all it read as that type.
 
 #include "Platform/soundkit/SoundKit.h"
+#include "Platform/soundkit/Support/SteppedKit.h"
 #include "Runtime/Audio/AudioClipDownload.h"
-#include "Runtime/Misc/WWW.h"
+#include "Runtime/Audio/Support/TestDownload.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-namespace
-{
-class ArrivingDownload : public WWW
-{
-public:
-    ArrivingDownload(const uint8_t* data, size_t size) : WWW(false, 0), m_Data(data), m_Size(size) {}
-    size_t received = 0;
-
-    int Retain() override { return 1; }
-    int Release() override { return 1; }
-    const uint8_t* GetData() override { return m_Data; }
-    const uint8_t* GetReceivedData() override { return m_Data; }
-    size_t GetSize() override { return m_Size; }
-    size_t GetReceivedSize() override { return received; }
-    double GetTimeLeft() override { return 0.0; }
-    void LockReceivedData() override {}
-    void UnlockReceivedData() override {}
-    void Cancel() override {}
-    bool IsDone() override { return received == m_Size; }
-    float GetProgress() override { return m_Size == 0 ? 1.0f : float(received) / float(m_Size); }
-    float GetUploadProgress() override { return 1.0f; }
-    const char* GetError() override { return nullptr; }
-    const char* GetUrl() override { return "http://127.0.0.1/fuzz"; }
-    bool CanAccessData() override { return true; }
-    void WaitUntilDone() override {}
-    int GetKind() override { return kPlatformDownload; }
-
-private:
-    const uint8_t* m_Data;
-    size_t m_Size;
-};
-
-SoundKit::System* StartKit()
-{
-    SoundKit::System* system = nullptr;
-    SoundKit::CreateSystem(&system);
-    system->SetSteppedClock(true);
-    system->Init(8, 0, nullptr);
-    return system;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SoundKit::System* system = StartKit();
+    static SoundKit::System* system = StartSteppedKit();
     if (size < 1)
         return 0;
     const int types[6] = {13, 20, 10, 21, 17, 12};
     const int type = types[data[0] % 6];
     const size_t chunk = 1 + size_t(data[0] >> 3) * 97;
-    ArrivingDownload download(data + 1, size - 1);
+    TestDownload download(data + 1, size - 1);
     AudioDownloadFile file{&download, (data[0] & 4) != 0};
     AudioDownloadCursor* cursor = nullptr;
     void* handle = nullptr;
@@ -71,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (download.received < size - 1 || cursor == nullptr)
     {
         download.received = std::min(size - 1, download.received + chunk);
+        download.progress = float(download.received) / float(size - 1 == 0 ? 1 : size - 1);
         if (cursor == nullptr && AudioDownloadOpen(&file, &estimated, &handle, &cursor) != kAudioFileOK)
         {
             if (download.received == size - 1)
