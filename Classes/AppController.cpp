@@ -103,6 +103,7 @@ AppController::AppController(const PlayerOptions& options)
     // A fixed frame time mixes exactly the audio the game clock has reached,
     // so runs repeat sample for sample.
     GetAudioOutputOptions().wavFile = options.audioOutFile;
+    GetAudioOutputOptions().microphoneFile = options.microphoneFile;
     GetAudioOutputOptions().stepped = options.fixedFrameTime > 0.0;
 
     // The presentation takes a script's screenshot just before it presents.

@@ -7,7 +7,7 @@
 const char* const kPlayerUsage =
     "usage: orrex-player [--bundle DIR] [--frames N] [--frame-time SECONDS] [--input FILE]\n"
     "                    [--screenshot N:FILE.png] [--window] [--gles1] [--device FILE]\n"
-    "                    [--audio-out FILE.wav] [--help]\n"
+    "                    [--audio-out FILE.wav] [--microphone FILE.wav] [--help]\n"
     "  --bundle DIR          the application bundle, the folder that holds Data/\n"
     "                        (default: the sample bundle built with the player)\n"
     "  --frames N            quit with status 0 after N frames (N >= 1)\n"
@@ -23,6 +23,8 @@ const char* const kPlayerUsage =
     "                        (Platform/uikit/SimulatedDevice.h); a phone otherwise\n"
     "  --audio-out FILE.wav  no sound device: the mix goes to FILE (16-bit stereo),\n"
     "                        complete at quit\n"
+    "  --microphone FILE.wav a recording device named after FILE that delivers its\n"
+    "                        samples in real time, looping\n"
     "  --help                print this text\n";
 
 namespace
@@ -73,6 +75,8 @@ bool ParseValue(const std::string& option, const char* value, PlayerOptions* opt
         return *value != '\0' && !(options->inputFile = value).empty();
     if (option == "--audio-out")
         return *value != '\0' && !(options->audioOutFile = value).empty();
+    if (option == "--microphone")
+        return *value != '\0' && !(options->microphoneFile = value).empty();
     if (option == "--device")
         return *value != '\0' && !(options->deviceFile = value).empty();
     return ParseScreenshot(value, options);
@@ -100,7 +104,7 @@ PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::str
         }
         const bool takesValue = option == "--bundle" || option == "--frames" || option == "--frame-time" ||
                                 option == "--input" || option == "--screenshot" || option == "--device" ||
-                                option == "--audio-out";
+                                option == "--audio-out" || option == "--microphone";
         if (!takesValue)
         {
             *problem = "unknown option '" + option + "'";

@@ -23,6 +23,7 @@ struct PlayerOptions
     bool gles1 = false; // OpenGL ES 1.1 only, as on a phone without 2.0
     std::string deviceFile;
     std::string audioOutFile; // empty: no WAV of the mix
+    std::string microphoneFile; // empty: no recording device of a file
 };
 
 enum PlayerCommandLineResult

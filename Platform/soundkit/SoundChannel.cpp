@@ -24,6 +24,10 @@ void FreeChannel(ChannelSlot& slot)
 {
     slot.inUse = false;
     slot.sound = nullptr;
+    slot.sourceDSP = nullptr;
+    for (DSP* dsp : slot.dsps)
+        dsp->channel = 0;
+    slot.dsps.clear();
     slot.userData = nullptr;
     slot.generation = (slot.generation + 1) & 0xFFFFF;
     if (slot.generation == 0)
@@ -164,6 +168,8 @@ int ChannelGetMode(Channel channel, uint32_t* mode)
 int ChannelSetPosition(Channel channel, unsigned int position, int unit)
 {
     return WithChannel(channel, [position, unit](ChannelSlot& s) {
+        if (s.sound == nullptr)
+            return int(kSoundErrInvalidParam);
         double frames;
         if (unit == kTimeUnitPCM)
             frames = position;
@@ -181,6 +187,8 @@ int ChannelSetPosition(Channel channel, unsigned int position, int unit)
 int ChannelGetPosition(Channel channel, unsigned int* position, int unit)
 {
     return WithChannel(channel, [position, unit](ChannelSlot& s) {
+        if (s.sound == nullptr)
+            return int(kSoundErrInvalidParam);
         if (unit == kTimeUnitPCM)
             *position = unsigned(s.position);
         else if (unit == kTimeUnitMilliseconds)
@@ -287,6 +295,19 @@ int ChannelGetCurrentSound(Channel channel, Sound** sound)
 {
     return WithChannel(channel, [sound](ChannelSlot& s) {
         *sound = s.sound;
+        return int(kSoundOK);
+    });
+}
+
+int ChannelAddDSP(Channel channel, DSP* dsp)
+{
+    if (dsp == nullptr)
+        return kSoundErrInvalidParam;
+    return WithChannel(channel, [channel, dsp](ChannelSlot& s) {
+        if (dsp->group != nullptr || dsp->channel != 0 || dsp == s.sourceDSP)
+            return int(kSoundErrBadCommand);
+        dsp->channel = channel;
+        s.dsps.push_back(dsp);
         return int(kSoundOK);
     });
 }

@@ -59,6 +59,8 @@ sf_count_t Tell(void* user)
     return static_cast<MemoryReader*>(user)->position;
 }
 
+} // namespace
+
 int BytesPerSample(int format)
 {
     switch (format)
@@ -72,6 +74,8 @@ int BytesPerSample(int format)
     }
 }
 
+namespace
+{
 // The stored format for a libsndfile subtype: integers keep their width,
 // everything else (float, double, compressed) decodes to float.
 int FormatForSubtype(int subtype)
@@ -92,6 +96,8 @@ void StoreInt(unsigned char* p, int bytes, int32_t v)
     for (int i = 0; i < bytes; ++i)
         p[i] = uint8_t(uint32_t(v) >> (8 * i));
 }
+
+} // namespace
 
 int DecodeWithSndfile(const unsigned char* bytes, size_t size, int type, Sound& sound)
 {
@@ -161,7 +167,6 @@ int DecodeWithSndfile(const unsigned char* bytes, size_t size, int type, Sound& 
     sf_close(file);
     return kSoundOK;
 }
-} // namespace
 
 int DecodeSound(const unsigned char* bytes, size_t size, uint32_t mode, const CreateSoundInfo* info, Sound& sound)
 {
@@ -185,6 +190,18 @@ int DecodeSound(const unsigned char* bytes, size_t size, uint32_t mode, const Cr
     if (type != kSoundTypeUnknown && type != kSoundTypeWAV && type != kSoundTypeMPEG && type != kSoundTypeAudioQueue)
         return kSoundErrUnsupportedFormat;
     return DecodeWithSndfile(bytes, size, type, sound);
+}
+
+void ClearNonFiniteFloats(void* data, size_t bytes)
+{
+    unsigned char* p = static_cast<unsigned char*>(data);
+    for (size_t at = 0; p != nullptr && at + 4 <= bytes; at += 4)
+    {
+        float v;
+        std::memcpy(&v, p + at, 4);
+        if (!std::isfinite(v))
+            std::memset(p + at, 0, 4);
+    }
 }
 
 float ReadSample(const Sound& sound, unsigned int frame, int c)

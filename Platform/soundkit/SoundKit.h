@@ -67,7 +67,7 @@ enum : uint32_t
     kModeCreateStream = 0x80,
     kModeCreateSample = 0x100,
     kModeCreateCompressedSample = 0x200,
-    kModeOpenUser = 0x400,
+    kModeOpenUser = 0x400, // silent samples of the record's length, format, channels and frequency
     kModeOpenMemory = 0x800,
     kModeOpenRaw = 0x1000,
     kModeCustomRolloff = 0x4000000,
@@ -80,6 +80,17 @@ enum
     kSoundTypeRaw = 16,
     kSoundTypeWAV = 20,
     kSoundTypeAudioQueue = 24, // the software MPEG decoder on this host
+};
+// Types of the kit's built-in DSP units (SoundEffects.h gives their
+// parameters).
+enum
+{
+    kDSPTypeLowPass = 3,
+    kDSPTypeHighPass = 5,
+    kDSPTypeEcho = 6,
+    kDSPTypeDistortion = 8,
+    kDSPTypeChorus = 12,
+    kDSPTypeSFXReverb = 17,
 };
 // Sample formats of sounds and locked data.
 enum
@@ -101,6 +112,7 @@ class System;
 struct Sound;
 struct ChannelGroup;
 struct DSP;
+struct Reverb3D;
 // A channel handle: pool index and generation. 0 is no channel. A handle
 // whose channel ended or was reused answers kSoundErrInvalidHandle.
 typedef uint32_t Channel;
@@ -127,6 +139,33 @@ struct CreateSoundInfo
     int audioQueuePolicy;
 };
 
+// A 3-D reverb's character, twenty 4-byte slots (millibels, seconds, Hz,
+// percent); SoundReverb3D.cpp says which slots it plays.
+struct ReverbProperties
+{
+    int32_t instance;
+    int32_t environment;
+    float environmentDiffusion;
+    int32_t room;
+    int32_t roomHF;
+    int32_t roomLF;
+    float decayTime;
+    float decayHFRatio;
+    float decayLFRatio;
+    int32_t reflections;
+    float reflectionsDelay;
+    int32_t reverb;
+    float reverbDelay;
+    float modulationTime;
+    float modulationDepth;
+    float hfReference;
+    float lfReference;
+    float diffusion;
+    float density;
+    uint32_t flags;
+};
+static_assert(sizeof(ReverbProperties) == 80, "the reverb record is 80 bytes");
+
 struct DSPDescription
 {
     DSPReadCallback read;
@@ -134,6 +173,19 @@ struct DSPDescription
 };
 
 // Test hooks: process-wide, read when the system is created or initialised.
+// A recording device a test adds: it delivers `samples` (mono, at `rate`)
+// looping.
+struct TestRecordDevice
+{
+    const char* name;
+    int caps; // sample-format bits: 0x08 8-bit, 0x10 16-bit, 0x20 24-bit, 0x40 32-bit, 0x80 float
+    int minFrequency;
+    int maxFrequency;
+    const float* samples;
+    size_t sampleCount;
+    int rate;
+};
+
 struct TestHooks
 {
     // The operation of this name ("create system", "init", "set speaker
@@ -144,6 +196,9 @@ struct TestHooks
     int channelLimit;
     // Speaker mode the (no-sound) driver reports; 0 means stereo (2).
     int driverSpeakerMode;
+    // Recording devices listed before the microphone file's.
+    const TestRecordDevice* recordDevices;
+    int recordDeviceCount;
 };
 TestHooks& GetTestHooks();
 void ResetTestHooks();
@@ -200,7 +255,32 @@ public:
     // Sounds.
     int CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* info, Sound** sound);
     int PlaySound(int channelIndex, Sound* sound, bool paused, Channel* channel);
+    // A channel whose samples are the unit's output over silence, each block
+    // (its read callback or built-in effect); it plays until stopped or the
+    // unit is released.
+    int PlayDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel);
     int CreateDSP(const DSPDescription* description, DSP** dsp);
+    // A built-in unit; kSoundErrUnsupportedFormat for a type the kit lacks.
+    int CreateDSPByType(int type, DSP** dsp);
+    // A 3-D reverb, inactive, at the origin with no reach.
+    int CreateReverb(Reverb3D** reverb);
+
+    // Recording drivers: the test hooks' devices, then the WAV file set
+    // here before Init (named after the file, 16-bit, at its own rate).
+    // Each delivers its samples in real time, looping: every mixed block
+    // writes the block's time of them into the sound recording from it,
+    // resampled to the sound's frequency.
+    int SetRecordFile(const char* path);
+    int GetRecordNumDrivers(int* count);
+    int GetRecordDriverInfo(int index, char* name, int nameLength);
+    int GetRecordDriverCaps(int index, int* caps, int* minFrequency, int* maxFrequency);
+    // Into a user sound (mode 0x400) from its start; without loop it stops
+    // at the sound's end. Starting again restarts.
+    int RecordStart(int index, Sound* sound, bool loop);
+    int RecordStop(int index);
+    int IsRecording(int index, bool* recording);
+    // The next frame of the sound to be written.
+    int GetRecordPosition(int index, unsigned int* position);
 
     // Groups.
     int GetMasterChannelGroup(ChannelGroup** group);
@@ -256,6 +336,10 @@ int ChannelGetUserData(Channel channel, void** userData);
 int ChannelSetChannelGroup(Channel channel, ChannelGroup* group);
 int ChannelGetChannelGroup(Channel channel, ChannelGroup** group);
 int ChannelGetCurrentSound(Channel channel, Sound** sound);
+// Appends a unit to the channel's own chain, run in order on its samples
+// before they reach its group. A unit sits in one chain at a time
+// (kSoundErrBadCommand); the channel's end takes it out again.
+int ChannelAddDSP(Channel channel, DSP* dsp);
 
 // Group operations.
 int GroupRelease(ChannelGroup* group);
@@ -275,5 +359,19 @@ int DSPRelease(DSP* dsp);
 int DSPRemove(DSP* dsp);
 int DSPSetBypass(DSP* dsp, bool bypass);
 int DSPGetUserData(DSP* dsp, void** userData);
+// 3-D reverbs. Each active reverb runs on the master mix and adds its tail
+// by the listener's place: fully within its min distance, not at all beyond
+// its max distance, falling linearly between; when the weights of all
+// reverbs sum above 1 each is divided by that sum.
+int Reverb3DRelease(Reverb3D* reverb);
+int Reverb3DSetActive(Reverb3D* reverb, bool active);
+int Reverb3DSet3DAttributes(Reverb3D* reverb, const Vector* position, float minDistance, float maxDistance);
+int Reverb3DSetProperties(Reverb3D* reverb, const ReverbProperties* properties);
+int Reverb3DGetProperties(Reverb3D* reverb, ReverbProperties* properties);
+
+// A built-in unit's parameter by index, clamped to its range;
+// kSoundErrInvalidParam for an index it lacks or a unit with a callback.
+int DSPSetParameter(DSP* dsp, int index, float value);
+int DSPGetParameter(DSP* dsp, int index, float* value);
 
 } // namespace SoundKit

@@ -2,12 +2,14 @@
 // The kit's inner state, shared by its source files. Everything here is
 // guarded by KitState::lock.
 
+#include "Platform/soundkit/SoundEffects.h"
 #include "Platform/soundkit/SoundKit.h"
 #include "Platform/soundkit/WavFileWriter.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,22 @@ struct Sound
 struct DSP
 {
     DSPDescription description{};
+    // Built-in units process with this; others through description.read.
+    std::unique_ptr<SoundEffect> effect;
+    // Where the unit is chained: a group, or a channel (0: none).
     ChannelGroup* group = nullptr;
+    Channel channel = 0;
     bool bypass = false;
+};
+
+struct Reverb3D
+{
+    std::unique_ptr<SoundEffect> effect; // an SFX reverb, wet only
+    ReverbProperties properties{};
+    Vector position{0, 0, 0};
+    float minDistance = 0.0f;
+    float maxDistance = 0.0f;
+    bool active = false;
 };
 
 struct ChannelGroup
@@ -43,7 +59,8 @@ struct ChannelGroup
     std::vector<ChannelGroup*> children;
     std::vector<DSP*> dsps;
     std::vector<float> mix;        // this block, stereo interleaved
-    std::vector<float> history;    // the last samples heard, stereo interleaved
+    std::vector<float> history;    // the last samples heard, stereo interleaved, a ring
+    size_t historyWrite = 0;       // the ring's next frame
 };
 
 struct ChannelSlot
@@ -51,6 +68,10 @@ struct ChannelSlot
     uint32_t generation = 1;
     bool inUse = false;
     Sound* sound = nullptr;
+    // Instead of a sound, a unit whose read fills each block from silence.
+    DSP* sourceDSP = nullptr;
+    // The channel's own chain, run on its samples before its group.
+    std::vector<DSP*> dsps;
     ChannelGroup* group = nullptr;
     void* userData = nullptr;
     double position = 0.0; // frames
@@ -69,6 +90,21 @@ struct ChannelSlot
     float dopplerLevel = 1.0f;
     float panLevel = 1.0f;
     float spread = 0.0f;
+};
+
+struct RecordDriver
+{
+    std::string name;
+    int caps = 0;
+    int minFrequency = 0;
+    int maxFrequency = 0;
+    std::vector<float> samples; // mono
+    int rate = 44100;
+    // The recording, while there is one.
+    Sound* target = nullptr;
+    bool loop = false;
+    double readPosition = 0.0; // in `samples`
+    unsigned int writePosition = 0; // frames of the target
 };
 
 struct KitState
@@ -97,6 +133,11 @@ struct KitState
     std::vector<Sound*> sounds;
     std::vector<ChannelGroup*> groups;
     std::vector<DSP*> dsps;
+    std::vector<float> channelBlock; // a chained channel's block before its group
+    std::vector<Reverb3D*> reverbs;
+    std::string recordFile;
+    std::vector<RecordDriver> recordDrivers;
+    std::vector<float> reverbBlock;
     ChannelGroup* master = nullptr;
     std::string outputPath;
     WavFileWriter wavFile;
@@ -124,8 +165,27 @@ void FreeChannel(ChannelSlot& slot);
 // Decodes bytes into the sound (libsndfile, or raw per the record).
 int DecodeSound(const unsigned char* bytes, size_t size, uint32_t mode, const CreateSoundInfo* info, Sound& sound);
 
+// Adds the active 3-D reverbs' tails of the master block to it. Kit lock held.
+void MixReverbs(KitState& kit, float* master, unsigned int frames);
+
+// A user sound of the record's length (kit lock not held).
+int CreateUserSound(KitState& kit, uint32_t mode, const CreateSoundInfo* info, Sound** sound);
+// Recording drivers (kit lock held): listed at Init; a released sound stops
+// what records into it; each block advances every recording.
+void OpenRecordDrivers(KitState& kit);
+void StopRecordingInto(KitState& kit, const Sound* sound);
+void DeliverRecordings(KitState& kit, unsigned int frames);
+// libsndfile's reading of a file's bytes, the samples in the sound's format.
+int DecodeWithSndfile(const unsigned char* bytes, size_t size, int type, Sound& sound);
+int BytesPerSample(int format);
+
 // Mixes one DSP block into the master group and the output file. Kit lock held.
 void MixBlock();
+
+// Float samples are kept finite where they enter a sound (decoding, raw
+// data, an unlock), so the mixer reads them unchecked: NaN and infinities
+// become 0 in the `bytes` at data.
+void ClearNonFiniteFloats(void* data, size_t bytes);
 
 // Sample read of a sound as float, channel c of frame f.
 float ReadSample(const Sound& sound, unsigned int frame, int c);

@@ -3,6 +3,7 @@
 
 #include "Platform/soundkit/SoundKitState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -52,7 +53,7 @@ ChannelMix ComputeChannelMix(const KitState& kit, const ChannelSlot& slot, Chann
         const Vector toSource = Sub(slot.position3D, kit.listenerPosition);
         const float distance = std::sqrt(Dot(toSource, toSource));
         float attenuation;
-        if ((slot.sound->mode & kModeCustomRolloff) != 0)
+        if (slot.sound != nullptr && (slot.sound->mode & kModeCustomRolloff) != 0)
             attenuation = kit.rolloffCallback != nullptr ? kit.rolloffCallback(handle, distance) : 1.0f;
         else
             attenuation = slot.minDistance / (distance > slot.minDistance ? distance : slot.minDistance);
@@ -107,7 +108,7 @@ inline float SampleAt(const unsigned char* samples, size_t index)
     {
         float v;
         std::memcpy(&v, samples + index * 4, 4);
-        return std::isfinite(v) ? v : 0.0f;
+        return v;
     }
 }
 
@@ -125,14 +126,22 @@ struct FixedSample
     float operator()(unsigned int frame, int c) const { return SampleAt<Format>(samples, size_t(frame) * Channels + c); }
 };
 
+const double kFixedOne = 4294967296.0; // positions in 32.32 fixed point inside a run
+const uint64_t kMaxRun = 256;
+
 // Frames [first, frames) of the channel into the bus; false when a sound that
-// does not loop ran out (the caller ends the channel).
-template<class Read>
-bool MixFrames(const Read& read, int channels, unsigned int soundFrames, bool loop, const ChannelMix& mix,
-               float* bus, unsigned int first, unsigned int frames, double* positionInOut)
+// does not loop ran out (the caller ends the channel). Runs of frames whose
+// two reads both lie inside the sound step in fixed point without checks;
+// the frames around the end go one at a time.
+template<int Channels, class Read>
+bool MixFrames(const Read& read, unsigned int soundFrames, bool loop, const ChannelMix& mix, float* bus,
+               unsigned int first, unsigned int frames, double* positionInOut)
 {
     double position = *positionInOut;
-    for (unsigned int i = first; i < frames; ++i)
+    unsigned int i = first;
+    const uint64_t increment = uint64_t(mix.step * kFixedOne);
+    const uint64_t lastInside = uint64_t(soundFrames - 1) << 32;
+    while (i < frames)
     {
         if (position >= soundFrames)
         {
@@ -140,61 +149,146 @@ bool MixFrames(const Read& read, int channels, unsigned int soundFrames, bool lo
                 return false;
             position = std::fmod(position, double(soundFrames));
         }
+        uint64_t fixed = uint64_t(position * kFixedOne);
+        if (fixed < lastInside)
+        {
+            uint64_t run = increment != 0 ? (lastInside - fixed + increment - 1) / increment : frames - i;
+            if (run > frames - i)
+                run = frames - i;
+            float* out = bus + size_t(i) * 2;
+            if constexpr (Channels == 1)
+            {
+                // Interpolate first, then add both sides in a loop the
+                // compiler vectorises.
+                float interpolated[kMaxRun];
+                if (run > kMaxRun)
+                    run = kMaxRun;
+                for (uint64_t k = 0; k < run; ++k, fixed += increment)
+                {
+                    const unsigned int at = unsigned(fixed >> 32);
+                    const float t = float(uint32_t(fixed)) * float(1.0 / kFixedOne);
+                    const float a = read(at, 0);
+                    interpolated[k] = a + (read(at + 1, 0) - a) * t;
+                }
+                const float left = mix.left, right = mix.right;
+                for (uint64_t k = 0; k < run; ++k)
+                {
+                    out[k * 2] += interpolated[k] * left;
+                    out[k * 2 + 1] += interpolated[k] * right;
+                }
+            }
+            else
+            {
+                for (uint64_t k = 0; k < run; ++k, out += 2, fixed += increment)
+                {
+                    const unsigned int at = unsigned(fixed >> 32);
+                    const float t = float(uint32_t(fixed)) * float(1.0 / kFixedOne);
+                    const float a = read(at, 0);
+                    const float b = read(at, 1);
+                    out[0] += (a + (read(at + 1, 0) - a) * t) * mix.left;
+                    out[1] += (b + (read(at + 1, 1) - b) * t) * mix.right;
+                }
+            }
+            i += unsigned(run);
+            position = double(fixed) / kFixedOne;
+            continue;
+        }
         const unsigned int at = unsigned(position);
         const float t = float(position - at);
         unsigned int next = at + 1;
         if (next >= soundFrames)
             next = loop ? 0 : at;
-        float left, right;
-        if (channels == 1)
+        const float a = read(at, 0);
+        const float left = a + (read(next, 0) - a) * t;
+        float right = left;
+        if constexpr (Channels == 2)
         {
-            const float a = read(at, 0);
-            left = right = a + (read(next, 0) - a) * t;
-        }
-        else
-        {
-            const float a = read(at, 0);
             const float b = read(at, 1);
-            left = a + (read(next, 0) - a) * t;
             right = b + (read(next, 1) - b) * t;
         }
         bus[i * 2] += left * mix.left;
         bus[i * 2 + 1] += right * mix.right;
         position += mix.step;
+        ++i;
     }
     *positionInOut = position;
     return true;
 }
 
-// Adds the channel's next frames to its group bus from frame `first` of the
-// block; ends the channel at the end of a sound that does not loop.
-void MixChannel(KitState& kit, ChannelSlot& slot, Channel handle, unsigned int first, unsigned int frames)
+// One unit over a stereo block in place, unless bypassed.
+void RunDSP(const KitState& kit, DSP& dsp, float* block, unsigned int frames)
+{
+    if (dsp.bypass)
+        return;
+    if (dsp.effect != nullptr)
+        dsp.effect->Process(block, frames, kit.sampleRate);
+    else if (dsp.description.read != nullptr)
+        dsp.description.read(&dsp, block, frames, 2);
+}
+
+// The sound's next frames into `target` from frame `first`; false when a
+// sound that does not loop ran out.
+bool MixSound(const ChannelSlot& slot, const ChannelMix& mix, float* target, unsigned int first, unsigned int frames,
+              double* position)
 {
     const Sound& sound = *slot.sound;
-    if (sound.frames == 0)
+    const bool loop = (slot.mode & kModeLoopNormal) != 0 && (slot.mode & kModeLoopOff) == 0;
+    const unsigned char* samples = sound.samples.data();
+    // The common layouts get loops of their own; the rest read through ReadSample.
+    if (sound.format == kFormatPCM16 && sound.channels == 1)
+        return MixFrames<1>(FixedSample<kFormatPCM16, 1>{samples}, sound.frames, loop, mix, target, first, frames, position);
+    if (sound.format == kFormatPCM16 && sound.channels == 2)
+        return MixFrames<2>(FixedSample<kFormatPCM16, 2>{samples}, sound.frames, loop, mix, target, first, frames, position);
+    if (sound.format == kFormatPCMFloat && sound.channels == 1)
+        return MixFrames<1>(FixedSample<kFormatPCMFloat, 1>{samples}, sound.frames, loop, mix, target, first, frames, position);
+    if (sound.format == kFormatPCMFloat && sound.channels == 2)
+        return MixFrames<2>(FixedSample<kFormatPCMFloat, 2>{samples}, sound.frames, loop, mix, target, first, frames, position);
+    if (sound.format == kFormatPCM8 && sound.channels == 1)
+        return MixFrames<1>(FixedSample<kFormatPCM8, 1>{samples}, sound.frames, loop, mix, target, first, frames, position);
+    if (sound.channels == 1)
+        return MixFrames<1>(AnySample{sound}, sound.frames, loop, mix, target, first, frames, position);
+    return MixFrames<2>(AnySample{sound}, sound.frames, loop, mix, target, first, frames, position);
+}
+
+// Adds the channel's next frames to its group bus from frame `first` of the
+// block; ends the channel at the end of a sound that does not loop. A
+// channel with a chain, or one playing a unit, fills a block of its own
+// first, which its units then process.
+void MixChannel(KitState& kit, ChannelSlot& slot, Channel handle, unsigned int first, unsigned int frames)
+{
+    if (slot.sound != nullptr && slot.sound->frames == 0)
     {
         FreeChannel(slot);
         return;
     }
     const ChannelMix mix = ComputeChannelMix(kit, slot, handle);
-    const bool loop = (slot.mode & kModeLoopNormal) != 0 && (slot.mode & kModeLoopOff) == 0;
     float* bus = slot.group != nullptr ? slot.group->mix.data() : kit.master->mix.data();
-    const unsigned char* samples = sound.samples.data();
+    float* target = bus;
+    if (!slot.dsps.empty() || slot.sourceDSP != nullptr)
+    {
+        kit.channelBlock.assign(size_t(frames) * 2, 0.0f);
+        target = kit.channelBlock.data();
+    }
     double position = slot.position;
-    bool more;
-    // The common layouts get loops of their own; the rest read through ReadSample.
-    if (sound.format == kFormatPCM16 && sound.channels == 1)
-        more = MixFrames(FixedSample<kFormatPCM16, 1>{samples}, 1, sound.frames, loop, mix, bus, first, frames, &position);
-    else if (sound.format == kFormatPCM16 && sound.channels == 2)
-        more = MixFrames(FixedSample<kFormatPCM16, 2>{samples}, 2, sound.frames, loop, mix, bus, first, frames, &position);
-    else if (sound.format == kFormatPCMFloat && sound.channels == 1)
-        more = MixFrames(FixedSample<kFormatPCMFloat, 1>{samples}, 1, sound.frames, loop, mix, bus, first, frames, &position);
-    else if (sound.format == kFormatPCMFloat && sound.channels == 2)
-        more = MixFrames(FixedSample<kFormatPCMFloat, 2>{samples}, 2, sound.frames, loop, mix, bus, first, frames, &position);
-    else if (sound.format == kFormatPCM8 && sound.channels == 1)
-        more = MixFrames(FixedSample<kFormatPCM8, 1>{samples}, 1, sound.frames, loop, mix, bus, first, frames, &position);
+    bool more = true;
+    if (slot.sourceDSP != nullptr)
+    {
+        RunDSP(kit, *slot.sourceDSP, target, frames);
+        for (unsigned int i = 0; i < frames; ++i)
+        {
+            target[i * 2] = i < first ? 0.0f : target[i * 2] * mix.left;
+            target[i * 2 + 1] = i < first ? 0.0f : target[i * 2 + 1] * mix.right;
+        }
+    }
     else
-        more = MixFrames(AnySample{sound}, sound.channels, sound.frames, loop, mix, bus, first, frames, &position);
+    {
+        more = MixSound(slot, mix, target, first, frames, &position);
+    }
+    for (DSP* dsp : slot.dsps)
+        RunDSP(kit, *dsp, target, frames);
+    if (target != bus)
+        for (unsigned int i = 0; i < frames * 2; ++i)
+            bus[i] += target[i];
     if (!more)
     {
         FreeChannel(slot);
@@ -213,16 +307,18 @@ void FinishGroup(KitState& kit, ChannelGroup& group, unsigned int frames)
             group.mix[i] += child->mix[i];
     }
     for (DSP* dsp : group.dsps)
-        if (!dsp->bypass && dsp->description.read != nullptr)
-            dsp->description.read(dsp, group.mix.data(), frames, 2);
+        RunDSP(kit, *dsp, group.mix.data(), frames);
+    if (&group == kit.master)
+        MixReverbs(kit, group.mix.data(), frames);
     for (unsigned int i = 0; i < frames * 2; ++i)
         group.mix[i] *= group.volume;
     // Keep the newest samples for wave data and spectra.
     if (group.history.size() != kHistoryFrames * 2)
         group.history.assign(kHistoryFrames * 2, 0.0f);
-    const size_t keep = kHistoryFrames * 2 - frames * 2;
-    std::memmove(group.history.data(), group.history.data() + frames * 2, keep * sizeof(float));
-    std::memcpy(group.history.data() + keep, group.mix.data(), frames * 2 * sizeof(float));
+    const size_t first = std::min<size_t>(frames, kHistoryFrames - group.historyWrite);
+    std::memcpy(group.history.data() + group.historyWrite * 2, group.mix.data(), first * 2 * sizeof(float));
+    std::memcpy(group.history.data(), group.mix.data() + first * 2, (frames - first) * 2 * sizeof(float));
+    group.historyWrite = (group.historyWrite + frames) % kHistoryFrames;
 }
 } // namespace
 
@@ -253,6 +349,7 @@ void MixBlock()
     // Groups whose parent was released hang under nothing and are not heard.
     FinishGroup(kit, *kit.master, frames);
     kit.wavFile.Write(kit.master->mix.data(), size_t(frames) * 2);
+    DeliverRecordings(kit, frames);
     kit.dspClock += frames;
 }
 
@@ -264,9 +361,9 @@ int GroupGetWaveData(ChannelGroup* group, float* data, int count, int channelOff
     MutexAutoLock lock(Kit().lock);
     if (group->history.size() != kHistoryFrames * 2)
         group->history.assign(kHistoryFrames * 2, 0.0f);
-    const size_t first = kHistoryFrames - size_t(count);
+    const size_t first = group->historyWrite + kHistoryFrames - size_t(count);
     for (int i = 0; i < count; ++i)
-        data[i] = group->history[(first + i) * 2 + channelOffset];
+        data[i] = group->history[((first + size_t(i)) % kHistoryFrames) * 2 + channelOffset];
     return kSoundOK;
 }
 

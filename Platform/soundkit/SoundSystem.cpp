@@ -61,6 +61,7 @@ void ReleaseGroupLocked(KitState& kit, ChannelGroup* group)
 
 void ReleaseSoundLocked(KitState& kit, Sound* sound)
 {
+    StopRecordingInto(kit, sound);
     for (ChannelSlot& slot : kit.channels)
         if (slot.inUse && slot.sound == sound)
             FreeChannel(slot);
@@ -95,6 +96,9 @@ void CloseLocked(KitState& kit)
     for (DSP* dsp : kit.dsps)
         delete dsp;
     kit.dsps.clear();
+    for (Reverb3D* reverb : kit.reverbs)
+        delete reverb;
+    kit.reverbs.clear();
     kit.master = nullptr;
     kit.wavFile.Close();
     kit.initialised = false;
@@ -114,7 +118,7 @@ TestHooks& GetTestHooks()
 
 void ResetTestHooks()
 {
-    g_Hooks = TestHooks{"", 0, 0, 0};
+    g_Hooks = TestHooks{"", 0, 0, 0, nullptr, 0};
 }
 
 bool InjectedFailure(const char* operation, int* result)
@@ -169,6 +173,7 @@ int CreateSystem(System** system)
     kit.stepped = false;
     kit.steppedSeconds = 0.0;
     kit.outputPath.clear();
+    kit.recordFile.clear();
     *system = kit.system;
     return kSoundOK;
 }
@@ -349,6 +354,7 @@ int System::Init(int maxChannels, unsigned int, const void*)
         {
             std::fprintf(stderr, "sound kit: cannot write the mix to %s\n", kit.outputPath.c_str());
         }
+        OpenRecordDrivers(kit);
         kit.initialised = true;
         kit.mixThreadQuit.store(false);
     }
@@ -545,7 +551,7 @@ int System::GetDSPClock(unsigned int* high, unsigned int* low)
 int System::CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* info, Sound** sound)
 {
     int result;
-    if (sound == nullptr || nameOrData == nullptr)
+    if (sound == nullptr || (nameOrData == nullptr && (mode & kModeOpenUser) == 0))
         return kSoundErrInvalidParam;
     *sound = nullptr;
     if (InjectedFailure("create sound", &result))
@@ -556,6 +562,8 @@ int System::CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* 
         if (!kit.initialised)
             return kSoundErrNotInitialized;
     }
+    if ((mode & kModeOpenUser) != 0)
+        return CreateUserSound(kit, mode, info, sound);
     // Decoding runs outside the kit lock so a loading thread does not stall the mixer.
     std::vector<unsigned char> fileBytes;
     const unsigned char* bytes;
@@ -600,6 +608,8 @@ int System::CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* 
         return result;
     }
     made->mode = mode;
+    if (made->format == kFormatPCMFloat)
+        ClearNonFiniteFloats(made->samples.data(), made->samples.size());
     if ((mode & kModeCreateCompressedSample) != 0)
         made->encodedBytes = size;
     if (info != nullptr)
@@ -615,25 +625,21 @@ int System::CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* 
     return kSoundOK;
 }
 
-int System::PlaySound(int channelIndex, Sound* sound, bool paused, Channel* channel)
+namespace
 {
-    int result;
-    if (channel == nullptr || sound == nullptr)
-        return kSoundErrInvalidParam;
-    *channel = 0;
-    if (InjectedFailure("play sound", &result))
-        return result;
-    KitState& kit = Kit();
-    MutexAutoLock lock(kit.lock);
-    if (!kit.initialised)
-        return kSoundErrNotInitialized;
-    if (std::find(kit.sounds.begin(), kit.sounds.end(), sound) == kit.sounds.end())
-        return kSoundErrInvalidParam;
+// A fresh slot for a new channel (channelIndex -1: the first free one); its
+// handle, or 0 (kit lock held).
+ChannelSlot* StartChannel(KitState& kit, int channelIndex, bool paused, Channel* channel, int* result)
+{
     size_t index = kit.channels.size();
+    *result = kSoundOK;
     if (channelIndex >= 0)
     {
         if (size_t(channelIndex) >= kit.channels.size())
-            return kSoundErrInvalidParam;
+        {
+            *result = kSoundErrInvalidParam;
+            return nullptr;
+        }
         index = size_t(channelIndex);
         if (kit.channels[index].inUse)
             FreeChannel(kit.channels[index]);
@@ -648,19 +654,65 @@ int System::PlaySound(int channelIndex, Sound* sound, bool paused, Channel* chan
             }
     }
     if (index == kit.channels.size())
-        return kSoundErrChannelAlloc;
+    {
+        *result = kSoundErrChannelAlloc;
+        return nullptr;
+    }
     ChannelSlot& slot = kit.channels[index];
     const uint32_t generation = slot.generation;
     slot = ChannelSlot();
     slot.generation = generation;
     slot.inUse = true;
-    slot.sound = sound;
     slot.group = kit.master;
-    slot.frequency = sound->frequency;
     slot.paused = paused;
-    slot.mode = sound->mode & (kModeLoopOff | kModeLoopNormal | kMode2D | kMode3D);
     slot.startClock = kit.dspClock;
     *channel = (generation << 12) | uint32_t(index + 1);
+    return &slot;
+}
+} // namespace
+
+int System::PlaySound(int channelIndex, Sound* sound, bool paused, Channel* channel)
+{
+    int result;
+    if (channel == nullptr || sound == nullptr)
+        return kSoundErrInvalidParam;
+    *channel = 0;
+    if (InjectedFailure("play sound", &result))
+        return result;
+    KitState& kit = Kit();
+    MutexAutoLock lock(kit.lock);
+    if (!kit.initialised)
+        return kSoundErrNotInitialized;
+    if (std::find(kit.sounds.begin(), kit.sounds.end(), sound) == kit.sounds.end())
+        return kSoundErrInvalidParam;
+    ChannelSlot* slot = StartChannel(kit, channelIndex, paused, channel, &result);
+    if (slot == nullptr)
+        return result;
+    slot->sound = sound;
+    slot->frequency = sound->frequency;
+    slot->mode = sound->mode & (kModeLoopOff | kModeLoopNormal | kMode2D | kMode3D);
+    return kSoundOK;
+}
+
+int System::PlayDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel)
+{
+    int result;
+    if (channel == nullptr || dsp == nullptr)
+        return kSoundErrInvalidParam;
+    *channel = 0;
+    KitState& kit = Kit();
+    MutexAutoLock lock(kit.lock);
+    if (!kit.initialised)
+        return kSoundErrNotInitialized;
+    if (std::find(kit.dsps.begin(), kit.dsps.end(), dsp) == kit.dsps.end() || dsp->group != nullptr ||
+        dsp->channel != 0)
+        return kSoundErrInvalidParam;
+    ChannelSlot* slot = StartChannel(kit, channelIndex, paused, channel, &result);
+    if (slot == nullptr)
+        return result;
+    slot->sourceDSP = dsp;
+    slot->frequency = float(kit.sampleRate);
+    slot->mode = kMode2D | kModeLoopNormal;
     return kSoundOK;
 }
 
@@ -672,6 +724,23 @@ int System::CreateDSP(const DSPDescription* description, DSP** dsp)
     MutexAutoLock lock(kit.lock);
     DSP* made = new DSP();
     made->description = *description;
+    kit.dsps.push_back(made);
+    *dsp = made;
+    return kSoundOK;
+}
+
+int System::CreateDSPByType(int type, DSP** dsp)
+{
+    if (dsp == nullptr)
+        return kSoundErrInvalidParam;
+    *dsp = nullptr;
+    std::unique_ptr<SoundEffect> effect = CreateSoundEffect(type);
+    if (effect == nullptr)
+        return kSoundErrUnsupportedFormat;
+    KitState& kit = Kit();
+    MutexAutoLock lock(kit.lock);
+    DSP* made = new DSP();
+    made->effect = std::move(effect);
     kit.dsps.push_back(made);
     *dsp = made;
     return kSoundOK;
@@ -825,10 +894,15 @@ int SoundLock(Sound* sound, unsigned int offset, unsigned int length, void** ptr
     return kSoundOK;
 }
 
-int SoundUnlock(Sound* sound, void*, void*, unsigned int, unsigned int)
+int SoundUnlock(Sound* sound, void* ptr1, void* ptr2, unsigned int len1, unsigned int len2)
 {
     if (sound == nullptr)
         return kSoundErrInvalidParam;
+    if (sound->format == kFormatPCMFloat)
+    {
+        ClearNonFiniteFloats(ptr1, len1);
+        ClearNonFiniteFloats(ptr2, len2);
+    }
     Kit().lock.Unlock();
     return kSoundOK;
 }
@@ -911,7 +985,7 @@ int GroupAddDSP(ChannelGroup* group, DSP* dsp)
     if (group == nullptr || dsp == nullptr)
         return kSoundErrInvalidParam;
     MutexAutoLock lock(Kit().lock);
-    if (dsp->group != nullptr)
+    if (dsp->group != nullptr || dsp->channel != 0)
         return kSoundErrBadCommand;
     dsp->group = group;
     group->dsps.push_back(dsp);
@@ -923,12 +997,15 @@ int DSPRemove(DSP* dsp)
     if (dsp == nullptr)
         return kSoundErrInvalidParam;
     MutexAutoLock lock(Kit().lock);
+    std::vector<DSP*>* list = nullptr;
     if (dsp->group != nullptr)
-    {
-        std::vector<DSP*>& list = dsp->group->dsps;
-        list.erase(std::remove(list.begin(), list.end(), dsp), list.end());
-        dsp->group = nullptr;
-    }
+        list = &dsp->group->dsps;
+    else if (ChannelSlot* slot = FindChannel(dsp->channel))
+        list = &slot->dsps;
+    if (list != nullptr)
+        list->erase(std::remove(list->begin(), list->end(), dsp), list->end());
+    dsp->group = nullptr;
+    dsp->channel = 0;
     return kSoundOK;
 }
 
@@ -939,6 +1016,10 @@ int DSPRelease(DSP* dsp)
     DSPRemove(dsp);
     KitState& kit = Kit();
     MutexAutoLock lock(kit.lock);
+    // A channel playing the unit ends with it.
+    for (ChannelSlot& slot : kit.channels)
+        if (slot.inUse && slot.sourceDSP == dsp)
+            FreeChannel(slot);
     kit.dsps.erase(std::remove(kit.dsps.begin(), kit.dsps.end(), dsp), kit.dsps.end());
     delete dsp;
     return kSoundOK;
@@ -958,6 +1039,28 @@ int DSPGetUserData(DSP* dsp, void** userData)
     if (dsp == nullptr)
         return kSoundErrInvalidParam;
     *userData = dsp->description.userData;
+    return kSoundOK;
+}
+
+int DSPSetParameter(DSP* dsp, int index, float value)
+{
+    if (dsp == nullptr)
+        return kSoundErrInvalidParam;
+    MutexAutoLock lock(Kit().lock);
+    if (dsp->effect == nullptr || index < 0 || index >= dsp->effect->GetParameterCount())
+        return kSoundErrInvalidParam;
+    dsp->effect->SetParameter(index, value);
+    return kSoundOK;
+}
+
+int DSPGetParameter(DSP* dsp, int index, float* value)
+{
+    if (dsp == nullptr || value == nullptr)
+        return kSoundErrInvalidParam;
+    MutexAutoLock lock(Kit().lock);
+    if (dsp->effect == nullptr || index < 0 || index >= dsp->effect->GetParameterCount())
+        return kSoundErrInvalidParam;
+    *value = dsp->effect->GetParameter(index);
     return kSoundOK;
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/StreamedResourceSink.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -101,6 +102,58 @@ bool AudioClip::TransferStreamResource(BinaryReadTransfer& transfer)
     m_StreamResourceOffset = offset;
     m_StreamResourceSize = size;
     m_AudioData.clear_and_free();
+    return true;
+}
+
+namespace
+{
+// bytes.size() bytes of the file from offset; false when it holds fewer.
+bool ReadFileRange(const std::string& path, uint32_t offset, dynamic_array<uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    const bool read = std::fseek(file, long(offset), SEEK_SET) == 0 &&
+                      std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    std::fclose(file);
+    return read;
+}
+} // namespace
+
+bool AudioClip::StoresStreamResource(int transferOptions) const
+{
+    return m_Stream == 2 && (transferOptions & kStreamedResourceImage) != 0 &&
+           (StreamedResourceSink::Current() != nullptr || !m_StreamResourcePath.empty());
+}
+
+bool AudioClip::TransferStreamResource(BinaryWriteTransfer& transfer)
+{
+    if (!StoresStreamResource(transfer.GetFlags()))
+        return false;
+    uint32_t size = m_StreamResourceSize, offset = m_StreamResourceOffset;
+    StreamedResourceSink* sink = StreamedResourceSink::Current();
+    if (sink != nullptr)
+    {
+        // A clip read from a companion takes its range along into the new one.
+        dynamic_array<uint8_t> companionBytes(kMemAudioData);
+        const dynamic_array<uint8_t>* bytes = &m_AudioData;
+        if (!m_StreamResourcePath.empty())
+        {
+            companionBytes.resize_uninitialized(m_StreamResourceSize);
+            if (!ReadFileRange(m_StreamResourcePath, m_StreamResourceOffset, companionBytes))
+            {
+                LogClip("Could not read the streamed audio data of '" + std::string(GetName()) + "' from '" +
+                            m_StreamResourcePath + "'",
+                        kErrorMode, GetInstanceID());
+                companionBytes.clear();
+            }
+            bytes = &companionBytes;
+        }
+        size = uint32_t(bytes->size());
+        offset = sink->Append(bytes->data(), bytes->size());
+    }
+    transfer.Transfer(size, "ri_size");
+    transfer.Transfer(offset, "ri_offset");
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 class BinaryReadTransfer;
+class BinaryWriteTransfer;
 
 class AudioClip : public NamedObject
 {
@@ -75,14 +76,24 @@ protected:
     ~AudioClip() override;
 
 private:
-    // Only a binary read with an active resource image stores the clip's
-    // bytes as "ri_size" and "ri_offset"; true when it did.
+    // An `m_Stream` 2 clip keeps its bytes in the "resS" companion and stores
+    // "ri_size" and "ri_offset" in their place (StreamedResourceSink.h): read
+    // so when the file has that companion; written so with the option
+    // kStreamedResourceImage when a sink takes the bytes or the clip came
+    // from a companion, and the type tree then describes the same. True when
+    // the range took the bytes' place.
     bool TransferStreamResource(BinaryReadTransfer& transfer);
+    bool TransferStreamResource(BinaryWriteTransfer& transfer);
     template<class TransferFunction>
-    bool TransferStreamResource(TransferFunction&)
+    bool TransferStreamResource(TransferFunction& transfer)
     {
-        return false;
+        if (!StoresStreamResource(transfer.GetFlags()))
+            return false;
+        transfer.Transfer(m_StreamResourceSize, "ri_size");
+        transfer.Transfer(m_StreamResourceOffset, "ri_offset");
+        return true;
     }
+    bool StoresStreamResource(int transferOptions) const;
 
     SoundKit::Sound* CreateSound();
     SoundKit::Channel CreateStreamChannel();

@@ -121,6 +121,7 @@ bool AudioManager::InitOutputDevice()
     const AudioOutputOptions& options = GetAudioOutputOptions();
     m_System->SetOutputFile(options.wavFile.c_str());
     m_System->SetSteppedClock(options.stepped);
+    m_System->SetRecordFile(options.microphoneFile.c_str());
     int count = 0;
     int result = m_System->GetNumDrivers(&count);
     if (result != SoundKit::kSoundOK)

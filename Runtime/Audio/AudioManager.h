@@ -24,11 +24,13 @@ class GameObject;
 
 // Where the mix goes on this host, read at each initialisation: a WAV file
 // (empty: none), and whether the kit mixes by game time (stepped, one
-// Update per frame) instead of in real time.
+// Update per frame) instead of in real time; and a WAV file that stands for
+// a microphone (empty: none).
 struct AudioOutputOptions
 {
     std::string wavFile;
     bool stepped = false;
+    std::string microphoneFile;
 };
 AudioOutputOptions& GetAudioOutputOptions();
 

@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/StreamedResourceSink.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
 #include "Runtime/Utilities/FileContents.h"
@@ -84,13 +85,15 @@ SerializedFileWriter::SerializedFileWriter()
     , m_BigEndian(false)
     , m_BigIDs(false)
     , m_Data(kMemSerialization)
+    , m_StreamedResource(kMemSerialization)
 {
 }
 
 void SerializedFileWriter::AddObject(int localID, Object& object)
 {
     dynamic_array<uint8_t> bytes(kMemSerialization);
-    WriteObjectToBytes(object, kSerializedFileTransfer | kSerializedFileOption, bytes);
+    StreamedResourceSink companion(m_StreamedResource);
+    WriteObjectToBytes(object, kSerializedFileTransfer | kSerializedFileOption | kStreamedResourceImage, bytes);
     AddObjectData(localID, object.GetClassID(), bytes.data(), bytes.size());
 }
 
@@ -177,6 +180,13 @@ bool SerializedFileWriter::WriteToFile(const std::string& path) const
     if (!WriteBytesToFile(file.data(), file.size(), path))
     {
         ErrorString(FormatString("Could not write the serialized file '%s'", path.c_str()));
+        return false;
+    }
+    const std::string companion = path + ".resS";
+    if (!m_StreamedResource.empty() &&
+        !WriteBytesToFile(m_StreamedResource.data(), m_StreamedResource.size(), companion))
+    {
+        ErrorString(FormatString("Could not write the streamed resource file '%s'", companion.c_str()));
         return false;
     }
     return true;

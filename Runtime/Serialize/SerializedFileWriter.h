@@ -24,7 +24,8 @@ public:
     void SetBigIDs(bool bigIDs) { m_BigIDs = bigIDs; }
 
     // The object's fields now, through its write transfer with file-relative
-    // pointers (converted by the installed PersistentIDConverter).
+    // pointers (converted by the installed PersistentIDConverter). Bytes that
+    // stream (an `m_Stream` 2 clip's) go to the "resS" companion.
     void AddObject(int localID, Object& object);
     // Bytes written elsewhere, stored as they are.
     void AddObjectData(int localID, int classID, const uint8_t* data, size_t size);
@@ -35,7 +36,10 @@ public:
     // Objects come out in ascending local-ID order. False (logged) when two
     // objects share a local ID.
     bool WriteToMemory(dynamic_array<uint8_t>& file) const;
+    // Also writes "<path>.resS" when an object put bytes there.
     bool WriteToFile(const std::string& path) const;
+    // The "resS" companion's bytes; empty when no object streams.
+    const dynamic_array<uint8_t>& GetStreamedResource() const { return m_StreamedResource; }
 
 private:
     struct Entry
@@ -53,4 +57,5 @@ private:
     std::vector<Entry> m_Entries;
     std::vector<FileIdentifier> m_Externals;
     dynamic_array<uint8_t> m_Data;
+    dynamic_array<uint8_t> m_StreamedResource;
 };

@@ -58,7 +58,7 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
     std::vector<std::string> words = {"orrex-player", "--frames",     "12",         "--frame-time", "0.02",
                                       "--input",      "in.txt",       "--screenshot", "7:shot.png", "--window",
                                       "--bundle",     "/b",           "--device",     "pad.json",     "--gles1",
-                                      "--screenshot", "1:first.png"};
+                                      "--screenshot", "1:first.png", "--microphone", "mic.wav"};
     std::vector<char*> argv = Arguments(words);
     PlayerOptions options;
     std::string problem;
@@ -75,6 +75,7 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
     EXPECT_TRUE(options.windowed);
     EXPECT_EQ("pad.json", options.deviceFile);
     EXPECT_TRUE(options.gles1);
+    EXPECT_EQ("mic.wav", options.microphoneFile);
 
     std::vector<std::string> none = {"orrex-player"};
     std::vector<char*> noArgv = Arguments(none);

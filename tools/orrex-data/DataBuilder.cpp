@@ -176,14 +176,13 @@ public:
         if (!m_ManagedDir.empty() && !StartScripting())
             return false;
 
-        std::vector<dynamic_array<uint8_t>> contents;
+        std::vector<OutputFile> outputs;
         for (const FileDescription& file : m_Files)
         {
-            contents.emplace_back(kMemSerialization);
-            if (!BuildFile(file, contents.back()))
+            if (!BuildFile(file, outputs))
                 return false;
         }
-        return WriteAll(outDir, contents);
+        return WriteAll(outDir, outputs);
     }
 
     ~DataBuild()
@@ -409,7 +408,14 @@ private:
         return "file \"" + file.name + "\", object " + std::to_string(object.localID) + " (" + object.className + ")";
     }
 
-    bool BuildFile(const FileDescription& file, dynamic_array<uint8_t>& content)
+    // A file to write: a described file, or the "resS" companion of one.
+    struct OutputFile
+    {
+        std::string name;
+        dynamic_array<uint8_t> content{kMemSerialization};
+    };
+
+    bool BuildFile(const FileDescription& file, std::vector<OutputFile>& outputs)
     {
         PersistentIDTable ids;
         FileReferences references(file, m_FilesByName, m_Scripts, ids);
@@ -438,8 +444,17 @@ private:
             external.pathName = path;
             writer.AddExternal(external);
         }
-        if (!writer.WriteToMemory(content))
+        outputs.emplace_back();
+        outputs.back().name = file.name;
+        if (!writer.WriteToMemory(outputs.back().content))
             return Fail("file \"" + file.name + "\" could not be laid out");
+        const dynamic_array<uint8_t>& streamed = writer.GetStreamedResource();
+        if (!streamed.empty())
+        {
+            outputs.emplace_back();
+            outputs.back().name = file.name + ".resS";
+            outputs.back().content.assign(streamed.data(), streamed.data() + streamed.size());
+        }
         return true;
     }
 
@@ -546,7 +561,7 @@ private:
     // all are written are they moved in, each replacing its old file, which
     // waits in the staging folder until every move has succeeded. A failed
     // move puts the old files back, so OUT_DIR holds the old set or the new.
-    bool WriteAll(const std::string& givenOutDir, const std::vector<dynamic_array<uint8_t>>& contents)
+    bool WriteAll(const std::string& givenOutDir, const std::vector<OutputFile>& outputs)
     {
         namespace fs = std::filesystem;
         std::error_code error;
@@ -571,7 +586,7 @@ private:
             if (!fs::create_directory(newFiles, error) || !fs::create_directory(oldFiles, error))
                 Fail("cannot create a staging folder in \"" + staging + "\": " + error.message());
             else
-                written = WriteStaged(newFiles, contents) && PlaceStaged(newFiles, oldFiles, outDir);
+                written = WriteStaged(newFiles, outputs) && PlaceStaged(newFiles, oldFiles, outDir, outputs);
             fs::remove_all(staging, error);
         }
         // A folder made for this build alone goes again.
@@ -580,13 +595,13 @@ private:
         return written;
     }
 
-    bool WriteStaged(const std::filesystem::path& newFiles, const std::vector<dynamic_array<uint8_t>>& contents)
+    bool WriteStaged(const std::filesystem::path& newFiles, const std::vector<OutputFile>& outputs)
     {
-        for (size_t i = 0; i < m_Files.size(); ++i)
+        for (const OutputFile& output : outputs)
         {
-            const std::string path = (newFiles / m_Files[i].name).string();
+            const std::string path = (newFiles / output.name).string();
             std::string reason;
-            if (!WriteBytesToFile(contents[i].data(), contents[i].size(), path, &reason))
+            if (!WriteBytesToFile(output.content.data(), output.content.size(), path, &reason))
                 return Fail("cannot write \"" + path + "\": " + reason);
         }
         return true;
@@ -601,11 +616,11 @@ private:
     };
 
     bool PlaceStaged(const std::filesystem::path& newFiles, const std::filesystem::path& oldFiles,
-                     const std::filesystem::path& outDir)
+                     const std::filesystem::path& outDir, const std::vector<OutputFile>& outputs)
     {
         namespace fs = std::filesystem;
         std::vector<PlacedFile> placed;
-        for (const FileDescription& file : m_Files)
+        for (const OutputFile& file : outputs)
         {
             PlacedFile entry{outDir / file.name, fs::path()};
             std::error_code error;

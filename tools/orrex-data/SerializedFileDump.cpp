@@ -7,7 +7,9 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ResourceImageLoading.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/StreamedResourceSink.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
 
@@ -17,6 +19,26 @@
 
 namespace
 {
+// The file's companions, as the player finds them beside it.
+class ResourceImages
+{
+public:
+    explicit ResourceImages(const std::string& path)
+    {
+        for (int group = 0; group < kResourceImageGroupCount; ++group)
+            m_Images[group] = LoadResourceImage(path, ResourceImageGroup(group));
+    }
+    ~ResourceImages()
+    {
+        for (ResourceImage* image : m_Images)
+            DestroyResourceImage(image);
+    }
+    ResourceImage** Get() { return m_Images; }
+
+private:
+    ResourceImage* m_Images[kResourceImageGroupCount];
+};
+
 // Objects are read one after another: two cached blocks are enough.
 const size_t kFileCacheBlocks = 2;
 
@@ -28,14 +50,15 @@ std::string GUIDText(const uint32_t guid[4])
 }
 
 // The fields the engine read, written back by the object's write transfer
-// and walked with its type tree.
+// and walked with the type tree of this object: bytes it read from the
+// "resS" companion show as the range it stores there.
 DataJSON ObjectFields(Object& object, const std::vector<std::string>& externals, std::string* error)
 {
     dynamic_array<uint8_t> bytes(kMemSerialization);
-    WriteObjectToBytes(object, kSerializedFileTransfer | kSerializedFileOption, bytes);
+    WriteObjectToBytes(object, kSerializedFileTransfer | kSerializedFileOption | kStreamedResourceImage, bytes);
 
     TypeTree tree;
-    GenerateTypeTree(object, tree, 0);
+    GenerateTypeTree(object, tree, kStreamedResourceImage);
     DataJSON fields;
     if (!TypeTreeBytesToJSON(tree, bytes.data(), bytes.size(), externals, &fields, error))
         return nullptr;
@@ -100,8 +123,9 @@ private:
 bool DumpSerializedFile(const std::string& path, bool withObjects, DataJSON* dump, std::string* error,
                         const std::string& managedDir)
 {
+    ResourceImages images(path);
     SerializedFile file;
-    if (!file.InitializeReadFromFile(path, nullptr, kPersistentFileBlockSize, kFileCacheBlocks, 0))
+    if (!file.InitializeReadFromFile(path, images.Get(), kPersistentFileBlockSize, kFileCacheBlocks, 0))
     {
         *error = "'" + path + "' is not a serialized file this engine reads";
         return false;

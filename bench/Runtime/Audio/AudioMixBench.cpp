@@ -1,7 +1,9 @@
 // The kit's mixer: a 1024-frame stereo block of 8, 32 and 128 3-D voices
 // (Doppler pitch, rolloff callback) against a plain float add of the same
 // samples; and one second of 44100 Hz resampled to 48000 Hz by the kit
-// against libsamplerate's linear and fastest sinc converters.
+// against libsamplerate's linear and fastest sinc converters; and a block
+// through each built-in unit (the mix alone shows what the unit adds)
+// against a plain copy of it.
 
 #include "Platform/soundkit/SoundKit.h"
 
@@ -131,8 +133,52 @@ void BM_SrcSincFastest(benchmark::State& state)
 {
     Libsamplerate(state, SRC_SINC_FASTEST);
 }
+// One 1024-frame stereo block through a built-in unit on the master group,
+// against copying the same block.
+void BM_Effect(benchmark::State& state)
+{
+    Kit kit(44100);
+    SoundKit::Sound* sound = kit.Sine(44100, 44100, SoundKit::kModeLoopNormal);
+    SoundKit::Channel channel;
+    kit.system->PlaySound(-1, sound, false, &channel);
+    SoundKit::ChannelGroup* master = nullptr;
+    kit.system->GetMasterChannelGroup(&master);
+    SoundKit::DSP* dsp = nullptr;
+    kit.system->CreateDSPByType(int(state.range(0)), &dsp);
+    SoundKit::GroupAddDSP(master, dsp);
+    for (auto _ : state)
+        kit.system->MixBlocks(1);
+}
+
+void BM_MixOnly(benchmark::State& state)
+{
+    Kit kit(44100);
+    SoundKit::Sound* sound = kit.Sine(44100, 44100, SoundKit::kModeLoopNormal);
+    SoundKit::Channel channel;
+    kit.system->PlaySound(-1, sound, false, &channel);
+    for (auto _ : state)
+        kit.system->MixBlocks(1);
+}
+
+void BM_PlainCopy(benchmark::State& state)
+{
+    std::vector<float> source(kBlock * 2, 0.25f), block(kBlock * 2);
+    for (auto _ : state)
+    {
+        std::memcpy(block.data(), source.data(), block.size() * sizeof(float));
+        benchmark::DoNotOptimize(block.data());
+    }
+}
 } // namespace
 
+BENCHMARK(BM_PlainCopy)->Name("Effect/baseline");
+BENCHMARK(BM_MixOnly)->Name("Effect/mixOnly");
+BENCHMARK(BM_Effect)->Name("Effect/lowPass")->Arg(SoundKit::kDSPTypeLowPass);
+BENCHMARK(BM_Effect)->Name("Effect/highPass")->Arg(SoundKit::kDSPTypeHighPass);
+BENCHMARK(BM_Effect)->Name("Effect/echo")->Arg(SoundKit::kDSPTypeEcho);
+BENCHMARK(BM_Effect)->Name("Effect/distortion")->Arg(SoundKit::kDSPTypeDistortion);
+BENCHMARK(BM_Effect)->Name("Effect/chorus")->Arg(SoundKit::kDSPTypeChorus);
+BENCHMARK(BM_Effect)->Name("Effect/sfxReverb")->Arg(SoundKit::kDSPTypeSFXReverb);
 BENCHMARK(BM_PlainAdd)->Name("Voices8/baseline")->Arg(8);
 BENCHMARK(BM_Voices3D)->Name("Voices8/kit3D")->Arg(8);
 BENCHMARK(BM_PlainAdd)->Name("Voices32/baseline")->Arg(32);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +76,11 @@ TEST(SoundDevice, ADeviceIsReportedAndPlaysTheMixUnlessTheMixGoesToAFile)
     std::remove(g_RawPath.c_str());
     ASSERT_GT(mix.size(), size_t(2 * 8192));
     const size_t frames = mix.size() / 2;
-    EXPECT_NEAR(1000.0, MeasureFrequency(mix, 2, 0, 44100, 0, frames), 10.0);
-    EXPECT_NEAR(0.354, ChannelRMS(mix, 2, 1, 0, frames), 0.02);
+    // The device pulls silence until the sound starts, longer on a loaded machine.
+    size_t start = 0;
+    while (start < frames && std::fabs(mix[start * 2 + 1]) < 1e-4f)
+        ++start;
+    ASSERT_LT(start + 4096, frames);
+    EXPECT_NEAR(1000.0, MeasureFrequency(mix, 2, 0, 44100, start, frames), 10.0);
+    EXPECT_NEAR(0.354, ChannelRMS(mix, 2, 1, start, frames - start), 0.02);
 }

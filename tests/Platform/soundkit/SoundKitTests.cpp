@@ -317,3 +317,40 @@ TEST_F(SoundKitTest, InjectedFailuresAndClosedStateRules)
     EXPECT_NE(kSoundOK, m_System->GetMasterChannelGroup(&master));
     EXPECT_EQ(nullptr, master);
 }
+
+TEST_F(SoundKitTest, NonFiniteFloatSamplesMixAsSilence)
+{
+    Start();
+    std::vector<float> samples(4096, 0.5f);
+    samples[10] = NAN;
+    samples[11] = INFINITY;
+    CreateSoundInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.size = sizeof(info);
+    info.length = unsigned(samples.size() * 4);
+    info.channelCount = 1;
+    info.defaultFrequency = 44100;
+    info.format = kFormatPCMFloat;
+    Sound* sound = nullptr;
+    ASSERT_EQ(kSoundOK, m_System->CreateSound(reinterpret_cast<const char*>(samples.data()),
+                                              kModeOpenMemory | kModeOpenRaw | kMode2D, &info, &sound));
+    // A user's write through a lock is cleaned up at the unlock.
+    void *first, *second;
+    unsigned int firstLength, secondLength;
+    ASSERT_EQ(kSoundOK, SoundLock(sound, 400, 8, &first, &second, &firstLength, &secondLength));
+    static_cast<float*>(first)[0] = -INFINITY;
+    static_cast<float*>(first)[1] = NAN;
+    SoundUnlock(sound, first, second, firstLength, secondLength);
+    Channel channel;
+    ASSERT_EQ(kSoundOK, m_System->PlaySound(-1, sound, false, &channel));
+    ChannelSetPan(channel, -1.0f);
+    m_System->MixBlocks(1);
+    ChannelGroup* master = nullptr;
+    m_System->GetMasterChannelGroup(&master);
+    float wave[1024];
+    ASSERT_EQ(kSoundOK, GroupGetWaveData(master, wave, 1024, 0));
+    for (int i : {10, 11, 100, 101})
+        EXPECT_EQ(0.0f, wave[i]) << i;
+    EXPECT_EQ(0.5f, wave[12]);
+    EXPECT_EQ(0.5f, wave[102]);
+}

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -211,6 +212,47 @@ TEST_F(AudioClipTest, LoadingFreesTheBytesOfNonStreamClipsAndReportsMemory)
     EXPECT_FALSE(compressed.IsStream());
     EXPECT_TRUE(compressed.GetAudioData().empty());
     EXPECT_EQ(4410u, compressed.GetSampleCount());
+}
+
+// The loading thread creates sounds while the kit's own thread mixes what
+// the main thread plays (run under ThreadSanitizer, see tests/README.md).
+TEST_F(AudioClipTest, TheLoadingThreadCreatesSoundsWhileTheKitMixes)
+{
+    GetAudioOutputOptions() = AudioOutputOptions();
+    StartManager();
+    NewListener();
+    AudioClip& playing = NewClip(MakeSine(440, 44100, 44100, 0.5));
+    AudioSource& source = NewSource("S", &playing);
+    source.SetLoop(true);
+    source.Play();
+
+    std::vector<AudioClip*> loaded;
+    std::vector<std::vector<unsigned char>> files;
+    for (int i = 0; i < 8; ++i)
+    {
+        AudioClip* clip = static_cast<AudioClip*>(
+            Object::CreateByClassID(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+        files.push_back(EncodeTestFile(MakeSine(220 * (i + 1), 44100, 4410, 0.5), 44100, 1, kTestWav16));
+        clip->SetAudioData(files.back().data(), files.back().size(), SoundKit::kSoundTypeWAV, 0, i % 3, false);
+        m_Clips.push_back(clip);
+        loaded.push_back(clip);
+    }
+    std::thread loader([&loaded] {
+        for (AudioClip* clip : loaded)
+            clip->PostLoadThreaded();
+    });
+    for (int frame = 0; frame < 20; ++frame)
+        Frame();
+    loader.join();
+    for (AudioClip* clip : loaded)
+    {
+        clip->PostLoad(2);
+        ASSERT_NE(clip->GetSound(), nullptr);
+        EXPECT_EQ(4410u, clip->GetSampleCount());
+        NewSource("L", clip).Play();
+    }
+    Frame(5);
+    EXPECT_TRUE(source.IsPlaying());
 }
 
 TEST_F(AudioClipTest, SetAndGetDataWrapAndWarn)

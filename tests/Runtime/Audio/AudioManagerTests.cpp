@@ -38,6 +38,26 @@ TEST_F(AudioManagerTest, StartsOnTheNoSoundOutputWithoutFailureLines)
     EXPECT_EQ(0.25f, manager.GetVolume());
 }
 
+// `--microphone FILE.wav` reaches the kit as a recording device named after
+// the file.
+TEST_F(AudioManagerTest, TheMicrophoneFileIsARecordingDevice)
+{
+    const std::string path = "audio-mic-" + std::to_string(getpid()) + ".wav";
+    const std::vector<unsigned char> wav = EncodeTestFile(MakeSine(440, 44100, 4410, 0.5), 44100, 1, kTestWav16);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(wav.data(), 1, wav.size(), file);
+    std::fclose(file);
+    GetAudioOutputOptions().microphoneFile = path;
+    AudioManager& manager = StartManager();
+    int count = 0;
+    manager.GetSoundSystem()->GetRecordNumDrivers(&count);
+    ASSERT_EQ(1, count);
+    char name[255];
+    manager.GetSoundSystem()->GetRecordDriverInfo(0, name, sizeof(name));
+    EXPECT_EQ(path, name);
+    std::remove(path.c_str());
+}
+
 TEST_F(AudioManagerTest, EachFailedKitStepLogsItsPrefix)
 {
     struct Case

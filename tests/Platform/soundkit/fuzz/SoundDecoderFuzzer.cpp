@@ -3,25 +3,14 @@
 // is decoded to the end and mixed.
 
 #include "Platform/soundkit/SoundKit.h"
+#include "Platform/soundkit/Support/SteppedKit.h"
 
 #include <cstdint>
 #include <cstring>
 
-namespace
-{
-SoundKit::System* StartKit()
-{
-    SoundKit::System* system = nullptr;
-    SoundKit::CreateSystem(&system);
-    system->SetSteppedClock(true);
-    system->Init(8, 0, nullptr);
-    return system;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static SoundKit::System* system = StartKit();
+    static SoundKit::System* system = StartSteppedKit();
     if (size < 1)
         return 0;
     const int types[3] = {SoundKit::kSoundTypeMPEG, SoundKit::kSoundTypeRaw, SoundKit::kSoundTypeWAV};
