@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationEventFiring.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/SampleAnimation.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -14,7 +15,7 @@
 #include <algorithm>
 #include <limits>
 
-IMPLEMENT_CLASS(Animation)
+IMPLEMENT_CLASS_WITH_CALLBACKS(Animation, nullptr, &Animation::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(Animation)
 
 namespace
@@ -28,7 +29,8 @@ double CurrentTime()
 
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_WrapMode(kWrapDefault), m_PlayAutomatically(true), m_AnimatePhysics(false),
-      m_Visible(false), m_CullingType(kCullAlways), m_ChannelMask(0), m_DirtyBits(0), m_Updating(false), m_ManagerNode(this),
+      m_Visible(false), m_CullingType(kCullAlways), m_ChannelMask(0), m_BindingsObserved(false), m_BlendCache(), m_BlendCacheCount(0),
+      m_BlendCacheUsed(false), m_DirtyBits(0), m_Updating(false), m_ManagerNode(this),
       m_ClipBounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)),
       m_UserAABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f))
 {
@@ -47,6 +49,12 @@ Animation::~Animation()
 void Animation::InitializeClass()
 {
     AnimationClip::SetClipChangedCallback(&AnimationState::OnClipChanged);
+    RegisterSampleAnimationService();
+}
+
+void Animation::CleanupClass()
+{
+    CleanupAnimationBindingTypeTrees();
 }
 
 void Animation::PostLoad(int mode)

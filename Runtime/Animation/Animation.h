@@ -14,7 +14,9 @@
 
 #include <climits>
 
+class Renderer;
 class Transform;
+
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +73,7 @@ public:
 
     // Installs the clips' change handler.
     static void InitializeClass();
+    static void CleanupClass();
 
     void PostLoad(int mode) override;
     void Deactivate(int mode) override;
@@ -144,12 +147,16 @@ public:
     void BlendAll();
     // Blends the states as they stand, without advancing them.
     void Sample();
-    // Resolves every state's curves to Transform channels below the game
-    // object and fills the states' curve tables.
+    // Resolves every state's curves to Transform channels, material
+    // properties and fields below the game object, and fills the states'
+    // curve tables.
     void RebuildBindings();
     // Forgets the targets; the next blend binds again.
     void ClearBindings();
     const std::vector<BoundTarget>& GetBoundTargets() const { return m_BoundTargets; }
+    const std::vector<MaterialBinding>& GetMaterialBindings() const { return m_MaterialBindings; }
+    // True while the last blend could use the blend-state cache.
+    bool UsedBlendCache() const { return m_BlendCacheUsed; }
     const std::vector<Transform*>& GetAnimatedRoots() const { return m_AnimatedRoots; }
     int GetChannelMask() const { return m_ChannelMask; }
     int GetDirtyBits() const { return m_DirtyBits; }
@@ -178,7 +185,17 @@ private:
     bool ProcessQueue();
     void ReportNotAttached(const AnimationState& state);
     bool BoundTargetsAlive() const;
+    void RemoveBindingObservers();
+    int MaterialBindingIndex(int materialIndex, Renderer* renderer);
+    // Refills the cache of normal-blend states; false when more than it holds
+    // contribute.
+    bool UpdateBlendCache();
+    void BlendCached();
+    void BlendGeneral();
     void BlendAdditive();
+    // Writes a blended float to a target of kind 1 or 5-9; lastWritten
+    // tracks the run of field writes whose object gets PostLoad(0).
+    void WriteFloatTarget(const BoundTarget& target, float value, Object*& lastWritten);
 
     int32_t m_WrapMode;
     bool m_PlayAutomatically;
@@ -188,6 +205,16 @@ private:
     std::vector<Transform*> m_AnimatedRoots;
     int32_t m_ChannelMask;
     std::vector<BoundTarget> m_BoundTargets;
+    std::vector<MaterialBinding> m_MaterialBindings;
+    // The bindings' targets have "OnDestroyedComponent" observers.
+    bool m_BindingsObserved;
+    enum
+    {
+        kBlendCacheSize = 32
+    };
+    AnimationState* m_BlendCache[kBlendCacheSize];
+    int m_BlendCacheCount;
+    bool m_BlendCacheUsed;
     States m_States;
     int32_t m_DirtyBits;
     // Inside UpdateAnimation, where event handlers may add and remove clips.
