@@ -32,14 +32,16 @@ Animation::Animation(MemLabelId label, ObjectCreationMode mode)
       m_Visible(false), m_CullingType(kCullAlways), m_ChannelMask(0), m_BindingsObserved(false), m_BlendCache(), m_BlendCacheCount(0),
       m_BlendCacheUsed(false), m_DirtyBits(0), m_Updating(false), m_ManagerNode(this),
       m_ClipBounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)),
-      m_UserAABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f))
+      m_UserAABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)), m_CullingRecord(this)
 {
 }
 
 Animation::~Animation()
 {
+    ClearCullingRenderers();
     DestroyStates();
     ClearBindings();
+    m_CullingRecord.node.RemoveFromList();
     m_Queue.clear();
     m_Animations.clear();
     m_SyncedLayers.clear();
@@ -60,8 +62,13 @@ void Animation::CleanupClass()
 void Animation::PostLoad(int mode)
 {
     Behaviour::PostLoad(mode);
+    ClearCullingRenderers();
+    m_CullingRecord.node.RemoveFromList();
     if (m_CullingType == kCullByClipBounds)
         RecomputeClipBounds();
+    LinkSceneCulling();
+    if (m_CullingType == kCullByRenderers && !m_States.empty())
+        SetupRendererCulling();
     if (m_PlayAutomatically && (mode & (1 | 4 | 8)) != 0 && IsGameObjectActive() && ::IsPlaying())
         PlayDefault(kPlayStopAll);
 }
@@ -106,6 +113,8 @@ void Animation::CreateStatesForClips()
         state->Init(clip->GetName(), clip, CurrentTime(), ClipWrapMode(*clip), false);
         m_States.push_back(state);
     }
+    if (m_CullingType == kCullByRenderers)
+        SetupRendererCulling();
     m_DirtyBits |= kRebindDirty;
     AddToManager();
 }
@@ -322,9 +331,16 @@ void Animation::SetCullingType(int type)
 {
     if (type == m_CullingType)
         return;
+    if (m_CullingType == kCullByRenderers)
+        ClearCullingRenderers();
+    else if (m_CullingType == kCullByClipBounds || m_CullingType == kCullByUserBounds)
+        m_CullingRecord.node.RemoveFromList();
     m_CullingType = type;
     if (type == kCullByClipBounds)
         RecomputeClipBounds();
+    LinkSceneCulling();
+    if (type == kCullByRenderers && !m_States.empty())
+        SetupRendererCulling();
 }
 
 void Animation::SetLocalBounds(const AABB& bounds)

@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Camera/AnimationCulling.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -47,7 +48,7 @@ struct AnimationStateLayerOrder
     }
 };
 
-class Animation : public Behaviour, public AnimationEventReceiver
+class Animation : public Behaviour, public AnimationEventReceiver, public VisibilityCulledAnimation
 {
 public:
     DECLARE_OBJECT_CLASS(Animation, Behaviour)
@@ -115,7 +116,20 @@ public:
     void SetLocalBounds(const AABB& bounds);
     bool IsPlaying();
     bool GetVisible() const { return m_Visible; }
-    void SetVisible(bool visible);
+    void SetVisible(bool visible) override;
+
+    // --- Culling (types 1 to 3) ---
+    // Type 1: watches the first renderer of each game object below, stopping
+    // at one another animation watches (which turns this one's culling off).
+    void SetupRendererCulling();
+    void CheckRendererVisibility() override;
+    void RemoveCullingRenderer(Renderer* renderer) override;
+    const std::vector<Renderer*>& GetCullingRenderers() const { return m_CullingRenderers; }
+    // Types 2 and 3: the clip bounds or the user bounds placed by the
+    // transform.
+    AABB GetWorldCullingBounds() override;
+    uint32_t GetCullingLayer() const override;
+    bool IsInSceneCullList() const { return m_CullingRecord.node.IsInList(); }
     bool IsInManagerList() const { return m_ManagerNode.IsInList(); }
 
     // --- Playback commands ---
@@ -185,6 +199,9 @@ private:
     bool ProcessQueue();
     void ReportNotAttached(const AnimationState& state);
     bool BoundTargetsAlive() const;
+    void ClearCullingRenderers();
+    // Links the record into the scene's list when the type is 2 or 3.
+    void LinkSceneCulling();
     void RemoveBindingObservers();
     int MaterialBindingIndex(int materialIndex, Renderer* renderer);
     // Refills the cache of normal-blend states; false when more than it holds
@@ -227,6 +244,8 @@ private:
     std::vector<QueuedPlay> m_Queue;
     AABB m_ClipBounds;
     AABB m_UserAABB;
+    std::vector<Renderer*> m_CullingRenderers;
+    AnimationCullingRecord m_CullingRecord;
 };
 
 template<class TransferFunction>
