@@ -3,6 +3,7 @@
 // renderer's materials, the blend-state cache against the general blend,
 // and a clip sampled onto a game object without states.
 #include "tests/Runtime/Animation/AnimationTestContext.h"
+#include "tests/Runtime/Animation/LinearCurve.h"
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationManager.h"
@@ -20,16 +21,6 @@
 
 namespace
 {
-// A straight line from (t0, v0) to (t1, v1).
-AnimationCurve Line(float t0, float v0, float t1, float v1)
-{
-    const float slope = (v1 - v0) / (t1 - t0);
-    AnimationCurve curve;
-    curve.AddKey(Keyframe(t0, v0, slope, slope));
-    curve.AddKey(Keyframe(t1, v1, slope, slope));
-    return curve;
-}
-
 class AnimationFieldBindingTest : public AnimationPlayTest
 {
 protected:
@@ -83,13 +74,13 @@ protected:
 TEST_F(AnimationFieldBindingTest, FloatAndBoolFieldsBindThroughTheTypeTreeOfTheirClass)
 {
     AnimationClip* clip = MakeClip("fields");
-    AddFloatCurve(*clip, "", ClassID::Transform, "m_LocalPosition.x", Line(0, 0, 1, 4));
-    AddFloatCurve(*clip, "arm", ClassID::Transform, "m_LocalPosition.z", Line(0, 0, 1, 8));
-    AddFloatCurve(*clip, "arm", ClassID::Animation, "m_Enabled", Line(0, 0, 1, 1));
-    AddFloatCurve(*clip, "arm", ClassID::Animation, "m_WrapMode", Line(0, 0, 1, 1)); // an int
-    AddFloatCurve(*clip, "arm", ClassID::Transform, "m_LocalPosition.w", Line(0, 0, 1, 1));
-    AddFloatCurve(*clip, "nobody", ClassID::Transform, "m_LocalPosition.x", Line(0, 0, 1, 1));
-    AddFloatCurve(*clip, "", ClassID::Renderer, "m_Enabled", Line(0, 0, 1, 1)); // no renderer on the root
+    AddFloatCurve(*clip, "", ClassID::Transform, "m_LocalPosition.x", LinearCurve(0, 0, 1, 4));
+    AddFloatCurve(*clip, "arm", ClassID::Transform, "m_LocalPosition.z", LinearCurve(0, 0, 1, 8));
+    AddFloatCurve(*clip, "arm", ClassID::Animation, "m_Enabled", LinearCurve(0, 0, 1, 1));
+    AddFloatCurve(*clip, "arm", ClassID::Animation, "m_WrapMode", LinearCurve(0, 0, 1, 1)); // an int
+    AddFloatCurve(*clip, "arm", ClassID::Transform, "m_LocalPosition.w", LinearCurve(0, 0, 1, 1));
+    AddFloatCurve(*clip, "nobody", ClassID::Transform, "m_LocalPosition.x", LinearCurve(0, 0, 1, 1));
+    AddFloatCurve(*clip, "", ClassID::Renderer, "m_Enabled", LinearCurve(0, 0, 1, 1)); // no renderer on the root
     Play(clip, "fields");
     Animation* armAnimation = static_cast<Animation*>(m_Arm->QueryComponent(ClassID::Animation));
 
@@ -134,7 +125,7 @@ TEST_F(AnimationFieldBindingTest, MaterialCurvesDriveTheRenderersOwnCopies)
         {"_Color.q", false},
     };
     for (const Case& c : cases)
-        AddFloatCurve(*clip, "arm", ClassID::Material, c.attribute, Line(0, 0, 1, 1));
+        AddFloatCurve(*clip, "arm", ClassID::Material, c.attribute, LinearCurve(0, 0, 1, 1));
     Play(clip, "materials");
     m_Animation->UpdateAnimation(0.0);
     m_Animation->UpdateAnimation(0.5);
@@ -165,8 +156,8 @@ TEST_F(AnimationFieldBindingTest, ThirtyTwoStatesUseTheCacheAndAThirtyThirdGives
     for (int i = 0; i < 33; ++i)
     {
         AnimationClip* clip = MakeClip();
-        AnimationCurve x = Line(0, static_cast<float>(i), 1, static_cast<float>(i));
-        AnimationCurve y = Line(0, static_cast<float>(i * i), 1, static_cast<float>(i));
+        AnimationCurve x = LinearCurve(0, static_cast<float>(i), 1, static_cast<float>(i));
+        AnimationCurve y = LinearCurve(0, static_cast<float>(i * i), 1, static_cast<float>(i));
         clip->SetCurve("", ClassID::Transform, PPtr<MonoScript>(), "m_LocalPosition.x", &x);
         clip->SetCurve(i % 2 == 0 ? "arm" : "", ClassID::Transform, PPtr<MonoScript>(), "m_LocalPosition.y", &y);
         m_Animation->AddClip(clip, "clip" + std::to_string(100 + i));
@@ -209,13 +200,13 @@ TEST_F(AnimationFieldBindingTest, ThirtyTwoStatesUseTheCacheAndAThirtyThirdGives
 TEST_F(AnimationFieldBindingTest, SampleAnimationPosesEveryCurveAtTheWrappedTime)
 {
     AnimationClip* clip = MakeClip("sampled");
-    AnimationCurve y = Line(0, 0, 2, 4);
+    AnimationCurve y = LinearCurve(0, 0, 2, 4);
     AnimationCurve single;
     single.AddKey(Keyframe(0, 9));
     clip->SetCurve("arm", ClassID::Transform, PPtr<MonoScript>(), "m_LocalPosition.y", &y);
     clip->SetCurve("", ClassID::Transform, PPtr<MonoScript>(), "m_LocalScale.x", &y);
     clip->SetCurve("", ClassID::Transform, PPtr<MonoScript>(), "m_LocalPosition.x", &single);
-    AddFloatCurve(*clip, "arm", ClassID::Animation, "m_Enabled", Line(0, 0, 2, 0));
+    AddFloatCurve(*clip, "arm", ClassID::Animation, "m_Enabled", LinearCurve(0, 0, 2, 0));
     clip->SetWrapMode(kWrapLoop);
     Animation* armAnimation = static_cast<Animation*>(m_Arm->QueryComponent(ClassID::Animation));
     ASSERT_TRUE(armAnimation->GetEnabled());

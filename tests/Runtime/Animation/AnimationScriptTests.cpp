@@ -4,6 +4,7 @@
 // while the component updates.
 #include "ScriptTestContext.h"
 #include "Support/LogCapture.h"
+#include "tests/Runtime/Animation/LinearCurve.h"
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -24,16 +25,6 @@ using Orrex::GameObject;
 
 namespace
 {
-// A straight line from (t0, v0) to (t1, v1).
-AnimationCurve Line(float t0, float v0, float t1, float v1)
-{
-    const float slope = (v1 - v0) / (t1 - t0);
-    AnimationCurve curve;
-    curve.AddKey(Keyframe(t0, v0, slope, slope));
-    curve.AddKey(Keyframe(t1, v1, slope, slope));
-    return curve;
-}
-
 AnimationEvent Event(float time, const char* name, int intParameter = 0, const char* data = "")
 {
     AnimationEvent event;
@@ -79,7 +70,7 @@ protected:
         AnimationClip* clip = static_cast<AnimationClip*>(
             Object::CreateByClassID(ClassID::AnimationClip, 0, kMemAnimation, kCreateObjectDefault));
         clip->SetName(name);
-        AnimationCurve y = Line(0.0f, 0.0f, length, 1.0f);
+        AnimationCurve y = LinearCurve(0.0f, 0.0f, length, 1.0f);
         clip->SetCurve("", ClassID::Transform, PPtr<MonoScript>(), "m_LocalPosition.y", &y);
         clip->SetWrapMode(kWrapLoop);
         m_Clips.push_back(clip);
@@ -105,12 +96,12 @@ protected:
 TEST_F(AnimationScriptTest, FloatCurvesWriteFloatAndBoolScriptFieldsOnly)
 {
     AnimationClip* clip = NewClip("bob");
-    ScriptCurve(*clip, "AnimatedFields", "pulse", Line(0.0f, 0.0f, 1.0f, 1.0f));
-    ScriptCurve(*clip, "AnimatedFields", "lit", Line(0.0f, 0.0f, 1.0f, 1.0f));
-    ScriptCurve(*clip, "AnimatedFields", "raw", Line(0.0f, 0.0f, 1.0f, 9.0f));
-    ScriptCurve(*clip, "AnimatedFields", "mode", Line(0.0f, 0.0f, 1.0f, 9.0f));
-    ScriptCurve(*clip, "AnimatedFields", "count", Line(0.0f, 0.0f, 1.0f, 9.0f));
-    ScriptCurve(*clip, "AnimatedFields", "missing", Line(0.0f, 0.0f, 1.0f, 9.0f));
+    ScriptCurve(*clip, "AnimatedFields", "pulse", LinearCurve(0.0f, 0.0f, 1.0f, 1.0f));
+    ScriptCurve(*clip, "AnimatedFields", "lit", LinearCurve(0.0f, 0.0f, 1.0f, 1.0f));
+    ScriptCurve(*clip, "AnimatedFields", "raw", LinearCurve(0.0f, 0.0f, 1.0f, 9.0f));
+    ScriptCurve(*clip, "AnimatedFields", "mode", LinearCurve(0.0f, 0.0f, 1.0f, 9.0f));
+    ScriptCurve(*clip, "AnimatedFields", "count", LinearCurve(0.0f, 0.0f, 1.0f, 9.0f));
+    ScriptCurve(*clip, "AnimatedFields", "missing", LinearCurve(0.0f, 0.0f, 1.0f, 9.0f));
     m_Animation->AddClip(clip, "bob");
     ASSERT_TRUE(m_Animation->Play("bob", kPlayStopAll));
 
@@ -135,14 +126,14 @@ TEST_F(AnimationScriptTest, AScriptCurveDrivesASubclassOfItsScriptButNotAnotherS
     AddScript(other, "Recorder");
     MonoBehaviour& child = AddScript(other, "AnimatedFieldsChild");
     AnimationClip* clip = NewClip("pulse");
-    ScriptCurve(*clip, "AnimatedFields", "pulse", Line(0.0f, 2.0f, 1.0f, 4.0f));
+    ScriptCurve(*clip, "AnimatedFields", "pulse", LinearCurve(0.0f, 2.0f, 1.0f, 4.0f));
     animation->AddClip(clip, "pulse");
     animation->Play("pulse", kPlayStopAll);
     animation->UpdateAnimation(m_Start + 0.5);
     EXPECT_FLOAT_EQ(3.0f, FieldOf<float>(child, "pulse"));
 
     AnimationClip* childOnly = NewClip("child");
-    ScriptCurve(*childOnly, "AnimatedFieldsChild", "pulse", Line(0.0f, 2.0f, 1.0f, 4.0f));
+    ScriptCurve(*childOnly, "AnimatedFieldsChild", "pulse", LinearCurve(0.0f, 2.0f, 1.0f, 4.0f));
     m_Animation->AddClip(childOnly, "child");
     m_Animation->Play("child", kPlayStopAll);
     UpdateAt(0.5);
@@ -153,7 +144,7 @@ TEST_F(AnimationScriptTest, AScriptCurveDrivesASubclassOfItsScriptButNotAnotherS
 TEST_F(AnimationScriptTest, DestroyingAnAnimatedScriptDropsItsTargetBeforeTheNextBlend)
 {
     AnimationClip* clip = NewClip("bob");
-    ScriptCurve(*clip, "AnimatedFields", "pulse", Line(0.0f, 0.0f, 1.0f, 1.0f));
+    ScriptCurve(*clip, "AnimatedFields", "pulse", LinearCurve(0.0f, 0.0f, 1.0f, 1.0f));
     m_Animation->AddClip(clip, "bob");
     m_Animation->Play("bob", kPlayStopAll);
     UpdateAt(0.1);
@@ -170,7 +161,7 @@ TEST_F(AnimationScriptTest, DestroyingAnAnimatedScriptDropsItsTargetBeforeTheNex
 TEST_F(AnimationScriptTest, EventsCallScriptMethodsWithTheirArguments)
 {
     AnimationClip* clip = NewClip("bob");
-    ScriptCurve(*clip, "AnimatedFields", "pulse", Line(0.0f, 0.0f, 1.0f, 1.0f));
+    ScriptCurve(*clip, "AnimatedFields", "pulse", LinearCurve(0.0f, 0.0f, 1.0f, 1.0f));
     clip->AddEvent(Event(0.5f, "OnHit", 7));
     clip->AddEvent(Event(0.52f, "OnNamed", 0, "top"));
     clip->AddEvent(Event(0.6f, "OnPlain"));
