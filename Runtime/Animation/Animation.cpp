@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationEventFiring.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/SampleAnimation.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -14,7 +15,7 @@
 #include <algorithm>
 #include <limits>
 
-IMPLEMENT_CLASS(Animation)
+IMPLEMENT_CLASS_WITH_CALLBACKS(Animation, nullptr, &Animation::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(Animation)
 
 namespace
@@ -28,16 +29,19 @@ double CurrentTime()
 
 Animation::Animation(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_WrapMode(kWrapDefault), m_PlayAutomatically(true), m_AnimatePhysics(false),
-      m_Visible(false), m_CullingType(kCullAlways), m_ChannelMask(0), m_DirtyBits(0), m_Updating(false), m_ManagerNode(this),
+      m_Visible(false), m_CullingType(kCullAlways), m_ChannelMask(0), m_BindingsObserved(false), m_BlendCache(), m_BlendCacheCount(0),
+      m_BlendCacheUsed(false), m_DirtyBits(0), m_Updating(false), m_ManagerNode(this),
       m_ClipBounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)),
-      m_UserAABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f))
+      m_UserAABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)), m_CullingRecord(this)
 {
 }
 
 Animation::~Animation()
 {
+    ClearCullingRenderers();
     DestroyStates();
     ClearBindings();
+    m_CullingRecord.node.RemoveFromList();
     m_Queue.clear();
     m_Animations.clear();
     m_SyncedLayers.clear();
@@ -47,13 +51,24 @@ Animation::~Animation()
 void Animation::InitializeClass()
 {
     AnimationClip::SetClipChangedCallback(&AnimationState::OnClipChanged);
+    RegisterSampleAnimationService();
+}
+
+void Animation::CleanupClass()
+{
+    CleanupAnimationBindingTypeTrees();
 }
 
 void Animation::PostLoad(int mode)
 {
     Behaviour::PostLoad(mode);
+    ClearCullingRenderers();
+    m_CullingRecord.node.RemoveFromList();
     if (m_CullingType == kCullByClipBounds)
         RecomputeClipBounds();
+    LinkSceneCulling();
+    if (m_CullingType == kCullByRenderers && !m_States.empty())
+        SetupRendererCulling();
     if (m_PlayAutomatically && (mode & (1 | 4 | 8)) != 0 && IsGameObjectActive() && ::IsPlaying())
         PlayDefault(kPlayStopAll);
 }
@@ -98,6 +113,8 @@ void Animation::CreateStatesForClips()
         state->Init(clip->GetName(), clip, CurrentTime(), ClipWrapMode(*clip), false);
         m_States.push_back(state);
     }
+    if (m_CullingType == kCullByRenderers)
+        SetupRendererCulling();
     m_DirtyBits |= kRebindDirty;
     AddToManager();
 }
@@ -314,9 +331,16 @@ void Animation::SetCullingType(int type)
 {
     if (type == m_CullingType)
         return;
+    if (m_CullingType == kCullByRenderers)
+        ClearCullingRenderers();
+    else if (m_CullingType == kCullByClipBounds || m_CullingType == kCullByUserBounds)
+        m_CullingRecord.node.RemoveFromList();
     m_CullingType = type;
     if (type == kCullByClipBounds)
         RecomputeClipBounds();
+    LinkSceneCulling();
+    if (type == kCullByRenderers && !m_States.empty())
+        SetupRendererCulling();
 }
 
 void Animation::SetLocalBounds(const AABB& bounds)

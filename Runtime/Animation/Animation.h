@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Camera/AnimationCulling.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -14,7 +15,9 @@
 
 #include <climits>
 
+class Renderer;
 class Transform;
+
 #include <set>
 #include <string>
 #include <vector>
@@ -45,7 +48,7 @@ struct AnimationStateLayerOrder
     }
 };
 
-class Animation : public Behaviour, public AnimationEventReceiver
+class Animation : public Behaviour, public AnimationEventReceiver, public VisibilityCulledAnimation
 {
 public:
     DECLARE_OBJECT_CLASS(Animation, Behaviour)
@@ -71,6 +74,7 @@ public:
 
     // Installs the clips' change handler.
     static void InitializeClass();
+    static void CleanupClass();
 
     void PostLoad(int mode) override;
     void Deactivate(int mode) override;
@@ -112,7 +116,20 @@ public:
     void SetLocalBounds(const AABB& bounds);
     bool IsPlaying();
     bool GetVisible() const { return m_Visible; }
-    void SetVisible(bool visible);
+    void SetVisible(bool visible) override;
+
+    // --- Culling (types 1 to 3) ---
+    // Type 1: watches the first renderer of each game object below, stopping
+    // at one another animation watches (which turns this one's culling off).
+    void SetupRendererCulling();
+    void CheckRendererVisibility() override;
+    void RemoveCullingRenderer(Renderer* renderer) override;
+    const std::vector<Renderer*>& GetCullingRenderers() const { return m_CullingRenderers; }
+    // Types 2 and 3: the clip bounds or the user bounds placed by the
+    // transform.
+    AABB GetWorldCullingBounds() override;
+    uint32_t GetCullingLayer() const override;
+    bool IsInSceneCullList() const { return m_CullingRecord.node.IsInList(); }
     bool IsInManagerList() const { return m_ManagerNode.IsInList(); }
 
     // --- Playback commands ---
@@ -144,12 +161,16 @@ public:
     void BlendAll();
     // Blends the states as they stand, without advancing them.
     void Sample();
-    // Resolves every state's curves to Transform channels below the game
-    // object and fills the states' curve tables.
+    // Resolves every state's curves to Transform channels, material
+    // properties and fields below the game object, and fills the states'
+    // curve tables.
     void RebuildBindings();
     // Forgets the targets; the next blend binds again.
     void ClearBindings();
     const std::vector<BoundTarget>& GetBoundTargets() const { return m_BoundTargets; }
+    const std::vector<MaterialBinding>& GetMaterialBindings() const { return m_MaterialBindings; }
+    // True while the last blend could use the blend-state cache.
+    bool UsedBlendCache() const { return m_BlendCacheUsed; }
     const std::vector<Transform*>& GetAnimatedRoots() const { return m_AnimatedRoots; }
     int GetChannelMask() const { return m_ChannelMask; }
     int GetDirtyBits() const { return m_DirtyBits; }
@@ -178,7 +199,20 @@ private:
     bool ProcessQueue();
     void ReportNotAttached(const AnimationState& state);
     bool BoundTargetsAlive() const;
+    void ClearCullingRenderers();
+    // Links the record into the scene's list when the type is 2 or 3.
+    void LinkSceneCulling();
+    void RemoveBindingObservers();
+    int MaterialBindingIndex(int materialIndex, Renderer* renderer);
+    // Refills the cache of normal-blend states; false when more than it holds
+    // contribute.
+    bool UpdateBlendCache();
+    void BlendCached();
+    void BlendGeneral();
     void BlendAdditive();
+    // Writes a blended float to a target of kind 1 or 5-9; lastWritten
+    // tracks the run of field writes whose object gets PostLoad(0).
+    void WriteFloatTarget(const BoundTarget& target, float value, Object*& lastWritten);
 
     int32_t m_WrapMode;
     bool m_PlayAutomatically;
@@ -188,6 +222,16 @@ private:
     std::vector<Transform*> m_AnimatedRoots;
     int32_t m_ChannelMask;
     std::vector<BoundTarget> m_BoundTargets;
+    std::vector<MaterialBinding> m_MaterialBindings;
+    // The bindings' targets have "OnDestroyedComponent" observers.
+    bool m_BindingsObserved;
+    enum
+    {
+        kBlendCacheSize = 32
+    };
+    AnimationState* m_BlendCache[kBlendCacheSize];
+    int m_BlendCacheCount;
+    bool m_BlendCacheUsed;
     States m_States;
     int32_t m_DirtyBits;
     // Inside UpdateAnimation, where event handlers may add and remove clips.
@@ -200,6 +244,8 @@ private:
     std::vector<QueuedPlay> m_Queue;
     AABB m_ClipBounds;
     AABB m_UserAABB;
+    std::vector<Renderer*> m_CullingRenderers;
+    AnimationCullingRecord m_CullingRecord;
 };
 
 template<class TransferFunction>

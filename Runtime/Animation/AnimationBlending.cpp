@@ -16,15 +16,15 @@ bool Contributes(const AnimationState& state)
 
 // Higher layers (first in sorted order) take their total weight of the
 // whole, lower layers share what is left; the result sums to 1.
-void DistributeLayerWeights(const std::vector<AnimationState*>& states, std::vector<float>& weights)
+void DistributeLayerWeights(AnimationState* const* states, float* weights, size_t count)
 {
     float remaining = 1.0f;
     size_t groupStart = 0;
-    while (groupStart < states.size())
+    while (groupStart < count)
     {
         size_t groupEnd = groupStart;
         float total = 0.0f;
-        while (groupEnd < states.size() && states[groupEnd]->GetLayer() == states[groupStart]->GetLayer())
+        while (groupEnd < count && states[groupEnd]->GetLayer() == states[groupStart]->GetLayer())
             total += states[groupEnd++]->GetWeight();
         const float scale = remaining * (total > 1.0f ? 1.0f / total : 1.0f);
         for (size_t i = groupStart; i < groupEnd; ++i)
@@ -33,11 +33,11 @@ void DistributeLayerWeights(const std::vector<AnimationState*>& states, std::vec
         groupStart = groupEnd;
     }
     float sum = 0.0f;
-    for (float weight : weights)
-        sum += weight;
+    for (size_t i = 0; i < count; ++i)
+        sum += weights[i];
     const float normalise = sum > 1e-4f ? 1.0f / sum : 0.0f;
-    for (float& weight : weights)
-        weight *= normalise;
+    for (size_t i = 0; i < count; ++i)
+        weights[i] *= normalise;
 }
 
 Quaternionf SampleRotation(AnimationState::BoundCurve curve, float time)
@@ -49,6 +49,78 @@ Vector3f SampleVector(AnimationState::BoundCurve curve, float time)
 {
     return static_cast<Vector3Curve*>(curve)->curve.Evaluate(time);
 }
+
+float SampleFloat(AnimationState::BoundCurve curve, float time)
+{
+    return static_cast<FloatCurve*>(curve)->curve.Evaluate(time);
+}
+
+bool ContributesToBlend(const AnimationState& state)
+{
+    return Contributes(state) && state.GetBlendMode() == kBlendModeBlend && state.GetCurveTable() != nullptr;
+}
+
+// Combines the samples of one target from the states given, each with its
+// distributed weight; weights at or below minWeight are passed over. False
+// when no state contributed.
+template<class Sampler>
+bool CombineTarget(const BoundTarget& target, size_t index, AnimationState* const* states, const float* weights,
+                   size_t count, float minWeight, Sampler& write)
+{
+    bool wrote = false;
+    switch (target.kind)
+    {
+    case kBoundRotation:
+    {
+        Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (weights[i] <= minWeight)
+                continue;
+            const Quaternionf q = SampleRotation(states[i]->GetCurveTable()[index], states[i]->GetWrappedTime());
+            const float sign = Dot(sum, q) < 0.0f ? -1.0f : 1.0f;
+            sum += (sign * weights[i]) * q;
+            wrote = true;
+        }
+        if (wrote)
+            *static_cast<Quaternionf*>(target.location) = NormalizeSafe(sum);
+        return wrote;
+    }
+    case kBoundPosition:
+    case kBoundScale:
+    {
+        Vector3f sum(0.0f, 0.0f, 0.0f);
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (weights[i] <= minWeight)
+                continue;
+            sum += SampleVector(states[i]->GetCurveTable()[index], states[i]->GetWrappedTime()) * weights[i];
+            wrote = true;
+        }
+        if (wrote)
+        {
+            *static_cast<Vector3f*>(target.location) = sum;
+            if (target.kind == kBoundScale)
+                static_cast<Transform*>(target.targetObject)->UpdateTransformType();
+        }
+        return wrote;
+    }
+    default:
+    {
+        float sum = 0.0f;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (weights[i] <= minWeight)
+                continue;
+            sum += SampleFloat(states[i]->GetCurveTable()[index], states[i]->GetWrappedTime()) * weights[i];
+            wrote = true;
+        }
+        if (wrote)
+            write(target, sum);
+        return wrote;
+    }
+    }
+}
 } // namespace
 
 bool Animation::BoundTargetsAlive() const
@@ -59,9 +131,28 @@ bool Animation::BoundTargetsAlive() const
     return true;
 }
 
+void Animation::WriteFloatTarget(const BoundTarget& target, float value, Object*& lastWritten)
+{
+    const uint32_t kind = BoundKindOf(target.kind);
+    if (kind == kBoundFloat || kind == kBoundBool)
+    {
+        // Each run of writes into one object ends with PostLoad(0) on it.
+        if (lastWritten != nullptr && lastWritten != target.targetObject)
+            lastWritten->PostLoad(0);
+        lastWritten = target.targetObject;
+        if (kind == kBoundFloat)
+            *static_cast<float*>(target.location) = value;
+        else
+            *static_cast<uint8_t*>(target.location) = (value > 0.001f || value < -0.001f) ? 1 : 0;
+        return;
+    }
+    const MaterialBinding& binding = m_MaterialBindings[reinterpret_cast<intptr_t>(target.location)];
+    WriteMaterialTarget(*binding.renderer, binding.materialIndex, target, value);
+}
+
 void Animation::BlendAll()
 {
-    if ((m_DirtyBits & kRebindDirty) == 0 && !BoundTargetsAlive())
+    if ((m_DirtyBits & kRebindDirty) == 0 && !m_BindingsObserved && !BoundTargetsAlive())
         ClearBindings();
     if ((m_DirtyBits & kRebindDirty) != 0)
         RebuildBindings();
@@ -69,19 +160,100 @@ void Animation::BlendAll()
     {
         std::stable_sort(m_States.begin(), m_States.end(), AnimationStateLayerOrder());
         m_DirtyBits &= ~kResortDirty;
+        m_BlendCacheCount = 0;
     }
     if (m_BoundTargets.empty())
         return;
 
+    m_BlendCacheUsed = UpdateBlendCache();
+    if (m_BlendCacheUsed)
+    {
+        if (m_BlendCacheCount > 0)
+            BlendCached();
+    }
+    else
+    {
+        BlendGeneral();
+    }
+
+    BlendAdditive();
+
+    const int mask = m_ChannelMask | (m_AnimatePhysics ? 0x10 : 0);
+    for (Transform* root : m_AnimatedRoots)
+        root->SendTransformChanged(mask);
+}
+
+bool Animation::UpdateBlendCache()
+{
+    AnimationState* collected[kBlendCacheSize];
+    int count = 0;
+    for (size_t i = 0; i < m_States.size(); ++i)
+    {
+        if (count == kBlendCacheSize)
+            return false;
+        if (ContributesToBlend(*m_States[i]))
+            collected[count++] = m_States[i];
+    }
+    if (count == m_BlendCacheCount && std::equal(collected, collected + count, m_BlendCache))
+        return true;
+    m_BlendCacheCount = count;
+    std::copy(collected, collected + count, m_BlendCache);
+    for (size_t index = 0; index < m_BoundTargets.size(); ++index)
+    {
+        uint32_t mask = 0;
+        for (int i = 0; i < count; ++i)
+            if (m_BlendCache[i]->GetCurveTable()[index] != nullptr)
+                mask |= 1u << i;
+        m_BoundTargets[index].stateMask = mask;
+    }
+    return true;
+}
+
+void Animation::BlendCached()
+{
+    AnimationState* states[kBlendCacheSize];
+    float weights[kBlendCacheSize];
+    size_t count = 0;
+    uint32_t previousMask = 0;
+    Object* lastWritten = nullptr;
+    auto write = [&](const BoundTarget& target, float value) { WriteFloatTarget(target, value, lastWritten); };
+    for (size_t index = 0; index < m_BoundTargets.size(); ++index)
+    {
+        const BoundTarget& target = m_BoundTargets[index];
+        if (target.stateMask == 0)
+            continue;
+        // Targets of the same clips share one weight distribution.
+        if (target.stateMask != previousMask)
+        {
+            previousMask = target.stateMask;
+            count = 0;
+            for (int i = 0; i < m_BlendCacheCount; ++i)
+                if ((target.stateMask & (1u << i)) != 0)
+                    states[count++] = m_BlendCache[i];
+            if (count == 1)
+                weights[0] = 1.0f; // what the distribution gives a lone state
+            else
+                DistributeLayerWeights(states, weights, count);
+        }
+        // Every cached state with a curve adds in, whatever its share.
+        CombineTarget(target, index, states, weights, count, -1.0f, write);
+    }
+    if (lastWritten != nullptr)
+        lastWritten->PostLoad(0);
+}
+
+void Animation::BlendGeneral()
+{
     std::vector<AnimationState*> blending;
     for (AnimationState* state : m_States)
-        if (Contributes(*state) && state->GetBlendMode() == kBlendModeBlend && state->GetCurveTable() != nullptr)
+        if (ContributesToBlend(*state))
             blending.push_back(state);
     std::vector<AnimationState*> contributing;
     std::vector<float> weights;
+    Object* lastWritten = nullptr;
+    auto write = [&](const BoundTarget& target, float value) { WriteFloatTarget(target, value, lastWritten); };
     for (size_t index = 0; index < m_BoundTargets.size(); ++index)
     {
-        BoundTarget& target = m_BoundTargets[index];
         contributing.clear();
         for (AnimationState* state : blending)
             if (state->GetCurveTable()[index] != nullptr)
@@ -90,52 +262,14 @@ void Animation::BlendAll()
             continue;
         weights.resize(contributing.size());
         if (contributing.size() == 1)
-            weights[0] = 1.0f; // what the distribution gives a lone state
+            weights[0] = 1.0f;
         else
-            DistributeLayerWeights(contributing, weights);
-
-        bool wrote = false;
-        if (target.kind == kBoundRotation)
-        {
-            Quaternionf sum(0.0f, 0.0f, 0.0f, 0.0f);
-            for (size_t i = 0; i < contributing.size(); ++i)
-            {
-                if (weights[i] <= 1e-4f)
-                    continue;
-                const Quaternionf q =
-                    SampleRotation(contributing[i]->GetCurveTable()[index], contributing[i]->GetWrappedTime());
-                const float sign = Dot(sum, q) < 0.0f ? -1.0f : 1.0f;
-                sum += (sign * weights[i]) * q;
-                wrote = true;
-            }
-            if (wrote)
-                *static_cast<Quaternionf*>(target.location) = NormalizeSafe(sum);
-        }
-        else
-        {
-            Vector3f sum(0.0f, 0.0f, 0.0f);
-            for (size_t i = 0; i < contributing.size(); ++i)
-            {
-                if (weights[i] <= 1e-4f)
-                    continue;
-                sum += SampleVector(contributing[i]->GetCurveTable()[index], contributing[i]->GetWrappedTime()) *
-                       weights[i];
-                wrote = true;
-            }
-            if (wrote)
-            {
-                *static_cast<Vector3f*>(target.location) = sum;
-                if (target.kind == kBoundScale)
-                    static_cast<Transform*>(target.targetObject)->UpdateTransformType();
-            }
-        }
+            DistributeLayerWeights(contributing.data(), weights.data(), contributing.size());
+        CombineTarget(m_BoundTargets[index], index, contributing.data(), weights.data(), contributing.size(), 1e-4f,
+                      write);
     }
-
-    BlendAdditive();
-
-    const int mask = m_ChannelMask | (m_AnimatePhysics ? 0x10 : 0);
-    for (Transform* root : m_AnimatedRoots)
-        root->SendTransformChanged(mask);
+    if (lastWritten != nullptr)
+        lastWritten->PostLoad(0);
 }
 
 void Animation::BlendAdditive()
@@ -149,6 +283,8 @@ void Animation::BlendAdditive()
     for (size_t index = 0; index < m_BoundTargets.size(); ++index)
     {
         BoundTarget& target = m_BoundTargets[index];
+        if (target.kind != kBoundRotation && target.kind != kBoundPosition && target.kind != kBoundScale)
+            continue;
         bool wrote = false;
         if (target.kind == kBoundRotation)
         {

@@ -125,24 +125,24 @@ void AnimationState::RecomputeStopTime()
         m_StopTime = forward ? kInfinity : -kInfinity;
 }
 
-float AnimationState::WrapTime(double x) const
+float AnimationState::WrapTime(double x, float rangeStart, float rangeEnd, int wrapMode)
 {
     const float time = static_cast<float>(x);
-    const float length = m_RangeEnd - m_RangeStart;
+    const float length = rangeEnd - rangeStart;
     // A range of one instant wraps every mode to its start.
     if (length <= 0.0f)
-        return m_RangeStart;
-    if (time < m_RangeEnd && time >= m_RangeStart)
+        return rangeStart;
+    if (time < rangeEnd && time >= rangeStart)
         return time;
-    switch (m_WrapMode)
+    switch (wrapMode)
     {
     case kWrapLoop:
-        return m_RangeStart + Repeat(time - m_RangeStart, length);
+        return rangeStart + Repeat(time - rangeStart, length);
     case kWrapOnce:
     case kWrapClampForever:
-        return time >= m_RangeEnd ? m_RangeEnd : m_RangeStart;
+        return time >= rangeEnd ? rangeEnd : rangeStart;
     case kWrapPingPong:
-        return m_RangeStart + PingPong(time - m_RangeStart, length);
+        return rangeStart + PingPong(time - rangeStart, length);
     default:
         return time;
     }

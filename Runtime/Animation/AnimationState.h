@@ -169,7 +169,8 @@ public:
     float GetRangeEnd() const { return m_RangeEnd; }
 
     // The wrapped time of x under this state's wrap mode and clip range.
-    float WrapTime(double x) const;
+    float WrapTime(double x) const { return WrapTime(x, m_RangeStart, m_RangeEnd, m_WrapMode); }
+    static float WrapTime(double x, float rangeStart, float rangeEnd, int wrapMode);
 
     // The process-wide clip-changed handler: re-reads the range and event
     // flag of each user, or drops the clip when it goes away.

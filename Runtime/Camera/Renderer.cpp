@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/AnimationCulling.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/CullingDepth.h"
 #include "Runtime/Camera/Scene.h"
@@ -80,6 +81,8 @@ Renderer::~Renderer()
     m_UpdateListNode.RemoveFromList();
     if (m_LODGroup != nullptr)
         m_LODGroup->RemoveFromCachedRenderers(this);
+    if (m_CullingAnimation != nullptr)
+        m_CullingAnimation->RemoveCullingRenderer(this);
 }
 
 SceneNode* Renderer::GetSceneNode() const
@@ -141,6 +144,8 @@ uint32_t Renderer::GetLayer() const
 void Renderer::RendererBecameVisible()
 {
     BaseRenderer::RendererBecameVisible();
+    if (m_CullingAnimation != nullptr)
+        m_CullingAnimation->SetVisible(true);
     SendMessage(kOnBecameVisible, MessagePayload::None());
 }
 
@@ -148,6 +153,8 @@ void Renderer::RendererBecameInvisible()
 {
     BaseRenderer::RendererBecameInvisible();
     SendMessage(kOnBecameInvisible, MessagePayload::None());
+    if (m_CullingAnimation != nullptr)
+        m_CullingAnimation->CheckRendererVisibility();
 }
 
 void Renderer::UpdateTransformInfo()
@@ -205,6 +212,8 @@ void Renderer::SetVisible(bool visible)
     {
         RemoveFromScene();
         SetInUpdateList(false);
+        if (m_CullingAnimation != nullptr)
+            m_CullingAnimation->CheckRendererVisibility();
     }
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 class LODGroup;
+class VisibilityCulledAnimation;
 struct SceneNode;
 class Transform;
 
@@ -107,6 +108,11 @@ public:
     int GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
     void SetLastLightProbeTetIndex(int index) { m_LastLightProbeTetIndex = index; }
 
+    // The animation that plays only while this renderer is seen; it sets
+    // and clears the pointer itself.
+    VisibilityCulledAnimation* GetCullingAnimation() const { return m_CullingAnimation; }
+    void SetCullingAnimation(VisibilityCulledAnimation* animation) { m_CullingAnimation = animation; }
+
     // The LOD group that claimed this renderer; null for none.
     LODGroup* GetLODGroup() const { return m_LODGroup; }
     void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
@@ -128,6 +134,7 @@ private:
     PPtr<Transform> m_LightProbeAnchor;
     int m_LastLightProbeTetIndex;
     LODGroup* m_LODGroup = nullptr;
+    VisibilityCulledAnimation* m_CullingAnimation = nullptr;
 };
 
 // The shared transform statically batched renderers without a root are

@@ -164,6 +164,7 @@ void Scene::CullScene(CullingParameters& parameters, SceneCullCallback callback,
     LODSelectionManager* lods = GetLODSelectionManagerPtr();
     parameters.lodMasks = lods != nullptr ? lods->ComputeLODMasks(parameters) : nullptr;
     CullRenderers(parameters, callback, userData);
+    CullAnimations(parameters);
     CullIntermediateRenderers(m_IntermediateRenderers, parameters, callback, userData);
     if (extra != nullptr)
         CullIntermediateRenderers(*extra, parameters, callback, userData);
@@ -255,11 +256,20 @@ void Scene::ClearVisibility()
 
 void Scene::PrepareCameraRender()
 {
-    // The animations culled by visibility come with their subsystem.
     if (m_NeedsOcclusionInit)
     {
         m_NeedsOcclusionInit = false;
         InitializeOcclusion();
+    }
+    // An animation told it is invisible may unlink itself: the next record
+    // is read first.
+    for (auto it = m_AnimationsToCull.begin(); it != m_AnimationsToCull.end();)
+    {
+        AnimationCullingRecord& record = *it->GetData();
+        ++it;
+        if (record.visible == 0)
+            record.animation->SetVisible(false);
+        record.visible = 0;
     }
 }
 
@@ -267,6 +277,32 @@ void Scene::PostLoad(int mode)
 {
     Super::PostLoad(mode);
     m_NeedsOcclusionInit = true;
+}
+
+void Scene::AddAnimationToCull(AnimationCullingRecord& record)
+{
+    record.visible = 0;
+    m_AnimationsToCull.push_back(record.node);
+}
+
+void Scene::CullAnimations(const CullingParameters& parameters)
+{
+    for (auto it = m_AnimationsToCull.begin(); it != m_AnimationsToCull.end();)
+    {
+        AnimationCullingRecord& record = *it->GetData();
+        ++it;
+        const uint32_t layer = record.animation->GetCullingLayer();
+        if (record.visible != 0 || (parameters.cullingMask & (1u << (layer & 31))) == 0)
+            continue;
+        const AABB bounds = record.animation->GetWorldCullingBounds();
+        if (IntersectAABBPlaneBounds(bounds, parameters.cullingPlanes, parameters.cullingPlaneCount) &&
+            (parameters.occlusionBuffer == nullptr || IsVisibleAABB(parameters, bounds)) &&
+            !IsLayerDistanceCulled(layer, bounds, parameters))
+        {
+            record.visible = 1;
+            record.animation->SetVisible(true);
+        }
+    }
 }
 
 Scene* GetScenePtr()

@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/AnimationCulling.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -88,8 +89,11 @@ public:
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     // At the end of each frame.
     void ClearIntermediateRenderers();
-    // Before each on-screen camera.
+    // Before each on-screen camera; bounds-culled animations no camera saw
+    // since the last call are told they are invisible.
     void PrepareCameraRender();
+    // Links an animation culled by its bounds; it unlinks itself.
+    void AddAnimationToCull(AnimationCullingRecord& record);
     // Once a frame: became-invisible notifications, and the frame's bits
     // move to the previous frame's.
     void NotifyInvisible();
@@ -130,8 +134,10 @@ private:
     static void CullIntermediateRenderers(const IntermediateRenderers& list, const CullingParameters& parameters,
                                           SceneCullCallback callback, void* userData);
     void NotifyVisible();
+    void CullAnimations(const CullingParameters& parameters);
 
     dynamic_array<int32_t> m_PendingRemovals;
+    List<AnimationCullingRecord> m_AnimationsToCull;
     IntermediateRenderers m_IntermediateRenderers;
     std::vector<PPtr<Renderer>> m_PVSObjectsArray;
     std::vector<PPtr<OcclusionPortal>> m_PVSPortalsArray;
