@@ -118,6 +118,11 @@ void Pass::Release()
         ORREX_DELETE(this, kMemRenderer);
 }
 
+bool Pass::UsesProperty(FastPropertyName name) const
+{
+    return std::find(m_UsedProperties.begin(), m_UsedProperties.end(), name) != m_UsedProperties.end();
+}
+
 int Pass::GetTag(int tagID) const
 {
     return FindTag(m_Tags, tagID);

@@ -105,6 +105,12 @@ public:
     FastPropertyName GetGrabTextureName() const { return m_GrabTextureName; }
     void SetGrabTextureName(FastPropertyName name) { m_GrabTextureName = name; }
     TextureCombiners* GetCombiners() const { return m_Combiners; }
+    // The property IDs this pass reads: its render state's and stages'
+    // parameters, then the uniforms and textures its program variants
+    // recorded when they linked. Filled when the pass is built.
+    UsedPropertyList& GetUsedProperties() { return m_UsedProperties; }
+    const UsedPropertyList& GetUsedProperties() const { return m_UsedProperties; }
+    bool UsesProperty(FastPropertyName name) const;
 
 private:
     void BuildFixedFunctionChannels(const PropertySheet* sheet);
@@ -121,6 +127,7 @@ private:
     ShaderTagMap m_Tags;
     std::string m_Name;
     FastPropertyName m_GrabTextureName;
+    UsedPropertyList m_UsedProperties;
 };
 
 class SubShader

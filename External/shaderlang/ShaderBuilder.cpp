@@ -21,6 +21,22 @@ struct ParserShaderDeleter
     void operator()(ParserShader* shader) const { ORREX_DELETE(shader, kMemRenderer); }
 };
 
+// The names every variant's parameters read, values and textures alike.
+void AddProgramProperties(Program& program, UsedPropertyList& used)
+{
+    for (int i = 0; i < program.GetSubProgramCount(); ++i)
+    {
+        SubProgram* variant = program.GetSubProgram(i);
+        if (variant == nullptr)
+            continue;
+        const GpuProgramParameters& params = variant->GetParams(0);
+        for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
+            AddUsedProperty(used, param.name);
+        for (const GpuProgramParameters::TextureParameter& param : params.GetTextureParams())
+            AddUsedProperty(used, param.name);
+    }
+}
+
 PropertySheet* BuildDefaultProperties(const ParserShader& parsed)
 {
     PropertySheet* sheet = ORREX_NEW(PropertySheet, kMemRenderer)();
@@ -172,9 +188,10 @@ Pass* BuildGrabPass(const ParserGrabPass& parsed)
     return pass;
 }
 
-Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors, UsedPropertyList& used)
+Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors, UsedPropertyList& subShaderUsed)
 {
     Pass* pass = ORREX_NEW(Pass, kMemRenderer)(Pass::kNormal);
+    UsedPropertyList& used = pass->GetUsedProperties();
     BuildPassState(pass->GetState(), parsed.state, used);
 
     ChannelAssigns& channels = pass->GetChannelAssigns();
@@ -208,6 +225,13 @@ Pass* BuildPass(const ParserPass& parsed, ShaderErrors& errors, UsedPropertyList
         }
         pass->GetStages().push_back(stage);
     }
+    for (FastPropertyName name : used)
+        AddUsedProperty(subShaderUsed, name);
+    // Only the pass's own list names program uniforms: they are known once
+    // the variants have linked, which their construction did.
+    for (Program* program : pass->GetState().programs)
+        if (program != nullptr)
+            AddProgramProperties(*program, used);
     return pass;
 }
 

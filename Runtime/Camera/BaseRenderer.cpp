@@ -1,7 +1,11 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
+#include "External/shaderlang/IntShader.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/PropertySheetOverrides.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
@@ -23,6 +27,56 @@ BaseRenderer::BaseRenderer(RendererType type)
 BaseRenderer::~BaseRenderer()
 {
     ORREX_DELETE(m_CustomProperties, kMemRenderer);
+}
+
+namespace
+{
+// A block entry's shape as one code: columns in the high byte, rows in the low.
+enum CustomPropertyType
+{
+    kCustomFloat = 0x101,
+    kCustomColor = 0x401,
+    kCustomMatrix = 0x404,
+};
+} // namespace
+
+bool BaseRenderer::ApplyCustomProperties(Material& material, Shader* shader, int subShader, int pass,
+                                         PropertySheetOverrides& overrides) const
+{
+    if (m_CustomProperties == nullptr)
+        return false;
+    ShaderLang::IntShader* intShader = shader != nullptr ? shader->GetIntShader() : nullptr;
+    if (intShader == nullptr || subShader < 0 || subShader >= intShader->GetSubShaderCount())
+        return true;
+    const ShaderLang::SubShader& sub = intShader->GetSubShader(subShader);
+    if (pass < 0 || pass >= sub.GetTotalPassCount())
+        return true;
+    const ShaderLang::Pass& shaderPass = *sub.GetPass(pass);
+    if (shaderPass.GetUsedProperties().empty())
+        return true;
+
+    for (const MaterialPropertyBlock::Property& property : m_CustomProperties->GetProperties())
+    {
+        const int type = (property.cols << 8) | property.rows;
+        if ((type != kCustomFloat && type != kCustomColor && type != kCustomMatrix) ||
+            !shaderPass.UsesProperty(property.name))
+            continue;
+        overrides.Begin(material.GetProperties());
+        const float* values = m_CustomProperties->GetValues(property);
+        switch (type)
+        {
+        case kCustomFloat: overrides.SetFloat(property.name, values[0]); break;
+        case kCustomColor:
+        {
+            const ColorRGBAf color =
+                material.ToSheetColor(property.name, ColorRGBAf(values[0], values[1], values[2], values[3]));
+            overrides.SetVector(property.name, Vector4f(color.r, color.g, color.b, color.a));
+            break;
+        }
+        case kCustomMatrix: overrides.SetMatrix(property.name, Matrix4x4f(values)); break;
+        }
+    }
+    return true;
 }
 
 void BaseRenderer::GetWorldAABB(AABB& out)

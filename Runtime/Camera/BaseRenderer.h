@@ -14,6 +14,8 @@
 
 class ChannelAssigns;
 class MaterialPropertyBlock;
+class PropertySheetOverrides;
+class Shader;
 namespace Orrex
 {
 class Material;
@@ -88,6 +90,12 @@ public:
 
     // Per-object property overrides; null for none.
     const MaterialPropertyBlock* GetCustomProperties() const { return m_CustomProperties; }
+    // Writes the block's floats, colours and matrices that the shader's pass
+    // reads into the material's sheet through overrides, which the caller
+    // restores once the pass has drawn; the material's stored values never
+    // change. False without a block.
+    bool ApplyCustomProperties(Material& material, Shader* shader, int subShader, int pass,
+                               PropertySheetOverrides& overrides) const;
 
 protected:
     Vector4f m_LightmapTilingOffset;

@@ -197,6 +197,7 @@ public:
     // The per-camera render-loop context, made on first use.
     struct RenderLoop& GetRenderLoop();
     bool GetUseOcclusionCulling() const { return m_UseOcclusionCulling; }
+    void SetUseOcclusionCulling(bool value) { m_UseOcclusionCulling = value; }
     // Clears and draws the camera with flags of CameraRenderFlags; a
     // replacement shader (null for none) skips the camera's own callbacks.
     void Render(uint32_t flags, Shader* replacement, const std::string& tag);

@@ -89,6 +89,7 @@ public:
     Transform* GetRenderingTransform() const;
     Matrix4x4f GetLocalToWorldMatrix() const;
     Matrix4x4f GetWorldToLocalMatrix() const;
+    PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
 
     void SetLightmapTilingOffset(const Vector4f& value);
@@ -99,6 +100,7 @@ public:
 
     bool GetUseLightProbes() const override { return m_UseLightProbes; }
     void SetUseLightProbes(bool value) { m_UseLightProbes = value; }
+    PPtr<Transform> GetLightProbeAnchor() const { return m_LightProbeAnchor; }
     void SetLightProbeAnchor(PPtr<Transform> anchor) { m_LightProbeAnchor = anchor; }
     // The anchor's position, else the bounds centre; (0, 0, 0) for bounds
     // that are not finite.

@@ -133,6 +133,8 @@ public:
 
     // Drops the sheet (engine shutdown, post-load).
     void DropProperties();
+    // Linear-space value of a colour property when the colour space is linear.
+    ColorRGBAf ToSheetColor(FastPropertyName name, const ColorRGBAf& color) const;
 
 protected:
     ~Material() override;
@@ -143,8 +145,6 @@ private:
     void AddSavedPropertiesFrom(const OrrexPropertySheet& source);
     void JoinShaderList();
     void LeaveShaderList() { m_ShaderUser.RemoveFromList(); }
-    // Linear-space value of a colour property when the colour space is linear.
-    ColorRGBAf ToSheetColor(FastPropertyName name, const ColorRGBAf& color) const;
 
     PPtr<Shader> m_Shader;
     ShaderLang::PropertySheet* m_Properties;

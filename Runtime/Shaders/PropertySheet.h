@@ -52,6 +52,11 @@ public:
     // A missing vector is inserted as zero with that component set.
     void SetVectorComponent(FastPropertyName name, int component, float value);
     void SetMatrix(FastPropertyName name, const Matrix4x4f& value);
+    // Drop the value of that name. A texture's "_ST" and "_TexelSize"
+    // companions must stay: its record points at them.
+    void RemoveFloat(FastPropertyName name) { m_Floats.erase(name); }
+    void RemoveVector(FastPropertyName name) { m_Vectors.erase(name); }
+    void RemoveMatrix(FastPropertyName name) { m_Matrices.erase(name); }
 
     // 0, the zero vector or null when absent.
     float GetFloat(FastPropertyName name) const;

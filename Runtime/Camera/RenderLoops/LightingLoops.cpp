@@ -90,13 +90,10 @@ void ApplyObjectCommon(const LightingObjectData& data)
 }
 
 // Whether the renderer's property block was applied (which breaks batching).
-bool ApplyCustomProperties(const RenderObjectData& object)
+bool ApplyCustomProperties(const RenderObjectData& object, int subShader, int pass, PropertySheetOverrides& overrides)
 {
-    const MaterialPropertyBlock* block = object.visibleNode->renderer->GetCustomProperties();
-    if (block == nullptr)
-        return false;
-    GetGfxDevice().SetMaterialProperties(*block);
-    return true;
+    return object.visibleNode->renderer->ApplyCustomProperties(*object.material, object.shader, subShader, pass,
+                                                               overrides);
 }
 
 struct DrawState
@@ -327,6 +324,14 @@ void LightingLoopBase::BeginRun(RenderLoop& context, const RenderObjects& object
     m_ScratchBlock.SetSize(0);
 }
 
+void LightingLoopBase::RestoreCustomProperties()
+{
+    if (!m_CustomOverrides.IsActive())
+        return;
+    m_Batch.Flush();
+    m_CustomOverrides.Restore();
+}
+
 void ForwardLightingLoop::Run(RenderLoop& context, const RenderObjects& objects, bool opaquePass, bool linear)
 {
     BeginRun(context, objects);
@@ -424,7 +429,7 @@ void ForwardLightingLoop::Run(RenderLoop& context, const RenderObjects& objects,
         else
             ++sameStateCount;
         ApplyObjectCommon(data);
-        if (ApplyCustomProperties(object))
+        if (ApplyCustomProperties(object, state.subShader, state.pass, m_CustomOverrides))
         {
             m_Batch.Flush();
             previous.material = nullptr;
@@ -445,6 +450,7 @@ void ForwardLightingLoop::Run(RenderLoop& context, const RenderObjects& objects,
                     renderer.Render(object.subsetIndex, *assigns);
                 }
             }
+            RestoreCustomProperties();
             continue;
         }
         if (sameStateCount == 0)
@@ -478,6 +484,7 @@ void ForwardLightingLoop::Run(RenderLoop& context, const RenderObjects& objects,
         }
         if (channels != nullptr)
             m_Batch.Add(renderer, object.subsetIndex, *channels, world, state.transformType);
+        RestoreCustomProperties();
     }
     m_Batch.Flush();
     SetNoShadowsKeywords();
@@ -571,7 +578,7 @@ void VertexLightingLoop::Run(RenderLoop& context, const RenderObjects& objects, 
             ++sameStateCount;
         device.SetWorldMatrix(Matrix4x4f::identity);
         ApplyObjectCommon(data);
-        if (ApplyCustomProperties(object))
+        if (ApplyCustomProperties(object, state.subShader, state.pass, m_CustomOverrides))
         {
             m_Batch.Flush();
             previous.material = nullptr;
@@ -585,6 +592,7 @@ void VertexLightingLoop::Run(RenderLoop& context, const RenderObjects& objects, 
         }
         if (channels != nullptr)
             m_Batch.Add(renderer, object.subsetIndex, *channels, object.visibleNode->worldMatrix, state.transformType);
+        RestoreCustomProperties();
     }
     m_Batch.Flush();
     SetRenderingInVertexLitLoop(false);

@@ -8,6 +8,7 @@
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/DrawBatchQueue.h"
+#include "Runtime/Shaders/PropertySheetOverrides.h"
 #include "Runtime/Utilities/MemoryBlock.h"
 
 struct LightingObjectData
@@ -51,6 +52,9 @@ protected:
     LightingLoopBase();
     // Empties the arrays and rewinds the blocks for a new run.
     void BeginRun(RenderLoop& context, const RenderObjects& objects);
+    // After an entry: a renderer's property block leaves its material's
+    // sheet once its batch has drawn.
+    void RestoreCustomProperties();
 
     RenderLoop* m_Context;
     const RenderObjects* m_Objects;
@@ -59,6 +63,8 @@ protected:
     MemoryBlock m_ScratchBlock;
     dynamic_array<LightingPassEntry> m_Passes;
     DrawBatchQueue m_Batch;
+    // A renderer's property block in its material's sheet while its pass draws.
+    PropertySheetOverrides m_CustomOverrides;
 };
 
 class ForwardLightingLoop : public LightingLoopBase

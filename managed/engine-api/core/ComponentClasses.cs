@@ -7,14 +7,6 @@ namespace OrrexEngine
     {
     }
 
-    public class Camera : Behaviour
-    {
-    }
-
-    public class Renderer : Component
-    {
-    }
-
     public class Rigidbody : Component
     {
     }

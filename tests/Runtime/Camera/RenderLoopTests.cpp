@@ -13,6 +13,9 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/PropertySheetOverrides.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Camera/Light.h"
@@ -305,6 +308,54 @@ TEST_F(LoopDrawTest, OpaqueNearFirstTransparentFarFirstAndOrthographicSortByDept
     Run(0);
     EXPECT_EQ((std::vector<std::string>{"deepT", "sideT"}), Draws());
     EXPECT_TRUE(camera->GetRenderLoop().sortOrthographic);
+}
+
+TEST_F(LoopDrawTest, APropertyBlockReachesOnlyTheNamesAndShapesThePassReads)
+{
+    Material* material = ShaderMaterial(
+        "Shader \"Test/Block\" { Properties { _Color (\"Color\", Color) = (1, 0, 0, 1) _Cutoff (\"Cutoff\", "
+        "Float) = 0.5 } SubShader { Pass { Color [_Color] AlphaTest Greater [_Cutoff] SetTexture [_MainTex] { "
+        "Matrix [_Rotation] combine texture } } Pass { Color (1, 1, 1, 1) } } }");
+    ASSERT_NE(nullptr, material);
+    Shader* shader = material->GetShader();
+    ShaderLang::PropertySheet& sheet = material->GetProperties();
+    const FastPropertyName color("_Color"), cutoff("_Cutoff"), rotation("_Rotation"), unread("_Unread");
+    BoxRenderer& renderer = NewBoxRenderer("r");
+    PropertySheetOverrides overrides;
+    EXPECT_FALSE(renderer.ApplyCustomProperties(*material, shader, 0, 0, overrides)) << "no block";
+
+    MaterialPropertyBlock block;
+    const float three[3] = {7, 7, 7};
+    block.AddProperty(color, three, 1, 3, 1); // a shape the pass cannot take
+    block.AddVector(color, Vector4f(0, 0, 1, 1));
+    block.AddFloat(cutoff, 0.25f);
+    Matrix4x4f turn;
+    turn.SetScale(Vector3f(2, 3, 4));
+    block.AddMatrix(rotation, turn);
+    block.AddFloat(unread, 9.0f);
+    renderer.SetPropertyBlock(block);
+
+    ASSERT_TRUE(renderer.ApplyCustomProperties(*material, shader, 0, 0, overrides));
+    EXPECT_EQ(Vector4f(0, 0, 1, 1), sheet.GetVector(color));
+    EXPECT_EQ(0.25f, sheet.GetFloat(cutoff));
+    ASSERT_NE(nullptr, sheet.GetMatrix(rotation));
+    EXPECT_EQ(3.0f, sheet.GetMatrix(rotation)->Get(1, 1));
+    EXPECT_FALSE(sheet.HasProperty(unread));
+    // The stored values never see the block.
+    EXPECT_EQ(1.0f, material->GetSavedProperties().m_Colors.at(color).r);
+    EXPECT_EQ(0.5f, material->GetSavedProperties().m_Floats.at(cutoff));
+
+    overrides.Restore();
+    EXPECT_EQ(Vector4f(1, 0, 0, 1), sheet.GetVector(color));
+    EXPECT_EQ(0.5f, sheet.GetFloat(cutoff));
+    EXPECT_EQ(nullptr, sheet.GetMatrix(rotation));
+
+    // A pass that reads none of the names takes nothing, yet the block still counts.
+    EXPECT_TRUE(renderer.ApplyCustomProperties(*material, shader, 0, 1, overrides));
+    EXPECT_FALSE(overrides.IsActive());
+    // Out-of-range passes are left alone.
+    EXPECT_TRUE(renderer.ApplyCustomProperties(*material, shader, 0, 5, overrides));
+    EXPECT_FALSE(overrides.IsActive());
 }
 
 TEST_F(LoopDrawTest, StaticBatchOrderDiffersBetweenTheLoops)

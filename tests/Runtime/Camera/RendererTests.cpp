@@ -3,11 +3,13 @@
 // transform of static batches, bounds with non-uniform scale, the
 // light-probe position and the stored form.
 
+#include "OffscreenCameraTestContext.h"
 #include "RendererTestContext.h"
 #include "Support/LogCapture.h"
 #include "Support/ObjectBytes.h"
 
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
@@ -112,6 +114,40 @@ TEST_F(RendererTest, TheRenderersOwnMaterialCopyIsMadeOnceAndStored)
     EXPECT_EQ(instance, renderer.InstantiateMaterialAt(0, true));
     Object::DestroyLocked(instance);
     Object::DestroyLocked(shared);
+}
+
+TEST_F(RendererTest, InstantiatingPastTheEndGrowsTheListAroundACopyOfTheDefaultMaterial)
+{
+    // "Default-Diffuse.mat" stands in the built-in resources under its file ID.
+    LoadBuiltinResources();
+    const int defaultID =
+        GetPersistentManager()->GetInstanceIDFromPathAndFileID(GetDefaultResourceStore().GetPath(), 10302);
+    Material* defaultMaterial = static_cast<Material*>(
+        Object::CreateByClassID(ClassID::Material, defaultID, kMemBaseObject, kCreateObjectDefault));
+    defaultMaterial->SetName("Default-Diffuse");
+    ASSERT_EQ(defaultMaterial, GetBuiltinResource<Material>("Default-Diffuse.mat"));
+
+    BoxRenderer& renderer = NewBoxRenderer("r");
+    Material* shared = static_cast<Material*>(Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+    renderer.SetMaterial(0, shared);
+    ASSERT_EQ(1, renderer.GetMaterialCount());
+    Material* instance = renderer.InstantiateMaterialAt(3, true);
+    ASSERT_NE(nullptr, instance);
+    EXPECT_NE(defaultMaterial, instance);
+    EXPECT_STREQ("Default-Diffuse (Instance)", instance->GetName());
+    EXPECT_EQ(renderer.GetInstanceID(), instance->GetOwnerRenderer());
+    ASSERT_EQ(4, renderer.GetMaterialCount());
+    EXPECT_EQ(PPtr<Material>(shared), renderer.GetMaterial(0));
+    EXPECT_EQ(PPtr<Material>(), renderer.GetMaterial(1));
+    EXPECT_EQ(PPtr<Material>(), renderer.GetMaterial(2));
+    EXPECT_EQ(PPtr<Material>(instance), renderer.GetMaterial(3));
+    // The slot now holds the renderer's own material, so asking again keeps it.
+    EXPECT_EQ(instance, renderer.InstantiateMaterialAt(3, true));
+    EXPECT_EQ(4, renderer.GetMaterialCount());
+
+    Object::DestroyLocked(instance);
+    Object::DestroyLocked(shared);
+    Object::DestroyLocked(defaultMaterial);
 }
 
 TEST_F(RendererTest, AStaticBatchDrawsWithItsRootOrTheIdentityTransform)
