@@ -5,6 +5,7 @@
 #include "Platform/physicskit/PhysicsKitStream.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Platform/physicskit/Support/PhysicsKitRayCast.h"
+#include "Platform/physicskit/Support/PhysicsKitTestSDK.h"
 
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
@@ -37,7 +38,7 @@ TEST(PhysicsKit, ACookedTriangleMeshIsHitWhereItsTrianglesAre)
 {
     MemoryStream stream;
     ASSERT_TRUE(CookTriangleMesh(SquareDescription(), stream));
-    PhysicsSDK& sdk = *GetPhysicsSDK();
+    PhysicsSDK& sdk = TestPhysicsSDK();
     const int meshes = sdk.GetTriangleMeshCount();
     PhysicsKitTriangleMesh* mesh = sdk.CreateTriangleMesh(stream);
     ASSERT_NE(nullptr, mesh);
@@ -59,11 +60,11 @@ TEST(PhysicsKit, FlippedNormalsReverseEveryWinding)
 {
     MemoryStream stream;
     ASSERT_TRUE(CookTriangleMesh(SquareDescription(kMesh16BitIndices | kMeshFlipNormals), stream));
-    PhysicsKitTriangleMesh* mesh = GetPhysicsSDK()->CreateTriangleMesh(stream);
+    PhysicsKitTriangleMesh* mesh = TestPhysicsSDK().CreateTriangleMesh(stream);
     ASSERT_NE(nullptr, mesh);
     const uint16_t flipped[6] = {0, 1, 2, 1, 3, 2};
     EXPECT_EQ(0, std::memcmp(flipped, mesh->GetTriangles(), sizeof(flipped)));
-    GetPhysicsSDK()->ReleaseTriangleMesh(*mesh);
+    TestPhysicsSDK().ReleaseTriangleMesh(*mesh);
 
     // 32-bit indices cook to the same 16-bit form.
     const uint32_t wide[6] = {0, 2, 1, 1, 2, 3};
@@ -72,10 +73,10 @@ TEST(PhysicsKit, FlippedNormalsReverseEveryWinding)
     d.triangleStrideBytes = 12;
     MemoryStream wideStream;
     ASSERT_TRUE(CookTriangleMesh(d, wideStream));
-    mesh = GetPhysicsSDK()->CreateTriangleMesh(wideStream);
+    mesh = TestPhysicsSDK().CreateTriangleMesh(wideStream);
     ASSERT_NE(nullptr, mesh);
     EXPECT_EQ(0, std::memcmp(kSquareTriangles, mesh->GetTriangles(), sizeof(kSquareTriangles)));
-    GetPhysicsSDK()->ReleaseTriangleMesh(*mesh);
+    TestPhysicsSDK().ReleaseTriangleMesh(*mesh);
 }
 
 TEST(PhysicsKit, ConvexCookingKeepsTheHullsPoints)
@@ -96,22 +97,22 @@ TEST(PhysicsKit, ConvexCookingKeepsTheHullsPoints)
     d.flags = kConvexComputeConvex;
     MemoryStream stream;
     ASSERT_TRUE(CookConvexMesh(d, stream));
-    PhysicsKitConvexMesh* mesh = GetPhysicsSDK()->CreateConvexMesh(stream);
+    PhysicsKitConvexMesh* mesh = TestPhysicsSDK().CreateConvexMesh(stream);
     ASSERT_NE(nullptr, mesh);
     EXPECT_TRUE(mesh->IsConvex());
     EXPECT_EQ(8u, mesh->GetPointCount());
     // Bullet keeps a collision margin around convex shapes.
     EXPECT_NEAR(1.5f, RayDown(mesh->GetShape(), 0.2f, 0.3f), mesh->GetShape()->getMargin() + 0.005f);
-    GetPhysicsSDK()->ReleaseConvexMesh(*mesh);
+    TestPhysicsSDK().ReleaseConvexMesh(*mesh);
 
     // Without the hull flag every point is kept.
     d.flags = 0;
     MemoryStream all;
     ASSERT_TRUE(CookConvexMesh(d, all));
-    mesh = GetPhysicsSDK()->CreateConvexMesh(all);
+    mesh = TestPhysicsSDK().CreateConvexMesh(all);
     ASSERT_NE(nullptr, mesh);
     EXPECT_EQ(9u, mesh->GetPointCount());
-    GetPhysicsSDK()->ReleaseConvexMesh(*mesh);
+    TestPhysicsSDK().ReleaseConvexMesh(*mesh);
 }
 
 TEST(PhysicsKit, InvalidDescriptionsCookNothing)
@@ -155,7 +156,7 @@ TEST(PhysicsKit, StreamsThatHoldNoCookedMeshMakeNone)
     MemoryStream cooked;
     ASSERT_TRUE(CookTriangleMesh(SquareDescription(), cooked));
     const std::vector<uint8_t> bytes(cooked.GetData(), cooked.GetData() + cooked.GetSize());
-    PhysicsSDK& sdk = *GetPhysicsSDK();
+    PhysicsSDK& sdk = TestPhysicsSDK();
     const int meshes = sdk.GetTriangleMeshCount();
 
     // Every cut of the stream.
