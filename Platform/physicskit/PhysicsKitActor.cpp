@@ -328,47 +328,41 @@ void PhysicsKitActor::ApplyCCD()
 
 void PhysicsKitActor::raiseBodyFlag(uint32_t flag)
 {
-    if (m_Body == nullptr)
-        return;
-    const uint32_t old = m_BodyFlags;
-    m_BodyFlags |= flag;
-    if ((old ^ m_BodyFlags) & (kBodyKinematic | kBodyDisableGravity))
-    {
-        btDiscreteDynamicsWorld& world = m_Scene.GetWorld();
-        world.removeRigidBody(m_Body);
-        if (m_BodyFlags & kBodyKinematic)
-        {
-            m_MotionState->setWorldTransform(m_Body->getWorldTransform());
-            m_Body->setLinearVelocity(btVector3(0, 0, 0));
-            m_Body->setAngularVelocity(btVector3(0, 0, 0));
-        }
-        if (m_BodyFlags & kBodyDisableGravity)
-            m_Body->setFlags(m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        ApplyMassToBody();
-        world.addRigidBody(m_Body);
-        if (m_BodyFlags & kBodyDisableGravity)
-            m_Body->setGravity(btVector3(0, 0, 0));
-    }
+    SetBodyFlags(m_BodyFlags | flag);
 }
 
 void PhysicsKitActor::clearBodyFlag(uint32_t flag)
 {
+    SetBodyFlags(m_BodyFlags & ~flag);
+}
+
+void PhysicsKitActor::SetBodyFlags(uint32_t flags)
+{
     if (m_Body == nullptr)
         return;
-    const uint32_t old = m_BodyFlags;
-    m_BodyFlags &= ~flag;
-    if ((old ^ m_BodyFlags) & (kBodyKinematic | kBodyDisableGravity))
+    const uint32_t changed = m_BodyFlags ^ flags;
+    m_BodyFlags = flags;
+    if (!(changed & (kBodyKinematic | kBodyDisableGravity)))
+        return;
+    // Bullet files a body as moving or not, and with or without the world's
+    // gravity, when it is added: take it out and add it again.
+    btDiscreteDynamicsWorld& world = m_Scene.GetWorld();
+    world.removeRigidBody(m_Body);
+    if ((changed & kBodyKinematic) && (flags & kBodyKinematic))
     {
-        btDiscreteDynamicsWorld& world = m_Scene.GetWorld();
-        world.removeRigidBody(m_Body);
-        if (!(m_BodyFlags & kBodyDisableGravity))
-            m_Body->setFlags(m_Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-        m_HasKinematicTarget = false;
-        ApplyMassToBody();
-        world.addRigidBody(m_Body);
-        if (m_BodyFlags & kBodyDisableGravity)
-            m_Body->setGravity(btVector3(0, 0, 0));
+        m_MotionState->setWorldTransform(m_Body->getWorldTransform());
+        m_Body->setLinearVelocity(btVector3(0, 0, 0));
+        m_Body->setAngularVelocity(btVector3(0, 0, 0));
     }
+    m_HasKinematicTarget = false;
+    if (flags & kBodyDisableGravity)
+        m_Body->setFlags(m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    else
+        m_Body->setFlags(m_Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    ApplyMassToBody();
+    world.addRigidBody(m_Body);
+    if (flags & kBodyDisableGravity)
+        m_Body->setGravity(btVector3(0, 0, 0));
 }
 
 void PhysicsKitActor::setMass(float mass)

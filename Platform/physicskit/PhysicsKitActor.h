@@ -116,6 +116,7 @@ public:
     void Refuse(const char* message) const;
 
 private:
+    void SetBodyFlags(uint32_t flags);
     void RefreshChildTransforms();
     void ApplyMassToBody();
     void ApplyCCD();

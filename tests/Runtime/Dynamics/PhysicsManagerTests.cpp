@@ -5,6 +5,7 @@
 
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/posix/SystemInfo.h"
+#include "Runtime/Dynamics/PhysicsKitAdapters.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 
 #include <cstring>
@@ -353,5 +354,38 @@ TEST_F(PhysicsManagerTest, OldFieldNamesAreRegisteredAtStartUp)
         ASSERT_NE(renames.end(), found);
         EXPECT_EQ(1u, found->second.count(c.oldName));
     }
+}
+TEST_F(PhysicsManagerTest, KitOutputReachesTheLogExceptDebugWarnings)
+{
+    LogCapture log;
+    ErrorStream& stream = GetPhysicsErrorStream();
+    stream.reportError(kKitErrorDebugWarning, "dropped", "kit.cpp", 3);
+    EXPECT_EQ(0u, log.Count());
+    stream.reportError(kKitErrorInvalidParameter, "refused", "kit.cpp", 7);
+    EXPECT_TRUE(stream.reportAssertViolation("asserted", "kit.cpp", 9));
+    stream.print("printed");
+    const std::vector<CapturedLogEntry> entries = log.Entries();
+    ASSERT_EQ(3u, entries.size());
+    EXPECT_EQ("refused", entries[0].message);
+    EXPECT_EQ("kit.cpp", entries[0].file);
+    EXPECT_EQ(7, entries[0].line);
+    EXPECT_EQ(kErrorMode, entries[0].mode);
+    EXPECT_EQ(kAssertMode, entries[1].mode);
+    EXPECT_EQ(9, entries[1].line);
+    EXPECT_EQ(kLogMode, entries[2].mode);
+
+    // A refusal of the kit itself takes the same way.
+    GetDynamicsScene()->setGroupCollisionFlag(40, 0, true);
+    EXPECT_EQ(4u, log.Count());
+    EXPECT_EQ(kErrorMode, log.Entries()[3].mode);
+
+    NovodexAllocator& allocator = GetPhysicsAllocator();
+    void* block = allocator.malloc(40);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 16);
+    block = allocator.realloc(block, 4000);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(block) % 16);
+    allocator.free(block);
 }
 } // namespace
