@@ -448,4 +448,50 @@ TEST_F(PhysicsKitSceneTest, MovingTheCentreOfMassKeepsTheActorPose)
     EXPECT_NEAR(1.0f, actor->getGlobalPose().position.x, 1e-5f);
     EXPECT_NEAR(3.0f, actor->getCMassGlobalPose().position.x, 1e-5f);
 }
+TEST_F(PhysicsKitSceneTest, ResizedShapesSwapTheirGeometryAndAFlatBoxStaysFlat)
+{
+    // A flat static box 0.02 thick; a sphere comes to rest on its top face.
+    PhysicsKitActor* floor = Box(At(0, 0, 0), V(5, 0.01f, 5), 0.0f);
+    PhysicsKitShapeDesc sphere(kShapeSphere);
+    sphere.radius = 0.25f;
+    PhysicsKitBodyDesc body;
+    PhysicsKitActorDesc desc;
+    desc.shapes.push_back(&sphere);
+    desc.body = &body;
+    desc.density = 1.0f;
+    desc.globalPose = At(0, 0.3f, 0);
+    PhysicsKitActor* ball = m_Scene->createActor(desc);
+    for (int i = 0; i < 40; ++i)
+        Step();
+    EXPECT_NEAR(0.01f + 0.25f, ball->getGlobalPose().position.y, 0.015f);
+
+    PhysicsKitShape& top = *floor->getShapes()[0];
+    top.setDimensions(V(5, 0.5f, 5));
+    EXPECT_NEAR(0.5f, floor->getWorldBounds().max.y, 0.05f) << "the bounds follow at once";
+    ball->wakeUp();
+    for (int i = 0; i < 40; ++i)
+        Step();
+    EXPECT_NEAR(0.5f + 0.25f, ball->getGlobalPose().position.y, 0.02f) << "pushed out onto the new top";
+
+    PhysicsKitShape& ballShape = *ball->getShapes()[0];
+    ballShape.setRadius(0.5f);
+    EXPECT_FLOAT_EQ(0.5f, ballShape.getRadius());
+    const size_t refusals = m_Output.codes.size();
+    top.setRadius(1.0f);
+    ballShape.setHeight(2.0f);
+    ballShape.setDimensions(V(1, 1, 1));
+    ballShape.setRadius(-1.0f);
+    EXPECT_EQ(refusals + 4, m_Output.codes.size());
+    EXPECT_FLOAT_EQ(0.5f, ballShape.getRadius());
+
+    PhysicsKitShapeDesc capsule(kShapeCapsule);
+    capsule.radius = 0.5f;
+    capsule.height = 1.0f;
+    PhysicsKitShape* stick = floor->createShape(capsule);
+    ASSERT_NE(nullptr, stick);
+    stick->setHeight(3.0f);
+    stick->setLocalPose(At(0, 10, 0));
+    EXPECT_NEAR(10.0f + 1.5f + 0.5f, floor->getWorldBounds().max.y, 0.05f) << "Y axis, height between the caps";
+    EXPECT_EQ(2, m_Scene->getNbStaticShapes());
+}
 } // namespace
