@@ -2,14 +2,77 @@
 
 #include "Platform/physicskit/PhysicsKitCookedForm.h"
 #include "Platform/physicskit/PhysicsKitMeshes.h"
+#include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitStream.h"
 
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace
 {
+PhysicsSDK* g_SDK = nullptr;
+PhysicsKitAllocator* g_Allocator = nullptr;
+
+// Every Bullet block carries, in a 16-byte header, the allocator that made
+// it, so a block freed after the SDK (or its allocator) changed still goes
+// back where it came from.
+const size_t kHeader = 16;
+
+void* AllocateBlock(size_t size, int alignment)
+{
+    if (alignment > 16)
+        return nullptr;
+    PhysicsKitAllocator* allocator = g_Allocator;
+    void* block = allocator != nullptr ? allocator->malloc(size + kHeader) : std::aligned_alloc(16, (size + kHeader + 15) & ~size_t(15));
+    if (block == nullptr)
+        return nullptr;
+    std::memcpy(block, &allocator, sizeof(allocator));
+    return static_cast<char*>(block) + kHeader;
+}
+
+void* AllocateAligned(size_t size, int alignment)
+{
+    return AllocateBlock(size, alignment);
+}
+
+void* AllocateUnaligned(size_t size)
+{
+    return AllocateBlock(size, 16);
+}
+
+void FreeBlock(void* memory)
+{
+    if (memory == nullptr)
+        return;
+    char* block = static_cast<char*>(memory) - kHeader;
+    PhysicsKitAllocator* allocator;
+    std::memcpy(&allocator, block, sizeof(allocator));
+    if (allocator != nullptr)
+        allocator->free(block);
+    else
+        std::free(block);
+}
+
+// Installed before anything of Bullet can allocate, and never changed.
+struct BulletAllocationHook
+{
+    BulletAllocationHook()
+    {
+        btAlignedAllocSetCustom(&AllocateUnaligned, &FreeBlock);
+        btAlignedAllocSetCustomAligned(&AllocateAligned, &FreeBlock);
+        // Sleep comes after 0.4 s below the thresholds (the kit's wake
+        // counter).
+        gDeactivationTime = 0.4f;
+    }
+};
+const BulletAllocationHook g_AllocationHook;
+
 bool ReadHeader(PhysicsKitStream& stream, const char magic[4], uint32_t* pointCount)
 {
     char readMagic[4];
@@ -29,9 +92,60 @@ bool ReadPoints(PhysicsKitStream& stream, uint32_t count, std::vector<float>& po
 }
 } // namespace
 
-PhysicsSDK::PhysicsSDK() : m_TriangleMeshCount(0), m_ConvexMeshCount(0) {}
+PhysicsSDK::PhysicsSDK(PhysicsKitAllocator* allocator, PhysicsKitOutputStream* output)
+    : m_Allocator(allocator), m_Output(output), m_SceneCount(0), m_TriangleMeshCount(0), m_ConvexMeshCount(0)
+{
+    for (float& parameter : m_Parameters)
+        parameter = 0.0f;
+    m_Parameters[kParamMinPenetration] = 0.025f;
+    m_Parameters[kParamSleepLinearVelocitySq] = 0.15f * 0.15f;
+    m_Parameters[kParamSleepAngularVelocitySq] = 0.14f * 0.14f;
+    m_Parameters[kParamBounceThreshold] = -2.0f;
+    m_Parameters[kParamMaxAngularVelocity] = 7.0f;
+}
 
 PhysicsSDK::~PhysicsSDK() {}
+
+void PhysicsSDK::ReportError(int code, const char* message) const
+{
+    if (m_Output != nullptr)
+        m_Output->reportError(code, message, __FILE__, __LINE__);
+}
+
+bool PhysicsSDK::setParameter(int index, float value)
+{
+    if (index < 0 || index >= kSDKParameterCount)
+    {
+        ReportError(kKitErrorInvalidParameter, "setParameter: index out of range");
+        return false;
+    }
+    m_Parameters[index] = value;
+    return true;
+}
+
+float PhysicsSDK::getParameter(int index) const
+{
+    if (index < 0 || index >= kSDKParameterCount)
+        return 0.0f;
+    return m_Parameters[index];
+}
+
+PhysicsKitScene* PhysicsSDK::createScene(const PhysicsKitSceneDesc& desc)
+{
+    if (!desc.IsValid())
+    {
+        ReportError(kKitErrorInvalidParameter, "createScene: the scene description is not valid");
+        return nullptr;
+    }
+    ++m_SceneCount;
+    return new PhysicsKitScene(*this, desc);
+}
+
+void PhysicsSDK::releaseScene(PhysicsKitScene& scene)
+{
+    --m_SceneCount;
+    delete &scene;
+}
 
 PhysicsKitTriangleMesh* PhysicsSDK::CreateTriangleMesh(PhysicsKitStream& stream)
 {
@@ -86,8 +200,24 @@ void PhysicsSDK::ReleaseConvexMesh(PhysicsKitConvexMesh& mesh)
     delete &mesh;
 }
 
+PhysicsSDK* CreatePhysicsSDK(uint32_t version, PhysicsKitAllocator* allocator, PhysicsKitOutputStream* output)
+{
+    if (version != kPhysicsKitVersion || g_SDK != nullptr)
+        return nullptr;
+    g_Allocator = allocator;
+    g_SDK = new PhysicsSDK(allocator, output);
+    return g_SDK;
+}
+
+void ReleasePhysicsSDK(PhysicsSDK& sdk)
+{
+    if (&sdk == g_SDK)
+        g_SDK = nullptr;
+    delete &sdk;
+    g_Allocator = nullptr;
+}
+
 PhysicsSDK* GetPhysicsSDK()
 {
-    static PhysicsSDK sdk;
-    return &sdk;
+    return g_SDK;
 }

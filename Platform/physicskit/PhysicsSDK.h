@@ -1,21 +1,40 @@
 #pragma once
-// The physics kit's SDK object: it makes the kit's collision meshes from
-// cooked streams (PhysicsKitCooking.h) and releases them. One per process,
-// made on first use. Main thread.
+// The physics kit's SDK object: its parameter table, its scenes, and the
+// collision meshes it makes from cooked streams (PhysicsKitCooking.h). One
+// per process at a time, made by CreatePhysicsSDK with the caller's
+// allocator and output stream, which must outlive it. Main thread.
+
+#include "Platform/physicskit/PhysicsKitCallbacks.h"
+#include "Platform/physicskit/PhysicsKitDescriptions.h"
 
 #include <cstdint>
 
 class PhysicsKitStream;
 class PhysicsKitTriangleMesh;
 class PhysicsKitConvexMesh;
+class PhysicsKitScene;
+
+// The version the SDK answers to.
+const uint32_t kPhysicsKitVersion = 0x02080300;
 
 class PhysicsSDK
 {
 public:
-    PhysicsSDK();
+    PhysicsSDK(PhysicsKitAllocator* allocator, PhysicsKitOutputStream* output);
     ~PhysicsSDK();
     PhysicsSDK(const PhysicsSDK&) = delete;
     PhysicsSDK& operator=(const PhysicsSDK&) = delete;
+
+    // Every index below kSDKParameterCount reads back what was set; indices
+    // 1, 2, 3, 4 and 7 act (PhysicsKitTypes.h), the rest are stored. False,
+    // logged, for an index out of range.
+    bool setParameter(int index, float value);
+    float getParameter(int index) const;
+
+    // Null, logged, for a description that is not valid.
+    PhysicsKitScene* createScene(const PhysicsKitSceneDesc& desc);
+    void releaseScene(PhysicsKitScene& scene);
+    int getNbScenes() const { return m_SceneCount; }
 
     // A mesh from the stream's next cooked mesh of that kind, or null when
     // the stream does not hold one (wrong form, cut short, an index past its
@@ -29,9 +48,22 @@ public:
     int GetTriangleMeshCount() const { return m_TriangleMeshCount; }
     int GetConvexMeshCount() const { return m_ConvexMeshCount; }
 
+    // Refusals and warnings, to the output stream when there is one.
+    void ReportError(int code, const char* message) const;
+    PhysicsKitAllocator* GetAllocator() const { return m_Allocator; }
+
 private:
+    PhysicsKitAllocator* m_Allocator;
+    PhysicsKitOutputStream* m_Output;
+    float m_Parameters[kSDKParameterCount];
+    int m_SceneCount;
     int m_TriangleMeshCount;
     int m_ConvexMeshCount;
 };
 
+// Null for another version or while an SDK exists. Kit memory goes to the
+// allocator (null: the C heap), errors to the output stream (null: none).
+PhysicsSDK* CreatePhysicsSDK(uint32_t version, PhysicsKitAllocator* allocator, PhysicsKitOutputStream* output);
+void ReleasePhysicsSDK(PhysicsSDK& sdk);
+// The SDK made by CreatePhysicsSDK, or null.
 PhysicsSDK* GetPhysicsSDK();

@@ -7,8 +7,20 @@
 #include <ctime>
 #include <unistd.h>
 
+namespace
+{
+std::atomic<int> g_ProcessorCountForTests{0};
+} // namespace
+
+void SetProcessorCountForTests(int count)
+{
+    g_ProcessorCountForTests.store(count < 0 ? 0 : count, std::memory_order_relaxed);
+}
+
 int GetProcessorCount()
 {
+    if (const int forced = g_ProcessorCountForTests.load(std::memory_order_relaxed))
+        return forced;
     long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count < 1 ? 1 : (int)count;
 }

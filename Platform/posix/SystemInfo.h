@@ -1,8 +1,11 @@
 #pragma once
 // Device facts from the operating system.
 
-// Number of processors the system reports (at least 1).
+// Number of processors the system reports (at least 1), or the count a
+// test set.
 int GetProcessorCount();
+// Test seam: the count GetProcessorCount answers; 0 gives the system's again.
+void SetProcessorCountForTests(int count);
 
 // Seconds since the first call, from the monotonic clock. The first call
 // records the start.

@@ -76,8 +76,6 @@ void RegisterClassNameConversions()
         {"Projector", "m_OrthoGraphicSize", "m_OrthographicSize"},
         {"OcclusionArea", "m_Resolution", "m_TargetResolution"},
         {"RenderSettings", "m_Ambient", "m_AmbientLight"},
-        {"PhysicMaterial", "bouncyness", "bounciness"},
-        {"PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
         {"SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"},
         {"SkinnedMeshRenderer", "m_Animation", "m_DisableAnimationWhenOffscreen"},
         {"LineRenderer", "m_WorldSpace", "m_UseWorldSpace"},

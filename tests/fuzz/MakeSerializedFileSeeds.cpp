@@ -52,9 +52,9 @@ bool Write(SerializedFileWriter& writer, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc < 3)
     {
-        std::fprintf(stderr, "usage: MakeSerializedFileSeeds SEED_DIR WORK_DIR\n");
+        std::fprintf(stderr, "usage: MakeSerializedFileSeeds SEED_DIR WORK_DIR [FILE...]\n");
         return 2;
     }
     for (const char* folder : {argv[1], argv[2]})
@@ -108,6 +108,17 @@ int main(int argc, char** argv)
     {
         SerializedFileWriter empty;
         written = Write(empty, seeds + "/seed-empty") && written;
+    }
+    // Files the data tool built from engine classes join the seeds as they are.
+    for (int i = 3; i < argc; ++i)
+    {
+        std::error_code error;
+        const std::string target = seeds + "/file-" + std::to_string(i - 3);
+        if (!std::filesystem::copy_file(argv[i], target, error))
+        {
+            std::fprintf(stderr, "MakeSerializedFileSeeds: cannot copy %s\n", argv[i]);
+            written = false;
+        }
     }
 
     Object::DestroyLocked(fixture);

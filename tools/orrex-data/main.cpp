@@ -29,12 +29,18 @@ int main(int argc, char** argv)
     GetMemoryManager().InitializeThreadTempAllocator(kMainThreadTempAllocatorSize);
     RegisterAllClasses();
     Object::FinalizeClassRegistry();
+    // Physics as the engine starts it: the physics settings live in the kit.
+    const ClassCallbacks* physics = Object::GetClassCallbacks(ClassID::PhysicsManager);
+    if (physics != nullptr && physics->postInit != nullptr)
+        physics->postInit();
     // Textures take their IDs from a device; nothing here draws.
     RecordingGfxDevice device;
     SetGfxDevice(&device);
 
     int status = RunDataToolCommand(argc, argv, out);
     StopDataToolScripting();
+    if (physics != nullptr && physics->cleanup != nullptr)
+        physics->cleanup();
     SetGfxDevice(nullptr);
     std::fclose(out);
     GetMemoryManager().ReleaseThreadTempAllocator();

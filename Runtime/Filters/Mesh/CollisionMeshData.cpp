@@ -28,8 +28,11 @@ MemoryStream* PrebakeStream(const Mesh& mesh, bool convex)
 template<class KitMesh>
 KitMesh* CreateFromStream(MemoryStream*& stream, bool convex)
 {
-    PhysicsKitMesh* made = convex ? static_cast<PhysicsKitMesh*>(GetPhysicsSDK()->CreateConvexMesh(*stream))
-                                  : static_cast<PhysicsKitMesh*>(GetPhysicsSDK()->CreateTriangleMesh(*stream));
+    // Without a physics SDK there are no kit meshes.
+    PhysicsSDK* sdk = GetPhysicsSDK();
+    PhysicsKitMesh* made = sdk == nullptr ? nullptr
+                           : convex       ? static_cast<PhysicsKitMesh*>(sdk->CreateConvexMesh(*stream))
+                                          : static_cast<PhysicsKitMesh*>(sdk->CreateTriangleMesh(*stream));
     ORREX_DELETE(stream, kMemPhysics);
     stream = nullptr;
     return static_cast<KitMesh*>(made);
@@ -105,12 +108,13 @@ bool CollisionMeshData::Cook(const Mesh& mesh, bool convex, const Matrix4x4f& ma
 PhysicsKitMesh* CollisionMeshData::CookAndCreate(const Mesh& mesh, bool convex, const Matrix4x4f& matrix,
                                                  int transformFlags)
 {
+    PhysicsSDK* sdk = GetPhysicsSDK();
     MemoryStream stream;
-    if (!Cook(mesh, convex, matrix, transformFlags, stream))
+    if (sdk == nullptr || !Cook(mesh, convex, matrix, transformFlags, stream))
         return nullptr;
     if (convex)
-        return GetPhysicsSDK()->CreateConvexMesh(stream);
-    return GetPhysicsSDK()->CreateTriangleMesh(stream);
+        return sdk->CreateConvexMesh(stream);
+    return sdk->CreateTriangleMesh(stream);
 }
 
 PhysicsKitConvexMesh* CollisionMeshData::GetSharedConvexMesh(const Mesh& mesh)
@@ -175,10 +179,22 @@ void CollisionMeshData::MarkOutOfDate()
 
 void CollisionMeshData::Release()
 {
+    // A mesh outliving the SDK is freed on its own.
+    PhysicsSDK* sdk = GetPhysicsSDK();
     if (m_Triangle != nullptr)
-        GetPhysicsSDK()->ReleaseTriangleMesh(*m_Triangle);
+    {
+        if (sdk != nullptr)
+            sdk->ReleaseTriangleMesh(*m_Triangle);
+        else
+            delete m_Triangle;
+    }
     if (m_Convex != nullptr)
-        GetPhysicsSDK()->ReleaseConvexMesh(*m_Convex);
+    {
+        if (sdk != nullptr)
+            sdk->ReleaseConvexMesh(*m_Convex);
+        else
+            delete m_Convex;
+    }
     m_Triangle = nullptr;
     m_Convex = nullptr;
     ORREX_DELETE(m_TriangleStream, kMemPhysics);

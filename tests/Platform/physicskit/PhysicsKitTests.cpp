@@ -5,6 +5,7 @@
 #include "Platform/physicskit/PhysicsKitStream.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Platform/physicskit/Support/PhysicsKitRayCast.h"
+#include "Platform/physicskit/Support/PhysicsKitTestSDK.h"
 
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
@@ -37,7 +38,7 @@ TEST(PhysicsKit, ACookedTriangleMeshIsHitWhereItsTrianglesAre)
 {
     MemoryStream stream;
     ASSERT_TRUE(CookTriangleMesh(SquareDescription(), stream));
-    PhysicsSDK& sdk = *GetPhysicsSDK();
+    PhysicsSDK& sdk = TestPhysicsSDK();
     const int meshes = sdk.GetTriangleMeshCount();
     PhysicsKitTriangleMesh* mesh = sdk.CreateTriangleMesh(stream);
     ASSERT_NE(nullptr, mesh);
@@ -59,11 +60,11 @@ TEST(PhysicsKit, FlippedNormalsReverseEveryWinding)
 {
     MemoryStream stream;
     ASSERT_TRUE(CookTriangleMesh(SquareDescription(kMesh16BitIndices | kMeshFlipNormals), stream));
-    PhysicsKitTriangleMesh* mesh = GetPhysicsSDK()->CreateTriangleMesh(stream);
+    PhysicsKitTriangleMesh* mesh = TestPhysicsSDK().CreateTriangleMesh(stream);
     ASSERT_NE(nullptr, mesh);
     const uint16_t flipped[6] = {0, 1, 2, 1, 3, 2};
     EXPECT_EQ(0, std::memcmp(flipped, mesh->GetTriangles(), sizeof(flipped)));
-    GetPhysicsSDK()->ReleaseTriangleMesh(*mesh);
+    TestPhysicsSDK().ReleaseTriangleMesh(*mesh);
 
     // 32-bit indices cook to the same 16-bit form.
     const uint32_t wide[6] = {0, 2, 1, 1, 2, 3};
@@ -72,10 +73,10 @@ TEST(PhysicsKit, FlippedNormalsReverseEveryWinding)
     d.triangleStrideBytes = 12;
     MemoryStream wideStream;
     ASSERT_TRUE(CookTriangleMesh(d, wideStream));
-    mesh = GetPhysicsSDK()->CreateTriangleMesh(wideStream);
+    mesh = TestPhysicsSDK().CreateTriangleMesh(wideStream);
     ASSERT_NE(nullptr, mesh);
     EXPECT_EQ(0, std::memcmp(kSquareTriangles, mesh->GetTriangles(), sizeof(kSquareTriangles)));
-    GetPhysicsSDK()->ReleaseTriangleMesh(*mesh);
+    TestPhysicsSDK().ReleaseTriangleMesh(*mesh);
 }
 
 TEST(PhysicsKit, ConvexCookingKeepsTheHullsPoints)
@@ -96,22 +97,22 @@ TEST(PhysicsKit, ConvexCookingKeepsTheHullsPoints)
     d.flags = kConvexComputeConvex;
     MemoryStream stream;
     ASSERT_TRUE(CookConvexMesh(d, stream));
-    PhysicsKitConvexMesh* mesh = GetPhysicsSDK()->CreateConvexMesh(stream);
+    PhysicsKitConvexMesh* mesh = TestPhysicsSDK().CreateConvexMesh(stream);
     ASSERT_NE(nullptr, mesh);
     EXPECT_TRUE(mesh->IsConvex());
     EXPECT_EQ(8u, mesh->GetPointCount());
     // Bullet keeps a collision margin around convex shapes.
     EXPECT_NEAR(1.5f, RayDown(mesh->GetShape(), 0.2f, 0.3f), mesh->GetShape()->getMargin() + 0.005f);
-    GetPhysicsSDK()->ReleaseConvexMesh(*mesh);
+    TestPhysicsSDK().ReleaseConvexMesh(*mesh);
 
     // Without the hull flag every point is kept.
     d.flags = 0;
     MemoryStream all;
     ASSERT_TRUE(CookConvexMesh(d, all));
-    mesh = GetPhysicsSDK()->CreateConvexMesh(all);
+    mesh = TestPhysicsSDK().CreateConvexMesh(all);
     ASSERT_NE(nullptr, mesh);
     EXPECT_EQ(9u, mesh->GetPointCount());
-    GetPhysicsSDK()->ReleaseConvexMesh(*mesh);
+    TestPhysicsSDK().ReleaseConvexMesh(*mesh);
 }
 
 TEST(PhysicsKit, InvalidDescriptionsCookNothing)
@@ -155,7 +156,7 @@ TEST(PhysicsKit, StreamsThatHoldNoCookedMeshMakeNone)
     MemoryStream cooked;
     ASSERT_TRUE(CookTriangleMesh(SquareDescription(), cooked));
     const std::vector<uint8_t> bytes(cooked.GetData(), cooked.GetData() + cooked.GetSize());
-    PhysicsSDK& sdk = *GetPhysicsSDK();
+    PhysicsSDK& sdk = TestPhysicsSDK();
     const int meshes = sdk.GetTriangleMeshCount();
 
     // Every cut of the stream.
@@ -193,5 +194,75 @@ TEST(PhysicsKit, MemoryStreamsReadWhatWasWrittenInOrder)
     stream.Rewind();
     EXPECT_TRUE(stream.Read(&read, 4));
     EXPECT_EQ(7u, read);
+}
+
+TEST(PhysicsKit, MemoryStreamsGrowByTheirRule)
+{
+    struct Case
+    {
+        uint32_t initial;
+        std::vector<size_t> stores;
+        size_t capacity;
+    };
+    const Case cases[] = {
+        {0, {10}, 4096},         // an empty stream and a small store
+        {0, {5000}, 10000},      // a store above 4096 grows by twice its size
+        {0, {4000, 96}, 8192},   // reaching the capacity exactly grows too
+        {100, {50}, 100},        // room left: no growth
+        {100, {100}, 4196},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.capacity);
+        MemoryStream stream(nullptr, c.initial);
+        EXPECT_TRUE(stream.OwnsBuffer());
+        size_t written = 0;
+        for (size_t n : c.stores)
+        {
+            const std::vector<uint8_t> bytes(n, uint8_t(n));
+            stream.Write(bytes.data(), n);
+            written += n;
+        }
+        EXPECT_EQ(c.capacity, stream.GetCapacity());
+        EXPECT_EQ(written, stream.GetSize());
+        EXPECT_EQ(uint8_t(c.stores.back()), stream.GetData()[written - 1]);
+    }
+}
+
+TEST(PhysicsKit, MemoryStreamReadsStopAtWhatTheStreamHolds)
+{
+    // Owned: the capacity is 4096, but only the 6 written bytes can be read.
+    MemoryStream owned;
+    owned.StoreWord(0x1234);
+    owned.StoreDword(0xCAFEF00D);
+    EXPECT_EQ(0x1234u, owned.ReadWord());
+    EXPECT_EQ(0xCAFEF00Du, owned.ReadDword());
+    EXPECT_EQ(0u, owned.ReadByte()) << "a failed typed read answers 0";
+    EXPECT_EQ(0.0f, owned.ReadFloat());
+    EXPECT_EQ(0.0, owned.ReadDouble());
+    uint8_t untouched = 0xAB;
+    EXPECT_FALSE(owned.Read(&untouched, 1));
+    EXPECT_EQ(0xAB, untouched);
+    EXPECT_EQ(6u, owned.GetReadPosition());
+
+    // Borrowed: reads the caller's buffer up to its size, and does not own it.
+    uint8_t buffer[12] = {1, 0, 0, 0, 0, 0, 0x80, 0x3F, 9, 9, 9, 9};
+    MemoryStream borrowed(buffer, 8);
+    EXPECT_FALSE(borrowed.OwnsBuffer());
+    EXPECT_EQ(1u, borrowed.ReadDword());
+    EXPECT_EQ(1.0f, borrowed.ReadFloat());
+    EXPECT_EQ(0u, borrowed.ReadByte()) << "byte 9 lies past the construction size";
+    EXPECT_EQ(8u, borrowed.GetReadPosition());
+
+    // A store that outgrows the borrowed buffer moves into an owned one,
+    // keeping what was written.
+    MemoryStream growing(buffer, 4);
+    growing.StoreDword(5);
+    EXPECT_TRUE(growing.OwnsBuffer());
+    EXPECT_EQ(4100u, growing.GetCapacity());
+    EXPECT_EQ(5u, growing.ReadDword());
+    EXPECT_EQ(9, buffer[8]);
+    growing.StoreDouble(2.5);
+    EXPECT_EQ(2.5, growing.ReadDouble());
 }
 } // namespace

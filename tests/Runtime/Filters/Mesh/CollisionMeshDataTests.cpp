@@ -7,6 +7,7 @@
 #include "Platform/physicskit/PhysicsKitStream.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Platform/physicskit/Support/PhysicsKitRayCast.h"
+#include "Platform/physicskit/Support/PhysicsKitTestSDK.h"
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -21,6 +22,12 @@ namespace
 class CollisionMeshDataTest : public MeshTest
 {
 protected:
+    void SetUp() override
+    {
+        MeshTest::SetUp();
+        TestPhysicsSDK();
+    }
+
     // A unit cube around the origin, its top at y 0.5: four vertices per
     // face, 24 in all, 12 triangles.
     Mesh& NewCube()
@@ -58,7 +65,7 @@ protected:
         return mesh;
     }
 
-    PhysicsSDK& SDK() { return *GetPhysicsSDK(); }
+    PhysicsSDK& SDK() { return TestPhysicsSDK(); }
 };
 
 std::vector<Vector3f> PointsOf(const PhysicsKitTriangleMesh& mesh)

@@ -1,0 +1,44 @@
+#pragma once
+// A scene's material: the surface values its shapes combine per contact
+// point. Made by the scene, which gives it an index (0 is made with the
+// scene); shapes refer to materials by index. Only the combined dynamic
+// friction and the restitution are simulated; static friction, the second
+// friction pair and the anisotropy direction are stored. Main thread.
+
+#include "Platform/physicskit/PhysicsKitDescriptions.h"
+
+class PhysicsKitMaterial
+{
+public:
+    PhysicsKitMaterial(int index, const PhysicsKitMaterialDesc& desc) : m_Index(index), m_Desc(desc) {}
+
+    int getMaterialIndex() const { return m_Index; }
+    void loadFromDesc(const PhysicsKitMaterialDesc& desc) { m_Desc = desc; }
+    void saveToDesc(PhysicsKitMaterialDesc& desc) const { desc = m_Desc; }
+
+    void setDynamicFriction(float value) { m_Desc.dynamicFriction = value; }
+    float getDynamicFriction() const { return m_Desc.dynamicFriction; }
+    void setStaticFriction(float value) { m_Desc.staticFriction = value; }
+    float getStaticFriction() const { return m_Desc.staticFriction; }
+    void setRestitution(float value) { m_Desc.restitution = value; }
+    float getRestitution() const { return m_Desc.restitution; }
+    void setDynamicFrictionV(float value) { m_Desc.dynamicFrictionV = value; }
+    float getDynamicFrictionV() const { return m_Desc.dynamicFrictionV; }
+    void setStaticFrictionV(float value) { m_Desc.staticFrictionV = value; }
+    float getStaticFrictionV() const { return m_Desc.staticFrictionV; }
+    void setDirOfAnisotropy(const PhysicsKitVec3& direction) { m_Desc.dirOfAnisotropy = direction; }
+    PhysicsKitVec3 getDirOfAnisotropy() const { return m_Desc.dirOfAnisotropy; }
+    void setFlags(uint32_t flags) { m_Desc.flags = flags; }
+    uint32_t getFlags() const { return m_Desc.flags; }
+    void setFrictionCombineMode(int mode) { m_Desc.frictionCombineMode = mode; }
+    int getFrictionCombineMode() const { return m_Desc.frictionCombineMode; }
+    void setRestitutionCombineMode(int mode) { m_Desc.restitutionCombineMode = mode; }
+    int getRestitutionCombineMode() const { return m_Desc.restitutionCombineMode; }
+
+private:
+    int m_Index;
+    PhysicsKitMaterialDesc m_Desc;
+};
+
+// The value two materials give by the larger of their modes.
+float CombineMaterialValues(float a, int modeA, float b, int modeB);

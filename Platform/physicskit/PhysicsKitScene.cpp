@@ -1,0 +1,535 @@
+#include "Platform/physicskit/PhysicsKitScene.h"
+
+#include "Platform/physicskit/PhysicsKitActor.h"
+#include "Platform/physicskit/PhysicsKitBullet.h"
+#include "Platform/physicskit/PhysicsKitMaterial.h"
+#include "Platform/physicskit/PhysicsKitShape.h"
+#include "Platform/physicskit/PhysicsSDK.h"
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <LinearMath/btIDebugDraw.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+PhysicsKitShape* KitShape(const btCollisionShape* shape)
+{
+    return shape != nullptr ? static_cast<PhysicsKitShape*>(shape->getUserPointer()) : nullptr;
+}
+
+bool ChildShapesMayCollide(const btCollisionShape* shape0, const btCollisionShape* shape1)
+{
+    const PhysicsKitShape* a = KitShape(shape0);
+    const PhysicsKitShape* b = KitShape(shape1);
+    if (a == nullptr || b == nullptr)
+        return true;
+    return a->getActor().getScene().ShapesMayCollide(*a, *b);
+}
+
+// Each new contact point takes the two shapes' combined material values.
+bool CombineMaterialsAtPoint(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                             const btCollisionObjectWrapper* wrap1, int, int)
+{
+    const PhysicsKitShape* a = KitShape(wrap0->getCollisionShape());
+    const PhysicsKitShape* b = KitShape(wrap1->getCollisionShape());
+    if (a == nullptr || b == nullptr)
+        return false;
+    const PhysicsKitScene& scene = a->getActor().getScene();
+    const PhysicsKitMaterial* ma = scene.getMaterialFromIndex(a->getMaterial());
+    const PhysicsKitMaterial* mb = scene.getMaterialFromIndex(b->getMaterial());
+    if (ma == nullptr)
+        ma = scene.getMaterialFromIndex(0);
+    if (mb == nullptr)
+        mb = scene.getMaterialFromIndex(0);
+    const bool frictionless = ((ma->getFlags() | mb->getFlags()) & kMaterialDisableFriction) != 0;
+    point.m_combinedFriction =
+        frictionless ? 0.0f
+                     : CombineMaterialValues(ma->getDynamicFriction(), ma->getFrictionCombineMode(),
+                                             mb->getDynamicFriction(), mb->getFrictionCombineMode());
+    point.m_combinedRestitution = CombineMaterialValues(ma->getRestitution(), ma->getRestitutionCombineMode(),
+                                                        mb->getRestitution(), mb->getRestitutionCombineMode());
+    return true;
+}
+
+PhysicsKitActor* KitActor(const btCollisionObject* object)
+{
+    return static_cast<PhysicsKitActor*>(object->getUserPointer());
+}
+
+bool IsTriggerObject(const btCollisionObject* object)
+{
+    return object->getUserIndex() == 1;
+}
+
+// The shape of a manifold side: a trigger object's own shape, or the
+// compound child the point names.
+PhysicsKitShape* ShapeOfSide(const btCollisionObject* object, int childIndex)
+{
+    if (IsTriggerObject(object))
+        return KitShape(object->getCollisionShape());
+    return KitActor(object)->GetSolidShape(childIndex);
+}
+
+bool IsAwake(const PhysicsKitActor* actor)
+{
+    return actor->IsMoving() && !actor->isSleeping();
+}
+
+PhysicsKitVec3 Add(const PhysicsKitVec3& a, const btVector3& b)
+{
+    return FromBullet(ToBullet(a) + b);
+}
+} // namespace
+
+struct PhysicsKitWorld : public btOverlapFilterCallback, public btIDebugDraw
+{
+    explicit PhysicsKitWorld(PhysicsKitScene& owner)
+        : scene(owner), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
+    {
+        world.getPairCache()->setOverlapFilterCallback(this);
+        world.setDebugDrawer(this);
+    }
+
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+    {
+        return scene.ObjectsMayPair(*static_cast<const btCollisionObject*>(proxy0->m_clientObject),
+                                    *static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+    }
+
+    // Bullet's warnings reach the output stream as debug warnings.
+    void reportErrorWarning(const char* text) override { scene.getSDK().ReportError(kKitErrorDebugWarning, text); }
+    void drawLine(const btVector3&, const btVector3&, const btVector3&) override {}
+    void drawContactPoint(const btVector3&, const btVector3&, btScalar, int, const btVector3&) override {}
+    void draw3dText(const btVector3&, const char*) override {}
+    void setDebugMode(int) override {}
+    int getDebugMode() const override { return 0; }
+
+    PhysicsKitScene& scene;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+};
+
+PhysicsKitScene::PhysicsKitScene(PhysicsSDK& sdk, const PhysicsKitSceneDesc& desc)
+    : m_SDK(sdk), m_World(nullptr), m_MaxTimestep(desc.maxTimestep), m_MaxIterations(desc.maxIterations),
+      m_TimeStepMethod(desc.timeStepMethod), m_Simulated(false), m_TriggerReport(nullptr), m_ContactReport(nullptr)
+{
+    gCompoundChildShapePairCallback = &ChildShapesMayCollide;
+    gCompoundCompoundChildShapePairCallback = &ChildShapesMayCollide;
+    gContactAddedCallback = &CombineMaterialsAtPoint;
+    m_World = new PhysicsKitWorld(*this);
+    setGravity(desc.gravity);
+    for (uint32_t& word : m_GroupCollision)
+        word = 0xFFFFFFFFu;
+    for (auto& row : m_ActorGroupPairFlags)
+        for (uint32_t& flags : row)
+            flags = 0;
+    createMaterial(PhysicsKitMaterialDesc());
+}
+
+PhysicsKitScene::~PhysicsKitScene()
+{
+    while (!m_Actors.empty())
+        releaseActor(*m_Actors.back());
+    for (PhysicsKitMaterial* material : m_Materials)
+        delete material;
+    delete m_World;
+}
+
+btDiscreteDynamicsWorld& PhysicsKitScene::GetWorld() const
+{
+    return m_World->world;
+}
+
+void PhysicsKitScene::Refuse(const char* message) const
+{
+    m_SDK.ReportError(kKitErrorInvalidParameter, message);
+}
+
+void PhysicsKitScene::setGravity(const PhysicsKitVec3& gravity)
+{
+    m_World->world.setGravity(ToBullet(gravity));
+}
+
+PhysicsKitVec3 PhysicsKitScene::getGravity() const
+{
+    return FromBullet(m_World->world.getGravity());
+}
+
+void PhysicsKitScene::setTiming(float maxTimestep, int maxIterations, int method)
+{
+    if (!(maxTimestep > 0.0f) || !std::isfinite(maxTimestep) || maxIterations < 1)
+    {
+        Refuse("setTiming: the timestep must be finite and above 0, the iterations at least 1");
+        return;
+    }
+    m_MaxTimestep = maxTimestep;
+    m_MaxIterations = maxIterations;
+    m_TimeStepMethod = method;
+}
+
+void PhysicsKitScene::getTiming(float& maxTimestep, int& maxIterations, int& method) const
+{
+    maxTimestep = m_MaxTimestep;
+    maxIterations = m_MaxIterations;
+    method = m_TimeStepMethod;
+}
+
+void PhysicsKitScene::simulate(float elapsedTime)
+{
+    m_Simulated = true;
+    btDiscreteDynamicsWorld& world = m_World->world;
+    if (!(elapsedTime > 0.0f) || !std::isfinite(elapsedTime))
+    {
+        // Nothing moves, so nothing is reported: bounds only.
+        world.updateAabbs();
+        return;
+    }
+    const int substeps =
+        std::max(1, std::min(m_MaxIterations, (int)std::ceil(elapsedTime / m_MaxTimestep - 1e-4f)));
+    const float substep = elapsedTime / (float)substeps;
+
+    btContactSolverInfo& info = world.getSolverInfo();
+    int iterations = 1;
+    for (const PhysicsKitActor* actor : m_Actors)
+        iterations = std::max(iterations, actor->getSolverIterationCount());
+    info.m_numIterations = iterations;
+    info.m_linearSlop = m_SDK.getParameter(kParamMinPenetration);
+    info.m_restitutionVelocityThreshold = -m_SDK.getParameter(kParamBounceThreshold);
+
+    for (PhysicsKitActor* actor : m_Actors)
+        actor->BeginSimulate(elapsedTime);
+    for (int step = 0; step < substeps; ++step)
+    {
+        for (PhysicsKitActor* actor : m_Actors)
+            actor->BeginSubstep(substep, step == 0);
+        // maxSubSteps 0: exactly one step of this length.
+        world.stepSimulation(substep, 0);
+        for (PhysicsKitActor* actor : m_Actors)
+            actor->EndSubstep();
+    }
+    for (PhysicsKitActor* actor : m_Actors)
+        actor->EndSimulate();
+    GatherReports(substep);
+}
+
+bool PhysicsKitScene::fetchResults(bool)
+{
+    if (!m_Simulated)
+        return false;
+    m_Simulated = false;
+    std::vector<PendingTrigger> triggers;
+    triggers.swap(m_PendingTriggers);
+    std::vector<std::pair<PhysicsKitContactPair, uint32_t>> contacts;
+    contacts.swap(m_PendingContacts);
+    if (m_TriggerReport != nullptr)
+        for (const PendingTrigger& t : triggers)
+            m_TriggerReport->onTrigger(*t.trigger, *t.other, t.status);
+    if (m_ContactReport != nullptr)
+        for (auto& contact : contacts)
+            m_ContactReport->onContactNotify(contact.first, contact.second);
+    return true;
+}
+
+void PhysicsKitScene::GatherReports(float substep)
+{
+    btDispatcher& dispatcher = *m_World->world.getDispatcher();
+    std::map<ActorPair, Touch> touches;
+    std::set<ShapePair> overlaps;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+    {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
+        if (manifold.getNumContacts() == 0)
+            continue;
+        const btCollisionObject* objects[2] = {manifold.getBody0(), manifold.getBody1()};
+        PhysicsKitActor* actors[2] = {KitActor(objects[0]), KitActor(objects[1])};
+        if (IsTriggerObject(objects[0]) || IsTriggerObject(objects[1]))
+        {
+            const int t = IsTriggerObject(objects[0]) ? 0 : 1;
+            PhysicsKitShape* trigger = KitShape(objects[t]->getCollisionShape());
+            for (int p = 0; p < manifold.getNumContacts(); ++p)
+            {
+                const btManifoldPoint& point = manifold.getContactPoint(p);
+                PhysicsKitShape* other = ShapeOfSide(objects[1 - t], t == 0 ? point.m_index1 : point.m_index0);
+                if (other != nullptr)
+                    overlaps.insert(ShapePair(trigger, other));
+            }
+            continue;
+        }
+        // One entry per actor pair, in the order the pair was first seen.
+        const bool swap = actors[1] < actors[0];
+        const ActorPair key(swap ? actors[1] : actors[0], swap ? actors[0] : actors[1]);
+        auto found = touches.find(key);
+        if (found == touches.end())
+        {
+            Touch touch;
+            touch.actors[0] = actors[0];
+            touch.actors[1] = actors[1];
+            touch.asleep = !IsAwake(actors[0]) && !IsAwake(actors[1]);
+            touch.pair.actors[0] = actors[0];
+            touch.pair.actors[1] = actors[1];
+            touch.pair.isDeletedActor[0] = touch.pair.isDeletedActor[1] = false;
+            found = touches.emplace(key, touch).first;
+        }
+        Touch& touch = found->second;
+        const bool flipped = touch.actors[0] != actors[0];
+        for (int p = 0; p < manifold.getNumContacts(); ++p)
+        {
+            const btManifoldPoint& point = manifold.getContactPoint(p);
+            PhysicsKitContactPoint out;
+            out.shapes[0] = ShapeOfSide(objects[0], point.m_index0);
+            out.shapes[1] = ShapeOfSide(objects[1], point.m_index1);
+            btVector3 normal = point.m_normalWorldOnB;
+            if (flipped)
+            {
+                std::swap(out.shapes[0], out.shapes[1]);
+                normal = -normal;
+            }
+            out.point = FromBullet(0.5f * (point.getPositionWorldOnA() + point.getPositionWorldOnB()));
+            out.normal = FromBullet(normal);
+            out.separation = point.getDistance();
+            out.normalForce = point.m_appliedImpulse / substep;
+            touch.pair.sumNormalForce = Add(touch.pair.sumNormalForce, normal * out.normalForce);
+            const btVector3 friction = (point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                        point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) /
+                                       substep;
+            touch.pair.sumFrictionForce = Add(touch.pair.sumFrictionForce, flipped ? -friction : friction);
+            touch.pair.points.push_back(out);
+        }
+    }
+
+    for (auto& entry : touches)
+    {
+        Touch& touch = entry.second;
+        const uint32_t flags = getActorGroupPairFlags(touch.actors[0]->getGroup(), touch.actors[1]->getGroup());
+        uint32_t events = 0;
+        if (m_Touches.find(entry.first) == m_Touches.end())
+            events |= flags & kNotifyOnStartTouch;
+        if (!touch.asleep)
+            events |= flags & kNotifyOnTouch;
+        if (events != 0)
+            m_PendingContacts.emplace_back(touch.pair, events);
+    }
+    for (auto& entry : m_Touches)
+    {
+        if (touches.find(entry.first) != touches.end())
+            continue;
+        const Touch& touch = entry.second;
+        const uint32_t flags = getActorGroupPairFlags(touch.actors[0]->getGroup(), touch.actors[1]->getGroup());
+        if (flags & kNotifyOnEndTouch)
+        {
+            PhysicsKitContactPair pair = touch.pair;
+            pair.points.clear();
+            pair.sumNormalForce = pair.sumFrictionForce = PhysicsKitVec3();
+            m_PendingContacts.emplace_back(pair, kNotifyOnEndTouch);
+        }
+    }
+    m_Touches.swap(touches);
+
+    for (const ShapePair& pair : overlaps)
+    {
+        const bool known = m_TriggerOverlaps.count(pair) != 0;
+        const uint32_t wanted = known ? kShapeTriggerOnStay : kShapeTriggerOnEnter;
+        if (pair.first->getFlags() & wanted)
+            m_PendingTriggers.push_back({pair.first, pair.second, known ? kTriggerOnStay : kTriggerOnEnter});
+    }
+    for (const ShapePair& pair : m_TriggerOverlaps)
+        if (overlaps.count(pair) == 0 && (pair.first->getFlags() & kShapeTriggerOnLeave))
+            m_PendingTriggers.push_back({pair.first, pair.second, kTriggerOnLeave});
+    m_TriggerOverlaps.swap(overlaps);
+}
+
+PhysicsKitActor* PhysicsKitScene::createActor(const PhysicsKitActorDesc& desc)
+{
+    if (!desc.IsValid())
+    {
+        Refuse("createActor: the actor description is not valid");
+        return nullptr;
+    }
+    PhysicsKitActor* actor = new PhysicsKitActor(*this, desc);
+    m_Actors.push_back(actor);
+    return actor;
+}
+
+void PhysicsKitScene::releaseActor(PhysicsKitActor& actor)
+{
+    auto found = std::find(m_Actors.begin(), m_Actors.end(), &actor);
+    if (found == m_Actors.end())
+        return;
+    m_Actors.erase(found);
+    ForgetActor(actor);
+    delete &actor;
+}
+
+int PhysicsKitScene::getNbStaticShapes() const
+{
+    int count = 0;
+    for (const PhysicsKitActor* actor : m_Actors)
+        if (!actor->isDynamic())
+            count += actor->getNbShapes();
+    return count;
+}
+
+PhysicsKitMaterial* PhysicsKitScene::createMaterial(const PhysicsKitMaterialDesc& desc)
+{
+    PhysicsKitMaterial* material = new PhysicsKitMaterial((int)m_Materials.size(), desc);
+    m_Materials.push_back(material);
+    return material;
+}
+
+void PhysicsKitScene::releaseMaterial(PhysicsKitMaterial& material)
+{
+    const int index = material.getMaterialIndex();
+    if (index == 0 || getMaterialFromIndex(index) != &material)
+    {
+        Refuse("releaseMaterial: the default material and materials of other scenes cannot be released here");
+        return;
+    }
+    m_Materials[index] = nullptr;
+    delete &material;
+}
+
+PhysicsKitMaterial* PhysicsKitScene::getMaterialFromIndex(int index) const
+{
+    if (index < 0 || index >= (int)m_Materials.size())
+        return nullptr;
+    return m_Materials[index];
+}
+
+int PhysicsKitScene::getNbMaterials() const
+{
+    return (int)std::count_if(m_Materials.begin(), m_Materials.end(),
+                              [](const PhysicsKitMaterial* m) { return m != nullptr; });
+}
+
+void PhysicsKitScene::setGroupCollisionFlag(int group1, int group2, bool enable)
+{
+    if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
+    {
+        Refuse("setGroupCollisionFlag: groups are 0..31");
+        return;
+    }
+    if (enable)
+    {
+        m_GroupCollision[group1] |= 1u << group2;
+        m_GroupCollision[group2] |= 1u << group1;
+    }
+    else
+    {
+        m_GroupCollision[group1] &= ~(1u << group2);
+        m_GroupCollision[group2] &= ~(1u << group1);
+    }
+}
+
+bool PhysicsKitScene::getGroupCollisionFlag(int group1, int group2) const
+{
+    if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
+        return false;
+    return (m_GroupCollision[group1] >> group2) & 1u;
+}
+
+void PhysicsKitScene::setActorGroupPairFlags(int group1, int group2, uint32_t flags)
+{
+    if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
+    {
+        Refuse("setActorGroupPairFlags: actor groups are 0..31");
+        return;
+    }
+    m_ActorGroupPairFlags[group1][group2] = flags;
+    m_ActorGroupPairFlags[group2][group1] = flags;
+}
+
+uint32_t PhysicsKitScene::getActorGroupPairFlags(int group1, int group2) const
+{
+    if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
+        return 0;
+    return m_ActorGroupPairFlags[group1][group2];
+}
+
+void PhysicsKitScene::setShapePairFlags(PhysicsKitShape& shape1, PhysicsKitShape& shape2, uint32_t flags)
+{
+    const PhysicsKitShape* a = std::min(&shape1, &shape2);
+    const PhysicsKitShape* b = std::max(&shape1, &shape2);
+    if (flags & kIgnorePair)
+        m_IgnoredPairs.insert(std::make_pair(a, b));
+    else
+        m_IgnoredPairs.erase(std::make_pair(a, b));
+    // Pairs already made keep their manifolds until dropped.
+    btDiscreteDynamicsWorld& world = m_World->world;
+    for (const PhysicsKitShape* shape : {a, b})
+    {
+        btCollisionObject* object =
+            shape->GetTriggerObject() != nullptr ? shape->GetTriggerObject() : shape->getActor().GetObject();
+        if (btBroadphaseProxy* proxy = object->getBroadphaseHandle())
+            world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
+    }
+}
+
+uint32_t PhysicsKitScene::getShapePairFlags(PhysicsKitShape& shape1, PhysicsKitShape& shape2) const
+{
+    const PhysicsKitShape* a = std::min(&shape1, &shape2);
+    const PhysicsKitShape* b = std::max(&shape1, &shape2);
+    return m_IgnoredPairs.count(std::make_pair(a, b)) != 0 ? kIgnorePair : 0;
+}
+
+bool PhysicsKitScene::ShapesMayCollide(const PhysicsKitShape& a, const PhysicsKitShape& b) const
+{
+    if (&a.getActor() == &b.getActor() || (a.isTrigger() && b.isTrigger()))
+        return false;
+    if (!getGroupCollisionFlag(a.getGroup(), b.getGroup()))
+        return false;
+    return m_IgnoredPairs.count(std::make_pair(std::min(&a, &b), std::max(&a, &b))) == 0;
+}
+
+bool PhysicsKitScene::ObjectsMayPair(const btCollisionObject& a, const btCollisionObject& b) const
+{
+    const PhysicsKitActor* actorA = KitActor(&a);
+    const PhysicsKitActor* actorB = KitActor(&b);
+    if (actorA == nullptr || actorB == nullptr || actorA == actorB)
+        return false;
+    if (actorA->readActorFlag(kActorDisableCollision) || actorB->readActorFlag(kActorDisableCollision))
+        return false;
+    if (!actorA->IsMoving() && !actorB->IsMoving())
+        return false;
+    // Shapes are filtered pair by pair in the compound callbacks.
+    return !(IsTriggerObject(&a) && IsTriggerObject(&b));
+}
+
+void PhysicsKitScene::ForgetShape(const PhysicsKitShape& shape)
+{
+    for (auto it = m_IgnoredPairs.begin(); it != m_IgnoredPairs.end();)
+        it = (it->first == &shape || it->second == &shape) ? m_IgnoredPairs.erase(it) : std::next(it);
+    for (auto it = m_TriggerOverlaps.begin(); it != m_TriggerOverlaps.end();)
+        it = (it->first == &shape || it->second == &shape) ? m_TriggerOverlaps.erase(it) : std::next(it);
+    m_PendingTriggers.erase(std::remove_if(m_PendingTriggers.begin(), m_PendingTriggers.end(),
+                                           [&](const PendingTrigger& t) { return t.trigger == &shape || t.other == &shape; }),
+                            m_PendingTriggers.end());
+    for (auto& contact : m_PendingContacts)
+        for (PhysicsKitContactPoint& point : contact.first.points)
+            for (PhysicsKitShape*& s : point.shapes)
+                if (s == &shape)
+                    s = nullptr;
+}
+
+void PhysicsKitScene::ForgetActor(const PhysicsKitActor& actor)
+{
+    for (auto it = m_Touches.begin(); it != m_Touches.end();)
+        it = (it->first.first == &actor || it->first.second == &actor) ? m_Touches.erase(it) : std::next(it);
+    m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
+                                           [&](const std::pair<PhysicsKitContactPair, uint32_t>& c) {
+                                               return c.first.actors[0] == &actor || c.first.actors[1] == &actor;
+                                           }),
+                            m_PendingContacts.end());
+}

@@ -1,0 +1,121 @@
+#pragma once
+// A scene: Bullet's discrete dynamics world on one thread, with the kit's
+// collision groups, actor-group report flags, ignored shape pairs, material
+// table and reports. simulate(dt) runs min(maxIterations, ceil(dt / max
+// timestep)) equal substeps; simulate(0) only refreshes the bounds. Reports
+// of a simulate are delivered by fetchResults. Made and released by the SDK.
+// Main thread.
+
+#include "Platform/physicskit/PhysicsKitCallbacks.h"
+#include "Platform/physicskit/PhysicsKitDescriptions.h"
+
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+class PhysicsSDK;
+class PhysicsKitActor;
+class PhysicsKitMaterial;
+class PhysicsKitShape;
+class btCollisionObject;
+class btDiscreteDynamicsWorld;
+struct PhysicsKitWorld;
+
+class PhysicsKitScene
+{
+public:
+    PhysicsKitScene(PhysicsSDK& sdk, const PhysicsKitSceneDesc& desc);
+    ~PhysicsKitScene();
+    PhysicsKitScene(const PhysicsKitScene&) = delete;
+    PhysicsKitScene& operator=(const PhysicsKitScene&) = delete;
+
+    PhysicsSDK& getSDK() const { return m_SDK; }
+    void setGravity(const PhysicsKitVec3& gravity);
+    PhysicsKitVec3 getGravity() const;
+    // method: 0 fixed, 1 variable (both step by equal substeps).
+    void setTiming(float maxTimestep, int maxIterations, int method);
+    void getTiming(float& maxTimestep, int& maxIterations, int& method) const;
+
+    void simulate(float elapsedTime);
+    void flushStream() {}
+    // Delivers the reports of the last simulate; true when one ran.
+    bool fetchResults(bool block = true);
+
+    // Null, logged, for a description that is not valid.
+    PhysicsKitActor* createActor(const PhysicsKitActorDesc& desc);
+    void releaseActor(PhysicsKitActor& actor);
+    int getNbActors() const { return (int)m_Actors.size(); }
+    PhysicsKitActor* const* getActors() const { return m_Actors.data(); }
+    // Shapes of static actors.
+    int getNbStaticShapes() const;
+    int getNbJoints() const { return 0; }
+
+    // Index 0 exists from the start; released indices are not reused.
+    PhysicsKitMaterial* createMaterial(const PhysicsKitMaterialDesc& desc);
+    void releaseMaterial(PhysicsKitMaterial& material);
+    // Null for an index without a material.
+    PhysicsKitMaterial* getMaterialFromIndex(int index) const;
+    int getNbMaterials() const;
+
+    // Collision groups 0..31; all pairs collide at first.
+    void setGroupCollisionFlag(int group1, int group2, bool enable);
+    bool getGroupCollisionFlag(int group1, int group2) const;
+    // Actor groups 0..31: the report events a pair of their actors gives.
+    void setActorGroupPairFlags(int group1, int group2, uint32_t flags);
+    uint32_t getActorGroupPairFlags(int group1, int group2) const;
+    void setShapePairFlags(PhysicsKitShape& shape1, PhysicsKitShape& shape2, uint32_t flags);
+    uint32_t getShapePairFlags(PhysicsKitShape& shape1, PhysicsKitShape& shape2) const;
+
+    void setUserTriggerReport(PhysicsKitTriggerReport* report) { m_TriggerReport = report; }
+    PhysicsKitTriggerReport* getUserTriggerReport() const { return m_TriggerReport; }
+    void setUserContactReport(PhysicsKitContactReport* report) { m_ContactReport = report; }
+    PhysicsKitContactReport* getUserContactReport() const { return m_ContactReport; }
+
+    // Kit internals.
+    btDiscreteDynamicsWorld& GetWorld() const;
+    // Whether the two shapes of different actors may touch.
+    bool ShapesMayCollide(const PhysicsKitShape& a, const PhysicsKitShape& b) const;
+    bool ObjectsMayPair(const btCollisionObject& a, const btCollisionObject& b) const;
+    void ForgetShape(const PhysicsKitShape& shape);
+    void ForgetActor(const PhysicsKitActor& actor);
+    void Refuse(const char* message) const;
+
+private:
+    typedef std::pair<const PhysicsKitActor*, const PhysicsKitActor*> ActorPair;
+    typedef std::pair<PhysicsKitShape*, PhysicsKitShape*> ShapePair;
+    struct Touch
+    {
+        PhysicsKitActor* actors[2];
+        bool asleep;
+        PhysicsKitContactPair pair;
+    };
+    void GatherReports(float substep);
+
+    PhysicsSDK& m_SDK;
+    PhysicsKitWorld* m_World;
+    float m_MaxTimestep;
+    int m_MaxIterations;
+    int m_TimeStepMethod;
+    bool m_Simulated;
+    std::vector<PhysicsKitActor*> m_Actors;
+    std::vector<PhysicsKitMaterial*> m_Materials;
+    uint32_t m_GroupCollision[32];
+    uint32_t m_ActorGroupPairFlags[32][32];
+    std::set<std::pair<const PhysicsKitShape*, const PhysicsKitShape*>> m_IgnoredPairs;
+    PhysicsKitTriggerReport* m_TriggerReport;
+    PhysicsKitContactReport* m_ContactReport;
+
+    // The last simulate's touches and trigger overlaps, against which the
+    // next is compared; and the reports waiting for fetchResults.
+    std::map<ActorPair, Touch> m_Touches;
+    std::set<ShapePair> m_TriggerOverlaps;
+    std::vector<std::pair<PhysicsKitContactPair, uint32_t>> m_PendingContacts;
+    struct PendingTrigger
+    {
+        PhysicsKitShape* trigger;
+        PhysicsKitShape* other;
+        int status;
+    };
+    std::vector<PendingTrigger> m_PendingTriggers;
+};

@@ -1,0 +1,151 @@
+#pragma once
+// PhysicsManager (class 55, manager slot 10): owns the physics kit (its SDK,
+// the main scene, the scene of inactive bodies and the cloth-scene slots),
+// holds the project's physics settings and the layer collision matrix, and
+// rebuilds an empty main scene at a level change. The settings fields 3 to 7
+// live in the SDK's parameters. Every operation does nothing when the SDK
+// could not be made. Main thread.
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+
+#include <cstdint>
+#include <vector>
+
+class PhysicsKitAllocator;
+class PhysicsKitOutputStream;
+class PhysicsKitScene;
+class PhysicsKitShape;
+class PhysicsSDK;
+
+class PhysicsManager : public GlobalGameManager
+{
+public:
+    DECLARE_OBJECT_CLASS(PhysicsManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
+
+    PhysicsManager(MemLabelId label, ObjectCreationMode mode);
+
+    // The class's start-up: the field rename, the SDK, cooking and the
+    // scenes. Logs "Couldn't load physics" (mode 0x8011) when the SDK cannot
+    // be made.
+    static void InitializePhysics();
+    // The class's clean-up: materials saved, scenes and SDK released.
+    static void CleanupPhysics();
+
+    // Gravity, layer matrix and (when the manager is in its slot) the
+    // default material.
+    void PostLoad(int mode) override;
+    void Reset() override;
+    void LevelWorldDestroyed() override;
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    // SDK parameters; without an SDK the setters do nothing and the getters
+    // answer 0 (the minimum penetration 1).
+    float GetBounceThreshold() const;
+    void SetBounceThreshold(float threshold);
+    float GetSleepVelocity() const;
+    void SetSleepVelocity(float velocity);
+    float GetSleepAngularVelocity() const;
+    void SetSleepAngularVelocity(float velocity);
+    float GetMaxAngularVelocity() const;
+    void SetMaxAngularVelocity(float velocity);
+    float GetMinPenetrationForPenalty() const;
+    void SetMinPenetrationForPenalty(float penetration);
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    // Clamped to 1..100; nothing without an SDK.
+    void SetSolverIterationCount(int count);
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+
+    PPtr<PhysicMaterial> GetDefaultMaterial() const { return m_DefaultMaterial; }
+    void SetDefaultMaterial(PhysicMaterial* material) { m_DefaultMaterial = material; }
+    // What m_DefaultMaterial resolved to at the last ApplyDefaultMaterial.
+    PhysicMaterial* GetCachedDefaultMaterial() const { return m_CachedDefaultMaterial; }
+    // Loads the default material (or the kit's default with friction 0.6)
+    // into kit material index 0.
+    void ApplyDefaultMaterial();
+
+    // Both shapes must exist; logs otherwise. Lost when a shape is remade.
+    void IgnoreCollision(PhysicsKitShape* a, PhysicsKitShape* b, bool ignore);
+    // Layers 0..31; others log "layer numbers must be between 0 and 32".
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    // The upper triangle of the matrix to the main scene's groups.
+    void ApplyLayerCollisionMatrix();
+    const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+
+    // After a level's objects are gone: an empty main scene is made anew,
+    // the materials moved over.
+    void RecreateSceneIfEmpty();
+
+    // Class IDs of every concrete collider class.
+    const std::vector<int>& GetColliderClasses() const { return m_ColliderClasses; }
+
+protected:
+    ~PhysicsManager() override;
+
+private:
+    // A stored matrix of another length becomes 32 words.
+    void NormalizeLayerCollisionMatrix();
+
+    Vector3f m_Gravity;
+    bool m_RaycastsHitTriggers;
+    bool m_ColliderTransformMessages;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    PhysicMaterial* m_CachedDefaultMaterial;
+    int32_t m_SolverIterationCount;
+    std::vector<int> m_ColliderClasses;
+    float m_SmoothedClothDeltaTime;
+    std::vector<uint32_t> m_LayerCollisionMatrix;
+};
+
+PhysicsManager& GetPhysicsManager();
+PhysicsManager* GetPhysicsManagerPtr();
+// Null without an SDK.
+PhysicsKitScene* GetDynamicsScene();
+PhysicsKitScene* GetInactiveDynamicsScene();
+// Slots for skinned cloth's scenes: 1 on one processor, else min(4 x
+// processors, 32).
+int GetClothSceneSlotCount();
+
+// Test seam: how InitializePhysics makes the SDK (null: the kit's).
+typedef PhysicsSDK* (*PhysicsSDKFactory)(uint32_t version, PhysicsKitAllocator* allocator,
+                                         PhysicsKitOutputStream* output);
+void SetPhysicsSDKFactory(PhysicsSDKFactory factory);
+
+template<class TransferFunction>
+void PhysicsManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Gravity, "m_Gravity", 0x800);
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", 0x800);
+    // Fields 3 to 7 are the SDK's: written from it, handed to it as read.
+    float bounceThreshold = GetBounceThreshold();
+    transfer.Transfer(bounceThreshold, "m_BounceThreshold");
+    float sleepVelocity = GetSleepVelocity();
+    transfer.Transfer(sleepVelocity, "m_SleepVelocity");
+    float sleepAngularVelocity = GetSleepAngularVelocity();
+    transfer.Transfer(sleepAngularVelocity, "m_SleepAngularVelocity");
+    float maxAngularVelocity = GetMaxAngularVelocity();
+    transfer.Transfer(maxAngularVelocity, "m_MaxAngularVelocity");
+    float minPenetration = GetMinPenetrationForPenalty();
+    transfer.Transfer(minPenetration, "m_MinPenetrationForPenalty");
+    transfer.Transfer(m_SolverIterationCount, "m_SolverIterationCount");
+    transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
+    transfer.Align();
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", 1);
+    if (transfer.IsReading())
+    {
+        SetBounceThreshold(bounceThreshold);
+        SetSleepVelocity(sleepVelocity);
+        SetSleepAngularVelocity(sleepAngularVelocity);
+        SetMaxAngularVelocity(maxAngularVelocity);
+        SetMinPenetrationForPenalty(minPenetration);
+        m_SolverIterationCount = m_SolverIterationCount < 1 ? 1 : (m_SolverIterationCount > 100 ? 100 : m_SolverIterationCount);
+        NormalizeLayerCollisionMatrix();
+    }
+}
