@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Filters/Strips/TriangleStrips.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -299,13 +300,18 @@ void ParticleSystemRenderer::DrawParticleSet(const ParticleRenderData& data, con
     const int count = static_cast<int>(particles.array_size());
     if (count == 0)
         return;
-    // Meshes are not drawn yet; a mode outside 0..4 draws nothing.
-    if (data.renderMode < kParticleRenderBillboard || data.renderMode > kParticleRenderVerticalBillboard)
+    // A mode outside 0..4 has no generator and draws nothing.
+    if (data.renderMode < kParticleRenderBillboard || data.renderMode > kParticleRenderMesh)
         return;
     TempArray<ColorRGBA32> colors(static_cast<size_t>(count));
     TempArray<float> sizes(static_cast<size_t>(count));
     ParticleRenderArrays arrays = {colors.data, sizes.data, nullptr};
     ParticleSystem::ApplyRenderModules(particles, arrays.colors, arrays.sizes, arrays.sheetPositions);
+    if (data.renderMode == kParticleRenderMesh)
+    {
+        DrawMeshParticles(data, particles, arrays, channels);
+        return;
+    }
 
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();
@@ -345,5 +351,87 @@ void ParticleSystemRenderer::DrawParticleSet(const ParticleRenderData& data, con
         device.SetViewMatrix(Matrix4x4f::identity);
         vbo.DrawChunk(channels, static_cast<uint32_t>(chunk) * 2);
         device.SetViewMatrix(data.viewMatrix);
+    }
+}
+
+int MeshParticlesPerChunk(int vertexCount, int indexCount)
+{
+    if (vertexCount <= 0 || indexCount <= 0)
+        return 0;
+    return std::min(65536 / vertexCount - 1, 32000 / indexCount - 1);
+}
+
+void DrawMeshParticles(const ParticleRenderData& data, const ParticleArrays& particles,
+                       const ParticleRenderArrays& arrays, const ChannelAssigns& channels)
+{
+    if (data.mesh == nullptr)
+        return;
+    const VertexData& vertexData = data.mesh->GetVertexData();
+    const int vertexCount = static_cast<int>(data.mesh->GetVertexCount());
+    const int indexCount = data.indexCount;
+    const int perChunk = MeshParticlesPerChunk(vertexCount, indexCount);
+    if (perChunk <= 0)
+        return;
+    const StrideIterator<Vector3f> positions = vertexData.GetPositions();
+    const StrideIterator<Vector3f> normals = vertexData.GetNormals();
+    const StrideIterator<Vector4f> tangents = vertexData.GetTangents();
+    const StrideIterator<Vector2f> uvs = vertexData.GetUVs(0);
+    const StrideIterator<ColorRGBA32> meshColors = vertexData.GetColors();
+    if (positions.IsNull())
+        return;
+    int triangles = 0;
+    for (int i = 0; i < data.mesh->GetSubMeshCount(); ++i)
+        triangles += static_cast<int>(data.mesh->GetSubMesh(i).triangleCount);
+
+    GfxDevice& device = GetGfxDevice();
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    const int count = static_cast<int>(particles.array_size());
+    for (int first = 0; first < count; first += perChunk)
+    {
+        const int chunk = std::min(perChunk, count - first);
+        const uint32_t chunkVertices = static_cast<uint32_t>(chunk * vertexCount);
+        const uint32_t chunkIndices = static_cast<uint32_t>(chunk * indexCount);
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        if (!vbo.LockChunk(kParticleVertexChannels, chunkVertices, chunkIndices, kChunkTriangles, &vertices, &indices))
+            return;
+        ParticleVertex* out = static_cast<ParticleVertex*>(vertices);
+        uint16_t* outIndices = static_cast<uint16_t*>(indices);
+        uint16_t base = 0;
+        for (int i = first; i < first + chunk; ++i)
+        {
+            const Quaternionf q = AxisAngleToQuaternion(particles.rotationAxis[i], particles.rotation[i]);
+            const float s = arrays.sizes[i];
+            Matrix4x4f trs, trsUnit, m, n;
+            trs.SetTRS(particles.position[i], q, Vector3f(s, s, s));
+            trsUnit.SetTRS(particles.position[i], q, Vector3f(1, 1, 1));
+            MultiplyMatrices4x4(&data.localToWorld, &trs, &m);
+            MultiplyMatrices4x4(&data.localToWorld, &trsUnit, &n);
+            for (int k = 0; k < vertexCount; ++k, ++out)
+            {
+                out->position = m.MultiplyPoint3(positions[k]);
+                out->normal = n.MultiplyVector3(normals.IsNull() ? Vector3f(0, 0, 0) : normals[k]);
+                const ColorRGBA32 c = meshColors.IsNull() ? ColorRGBA32(255, 255, 255, 255) : meshColors[k];
+                const ColorRGBA32 p = arrays.colors[i];
+                out->color = ColorRGBA32(uint8_t(p.r * c.r / 255), uint8_t(p.g * c.g / 255), uint8_t(p.b * c.b / 255),
+                                         uint8_t(p.a * c.a / 255));
+                const Vector2f uv = uvs.IsNull() ? Vector2f(0, 0) : uvs[k];
+                out->uv[0] = uv.x;
+                out->uv[1] = uv.y;
+                const Vector4f t = tangents.IsNull() ? Vector4f(0, 0, 0, 0) : tangents[k];
+                const Vector3f turned = n.MultiplyVector3(Vector3f(t.x, t.y, t.z));
+                out->tangent[0] = turned.x;
+                out->tangent[1] = turned.y;
+                out->tangent[2] = turned.z;
+                out->tangent[3] = t.w;
+            }
+            for (int k = 0; k < indexCount; ++k)
+                *outIndices++ = static_cast<uint16_t>(data.indices[k] + base);
+            base = static_cast<uint16_t>(base + vertexCount);
+        }
+        vbo.UnlockChunk(chunkVertices, chunkIndices);
+        // The vertices are in world space.
+        device.SetViewMatrix(data.viewMatrix);
+        vbo.DrawChunk(channels, static_cast<uint32_t>(chunk * triangles));
     }
 }

@@ -183,6 +183,12 @@ void GenerateParticleVertices(const ParticleVertexJob& job);
 // Texture coordinates of sheet frame f: u, v of its lower-left corner and
 // the tile size; rows run from the top of the texture down.
 void ComputeSheetFrameUV(unsigned frame, int tilesX, int tilesY, float& u, float& v, float& du, float& dv);
+// Mesh instances per chunk: min(65536 / vertices - 1, 32000 / indices - 1);
+// 0 or less for a mesh that cannot be drawn.
+int MeshParticlesPerChunk(int vertexCount, int indexCount);
+// Mode 4: one copy of the cached mesh per particle, in world space.
+void DrawMeshParticles(const ParticleRenderData& data, const ParticleArrays& particles,
+                       const ParticleRenderArrays& arrays, const ChannelAssigns& channels);
 // The systems drawn with top: top itself, then, depth first, each
 // renderer-less sub-emitter reached from it, each once.
 void CollectSubEmitterTree(ParticleSystem& top, dynamic_array<ParticleSystem*>& systems);

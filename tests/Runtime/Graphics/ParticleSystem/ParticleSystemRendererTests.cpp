@@ -4,6 +4,8 @@
 
 #include "ParticleTestContext.h"
 
+#include "Runtime/Filters/Mesh/Mesh.h"
+
 #include <cmath>
 #include <vector>
 
@@ -231,4 +233,63 @@ TEST_F(ParticleRendererTest, RendererLessSubEmittersDrawWithTheParentOnce)
     EXPECT_EQ((std::vector<std::string>{"Lock 47 20 0 2", "Unlock 20 0", "Draw 10"}), Device().vbo.calls);
     EXPECT_NEAR(-15.0f, Chunk()[0].position.z, 1e-4f);
     EXPECT_NEAR(-10.0f, Chunk()[19].position.z, 1e-4f);
+}
+
+namespace
+{
+Mesh& NewQuadMesh(bool strip, int subMeshes = 1)
+{
+    Mesh& mesh = *static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f positions[4] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
+    mesh.SetVertices(positions, 4);
+    const uint32_t list[6] = {0, 1, 2, 2, 1, 3};
+    const uint32_t stripIndices[4] = {0, 1, 2, 3};
+    mesh.SetSubMeshCount(subMeshes);
+    for (int i = 0; i < subMeshes; ++i)
+        if (strip)
+            mesh.ReplaceSubMeshIndices(stripIndices, 4, i, kIndicesAreStrip);
+        else
+            mesh.ReplaceSubMeshIndices(list, 6, i, 0);
+    return mesh;
+}
+} // namespace
+
+TEST_F(ParticleRendererTest, MeshChunksAreLimitedByVerticesAndIndices)
+{
+    EXPECT_EQ(5332, MeshParticlesPerChunk(4, 6));
+    EXPECT_EQ(52, MeshParticlesPerChunk(100, 600));
+    EXPECT_GE(0, MeshParticlesPerChunk(32769, 3));
+    EXPECT_GE(0, MeshParticlesPerChunk(4, 16001));
+    EXPECT_GE(0, MeshParticlesPerChunk(4, 0));
+}
+
+TEST_F(ParticleRendererTest, MeshParticlesDrawTheCachedTrianglesScaledInWorldSpace)
+{
+    ParticleSystem& system = SystemWith(2, Vector3f(3, 0, 0));
+    ParticleSystemRenderer& renderer = RendererOf(system);
+    renderer.SetRenderMode(kParticleRenderMesh);
+    Mesh& strip = NewQuadMesh(true);
+    renderer.SetMesh(&strip);
+    // The strip is cached as a triangle list.
+    ASSERT_EQ(&strip, renderer.GetCachedMesh());
+    EXPECT_EQ(6u, renderer.GetCachedIndices().size());
+    system.GetParticles().size[1] = 2.0f;
+    Draw(system);
+    EXPECT_EQ((std::vector<std::string>{"Lock 47 8 12 0", "Unlock 8 12", "Draw 4"}), Device().vbo.calls);
+    // Mesh particles are in world space; the second is twice the size and
+    // its indices start at the second copy's vertices.
+    ExpectNear(Vector3f(2, -1, 0), Chunk()[0].position);
+    ExpectNear(Vector3f(1, -2, 0), Chunk()[4].position);
+    EXPECT_EQ(4, Device().vbo.indices[6 + 0] - Device().vbo.indices[0]);
+    EXPECT_EQ(ColorRGBA32(255, 160, 0, 255), Chunk()[0].color);
+
+    // Two submeshes: nothing is cached or drawn.
+    Mesh& two = NewQuadMesh(false, 2);
+    renderer.SetMesh(&two);
+    EXPECT_EQ(nullptr, renderer.GetCachedMesh());
+    Device().vbo.calls.clear();
+    Draw(system);
+    EXPECT_TRUE(Device().vbo.calls.empty());
+    Object::DestroyLocked(&strip);
+    Object::DestroyLocked(&two);
 }
