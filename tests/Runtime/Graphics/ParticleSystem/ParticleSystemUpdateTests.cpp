@@ -424,3 +424,26 @@ TEST_F(ParticleUpdateTest, ResetHookAddsARendererOrLogsWhy)
     system.ResetHook();
     EXPECT_EQ(1, system.GetRenderer()->GetMaterialCount());
 }
+
+TEST_F(ParticleUpdateTest, WithoutAFreeJobGroupNoSystemAdvancesButBoundsStillPass)
+{
+    ParticleSystem& system = NewSystem("system", true);
+    system.Emit(4);
+    Update(0.01f);
+    ASSERT_EQ(4, system.GetParticleCount());
+    int groups[JobScheduler::kGroupCount];
+    for (int& group : groups)
+        group = GetJobScheduler().BeginGroup(1);
+    system.Stop();
+    system.SetTime(0.5f);
+    {
+        LogCapture log;
+        Update(0.01f);
+        EXPECT_GE(log.Count(), 1u);
+    }
+    for (int group : groups)
+        GetJobScheduler().WaitForGroup(group);
+    EXPECT_EQ(0.5f, system.GetTime());
+    EXPECT_EQ(4, system.GetParticleCount());
+    EXPECT_TRUE(RendererOf(system).IsInUpdateList());
+}
