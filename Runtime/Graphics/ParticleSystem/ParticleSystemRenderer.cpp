@@ -195,24 +195,6 @@ void ParticleSystemRenderer::UpdateLocalAABB()
     m_TransformInfo.localAABB = ComputeLocalAABB();
 }
 
-void ParticleSystemRenderer::UpdateTransformInfo()
-{
-    const Transform* transform = GetRenderingTransform();
-    TransformInfo& info = m_TransformInfo;
-    if (m_TransformDirty)
-    {
-        info.invScale = 1.0f;
-        info.worldMatrix = transform != nullptr ? transform->GetLocalToWorldMatrixAndType(info.transformType)
-                                                : Matrix4x4f::identity;
-        if (transform == nullptr)
-            info.transformType = kNoScaleTransform;
-    }
-    if (!m_BoundsDirty)
-        return;
-    UpdateLocalAABB();
-    info.worldAABB = m_WorldAABB;
-}
-
 void ParticleSystemRenderer::UpdateSceneRegistration()
 {
     if (SystemOf(*this) != nullptr)

@@ -118,7 +118,6 @@ public:
     void CheckConsistency() override;
     void Reset() override;
     void UpdateLocalAABB() override;
-    void UpdateTransformInfo() override;
     void UpdateSceneRegistration() override;
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
     float GetSortingFudge() const override { return m_SortingFudge; }

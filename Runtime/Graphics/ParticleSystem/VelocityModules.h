@@ -12,7 +12,20 @@
 
 class Transform;
 
-class VelocityModule : public ParticleSystemModule
+// The x, y and z curves the three motion modules store first.
+struct MinMaxCurveAxes
+{
+    template<class TransferFunction>
+    void TransferAxes(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
+    MinMaxCurve x, y, z;
+};
+
+class VelocityModule : public ParticleSystemModule, public MinMaxCurveAxes
 {
 public:
     PARTICLE_MODULE_NAME(VelocityModule)
@@ -21,17 +34,14 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
+        TransferAxes(transfer);
         transfer.Transfer(inWorldSpace, "inWorldSpace");
         transfer.Align();
     }
-    MinMaxCurve x, y, z;
     bool inWorldSpace;
 };
 
-class ForceModule : public ParticleSystemModule
+class ForceModule : public ParticleSystemModule, public MinMaxCurveAxes
 {
 public:
     PARTICLE_MODULE_NAME(ForceModule)
@@ -40,20 +50,17 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
+        TransferAxes(transfer);
         transfer.Transfer(inWorldSpace, "inWorldSpace");
         transfer.Transfer(randomizePerFrame, "randomizePerFrame");
         transfer.Align();
     }
-    MinMaxCurve x, y, z;
     bool inWorldSpace;
     bool randomizePerFrame;
     Rand random;
 };
 
-class ClampVelocityModule : public ParticleSystemModule
+class ClampVelocityModule : public ParticleSystemModule, public MinMaxCurveAxes
 {
 public:
     PARTICLE_MODULE_NAME(ClampVelocityModule)
@@ -62,15 +69,13 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
+        TransferAxes(transfer);
         transfer.Transfer(magnitude, "magnitude");
         transfer.Transfer(separateAxis, "separateAxis");
         transfer.Align();
         transfer.Transfer(dampen, "dampen");
     }
-    MinMaxCurve x, y, z, magnitude;
+    MinMaxCurve magnitude;
     bool separateAxis;
     float dampen;
 };
