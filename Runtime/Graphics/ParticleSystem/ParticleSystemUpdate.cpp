@@ -232,9 +232,8 @@ size_t ParticleSystem::AddParticles(int count)
     // A negative limit allows no particles.
     const size_t limit = static_cast<size_t>(std::max(m_InitialModule.maxNumParticles, 0));
     const size_t wanted = oldCount + static_cast<size_t>(std::max(count, 0));
-    const size_t newCount = std::max(oldCount, std::min(wanted, limit));
-    if (newCount < oldCount || !m_Particles.Resize(newCount))
-        return oldCount;
+    // A lowered limit shrinks the arrays here; a refused growth keeps them.
+    m_Particles.Resize(std::min(wanted, limit));
     return oldCount;
 }
 

@@ -447,3 +447,18 @@ TEST_F(ParticleUpdateTest, WithoutAFreeJobGroupNoSystemAdvancesButBoundsStillPas
     EXPECT_EQ(4, system.GetParticleCount());
     EXPECT_TRUE(RendererOf(system).IsInUpdateList());
 }
+
+TEST_F(ParticleUpdateTest, ALoweredLimitShrinksTheArraysAtTheNextEmission)
+{
+    ParticleSystem& system = NewSystem();
+    system.SetStartLifetime(10.0f);
+    system.Emit(8);
+    Update(0.01f);
+    ASSERT_EQ(8, system.GetParticleCount());
+    system.GetInitialModule().maxNumParticles = 3;
+    Update(0.01f);
+    EXPECT_EQ(8, system.GetParticleCount());
+    system.Emit(1);
+    Update(0.01f);
+    EXPECT_EQ(3, system.GetParticleCount());
+}
