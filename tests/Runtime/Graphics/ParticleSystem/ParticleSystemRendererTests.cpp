@@ -38,7 +38,6 @@ protected:
         Device().SetViewMatrix(GetCamera().GetWorldToCameraMatrix());
         RendererOf(system).Render(0, m_Channels);
     }
-    const std::vector<ParticleVertex>& Chunk(size_t i = 0) { return Device().vbo.chunks.at(i); }
 };
 
 void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-4f)
@@ -53,8 +52,8 @@ TEST_F(ParticleRendererTest, BillboardCornersAtDepthTenAndTurned)
 {
     ParticleSystem& system = SystemWith(1, Vector3f(0, 0, 0));
     Draw(system);
-    ASSERT_EQ(1u, Device().vbo.chunks.size());
-    EXPECT_EQ((std::vector<std::string>{"Lock 47 4 0 2", "Unlock 4 0", "Draw 2"}), Device().vbo.calls);
+    ASSERT_EQ(1u, Device().GetChunks().size());
+    EXPECT_EQ((std::vector<std::string>{"Lock 47 4 0 2", "Unlock 4 0", "Draw 2"}), ChunkCalls());
     ExpectNear(Vector3f(-0.5f, 0.5f, -10), Chunk()[0].position);
     ExpectNear(Vector3f(0.5f, 0.5f, -10), Chunk()[1].position);
     ExpectNear(Vector3f(0.5f, -0.5f, -10), Chunk()[2].position);
@@ -65,7 +64,7 @@ TEST_F(ParticleRendererTest, BillboardCornersAtDepthTenAndTurned)
     EXPECT_EQ(1.0f, Chunk()[0].uv[1]);
 
     ParticleSystem& turned = SystemWith(1, Vector3f(0, 0, 0), 1.5707964f);
-    Device().vbo.chunks.clear();
+    Device().ClearChunks();
     Draw(turned);
     ExpectNear(Vector3f(0.5f, 0.5f, -10), Chunk()[0].position);
 }
@@ -85,12 +84,12 @@ TEST_F(ParticleRendererTest, HorizontalStretchedAndVerticalQuads)
     // Stretched: 2 long (length scale 2 x size 1) and 1 wide at any speed.
     renderer.SetRenderMode(kParticleRenderStretched);
     system.GetParticles().velocity[0] = Vector3f(0, 3, 0);
-    Device().vbo.chunks.clear();
+    Device().ClearChunks();
     Draw(system);
     EXPECT_NEAR(2.0f, Magnitude(Chunk()[0].position - Chunk()[1].position), 1e-4f);
     EXPECT_NEAR(1.0f, Magnitude(Chunk()[0].position - Chunk()[3].position), 1e-4f);
     system.GetParticles().velocity[0] = Vector3f(0, 0, 0);
-    Device().vbo.chunks.clear();
+    Device().ClearChunks();
     Draw(system);
     for (int k = 1; k < 4; ++k)
         ExpectNear(Chunk()[0].position, Chunk()[k].position);
@@ -101,7 +100,7 @@ TEST_F(ParticleRendererTest, HorizontalStretchedAndVerticalQuads)
     Transform& camera = TransformOf(*GetCamera().GetGameObjectPtr());
     camera.SetPosition(Vector3f(0, 10, 0));
     camera.SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 1.5707964f));
-    Device().vbo.chunks.clear();
+    Device().ClearChunks();
     Draw(system);
     const Matrix4x4f& down = GetCamera().GetWorldToCameraMatrix();
     ExpectNear(down.MultiplyPoint3(Vector3f(0, 0, 0)), Chunk()[0].position);
@@ -163,7 +162,7 @@ TEST_F(ParticleRendererTest, SixThousandParticlesMakeTwoChunks)
     Draw(system);
     EXPECT_EQ((std::vector<std::string>{"Lock 47 21332 0 2", "Unlock 21332 0", "Draw 10666", "Lock 47 2668 0 2",
                                          "Unlock 2668 0", "Draw 1334"}),
-              Device().vbo.calls);
+              ChunkCalls());
     // Every quad of the jobbed chunk was written, the last job's included.
     ExpectNear(Vector3f(0.5f, -0.5f, -10), Chunk(0)[21331 - 1].position);
     ExpectNear(Vector3f(-0.5f, 0.5f, -10), Chunk(1)[0].position);
@@ -182,15 +181,15 @@ TEST_F(ParticleRendererTest, NothingIsDrawnWithoutSystemParticlesOrAKnownMode)
     ParticleSystem& odd = SystemWith(3, Vector3f(0, 0, 0));
     RendererOf(odd).SetRenderMode(7);
     Draw(odd);
-    EXPECT_TRUE(Device().vbo.calls.empty());
+    EXPECT_TRUE(ChunkCalls().empty());
 }
 
 TEST_F(ParticleRendererTest, ARefusedChunkEndsTheSet)
 {
     ParticleSystem& system = SystemWith(6000, Vector3f(0, 0, 0));
-    Device().vbo.refuseNext = true;
+    Device().RefuseNextChunk();
     Draw(system);
-    EXPECT_EQ((std::vector<std::string>{"Lock 47 21332 0 2"}), Device().vbo.calls);
+    EXPECT_EQ((std::vector<std::string>{"Lock 47 21332 0 2"}), ChunkCalls());
 }
 
 TEST_F(ParticleRendererTest, RendererLessSubEmittersDrawWithTheParentOnce)
@@ -222,15 +221,15 @@ TEST_F(ParticleRendererTest, RendererLessSubEmittersDrawWithTheParentOnce)
     Draw(parent);
     EXPECT_EQ((std::vector<std::string>{"Lock 47 8 0 2", "Unlock 8 0", "Draw 4", "Lock 47 12 0 2", "Unlock 12 0",
                                          "Draw 6"}),
-              Device().vbo.calls);
+              ChunkCalls());
 
     // Sorted by distance, they are merged into one set, the farther child
     // particles first.
     RendererOf(parent).SetSortMode(kParticleSortByDistance);
-    Device().vbo.calls.clear();
-    Device().vbo.chunks.clear();
+    Device().ClearCalls();
+    Device().ClearChunks();
     Draw(parent);
-    EXPECT_EQ((std::vector<std::string>{"Lock 47 20 0 2", "Unlock 20 0", "Draw 10"}), Device().vbo.calls);
+    EXPECT_EQ((std::vector<std::string>{"Lock 47 20 0 2", "Unlock 20 0", "Draw 10"}), ChunkCalls());
     EXPECT_NEAR(-15.0f, Chunk()[0].position.z, 1e-4f);
     EXPECT_NEAR(-10.0f, Chunk()[19].position.z, 1e-4f);
 }
@@ -275,21 +274,21 @@ TEST_F(ParticleRendererTest, MeshParticlesDrawTheCachedTrianglesScaledInWorldSpa
     EXPECT_EQ(6u, renderer.GetCachedIndices().size());
     system.GetParticles().size[1] = 2.0f;
     Draw(system);
-    EXPECT_EQ((std::vector<std::string>{"Lock 47 8 12 0", "Unlock 8 12", "Draw 4"}), Device().vbo.calls);
+    EXPECT_EQ((std::vector<std::string>{"Lock 47 8 12 0", "Unlock 8 12", "Draw 4"}), ChunkCalls());
     // Mesh particles are in world space; the second is twice the size and
     // its indices start at the second copy's vertices.
     ExpectNear(Vector3f(2, -1, 0), Chunk()[0].position);
     ExpectNear(Vector3f(1, -2, 0), Chunk()[4].position);
-    EXPECT_EQ(4, Device().vbo.indices[6 + 0] - Device().vbo.indices[0]);
+    EXPECT_EQ(4, Device().GetChunks().at(0).indices[6 + 0] - Device().GetChunks().at(0).indices[0]);
     EXPECT_EQ(ColorRGBA32(255, 160, 0, 255), Chunk()[0].color);
 
     // Two submeshes: nothing is cached or drawn.
     Mesh& two = NewQuadMesh(false, 2);
     renderer.SetMesh(&two);
     EXPECT_EQ(nullptr, renderer.GetCachedMesh());
-    Device().vbo.calls.clear();
+    Device().ClearCalls();
     Draw(system);
-    EXPECT_TRUE(Device().vbo.calls.empty());
+    EXPECT_TRUE(ChunkCalls().empty());
     Object::DestroyLocked(&strip);
     Object::DestroyLocked(&two);
 }

@@ -1,9 +1,8 @@
 #pragma once
 // Particle systems on game objects in a level with a scene, updated through
 // the job scheduler (no workers, so jobs run as they are submitted) and
-// drawn for a current camera at (0, 0, -10) over the recording device. The
-// capturing dynamic buffer keeps every chunk's vertex bytes and can refuse
-// the next lock.
+// drawn for a current camera at (0, 0, -10) over the recording device,
+// which keeps every chunk's vertex and index bytes.
 
 #include "RendererTestContext.h"
 
@@ -15,50 +14,9 @@
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Threads/JobScheduler.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
-
-class ParticleChunkVBO : public DynamicVBO
-{
-public:
-    bool LockChunk(uint32_t channels, uint32_t maxVertices, uint32_t maxIndices, ChunkTopology topology, void** outVB,
-                   void** outIB) override
-    {
-        calls.push_back("Lock " + std::to_string(channels) + " " + std::to_string(maxVertices) + " " +
-                        std::to_string(maxIndices) + " " + std::to_string(int(topology)));
-        if (refuseNext)
-        {
-            refuseNext = false;
-            return false;
-        }
-        chunks.emplace_back();
-        chunks.back().assign(maxVertices, ParticleVertex());
-        indices.assign(maxIndices, 0);
-        *outVB = chunks.back().data();
-        if (outIB != nullptr)
-            *outIB = indices.data();
-        return true;
-    }
-    void UnlockChunk(uint32_t actualVertices, uint32_t actualIndices) override
-    {
-        calls.push_back("Unlock " + std::to_string(actualVertices) + " " + std::to_string(actualIndices));
-    }
-    void DrawChunk(const ChannelAssigns&, uint32_t triangleCount) override
-    {
-        calls.push_back("Draw " + std::to_string(triangleCount));
-    }
-    std::vector<std::string> calls;
-    std::vector<std::vector<ParticleVertex>> chunks;
-    std::vector<uint16_t> indices;
-    bool refuseNext = false;
-};
-
-class ParticleCapturingDevice : public RecordingGfxDevice
-{
-public:
-    DynamicVBO& GetDynamicVBO() override { return vbo; }
-    ParticleChunkVBO vbo;
-};
 
 class ParticleTest : public RendererTest
 {
@@ -67,6 +25,7 @@ protected:
     {
         RendererTest::SetUp();
         CreateJobScheduler(1);
+        m_Device.SetKeepChunks(true);
         SetGfxDevice(&m_Device);
         m_Camera = &NewCamera("camera");
         TransformOf(*m_Camera->GetGameObjectPtr()).SetPosition(Vector3f(0, 0, -10));
@@ -112,11 +71,36 @@ protected:
     ParticleSystemRenderer& RendererOf(ParticleSystem& system) { return *system.GetRenderer(); }
     // Every system of the update list by dt.
     void Update(float dt) { ParticleSystem::UpdateSystems(GetParticleSystemUpdateList(), dt, false); }
-    ParticleCapturingDevice& Device() { return m_Device; }
+    RecordingGfxDevice& Device() { return m_Device; }
+    // The dynamic buffer's calls as "Lock channels vertices indices topology",
+    // "Unlock vertices indices" and "Draw triangles".
+    std::vector<std::string> ChunkCalls() const
+    {
+        std::vector<std::string> calls;
+        for (const RecordedGfxCall& call : m_Device.GetCalls())
+        {
+            const char* shortName = call.name == "DynamicVBO::LockChunk"     ? "Lock"
+                                    : call.name == "DynamicVBO::UnlockChunk" ? "Unlock"
+                                    : call.name == "DynamicVBO::DrawChunk"   ? "Draw"
+                                                                             : nullptr;
+            if (shortName != nullptr)
+                calls.push_back(std::string(shortName) + " " + call.arguments);
+        }
+        return calls;
+    }
+    // The quads of released chunk i.
+    std::vector<ParticleVertex> Chunk(size_t i = 0) const
+    {
+        const std::vector<uint8_t>& bytes = m_Device.GetChunks().at(i).vertices;
+        std::vector<ParticleVertex> vertices(bytes.size() / sizeof(ParticleVertex));
+        if (!vertices.empty())
+            std::memcpy(static_cast<void*>(vertices.data()), bytes.data(), vertices.size() * sizeof(ParticleVertex));
+        return vertices;
+    }
     Camera& GetCamera() { return *m_Camera; }
     ChannelAssigns m_Channels;
 
 private:
-    ParticleCapturingDevice m_Device;
+    RecordingGfxDevice m_Device;
     Camera* m_Camera = nullptr;
 };
