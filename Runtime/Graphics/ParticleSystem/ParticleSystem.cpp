@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cmath>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(ParticleSystem, &ParticleSystem::InitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
@@ -131,6 +132,65 @@ void ParticleSystem::Clear()
     UpdateBounds();
 }
 
+namespace
+{
+// base plus the longest sum of start lifetimes down the sub-emitter chain;
+// a system already on the chain ends that branch.
+float ChainLifetime(const ParticleSystem& system, float base, dynamic_array<const ParticleSystem*>& chain)
+{
+    chain.push_back(&system);
+    float best = 0.0f;
+    ParticleSystem* slots[SubModule::kSlotCount];
+    system.GetSubModule().GetSubEmitters(slots);
+    for (ParticleSystem* slot : slots)
+    {
+        if (slot == nullptr || std::find(chain.begin(), chain.end(), slot) != chain.end())
+            continue;
+        const float x = base + slot->GetStartLifetime();
+        best = std::max(best, x);
+        best = std::max(best, ChainLifetime(*slot, x, chain));
+    }
+    chain.pop_back();
+    return best;
+}
+} // namespace
+
+bool ParticleSystem::PrepareSimulate(float t, float& span)
+{
+    const float duration = m_Settings.lengthInSec;
+    const float lifetime = GetStartLifetime();
+    const float step = GetTimeManager().GetFixedDeltaTime();
+    if (!m_Settings.looping && lifetime + duration < t)
+        return false;
+    dynamic_array<const ParticleSystem*> chain(kMemParticlesTemp);
+    const float chained = m_SubModule.enabled ? ChainLifetime(*this, lifetime, chain) : 0.0f;
+    const float keep = std::max(chained, lifetime);
+    const float r = std::fmod(t, step);
+    float start = t - keep - r;
+    span = keep + r;
+    if (!m_Settings.prewarm)
+    {
+        start = std::max(start, 0.0f);
+        span = std::min(span, t);
+    }
+    const float sign = start >= 0.0f ? 1.0f : -1.0f;
+    const float a = std::fabs(start);
+    float w = start;
+    while (w < 0.0f)
+        w += duration;
+    m_State.time = std::fmod(w, duration);
+    // Only counted, so that the accumulator ends in the right phase; at
+    // most kMaxSteps steps are counted.
+    EmissionAccumulator counted;
+    float c = w;
+    for (int steps = 0; a + w > c + 1e-4f && steps < kMaxSteps; ++steps, c += step)
+        m_EmissionModule.EmitCount(counted, Vector3f(0, 0, 0), std::fmod(c, duration), std::fmod(c + step, duration),
+                                   step, duration);
+    m_State.emission.carriedFraction =
+        (sign > 0.0f ? counted.carriedFraction : 1.0f - counted.carriedFraction) + 1e-4f;
+    return true;
+}
+
 void ParticleSystem::Simulate(float t)
 {
     if (!m_State.playing)
@@ -141,11 +201,14 @@ void ParticleSystem::Simulate(float t)
         m_State.delayRemaining = std::max(0.0f, delay - t);
         t = std::max(0.0f, t - delay);
     }
+    float span = 0.0f;
+    if (!PrepareSimulate(t, span))
+        return;
     // Only this system is updated; it returns to the update list afterwards.
     const bool wasListed = m_UpdateNode.IsInList();
     List<ParticleSystem> single;
     single.push_back(m_UpdateNode);
-    UpdateSystems(single, t, true);
+    UpdateSystems(single, span, true);
     single.clear();
     if (wasListed)
         GetParticleSystemUpdateList().push_back(m_UpdateNode);

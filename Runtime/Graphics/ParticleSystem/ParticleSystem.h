@@ -98,8 +98,12 @@ public:
     void Stop();
     void Pause();
     void Clear();
-    // Brings the system t seconds ahead in fixed steps and leaves it paused.
+    // Brings the system t seconds ahead in fixed steps and leaves it paused;
+    // only the span that can still leave living particles is simulated.
     void Simulate(float t);
+    // Chooses that span and sets the time and the emission phase; false when
+    // a non-looping system would have no particles left.
+    bool PrepareSimulate(float t, float& span);
     // Prewarm is not simulated yet.
     void AutoPrewarm() {}
     // Plays with emission stopped when stopped; the count is started at the

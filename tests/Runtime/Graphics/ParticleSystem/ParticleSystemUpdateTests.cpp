@@ -4,6 +4,7 @@
 
 #include "ParticleTestContext.h"
 
+#include "Runtime/Input/TimeManager.h"
 #include "Support/LogCapture.h"
 
 #include <cmath>
@@ -461,4 +462,50 @@ TEST_F(ParticleUpdateTest, ALoweredLimitShrinksTheArraysAtTheNextEmission)
     system.Emit(1);
     Update(0.01f);
     EXPECT_EQ(3, system.GetParticleCount());
+}
+
+namespace
+{
+// A time manager in its slot whose fixed step is 0.02 s.
+class ParticleSimulateTest : public ParticleUpdateTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleUpdateTest::SetUp();
+        m_Time = Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Time->Reset();
+        SetManagerInTable(kTimeManagerIndex, m_Time);
+        GetTimeManager().SetFixedDeltaTime(0.02f);
+    }
+    void TearDown() override
+    {
+        ParticleUpdateTest::TearDown();
+        SetManagerInTable(kTimeManagerIndex, nullptr);
+        Object::DestroyLocked(m_Time);
+    }
+    Object* m_Time = nullptr;
+};
+} // namespace
+
+TEST_F(ParticleSimulateTest, SimulatingAheadKeepsOnlyTheSpanThatCanLeaveParticles)
+{
+    ParticleSystem& ended = NewSystem("ended");
+    ended.GetSettings().looping = false;
+    ended.SetStartLifetime(5.0f);
+    ended.SetEmissionRate(10.0f);
+    ended.Simulate(100.0f);
+    EXPECT_EQ(0, ended.GetParticleCount());
+    EXPECT_TRUE(ended.IsPlaying());
+
+    ParticleSystem& looping = NewSystem("looping");
+    looping.SetStartLifetime(1.0f);
+    looping.SetEmissionRate(10.0f);
+    looping.Simulate(3.0f);
+    EXPECT_FALSE(looping.IsPlaying());
+    EXPECT_FALSE(looping.IsStopped());
+    // The time restarts at 2 and 1 s is simulated in 0.02 s steps: about
+    // the last second's ten particles live.
+    EXPECT_NEAR(3.0f, looping.GetTime(), 0.021f);
+    EXPECT_NEAR(10, looping.GetParticleCount(), 1);
 }
