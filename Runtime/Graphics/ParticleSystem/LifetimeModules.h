@@ -7,6 +7,9 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Math/Vector2.h"
 
+#include <algorithm>
+#include <cmath>
+
 // "curve" alone: SizeModule, RotationModule.
 template<class Derived>
 class CurveModule : public ParticleSystemModule
@@ -103,6 +106,19 @@ public:
         : ParticleSystemModule(false), tilesX(1), tilesY(1), animationType(0), rowIndex(0), cycles(1.0f),
           randomRow(true)
     {
+    }
+    // The renderer divides by the tile counts, so they are at least 1 once
+    // loaded; the other values are limited to what the sheet can show.
+    void CheckConsistency() override
+    {
+        animationType = animationType < 0 ? 0 : (animationType > 1 ? 1 : animationType);
+        tilesX = tilesX < 1 ? 1 : tilesX;
+        tilesY = tilesY < 1 ? 1 : tilesY;
+        const float whole = std::trunc(cycles);
+        cycles = whole >= 1.0f ? whole : 1.0f;
+        rowIndex = rowIndex < 0 ? 0 : (rowIndex > tilesY - 1 ? tilesY - 1 : rowIndex);
+        frameOverTime.scalar = std::min(std::max(frameOverTime.scalar, 0.0f), 1.0f);
+        frameOverTime.BuildPolynomials();
     }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

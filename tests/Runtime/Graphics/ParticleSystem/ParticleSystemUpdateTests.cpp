@@ -509,3 +509,22 @@ TEST_F(ParticleSimulateTest, SimulatingAheadKeepsOnlyTheSpanThatCanLeaveParticle
     EXPECT_NEAR(3.0f, looping.GetTime(), 0.021f);
     EXPECT_NEAR(10, looping.GetParticleCount(), 1);
 }
+
+TEST_F(ParticleUpdateTest, LoadedSheetValuesAreLimitedToWhatTheSheetCanShow)
+{
+    // A stored tile count of 0 made the renderer divide by zero.
+    UVModule sheet;
+    sheet.tilesX = 0;
+    sheet.tilesY = 4;
+    sheet.rowIndex = 7;
+    sheet.cycles = 2.7f;
+    sheet.animationType = 5;
+    sheet.CheckConsistency();
+    EXPECT_EQ(1, sheet.tilesX);
+    EXPECT_EQ(3, sheet.rowIndex);
+    EXPECT_EQ(2.0f, sheet.cycles);
+    EXPECT_EQ(1, sheet.animationType);
+    sheet.cycles = 0.5f;
+    sheet.CheckConsistency();
+    EXPECT_EQ(1.0f, sheet.cycles);
+}
