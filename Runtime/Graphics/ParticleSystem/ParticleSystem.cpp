@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
@@ -37,16 +39,31 @@ ParticleSystem::~ParticleSystem()
     m_UpdateNode.RemoveFromList();
 }
 
+namespace
+{
+void OnDidModifyMesh(Object* receiver, int, const MessagePayload&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().RebuildTriangles();
+}
+
+void OnDidModifyMeshDelete(Object* receiver, int, const MessagePayload&)
+{
+    static_cast<ParticleSystem*>(receiver)->GetShapeModule().ForgetMesh();
+}
+} // namespace
+
 void ParticleSystem::InitializeClass()
 {
     GetFrameSubsystems().updateParticleSystems = &TickParticleSystems;
+    RegisterMessageCallback(ClassID::ParticleSystem, kOnDidModifyMesh, &OnDidModifyMesh, 0);
+    RegisterMessageCallback(ClassID::ParticleSystem, kOnDidModifyMeshDelete, &OnDidModifyMeshDelete, 0);
 }
 
 void ParticleSystem::PostLoad(int mode)
 {
     Super::PostLoad(mode);
     m_InitialModule.SeedRandom(m_Settings.randomSeed);
-    m_ShapeModule.Prepare(m_Settings.randomSeed);
+    m_ShapeModule.Prepare(*this, m_Settings.randomSeed);
     if (!IsGameObjectActive())
         return;
     const Orrex::GameObject* gameObject = GetGameObjectPtr();

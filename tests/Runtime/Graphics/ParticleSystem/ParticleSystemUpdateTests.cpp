@@ -4,6 +4,7 @@
 
 #include "ParticleTestContext.h"
 
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Support/LogCapture.h"
 
@@ -527,4 +528,67 @@ TEST_F(ParticleUpdateTest, LoadedSheetValuesAreLimitedToWhatTheSheetCanShow)
     sheet.cycles = 0.5f;
     sheet.CheckConsistency();
     EXPECT_EQ(1.0f, sheet.cycles);
+}
+
+namespace
+{
+// Two triangles in the z = 0 plane, of areas 2 and 0.5, facing +z; no colours.
+Mesh& NewShapeMesh(bool withTriangles)
+{
+    Mesh& mesh = *static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f positions[6] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
+    const Vector3f normals[6] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    mesh.SetVertices(positions, 6);
+    mesh.SetNormals(normals, 6);
+    const uint32_t list[6] = {0, 1, 2, 3, 4, 5};
+    if (withTriangles)
+        mesh.ReplaceSubMeshIndices(list, 6, 0, 0);
+    return mesh;
+}
+} // namespace
+
+TEST_F(ParticleUpdateTest, MeshShapesPlaceOnTheMeshLargestTrianglesFirst)
+{
+    Mesh& mesh = NewShapeMesh(true);
+    ParticleSystem& system = NewSystem();
+    ShapeModule& shape = system.GetShapeModule();
+    shape.enabled = true;
+    shape.type = kShapeMesh;
+    shape.placementMode = 2;
+    shape.m_Mesh = &mesh;
+    shape.SetMesh(system);
+    ASSERT_EQ(2u, shape.GetTriangles().size());
+    EXPECT_FLOAT_EQ(2.0f, shape.GetTriangles()[0].area);
+    EXPECT_FLOAT_EQ(0.5f, shape.GetTriangles()[1].area);
+    EXPECT_FLOAT_EQ(2.5f, shape.GetTotalArea());
+
+    system.SetStartLifetime(10.0f);
+    system.SetStartSpeed(0.0f);
+    system.GetInitialModule().startColor.maxColor = ColorRGBA32(200, 100, 50, 255);
+    system.Emit(100);
+    Update(0.01f);
+    ASSERT_EQ(100, system.GetParticleCount());
+    for (int i = 0; i < 100; ++i)
+    {
+        const Vector3f& p = system.GetParticles().position[i];
+        EXPECT_NEAR(0.0f, p.z, 1e-5f);
+        EXPECT_LE(p.x + p.y, 2.0f + 1e-4f);
+        // Without mesh colours the start colour is kept (times white).
+        EXPECT_EQ(ColorRGBA32(200, 100, 50, 255), system.GetParticles().color[i]);
+    }
+
+    // A mesh without triangles counts as missing for triangle placement.
+    Mesh& empty = NewShapeMesh(false);
+    shape.m_Mesh = &empty;
+    shape.SetMesh(system);
+    EXPECT_TRUE(shape.GetTriangles().empty());
+    system.Clear();
+    system.Emit(3);
+    Update(0.01f);
+    for (int i = 0; i < system.GetParticleCount(); ++i)
+        EXPECT_EQ(Vector3f(0, 0, 0), system.GetParticles().position[i]);
+    shape.m_Mesh = PPtr<Mesh>();
+    shape.SetMesh(system);
+    Object::DestroyLocked(&mesh);
+    Object::DestroyLocked(&empty);
 }
