@@ -90,6 +90,8 @@ public:
     {
         m_Device.Record("DynamicVBO::LockChunk",
                         FormatString("%u %u %u %d", channels, maxVertices, maxIndices, int(topology)));
+        if (m_Device.TakeChunkRefusal())
+            return false;
         const uint32_t vertices = maxVertices != 0 ? maxVertices : kChunkMinimumVertices;
         m_Vertices.resize_uninitialized(size_t(vertices) * kChunkBytesPerVertex);
         *outVB = m_Vertices.data();
@@ -108,6 +110,17 @@ public:
         m_LastChunkVertices = actualVertices;
         m_LastChunkIndices = actualIndices;
         m_IsLocked = false;
+        if (!m_Device.GetKeepChunks())
+            return;
+        uint32_t stride = 0;
+        for (int channel = 0; channel < kShaderChannelCount; ++channel)
+            if ((m_LastChunkChannels & (1u << channel)) != 0)
+                stride += GetVertexChannelSize(channel);
+        RecordingGfxDevice::RecordedChunk chunk;
+        chunk.vertices.assign(m_Vertices.data(), m_Vertices.data() + size_t(actualVertices) * stride);
+        if (actualIndices != 0 && m_Indices.size() >= actualIndices)
+            chunk.indices.assign(m_Indices.data(), m_Indices.data() + actualIndices);
+        m_Device.KeepChunk(std::move(chunk));
     }
     void DrawChunk(const ChannelAssigns&, uint32_t triangleCount) override
     {

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RecordedGfxCall
@@ -99,6 +100,29 @@ public:
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
 
+    // With SetKeepChunks(true), what the dynamic buffer's chunks held when
+    // released: the vertices written (at the chunk's channel stride) and the
+    // indices, in order since the last ClearChunks. Off by default, so that
+    // a long headless run keeps nothing.
+    struct RecordedChunk
+    {
+        std::vector<uint8_t> vertices;
+        std::vector<uint16_t> indices;
+    };
+    const std::vector<RecordedChunk>& GetChunks() const { return m_Chunks; }
+    void ClearChunks() { m_Chunks.clear(); }
+    void SetKeepChunks(bool keep) { m_KeepChunks = keep; }
+    bool GetKeepChunks() const { return m_KeepChunks; }
+    void KeepChunk(RecordedChunk chunk) { m_Chunks.push_back(std::move(chunk)); }
+    // The next LockChunk is refused (and still recorded).
+    void RefuseNextChunk() { m_RefuseNextChunk = true; }
+    bool TakeChunkRefusal()
+    {
+        const bool refuse = m_RefuseNextChunk;
+        m_RefuseNextChunk = false;
+        return refuse;
+    }
+
     void BeginSkinning(int jobCount) override;
     bool SkinMesh(const SkinMeshRecord& record, VBO* vbo) override;
     void EndSkinning() override;
@@ -177,6 +201,9 @@ private:
     int m_Viewport[4];
     int m_Scissor[4];
     DynamicVBO* m_DynamicVBO;
+    std::vector<RecordedChunk> m_Chunks;
+    bool m_RefuseNextChunk = false;
+    bool m_KeepChunks = false;
     bool m_InvertProjection;
     bool m_SRGBWrite;
     bool m_ScissorEnabled;

@@ -5,6 +5,8 @@
 // nothing. Each subsystem fills its entries when it starts; tests fill them
 // with recorders. Main thread.
 
+#include "Runtime/Math/Vector3.h"
+
 #include <map>
 #include <string>
 
@@ -77,6 +79,10 @@ struct EngineServices
     // as the animation clip's curves are at time seconds, wrapped by the
     // clip's own wrap mode (the animation subsystem owns clips).
     void (*sampleAnimationClip)(Orrex::GameObject& gameObject, Object& clip, float time);
+
+    // The physics manager's gravity, which particle systems read from their
+    // update jobs; empty, there is no gravity.
+    Vector3f (*getGravity)();
 };
 
 // Every entry empty until a subsystem fills it.

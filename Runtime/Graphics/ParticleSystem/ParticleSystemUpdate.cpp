@@ -1,0 +1,336 @@
+// The per-frame update of particle systems: the four passes over a list, the
+// update job of one system and its step loop, emission and the start and
+// death of particles, bounds.
+
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Threads/JobScheduler.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Passes that may unlink systems walk a moved-out copy of the list; each
+// system goes back to the end of the list before its body runs, so the body
+// may unlink it.
+template<class Body>
+void ForEachSafely(List<ParticleSystem>& systems, Body body)
+{
+    List<ParticleSystem> pending;
+    pending.append(systems);
+    while (!pending.empty())
+    {
+        ListNode<ParticleSystem>& node = pending.front();
+        systems.push_back(node);
+        body(*node.GetData());
+    }
+}
+} // namespace
+
+float ParticleSystem::SubStepLength(float dt, bool fixedStep)
+{
+    if (fixedStep)
+        return GetTimeManager().GetFixedDeltaTime();
+    if (dt <= kMaxStepLength)
+        return dt;
+    return dt / std::ceil(dt / kMaxStepLength);
+}
+
+void ParticleSystem::UpdateSystems(List<ParticleSystem>& systems, float dt, bool fixedStep)
+{
+    if (dt < 1e-4f)
+    {
+        ForEachSafely(systems, [dt](ParticleSystem& system) {
+            if (system.BeginUpdate(dt))
+                system.UpdateBounds();
+        });
+        return;
+    }
+    // Sub-emitter events are not simulated yet, so no system asks for room
+    // in the shared event block and it stays empty.
+    int systemCount = 0;
+    for (ListNode<ParticleSystem>& node : systems)
+    {
+        (void)node;
+        ++systemCount;
+    }
+    if (systemCount > 0)
+    {
+        JobScheduler& scheduler = GetJobScheduler();
+        const int group = scheduler.BeginGroup(systemCount);
+        for (ListNode<ParticleSystem>& node : systems)
+        {
+            ParticleSystem& system = *node.GetData();
+            if (!system.BeginUpdate(dt))
+                continue;
+            system.m_JobDeltaTime = dt;
+            system.m_JobFixedStep = fixedStep;
+            if (group >= 0)
+                scheduler.SubmitJob(group, &ParticleSystem::UpdateJob, &system, nullptr);
+        }
+        if (group >= 0)
+            scheduler.WaitForGroup(group);
+    }
+    ForEachSafely(systems, [](ParticleSystem& system) { system.UpdateBounds(); });
+}
+
+bool ParticleSystem::BeginUpdate(float dt)
+{
+    if (!IsGameObjectActive())
+        return false;
+    ParticleSystemState& state = m_State;
+    state.emitByDistance = m_EmissionModule.m_Type == kEmissionDistance;
+    const Transform* transform = GetGameObjectPtr()->GetTransformComponent();
+    state.localToWorld = transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::identity;
+    if (state.playing && dt > 1e-4f && transform != nullptr)
+    {
+        const Vector3f position = transform->GetPosition();
+        state.emitterVelocity =
+            m_Settings.moveWithTransform ? Vector3f(0, 0, 0) : (position - state.previousPosition) * (1.0f / dt);
+        state.previousPosition = position;
+    }
+    if (const ParticleSystemRenderer* renderer = GetRenderer())
+    {
+        state.sortMode = renderer->GetSortMode();
+        if (renderer->GetRenderMode() == kParticleRenderMesh && !m_Particles.usesRotationAxis)
+            m_Particles.EnableRotationAxis();
+    }
+    // Gravity is read here, on the main thread, for the job.
+    m_JobGravity = m_InitialModule.GetGravity(m_Settings.moveWithTransform, state.localToWorld);
+    return true;
+}
+
+void* ParticleSystem::UpdateJob(void* data)
+{
+    ParticleSystem& system = *static_cast<ParticleSystem*>(data);
+    ParticleSystemState& state = system.m_State;
+    const ParticleSystemSettings& settings = system.m_Settings;
+    const float scaled = system.m_JobDeltaTime * std::max(settings.speed, 0.0f);
+    const float step = SubStepLength(scaled, system.m_JobFixedStep);
+    if (!(step >= 1e-5f))
+        return nullptr;
+    if (state.playing)
+    {
+        state.accumulatedTime += scaled;
+        if (state.emitByDistance)
+        {
+            const float t0 = state.time;
+            float t1 = state.time + state.accumulatedTime;
+            t1 = settings.looping ? std::fmod(t1, settings.lengthInSec) : std::min(t1, settings.lengthInSec);
+            system.EmitForStep(t0, t1, scaled, true);
+        }
+        system.StepLoop(step);
+        system.UpdateSizeScales();
+    }
+    system.ComputeBounds();
+    if (state.sortMode > 1)
+        SortParticles(Matrix4x4f::identity, system.m_Particles, state.sortMode);
+    return nullptr;
+}
+
+void ParticleSystem::StepLoop(float step)
+{
+    ParticleSystemState& state = m_State;
+    if (state.delayRemaining > 0.0f)
+    {
+        const float delay = state.delayRemaining - state.accumulatedTime;
+        state.accumulatedTime = std::max(0.0f, state.accumulatedTime - state.delayRemaining);
+        state.delayRemaining = std::max(0.0f, delay);
+    }
+    const float whole = std::floor(state.accumulatedTime / step);
+    state.remainingSteps = whole >= float(INT_MAX) ? INT_MAX - 1 : static_cast<int32_t>(whole) - 1;
+    // Counted as an integer: past 2^24 steps a float accumulator no longer
+    // shrinks by a step.
+    int steps = 0;
+    while (step <= state.accumulatedTime)
+    {
+        if (steps == kMaxSteps)
+        {
+            state.accumulatedTime = std::fmod(state.accumulatedTime, step);
+            break;
+        }
+        ++steps;
+        const float t0 = state.time;
+        AdvanceTime(step);
+        if (!m_Settings.looping && state.time >= m_Settings.lengthInSec)
+        {
+            state.stopped = true;
+            state.stopEmitting = true;
+        }
+        UpdateParticles(0, step);
+        EmitForStep(t0, state.time, step, !state.emitByDistance && !state.stopEmitting);
+        state.accumulatedTime -= step;
+    }
+    state.remainingSteps = 0;
+}
+
+void ParticleSystem::AdvanceTime(float step)
+{
+    ParticleSystemState& state = m_State;
+    state.time += step;
+    if (!m_Settings.looping)
+        state.time = std::min(state.time, m_Settings.lengthInSec);
+    else if (state.time > m_Settings.lengthInSec)
+        state.time -= m_Settings.lengthInSec;
+}
+
+void ParticleSystem::PreIntegrate(size_t first, size_t end, float dt)
+{
+    m_InitialModule.Update(m_Particles, first, end, dt, m_JobGravity);
+}
+
+void ParticleSystem::UpdateParticles(size_t from, float dt)
+{
+    ParticleArrays& p = m_Particles;
+    PreIntegrate(from, p.array_size(), dt);
+    size_t i = from;
+    while (i < p.array_size())
+    {
+        p.remainingLifetime[i] -= dt;
+        if (p.remainingLifetime[i] < 0.0f)
+        {
+            KillParticle(i);
+            continue;
+        }
+        p.position[i] += dt * (p.velocity[i] + p.moduleVelocity[i]);
+        p.rotation[i] += dt * p.angularSpeed[i];
+        ++i;
+    }
+}
+
+void ParticleSystem::EmitForStep(float t0, float t1, float dt, bool emit)
+{
+    ParticleSystemState& state = m_State;
+    int rateCount = 0;
+    if (emit && m_EmissionModule.enabled)
+    {
+        const EmissionCount count = m_EmissionModule.EmitCount(state.emission, state.emitterVelocity, t0, t1, dt,
+                                                               m_Settings.lengthInSec);
+        const long long pending = static_cast<long long>(state.pendingEmission) + count.total;
+        state.pendingEmission = static_cast<int32_t>(std::min<long long>(pending, INT32_MAX));
+        rateCount = count.rateCount;
+    }
+    if (state.pendingEmission > 0)
+    {
+        const size_t first = AddParticles(state.pendingEmission);
+        const Matrix4x4f& matrix = m_Settings.moveWithTransform ? Matrix4x4f::identity : state.localToWorld;
+        StartParticles(first, matrix, dt, t1, rateCount);
+    }
+    state.pendingEmission = 0;
+}
+
+size_t ParticleSystem::AddParticles(int count)
+{
+    const size_t oldCount = m_Particles.array_size();
+    // A negative limit allows no particles.
+    const size_t limit = static_cast<size_t>(std::max(m_InitialModule.maxNumParticles, 0));
+    const size_t wanted = oldCount + static_cast<size_t>(std::max(count, 0));
+    // A lowered limit shrinks the arrays here; a refused growth keeps them.
+    m_Particles.Resize(std::min(wanted, limit));
+    return oldCount;
+}
+
+void ParticleSystem::StartParticles(size_t first, const Matrix4x4f& matrix, float dt, float t, int rateCount)
+{
+    ParticleArrays& p = m_Particles;
+    ParticleSystemState& state = m_State;
+    const float duration = m_Settings.lengthInSec;
+    m_InitialModule.Start(p, duration, matrix, first, t);
+    if (m_ShapeModule.enabled)
+        m_ShapeModule.Start(p, matrix, first);
+    const float tn = t / duration;
+    const Vector3f inherited = state.emitterVelocity * m_InitialModule.inheritVelocity;
+    size_t i = first;
+    while (i < p.array_size())
+    {
+        const size_t k = i - first;
+        const float frac = k < static_cast<size_t>(std::max(rateCount, 0))
+                               ? (float(k) + state.emission.carriedFraction) * state.emission.timePerParticle
+                               : 0.0f;
+        p.velocity[i] *= m_InitialModule.startSpeed.Evaluate(tn, p.randomValue[i]);
+        PreIntegrate(i, i + 1, dt * frac);
+        p.velocity[i] += inherited;
+        p.position[i] -= dt * (float(state.remainingSteps) + frac) * state.emitterVelocity;
+        p.remainingLifetime[i] -= dt * frac;
+        if (p.remainingLifetime[i] < 0.0f)
+        {
+            KillParticle(i);
+            continue;
+        }
+        p.position[i] += dt * frac * (p.velocity[i] + p.moduleVelocity[i]);
+        p.rotation[i] += dt * frac * p.angularSpeed[i];
+        ++i;
+    }
+}
+
+void ParticleSystem::KillParticle(size_t index)
+{
+    const size_t last = m_Particles.array_size() - 1;
+    m_Particles.MoveParticle(index, last);
+    ResizeParticles(last);
+}
+
+void ParticleSystem::ResizeParticles(size_t count)
+{
+    // Shrinking keeps the capacity, so it cannot fail.
+    m_Particles.Resize(count);
+}
+
+void ParticleSystem::ComputeBounds()
+{
+    const ParticleArrays& p = m_Particles;
+    ParticleBounds& bounds = m_State.bounds;
+    if (p.array_size() == 0)
+    {
+        bounds = ParticleBounds();
+        return;
+    }
+    Vector3f lo = p.position[0], hi = p.position[0];
+    for (size_t i = 1; i < p.array_size(); ++i)
+    {
+        const Vector3f& v = p.position[i];
+        lo = Vector3f(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
+        hi = Vector3f(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
+    }
+    const float grow = m_State.maxSize * 1.42f * 0.5f;
+    bounds.min = lo - Vector3f(grow, grow, grow);
+    bounds.max = hi + Vector3f(grow, grow, grow);
+}
+
+void ParticleSystem::UpdateSizeScales()
+{
+    ParticleSystemState& state = m_State;
+    float maxSize = m_InitialModule.startSize.scalar;
+    if (m_SizeModule.enabled)
+        maxSize *= m_SizeModule.curve.scalar;
+    if (m_SizeBySpeedModule.enabled)
+        maxSize *= m_SizeBySpeedModule.curve.scalar;
+    state.maxSize = maxSize;
+    state.tilesX = m_UVModule.enabled ? m_UVModule.tilesX : 1;
+    state.tilesY = m_UVModule.enabled ? m_UVModule.tilesY : 1;
+}
+
+void ParticleSystem::UpdateBounds()
+{
+    ParticleSystemState& state = m_State;
+    if (m_Particles.array_size() == 0 && state.playing && state.stopEmitting)
+    {
+        state.playing = false;
+        m_UpdateNode.RemoveFromList();
+    }
+    ParticleSystemRenderer* renderer = GetRenderer();
+    if (renderer == nullptr)
+        return;
+    AABB box((state.bounds.min + state.bounds.max) * 0.5f, (state.bounds.max - state.bounds.min) * 0.5f);
+    const Transform* transform = GetGameObjectPtr()->GetTransformComponent();
+    if (m_Settings.moveWithTransform && transform != nullptr)
+        TransformAABBByPositionRotation(box, transform->GetPosition(), transform->GetRotation(), box);
+    renderer->SetWorldAABB(box);
+}

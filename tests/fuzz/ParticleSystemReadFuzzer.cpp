@@ -1,0 +1,65 @@
+// libFuzzer target: a particle system and its renderer read from bytes
+// through their read transfers (the first four bytes say where the
+// renderer's bytes start) onto one game object, then ten updates of 0.03 s
+// and one draw on the recording device. Built with clang,
+// AddressSanitizer and UndefinedBehaviorSanitizer (tests/fuzz/README.md).
+
+#include "Runtime/BaseClasses/ComponentAdding.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ImmediateDestruction.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Serialize/SerializationCopy.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "tests/Support/EngineStartup.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Every rejected input logs; the console would be the bottleneck.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr)
+        return 1;
+    StartEngineForTests();
+    CreateJobScheduler(1);
+    SetGfxDevice(new RecordingGfxDevice());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    uint32_t split;
+    std::memcpy(&split, data, 4);
+    const size_t body = size - 4;
+    split = uint32_t(split % (body + 1));
+    dynamic_array<uint8_t> systemBytes(kMemDefault), rendererBytes(kMemDefault);
+    systemBytes.assign(data + 4, data + 4 + split);
+    rendererBytes.assign(data + 4 + split, data + size);
+
+    const char* const components[] = {"Transform", nullptr};
+    Orrex::GameObject& gameObject = CreateGameObject("fuzzed", components);
+    ParticleSystemRenderer* renderer = static_cast<ParticleSystemRenderer*>(
+        Object::CreateByClassID(ClassID::ParticleSystemRenderer, 0, kMemBaseObject, kCreateObjectDefault));
+    renderer->Reset();
+    ReadObjectFromVector(*renderer, rendererBytes, 0);
+    gameObject.AddComponentInternal(renderer);
+    ParticleSystem* system = static_cast<ParticleSystem*>(
+        Object::CreateByClassID(ClassID::ParticleSystem, 0, kMemBaseObject, kCreateObjectDefault));
+    system->Reset();
+    ReadObjectFromVector(*system, systemBytes, 0);
+    gameObject.AddComponentInternal(system);
+    system->Play();
+    system->Emit(7);
+    for (int i = 0; i < 10; ++i)
+        ParticleSystem::UpdateSystems(GetParticleSystemUpdateList(), 0.03f, false);
+    ChannelAssigns channels;
+    renderer->Render(0, channels);
+    DestroyGameObjectHierarchy(gameObject);
+    return 0;
+}
