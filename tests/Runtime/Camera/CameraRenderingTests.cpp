@@ -136,11 +136,14 @@ TEST_F(RenderingTest, CameraListChangesDuringTheLoopWaitUntilItEndsRemovalsFirst
     Camera& a = NewWatchedCamera("a", 0);
     Camera& b = NewWatchedCamera("b", 1);
     Camera* added = nullptr;
+    bool changed = false;
     // From a's OnPreRender: b leaves, then comes back, and a new camera joins.
+    // Once only; the callback stays installed, since clearing it from inside
+    // would free the closure that is running.
     OnReceive() = [&](const Received& r) {
-        if (r.message != "OnPreRender" || r.receiver->GetName() != std::string("a"))
+        if (changed || r.message != "OnPreRender" || r.receiver->GetName() != std::string("a"))
             return;
-        OnReceive() = nullptr;
+        changed = true;
         b.SetEnabled(false);
         b.SetEnabled(true);
         added = &NewWatchedCamera("late", -5);
