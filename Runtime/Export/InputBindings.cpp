@@ -66,6 +66,21 @@ T ReadInput(Read read)
     return input != nullptr ? static_cast<T>(read(*input)) : T();
 }
 
+// Axis names are short ASCII: those are looked up in the script's string
+// itself; any other is converted first.
+template<class T, class Read>
+T ReadAxisNamed(MonoString* name, Read read)
+{
+    const InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
+        return T();
+    const std::u16string_view units = ManagedStringUnits(name);
+    if (IsAsciiUnits(units))
+        return static_cast<T>(read(*input, AxisName::FromAsciiUnits(units)));
+    const ManagedStringText text(name);
+    return static_cast<T>(read(*input, AxisName(text.View())));
+}
+
 template<class Write>
 void WriteInput(Write write)
 {
@@ -132,32 +147,27 @@ MonoBoolean OrrexEngine_Input_get_anyKeyDown()
 
 MonoBoolean OrrexEngine_Input_GetButton(MonoString* name)
 {
-    const ManagedStringText axis(name);
-    return ReadInput<bool>([&axis](const InputManager& input) { return input.GetButton(axis.View()); });
+    return ReadAxisNamed<bool>(name, [](const InputManager& input, const AxisName& axis) { return input.GetButton(axis); });
 }
 
 MonoBoolean OrrexEngine_Input_GetButtonDown(MonoString* name)
 {
-    const ManagedStringText axis(name);
-    return ReadInput<bool>([&axis](const InputManager& input) { return input.GetButtonDown(axis.View()); });
+    return ReadAxisNamed<bool>(name, [](const InputManager& input, const AxisName& axis) { return input.GetButtonDown(axis); });
 }
 
 MonoBoolean OrrexEngine_Input_GetButtonUp(MonoString* name)
 {
-    const ManagedStringText axis(name);
-    return ReadInput<bool>([&axis](const InputManager& input) { return input.GetButtonUp(axis.View()); });
+    return ReadAxisNamed<bool>(name, [](const InputManager& input, const AxisName& axis) { return input.GetButtonUp(axis); });
 }
 
 float OrrexEngine_Input_GetAxis(MonoString* name)
 {
-    const ManagedStringText axis(name);
-    return ReadInput<float>([&axis](const InputManager& input) { return input.GetAxis(axis.View()); });
+    return ReadAxisNamed<float>(name, [](const InputManager& input, const AxisName& axis) { return input.GetAxis(axis); });
 }
 
 float OrrexEngine_Input_GetAxisRaw(MonoString* name)
 {
-    const ManagedStringText axis(name);
-    return ReadInput<float>([&axis](const InputManager& input) { return input.GetAxisRaw(axis.View()); });
+    return ReadAxisNamed<float>(name, [](const InputManager& input, const AxisName& axis) { return input.GetAxisRaw(axis); });
 }
 
 Vector3f OrrexEngine_Input_get_mousePosition()

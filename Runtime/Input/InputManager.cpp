@@ -142,7 +142,7 @@ bool InputManager::GetAnyKeyDown() const
     return m_KeysDown.any();
 }
 
-float InputManager::GetAxis(std::string_view name) const
+float InputManager::GetAxis(const AxisName& name) const
 {
     float result = 0.0f;
     m_AxisNames.VisitNamed(m_Axes, name, [&result](const InputAxis& axis) {
@@ -153,7 +153,7 @@ float InputManager::GetAxis(std::string_view name) const
     return result;
 }
 
-float InputManager::GetAxisRaw(std::string_view name) const
+float InputManager::GetAxisRaw(const AxisName& name) const
 {
     float result = 0.0f;
     m_AxisNames.VisitNamed(m_Axes, name, [&result](const InputAxis& axis) {
@@ -175,26 +175,26 @@ bool InputManager::AnyAxisKeyIn(const InputAxis& axis, const KeySet& keys) const
     return false;
 }
 
-bool InputManager::GetButton(std::string_view name) const
+bool InputManager::GetButton(const AxisName& name) const
 {
     return m_AxisNames.VisitNamed(m_Axes, name, [this](const InputAxis& axis) {
         return AnyAxisKeyIn(axis, m_KeysHeld) || AnyAxisKeyIn(axis, m_KeysDown);
     });
 }
 
-bool InputManager::AnyKeyAxisKeyIn(std::string_view name, const KeySet& keys) const
+bool InputManager::AnyKeyAxisKeyIn(const AxisName& name, const KeySet& keys) const
 {
     return m_AxisNames.VisitNamed(m_Axes, name, [this, &keys](const InputAxis& axis) {
         return axis.m_Type == kAxisKeyOrButton && AnyAxisKeyIn(axis, keys);
     });
 }
 
-bool InputManager::GetButtonDown(std::string_view name) const
+bool InputManager::GetButtonDown(const AxisName& name) const
 {
     return AnyKeyAxisKeyIn(name, m_KeysDown);
 }
 
-bool InputManager::GetButtonUp(std::string_view name) const
+bool InputManager::GetButtonUp(const AxisName& name) const
 {
     return AnyKeyAxisKeyIn(name, m_KeysUp);
 }

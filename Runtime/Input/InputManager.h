@@ -63,13 +63,13 @@ public:
     // Over every axis of that exact name: the value (raw value for key axes)
     // of largest magnitude, the earlier axis winning a tie; 0 for a name no
     // axis has.
-    float GetAxis(std::string_view name) const;
-    float GetAxisRaw(std::string_view name) const;
+    float GetAxis(const AxisName& name) const;
+    float GetAxisRaw(const AxisName& name) const;
     // Some key of some axis of that name held or down (any axis type).
-    bool GetButton(std::string_view name) const;
+    bool GetButton(const AxisName& name) const;
     // Some key of some key axis of that name down / up this frame.
-    bool GetButtonDown(std::string_view name) const;
-    bool GetButtonUp(std::string_view name) const;
+    bool GetButtonDown(const AxisName& name) const;
+    bool GetButtonUp(const AxisName& name) const;
 
     // 0 outside the rows and their axes.
     float GetJoystickPosition(int row, int axis) const;
@@ -117,7 +117,7 @@ private:
     // Some key of the axis in the set.
     bool AnyAxisKeyIn(const InputAxis& axis, const KeySet& keys) const;
     // Some key of some key axis of that name in the set.
-    bool AnyKeyAxisKeyIn(std::string_view name, const KeySet& keys) const;
+    bool AnyKeyAxisKeyIn(const AxisName& name, const KeySet& keys) const;
 
     Axes m_Axes;
     // Rebuilt wherever m_Axes is replaced.

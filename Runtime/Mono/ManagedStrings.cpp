@@ -8,30 +8,75 @@
 
 namespace
 {
-// Four units a step: names looked up every frame are short ASCII.
+typedef uint16_t EightUnits __attribute__((vector_size(16)));
+typedef uint8_t EightBytes __attribute__((vector_size(8)));
+
+// Eight units a step, the last step overlapping the one before: names looked
+// up every frame are short ASCII. The vector types narrow with one pack.
 bool NarrowAscii(const mono_unichar2* units, int length, char* buffer)
 {
-    int i = 0;
-    for (; i + 4 <= length; i += 4)
+    if (length < 8)
     {
-        uint64_t four;
-        std::memcpy(&four, units + i, sizeof(four));
-        if ((four & 0xFF80FF80FF80FF80ull) != 0)
-            return false;
-        buffer[i] = char(four);
-        buffer[i + 1] = char(four >> 16);
-        buffer[i + 2] = char(four >> 32);
-        buffer[i + 3] = char(four >> 48);
+        for (int i = 0; i < length; ++i)
+        {
+            if (units[i] >= 128)
+                return false;
+            buffer[i] = char(units[i]);
+        }
+        return true;
     }
-    for (; i < length; ++i)
+    for (int i = 0;; i += 8)
     {
-        if (units[i] >= 128)
+        if (i > length - 8)
+            i = length - 8;
+        uint64_t words[2];
+        std::memcpy(words, units + i, sizeof(words));
+        if (((words[0] | words[1]) & 0xFF80FF80FF80FF80ull) != 0)
             return false;
-        buffer[i] = char(units[i]);
+        EightUnits block;
+        std::memcpy(&block, words, sizeof(block));
+        const EightBytes narrowed = __builtin_convertvector(block, EightBytes);
+        std::memcpy(buffer + i, &narrowed, sizeof(narrowed));
+        if (i == length - 8)
+            return true;
     }
-    return true;
 }
 } // namespace
+
+std::u16string_view ManagedStringUnits(MonoString* string)
+{
+    if (string == nullptr)
+        return std::u16string_view();
+    static_assert(sizeof(mono_unichar2) == sizeof(char16_t), "UTF-16 units");
+    return std::u16string_view(reinterpret_cast<const char16_t*>(mono_string_chars(string)),
+                               size_t(mono_string_length(string)));
+}
+
+bool IsAsciiUnits(std::u16string_view units)
+{
+    const size_t length = units.size();
+    if (length < 8)
+    {
+        for (char16_t unit : units)
+        {
+            if (unit >= 128)
+                return false;
+        }
+        return true;
+    }
+    // Eight units a step, the last step overlapping the one before.
+    for (size_t i = 0;; i += 8)
+    {
+        if (i > length - 8)
+            i = length - 8;
+        uint64_t words[2];
+        std::memcpy(words, units.data() + i, sizeof(words));
+        if (((words[0] | words[1]) & 0xFF80FF80FF80FF80ull) != 0)
+            return false;
+        if (i == length - 8)
+            return true;
+    }
+}
 
 ManagedStringText::ManagedStringText(MonoString* string)
 {

@@ -34,6 +34,12 @@ private:
     std::string_view m_View;
 };
 
+// A managed string's UTF-16 units in place, valid while the string is
+// reachable and unmoved (for the length of one call); null gives none.
+std::u16string_view ManagedStringUnits(MonoString* string);
+// Whether every unit is below 128, so the units read as ASCII bytes.
+bool IsAsciiUnits(std::u16string_view units);
+
 // Null gives "". A string the runtime cannot convert (a lone surrogate) also gives "".
 std::string ManagedStringToUtf8(MonoString* string);
 // The same into the caller's string, the form the bindings use.

@@ -224,19 +224,20 @@ TEST_F(InputManagerTest, AxesOfOneNameAnswerTheLargestMagnitudeTheEarlierOnATie)
 namespace
 {
 // Names a lookup by name could confuse: repeats, a shared first and last
-// eight bytes with another middle, the 8/9/16-byte edges, the empty name.
+// eight bytes with another middle, the 8/9/16-byte edges, the empty name,
+// and short names whose first and last four bytes overlap.
 const char* const kLookupNames[] = {
     "Horizontal", "Joystick 1 axis Left", "Horizontal", "Joystick 2 axis Left", "Vertical", "Vertical2",
-    "Sixteen_chars_AB", "Sixteen_chars_AC", "", "Sixteen_chars_AB_",
+    "Sixteen_chars_AB", "Sixteen_chars_AC", "", "Sixteen_chars_AB_", "Fire1", "Fire2", "Fxre1", "Jump", "Ab",
 };
 const char* const kAbsentNames[] = {"Horizonta", "Horizontal ", "horizontal", "Joystick 3 axis Left", "Vertical3",
-                                    "Sixteen_chars_A"};
+                                    "Sixteen_chars_A", "Fire", "Fire3", "Jum", "Ab "};
 } // namespace
 
 TEST_F(InputManagerTest, ButtonsByNameFindExactlyTheAxesOfThatName)
 {
     // 36 axes, each on a key of its own, so the name index has collisions to
-    // walk; after the names above come "Extra 10" ... "Extra 35".
+    // walk; after the names above come "Extra 15" ... "Extra 35".
     std::vector<std::string> names(std::begin(kLookupNames), std::end(kLookupNames));
     while (names.size() < 36)
         names.push_back("Extra " + std::to_string(names.size()));
@@ -257,7 +258,12 @@ TEST_F(InputManagerTest, ButtonsByNameFindExactlyTheAxesOfThatName)
         SCOPED_TRACE(names[held]);
         Press(keys[held].c_str());
         for (const std::string& query : queries)
+        {
             EXPECT_EQ(query == names[held], m_Input->GetButton(query)) << '"' << query << '"';
+            // The same name as a script's UTF-16 units, read in place.
+            const std::u16string units(query.begin(), query.end());
+            EXPECT_EQ(query == names[held], m_Input->GetButton(AxisName::FromAsciiUnits(units))) << '"' << query << '"';
+        }
         Release(keys[held].c_str());
         EndFrame();
     }

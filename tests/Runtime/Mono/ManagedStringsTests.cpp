@@ -46,6 +46,14 @@ TEST(ManagedStrings, StackAndRuntimeConversionsGiveTheSameUtf8)
         {"short non-ASCII", u"caf\u00e9 \u65e5\u672c"},
         {"surrogate pair", u"x\U0001F600y"},
         {"256 units with one non-ASCII", Ascii(255) + u"\u00e9"},
+        // Eight units a step, the last step overlapping: lengths around the
+        // step and a non-ASCII unit only the overlapping step reads.
+        {"7 ASCII units", Ascii(7)},
+        {"8 ASCII units", Ascii(8)},
+        {"9 ASCII units", Ascii(9)},
+        {"15 ASCII units", Ascii(15)},
+        {"non-ASCII unit 9 of 12", Ascii(9) + u"\u00e9ab"},
+        {"non-ASCII unit 3 of 12", Ascii(3) + u"\u00e9" + Ascii(8)},
     };
     for (const Case& c : cases)
     {

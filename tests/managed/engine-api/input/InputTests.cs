@@ -141,6 +141,9 @@ namespace OrrexEngineInputTests
                 Assert.IsFalse(Input.GetMouseButtonUp(button), "button " + button);
             }
             Assert.AreEqual(0f, Input.GetAxis("No such axis"));
+            // Converted, not read in place: a unit above 127, and no name at all.
+            Assert.AreEqual(0f, Input.GetAxis("Horizont\u00e4l"));
+            Assert.AreEqual(0f, Input.GetAxisRaw(null));
             Assert.IsFalse(Input.GetButton("No such axis"), "no such button");
             Assert.AreEqual(0, Input.GetJoystickNames().Length, "no joysticks");
             Input.ResetInputAxes();
