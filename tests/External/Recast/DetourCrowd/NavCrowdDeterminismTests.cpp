@@ -9,21 +9,12 @@
 
 namespace
 {
-// The engine's highest avoidance quality.
-NavAvoidanceSettings HighQualityAvoidance()
-{
-    NavAvoidanceSettings settings;
-    settings.ringDivisions = 7;
-    settings.ringCount = 3;
-    settings.ringDepth = 3;
-    return settings;
-}
-
 // Ten agents down each side of a 10 x 10 room with a pillar in the middle,
 // each bound for the opposite side.
 void PlaceCrossingAgents(TestCrowd& t)
 {
-    t.crowd->SetAvoidanceSettings(4, HighQualityAvoidance());
+    // Set 4 as the engine fills it: its highest avoidance quality.
+    t.crowd->SetAvoidanceSettings(4, Rings(7, 3, 3));
     const uint8_t flags = kNavCrowdAvoidance | kNavCrowdSeparation | kNavCrowdVisibilityShortcuts | kNavCrowdTopologyReplan;
     const NavCrowdAgentSettings settings = AgentSettings(0.3f, 2, flags, 4);
     for (int i = 0; i < 20; ++i)

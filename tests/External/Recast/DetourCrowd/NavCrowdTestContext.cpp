@@ -26,6 +26,15 @@ Json RoomWithPillarSoup(int size)
     return Soup(float(size), float(size), polygons);
 }
 
+NavAvoidanceSettings Rings(uint8_t divisions, uint8_t rings, uint8_t depth)
+{
+    NavAvoidanceSettings settings;
+    settings.ringDivisions = divisions;
+    settings.ringCount = rings;
+    settings.ringDepth = depth;
+    return settings;
+}
+
 NavCrowdAgentSettings AgentSettings(float radius, float maxSpeed, uint8_t updateFlags, uint8_t avoidanceType)
 {
     NavCrowdAgentSettings settings = {};

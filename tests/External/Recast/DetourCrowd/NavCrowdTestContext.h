@@ -14,6 +14,9 @@ Json GapSoup();
 // A room of size x size unit squares without the 2 x 2 in its middle.
 Json RoomWithPillarSoup(int size);
 
+// The default avoidance settings with these ring settings.
+NavAvoidanceSettings Rings(uint8_t divisions, uint8_t rings, uint8_t depth);
+
 NavCrowdAgentSettings AgentSettings(float radius, float maxSpeed, uint8_t updateFlags, uint8_t avoidanceType = 0);
 
 class TestCrowd
