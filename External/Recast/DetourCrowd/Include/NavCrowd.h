@@ -192,7 +192,6 @@ public:
     int GetMoveRequestCount() const { return m_MoveRequestCount; }
     const NavCrowdMoveRequest* MoveRequestOf(int index) const;
     NavMeshPathQuery* GetQuery() const { return m_Query; }
-    NavPathRequestQueue& GetPathRequestQueue() { return m_PathQueue; }
 
 private:
     int SlotOf(const NavCrowdAgent* agent) const { return int(agent - m_Agents); }

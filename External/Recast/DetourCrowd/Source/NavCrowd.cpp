@@ -269,14 +269,6 @@ const NavCrowdLinkTraversal* NavCrowd::GetLinkTraversal(int index) const
     return index >= 0 && index < m_Capacity ? &m_Traversals[index] : nullptr;
 }
 
-const NavCrowdMoveRequest* NavCrowd::MoveRequestOf(int index) const
-{
-    for (int i = 0; i < m_MoveRequestCount; ++i)
-        if (m_MoveRequests[i].agent == index)
-            return &m_MoveRequests[i];
-    return nullptr;
-}
-
 void NavCrowd::SetAvoidanceSettings(int i, const NavAvoidanceSettings& settings)
 {
     if (i >= 0 && i < kNavAvoidanceSettingsCount)

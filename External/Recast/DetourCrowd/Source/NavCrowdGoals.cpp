@@ -21,6 +21,11 @@ NavCrowdMoveRequest* NavCrowd::FindMoveRequest(int agent)
     return nullptr;
 }
 
+const NavCrowdMoveRequest* NavCrowd::MoveRequestOf(int index) const
+{
+    return const_cast<NavCrowd*>(this)->FindMoveRequest(index);
+}
+
 NavCrowdMoveRequest* NavCrowd::TakeMoveRequest(int agent, uint8_t newState)
 {
     if (NavCrowdMoveRequest* request = FindMoveRequest(agent))
