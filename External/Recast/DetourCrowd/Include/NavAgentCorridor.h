@@ -23,6 +23,9 @@ public:
     ~NavAgentCorridor();
     NavAgentCorridor(const NavAgentCorridor&) = delete;
     NavAgentCorridor& operator=(const NavAgentCorridor&) = delete;
+    // The path moves along with the rest; the source is left without one.
+    NavAgentCorridor(NavAgentCorridor&& other) noexcept;
+    NavAgentCorridor& operator=(NavAgentCorridor&& other) noexcept;
 
     // tileSet is not owned. False when the path cannot be allocated.
     bool Init(const NavMeshTileSet* tileSet, int capacity);

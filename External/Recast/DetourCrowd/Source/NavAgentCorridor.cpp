@@ -30,6 +30,30 @@ NavAgentCorridor::~NavAgentCorridor()
     Release();
 }
 
+NavAgentCorridor::NavAgentCorridor(NavAgentCorridor&& other) noexcept : NavAgentCorridor()
+{
+    *this = static_cast<NavAgentCorridor&&>(other);
+}
+
+NavAgentCorridor& NavAgentCorridor::operator=(NavAgentCorridor&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Release();
+    NavVCopy(m_Position, other.m_Position);
+    NavVCopy(m_Goal, other.m_Goal);
+    m_TileSet = other.m_TileSet;
+    m_Path = other.m_Path;
+    m_Count = other.m_Count;
+    m_Capacity = other.m_Capacity;
+    m_Flags = other.m_Flags;
+    m_ChangeStamp = other.m_ChangeStamp;
+    other.m_Path = nullptr;
+    other.m_Count = 0;
+    other.m_Capacity = 0;
+    return *this;
+}
+
 bool NavAgentCorridor::Init(const NavMeshTileSet* tileSet, int capacity)
 {
     Release();

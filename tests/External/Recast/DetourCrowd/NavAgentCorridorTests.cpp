@@ -1,4 +1,4 @@
-#include "NavMeshTestContext.h"
+#include "NavCrowdTestContext.h"
 
 #include "External/Recast/DetourCrowd/Include/NavAgentCorridor.h"
 
@@ -11,22 +11,6 @@ std::vector<NavPolygonRef> PathOf(const NavAgentCorridor& corridor)
     return std::vector<NavPolygonRef>(corridor.GetPath(), corridor.GetPath() + corridor.GetCount());
 }
 
-// A grid of unit squares in one tile, width x depth cells.
-Json GridSoup(int width, int depth)
-{
-    Json polygons = Json::array();
-    for (int z = 0; z < depth; ++z)
-        for (int x = 0; x < width; ++x)
-            polygons.push_back(Square(float(x), float(z), 1));
-    return Soup(float(width), float(depth), polygons);
-}
-
-// Two unit squares with a gap between them bridged by a link.
-Json GapSoup()
-{
-    return Soup(4, 1, Json::array({Square(0, 0, 1), Square(2, 0, 1)}),
-                Json::array({OffMeshLink({0.9f, 0, 0.5f}, {2.1f, 0, 0.5f}, false, 0.1f)}));
-}
 // Searches start to end and sets the corridor on the path found, which it returns.
 std::vector<NavPolygonRef> FollowPath(TestNavMesh& mesh, NavAgentCorridor& corridor, const float* start, const float* end,
                                       int capacity)

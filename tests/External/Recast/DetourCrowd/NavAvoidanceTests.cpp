@@ -1,4 +1,4 @@
-#include "NavMeshTestContext.h"
+#include "NavCrowdTestContext.h"
 
 #include "External/Recast/DetourCrowd/Include/NavAgentBoundary.h"
 #include "External/Recast/DetourCrowd/Include/NavAvoidanceSampler.h"
@@ -16,14 +16,6 @@ NavAvoidanceAgent AgentAt(const float* position, const float* desired, float max
     return NavAvoidanceAgent{position, 0.5f, clearance, maxSpeed, kStill, desired, position};
 }
 
-NavAvoidanceSettings Rings(uint8_t divisions, uint8_t rings, uint8_t depth)
-{
-    NavAvoidanceSettings settings;
-    settings.ringDivisions = divisions;
-    settings.ringCount = rings;
-    settings.ringDepth = depth;
-    return settings;
-}
 } // namespace
 
 TEST(NavAvoidanceSampler, AloneItPlansCloseToTheDesiredVelocity)
