@@ -55,11 +55,9 @@ void TouchTable::Reset()
         slot.lastTimestamp = 0.0f;
         slot.deferredEnd = 0;
     }
-}
-
-bool TouchTable::IsVisible(const Slot& slot, unsigned frame) const
-{
-    return slot.touch != nullptr && slot.frame + 1 == frame;
+    m_ReleasedFrame = 0;
+    m_CheckedCount = 0;
+    m_CheckHolds = false;
 }
 
 TouchTable::Slot* TouchTable::FindSlot(const UITouch* touch, unsigned frame)
@@ -77,6 +75,7 @@ TouchTable::Slot* TouchTable::FindSlot(const UITouch* touch, unsigned frame)
         if (slot.touch == nullptr)
         {
             slot.touch = touch;
+            m_CheckHolds = false;
             return &slot;
         }
     }
@@ -86,28 +85,56 @@ TouchTable::Slot* TouchTable::FindSlot(const UITouch* touch, unsigned frame)
 void TouchTable::Update(const UITouchSet& changed, const UITouchSet& all, unsigned frame,
                         const ScreenTransform& screen)
 {
+    ReleaseFinishedSlots(frame);
+    for (const UITouch* touch : changed)
+    {
+        if (Slot* slot = FindSlot(touch, frame))
+        {
+            const bool wasChecked = IsChecked(*slot);
+            UpdateSlot(*slot, *touch, frame, screen);
+            if (!wasChecked && IsChecked(*slot))
+                m_CheckHolds = false;
+        }
+    }
+    CancelStaleSlots(all, frame);
+}
+
+void TouchTable::ReleaseFinishedSlots(unsigned frame)
+{
+    if (frame == m_ReleasedFrame)
+        return;
+    m_ReleasedFrame = frame;
     for (Slot& slot : m_Slots)
     {
         if (slot.frame < frame && (slot.touch == nullptr || !IsActive(slot)))
             slot.touch = nullptr;
     }
+}
 
-    for (const UITouch* touch : changed)
-    {
-        if (Slot* slot = FindSlot(touch, frame))
-            UpdateSlot(*slot, *touch, frame, screen);
-    }
+void TouchTable::CancelStaleSlots(const UITouchSet& all, unsigned frame)
+{
+    const bool sameTouches = all.size() == m_CheckedCount &&
+                             std::equal(all.begin(), all.end(), m_CheckedTouches);
+    if (m_CheckHolds && sameTouches)
+        return;
 
     EventTouchCursor inEvent(all);
     for (Slot& slot : m_Slots)
     {
-        if (!IsActive(slot) || slot.deferredEnd != 0 || inEvent.Contains(slot.touch))
+        if (!IsChecked(slot) || inEvent.Contains(slot.touch))
             continue;
         // Seen cancelled for one frame, as an ended touch is.
         slot.record.phase = kUITouchPhaseCancelled;
         slot.record.deltaPos = Vector2f(0.0f, 0.0f);
         slot.frame = frame;
         ErrorString("Stale touch detected!");
+    }
+
+    m_CheckHolds = all.size() <= kMaxTouches;
+    if (m_CheckHolds && !sameTouches)
+    {
+        std::copy(all.begin(), all.end(), m_CheckedTouches);
+        m_CheckedCount = all.size();
     }
 }
 

@@ -75,11 +75,26 @@ private:
         return slot.touch != nullptr && slot.record.phase != kUITouchPhaseEnded &&
                slot.record.phase != kUITouchPhaseCancelled;
     }
-    bool IsVisible(const Slot& slot, unsigned frame) const;
+    // Slots the stale check looks at.
+    static bool IsChecked(const Slot& slot) { return IsActive(slot) && slot.deferredEnd == 0; }
+    static bool IsVisible(const Slot& slot, unsigned frame) { return slot.touch != nullptr && slot.frame + 1 == frame; }
     Slot* FindSlot(const UITouch* touch, unsigned frame);
     void UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen);
+    void ReleaseFinishedSlots(unsigned frame);
+    void CancelStaleSlots(const UITouchSet& all, unsigned frame);
 
     Slot m_Slots[kMaxTouches];
+
+    // Handlers run many times a frame with the same event touches, so the
+    // two walks over every slot are skipped when they cannot change
+    // anything. Finished slots are released once a frame: nothing finishes
+    // in a frame without being stamped with it.
+    unsigned m_ReleasedFrame;
+    // The event touches the last stale check found every checked slot
+    // among; valid while no slot has joined the checked ones since.
+    const UITouch* m_CheckedTouches[kMaxTouches];
+    size_t m_CheckedCount;
+    bool m_CheckHolds;
 };
 
 // The host's table (iPhoneInput.h reaches it through its entries).

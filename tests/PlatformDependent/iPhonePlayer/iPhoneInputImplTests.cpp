@@ -171,6 +171,35 @@ TEST(TouchTableTest, ATouchTheSystemDroppedIsCancelledAndSeenOnce)
     EXPECT_EQ(1u, log.Count());
 }
 
+// Events of one frame repeat the same touches; the stale check must still
+// see the one that went missing among them, and only once.
+TEST(TouchTableTest, ATouchDroppedBetweenEventsOfOneFrameIsCancelledOnce)
+{
+    LogCapture log;
+    TouchScenario scenario;
+    scenario.Began(1, 10.0f, 10.0f);
+    scenario.Began(2, 20.0f, 10.0f);
+    scenario.EndFrame();
+    scenario.Moved(1, 11.0f, 10.0f);
+    scenario.Moved(2, 21.0f, 10.0f);
+    scenario.Moved(1, 12.0f, 10.0f);
+    scenario.Began(3, 30.0f, 10.0f);
+    scenario.Moved(3, 31.0f, 10.0f);
+    EXPECT_EQ(0u, log.Count());
+    scenario.Lost(2);
+    scenario.Moved(1, 13.0f, 10.0f);
+    scenario.Moved(3, 32.0f, 10.0f);
+    scenario.EndFrame();
+
+    const std::vector<Touch> touches = scenario.Visible();
+    ASSERT_EQ(3u, touches.size());
+    EXPECT_EQ(kUITouchPhaseMoved, touches[0].phase);
+    EXPECT_EQ(kUITouchPhaseCancelled, touches[1].phase);
+    EXPECT_EQ(kUITouchPhaseBegan, touches[2].phase);
+    EXPECT_EQ(32.0f, touches[2].pos.x);
+    EXPECT_EQ(1u, log.Count());
+}
+
 TEST(TouchTableTest, ResetCancelsAndFreesEverySlot)
 {
     TouchScenario scenario;
