@@ -54,8 +54,7 @@ void BoxCollider::PostLoad(int mode)
 
 Vector3f BoxCollider::GetScaledHalfExtents() const
 {
-    const Transform* transform = GetTransform();
-    const Vector3f scale = transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f(1.0f, 1.0f, 1.0f);
+    const Vector3f scale = GetWorldScale();
     return Vector3f(std::fabs(scale.x * m_Size.x * 0.5f), std::fabs(scale.y * m_Size.y * 0.5f),
                     std::fabs(scale.z * m_Size.z * 0.5f));
 }

@@ -80,15 +80,13 @@ void CapsuleCollider::PostLoad(int mode)
 
 float CapsuleCollider::GetScaledRadius() const
 {
-    const Transform* transform = GetTransform();
-    const Vector3f s = transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f(1.0f, 1.0f, 1.0f);
+    const Vector3f s = GetWorldScale();
     return std::max(kMinimumSize, m_Radius * std::max(std::fabs(s.x), std::fabs(s.z)));
 }
 
 float CapsuleCollider::GetScaledHeight() const
 {
-    const Transform* transform = GetTransform();
-    const Vector3f s = transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f(1.0f, 1.0f, 1.0f);
+    const Vector3f s = GetWorldScale();
     const float radius = m_Radius * std::max(std::fabs(s.x), std::fabs(s.z));
     const float height = std::max(kMinimumSize, std::fabs(m_Height * s.y));
     return std::max(kMinimumSize, height - 2.0f * radius);

@@ -111,6 +111,12 @@ Transform* Collider::GetTransform() const
     return gameObject != nullptr ? gameObject->GetTransformComponent() : nullptr;
 }
 
+Vector3f Collider::GetWorldScale() const
+{
+    const Transform* transform = GetTransform();
+    return transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f(1.0f, 1.0f, 1.0f);
+}
+
 bool Collider::IsOnBodyActor() const
 {
     return m_Shape != nullptr && m_Shape->getActor().userData != nullptr;

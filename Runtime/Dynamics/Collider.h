@@ -87,6 +87,8 @@ public:
                                          Matrix4x4f& pose) const;
     void LayersChanged();
     Transform* GetTransform() const;
+    // The transform's lossy world scale; (1, 1, 1) without a transform.
+    Vector3f GetWorldScale() const;
 
 protected:
     ~Collider() override;

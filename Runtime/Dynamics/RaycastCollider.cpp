@@ -62,8 +62,7 @@ void RaycastCollider::PostLoad(int mode)
 
 float RaycastCollider::GetScaledLength() const
 {
-    const Transform* transform = GetTransform();
-    const float scaleY = transform != nullptr ? transform->GetWorldScaleLossy().y : 1.0f;
+    const float scaleY = GetWorldScale().y;
     return std::max(kMinimumSize, std::fabs(scaleY * m_Length));
 }
 

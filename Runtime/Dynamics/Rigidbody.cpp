@@ -3,6 +3,7 @@
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -37,6 +38,12 @@ void HandleTransformChanged(Object* receiver, int, const MessagePayload& payload
     static_cast<Rigidbody*>(receiver)->TransformChanged(payload.GetInt());
 }
 
+// What audio sources on a body hear for the Doppler shift.
+Vector3f BodyVelocity(Orrex::Component& body)
+{
+    return static_cast<Rigidbody&>(body).GetVelocity();
+}
+
 PhysicsKitVec3 Ones()
 {
     PhysicsKitVec3 ones;
@@ -65,6 +72,7 @@ Quaternionf ToQuaternion(const Matrix3x3f& m)
 void Rigidbody::InitializeClass()
 {
     RegisterMessageCallback(ClassID::Rigidbody, kOnTransformChanged, &HandleTransformChanged, kMessageParameterInt);
+    GetRigidbodyVelocityQuery() = &BodyVelocity;
 }
 
 Rigidbody::Rigidbody(MemLabelId label, ObjectCreationMode mode)
@@ -631,20 +639,28 @@ Quaternionf Rigidbody::GetRotation() const
     return m_Actor != nullptr ? FromKit(m_Actor->getGlobalPose().rotation) : Quaternionf();
 }
 
+void Rigidbody::PlaceActor(const PhysicsKitPose& pose, bool teleport)
+{
+    if (m_IsKinematic)
+    {
+        if (teleport)
+            m_Actor->setGlobalPose(pose);
+        m_Actor->moveGlobalPose(pose);
+        m_TransformDriven = false;
+        return;
+    }
+    if (teleport)
+        SkipInterpolation();
+    m_Actor->setGlobalPose(pose);
+}
+
 void Rigidbody::SetPosition(const Vector3f& position)
 {
     if (m_Actor == nullptr)
         return;
     PhysicsKitPose pose = m_Actor->getGlobalPose();
     pose.position = ToKit(position);
-    if (!m_IsKinematic)
-        SkipInterpolation();
-    m_Actor->setGlobalPose(pose);
-    if (m_IsKinematic)
-    {
-        m_Actor->moveGlobalPose(pose);
-        m_TransformDriven = false;
-    }
+    PlaceActor(pose, true);
 }
 
 void Rigidbody::SetRotation(const Quaternionf& rotation)
@@ -653,14 +669,7 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
         return;
     PhysicsKitPose pose = m_Actor->getGlobalPose();
     pose.rotation = ToKit(rotation);
-    if (!m_IsKinematic)
-        SkipInterpolation();
-    m_Actor->setGlobalPose(pose);
-    if (m_IsKinematic)
-    {
-        m_Actor->moveGlobalPose(pose);
-        m_TransformDriven = false;
-    }
+    PlaceActor(pose, true);
 }
 
 void Rigidbody::MovePosition(const Vector3f& position)
@@ -669,15 +678,10 @@ void Rigidbody::MovePosition(const Vector3f& position)
         return;
     PhysicsKitPose pose = m_Actor->getGlobalPose();
     pose.position = ToKit(position);
-    if (m_IsKinematic)
-    {
-        m_Actor->moveGlobalPose(pose);
-        m_TransformDriven = false;
-    }
-    else
-        m_Actor->setGlobalPose(pose);
+    PlaceActor(pose, false);
 }
 
+// Through the 3x3 rotation, as the kit takes an orientation.
 void Rigidbody::MoveRotation(const Quaternionf& rotation)
 {
     if (m_Actor == nullptr)
@@ -686,13 +690,7 @@ void Rigidbody::MoveRotation(const Quaternionf& rotation)
     QuaternionToMatrix3x3(rotation, m);
     PhysicsKitPose pose = m_Actor->getGlobalPose();
     pose.rotation = ToKit(ToQuaternion(m));
-    if (m_IsKinematic)
-    {
-        m_Actor->moveGlobalPose(pose);
-        m_TransformDriven = false;
-    }
-    else
-        m_Actor->setGlobalPose(pose);
+    PlaceActor(pose, false);
 }
 
 void Rigidbody::AddForce(const Vector3f& force, int mode)

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 class PhysicsKitActor;
+struct PhysicsKitPose;
 class Transform;
 struct InterpolationNode;
 
@@ -136,6 +137,9 @@ protected:
 
 private:
     void SetActorPose(const Vector3f& position, const Quaternionf& rotation, int mask);
+    // A script's placement: teleport (Set*) or move (Move*); either way the
+    // transform no longer drives a kinematic body.
+    void PlaceActor(const PhysicsKitPose& pose, bool teleport);
     void SkipInterpolation();
 
     float m_Mass;

@@ -59,8 +59,7 @@ void SphereCollider::PostLoad(int mode)
 
 float SphereCollider::GetScaledRadius() const
 {
-    const Transform* transform = GetTransform();
-    const Vector3f s = transform != nullptr ? transform->GetWorldScaleLossy() : Vector3f(1.0f, 1.0f, 1.0f);
+    const Vector3f s = GetWorldScale();
     const float largest = std::max(std::fabs(s.x), std::max(std::fabs(s.y), std::fabs(s.z)));
     return std::max(kMinimumSize, std::fabs(m_Radius * largest));
 }

@@ -7,6 +7,8 @@
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitMeshes.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 
 #include <cmath>
 #include <limits>
@@ -297,6 +299,49 @@ TEST_F(ColliderTest, BoundsAndClosestPoints)
     box.ClosestPointOnBounds(Vector3f(13.0f, 0.0f, 0.0f), closest, sqrDistance);
     EXPECT_EQ(10.0f, closest.x);
     EXPECT_EQ(9.0f, sqrDistance);
+}
+
+TEST_F(ColliderTest, TheResetHookFitsEachColliderToTheMeshBounds)
+{
+    Mesh* mesh = Keep(static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault)));
+    mesh->SetBounds(AABB(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.5f, 2.0f, 1.5f)));
+    struct Case
+    {
+        int classID;
+        std::function<void(Collider&)> check;
+    };
+    const Case cases[] = {
+        {ClassID::BoxCollider,
+         [](Collider& c) {
+             EXPECT_EQ(3.0f, static_cast<BoxCollider&>(c).GetSize().z);
+             EXPECT_EQ(4.0f, static_cast<BoxCollider&>(c).GetSize().y);
+             EXPECT_EQ(1.0f, static_cast<BoxCollider&>(c).GetCenter().y);
+         }},
+        {ClassID::SphereCollider,
+         [](Collider& c) {
+             EXPECT_EQ(2.0f, static_cast<SphereCollider&>(c).GetRadius());
+             EXPECT_EQ(1.0f, static_cast<SphereCollider&>(c).GetCenter().y);
+         }},
+        {ClassID::CapsuleCollider,
+         [](Collider& c) {
+             EXPECT_EQ(1.5f, static_cast<CapsuleCollider&>(c).GetRadius());
+             EXPECT_EQ(4.0f, static_cast<CapsuleCollider&>(c).GetHeight());
+             EXPECT_EQ(1, static_cast<CapsuleCollider&>(c).GetDirection());
+         }},
+        {ClassID::RaycastCollider,
+         [](Collider& c) {
+             EXPECT_EQ(2.0f, static_cast<RaycastCollider&>(c).GetLength());
+             EXPECT_EQ(1.0f, static_cast<RaycastCollider&>(c).GetCenter().y);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject& object = NewObject("Fitted", Vector3f(0.0f, 0.0f, 0.0f));
+        static_cast<MeshFilter&>(GameObjectTestContext::Add(object, ClassID::MeshFilter)).SetSharedMesh(mesh);
+        Collider& collider = static_cast<Collider&>(GameObjectTestContext::Add(object, c.classID));
+        SCOPED_TRACE(c.classID);
+        c.check(collider);
+    }
 }
 
 TEST_F(ColliderTest, TheResetHookFallsBackToTheDefaultsWithoutBounds)

@@ -5,6 +5,7 @@
 
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
+#include "Runtime/Audio/AudioSource.h"
 
 namespace
 {
@@ -271,6 +272,14 @@ TEST_F(RigidbodyTest, CollisionDetectionModesBuildSkeletonsAndTheDynamicFlag)
     EXPECT_EQ(shape, box.GetShape());
     box.SetEnabled(false);
     EXPECT_EQ(0, GetPhysicsSDK()->getNbCCDSkeletons());
+}
+
+TEST_F(RigidbodyTest, AudioSourcesHearTheBodysVelocity)
+{
+    Rigidbody& body = AddTo<Rigidbody>(NewObject("Body", Vector3f(0.0f, 0.0f, 0.0f)));
+    body.SetVelocity(Vector3f(0.0f, 0.0f, -34.0f));
+    ASSERT_NE(nullptr, GetRigidbodyVelocityQuery());
+    EXPECT_EQ(-34.0f, GetRigidbodyVelocityQuery()(body).z);
 }
 
 TEST_F(RigidbodyTest, ResetGoesThroughTheSettersWithAnActor)
