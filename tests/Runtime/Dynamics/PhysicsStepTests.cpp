@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -280,6 +281,46 @@ TEST_F(PhysicsStepTest, APausedStepMovesNothingAndQueuesNoReports)
     // The touching pair reports from the first real step on.
     StepCounted();
     EXPECT_FALSE(m_Deliveries.empty());
+}
+
+TEST_F(PhysicsStepTest, AtTimeScaleZeroFramesRunThePausedStepAndNoFixedStep)
+{
+    m_Manager->SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+    GameObject& ground = Listener("Ground", Vector3f(0.0f, -0.5f, 0.0f));
+    AddTo<BoxCollider>(ground).SetSize(Vector3f(20.0f, 1.0f, 20.0f));
+    GameObject& box = Listener("Box", Vector3f(0.0f, 0.49f, 0.0f));
+    Rigidbody& body = AddTo<Rigidbody>(box);
+    AddTo<BoxCollider>(box);
+    TimeManager& time = GetTimeManager();
+    time.ResetTime();
+    time.SetCaptureFramerate(50);
+    time.Update();
+    while (time.StepFixedTime())
+        m_Manager->FixedStep();
+    m_Deliveries.clear();
+    time.SetTimeScale(0.0f);
+    int fixedSteps = 0;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        // As the player loop runs the physics manager's hooks.
+        time.Update();
+        if (std::fabs(time.GetTimeScale()) < 1e-6f)
+            m_Manager->ZeroTimeScaleStep();
+        for (bool first = true; time.StepFixedTime(); first = false, ++fixedSteps)
+        {
+            if (first)
+                m_Manager->BeforeFixedSteps();
+            m_Manager->FixedStep();
+        }
+        m_Manager->AfterFixedSteps();
+    }
+    time.SetCaptureFramerate(0);
+    EXPECT_EQ(0, fixedSteps);
+    EXPECT_TRUE(m_Deliveries.empty());
+    EXPECT_TRUE(m_Manager->GetTriggerQueue().empty());
+    EXPECT_TRUE(m_Manager->GetCollisionQueue().empty());
+    EXPECT_TRUE(m_Manager->GetJointBreakQueue().empty());
+    EXPECT_NEAR(0.49f, body.GetPosition().y, 0.01f);
 }
 
 TEST_F(PhysicsStepTest, ADepthFilesABodyInItsBucketAndDeepOnesShareTheLast)
