@@ -97,6 +97,26 @@ PhysicsKitActor::PhysicsKitActor(PhysicsKitScene& scene, const PhysicsKitActorDe
         putToSleep();
 }
 
+bool PhysicsKitActor::saveBodyToDesc(PhysicsKitBodyDesc& desc) const
+{
+    if (m_Body == nullptr)
+        return false;
+    desc.massLocalPose = m_MassLocalPose;
+    desc.massSpaceInertia = m_Inertia;
+    desc.mass = m_Mass;
+    desc.linearVelocity = getLinearVelocity();
+    desc.angularVelocity = getAngularVelocity();
+    desc.wakeUpCounter = isSleeping() ? 0.0f : 0.4f;
+    desc.linearDamping = m_LinearDamping;
+    desc.angularDamping = m_AngularDamping;
+    desc.maxAngularVelocity = m_MaxAngularVelocity;
+    desc.sleepLinearVelocity = getSleepLinearVelocity();
+    desc.sleepAngularVelocity = getSleepAngularVelocity();
+    desc.solverIterationCount = m_SolverIterationCount;
+    desc.flags = m_BodyFlags;
+    return true;
+}
+
 PhysicsKitActor::~PhysicsKitActor()
 {
     btDiscreteDynamicsWorld& world = m_Scene.GetWorld();

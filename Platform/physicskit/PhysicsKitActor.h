@@ -66,6 +66,11 @@ public:
     // of it. The mass frame moves to the principal axes; the actor pose stays.
     bool updateMassFromShapes(float density, float totalMass);
 
+    // The body's state (mass frame, mass, inertia, velocities, damping,
+    // limits, flags, sleep) for an actor made from it; false on a static
+    // actor.
+    bool saveBodyToDesc(PhysicsKitBodyDesc& desc) const;
+
     void setLinearVelocity(const PhysicsKitVec3& velocity);
     PhysicsKitVec3 getLinearVelocity() const;
     void setAngularVelocity(const PhysicsKitVec3& velocity);

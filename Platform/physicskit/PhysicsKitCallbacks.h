@@ -6,10 +6,12 @@
 #include "Platform/physicskit/PhysicsKitTypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class PhysicsKitActor;
 class PhysicsKitShape;
+class PhysicsKitJoint;
 
 class PhysicsKitOutputStream
 {
@@ -69,4 +71,16 @@ public:
     virtual ~PhysicsKitContactReport() {}
     // events: PhysicsKitContactEvents bits.
     virtual void onContactNotify(PhysicsKitContactPair& pair, uint32_t events) = 0;
+};
+
+// Joint breaks and body sleep changes. The kit has no joints and reports no
+// sleep changes yet: a scene only holds its notify.
+class PhysicsKitUserNotify
+{
+public:
+    virtual ~PhysicsKitUserNotify() {}
+    // True: the kit releases the broken joint.
+    virtual bool onJointBreak(float breakingImpulse, PhysicsKitJoint& joint) = 0;
+    virtual void onWake(PhysicsKitActor** actors, uint32_t count) = 0;
+    virtual void onSleep(PhysicsKitActor** actors, uint32_t count) = 0;
 };

@@ -48,7 +48,7 @@ bool PhysicsKitMaterialDesc::IsValid() const
 }
 
 PhysicsKitShapeDesc::PhysicsKitShapeDesc(PhysicsKitShapeType shapeType)
-    : type(shapeType), shapeFlags(kShapeDefaultFlags), group(0), materialIndex(0), ccdSkeleton(false), density(1.0f),
+    : type(shapeType), shapeFlags(kShapeDefaultFlags), group(0), materialIndex(0), ccdSkeleton(nullptr), density(1.0f),
       mass(-1.0f), skinWidth(-1.0f), userData(nullptr), radius(1.0f), height(1.0f)
 {
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class PhysicsKitCCDSkeleton;
+
 struct PhysicsKitSceneDesc
 {
     PhysicsKitVec3 gravity;  // (0, 0, 0)
@@ -42,7 +44,7 @@ struct PhysicsKitShapeDesc
     uint32_t shapeFlags;        // kShapeDefaultFlags
     int group;                  // 0 [Limit: 0..31]
     int materialIndex;          // 0 [Limit: != 0xFFFF]
-    bool ccdSkeleton;           // swept-sphere CCD for the body
+    PhysicsKitCCDSkeleton* ccdSkeleton; // null; set: swept-sphere CCD for the body
     float density;              // 1 [Limit: > 0]
     float mass;                 // -1: from density
     float skinWidth;            // -1: the kit's [Limit: -1 or >= 0]

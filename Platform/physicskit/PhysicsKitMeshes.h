@@ -2,9 +2,12 @@
 // The kit's collision meshes, made by PhysicsSDK from cooked streams and
 // released through it: a triangle mesh (Bullet's bounding-volume tree over
 // the cooked triangles) and a convex mesh (Bullet's hull of the cooked
-// points). Each owns its data. Main thread.
+// points). Each owns its data. A CCD skeleton is the small closed mesh a
+// body's shape sweeps with; the kit keeps its points and triangles. Main
+// thread.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class btBvhTriangleMeshShape;
@@ -59,4 +62,21 @@ public:
 private:
     std::vector<float> m_Points;
     btConvexHullShape* m_Shape;
+};
+
+class PhysicsKitCCDSkeleton
+{
+public:
+    PhysicsKitCCDSkeleton(std::vector<float> points, std::vector<uint32_t> triangles)
+        : m_Points(std::move(points)), m_Triangles(std::move(triangles))
+    {
+    }
+    uint32_t GetPointCount() const { return (uint32_t)(m_Points.size() / 3); }
+    uint32_t GetTriangleCount() const { return (uint32_t)(m_Triangles.size() / 3); }
+    const float* GetPoints() const { return m_Points.data(); }
+    const uint32_t* GetTriangles() const { return m_Triangles.data(); }
+
+private:
+    std::vector<float> m_Points;
+    std::vector<uint32_t> m_Triangles;
 };

@@ -124,7 +124,8 @@ struct PhysicsKitWorld : public btOverlapFilterCallback, public btIDebugDraw
 
 PhysicsKitScene::PhysicsKitScene(PhysicsSDK& sdk, const PhysicsKitSceneDesc& desc)
     : m_SDK(sdk), m_World(nullptr), m_MaxTimestep(desc.maxTimestep), m_MaxIterations(desc.maxIterations),
-      m_TimeStepMethod(desc.timeStepMethod), m_Simulated(false), m_TriggerReport(nullptr), m_ContactReport(nullptr)
+      m_TimeStepMethod(desc.timeStepMethod), m_Simulated(false), m_TriggerReport(nullptr), m_ContactReport(nullptr),
+      m_UserNotify(nullptr)
 {
     gCompoundChildShapePairCallback = &ChildShapesMayCollide;
     gCompoundCompoundChildShapePairCallback = &ChildShapesMayCollide;

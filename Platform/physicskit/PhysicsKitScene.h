@@ -71,6 +71,8 @@ public:
     PhysicsKitTriggerReport* getUserTriggerReport() const { return m_TriggerReport; }
     void setUserContactReport(PhysicsKitContactReport* report) { m_ContactReport = report; }
     PhysicsKitContactReport* getUserContactReport() const { return m_ContactReport; }
+    void setUserNotify(PhysicsKitUserNotify* notify) { m_UserNotify = notify; }
+    PhysicsKitUserNotify* getUserNotify() const { return m_UserNotify; }
 
     // Kit internals.
     btDiscreteDynamicsWorld& GetWorld() const;
@@ -105,6 +107,7 @@ private:
     std::set<std::pair<const PhysicsKitShape*, const PhysicsKitShape*>> m_IgnoredPairs;
     PhysicsKitTriggerReport* m_TriggerReport;
     PhysicsKitContactReport* m_ContactReport;
+    PhysicsKitUserNotify* m_UserNotify;
 
     // The last simulate's touches and trigger overlaps, against which the
     // next is compared; and the reports waiting for fetchResults.

@@ -74,6 +74,16 @@ PhysicsKitPose PhysicsKitShape::getGlobalPose() const
     return FromBullet(ToBullet(m_Actor.getGlobalPose()) * ToBullet(m_Desc.localPose));
 }
 
+PhysicsKitBounds PhysicsKitShape::getWorldBounds() const
+{
+    btVector3 min, max;
+    m_Shape->getAabb(ToBullet(getGlobalPose()), min, max);
+    PhysicsKitBounds bounds;
+    bounds.min = FromBullet(min);
+    bounds.max = FromBullet(max);
+    return bounds;
+}
+
 void PhysicsKitShape::setGroup(int group)
 {
     if (group < 0 || group > 31)

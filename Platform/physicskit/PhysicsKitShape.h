@@ -25,6 +25,8 @@ public:
     void setLocalPose(const PhysicsKitPose& pose);
     PhysicsKitPose getLocalPose() const { return m_Desc.localPose; }
     PhysicsKitPose getGlobalPose() const;
+    // The box around the shape at its global pose.
+    PhysicsKitBounds getWorldBounds() const;
     void setGroup(int group);
     int getGroup() const { return m_Desc.group; }
     void setMaterial(int index) { m_Desc.materialIndex = index; }
@@ -34,7 +36,8 @@ public:
     uint32_t getFlags() const { return m_Desc.shapeFlags; }
     float getDensity() const { return m_Desc.density; }
     float getMass() const { return m_Desc.mass; }
-    bool hasCCDSkeleton() const { return m_Desc.ccdSkeleton; }
+    bool hasCCDSkeleton() const { return m_Desc.ccdSkeleton != nullptr; }
+    PhysicsKitCCDSkeleton* getCCDSkeleton() const { return m_Desc.ccdSkeleton; }
 
     // Box: half extents. Sphere and capsule: radius; capsule: height between
     // the cap centres. Each setter swaps in a new Bullet shape.

@@ -93,7 +93,7 @@ bool ReadPoints(PhysicsKitStream& stream, uint32_t count, std::vector<float>& po
 } // namespace
 
 PhysicsSDK::PhysicsSDK(PhysicsKitAllocator* allocator, PhysicsKitOutputStream* output)
-    : m_Allocator(allocator), m_Output(output), m_SceneCount(0), m_TriangleMeshCount(0), m_ConvexMeshCount(0)
+    : m_Allocator(allocator), m_Output(output), m_SceneCount(0), m_TriangleMeshCount(0), m_ConvexMeshCount(0), m_CCDSkeletonCount(0)
 {
     for (float& parameter : m_Parameters)
         parameter = 0.0f;
@@ -198,6 +198,31 @@ void PhysicsSDK::ReleaseConvexMesh(PhysicsKitConvexMesh& mesh)
 {
     --m_ConvexMeshCount;
     delete &mesh;
+}
+
+PhysicsKitCCDSkeleton* PhysicsSDK::createCCDSkeleton(const float* points, uint32_t pointCount,
+                                                     const uint32_t* triangles, uint32_t triangleCount)
+{
+    if (pointCount == 0 || triangleCount == 0)
+    {
+        ReportError(kKitErrorInvalidParameter, "createCCDSkeleton: the mesh is empty");
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < triangleCount * 3; ++i)
+        if (triangles[i] >= pointCount)
+        {
+            ReportError(kKitErrorInvalidParameter, "createCCDSkeleton: a triangle index is past the points");
+            return nullptr;
+        }
+    ++m_CCDSkeletonCount;
+    return new PhysicsKitCCDSkeleton(std::vector<float>(points, points + pointCount * 3),
+                                     std::vector<uint32_t>(triangles, triangles + triangleCount * 3));
+}
+
+void PhysicsSDK::releaseCCDSkeleton(PhysicsKitCCDSkeleton& skeleton)
+{
+    --m_CCDSkeletonCount;
+    delete &skeleton;
 }
 
 PhysicsSDK* CreatePhysicsSDK(uint32_t version, PhysicsKitAllocator* allocator, PhysicsKitOutputStream* output)

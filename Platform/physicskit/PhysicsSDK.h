@@ -12,6 +12,7 @@
 class PhysicsKitStream;
 class PhysicsKitTriangleMesh;
 class PhysicsKitConvexMesh;
+class PhysicsKitCCDSkeleton;
 class PhysicsKitScene;
 
 // The version the SDK answers to.
@@ -44,6 +45,13 @@ public:
     PhysicsKitConvexMesh* CreateConvexMesh(PhysicsKitStream& stream);
     void ReleaseConvexMesh(PhysicsKitConvexMesh& mesh);
 
+    // points: x, y, z each; triangles: index triples. Null, logged, for an
+    // empty mesh or an index past the points.
+    PhysicsKitCCDSkeleton* createCCDSkeleton(const float* points, uint32_t pointCount, const uint32_t* triangles,
+                                             uint32_t triangleCount);
+    void releaseCCDSkeleton(PhysicsKitCCDSkeleton& skeleton);
+    int getNbCCDSkeletons() const { return m_CCDSkeletonCount; }
+
     // Meshes made and not yet released.
     int GetTriangleMeshCount() const { return m_TriangleMeshCount; }
     int GetConvexMeshCount() const { return m_ConvexMeshCount; }
@@ -59,6 +67,7 @@ private:
     int m_SceneCount;
     int m_TriangleMeshCount;
     int m_ConvexMeshCount;
+    int m_CCDSkeletonCount;
 };
 
 // Null for another version or while an SDK exists. Kit memory goes to the

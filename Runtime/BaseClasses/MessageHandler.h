@@ -8,7 +8,7 @@
 // Start-up order: AssignMessageIDs (engine initialisation), class
 // post-initialisation callbacks register with RegisterMessageCallback and
 // RegisterAllMessagesHandler, then BuildMessageHandler. From then on the
-// handler is read-only. Main thread.
+// handler is read-only but for SetMessageEnabled. Main thread.
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -66,6 +66,10 @@ public:
             return false;
         return m_SupportedMessages.test(unsigned(messageID) * m_ClassCount + unsigned(classID));
     }
+    // Lets the message reach objects of the class again, or stops it; only a
+    // class that has a callback for it can be enabled.
+    void SetMessageEnabled(int classID, int messageID, bool enabled);
+
     // The class's callback for the ID, else its generic callback. Callers test
     // HasMessageCallback first.
     void HandleMessage(int classID, Object* receiver, int messageID, const MessagePayload& payload) const;

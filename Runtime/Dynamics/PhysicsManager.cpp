@@ -177,7 +177,10 @@ void PhysicsManager::CleanupPhysics()
     ReleaseClothScenes();
     g_ClothScenes.clear();
     if (g_Scene != nullptr)
+    {
+        DeleteSceneReports(*g_Scene);
         sdk->releaseScene(*g_Scene);
+    }
     if (g_InactiveScene != nullptr)
         sdk->releaseScene(*g_InactiveScene);
     g_Scene = nullptr;
@@ -200,9 +203,19 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     vector_labeled<int> colliders;
     Object::FindAllDerivedClasses(ClassID::Collider, colliders, true);
     m_ColliderClasses.assign(colliders.begin(), colliders.end());
+    InstallReports();
 }
 
-PhysicsManager::~PhysicsManager() {}
+// Only its own reports: a newer manager may have installed its reports
+// since.
+PhysicsManager::~PhysicsManager()
+{
+    if (g_Scene == nullptr)
+        return;
+    const TriggerMessage* reports = dynamic_cast<const TriggerMessage*>(g_Scene->getUserTriggerReport());
+    if (reports != nullptr && reports->Fills(m_TriggerQueue))
+        RemoveReports();
+}
 
 void PhysicsManager::Reset()
 {
@@ -407,9 +420,11 @@ void PhysicsManager::RecreateSceneIfEmpty()
         return;
     const std::vector<SavedMaterial> saved = SavePhysicMaterials();
     ReleaseClothScenes();
+    RemoveReports();
     sdk->releaseScene(*g_Scene);
     g_Scene = nullptr;
     CreateDynamicsScenes();
+    InstallReports();
     for (const SavedMaterial& entry : saved)
     {
         entry.material->SetKitMaterial(g_Scene->createMaterial(entry.desc));

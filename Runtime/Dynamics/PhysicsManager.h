@@ -5,16 +5,24 @@
 // rebuilds an empty main scene at a level change. The settings fields 3 to 7
 // live in the SDK's parameters. Every operation does nothing when the SDK
 // could not be made. Main thread.
+//
+// The physics step (PhysicsStep.cpp): each fixed step simulates the main
+// scene, writes the awake bodies' poses back to their transforms parents
+// first, then sends the queued trigger, collision and joint-break messages;
+// between fixed steps bodies that ask for it are interpolated or
+// extrapolated.
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsReports.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstdint>
 #include <vector>
 
+class Rigidbody;
 class PhysicsKitAllocator;
 class PhysicsKitOutputStream;
 class PhysicsKitScene;
@@ -85,12 +93,48 @@ public:
     // Class IDs of every concrete collider class.
     const std::vector<int>& GetColliderClasses() const { return m_ColliderClasses; }
 
+    // The player loop's hooks.
+    void ZeroTimeScaleStep() override { SimulatePaused(); }
+    void BeforeFixedSteps() override { RestoreInterpolatedTransforms(); }
+    void FixedStep() override { FixedUpdate(); }
+    void AfterFixedSteps() override { Interpolate(); }
+
+    void FixedUpdate();
+    // Time scale 0: the scene refreshes its bounds; no write-back, no
+    // messages.
+    void SimulatePaused();
+    // The true poses back on the interpolated transforms, silently, before
+    // scripts' FixedUpdate.
+    void RestoreInterpolatedTransforms();
+    void Interpolate();
+
+    // The three report adapters on the main scene, replacing any there.
+    void InstallReports();
+    void RemoveReports();
+
+    // "OnTransformChanged" on or off for every collider class.
+    void SetColliderTransformMessages(bool enabled);
+    bool GetColliderTransformMessages() const { return m_ColliderTransformMessages; }
+
+    static const int kDepthBucketCount = 64;
+    // Depth 63 and deeper share the last bucket, with an error.
+    void AddRigidbodyToDepthBucket(int depth, ListNode<Rigidbody>& node);
+    List<Rigidbody>& GetDepthBucket(int index) { return m_DepthBuckets[index]; }
+    List<InterpolationNode>& GetInterpolationList() { return m_InterpolationList; }
+    TriggerQueue& GetTriggerQueue() { return m_TriggerQueue; }
+    CollisionQueue& GetCollisionQueue() { return m_CollisionQueue; }
+    JointBreakQueue& GetJointBreakQueue() { return m_JointBreakQueue; }
+
 protected:
     ~PhysicsManager() override;
 
 private:
     // A stored matrix of another length becomes 32 words.
     void NormalizeLayerCollisionMatrix();
+    void WritePosesBack();
+    void DispatchTriggers();
+    void DispatchCollisions();
+    void DispatchJointBreaks();
 
     Vector3f m_Gravity;
     bool m_RaycastsHitTriggers;
@@ -101,6 +145,12 @@ private:
     std::vector<int> m_ColliderClasses;
     float m_SmoothedClothDeltaTime;
     std::vector<uint32_t> m_LayerCollisionMatrix;
+
+    TriggerQueue m_TriggerQueue;
+    CollisionQueue m_CollisionQueue;
+    JointBreakQueue m_JointBreakQueue;
+    List<InterpolationNode> m_InterpolationList;
+    List<Rigidbody> m_DepthBuckets[kDepthBucketCount];
 };
 
 PhysicsManager& GetPhysicsManager();
@@ -108,6 +158,8 @@ PhysicsManager* GetPhysicsManagerPtr();
 // Null without an SDK.
 PhysicsKitScene* GetDynamicsScene();
 PhysicsKitScene* GetInactiveDynamicsScene();
+// Deletes the report adapters a scene holds.
+void DeleteSceneReports(PhysicsKitScene& scene);
 // Slots for skinned cloth's scenes: 1 on one processor, else min(4 x
 // processors, 32).
 int GetClothSceneSlotCount();

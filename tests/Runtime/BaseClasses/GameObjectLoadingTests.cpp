@@ -1,5 +1,7 @@
 // The serialized forms of GameObject and Component, and the repairs their
 // consistency checks make after loading.
+// Placeholder classes (Pipeline, Tree, OffMeshLink) stand for components
+// with no fields of their own.
 #include "FakePersistentStore.h"
 #include "GameObjectTestContext.h"
 #include "Support/ObjectBytes.h"
@@ -68,7 +70,7 @@ void ReadGameObjectLink(Component& component, int gameObjectID)
 TEST_F(GameObjectLoadingTest, GameObjectStreamFormIsVersion3InFieldOrder)
 {
     GameObject& gameObject = NewGameObject("Crate");
-    Component& box = *AddComponent(gameObject, ClassID::BoxCollider, nullptr, nullptr);
+    Component& box = *AddComponent(gameObject, ClassID::Pipeline, nullptr, nullptr);
     gameObject.SetLayer(9);
     gameObject.SetTag(20001);
 
@@ -85,7 +87,7 @@ TEST_F(GameObjectLoadingTest, GameObjectStreamFormIsVersion3InFieldOrder)
     EXPECT_STREQ("PPtr<Component>", component->type.c_str());
 
     const int transformID = TransformOf(gameObject).GetInstanceID();
-    EXPECT_EQ(GameObjectBytes({{ClassID::Transform, transformID}, {ClassID::BoxCollider, box.GetInstanceID()}}, 9,
+    EXPECT_EQ(GameObjectBytes({{ClassID::Transform, transformID}, {ClassID::Pipeline, box.GetInstanceID()}}, 9,
                               "Crate", 20001, true),
               WriteObjectBytes(gameObject));
 
@@ -99,17 +101,17 @@ TEST_F(GameObjectLoadingTest, GameObjectStreamFormIsVersion3InFieldOrder)
 TEST_F(GameObjectLoadingTest, ReadingKeepsComponentReferencesUnresolvedUntilUse)
 {
     GameObject& source = NewGameObject("Source");
-    Component& box = *AddComponent(source, ClassID::BoxCollider, nullptr, nullptr);
+    Component& box = *AddComponent(source, ClassID::Pipeline, nullptr, nullptr);
 
     GameObject& loaded = NewUnloadedGameObject();
-    ASSERT_TRUE(ReadObjectBytes(loaded, GameObjectBytes({{ClassID::BoxCollider, box.GetInstanceID()}}, 31, "Loaded", 5, true)));
+    ASSERT_TRUE(ReadObjectBytes(loaded, GameObjectBytes({{ClassID::Pipeline, box.GetInstanceID()}}, 31, "Loaded", 5, true)));
     EXPECT_EQ(31u, loaded.GetLayer());
     EXPECT_EQ(5u, loaded.GetTag());
     EXPECT_STREQ("Loaded", loaded.GetName());
     EXPECT_TRUE(loaded.IsActive());
     ASSERT_EQ(1, loaded.GetComponentCount());
     EXPECT_FALSE(loaded.GetComponentContainer()[0].component.IsResolved());
-    EXPECT_EQ(ClassID::BoxCollider, loaded.GetComponentClassIDAtIndex(0));
+    EXPECT_EQ(ClassID::Pipeline, loaded.GetComponentClassIDAtIndex(0));
     EXPECT_EQ(&box, loaded.GetComponentAtIndex(0));
     EXPECT_TRUE(loaded.GetComponentContainer()[0].component.IsResolved());
 
@@ -125,7 +127,7 @@ TEST_F(GameObjectLoadingTest, ReadingKeepsComponentReferencesUnresolvedUntilUse)
 TEST_F(GameObjectLoadingTest, ComponentStreamFormIsTheGameObjectLink)
 {
     GameObject& gameObject = NewGameObject("Owner");
-    Component& box = *AddComponent(gameObject, ClassID::BoxCollider, nullptr, nullptr);
+    Component& box = *AddComponent(gameObject, ClassID::Pipeline, nullptr, nullptr);
     EXPECT_EQ((std::vector<std::string>{"m_GameObject PPtr<GameObject> 10041"}), FieldLayout(box));
     std::vector<uint8_t> expected = Int32Bytes(gameObject.GetInstanceID());
     Append(expected, Int32Bytes(0));
@@ -142,17 +144,17 @@ TEST_F(GameObjectLoadingTest, CheckConsistencyRepairsTheComponentArray)
     store.AddLoadable(loadableID, ClassID::MeshFilter);
 
     GameObject& other = NewGameObject("Other");
-    Component& unowned = NewLooseComponent(ClassID::BoxCollider);
-    Component& ownedElsewhere = NewLooseComponent(ClassID::SphereCollider);
+    Component& unowned = NewLooseComponent(ClassID::Pipeline);
+    Component& ownedElsewhere = NewLooseComponent(ClassID::Tree);
     ReadGameObjectLink(ownedElsewhere, other.GetInstanceID());
     Object& notAComponent = *Object::CreateByClassID(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault);
     const int missingID = -999998;
 
     GameObject& loaded = NewUnloadedGameObject();
     ASSERT_TRUE(ReadObjectBytes(loaded, GameObjectBytes({{ClassID::MeshFilter, missingID},
-                                                         {ClassID::BoxCollider, unowned.GetInstanceID()},
-                                                         {ClassID::SphereCollider, ownedElsewhere.GetInstanceID()},
-                                                         {ClassID::CapsuleCollider, notAComponent.GetInstanceID()},
+                                                         {ClassID::Pipeline, unowned.GetInstanceID()},
+                                                         {ClassID::Tree, ownedElsewhere.GetInstanceID()},
+                                                         {ClassID::OffMeshLink, notAComponent.GetInstanceID()},
                                                          {ClassID::MeshFilter, loadableID}},
                                                         0, "Loaded", 0, true)));
 
@@ -169,9 +171,9 @@ TEST_F(GameObjectLoadingTest, CheckConsistencyRepairsTheComponentArray)
     }
     EXPECT_EQ((std::vector<std::string>{
                   "Component MeshFilter could not be loaded when loading game object. Cleaning up!",
-                  "Component (BoxCollider) has a broken GameObject reference. Fixing!",
-                  "Failed to load component (SphereCollider)! Removing it!",
-                  "Failed to load component (CapsuleCollider)! Removing it!",
+                  "Component (Pipeline) has a broken GameObject reference. Fixing!",
+                  "Failed to load component (Tree)! Removing it!",
+                  "Failed to load component (OffMeshLink)! Removing it!",
                   "Component (MeshFilter) has a broken GameObject reference. Fixing!",
                   "Transform component could not be found on game object. Adding one!",
               }),
@@ -197,13 +199,13 @@ TEST_F(GameObjectLoadingTest, CheckConsistencyRepairsTheComponentArray)
 TEST_F(GameObjectLoadingTest, ComponentCheckConsistencyReattachesOrRecords)
 {
     GameObject& gameObject = NewGameObject("Owner");
-    Component& box = NewLooseComponent(ClassID::BoxCollider);
+    Component& box = NewLooseComponent(ClassID::Pipeline);
     ReadGameObjectLink(box, gameObject.GetInstanceID());
     {
         LogCapture log;
         box.CheckConsistency();
         ASSERT_EQ(1u, log.Count());
-        EXPECT_EQ("CheckConsistency: GameObject does not reference component BoxCollider. Fixing.",
+        EXPECT_EQ("CheckConsistency: GameObject does not reference component Pipeline. Fixing.",
                   log.Entries()[0].message);
         EXPECT_EQ(gameObject.GetInstanceID(), log.Entries()[0].instanceID);
         EXPECT_EQ(1, gameObject.GetComponentIndex(&box));
@@ -214,7 +216,7 @@ TEST_F(GameObjectLoadingTest, ComponentCheckConsistencyReattachesOrRecords)
         EXPECT_EQ(0u, log.Count());
     }
 
-    Component& loose = NewLooseComponent(ClassID::SphereCollider);
+    Component& loose = NewLooseComponent(ClassID::Tree);
     Component& script = NewLooseComponent(ClassID::MonoBehaviour);
     loose.CheckConsistency();
     script.CheckConsistency();

@@ -95,7 +95,8 @@ TEST(MessageSupport, CallbacksAreInheritedFromTheNearestRegisteringAncestor)
     EXPECT_TRUE(handler.HasMessageCallback(ClassID::MeshRenderer, kOnTransformChanged.messageID));
     // The renderer base registers it; its other subclasses inherit that.
     EXPECT_TRUE(handler.HasMessageCallback(ClassID::SkinnedMeshRenderer, kOnTransformChanged.messageID));
-    EXPECT_FALSE(handler.HasMessageCallback(ClassID::Rigidbody, kOnTransformChanged.messageID));
+    // The body hears transform changes itself.
+    EXPECT_TRUE(handler.HasMessageCallback(ClassID::Rigidbody, kOnTransformChanged.messageID));
     EXPECT_FALSE(handler.HasMessageCallback(1000, kOnLayersChanged.messageID));
     EXPECT_FALSE(handler.HasMessageCallback(ClassID::Collider, 39));
 }

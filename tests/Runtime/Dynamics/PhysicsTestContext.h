@@ -1,7 +1,9 @@
 #pragma once
-// A physics world for the manager's and materials' tests: the engine's
-// classes as they start, physics made anew for each test (the SDK, its
-// scenes), and a PhysicsManager in slot 10 made like the project settings'.
+// A physics world for the physics tests: the engine's classes as they start,
+// physics made anew for each test (the SDK, its scenes), a PhysicsManager in
+// slot 10 made like the project settings', and a time manager with a 0.02 s
+// fixed step. Bodies and colliders are added to game objects as the engine
+// adds components.
 
 #include "GameObjectTestContext.h"
 
@@ -9,6 +11,13 @@
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Support/LogCapture.h"
@@ -27,10 +36,17 @@ protected:
         PhysicsManager::CleanupPhysics();
         PhysicsManager::InitializePhysics();
         m_Manager = NewManager();
+        if (GetManagerPtrFromTable(kTimeManagerIndex) == nullptr)
+            SetManagerInTable(kTimeManagerIndex, Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject,
+                                                                         kCreateObjectDefault));
+        GetTimeManager().SetFixedDeltaTime(0.02f);
+        GetTimeManager().SetTimeScale(1.0f);
     }
 
     void TearDown() override
     {
+        // Bodies and colliders go while their scenes and manager live.
+        GameObjectTestContext::ResetWorld();
         SetManagerInTable(kPhysicsManagerIndex, nullptr);
         for (Object* object : m_Objects)
             Object::DestroyLocked(object);
@@ -67,6 +83,29 @@ protected:
     {
         m_Objects.push_back(object);
         return object;
+    }
+
+    // A game object at the position (world values), optionally under a parent.
+    static Orrex::GameObject& NewObject(const char* name, const Vector3f& position,
+                                        Orrex::GameObject* parent = nullptr)
+    {
+        Orrex::GameObject& gameObject = parent != nullptr ? GameObjectTestContext::NewChild(name, *parent)
+                                                          : GameObjectTestContext::NewGameObject(name);
+        GameObjectTestContext::TransformOf(gameObject).SetPosition(position);
+        return gameObject;
+    }
+
+    template<class T>
+    static T& AddTo(Orrex::GameObject& gameObject)
+    {
+        return static_cast<T&>(GameObjectTestContext::Add(gameObject, T::kClassID));
+    }
+
+    // Simulates one fixed step through the manager.
+    void Step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            m_Manager->FixedUpdate();
     }
 
     PhysicsKitMaterialDesc KitMaterial(int index) const
