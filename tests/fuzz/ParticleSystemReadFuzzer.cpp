@@ -9,11 +9,13 @@
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "tests/Support/EngineStartup.h"
@@ -31,6 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     StartEngineForTests();
     CreateJobScheduler(1);
     SetGfxDevice(new RecordingGfxDevice());
+    // Prewarm and simulating ahead step by the player's fixed time step.
+    Object* time = Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
+    time->Reset();
+    SetManagerInTable(kTimeManagerIndex, time);
     return 0;
 }
 

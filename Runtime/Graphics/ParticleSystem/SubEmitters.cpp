@@ -157,6 +157,9 @@ void ParticleSystem::ProcessSubEmitterEvents(bool fixedStep)
     ParticleSystemState& state = m_State;
     ParticleSystem* slots[SubModule::kSlotCount];
     m_SubModule.GetSubEmitters(slots);
+    // All events of a pass share the update's step cap: 1024 events of a
+    // huge playback speed would otherwise each run it in full.
+    int stepBudget = kMaxSteps;
     for (int32_t e = 0; e < state.eventCount; ++e)
     {
         SubEmitterEvent& event = state.events[e];
@@ -201,7 +204,8 @@ void ParticleSystem::ProcessSubEmitterEvents(bool fixedStep)
             // Whole steps, counted as integers; the rest below a step is
             // dropped.
             const double whole = std::floor(double(event.age) / double(step));
-            const int steps = whole >= double(kMaxSteps) ? kMaxSteps : static_cast<int>(whole);
+            const int steps = whole >= double(stepBudget) ? stepBudget : static_cast<int>(whole);
+            stepBudget -= steps;
             for (int k = 0; k < steps; ++k)
                 sub->UpdateParticles(first, step);
         }

@@ -184,3 +184,15 @@ TEST_F(SubEmitterTest, OneSystemInTwoSlotsStaysInTheLast)
     EXPECT_EQ(&a, slots[1]);
     EXPECT_EQ(&b, slots[2]);
 }
+
+TEST_F(SubEmitterTest, AHugePlaybackSpeedSharesOneStepCapAcrossEvents)
+{
+    // Every event of the update once ran the whole step cap on its own.
+    ParticleSystem& sub = NewSubEmitter("sub", 5);
+    sub.SetStartLifetime(1e30f);
+    ParticleSystem& parent = DyingParent(1000, sub);
+    parent.GetSettings().speed = 1e9f;
+    Update(0.03f);
+    EXPECT_EQ(0, parent.GetParticleCount());
+    EXPECT_EQ(1000, sub.GetParticleCount()) << "the sub-emitter's limit";
+}
