@@ -14,25 +14,18 @@ bool SpaceTransform(bool worldSimulation, bool moduleInWorld, const Matrix4x4f& 
     return true;
 }
 
-float Damp(float value, float limit, float dampen)
-{
-    const float magnitude = std::fabs(value);
-    if (magnitude <= limit)
-        return value;
-    const float damped = limit + (magnitude - limit) * (1.0f - dampen);
-    return value < 0.0f ? -damped : damped;
-}
-
 void VelocityModule::Update(ParticleArrays& particles, size_t first, size_t end, bool worldSimulation,
                             const Matrix4x4f& localToWorld) const
 {
     Matrix4x4f matrix;
     const bool transform = SpaceTransform(worldSimulation, inWorldSpace, localToWorld, matrix);
+    const bool random = AxesUseRandom();
     for (size_t i = first; i < end; ++i)
     {
         const float t = NormalizedAge(particles, i);
-        float r[3];
-        ThreeRandomValues(particles, i, r);
+        float r[3] = {0.0f, 0.0f, 0.0f};
+        if (random)
+            ThreeRandomValues(particles, i, r);
         Vector3f v(x.Evaluate(t, r[0]), y.Evaluate(t, r[1]), z.Evaluate(t, r[2]));
         if (transform)
             v = matrix.MultiplyVector3(v);
@@ -45,16 +38,17 @@ void ForceModule::Update(ParticleArrays& particles, size_t first, size_t end, fl
 {
     Matrix4x4f matrix;
     const bool transform = SpaceTransform(worldSimulation, inWorldSpace, localToWorld, matrix);
+    const bool derived = !randomizePerFrame && AxesUseRandom();
     for (size_t i = first; i < end; ++i)
     {
         const float t = NormalizedAge(particles, i);
-        float r[3];
+        float r[3] = {0.0f, 0.0f, 0.0f};
         if (randomizePerFrame)
         {
             for (float& value : r)
                 value = RandomFromLowBits(random.Get());
         }
-        else
+        else if (derived)
             ThreeRandomValues(particles, i, r);
         Vector3f f(x.Evaluate(t, r[0]), y.Evaluate(t, r[1]), z.Evaluate(t, r[2]));
         if (transform)
@@ -82,8 +76,9 @@ void ClampVelocityModule::Update(ParticleArrays& particles, size_t first, size_t
         Vector3f damped;
         if (separateAxis)
         {
-            float r[3];
-            ThreeRandomValues(particles, i, r);
+            float r[3] = {0.0f, 0.0f, 0.0f};
+            if (AxesUseRandom())
+                ThreeRandomValues(particles, i, r);
             damped = Vector3f(Damp(total.x, x.Evaluate(t, r[0]), dampen), Damp(total.y, y.Evaluate(t, r[1]), dampen),
                               Damp(total.z, z.Evaluate(t, r[2]), dampen));
         }

@@ -15,7 +15,14 @@
 // both agree.
 bool SpaceTransform(bool worldSimulation, bool moduleInWorld, const Matrix4x4f& localToWorld, Matrix4x4f& matrix);
 // The excess of |value| over limit shrunk by the share dampen.
-float Damp(float value, float limit, float dampen);
+inline float Damp(float value, float limit, float dampen)
+{
+    const float magnitude = value < 0.0f ? -value : value;
+    if (magnitude <= limit)
+        return value;
+    const float damped = limit + (magnitude - limit) * (1.0f - dampen);
+    return value < 0.0f ? -damped : damped;
+}
 
 // The x, y and z curves the three motion modules store first.
 struct MinMaxCurveAxes
@@ -28,6 +35,11 @@ struct MinMaxCurveAxes
         transfer.Transfer(z, "z");
     }
     bool AxesArePolynomial() const { return x.hasPolynomialForm && y.hasPolynomialForm && z.hasPolynomialForm; }
+    // Constants ignore the random values, which are then not derived.
+    bool AxesUseRandom() const
+    {
+        return x.minMaxState != kMMCScalar || y.minMaxState != kMMCScalar || z.minMaxState != kMMCScalar;
+    }
     MinMaxCurve x, y, z;
 };
 
