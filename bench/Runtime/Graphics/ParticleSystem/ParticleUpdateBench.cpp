@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -106,6 +107,30 @@ struct PlainParticles
         seed = seed * 1664525u + 1013904223u;
         return float(seed & 0x7FFFFF) * 1.1920930e-7f;
     }
+    void Remove(size_t i)
+    {
+        position[i] = position.back();
+        velocity[i] = velocity.back();
+        lifetime[i] = lifetime.back();
+        position.pop_back();
+        velocity.pop_back();
+        lifetime.pop_back();
+    }
+    // The rate's particles of the step, as many as fit.
+    int DueCount(float dt, float rate, size_t limit)
+    {
+        carried += rate * dt;
+        const int count = int(carried);
+        carried -= float(count);
+        return int(std::min(size_t(count), limit - std::min(limit, lifetime.size())));
+    }
+    void Start()
+    {
+        const float a = Unit() * 6.2831855f, r = std::sqrt(Unit()) * 0.4f;
+        position.push_back(Vector3f(0.1f * std::cos(a), 0.1f * std::sin(a), 0));
+        velocity.push_back(Vector3f(r * std::cos(a), r * std::sin(a), 1.0f));
+        lifetime.push_back(1.0f);
+    }
     void Step(float dt, float rate, size_t limit)
     {
         const Vector3f g = Gravity() * dt;
@@ -115,28 +140,15 @@ struct PlainParticles
             lifetime[i] -= dt;
             if (lifetime[i] < 0.0f)
             {
-                position[i] = position.back();
-                velocity[i] = velocity.back();
-                lifetime[i] = lifetime.back();
-                position.pop_back();
-                velocity.pop_back();
-                lifetime.pop_back();
+                Remove(i);
                 continue;
             }
             velocity[i] += g;
             position[i] += dt * velocity[i];
             ++i;
         }
-        carried += rate * dt;
-        const int count = int(carried);
-        carried -= float(count);
-        for (int k = 0; k < count && lifetime.size() < limit; ++k)
-        {
-            const float a = Unit() * 6.2831855f, r = std::sqrt(Unit()) * 0.4f;
-            position.push_back(Vector3f(0.1f * std::cos(a), 0.1f * std::sin(a), 0));
-            velocity.push_back(Vector3f(r * std::cos(a), r * std::sin(a), 1.0f));
-            lifetime.push_back(1.0f);
-        }
+        for (int k = DueCount(dt, rate, limit); k > 0; --k)
+            Start();
     }
 };
 
@@ -164,15 +176,10 @@ struct PlainModuleParticles : PlainParticles
             lifetime[i] -= dt;
             if (lifetime[i] < 0.0f)
             {
-                position[i] = position.back();
-                velocity[i] = velocity.back();
+                Remove(i);
                 moduleVelocity[i] = moduleVelocity.back();
-                lifetime[i] = lifetime.back();
                 rotation[i] = rotation.back();
-                position.pop_back();
-                velocity.pop_back();
                 moduleVelocity.pop_back();
-                lifetime.pop_back();
                 rotation.pop_back();
                 continue;
             }
@@ -180,16 +187,10 @@ struct PlainModuleParticles : PlainParticles
             rotation[i] += dt;
             ++i;
         }
-        carried += rate * dt;
-        const int count = int(carried);
-        carried -= float(count);
-        for (int k = 0; k < count && lifetime.size() < limit; ++k)
+        for (int k = DueCount(dt, rate, limit); k > 0; --k)
         {
-            const float a = Unit() * 6.2831855f, r = std::sqrt(Unit()) * 0.4f;
-            position.push_back(Vector3f(0.1f * std::cos(a), 0.1f * std::sin(a), 0));
-            velocity.push_back(Vector3f(r * std::cos(a), r * std::sin(a), 1.0f));
+            Start();
             moduleVelocity.push_back(Vector3f(0, 0, 0));
-            lifetime.push_back(1.0f);
             rotation.push_back(0.0f);
         }
     }
