@@ -1,7 +1,7 @@
 // Writes the particle fuzzer's seeds with the engine's own writer: a
 // default system with a default renderer, and the render check's cone with
 // a stretched renderer sorted by distance, and the cone with every module
-// on.
+// on, with a small and with a huge texture sheet.
 //   MakeParticleSystemSeeds SEED_DIR WORK_DIR
 // Both folders are emptied first; WORK_DIR is where the fuzzer keeps the
 // inputs it finds.
@@ -91,5 +91,10 @@ int main(int argc, char** argv)
     system.GetCollisionModule().dampen = 0.5f;
     system.GetSettings().prewarm = true;
     ok = WriteSeed(system, renderer, seeds + "/modules") && ok;
+    // Sheets too large for an int product of their tile counts.
+    system.GetUVModule().tilesX = 1 << 20;
+    system.GetUVModule().tilesY = 1 << 20;
+    system.GetUVModule().animationType = 1;
+    ok = WriteSeed(system, renderer, seeds + "/huge-sheet") && ok;
     return ok ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 #include "Runtime/Graphics/ParticleSystem/LifetimeModules.h"
 
 #include "Runtime/Animation/AnimationCurve.h"
-#include "Runtime/Math/ScalarMath.h"
 
 namespace
 {
@@ -21,7 +20,9 @@ float Speed(const ParticleArrays& particles, size_t i)
 float SpeedToCurveTime(const ParticleArrays& particles, size_t i, const Vector2f& range)
 {
     const float k = 1.0f / (range.y - range.x);
-    return Clamp01(Speed(particles, i) * k - range.x * k);
+    const float s = Speed(particles, i) * k - range.x * k;
+    // An overflowed velocity gives no number: time 0.
+    return s >= 0.0f ? std::min(s, 1.0f) : 0.0f;
 }
 
 void ColorModule::Apply(const ParticleArrays& particles, ColorRGBA32* colors) const
@@ -69,7 +70,8 @@ void RotationBySpeedModule::Update(ParticleArrays& particles, size_t first, size
 void UVModule::Apply(const ParticleArrays& particles, float* positions) const
 {
     const bool singleRow = animationType == 1;
-    const float a = singleRow ? float(tilesX) * (1.0f / float(tilesX * tilesY)) : 1.0f;
+    // In floats: stored tile counts may multiply past the int range.
+    const float a = singleRow ? float(tilesX) * (1.0f / (float(tilesX) * float(tilesY))) : 1.0f;
     for (size_t i = 0; i < particles.array_size(); ++i)
     {
         const float r = particles.randomValue[i];

@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleArrays.h"
 #include "Runtime/Math/Rand.h"
 
+#include <cmath>
 #include <cstring>
 
 class ParticleSystemModule
@@ -40,10 +41,14 @@ public:
     static const char* GetTypeString() { return #Name; } \
     const char* GetName() const override { return #Name; }
 
-// The curve time of particle i: its normalised age.
+// The curve time of particle i: its normalised age. A zero lifetime (a
+// start curve at or below 0, or a script's particle) would give no number,
+// which curves and gradients cannot take; such a particle counts as at the
+// end of its life.
 inline float NormalizedAge(const ParticleArrays& particles, size_t i)
 {
-    return (particles.initialLifetime[i] - particles.remainingLifetime[i]) / particles.initialLifetime[i];
+    const float age = (particles.initialLifetime[i] - particles.remainingLifetime[i]) / particles.initialLifetime[i];
+    return std::isfinite(age) ? age : 1.0f;
 }
 
 // A random value in [0, 1) from the low 23 bits of a draw.

@@ -366,3 +366,57 @@ TEST_F(ParticleModuleTest, TileCountsReachTheRendererWhileTheSheetIsOn)
     EXPECT_NEAR(0.0f, minU, 1e-6f);
     EXPECT_NEAR(0.5f, maxU, 1e-6f);
 }
+
+TEST_F(ParticleModuleTest, ColourOverLifeTintsBeforeColourBySpeed)
+{
+    // Each product is truncated, so the order shows: 200 x 4 / 255 = 3, then
+    // 3 x 166 / 255 = 1; the other way round 130, then 2.
+    ParticleSystem& system = NewSystem();
+    std::vector<ParticleRecord> records = AtAges({0.5f});
+    records[0].color = ColorRGBA32(200, 200, 200, 255);
+    PlayWith(system, records);
+    system.GetColorModule().enabled = true;
+    system.GetColorModule().gradient.maxColor = ColorRGBA32(4, 4, 4, 255);
+    system.GetColorBySpeedModule().enabled = true;
+    system.GetColorBySpeedModule().gradient.maxColor = ColorRGBA32(166, 166, 166, 255);
+    EXPECT_EQ(ColorRGBA32(1, 1, 1, 255), Apply(system).colors[0]);
+}
+
+TEST_F(ParticleModuleTest, ZeroLifetimesAndHugeSheetsStayInRange)
+{
+    // A particle of lifetime 0 has no normalised age: it counts as at the
+    // end of its life.
+    ParticleSystem& system = NewSystem("system", true);
+    PlayWith(system, {MakeParticle(Vector3f(0, 0, 0), Vector3f(0, 0, 0), 0.0f, 0.0f)});
+    ColorModule& color = system.GetColorModule();
+    color.enabled = true;
+    color.gradient.minMaxState = kMMGGradient;
+    Gradient& fade = color.gradient.maxGradient;
+    fade.m_NumColorKeys = 2;
+    fade.m_NumAlphaKeys = 1;
+    fade.m_Keys[0] = ColorRGBA32(255, 0, 0, 255);
+    fade.m_Keys[1] = ColorRGBA32(0, 0, 255, 255);
+    fade.m_ColorTimes[0] = fade.m_AlphaTimes[0] = 0;
+    fade.m_ColorTimes[1] = 65535;
+    EXPECT_EQ(ColorRGBA32(0, 0, 255, 255), Apply(system).colors[0]);
+
+    // Tile counts whose product leaves the int range still give frames
+    // inside the index range.
+    UVModule& sheet = system.GetUVModule();
+    sheet.enabled = true;
+    sheet.tilesX = sheet.tilesY = 1 << 20;
+    sheet.animationType = 1;
+    sheet.frameOverTime = StraightCurve(0.0f, 1.0f);
+    system.GetState().tilesX = system.GetState().tilesY = 1 << 20;
+    const float position = Apply(system).sheet[0];
+    EXPECT_GE(position, 0.0f);
+    EXPECT_LE(position, 1.0f);
+    RendererOf(system).Render(0, m_Channels);
+    const std::vector<ParticleVertex> quad = Chunk();
+    ASSERT_EQ(4u, quad.size());
+    for (const ParticleVertex& vertex : quad)
+    {
+        EXPECT_TRUE(std::isfinite(vertex.uv[0]));
+        EXPECT_TRUE(std::isfinite(vertex.uv[1]));
+    }
+}
