@@ -81,7 +81,7 @@ bool PolynomialCurve::Build(const AnimationCurve& curve, float factor)
     return true;
 }
 
-MinMaxCurve::MinMaxCurve() : scalar(1.0f), minMaxState(kMMCScalar), hasPolynomialForm(false)
+MinMaxCurve::MinMaxCurve() : scalar(1.0f), minMaxState(kMMCScalar), hasPolynomialForm(false), polynomialsShared(false)
 {
     SetConstantKeys(maxCurve, 1.0f);
     SetConstantKeys(minCurve, 0.0f);
@@ -109,6 +109,7 @@ void MinMaxCurve::BuildPolynomials()
     if (ok)
         ok = minPolynomial.Build(twoCurves ? minCurve : maxCurve, scalar);
     hasPolynomialForm = ok;
+    polynomialsShared = ok && !twoCurves;
 }
 
 MinMaxGradient::MinMaxGradient()

@@ -65,7 +65,11 @@ public:
     float EvaluateSlow(float t, float r) const;
     float EvaluatePolynomial(float t, float r) const
     {
-        return r * maxPolynomial.Evaluate(t) + (1.0f - r) * minPolynomial.Evaluate(t);
+        const float a = maxPolynomial.Evaluate(t);
+        // Built from the same keys outside the two-curve modes: one
+        // evaluation serves both.
+        const float b = polynomialsShared ? a : minPolynomial.Evaluate(t);
+        return r * a + (1.0f - r) * b;
     }
     // Evaluate by curve only: the polynomials when there are any.
     float EvaluateCurve(float t, float r) const
@@ -92,6 +96,8 @@ public:
     float scalar;
     int16_t minMaxState;
     bool hasPolynomialForm;
+    // minPolynomial was built from maxCurve, so it equals maxPolynomial.
+    bool polynomialsShared;
     AnimationCurve maxCurve;
     AnimationCurve minCurve;
 };
