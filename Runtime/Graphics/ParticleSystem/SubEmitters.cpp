@@ -181,7 +181,8 @@ void ParticleSystem::ProcessSubEmitterEvents(bool fixedStep)
         Vector3f velocity = event.velocity;
         if (sub->m_Settings.moveWithTransform)
         {
-            const Transform* transform = sub->GetGameObjectPtr()->GetTransformComponent();
+            const Orrex::GameObject* gameObject = sub->GetGameObjectPtr();
+            const Transform* transform = gameObject != nullptr ? gameObject->GetTransformComponent() : nullptr;
             const Matrix4x4f localToWorld =
                 transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::identity;
             Matrix4x4f worldToLocal;
