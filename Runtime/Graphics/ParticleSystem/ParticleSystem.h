@@ -223,8 +223,10 @@ private:
     void AdvanceTime(float step);
     void UpdateParticles(size_t from, float dt);
     void PreIntegrate(size_t first, size_t end, float dt);
-    // UpdateParticles' integration fused with the initial module's step.
-    void IntegrateWithInitialModule(size_t from, float dt);
+    // Lifetime, death and motion of particles [from, count); optionally
+    // with the initial module's step in the same pass.
+    template<bool WithInitialModule>
+    void Integrate(size_t from, float dt);
     void PostIntegrate(size_t first, size_t& end, float dt);
     void EmitForStep(float t0, float t1, float dt, bool emit);
     size_t AddParticles(int count);

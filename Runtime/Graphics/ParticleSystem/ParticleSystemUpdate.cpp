@@ -240,44 +240,35 @@ void ParticleSystem::PostIntegrate(size_t first, size_t& end, float dt)
 void ParticleSystem::UpdateParticles(size_t from, float dt)
 {
     ParticleArrays& p = m_Particles;
-    if (!m_RotationModule.enabled && !m_VelocityModule.enabled && !m_ForceModule.enabled &&
-        !m_ClampVelocityModule.enabled && !m_RotationBySpeedModule.enabled)
+    // Only the initial module before integration: one pass does both (each
+    // particle, a moved-in one included, is reset once).
+    const bool fused = !m_RotationModule.enabled && !m_VelocityModule.enabled && !m_ForceModule.enabled &&
+                       !m_ClampVelocityModule.enabled && !m_RotationBySpeedModule.enabled;
+    if (fused)
+        Integrate<true>(from, dt);
+    else
     {
-        // Only the initial module before integration: one pass does both
-        // (each particle, a moved-in one included, is reset once).
-        IntegrateWithInitialModule(from, dt);
-        size_t end = p.array_size();
-        PostIntegrate(from, end, dt);
-        return;
-    }
-    PreIntegrate(from, p.array_size(), dt);
-    size_t i = from;
-    while (i < p.array_size())
-    {
-        p.remainingLifetime[i] -= dt;
-        if (p.remainingLifetime[i] < 0.0f)
-        {
-            KillParticle(i);
-            continue;
-        }
-        p.position[i] += dt * (p.velocity[i] + p.moduleVelocity[i]);
-        p.rotation[i] += dt * p.angularSpeed[i];
-        ++i;
+        PreIntegrate(from, p.array_size(), dt);
+        Integrate<false>(from, dt);
     }
     size_t end = p.array_size();
     PostIntegrate(from, end, dt);
 }
 
-void ParticleSystem::IntegrateWithInitialModule(size_t from, float dt)
+template<bool WithInitialModule>
+void ParticleSystem::Integrate(size_t from, float dt)
 {
     ParticleArrays& p = m_Particles;
     const Vector3f gravityStep = m_JobGravity * dt;
     size_t i = from;
     while (i < p.array_size())
     {
-        p.moduleVelocity[i] = Vector3f(0, 0, 0);
-        p.velocity[i] += gravityStep;
-        p.angularSpeed[i] = 0.0f;
+        if (WithInitialModule)
+        {
+            p.moduleVelocity[i] = Vector3f(0, 0, 0);
+            p.velocity[i] += gravityStep;
+            p.angularSpeed[i] = 0.0f;
+        }
         p.remainingLifetime[i] -= dt;
         if (p.remainingLifetime[i] < 0.0f)
         {

@@ -196,20 +196,6 @@ struct PlainModuleParticles : PlainParticles
     }
 };
 
-void BM_PlainModuleLoop(benchmark::State& state)
-{
-    const int live = int(state.range(0));
-    PlainModuleParticles plain;
-    for (int i = 0; i < 40; ++i)
-        plain.Step(kFrame, float(live), size_t(live));
-    for (auto _ : state)
-    {
-        plain.Step(kFrame, float(live), size_t(live));
-        benchmark::DoNotOptimize(plain.position.data());
-    }
-    state.counters["particles"] = double(plain.lifetime.size());
-}
-
 // range(1): 0 no modules, 1 the common modules, 2 those on keyframe curves.
 void BM_Update(benchmark::State& state)
 {
@@ -225,10 +211,12 @@ void BM_Update(benchmark::State& state)
     Retire(system);
 }
 
+// Plain: PlainParticles or PlainModuleParticles.
+template<class Plain>
 void BM_PlainLoop(benchmark::State& state)
 {
     const int live = int(state.range(0));
-    PlainParticles plain;
+    Plain plain;
     for (int i = 0; i < 40; ++i)
         plain.Step(kFrame, float(live), size_t(live));
     for (auto _ : state)
@@ -280,14 +268,14 @@ void BM_SixtyFourSystems(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_PlainLoop)->Name("Update10k/baseline")->Arg(10000);
+BENCHMARK(BM_PlainLoop<PlainParticles>)->Name("Update10k/baseline")->Arg(10000);
 BENCHMARK(BM_Update)->Name("Update10k/system")->Args({10000, 0});
-BENCHMARK(BM_PlainLoop)->Name("Update100k/baseline")->Arg(100000);
+BENCHMARK(BM_PlainLoop<PlainParticles>)->Name("Update100k/baseline")->Arg(100000);
 BENCHMARK(BM_Update)->Name("Update100k/system")->Args({100000, 0});
-BENCHMARK(BM_PlainModuleLoop)->Name("Modules10k/baseline")->Arg(10000);
+BENCHMARK(BM_PlainLoop<PlainModuleParticles>)->Name("Modules10k/baseline")->Arg(10000);
 BENCHMARK(BM_Update)->Name("Modules10k/system")->Args({10000, 1});
 BENCHMARK(BM_Update)->Name("Modules10k/keyframes")->Args({10000, 2});
-BENCHMARK(BM_PlainModuleLoop)->Name("Modules100k/baseline")->Arg(100000);
+BENCHMARK(BM_PlainLoop<PlainModuleParticles>)->Name("Modules100k/baseline")->Arg(100000);
 BENCHMARK(BM_Update)->Name("Modules100k/system")->Args({100000, 1});
 BENCHMARK(BM_Update)->Name("Modules100k/keyframes")->Args({100000, 2});
 BENCHMARK(BM_SubEmitterDeaths)->Name("SubEmitterDeaths/burst5");

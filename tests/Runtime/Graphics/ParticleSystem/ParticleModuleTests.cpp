@@ -47,6 +47,18 @@ RenderCopies Apply(const ParticleSystem& system)
     return copies;
 }
 
+// A gradient from one colour and alpha at time 0 to another at time 1.
+void SetTwoKeyGradient(MinMaxGradient& gradient, const ColorRGBA32& from, const ColorRGBA32& to)
+{
+    gradient.minMaxState = kMMGGradient;
+    Gradient& keys = gradient.maxGradient;
+    keys.m_NumColorKeys = keys.m_NumAlphaKeys = 2;
+    keys.m_Keys[0] = from;
+    keys.m_Keys[1] = to;
+    keys.m_ColorTimes[0] = keys.m_AlphaTimes[0] = 0;
+    keys.m_ColorTimes[1] = keys.m_AlphaTimes[1] = 65535;
+}
+
 // Particles of lifetime 1 at the given normalised ages.
 std::vector<ParticleRecord> AtAges(const std::vector<float>& ages, float randomValue = 0.5f)
 {
@@ -190,14 +202,7 @@ TEST_F(ParticleModuleTest, ColourFadesTheCopiesAndLeavesTheParticles)
     PlayWith(system, AtAges({0.0f, 0.5f, 1.0f}));
     ColorModule& color = system.GetColorModule();
     color.enabled = true;
-    color.gradient.minMaxState = kMMGGradient;
-    Gradient& fade = color.gradient.maxGradient;
-    fade.m_NumColorKeys = 2;
-    fade.m_NumAlphaKeys = 2;
-    fade.m_Keys[0] = ColorRGBA32(255, 255, 255, 255);
-    fade.m_Keys[1] = ColorRGBA32(255, 255, 255, 0);
-    fade.m_ColorTimes[0] = fade.m_AlphaTimes[0] = 0;
-    fade.m_ColorTimes[1] = fade.m_AlphaTimes[1] = 65535;
+    SetTwoKeyGradient(color.gradient, ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 0));
     const RenderCopies faded = Apply(system);
     EXPECT_EQ(255, faded.colors[0].a);
     EXPECT_NEAR(128, faded.colors[1].a, 1);
@@ -390,14 +395,7 @@ TEST_F(ParticleModuleTest, ZeroLifetimesAndHugeSheetsStayInRange)
     PlayWith(system, {MakeParticle(Vector3f(0, 0, 0), Vector3f(0, 0, 0), 0.0f, 0.0f)});
     ColorModule& color = system.GetColorModule();
     color.enabled = true;
-    color.gradient.minMaxState = kMMGGradient;
-    Gradient& fade = color.gradient.maxGradient;
-    fade.m_NumColorKeys = 2;
-    fade.m_NumAlphaKeys = 1;
-    fade.m_Keys[0] = ColorRGBA32(255, 0, 0, 255);
-    fade.m_Keys[1] = ColorRGBA32(0, 0, 255, 255);
-    fade.m_ColorTimes[0] = fade.m_AlphaTimes[0] = 0;
-    fade.m_ColorTimes[1] = 65535;
+    SetTwoKeyGradient(color.gradient, ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 255, 255));
     EXPECT_EQ(ColorRGBA32(0, 0, 255, 255), Apply(system).colors[0]);
 
     // Tile counts whose product leaves the int range still give frames
