@@ -1,6 +1,7 @@
 // Writes the particle fuzzer's seeds with the engine's own writer: a
 // default system with a default renderer, and the render check's cone with
-// a stretched renderer sorted by distance.
+// a stretched renderer sorted by distance, and the cone with every module
+// on, with a small and with a huge texture sheet.
 //   MakeParticleSystemSeeds SEED_DIR WORK_DIR
 // Both folders are emptied first; WORK_DIR is where the fuzzer keeps the
 // inputs it finds.
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -74,5 +76,25 @@ int main(int argc, char** argv)
     renderer.SetRenderMode(kParticleRenderStretched);
     renderer.SetSortMode(kParticleSortByDistance);
     ok = WriteSeed(system, renderer, seeds + "/cone") && ok;
+    for (ParticleSystemModule* module :
+         std::initializer_list<ParticleSystemModule*>{&system.GetSizeModule(), &system.GetRotationModule(),
+                                                       &system.GetColorModule(), &system.GetUVModule(),
+                                                       &system.GetVelocityModule(), &system.GetForceModule(),
+                                                       &system.GetClampVelocityModule(), &system.GetSizeBySpeedModule(),
+                                                       &system.GetRotationBySpeedModule(), &system.GetColorBySpeedModule(),
+                                                       &system.GetCollisionModule(), &system.GetSubModule()})
+        module->enabled = true;
+    system.GetUVModule().tilesX = 4;
+    system.GetUVModule().tilesY = 4;
+    system.GetForceModule().randomizePerFrame = true;
+    system.GetClampVelocityModule().magnitude.SetScalar(2.0f);
+    system.GetCollisionModule().dampen = 0.5f;
+    system.GetSettings().prewarm = true;
+    ok = WriteSeed(system, renderer, seeds + "/modules") && ok;
+    // Sheets too large for an int product of their tile counts.
+    system.GetUVModule().tilesX = 1 << 20;
+    system.GetUVModule().tilesY = 1 << 20;
+    system.GetUVModule().animationType = 1;
+    ok = WriteSeed(system, renderer, seeds + "/huge-sheet") && ok;
     return ok ? 0 : 1;
 }

@@ -1,16 +1,21 @@
 // libFuzzer target: a particle system and its renderer read from bytes
 // through their read transfers (the first four bytes say where the
-// renderer's bytes start) onto one game object, then ten updates of 0.03 s
-// and one draw on the recording device. Built with clang,
+// renderer's bytes start) onto one game object, every module switched on
+// (a plane at its own transform, a plain second system in every
+// sub-emitter slot), then ten updates of 0.03 s and one draw on the
+// recording device. Built with clang,
 // AddressSanitizer and UndefinedBehaviorSanitizer (tests/fuzz/README.md).
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "tests/Support/EngineStartup.h"
@@ -18,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -27,6 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     StartEngineForTests();
     CreateJobScheduler(1);
     SetGfxDevice(new RecordingGfxDevice());
+    // Prewarm and simulating ahead step by the player's fixed time step.
+    Object* time = Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
+    time->Reset();
+    SetManagerInTable(kTimeManagerIndex, time);
     return 0;
 }
 
@@ -54,6 +64,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     system->Reset();
     ReadObjectFromVector(*system, systemBytes, 0);
     gameObject.AddComponentInternal(system);
+    Orrex::GameObject& subObject = CreateGameObject("sub", components);
+    ParticleSystem* sub = static_cast<ParticleSystem*>(
+        Object::CreateByClassID(ClassID::ParticleSystem, 0, kMemBaseObject, kCreateObjectDefault));
+    sub->Reset();
+    subObject.AddComponentInternal(sub);
+    for (ParticleSystemModule* module :
+         std::initializer_list<ParticleSystemModule*>{&system->GetSizeModule(), &system->GetRotationModule(),
+                                                       &system->GetColorModule(), &system->GetUVModule(),
+                                                       &system->GetVelocityModule(), &system->GetForceModule(),
+                                                       &system->GetClampVelocityModule(),
+                                                       &system->GetSizeBySpeedModule(),
+                                                       &system->GetRotationBySpeedModule(),
+                                                       &system->GetColorBySpeedModule(),
+                                                       &system->GetCollisionModule(), &system->GetSubModule()})
+        module->enabled = true;
+    system->GetCollisionModule().planes[0] = gameObject.GetTransformComponent();
+    SubModule& slots = system->GetSubModule();
+    slots.subEmitterBirth = sub;
+    slots.subEmitterDeath = sub;
+    slots.subEmitterCollision = sub;
     system->Play();
     system->Emit(7);
     for (int i = 0; i < 10; ++i)
@@ -61,5 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ChannelAssigns channels;
     renderer->Render(0, channels);
     DestroyGameObjectHierarchy(gameObject);
+    DestroyGameObjectHierarchy(subObject);
     return 0;
 }

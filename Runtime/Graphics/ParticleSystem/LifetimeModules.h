@@ -1,7 +1,8 @@
 #pragma once
-// Stored forms of the modules that tint, scale and spin particles over their
-// life or by their speed. Their per-particle work is not written yet; a
-// system reads and writes them whole.
+// The modules that tint, scale and spin particles over their life or by
+// their speed, and the texture sheet. Colour, size and the sheet work on the
+// renderer's per-draw copies and never change the particles; rotation runs
+// in the step and sets the step's angular speed.
 
 #include "Runtime/Graphics/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModule.h"
@@ -9,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+// The curve time of a speed: range.x maps to 0, range.y to 1, clamped.
+float SpeedToCurveTime(const ParticleArrays& particles, size_t i, const Vector2f& range);
 
 // "curve" alone: SizeModule, RotationModule.
 template<class Derived>
@@ -46,24 +50,36 @@ class SizeModule : public CurveModule<SizeModule>
 {
 public:
     PARTICLE_MODULE_NAME(SizeModule)
+    bool IsTimeDriven() const override { return true; }
+    // Sizes times the curve over life, never below 0.
+    void Apply(const ParticleArrays& particles, float* sizes) const;
 };
 
 class RotationModule : public CurveModule<RotationModule>
 {
 public:
     PARTICLE_MODULE_NAME(RotationModule)
+    bool IsTimeDriven() const override { return curve.hasPolynomialForm; }
+    void Update(ParticleArrays& particles, size_t first, size_t end) const;
 };
 
 class SizeBySpeedModule : public CurveBySpeedModule<SizeBySpeedModule>
 {
 public:
     PARTICLE_MODULE_NAME(SizeBySpeedModule)
+    bool IsTimeDriven() const override { return true; }
+    // The range keeps a width of at least 0.001 below its top.
+    void CheckConsistency() override { range.x = std::min(range.x, range.y - 0.001f); }
+    void Apply(const ParticleArrays& particles, float* sizes) const;
 };
 
 class RotationBySpeedModule : public CurveBySpeedModule<RotationBySpeedModule>
 {
 public:
     PARTICLE_MODULE_NAME(RotationBySpeedModule)
+    // The range keeps a width of at least 0.001 above its bottom.
+    void CheckConsistency() override { range.y = std::max(range.y, range.x + 0.001f); }
+    void Update(ParticleArrays& particles, size_t first, size_t end) const;
 };
 
 class ColorModule : public ParticleSystemModule
@@ -71,6 +87,8 @@ class ColorModule : public ParticleSystemModule
 public:
     PARTICLE_MODULE_NAME(ColorModule)
     ColorModule() : ParticleSystemModule(false) {}
+    bool IsTimeDriven() const override { return true; }
+    void Apply(const ParticleArrays& particles, ColorRGBA32* colors) const;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -85,6 +103,9 @@ class ColorBySpeedModule : public ParticleSystemModule
 public:
     PARTICLE_MODULE_NAME(ColorBySpeedModule)
     ColorBySpeedModule() : ParticleSystemModule(false), range(0.0f, 1.0f) {}
+    bool IsTimeDriven() const override { return true; }
+    void CheckConsistency() override { range.x = std::min(range.x, range.y - 0.001f); }
+    void Apply(const ParticleArrays& particles, ColorRGBA32* colors) const;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -120,6 +141,8 @@ public:
         frameOverTime.scalar = std::min(std::max(frameOverTime.scalar, 0.0f), 1.0f);
         frameOverTime.BuildPolynomials();
     }
+    // One sheet position in [0, 1) per particle.
+    void Apply(const ParticleArrays& particles, float* positions) const;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

@@ -29,18 +29,6 @@ PolynomialCurve::PolynomialCurve() : splitTime(1.0f)
     std::memset(segments, 0, sizeof(segments));
 }
 
-float PolynomialCurve::Evaluate(float t) const
-{
-    const float* c = segments[0];
-    float s = t;
-    if (t > splitTime)
-    {
-        c = segments[1];
-        s = t - splitTime;
-    }
-    return ((c[0] * s + c[1]) * s + c[2]) * s + c[3];
-}
-
 bool PolynomialCurve::IsCompatible(const AnimationCurve& curve)
 {
     const int count = curve.GetKeyCount();
@@ -93,7 +81,7 @@ bool PolynomialCurve::Build(const AnimationCurve& curve, float factor)
     return true;
 }
 
-MinMaxCurve::MinMaxCurve() : scalar(1.0f), minMaxState(kMMCScalar), hasPolynomialForm(false)
+MinMaxCurve::MinMaxCurve() : scalar(1.0f), minMaxState(kMMCScalar), hasPolynomialForm(false), polynomialsShared(false)
 {
     SetConstantKeys(maxCurve, 1.0f);
     SetConstantKeys(minCurve, 0.0f);
@@ -101,17 +89,9 @@ MinMaxCurve::MinMaxCurve() : scalar(1.0f), minMaxState(kMMCScalar), hasPolynomia
     minPolynomial.Build(minCurve, 1.0f);
 }
 
-float MinMaxCurve::Evaluate(float t, float r) const
+float MinMaxCurve::EvaluateTwoConstants(float r) const
 {
-    switch (minMaxState)
-    {
-    case kMMCScalar:
-        return scalar;
-    case kMMCTwoConstants:
-        return r * (scalar * FirstKeyValue(maxCurve)) + (1.0f - r) * (scalar * FirstKeyValue(minCurve));
-    default:
-        return EvaluateCurve(t, r);
-    }
+    return r * (scalar * FirstKeyValue(maxCurve)) + (1.0f - r) * (scalar * FirstKeyValue(minCurve));
 }
 
 float MinMaxCurve::EvaluateSlow(float t, float r) const
@@ -129,6 +109,7 @@ void MinMaxCurve::BuildPolynomials()
     if (ok)
         ok = minPolynomial.Build(twoCurves ? minCurve : maxCurve, scalar);
     hasPolynomialForm = ok;
+    polynomialsShared = ok && !twoCurves;
 }
 
 MinMaxGradient::MinMaxGradient()

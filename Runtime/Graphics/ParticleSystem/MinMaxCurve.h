@@ -19,7 +19,18 @@ struct PolynomialCurve
     float splitTime;
 
     PolynomialCurve();
-    float Evaluate(float t) const;
+    // Inline: modules evaluate curves per particle and step.
+    float Evaluate(float t) const
+    {
+        const float* c = segments[0];
+        float s = t;
+        if (t > splitTime)
+        {
+            c = segments[1];
+            s = t - splitTime;
+        }
+        return ((c[0] * s + c[1]) * s + c[2]) * s + c[3];
+    }
     // At most 3 keys, and with 2 or more the first at 0 and the last at 1
     // (within 1e-4).
     static bool IsCompatible(const AnimationCurve& curve);
@@ -42,12 +53,23 @@ public:
     // Constant 1; maxCurve constant 1, minCurve constant 0.
     MinMaxCurve();
 
-    float Evaluate(float t, float r) const;
+    float Evaluate(float t, float r) const
+    {
+        if (minMaxState == kMMCScalar)
+            return scalar;
+        if (minMaxState == kMMCTwoConstants)
+            return EvaluateTwoConstants(r);
+        return EvaluateCurve(t, r);
+    }
     // Through the keyframe curves (modes 1 and 2; the others are not special).
     float EvaluateSlow(float t, float r) const;
     float EvaluatePolynomial(float t, float r) const
     {
-        return r * maxPolynomial.Evaluate(t) + (1.0f - r) * minPolynomial.Evaluate(t);
+        const float a = maxPolynomial.Evaluate(t);
+        // Built from the same keys outside the two-curve modes: one
+        // evaluation serves both.
+        const float b = polynomialsShared ? a : minPolynomial.Evaluate(t);
+        return r * a + (1.0f - r) * b;
     }
     // Evaluate by curve only: the polynomials when there are any.
     float EvaluateCurve(float t, float r) const
@@ -55,6 +77,7 @@ public:
         return hasPolynomialForm ? EvaluatePolynomial(t, r) : EvaluateSlow(t, r);
     }
     void BuildPolynomials();
+    float EvaluateTwoConstants(float r) const;
 
     float GetScalar() const { return scalar; }
     // Stored unclamped; the polynomials follow.
@@ -73,6 +96,8 @@ public:
     float scalar;
     int16_t minMaxState;
     bool hasPolynomialForm;
+    // minPolynomial was built from maxCurve, so it equals maxPolynomial.
+    bool polynomialsShared;
     AnimationCurve maxCurve;
     AnimationCurve minCurve;
 };

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(ParticleSystem, &ParticleSystem::InitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
@@ -191,18 +192,25 @@ bool ParticleSystem::PrepareSimulate(float t, float& span)
         span = std::min(span, t);
     }
     const float sign = start >= 0.0f ? 1.0f : -1.0f;
-    const float a = std::fabs(start);
-    float w = start;
-    while (w < 0.0f)
-        w += duration;
-    m_State.time = std::fmod(w, duration);
-    // Only counted, so that the accumulator ends in the right phase; at
-    // most kMaxSteps steps are counted.
+    const double a = std::fabs(double(start));
+    // Wrapped in one go: adding the duration to a far negative start would
+    // stop changing it.
+    const double w = start < 0.0f ? double(start) - double(duration) * std::floor(double(start) / duration)
+                                  : double(start);
+    m_State.time = std::fmod(float(w), duration);
+    // Only counted, so that the accumulator ends in the right phase; steps
+    // are counted by an integer over at most the last cycle of the skipped
+    // time (a float count stops growing).
+    const double total = std::max(0.0, std::ceil((a - 1e-4) / step));
+    const double cycle = std::ceil(double(duration) / step);
+    const double countedSteps = std::min(std::min(total, cycle), double(kMaxSteps));
     EmissionAccumulator counted;
-    float c = w;
-    for (int steps = 0; a + w > c + 1e-4f && steps < kMaxSteps; ++steps, c += step)
-        m_EmissionModule.EmitCount(counted, Vector3f(0, 0, 0), std::fmod(c, duration), std::fmod(c + step, duration),
-                                   step, duration);
+    for (int64_t k = int64_t(total - countedSteps); k < int64_t(total); ++k)
+    {
+        const double c = w + double(k) * step;
+        m_EmissionModule.EmitCount(counted, Vector3f(0, 0, 0), float(std::fmod(c, double(duration))),
+                                   float(std::fmod(c + step, double(duration))), step, duration);
+    }
     m_State.emission.carriedFraction =
         (sign > 0.0f ? counted.carriedFraction : 1.0f - counted.carriedFraction) + 1e-4f;
     return true;
@@ -300,11 +308,28 @@ void ParticleSystem::SetStartColor(const ColorRGBAf& color)
     m_InitialModule.startColor.maxColor = ColorRGBA32(toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
 }
 
-void ParticleSystem::ApplyRenderModules(const ParticleArrays& particles, ColorRGBA32* colors, float* sizes, float*)
+void ParticleSystem::AutoPrewarm()
+{
+    if (m_Settings.prewarm && m_Settings.looping)
+        Simulate(0.0f);
+}
+
+void ParticleSystem::ApplyRenderModules(const ParticleArrays& particles, ColorRGBA32* colors, float* sizes,
+                                        float* sheetPositions) const
 {
     const size_t count = particles.array_size();
     std::copy(particles.color.begin(), particles.color.begin() + count, colors);
     std::copy(particles.size.begin(), particles.size.begin() + count, sizes);
+    if (m_ColorModule.enabled)
+        m_ColorModule.Apply(particles, colors);
+    if (m_ColorBySpeedModule.enabled)
+        m_ColorBySpeedModule.Apply(particles, colors);
+    if (m_SizeModule.enabled)
+        m_SizeModule.Apply(particles, sizes);
+    if (m_SizeBySpeedModule.enabled)
+        m_SizeBySpeedModule.Apply(particles, sizes);
+    if (m_UVModule.enabled && sheetPositions != nullptr)
+        m_UVModule.Apply(particles, sheetPositions);
 }
 
 void TickParticleSystems()

@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/ParticleSystem/CollisionModule.h"
 #include "Runtime/Graphics/ParticleSystem/EmissionModule.h"
 #include "Runtime/Graphics/ParticleSystem/InitialModule.h"
 #include "Runtime/Graphics/ParticleSystem/LifetimeModules.h"
@@ -63,6 +64,16 @@ struct ParticleSystemState
     int32_t tilesX = 1;
     int32_t tilesY = 1;
     int32_t sortMode = 0;
+    // This update's view of the shared event block.
+    SubEmitterEvent* events = nullptr;
+    int32_t eventCount = 0;
+    int32_t eventCapacity = 0;
+    // The sub-emitters' emission settings, copied on the main thread.
+    EmissionModule subEmission[SubModule::kSlotCount];
+    float birthStartDelay = 0.0f;
+    float birthCycleLimit = 0.0f;
+    float birthLifetime = 0.0f;
+    bool subEmitterPresent[SubModule::kSlotCount] = {false, false, false};
     EmissionAccumulator emission;
 };
 
@@ -104,8 +115,8 @@ public:
     // Chooses that span and sets the time and the emission phase; false when
     // a non-looping system would have no particles left.
     bool PrepareSimulate(float t, float& span);
-    // Prewarm is not simulated yet.
-    void AutoPrewarm() {}
+    // A prewarmed looping system simulated ahead as if a cycle had run.
+    void AutoPrewarm();
     // Plays with emission stopped when stopped; the count is started at the
     // next step.
     void Emit(int count);
@@ -156,10 +167,21 @@ public:
     // The length of each step of an update of dt seconds.
     static float SubStepLength(float dt, bool fixedStep);
 
-    // Copies of the colours and sizes for one draw; the render-time modules
-    // are not applied yet. [Limit: arrays hold the particle count]
-    static void ApplyRenderModules(const ParticleArrays& particles, ColorRGBA32* colors, float* sizes,
-                                   float* sheetPositions);
+    // Copies of the colours and sizes for one draw, changed by the enabled
+    // colour and size modules in that order; the texture sheet writes the
+    // sheet positions when they are asked for. [Limit: arrays hold the
+    // particle count]
+    void ApplyRenderModules(const ParticleArrays& particles, ColorRGBA32* colors, float* sizes,
+                            float* sheetPositions) const;
+
+    // Job side, on this system's own queue: counts the interval from t0 to
+    // t0 + dt of a cycle of duration seconds with the sub-emitter's copied
+    // settings and queues an event at the particle when any start. The
+    // caller checks for room.
+    int QueueSubEmitterEvent(EmissionAccumulator& accumulator, int subEmitterIndex, size_t particle, float t0,
+                             float dt, float duration);
+    bool EventQueueHasRoom() const { return m_State.eventCount < m_State.eventCapacity; }
+    void KillParticle(size_t index);
 
     ParticleArrays& GetParticles() { return m_Particles; }
     const ParticleArrays& GetParticles() const { return m_Particles; }
@@ -171,7 +193,17 @@ public:
     ShapeModule& GetShapeModule() { return m_ShapeModule; }
     EmissionModule& GetEmissionModule() { return m_EmissionModule; }
     SizeModule& GetSizeModule() { return m_SizeModule; }
+    RotationModule& GetRotationModule() { return m_RotationModule; }
+    ColorModule& GetColorModule() { return m_ColorModule; }
     UVModule& GetUVModule() { return m_UVModule; }
+    const UVModule& GetUVModule() const { return m_UVModule; }
+    VelocityModule& GetVelocityModule() { return m_VelocityModule; }
+    ForceModule& GetForceModule() { return m_ForceModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return m_ClampVelocityModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return m_SizeBySpeedModule; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return m_RotationBySpeedModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return m_ColorBySpeedModule; }
+    CollisionModule& GetCollisionModule() { return m_CollisionModule; }
     SubModule& GetSubModule() { return m_SubModule; }
     const SubModule& GetSubModule() const { return m_SubModule; }
     bool IsInUpdateList() const { return m_UpdateNode.IsInList(); }
@@ -191,11 +223,24 @@ private:
     void AdvanceTime(float step);
     void UpdateParticles(size_t from, float dt);
     void PreIntegrate(size_t first, size_t end, float dt);
+    // Lifetime, death and motion of particles [from, count); optionally
+    // with the initial module's step in the same pass.
+    template<bool WithInitialModule>
+    void Integrate(size_t from, float dt);
+    void PostIntegrate(size_t first, size_t& end, float dt);
     void EmitForStep(float t0, float t1, float dt, bool emit);
     size_t AddParticles(int count);
-    void StartParticles(size_t first, const Matrix4x4f& matrix, float dt, float t, int rateCount);
-    void KillParticle(size_t index);
+    void StartParticles(size_t first, const Matrix4x4f& matrix, float dt, float t, int rateCount,
+                        const EmissionAccumulator& accumulator, const Vector3f& emitterVelocity);
     void ResizeParticles(size_t count);
+    // Pass 1: the events the coming update may queue; copies the
+    // sub-emitters' settings and marks them as sub-emitters.
+    int EstimateSubEmitterEvents(float dt, bool fixedStep);
+    // Pass 3: the queued events become particles of the sub-emitters.
+    void ProcessSubEmitterEvents(bool fixedStep);
+    void ClearSubEmitterEvents();
+    // The particle's world position and velocity.
+    void WorldPositionAndVelocity(size_t i, Vector3f& position, Vector3f& velocity) const;
 
     ParticleArrays m_Particles;
     ParticleSystemSettings m_Settings;
@@ -219,6 +264,8 @@ private:
     bool m_JobFixedStep;
     Vector3f m_JobGravity;
     ListNode<ParticleSystem> m_UpdateNode;
+
+    friend class SubModule;
 };
 
 // The player loop's particle step: every system of the update list by the

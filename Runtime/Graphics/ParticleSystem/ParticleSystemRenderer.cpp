@@ -60,28 +60,6 @@ struct TempArray
 };
 } // namespace
 
-void RemoveDuplicateSubEmitters(ParticleSystem* systems[SubModule::kSlotCount])
-{
-    for (int i = 0; i < SubModule::kSlotCount; ++i)
-        for (int j = i + 1; j < SubModule::kSlotCount; ++j)
-            if (systems[i] != nullptr && systems[i] == systems[j])
-                systems[i] = nullptr;
-}
-
-void SubModule::GetSubEmitters(ParticleSystem* systems[kSlotCount]) const
-{
-    systems[0] = subEmitterBirth.Dereference();
-    systems[1] = subEmitterDeath.Dereference();
-    systems[2] = subEmitterCollision.Dereference();
-}
-
-bool SubModule::HasSubEmitter(int index) const
-{
-    ParticleSystem* systems[kSlotCount];
-    GetSubEmitters(systems);
-    return index >= 0 && index < kSlotCount && systems[index] != nullptr;
-}
-
 namespace
 {
 void CollectVisit(ParticleSystem& system, bool isTop, dynamic_array<ParticleSystem*>& systems)
@@ -267,16 +245,17 @@ void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
                 offset += member->GetParticles().array_size();
             }
             SortParticles(sortMatrix, merged, kParticleSortByDistance);
-            DrawParticleSet(data, merged, channels);
+            DrawParticleSet(*system, data, merged, channels);
             return;
         }
         SortParticles(sortMatrix, system->GetParticles(), kParticleSortByDistance);
     }
     for (ParticleSystem* member : tree)
-        DrawParticleSet(data, member->GetParticles(), channels);
+        DrawParticleSet(*member, data, member->GetParticles(), channels);
 }
 
-void ParticleSystemRenderer::DrawParticleSet(const ParticleRenderData& data, const ParticleArrays& particles,
+void ParticleSystemRenderer::DrawParticleSet(const ParticleSystem& system, const ParticleRenderData& data,
+                                             const ParticleArrays& particles,
                                              const ChannelAssigns& channels)
 {
     const int count = static_cast<int>(particles.array_size());
@@ -287,8 +266,10 @@ void ParticleSystemRenderer::DrawParticleSet(const ParticleRenderData& data, con
         return;
     TempArray<ColorRGBA32> colors(static_cast<size_t>(count));
     TempArray<float> sizes(static_cast<size_t>(count));
-    ParticleRenderArrays arrays = {colors.data, sizes.data, nullptr};
-    ParticleSystem::ApplyRenderModules(particles, arrays.colors, arrays.sizes, arrays.sheetPositions);
+    const bool sheet = system.GetUVModule().enabled;
+    TempArray<float> sheetPositions(sheet ? static_cast<size_t>(count) : 0);
+    ParticleRenderArrays arrays = {colors.data, sizes.data, sheet ? sheetPositions.data : nullptr};
+    system.ApplyRenderModules(particles, arrays.colors, arrays.sizes, arrays.sheetPositions);
     if (data.renderMode == kParticleRenderMesh)
     {
         DrawMeshParticles(data, particles, arrays, channels);

@@ -156,7 +156,7 @@ protected:
     ~ParticleSystemRenderer() override;
 
 private:
-    void DrawParticleSet(const ParticleRenderData& data, const ParticleArrays& particles,
+    void DrawParticleSet(const ParticleSystem& system, const ParticleRenderData& data, const ParticleArrays& particles,
                          const ChannelAssigns& channels);
 
     int32_t m_RenderMode;

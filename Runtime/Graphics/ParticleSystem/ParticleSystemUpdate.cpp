@@ -53,23 +53,37 @@ void ParticleSystem::UpdateSystems(List<ParticleSystem>& systems, float dt, bool
         });
         return;
     }
-    // Sub-emitter events are not simulated yet, so no system asks for room
-    // in the shared event block and it stays empty.
+    // Pass 1: each system's room in one shared block of events.
     int systemCount = 0;
+    size_t totalEvents = 0;
     for (ListNode<ParticleSystem>& node : systems)
     {
-        (void)node;
+        ParticleSystem& system = *node.GetData();
+        const int capacity = std::min(system.EstimateSubEmitterEvents(dt, fixedStep), int(SubModule::kMaxEvents));
+        system.m_State.eventCapacity = capacity;
+        totalEvents += static_cast<size_t>(capacity);
         ++systemCount;
     }
+    dynamic_array<SubEmitterEvent> block(kMemGeometryTemp);
+    block.resize_filled(totalEvents, SubEmitterEvent());
     if (systemCount > 0)
     {
         JobScheduler& scheduler = GetJobScheduler();
         const int group = scheduler.BeginGroup(systemCount);
+        size_t offset = 0;
         for (ListNode<ParticleSystem>& node : systems)
         {
             ParticleSystem& system = *node.GetData();
+            ParticleSystemState& state = system.m_State;
+            const size_t capacity = static_cast<size_t>(state.eventCapacity);
+            state.events = capacity > 0 ? block.data() + offset : nullptr;
+            state.eventCount = 0;
+            offset += capacity;
             if (!system.BeginUpdate(dt))
+            {
+                state.eventCapacity = 0;
                 continue;
+            }
             system.m_JobDeltaTime = dt;
             system.m_JobFixedStep = fixedStep;
             if (group >= 0)
@@ -78,6 +92,16 @@ void ParticleSystem::UpdateSystems(List<ParticleSystem>& systems, float dt, bool
         if (group >= 0)
             scheduler.WaitForGroup(group);
     }
+    // Pass 3, in list order. A sub-emitter that starts playing relinks
+    // itself, so the order is taken first.
+    dynamic_array<ParticleSystem*> order(kMemParticlesTemp);
+    for (ListNode<ParticleSystem>& node : systems)
+        order.push_back(node.GetData());
+    for (ParticleSystem* system : order)
+        if (system->m_State.eventCount > 0)
+            system->ProcessSubEmitterEvents(fixedStep);
+    for (ParticleSystem* system : order)
+        system->ClearSubEmitterEvents();
     ForEachSafely(systems, [](ParticleSystem& system) { system.UpdateBounds(); });
 }
 
@@ -96,12 +120,16 @@ bool ParticleSystem::BeginUpdate(float dt)
             m_Settings.moveWithTransform ? Vector3f(0, 0, 0) : (position - state.previousPosition) * (1.0f / dt);
         state.previousPosition = position;
     }
+    if (m_CollisionModule.enabled)
+        m_CollisionModule.Prepare(m_Settings.moveWithTransform, state.localToWorld);
     if (const ParticleSystemRenderer* renderer = GetRenderer())
     {
         state.sortMode = renderer->GetSortMode();
         if (renderer->GetRenderMode() == kParticleRenderMesh && !m_Particles.usesRotationAxis)
             m_Particles.EnableRotationAxis();
     }
+    if (m_SubModule.enabled && m_SubModule.HasSubEmitter(kSubEmitterBirth) && !m_Particles.usesBirthEmissionRemainder)
+        m_Particles.EnableBirthEmissionRemainder();
     // Gravity is read here, on the main thread, for the job.
     m_JobGravity = m_InitialModule.GetGravity(m_Settings.moveWithTransform, state.localToWorld);
     return true;
@@ -175,6 +203,8 @@ void ParticleSystem::AdvanceTime(float step)
 {
     ParticleSystemState& state = m_State;
     state.time += step;
+    for (int32_t i = 0; i < state.eventCount; ++i)
+        state.events[i].age += step;
     if (!m_Settings.looping)
         state.time = std::min(state.time, m_Settings.lengthInSec);
     else if (state.time > m_Settings.lengthInSec)
@@ -183,16 +213,62 @@ void ParticleSystem::AdvanceTime(float step)
 
 void ParticleSystem::PreIntegrate(size_t first, size_t end, float dt)
 {
-    m_InitialModule.Update(m_Particles, first, end, dt, m_JobGravity);
+    ParticleArrays& p = m_Particles;
+    const bool worldSimulation = !m_Settings.moveWithTransform;
+    const Matrix4x4f& localToWorld = m_State.localToWorld;
+    m_InitialModule.Update(p, first, end, dt, m_JobGravity);
+    if (m_RotationModule.enabled)
+        m_RotationModule.Update(p, first, end);
+    if (m_VelocityModule.enabled)
+        m_VelocityModule.Update(p, first, end, worldSimulation, localToWorld);
+    if (m_ForceModule.enabled)
+        m_ForceModule.Update(p, first, end, dt, worldSimulation, localToWorld);
+    if (m_ClampVelocityModule.enabled)
+        m_ClampVelocityModule.Update(p, first, end);
+    if (m_RotationBySpeedModule.enabled)
+        m_RotationBySpeedModule.Update(p, first, end);
+}
+
+void ParticleSystem::PostIntegrate(size_t first, size_t& end, float dt)
+{
+    if (m_SubModule.enabled)
+        m_SubModule.Update(*this, first, end, dt);
+    if (m_CollisionModule.enabled)
+        m_CollisionModule.Update(*this, first, end, dt);
 }
 
 void ParticleSystem::UpdateParticles(size_t from, float dt)
 {
     ParticleArrays& p = m_Particles;
-    PreIntegrate(from, p.array_size(), dt);
+    // Only the initial module before integration: one pass does both (each
+    // particle, a moved-in one included, is reset once).
+    const bool fused = !m_RotationModule.enabled && !m_VelocityModule.enabled && !m_ForceModule.enabled &&
+                       !m_ClampVelocityModule.enabled && !m_RotationBySpeedModule.enabled;
+    if (fused)
+        Integrate<true>(from, dt);
+    else
+    {
+        PreIntegrate(from, p.array_size(), dt);
+        Integrate<false>(from, dt);
+    }
+    size_t end = p.array_size();
+    PostIntegrate(from, end, dt);
+}
+
+template<bool WithInitialModule>
+void ParticleSystem::Integrate(size_t from, float dt)
+{
+    ParticleArrays& p = m_Particles;
+    const Vector3f gravityStep = m_JobGravity * dt;
     size_t i = from;
     while (i < p.array_size())
     {
+        if (WithInitialModule)
+        {
+            p.moduleVelocity[i] = Vector3f(0, 0, 0);
+            p.velocity[i] += gravityStep;
+            p.angularSpeed[i] = 0.0f;
+        }
         p.remainingLifetime[i] -= dt;
         if (p.remainingLifetime[i] < 0.0f)
         {
@@ -221,7 +297,7 @@ void ParticleSystem::EmitForStep(float t0, float t1, float dt, bool emit)
     {
         const size_t first = AddParticles(state.pendingEmission);
         const Matrix4x4f& matrix = m_Settings.moveWithTransform ? Matrix4x4f::identity : state.localToWorld;
-        StartParticles(first, matrix, dt, t1, rateCount);
+        StartParticles(first, matrix, dt, t1, rateCount, state.emission, state.emitterVelocity);
     }
     state.pendingEmission = 0;
 }
@@ -237,27 +313,28 @@ size_t ParticleSystem::AddParticles(int count)
     return oldCount;
 }
 
-void ParticleSystem::StartParticles(size_t first, const Matrix4x4f& matrix, float dt, float t, int rateCount)
+void ParticleSystem::StartParticles(size_t first, const Matrix4x4f& matrix, float dt, float t, int rateCount,
+                                    const EmissionAccumulator& accumulator, const Vector3f& emitterVelocity)
 {
     ParticleArrays& p = m_Particles;
-    ParticleSystemState& state = m_State;
+    const ParticleSystemState& state = m_State;
     const float duration = m_Settings.lengthInSec;
     m_InitialModule.Start(p, duration, matrix, first, t);
     if (m_ShapeModule.enabled)
         m_ShapeModule.Start(p, matrix, first);
     const float tn = t / duration;
-    const Vector3f inherited = state.emitterVelocity * m_InitialModule.inheritVelocity;
+    const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
     size_t i = first;
     while (i < p.array_size())
     {
         const size_t k = i - first;
         const float frac = k < static_cast<size_t>(std::max(rateCount, 0))
-                               ? (float(k) + state.emission.carriedFraction) * state.emission.timePerParticle
+                               ? (float(k) + accumulator.carriedFraction) * accumulator.timePerParticle
                                : 0.0f;
         p.velocity[i] *= m_InitialModule.startSpeed.Evaluate(tn, p.randomValue[i]);
         PreIntegrate(i, i + 1, dt * frac);
         p.velocity[i] += inherited;
-        p.position[i] -= dt * (float(state.remainingSteps) + frac) * state.emitterVelocity;
+        p.position[i] -= dt * (float(state.remainingSteps) + frac) * emitterVelocity;
         p.remainingLifetime[i] -= dt * frac;
         if (p.remainingLifetime[i] < 0.0f)
         {
@@ -266,12 +343,23 @@ void ParticleSystem::StartParticles(size_t first, const Matrix4x4f& matrix, floa
         }
         p.position[i] += dt * frac * (p.velocity[i] + p.moduleVelocity[i]);
         p.rotation[i] += dt * frac * p.angularSpeed[i];
-        ++i;
+        // A kill here moves an unstarted particle into i, which is then
+        // started like the others.
+        const size_t count = p.array_size();
+        size_t end = i + 1;
+        PostIntegrate(i, end, dt * frac);
+        if (p.array_size() == count)
+            ++i;
     }
 }
 
 void ParticleSystem::KillParticle(size_t index)
 {
+    if (m_State.subEmitterPresent[kSubEmitterDeath] && EventQueueHasRoom())
+    {
+        EmissionAccumulator accumulator;
+        QueueSubEmitterEvent(accumulator, kSubEmitterDeath, index, 0.0f, 1e-4f, 1.0f);
+    }
     const size_t last = m_Particles.array_size() - 1;
     m_Particles.MoveParticle(index, last);
     ResizeParticles(last);

@@ -29,9 +29,12 @@ struct QuadCorners
 
 void SheetCorners(const ParticleRenderData& data, const ParticleRenderArrays& arrays, int i, QuadCorners& q)
 {
-    const float frames = arrays.sheetPositions != nullptr
-                             ? float(data.tilesX * data.tilesY) * arrays.sheetPositions[i]
-                             : 0.0f;
+    float frames = arrays.sheetPositions != nullptr
+                       ? float(data.tilesX) * float(data.tilesY) * arrays.sheetPositions[i]
+                       : 0.0f;
+    // Stored tile counts can make more frames than an index holds; a
+    // position that is no number shows frame 0.
+    frames = frames >= 0.0f ? std::min(frames, 4294967040.0f) : 0.0f;
     const unsigned f0 = static_cast<unsigned>(frames);
     q.blend = frames - std::floor(frames);
     const unsigned frameOf[2] = {f0, f0 + 1};

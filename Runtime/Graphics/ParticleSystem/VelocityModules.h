@@ -1,16 +1,28 @@
 #pragma once
-// Stored forms of the modules that move particles during their life, and of
-// the collision module. Their per-step work is not written yet; a system
-// reads and writes them whole.
+// The modules that move particles during their life, before each step's
+// integration, in the order velocity, force, clamp velocity. Velocity and
+// force may be given in the other space than the system simulates in.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rand.h"
 
 #include <cstdint>
 
-class Transform;
+// The rotation taking a module's space to the simulation space; false when
+// both agree.
+bool SpaceTransform(bool worldSimulation, bool moduleInWorld, const Matrix4x4f& localToWorld, Matrix4x4f& matrix);
+// The excess of |value| over limit shrunk by the share dampen.
+inline float Damp(float value, float limit, float dampen)
+{
+    const float magnitude = value < 0.0f ? -value : value;
+    if (magnitude <= limit)
+        return value;
+    const float damped = limit + (magnitude - limit) * (1.0f - dampen);
+    return value < 0.0f ? -damped : damped;
+}
 
 // The x, y and z curves the three motion modules store first.
 struct MinMaxCurveAxes
@@ -22,6 +34,12 @@ struct MinMaxCurveAxes
         transfer.Transfer(y, "y");
         transfer.Transfer(z, "z");
     }
+    bool AxesArePolynomial() const { return x.hasPolynomialForm && y.hasPolynomialForm && z.hasPolynomialForm; }
+    // Constants ignore the random values, which are then not derived.
+    bool AxesUseRandom() const
+    {
+        return x.minMaxState != kMMCScalar || y.minMaxState != kMMCScalar || z.minMaxState != kMMCScalar;
+    }
     MinMaxCurve x, y, z;
 };
 
@@ -30,6 +48,10 @@ class VelocityModule : public ParticleSystemModule, public MinMaxCurveAxes
 public:
     PARTICLE_MODULE_NAME(VelocityModule)
     VelocityModule() : ParticleSystemModule(false), inWorldSpace(false) {}
+    bool IsTimeDriven() const override { return AxesArePolynomial(); }
+    // Adds the curves' velocity to moduleVelocity for this step.
+    void Update(ParticleArrays& particles, size_t first, size_t end, bool worldSimulation,
+                const Matrix4x4f& localToWorld) const;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -46,6 +68,11 @@ class ForceModule : public ParticleSystemModule, public MinMaxCurveAxes
 public:
     PARTICLE_MODULE_NAME(ForceModule)
     ForceModule() : ParticleSystemModule(false), inWorldSpace(false), randomizePerFrame(false), random(0) {}
+    bool IsTimeDriven() const override { return AxesArePolynomial() && !randomizePerFrame; }
+    // Accelerates velocity; draws from its own generator with
+    // randomizePerFrame, so only the system's job may call it.
+    void Update(ParticleArrays& particles, size_t first, size_t end, float dt, bool worldSimulation,
+                const Matrix4x4f& localToWorld);
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -65,6 +92,11 @@ class ClampVelocityModule : public ParticleSystemModule, public MinMaxCurveAxes
 public:
     PARTICLE_MODULE_NAME(ClampVelocityModule)
     ClampVelocityModule() : ParticleSystemModule(false), separateAxis(false), dampen(1.0f) {}
+    // dampen to [0, 1]; limits not above 0 become 0.
+    void CheckConsistency() override;
+    // Limits the total velocity per axis or as a whole, in simulation space,
+    // writing the result back into the particle's own velocity.
+    void Update(ParticleArrays& particles, size_t first, size_t end) const;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -78,37 +110,4 @@ public:
     MinMaxCurve magnitude;
     bool separateAxis;
     float dampen;
-};
-
-// Bounces particles off up to six planes given by scene transforms.
-class CollisionModule : public ParticleSystemModule
-{
-public:
-    static const int kMaxPlanes = 6;
-    PARTICLE_MODULE_NAME(CollisionModule)
-    CollisionModule()
-        : ParticleSystemModule(false), type(0), dampen(0.0f), bounce(1.0f), energyLossOnCollision(0.0f),
-          minKillSpeed(0.0f)
-    {
-    }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TransferEnabled(transfer);
-        transfer.Transfer(type, "type");
-        static const char* const kPlaneNames[kMaxPlanes] = {"plane0", "plane1", "plane2",
-                                                            "plane3", "plane4", "plane5"};
-        for (int i = 0; i < kMaxPlanes; ++i)
-            transfer.Transfer(planes[i], kPlaneNames[i]);
-        transfer.Transfer(dampen, "dampen");
-        transfer.Transfer(bounce, "bounce");
-        transfer.Transfer(energyLossOnCollision, "energyLossOnCollision");
-        transfer.Transfer(minKillSpeed, "minKillSpeed");
-    }
-    int32_t type;
-    PPtr<Transform> planes[kMaxPlanes];
-    float dampen;
-    float bounce;
-    float energyLossOnCollision;
-    float minKillSpeed;
 };

@@ -76,3 +76,41 @@ TEST_F(ParticleDataToolTest, SystemsAndRendererDumpTheirClampedValues)
     EXPECT_EQ(3.0f, renderer["m_LengthScale"].get<float>());
     EXPECT_EQ(0.5f, renderer["m_MaxParticleSize"].get<float>());
 }
+
+TEST_F(ParticleDataToolTest, ModuleValuesAreCheckedWhenBuilt)
+{
+    const char* const description = R"({"files": [{"name": "level0", "objects": [
+      {"class": "GameObject", "localID": 1, "fields": {"m_Name": "plane"}},
+      {"class": "Transform", "localID": 2, "fields": {"m_GameObject": {"localID": 1}}},
+      {"class": "ParticleSystem", "localID": 3, "fields": {
+        "ClampVelocityModule": {"enabled": true, "dampen": 1.5, "magnitude": {"scalar": -1}},
+        "ColorBySpeedModule": {"range": {"x": 2, "y": 2}},
+        "SizeBySpeedModule": {"range": {"x": 3, "y": 3}},
+        "RotationBySpeedModule": {"range": {"x": 2, "y": 2}},
+        "UVModule": {"tilesX": 0, "tilesY": 4, "rowIndex": 7, "cycles": 2.7, "animationType": 5},
+        "CollisionModule": {"dampen": 3, "bounce": -1, "energyLossOnCollision": 1.5, "plane3": {"localID": 2}},
+        "SubModule": {"enabled": true, "subEmitterDeath": {"localID": 4}}}},
+      {"class": "ParticleSystem", "localID": 4, "fields": {}}]}]})";
+    std::string error;
+    ASSERT_TRUE(BuildDataFilesFromText(description, "modules.json", m_Folder.Path(), &error)) << error;
+    DataJSON dump;
+    ASSERT_TRUE(DumpSerializedFile(m_Folder / "level0", true, &dump, &error)) << error;
+    const DataJSON& system = dump["objects"][2]["fields"];
+    EXPECT_EQ(1.0f, system["ClampVelocityModule"]["dampen"].get<float>());
+    EXPECT_EQ(0.0f, system["ClampVelocityModule"]["magnitude"]["scalar"].get<float>());
+    EXPECT_FLOAT_EQ(1.999f, system["ColorBySpeedModule"]["range"]["x"].get<float>());
+    EXPECT_FLOAT_EQ(2.999f, system["SizeBySpeedModule"]["range"]["x"].get<float>());
+    EXPECT_FLOAT_EQ(2.001f, system["RotationBySpeedModule"]["range"]["y"].get<float>());
+    const DataJSON& sheet = system["UVModule"];
+    EXPECT_EQ(1, sheet["tilesX"].get<int>());
+    EXPECT_EQ(4, sheet["tilesY"].get<int>());
+    EXPECT_EQ(3, sheet["rowIndex"].get<int>());
+    EXPECT_EQ(2.0f, sheet["cycles"].get<float>());
+    EXPECT_EQ(1, sheet["animationType"].get<int>());
+    const DataJSON& collision = system["CollisionModule"];
+    EXPECT_EQ(2.0f, collision["dampen"].get<float>());
+    EXPECT_EQ(0.0f, collision["bounce"].get<float>());
+    EXPECT_EQ(1.0f, collision["energyLossOnCollision"].get<float>());
+    EXPECT_EQ(2, collision["plane3"]["localID"].get<int>());
+    EXPECT_EQ(4, system["SubModule"]["subEmitterDeath"]["localID"].get<int>());
+}

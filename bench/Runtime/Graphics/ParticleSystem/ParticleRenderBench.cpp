@@ -1,7 +1,9 @@
 // Billboard vertices of 10,000 and 100,000 particles built on one thread,
 // next to a plain loop writing the same 52-byte quads, measured in the same
 // run; the same through vertex jobs, and SortParticles by distance against
-// std::sort of the same (index, key) pairs plus the permutation (reported).
+// std::sort of the same (index, key) pairs plus the permutation (reported);
+// and colour and size over life applied before the vertices (reported).
+#include "Runtime/Graphics/ParticleSystem/LifetimeModules.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleArrays.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Math/Rand.h"
@@ -41,6 +43,10 @@ Scene& SceneOf(int count)
         scene->particles.position[i] = Vector3f(rand.GetFloat() * 10 - 5, rand.GetFloat() * 10 - 5, rand.GetFloat() * 10);
         scene->particles.rotation[i] = rand.GetFloat() * 6.28f;
         scene->particles.size[i] = 0.25f;
+        scene->particles.color[i] = ColorRGBA32(255, 160, 0, 255);
+        scene->particles.randomValue[i] = rand.GetFloat();
+        scene->particles.initialLifetime[i] = 1.0f;
+        scene->particles.remainingLifetime[i] = rand.GetFloat();
     }
     scene->vertices.resize(size_t(count) * 4);
     ParticleRenderData& data = scene->data;
@@ -69,6 +75,40 @@ void BM_Billboards(benchmark::State& state)
                                    scene.vertices.data()};
     for (auto _ : state)
     {
+        GenerateParticleVertices(job);
+        benchmark::DoNotOptimize(scene.vertices.data());
+    }
+}
+
+// Colour over life on a two-key gradient and size over life on a straight
+// curve, written into the draw's copies, then the billboards.
+void BM_BillboardsWithLifetimeModules(benchmark::State& state)
+{
+    Scene& scene = SceneOf(int(state.range(0)));
+    ColorModule color;
+    color.gradient.minMaxState = kMMGGradient;
+    Gradient& fade = color.gradient.maxGradient;
+    fade.m_NumColorKeys = fade.m_NumAlphaKeys = 2;
+    fade.m_Keys[0] = ColorRGBA32(255, 255, 255, 255);
+    fade.m_Keys[1] = ColorRGBA32(255, 0, 0, 0);
+    fade.m_ColorTimes[0] = fade.m_AlphaTimes[0] = 0;
+    fade.m_ColorTimes[1] = fade.m_AlphaTimes[1] = 65535;
+    SizeModule size;
+    Keyframe a(0.0f, 1.0f), b(1.0f, 0.0f);
+    a.inSlope = a.outSlope = b.inSlope = b.outSlope = -1.0f;
+    const Keyframe keys[2] = {a, b};
+    size.curve.minMaxState = kMMCCurve;
+    size.curve.maxCurve.SetKeys(keys, 2);
+    size.curve.BuildPolynomials();
+    const ParticleVertexJob job = {&scene.data, &scene.particles, &scene.arrays, 0, int(state.range(0)),
+                                   scene.vertices.data()};
+    const ParticleArrays& p = scene.particles;
+    for (auto _ : state)
+    {
+        std::copy(p.color.begin(), p.color.end(), scene.colors.begin());
+        std::copy(p.size.begin(), p.size.end(), scene.sizes.begin());
+        color.Apply(p, scene.colors.data());
+        size.Apply(p, scene.sizes.data());
         GenerateParticleVertices(job);
         benchmark::DoNotOptimize(scene.vertices.data());
     }
@@ -176,8 +216,10 @@ void BM_StdSortPairs(benchmark::State& state)
 BENCHMARK(BM_PlainQuads)->Name("Billboards10k/baseline")->Arg(10000);
 BENCHMARK(BM_Billboards)->Name("Billboards10k/generator")->Arg(10000);
 BENCHMARK(BM_BillboardJobs)->Name("Billboards10k/jobs")->Arg(10000);
+BENCHMARK(BM_BillboardsWithLifetimeModules)->Name("Billboards10k/colourAndSizeOverLife")->Arg(10000);
 BENCHMARK(BM_PlainQuads)->Name("Billboards100k/baseline")->Arg(100000);
 BENCHMARK(BM_Billboards)->Name("Billboards100k/generator")->Arg(100000);
 BENCHMARK(BM_BillboardJobs)->Name("Billboards100k/jobs")->Arg(100000);
+BENCHMARK(BM_BillboardsWithLifetimeModules)->Name("Billboards100k/colourAndSizeOverLife")->Arg(100000);
 BENCHMARK(BM_StdSortPairs)->Name("Sort10k/baseline")->Arg(10000);
 BENCHMARK(BM_SortParticles)->Name("Sort10k/SortParticles")->Arg(10000);

@@ -467,25 +467,8 @@ TEST_F(ParticleUpdateTest, ALoweredLimitShrinksTheArraysAtTheNextEmission)
 
 namespace
 {
-// A time manager in its slot whose fixed step is 0.02 s.
-class ParticleSimulateTest : public ParticleUpdateTest
+class ParticleSimulateTest : public FixedStepParticleTest
 {
-protected:
-    void SetUp() override
-    {
-        ParticleUpdateTest::SetUp();
-        m_Time = Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
-        m_Time->Reset();
-        SetManagerInTable(kTimeManagerIndex, m_Time);
-        GetTimeManager().SetFixedDeltaTime(0.02f);
-    }
-    void TearDown() override
-    {
-        ParticleUpdateTest::TearDown();
-        SetManagerInTable(kTimeManagerIndex, nullptr);
-        Object::DestroyLocked(m_Time);
-    }
-    Object* m_Time = nullptr;
 };
 } // namespace
 

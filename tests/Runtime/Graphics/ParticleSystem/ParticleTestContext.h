@@ -6,11 +6,13 @@
 
 #include "RendererTestContext.h"
 
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Threads/JobScheduler.h"
 
@@ -104,3 +106,67 @@ private:
     RecordingGfxDevice m_Device;
     Camera* m_Camera = nullptr;
 };
+
+// With a time manager in its slot whose fixed step is 0.02 s.
+class FixedStepParticleTest : public ParticleTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleTest::SetUp();
+        m_Time = Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Time->Reset();
+        SetManagerInTable(kTimeManagerIndex, m_Time);
+        GetTimeManager().SetFixedDeltaTime(0.02f);
+    }
+    void TearDown() override
+    {
+        ParticleTest::TearDown();
+        SetManagerInTable(kTimeManagerIndex, nullptr);
+        Object::DestroyLocked(m_Time);
+    }
+    Object* m_Time = nullptr;
+};
+
+// One particle as scripts write it: white, size 1, random value 0.5.
+inline ParticleRecord MakeParticle(const Vector3f& position, const Vector3f& velocity, float lifetime = 10.0f,
+                                   float remaining = -1.0f)
+{
+    ParticleRecord record = {};
+    record.position = position;
+    record.velocity = velocity;
+    record.rotationAxis = Vector3f(0, 0, 1);
+    record.size = 1.0f;
+    record.color = ColorRGBA32(255, 255, 255, 255);
+    record.randomValue = 0.5f;
+    record.initialLifetime = lifetime;
+    record.remainingLifetime = remaining >= 0.0f ? remaining : lifetime;
+    return record;
+}
+
+// The system playing with exactly these particles.
+inline void PlayWith(ParticleSystem& system, const std::vector<ParticleRecord>& records)
+{
+    system.Play();
+    system.SetParticles(records.data(), static_cast<int>(records.size()));
+}
+
+inline AnimationCurve MakeCurve(const std::vector<Keyframe>& keys)
+{
+    AnimationCurve curve;
+    curve.SetKeys(keys.data(), int(keys.size()));
+    return curve;
+}
+
+// The straight curve from (0, from) to (1, to).
+inline MinMaxCurve StraightCurve(float from, float to)
+{
+    Keyframe a(0.0f, from), b(1.0f, to);
+    a.inSlope = a.outSlope = b.inSlope = b.outSlope = to - from;
+    MinMaxCurve curve;
+    curve.minMaxState = kMMCCurve;
+    curve.maxCurve = MakeCurve({a, b});
+    curve.scalar = 1.0f;
+    curve.BuildPolynomials();
+    return curve;
+}

@@ -1,0 +1,92 @@
+#include "Runtime/Graphics/ParticleSystem/VelocityModules.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool SpaceTransform(bool worldSimulation, bool moduleInWorld, const Matrix4x4f& localToWorld, Matrix4x4f& matrix)
+{
+    if (worldSimulation == moduleInWorld)
+        return false;
+    if (worldSimulation)
+        matrix = localToWorld;
+    else
+        Matrix4x4f::InvertAffine(localToWorld, matrix);
+    return true;
+}
+
+void VelocityModule::Update(ParticleArrays& particles, size_t first, size_t end, bool worldSimulation,
+                            const Matrix4x4f& localToWorld) const
+{
+    Matrix4x4f matrix;
+    const bool transform = SpaceTransform(worldSimulation, inWorldSpace, localToWorld, matrix);
+    const bool random = AxesUseRandom();
+    for (size_t i = first; i < end; ++i)
+    {
+        const float t = NormalizedAge(particles, i);
+        float r[3] = {0.0f, 0.0f, 0.0f};
+        if (random)
+            ThreeRandomValues(particles, i, r);
+        Vector3f v(x.Evaluate(t, r[0]), y.Evaluate(t, r[1]), z.Evaluate(t, r[2]));
+        if (transform)
+            v = matrix.MultiplyVector3(v);
+        particles.moduleVelocity[i] += v;
+    }
+}
+
+void ForceModule::Update(ParticleArrays& particles, size_t first, size_t end, float dt, bool worldSimulation,
+                         const Matrix4x4f& localToWorld)
+{
+    Matrix4x4f matrix;
+    const bool transform = SpaceTransform(worldSimulation, inWorldSpace, localToWorld, matrix);
+    const bool derived = !randomizePerFrame && AxesUseRandom();
+    for (size_t i = first; i < end; ++i)
+    {
+        const float t = NormalizedAge(particles, i);
+        float r[3] = {0.0f, 0.0f, 0.0f};
+        if (randomizePerFrame)
+        {
+            for (float& value : r)
+                value = RandomFromLowBits(random.Get());
+        }
+        else if (derived)
+            ThreeRandomValues(particles, i, r);
+        Vector3f f(x.Evaluate(t, r[0]), y.Evaluate(t, r[1]), z.Evaluate(t, r[2]));
+        if (transform)
+            f = matrix.MultiplyVector3(f);
+        particles.velocity[i] += dt * f;
+    }
+}
+
+void ClampVelocityModule::CheckConsistency()
+{
+    dampen = std::min(std::max(dampen, 0.0f), 1.0f);
+    for (MinMaxCurve* curve : {&x, &y, &z, &magnitude})
+    {
+        curve->scalar = curve->scalar > 0.0f ? curve->scalar : 0.0f;
+        curve->BuildPolynomials();
+    }
+}
+
+void ClampVelocityModule::Update(ParticleArrays& particles, size_t first, size_t end) const
+{
+    for (size_t i = first; i < end; ++i)
+    {
+        const float t = NormalizedAge(particles, i);
+        const Vector3f total = particles.velocity[i] + particles.moduleVelocity[i];
+        Vector3f damped;
+        if (separateAxis)
+        {
+            float r[3] = {0.0f, 0.0f, 0.0f};
+            if (AxesUseRandom())
+                ThreeRandomValues(particles, i, r);
+            damped = Vector3f(Damp(total.x, x.Evaluate(t, r[0]), dampen), Damp(total.y, y.Evaluate(t, r[1]), dampen),
+                              Damp(total.z, z.Evaluate(t, r[2]), dampen));
+        }
+        else
+        {
+            const float limit = magnitude.EvaluateCurve(t, particles.randomValue[i]);
+            damped = NormalizeSafe(total) * Damp(Magnitude(total), limit, dampen);
+        }
+        particles.velocity[i] = damped - particles.moduleVelocity[i];
+    }
+}
