@@ -202,6 +202,8 @@ struct TestHooks
 };
 TestHooks& GetTestHooks();
 void ResetTestHooks();
+// The sounds the kit holds now, for tests that check a release.
+size_t GetLiveSoundCount();
 
 int CreateSystem(System** system);
 

@@ -217,6 +217,9 @@ int System::GetRecordDriverCaps(int index, int* caps, int* minFrequency, int* ma
 
 int System::RecordStart(int index, Sound* sound, bool loop)
 {
+    int result = kSoundOK;
+    if (InjectedFailure("record start", &result))
+        return result;
     KitState& kit = Kit();
     return WithDriver(index, [&kit, sound, loop](RecordDriver& driver) {
         if (sound == nullptr || (sound->mode & kModeOpenUser) == 0 ||

@@ -121,6 +121,13 @@ void ResetTestHooks()
     g_Hooks = TestHooks{"", 0, 0, 0, nullptr, 0};
 }
 
+size_t GetLiveSoundCount()
+{
+    KitState& kit = Kit();
+    MutexAutoLock lock(kit.lock);
+    return kit.sounds.size();
+}
+
 bool InjectedFailure(const char* operation, int* result)
 {
     if (g_Hooks.failOperation == nullptr || std::strcmp(g_Hooks.failOperation, operation) != 0)

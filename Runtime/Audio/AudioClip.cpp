@@ -264,6 +264,16 @@ void AudioClip::Cleanup()
     m_Sound = nullptr;
 }
 
+bool AudioClip::InitWithSound(SoundKit::Sound* sound)
+{
+    Cleanup();
+    m_LoadState = 0;
+    m_Sound = sound;
+    ReadSoundFormat();
+    SoundKit::SoundSetUserData(m_Sound, this);
+    return true;
+}
+
 void AudioClip::Reload()
 {
     if (m_AudioData.empty())

@@ -36,6 +36,8 @@ public:
     void Reload();
     // Releases every kit sound of the clip.
     void Cleanup();
+    // Takes a sound made elsewhere (the microphone's) as the clip's own.
+    bool InitWithSound(SoundKit::Sound* sound);
     bool ReadyToPlay();
     // A new paused channel with the clip's 2-D or 3-D mode; 0 without one.
     SoundKit::Channel CreateChannel();

@@ -1,12 +1,24 @@
 #include "Runtime/Audio/AudioListener.h"
 
+#include "Runtime/Audio/AudioFilterChain.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(AudioListener)
+
+namespace
+{
+void OnDidAddComponent(Object* receiver, int, const MessagePayload&)
+{
+    static_cast<AudioListener*>(receiver)->ApplyFilters();
+}
+} // namespace
 
 AudioListener::AudioListener(MemLabelId label, ObjectCreationMode mode)
     : AudioBehaviour(label, mode), m_LastPosition(0.0f, 0.0f, 0.0f), m_VelocityUpdateMode(0), m_Node(this)
@@ -18,7 +30,10 @@ AudioListener::~AudioListener()
     m_Node.RemoveFromList();
 }
 
-void AudioListener::InitializeClass() {}
+void AudioListener::InitializeClass()
+{
+    RegisterMessageCallback(ClassID::AudioListener, kOnDidAddComponent, &OnDidAddComponent, 0);
+}
 
 Vector3f AudioListener::GetWorldPosition() const
 {
@@ -76,6 +91,23 @@ void AudioListener::RemoveFromManager()
         m_Node.RemoveFromList();
 }
 
-void AudioListener::ApplyFilters() {}
+void AudioListener::ApplyFilters()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    SoundKit::ChannelGroup* master = manager != nullptr ? manager->GetMasterChannelGroup() : nullptr;
+    std::vector<SoundKit::DSP*> units;
+    if (master == nullptr || !CollectFilterDSPs(GetGameObjectPtr(), units, true))
+        return;
+    for (SoundKit::DSP* unit : units)
+    {
+        const int result = SoundKit::DSPRemove(unit);
+        if (result != SoundKit::kSoundOK)
+            LogMessageString(SoundKit::SoundResultText(result), 0, "Runtime/Audio/AudioListener", 0, kErrorMode);
+        SoundKit::GroupAddDSP(master, unit);
+    }
+}
 
-void AudioListener::Cleanup() {}
+void AudioListener::Cleanup()
+{
+    CleanupFilterDSPs(GetGameObjectPtr(), false);
+}

@@ -20,8 +20,8 @@ public:
     void FixedUpdate() override;
     // Position, velocity (from the last position), up and forward to the kit.
     void PushAttributes();
-    // Chains the filter units of the game object into the master group.
-    // No filter components exist yet, so nothing is chained.
+    // Chains the filter units of the game object into the master group
+    // (also on "OnDidAddComponent").
     void ApplyFilters();
     // Releases the built-in filters' units.
     void Cleanup();

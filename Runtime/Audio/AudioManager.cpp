@@ -1,7 +1,10 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -12,6 +15,7 @@
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -88,6 +92,7 @@ AudioManager::~AudioManager()
     m_PausedSources.clear();
     m_ScheduledSources.clear();
     m_Listeners.clear();
+    m_ReverbZones.clear();
 }
 
 void AudioManager::InitializeClass()
@@ -97,6 +102,7 @@ void AudioManager::InitializeClass()
     GetEngineServices().setAudioPaused = &SetAudioPaused;
     AudioListener::InitializeClass();
     AudioSource::InitializeClass();
+    AudioCustomFilter::InstallScriptHooks();
 }
 
 AudioManager& GetAudioManager()
@@ -256,6 +262,14 @@ void AudioManager::CloseKitSystem()
 {
     ForEachLive<AudioSource>(ClassID::AudioSource, [](AudioSource& source) { source.Cleanup(); });
     ForEachLive<AudioListener>(ClassID::AudioListener, [](AudioListener& listener) { listener.Cleanup(); });
+    ForEachLive<AudioReverbZone>(ClassID::AudioReverbZone, [](AudioReverbZone& zone) { zone.Cleanup(); });
+    // The kit frees every unit at its close: a filter beside neither a source
+    // nor a listener must not keep a dangling one.
+    ForEachLive<AudioFilter>(ClassID::AudioFilter, [](AudioFilter& filter) { filter.Cleanup(); });
+    ForEachLive<MonoBehaviour>(ClassID::MonoBehaviour, [](MonoBehaviour& behaviour) {
+        if (AudioCustomFilter* filter = behaviour.GetAudioCustomFilter())
+            filter->Cleanup();
+    });
     if (m_IgnoreVolumeGroup != nullptr)
         SoundKit::GroupRelease(m_IgnoreVolumeGroup);
     if (m_MasterGroup != nullptr)
@@ -271,7 +285,21 @@ void AudioManager::ReloadSoundSystem()
     CloseSoundSystem();
     InitSoundSystem();
     ForEachLive<AudioClip>(ClassID::AudioClip, [](AudioClip& clip) { clip.Reload(); });
+    ForEachLive<MonoBehaviour>(ClassID::MonoBehaviour, [](MonoBehaviour& behaviour) {
+        if (SoundKit::DSP* unit = GetAudioCustomFilterDSP(behaviour))
+            SoundKit::DSPSetBypass(unit, !behaviour.GetEnabled());
+    });
     ForEachLive<AudioSource>(ClassID::AudioSource, [](AudioSource& source) { source.PostLoad(0); });
+    for (ListNode<AudioListener>* node = &m_Listeners.front(), *next; node != &*m_Listeners.end(); node = next)
+    {
+        next = node->GetNext();
+        node->GetData()->ApplyFilters();
+    }
+    for (ListNode<AudioReverbZone>* node = &m_ReverbZones.front(), *next; node != &*m_ReverbZones.end(); node = next)
+    {
+        next = node->GetNext();
+        node->GetData()->Init();
+    }
 }
 
 void AudioManager::PostLoad(int mode)
@@ -313,6 +341,11 @@ void AudioManager::Update()
         next = node->GetNext();
         AudioSource* source = node->GetData();
         source->Update();
+    }
+    for (ListNode<AudioReverbZone>* node = &m_ReverbZones.front(), *next; node != &*m_ReverbZones.end(); node = next)
+    {
+        next = node->GetNext();
+        node->GetData()->Update();
     }
     if (GetAudioOutputOptions().stepped)
     {
@@ -391,6 +424,16 @@ void AudioManager::AddAudioListener(AudioListener& listener)
 void AudioManager::RemoveAudioListener(AudioListener& listener)
 {
     listener.GetListenerNode().RemoveFromList();
+}
+
+void AudioManager::AddAudioReverbZone(AudioReverbZone& zone)
+{
+    m_ReverbZones.push_back(zone.GetZoneNode());
+}
+
+void AudioManager::RemoveAudioReverbZone(AudioReverbZone& zone)
+{
+    zone.GetZoneNode().RemoveFromList();
 }
 
 AudioListener* AudioManager::GetAudioListener()

@@ -11,10 +11,13 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 class AudioSource;
 class AudioListener;
+class AudioReverbZone;
 class AudioScriptBufferManager;
 class AudioClip;
 namespace Orrex
@@ -67,6 +70,8 @@ public:
     void ScheduleSource(AudioSource& source, uint32_t delayLow, uint32_t delayHigh);
     void AddAudioListener(AudioListener& listener);
     void RemoveAudioListener(AudioListener& listener);
+    void AddAudioReverbZone(AudioReverbZone& zone);
+    void RemoveAudioReverbZone(AudioReverbZone& zone);
     // The listener linked last, or null.
     AudioListener* GetAudioListener();
     size_t GetPlayingSourceCount() const { return m_Sources.size(); }
@@ -103,6 +108,24 @@ public:
 
     static int SystemCallback(SoundKit::System* system, int type);
 
+    // Microphone. Devices are the kit's recording drivers by unique name
+    // (a repeated name gets " 1", " 2", ...); every service needs the kit
+    // system, and listing and starting need the microphone authorised.
+    std::vector<std::string> GetRecordDevices();
+    // The device's index, or 0 for a name no device has; enumerates while
+    // the map is empty.
+    int FindRecordingDeviceByName(const std::string& name);
+    // A new clip "Microphone" over the sound the device records into (mono,
+    // lengthSeconds × frequency samples), or null; survives level loads.
+    AudioClip* StartRecord(int device, bool loop, int lengthSeconds, int frequency);
+    SoundKit::Sound* CreateRecordSound(int device, int lengthSeconds, int frequency);
+    // True whenever there is a kit system.
+    bool EndRecord(int device);
+    bool IsRecording(int device);
+    unsigned int GetRecordPosition(int device);
+    // A refusal is logged and leaves the outputs as they were.
+    void GetRecordDeviceCaps(int device, int* minFrequency, int* maxFrequency);
+
     // The script sample buffers: from the end of each successful
     // initialisation to the next close, else null.
     AudioScriptBufferManager* GetScriptBuffers() const { return m_ScriptBuffers; }
@@ -137,7 +160,12 @@ private:
     List<AudioSource> m_PausedSources;
     List<AudioSource> m_ScheduledSources;
     List<AudioListener> m_Listeners;
+    List<AudioReverbZone> m_ReverbZones;
+    std::map<std::string, int> m_RecordDevices;
 };
+
+// Logs "message. result=N (kit text)" as an error of the audio manager.
+void LogAudioKitError(const char* message, int result);
 
 AudioManager& GetAudioManager();
 AudioManager* GetAudioManagerPtr();

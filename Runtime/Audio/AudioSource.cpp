@@ -1,11 +1,16 @@
 #include "Runtime/Audio/AudioSource.h"
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilterChain.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
@@ -41,6 +46,11 @@ void RepairConstantCurve(AnimationCurve& curve, float emptyValue)
     }
 }
 
+void OnDidAddComponent(Object* receiver, int, const MessagePayload&)
+{
+    static_cast<AudioSource*>(receiver)->ApplyFilters();
+}
+
 SoundKit::System* KitSystem()
 {
     AudioManager* manager = GetAudioManagerPtr();
@@ -70,6 +80,7 @@ AudioSource::AudioSource(MemLabelId label, ObjectCreationMode mode)
     , m_Channel(0)
     , m_DryGroup(nullptr)
     , m_WetGroup(nullptr)
+    , m_GeneratorDSP(nullptr)
     , m_Paused(true)
     , m_PendingStartSample(0)
     , m_LastPosition(0.0f, 0.0f, 0.0f)
@@ -104,12 +115,20 @@ AudioSource::~AudioSource()
     for (OneShot* oneShot : m_OneShots)
         delete oneShot;
     m_OneShots.clear();
+    // A script filter must not keep a pointer to a source that is gone.
+    void* userData = nullptr;
+    if (m_GeneratorDSP != nullptr && SoundKit::DSPGetUserData(m_GeneratorDSP, &userData) == SoundKit::kSoundOK &&
+        userData != nullptr)
+        static_cast<AudioCustomFilter*>(userData)->SetPlayingSource(nullptr);
     ReleaseGroups();
     m_PlayNode.RemoveFromList();
     m_ScheduleNode.RemoveFromList();
 }
 
-void AudioSource::InitializeClass() {}
+void AudioSource::InitializeClass()
+{
+    RegisterMessageCallback(ClassID::AudioSource, kOnDidAddComponent, &OnDidAddComponent, 0);
+}
 
 void AudioSource::ReportKitError(int result)
 {
@@ -171,9 +190,25 @@ void AudioSource::AssignChannelGroup(SoundKit::Channel channel)
     ReportKitError(SoundKit::ChannelSetChannelGroup(channel, target));
 }
 
-// Filter components (built-in and script filters) do not exist yet: no unit
-// is ever gathered, so there is nothing to chain into the wet group.
-void AudioSource::ApplyFilters() {}
+bool AudioSource::GetFilterDSPs(std::vector<SoundKit::DSP*>& units, bool create)
+{
+    return CollectFilterDSPs(GetGameObjectPtr(), units, create);
+}
+
+void AudioSource::ApplyFilters()
+{
+    if (m_WetGroup == nullptr)
+        return;
+    std::vector<SoundKit::DSP*> units;
+    GetFilterDSPs(units, true);
+    for (SoundKit::DSP* unit : units)
+    {
+        if (unit == m_GeneratorDSP)
+            continue;
+        ReportKitError(SoundKit::DSPRemove(unit));
+        ReportKitError(SoundKit::GroupAddDSP(m_WetGroup, unit));
+    }
+}
 
 void AudioSource::Play(uint64_t delay)
 {
@@ -198,6 +233,8 @@ void AudioSource::Play(uint64_t delay)
     }
     if (clip != nullptr)
         m_Channel = clip->CreateChannel();
+    else
+        PlayFirstFilter();
     if (m_Channel == 0)
         return;
     ApplyFilters();
@@ -218,6 +255,33 @@ void AudioSource::Play(uint64_t delay)
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->ScheduleSource(*this, uint32_t(delay & 0xFFFFFFFFu), uint32_t(delay >> 32));
     m_Paused = false;
+}
+
+void AudioSource::PlayFirstFilter()
+{
+    std::vector<SoundKit::DSP*> units;
+    if (!GetFilterDSPs(units, true))
+        return;
+    void* userData = nullptr;
+    SoundKit::DSPGetUserData(units.front(), &userData);
+    if (userData != nullptr)
+    {
+        static_cast<AudioCustomFilter*>(userData)->SetPlayingSource(this);
+        m_GeneratorDSP = units.front();
+        SoundKit::DSPRemove(m_GeneratorDSP);
+        if (SoundKit::System* system = KitSystem())
+            ReportKitError(system->PlayDSP(-1, m_GeneratorDSP, true, &m_Channel));
+        if (m_Channel != 0)
+            ReportKitError(SoundKit::ChannelSetMode(m_Channel, SoundKit::kMode3D));
+    }
+    else
+    {
+        Orrex::GameObject* gameObject = GetGameObjectPtr();
+        const std::string message = "Only custom filters can be played. Please add a custom filter or an audioclip "
+                                    "to the audiosource (" +
+                                    std::string(gameObject != nullptr ? gameObject->GetName() : "") + ").";
+        LogMessageString(message, 0, kAudioSourceFile, 0, kWarningMode, GetInstanceID());
+    }
 }
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
@@ -265,6 +329,19 @@ void AudioSource::Stop()
         delete oneShot;
     }
     m_OneShots.clear();
+    if (m_GeneratorDSP != nullptr)
+    {
+        SoundKit::DSPRemove(m_GeneratorDSP);
+        void* userData = nullptr;
+        SoundKit::DSPGetUserData(m_GeneratorDSP, &userData);
+        if (userData != nullptr)
+            static_cast<AudioCustomFilter*>(userData)->SetPlayingSource(nullptr);
+        m_GeneratorDSP = nullptr;
+    }
+    std::vector<SoundKit::DSP*> units;
+    GetFilterDSPs(units, false);
+    for (SoundKit::DSP* unit : units)
+        ReportKitError(SoundKit::DSPRemove(unit));
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioSource(*this);
     else
@@ -318,6 +395,7 @@ void AudioSource::SetAudioClip(AudioClip* clip)
 void AudioSource::Cleanup()
 {
     Stop();
+    CleanupFilterDSPs(GetGameObjectPtr(), true);
     ReleaseGroups();
 }
 
@@ -697,6 +775,14 @@ bool AudioSource::UpdateChannel3D(SoundKit::Channel channel, OneShot*)
                                      ? m_SpreadCustomCurve.GetKey(0).value
                                      : m_SpreadCustomCurve.Evaluate(clampedTime(m_SpreadCustomCurve));
             SoundKit::ChannelSet3DSpread(channel, spread * 360.0f);
+        }
+        Orrex::Component* lowPassComponent =
+            gameObject != nullptr ? gameObject->QueryComponent(ClassID::AudioLowPassFilter) : nullptr;
+        AudioLowPassFilter* lowPass = static_cast<AudioLowPassFilter*>(lowPassComponent);
+        if (lowPass != nullptr && lowPass->GetCustomLowpassLevelCurve().GetKeyCount() > 1)
+        {
+            AnimationCurve& level = lowPass->GetCustomLowpassLevelCurve();
+            lowPass->SetCutoffFrequency(22000.0f - 21990.0f * level.Evaluate(clampedTime(level)));
         }
     }
     m_LastPosition = position;

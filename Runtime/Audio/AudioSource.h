@@ -117,6 +117,11 @@ public:
     bool UpdateChannel3D(SoundKit::Channel channel, OneShot* oneShot);
     static AudioSource* FromChannel(SoundKit::Channel channel);
     static float RolloffCallback(SoundKit::Channel channel, float distance);
+    // The units of the game object's filters, in component order; script
+    // filters are made only with `create`. True when any.
+    bool GetFilterDSPs(std::vector<SoundKit::DSP*>& units, bool create);
+    // Chains the filter units into the wet group (also on "OnDidAddComponent").
+    void ApplyFilters();
     // Republishes the rolloff inputs to the mixer.
     void PublishRolloffParameters();
 
@@ -140,7 +145,9 @@ private:
     void SetupGroups();
     void ReleaseGroups();
     void AssignChannelGroup(SoundKit::Channel channel);
-    void ApplyFilters();
+    // A clip-less play: the first filter's unit on the main channel when it
+    // is a script filter's.
+    void PlayFirstFilter();
     void UpdateChannels();
     void PushToChannels(void (*push)(AudioSource&, SoundKit::Channel, const OneShot*));
     Vector3f GetWorldPosition() const;
@@ -172,6 +179,8 @@ private:
     std::vector<OneShot*> m_OneShots;
     SoundKit::ChannelGroup* m_DryGroup;
     SoundKit::ChannelGroup* m_WetGroup;
+    // The script filter's unit the main channel plays when there is no clip.
+    SoundKit::DSP* m_GeneratorDSP;
     bool m_Paused;
     unsigned int m_PendingStartSample;
     Vector3f m_LastPosition;

@@ -103,11 +103,14 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     , m_StartCalled(false)
     , m_UseGUILayout(true)
     , m_IsDestroying(false)
+    , m_AudioCustomFilter(nullptr)
 {
 }
 
 MonoBehaviour::~MonoBehaviour()
 {
+    if (m_AudioCustomFilter != nullptr && GetScriptAudioFilterHooks().destroyed != nullptr)
+        GetScriptAudioFilterHooks().destroyed(*this);
     {
         InstanceIDMapLock lock;
         ReleaseMonoInstance();
@@ -434,8 +437,16 @@ int MonoBehaviour::GetExecutionOrder() const
     return script != nullptr ? script->GetExecutionOrder() : 0;
 }
 
+ScriptAudioFilterHooks& GetScriptAudioFilterHooks()
+{
+    static ScriptAudioFilterHooks hooks;
+    return hooks;
+}
+
 void MonoBehaviour::AddToManager()
 {
+    if (GetScriptAudioFilterHooks().enabledChanged != nullptr)
+        GetScriptAudioFilterHooks().enabledChanged(*this, true);
     if (GetInstance() == nullptr)
         return;
     if ((GetMethodInSlot(kCoroutineStartSlot) != nullptr && IsInstanceAlive()) ||
@@ -467,6 +478,8 @@ void MonoBehaviour::AddToManager()
 
 void MonoBehaviour::RemoveFromManager()
 {
+    if (GetScriptAudioFilterHooks().enabledChanged != nullptr)
+        GetScriptAudioFilterHooks().enabledChanged(*this, false);
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();

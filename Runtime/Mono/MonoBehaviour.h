@@ -22,8 +22,22 @@
 #include <cstdint>
 #include <string>
 
+class AudioCustomFilter;
+class MonoBehaviour;
 struct Coroutine;
 struct MessagePayload;
+
+// The audio side of script behaviours, filled in by the audio subsystem at
+// its class start-up (empty: nothing happens). `enabledChanged` runs as the
+// behaviour joins (true) or leaves (false) its managers and switches the
+// bypass of its script filter's unit; `destroyed` deletes the behaviour's
+// AudioCustomFilter.
+struct ScriptAudioFilterHooks
+{
+    void (*enabledChanged)(MonoBehaviour& behaviour, bool enabled) = nullptr;
+    void (*destroyed)(MonoBehaviour& behaviour) = nullptr;
+};
+ScriptAudioFilterHooks& GetScriptAudioFilterHooks();
 typedef List<Coroutine> CoroutineList;
 
 class MonoBehaviour : public Behaviour
@@ -121,6 +135,11 @@ public:
     static void HandleNotifyMessage(Object* receiver, int messageID, const MessagePayload& payload);
     static bool CanHandleNotifyMessage(Object* receiver, int messageID, const MessagePayload& payload);
 
+    // The script filter the audio subsystem made for this behaviour, or null;
+    // the behaviour owns it.
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
+    void SetAudioCustomFilter(AudioCustomFilter* filter) { m_AudioCustomFilter = filter; }
+
     // --- Coroutines (Coroutine.h) ---
     // A coroutine over the result when method returns IEnumerator; null
     // otherwise or when it ended in its first step.
@@ -172,6 +191,7 @@ private:
     bool m_StartCalled;
     bool m_UseGUILayout;
     bool m_IsDestroying;
+    AudioCustomFilter* m_AudioCustomFilter;
 };
 
 // While the behaviour's script asset is destroyed: cancels the behaviour's
