@@ -7,6 +7,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/PingTime.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -43,6 +44,23 @@ const int kPingConnectLimitSeconds = 5;
 const int kServerExtraLinks = 2;
 const int kClientLinks = 2;
 
+double KitRealtime()
+{
+    return double(NetKitGetTimeMS()) / 1000.0;
+}
+
+void RemoveView(std::vector<NetworkView*>& list, NetworkView* view)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        if (list[i] == view)
+        {
+            list.erase(list.begin() + long(i));
+            return;
+        }
+    }
+}
+
 bool IsGroup(int group)
 {
     return (group & 0xFF) < 32;
@@ -69,7 +87,7 @@ NetworkManager* GetNetworkManagerPtr()
 }
 
 NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_DebugLevel(0), m_Sendrate(15.0f), m_Peer(new NetKitPeer())
+    : GlobalGameManager(label, mode), m_DebugLevel(0), m_Sendrate(15.0f), m_Peer(new NetKitPeer()), m_Realtime(KitRealtime)
 {
     m_ViewIDAllocator.Reset(50, m_MinimumViewIDs, 0, -1);
 }
@@ -151,6 +169,8 @@ void NetworkManager::ResetState()
     m_PingedAddresses.clear();
     m_LastSendTime = -1.0;
     m_ScopeIndices.clear();
+    for (NetworkView* view : m_AllViews)
+        view->ClearPlayerState();
 }
 
 void NetworkManager::Disconnect(uint32_t timeoutMS, bool resetSecurity)
@@ -447,6 +467,167 @@ void NetworkManager::NetworkUpdate()
     NetKitPacket packet;
     while (m_MessageQueueRunning && m_Peer->Receive(packet))
         HandlePacket(packet);
+    if (m_Peer->IsActive())
+        SendStateRound();
+}
+
+void NetworkManager::SetRealtimeSource(RealtimeFunction source)
+{
+    m_Realtime = source ? source : KitRealtime;
+}
+
+void NetworkManager::SendStateRound()
+{
+    double now = m_Realtime();
+    // A send rate of 0 makes the interval infinite: nothing is ever sent.
+    if (!(1.0 / double(m_Sendrate) + m_LastSendTime < now) || m_Players.empty())
+        return;
+    NetKitAddress own = m_Peer->GetInternalAddress();
+    std::vector<NetworkView*> views = m_SyncViews;
+    for (NetworkView* view : views)
+    {
+        if ((m_SendingGroups & (1u << view->GetGroup())) == 0)
+            continue;
+        if (m_PeerType == kServer)
+            view->SendState(view->GetOwnerAddress(), true);
+        else if (m_PeerType == kClient && view->GetOwnerAddress() == own)
+            view->SendState(m_ServerAddress, false);
+    }
+    m_LastSendTime = now;
+}
+
+void NetworkManager::HandleStateMessage(const NetKitPacket& packet)
+{
+    NetKitBitStream in(packet.data.data(), packet.data.size());
+    NetworkMessageInfo info;
+    uint8_t identifier = 0;
+    in.ReadUInt8(identifier);
+    if (identifier == kNetKitTimestamp)
+    {
+        uint64_t time = 0;
+        in.ReadTime(time);
+        info.timestamp = double(time) / 1000.0;
+        in.ReadUInt8(identifier);
+    }
+    if (!info.viewID.Read(in))
+    {
+        Refuse(identifier, packet.sender, "no view ID");
+        return;
+    }
+    info.sender = FindPlayerByAddress(packet.sender);
+    NetworkView* view = FindView(info.viewID);
+    if (view == nullptr)
+    {
+        NetError(Format("Received state update for view id' %s' but the NetworkView doesn't exist", info.viewID.ToString().c_str()));
+        return;
+    }
+    if (!MayReceiveFrom(packet.sender, int(view->GetGroup())))
+    {
+        NetInfo(Format("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
+            info.viewID.ToString().c_str(), int(view->GetGroup())));
+        return;
+    }
+    if (m_PeerType == kServer)
+    {
+        // Only the owner of a view may say what its state is.
+        if (info.sender == kNoPlayer || FindOwner(info.viewID) != info.sender)
+        {
+            Refuse(identifier, packet.sender, "the sender does not own the view");
+            return;
+        }
+    }
+    else
+    {
+        if (view->GetOwnerAddress().ip != 0 || view->GetOwnerAddress().port != 0)
+        {
+            NetError("State update for an object this players owns has been received. Packet was ignored.");
+            return;
+        }
+        if (packet.sender != m_ServerAddress)
+        {
+            NetError(Format("State update was received from someone else than the server. Packet was ignored. Sender was %s",
+                AddressText(packet.sender).c_str()));
+            return;
+        }
+    }
+    view->ReceiveState(in, info, identifier);
+}
+
+void NetworkManager::AddSynchronisingView(NetworkView* view)
+{
+    RemoveFromViewLists(view);
+    m_SyncViews.push_back(view);
+}
+
+void NetworkManager::AddOtherView(NetworkView* view)
+{
+    RemoveFromViewLists(view);
+    m_OtherViews.push_back(view);
+}
+
+void NetworkManager::RemoveFromViewLists(NetworkView* view)
+{
+    RemoveView(m_SyncViews, view);
+    RemoveView(m_OtherViews, view);
+}
+
+void NetworkManager::AddToAllViews(NetworkView* view)
+{
+    RemoveView(m_AllViews, view);
+    m_AllViews.push_back(view);
+}
+
+void NetworkManager::RemoveFromAllViews(NetworkView* view)
+{
+    RemoveView(m_AllViews, view);
+}
+
+NetworkView* NetworkManager::FindView(const NetworkViewID& id) const
+{
+    for (const std::vector<NetworkView*>* list : { &m_SyncViews, &m_OtherViews })
+    {
+        for (NetworkView* view : *list)
+        {
+            if (view->GetViewID() == id)
+                return view;
+        }
+    }
+    LogMessageString(Format("View ID %s not found during lookup. Strange behaviour may occur", id.ToString().c_str()), 0,
+        __FILE__, __LINE__, kErrorMode, GetInstanceID());
+    return nullptr;
+}
+
+NetworkViewID NetworkManager::NextSceneViewID() const
+{
+    uint32_t highest = 0;
+    for (const NetworkView* view : m_AllViews)
+    {
+        if (view->GetViewID().IsSceneID() && view->GetViewID().GetIDNumber() > highest)
+            highest = view->GetViewID().GetIDNumber();
+    }
+    return NetworkViewID::Scene(highest + 1, 0);
+}
+
+void NetworkManager::RepairSceneViewID(NetworkView& view)
+{
+    const NetworkViewID& id = view.GetViewID();
+    if (id.IsUnassigned())
+    {
+        NetInfo("Allocating scene view ID to new object");
+        view.SetViewID(NextSceneViewID());
+        return;
+    }
+    bool duplicate = false;
+    for (const std::vector<NetworkView*>* list : { &m_SyncViews, &m_OtherViews, &m_AllViews })
+    {
+        for (const NetworkView* other : *list)
+            duplicate |= other != &view && other->GetViewID() == id;
+    }
+    if (!id.IsSceneID() || id.GetIDNumber() == 0 || duplicate)
+    {
+        NetInfo(Format("Fixing invalid scene view ID %s", id.ToString().c_str()));
+        view.SetViewID(NextSceneViewID());
+    }
 }
 
 void NetworkManager::CheckPendingPingConnect()
@@ -508,6 +689,10 @@ void NetworkManager::HandlePacket(const NetKitPacket& packet)
         break;
     case kClientInitialization:
         HandleClientInitialization(packet);
+        break;
+    case kStateUpdate:
+    case kStateInitial:
+        HandleStateMessage(packet);
         break;
     default:
         NetError(Format("Unhandled message %d from %s", identifier, from.c_str()));
@@ -600,16 +785,26 @@ void NetworkManager::HandlePong(const NetKitPacket& packet)
 
 int NetworkManager::TakeScopeIndex()
 {
-    for (size_t i = 0; i < m_ScopeIndices.size(); ++i)
+    int index = -1;
+    for (size_t i = 0; i < m_ScopeIndices.size() && index < 0; ++i)
     {
         if (!m_ScopeIndices[i])
-        {
-            m_ScopeIndices[i] = true;
-            return int(i);
-        }
+            index = int(i);
     }
-    m_ScopeIndices.push_back(true);
-    return int(m_ScopeIndices.size()) - 1;
+    bool reused = index >= 0;
+    if (!reused)
+    {
+        m_ScopeIndices.push_back(false);
+        index = int(m_ScopeIndices.size()) - 1;
+    }
+    m_ScopeIndices[size_t(index)] = true;
+    for (NetworkView* view : m_AllViews)
+    {
+        view->SetScopeBit(index, true);
+        if (reused)
+            view->SetInitialStateSent(index, false);
+    }
+    return index;
 }
 
 void NetworkManager::HandleInitializationRequest(const NetKitPacket& packet)

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class NetworkView;
 class PingTime;
 
 // A prefab's asset GUID as the manager stores it: four UInt32 "data[0]" to
@@ -129,6 +130,26 @@ public:
     int FindOwner(const NetworkViewID& id) const { return m_ViewIDAllocator.FindOwner(id); }
     ViewIDBatchAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
 
+    // The three view lists: views that synchronise state (mode not 0 when
+    // they were enabled), the others, and every view that finished loading.
+    void AddSynchronisingView(NetworkView* view);
+    void AddOtherView(NetworkView* view);
+    void RemoveFromViewLists(NetworkView* view);
+    void AddToAllViews(NetworkView* view);
+    void RemoveFromAllViews(NetworkView* view);
+    const std::vector<NetworkView*>& GetSynchronisingViews() const { return m_SyncViews; }
+    // Searches the synchronising views, then the others; logs when none has the ID.
+    NetworkView* FindView(const NetworkViewID& id) const;
+    // One past the highest scene number among all views (1 when none).
+    NetworkViewID NextSceneViewID() const;
+    // A missing or duplicate scene ID gets the next free one.
+    void RepairSceneViewID(NetworkView& view);
+    int GetScopeIndexCount() const { return int(m_ScopeIndices.size()); }
+
+    // Where the send pacing reads the time, in seconds (tests).
+    typedef double (*RealtimeFunction)();
+    void SetRealtimeSource(RealtimeFunction source);
+
     // Takes a reference for the ping thread.
     void QueuePing(PingTime* ping);
 
@@ -159,6 +180,8 @@ private:
     void HandlePong(const NetKitPacket& packet);
     void HandleInitializationRequest(const NetKitPacket& packet);
     void HandleClientInitialization(const NetKitPacket& packet);
+    void HandleStateMessage(const NetKitPacket& packet);
+    void SendStateRound();
     void FailedToConnect(int identifier, const std::string& text);
     void Refuse(int identifier, const NetKitAddress& sender, const char* reason) const;
     void RemovePlayer(const NetKitAddress& address);
@@ -197,6 +220,10 @@ private:
     std::vector<NetKitAddress> m_PingedAddresses;
     bool m_PendingPingConnect = false;
     int64_t m_PingConnectStartSeconds = 0;
+    std::vector<NetworkView*> m_SyncViews;
+    std::vector<NetworkView*> m_OtherViews;
+    std::vector<NetworkView*> m_AllViews;
+    RealtimeFunction m_Realtime;
     PingThread m_PingThread;
 };
 
