@@ -57,6 +57,16 @@ bool InitializeENetOnce()
     return initialized;
 }
 
+bool ResolveENetAddress(const char* host, uint16_t port, ENetAddress& address)
+{
+    uint32_t ip = 0;
+    if (!NetKitResolveIPv4(host, ip))
+        return false;
+    address.host = ip;
+    address.port = port;
+    return true;
+}
+
 uint64_t RandomGUID()
 {
     std::random_device device;
@@ -463,15 +473,12 @@ std::string NetKitPeer::GetIncomingPassword() const
 
 bool NetKitPeer::Connect(const char* host, uint16_t port, const std::string& password, int attempts, uint32_t intervalMS)
 {
-    uint32_t ip = 0;
-    if (!NetKitResolveIPv4(host, ip))
+    ENetAddress address;
+    if (!ResolveENetAddress(host, port, address))
         return false;
     MutexAutoLock guard(m_State->lock);
     if (m_State->host == nullptr)
         return false;
-    ENetAddress address;
-    address.host = ip;
-    address.port = port;
     ENetPeer* peer = enet_host_connect(m_State->host, &address, kChannelCount, 0);
     if (peer == nullptr)
         return false;
@@ -565,8 +572,8 @@ bool NetKitPeer::Receive(NetKitPacket& packet)
 
 bool NetKitPeer::Ping(const char* host, uint16_t port)
 {
-    uint32_t ip = 0;
-    if (!NetKitResolveIPv4(host, ip))
+    ENetAddress address;
+    if (!ResolveENetAddress(host, port, address))
         return false;
     MutexAutoLock guard(m_State->lock);
     if (m_State->host == nullptr)
@@ -576,9 +583,6 @@ bool NetKitPeer::Ping(const char* host, uint16_t port)
     uint64_t now = NetKitGetTimeMS();
     for (int i = 0; i < 8; ++i)
         datagram[4 + i] = uint8_t(now >> (56 - 8 * i));
-    ENetAddress address;
-    address.host = ip;
-    address.port = port;
     ENetBuffer buffer = { datagram, sizeof datagram };
     return enet_socket_send(m_State->host->socket, &address, &buffer, 1) == int(sizeof datagram);
 }

@@ -204,21 +204,7 @@ TEST_F(NetworkManagerTest, AClientTakesItsInitialisationOnlyFromItsServerAndWell
     ASSERT_EQ(client->Connect("127.0.0.1", rawServer.GetInternalAddress().port, 0, ""), kConnectionSucceeded);
 
     NetKitPacket request;
-    auto receiveRequest = [&] {
-        return PumpUntil(Frame(client), [&] {
-            NetKitPacket packet;
-            while (rawServer.Receive(packet))
-            {
-                if (packet.data[0] == kInitializationRequest)
-                {
-                    request = packet;
-                    return true;
-                }
-            }
-            return false;
-        });
-    };
-    ASSERT_TRUE(receiveRequest());
+    ASSERT_TRUE(WaitForPacket(rawServer, kInitializationRequest, &request, 3000, Frame(client)));
     EXPECT_EQ(request.data, (std::vector<uint8_t> { 131, 0, 0, 0, 1 }));
     EXPECT_EQ(client->GetPeerType(), kDisconnected);
 

@@ -271,18 +271,7 @@ TEST_F(NetworkViewTest, AClientAppliesItsServersStateAndRefusesAnUpdateWithoutAn
     ASSERT_TRUE(rawServer.Startup(4, 0));
     ASSERT_EQ(m_Manager->Connect("127.0.0.1", rawServer.GetInternalAddress().port, 0, ""), kConnectionSucceeded);
     NetKitPacket request;
-    ASSERT_TRUE(PumpUntil([this] { m_Manager->NetworkUpdate(); }, [&] {
-        NetKitPacket packet;
-        while (rawServer.Receive(packet))
-        {
-            if (packet.data[0] == kInitializationRequest)
-            {
-                request = packet;
-                return true;
-            }
-        }
-        return false;
-    }));
+    ASSERT_TRUE(WaitForPacket(rawServer, kInitializationRequest, &request, 3000, [this] { m_Manager->NetworkUpdate(); }));
     auto send = [&](const NetKitBitStream& message) {
         rawServer.Send(message, kNetKitHighPriority, kNetKitReliableOrdered, 0, request.sender, false);
     };

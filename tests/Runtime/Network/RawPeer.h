@@ -33,6 +33,26 @@ inline bool PumpUntil(const std::function<void()>& step, const std::function<boo
     }
 }
 
+// The next packet of peer whose first byte is id, within timeoutMS; other
+// packets are dropped. step runs between polls (the other side's frames).
+inline bool WaitForPacket(NetKitPeer& peer, uint8_t id, NetKitPacket* out, uint32_t timeoutMS,
+    const std::function<void()>& step)
+{
+    return PumpUntil(step, [&] {
+        NetKitPacket packet;
+        while (peer.Receive(packet))
+        {
+            if (!packet.data.empty() && packet.data[0] == id)
+            {
+                if (out)
+                    *out = packet;
+                return true;
+            }
+        }
+        return false;
+    }, timeoutMS);
+}
+
 class RawPeer
 {
 public:
@@ -57,24 +77,10 @@ public:
     }
     bool Send(const NetKitBitStream& stream) { return m_Peer.Send(stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, m_Server, false); }
 
-    // The next packet whose first byte is id, within timeoutMS; other
-    // packets are dropped. step runs between polls (the other side's frames).
     bool WaitFor(uint8_t id, NetKitPacket* out = nullptr, uint32_t timeoutMS = 3000,
         const std::function<void()>& step = [] {})
     {
-        return PumpUntil(step, [&] {
-            NetKitPacket packet;
-            while (m_Peer.Receive(packet))
-            {
-                if (!packet.data.empty() && packet.data[0] == id)
-                {
-                    if (out)
-                        *out = packet;
-                    return true;
-                }
-            }
-            return false;
-        }, timeoutMS);
+        return WaitForPacket(m_Peer, id, out, timeoutMS, step);
     }
 
     NetKitPeer& Kit() { return m_Peer; }
