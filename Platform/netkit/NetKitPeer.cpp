@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <random>
 
 namespace
@@ -102,6 +103,12 @@ struct NetKitPeer::State
     NetKitAddress external;
     std::deque<Link*> links;
     std::deque<NetKitPacket> incoming;
+    struct RemoteCall
+    {
+        NetKitRemoteCallHandler handler;
+        void* userData;
+    };
+    std::map<std::string, RemoteCall> remoteCalls;
 
     static thread_local State* s_Servicing;
 
@@ -568,6 +575,55 @@ bool NetKitPeer::Receive(NetKitPacket& packet)
     packet = std::move(m_State->incoming.front());
     m_State->incoming.pop_front();
     return true;
+}
+
+void NetKitPeer::RegisterRemoteCall(const std::string& name, NetKitRemoteCallHandler handler, void* userData)
+{
+    m_State->remoteCalls[name] = State::RemoteCall { handler, userData };
+}
+
+bool NetKitPeer::SendRemoteCall(const std::string& name, const NetKitBitStream& parameters, NetKitPriority priority,
+    NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast)
+{
+    NetKitBitStream frame;
+    frame.WriteUInt8(kNetKitRemoteCall);
+    frame.WriteString(name);
+    size_t bits = parameters.GetNumberOfBitsUsed();
+    frame.WriteUInt32(uint32_t(bits));
+    NetKitBitStream copy(parameters.GetData(), parameters.GetNumberOfBytesUsed());
+    for (size_t i = 0; i < bits; ++i)
+    {
+        bool bit = false;
+        copy.ReadBit(bit);
+        frame.WriteBit(bit);
+    }
+    return Send(frame, priority, reliability, orderingChannel, address, broadcast);
+}
+
+std::string NetKitPeer::DispatchRemoteCall(const NetKitPacket& packet)
+{
+    NetKitBitStream frame(packet.data.data(), packet.data.size());
+    uint8_t id = 0;
+    std::string name;
+    uint32_t bits = 0;
+    if (!frame.ReadUInt8(id) || id != kNetKitRemoteCall || !frame.ReadString(name) || !frame.ReadUInt32(bits))
+        return "Malformed remote call from " + NetKitAddressToString(packet.sender);
+    // The count must fit what arrived: at most 7 bits of padding after it.
+    size_t unread = frame.GetNumberOfUnreadBits();
+    if (bits > unread || unread - bits >= 8)
+        return "Remote call '" + name + "' from " + NetKitAddressToString(packet.sender) + " has a wrong bit count";
+    auto found = m_State->remoteCalls.find(name);
+    if (found == m_State->remoteCalls.end())
+        return "Unknown remote call '" + name + "' from " + NetKitAddressToString(packet.sender);
+    NetKitBitStream parameters;
+    for (uint32_t i = 0; i < bits; ++i)
+    {
+        bool bit = false;
+        frame.ReadBit(bit);
+        parameters.WriteBit(bit);
+    }
+    found->second.handler(parameters, packet.sender, found->second.userData);
+    return std::string();
 }
 
 bool NetKitPeer::Ping(const char* host, uint16_t port)

@@ -25,6 +25,10 @@ struct NetKitPacket
     std::vector<uint8_t> data;
 };
 
+// A named call's handler: the parameters and who sent them. Main thread
+// (DispatchRemoteCall's caller).
+typedef void (*NetKitRemoteCallHandler)(NetKitBitStream& parameters, const NetKitAddress& sender, void* userData);
+
 struct NetKitPeerSettings
 {
     // Bind 127.0.0.1 instead of every address.
@@ -73,6 +77,15 @@ public:
         int orderingChannel, const NetKitAddress& address, bool broadcast);
     // The next event or packet; false when none waits.
     bool Receive(NetKitPacket& packet);
+
+    // Named calls travel as packets 11 (name, 32-bit bit count, the bits);
+    // the receiver hands them back to DispatchRemoteCall.
+    void RegisterRemoteCall(const std::string& name, NetKitRemoteCallHandler handler, void* userData);
+    bool SendRemoteCall(const std::string& name, const NetKitBitStream& parameters, NetKitPriority priority,
+        NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast);
+    // Runs the handler of a received 11; an error text for a malformed frame
+    // or an unknown name, else empty.
+    std::string DispatchRemoteCall(const NetKitPacket& packet);
 
     // An unconnected ping: a peer that is up answers with a pong (28).
     bool Ping(const char* host, uint16_t port);

@@ -90,6 +90,7 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_DebugLevel(0), m_Sendrate(15.0f), m_Peer(new NetKitPeer()), m_Realtime(KitRealtime)
 {
     m_ViewIDAllocator.Reset(50, m_MinimumViewIDs, 0, -1);
+    RegisterRemoteCalls();
 }
 
 NetworkManager::~NetworkManager()
@@ -128,6 +129,79 @@ void NetworkManager::SetKitSettings(const NetKitPeerSettings& settings)
     Disconnect(0, true);
     m_KitSettings = settings;
     m_Peer.reset(new NetKitPeer(settings));
+    RegisterRemoteCalls();
+}
+
+namespace
+{
+const char kRequestViewIDBatch[] = "__RPCRequestViewIDBatch";
+const char kReceiveViewIDBatch[] = "__RPCReceiveViewIDBatch";
+const uint64_t kViewIDNumberLimit = uint64_t(1) << 29;
+}
+
+void NetworkManager::RegisterRemoteCalls()
+{
+    m_Peer->RegisterRemoteCall(kRequestViewIDBatch, &NetworkManager::RequestViewIDBatch, this);
+    m_Peer->RegisterRemoteCall(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch, this);
+}
+
+void NetworkManager::RefuseCall(const char* name, const NetKitAddress& sender, const char* reason) const
+{
+    NetError(Format("Refused call '%s' from %s: %s", name, AddressText(sender).c_str(), reason));
+}
+
+void NetworkManager::RequestViewIDBatch(NetKitBitStream&, const NetKitAddress& sender, void* self)
+{
+    NetworkManager& manager = *static_cast<NetworkManager*>(self);
+    if (manager.m_PeerType != kServer)
+    {
+        manager.RefuseCall(kRequestViewIDBatch, sender, "not a server");
+        return;
+    }
+    int player = manager.FindPlayerByAddress(sender);
+    if (player == kNoPlayer)
+    {
+        manager.NetError("Failed to send RPC batch to because he is not in the player list!");
+        return;
+    }
+    ViewIDBatchAllocator& allocator = manager.m_ViewIDAllocator;
+    if (allocator.CountBatchesOf(player) >= manager.m_MaxBatchesPerPlayer)
+    {
+        manager.RefuseCall(kRequestViewIDBatch, sender, "the player has all the batches it may have");
+        return;
+    }
+    if (uint64_t(allocator.GetAssignedBatchCount() + 1) * uint64_t(allocator.GetBatchSize()) > kViewIDNumberLimit)
+    {
+        manager.RefuseCall(kRequestViewIDBatch, sender, "no batch is left below 2^29");
+        return;
+    }
+    int batch = allocator.AssignBatch(player);
+    NetKitBitStream parameters;
+    parameters.WriteUInt32(uint32_t(batch));
+    if (manager.m_Peer->SendRemoteCall(kReceiveViewIDBatch, parameters, kNetKitHighPriority, kNetKitReliableOrdered, 0,
+            sender, false))
+        manager.NetFull(Format("Sent batch %d of size %d to %d\n", batch, allocator.GetBatchSize(), player));
+    else
+        manager.NetError("Failed to send RPC batch to client!");
+}
+
+void NetworkManager::ReceiveViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, void* self)
+{
+    NetworkManager& manager = *static_cast<NetworkManager*>(self);
+    ViewIDBatchAllocator& allocator = manager.m_ViewIDAllocator;
+    uint32_t batch = 0;
+    if (!parameters.ReadUInt32(batch) || manager.m_PeerType == kServer || sender != manager.m_ServerAddress)
+    {
+        manager.NetError("Failed receiving RPC batch index");
+        return;
+    }
+    if ((uint64_t(batch) + 1) * uint64_t(allocator.GetBatchSize()) > kViewIDNumberLimit)
+    {
+        manager.RefuseCall(kReceiveViewIDBatch, sender, "a batch past the view ID range");
+        return;
+    }
+    allocator.AddReceivedBatch(int(batch));
+    allocator.AddRequestedBatches(-1);
 }
 
 void NetworkManager::NetError(const std::string& text) const
@@ -422,11 +496,14 @@ NetworkViewID NetworkManager::AllocateViewID()
         }
         else if (m_PeerType == kClient)
         {
-            // Batch requests travel as named kit calls, which this kit does
-            // not carry yet: the client lives on its initial batches.
             m_ViewIDAllocator.AddRequestedBatches(needed);
+            NetKitBitStream none;
             for (int i = 0; i < needed; ++i)
-                NetError("Failed to request view id batch");
+            {
+                if (!m_Peer->SendRemoteCall(kRequestViewIDBatch, none, kNetKitHighPriority, kNetKitReliableOrdered, 0,
+                        m_ServerAddress, false))
+                    NetError("Failed to request view id batch");
+            }
         }
     }
     NetworkViewID id = m_ViewIDAllocator.Allocate();
@@ -650,6 +727,13 @@ void NetworkManager::HandlePacket(const NetKitPacket& packet)
     std::string from = AddressText(sender);
     switch (identifier)
     {
+    case kNetKitRemoteCall:
+    {
+        std::string error = m_Peer->DispatchRemoteCall(packet);
+        if (!error.empty())
+            NetError(error);
+        break;
+    }
     case kNetKitConnectionRequestAccepted:
         HandleAccepted(packet);
         break;

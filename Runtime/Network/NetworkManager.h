@@ -150,6 +150,9 @@ public:
     typedef double (*RealtimeFunction)();
     void SetRealtimeSource(RealtimeFunction source);
 
+    // Batches a server hands one player at most, on request.
+    void SetMaximumBatchesPerPlayer(int count) { m_MaxBatchesPerPlayer = count; }
+
     // Takes a reference for the ping thread.
     void QueuePing(PingTime* ping);
 
@@ -181,6 +184,10 @@ private:
     void HandleInitializationRequest(const NetKitPacket& packet);
     void HandleClientInitialization(const NetKitPacket& packet);
     void HandleStateMessage(const NetKitPacket& packet);
+    void RegisterRemoteCalls();
+    void RefuseCall(const char* name, const NetKitAddress& sender, const char* reason) const;
+    static void RequestViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, void* manager);
+    static void ReceiveViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, void* manager);
     void SendStateRound();
     void FailedToConnect(int identifier, const std::string& text);
     void Refuse(int identifier, const NetKitAddress& sender, const char* reason) const;
@@ -224,6 +231,7 @@ private:
     std::vector<NetworkView*> m_OtherViews;
     std::vector<NetworkView*> m_AllViews;
     RealtimeFunction m_Realtime;
+    int m_MaxBatchesPerPlayer = 10000;
     PingThread m_PingThread;
 };
 

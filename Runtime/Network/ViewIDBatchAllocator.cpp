@@ -78,3 +78,8 @@ int ViewIDBatchAllocator::FindOwner(const NetworkViewID& id) const
     bool own = std::find(m_OwnBatches.begin(), m_OwnBatches.end(), batch) != m_OwnBatches.end();
     return own ? m_OwnPlayer : m_ServerPlayer;
 }
+
+int ViewIDBatchAllocator::CountBatchesOf(int player) const
+{
+    return int(std::count(m_BatchOwners.begin(), m_BatchOwners.end(), player));
+}

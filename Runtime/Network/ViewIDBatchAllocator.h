@@ -37,6 +37,7 @@ public:
     int GetServerPlayer() const { return m_ServerPlayer; }
     // Batches assigned to players so far (server).
     int GetAssignedBatchCount() const { return int(m_BatchOwners.size()); }
+    int CountBatchesOf(int player) const;
     // Numbers left in stock.
     int GetAvailableCount() const;
 

@@ -296,3 +296,82 @@ TEST(NetKitPeerTest, PlainReliablePassesALostOrderedPacketThatSequencedOnesWaitF
         EXPECT_EQ(order[2], 127);
     }
 }
+
+namespace
+{
+struct CallRecord
+{
+    int calls = 0;
+    uint32_t value = 0;
+    NetKitAddress sender;
+};
+
+void RecordCall(NetKitBitStream& parameters, const NetKitAddress& sender, void* userData)
+{
+    CallRecord& record = *static_cast<CallRecord*>(userData);
+    ++record.calls;
+    record.sender = sender;
+    parameters.ReadUInt32(record.value);
+}
+
+// A call frame written by hand: identifier, name, bit count, then bytes.
+NetKitBitStream CallFrame(const std::string& name, uint32_t bitCount, size_t bytes)
+{
+    NetKitBitStream frame;
+    frame.WriteUInt8(kNetKitRemoteCall);
+    frame.WriteString(name);
+    frame.WriteUInt32(bitCount);
+    for (size_t i = 0; i < bytes; ++i)
+        frame.WriteUInt8(0xA5);
+    return frame;
+}
+}
+
+TEST(NetKitPeerTest, NamedCallsReachTheirHandlerAndBadFramesAreNamed)
+{
+    NetKitPeer server(Loopback()), client(Loopback());
+    ASSERT_TRUE(server.Startup(4, 0));
+    ASSERT_TRUE(client.Startup(2, 0));
+    CallRecord record;
+    server.RegisterRemoteCall("Answer", RecordCall, &record);
+    ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(server), "", 4, 250));
+    NetKitPacket accepted, incoming;
+    ASSERT_TRUE(WaitFor(client, kNetKitConnectionRequestAccepted, &accepted));
+    ASSERT_TRUE(WaitFor(server, kNetKitNewIncomingConnection, &incoming));
+
+    NetKitBitStream parameters;
+    parameters.WriteUInt32(42);
+    ASSERT_TRUE(client.SendRemoteCall("Answer", parameters, kNetKitHighPriority, kNetKitReliableOrdered, 0,
+        accepted.sender, false));
+    NetKitPacket call;
+    ASSERT_TRUE(WaitFor(server, kNetKitRemoteCall, &call));
+    EXPECT_EQ(server.DispatchRemoteCall(call), "");
+    EXPECT_EQ(record.calls, 1);
+    EXPECT_EQ(record.value, 42u);
+    EXPECT_EQ(record.sender, incoming.sender);
+
+    struct Case
+    {
+        const char* name;
+        NetKitBitStream frame;
+        const char* error;
+    };
+    NetKitBitStream cut;
+    cut.WriteUInt8(kNetKitRemoteCall);
+    cut.WriteBits(200, 13); // a name longer than what follows
+    const Case cases[] = {
+        { "more bits than arrived", CallFrame("Answer", 64, 4), "has a wrong bit count" },
+        { "far fewer bits than arrived", CallFrame("Answer", 8, 4), "has a wrong bit count" },
+        { "unknown name", CallFrame("Nobody", 32, 4), "Unknown remote call 'Nobody'" },
+        { "name cut short", cut, "Malformed remote call" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NetKitPacket packet;
+        packet.sender = incoming.sender;
+        packet.data.assign(c.frame.GetData(), c.frame.GetData() + c.frame.GetNumberOfBytesUsed());
+        EXPECT_NE(server.DispatchRemoteCall(packet).find(c.error), std::string::npos);
+    }
+    EXPECT_EQ(record.calls, 1);
+}

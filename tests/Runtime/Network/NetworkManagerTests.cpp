@@ -259,6 +259,17 @@ TEST_F(NetworkManagerTest, TwoManagersConnectAndTheServersDisconnectReaches19)
     EXPECT_EQ(Arguments("OnConnectedToServer").size(), 1u);
     EXPECT_EQ(m_Server->GetConnections(), std::vector<int> { 1 });
 
+    // Once below the minimum stock, the next allocation asks for a batch and
+    // is given the next one.
+    EXPECT_EQ(client->AllocateViewID(), NetworkViewID::Allocated(50));
+    EXPECT_EQ(client->GetViewIDAllocator().GetRequestedBatches(), 0);
+    EXPECT_EQ(client->AllocateViewID(), NetworkViewID::Allocated(51));
+    EXPECT_EQ(client->GetViewIDAllocator().GetRequestedBatches(), 1);
+    ASSERT_TRUE(PumpUntil(both, [&] { return client->GetViewIDAllocator().GetRequestedBatches() == 0; }));
+    EXPECT_EQ(client->GetViewIDAllocator().GetAvailableCount(), 98 + 50);
+    EXPECT_EQ(m_Server->FindOwner(NetworkViewID::Allocated(3 * 50)), 1);
+    EXPECT_EQ(client->FindOwner(NetworkViewID::Allocated(3 * 50)), 1);
+
     Deliveries().clear();
     m_Server->Disconnect(200);
     // The server's own scripts hear 19 at once; the client's when the notice arrives.
@@ -285,4 +296,21 @@ TEST_F(NetworkManagerTest, ConnectFailuresReachScriptsWithTheirIdentifiers)
     LogCapture empty;
     EXPECT_EQ(client->Connect(std::vector<std::string>(), port, 0, ""), kEmptyAddressList);
     EXPECT_TRUE(empty.Contains("Empty host IP list given in Connect"));
+}
+
+TEST_F(NetworkManagerTest, BatchRequestsPastThePlayersCapAreRefused)
+{
+    uint16_t port = StartServer();
+    m_Server->SetMaximumBatchesPerPlayer(3);
+    RawPeer client;
+    ASSERT_FALSE(Join(client, port).empty()); // two batches
+    LogCapture log;
+    NetKitBitStream none;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(client.Call("__RPCRequestViewIDBatch", none));
+    NetKitPacket batch;
+    ASSERT_TRUE(client.WaitFor(kNetKitRemoteCall, &batch, 3000, Frame(m_Server)));
+    EXPECT_TRUE(PumpUntil(Frame(m_Server), [&] { return log.Contains("Refused call '__RPCRequestViewIDBatch' from"); }));
+    EXPECT_EQ(log.CountContaining("Refused call"), 1u);
+    EXPECT_EQ(m_Server->GetViewIDAllocator().CountBatchesOf(1), 3);
 }

@@ -75,6 +75,10 @@ public:
         stream.WriteBytes(bytes.data(), bytes.size());
         return m_Peer.Send(stream, kNetKitHighPriority, reliability, 0, m_Server, false);
     }
+    bool Call(const std::string& name, const NetKitBitStream& parameters)
+    {
+        return m_Peer.SendRemoteCall(name, parameters, kNetKitHighPriority, kNetKitReliableOrdered, 0, m_Server, false);
+    }
     bool Send(const NetKitBitStream& stream) { return m_Peer.Send(stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, m_Server, false); }
 
     bool WaitFor(uint8_t id, NetKitPacket* out = nullptr, uint32_t timeoutMS = 3000,
