@@ -314,3 +314,32 @@ TEST_F(NetworkManagerTest, BatchRequestsPastThePlayersCapAreRefused)
     EXPECT_EQ(log.CountContaining("Refused call"), 1u);
     EXPECT_EQ(m_Server->GetViewIDAllocator().CountBatchesOf(1), 3);
 }
+
+TEST_F(NetworkManagerTest, AListConnectFollowsOnlyAPongFromAPingedAddress)
+{
+    NetKitPeer rawServer(LoopbackKitSettings());
+    ASSERT_TRUE(rawServer.Startup(4, 0));
+    NetworkManager* client = m_Server;
+    m_Server->SetDebugLevel(1);
+    // The kit is up before the connect (which keeps it), so that a pong from
+    // an address nobody pinged, sent from a socket of the test's own, waits
+    // ahead of the real one.
+    ASSERT_TRUE(client->GetKitPeer().Startup(2, 0));
+    int stranger = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(stranger, 0);
+    sockaddr_in target = {};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = inet_addr("127.0.0.1");
+    target.sin_port = htons(client->GetKitPeer().GetInternalAddress().port);
+    const uint8_t pong[12] = { 'O', 'R', 'X', 'Q', 0, 0, 0, 0, 0, 0, 0, 1 };
+    ASSERT_EQ(sendto(stranger, pong, sizeof pong, 0, reinterpret_cast<sockaddr*>(&target), sizeof target), 12);
+    usleep(50000);
+    close(stranger);
+
+    LogCapture log;
+    ASSERT_EQ(client->Connect(std::vector<std::string> { "", "127.0.0.1" }, rawServer.GetInternalAddress().port, 0, ""),
+        kConnectionSucceeded);
+    EXPECT_TRUE(WaitForPacket(rawServer, kNetKitNewIncomingConnection, nullptr, 3000, Frame(client)));
+    EXPECT_EQ(log.CountContaining("Refused message 28 from"), 1u);
+    EXPECT_EQ(log.CountContaining("Received pong from"), 2u);
+}
