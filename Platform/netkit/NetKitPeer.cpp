@@ -90,6 +90,8 @@ struct NetKitPeer::State
         uint64_t guid = 0;
         uint64_t connectStartMS = 0;
         uint64_t connectLimitMS = 0;
+        // Our clock minus theirs, from the hello.
+        int64_t clockOffsetMS = 0;
     };
 
     NetKitPeerSettings settings;
@@ -111,6 +113,21 @@ struct NetKitPeer::State
     std::map<std::string, RemoteCall> remoteCalls;
 
     static thread_local State* s_Servicing;
+
+    uint64_t Now() const { return uint64_t(int64_t(NetKitGetTimeMS()) + settings.clockOffsetMS); }
+
+    // A stamped packet's time, rewritten from the sender's clock into ours.
+    void ToLocalTime(const Link& link, std::vector<uint8_t>& data) const
+    {
+        if (data.size() < 9 || data[0] != kNetKitTimestamp)
+            return;
+        uint64_t time = 0;
+        for (int i = 1; i <= 8; ++i)
+            time = (time << 8) | data[size_t(i)];
+        time = uint64_t(int64_t(time) + link.clockOffsetMS);
+        for (int i = 8; i >= 1; --i, time >>= 8)
+            data[size_t(i)] = uint8_t(time);
+    }
 
     Link* FindLink(const NetKitAddress& address) const
     {
@@ -200,11 +217,12 @@ struct NetKitPeer::State
         }
         link.linked = true;
         link.guid = theirGUID;
+        link.clockOffsetMS = int64_t(Now()) - int64_t(theirTime);
         NetKitBitStream accept;
         accept.WriteUInt8(kFrameAccept);
         accept.WriteGUID(guid);
         accept.WriteAddress(from);
-        accept.WriteTime(NetKitGetTimeMS());
+        accept.WriteTime(Now());
         SendFrame(link.peer, accept);
         QueueEvent(link, kNetKitNewIncomingConnection);
     }
@@ -218,6 +236,7 @@ struct NetKitPeer::State
             return;
         link.linked = true;
         link.guid = theirGUID;
+        link.clockOffsetMS = int64_t(Now()) - int64_t(theirTime);
         if (external.ip == 0)
             external = seenAt;
         QueueEvent(link, kNetKitConnectionRequestAccepted);
@@ -271,7 +290,7 @@ struct NetKitPeer::State
                 hello.WriteGUID(guid);
                 hello.WriteString(link->password);
                 hello.WriteAddress(FromENet(event.peer->address));
-                hello.WriteTime(NetKitGetTimeMS());
+                hello.WriteTime(Now());
                 SendFrame(event.peer, hello);
             }
             break;
@@ -281,7 +300,10 @@ struct NetKitPeer::State
                 if (event.channelID == kFrameChannel)
                     OnFrame(*link, event.packet->data, event.packet->dataLength);
                 else if (link->linked && event.packet->dataLength != 0)
+                {
                     Queue(FromENet(event.peer->address), link->guid, event.packet->data, event.packet->dataLength);
+                    ToLocalTime(*link, incoming.back().data);
+                }
             }
             enet_packet_destroy(event.packet);
             break;
@@ -641,6 +663,11 @@ bool NetKitPeer::Ping(const char* host, uint16_t port)
         datagram[4 + i] = uint8_t(now >> (56 - 8 * i));
     ENetBuffer buffer = { datagram, sizeof datagram };
     return enet_socket_send(m_State->host->socket, &address, &buffer, 1) == int(sizeof datagram);
+}
+
+uint64_t NetKitPeer::GetTime() const
+{
+    return m_State->Now();
 }
 
 int NetKitPeer::GetLastPing(const NetKitAddress& address) const

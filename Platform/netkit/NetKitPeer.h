@@ -35,6 +35,8 @@ struct NetKitPeerSettings
     bool bindLoopbackOnly = false;
     // Silence after which a link is lost (20), in ms; 0 keeps ENet's own.
     uint32_t linkTimeoutMS = 0;
+    // Added to this peer's clock (tests: peers whose clocks disagree).
+    int64_t clockOffsetMS = 0;
     // Sees every received datagram first; answering true drops it (tests).
     bool (*datagramFilter)(const uint8_t* data, size_t length, void* userData) = nullptr;
     void* datagramFilterUserData = nullptr;
@@ -89,6 +91,11 @@ public:
 
     // An unconnected ping: a peer that is up answers with a pong (28).
     bool Ping(const char* host, uint16_t port);
+    // This peer's clock in ms. A received packet that starts with the
+    // timestamp marker (27) and a time has that time turned into this clock,
+    // by the offset between the two clocks seen in the hello.
+    uint64_t GetTime() const;
+
     // Most recent round trip in ms, -1 for an address not linked.
     int GetLastPing(const NetKitAddress& address) const;
 

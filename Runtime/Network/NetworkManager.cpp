@@ -434,7 +434,7 @@ int NetworkManager::GetLastPing(int player) const
 
 double NetworkManager::GetTime() const
 {
-    return double(NetKitGetTimeMS()) / 1000.0;
+    return double(m_Peer->GetTime()) / 1000.0;
 }
 
 int NetworkManager::FindPlayerByAddress(const NetKitAddress& address) const

@@ -238,7 +238,7 @@ bool NetworkView::SerializeObserved(NetworkBitStream& stream)
 bool NetworkView::BuildStateMessage(NetKitBitStream& message, int identifier, std::vector<uint8_t>& newState, bool& changed)
 {
     message.WriteUInt8(kNetKitTimestamp);
-    message.WriteTime(NetKitGetTimeMS());
+    message.WriteTime(GetNetworkManager().GetKitPeer().GetTime());
     message.WriteUInt8(uint8_t(identifier));
     if (!m_ViewID.Write(message))
         return false;

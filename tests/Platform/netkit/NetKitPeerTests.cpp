@@ -375,3 +375,34 @@ TEST(NetKitPeerTest, NamedCallsReachTheirHandlerAndBadFramesAreNamed)
     }
     EXPECT_EQ(record.calls, 1);
 }
+
+TEST(NetKitPeerTest, StampedTimesArriveInTheReceiversClock)
+{
+    NetKitPeerSettings ahead = Loopback();
+    ahead.clockOffsetMS = 3600 * 1000; // an hour ahead
+    NetKitPeer server(Loopback()), client(ahead);
+    ASSERT_TRUE(server.Startup(4, 0));
+    ASSERT_TRUE(client.Startup(2, 0));
+    ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(server), "", 4, 250));
+    NetKitPacket accepted;
+    ASSERT_TRUE(WaitFor(client, kNetKitConnectionRequestAccepted, &accepted));
+    ASSERT_TRUE(WaitFor(server, kNetKitNewIncomingConnection));
+    EXPECT_GE(client.GetTime(), server.GetTime() + 3599 * 1000);
+
+    NetKitBitStream stamped;
+    stamped.WriteUInt8(kNetKitTimestamp);
+    stamped.WriteTime(client.GetTime());
+    stamped.WriteUInt8(140);
+    ASSERT_TRUE(client.Send(stamped, kNetKitHighPriority, kNetKitReliableOrdered, 0, accepted.sender, false));
+    NetKitPacket packet;
+    ASSERT_TRUE(WaitFor(server, kNetKitTimestamp, &packet));
+    NetKitBitStream in(packet.data.data(), packet.data.size());
+    uint8_t marker = 0, id = 0;
+    uint64_t time = 0;
+    ASSERT_TRUE(in.ReadUInt8(marker) && in.ReadTime(time) && in.ReadUInt8(id));
+    EXPECT_EQ(id, 140);
+    // Sent just now by the sender's clock: just now by ours, within the
+    // time the hello took.
+    EXPECT_LE(time, server.GetTime() + 200);
+    EXPECT_GE(time + 1000, server.GetTime());
+}
