@@ -225,13 +225,13 @@ TEST(ClassRegistry, CreateByClassIDWithAGivenIDEntersTheMapByMode)
 
 TEST(ClassRegistry, PlaceholdersAreObjectsOfTheirNearestRealBase)
 {
-    // NetworkManager is a placeholder row; it must behave as a global manager.
-    ASSERT_FALSE(IsRealClassInTable(ClassID::NetworkManager));
-    Object* networkManager = Create(ClassID::NetworkManager);
-    ASSERT_NE(nullptr, networkManager);
-    EXPECT_EQ(ClassID::NetworkManager, networkManager->GetClassID());
-    EXPECT_NE(nullptr, dynamic_cast<GlobalGameManager*>(networkManager));
-    EXPECT_STREQ("NetworkManager", networkManager->GetName());
+    // MasterServerInterface is a placeholder row; it must behave as a global manager.
+    ASSERT_FALSE(IsRealClassInTable(ClassID::MasterServerInterface));
+    Object* masterServer = Create(ClassID::MasterServerInterface);
+    ASSERT_NE(nullptr, masterServer);
+    EXPECT_EQ(ClassID::MasterServerInterface, masterServer->GetClassID());
+    EXPECT_NE(nullptr, dynamic_cast<GlobalGameManager*>(masterServer));
+    EXPECT_STREQ("MasterServerInterface", masterServer->GetName());
 
     ASSERT_FALSE(IsRealClassInTable(ClassID::Flare));
     Object* flare = Create(ClassID::Flare);
@@ -243,7 +243,7 @@ TEST(ClassRegistry, PlaceholdersAreObjectsOfTheirNearestRealBase)
     EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(flare));
     EXPECT_EQ(nullptr, DynamicObjectCast<NamedObject>(nullptr));
 
-    Object::Destroy(networkManager);
+    Object::Destroy(masterServer);
     Object::Destroy(flare);
 }
 

@@ -1,0 +1,729 @@
+#include "Platform/netkit/NetKitPeer.h"
+
+#include "Platform/netkit/NetKitTime.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+
+#include <arpa/inet.h>
+#include <enet/enet.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <random>
+
+namespace
+{
+// ENet channels: 0 carries reliable-ordered and sequenced packets, 1 plain
+// reliable ones, 2 the kit's own frames.
+const int kOrderedChannel = 0;
+const int kReliableChannel = 1;
+const int kFrameChannel = 2;
+const int kChannelCount = 3;
+
+// The word an ENet disconnect carries.
+const uint32_t kDisconnectNotified = 1;
+const uint32_t kDisconnectRefused = 2;
+
+// Extra ENet slots beyond the connection limit, so that a link past the
+// limit still reaches the hello and hears its refusal.
+const int kRefusalSlots = 4;
+
+enum FrameType : uint8_t
+{
+    kFrameHello = 1,
+    kFrameAccept = 2,
+    kFrameRefuse = 3,
+};
+
+// Unconnected ping and pong: tagged datagrams answered from the intercept
+// hook, outside ENet's protocol.
+const uint8_t kPingTag[4] = { 'O', 'R', 'X', 'P' };
+const uint8_t kPongTag[4] = { 'O', 'R', 'X', 'Q' };
+const size_t kPingDatagramBytes = 12;
+
+NetKitAddress FromENet(const ENetAddress& address)
+{
+    NetKitAddress result;
+    result.ip = address.host;
+    result.port = address.port;
+    return result;
+}
+
+bool InitializeENetOnce()
+{
+    static const bool initialized = enet_initialize() == 0;
+    return initialized;
+}
+
+bool ResolveENetAddress(const char* host, uint16_t port, ENetAddress& address)
+{
+    uint32_t ip = 0;
+    if (!NetKitResolveIPv4(host, ip))
+        return false;
+    address.host = ip;
+    address.port = port;
+    return true;
+}
+
+uint64_t RandomGUID()
+{
+    std::random_device device;
+    uint64_t guid = 0;
+    while (guid == 0)
+        guid = (uint64_t(device()) << 32) ^ device();
+    return guid;
+}
+}
+
+struct NetKitPeer::State
+{
+    struct Link
+    {
+        ENetPeer* peer = nullptr;
+        bool outgoing = false;
+        bool linked = false;
+        bool refused = false;
+        std::string password;
+        uint64_t guid = 0;
+        uint64_t connectStartMS = 0;
+        uint64_t connectLimitMS = 0;
+        // Our clock minus theirs, from the hello.
+        int64_t clockOffsetMS = 0;
+    };
+
+    NetKitPeerSettings settings;
+    mutable Mutex lock;
+    Thread thread;
+    bool quit = false;
+    ENetHost* host = nullptr;
+    uint64_t guid = 0;
+    uint16_t maxIncoming = 0;
+    std::string incomingPassword;
+    NetKitAddress external;
+    std::deque<Link*> links;
+    std::deque<NetKitPacket> incoming;
+    struct RemoteCall
+    {
+        NetKitRemoteCallHandler handler;
+        void* userData;
+    };
+    std::map<std::string, RemoteCall> remoteCalls;
+
+    static thread_local State* s_Servicing;
+
+    uint64_t Now() const { return uint64_t(int64_t(NetKitGetTimeMS()) + settings.clockOffsetMS); }
+
+    // A stamped packet's time, rewritten from the sender's clock into ours.
+    void ToLocalTime(const Link& link, std::vector<uint8_t>& data) const
+    {
+        if (data.size() < 9 || data[0] != kNetKitTimestamp)
+            return;
+        uint64_t time = 0;
+        for (int i = 1; i <= 8; ++i)
+            time = (time << 8) | data[size_t(i)];
+        time = uint64_t(int64_t(time) + link.clockOffsetMS);
+        for (int i = 8; i >= 1; --i, time >>= 8)
+            data[size_t(i)] = uint8_t(time);
+    }
+
+    Link* FindLink(const NetKitAddress& address) const
+    {
+        for (Link* link : links)
+        {
+            if (FromENet(link->peer->address) == address)
+                return link;
+        }
+        return nullptr;
+    }
+
+    void RemoveLink(Link* link)
+    {
+        for (auto it = links.begin(); it != links.end(); ++it)
+        {
+            if (*it == link)
+            {
+                links.erase(it);
+                break;
+            }
+        }
+        link->peer->data = nullptr;
+        delete link;
+    }
+
+    void Queue(const NetKitAddress& sender, uint64_t senderGUID, const uint8_t* data, size_t length)
+    {
+        NetKitPacket packet;
+        packet.sender = sender;
+        packet.senderGUID = senderGUID;
+        packet.data.assign(data, data + length);
+        incoming.push_back(std::move(packet));
+    }
+
+    void QueueEvent(Link& link, uint8_t id) { Queue(FromENet(link.peer->address), link.guid, &id, 1); }
+
+    void SendFrame(ENetPeer* peer, const NetKitBitStream& frame)
+    {
+        ENetPacket* packet = enet_packet_create(frame.GetData(), frame.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
+        if (enet_peer_send(peer, kFrameChannel, packet) != 0)
+            enet_packet_destroy(packet);
+    }
+
+    void Refuse(Link& link, uint8_t code)
+    {
+        NetKitBitStream frame;
+        frame.WriteUInt8(kFrameRefuse);
+        frame.WriteUInt8(code);
+        SendFrame(link.peer, frame);
+        enet_peer_disconnect_later(link.peer, kDisconnectRefused);
+    }
+
+    int CountLinkedIncoming() const
+    {
+        int count = 0;
+        for (const Link* link : links)
+            count += !link->outgoing && link->linked;
+        return count;
+    }
+
+    void OnHello(Link& link, NetKitBitStream& frame)
+    {
+        uint64_t theirGUID = 0, theirTime = 0;
+        std::string password;
+        NetKitAddress seenAt;
+        if (link.outgoing || link.linked || !frame.ReadGUID(theirGUID) || !frame.ReadString(password)
+            || !frame.ReadAddress(seenAt) || !frame.ReadTime(theirTime))
+            return;
+        NetKitAddress from = FromENet(link.peer->address);
+        for (const Link* other : links)
+        {
+            if (other != &link && other->linked && FromENet(other->peer->address) == from)
+            {
+                Refuse(link, kNetKitAlreadyConnected);
+                return;
+            }
+        }
+        if (!incomingPassword.empty() && password != incomingPassword)
+        {
+            Refuse(link, kNetKitInvalidPassword);
+            return;
+        }
+        if (CountLinkedIncoming() >= maxIncoming)
+        {
+            Refuse(link, kNetKitNoFreeIncomingConnections);
+            return;
+        }
+        link.linked = true;
+        link.guid = theirGUID;
+        link.clockOffsetMS = int64_t(Now()) - int64_t(theirTime);
+        NetKitBitStream accept;
+        accept.WriteUInt8(kFrameAccept);
+        accept.WriteGUID(guid);
+        accept.WriteAddress(from);
+        accept.WriteTime(Now());
+        SendFrame(link.peer, accept);
+        QueueEvent(link, kNetKitNewIncomingConnection);
+    }
+
+    void OnAccept(Link& link, NetKitBitStream& frame)
+    {
+        uint64_t theirGUID = 0, theirTime = 0;
+        NetKitAddress seenAt;
+        if (!link.outgoing || link.linked || !frame.ReadGUID(theirGUID) || !frame.ReadAddress(seenAt)
+            || !frame.ReadTime(theirTime))
+            return;
+        link.linked = true;
+        link.guid = theirGUID;
+        link.clockOffsetMS = int64_t(Now()) - int64_t(theirTime);
+        if (external.ip == 0)
+            external = seenAt;
+        QueueEvent(link, kNetKitConnectionRequestAccepted);
+    }
+
+    void OnRefuse(Link& link, NetKitBitStream& frame)
+    {
+        uint8_t code = 0;
+        if (!link.outgoing || link.linked || !frame.ReadUInt8(code))
+            return;
+        if (code != kNetKitAlreadyConnected && code != kNetKitNoFreeIncomingConnections && code != kNetKitInvalidPassword
+            && code != kNetKitConnectionBanned)
+            return;
+        link.refused = true;
+        QueueEvent(link, code);
+    }
+
+    void OnFrame(Link& link, const uint8_t* data, size_t length)
+    {
+        NetKitBitStream frame(data, length);
+        uint8_t type = 0;
+        if (!frame.ReadUInt8(type))
+            return;
+        if (type == kFrameHello)
+            OnHello(link, frame);
+        else if (type == kFrameAccept)
+            OnAccept(link, frame);
+        else if (type == kFrameRefuse)
+            OnRefuse(link, frame);
+    }
+
+    void HandleEvent(ENetEvent& event, bool reportDisconnects)
+    {
+        Link* link = static_cast<Link*>(event.peer ? event.peer->data : nullptr);
+        switch (event.type)
+        {
+        case ENET_EVENT_TYPE_CONNECT:
+            if (link == nullptr)
+            {
+                link = new Link();
+                link->peer = event.peer;
+                event.peer->data = link;
+                links.push_back(link);
+            }
+            if (settings.linkTimeoutMS != 0)
+                enet_peer_timeout(event.peer, 0, settings.linkTimeoutMS, settings.linkTimeoutMS);
+            if (link->outgoing)
+            {
+                NetKitBitStream hello;
+                hello.WriteUInt8(kFrameHello);
+                hello.WriteGUID(guid);
+                hello.WriteString(link->password);
+                hello.WriteAddress(FromENet(event.peer->address));
+                hello.WriteTime(Now());
+                SendFrame(event.peer, hello);
+            }
+            break;
+        case ENET_EVENT_TYPE_RECEIVE:
+            if (link != nullptr)
+            {
+                if (event.channelID == kFrameChannel)
+                    OnFrame(*link, event.packet->data, event.packet->dataLength);
+                else if (link->linked && event.packet->dataLength != 0)
+                {
+                    Queue(FromENet(event.peer->address), link->guid, event.packet->data, event.packet->dataLength);
+                    ToLocalTime(*link, incoming.back().data);
+                }
+            }
+            enet_packet_destroy(event.packet);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT:
+            if (link == nullptr)
+                break;
+            if (reportDisconnects)
+            {
+                if (link->linked)
+                    QueueEvent(*link, event.data == kDisconnectNotified ? kNetKitDisconnectionNotification : kNetKitConnectionLost);
+                else if (link->outgoing && !link->refused)
+                    QueueEvent(*link, kNetKitConnectionAttemptFailed);
+            }
+            RemoveLink(link);
+            break;
+        case ENET_EVENT_TYPE_NONE:
+            break;
+        }
+    }
+
+    void ExpireConnectAttempts()
+    {
+        uint64_t now = NetKitGetTimeMS();
+        for (size_t i = 0; i < links.size();)
+        {
+            Link* link = links[i];
+            if (link->outgoing && !link->linked && !link->refused && now - link->connectStartMS > link->connectLimitMS)
+            {
+                QueueEvent(*link, kNetKitConnectionAttemptFailed);
+                enet_peer_reset(link->peer);
+                RemoveLink(link);
+                continue;
+            }
+            ++i;
+        }
+    }
+
+    // Under the lock.
+    void ServiceOnce()
+    {
+        s_Servicing = this;
+        ENetEvent event;
+        while (host && enet_host_service(host, &event, 0) > 0)
+            HandleEvent(event, true);
+        s_Servicing = nullptr;
+        if (host)
+        {
+            ExpireConnectAttempts();
+            enet_host_flush(host);
+        }
+    }
+
+    static int Intercept(ENetHost* host, ENetEvent*)
+    {
+        State* state = s_Servicing;
+        if (state == nullptr)
+            return 0;
+        const uint8_t* data = host->receivedData;
+        size_t length = host->receivedDataLength;
+        if (state->settings.datagramFilter
+            && state->settings.datagramFilter(data, length, state->settings.datagramFilterUserData))
+            return 1;
+        if (length != kPingDatagramBytes)
+            return 0;
+        if (std::memcmp(data, kPingTag, 4) == 0)
+        {
+            uint8_t reply[kPingDatagramBytes];
+            std::memcpy(reply, kPongTag, 4);
+            std::memcpy(reply + 4, data + 4, 8);
+            ENetBuffer buffer = { reply, sizeof reply };
+            enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
+            return 1;
+        }
+        if (std::memcmp(data, kPongTag, 4) == 0)
+        {
+            uint8_t pong[9];
+            pong[0] = kNetKitPong;
+            std::memcpy(pong + 1, data + 4, 8);
+            state->Queue(FromENet(host->receivedAddress), 0, pong, sizeof pong);
+            return 1;
+        }
+        return 0;
+    }
+
+    static void* Run(void* userData)
+    {
+        State& state = *static_cast<State*>(userData);
+        for (;;)
+        {
+            {
+                MutexAutoLock guard(state.lock);
+                if (state.quit)
+                    return nullptr;
+                state.ServiceOnce();
+            }
+            Thread::Sleep(0.001);
+        }
+    }
+};
+
+thread_local NetKitPeer::State* NetKitPeer::State::s_Servicing = nullptr;
+
+NetKitPeer::NetKitPeer(const NetKitPeerSettings& settings)
+    : m_State(new State())
+{
+    m_State->settings = settings;
+}
+
+NetKitPeer::~NetKitPeer()
+{
+    Shutdown(0);
+}
+
+bool NetKitPeer::Startup(int maxConnections, uint16_t port)
+{
+    if (IsActive() || maxConnections < 0 || !InitializeENetOnce())
+        return false;
+    ENetAddress address;
+    address.host = m_State->settings.bindLoopbackOnly ? inet_addr("127.0.0.1") : ENET_HOST_ANY;
+    address.port = port;
+    ENetHost* host = enet_host_create(&address, size_t(maxConnections) + kRefusalSlots, kChannelCount, 0, 0);
+    if (host == nullptr)
+        return false;
+    host->intercept = State::Intercept;
+    MutexAutoLock guard(m_State->lock);
+    m_State->host = host;
+    m_State->guid = RandomGUID();
+    m_State->maxIncoming = uint16_t(maxConnections);
+    m_State->external = NetKitAddress();
+    m_State->quit = false;
+    m_State->thread.Run(State::Run, m_State.get());
+    return true;
+}
+
+void NetKitPeer::Shutdown(uint32_t blockMS)
+{
+    State& state = *m_State;
+    if (!IsActive())
+        return;
+    {
+        MutexAutoLock guard(state.lock);
+        state.quit = true;
+    }
+    state.thread.WaitForExit();
+    for (State::Link* link : state.links)
+    {
+        if (link->linked)
+            enet_peer_disconnect(link->peer, kDisconnectNotified);
+        else
+            enet_peer_reset(link->peer);
+    }
+    enet_host_flush(state.host);
+    uint64_t end = NetKitGetTimeMS() + blockMS;
+    ENetEvent event;
+    while (!state.links.empty() && NetKitGetTimeMS() < end)
+    {
+        if (enet_host_service(state.host, &event, 1) > 0)
+            state.HandleEvent(event, false);
+    }
+    while (!state.links.empty())
+        state.RemoveLink(state.links.front());
+    enet_host_destroy(state.host);
+    state.host = nullptr;
+    state.incoming.clear();
+}
+
+bool NetKitPeer::IsActive() const
+{
+    MutexAutoLock guard(m_State->lock);
+    return m_State->host != nullptr;
+}
+
+void NetKitPeer::SetMaximumIncomingConnections(uint16_t count)
+{
+    MutexAutoLock guard(m_State->lock);
+    m_State->maxIncoming = count;
+}
+
+uint16_t NetKitPeer::GetMaximumIncomingConnections() const
+{
+    MutexAutoLock guard(m_State->lock);
+    return m_State->maxIncoming;
+}
+
+void NetKitPeer::SetIncomingPassword(const std::string& password)
+{
+    MutexAutoLock guard(m_State->lock);
+    m_State->incomingPassword = password;
+}
+
+std::string NetKitPeer::GetIncomingPassword() const
+{
+    MutexAutoLock guard(m_State->lock);
+    return m_State->incomingPassword;
+}
+
+bool NetKitPeer::Connect(const char* host, uint16_t port, const std::string& password, int attempts, uint32_t intervalMS)
+{
+    ENetAddress address;
+    if (!ResolveENetAddress(host, port, address))
+        return false;
+    MutexAutoLock guard(m_State->lock);
+    if (m_State->host == nullptr)
+        return false;
+    ENetPeer* peer = enet_host_connect(m_State->host, &address, kChannelCount, 0);
+    if (peer == nullptr)
+        return false;
+    State::Link* link = new State::Link();
+    link->peer = peer;
+    link->outgoing = true;
+    link->password = password;
+    link->connectStartMS = NetKitGetTimeMS();
+    link->connectLimitMS = uint64_t(attempts > 0 ? attempts : 1) * intervalMS;
+    peer->data = link;
+    m_State->links.push_back(link);
+    return true;
+}
+
+void NetKitPeer::CloseConnection(const NetKitAddress& address, bool notify)
+{
+    MutexAutoLock guard(m_State->lock);
+    State::Link* link = m_State->FindLink(address);
+    if (link == nullptr)
+        return;
+    if (notify && link->linked)
+    {
+        // No event comes back for a link we closed ourselves.
+        link->linked = false;
+        link->refused = true;
+        enet_peer_disconnect(link->peer, kDisconnectNotified);
+    }
+    else
+    {
+        enet_peer_reset(link->peer);
+        m_State->RemoveLink(link);
+    }
+}
+
+bool NetKitPeer::IsConnected(const NetKitAddress& address) const
+{
+    MutexAutoLock guard(m_State->lock);
+    const State::Link* link = m_State->FindLink(address);
+    return link != nullptr && link->linked && link->peer->state == ENET_PEER_STATE_CONNECTED;
+}
+
+bool NetKitPeer::Send(const NetKitBitStream& stream, NetKitPriority, NetKitReliability reliability, int,
+    const NetKitAddress& address, bool broadcast)
+{
+    if (stream.GetNumberOfBytesUsed() == 0)
+        return false;
+    enet_uint32 flags = 0;
+    int channel = kOrderedChannel;
+    switch (reliability)
+    {
+    case kNetKitUnreliable:
+        flags = ENET_PACKET_FLAG_UNSEQUENCED;
+        break;
+    case kNetKitUnreliableSequenced:
+        break;
+    case kNetKitReliable:
+        flags = ENET_PACKET_FLAG_RELIABLE;
+        channel = kReliableChannel;
+        break;
+    case kNetKitReliableOrdered:
+        flags = ENET_PACKET_FLAG_RELIABLE;
+        break;
+    }
+    MutexAutoLock guard(m_State->lock);
+    bool sent = false;
+    for (State::Link* link : m_State->links)
+    {
+        if (!link->linked || link->peer->state != ENET_PEER_STATE_CONNECTED)
+            continue;
+        bool isAddress = FromENet(link->peer->address) == address;
+        if (broadcast == isAddress)
+            continue;
+        ENetPacket* packet = enet_packet_create(stream.GetData(), stream.GetNumberOfBytesUsed(), flags);
+        if (enet_peer_send(link->peer, enet_uint8(channel), packet) == 0)
+            sent = true;
+        else
+            enet_packet_destroy(packet);
+    }
+    return sent || broadcast;
+}
+
+bool NetKitPeer::Receive(NetKitPacket& packet)
+{
+    MutexAutoLock guard(m_State->lock);
+    if (m_State->incoming.empty())
+        return false;
+    packet = std::move(m_State->incoming.front());
+    m_State->incoming.pop_front();
+    return true;
+}
+
+void NetKitPeer::RegisterRemoteCall(const std::string& name, NetKitRemoteCallHandler handler, void* userData)
+{
+    m_State->remoteCalls[name] = State::RemoteCall { handler, userData };
+}
+
+bool NetKitPeer::SendRemoteCall(const std::string& name, const NetKitBitStream& parameters, NetKitPriority priority,
+    NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast)
+{
+    NetKitBitStream frame;
+    frame.WriteUInt8(kNetKitRemoteCall);
+    frame.WriteString(name);
+    size_t bits = parameters.GetNumberOfBitsUsed();
+    frame.WriteUInt32(uint32_t(bits));
+    NetKitBitStream copy(parameters.GetData(), parameters.GetNumberOfBytesUsed());
+    for (size_t i = 0; i < bits; ++i)
+    {
+        bool bit = false;
+        copy.ReadBit(bit);
+        frame.WriteBit(bit);
+    }
+    return Send(frame, priority, reliability, orderingChannel, address, broadcast);
+}
+
+std::string NetKitPeer::DispatchRemoteCall(const NetKitPacket& packet)
+{
+    NetKitBitStream frame(packet.data.data(), packet.data.size());
+    uint8_t id = 0;
+    std::string name;
+    uint32_t bits = 0;
+    if (!frame.ReadUInt8(id) || id != kNetKitRemoteCall || !frame.ReadString(name) || !frame.ReadUInt32(bits))
+        return "Malformed remote call from " + NetKitAddressToString(packet.sender);
+    // The count must fit what arrived: at most 7 bits of padding after it.
+    size_t unread = frame.GetNumberOfUnreadBits();
+    if (bits > unread || unread - bits >= 8)
+        return "Remote call '" + name + "' from " + NetKitAddressToString(packet.sender) + " has a wrong bit count";
+    auto found = m_State->remoteCalls.find(name);
+    if (found == m_State->remoteCalls.end())
+        return "Unknown remote call '" + name + "' from " + NetKitAddressToString(packet.sender);
+    NetKitBitStream parameters;
+    for (uint32_t i = 0; i < bits; ++i)
+    {
+        bool bit = false;
+        frame.ReadBit(bit);
+        parameters.WriteBit(bit);
+    }
+    found->second.handler(parameters, packet.sender, found->second.userData);
+    return std::string();
+}
+
+bool NetKitPeer::Ping(const char* host, uint16_t port)
+{
+    ENetAddress address;
+    if (!ResolveENetAddress(host, port, address))
+        return false;
+    MutexAutoLock guard(m_State->lock);
+    if (m_State->host == nullptr)
+        return false;
+    uint8_t datagram[kPingDatagramBytes];
+    std::memcpy(datagram, kPingTag, 4);
+    uint64_t now = NetKitGetTimeMS();
+    for (int i = 0; i < 8; ++i)
+        datagram[4 + i] = uint8_t(now >> (56 - 8 * i));
+    ENetBuffer buffer = { datagram, sizeof datagram };
+    return enet_socket_send(m_State->host->socket, &address, &buffer, 1) == int(sizeof datagram);
+}
+
+uint64_t NetKitPeer::GetTime() const
+{
+    return m_State->Now();
+}
+
+int NetKitPeer::GetLastPing(const NetKitAddress& address) const
+{
+    MutexAutoLock guard(m_State->lock);
+    const State::Link* link = m_State->FindLink(address);
+    if (link == nullptr || !link->linked)
+        return -1;
+    return int(link->peer->roundTripTime);
+}
+
+NetKitAddress NetKitPeer::GetInternalAddress() const
+{
+    MutexAutoLock guard(m_State->lock);
+    NetKitAddress result;
+    ENetAddress bound;
+    if (m_State->host && enet_socket_get_address(m_State->host->socket, &bound) == 0)
+        result = FromENet(bound);
+    return result;
+}
+
+NetKitAddress NetKitPeer::GetExternalAddress() const
+{
+    MutexAutoLock guard(m_State->lock);
+    return m_State->external;
+}
+
+uint64_t NetKitPeer::GetGUID() const
+{
+    MutexAutoLock guard(m_State->lock);
+    return m_State->guid;
+}
+
+uint64_t NetKitPeer::GetGUIDOf(const NetKitAddress& address) const
+{
+    MutexAutoLock guard(m_State->lock);
+    const State::Link* link = m_State->FindLink(address);
+    return link && link->linked ? link->guid : 0;
+}
+
+std::string NetKitAddressToString(const NetKitAddress& address, bool withPort)
+{
+    char ip[INET_ADDRSTRLEN] = "0.0.0.0";
+    in_addr raw;
+    raw.s_addr = address.ip;
+    inet_ntop(AF_INET, &raw, ip, sizeof ip);
+    if (!withPort)
+        return ip;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s:%u", ip, unsigned(address.port));
+    return text;
+}
+
+std::string NetKitGUIDToString(uint64_t guid)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%" PRIu64, guid);
+    return text;
+}

@@ -1,0 +1,118 @@
+#pragma once
+// One endpoint of the networking kit over ENet: a server accepting links or
+// a client linked to servers, with a service thread of its own. Packets and
+// connection events reach the caller through Receive, each starting with its
+// NetKitMessageID (or the caller's own identifier from 127 up).
+//
+// A link counts as connected only after the kit's hello: the connecting side
+// sends its GUID and password on the layer's channel, the accepting side
+// answers with its GUID, or with a refusal (16, 18, 23) and drops the link.
+// All calls come from one thread (the main thread); the service thread only
+// touches ENet under the peer's lock.
+
+#include "Platform/netkit/NetKitBitStream.h"
+#include "Platform/netkit/NetKitTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct NetKitPacket
+{
+    NetKitAddress sender;
+    uint64_t senderGUID = 0;
+    std::vector<uint8_t> data;
+};
+
+// A named call's handler: the parameters and who sent them. Main thread
+// (DispatchRemoteCall's caller).
+typedef void (*NetKitRemoteCallHandler)(NetKitBitStream& parameters, const NetKitAddress& sender, void* userData);
+
+struct NetKitPeerSettings
+{
+    // Bind 127.0.0.1 instead of every address.
+    bool bindLoopbackOnly = false;
+    // Silence after which a link is lost (20), in ms; 0 keeps ENet's own.
+    uint32_t linkTimeoutMS = 0;
+    // Added to this peer's clock (tests: peers whose clocks disagree).
+    int64_t clockOffsetMS = 0;
+    // Sees every received datagram first; answering true drops it (tests).
+    bool (*datagramFilter)(const uint8_t* data, size_t length, void* userData) = nullptr;
+    void* datagramFilterUserData = nullptr;
+};
+
+class NetKitPeer
+{
+public:
+    explicit NetKitPeer(const NetKitPeerSettings& settings = NetKitPeerSettings());
+    ~NetKitPeer();
+    NetKitPeer(const NetKitPeer&) = delete;
+    NetKitPeer& operator=(const NetKitPeer&) = delete;
+
+    // Binds the port (0: any free port) for up to maxConnections links, with
+    // a new random GUID. False when the socket cannot be made.
+    bool Startup(int maxConnections, uint16_t port);
+    // Tells every linked peer (19), flushes for up to blockMS, and closes.
+    void Shutdown(uint32_t blockMS);
+    bool IsActive() const;
+
+    // Incoming links past this are refused with 18.
+    void SetMaximumIncomingConnections(uint16_t count);
+    uint16_t GetMaximumIncomingConnections() const;
+    // Empty: no password asked.
+    void SetIncomingPassword(const std::string& password);
+    std::string GetIncomingPassword() const;
+
+    // Starts a link; 14 when accepted, 15 when nothing answers within
+    // attempts * intervalMS, 16 when already linked to that address.
+    // False when the host cannot be resolved or the peer is not active.
+    bool Connect(const char* host, uint16_t port, const std::string& password, int attempts = 12,
+        uint32_t intervalMS = 500);
+    // notify: the other side gets 19; otherwise it finds out by 20.
+    void CloseConnection(const NetKitAddress& address, bool notify);
+    // Linked past the hello, and not closing.
+    bool IsConnected(const NetKitAddress& address) const;
+
+    // To one address, or with broadcast to every linked peer but that one.
+    bool Send(const NetKitBitStream& stream, NetKitPriority priority, NetKitReliability reliability,
+        int orderingChannel, const NetKitAddress& address, bool broadcast);
+    // The next event or packet; false when none waits.
+    bool Receive(NetKitPacket& packet);
+
+    // Named calls travel as packets 11 (name, 32-bit bit count, the bits);
+    // the receiver hands them back to DispatchRemoteCall.
+    void RegisterRemoteCall(const std::string& name, NetKitRemoteCallHandler handler, void* userData);
+    bool SendRemoteCall(const std::string& name, const NetKitBitStream& parameters, NetKitPriority priority,
+        NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast);
+    // Runs the handler of a received 11; an error text for a malformed frame
+    // or an unknown name, else empty.
+    std::string DispatchRemoteCall(const NetKitPacket& packet);
+
+    // An unconnected ping: a peer that is up answers with a pong (28).
+    bool Ping(const char* host, uint16_t port);
+    // This peer's clock in ms. A received packet that starts with the
+    // timestamp marker (27) and a time has that time turned into this clock,
+    // by the offset between the two clocks seen in the hello.
+    uint64_t GetTime() const;
+
+    // Most recent round trip in ms, -1 for an address not linked.
+    int GetLastPing(const NetKitAddress& address) const;
+
+    // The bound address (0.0.0.0 unless bound to loopback) and port.
+    NetKitAddress GetInternalAddress() const;
+    // How the first linked peer sees us, from its hello.
+    NetKitAddress GetExternalAddress() const;
+    uint64_t GetGUID() const;
+    // 0 for an address not linked.
+    uint64_t GetGUIDOf(const NetKitAddress& address) const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_State;
+};
+
+std::string NetKitAddressToString(const NetKitAddress& address, bool withPort = true);
+// "%llu" of the GUID.
+std::string NetKitGUIDToString(uint64_t guid);

@@ -1,0 +1,240 @@
+#pragma once
+// NetworkManager (class 149, manager slot 15): owns the kit peer and makes it
+// a server, a client of one server, or nothing; keeps the connected players
+// and their numbers, takes the kit's packets once a frame and dispatches them
+// by identifier, and tells scripts about connection events. Main thread
+// (pings run on the manager's ping thread).
+//
+// Checks on peers' messages: 131 is taken only by a server, once per link;
+// 129 only by a client, from the address it sent its 131 to. Everything else
+// from an unknown sender is refused by its handler.
+
+#include "Platform/netkit/NetKitPeer.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Network/ConnectedPlayer.h"
+#include "Runtime/Network/PingThread.h"
+#include "Runtime/Network/ViewIDBatchAllocator.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class NetworkView;
+class PingTime;
+
+// A prefab's asset GUID as the manager stores it: four UInt32 "data[0]" to
+// "data[3]".
+struct PrefabAssetGUID
+{
+    uint32_t data[4] = { 0, 0, 0, 0 };
+
+    bool operator<(const PrefabAssetGUID& o) const
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            if (data[i] != o.data[i])
+                return data[i] < o.data[i];
+        }
+        return false;
+    }
+    bool operator==(const PrefabAssetGUID& o) const { return !(*this < o) && !(o < *this); }
+
+    static const char* GetTypeString() { return "GUID"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(data[0], "data[0]");
+        transfer.Transfer(data[1], "data[1]");
+        transfer.Transfer(data[2], "data[2]");
+        transfer.Transfer(data[3], "data[3]");
+    }
+};
+
+enum NetworkPeerType
+{
+    kDisconnected = 0,
+    kServer = 1,
+    kClient = 2,
+};
+
+class NetworkManager : public GlobalGameManager
+{
+public:
+    DECLARE_OBJECT_CLASS(NetworkManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE()
+
+    typedef std::map<PrefabAssetGUID, PPtr<Orrex::GameObject>> AssetToPrefab;
+
+    NetworkManager(MemLabelId label, ObjectCreationMode mode);
+
+    void Reset() override;
+    // Rebuilds the prefab-to-asset map.
+    void PostLoad(int mode) override;
+    void NetworkUpdate() override;
+    void PlayerQuitting() override;
+
+    // Replaces the kit peer (disconnecting first): where it binds and how
+    // soon a silent link is lost.
+    void SetKitSettings(const NetKitPeerSettings& settings);
+
+    // Result codes: NetworkConnectionResult.
+    int InitializeServer(int connections, int listenPort, bool useNat);
+    int Connect(const std::string& ip, int remotePort, int localPort, const std::string& password);
+    // The first address that answers a ping within 5 s is connected to.
+    int Connect(const std::vector<std::string>& ips, int remotePort, int localPort, const std::string& password);
+    void Disconnect(uint32_t timeoutMS, bool resetSecurity = true);
+    void CloseConnection(int player, bool sendNotification);
+
+    int GetPeerType() const { return m_PeerType; }
+    int GetPlayerNumber() const { return m_PlayerID; }
+    std::vector<int> GetConnections() const;
+    const std::vector<ConnectedPlayer>& GetPlayers() const { return m_Players; }
+    int GetMaxConnections() const { return m_MaxConnections; }
+    // -1: the current number of players.
+    void SetMaxConnections(int connections);
+    std::string GetIncomingPassword() const;
+    void SetIncomingPassword(const std::string& password);
+    bool HasIncomingPassword() const { return !GetIncomingPassword().empty(); }
+    int GetDebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int level) { m_DebugLevel = level; }
+    float GetSendRate() const { return m_Sendrate; }
+    void SetSendRate(float rate) { m_Sendrate = rate; }
+    bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
+    void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
+    uint32_t GetLevelPrefix() const { return m_LevelPrefix; }
+    void SetLevelPrefix(uint32_t prefix) { m_LevelPrefix = prefix; }
+    int GetMinimumAllocatableViewIDs() const { return m_MinimumViewIDs; }
+    void SetMinimumAllocatableViewIDs(int count);
+
+    // Groups 0..31 count; others (of the low 8 bits) change nothing.
+    void SetSendingEnabled(int group, bool enabled);
+    void SetSendingEnabled(int player, int group, bool enabled);
+    void SetReceivingEnabled(int player, int group, bool enabled);
+    uint32_t GetSendingGroups() const { return m_SendingGroups; }
+
+    int GetLastPing(int player) const;
+    // Kit time in seconds.
+    double GetTime() const;
+
+    int FindPlayerByAddress(const NetKitAddress& address) const;
+    const ConnectedPlayer* FindPlayerRecord(int player) const;
+    NetKitAddress GetPlayerAddress(int player) const;
+    bool MayReceiveFrom(const NetKitAddress& address, int group) const;
+    bool MaySendTo(const NetKitAddress& address, int group) const;
+
+    NetworkViewID AllocateViewID();
+    int FindOwner(const NetworkViewID& id) const { return m_ViewIDAllocator.FindOwner(id); }
+    ViewIDBatchAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
+
+    // The three view lists: views that synchronise state (mode not 0 when
+    // they were enabled), the others, and every view that finished loading.
+    void AddSynchronisingView(NetworkView* view);
+    void AddOtherView(NetworkView* view);
+    void RemoveFromViewLists(NetworkView* view);
+    void AddToAllViews(NetworkView* view);
+    void RemoveFromAllViews(NetworkView* view);
+    const std::vector<NetworkView*>& GetSynchronisingViews() const { return m_SyncViews; }
+    // Searches the synchronising views, then the others; logs when none has the ID.
+    NetworkView* FindView(const NetworkViewID& id) const;
+    // One past the highest scene number among all views (1 when none).
+    NetworkViewID NextSceneViewID() const;
+    // A missing or duplicate scene ID gets the next free one.
+    void RepairSceneViewID(NetworkView& view);
+    int GetScopeIndexCount() const { return int(m_ScopeIndices.size()); }
+
+    // Where the send pacing reads the time, in seconds (tests).
+    typedef double (*RealtimeFunction)();
+    void SetRealtimeSource(RealtimeFunction source);
+
+    // Batches a server hands one player at most, on request.
+    void SetMaximumBatchesPerPlayer(int count) { m_MaxBatchesPerPlayer = count; }
+
+    // Takes a reference for the ping thread.
+    void QueuePing(PingTime* ping);
+
+    NetKitPeer& GetKitPeer() { return *m_Peer; }
+    NetKitBitStream& GetScratchStream() { return m_Scratch; }
+    const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    // The asset GUID of a registered prefab; false when it is none.
+    bool FindAssetGUID(PPtr<Orrex::GameObject> prefab, PrefabAssetGUID& guid) const;
+
+    // The identifier that selects a packet's handler: the first byte, or the
+    // tenth after a timestamp (27 and eight bytes of time).
+    static int GetPacketIdentifier(const std::vector<uint8_t>& data);
+
+    // Log helpers: errors whenever the level is 0 or more, informational
+    // lines above 0, full detail above 1.
+    void NetError(const std::string& text) const;
+    void NetInfo(const std::string& text) const;
+    void NetFull(const std::string& text) const;
+
+protected:
+    ~NetworkManager() override;
+
+private:
+    void HandlePacket(const NetKitPacket& packet);
+    void HandleAccepted(const NetKitPacket& packet);
+    void HandleIncoming(const NetKitPacket& packet);
+    void HandleDisconnection(const NetKitPacket& packet, int identifier);
+    void HandlePong(const NetKitPacket& packet);
+    void HandleInitializationRequest(const NetKitPacket& packet);
+    void HandleClientInitialization(const NetKitPacket& packet);
+    void HandleStateMessage(const NetKitPacket& packet);
+    void RegisterRemoteCalls();
+    void RefuseCall(const char* name, const NetKitAddress& sender, const char* reason) const;
+    static void RequestViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, void* manager);
+    static void ReceiveViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, void* manager);
+    void SendStateRound();
+    void FailedToConnect(int identifier, const std::string& text);
+    void Refuse(int identifier, const NetKitAddress& sender, const char* reason) const;
+    void RemovePlayer(const NetKitAddress& address);
+    int TakeScopeIndex();
+    void CheckPendingPingConnect();
+    void ResetState();
+    bool SendTo(const NetKitBitStream& stream, const NetKitAddress& address);
+    int StartClientLink(const NetKitAddress& server, const std::string& password);
+
+    // Serialized.
+    int m_DebugLevel;
+    float m_Sendrate;
+    AssetToPrefab m_AssetToPrefab;
+
+    std::map<int, PrefabAssetGUID> m_PrefabToAsset;
+    NetKitPeerSettings m_KitSettings;
+    std::unique_ptr<NetKitPeer> m_Peer;
+    NetKitBitStream m_Scratch;
+    bool m_MessageQueueRunning = true;
+    double m_LastSendTime = -1.0;
+    int m_PeerType = kDisconnected;
+    int m_PlayerID = kNoPlayer;
+    int m_PlayerCounter = 0;
+    int m_MinimumViewIDs = 100;
+    uint32_t m_LevelPrefix = 0;
+    NetKitAddress m_ServerAddress;
+    // Where this client sent its 131: the only sender a 129 is taken from.
+    NetKitAddress m_InitializationSentTo;
+    std::string m_ConnectPassword;
+    std::vector<ConnectedPlayer> m_Players;
+    std::vector<bool> m_ScopeIndices;
+    ViewIDBatchAllocator m_ViewIDAllocator;
+    uint32_t m_SendingGroups = 0;
+    int m_MaxConnections = 0;
+    // A list connect waits for the first pong from one of these.
+    std::vector<NetKitAddress> m_PingedAddresses;
+    bool m_PendingPingConnect = false;
+    int64_t m_PingConnectStartSeconds = 0;
+    std::vector<NetworkView*> m_SyncViews;
+    std::vector<NetworkView*> m_OtherViews;
+    std::vector<NetworkView*> m_AllViews;
+    RealtimeFunction m_Realtime;
+    int m_MaxBatchesPerPlayer = 10000;
+    PingThread m_PingThread;
+};
+
+// The manager in slot 15; null before it is loaded.
+NetworkManager& GetNetworkManager();
+NetworkManager* GetNetworkManagerPtr();

@@ -1,0 +1,337 @@
+#include "Runtime/Network/NetworkView.h"
+
+#include "Platform/netkit/NetKitTime.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Network/NetworkBitStream.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessageIDs.h"
+#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+#include <cstdio>
+
+IMPLEMENT_CLASS(NetworkView)
+IMPLEMENT_OBJECT_SERIALIZE(NetworkView)
+
+namespace
+{
+const float kPositionDelta = 0.00001f;
+const float kRotationDelta = 0.0001f;
+const float kScaleDelta = 0.00001f;
+
+std::string Format(const char* format, const std::string& a, const std::string& b = std::string())
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
+    return text;
+}
+
+bool AllFinite(const float* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (!std::isfinite(values[i]))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+NetworkView::NetworkView(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_StateSynchronization(kStateSyncReliableDelta)
+{
+}
+
+NetworkView::~NetworkView()
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+    {
+        manager->RemoveFromViewLists(this);
+        manager->RemoveFromAllViews(this);
+    }
+}
+
+void NetworkView::Reset()
+{
+    Super::Reset();
+    if (m_Observed.GetInstanceID() == 0)
+    {
+        if (Orrex::GameObject* gameObject = GetGameObjectPtr())
+            m_Observed = gameObject->GetTransformComponent();
+    }
+}
+
+void NetworkView::PostLoad(int mode)
+{
+    Super::PostLoad(mode);
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    if (!m_InAllViews)
+    {
+        manager->AddToAllViews(this);
+        m_InAllViews = true;
+    }
+    Orrex::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->IsActive() && !IsPlaying())
+        manager->RepairSceneViewID(*this);
+    if ((mode & 1) != 0 && m_ViewID.IsSceneID())
+        m_ViewID.SetLevelPrefix(manager->GetLevelPrefix());
+}
+
+void NetworkView::AddToManager()
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+    {
+        if (m_StateSynchronization != kStateSyncOff)
+            manager->AddSynchronisingView(this);
+        else
+            manager->AddOtherView(this);
+    }
+}
+
+void NetworkView::RemoveFromManager()
+{
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->RemoveFromViewLists(this);
+}
+
+void NetworkView::SetViewID(const NetworkViewID& id)
+{
+    NetworkManager& manager = GetNetworkManager();
+    manager.NetFull(Format("Assigning a view ID: old view ID '%s', new view ID '%s'\n", m_ViewID.ToString(), id.ToString()));
+    int owner = manager.FindOwner(id);
+    if (owner == manager.GetPlayerNumber())
+        m_OwnerAddress = manager.GetKitPeer().GetInternalAddress();
+    else if (manager.GetPeerType() == kServer)
+        m_OwnerAddress = manager.GetPlayerAddress(owner);
+    else
+        m_OwnerAddress = NetKitAddress();
+    m_InScope.resize(size_t(manager.GetScopeIndexCount()), true);
+    m_ViewID = id;
+}
+
+void NetworkView::SetGroup(uint32_t group)
+{
+    if (group >= 32)
+    {
+        ErrorString("Groups must be between 0 and 31.");
+        return;
+    }
+    m_Group = group;
+}
+
+bool NetworkView::SetScope(int player, bool inScope)
+{
+    NetworkManager& manager = GetNetworkManager();
+    const ConnectedPlayer* record = manager.FindPlayerRecord(player);
+    if (record != nullptr && record->scopeIndex != -1)
+    {
+        SetScopeBit(record->scopeIndex, inScope);
+        return true;
+    }
+    char text[256];
+    std::snprintf(text, sizeof text, "Player index %d not found when setting scope in network view %s", player,
+        m_ViewID.ToString().c_str());
+    manager.NetError(text);
+    return false;
+}
+
+void NetworkView::SetScopeBit(int scopeIndex, bool inScope)
+{
+    if (scopeIndex < 0)
+        return;
+    bool isNew = size_t(scopeIndex) >= m_InScope.size();
+    if (isNew)
+        m_InScope.resize(size_t(scopeIndex) + 1, true);
+    m_InScope[size_t(scopeIndex)] = inScope;
+    char text[256];
+    std::snprintf(text, sizeof text, isNew ? "New scope index %d is now %s scope for %s" : "Scope index %d is now %s scope for %s",
+        scopeIndex, inScope ? "in" : "out of", m_ViewID.ToString().c_str());
+    GetNetworkManager().NetInfo(text);
+}
+
+bool NetworkView::IsInScope(int scopeIndex)
+{
+    if (scopeIndex < 0)
+        return false;
+    if (size_t(scopeIndex) >= m_InScope.size())
+        SetScopeBit(scopeIndex, true);
+    return m_InScope[size_t(scopeIndex)];
+}
+
+void NetworkView::SetInitialStateSent(int scopeIndex, bool sent)
+{
+    if (scopeIndex < 0)
+        return;
+    if (size_t(scopeIndex) < m_InitialStateSent.size())
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "Initial state being sent to index %d", scopeIndex);
+        GetNetworkManager().NetInfo(text);
+        m_InitialStateSent[size_t(scopeIndex)] = sent;
+    }
+    else if (sent)
+    {
+        m_InitialStateSent.resize(size_t(scopeIndex) + 1, false);
+        m_InitialStateSent[size_t(scopeIndex)] = true;
+    }
+}
+
+bool NetworkView::GetInitialStateSent(int scopeIndex) const
+{
+    return scopeIndex >= 0 && size_t(scopeIndex) < m_InitialStateSent.size() && m_InitialStateSent[size_t(scopeIndex)];
+}
+
+void NetworkView::ClearPlayerState()
+{
+    m_InitialStateSent.clear();
+    m_OwnerAddress = NetKitAddress();
+}
+
+bool NetworkView::SerializeObserved(NetworkBitStream& stream)
+{
+    Orrex::Component* observed = m_Observed;
+    if (observed == nullptr)
+    {
+        if (stream.IsReading())
+            LogString("Receiving state for an object whose network view exists but the observed object no longer exists");
+        return false;
+    }
+    if (observed->IsDerivedFrom(ClassID::Transform))
+    {
+        Transform& transform = *static_cast<Transform*>(observed);
+        // Position, rotation (x, y, z, w), scale; read into temporaries so a
+        // short or poisoned message changes nothing.
+        float values[10];
+        const Vector3f& position = transform.GetLocalPosition();
+        const Quaternionf& rotation = transform.GetLocalRotation();
+        const Vector3f& scale = transform.GetLocalScale();
+        float current[10] = { position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w,
+            scale.x, scale.y, scale.z };
+        for (int i = 0; i < 10; ++i)
+        {
+            values[i] = current[i];
+            stream.SerializeFloat(values[i], i < 3 ? kPositionDelta : (i < 7 ? kRotationDelta : kScaleDelta));
+        }
+        if (stream.IsReading())
+        {
+            if (!stream.IsOk() || !AllFinite(values, 10))
+                return false;
+            transform.SetLocalTRS(Vector3f(values[0], values[1], values[2]),
+                Quaternionf(values[3], values[4], values[5], values[6]), Vector3f(values[7], values[8], values[9]));
+        }
+        return true;
+    }
+    if (stream.IsReading())
+        ErrorString("Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
+    else
+        ErrorString(Format("Network View synchronization of  %s is not supported. Pack the state manually from a script.",
+            observed->GetClassName()));
+    return false;
+}
+
+bool NetworkView::BuildStateMessage(NetKitBitStream& message, int identifier, std::vector<uint8_t>& newState, bool& changed)
+{
+    message.WriteUInt8(kNetKitTimestamp);
+    message.WriteTime(GetNetworkManager().GetKitPeer().GetTime());
+    message.WriteUInt8(uint8_t(identifier));
+    if (!m_ViewID.Write(message))
+        return false;
+    newState.clear();
+    // Mode 1 is delta compressed; an initial state against no previous one.
+    bool delta = m_StateSynchronization == kStateSyncReliableDelta;
+    bool fromPrevious = identifier == kStateUpdate;
+    NetworkBitStream stream = !delta ? NetworkBitStream(message, false)
+        : NetworkBitStream(message, newState, fromPrevious ? m_LastSentState.data() : nullptr,
+              fromPrevious ? m_LastSentState.size() : 0, false);
+    if (!SerializeObserved(stream) || !stream.IsOk())
+        return false;
+    changed = stream.HasChanged();
+    return true;
+}
+
+void NetworkView::SendState(const NetKitAddress& address, bool broadcast)
+{
+    NetworkManager& manager = GetNetworkManager();
+    std::vector<ConnectedPlayer> players = manager.GetPlayers();
+    std::vector<NetKitAddress> updates, initials;
+    bool isClient = manager.GetPeerType() == kClient;
+    for (const ConnectedPlayer& player : players)
+    {
+        bool inGroup = (player.sendingGroups & (1u << m_Group)) != 0;
+        bool target = broadcast ? (player.address != address && inGroup) : (player.address == address && inGroup);
+        if (!target && !isClient)
+            continue;
+        if (!IsInScope(player.scopeIndex))
+            continue;
+        if (GetInitialStateSent(player.scopeIndex))
+            updates.push_back(player.address);
+        else
+        {
+            initials.push_back(player.address);
+            SetInitialStateSent(player.scopeIndex, true);
+        }
+    }
+    const char* broadcastText = broadcast ? "on" : "off";
+    if (!updates.empty())
+    {
+        NetKitBitStream message;
+        std::vector<uint8_t> newState;
+        bool changed = false;
+        if (BuildStateMessage(message, kStateUpdate, newState, changed) && changed)
+        {
+            NetKitReliability reliability =
+                m_StateSynchronization == kStateSyncReliableDelta ? kNetKitReliableOrdered : kNetKitUnreliableSequenced;
+            for (const NetKitAddress& target : updates)
+            {
+                if (!manager.GetKitPeer().Send(message, kNetKitHighPriority, reliability, 0, target, false))
+                    manager.NetError("Failed to send state update");
+            }
+            manager.NetFull(Format("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText, m_ViewID.ToString()));
+            m_LastSentState.swap(newState);
+        }
+    }
+    if (!initials.empty())
+    {
+        NetKitBitStream message;
+        std::vector<uint8_t> newState;
+        bool changed = false;
+        if (BuildStateMessage(message, kStateInitial, newState, changed))
+        {
+            for (const NetKitAddress& target : initials)
+            {
+                if (!manager.GetKitPeer().Send(message, kNetKitHighPriority, kNetKitReliableOrdered, 0, target, false))
+                    manager.NetError("Failed to send initial update");
+            }
+            manager.NetFull(Format("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText, m_ViewID.ToString()));
+            m_LastSentState.swap(newState);
+        }
+    }
+}
+
+void NetworkView::ReceiveState(NetKitBitStream& stream, const NetworkMessageInfo&, int identifier)
+{
+    bool delta = m_StateSynchronization == kStateSyncReliableDelta;
+    if (identifier == kStateUpdate && delta && !m_InitialStateReceived)
+    {
+        GetNetworkManager().NetError(Format("Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n",
+            m_ViewID.ToString()));
+        return;
+    }
+    std::vector<uint8_t> newState;
+    bool fromPrevious = identifier == kStateUpdate;
+    NetworkBitStream reader = !delta ? NetworkBitStream(stream, true)
+        : NetworkBitStream(stream, newState, fromPrevious ? m_LastReceivedState.data() : nullptr,
+              fromPrevious ? m_LastReceivedState.size() : 0, true);
+    if (!SerializeObserved(reader))
+        return;
+    if (identifier == kStateInitial)
+        m_InitialStateReceived = true;
+    GetNetworkManager().NetFull(Format("Received state update for view ID %s\n", m_ViewID.ToString()));
+    m_LastReceivedState.swap(newState);
+}

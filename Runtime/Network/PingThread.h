@@ -1,0 +1,34 @@
+#pragma once
+// The network manager's one thread for script pings: pings run one after
+// another in the order they were handed over.
+
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+
+#include <deque>
+
+class PingTime;
+
+class PingThread
+{
+public:
+    PingThread() = default;
+    // Waits for the running ping and drops (releases) the queued ones.
+    ~PingThread();
+    PingThread(const PingThread&) = delete;
+    PingThread& operator=(const PingThread&) = delete;
+
+    // Takes a reference for the thread; starts it on first use. Main thread.
+    void Enqueue(PingTime* ping);
+
+private:
+    static void* Run(void* self);
+    PingTime* Next();
+
+    Thread m_Thread;
+    Mutex m_Lock;
+    Semaphore m_Wake;
+    std::deque<PingTime*> m_Queue;
+    bool m_Quit = false;
+};
