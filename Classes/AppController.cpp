@@ -42,7 +42,6 @@ void ApplySimulatedDevice(const std::string& path)
         ErrorString(error + "; the default phone is used");
     SetSimulatedDevice(device);
     HostDeviceFacts facts;
-    facts.deviceGeneration = DeviceGenerationFromModel(device.model.c_str());
     facts.systemVersion = device.systemVersion.c_str();
     SetHostDeviceFacts(facts);
 }

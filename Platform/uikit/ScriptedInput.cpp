@@ -81,6 +81,11 @@ void ScriptedInput::Deliver(void* userData)
         delivery->feed->DeliverLocation(event);
     else if (event.kind >= ScriptedInputEvent::kKeyboardText && event.kind <= ScriptedInputEvent::kKeyboardOffScreen)
         DeliverKeyboard(event);
+    else if (event.kind == ScriptedInputEvent::kCall)
+    {
+        if (delivery->feed->m_CallSink.run != nullptr)
+            delivery->feed->m_CallSink.run(event.call);
+    }
     else
         delivery->feed->DeliverTouch(event);
 }
@@ -209,12 +214,12 @@ void ScriptedInput::DeliverKeyboard(const ScriptedInputEvent& event)
 
 namespace
 {
-// Touches, samples, location and keyboard events, which reach their
+// Touches, samples, location and keyboard events and calls, which reach their
 // receivers through the run loop.
 bool IsDelivered(ScriptedInputEvent::Kind kind)
 {
     return (kind >= ScriptedInputEvent::kTouchBegan && kind <= ScriptedInputEvent::kTouchLost) ||
-           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kKeyboardOffScreen);
+           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kCall);
 }
 
 void TurnDevice(void* orientation)
