@@ -2,6 +2,7 @@
 
 #include "Classes/CreateGfxDeviceForHost.h"
 #include "Classes/CreateWindowAndContext.h"
+#include "Classes/OrrexViewController.h"
 #include "Classes/iPhone_GlesSupport.h"
 #include "Platform/gles/CADisplayLink.h"
 #include "Platform/gles/GLESContext.h"
@@ -89,6 +90,7 @@ AppController::AppController(const PlayerOptions& options)
     host.runPlayerFrame = &RunHostPlayerFrame;
     m_Options.inputFile = FromWorkingDirectory(options.inputFile);
     ApplySimulatedDevice(options.deviceFile);
+    RegisterMovieViewControllerClasses();
     NSBundle::MainBundle().SetBundlePath(options.bundlePath);
 
     GLESContextSettings context = GetGLESContextSettings();

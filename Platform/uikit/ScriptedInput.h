@@ -54,8 +54,9 @@ public:
     ScriptedInput(const ScriptedInput&) = delete;
     ScriptedInput& operator=(const ScriptedInput&) = delete;
 
-    // The view touches are delivered to (the GL view); without one they are
-    // dropped.
+    // The view touches are delivered to (the GL view), unless a view in
+    // front of it in its window takes them (UIView::HitTest); without one
+    // they are dropped. A touch stays with the view it began on.
     void SetTouchView(UIView* view) { m_TouchView = view; }
     void SetMotionSink(const ScriptedMotionSink& sink) { m_MotionSink = sink; }
     void SetLocationSink(const ScriptedLocationSink& sink) { m_LocationSink = sink; }
@@ -78,6 +79,7 @@ private:
     void DeliverSample(const ScriptedInputEvent& event);
     void DeliverLocation(const ScriptedInputEvent& event);
     static void DeliverKeyboard(const ScriptedInputEvent& event);
+    UIView* TouchedView(const CGPoint& location) const;
 
     ScriptedInputFile m_File;
     UIView* m_TouchView = nullptr;

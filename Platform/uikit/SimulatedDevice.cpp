@@ -149,11 +149,13 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
             ok = ReadHardwareAddress(value, &parsed);
             expected = "\"\" or six hexadecimal pairs joined by colons";
         }
-        else if (key == "motionManager" || key == "gyroscope" || key == "locationServices" || key == "compass")
+        else if (key == "motionManager" || key == "gyroscope" || key == "locationServices" || key == "compass" ||
+                 key == "mediaPlayer")
         {
             bool* flag = key == "motionManager"      ? &parsed.motionManager
                          : key == "gyroscope"        ? &parsed.gyroscope
                          : key == "locationServices" ? &parsed.locationServices
+                         : key == "mediaPlayer"      ? &parsed.mediaPlayer
                                                      : &parsed.compass;
             ok = ReadBool(value, flag);
             expected = "true or false";

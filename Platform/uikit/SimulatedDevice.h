@@ -53,6 +53,8 @@ struct SimulatedDevice
     // reports compass headings.
     bool locationServices = true;
     bool compass = true;
+    // Whether the system has MediaPlayer's movie player (Platform/mediaplayer).
+    bool mediaPlayer = false;
     // The user-visible device name and the model text the system shows
     // ("iPhone", "iPod touch"), apart from the hardware model above.
     std::string name = "iPhone";

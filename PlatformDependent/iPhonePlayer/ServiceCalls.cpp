@@ -78,6 +78,15 @@ void CallVibrate(const Arguments&, CallResult*)
     Vibrate();
 }
 
+void PlayMovie(const Arguments& arguments, CallResult* result)
+{
+    unsigned char background[4];
+    for (int i = 0; i < 4; ++i)
+        background[i] = (unsigned char)(arguments[1].numbers[i]);
+    result->Set(FormatBool(PlayFullScreenMovie(arguments[0].text, background, int(arguments[2].number),
+                                               int(arguments[3].number))));
+}
+
 const ServiceCall kServiceCalls[] = {
     {"iPhone::get_generation", "", &GetGeneration},
     {"iPhoneSettings::get_generation", "", &GetGeneration},
@@ -87,6 +96,9 @@ const ServiceCall kServiceCalls[] = {
     {"GUIUtility::set_systemCopyBuffer", "t", &SetSystemCopyBuffer},
     {"Handheld::Vibrate", "", &CallVibrate},
     {"iPhoneUtils::Vibrate", "", &CallVibrate},
+    {"Handheld::INTERNAL_CALL_PlayFullScreenMovie", "tcii", &PlayMovie},
+    {"iPhoneUtils::INTERNAL_CALL_PlayMovie", "tcii", &PlayMovie},
+    {"iPhoneUtils::INTERNAL_CALL_PlayMovieURL", "tcii", &PlayMovie},
 };
 
 bool IsByte(double value)

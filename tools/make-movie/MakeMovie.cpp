@@ -61,6 +61,8 @@ bool WritePackets(AVCodecContext* codec, AVFormatContext* format, AVStream* stre
             ok = false;
             break;
         }
+        // Without a duration the last picture falls outside the MP4 edit list.
+        packet->duration = 1;
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
         if (av_interleaved_write_frame(format, packet) < 0)
@@ -119,7 +121,13 @@ int main(int argc, char** argv)
         return 1;
     }
     stream->time_base = codec->time_base;
-    if (avio_open(&format->pb, argv[1], AVIO_FLAG_WRITE) < 0 || avformat_write_header(format, nullptr) < 0)
+    // The index first, so that the movie plays from a stream that cannot seek.
+    AVDictionary* muxerOptions = nullptr;
+    av_dict_set(&muxerOptions, "movflags", "faststart", 0);
+    const bool opened = avio_open(&format->pb, argv[1], AVIO_FLAG_WRITE) >= 0 &&
+                        avformat_write_header(format, &muxerOptions) >= 0;
+    av_dict_free(&muxerOptions);
+    if (!opened)
     {
         std::fprintf(stderr, "orrex-make-movie: %s could not be written\n", argv[1]);
         return 1;
