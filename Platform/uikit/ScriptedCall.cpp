@@ -11,18 +11,6 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t';
 }
 
-bool ParseNumber(const std::string& word, double* value, bool* integer)
-{
-    errno = 0;
-    char* end = nullptr;
-    const double parsed = std::strtod(word.c_str(), &end);
-    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(parsed))
-        return false;
-    *value = parsed;
-    *integer = word.find_first_of(".eExXnN") == std::string::npos;
-    return true;
-}
-
 // A double-quoted text starting at text[*at]; \" and \\ are the only escapes.
 bool ParseQuoted(const std::string& text, size_t* at, std::string* value, std::string* error)
 {
@@ -75,7 +63,7 @@ bool ParseStruct(const std::string& word, ScriptedCallArgument* argument, std::s
         const std::string part = inside.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         double value = 0.0;
         bool integer = false;
-        if (!ParseNumber(part, &value, &integer))
+        if (!ParseScriptedNumber(part, &value, &integer))
         {
             *error = "a struct is numbers in parentheses without spaces: (0,0,0,1)";
             return false;
@@ -119,6 +107,18 @@ bool ParseTextList(const std::string& word, ScriptedCallArgument* argument, std:
     }
 }
 } // namespace
+
+bool ParseScriptedNumber(const std::string& word, double* value, bool* integer)
+{
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(word.c_str(), &end);
+    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(parsed))
+        return false;
+    *value = parsed;
+    *integer = word.find_first_of(".eExXnN") == std::string::npos;
+    return true;
+}
 
 bool ParseScriptedCall(const std::string& rest, ScriptedCall* call, std::string* error)
 {
@@ -181,7 +181,7 @@ bool ParseScriptedCall(const std::string& rest, ScriptedCall* call, std::string*
                 argument.kind = ScriptedCallArgument::kObject;
                 argument.number = double(index);
             }
-            else if (ParseNumber(word, &argument.number, &argument.integer))
+            else if (ParseScriptedNumber(word, &argument.number, &argument.integer))
             {
                 argument.kind = ScriptedCallArgument::kNumber;
             }

@@ -39,6 +39,10 @@ struct ScriptedCall
     std::string lineText;
 };
 
+// The whole word as a finite number; integer tells whether it was written
+// without a fraction or an exponent. False for anything else.
+bool ParseScriptedNumber(const std::string& word, double* value, bool* integer);
+
 // Reads what follows the word "call": the name, then the arguments separated
 // by spaces or tabs. False with the reason for anything that is not one of
 // the argument forms.

@@ -56,13 +56,8 @@ bool ParseFloat(const std::string& word, float* value)
 
 bool ParseDouble(const std::string& word, double* value)
 {
-    errno = 0;
-    char* end = nullptr;
-    const double parsed = std::strtod(word.c_str(), &end);
-    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(parsed))
-        return false;
-    *value = parsed;
-    return true;
+    bool integer = false;
+    return ParseScriptedNumber(word, value, &integer);
 }
 
 bool ParsePosition(const std::vector<std::string>& words, size_t first, ScriptedInputEvent* event, std::string* error)
