@@ -110,8 +110,12 @@ void MPMoviePlayerController::Stop()
 
 void MPMoviePlayerController::JoinDecoder()
 {
-    if (m_Decoder.IsRunning())
+    // Also a decoder that already returned is joined.
+    if (m_Started && !m_Joined)
+    {
         m_Decoder.WaitForExit(true);
+        m_Joined = true;
+    }
 }
 
 void MPMoviePlayerController::ComposeScreen(int width, int height, std::vector<uint8_t>* screen) const

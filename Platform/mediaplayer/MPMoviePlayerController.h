@@ -92,6 +92,7 @@ private:
     int m_ControlStyle = kMPMovieControlStyleFullscreen;
     int m_ScalingMode = kMPMovieScalingModeAspectFit;
     bool m_Started = false;
+    bool m_Joined = false;
     std::atomic<bool> m_Paused{false};
     std::atomic<int> m_ShownPictures{0};
     std::shared_ptr<Shared> m_Shared;

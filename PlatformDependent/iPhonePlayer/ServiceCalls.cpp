@@ -3,12 +3,15 @@
 #include "Platform/gles/HostDeviceFacts.h"
 #include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
+#include "PlatformDependent/iPhonePlayer/VideoTexture.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -16,6 +19,25 @@
 namespace
 {
 typedef std::vector<ScriptedCallArgument> Arguments;
+
+// The objects the file's calls made, @1 first.
+std::vector<Object*>& CallObjects()
+{
+    static std::vector<Object*> objects;
+    return objects;
+}
+
+std::string FormatObject(Object* object)
+{
+    std::vector<Object*>& objects = CallObjects();
+    auto found = std::find(objects.begin(), objects.end(), object);
+    if (found == objects.end())
+    {
+        objects.push_back(object);
+        found = objects.end() - 1;
+    }
+    return FormatString("@%d", int(found - objects.begin()) + 1);
+}
 
 // What a call hands back: nothing, or the text after "->".
 struct CallResult
@@ -33,7 +55,7 @@ struct ServiceCall
 {
     const char* name;
     // One letter per argument: i integer, f number, t text or null, c a
-    // colour struct of four bytes.
+    // colour struct of four bytes, w a camera texture @N.
     const char* arguments;
     void (*run)(const Arguments& arguments, CallResult* result);
 };
@@ -87,6 +109,57 @@ void PlayMovie(const Arguments& arguments, CallResult* result)
                                                int(arguments[3].number))));
 }
 
+WebCamTexture* CameraArgument(const ScriptedCallArgument& argument)
+{
+    return static_cast<WebCamTexture*>(CallObjects()[size_t(argument.number) - 1]);
+}
+
+void CreateWebCamTexture(const Arguments& arguments, CallResult* result)
+{
+    WebCamTexture* texture = ORREX_NEW(WebCamTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+    Object::AssignRuntimeInstanceID(texture);
+    texture->SetRequestedWidth(int(arguments[1].number));
+    texture->SetRequestedHeight(int(arguments[2].number));
+    texture->SetRequestedFPS(float(int(arguments[3].number)));
+    texture->SetDeviceName(arguments[0].text);
+    result->Set(FormatObject(texture));
+}
+
+void GetDevices(const Arguments&, CallResult* result)
+{
+    std::vector<WebCamDeviceEntry> devices;
+    EnumerateVideoCaptureDevices(&devices);
+    std::string list = "[";
+    for (size_t i = 0; i < devices.size(); ++i)
+        list += (i == 0 ? "(" : ", (") + FormatCallText(devices[i].name) + "," + FormatInt(devices[i].flags) + ")";
+    result->Set(list + "]");
+}
+
+void PlayCamera(const Arguments& arguments, CallResult*)
+{
+    CameraArgument(arguments[0])->Play();
+}
+
+void PauseCamera(const Arguments& arguments, CallResult*)
+{
+    CameraArgument(arguments[0])->Pause();
+}
+
+void StopCamera(const Arguments& arguments, CallResult*)
+{
+    CameraArgument(arguments[0])->Stop();
+}
+
+void GetCameraIsPlaying(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(CameraArgument(arguments[0])->IsPlaying()));
+}
+
+void GetCameraDidUpdateThisFrame(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(CameraArgument(arguments[0])->IsUpdatedThisFrame()));
+}
+
 const ServiceCall kServiceCalls[] = {
     {"iPhone::get_generation", "", &GetGeneration},
     {"iPhoneSettings::get_generation", "", &GetGeneration},
@@ -99,6 +172,13 @@ const ServiceCall kServiceCalls[] = {
     {"Handheld::INTERNAL_CALL_PlayFullScreenMovie", "tcii", &PlayMovie},
     {"iPhoneUtils::INTERNAL_CALL_PlayMovie", "tcii", &PlayMovie},
     {"iPhoneUtils::INTERNAL_CALL_PlayMovieURL", "tcii", &PlayMovie},
+    {"WebCamTexture::Internal_CreateWebCamTexture", "tiii", &CreateWebCamTexture},
+    {"WebCamTexture::get_devices", "", &GetDevices},
+    {"WebCamTexture::INTERNAL_CALL_Play", "w", &PlayCamera},
+    {"WebCamTexture::INTERNAL_CALL_Pause", "w", &PauseCamera},
+    {"WebCamTexture::INTERNAL_CALL_Stop", "w", &StopCamera},
+    {"WebCamTexture::get_isPlaying", "w", &GetCameraIsPlaying},
+    {"WebCamTexture::get_didUpdateThisFrame", "w", &GetCameraDidUpdateThisFrame},
 };
 
 bool IsByte(double value)
@@ -140,6 +220,12 @@ bool CheckArguments(const char* letters, const Arguments& arguments, std::string
             for (size_t k = 0; fits && k < 4; ++k)
                 fits = IsByte(argument.numbers[k]);
             wanted = "a colour of four bytes (r,g,b,a)";
+            break;
+        case 'w':
+            fits = argument.kind == ScriptedCallArgument::kObject &&
+                   size_t(argument.number) <= CallObjects().size() &&
+                   dynamic_cast<WebCamTexture*>(CallObjects()[size_t(argument.number) - 1]) != nullptr;
+            wanted = "a camera texture @N a call made";
             break;
         }
         if (!fits)
@@ -188,4 +274,7 @@ bool RunServiceCall(const ScriptedCall& call)
 
 void ResetServiceCallObjects()
 {
+    for (Object* object : CallObjects())
+        Object::DestroyLocked(object);
+    CallObjects().clear();
 }

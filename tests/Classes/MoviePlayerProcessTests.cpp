@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -52,7 +53,9 @@ protected:
         ASSERT_TRUE(MakeMovie(bundle / "Data/Raw/clip.mp4", 64, 48, 5, 40));
         std::ofstream(work / "phone.json")
             << R"({"screenWidth": 320, "screenHeight": 480, "screenScale": 1, "systemVersion": "6.0",
-                   "model": "iPhone5,1", "mediaPlayer": true})";
+                   "model": "iPhone5,1", "mediaPlayer": true,
+                   "cameras": [{"name": "Cam", "front": true, "frames": "frames"}, {"name": "Cam", "frames": "frames"}]})";
+        std::filesystem::create_directories(work / "frames");
     }
 
     PlayerRun Run(const std::string& calls, const std::string& options)
@@ -74,6 +77,11 @@ TEST_F(MoviePlayerProcess, AMovieCoversTheGameUntilATouchAfterHalfASecondEndsIt)
                               "call GUIUtility::get_systemCopyBuffer\n"
                               "call GUIUtility::set_systemCopyBuffer \"copied \\\"text\\\"\"\n"
                               "call GUIUtility::get_systemCopyBuffer\n"
+                              "frame 3\n"
+                              "call WebCamTexture::get_devices\n"
+                              "call WebCamTexture::Internal_CreateWebCamTexture \"Nope\" 0 0 30\n"
+                              "call WebCamTexture::INTERNAL_CALL_Play @1\n"
+                              "call WebCamTexture::get_isPlaying @1\n"
                               "frame 10\n"
                               "call Handheld::INTERNAL_CALL_PlayFullScreenMovie \"clip.mp4\" (0,0,0,1) 2 1\n"
                               "frame 12\n"
@@ -90,9 +98,14 @@ TEST_F(MoviePlayerProcess, AMovieCoversTheGameUntilATouchAfterHalfASecondEndsIt)
     for (const char* line :
          {"call iPhone::get_generation -> 13\n", "call GUIUtility::get_systemCopyBuffer -> \"\"\n",
           "call GUIUtility::get_systemCopyBuffer -> \"copied \\\"text\\\"\"\n",
-          "call Handheld::INTERNAL_CALL_PlayFullScreenMovie -> true\n"})
+          "call WebCamTexture::get_devices -> [(\"Cam\",1), (\"Cam 1\",0)]\n",
+          "call WebCamTexture::Internal_CreateWebCamTexture -> @1\n", "Cannot find webcam device Nope.\n",
+          "call WebCamTexture::get_isPlaying -> true\n", "call Handheld::INTERNAL_CALL_PlayFullScreenMovie -> true\n"})
         EXPECT_NE(std::string::npos, run.output.find(line)) << line << "\n" << run.output;
-    EXPECT_EQ("", UnexpectedLogEntries(run.output));
+    // The camera's refusal is the only log entry of the services.
+    const std::string unexpected = UnexpectedLogEntries(run.output);
+    EXPECT_EQ(1u, std::count(unexpected.begin(), unexpected.end(), '\n')) << unexpected;
+    EXPECT_NE(std::string::npos, unexpected.find("VideoTexture.cpp")) << unexpected;
 
     PNGImage during;
     ASSERT_TRUE(ReadPNG(work / "during.png", &during)) << run.output;
