@@ -10,11 +10,13 @@
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIScreen.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Utilities/PathNames.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -81,8 +83,13 @@ std::string g_BundlePath;
 
 const std::string& GetBundlePath()
 {
-    if (g_BundlePath.empty())
-        g_BundlePath = NSBundle::MainBundle().GetBundlePath();
+    if (!g_BundlePath.empty())
+        return g_BundlePath;
+    g_BundlePath = NSBundle::MainBundle().GetBundlePath();
+    // A folder given relative on the command line is the working directory's.
+    char directory[4096];
+    if (!g_BundlePath.empty() && g_BundlePath[0] != '/' && getcwd(directory, sizeof(directory)) != nullptr)
+        g_BundlePath = AppendPathComponent(directory, g_BundlePath);
     return g_BundlePath;
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -103,6 +104,12 @@ TEST_F(ServiceCallsTest, BundlePathIsAskedOnce)
     NSBundle::MainBundle().SetBundlePath("/tmp/second.app");
     EXPECT_EQ("/tmp/first.app", GetBundlePath());
     EXPECT_EQ("call Application::get_dataPath -> \"/tmp/first.app/Data\"\n", Result("Application::get_dataPath"));
+
+    NSBundle::MainBundle().SetBundlePath("relative.app");
+    ResetBundlePathCache();
+    char directory[4096];
+    ASSERT_NE(nullptr, getcwd(directory, sizeof(directory)));
+    EXPECT_EQ(std::string(directory) + "/relative.app", GetBundlePath()) << "absolute";
 }
 
 TEST_F(ServiceCallsTest, UnknownCallsAndWrongArgumentsAreBadLines)
