@@ -193,6 +193,12 @@ void WebCamTexture::UpdateVideo()
     controller.isUpdated = false;
 }
 
+void WebCamTexture::ReceiveFrame(const CVPixelBuffer& buffer)
+{
+    if (m_Controller != nullptr)
+        m_Controller->CaptureOutputDidOutputSampleBuffer(buffer);
+}
+
 int WebCamTexture::GetCopiedFrameCount() const
 {
     return m_Controller != nullptr ? m_Controller->copied.load() : 0;

@@ -10,6 +10,8 @@
 
 #include "Runtime/Graphics/BaseVideoTexture.h"
 
+struct CVPixelBuffer;
+
 #include <string>
 #include <vector>
 
@@ -57,6 +59,9 @@ public:
     TextureFormat BufferFormat() const override { return kTexFormatBGRA32; }
 
     bool IsCaptureStarted() const { return m_Controller != nullptr; }
+    // What "cameraQueue" hands over for each frame; nothing without capture.
+    // Any thread while capture runs.
+    void ReceiveFrame(const CVPixelBuffer& buffer);
     // Frames copied into the buffer so far. Any thread.
     int GetCopiedFrameCount() const;
 

@@ -13,6 +13,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -193,6 +194,47 @@ TEST_F(VideoTextureTest, ABlueCameraFillsTheTextureFromTheFirstUpdateOn)
     EXPECT_TRUE(texture->IsCaptureStarted());
     EXPECT_EQ(0, texture->GetCopiedFrameCount());
     texture->Stop();
+}
+
+// Frames of another size than the buffer's are not copied; the next update
+// re-sizes the buffer to them.
+TEST_F(VideoTextureTest, AFrameOfAnotherSizeResizesTheBufferAtTheNextUpdate)
+{
+    UseCameras({"Cam"});
+    LogCapture log; // the empty frames folder
+    WebCamTexture* texture = NewCamera("Cam", 0);
+    texture->Play();
+    ASSERT_TRUE(texture->IsCaptureStarted());
+    // Every frame's bytes live until the test ends; each is exactly as long as
+    // its rows, so a copy past them is caught by the sanitizers.
+    std::deque<std::vector<uint8_t>> store;
+    auto frame = [&](int width, int height, size_t rowBytes, uint8_t value) {
+        store.emplace_back(rowBytes * size_t(height), value);
+        return CVPixelBuffer{width, height, rowBytes, kCVPixelFormatType_32BGRA, store.back().data()};
+    };
+    texture->ReceiveFrame(frame(8, 6, 32, 10));
+    EXPECT_EQ(0, texture->GetCopiedFrameCount()) << "no buffer before the first update";
+    texture->UpdateVideo();
+    ASSERT_EQ(8, texture->PixelWidth());
+    texture->ReceiveFrame(frame(8, 6, 40, 20));
+    EXPECT_EQ(1, texture->GetCopiedFrameCount());
+    // Larger and smaller frames, and one whose rows are too short.
+    for (const CVPixelBuffer& other : {frame(64, 48, 256, 30), frame(2, 2, 8, 40), frame(8, 6, 16, 50)})
+    {
+        texture->ReceiveFrame(other);
+        EXPECT_EQ(1, texture->GetCopiedFrameCount());
+        EXPECT_EQ(8, texture->PixelWidth());
+    }
+    texture->ReceiveFrame(frame(64, 48, 300, 60));
+    texture->UpdateVideo();
+    EXPECT_EQ(64, texture->PixelWidth());
+    EXPECT_EQ(48, texture->PixelHeight());
+    texture->ReceiveFrame(frame(64, 48, 300, 70));
+    EXPECT_EQ(2, texture->GetCopiedFrameCount());
+    EXPECT_EQ(70, reinterpret_cast<const uint8_t*>(texture->GetImageBuffer())[47 * texture->GetBufferRowLength() * 4 + 63 * 4]);
+    texture->Stop();
+    texture->ReceiveFrame(frame(64, 48, 256, 80));
+    EXPECT_EQ(0, texture->GetCopiedFrameCount()) << "none after the release";
 }
 
 TEST_F(VideoTextureTest, ATextureWhoseCaptureCannotStartStillPlays)
