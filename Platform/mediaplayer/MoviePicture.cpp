@@ -41,15 +41,31 @@ void ComposeMoviePicture(const MoviePicture& picture, int scalingMode, const uin
     const long top = std::lround((height - placedHeight) / 2.0);
     const long right = left + std::lround(placedWidth);
     const long bottom = top + std::lround(placedHeight);
+    const long firstX = std::max(left, 0L);
+    const long lastX = std::min(right, long(width));
+    if (firstX >= lastX)
+        return;
+    // Each screen column's source column, once per picture.
+    std::vector<uint32_t> sourceColumns(size_t(lastX - firstX));
+    for (long x = firstX; x < lastX; ++x)
+        sourceColumns[size_t(x - firstX)] = uint32_t(std::min(int((x - left + 0.5) / scaleX), picture.width - 1));
+    const uint32_t* source = reinterpret_cast<const uint32_t*>(picture.rgba.data());
+    int previousSourceY = -1;
+    const uint32_t* previousRow = nullptr;
     for (long y = std::max(top, 0L); y < std::min(bottom, long(height)); ++y)
     {
         const int sourceY = std::min(int((y - top + 0.5) / scaleY), picture.height - 1);
-        const uint8_t* sourceRow = &picture.rgba[size_t(sourceY) * picture.width * 4];
-        uint8_t* row = &(*screen)[size_t(y) * width * 4];
-        for (long x = std::max(left, 0L); x < std::min(right, long(width)); ++x)
+        uint32_t* row = reinterpret_cast<uint32_t*>(&(*screen)[size_t(y) * width * 4]) + firstX;
+        // A row that repeats the one above is copied whole.
+        if (sourceY == previousSourceY)
         {
-            const int sourceX = std::min(int((x - left + 0.5) / scaleX), picture.width - 1);
-            std::copy(sourceRow + sourceX * 4, sourceRow + sourceX * 4 + 3, row + x * 4);
+            std::copy(previousRow, previousRow + (lastX - firstX), row);
+            continue;
         }
+        const uint32_t* sourceRow = source + size_t(sourceY) * picture.width;
+        for (size_t i = 0; i < sourceColumns.size(); ++i)
+            row[i] = sourceRow[sourceColumns[i]] | 0xFF000000u; // opaque: alpha is the fourth byte
+        previousSourceY = sourceY;
+        previousRow = row;
     }
 }
