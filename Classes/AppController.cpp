@@ -2,6 +2,7 @@
 
 #include "Classes/CreateGfxDeviceForHost.h"
 #include "Classes/CreateWindowAndContext.h"
+#include "Classes/OrrexViewController.h"
 #include "Classes/iPhone_GlesSupport.h"
 #include "Platform/gles/CADisplayLink.h"
 #include "Platform/gles/GLESContext.h"
@@ -42,7 +43,6 @@ void ApplySimulatedDevice(const std::string& path)
         ErrorString(error + "; the default phone is used");
     SetSimulatedDevice(device);
     HostDeviceFacts facts;
-    facts.deviceGeneration = DeviceGenerationFromModel(device.model.c_str());
     facts.systemVersion = device.systemVersion.c_str();
     SetHostDeviceFacts(facts);
 }
@@ -90,6 +90,7 @@ AppController::AppController(const PlayerOptions& options)
     host.runPlayerFrame = &RunHostPlayerFrame;
     m_Options.inputFile = FromWorkingDirectory(options.inputFile);
     ApplySimulatedDevice(options.deviceFile);
+    RegisterMovieViewControllerClasses();
     NSBundle::MainBundle().SetBundlePath(options.bundlePath);
 
     GLESContextSettings context = GetGLESContextSettings();

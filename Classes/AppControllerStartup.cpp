@@ -9,6 +9,7 @@
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/ServiceCalls.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
@@ -107,6 +108,9 @@ void AppController::StartPlayer(const std::string& bundlePath)
             m_ScriptedInput.reset(new ScriptedInput(file));
             m_ScriptedInput->SetMotionSink(SimulatedMotionSink());
             m_ScriptedInput->SetLocationSink(SimulatedLocationSink());
+            ScriptedCallSink calls;
+            calls.run = [](const ScriptedCall& call) { RunServiceCall(call); };
+            m_ScriptedInput->SetCallSink(calls);
         }
     }
 }

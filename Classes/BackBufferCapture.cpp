@@ -20,9 +20,14 @@ bool SaveBackBufferAsPNG(const std::string& path, int width, int height)
         ErrorString("Failed to read the back buffer for '" + path + "'");
         return false;
     }
+    return SavePixelsAsPNG(path, width, height, rgba.data());
+}
+
+bool SavePixelsAsPNG(const std::string& path, int width, int height, const uint8_t* rgba)
+{
     // RGB24 first, so that the file stays 24-bit RGB.
     Image rgb(width, height, kTexFormatRGB24);
-    rgb.Blit(ImageView(width, height, width * 4, kTexFormatRGBA32, rgba.data()), kImageBlitCopy);
+    rgb.Blit(ImageView(width, height, width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(rgba)), kImageBlitCopy);
     if (!EncodeImageToPngFile(rgb, path))
     {
         ErrorString("Failed to write the back buffer to '" + path + "'");

@@ -18,4 +18,5 @@ public:
     void TouchesMoved(const UITouchSet& touches, const UIEvent& event) override;
     void TouchesEnded(const UITouchSet& touches, const UIEvent& event) override;
     void TouchesCancelled(const UITouchSet& touches, const UIEvent& event) override;
+    bool TakesTouches() const override { return true; }
 };

@@ -13,6 +13,7 @@
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/Player.h"
@@ -20,6 +21,9 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -42,9 +46,18 @@ void FinishRendering()
         device->FinishRendering();
 }
 
+// What the window shows: the game's frame, or the movie covering it.
 bool SaveFrame(int width, int height, void* path)
 {
-    return SaveBackBufferAsPNG(*static_cast<const std::string*>(path), width, height);
+    const std::string& file = *static_cast<const std::string*>(path);
+    std::vector<unsigned char> movie;
+    if (!ComposeCoveringMovie(width, height, &movie))
+        return SaveBackBufferAsPNG(file, width, height);
+    std::vector<unsigned char> bottomFirst(movie.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy(&movie[size_t(y) * row], &movie[size_t(y) * row] + row, &bottomFirst[size_t(height - 1 - y) * row]);
+    return SavePixelsAsPNG(file, width, height, bottomFirst.data());
 }
 
 // A Repaint the render thread asks the main thread for.

@@ -133,3 +133,21 @@ UIViewController* GetRootViewController()
 {
     return GetHostState().viewController.get();
 }
+
+namespace
+{
+template<class Controller>
+MPMoviePlayerViewController* MakeMovieViewController(const std::string& contentURL)
+{
+    return new Controller(contentURL);
+}
+} // namespace
+
+void RegisterMovieViewControllerClasses()
+{
+    RegisterMovieViewControllerClass("OrrexVideoViewController", &MakeMovieViewController<OrrexVideoViewController>);
+    RegisterMovieViewControllerClass("OrrexVideoViewController_preIOS6",
+                                     &MakeMovieViewController<OrrexVideoViewController_preIOS6>);
+    RegisterMovieViewControllerClass("OrrexVideoViewController_IOS6",
+                                     &MakeMovieViewController<OrrexVideoViewController_IOS6>);
+}

@@ -8,6 +8,7 @@
 // the orientation they rotated to back to the GL view. The iOS 6 family is
 // used from system 6.0, the earlier one before. Main thread only.
 
+#include "Platform/mediaplayer/MPMoviePlayerViewController.h"
 #include "Platform/uikit/UIViewController.h"
 
 #include <cstdint>
@@ -36,6 +37,7 @@ template<class Controller>
 class PreIOS6Rotation : public Controller
 {
 public:
+    using Controller::Controller;
     bool ShouldAutorotateToInterfaceOrientation(int orientation) override
     {
         return HostShouldAutorotateToInterfaceOrientation(orientation);
@@ -46,6 +48,7 @@ template<class Controller>
 class IOS6Rotation : public Controller
 {
 public:
+    using Controller::Controller;
     bool ShouldAutorotate() override { return HostShouldAutorotate(); }
     uint32_t SupportedInterfaceOrientations() override { return HostSupportedInterfaceOrientations(); }
 };
@@ -60,9 +63,10 @@ class OrrexViewController_IOS6 : public IOS6Rotation<OrrexViewController>
 
 // The full-screen movie's controller: remembers where it rotates to and
 // leaves it pending for the GL view's next orientation check.
-class OrrexVideoViewController : public UIViewController
+class OrrexVideoViewController : public MPMoviePlayerViewController
 {
 public:
+    explicit OrrexVideoViewController(const std::string& contentURL) : MPMoviePlayerViewController(contentURL) {}
     void WillRotateToInterfaceOrientation(int orientation, double duration) override;
     void DidRotateFromInterfaceOrientation(int fromOrientation) override;
     int GetTargetOrientation() const { return m_TargetOrient; }
@@ -73,11 +77,18 @@ private:
 
 class OrrexVideoViewController_preIOS6 : public PreIOS6Rotation<OrrexVideoViewController>
 {
+public:
+    using PreIOS6Rotation::PreIOS6Rotation;
 };
 
 class OrrexVideoViewController_IOS6 : public IOS6Rotation<OrrexVideoViewController>
 {
+public:
+    using IOS6Rotation::IOS6Rotation;
 };
+
+// Makes the movie view controller classes known by their names (start-up).
+void RegisterMovieViewControllerClasses();
 
 // The window's root view controller made at start-up, or null before.
 UIViewController* GetRootViewController();

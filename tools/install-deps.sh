@@ -22,6 +22,8 @@ packages=(
   openssl curl
   # sound, physics, networking, fonts
   libsndfile1-dev libsamplerate0-dev libbullet-dev libenet-dev fonts-dejavu-core
+  # movies: decoding and the test movie maker
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # the data tool turns TrueType files into fonts
   libfreetype-dev
 )

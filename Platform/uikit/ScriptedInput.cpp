@@ -81,6 +81,11 @@ void ScriptedInput::Deliver(void* userData)
         delivery->feed->DeliverLocation(event);
     else if (event.kind >= ScriptedInputEvent::kKeyboardText && event.kind <= ScriptedInputEvent::kKeyboardOffScreen)
         DeliverKeyboard(event);
+    else if (event.kind == ScriptedInputEvent::kCall)
+    {
+        if (delivery->feed->m_CallSink.run != nullptr)
+            delivery->feed->m_CallSink.run(event.call);
+    }
     else
         delivery->feed->DeliverTouch(event);
 }
@@ -118,7 +123,8 @@ void ScriptedInput::DeliverTouch(const ScriptedInputEvent& event)
                                                                        : kUITouchPhaseCancelled;
     }
     touch->timestamp = now;
-    touch->view = m_TouchView;
+    if (event.kind == ScriptedInputEvent::kTouchBegan)
+        touch->view = TouchedView(touch->location);
 
     UIEvent uiEvent;
     for (const auto& down : m_TouchesDown)
@@ -127,23 +133,36 @@ void ScriptedInput::DeliverTouch(const ScriptedInputEvent& event)
     // An ended or cancelled touch is still among the event's touches.
     if (touch->phase == kUITouchPhaseEnded || touch->phase == kUITouchPhaseCancelled)
         m_TouchesDown.erase(event.touchID);
-    if (m_TouchView == nullptr)
+    UIView* view = touch->view;
+    if (view == nullptr)
         return;
     switch (touch->phase)
     {
     case kUITouchPhaseBegan:
-        m_TouchView->TouchesBegan(changed, uiEvent);
+        view->TouchesBegan(changed, uiEvent);
         break;
     case kUITouchPhaseMoved:
-        m_TouchView->TouchesMoved(changed, uiEvent);
+        view->TouchesMoved(changed, uiEvent);
         break;
     case kUITouchPhaseEnded:
-        m_TouchView->TouchesEnded(changed, uiEvent);
+        view->TouchesEnded(changed, uiEvent);
         break;
     default:
-        m_TouchView->TouchesCancelled(changed, uiEvent);
+        view->TouchesCancelled(changed, uiEvent);
         break;
     }
+}
+
+UIView* ScriptedInput::TouchedView(const CGPoint& location) const
+{
+    if (m_TouchView == nullptr)
+        return nullptr;
+    // Touch positions are the GL view's points, which fill its window.
+    UIView* window = m_TouchView;
+    while (window->GetSuperview() != nullptr)
+        window = window->GetSuperview();
+    UIView* hit = window->HitTest(location);
+    return hit != nullptr ? hit : m_TouchView;
 }
 
 void ScriptedInput::DeliverSample(const ScriptedInputEvent& event)
@@ -209,12 +228,12 @@ void ScriptedInput::DeliverKeyboard(const ScriptedInputEvent& event)
 
 namespace
 {
-// Touches, samples, location and keyboard events, which reach their
+// Touches, samples, location and keyboard events and calls, which reach their
 // receivers through the run loop.
 bool IsDelivered(ScriptedInputEvent::Kind kind)
 {
     return (kind >= ScriptedInputEvent::kTouchBegan && kind <= ScriptedInputEvent::kTouchLost) ||
-           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kKeyboardOffScreen);
+           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kCall);
 }
 
 void TurnDevice(void* orientation)

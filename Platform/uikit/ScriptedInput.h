@@ -39,6 +39,13 @@ struct ScriptedLocationSink
     void (*fail)() = nullptr;
 };
 
+// Runs the file's `call` lines; without one they are dropped. The host
+// gives the operation table (PlatformDependent/iPhonePlayer/ServiceCalls.h).
+struct ScriptedCallSink
+{
+    void (*run)(const ScriptedCall& call) = nullptr;
+};
+
 class ScriptedInput
 {
 public:
@@ -47,11 +54,13 @@ public:
     ScriptedInput(const ScriptedInput&) = delete;
     ScriptedInput& operator=(const ScriptedInput&) = delete;
 
-    // The view touches are delivered to (the GL view); without one they are
-    // dropped.
+    // The view touches are delivered to (the GL view), unless a view in
+    // front of it in its window takes them (UIView::HitTest); without one
+    // they are dropped. A touch stays with the view it began on.
     void SetTouchView(UIView* view) { m_TouchView = view; }
     void SetMotionSink(const ScriptedMotionSink& sink) { m_MotionSink = sink; }
     void SetLocationSink(const ScriptedLocationSink& sink) { m_LocationSink = sink; }
+    void SetCallSink(const ScriptedCallSink& sink) { m_CallSink = sink; }
 
     // Once per frame, before the input step: the frame's keys through
     // SetKeyState and mouse lines as moves, in file order. Frames count from
@@ -70,11 +79,13 @@ private:
     void DeliverSample(const ScriptedInputEvent& event);
     void DeliverLocation(const ScriptedInputEvent& event);
     static void DeliverKeyboard(const ScriptedInputEvent& event);
+    UIView* TouchedView(const CGPoint& location) const;
 
     ScriptedInputFile m_File;
     UIView* m_TouchView = nullptr;
     ScriptedMotionSink m_MotionSink;
     ScriptedLocationSink m_LocationSink;
+    ScriptedCallSink m_CallSink;
     // Touch objects keep their addresses for the feed's life, so a lost
     // touch is never mistaken for a new one.
     std::deque<UITouch> m_TouchObjects;

@@ -56,13 +56,8 @@ bool ParseFloat(const std::string& word, float* value)
 
 bool ParseDouble(const std::string& word, double* value)
 {
-    errno = 0;
-    char* end = nullptr;
-    const double parsed = std::strtod(word.c_str(), &end);
-    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(parsed))
-        return false;
-    *value = parsed;
-    return true;
+    bool integer = false;
+    return ParseScriptedNumber(word, value, &integer);
 }
 
 bool ParsePosition(const std::vector<std::string>& words, size_t first, ScriptedInputEvent* event, std::string* error)
@@ -129,7 +124,7 @@ void ScriptedInputFile::Parse(const std::string& text, const std::string& source
         if (words.empty() || words[0][0] == '#')
             continue;
         std::string error;
-        if (!ParseLine(words, line, &error))
+        if (!ParseLine(words, content, FormatString("%s:%d", sourceName.c_str(), line), line, &error))
         {
             ErrorString(FormatString("%s:%d: %s; line skipped: %s", sourceName.c_str(), line, error.c_str(),
                                      content.c_str()));
@@ -137,7 +132,8 @@ void ScriptedInputFile::Parse(const std::string& text, const std::string& source
     }
 }
 
-bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, int line, std::string* error)
+bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, const std::string& content,
+                                  const std::string& where, int line, std::string* error)
 {
     const std::string& command = words[0];
     if (command == "frame")
@@ -176,6 +172,8 @@ bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, int lin
         parsed = ParseLocation(words, &event, error);
     else if (command == "keyboard")
         parsed = ParseKeyboard(words, &event, error);
+    else if (command == "call")
+        parsed = ParseCall(content, where, &event, error);
     else
         *error = FormatString("unknown event '%s'", command.c_str());
     if (!parsed)
@@ -193,6 +191,17 @@ bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, int lin
         m_TouchesDown.erase(event.touchID);
     m_Frames[m_CurrentFrame].push_back(event);
     return true;
+}
+
+bool ScriptedInputFile::ParseCall(const std::string& content, const std::string& where, ScriptedInputEvent* event,
+                                  std::string* error)
+{
+    // Quoted texts may hold spaces, so the call reads the line, not its words.
+    const size_t start = content.find("call") + 4;
+    event->kind = ScriptedInputEvent::kCall;
+    event->call.where = where;
+    event->call.lineText = content;
+    return ParseScriptedCall(content.substr(start), &event->call, error);
 }
 
 bool ScriptedInputFile::ParseKey(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error)

@@ -5,6 +5,8 @@
 // text format is described in Platform/uikit/README.md. Bad lines are logged
 // with the file name and line number and skipped.
 
+#include "Platform/uikit/ScriptedCall.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -40,6 +42,8 @@ struct ScriptedInputEvent
         kKeyboardReturn,
         kKeyboardDone,
         kKeyboardOffScreen,
+        // A native operation run in its frame on the main thread.
+        kCall,
     };
     enum MotionPart
     {
@@ -70,6 +74,7 @@ struct ScriptedInputEvent
     bool hasTime;
     double time;
     std::string text; // kKeyboardText
+    ScriptedCall call; // kCall
     int line; // where the event stands in its file
 };
 
@@ -92,7 +97,8 @@ public:
 private:
     // Adds the event of one line to the current frame; false for a bad line,
     // with the reason.
-    bool ParseLine(const std::vector<std::string>& words, int line, std::string* error);
+    bool ParseLine(const std::vector<std::string>& words, const std::string& content, const std::string& where,
+                   int line, std::string* error);
     bool ParseKey(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseTouch(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseSample(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
@@ -100,6 +106,8 @@ private:
     bool ParseApplication(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseDevice(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseLocation(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
+    bool ParseCall(const std::string& content, const std::string& where, ScriptedInputEvent* event,
+                   std::string* error);
     bool ParseKeyboard(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
 
     std::map<int, ScriptedInputEvents> m_Frames;

@@ -90,6 +90,53 @@ bool ReadHardwareAddress(const nlohmann::json& value, SimulatedDevice* device)
     return true;
 }
 
+// Folders are relative to the profile's own folder.
+bool ReadCameras(const nlohmann::json& value, const std::string& sourceName, SimulatedDevice* device)
+{
+    if (!value.is_array())
+        return false;
+    const size_t slash = sourceName.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : sourceName.substr(0, slash + 1);
+    std::vector<SimulatedCamera> cameras;
+    for (const nlohmann::json& entry : value)
+    {
+        if (!entry.is_object())
+            return false;
+        SimulatedCamera camera;
+        for (auto field = entry.begin(); field != entry.end(); ++field)
+        {
+            const nlohmann::json& item = field.value();
+            if (field.key() == "name" && item.is_string() && !item.get<std::string>().empty())
+                camera.name = item.get<std::string>();
+            else if (field.key() == "front" && item.is_boolean())
+                camera.front = item.get<bool>();
+            else if (field.key() == "frames" && item.is_string() && !item.get<std::string>().empty())
+            {
+                const std::string frames = item.get<std::string>();
+                camera.framesFolder = frames[0] == '/' ? frames : folder + frames;
+            }
+            else if (field.key() == "presets" && item.is_array())
+            {
+                camera.presets.clear();
+                for (const nlohmann::json& preset : item)
+                {
+                    if (preset != "low" && preset != "medium" && preset != "640x480" && preset != "1280x720")
+                        return false;
+                    camera.presets.push_back(preset.get<std::string>());
+                }
+            }
+            else
+                return false;
+        }
+        if (camera.name.empty() || camera.framesFolder.empty())
+            return false;
+        cameras.push_back(camera);
+    }
+    device->videoCapture = true;
+    device->cameras = cameras;
+    return true;
+}
+
 bool ReadReachability(const nlohmann::json& value, SimulatedReachability* out)
 {
     if (value == "none")
@@ -149,14 +196,22 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
             ok = ReadHardwareAddress(value, &parsed);
             expected = "\"\" or six hexadecimal pairs joined by colons";
         }
-        else if (key == "motionManager" || key == "gyroscope" || key == "locationServices" || key == "compass")
+        else if (key == "motionManager" || key == "gyroscope" || key == "locationServices" || key == "compass" ||
+                 key == "mediaPlayer")
         {
             bool* flag = key == "motionManager"      ? &parsed.motionManager
                          : key == "gyroscope"        ? &parsed.gyroscope
                          : key == "locationServices" ? &parsed.locationServices
+                         : key == "mediaPlayer"      ? &parsed.mediaPlayer
                                                      : &parsed.compass;
             ok = ReadBool(value, flag);
             expected = "true or false";
+        }
+        else if (key == "cameras")
+        {
+            ok = ReadCameras(value, sourceName, &parsed);
+            expected = "an array of cameras {\"name\", \"front\", \"frames\", \"presets\"} with a name and a "
+                       "frames folder (\"v4l2\" is not built yet)";
         }
         else if (key == "languages")
         {

@@ -28,6 +28,19 @@ enum SimulatedReachability
     kReachableThroughLocalNetwork = 2,
 };
 
+// A camera of the simulated device: its pictures are the PNG images of a
+// folder, played in name order and looped.
+struct SimulatedCamera
+{
+    std::string name;
+    bool front = false;
+    // Absolute, or relative to the working directory.
+    std::string framesFolder;
+    // The capture presets it accepts ("low", "medium", "640x480",
+    // "1280x720"); all four by default.
+    std::vector<std::string> presets = {"low", "medium", "640x480", "1280x720"};
+};
+
 struct SimulatedDevice
 {
     // [Limit: > 0, <= 16384] [Units: points]
@@ -53,6 +66,13 @@ struct SimulatedDevice
     // reports compass headings.
     bool locationServices = true;
     bool compass = true;
+    // Whether the system has MediaPlayer's movie player (Platform/mediaplayer).
+    bool mediaPlayer = false;
+    // Whether the system has video capture, and its cameras in the order it
+    // lists them ("cameras": [{"name", "front", "frames": a folder relative
+    // to the profile, "presets"}]).
+    bool videoCapture = false;
+    std::vector<SimulatedCamera> cameras;
     // The user-visible device name and the model text the system shows
     // ("iPhone", "iPod touch"), apart from the hardware model above.
     std::string name = "iPhone";

@@ -101,8 +101,45 @@ UIActivityIndicatorView::UIActivityIndicatorView(int style) : UIView(CGRectMake(
         SetBounds(CGRectMake(0.0f, 0.0f, 37.0f, 37.0f));
 }
 
+UIView* UIView::HitTest(const CGPoint& point)
+{
+    if (m_Hidden || point.x < m_Bounds.origin.x || point.y < m_Bounds.origin.y ||
+        point.x >= m_Bounds.origin.x + m_Bounds.size.width || point.y >= m_Bounds.origin.y + m_Bounds.size.height)
+        return nullptr;
+    for (auto it = m_Subviews.rbegin(); it != m_Subviews.rend(); ++it)
+    {
+        UIView* subview = *it;
+        const CGRect& bounds = subview->GetBounds();
+        const CGPoint inside = {point.x - (subview->GetCenter().x - bounds.size.width / 2) + bounds.origin.x,
+                                point.y - (subview->GetCenter().y - bounds.size.height / 2) + bounds.origin.y};
+        if (UIView* hit = subview->HitTest(inside))
+            return hit;
+    }
+    return TakesTouches() ? this : nullptr;
+}
+
+namespace
+{
+std::vector<UIWindow*>& Windows()
+{
+    static std::vector<UIWindow*> windows;
+    return windows;
+}
+} // namespace
+
+UIWindow::UIWindow(const CGRect& frame) : UIView(frame)
+{
+    Windows().push_back(this);
+}
+
+const std::vector<UIWindow*>& UIWindow::GetWindows()
+{
+    return Windows();
+}
+
 UIWindow::~UIWindow()
 {
+    Windows().erase(std::remove(Windows().begin(), Windows().end(), this), Windows().end());
     if (g_KeyWindow == this)
         g_KeyWindow = nullptr;
 }

@@ -86,6 +86,14 @@ public:
     virtual void TouchesEnded(const UITouchSet& touches, const UIEvent& event);
     virtual void TouchesCancelled(const UITouchSet& touches, const UIEvent& event);
 
+    // Whether the view handles touches itself (the GL view, a movie's
+    // cancel view); plain views let them through to what lies below.
+    virtual bool TakesTouches() const { return false; }
+    // The frontmost visible view at a point of this view (its bounds'
+    // coordinates) that takes touches: subviews before their superview, the
+    // last added first; null when none. Transforms are not applied.
+    UIView* HitTest(const CGPoint& point);
+
     // UIView animations; off while the host rotates without them.
     static void SetAnimationsEnabled(bool enabled);
     static bool AreAnimationsEnabled();
@@ -136,8 +144,10 @@ private:
 class UIWindow : public UIView
 {
 public:
-    explicit UIWindow(const CGRect& frame) : UIView(frame) {}
+    explicit UIWindow(const CGRect& frame);
     ~UIWindow() override;
+    // The application's windows, oldest first.
+    static const std::vector<UIWindow*>& GetWindows();
 
     // Whether windows answer rootViewController (system 4.0 and later).
     static bool RespondsToRootViewController();

@@ -78,6 +78,44 @@ UIViewController::UIViewController()
 
 UIViewController::~UIViewController()
 {
+    if (m_Presenting != nullptr)
+        m_Presenting->DismissModalViewController(false);
+    if (m_Presented != nullptr)
+        DismissModalViewController(false);
+}
+
+void UIViewController::PresentModalViewController(UIViewController* controller, bool)
+{
+    if (controller == nullptr || m_Presented != nullptr || controller->m_Presenting != nullptr)
+        return;
+    UIView* window = m_View;
+    while (window != nullptr && window->GetSuperview() != nullptr)
+        window = window->GetSuperview();
+    m_Presented = controller;
+    controller->m_Presenting = this;
+    if (window != nullptr && controller->GetView() != nullptr)
+    {
+        UIView* view = controller->GetView();
+        const CGRect& bounds = window->GetBounds();
+        view->SetBounds(CGRectMake(0.0f, 0.0f, bounds.size.width, bounds.size.height));
+        view->SetCenter(CGPoint{bounds.size.width / 2, bounds.size.height / 2});
+        window->AddSubview(view);
+    }
+}
+
+void UIViewController::DismissModalViewController(bool animated)
+{
+    if (m_Presented == nullptr)
+    {
+        if (m_Presenting != nullptr)
+            m_Presenting->DismissModalViewController(animated);
+        return;
+    }
+    UIViewController* presented = m_Presented;
+    m_Presented = nullptr;
+    presented->m_Presenting = nullptr;
+    if (presented->GetView() != nullptr)
+        presented->GetView()->RemoveFromSuperview();
 }
 
 bool UIViewController::ShouldAutorotateToInterfaceOrientation(int orientation)

@@ -58,6 +58,17 @@ public:
     virtual void WillRotateToInterfaceOrientation(int orientation, double duration);
     virtual void DidRotateFromInterfaceOrientation(int fromOrientation);
 
+    // Modal presentation: the presented controller's view covers the window
+    // this controller's view is in (its frame made the window's bounds)
+    // until dismissed. A controller presents one at a time; another request
+    // while one is up does nothing.
+    void PresentModalViewController(UIViewController* controller, bool animated);
+    // Dismisses what this controller presented (or, asked of the presented
+    // controller, itself).
+    void DismissModalViewController(bool animated);
+    UIViewController* GetModalViewController() const { return m_Presented; }
+    UIViewController* GetPresentingViewController() const { return m_Presenting; }
+
     // Rotates the key window's root controller to the device's orientation
     // when it allows it now (system 5.0 and later).
     static void AttemptRotationToDeviceOrientation();
@@ -67,6 +78,8 @@ public:
 private:
     friend struct UIKitRotation;
     UIView* m_View = nullptr;
+    UIViewController* m_Presented = nullptr;
+    UIViewController* m_Presenting = nullptr;
     bool m_WantsFullScreenLayout = false;
     int m_InterfaceOrientation;
 };

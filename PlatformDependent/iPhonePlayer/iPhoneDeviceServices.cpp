@@ -4,16 +4,19 @@
 #include "Platform/gles/EAGLLayer.h"
 #include "Platform/gles/HostDeviceFacts.h"
 #include "Platform/uikit/Application.h"
+#include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/NSUserDefaults.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIScreen.h"
 #include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Utilities/PathNames.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -22,13 +25,6 @@ UIView* g_RootView = nullptr;
 bool StartsWith(const char* text, const char* prefix)
 {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-// The number after the comma of "<family><major>,<minor>".
-long MinorNumber(const char* model)
-{
-    const char* comma = std::strchr(model, ',');
-    return comma != nullptr ? std::strtol(comma + 1, nullptr, 10) : 0;
 }
 } // namespace
 
@@ -80,36 +76,26 @@ float GetScreenDPI()
     return dpi * (screen.RespondsToScale() ? screen.GetScale() : 1.0f);
 }
 
-int DeviceGenerationFromModel(const char* model)
+namespace
 {
-    static const struct
-    {
-        const char* text;
-        bool prefix;
-        int generation;
-    } kModels[] = {
-        {"iPhone1,1", false, 1}, {"iPhone1,2", false, 2}, {"iPhone2,1", false, 3}, {"iPhone3,", true, 8},
-        {"iPhone4,", true, 11},  {"iPhone5,", true, 13},  {"iPod1,1", false, 4},   {"iPod2,1", false, 5},
-        {"iPod3,1", false, 6},   {"iPod4,1", false, 9},   {"iPod5,", true, 14},    {"iPad1,1", false, 7},
-    };
-    if (model == nullptr)
-        return 0;
-    for (const auto& known : kModels)
-    {
-        if (known.prefix ? StartsWith(model, known.text) : std::strcmp(model, known.text) == 0)
-            return known.generation;
-    }
-    if (StartsWith(model, "iPad2,"))
-        return MinorNumber(model) <= 4 ? 10 : 15;
-    if (StartsWith(model, "iPad3,"))
-        return MinorNumber(model) <= 3 ? 12 : 16;
-    if (StartsWith(model, "iPhone"))
-        return 10001;
-    if (StartsWith(model, "iPad"))
-        return 10002;
-    if (StartsWith(model, "iPod"))
-        return 10003;
-    return 0;
+std::string g_BundlePath;
+}
+
+const std::string& GetBundlePath()
+{
+    if (!g_BundlePath.empty())
+        return g_BundlePath;
+    g_BundlePath = NSBundle::MainBundle().GetBundlePath();
+    // A folder given relative on the command line is the working directory's.
+    char directory[4096];
+    if (!g_BundlePath.empty() && g_BundlePath[0] != '/' && getcwd(directory, sizeof(directory)) != nullptr)
+        g_BundlePath = AppendPathComponent(directory, g_BundlePath);
+    return g_BundlePath;
+}
+
+void ResetBundlePathCache()
+{
+    g_BundlePath.clear();
 }
 
 namespace

@@ -1,8 +1,10 @@
 #pragma once
 // The device and system services the host and the screen manager call: the
 // host's root view, the screen size, the idle timer, the screen density and
-// the device generation code of a hardware model. Main thread; the caches
-// have no lock.
+// the bundle path (the device generation and the system version are
+// Platform/gles/HostDeviceFacts.h's). Main thread; the caches have no lock.
+
+#include <string>
 
 class UIView;
 
@@ -25,9 +27,10 @@ bool GetScreenCanDarken();
 // screen's scale where screens answer it.
 float GetScreenDPI();
 
-// The generation code of a hardware model text ("iPhone3,1" gives 8, an
-// unknown "iPhone..." 10001, anything else 0).
-int DeviceGenerationFromModel(const char* model);
+// The main bundle's path (absolute), asked once and cached.
+const std::string& GetBundlePath();
+// Forgets the cached path (tests that change the bundle).
+void ResetBundlePathCache();
 
 // The system language code of the user's first preferred language
 // ("AppleLanguages" in the standard user defaults): 10 for "en", 15 for

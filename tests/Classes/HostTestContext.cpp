@@ -118,7 +118,8 @@ void HostTest::TearDown()
 void HostTest::UseDevice(const SimulatedDevice& device)
 {
     SetSimulatedDevice(device);
-    HostDeviceFacts facts = {DeviceGenerationFromModel(device.model.c_str()), device.systemVersion.c_str()};
+    ResetHostDeviceFacts();
+    HostDeviceFacts facts = {device.systemVersion.c_str()};
     SetHostDeviceFacts(facts);
     GetHostState().facts = StartupFactsForSystemVersion(device.systemVersion.c_str());
 }

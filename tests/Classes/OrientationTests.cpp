@@ -230,7 +230,7 @@ TEST_F(OrientationTest, AMoviesRotationReachesTheGLViewAtTheNextCheck)
     StartHost();
     PrepareRunLoop();
     Screen().RequestOrientation(kAutoRotation);
-    OrrexVideoViewController_IOS6 movie;
+    OrrexVideoViewController_IOS6 movie("");
     movie.WillRotateToInterfaceOrientation(kUIInterfaceOrientationLandscapeLeft, 0.3);
     EXPECT_EQ(0, GetHostState().pendingMovieOrientation) << "pending only once it has turned";
     movie.DidRotateFromInterfaceOrientation(kUIInterfaceOrientationPortrait);

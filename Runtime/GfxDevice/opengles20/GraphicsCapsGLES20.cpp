@@ -90,7 +90,7 @@ void ProbeCapsGLES20()
     gles20.buggyAlphaTest = powerVR || adreno;
     gles20.isAdreno = adreno;
     gles20.buggyColorMaskBlendMSAA =
-        GetDeviceGeneration() == kDeviceGenerationiPad2 && IsSystemVersionInRange("4.3", "5.0");
+        GetDeviceGeneration() == kDeviceGenerationiPad2 && IsOSVersionInRange("4.3", "5.0");
     gles20.isMali = mali;
     gles20.isMaliForPrecision = mali;
     gles20.hasDynamicGeometryInClientMemory = true;

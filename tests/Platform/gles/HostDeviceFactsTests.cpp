@@ -1,13 +1,20 @@
 #include "Platform/gles/HostDeviceFacts.h"
+#include "Platform/uikit/SimulatedDevice.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace
 {
 class HostDeviceFactsTest : public testing::Test
 {
 protected:
-    void TearDown() override { ResetHostDeviceFacts(); }
+    void TearDown() override
+    {
+        SetSimulatedDevice(SimulatedDevice());
+        ResetHostDeviceFacts();
+    }
 };
 } // namespace
 
@@ -40,20 +47,42 @@ TEST_F(HostDeviceFactsTest, RangeIncludesLowerAndExcludesUpper)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
-        SetHostDeviceFacts({kDeviceGenerationiPad2, c.version});
-        EXPECT_EQ(c.inRange, IsSystemVersionInRange("4.3", "5.0"));
+        SetHostDeviceFacts({c.version});
+        EXPECT_EQ(c.inRange, IsOSVersionInRange("4.3", "5.0"));
     }
+    SetHostDeviceFacts({"4.3.5"});
+    EXPECT_TRUE(IsOSVersionInRange("4.0", "5.0"));
+    SetHostDeviceFacts({"5.0"});
+    EXPECT_FALSE(IsOSVersionInRange("4.0", "5.0"));
 }
 
-TEST_F(HostDeviceFactsTest, HostReportsItsOwnFactsUntilTold)
+TEST_F(HostDeviceFactsTest, HostReportsItsOwnVersionUntilTold)
 {
-    EXPECT_EQ(kDeviceGenerationUnknown, GetDeviceGeneration());
     EXPECT_STRNE("", GetSystemVersion());
-
-    SetHostDeviceFacts({kDeviceGenerationiPad2, "4.3.2"});
-    EXPECT_EQ(kDeviceGenerationiPad2, GetDeviceGeneration());
+    SetHostDeviceFacts({"4.3.2"});
     EXPECT_STREQ("4.3.2", GetSystemVersion());
-
     ResetHostDeviceFacts();
-    EXPECT_EQ(kDeviceGenerationUnknown, GetDeviceGeneration());
+    EXPECT_STRNE("4.3.2", GetSystemVersion());
+}
+
+// The generation is the hardware's: a later change of the profile is not
+// seen until the cache is forgotten, as a device never changes model.
+TEST_F(HostDeviceFactsTest, GenerationComesFromTheModelOnce)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"iPad2,4", 10}, {"iPad2,5", 15}, {"iPad3,3", 12}, {"iPad3,4", 16},
+        {"iPhone6,1", 10001}, {"iPod7,1", 10003}, {"Pixel", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        SimulatedDevice device;
+        device.model = c.first;
+        SetSimulatedDevice(device);
+        ResetHostDeviceFacts();
+        EXPECT_EQ(c.second, GetDeviceGeneration());
+        device.model = "iPhone1,1";
+        SetSimulatedDevice(device);
+        EXPECT_EQ(c.second, GetDeviceGeneration());
+    }
 }

@@ -60,6 +60,25 @@ TEST_F(SimulatedDeviceTest, AProfileReplacesTheDefaultPhoneKeyByKey)
     ASSERT_TRUE(ParseSimulatedDevice(R"({"screenScale": 2})", "p.json", &partial, &error));
     EXPECT_EQ(320.0f, partial.screenWidth) << "keys left out keep the default";
     EXPECT_EQ(2.0f, partial.screenScale);
+    EXPECT_FALSE(partial.mediaPlayer);
+    EXPECT_FALSE(partial.videoCapture);
+
+    SimulatedDevice media;
+    ASSERT_TRUE(ParseSimulatedDevice(R"({"mediaPlayer": true, "cameras": [
+        {"name": "Cam", "front": true, "frames": "shots"},
+        {"name": "Back", "frames": "/abs/shots", "presets": ["low", "1280x720"]}]})",
+                                     "profiles/m.json", &media, &error))
+        << error;
+    EXPECT_TRUE(media.mediaPlayer);
+    EXPECT_TRUE(media.videoCapture);
+    ASSERT_EQ(2u, media.cameras.size());
+    EXPECT_EQ("Cam", media.cameras[0].name);
+    EXPECT_TRUE(media.cameras[0].front);
+    EXPECT_EQ("profiles/shots", media.cameras[0].framesFolder) << "relative to the profile";
+    EXPECT_EQ(4u, media.cameras[0].presets.size());
+    EXPECT_FALSE(media.cameras[1].front);
+    EXPECT_EQ("/abs/shots", media.cameras[1].framesFolder);
+    EXPECT_EQ((std::vector<std::string>{"low", "1280x720"}), media.cameras[1].presets);
 }
 
 TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothing)
@@ -70,6 +89,8 @@ TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothin
         const char* error;
     };
     const char* kBadAddress = "device file d.json: \"hardwareAddress\" must be \"\" or six hexadecimal pairs joined by colons";
+    const char* kBadCameras = "device file d.json: \"cameras\" must be an array of cameras {\"name\", \"front\", "
+                              "\"frames\", \"presets\"} with a name and a frames folder (\"v4l2\" is not built yet)";
     const Case cases[] = {
         {"{", "device file d.json is not a JSON object"},
         {"[1]", "device file d.json is not a JSON object"},
@@ -87,6 +108,11 @@ TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothin
         {R"({"hardwareAddress": "02-00-00-00-00-01"})", kBadAddress},
         {R"({"hardwareAddress": "02:00:00:00:00:0g"})", kBadAddress},
         {R"({"hardwareAddress": 2})", kBadAddress},
+        {R"({"mediaPlayer": "yes"})", "device file d.json: \"mediaPlayer\" must be true or false"},
+        {R"({"cameras": "v4l2"})", kBadCameras},
+        {R"({"cameras": [{"name": "Cam"}]})", kBadCameras},
+        {R"({"cameras": [{"name": "Cam", "frames": "f", "presets": ["4k"]}]})", kBadCameras},
+        {R"({"cameras": [{"name": "", "frames": "f"}]})", kBadCameras},
     };
     for (const Case& c : cases)
     {

@@ -121,7 +121,8 @@ TEST_F(ScreenManagerIPhoneTest, TheDensityFollowsTheModelAndTheScreenScale)
         device.screenScale = c.scale;
         device.systemVersion = c.version;
         SetSimulatedDevice(device);
-        HostDeviceFacts facts = {DeviceGenerationFromModel(c.model), c.version};
+        ResetHostDeviceFacts();
+        HostDeviceFacts facts = {c.version};
         SetHostDeviceFacts(facts);
         EXPECT_EQ(c.generation, GetDeviceGeneration());
         EXPECT_FLOAT_EQ(c.dpi, screen.GetDPI());

@@ -2,6 +2,7 @@
 
 #include "Platform/gles/GLESContext.h"
 #include "Platform/gles/HostDeviceFacts.h"
+#include "Platform/uikit/SimulatedDevice.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
@@ -34,6 +35,7 @@ protected:
     }
     void TearDown() override
     {
+        SetSimulatedDevice(SimulatedDevice());
         ResetHostDeviceFacts();
         DestroyGLESContext();
     }
@@ -144,18 +146,21 @@ TEST_F(ProbeCapsGLES20Test, ColourMaskWorkaroundOnlyOnAnIPad2WithSystem43To50)
 {
     struct Case
     {
-        int generation;
+        const char* model;
         const char* version;
         bool workaround;
     } cases[] = {
-        {kDeviceGenerationiPad2, "4.3", true},   {kDeviceGenerationiPad2, "4.3.5", true},
-        {kDeviceGenerationiPad2, "5.0", false},  {kDeviceGenerationiPad2, "4.2.1", false},
-        {kDeviceGenerationUnknown, "4.3", false},
+        {"iPad2,1", "4.3", true},   {"iPad2,4", "4.3.5", true}, {"iPad2,1", "5.0", false},
+        {"iPad2,1", "4.2.1", false}, {"Pixel", "4.3", false},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.generation << " " << c.version);
-        SetHostDeviceFacts({c.generation, c.version});
+        SCOPED_TRACE(testing::Message() << c.model << " " << c.version);
+        SimulatedDevice device;
+        device.model = c.model;
+        SetSimulatedDevice(device);
+        ResetHostDeviceFacts();
+        SetHostDeviceFacts({c.version});
         Probe();
         EXPECT_EQ(c.workaround, gGraphicsCaps.gles20.buggyColorMaskBlendMSAA);
     }

@@ -1,0 +1,280 @@
+#include "PlatformDependent/iPhonePlayer/ServiceCalls.h"
+
+#include "Platform/gles/HostDeviceFacts.h"
+#include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
+#include "PlatformDependent/iPhonePlayer/VideoTexture.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+typedef std::vector<ScriptedCallArgument> Arguments;
+
+// The objects the file's calls made, @1 first.
+std::vector<Object*>& CallObjects()
+{
+    static std::vector<Object*> objects;
+    return objects;
+}
+
+std::string FormatObject(Object* object)
+{
+    std::vector<Object*>& objects = CallObjects();
+    auto found = std::find(objects.begin(), objects.end(), object);
+    if (found == objects.end())
+    {
+        objects.push_back(object);
+        found = objects.end() - 1;
+    }
+    return FormatString("@%d", int(found - objects.begin()) + 1);
+}
+
+// What a call hands back: nothing, or the text after "->".
+struct CallResult
+{
+    bool has = false;
+    std::string value;
+    void Set(const std::string& text)
+    {
+        has = true;
+        value = text;
+    }
+};
+
+struct ServiceCall
+{
+    const char* name;
+    // One letter per argument: i integer, f number, t text or null, c a
+    // colour struct of four bytes, w a camera texture @N.
+    const char* arguments;
+    void (*run)(const Arguments& arguments, CallResult* result);
+};
+
+std::string FormatInt(int value)
+{
+    return FormatString("%d", value);
+}
+
+std::string FormatBool(bool value)
+{
+    return value ? "true" : "false";
+}
+
+void GetGeneration(const Arguments&, CallResult* result)
+{
+    result->Set(FormatInt(GetDeviceGeneration()));
+}
+
+void GetDataPath(const Arguments&, CallResult* result)
+{
+    result->Set(FormatCallText(GetBundlePath() + "/Data"));
+}
+
+void GetStreamingAssetsPath(const Arguments&, CallResult* result)
+{
+    result->Set(FormatCallText(GetBundlePath() + "/Data/Raw"));
+}
+
+void GetSystemCopyBuffer(const Arguments&, CallResult* result)
+{
+    result->Set(FormatCallText(GetCopyBuffer()));
+}
+
+void SetSystemCopyBuffer(const Arguments& arguments, CallResult*)
+{
+    SetCopyBuffer(arguments[0].text);
+}
+
+void CallVibrate(const Arguments&, CallResult*)
+{
+    Vibrate();
+}
+
+void PlayMovie(const Arguments& arguments, CallResult* result)
+{
+    unsigned char background[4];
+    for (int i = 0; i < 4; ++i)
+        background[i] = (unsigned char)(arguments[1].numbers[i]);
+    result->Set(FormatBool(PlayFullScreenMovie(arguments[0].text, background, int(arguments[2].number),
+                                               int(arguments[3].number))));
+}
+
+WebCamTexture* CameraArgument(const ScriptedCallArgument& argument)
+{
+    return static_cast<WebCamTexture*>(CallObjects()[size_t(argument.number) - 1]);
+}
+
+void CreateWebCamTexture(const Arguments& arguments, CallResult* result)
+{
+    WebCamTexture* texture = ORREX_NEW(WebCamTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
+    Object::AssignRuntimeInstanceID(texture);
+    texture->SetRequestedWidth(int(arguments[1].number));
+    texture->SetRequestedHeight(int(arguments[2].number));
+    texture->SetRequestedFPS(float(int(arguments[3].number)));
+    texture->SetDeviceName(arguments[0].text);
+    result->Set(FormatObject(texture));
+}
+
+void GetDevices(const Arguments&, CallResult* result)
+{
+    std::vector<WebCamDeviceEntry> devices;
+    EnumerateVideoCaptureDevices(&devices);
+    std::string list = "[";
+    for (size_t i = 0; i < devices.size(); ++i)
+        list += (i == 0 ? "(" : ", (") + FormatCallText(devices[i].name) + "," + FormatInt(devices[i].flags) + ")";
+    result->Set(list + "]");
+}
+
+void PlayCamera(const Arguments& arguments, CallResult*)
+{
+    CameraArgument(arguments[0])->Play();
+}
+
+void PauseCamera(const Arguments& arguments, CallResult*)
+{
+    CameraArgument(arguments[0])->Pause();
+}
+
+void StopCamera(const Arguments& arguments, CallResult*)
+{
+    CameraArgument(arguments[0])->Stop();
+}
+
+void GetCameraIsPlaying(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(CameraArgument(arguments[0])->IsPlaying()));
+}
+
+void GetCameraDidUpdateThisFrame(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(CameraArgument(arguments[0])->IsUpdatedThisFrame()));
+}
+
+const ServiceCall kServiceCalls[] = {
+    {"iPhone::get_generation", "", &GetGeneration},
+    {"iPhoneSettings::get_generation", "", &GetGeneration},
+    {"Application::get_dataPath", "", &GetDataPath},
+    {"Application::get_streamingAssetsPath", "", &GetStreamingAssetsPath},
+    {"GUIUtility::get_systemCopyBuffer", "", &GetSystemCopyBuffer},
+    {"GUIUtility::set_systemCopyBuffer", "t", &SetSystemCopyBuffer},
+    {"Handheld::Vibrate", "", &CallVibrate},
+    {"iPhoneUtils::Vibrate", "", &CallVibrate},
+    {"Handheld::INTERNAL_CALL_PlayFullScreenMovie", "tcii", &PlayMovie},
+    {"iPhoneUtils::INTERNAL_CALL_PlayMovie", "tcii", &PlayMovie},
+    {"iPhoneUtils::INTERNAL_CALL_PlayMovieURL", "tcii", &PlayMovie},
+    {"WebCamTexture::Internal_CreateWebCamTexture", "tiii", &CreateWebCamTexture},
+    {"WebCamTexture::get_devices", "", &GetDevices},
+    {"WebCamTexture::INTERNAL_CALL_Play", "w", &PlayCamera},
+    {"WebCamTexture::INTERNAL_CALL_Pause", "w", &PauseCamera},
+    {"WebCamTexture::INTERNAL_CALL_Stop", "w", &StopCamera},
+    {"WebCamTexture::get_isPlaying", "w", &GetCameraIsPlaying},
+    {"WebCamTexture::get_didUpdateThisFrame", "w", &GetCameraDidUpdateThisFrame},
+};
+
+bool IsByte(double value)
+{
+    return value >= 0.0 && value <= 255.0 && value == double(int(value));
+}
+
+// Whether the arguments fit the letters; the reason when not.
+bool CheckArguments(const char* letters, const Arguments& arguments, std::string* error)
+{
+    const size_t count = std::strlen(letters);
+    if (arguments.size() != count)
+    {
+        *error = FormatString("expected %d argument%s, got %d", int(count), count == 1 ? "" : "s",
+                              int(arguments.size()));
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ScriptedCallArgument& argument = arguments[i];
+        bool fits = false;
+        const char* wanted = "";
+        switch (letters[i])
+        {
+        case 'i':
+            fits = argument.kind == ScriptedCallArgument::kNumber && argument.integer;
+            wanted = "an integer";
+            break;
+        case 'f':
+            fits = argument.kind == ScriptedCallArgument::kNumber;
+            wanted = "a number";
+            break;
+        case 't':
+            fits = argument.kind == ScriptedCallArgument::kText || argument.kind == ScriptedCallArgument::kNull;
+            wanted = "a text or null";
+            break;
+        case 'c':
+            fits = argument.kind == ScriptedCallArgument::kStruct && argument.numbers.size() == 4;
+            for (size_t k = 0; fits && k < 4; ++k)
+                fits = IsByte(argument.numbers[k]);
+            wanted = "a colour of four bytes (r,g,b,a)";
+            break;
+        case 'w':
+            fits = argument.kind == ScriptedCallArgument::kObject &&
+                   size_t(argument.number) <= CallObjects().size() &&
+                   dynamic_cast<WebCamTexture*>(CallObjects()[size_t(argument.number) - 1]) != nullptr;
+            wanted = "a camera texture @N a call made";
+            break;
+        }
+        if (!fits)
+        {
+            *error = FormatString("argument %d must be %s", int(i + 1), wanted);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+std::string FormatCallText(const std::string& text)
+{
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool RunServiceCall(const ScriptedCall& call)
+{
+    const ServiceCall* found = nullptr;
+    for (const ServiceCall& entry : kServiceCalls)
+    {
+        if (call.name == entry.name)
+            found = &entry;
+    }
+    std::string error;
+    if (found == nullptr)
+        error = FormatString("unknown call '%s'", call.name.c_str());
+    else
+        CheckArguments(found->arguments, call.arguments, &error);
+    if (!error.empty())
+    {
+        ErrorString(FormatString("%s: %s; line skipped: %s", call.where.c_str(), error.c_str(),
+                                 call.lineText.c_str()));
+        return false;
+    }
+    CallResult result;
+    found->run(call.arguments, &result);
+    if (result.has)
+    {
+        printf("call %s -> %s\n", call.name.c_str(), result.value.c_str());
+        fflush(stdout);
+    }
+    return true;
+}
+
+void ResetServiceCallObjects()
+{
+    for (Object* object : CallObjects())
+        Object::DestroyLocked(object);
+    CallObjects().clear();
+}

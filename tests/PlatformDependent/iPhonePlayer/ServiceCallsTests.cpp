@@ -1,0 +1,137 @@
+#include "Platform/audiotoolbox/AudioServices.h"
+#include "Platform/gles/HostDeviceFacts.h"
+#include "Platform/uikit/NSBundle.h"
+#include "Platform/uikit/SimulatedDevice.h"
+#include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
+#include "PlatformDependent/iPhonePlayer/ServiceCalls.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
+#include "Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+class ServiceCallsTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        SetCopyBuffer("");
+        ClearPlayedSystemSounds();
+        ResetServiceCallObjects();
+        SetSimulatedDevice(SimulatedDevice());
+        ResetHostDeviceFacts();
+        NSBundle::MainBundle().SetBundlePath("");
+        ResetBundlePathCache();
+    }
+
+    // What the call printed on standard output; false for a bad line.
+    bool Run(const std::string& line, std::string* printed)
+    {
+        ScriptedCall call;
+        std::string error;
+        if (!ParseScriptedCall(line, &call, &error))
+        {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        call.where = "calls.txt:1";
+        call.lineText = "call " + line;
+        testing::internal::CaptureStdout();
+        const bool ran = RunServiceCall(call);
+        *printed = testing::internal::GetCapturedStdout();
+        return ran;
+    }
+
+    std::string Result(const std::string& line)
+    {
+        std::string printed;
+        EXPECT_TRUE(Run(line, &printed)) << line;
+        return printed;
+    }
+};
+
+TEST_F(ServiceCallsTest, GenerationComesFromTheProfilesModel)
+{
+    SimulatedDevice device;
+    device.model = "iPhone5,1";
+    SetSimulatedDevice(device);
+    ResetHostDeviceFacts();
+    EXPECT_EQ("call iPhone::get_generation -> 13\n", Result("iPhone::get_generation"));
+    EXPECT_EQ("call iPhoneSettings::get_generation -> 13\n", Result("iPhoneSettings::get_generation"));
+}
+
+TEST_F(ServiceCallsTest, CopyBufferRoundTripsAnyText)
+{
+    EXPECT_EQ("call GUIUtility::get_systemCopyBuffer -> \"\"\n", Result("GUIUtility::get_systemCopyBuffer"));
+    const struct
+    {
+        const char* argument;
+        const char* printed;
+    } cases[] = {
+        {"\"\"", "\"\""},
+        {"\"\xC3\xA9\xE2\x98\x83\"", "\"\xC3\xA9\xE2\x98\x83\""},
+        {"\"say \\\"hi\\\" \\\\ now\"", "\"say \\\"hi\\\" \\\\ now\""},
+        {"null", "\"\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ("", Result(std::string("GUIUtility::set_systemCopyBuffer ") + c.argument));
+        EXPECT_EQ(std::string("call GUIUtility::get_systemCopyBuffer -> ") + c.printed + "\n",
+                  Result("GUIUtility::get_systemCopyBuffer"));
+    }
+    SetCopyBuffer("\xC3\xA9\xE2\x98\x83");
+    EXPECT_EQ("\xC3\xA9\xE2\x98\x83", GetCopyBuffer());
+}
+
+TEST_F(ServiceCallsTest, VibrateTwicePlaysTheVibrationSoundTwice)
+{
+    EXPECT_EQ("", Result("Handheld::Vibrate"));
+    EXPECT_EQ("", Result("iPhoneUtils::Vibrate"));
+    EXPECT_EQ((std::vector<SystemSoundID>{4095, 4095}), GetPlayedSystemSounds());
+}
+
+TEST_F(ServiceCallsTest, BundlePathIsAskedOnce)
+{
+    NSBundle::MainBundle().SetBundlePath("/tmp/first.app");
+    ResetBundlePathCache();
+    EXPECT_EQ("call Application::get_streamingAssetsPath -> \"/tmp/first.app/Data/Raw\"\n",
+              Result("Application::get_streamingAssetsPath"));
+    NSBundle::MainBundle().SetBundlePath("/tmp/second.app");
+    EXPECT_EQ("/tmp/first.app", GetBundlePath());
+    EXPECT_EQ("call Application::get_dataPath -> \"/tmp/first.app/Data\"\n", Result("Application::get_dataPath"));
+
+    NSBundle::MainBundle().SetBundlePath("relative.app");
+    ResetBundlePathCache();
+    char directory[4096];
+    ASSERT_NE(nullptr, getcwd(directory, sizeof(directory)));
+    EXPECT_EQ(std::string(directory) + "/relative.app", GetBundlePath()) << "absolute";
+}
+
+TEST_F(ServiceCallsTest, UnknownCallsAndWrongArgumentsAreBadLines)
+{
+    const char* bad[] = {
+        "iPhone::get_nothing",
+        "iPhone::get_generation 1",
+        "GUIUtility::set_systemCopyBuffer",
+        "GUIUtility::set_systemCopyBuffer 12",
+        "GUIUtility::set_systemCopyBuffer \"a\" \"b\"",
+    };
+    for (const char* line : bad)
+    {
+        SCOPED_TRACE(line);
+        LogCapture log;
+        std::string printed;
+        EXPECT_FALSE(Run(line, &printed));
+        EXPECT_EQ(std::string::npos, printed.find(" -> "));
+        ASSERT_EQ(1u, log.Count());
+        EXPECT_TRUE(log.Contains(std::string("calls.txt:1: ")));
+        EXPECT_TRUE(log.Contains(std::string("line skipped: call ") + line));
+    }
+    EXPECT_EQ("", GetCopyBuffer());
+}
+} // namespace
