@@ -1,7 +1,8 @@
-// The player on the text check bundle: the text mesh "Orrex" in DejaVu Sans
-// at 16 pixels (one font unit a pixel), centred at (240, 240) from the top
-// left, read back from the saved frame against the box its stored advances
-// and line spacing make.
+// The player on the text check bundle: "Orrex" in DejaVu Sans at 16 pixels
+// (one font unit a pixel) as the text mesh centred at (240, 240) from the top
+// left and as the GUI text "Label2D" centred at (240, 80), read back from
+// the saved frame against the boxes its stored advances and line spacing
+// make.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -91,4 +93,59 @@ TEST(TextRenderCheck, ATextMeshDrawsInkOnlyInsideItsMeasuredBox)
             }
     EXPECT_LE(leftmost, left + 4);
     EXPECT_GE(rightmost, right - 4);
+}
+
+TEST(TextRenderCheck, TheGUITextDrawsInkOnlyInsideItsBoxAndNothingElseIsDrawn)
+{
+    const nlohmann::json font = DumpedFont();
+    ASSERT_TRUE(font.is_object());
+    float width = 0.0f;
+    for (char c : std::string("Orrex"))
+        width += font["m_CharacterRects"][int(c)]["width"].get<float>();
+    const float height = font["m_LineSpacing"].get<float>();
+    struct Box
+    {
+        int left, right, top, bottom;
+        bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    };
+    const auto boxAround = [&](float x, float y) {
+        return Box{int(x - width / 2.0f) - kMargin, int(x + width / 2.0f) + kMargin, int(y - height / 2.0f) - kMargin,
+                   int(y + height / 2.0f) + kMargin};
+    };
+    const Box gui = boxAround(240.0f, 80.0f), mesh = boxAround(240.0f, 240.0f);
+
+    TemporaryFolder out;
+    const std::string path = out / "frame.png";
+    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_TEXT_CHECKS_DIR +
+                                                                     "' --frames 3 --screenshot 3:'" + path + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+    PNGImage image;
+    ASSERT_TRUE(ReadPNG(path, &image)) << run.output;
+    ASSERT_EQ(480, image.width);
+    ASSERT_EQ(320, image.height);
+
+    int inkInside = 0, whiteInside = 0, inkOutside = 0;
+    int leftmost = 480, rightmost = -1;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 480; ++x)
+        {
+            if (IsClear(image, x, y) || mesh.Contains(x, y))
+                continue;
+            if (!gui.Contains(x, y))
+            {
+                ++inkOutside;
+                continue;
+            }
+            const uint8_t* p = &image.rows[y][x * 3];
+            ++inkInside;
+            whiteInside += p[0] > 240 && p[1] > 240 && p[2] > 240;
+            leftmost = std::min(leftmost, x);
+            rightmost = std::max(rightmost, x);
+        }
+    EXPECT_LT(100, inkInside);
+    EXPECT_LT(10, whiteInside); // the font's white material
+    EXPECT_EQ(0, inkOutside);
+    EXPECT_LE(leftmost, gui.left + 4);
+    EXPECT_GE(rightmost, gui.right - 4);
 }
