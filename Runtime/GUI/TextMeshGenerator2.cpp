@@ -45,9 +45,16 @@ dynamic_array<Vector2f>& UVs()
     return uvs;
 }
 
+// floor(value + 0.5) without the library call, which costs a fifth of a
+// layout on targets without a rounding instruction; values from 2^23 up are
+// whole already.
 float Round(float value)
 {
-    return std::floor(value + 0.5f);
+    const float shifted = value + 0.5f;
+    if (!(std::fabs(shifted) < 8388608.0f))
+        return shifted;
+    const float truncated = float(int(shifted));
+    return truncated > shifted ? truncated - 1.0f : truncated;
 }
 
 // floor(x / step) + 1 tab stops along, truncating after a negative quotient
@@ -231,6 +238,18 @@ void TextMeshGenerator2::Generate()
         indices = heapIndices.data();
     }
 
+    // The font's answers for the characters below 128, looked up once a
+    // layout: they cannot change while it runs.
+    struct Glyph
+    {
+        Rectf vert, uv;
+        float advance = 0.0f;
+        bool flipped = false;
+        bool looked = false;
+    };
+    const uint16_t kKnownGlyphs = 128;
+    Glyph glyphs[kKnownGlyphs];
+
     float x = 0.0f, y = 0.0f;
     int lineStart = 0, wordStart = 0;
     float lineWidth = 0.0f, maxWidth = 0.0f, pending = 0.0f, wordWidth = 0.0f;
@@ -306,8 +325,27 @@ void TextMeshGenerator2::Generate()
             float advance = 0.0f;
             if (font != nullptr)
             {
-                font->GetCharacterRenderInfo(c, m_FontSize, m_FontStyle, &vert, &uv, &flipped);
-                advance = Round(font->GetCharacterWidth(c, m_FontSize, m_FontStyle));
+                Glyph* known = c < kKnownGlyphs ? &glyphs[c] : nullptr;
+                if (known == nullptr || !known->looked)
+                {
+                    Glyph glyph;
+                    font->GetCharacterRenderInfo(c, m_FontSize, m_FontStyle, &glyph.vert, &glyph.uv, &glyph.flipped);
+                    glyph.advance = Round(font->GetCharacterWidth(c, m_FontSize, m_FontStyle));
+                    glyph.looked = true;
+                    if (known != nullptr)
+                        *known = glyph;
+                    vert = glyph.vert;
+                    uv = glyph.uv;
+                    flipped = glyph.flipped;
+                    advance = glyph.advance;
+                }
+                else
+                {
+                    vert = known->vert;
+                    uv = known->uv;
+                    flipped = known->flipped;
+                    advance = known->advance;
+                }
                 if (i > 0 && font->HasKerningValues())
                 {
                     if (const auto* pair = font->FindKerningPair(text[i - 1], c))
@@ -378,7 +416,7 @@ void TextMeshGenerator2::Generate()
     mesh.SetVertices(positions, uint32_t(vertexCount));
     mesh.SetUV(0, uvs, uint32_t(vertexCount));
     if (indexCount > 0)
-        mesh.ReplaceSubMeshIndices(indices, uint32_t(indexCount), 0, kIndicesAre16Bit);
+        mesh.ReplaceSubMeshIndices(indices, uint32_t(indexCount), 0, kIndicesAre16Bit | kIndicesUseWholeMeshRange);
     mesh.MarkChannelsChanged(kTextChannels, true);
 }
 

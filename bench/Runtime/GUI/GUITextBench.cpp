@@ -6,11 +6,12 @@
 //   GUITextWrap1000: a 1,000-character paragraph wrapped at 300 pixels.
 //   generate is a cache miss that lays it out into a new mesh (the flush
 //   before each miss is not timed); baseline copies its precomputed quads
-//   (four vertices and six indices a character) into arrays of the same
-//   size.
+//   (four positions and uvs and six indices a character) into arrays of the
+//   same size.
 #include "Runtime/Filters/Misc/Font.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "tests/Support/EngineStartup.h"
 
@@ -45,7 +46,9 @@ struct CacheScene
     std::vector<Key> keys;
     std::vector<uint16_t> paragraph;
     std::vector<Vector3f> quadPositions; // four a character, precomputed
+    std::vector<Vector2f> quadUVs;
     std::vector<Vector3f> positions;
+    std::vector<Vector2f> uvs;
     std::vector<uint16_t> indices;
 
     CacheScene()
@@ -92,7 +95,9 @@ struct CacheScene
         quadPositions.resize(4 * size_t(kParagraph));
         for (size_t i = 0; i < quadPositions.size(); ++i)
             quadPositions[i] = Vector3f(float(i % 300), float(i / 300) * 19.0f, 0.0f);
+        quadUVs.assign(quadPositions.size(), Vector2f(0.25f, 0.5f));
         positions.resize(quadPositions.size());
+        uvs.resize(quadPositions.size());
         indices.resize(6 * size_t(kParagraph));
     }
 };
@@ -144,7 +149,10 @@ void WrapBaseline(benchmark::State& state)
         for (size_t i = 0; i < size_t(kParagraph); ++i)
         {
             for (int k = 0; k < 4; ++k)
+            {
                 scene.positions[4 * i + size_t(k)] = scene.quadPositions[4 * i + size_t(k)];
+                scene.uvs[4 * i + size_t(k)] = scene.quadUVs[4 * i + size_t(k)];
+            }
             const uint16_t b = uint16_t(4 * i);
             uint16_t* index = &scene.indices[6 * i];
             index[0] = uint16_t(b + 1);
@@ -155,6 +163,7 @@ void WrapBaseline(benchmark::State& state)
             index[5] = b;
         }
         benchmark::DoNotOptimize(scene.positions.data());
+        benchmark::DoNotOptimize(scene.uvs.data());
         benchmark::DoNotOptimize(scene.indices.data());
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kParagraph));
