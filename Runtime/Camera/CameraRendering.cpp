@@ -9,6 +9,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/CameraRenderLayers.h"
 #include "Runtime/Camera/CullingDepth.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
@@ -40,7 +41,24 @@ bool IsHDRFormatSupported()
     const int format = GetGfxDevice().GetDefaultHDRRTFormat();
     return format >= 0 && format < kGraphicsCapsRenderTextureFormatCount && gGraphicsCaps.supportsRenderTextureFormat[format];
 }
+
+void RenderGUILayerOf(const Camera& camera)
+{
+    const CameraRenderLayerEntries& entries = GetCameraRenderLayerEntries();
+    Orrex::GameObject* gameObject = camera.GetGameObjectPtr();
+    if (entries.renderGUILayer == nullptr || gameObject == nullptr)
+        return;
+    Behaviour* layer = static_cast<Behaviour*>(gameObject->QueryComponent(ClassID::GUILayer));
+    if (layer != nullptr && layer->GetEnabled())
+        entries.renderGUILayer(*layer);
+}
 } // namespace
+
+CameraRenderLayerEntries& GetCameraRenderLayerEntries()
+{
+    static CameraRenderLayerEntries entries = {};
+    return entries;
+}
 
 uint32_t GetCameraClearMask(int clearFlags, bool hasSkybox)
 {
@@ -170,14 +188,16 @@ void Camera::Render(uint32_t flags, Shader* replacement, const std::string& tag)
 
     if ((flags & kRenderFlagStandalone) != 0 || GetEnabled())
     {
-        // No flare layer or GUI layer exists yet; behaviours with
-        // OnRenderObject still draw.
+        // No flare layer exists yet; behaviours with OnRenderObject still
+        // draw.
         if (shader == nullptr)
             GetRenderManager().InvokeOnRenderObjectCallbacks();
         if (!explicitShader)
             GetRenderLoop().RunImageEffects(GetTargetTexture(), false);
     }
     m_CurrentTarget = GetTargetTexture();
+    if (!explicitShader && ((flags & kRenderFlagStandalone) != 0 || GetEnabled()))
+        RenderGUILayerOf(*this);
     SetCullingAndRenderingDepth(false);
     ClearIntermediateRenderers(m_IntermediateRenderers);
     ReleaseDepthTextures();

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/CameraServices.h"
+#include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
@@ -98,6 +99,7 @@ bool InitializeEngine()
     InstallScreenshotServices();
     InstallCameraServices(services, GetFrameSubsystems());
     InstallLightmapServices(services);
+    InstallTextMeshCacheServices(services, GetFrameSubsystems());
     GetFrameSubsystems().uploadThreadLoadedTextures = &Texture2D::UploadQueuedTextures;
     GetFrameSubsystems().updateAllWebStreams = &UpdateAllWebStreams;
     GetFrameSubsystems().updateVideoTextures = &BaseVideoTexture::UpdateAll;

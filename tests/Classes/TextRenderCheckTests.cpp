@@ -1,7 +1,8 @@
-// The player on the text check bundle: the text mesh "Orrex" in DejaVu Sans
-// at 16 pixels (one font unit a pixel), centred at (240, 240) from the top
-// left, read back from the saved frame against the box its stored advances
-// and line spacing make.
+// The player on the text check bundle: "Orrex" in DejaVu Sans at 16 pixels
+// (one font unit a pixel) as the text mesh centred at (240, 240) from the top
+// left and as the GUI text "Label2D" centred at (240, 80), read back from
+// the saved frame against the boxes its stored advances and line spacing
+// make.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -38,31 +40,64 @@ nlohmann::json DumpedFont()
     ADD_FAILURE() << "no font in " << dump.output;
     return nlohmann::json();
 }
+
+// The box "Orrex" measures in the font around (x, y), with the margin.
+struct InkBox
+{
+    int left, right, top, bottom;
+    bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+InkBox MeasuredBox(const nlohmann::json& font, float x, float y)
+{
+    float width = 0.0f;
+    for (char c : std::string("Orrex"))
+        width += font["m_CharacterRects"][int(c)]["width"].get<float>();
+    const float height = font["m_LineSpacing"].get<float>();
+    return InkBox{int(x - width / 2.0f) - kMargin, int(x + width / 2.0f) + kMargin, int(y - height / 2.0f) - kMargin,
+                  int(y + height / 2.0f) + kMargin};
+}
+
+// Plays the bundle for 3 frames with the extra options and reads frame 3.
+void PlayFrame3(const std::string& options, PNGImage* image)
+{
+    TemporaryFolder out;
+    const std::string path = out / "frame.png";
+    const PlayerRun run = RunPlayerSubprocess(
+        ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_TEXT_CHECKS_DIR + "' --frames 3 " + options +
+                               "--screenshot 3:'" + path + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+    ASSERT_TRUE(ReadPNG(path, image)) << run.output;
+    ASSERT_EQ(480, image->width);
+    ASSERT_EQ(320, image->height);
+    ASSERT_EQ(PNG_COLOR_TYPE_RGB, image->colorType);
+}
+
+// The ink of the box's rows reaches across it: the O at its left, the x at
+// its right.
+void ExpectInkAcross(const PNGImage& image, const InkBox& box)
+{
+    int leftmost = 480, rightmost = -1;
+    for (int y = box.top; y <= box.bottom; ++y)
+        for (int x = 0; x < 480; ++x)
+            if (!IsClear(image, x, y))
+            {
+                leftmost = std::min(leftmost, x);
+                rightmost = std::max(rightmost, x);
+            }
+    EXPECT_LE(leftmost, box.left + 4);
+    EXPECT_GE(rightmost, box.right - 4);
+}
 } // namespace
 
 TEST(TextRenderCheck, ATextMeshDrawsInkOnlyInsideItsMeasuredBox)
 {
     const nlohmann::json font = DumpedFont();
     ASSERT_TRUE(font.is_object());
-    float width = 0.0f;
-    for (char c : std::string("Orrex"))
-        width += font["m_CharacterRects"][int(c)]["width"].get<float>();
-    const float height = font["m_LineSpacing"].get<float>();
-    const int left = int(240.0f - width / 2.0f) - kMargin, right = int(240.0f + width / 2.0f) + kMargin;
-    const int top = int(240.0f - height / 2.0f) - kMargin, bottom = int(240.0f + height / 2.0f) + kMargin;
-
-    TemporaryFolder out;
-    const std::string path = out / "frame.png";
-    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_TEXT_CHECKS_DIR +
-                                                                     "' --frames 3 --frame-time 0.0166667 "
-                                                                     "--screenshot 3:'" + path + "'");
-    ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+    const InkBox box = MeasuredBox(font, 240.0f, 240.0f);
     PNGImage image;
-    ASSERT_TRUE(ReadPNG(path, &image)) << run.output;
-    ASSERT_EQ(480, image.width);
-    ASSERT_EQ(320, image.height);
-    ASSERT_EQ(PNG_COLOR_TYPE_RGB, image.colorType);
+    ASSERT_NO_FATAL_FAILURE(PlayFrame3("--frame-time 0.0166667 ", &image));
 
     int inkInside = 0, inkOutside = 0, whiteInside = 0;
     for (int y = 160; y < 320; ++y)
@@ -71,7 +106,7 @@ TEST(TextRenderCheck, ATextMeshDrawsInkOnlyInsideItsMeasuredBox)
         {
             if (IsClear(image, x, y))
                 continue;
-            const bool inside = x >= left && x <= right && y >= top && y <= bottom;
+            const bool inside = box.Contains(x, y);
             (inside ? inkInside : inkOutside) += 1;
             const uint8_t* p = &image.rows[y][x * 3];
             whiteInside += inside && p[0] > 240 && p[1] > 240 && p[2] > 240;
@@ -80,15 +115,34 @@ TEST(TextRenderCheck, ATextMeshDrawsInkOnlyInsideItsMeasuredBox)
     EXPECT_LT(100, inkInside);
     EXPECT_LT(10, whiteInside); // the white material, fully covered texels
     EXPECT_EQ(0, inkOutside);
-    // The ink reaches across the box: the O at its left, the x at its right.
-    int leftmost = 480, rightmost = -1;
-    for (int y = top; y <= bottom; ++y)
+    ExpectInkAcross(image, box);
+}
+
+TEST(TextRenderCheck, TheGUITextDrawsInkOnlyInsideItsBoxAndNothingElseIsDrawn)
+{
+    const nlohmann::json font = DumpedFont();
+    ASSERT_TRUE(font.is_object());
+    const InkBox gui = MeasuredBox(font, 240.0f, 80.0f), mesh = MeasuredBox(font, 240.0f, 240.0f);
+    PNGImage image;
+    ASSERT_NO_FATAL_FAILURE(PlayFrame3("", &image));
+
+    int inkInside = 0, whiteInside = 0, inkOutside = 0;
+    for (int y = 0; y < 320; ++y)
         for (int x = 0; x < 480; ++x)
-            if (!IsClear(image, x, y))
+        {
+            if (IsClear(image, x, y) || mesh.Contains(x, y))
+                continue;
+            if (!gui.Contains(x, y))
             {
-                leftmost = std::min(leftmost, x);
-                rightmost = std::max(rightmost, x);
+                ++inkOutside;
+                continue;
             }
-    EXPECT_LE(leftmost, left + 4);
-    EXPECT_GE(rightmost, right - 4);
+            const uint8_t* p = &image.rows[y][x * 3];
+            ++inkInside;
+            whiteInside += p[0] > 240 && p[1] > 240 && p[2] > 240;
+        }
+    EXPECT_LT(100, inkInside);
+    EXPECT_LT(10, whiteInside); // the font's white material
+    EXPECT_EQ(0, inkOutside);
+    ExpectInkAcross(image, gui);
 }
