@@ -148,6 +148,13 @@ void MessageHandler::Initialize(const ClassTables& tables)
     }
 }
 
+void MessageHandler::SetMessageEnabled(int classID, int messageID, bool enabled)
+{
+    if (unsigned(classID) >= m_ClassCount || unsigned(messageID) >= m_MessageCount)
+        return;
+    m_SupportedMessages.set(unsigned(messageID) * m_ClassCount + unsigned(classID), enabled);
+}
+
 void MessageHandler::HandleMessage(int classID, Object* receiver, int messageID, const MessagePayload& payload) const
 {
     const ClassMessageTable& table = m_Classes[classID];

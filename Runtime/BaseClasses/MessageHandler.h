@@ -69,6 +69,10 @@ public:
     // The class's callback for the ID, else its generic callback. Callers test
     // HasMessageCallback first.
     void HandleMessage(int classID, Object* receiver, int messageID, const MessagePayload& payload) const;
+    // Allows or stops delivery of the message to the class, which must have a
+    // callback for it; components writing their own transform switch their
+    // change message off around the write.
+    void SetMessageEnabled(int classID, int messageID, bool enabled);
     bool WillHandleMessage(int classID, Object* receiver, int messageID) const;
 
     int GetMessageCount() const { return int(m_MessageCount); }
