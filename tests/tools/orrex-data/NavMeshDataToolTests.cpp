@@ -9,6 +9,7 @@
 #include "tools/orrex-data/DataBuilder.h"
 #include "tools/orrex-data/SerializedFileDump.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,7 +25,10 @@ const char* const kDescription = R"({"files": [
   {"name": "level0", "objects": [
     {"class": "NavMesh", "localID": 1, "navMeshSoup": "floor.json", "fields": {"m_Name": "Floor",
       "m_Heightmaps": [{"position": {"x": 1, "y": 2, "z": 3}, "terrainData": null}]}},
-    {"class": "NavMeshSettings", "localID": 2, "fields": {"m_NavMesh": {"localID": 1}}}]}]})";
+    {"class": "NavMeshSettings", "localID": 2, "fields": {"m_NavMesh": {"localID": 1}}},
+    {"class": "NavMeshAgent", "localID": 3, "fields": {"m_Radius": 0.25, "m_Speed": 5, "m_AutoRepath": false,
+      "m_WalkableMask": 5, "m_ObstacleAvoidanceType": 2}},
+    {"class": "OffMeshLink", "localID": 4, "fields": {"m_DtPolyRef": 77, "m_CostOverride": 2.5, "m_Activated": false}}]}]})";
 
 std::vector<std::string> KeysOf(const DataJSON& object)
 {
@@ -69,6 +73,32 @@ TEST_F(NavMeshDataToolTest, LayersMeshAndSettingsDumpAsGiven)
     EXPECT_EQ(blob, mesh["m_MeshData"].get<std::vector<uint8_t>>());
     EXPECT_EQ(DataJSON::parse(R"([{"position": {"x": 1.0, "y": 2.0, "z": 3.0}, "terrainData": null}])"), mesh["m_Heightmaps"]);
     EXPECT_EQ(DataJSON::parse(R"({"m_NavMesh": {"localID": 1}})"), level["objects"][1]["fields"]);
+
+    // The agent's own fields after the behaviour's, in stored order; those
+    // left out take a new agent's values.
+    const DataJSON& agent = level["objects"][2]["fields"];
+    std::vector<std::string> agentKeys = KeysOf(agent);
+    agentKeys.erase(agentKeys.begin(), std::find(agentKeys.begin(), agentKeys.end(), "m_Radius"));
+    EXPECT_EQ((std::vector<std::string>{"m_Radius", "m_Speed", "m_Acceleration", "m_AngularSpeed", "m_StoppingDistance",
+                                        "m_AutoTraverseOffMeshLink", "m_AutoRepath", "m_Height", "m_BaseOffset",
+                                        "m_WalkableMask", "m_ObstacleAvoidanceType"}),
+              agentKeys);
+    EXPECT_EQ(0.25, agent["m_Radius"]);
+    EXPECT_EQ(120.0, agent["m_AngularSpeed"]);
+    EXPECT_EQ(false, agent["m_AutoRepath"]);
+    EXPECT_EQ(true, agent["m_AutoTraverseOffMeshLink"]);
+    EXPECT_EQ(2.0, agent["m_Height"]);
+    EXPECT_EQ(5, agent["m_WalkableMask"]);
+    EXPECT_EQ(2, agent["m_ObstacleAvoidanceType"]);
+
+    const DataJSON& link = level["objects"][3]["fields"];
+    std::vector<std::string> linkKeys = KeysOf(link);
+    linkKeys.erase(linkKeys.begin(), std::find(linkKeys.begin(), linkKeys.end(), "m_Start"));
+    EXPECT_EQ((std::vector<std::string>{"m_Start", "m_End", "m_DtPolyRef", "m_CostOverride", "m_BiDirectional", "m_Activated"}),
+              linkKeys);
+    EXPECT_EQ(77, link["m_DtPolyRef"]);
+    EXPECT_EQ(true, link["m_BiDirectional"]);
+    EXPECT_EQ(false, link["m_Activated"]);
 }
 
 TEST_F(NavMeshDataToolTest, ASoupIsOnlyForNavMeshesAndMustBuild)
