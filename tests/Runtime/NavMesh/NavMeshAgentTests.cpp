@@ -6,7 +6,6 @@
 #include "External/Recast/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
@@ -31,10 +30,7 @@ protected:
     void SetUp() override
     {
         NavMeshEngineTest::SetUp();
-        m_Time = static_cast<TimeManager*>(Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_Time->SetCaptureFramerate(30);
-        SetManagerInTable(kTimeManagerIndex, m_Time);
+        StartFrameClock();
         m_Layers = static_cast<NavMeshLayers*>(Object::CreateByClassID(ClassID::NavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault));
         m_Layers->Reset();
         SetManagerInTable(kNavMeshLayersIndex, m_Layers);
@@ -42,9 +38,7 @@ protected:
     void TearDown() override
     {
         NavMeshEngineTest::TearDown();
-        SetManagerInTable(kTimeManagerIndex, nullptr);
         SetManagerInTable(kNavMeshLayersIndex, nullptr);
-        Object::DestroyLocked(m_Time);
         Object::DestroyLocked(m_Layers);
     }
 
@@ -68,13 +62,9 @@ protected:
     void Frames(int count)
     {
         for (int i = 0; i < count; ++i)
-        {
-            m_Time->Update();
-            UpdateNavMeshAgents();
-        }
+            StepFrame();
     }
 
-    TimeManager* m_Time = nullptr;
     NavMeshLayers* m_Layers = nullptr;
 };
 } // namespace

@@ -5,7 +5,6 @@
 
 #include "External/Recast/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 
 namespace
@@ -16,27 +15,9 @@ protected:
     void SetUp() override
     {
         NavMeshEngineTest::SetUp();
-        m_Time = static_cast<TimeManager*>(Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        m_Time->SetCaptureFramerate(30);
-        SetManagerInTable(kTimeManagerIndex, m_Time);
+        StartFrameClock();
     }
-    void TearDown() override
-    {
-        SetManagerInTable(kTimeManagerIndex, nullptr);
-        Object::DestroyLocked(m_Time);
-        NavMeshEngineTest::TearDown();
-    }
-
-    // Advances the clock one captured frame at the given time scale.
-    void Frame(float timeScale)
-    {
-        m_Time->SetTimeScale(timeScale);
-        m_Time->Update();
-        UpdateNavMeshAgents();
-    }
-
-    TimeManager* m_Time = nullptr;
+    void Frame(float timeScale) { StepFrame(timeScale); }
 };
 
 Json OpenSoup(float agentRadius, bool heightMesh = false)

@@ -2,12 +2,16 @@
 
 #include "External/Recast/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Input/TimeManager.h"
 
 void NavMeshEngineTest::TearDown()
 {
     // The crowd forgets every mesh before the meshes go.
     Manager().SetNavMesh(nullptr, nullptr);
     SetManagerInTable(kNavMeshSettingsIndex, nullptr);
+    if (m_Time != nullptr)
+        SetManagerInTable(kTimeManagerIndex, nullptr);
+    m_Time = nullptr;
     for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
         Object::DestroyLocked(*it);
     m_Objects.clear();
@@ -61,4 +65,20 @@ int NavMeshEngineTest::PlaceRawAgent(float x, float z)
     settings.walkableMask = 0xFFFFFFFFu;
     const float point[3] = {x, 0.0f, z};
     return Manager().GetCrowd()->PlaceAgent(point, settings);
+}
+
+void NavMeshEngineTest::StartFrameClock()
+{
+    m_Time = static_cast<TimeManager*>(Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Objects.push_back(m_Time);
+    m_Time->Reset();
+    m_Time->SetCaptureFramerate(30);
+    SetManagerInTable(kTimeManagerIndex, m_Time);
+}
+
+void NavMeshEngineTest::StepFrame(float timeScale)
+{
+    m_Time->SetTimeScale(timeScale);
+    m_Time->Update();
+    UpdateNavMeshAgents();
 }

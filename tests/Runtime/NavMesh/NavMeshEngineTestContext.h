@@ -12,6 +12,8 @@
 
 #include <vector>
 
+class TimeManager;
+
 class NavMeshEngineTest : public WorldTest
 {
 protected:
@@ -27,6 +29,11 @@ protected:
     int ActiveAgentCount();
     // A slot placed straight into the crowd at (x, 0, z), with no owner.
     int PlaceRawAgent(float x, float z);
+    // A time manager in slot 7 advancing 1/30 s per frame.
+    void StartFrameClock();
+    // One frame of the clock at the time scale, then the navigation step.
+    void StepFrame(float timeScale = 1.0f);
 
     std::vector<Object*> m_Objects;
+    TimeManager* m_Time = nullptr;
 };
