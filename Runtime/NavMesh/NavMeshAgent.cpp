@@ -12,12 +12,15 @@
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/NavMesh/NavMeshCrowdManager.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
+#include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(NavMeshAgent, &NavMeshAgent::InitializeClass, nullptr)
@@ -345,6 +348,52 @@ void NavMeshAgent::CompleteOffMeshLink()
 {
     if (RequireSlot("CompleteOffMeshLink"))
         Crowd()->CompleteLinkTraversal(m_CrowdHandle);
+}
+
+void NavMeshAgent::GetCurrentOffMeshLinkData(uint32_t words[10]) const
+{
+    std::fill(words, words + 10, 0u);
+    if (!IsOnOffMeshLink())
+        return;
+    const NavCrowdLinkTraversal* traversal = Crowd()->GetLinkTraversal(m_CrowdHandle);
+    const NavMeshTileSet* tileSet = GetNavMeshCrowdManagerPtr()->GetTileSet();
+    if (traversal == nullptr || tileSet == nullptr)
+        return;
+    uint16_t state = 0;
+    uint16_t kind = 0;
+    uint32_t userID = 0;
+    tileSet->GetOffMeshConnectionState(traversal->connectionRef, &state);
+    tileSet->GetOffMeshConnectionKind(traversal->connectionRef, &kind);
+    if (NavStatusFailed(tileSet->GetOffMeshConnectionUserID(traversal->connectionRef, &userID)))
+        userID = 0;
+    words[0] = 1;
+    words[1] = state & kNavOffMeshActivated;
+    words[2] = userID;
+    words[3] = kind;
+    std::memcpy(&words[4], traversal->startPoint, sizeof(float) * 3);
+    std::memcpy(&words[7], traversal->endPoint, sizeof(float) * 3);
+}
+
+void NavMeshAgent::ActivateCurrentOffMeshLink(bool activated)
+{
+    if (!IsOnOffMeshLink())
+        return;
+    const NavCrowdLinkTraversal* traversal = Crowd()->GetLinkTraversal(m_CrowdHandle);
+    const NavMeshTileSet* tileSet = GetNavMeshCrowdManagerPtr()->GetTileSet();
+    if (traversal == nullptr || tileSet == nullptr)
+        return;
+    uint16_t state = 0;
+    uint32_t userID = 0;
+    if (!NavStatusFailed(tileSet->GetOffMeshConnectionState(traversal->connectionRef, &state)) &&
+        (state & kNavOffMeshUserIDStored) != 0)
+    {
+        tileSet->GetOffMeshConnectionUserID(traversal->connectionRef, &userID);
+        if (OffMeshLink* link = FindOffMeshLink(int(userID)))
+            link->SetActivated(activated);
+        return;
+    }
+    if (NavMeshSettings* settings = GetNavMeshSettingsPtr())
+        settings->SetOffMeshConnectionActivated(traversal->connectionRef, activated);
 }
 
 Vector3f NavMeshAgent::GetVelocity() const

@@ -55,6 +55,11 @@ public:
     int GetPathStatus() const;
     bool IsOnOffMeshLink() const;
     void CompleteOffMeshLink();
+    // Ten words: valid, activated, link instance ID, link type, start (3
+    // floats), end (3 floats); all 0 off a link.
+    void GetCurrentOffMeshLinkData(uint32_t words[10]) const;
+    // Through the link's component when the connection names one.
+    void ActivateCurrentOffMeshLink(bool activated);
     Vector3f GetVelocity() const;
     void SetVelocity(const Vector3f& velocity);
     Vector3f GetNextPosition() const;

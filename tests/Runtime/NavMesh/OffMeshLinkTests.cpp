@@ -6,6 +6,13 @@ typedef OffMeshLink Link;
 
 #include "NavMeshEngineTestContext.h"
 
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
+
+#include <cstring>
+#include <vector>
+
 using GameObjectTestContext::Add;
 using GameObjectTestContext::NewGameObject;
 
@@ -110,4 +117,38 @@ TEST_F(OffMeshLinkTest, OccupiedReadsTheCrowdsConnection)
     EXPECT_TRUE(link.GetOccupied());
     link.SetConnectionRef(m_Ref + 1000);
     EXPECT_FALSE(link.GetOccupied());
+}
+
+TEST_F(OffMeshLinkTest, AnAgentOnTheLinkSeesItsDataAndSwitchesItThroughTheComponent)
+{
+    LoadBridge();
+    StartFrameClock();
+    SetIsPlaying(true);
+    Link& link = NewLink(m_Ref);
+    Orrex::GameObject& walker = NewGameObject("walker");
+    walker.GetTransformComponent()->SetPosition(Vector3f(0.5f, 0, 0.5f));
+    NavMeshAgent& agent = static_cast<NavMeshAgent&>(Add(walker, ClassID::NavMeshAgent));
+    uint32_t words[10];
+    agent.GetCurrentOffMeshLinkData(words);
+    EXPECT_EQ(std::vector<uint32_t>(10, 0u), std::vector<uint32_t>(words, words + 10));
+
+    ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 0.5f)));
+    for (int frame = 0; frame < 60 && !agent.IsOnOffMeshLink(); ++frame)
+        StepFrame();
+    ASSERT_TRUE(agent.IsOnOffMeshLink());
+    agent.GetCurrentOffMeshLinkData(words);
+    EXPECT_EQ(1u, words[0]);
+    EXPECT_EQ(1u, words[1]);
+    EXPECT_EQ(uint32_t(link.GetInstanceID()), words[2]);
+    float start[3];
+    float end[3];
+    std::memcpy(start, &words[4], sizeof(start));
+    std::memcpy(end, &words[7], sizeof(end));
+    EXPECT_NEAR(0.5f, start[0], 0.01f);
+    EXPECT_NEAR(3.5f, end[0], 0.01f);
+    EXPECT_TRUE(link.GetOccupied());
+
+    agent.ActivateCurrentOffMeshLink(false);
+    EXPECT_FALSE(link.GetActivated());
+    EXPECT_EQ(0, State() & kNavOffMeshActivated);
 }
