@@ -83,6 +83,12 @@ struct EngineServices
     // The physics manager's gravity, which particle systems read from their
     // update jobs; empty, there is no gravity.
     Vector3f (*getGravity)();
+
+    // A terrain data asset's height map (the terrain subsystem owns them):
+    // its size in world units, and its height at normalised (u, v). Empty,
+    // agents see no terrain under them.
+    Vector3f (*getHeightmapSize)(Object& terrainData);
+    float (*getInterpolatedHeight)(Object& terrainData, float u, float v);
 };
 
 // Every entry empty until a subsystem fills it.

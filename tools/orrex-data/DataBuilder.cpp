@@ -2,6 +2,7 @@
 
 #include "DataToolScripting.h"
 #include "FontImportInput.h"
+#include "NavMeshSoupBuilder.h"
 #include "PersistentIDTable.h"
 #include "TextFileFields.h"
 #include "TextureImageInput.h"
@@ -258,7 +259,7 @@ private:
             described.localID = int(localID->get<int64_t>());
             described.fields = object.contains("fields") ? &object["fields"] : nullptr;
             const std::string named = ObjectName(file, described);
-            if (!CheckKeys(object, {"class", "localID", "fields", "image", "ttf", "characters"}, &unknown))
+            if (!CheckKeys(object, {"class", "localID", "fields", "image", "ttf", "characters", "navMeshSoup"}, &unknown))
                 return Fail(named + ": unknown key \"" + unknown + "\"");
             if (!ReadFontKeys(object, described, named))
                 return false;
@@ -279,10 +280,36 @@ private:
                     return Fail(named + ": " + reason);
                 described.fields = described.resolvedFields.get();
             }
+            if (object.contains("navMeshSoup") && !ReadNavMeshSoup(object["navMeshSoup"], described, named))
+                return false;
             if (!file.localIDs.insert(described.localID).second)
                 return Fail(named + ": another object has the same local ID");
             file.objects.push_back(described);
         }
+        return true;
+    }
+
+    // A NavMesh's m_MeshData built from a polygon soup file.
+    bool ReadNavMeshSoup(const DataJSON& soup, ObjectDescription& described, const std::string& named)
+    {
+        if (described.className != "NavMesh")
+            return Fail(named + ": \"navMeshSoup\" is only for NavMesh objects");
+        if (!soup.is_string() || soup.get<std::string>().empty())
+            return Fail(named + ": \"navMeshSoup\" must name a file");
+        const std::string path = IsAbsolutePath(soup.get<std::string>())
+                                     ? soup.get<std::string>()
+                                     : AppendPathComponent(m_DescriptionFolder, soup.get<std::string>());
+        std::string text;
+        std::vector<uint8_t> blob;
+        std::string reason;
+        if (!ReadStringFromFile(&text, path, &reason))
+            return Fail(named + ": \"" + path + "\": " + reason);
+        if (!BuildNavMeshBlobFromText(text, path, &blob, &reason))
+            return Fail(named + ": " + reason);
+        if (described.resolvedFields == nullptr)
+            described.resolvedFields = std::make_shared<DataJSON>(described.fields != nullptr ? *described.fields : DataJSON::object());
+        (*described.resolvedFields)["m_MeshData"] = blob;
+        described.fields = described.resolvedFields.get();
         return true;
     }
 

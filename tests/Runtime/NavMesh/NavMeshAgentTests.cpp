@@ -1,0 +1,317 @@
+// The agent component: defaults and clamps, joining and leaving the crowd,
+// destinations, braking, turning and its transform writes.
+
+#include "NavMeshEngineTestContext.h"
+
+#include "External/Recast/DetourCrowd/Include/NavCrowd.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/ScalarMath.h"
+#include "Runtime/NavMesh/NavMeshAgent.h"
+#include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Support/LogCapture.h"
+
+#include <cmath>
+#include <limits>
+
+using GameObjectTestContext::Add;
+using GameObjectTestContext::NewGameObject;
+using GameObjectTestContext::TransformOf;
+
+namespace
+{
+const float kInfinity = std::numeric_limits<float>::infinity();
+const float kPi = 3.14159265f;
+
+class NavMeshAgentTest : public NavMeshEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        NavMeshEngineTest::SetUp();
+        StartFrameClock();
+        m_Layers = static_cast<NavMeshLayers*>(Object::CreateByClassID(ClassID::NavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Layers->Reset();
+        SetManagerInTable(kNavMeshLayersIndex, m_Layers);
+    }
+    void TearDown() override
+    {
+        NavMeshEngineTest::TearDown();
+        SetManagerInTable(kNavMeshLayersIndex, nullptr);
+        Object::DestroyLocked(m_Layers);
+    }
+
+    // A 10 x 10 floor in the crowd, playing.
+    void PlayOnFloor()
+    {
+        LoadSettings(&NewNavMesh(Soup(10, 10, Json::array({Square(0, 0, 10)}))));
+        SetIsPlaying(true);
+    }
+
+    NavMeshAgent& NewAgent(float x, float z, const char* name = "agent")
+    {
+        Orrex::GameObject& gameObject = NewGameObject(name);
+        TransformOf(gameObject).SetPosition(Vector3f(x, 0, z));
+        return static_cast<NavMeshAgent&>(Add(gameObject, ClassID::NavMeshAgent));
+    }
+
+    Transform& TransformOfAgent(NavMeshAgent& agent) { return *agent.GetGameObjectPtr()->GetTransformComponent(); }
+    const NavCrowdAgent& SlotOf(const NavMeshAgent& agent) { return *Manager().GetCrowd()->AgentAt(agent.GetCrowdHandle()); }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            StepFrame();
+    }
+
+    NavMeshLayers* m_Layers = nullptr;
+};
+} // namespace
+
+TEST_F(NavMeshAgentTest, AResetAgentHasTheDefaults)
+{
+    NavMeshAgent& agent = NewAgent(1, 1);
+    agent.Reset();
+    EXPECT_EQ(0.5f, agent.GetRadius());
+    EXPECT_EQ(2.0f, agent.GetHeight());
+    EXPECT_EQ(0.0f, agent.GetBaseOffset());
+    EXPECT_EQ(3.5f, agent.GetSpeed());
+    EXPECT_EQ(120.0f, agent.GetAngularSpeed());
+    EXPECT_EQ(8.0f, agent.GetAcceleration());
+    EXPECT_EQ(0.0f, agent.GetStoppingDistance());
+    EXPECT_EQ(4, agent.GetObstacleAvoidanceType());
+    EXPECT_EQ(0xFFFFFFFFu, agent.GetWalkableMask());
+    EXPECT_TRUE(agent.GetAutoTraverseOffMeshLink());
+    EXPECT_TRUE(agent.GetAutoRepath());
+    EXPECT_TRUE(agent.GetUpdatePosition());
+    EXPECT_TRUE(agent.GetUpdateRotation());
+    EXPECT_EQ(-1, agent.GetCrowdHandle());
+}
+
+TEST_F(NavMeshAgentTest, ConsistencyClampsWhatTheCrowdCannotTake)
+{
+    NavMeshAgent& agent = NewAgent(1, 1);
+    agent.SetRadius(0);
+    agent.SetHeight(-2);
+    agent.SetSpeed(-1);
+    agent.SetAcceleration(-3);
+    agent.SetAngularSpeed(-4);
+    agent.SetObstacleAvoidanceType(9);
+    EXPECT_EQ(0.00001f, agent.GetRadius());
+    EXPECT_EQ(0.00001f, agent.GetHeight());
+    EXPECT_EQ(0.0f, agent.GetSpeed());
+    EXPECT_EQ(0.0f, agent.GetAcceleration());
+    EXPECT_EQ(0.0f, agent.GetAngularSpeed());
+    EXPECT_EQ(7, agent.GetObstacleAvoidanceType());
+    agent.SetObstacleAvoidanceType(-1);
+    EXPECT_EQ(0, agent.GetObstacleAvoidanceType());
+}
+
+TEST_F(NavMeshAgentTest, JoiningNeedsAMeshAndAPointNearIt)
+{
+    SetIsPlaying(true);
+    {
+        LogCapture log;
+        NavMeshAgent& agent = NewAgent(1, 1);
+        EXPECT_EQ(-1, agent.GetCrowdHandle());
+        EXPECT_TRUE(log.Contains("Failed to create agent because there is no valid NavMesh"));
+    }
+    PlayOnFloor();
+    {
+        LogCapture log;
+        NavMeshAgent& far = NewAgent(50, 50, "far");
+        EXPECT_EQ(-1, far.GetCrowdHandle());
+        EXPECT_TRUE(log.Contains("Failed to create agent because it is not close enough to the NavMesh"));
+    }
+    NavMeshAgent& near = NewAgent(2, 3, "near");
+    ASSERT_GE(near.GetCrowdHandle(), 0);
+    EXPECT_EQ(Vector3f(2, 0, 3), near.GetDestination());
+    EXPECT_EQ(&near, SlotOf(near).settings.owner);
+    near.SetEnabled(false);
+    EXPECT_EQ(-1, near.GetCrowdHandle());
+    EXPECT_EQ(0, ActiveAgentCount());
+}
+
+TEST_F(NavMeshAgentTest, OperationsThatNeedTheCrowdNameThemselves)
+{
+    NavMeshAgent& agent = NewAgent(1, 1);
+    LogCapture log;
+    EXPECT_FALSE(agent.SetDestination(Vector3f(2, 0, 2)));
+    EXPECT_EQ(kInfinity, agent.GetRemainingDistance());
+    agent.ResetPath();
+    agent.Stop(false);
+    agent.Resume();
+    agent.CompleteOffMeshLink();
+    EXPECT_EQ(0.0f, agent.GetLayerCost(0));
+    agent.SetLayerCost(0, 2);
+    const char* const names[] = {"SetDestination", "GetRemainingDistance", "ResetPath", "Stop", "Resume",
+                                 "CompleteOffMeshLink", "GetLayerCost", "SetLayerCost"};
+    for (const char* name : names)
+        EXPECT_EQ(1u, log.CountContaining(std::string("\"") + name +
+                                          "\" can only be called on an active agent that has been placed on a NavMesh."))
+            << name;
+    // Getters without a slot.
+    EXPECT_FALSE(agent.HasPath());
+    EXPECT_EQ(2, agent.GetPathStatus());
+    EXPECT_EQ(Vector3f(0, 0, 0), agent.GetVelocity());
+    EXPECT_EQ(Vector3f(1, 0, 1), agent.GetNextPosition());
+    EXPECT_EQ(Vector3f(1, 0, 1), agent.GetPathEndPosition());
+}
+
+TEST_F(NavMeshAgentTest, TheCrowdRadiusFollowsTheWidestHorizontalScale)
+{
+    PlayOnFloor();
+    Orrex::GameObject& gameObject = NewGameObject("scaled");
+    TransformOf(gameObject).SetPosition(Vector3f(5, 0, 5));
+    TransformOf(gameObject).SetLocalScale(Vector3f(2, 1, -3));
+    NavMeshAgent& agent = static_cast<NavMeshAgent&>(Add(gameObject, ClassID::NavMeshAgent));
+    ASSERT_GE(agent.GetCrowdHandle(), 0);
+    EXPECT_FLOAT_EQ(1.5f, SlotOf(agent).settings.radius);
+    EXPECT_FLOAT_EQ(2.0f, SlotOf(agent).settings.height);
+    const uint8_t flags = kNavCrowdSeparation | kNavCrowdVisibilityShortcuts | kNavCrowdTopologyReplan |
+                          kNavCrowdAvoidance | kNavCrowdTraverseOffMesh;
+    EXPECT_EQ(flags, SlotOf(agent).settings.updateFlags);
+    // A scale change reaches the slot through the transform's message.
+    TransformOf(gameObject).SetLocalScale(Vector3f(1, 1, 1));
+    EXPECT_FLOAT_EQ(0.5f, SlotOf(agent).settings.radius);
+}
+
+TEST_F(NavMeshAgentTest, AnAgentWalksToItsDestinationAndStops)
+{
+    PlayOnFloor();
+    NavMeshAgent& agent = NewAgent(1, 1);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(8, 0, 1)));
+    EXPECT_EQ(Vector3f(8, 0, 1), agent.GetDestination());
+    Frames(1);
+    EXPECT_TRUE(agent.HasPath());
+    EXPECT_FLOAT_EQ(Magnitude(Vector3f(8, 0, 1) - Vector3f(SlotOf(agent).position)), agent.GetRemainingDistance());
+    Frames(120);
+    const Vector3f position = TransformOfAgent(agent).GetPosition();
+    EXPECT_NEAR(8.0f, position.x, 0.05f);
+    EXPECT_NEAR(1.0f, position.z, 0.05f);
+    EXPECT_NEAR(0.0f, Magnitude(agent.GetVelocity()), 0.01f);
+    // Heading east: yaw 90 degrees.
+    EXPECT_NEAR(kPi / 2, agent.GetHeading(), 0.01f);
+}
+
+TEST_F(NavMeshAgentTest, BrakingDropsThePathAndTheStoredDestinationRemains)
+{
+    PlayOnFloor();
+    NavMeshAgent& agent = NewAgent(1, 1);
+    agent.SetStoppingDistance(3);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(8, 0, 1)));
+    Frames(90);
+    EXPECT_FALSE(agent.HasPath());
+    EXPECT_LT(TransformOfAgent(agent).GetPosition().x, 6.5f);
+    EXPECT_EQ(Vector3f(8, 0, 1), agent.GetDestination());
+}
+
+TEST_F(NavMeshAgentTest, TurnsTakeTheShortWayAndSlowMovesKeepTheHeading)
+{
+    PlayOnFloor();
+    NavMeshAgent& agent = NewAgent(5, 5);
+    agent.SetAngularSpeed(1);
+    NavCrowd& crowd = *Manager().GetCrowd();
+    // Heading 0; the velocity points 190 degrees to the left.
+    const float angle = DegreesToRadians(190);
+    const float velocity[3] = {std::sin(angle), 0, std::cos(angle)};
+    crowd.SetAgentVelocity(agent.GetCrowdHandle(), velocity);
+    crowd.AgentAt(agent.GetCrowdHandle())->velocity[0] = velocity[0];
+    crowd.AgentAt(agent.GetCrowdHandle())->velocity[2] = velocity[2];
+    agent.UpdateFromCrowd(1.0f);
+    EXPECT_NEAR(-DegreesToRadians(1), agent.GetHeading(), 1e-5f);
+
+    // Below the speed threshold: the heading stays, the rotation is still
+    // written (the tilt is gone).
+    TransformOfAgent(agent).SetRotation(EulerToQuaternion(Vector3f(0.3f, 0.5f, 0)));
+    crowd.AgentAt(agent.GetCrowdHandle())->velocity[0] = 0.01f;
+    crowd.AgentAt(agent.GetCrowdHandle())->velocity[2] = 0.01f;
+    agent.UpdateFromCrowd(1.0f);
+    EXPECT_NEAR(0.5f, agent.GetHeading(), 1e-5f);
+    const Vector3f euler = QuaternionToEuler(TransformOfAgent(agent).GetRotation());
+    EXPECT_NEAR(0.0f, std::fmod(euler.x + 0.001f, kPi * 2) - 0.001f, 1e-4f);
+    EXPECT_NEAR(0.5f, euler.y, 1e-4f);
+}
+
+TEST_F(NavMeshAgentTest, OnlyForeignTransformWritesReachTheHandler)
+{
+    PlayOnFloor();
+    NavMeshAgent& agent = NewAgent(5, 5);
+    Frames(1);
+    // The agent's own rotation write left its heading read.
+    EXPECT_NE(kInfinity, agent.GetHeading());
+    TransformOfAgent(agent).SetRotation(EulerToQuaternion(Vector3f(0, 1, 0)));
+    EXPECT_EQ(kInfinity, agent.GetHeading());
+    TransformOfAgent(agent).SetPosition(Vector3f(3, 0, 4));
+    EXPECT_EQ(Vector3f(3, 0, 4), Vector3f(SlotOf(agent).position));
+}
+
+TEST_F(NavMeshAgentTest, StopWithUpdatesHaltsUntilResume)
+{
+    PlayOnFloor();
+    NavMeshAgent& agent = NewAgent(1, 1);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(8, 0, 1)));
+    Frames(10);
+    agent.Stop(true);
+    EXPECT_TRUE(agent.IsStopped());
+    EXPECT_EQ(Vector3f(0, 0, 0), Vector3f(SlotOf(agent).velocity));
+    EXPECT_FALSE(agent.GetUpdatePosition());
+    EXPECT_FALSE(agent.GetUpdateRotation());
+    const Vector3f held = TransformOfAgent(agent).GetPosition();
+    Frames(10);
+    EXPECT_EQ(held, TransformOfAgent(agent).GetPosition());
+    agent.Resume();
+    EXPECT_FALSE(agent.IsStopped());
+    EXPECT_TRUE(agent.GetUpdatePosition());
+    EXPECT_TRUE(agent.GetUpdateRotation());
+    Frames(10);
+    EXPECT_GT(TransformOfAgent(agent).GetPosition().x, held.x);
+}
+
+TEST_F(NavMeshAgentTest, TheBaseOffsetLiftsTheTransformThroughItsParent)
+{
+    PlayOnFloor();
+    Orrex::GameObject& parent = NewGameObject("parent");
+    TransformOf(parent).SetLocalScale(Vector3f(1, 2, 1));
+    TransformOf(parent).SetRotation(EulerToQuaternion(Vector3f(0, 1.0f, 0)));
+    Orrex::GameObject& child = GameObjectTestContext::NewChild("agent", parent);
+    // The child takes the parent's scale: world y scale 2.
+    TransformOf(child).SetLocalScale(Vector3f(1, 1, 1));
+    TransformOf(child).SetPosition(Vector3f(4, 1, 4));
+    NavMeshAgent& agent = static_cast<NavMeshAgent&>(Add(child, ClassID::NavMeshAgent));
+    agent.SetBaseOffset(0.5f);
+    // The foot lies 0.5 local units (1 world unit) below the origin.
+    TransformOf(child).SetPosition(Vector3f(4, 1, 4));
+    ASSERT_GE(agent.GetCrowdHandle(), 0);
+    EXPECT_NEAR(0.0f, SlotOf(agent).position[1], 1e-4f);
+    Frames(1);
+    EXPECT_NEAR(1.0f, TransformOfAgent(agent).GetPosition().y, 1e-4f);
+}
+
+TEST_F(NavMeshAgentTest, LaterJoinersGetTheLayersCosts)
+{
+    PlayOnFloor();
+    m_Layers->SetLayerCost(4, 6.0f);
+    NavMeshAgent& agent = NewAgent(1, 1);
+    EXPECT_EQ(6.0f, agent.GetLayerCost(4));
+    EXPECT_EQ(2.0f, agent.GetLayerCost(2));
+    m_Layers->SetLayerCost(4, 9.0f);
+    EXPECT_EQ(9.0f, agent.GetLayerCost(4));
+    LogCapture log;
+    EXPECT_EQ(0.0f, agent.GetLayerCost(32));
+    EXPECT_TRUE(log.Contains("Index out of bounds"));
+}
+
+TEST_F(NavMeshAgentTest, ARebuildDetachesTheAgentsAndTheirHandles)
+{
+    PlayOnFloor();
+    NavMeshAgent& a = NewAgent(1, 1, "a");
+    NavMeshAgent& b = NewAgent(5, 5, "b");
+    ASSERT_GE(b.GetCrowdHandle(), 0);
+    LoadSettings(&NewNavMesh(Soup(10, 10, Json::array({Square(0, 0, 10)}))));
+    EXPECT_EQ(-1, a.GetCrowdHandle());
+    EXPECT_EQ(-1, b.GetCrowdHandle());
+    EXPECT_EQ(0, ActiveAgentCount());
+    Frames(2); // nothing reads a stale slot
+}
