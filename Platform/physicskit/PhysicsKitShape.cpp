@@ -2,9 +2,12 @@
 
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitBullet.h"
+#include "Platform/physicskit/PhysicsKitMeshes.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include <algorithm>
@@ -31,6 +34,13 @@ btCollisionShape* MakeBulletShape(const PhysicsKitShapeDesc& desc)
         return new btSphereShape(desc.radius);
     case kShapeCapsule:
         return new btCapsuleShape(desc.radius, desc.height);
+    case kShapeConvex:
+    {
+        const PhysicsKitConvexMesh& mesh = *desc.convexMesh;
+        return new btConvexHullShape(mesh.GetPoints(), (int)mesh.GetPointCount(), 3 * (int)sizeof(float));
+    }
+    case kShapeMesh:
+        return desc.triangleMesh->MakeShapeSharingTree();
     }
     return nullptr;
 }
@@ -152,6 +162,10 @@ float PhysicsKitShape::getVolume() const
         return 4.0f / 3.0f * pi * m_Desc.radius * m_Desc.radius * m_Desc.radius;
     case kShapeCapsule:
         return pi * m_Desc.radius * m_Desc.radius * (m_Desc.height + 4.0f / 3.0f * m_Desc.radius);
+    case kShapeConvex:
+        return m_Desc.convexMesh->GetVolume();
+    case kShapeMesh:
+        return 0.0f;
     }
     return 0.0f;
 }
@@ -160,5 +174,12 @@ float PhysicsKitShape::GetSweepRadius() const
 {
     if (m_Desc.type == kShapeBox)
         return std::min(m_Desc.dimensions.x, std::min(m_Desc.dimensions.y, m_Desc.dimensions.z));
+    if (m_Desc.type == kShapeConvex || m_Desc.type == kShapeMesh)
+    {
+        btVector3 min, max;
+        m_Shape->getAabb(btTransform::getIdentity(), min, max);
+        const btVector3 size = max - min;
+        return 0.5f * std::min(size.x(), std::min(size.y(), size.z()));
+    }
     return m_Desc.radius;
 }
