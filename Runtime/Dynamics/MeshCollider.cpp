@@ -70,9 +70,13 @@ void MeshCollider::PostLoad(int mode)
     {
         if ((m_Shape->getType() == kShapeConvex) != m_Convex)
             SetConvex(m_Convex);
-        if (m_Shape != nullptr &&
-            ((m_Shape->getMeshFlags() & kMeshSmoothSphereCollisions) != 0) != m_SmoothSphereCollisions)
-            SetSmoothSphereCollisions(m_SmoothSphereCollisions);
+        if (m_Shape != nullptr)
+        {
+            PhysicsKitShapeDesc desc(m_Shape->getType());
+            m_Shape->saveToDesc(desc);
+            if (((desc.meshFlags & kMeshSmoothSphereCollisions) != 0) != m_SmoothSphereCollisions)
+                SetSmoothSphereCollisions(m_SmoothSphereCollisions);
+        }
         SetSharedMesh(m_Mesh);
     }
     Super::PostLoad(mode);

@@ -8,19 +8,18 @@
 //                    triangles (a 224 x 224 grid); baseline: rayTest with an
 //                    all-hits callback; engine: PhysicsManager::RaycastAll,
 //                    which also works out each hit's barycentric coordinate
+#include "PhysicsBenchStart.h"
+
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Input/TimeManager.h"
-#include "tests/Support/EngineStartup.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -31,21 +30,6 @@ namespace
 {
 const int kRays = 10000;
 const int kGrid = 224;
-
-void StartPhysics()
-{
-    static bool started = [] {
-        StartEngineForTests();
-        SetManagerInTable(kTimeManagerIndex,
-                          Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
-        PhysicsManager* manager = static_cast<PhysicsManager*>(
-            Object::CreateByClassID(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->Reset();
-        SetManagerInTable(kPhysicsManagerIndex, manager);
-        return true;
-    }();
-    (void)started;
-}
 
 const char* const kTransformOnly[] = {"Transform", nullptr};
 
@@ -80,7 +64,7 @@ struct World
 
     World()
     {
-        StartPhysics();
+        StartPhysicsForBench(0.02f);
         for (int i = 0; i < 1000; ++i)
         {
             Orrex::GameObject& box = CreateGameObject("Box", kTransformOnly);

@@ -7,6 +7,7 @@
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
+#include "Platform/physicskit/Support/PhysicsKitTestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,6 @@
 
 namespace
 {
-PhysicsKitVec3 V(float x, float y, float z)
-{
-    PhysicsKitVec3 v;
-    v.x = x;
-    v.y = y;
-    v.z = z;
-    return v;
-}
-
-PhysicsKitPose At(float x, float y, float z)
-{
-    PhysicsKitPose pose;
-    pose.position = V(x, y, z);
-    return pose;
-}
-
 PhysicsKitRay Ray(PhysicsKitVec3 orig, PhysicsKitVec3 dir)
 {
     PhysicsKitRay ray;
@@ -40,18 +25,6 @@ PhysicsKitRay Ray(PhysicsKitVec3 orig, PhysicsKitVec3 dir)
     ray.dir = dir;
     return ray;
 }
-
-struct RecordingOutput : PhysicsKitOutputStream
-{
-    void reportError(int, const char* message, const char*, int) override { messages.push_back(message); }
-    bool reportAssertViolation(const char* message, const char*, int) override
-    {
-        messages.push_back(message);
-        return true;
-    }
-    void print(const char*) override {}
-    std::vector<std::string> messages;
-};
 
 struct AllHits : PhysicsKitRaycastReport
 {

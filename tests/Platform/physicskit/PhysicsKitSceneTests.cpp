@@ -6,6 +6,7 @@
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
+#include "Platform/physicskit/Support/PhysicsKitTestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -16,39 +17,6 @@
 namespace
 {
 const float kStep = 0.02f;
-
-PhysicsKitVec3 V(float x, float y, float z)
-{
-    PhysicsKitVec3 v;
-    v.x = x;
-    v.y = y;
-    v.z = z;
-    return v;
-}
-
-PhysicsKitPose At(float x, float y, float z)
-{
-    PhysicsKitPose pose;
-    pose.position = V(x, y, z);
-    return pose;
-}
-
-struct RecordingOutput : PhysicsKitOutputStream
-{
-    void reportError(int code, const char* message, const char*, int) override
-    {
-        codes.push_back(code);
-        messages.push_back(message);
-    }
-    bool reportAssertViolation(const char* message, const char*, int) override
-    {
-        messages.push_back(message);
-        return true;
-    }
-    void print(const char*) override {}
-    std::vector<int> codes;
-    std::vector<std::string> messages;
-};
 
 struct RecordingReports : PhysicsKitContactReport, PhysicsKitTriggerReport
 {
