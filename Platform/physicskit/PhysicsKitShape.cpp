@@ -9,6 +9,8 @@
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,9 +42,22 @@ btCollisionShape* MakeBulletShape(const PhysicsKitShapeDesc& desc)
         return new btConvexHullShape(mesh.GetPoints(), (int)mesh.GetPointCount(), 3 * (int)sizeof(float));
     }
     case kShapeMesh:
-        return desc.triangleMesh->MakeShapeSharingTree();
+    {
+        btBvhTriangleMeshShape* mesh = desc.triangleMesh->MakeShapeSharingTree();
+        // Bullet's internal-edge correction reads the map from the shape.
+        if (desc.meshFlags & kMeshSmoothSphereCollisions)
+            btGenerateInternalEdgeInfo(mesh, new btTriangleInfoMap());
+        return mesh;
+    }
     }
     return nullptr;
+}
+
+void DeleteBulletShape(btCollisionShape* shape)
+{
+    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        delete static_cast<btBvhTriangleMeshShape*>(shape)->getTriangleInfoMap();
+    delete shape;
 }
 } // namespace
 
@@ -54,7 +69,7 @@ PhysicsKitShape::PhysicsKitShape(PhysicsKitActor& actor, const PhysicsKitShapeDe
 
 PhysicsKitShape::~PhysicsKitShape()
 {
-    delete m_Shape;
+    DeleteBulletShape(m_Shape);
 }
 
 void PhysicsKitShape::RebuildShape()
@@ -62,7 +77,7 @@ void PhysicsKitShape::RebuildShape()
     // The actor takes the shape out of its compound (or trigger object) and
     // puts the new one in.
     m_Actor.releaseShapeGeometry(*this);
-    delete m_Shape;
+    DeleteBulletShape(m_Shape);
     m_Shape = MakeBulletShape(m_Desc);
     m_Shape->setUserPointer(this);
     m_Actor.attachShapeGeometry(*this);
@@ -131,7 +146,7 @@ void PhysicsKitShape::setDimensions(const PhysicsKitVec3& halfExtents)
 
 void PhysicsKitShape::setRadius(float radius)
 {
-    if (m_Desc.type == kShapeBox || !std::isfinite(radius) || radius <= 0.0f)
+    if ((m_Desc.type != kShapeSphere && m_Desc.type != kShapeCapsule) || !std::isfinite(radius) || radius <= 0.0f)
     {
         m_Actor.Refuse("setRadius: not a sphere or capsule, or the radius is not finite and > 0");
         return;

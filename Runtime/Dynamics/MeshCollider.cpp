@@ -147,7 +147,7 @@ void MeshCollider::CreateFromCookedMesh(PhysicsKitMesh* kitMesh, Rigidbody* igno
 {
     if (kitMesh == nullptr)
         return;
-    const uint32_t meshFlags = m_SmoothSphereCollisions ? kMeshSmoothSphereCollisions : 0u;
+    const uint32_t meshFlags = m_SmoothSphereCollisions ? uint32_t(kMeshSmoothSphereCollisions) : 0u;
     if (m_Convex && kitMesh->IsConvex())
     {
         PhysicsKitShapeDesc desc(kShapeConvex);
