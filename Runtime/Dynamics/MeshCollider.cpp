@@ -37,7 +37,8 @@ void MeshCollider::InitializeClass()
 }
 
 MeshCollider::MeshCollider(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_SmoothSphereCollisions(false), m_Convex(false), m_SharedMesh(false), m_BuiltMesh(0),
+    : Super(label, mode), m_SmoothSphereCollisions(false), m_Convex(false), m_SharedMesh(false), m_MirroredMesh(false),
+      m_BuiltMesh(0),
       m_MeshUser(this)
 {
 }
@@ -127,11 +128,13 @@ void MeshCollider::Create(Rigidbody* ignore)
     if ((type & privateTypes) != 0 || mesh->GetCollisionMeshData().IsOutOfDate())
     {
         m_SharedMesh = false;
+        m_MirroredMesh = (type & kOddNegativeScaleTransform) != 0;
         kitMesh = CollisionMeshData::CookAndCreate(*mesh, m_Convex, transform->GetWorldScaleMatrix(), type);
     }
     else
     {
         m_SharedMesh = true;
+        m_MirroredMesh = false;
         if (m_Convex)
             kitMesh = mesh->GetCookedConvexMesh();
         else

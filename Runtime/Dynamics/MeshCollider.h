@@ -40,6 +40,10 @@ public:
     void SetSmoothSphereCollisions(bool smooth);
     // True while the shape is on the mesh's shared kit mesh.
     bool UsesSharedMesh() const { return m_SharedMesh; }
+    // True while the shape's kit mesh was cooked mirrored: its triangles
+    // are wound the other way, so a hit's (u, v) runs along the mesh's
+    // second and third corners swapped.
+    bool UsesMirroredMesh() const { return m_MirroredMesh; }
 
     void CreateFromCookedMesh(PhysicsKitMesh* kitMesh, Rigidbody* ignore);
 
@@ -52,6 +56,7 @@ private:
     bool m_SmoothSphereCollisions;
     bool m_Convex;
     bool m_SharedMesh;
+    bool m_MirroredMesh;
     PPtr<Mesh> m_Mesh;
     int m_BuiltMesh;
     ListNode<Object> m_MeshUser;

@@ -38,8 +38,11 @@ Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& bary
     // Terrain colliders join here once terrains exist.
     if (collider == nullptr || !collider->IsDerivedFrom(ClassID::MeshCollider))
         return Vector2f(0.0f, 0.0f);
-    const Mesh* mesh = static_cast<const MeshCollider*>(collider)->GetSharedMesh().Dereference();
+    const MeshCollider& meshCollider = *static_cast<const MeshCollider*>(collider);
+    const Mesh* mesh = meshCollider.GetSharedMesh().Dereference();
     if (mesh == nullptr)
         return Vector2f(0.0f, 0.0f);
-    return MeshTexCoord(*mesh, barycentric, face, uvSet);
+    // The kit's (u, v) follow its own winding.
+    const Vector2f uv = meshCollider.UsesMirroredMesh() ? Vector2f(barycentric.y, barycentric.x) : barycentric;
+    return MeshTexCoord(*mesh, uv, face, uvSet);
 }

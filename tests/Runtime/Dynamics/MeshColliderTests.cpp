@@ -7,6 +7,7 @@
 #include "Platform/physicskit/PhysicsKitMeshes.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Geometry/Ray.h"
 
 #include <algorithm>
@@ -209,4 +210,16 @@ TEST_F(MeshColliderTest, AModifiedMeshMakesTheNextCreationCookPrivately)
     ASSERT_NE(nullptr, after.GetShape());
     EXPECT_FALSE(after.UsesSharedMesh());
     EXPECT_NEAR(3.0f, SpanOfKitMesh(*after.GetShape()), 1e-4f);
+}
+
+TEST_F(MeshColliderTest, AddedNextToAMeshFilterItTakesTheFiltersMeshAndBuilds)
+{
+    Mesh& cube = NewCubeMesh();
+    GameObject& object = NewObject("Filtered", Vector3f(0, 0, 0));
+    static_cast<MeshFilter&>(GameObjectTestContext::Add(object, ClassID::MeshFilter)).SetSharedMesh(&cube);
+    MeshCollider& collider = AddTo<MeshCollider>(object);
+    EXPECT_EQ(&cube, collider.GetSharedMesh().Dereference());
+    ASSERT_NE(nullptr, collider.GetShape());
+    EXPECT_FALSE(collider.GetConvex());
+    EXPECT_TRUE(RayDownHits(Vector3f(0, 3, 0)));
 }

@@ -2,6 +2,7 @@
 // the texture coordinate of a hit, on the engine's colliders over the kit.
 #include "PhysicsTestContext.h"
 
+#include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/Dynamics/RaycastTexCoord.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -253,4 +254,37 @@ TEST_F(PhysicsQueryTest, AColliderRaycastsItsOwnShapeOnly)
     EXPECT_FALSE(target.Raycast(Ray(Vector3f(0, 0, 0), kForward), 5.0f, hit));
     target.SetEnabled(false);
     EXPECT_FALSE(target.Raycast(Ray(Vector3f(0, 0, 0), kForward), kInfinity, hit));
+}
+
+TEST_F(PhysicsQueryTest, TheTextureCoordinateIsTheMeshesUVAtTheHitPointAlsoOnAMirroredCollider)
+{
+    Mesh& cube = NewCubeMesh();
+    const Vector3f scales[] = {Vector3f(1, 1, 1), Vector3f(-1, 1, 1), Vector3f(-2, 1, 1)};
+    for (const Vector3f& scale : scales)
+    {
+        MeshCollider& collider = NewMeshCollider(cube, Vector3f(0, 0, 5));
+        GameObjectTestContext::TransformOf(*collider.GetGameObjectPtr()).SetLocalScale(scale);
+        RaycastHit hit;
+        ASSERT_TRUE(m_Manager->Raycast(Ray(Vector3f(0.2f, 0.1f, 0), kForward), 100.0f, hit, kAllLayers));
+        ASSERT_EQ(&collider, hit.collider);
+        ASSERT_LT(hit.faceID, cube.GetTriangleCount());
+        // The hit point's barycentric weights over the mesh's own corners.
+        uint32_t t[3];
+        Triangle(cube, hit.faceID, t);
+        Vector3f p[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            const Vector3f local = cube.GetVertexData().GetPositions()[t[i]];
+            p[i] = Vector3f(local.x * scale.x, local.y * scale.y, local.z * scale.z) + Vector3f(0, 0, 5);
+        }
+        const Vector3f e1 = p[1] - p[0], e2 = p[2] - p[0], w = hit.point - p[0];
+        const float d11 = Dot(e1, e1), d12 = Dot(e1, e2), d22 = Dot(e2, e2);
+        const float den = d11 * d22 - d12 * d12;
+        const float u = (d22 * Dot(w, e1) - d12 * Dot(w, e2)) / den, v = (d11 * Dot(w, e2) - d12 * Dot(w, e1)) / den;
+        const Vector2f expected = UVOf(t[1]) * u + UVOf(t[2]) * v + UVOf(t[0]) * (1.0f - u - v);
+        const Vector2f uv = CalculateRaycastTexCoord(&collider, hit.barycentricCoordinate, hit.point, hit.faceID, 0);
+        EXPECT_NEAR(expected.x, uv.x, 1e-3f) << scale.x;
+        EXPECT_NEAR(expected.y, uv.y, 1e-3f) << scale.x;
+        DestroyObjectImmediateChecked(collider.GetGameObjectPtr(), true);
+    }
 }
