@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferKinds.h"
@@ -118,7 +119,8 @@ void MeshCollider::Create(Rigidbody* ignore)
     }
     m_BuiltMesh = mesh->GetInstanceID();
     const Transform* transform = GetTransform();
-    if (mesh->GetVertexCount() == 0 || !HasIndices(*mesh) || transform == nullptr)
+    // Without physics there is nothing to cook for.
+    if (mesh->GetVertexCount() == 0 || !HasIndices(*mesh) || transform == nullptr || GetDynamicsScene() == nullptr)
         return;
 
     int type;
