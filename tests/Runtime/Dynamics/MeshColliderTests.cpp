@@ -223,3 +223,28 @@ TEST_F(MeshColliderTest, AddedNextToAMeshFilterItTakesTheFiltersMeshAndBuilds)
     EXPECT_FALSE(collider.GetConvex());
     EXPECT_TRUE(RayDownHits(Vector3f(0, 3, 0)));
 }
+
+TEST_F(MeshColliderTest, AfterLoadingTheStoredSettingsRebuildAShapeThatNoLongerMatchesThem)
+{
+    Mesh& cube = NewCubeMesh();
+    Mesh& other = NewCubeMesh(2.0f);
+    GameObject& object = NewObject("Loaded", Vector3f(0, 0, 0));
+    MeshCollider& collider = AddMeshCollider(object, cube);
+    // The stored form of each setting, then the live shape put back, so
+    // that loading the stored bytes leaves fields and shape apart.
+    collider.SetConvex(true);
+    collider.SetSmoothSphereCollisions(true);
+    collider.SetSharedMesh(&other);
+    const std::vector<uint8_t> stored = WriteObjectBytes(collider);
+    collider.SetSharedMesh(&cube);
+    collider.SetSmoothSphereCollisions(false);
+    collider.SetConvex(false);
+    ASSERT_EQ(kShapeMesh, collider.GetShape()->getType());
+
+    ASSERT_TRUE(ReadObjectBytes(collider, stored));
+    collider.PostLoad(0);
+    ASSERT_NE(nullptr, collider.GetShape());
+    EXPECT_EQ(kShapeConvex, collider.GetShape()->getType());
+    EXPECT_EQ(uint32_t(kMeshSmoothSphereCollisions), collider.GetShape()->getMeshFlags());
+    EXPECT_EQ(other.GetCookedConvexMesh(), collider.GetShape()->getConvexMesh());
+}
