@@ -41,14 +41,16 @@ PhysicsKitShape* KitShape(const btCollisionShape* shape)
     return static_cast<PhysicsKitShape*>(shape->getUserPointer());
 }
 
+// Visits each shape of a collision object with its world transform.
 template<class Visit>
 bool ForEachShape(const btCollisionObject* object, Visit&& visit)
 {
+    const btTransform& objectPose = object->getWorldTransform();
     if (object->getUserIndex() == kTriggerObjectIndex)
-        return visit(*KitShape(object->getCollisionShape()));
+        return visit(*KitShape(object->getCollisionShape()), objectPose);
     const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        if (!visit(*KitShape(compound->getChildShape(i))))
+        if (!visit(*KitShape(compound->getChildShape(i)), objectPose * compound->getChildTransform(i)))
             return false;
     return true;
 }
@@ -134,14 +136,13 @@ void Barycentric(const PhysicsKitTriangleMesh& mesh, uint32_t triangle, const bt
 }
 
 // The ray of length `length` against one shape.
-bool RayHitsShape(const PhysicsKitShape& shape, const btCollisionObject* object, const PhysicsKitRay& ray,
-                  float length, PhysicsKitRaycastHit& hit)
+bool RayHitsShape(const PhysicsKitShape& shape, const btTransform& pose, const btCollisionObject* object,
+                  const PhysicsKitRay& ray, float length, PhysicsKitRaycastHit& hit)
 {
     const btVector3 origin = ToBullet(ray.orig);
     const btVector3 direction = ToBullet(ray.dir);
     const btTransform from(btQuaternion::getIdentity(), origin);
     const btTransform to(btQuaternion::getIdentity(), origin + direction * length);
-    const btTransform pose = ToBullet(shape.getGlobalPose());
     ShapeRayResult result;
     result.basis = pose.getBasis();
     btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(object), shape.GetBulletShape(), pose,
@@ -168,6 +169,10 @@ bool RayHitsShape(const PhysicsKitShape& shape, const btCollisionObject* object,
 // largest distances.
 float UsefulRayLength(const btDiscreteDynamicsWorld& world, const PhysicsKitRay& ray, float maxDist)
 {
+    // Shorter rays are well within float range.
+    const float kLongRay = 1e6f;
+    if (maxDist <= kLongRay)
+        return maxDist;
     btVector3 min, max;
     world.getBroadphase()->getBroadphaseAabb(min, max);
     const btVector3 origin = ToBullet(ray.orig);
@@ -202,11 +207,11 @@ void CastRay(const PhysicsKitScene& scene, const PhysicsKitRay& ray, int shapesT
     world.rayTest(origin, origin + ToBullet(ray.dir) * length, gather);
     for (const btCollisionObject* object : candidates)
     {
-        const bool goOn = ForEachShape(object, [&](const PhysicsKitShape& shape) {
+        const bool goOn = ForEachShape(object, [&](const PhysicsKitShape& shape, const btTransform& pose) {
             if (!Admits(shape, shapesType, groups) || (shape.getFlags() & kShapeDisableRaycasting) != 0)
                 return true;
             PhysicsKitRaycastHit hit;
-            if (!RayHitsShape(shape, object, ray, length, hit))
+            if (!RayHitsShape(shape, pose, object, ray, length, hit))
                 return true;
             return hitFound(hit);
         });
@@ -309,7 +314,7 @@ void SweepConvex(const PhysicsKitScene& scene, btConvexShape& cast, const btTran
     const btTransform end(pose.getBasis(), pose.getOrigin() + motion);
     for (const btCollisionObject* object : candidates)
     {
-        ForEachShape(object, [&](PhysicsKitShape& shape) {
+        ForEachShape(object, [&](PhysicsKitShape& shape, const btTransform&) {
             if (&shape.getActor() == own || !Admits(shape, shapesType, 0xFFFFFFFFu))
                 return true;
             PhysicsKitSweepHit hit;
@@ -379,7 +384,7 @@ bool AnyTouching(const PhysicsKitScene& scene, btCollisionShape& query, const bt
     GatherInBounds(world, min, max, candidates);
     for (const btCollisionObject* object : candidates)
     {
-        const bool none = ForEachShape(object, [&](const PhysicsKitShape& shape) {
+        const bool none = ForEachShape(object, [&](const PhysicsKitShape& shape, const btTransform&) {
             return !(Admits(shape, shapesType, groups) && Touches(world, query, pose, shape, nullptr));
         });
         if (!none)
@@ -514,7 +519,7 @@ uint32_t PhysicsKitScene::overlapSphereShapes(const PhysicsKitSphere& sphere, in
     bool goOn = true;
     for (const btCollisionObject* object : candidates)
     {
-        ForEachShape(object, [&](PhysicsKitShape& shape) {
+        ForEachShape(object, [&](PhysicsKitShape& shape, const btTransform&) {
             if (!Admits(shape, shapesType, groups) || !BoundsOverlap(shape.getWorldBounds(), min, max))
                 return true;
             if (accurate && !shape.checkOverlapSphere(sphere))
@@ -550,7 +555,7 @@ bool PhysicsKitShape::raycast(const PhysicsKitRay& ray, float maxDist, uint32_t,
     }
     const btCollisionObject* object = m_TriggerObject != nullptr ? m_TriggerObject : m_Actor.GetObject();
     const float length = UsefulRayLength(m_Actor.getScene().GetWorld(), ray, maxDist);
-    return RayHitsShape(*this, object, ray, length, hit);
+    return RayHitsShape(*this, ToBullet(getGlobalPose()), object, ray, length, hit);
 }
 
 bool PhysicsKitShape::checkOverlapSphere(const PhysicsKitSphere& sphere) const
