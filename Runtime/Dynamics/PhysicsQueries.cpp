@@ -34,6 +34,14 @@ PhysicsKitCapsule ToKitCapsule(const Vector3f& p0, const Vector3f& p1, float rad
     return capsule;
 }
 
+PhysicsKitSphere ToKitSphere(const Vector3f& center, float radius)
+{
+    PhysicsKitSphere sphere;
+    sphere.center = ToKit(center);
+    sphere.radius = radius;
+    return sphere;
+}
+
 // Appends each hit the kit reports to a list.
 class RaycastCollector : public PhysicsKitRaycastReport
 {
@@ -189,12 +197,7 @@ const std::vector<RaycastHit>& PhysicsManager::CapsuleCastAll(const Vector3f& p0
 bool PhysicsManager::CheckSphere(const Vector3f& center, float radius, uint32_t layerMask)
 {
     PhysicsKitScene* scene = GetDynamicsScene();
-    if (scene == nullptr)
-        return false;
-    PhysicsKitSphere sphere;
-    sphere.center = ToKit(center);
-    sphere.radius = radius;
-    return scene->checkOverlapSphere(sphere, kAllShapes, layerMask);
+    return scene != nullptr && scene->checkOverlapSphere(ToKitSphere(center, radius), kAllShapes, layerMask);
 }
 
 bool PhysicsManager::CheckCapsule(const Vector3f& start, const Vector3f& end, float radius, uint32_t layerMask)
@@ -210,9 +213,7 @@ const std::vector<Collider*>& PhysicsManager::OverlapSphere(const Vector3f& cent
     PhysicsKitScene* scene = GetDynamicsScene();
     if (scene == nullptr)
         return m_OverlapList;
-    PhysicsKitSphere sphere;
-    sphere.center = ToKit(center);
-    sphere.radius = radius;
+    const PhysicsKitSphere sphere = ToKitSphere(center, radius);
     CollideShapesReport report(sphere, m_OverlapList);
     scene->overlapSphereShapes(sphere, kAllShapes, 0, nullptr, &report, layerMask, false);
     return m_OverlapList;
