@@ -7,6 +7,7 @@
 // the old value. Made and released by the scene. Main thread.
 
 #include "Platform/physicskit/PhysicsKitDescriptions.h"
+#include "Platform/physicskit/PhysicsKitQueries.h"
 
 #include <vector>
 
@@ -94,6 +95,11 @@ public:
     void addTorque(const PhysicsKitVec3& torque, int mode = kForce, bool wakeUp = true);
     void addForceAtPos(const PhysicsKitVec3& force, const PhysicsKitVec3& position, int mode = kForce,
                        bool wakeUp = true);
+
+    // The sweep of the actor's convex shapes along motion (flags and hits
+    // as the scene's linearCapsuleSweep); its own shapes are not hit.
+    uint32_t linearSweep(const PhysicsKitVec3& motion, uint32_t flags, PhysicsKitSweepHit* hits,
+                         uint32_t maxHits) const;
 
     bool isSleeping() const;
     void wakeUp(float wakeCounter = 0.4f);

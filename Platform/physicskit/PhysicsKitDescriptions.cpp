@@ -49,7 +49,8 @@ bool PhysicsKitMaterialDesc::IsValid() const
 
 PhysicsKitShapeDesc::PhysicsKitShapeDesc(PhysicsKitShapeType shapeType)
     : type(shapeType), shapeFlags(kShapeDefaultFlags), group(0), materialIndex(0), ccdSkeleton(nullptr), density(1.0f),
-      mass(-1.0f), skinWidth(-1.0f), userData(nullptr), radius(1.0f), height(1.0f)
+      mass(-1.0f), skinWidth(-1.0f), userData(nullptr), radius(1.0f), height(1.0f),
+      convexMesh(nullptr), triangleMesh(nullptr), meshFlags(0), meshPagingMode(0)
 {
 }
 
@@ -67,6 +68,10 @@ bool PhysicsKitShapeDesc::IsValid() const
         return IsPositive(radius);
     case kShapeCapsule:
         return IsPositive(radius) && IsPositive(height);
+    case kShapeConvex:
+        return convexMesh != nullptr;
+    case kShapeMesh:
+        return triangleMesh != nullptr;
     }
     return false;
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 class PhysicsKitCCDSkeleton;
+class PhysicsKitConvexMesh;
+class PhysicsKitTriangleMesh;
 
 struct PhysicsKitSceneDesc
 {
@@ -52,6 +54,10 @@ struct PhysicsKitShapeDesc
     PhysicsKitVec3 dimensions;  // box: half extents, (0, 0, 0) [Limit: >= 0]
     float radius;               // sphere and capsule: 1 [Limit: > 0]
     float height;               // capsule: between cap centres, 1 [Limit: > 0]
+    PhysicsKitConvexMesh* convexMesh;     // convex: null [Limit: set]
+    PhysicsKitTriangleMesh* triangleMesh; // mesh: null [Limit: set]
+    uint32_t meshFlags;                   // convex and mesh: PhysicsKitMeshShapeFlags, 0
+    int meshPagingMode;                   // mesh: 0, stored only
 
     explicit PhysicsKitShapeDesc(PhysicsKitShapeType shapeType);
     bool IsValid() const;

@@ -3,7 +3,9 @@
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#include <LinearMath/btConvexHullComputer.h>
 
+#include <cmath>
 #include <utility>
 
 PhysicsKitMesh::~PhysicsKitMesh() {}
@@ -30,9 +32,47 @@ PhysicsKitTriangleMesh::~PhysicsKitTriangleMesh()
     delete m_MeshInterface;
 }
 
-PhysicsKitConvexMesh::PhysicsKitConvexMesh(std::vector<float> points) : m_Points(std::move(points)), m_Shape(nullptr)
+btBvhTriangleMeshShape* PhysicsKitTriangleMesh::MakeShapeSharingTree() const
+{
+    btBvhTriangleMeshShape* shape = new btBvhTriangleMeshShape(m_MeshInterface, true, false);
+    shape->setOptimizedBvh(m_Shape->getOptimizedBvh());
+    return shape;
+}
+
+namespace
+{
+// Tetrahedra from the first point over every face of the hull.
+float HullVolume(const float* points, int count)
+{
+    btConvexHullComputer hull;
+    if (hull.compute(points, 3 * (int)sizeof(float), count, 0.0f, 0.0f) < 0.0f)
+        return 0.0f;
+    if (hull.vertices.size() < 4)
+        return 0.0f;
+    const btVector3 apex = hull.vertices[0];
+    btScalar volume = 0.0f;
+    for (int f = 0; f < hull.faces.size(); ++f)
+    {
+        const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+        const btVector3 a = hull.vertices[first->getSourceVertex()];
+        const btConvexHullComputer::Edge* edge = first->getNextEdgeOfFace();
+        btVector3 b = hull.vertices[edge->getSourceVertex()];
+        for (edge = edge->getNextEdgeOfFace(); edge != first; edge = edge->getNextEdgeOfFace())
+        {
+            const btVector3 c = hull.vertices[edge->getSourceVertex()];
+            volume += (a - apex).dot((b - apex).cross(c - apex)) / 6.0f;
+            b = c;
+        }
+    }
+    return std::fabs((float)volume);
+}
+} // namespace
+
+PhysicsKitConvexMesh::PhysicsKitConvexMesh(std::vector<float> points)
+    : m_Points(std::move(points)), m_Shape(nullptr), m_Volume(0.0f)
 {
     m_Shape = new btConvexHullShape(m_Points.data(), (int)GetPointCount(), 3 * (int)sizeof(float));
+    m_Volume = HullVolume(m_Points.data(), (int)GetPointCount());
 }
 
 PhysicsKitConvexMesh::~PhysicsKitConvexMesh()

@@ -36,8 +36,10 @@ public:
     uint32_t GetTriangleCount() const { return (uint32_t)(m_Indices.size() / 3); }
     const float* GetPoints() const { return m_Points.data(); }
     const uint16_t* GetTriangles() const { return m_Indices.data(); }
-    // The shape to place in a collision world.
+    // The shape to place in a collision world; each kit shape on the mesh
+    // makes its own that shares the mesh's points and tree.
     btBvhTriangleMeshShape* GetShape() const { return m_Shape; }
+    btBvhTriangleMeshShape* MakeShapeSharingTree() const;
 
 private:
     std::vector<float> m_Points;
@@ -58,10 +60,13 @@ public:
     uint32_t GetPointCount() const { return (uint32_t)(m_Points.size() / 3); }
     const float* GetPoints() const { return m_Points.data(); }
     btConvexHullShape* GetShape() const { return m_Shape; }
+    // The hull's volume (0 for a flat hull). [Units: m^3]
+    float GetVolume() const { return m_Volume; }
 
 private:
     std::vector<float> m_Points;
     btConvexHullShape* m_Shape;
+    float m_Volume;
 };
 
 class PhysicsKitCCDSkeleton

@@ -12,7 +12,9 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <LinearMath/btIDebugDraw.h>
@@ -36,12 +38,51 @@ bool ChildShapesMayCollide(const btCollisionShape* shape0, const btCollisionShap
     return a->getActor().getScene().ShapesMayCollide(*a, *b);
 }
 
-// Each new contact point takes the two shapes' combined material values.
-bool CombineMaterialsAtPoint(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
-                             const btCollisionObjectWrapper* wrap1, int, int)
+// The kit shape of a contact side: a triangle of a mesh names none, its
+// parent (the mesh) does.
+PhysicsKitShape* KitShapeOfSide(const btCollisionObjectWrapper* wrap)
 {
-    const PhysicsKitShape* a = KitShape(wrap0->getCollisionShape());
-    const PhysicsKitShape* b = KitShape(wrap1->getCollisionShape());
+    for (; wrap != nullptr; wrap = wrap->m_parent)
+        if (PhysicsKitShape* shape = KitShape(wrap->getCollisionShape()))
+            return shape;
+    return nullptr;
+}
+
+// A contact on a triangle of a smooth mesh: Bullet's internal-edge
+// correction, which looks for the mesh as the object's shape, so it is
+// shown the mesh alone.
+void SmoothTriangleContact(btManifoldPoint& point, const btCollisionObjectWrapper* triangle,
+                           const btCollisionObjectWrapper* other, int partId, int index)
+{
+    const btCollisionObjectWrapper* parent = triangle->m_parent;
+    if (triangle->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE || parent == nullptr ||
+        parent->getCollisionShape()->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        return;
+    const btBvhTriangleMeshShape* mesh = static_cast<const btBvhTriangleMeshShape*>(parent->getCollisionShape());
+    if (mesh->getTriangleInfoMap() == nullptr)
+        return;
+    btCollisionObject alone;
+    alone.setCollisionShape(const_cast<btBvhTriangleMeshShape*>(mesh));
+    alone.setWorldTransform(parent->getWorldTransform());
+    const btCollisionObjectWrapper wrap(nullptr, triangle->getCollisionShape(), &alone, triangle->getWorldTransform(),
+                                        partId, index);
+    btAdjustInternalEdgeContacts(point, &wrap, other, partId, index);
+}
+
+// Each new contact point takes the two shapes' combined material values.
+bool CombineMaterialsAtPoint(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
+                             const btCollisionObjectWrapper* wrap1, int partId1, int index1)
+{
+    SmoothTriangleContact(point, wrap0, wrap1, partId0, index0);
+    SmoothTriangleContact(point, wrap1, wrap0, partId1, index1);
+    // A point on a triangle names the triangle; the reports need the
+    // compound child it belongs to.
+    if (wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && wrap0->m_parent != nullptr)
+        point.m_index0 = wrap0->m_parent->m_index;
+    if (wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && wrap1->m_parent != nullptr)
+        point.m_index1 = wrap1->m_parent->m_index;
+    const PhysicsKitShape* a = KitShapeOfSide(wrap0);
+    const PhysicsKitShape* b = KitShapeOfSide(wrap1);
     if (a == nullptr || b == nullptr)
         return false;
     const PhysicsKitScene& scene = a->getActor().getScene();

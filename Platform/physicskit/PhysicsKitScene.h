@@ -8,6 +8,7 @@
 
 #include "Platform/physicskit/PhysicsKitCallbacks.h"
 #include "Platform/physicskit/PhysicsKitDescriptions.h"
+#include "Platform/physicskit/PhysicsKitQueries.h"
 
 #include <map>
 #include <set>
@@ -74,8 +75,36 @@ public:
     void setUserNotify(PhysicsKitUserNotify* notify) { m_UserNotify = notify; }
     PhysicsKitUserNotify* getUserNotify() const { return m_UserNotify; }
 
+    // Queries (PhysicsKitQueries.cpp). Distances of 0 or less or not
+    // finite are refused through the output stream and find nothing. Rays
+    // pass shapes with kShapeDisableRaycasting; sweeps and overlaps do not.
+    // hintFlags are stored only.
+    PhysicsKitShape* raycastClosestShape(const PhysicsKitRay& ray, int shapesType, PhysicsKitRaycastHit& hit,
+                                         uint32_t groups, float maxDist, uint32_t hintFlags) const;
+    bool raycastAnyShape(const PhysicsKitRay& ray, int shapesType, uint32_t groups, float maxDist) const;
+    // Each shape hit, once, in the order Bullet's broadphase finds them.
+    uint32_t raycastAllShapes(const PhysicsKitRay& ray, PhysicsKitRaycastReport& report, int shapesType,
+                              uint32_t groups, float maxDist, uint32_t hintFlags) const;
+    // The capsule moved by motion; flags PhysicsKitSweepFlags. The closest
+    // hit, or with kSweepAllHits up to maxHits hits by increasing t. Shapes
+    // the capsule overlaps at the start are hits at t = 0.
+    uint32_t linearCapsuleSweep(const PhysicsKitCapsule& capsule, const PhysicsKitVec3& motion, uint32_t flags,
+                                PhysicsKitSweepHit* hits, uint32_t maxHits, uint32_t groups) const;
+    // Touching: a distance of 0 or less.
+    bool checkOverlapSphere(const PhysicsKitSphere& sphere, int shapesType, uint32_t groups) const;
+    bool checkOverlapCapsule(const PhysicsKitCapsule& capsule, int shapesType, uint32_t groups) const;
+    // Shapes whose bounds overlap the sphere's (accurate: that touch it),
+    // into buffer up to count and, when given, to the report in batches.
+    // Answers the number found.
+    uint32_t overlapSphereShapes(const PhysicsKitSphere& sphere, int shapesType, uint32_t count,
+                                 PhysicsKitShape** buffer, PhysicsKitShapeReport* report, uint32_t groups,
+                                 bool accurate) const;
+
     // Kit internals.
     btDiscreteDynamicsWorld& GetWorld() const;
+    // The sweep of the actor's convex shapes (PhysicsKitQueries.cpp).
+    uint32_t SweepActor(const PhysicsKitActor& actor, const PhysicsKitVec3& motion, uint32_t flags,
+                        PhysicsKitSweepHit* hits, uint32_t maxHits) const;
     // Whether the two shapes of different actors may touch.
     bool ShapesMayCollide(const PhysicsKitShape& a, const PhysicsKitShape& b) const;
     bool ObjectsMayPair(const btCollisionObject& a, const btCollisionObject& b) const;

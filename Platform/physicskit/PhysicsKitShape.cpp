@@ -2,10 +2,15 @@
 
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitBullet.h"
+#include "Platform/physicskit/PhysicsKitMeshes.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +36,28 @@ btCollisionShape* MakeBulletShape(const PhysicsKitShapeDesc& desc)
         return new btSphereShape(desc.radius);
     case kShapeCapsule:
         return new btCapsuleShape(desc.radius, desc.height);
+    case kShapeConvex:
+    {
+        const PhysicsKitConvexMesh& mesh = *desc.convexMesh;
+        return new btConvexHullShape(mesh.GetPoints(), (int)mesh.GetPointCount(), 3 * (int)sizeof(float));
+    }
+    case kShapeMesh:
+    {
+        btBvhTriangleMeshShape* mesh = desc.triangleMesh->MakeShapeSharingTree();
+        // Bullet's internal-edge correction reads the map from the shape.
+        if (desc.meshFlags & kMeshSmoothSphereCollisions)
+            btGenerateInternalEdgeInfo(mesh, new btTriangleInfoMap());
+        return mesh;
+    }
     }
     return nullptr;
+}
+
+void DeleteBulletShape(btCollisionShape* shape)
+{
+    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+        delete static_cast<btBvhTriangleMeshShape*>(shape)->getTriangleInfoMap();
+    delete shape;
 }
 } // namespace
 
@@ -44,7 +69,7 @@ PhysicsKitShape::PhysicsKitShape(PhysicsKitActor& actor, const PhysicsKitShapeDe
 
 PhysicsKitShape::~PhysicsKitShape()
 {
-    delete m_Shape;
+    DeleteBulletShape(m_Shape);
 }
 
 void PhysicsKitShape::RebuildShape()
@@ -52,7 +77,7 @@ void PhysicsKitShape::RebuildShape()
     // The actor takes the shape out of its compound (or trigger object) and
     // puts the new one in.
     m_Actor.releaseShapeGeometry(*this);
-    delete m_Shape;
+    DeleteBulletShape(m_Shape);
     m_Shape = MakeBulletShape(m_Desc);
     m_Shape->setUserPointer(this);
     m_Actor.attachShapeGeometry(*this);
@@ -121,7 +146,7 @@ void PhysicsKitShape::setDimensions(const PhysicsKitVec3& halfExtents)
 
 void PhysicsKitShape::setRadius(float radius)
 {
-    if (m_Desc.type == kShapeBox || !std::isfinite(radius) || radius <= 0.0f)
+    if ((m_Desc.type != kShapeSphere && m_Desc.type != kShapeCapsule) || !std::isfinite(radius) || radius <= 0.0f)
     {
         m_Actor.Refuse("setRadius: not a sphere or capsule, or the radius is not finite and > 0");
         return;
@@ -152,6 +177,10 @@ float PhysicsKitShape::getVolume() const
         return 4.0f / 3.0f * pi * m_Desc.radius * m_Desc.radius * m_Desc.radius;
     case kShapeCapsule:
         return pi * m_Desc.radius * m_Desc.radius * (m_Desc.height + 4.0f / 3.0f * m_Desc.radius);
+    case kShapeConvex:
+        return m_Desc.convexMesh->GetVolume();
+    case kShapeMesh:
+        return 0.0f;
     }
     return 0.0f;
 }
@@ -160,5 +189,12 @@ float PhysicsKitShape::GetSweepRadius() const
 {
     if (m_Desc.type == kShapeBox)
         return std::min(m_Desc.dimensions.x, std::min(m_Desc.dimensions.y, m_Desc.dimensions.z));
+    if (m_Desc.type == kShapeConvex || m_Desc.type == kShapeMesh)
+    {
+        btVector3 min, max;
+        m_Shape->getAabb(btTransform::getIdentity(), min, max);
+        const btVector3 size = max - min;
+        return 0.5f * std::min(size.x(), std::min(size.y(), size.z()));
+    }
     return m_Desc.radius;
 }

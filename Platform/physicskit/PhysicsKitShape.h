@@ -1,10 +1,13 @@
 #pragma once
-// A shape of an actor: a box, sphere or capsule in the actor's frame.
+// A shape of an actor: a box, sphere, capsule, convex mesh or triangle mesh
+// in the actor's frame. A triangle mesh collides with primitive and convex
+// shapes only and adds no mass.
 // Solid shapes are children of the actor's compound; a trigger shape is its
 // own collision object that follows the actor and has no response and no
 // mass. Made and released by its actor. Main thread.
 
 #include "Platform/physicskit/PhysicsKitDescriptions.h"
+#include "Platform/physicskit/PhysicsKitQueries.h"
 
 class PhysicsKitActor;
 class btCollisionObject;
@@ -48,8 +51,22 @@ public:
     void setHeight(float height);
     float getHeight() const { return m_Desc.height; }
 
+    // Convex and mesh shapes: the kit mesh (null for other types) and the
+    // mesh flags.
+    PhysicsKitConvexMesh* getConvexMesh() const { return m_Desc.convexMesh; }
+    PhysicsKitTriangleMesh* getTriangleMesh() const { return m_Desc.triangleMesh; }
+    uint32_t getMeshFlags() const { return m_Desc.meshFlags; }
+    // The description the shape was made from, with its current values.
+    void saveToDesc(PhysicsKitShapeDesc& desc) const { desc = m_Desc; }
+
     // [Units: m^3]
     float getVolume() const;
+
+    // This shape alone (PhysicsKitQueries.cpp); the groups and raycasting
+    // flag do not count. firstHit is accepted for the kit's form and ignored.
+    bool raycast(const PhysicsKitRay& ray, float maxDist, uint32_t hintFlags, PhysicsKitRaycastHit& hit,
+                 bool firstHit) const;
+    bool checkOverlapSphere(const PhysicsKitSphere& sphere) const;
 
     void* userData;
 

@@ -128,4 +128,12 @@ enum PhysicsKitShapeType
     kShapeBox,
     kShapeSphere,
     kShapeCapsule,
+    kShapeConvex, // a kit convex mesh
+    kShapeMesh,   // a kit triangle mesh
+};
+
+// Mesh flags of convex and triangle-mesh shapes.
+enum PhysicsKitMeshShapeFlags
+{
+    kMeshSmoothSphereCollisions = 0x1, // contacts on inner edges follow the surface
 };

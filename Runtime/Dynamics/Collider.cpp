@@ -12,7 +12,9 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Geometry/Ray.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -443,6 +445,20 @@ void Collider::ApplyTransformChange(int mask, bool refreshMass)
         SetPoseFromTransform();
     if ((mask & kScaleChanged) != 0)
         ScaleChanged();
+}
+
+bool Collider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const
+{
+    if (m_Shape == nullptr)
+        return false;
+    PhysicsKitRay kitRay;
+    kitRay.orig = ToKit(ray.m_Origin);
+    kitRay.dir = ToKit(ray.m_Direction);
+    PhysicsKitRaycastHit kitHit;
+    if (!m_Shape->raycast(kitRay, FiniteRayDistance(maxDistance), 0xFFFFFFFFu, kitHit, false))
+        return false;
+    hit = ConvertRaycastHit(kitHit);
+    return true;
 }
 
 PhysicsKitCCDSkeleton* Collider::CreateCCDSkeleton(float)

@@ -21,6 +21,8 @@ class PhysicsKitShape;
 struct PhysicsKitShapeDesc;
 class Rigidbody;
 class Transform;
+struct Ray;
+struct RaycastHit;
 
 // Transform-change bit the colliders add: the geometry moved inside the body.
 const int kColliderGeometryChanged = int(0x80000000u);
@@ -70,6 +72,9 @@ public:
     void SetMaterial(PPtr<PhysicMaterial> material);
     // 0 for no material or one that does not resolve.
     int GetMaterialIndex() const;
+    // This collider's shape alone; false without a shape. An infinite
+    // distance is the largest finite float.
+    bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const;
     void ClosestPointOnBounds(const Vector3f& position, Vector3f& closest, float& sqrDistance) const;
 
     PhysicsKitShape* GetShape() const { return m_Shape; }

@@ -16,13 +16,16 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstdint>
 #include <vector>
 
+class Collider;
 class Rigidbody;
+struct Ray;
 class PhysicsKitAllocator;
 class PhysicsKitOutputStream;
 class PhysicsKitScene;
@@ -90,6 +93,24 @@ public:
     // the materials moved over.
     void RecreateSceneIfEmpty();
 
+    // Queries on the main scene (PhysicsQueries.cpp), over static and
+    // dynamic shapes whose layer has its bit in layerMask. Directions are
+    // unit length; an infinite distance is replaced by 3.4028235e38 for
+    // rays and by 1000000 for sweeps. The lists are reused: each call of a
+    // query clears the one it returns. Nothing is found without an SDK.
+    bool Raycast(const Ray& ray, float distance, RaycastHit& hit, uint32_t layerMask);
+    bool RaycastTest(const Ray& ray, float distance, uint32_t layerMask);
+    // In the kit's order, not by distance.
+    const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float distance, uint32_t layerMask);
+    bool CapsuleCast(const Vector3f& p0, const Vector3f& p1, float radius, const Vector3f& direction, float distance,
+                     RaycastHit& hit, uint32_t layerMask);
+    // At most 128 hits.
+    const std::vector<RaycastHit>& CapsuleCastAll(const Vector3f& p0, const Vector3f& p1, float radius,
+                                                  const Vector3f& direction, float distance, uint32_t layerMask);
+    bool CheckSphere(const Vector3f& center, float radius, uint32_t layerMask);
+    bool CheckCapsule(const Vector3f& start, const Vector3f& end, float radius, uint32_t layerMask);
+    const std::vector<Collider*>& OverlapSphere(const Vector3f& center, float radius, uint32_t layerMask);
+
     // Class IDs of every concrete collider class.
     const std::vector<int>& GetColliderClasses() const { return m_ColliderClasses; }
 
@@ -145,6 +166,7 @@ private:
     std::vector<int> m_ColliderClasses;
     float m_SmoothedClothDeltaTime;
     std::vector<uint32_t> m_LayerCollisionMatrix;
+    std::vector<Collider*> m_OverlapList;
 
     TriggerQueue m_TriggerQueue;
     CollisionQueue m_CollisionQueue;
@@ -157,6 +179,14 @@ PhysicsManager& GetPhysicsManager();
 PhysicsManager* GetPhysicsManagerPtr();
 // Null without an SDK.
 PhysicsKitScene* GetDynamicsScene();
+
+// Sweeps fill at most this many hits.
+const unsigned kMaxSweepHits = 128;
+// What an infinite sweep distance becomes.
+const float kInfiniteSweepDistance = 1000000.0f;
+// The largest finite float, for an infinite ray distance.
+float FiniteRayDistance(float distance);
+float FiniteSweepDistance(float distance);
 PhysicsKitScene* GetInactiveDynamicsScene();
 // Deletes the report adapters a scene holds.
 void DeleteSceneReports(PhysicsKitScene& scene);

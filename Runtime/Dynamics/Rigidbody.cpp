@@ -12,6 +12,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RaycastHit.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -721,6 +722,34 @@ void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& positi
 {
     if (m_Actor != nullptr && !m_IsKinematic)
         m_Actor->addForceAtPos(ToKit(force), ToKit(position), mode, true);
+}
+
+bool Rigidbody::SweepTest(const Vector3f& direction, float distance, RaycastHit& hit) const
+{
+    if (m_Actor == nullptr)
+        return false;
+    const float used = FiniteSweepDistance(distance);
+    PhysicsKitSweepHit kitHit;
+    if (m_Actor->linearSweep(ToKit(direction * used), kSweepStatics | kSweepDynamics, &kitHit, 1) == 0)
+        return false;
+    hit = ConvertSweepHit(kitHit, used);
+    return true;
+}
+
+const std::vector<RaycastHit>& Rigidbody::SweepTestAll(const Vector3f& direction, float distance) const
+{
+    static std::vector<RaycastHit> hits;
+    hits.clear();
+    if (m_Actor == nullptr)
+        return hits;
+    const float used = FiniteSweepDistance(distance);
+    PhysicsKitSweepHit kitHits[kMaxSweepHits];
+    const uint32_t count = m_Actor->linearSweep(ToKit(direction * used), kSweepStatics | kSweepDynamics | kSweepAllHits,
+                                                kitHits, kMaxSweepHits);
+    hits.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        hits[i] = ConvertSweepHit(kitHits[i], used);
+    return hits;
 }
 
 void Rigidbody::AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier,

@@ -15,11 +15,13 @@
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <vector>
 
 class PhysicsKitActor;
 struct PhysicsKitPose;
 class Transform;
 struct InterpolationNode;
+struct RaycastHit;
 
 class Rigidbody : public Orrex::Component
 {
@@ -129,6 +131,11 @@ public:
     void AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier, int mode);
     Vector3f GetPointVelocity(const Vector3f& worldPoint) const;
     Vector3f GetRelativePointVelocity(const Vector3f& localPoint) const;
+    // The body's shapes swept along a unit direction; an infinite distance
+    // is 1000000. False, or an empty list, without an actor. The list (at
+    // most 128 hits) is shared by every body and reused by the next call.
+    bool SweepTest(const Vector3f& direction, float distance, RaycastHit& hit) const;
+    const std::vector<RaycastHit>& SweepTestAll(const Vector3f& direction, float distance) const;
     // Of the shapes' world bounds; the centre of mass without shapes.
     void ClosestPointOnBounds(const Vector3f& position, Vector3f& closest, float& sqrDistance) const;
 

@@ -10,6 +10,8 @@
 //   engine_reports  the same with every box reporting contacts while
 //                   touching (as with an OnCollisionStay handler), the
 //                   reports queued and dispatched
+#include "PhysicsBenchStart.h"
+
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -125,18 +127,7 @@ void Baseline(benchmark::State& state)
 
 void StartPhysics()
 {
-    static bool started = [] {
-        StartEngineForTests();
-        SetManagerInTable(kTimeManagerIndex,
-                          Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
-        GetTimeManager().SetFixedDeltaTime(kStep);
-        PhysicsManager* manager = static_cast<PhysicsManager*>(
-            Object::CreateByClassID(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->Reset();
-        SetManagerInTable(kPhysicsManagerIndex, manager);
-        return true;
-    }();
-    (void)started;
+    StartPhysicsForBench(kStep);
 }
 
 struct EngineScene

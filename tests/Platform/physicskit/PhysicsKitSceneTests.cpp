@@ -3,10 +3,13 @@
 // combining, sleep, kinematic moves, refusals, bounds and the mass frame.
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitMaterial.h"
+#include "Platform/physicskit/PhysicsKitMeshes.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
+#include "Platform/physicskit/Support/PhysicsKitTestValues.h"
 
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,39 +19,6 @@
 namespace
 {
 const float kStep = 0.02f;
-
-PhysicsKitVec3 V(float x, float y, float z)
-{
-    PhysicsKitVec3 v;
-    v.x = x;
-    v.y = y;
-    v.z = z;
-    return v;
-}
-
-PhysicsKitPose At(float x, float y, float z)
-{
-    PhysicsKitPose pose;
-    pose.position = V(x, y, z);
-    return pose;
-}
-
-struct RecordingOutput : PhysicsKitOutputStream
-{
-    void reportError(int code, const char* message, const char*, int) override
-    {
-        codes.push_back(code);
-        messages.push_back(message);
-    }
-    bool reportAssertViolation(const char* message, const char*, int) override
-    {
-        messages.push_back(message);
-        return true;
-    }
-    void print(const char*) override {}
-    std::vector<int> codes;
-    std::vector<std::string> messages;
-};
 
 struct RecordingReports : PhysicsKitContactReport, PhysicsKitTriggerReport
 {
@@ -495,3 +465,50 @@ TEST_F(PhysicsKitSceneTest, ResizedShapesSwapTheirGeometryAndAFlatBoxStaysFlat)
     EXPECT_EQ(2, m_Scene->getNbStaticShapes());
 }
 } // namespace
+
+TEST_F(PhysicsKitSceneTest, ContactsOnATriangleMeshNameTheMeshShapeWhateverTriangleIsHit)
+{
+    // A 4 x 4 quad grid (32 triangles) at y 0 as the second child of a
+    // static actor; the box lands on a late triangle.
+    std::vector<float> points;
+    std::vector<uint16_t> indices;
+    for (int z = 0; z <= 4; ++z)
+        for (int x = 0; x <= 4; ++x)
+            points.insert(points.end(), {float(x) - 2.0f, 0.0f, float(z) - 2.0f});
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x)
+        {
+            const uint16_t a = uint16_t(z * 5 + x), b = uint16_t(a + 1), c = uint16_t(a + 5), d = uint16_t(c + 1);
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    for (bool smooth : {false, true})
+    {
+        SCOPED_TRACE(smooth ? "smooth" : "plain");
+        PhysicsKitTriangleMesh mesh(points, indices);
+        PhysicsKitShapeDesc far(kShapeBox);
+        far.dimensions = V(0.5f, 0.5f, 0.5f);
+        far.localPose = At(50, 0, 0);
+        PhysicsKitShapeDesc ground(kShapeMesh);
+        ground.triangleMesh = &mesh;
+        ground.meshFlags = smooth ? uint32_t(kMeshSmoothSphereCollisions) : 0u;
+        PhysicsKitActorDesc actor;
+        actor.shapes = {&far, &ground};
+        actor.group = 2;
+        PhysicsKitActor* floor = m_Scene->createActor(actor);
+        ASSERT_NE(nullptr, floor);
+        PhysicsKitShape* meshShape = floor->getShapes()[1];
+        const btBvhTriangleMeshShape* bullet = static_cast<const btBvhTriangleMeshShape*>(meshShape->GetBulletShape());
+        EXPECT_EQ(smooth, bullet->getTriangleInfoMap() != nullptr);
+
+        PhysicsKitActor* box = Box(At(1.3f, 0.3f, 1.6f), V(0.25f, 0.25f, 0.25f), 1.0f, 2);
+        m_Reports.lastPair = PhysicsKitContactPair();
+        for (int i = 0; i < 20; ++i)
+            Step();
+        ASSERT_FALSE(m_Reports.lastPair.points.empty());
+        for (const PhysicsKitContactPoint& point : m_Reports.lastPair.points)
+            EXPECT_TRUE(point.shapes[0] == meshShape || point.shapes[1] == meshShape);
+        EXPECT_NEAR(0.25f, box->getGlobalPose().position.y, 0.02f);
+        m_Scene->releaseActor(*box);
+        m_Scene->releaseActor(*floor);
+    }
+}

@@ -27,23 +27,6 @@ protected:
         PhysicsTest::SetUp();
         m_Manager->SetGravity(Vector3f(0.0f, 0.0f, 0.0f));
     }
-
-    // The setting has no setter: through the manager's stream, where the
-    // flag's byte follows the solver iteration count.
-    void SetRaycastsHitTriggers(bool hit)
-    {
-        const int marker = 57;
-        m_Manager->SetSolverIterationCount(marker);
-        std::vector<uint8_t> bytes = WriteObjectBytes(*m_Manager);
-        for (size_t i = 0; i + 4 < bytes.size(); ++i)
-            if (bytes[i] == marker && bytes[i + 1] == 0 && bytes[i + 2] == 0 && bytes[i + 3] == 0)
-            {
-                bytes[i + 4] = hit ? 1 : 0;
-                break;
-            }
-        ASSERT_TRUE(ReadObjectBytes(*m_Manager, bytes));
-        ASSERT_EQ(hit, m_Manager->GetRaycastsHitTriggers());
-    }
 };
 
 TEST_F(ColliderTest, ABodyOnAnInactiveObjectIsPassedOverForTheNextAncestors)

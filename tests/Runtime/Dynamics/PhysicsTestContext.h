@@ -12,6 +12,8 @@
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -106,6 +108,60 @@ protected:
     {
         for (int i = 0; i < count; ++i)
             m_Manager->FixedUpdate();
+    }
+
+    // The setting has no setter: through the manager's stream, where the
+    // flag's byte follows the solver iteration count.
+    void SetRaycastsHitTriggers(bool hit)
+    {
+        const int marker = 57;
+        m_Manager->SetSolverIterationCount(marker);
+        std::vector<uint8_t> bytes = WriteObjectBytes(*m_Manager);
+        for (size_t i = 0; i + 4 < bytes.size(); ++i)
+            if (bytes[i] == marker && bytes[i + 1] == 0 && bytes[i + 2] == 0 && bytes[i + 3] == 0)
+            {
+                bytes[i + 4] = hit ? 1 : 0;
+                break;
+            }
+        ASSERT_TRUE(ReadObjectBytes(*m_Manager, bytes));
+        ASSERT_EQ(hit, m_Manager->GetRaycastsHitTriggers());
+    }
+
+    // A cube of side `size` around the origin: four vertices per face (24),
+    // 12 triangles; UV set 0 gives vertex v the coordinate (v, 0.5 v) when
+    // withUVs.
+    Mesh& NewCubeMesh(float size = 1.0f, bool withUVs = true)
+    {
+        std::vector<Vector3f> positions;
+        std::vector<uint32_t> indices;
+        const float h = 0.5f * size;
+        for (int axis = 0; axis < 3; ++axis)
+            for (float side : {-h, h})
+            {
+                const uint32_t first = (uint32_t)positions.size();
+                for (int corner = 0; corner < 4; ++corner)
+                {
+                    float p[3];
+                    p[axis] = side;
+                    p[(axis + 1) % 3] = corner & 1 ? h : -h;
+                    p[(axis + 2) % 3] = corner & 2 ? h : -h;
+                    positions.push_back(Vector3f(p[0], p[1], p[2]));
+                }
+                for (uint32_t i : {0u, 1u, 2u, 2u, 1u, 3u})
+                    indices.push_back(first + i);
+            }
+        Mesh* mesh = Keep(static_cast<Mesh*>(
+            Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault)));
+        mesh->SetVertices(positions.data(), (uint32_t)positions.size());
+        EXPECT_TRUE(mesh->ReplaceSubMeshIndices(indices.data(), (uint32_t)indices.size(), 0, 0));
+        if (withUVs)
+        {
+            std::vector<Vector2f> uvs;
+            for (uint32_t v = 0; v < positions.size(); ++v)
+                uvs.push_back(Vector2f((float)v, 0.5f * (float)v));
+            mesh->SetUV(0, uvs.data(), (uint32_t)uvs.size());
+        }
+        return *mesh;
     }
 
     PhysicsKitMaterialDesc KitMaterial(int index) const
