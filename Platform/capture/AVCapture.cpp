@@ -172,6 +172,11 @@ void AVCaptureSession::StartRunning()
 {
     if (m_Running)
         return;
+    const std::vector<SimulatedCamera>& cameras = GetSimulatedDevice().cameras;
+    if (m_DeviceIndex < 0 || m_DeviceIndex >= int(cameras.size()))
+        m_FramesFolder.clear();
+    else
+        m_FramesFolder = cameras[size_t(m_DeviceIndex)].framesFolder;
     m_Running = true;
     m_Queue.Run(&Queue, this);
 }
@@ -187,11 +192,9 @@ void AVCaptureSession::StopRunning()
 void* AVCaptureSession::Queue(void* data)
 {
     AVCaptureSession* session = static_cast<AVCaptureSession*>(data);
-    const std::vector<SimulatedCamera>& cameras = GetSimulatedDevice().cameras;
-    if (session->m_DeviceIndex < 0 || session->m_DeviceIndex >= int(cameras.size()) ||
-        session->m_PixelFormat != kCVPixelFormatType_32BGRA)
+    if (session->m_FramesFolder.empty() || session->m_PixelFormat != kCVPixelFormatType_32BGRA)
         return nullptr;
-    const std::vector<Picture> pictures = LoadFrames(cameras[size_t(session->m_DeviceIndex)].framesFolder);
+    const std::vector<Picture> pictures = LoadFrames(session->m_FramesFolder);
     int width = 0, height = 0;
     GetPresetSize(session->m_Preset, &width, &height);
     std::vector<uint8_t> scaled;

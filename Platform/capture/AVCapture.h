@@ -96,6 +96,9 @@ private:
     uint32_t m_PixelFormat;
     AVCaptureVideoDataOutputSampleBufferDelegate* m_Delegate;
     const char* m_Preset;
+    // Taken when the session starts: the queue never reads the device's
+    // camera list, which the main thread may replace meanwhile.
+    std::string m_FramesFolder;
     bool m_Running = false;
     std::atomic<int> m_Delivered{0};
     Thread m_Queue;

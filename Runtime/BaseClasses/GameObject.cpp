@@ -91,19 +91,32 @@ int GameObject::GetComponentIndex(const Component* component) const
     return -1;
 }
 
+// The stored class IDs only repeat the components' own, but a damaged file
+// can make them disagree: a lookup answers only a component of that class,
+// so callers may cast what it returns.
 Component* GameObject::QueryComponent(int classID) const
 {
     for (int i = 0; i < GetComponentCount(); ++i)
-        if (Object::IsDerivedFromClassID(m_Component[i].classID, classID))
-            return GetComponentAtIndex(i);
+    {
+        if (!Object::IsDerivedFromClassID(m_Component[i].classID, classID))
+            continue;
+        Component* component = GetComponentAtIndex(i);
+        if (component == nullptr || component->IsDerivedFrom(classID))
+            return component;
+    }
     return nullptr;
 }
 
 Component* GameObject::FindComponentOfExactClass(int classID) const
 {
     for (int i = 0; i < GetComponentCount(); ++i)
-        if (m_Component[i].classID == classID)
-            return GetComponentAtIndex(i);
+    {
+        if (m_Component[i].classID != classID)
+            continue;
+        Component* component = GetComponentAtIndex(i);
+        if (component == nullptr || component->GetClassID() == classID)
+            return component;
+    }
     return nullptr;
 }
 
@@ -219,7 +232,7 @@ void GameObject::SendMessage(const MessageIdentifier& message, const MessagePayl
         {
             served.push_back(receiver.first);
             Component* component = DynamicObjectCast<Component>(Object::FindByInstanceIDNoLock(receiver.first));
-            if (component != nullptr && component->GetGameObjectPtr() == this)
+            if (component != nullptr && component->GetGameObjectPtr() == this && component->GetClassID() == receiver.second)
                 handler.HandleMessage(receiver.second, component, message.messageID, payload);
             // A receiver may destroy this game object.
             if (Object::FindByInstanceIDNoLock(selfID) != this)
@@ -237,7 +250,8 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
         if (!handler.HasMessageCallback(classID, message.messageID))
             continue;
         Component* component = GetComponentAtIndex(i);
-        if (component != nullptr && handler.WillHandleMessage(classID, component, message.messageID))
+        if (component != nullptr && component->GetClassID() == classID &&
+            handler.WillHandleMessage(classID, component, message.messageID))
             return true;
     }
     return false;

@@ -205,9 +205,11 @@ bool ParticleSystem::PrepareSimulate(float t, float& span)
     const double cycle = std::ceil(double(duration) / step);
     const double countedSteps = std::min(std::min(total, cycle), double(kMaxSteps));
     EmissionAccumulator counted;
-    for (int64_t k = int64_t(total - countedSteps); k < int64_t(total); ++k)
+    // The step index stays a double: the skipped total can pass any integer.
+    const int64_t steps = int64_t(countedSteps);
+    for (int64_t j = 0; j < steps; ++j)
     {
-        const double c = w + double(k) * step;
+        const double c = w + (total - countedSteps + double(j)) * step;
         m_EmissionModule.EmitCount(counted, Vector3f(0, 0, 0), float(std::fmod(c, double(duration))),
                                    float(std::fmod(c + step, double(duration))), step, duration);
     }

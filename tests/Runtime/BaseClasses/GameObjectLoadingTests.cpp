@@ -196,6 +196,25 @@ TEST_F(GameObjectLoadingTest, CheckConsistencyRepairsTheComponentArray)
     Object::Destroy(&ownedElsewhere);
 }
 
+// A damaged file can store a class ID that is not the component's own:
+// lookups by class must not hand it out as that class.
+TEST_F(GameObjectLoadingTest, LookupsByClassSkipAComponentStoredUnderAnotherClass)
+{
+    GameObject& source = NewGameObject("Source");
+    Component& pipeline = *AddComponent(source, ClassID::Pipeline, nullptr, nullptr);
+    Component& tree = *AddComponent(source, ClassID::Tree, nullptr, nullptr);
+
+    GameObject& loaded = NewUnloadedGameObject();
+    ASSERT_TRUE(ReadObjectBytes(loaded, GameObjectBytes({{ClassID::MeshRenderer, pipeline.GetInstanceID()},
+                                                         {ClassID::Tree, tree.GetInstanceID()}},
+                                                        0, "Loaded", 0, true)));
+    EXPECT_EQ(nullptr, loaded.FindComponentOfExactClass(ClassID::MeshRenderer));
+    EXPECT_EQ(nullptr, loaded.QueryComponent(ClassID::Renderer));
+    EXPECT_EQ(&tree, loaded.FindComponentOfExactClass(ClassID::Tree));
+    EXPECT_EQ(&pipeline, loaded.QueryComponent(ClassID::Component));
+    loaded.ClearReferences();
+}
+
 TEST_F(GameObjectLoadingTest, ComponentCheckConsistencyReattachesOrRecords)
 {
     GameObject& gameObject = NewGameObject("Owner");
