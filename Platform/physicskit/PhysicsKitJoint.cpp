@@ -18,6 +18,7 @@
 namespace
 {
 const int kBulletSide[2] = {1, 0};
+const float kStopERP = 0.8f;
 
 bool SamePose(const PhysicsKitPose& a, const PhysicsKitPose& b)
 {
@@ -128,6 +129,10 @@ bool PhysicsKitJoint::Build()
     m_Constraint = MakeConstraint();
     if (m_Constraint != nullptr)
     {
+        // Locked rows correct most of their drift each step, so that chains
+        // under load stay joined.
+        for (int axis = 0; axis < 6; ++axis)
+            m_Constraint->setParam(BT_CONSTRAINT_STOP_ERP, kStopERP, axis);
         m_Constraint->setJointFeedback(m_Feedback);
         m_Constraint->enableFeedback(true);
         m_Scene.GetWorld().addConstraint(m_Constraint, false);

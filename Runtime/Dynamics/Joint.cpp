@@ -196,6 +196,12 @@ bool Joint::FinalizeCreation(PhysicsKitJointDesc& desc, bool swap)
         return false;
     }
     own->Create(true);
+    if (own->GetActor() == nullptr)
+    {
+        // No physics world.
+        Cleanup();
+        return false;
+    }
     own->UpdateActorPose();
     const int ownSlot = swap ? 1 : 0;
     const int otherSlot = 1 - ownSlot;

@@ -296,7 +296,7 @@ TEST_F(PhysicsKitJointTest, JointsBreakByForceAndByTorqueApartAndAreReported)
             m_Scene->releaseJoint(*joint);
         m_Scene->releaseActor(*box);
     }
-    const Case offCentre[] = {{25.0f, 15.0f, true}, {25.0f, 25.0f, false}};
+    const Case offCentre[] = {{40.0f, 15.0f, true}, {40.0f, 40.0f, false}};
     for (const Case c : offCentre)
     {
         SCOPED_TRACE(testing::Message() << "off centre " << c.maxForce << " " << c.maxTorque);
