@@ -266,22 +266,26 @@ TEST_F(PhysicsKitJointTest, JointsBreakByForceAndByTorqueApartAndAreReported)
 {
     struct Case
     {
+        float lever;
         float maxForce;
         float maxTorque;
         bool breaks;
     };
-    // A 2 kg box held at its centre by the world: 19.6 N and no torque at
-    // rest; held 1 m away from its centre: 19.6 N and 19.6 N m.
-    const Case atCentre[] = {{25.0f, 1.0f, false}, {15.0f, FLT_MAX, true}};
-    for (const Case c : atCentre)
+    // A 2 kg box held by the world at its centre: 19.6 N and no torque at
+    // rest; held 1 m away from its centre: 19.6 N and 19.6 N m (less what
+    // the swing starts with).
+    const Case cases[] = {{0.0f, 25.0f, 1.0f, false}, {0.0f, 15.0f, FLT_MAX, true}, {1.0f, 40.0f, 15.0f, true},
+                          {1.0f, 40.0f, 40.0f, false}};
+    for (const Case c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "centre " << c.maxForce << " " << c.maxTorque);
+        SCOPED_TRACE(testing::Message() << "lever " << c.lever << " limits " << c.maxForce << " " << c.maxTorque);
         m_Notify.breaks.clear();
-        PhysicsKitActor* box = Box(At(0, 0, 0), V(0.5f, 0.5f, 0.5f), 2.0f);
+        PhysicsKitActor* box = Box(At(c.lever, 0, 0), c.lever > 0.0f ? V(0.5f, 0.1f, 0.1f) : V(0.5f, 0.5f, 0.5f), 2.0f);
         PhysicsKitD6JointDesc desc;
         desc.xMotion = desc.yMotion = desc.zMotion = kD6MotionLocked;
         desc.twistMotion = desc.swing1Motion = desc.swing2Motion = kD6MotionLocked;
         desc.actor[0] = box;
+        desc.localAnchor[0] = V(-c.lever, 0, 0);
         desc.maxForce = c.maxForce;
         desc.maxTorque = c.maxTorque;
         PhysicsKitJoint* joint = m_Scene->createJoint(desc);
@@ -292,28 +296,6 @@ TEST_F(PhysicsKitJointTest, JointsBreakByForceAndByTorqueApartAndAreReported)
             EXPECT_GE(m_Notify.breaks[0], 15.0f);
             EXPECT_EQ(0, m_Scene->getNbJoints()) << "released on the notify's answer";
         }
-        else
-            m_Scene->releaseJoint(*joint);
-        m_Scene->releaseActor(*box);
-    }
-    const Case offCentre[] = {{40.0f, 15.0f, true}, {40.0f, 40.0f, false}};
-    for (const Case c : offCentre)
-    {
-        SCOPED_TRACE(testing::Message() << "off centre " << c.maxForce << " " << c.maxTorque);
-        m_Notify.breaks.clear();
-        PhysicsKitActor* box = Box(At(1, 0, 0), V(0.5f, 0.1f, 0.1f), 2.0f);
-        PhysicsKitD6JointDesc desc;
-        desc.xMotion = desc.yMotion = desc.zMotion = kD6MotionLocked;
-        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = kD6MotionLocked;
-        desc.actor[0] = box;
-        desc.localAnchor[0] = V(-1, 0, 0);
-        desc.maxForce = c.maxForce;
-        desc.maxTorque = c.maxTorque;
-        PhysicsKitJoint* joint = m_Scene->createJoint(desc);
-        Step(20);
-        ASSERT_EQ(c.breaks ? 1u : 0u, m_Notify.breaks.size());
-        if (c.breaks)
-            EXPECT_GE(m_Notify.breaks[0], 15.0f);
         else
             m_Scene->releaseJoint(*joint);
         m_Scene->releaseActor(*box);
