@@ -317,6 +317,18 @@ TEST_F(PhysicsKitJointTest, ABrokenJointKeptByTheNotifyIsBrokenAndFreesItsBody)
     EXPECT_EQ(kJointBroken, joint->getState());
     EXPECT_EQ(1, m_Scene->getNbJoints());
     EXPECT_LT(box->getGlobalPose().position.y, -0.5f) << "falling";
+    // A broken joint takes settings but stays broken.
+    PhysicsKitD6JointDesc back;
+    joint->saveToDesc(back);
+    back.maxForce = 1000.0f;
+    EXPECT_TRUE(joint->loadFromDesc(back));
+    EXPECT_EQ(kJointBroken, joint->getState());
+    float force = 0.0f, torque = 0.0f;
+    joint->getBreakable(force, torque);
+    EXPECT_EQ(1000.0f, force);
+    const float y = box->getGlobalPose().position.y;
+    Step(5);
+    EXPECT_LT(box->getGlobalPose().position.y, y) << "still falling";
     m_Scene->releaseJoint(*joint);
 }
 

@@ -261,3 +261,22 @@ TEST_F(JointTest, AJointThatBreaksSendsOnJointBreakWithItsForceAndIsDestroyed)
     Step(10);
     EXPECT_LT(GameObjectTestContext::TransformOf(box).GetPosition().y, 4.9f);
 }
+
+TEST_F(JointTest, AConnectedBodyGoingInactiveLeavesABrokenKitJointUntilTheNextCreate)
+{
+    GameObject& a = Body("A", Vector3f(0, 0, 0));
+    GameObject& b = Body("B", Vector3f(2, 0, 0));
+    HingeJoint& hinge = AddTo<HingeJoint>(a);
+    hinge.SetConnectedBody(static_cast<Rigidbody*>(b.QueryComponent(ClassID::Rigidbody)));
+    b.Deactivate(Orrex::kDeactivateByScript);
+    ASSERT_NE(nullptr, hinge.GetKitJoint());
+    EXPECT_EQ(kJointBroken, hinge.GetKitJoint()->getState()) << "its body left the scene";
+    Step(2);
+    EXPECT_FLOAT_EQ(0.0f, hinge.GetAngle());
+    // Made again, it is a world joint while the connected body is inactive.
+    hinge.Create();
+    ASSERT_NE(nullptr, hinge.GetKitJoint());
+    EXPECT_EQ(kJointSimulating, hinge.GetKitJoint()->getState());
+    EXPECT_EQ(nullptr, hinge.GetKitJoint()->getActor(1));
+    EXPECT_EQ(1, GetDynamicsScene()->getNbJoints());
+}
