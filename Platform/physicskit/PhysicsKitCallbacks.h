@@ -73,8 +73,8 @@ public:
     virtual void onContactNotify(PhysicsKitContactPair& pair, uint32_t events) = 0;
 };
 
-// Joint breaks and body sleep changes. The kit has no joints and reports no
-// sleep changes yet: a scene only holds its notify.
+// Joint breaks and body sleep changes; the kit reports no sleep changes yet.
+// A break reports the force (or torque) that exceeded its limit.
 class PhysicsKitUserNotify
 {
 public:

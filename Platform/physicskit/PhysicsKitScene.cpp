@@ -2,6 +2,7 @@
 
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitBullet.h"
+#include "Platform/physicskit/PhysicsKitJoint.h"
 #include "Platform/physicskit/PhysicsKitMaterial.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
@@ -183,6 +184,8 @@ PhysicsKitScene::PhysicsKitScene(PhysicsSDK& sdk, const PhysicsKitSceneDesc& des
 
 PhysicsKitScene::~PhysicsKitScene()
 {
+    while (!m_Joints.empty())
+        releaseJoint(*m_Joints.back());
     while (!m_Actors.empty())
         releaseActor(*m_Actors.back());
     for (PhysicsKitMaterial* material : m_Materials)
@@ -257,10 +260,16 @@ void PhysicsKitScene::simulate(float elapsedTime)
     {
         for (PhysicsKitActor* actor : m_Actors)
             actor->BeginSubstep(substep, step == 0);
+        for (PhysicsKitJoint* joint : m_Joints)
+            joint->BeginSubstep(substep);
         // maxSubSteps 0: exactly one step of this length.
         world.stepSimulation(substep, 0);
         for (PhysicsKitActor* actor : m_Actors)
             actor->EndSubstep();
+        float force = 0.0f;
+        for (PhysicsKitJoint* joint : m_Joints)
+            if (joint->CheckBreak(substep, force))
+                m_PendingBreaks.emplace_back(joint, force);
     }
     for (PhysicsKitActor* actor : m_Actors)
         actor->EndSimulate();
@@ -282,6 +291,14 @@ bool PhysicsKitScene::fetchResults(bool)
     if (m_ContactReport != nullptr)
         for (auto& contact : contacts)
             m_ContactReport->onContactNotify(contact.first, contact.second);
+    // A joint released by an earlier answer leaves the list at once.
+    while (!m_PendingBreaks.empty())
+    {
+        const std::pair<PhysicsKitJoint*, float> broken = m_PendingBreaks.front();
+        m_PendingBreaks.erase(m_PendingBreaks.begin());
+        if (m_UserNotify != nullptr && m_UserNotify->onJointBreak(broken.second, *broken.first))
+            releaseJoint(*broken.first);
+    }
     return true;
 }
 
@@ -412,7 +429,76 @@ void PhysicsKitScene::releaseActor(PhysicsKitActor& actor)
         return;
     m_Actors.erase(found);
     ForgetActor(actor);
+    // Its joints break and forget it.
+    for (PhysicsKitJoint* joint : m_Joints)
+        if (joint->Uses(actor))
+            joint->ForgetActor(actor);
     delete &actor;
+}
+
+PhysicsKitJoint* PhysicsKitScene::createJoint(const PhysicsKitJointDesc& desc)
+{
+    bool inScene = true;
+    for (const PhysicsKitActor* actor : desc.actor)
+        inScene = inScene && (actor == nullptr || &actor->getScene() == this);
+    if (!desc.IsValid() || !inScene)
+    {
+        Refuse("createJoint: the joint description is not valid");
+        return nullptr;
+    }
+    PhysicsKitJoint* joint = nullptr;
+    if (desc.type == kJointRevolute)
+        joint = new PhysicsKitRevoluteJoint(*this, static_cast<const PhysicsKitRevoluteJointDesc&>(desc));
+    else if (desc.type == kJointDistance)
+        joint = new PhysicsKitDistanceJoint(*this, static_cast<const PhysicsKitDistanceJointDesc&>(desc));
+    else
+        joint = new PhysicsKitD6Joint(*this, static_cast<const PhysicsKitD6JointDesc&>(desc));
+    m_Joints.push_back(joint);
+    return joint;
+}
+
+void PhysicsKitScene::releaseJoint(PhysicsKitJoint& joint)
+{
+    auto found = std::find(m_Joints.begin(), m_Joints.end(), &joint);
+    if (found == m_Joints.end())
+        return;
+    m_Joints.erase(found);
+    if (joint.getState() == kJointSimulating)
+        joint.Break();
+    m_PendingBreaks.erase(std::remove_if(m_PendingBreaks.begin(), m_PendingBreaks.end(),
+                                         [&](const std::pair<PhysicsKitJoint*, float>& b) { return b.first == &joint; }),
+                          m_PendingBreaks.end());
+    delete &joint;
+}
+
+bool PhysicsKitScene::ActorsJointed(const PhysicsKitActor& a, const PhysicsKitActor& b) const
+{
+    for (const PhysicsKitJoint* joint : m_Joints)
+        if (joint->getState() == kJointSimulating && joint->Uses(a) && joint->Uses(b))
+            return true;
+    return false;
+}
+
+void PhysicsKitScene::SeparateJointedActors(const PhysicsKitJoint& joint)
+{
+    const PhysicsKitActor* a = joint.getActor(0);
+    const PhysicsKitActor* b = joint.getActor(1);
+    if (a == nullptr || b == nullptr)
+        return;
+    btBroadphaseProxy* proxyA = a->GetObject()->getBroadphaseHandle();
+    btBroadphaseProxy* proxyB = b->GetObject()->getBroadphaseHandle();
+    btDiscreteDynamicsWorld& world = m_World->world;
+    if (proxyA != nullptr && proxyB != nullptr)
+        world.getBroadphase()->getOverlappingPairCache()->removeOverlappingPair(proxyA, proxyB, world.getDispatcher());
+}
+
+void PhysicsKitScene::RejoinJointedActors(const PhysicsKitJoint& joint)
+{
+    // The broadphase finds pairs only as bounds begin to overlap: the
+    // proxy is made anew so that the pair is found again.
+    PhysicsKitActor* a = joint.getActor(0);
+    if (a != nullptr && joint.getActor(1) != nullptr && a->GetObject()->getBroadphaseHandle() != nullptr)
+        m_World->world.refreshBroadphaseProxy(a->GetObject());
 }
 
 int PhysicsKitScene::getNbStaticShapes() const
@@ -544,6 +630,8 @@ bool PhysicsKitScene::ObjectsMayPair(const btCollisionObject& a, const btCollisi
     if (actorA->readActorFlag(kActorDisableCollision) || actorB->readActorFlag(kActorDisableCollision))
         return false;
     if (!actorA->IsMoving() && !actorB->IsMoving())
+        return false;
+    if (!m_Joints.empty() && ActorsJointed(*actorA, *actorB))
         return false;
     // Shapes are filtered pair by pair in the compound callbacks.
     return !(IsTriggerObject(&a) && IsTriggerObject(&b));

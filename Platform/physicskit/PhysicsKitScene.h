@@ -19,6 +19,8 @@ class PhysicsSDK;
 class PhysicsKitActor;
 class PhysicsKitMaterial;
 class PhysicsKitShape;
+class PhysicsKitJoint;
+struct PhysicsKitJointDesc;
 class btCollisionObject;
 class btDiscreteDynamicsWorld;
 struct PhysicsKitWorld;
@@ -50,7 +52,11 @@ public:
     PhysicsKitActor* const* getActors() const { return m_Actors.data(); }
     // Shapes of static actors.
     int getNbStaticShapes() const;
-    int getNbJoints() const { return 0; }
+    // Joints (PhysicsKitJoint.h): null, logged, for a description that is
+    // not valid. Their two actors no longer collide with each other.
+    PhysicsKitJoint* createJoint(const PhysicsKitJointDesc& desc);
+    void releaseJoint(PhysicsKitJoint& joint);
+    int getNbJoints() const { return (int)m_Joints.size(); }
 
     // Index 0 exists from the start; released indices are not reused.
     PhysicsKitMaterial* createMaterial(const PhysicsKitMaterialDesc& desc);
@@ -110,6 +116,10 @@ public:
     bool ObjectsMayPair(const btCollisionObject& a, const btCollisionObject& b) const;
     void ForgetShape(const PhysicsKitShape& shape);
     void ForgetActor(const PhysicsKitActor& actor);
+    // Drops the pairs of a new joint's actors, which now never collide.
+    void SeparateJointedActors(const PhysicsKitJoint& joint);
+    // A joint stopped: its actors may collide again.
+    void RejoinJointedActors(const PhysicsKitJoint& joint);
     void Refuse(const char* message) const;
 
 private:
@@ -122,6 +132,7 @@ private:
         PhysicsKitContactPair pair;
     };
     void GatherReports(float substep);
+    bool ActorsJointed(const PhysicsKitActor& a, const PhysicsKitActor& b) const;
 
     PhysicsSDK& m_SDK;
     PhysicsKitWorld* m_World;
@@ -150,4 +161,8 @@ private:
         int status;
     };
     std::vector<PendingTrigger> m_PendingTriggers;
+
+    std::vector<PhysicsKitJoint*> m_Joints;
+    // Joints broken by the last simulate, with the force that broke them.
+    std::vector<std::pair<PhysicsKitJoint*, float>> m_PendingBreaks;
 };

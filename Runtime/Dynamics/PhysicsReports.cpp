@@ -1,7 +1,9 @@
 #include "Runtime/Dynamics/PhysicsReports.h"
 
 #include "Platform/physicskit/PhysicsKitActor.h"
+#include "Platform/physicskit/PhysicsKitJoint.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 
 namespace
@@ -53,7 +55,13 @@ void ContactMessage::onContactNotify(PhysicsKitContactPair& pair, uint32_t event
                                                    FromKit(point.point), FromKit(point.normal)});
 }
 
-bool BrokenJointMessage::onJointBreak(float, PhysicsKitJoint&)
+bool BrokenJointMessage::onJointBreak(float breakingImpulse, PhysicsKitJoint& joint)
 {
+    // The kit releases its joint on this answer.
+    if (Joint* component = static_cast<Joint*>(joint.userData))
+    {
+        component->ForgetKitJoint();
+        m_Queue.push_back(JointBreakRecord{breakingImpulse, component->GetInstanceID()});
+    }
     return true;
 }

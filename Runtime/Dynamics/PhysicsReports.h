@@ -96,8 +96,8 @@ class BrokenJointMessage : public PhysicsKitUserNotify
 {
 public:
     explicit BrokenJointMessage(JointBreakQueue& queue) : m_Queue(queue) {}
-    // Kit joints carry no component yet: nothing to queue, the kit may
-    // release the joint.
+    // Clears the joint component's kit joint and queues it; the kit then
+    // releases its joint.
     bool onJointBreak(float breakingImpulse, PhysicsKitJoint& joint) override;
     void onWake(PhysicsKitActor**, uint32_t) override {}
     void onSleep(PhysicsKitActor**, uint32_t) override {}

@@ -1,0 +1,149 @@
+#pragma once
+// Joints of a scene, made and released by the scene from a description,
+// which each keeps for read-back (saveToDesc) and reload (loadFromDesc).
+// The two actors never collide with each other. Revolute and D6 joints are
+// Bullet 6-DoF spring constraints (a fixed constraint when all is locked);
+// the distance joint is a spring of the kit's own. Every joint breaks when
+// the force or the torque it applies to its actors exceeds its limits,
+// measured apart from each other every substep; a broken joint leaves the
+// world, is reported to the scene's user notify at fetchResults and released
+// when the notify says so. A joint whose actor is released is broken too.
+// Main thread.
+
+#include "Platform/physicskit/PhysicsKitJointDescriptions.h"
+
+class PhysicsKitScene;
+class PhysicsKitRevoluteJoint;
+class PhysicsKitDistanceJoint;
+class PhysicsKitD6Joint;
+class btRigidBody;
+class btTransform;
+class btTypedConstraint;
+class btVector3;
+struct btJointFeedback;
+
+class PhysicsKitJoint
+{
+public:
+    virtual ~PhysicsKitJoint();
+    PhysicsKitJoint(const PhysicsKitJoint&) = delete;
+    PhysicsKitJoint& operator=(const PhysicsKitJoint&) = delete;
+
+    PhysicsKitScene& getScene() const { return m_Scene; }
+    PhysicsKitJointType getType() const { return m_Type; }
+    PhysicsKitRevoluteJoint* isRevoluteJoint();
+    PhysicsKitDistanceJoint* isDistanceJoint();
+    PhysicsKitD6Joint* isD6Joint();
+    // PhysicsKitJointState.
+    int getState() const { return m_State; }
+    PhysicsKitActor* getActor(int index) const { return m_Desc->actor[index]; }
+    // [Limit: > 0]
+    void setBreakable(float maxForce, float maxTorque);
+    void getBreakable(float& maxForce, float& maxTorque) const;
+    // A description of the joint's own type: saveToDesc fills it (nothing
+    // for another type); loadFromDesc refuses, logged, another type or one
+    // that is not valid. A broken joint only keeps the settings.
+    virtual void saveToDesc(PhysicsKitJointDesc& desc) const = 0;
+    virtual bool loadFromDesc(const PhysicsKitJointDesc& desc) = 0;
+
+    void* userData;
+
+    // Kit internals, for the scene.
+    void BeginSubstep(float dt);
+    // After a substep: true when the joint broke; force is the force (or,
+    // for a torque break, the torque) that exceeded its limit.
+    bool CheckBreak(float dt, float& force);
+    // Out of the world for good.
+    void Break();
+    bool Uses(const PhysicsKitActor& actor) const;
+    // The actor is going: broken, and its slot cleared.
+    void ForgetActor(const PhysicsKitActor& actor);
+
+protected:
+    PhysicsKitJoint(PhysicsKitScene& scene, PhysicsKitJointDesc* desc);
+    // Builds the Bullet side from the description; false when it cannot.
+    bool Build();
+    void SaveBase(PhysicsKitJointDesc& desc) const;
+    // Whether desc may be loaded: its type, valid.
+    bool MayLoad(const PhysicsKitJointDesc& desc) const;
+    // After m_Desc was loaded: rebuilds the Bullet side.
+    bool Reload();
+    btRigidBody& BulletBody(int index) const;
+    // The joint frame of an actor in its Bullet body's frame (the world's
+    // frame for a null or static actor).
+    btTransform BulletFrame(int index) const;
+    btTransform WorldFrame(int index) const;
+    btTypedConstraint* GetConstraint() const { return m_Constraint; }
+    // The force and pure torque the joint applied to actor 0 in the last
+    // substep.
+    virtual void AppliedLoad(float dt, btVector3& force, btVector3& torque) const;
+    virtual btTypedConstraint* MakeConstraint() = 0;
+    virtual void Drive(float dt) = 0;
+
+    PhysicsKitJointDesc* m_Desc;
+
+private:
+    void Unbuild();
+    void FollowMassFrames();
+
+    PhysicsKitScene& m_Scene;
+    PhysicsKitJointType m_Type;
+    int m_State;
+    btTypedConstraint* m_Constraint;
+    btJointFeedback* m_Feedback;
+    PhysicsKitPose m_MassFrames[2];
+};
+
+class PhysicsKitRevoluteJoint : public PhysicsKitJoint
+{
+public:
+    PhysicsKitRevoluteJoint(PhysicsKitScene& scene, const PhysicsKitRevoluteJointDesc& desc);
+    void saveToDesc(PhysicsKitJointDesc& desc) const override;
+    bool loadFromDesc(const PhysicsKitJointDesc& desc) override;
+    void setLimits(const PhysicsKitJointLimitPair& pair);
+    void getLimits(PhysicsKitJointLimitPair& pair) const { pair = Desc().limit; }
+    void setMotor(const PhysicsKitMotor& motor);
+    void getMotor(PhysicsKitMotor& motor) const { motor = Desc().motor; }
+    void setSpring(const PhysicsKitSpring& spring);
+    void getSpring(PhysicsKitSpring& spring) const { spring = Desc().spring; }
+    void setFlags(uint32_t flags);
+    uint32_t getFlags() const { return Desc().flags; }
+    // Actor 0 about the axis relative to actor 1 [rad, rad/s].
+    float getAngle() const;
+    float getVelocity() const;
+
+private:
+    const PhysicsKitRevoluteJointDesc& Desc() const { return static_cast<const PhysicsKitRevoluteJointDesc&>(*m_Desc); }
+    PhysicsKitRevoluteJointDesc& Desc() { return static_cast<PhysicsKitRevoluteJointDesc&>(*m_Desc); }
+    btTypedConstraint* MakeConstraint() override;
+    void Drive(float dt) override;
+    void ApplySettings();
+};
+
+class PhysicsKitDistanceJoint : public PhysicsKitJoint
+{
+public:
+    PhysicsKitDistanceJoint(PhysicsKitScene& scene, const PhysicsKitDistanceJointDesc& desc);
+    void saveToDesc(PhysicsKitJointDesc& desc) const override;
+    bool loadFromDesc(const PhysicsKitJointDesc& desc) override;
+
+private:
+    const PhysicsKitDistanceJointDesc& Desc() const { return static_cast<const PhysicsKitDistanceJointDesc&>(*m_Desc); }
+    btTypedConstraint* MakeConstraint() override { return nullptr; }
+    void Drive(float dt) override;
+    void AppliedLoad(float dt, btVector3& force, btVector3& torque) const override;
+    float m_LastForce; // along the line from actor 0 to actor 1 [N]
+};
+
+class PhysicsKitD6Joint : public PhysicsKitJoint
+{
+public:
+    PhysicsKitD6Joint(PhysicsKitScene& scene, const PhysicsKitD6JointDesc& desc);
+    void saveToDesc(PhysicsKitJointDesc& desc) const override;
+    bool loadFromDesc(const PhysicsKitJointDesc& desc) override;
+
+private:
+    const PhysicsKitD6JointDesc& Desc() const { return static_cast<const PhysicsKitD6JointDesc&>(*m_Desc); }
+    btTypedConstraint* MakeConstraint() override;
+    void Drive(float) override {}
+};

@@ -1,0 +1,173 @@
+// 60 fixed steps of 0.02 s of a chain of 50 links (1 x 0.1 x 0.1 m, 1 kg)
+// hinged end to end about z from a world anchor, swinging down from level
+// (HingeChain50). The scene is built anew outside the timing for every
+// iteration. Variants:
+//   baseline  the same bodies and 6-DoF hinge constraints in a bare Bullet
+//             world set up as the kit sets up a scene, every body's
+//             transform read after each step
+//   engine    the links as game objects with a Rigidbody, a BoxCollider and
+//             a HingeJoint, stepped by PhysicsManager::FixedUpdate with the
+//             pose write-back
+#include "PhysicsBenchStart.h"
+
+#include "Platform/physicskit/PhysicsSDK.h"
+#include "Runtime/BaseClasses/ComponentAdding.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ImmediateDestruction.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Graphics/Transform.h"
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+const int kSteps = 60;
+const float kStep = 0.02f;
+const int kLinks = 50;
+
+struct BulletChain
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btBoxShape linkShape{btVector3(0.5f, 0.05f, 0.05f)};
+    std::vector<std::unique_ptr<btDefaultMotionState>> states;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btTypedConstraint>> joints;
+
+    BulletChain()
+    {
+        const PhysicsSDK& sdk = *GetPhysicsSDK();
+        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        btContactSolverInfo& info = world.getSolverInfo();
+        info.m_numIterations = 6;
+        info.m_linearSlop = sdk.getParameter(kParamMinPenetration);
+        btVector3 inertia;
+        linkShape.calculateLocalInertia(1.0f, inertia);
+        // The hinge frame: x along z, y along x.
+        const btMatrix3x3 basis(0, 1, 0, 0, 0, 1, 1, 0, 0);
+        for (int i = 0; i < kLinks; ++i)
+        {
+            const btTransform pose(btQuaternion::getIdentity(), btVector3(0.5f + float(i), 5.0f, 0.0f));
+            states.emplace_back(new btDefaultMotionState(pose));
+            bodies.emplace_back(new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(1.0f, states.back().get(),
+                                                                                        &linkShape, inertia)));
+            world.addRigidBody(bodies.back().get());
+            btRigidBody& previous = i == 0 ? btTypedConstraint::getFixedBody() : *bodies[i - 1];
+            const btTransform inPrevious(basis, i == 0 ? btVector3(0, 5, 0) : btVector3(0.5f, 0, 0));
+            const btTransform inOwn(basis, btVector3(-0.5f, 0, 0));
+            btGeneric6DofSpring2Constraint* hinge =
+                new btGeneric6DofSpring2Constraint(previous, *bodies.back(), inPrevious, inOwn);
+            for (int axis = 0; axis < 6; ++axis)
+            {
+                hinge->setLimit(axis, 0.0f, 0.0f);
+                hinge->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
+            }
+            hinge->setLimit(3, 1.0f, -1.0f);
+            joints.emplace_back(hinge);
+            world.addConstraint(hinge, true);
+        }
+    }
+
+    ~BulletChain()
+    {
+        for (auto& joint : joints)
+            world.removeConstraint(joint.get());
+        for (auto& body : bodies)
+            world.removeRigidBody(body.get());
+    }
+};
+
+void Baseline(benchmark::State& state)
+{
+    StartPhysicsForBench(kStep);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::unique_ptr<BulletChain> chain(new BulletChain());
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps; ++step)
+        {
+            chain->world.stepSimulation(kStep, 0);
+            btScalar sum = 0;
+            for (const auto& body : chain->bodies)
+            {
+                btTransform transform;
+                body->getMotionState()->getWorldTransform(transform);
+                sum += transform.getOrigin().y() + transform.getRotation().w();
+            }
+            benchmark::DoNotOptimize(sum);
+        }
+        state.PauseTiming();
+        chain.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps * kLinks);
+}
+
+struct EngineChain
+{
+    std::vector<Orrex::GameObject*> objects;
+
+    EngineChain()
+    {
+        static const char* const kTransformOnly[] = {"Transform", nullptr};
+        Rigidbody* previous = nullptr;
+        for (int i = 0; i < kLinks; ++i)
+        {
+            Orrex::GameObject& link = CreateGameObject("Link", kTransformOnly);
+            link.GetTransformComponent()->SetPosition(Vector3f(0.5f + float(i), 5.0f, 0.0f));
+            Rigidbody* body = static_cast<Rigidbody*>(AddComponent(link, ClassID::Rigidbody, nullptr, nullptr));
+            static_cast<BoxCollider*>(AddComponent(link, ClassID::BoxCollider, nullptr, nullptr))
+                ->SetSize(Vector3f(1.0f, 0.1f, 0.1f));
+            HingeJoint* hinge = static_cast<HingeJoint*>(AddComponent(link, ClassID::HingeJoint, nullptr, nullptr));
+            hinge->SetAnchor(Vector3f(-0.5f, 0.0f, 0.0f));
+            hinge->SetAxis(Vector3f(0.0f, 0.0f, 1.0f));
+            hinge->SetConnectedBody(previous);
+            previous = body;
+            objects.push_back(&link);
+        }
+    }
+
+    ~EngineChain()
+    {
+        for (Orrex::GameObject* object : objects)
+            DestroyObjectImmediateChecked(object, true);
+        GetPhysicsManager().RecreateSceneIfEmpty();
+    }
+};
+
+void Engine(benchmark::State& state)
+{
+    StartPhysicsForBench(kStep);
+    PhysicsManager& manager = GetPhysicsManager();
+    manager.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::unique_ptr<EngineChain> chain(new EngineChain());
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps; ++step)
+            manager.FixedUpdate();
+        state.PauseTiming();
+        chain.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps * kLinks);
+}
+
+const bool g_Registered = [] {
+    benchmark::RegisterBenchmark("HingeChain50/baseline", &Baseline)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("HingeChain50/engine", &Engine)->Unit(benchmark::kMillisecond);
+    return true;
+}();
+} // namespace

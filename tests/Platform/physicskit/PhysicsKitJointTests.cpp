@@ -1,0 +1,397 @@
+// Kit joints stepped with real Bullet: the revolute joint's limits, motor,
+// free spin and spring, the fixed and distance joints, breaking by force and
+// by torque apart, released actors, jointed actors not colliding, and
+// refused descriptions.
+#include "Platform/physicskit/PhysicsKitActor.h"
+#include "Platform/physicskit/PhysicsKitJoint.h"
+#include "Platform/physicskit/PhysicsKitScene.h"
+#include "Platform/physicskit/PhysicsKitShape.h"
+#include "Platform/physicskit/PhysicsSDK.h"
+#include "Platform/physicskit/Support/PhysicsKitTestValues.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+const float kStep = 0.02f;
+const float kPi = 3.14159265f;
+
+float Degrees(float radians)
+{
+    return radians * 180.0f / kPi;
+}
+
+float Length(const PhysicsKitVec3& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+PhysicsKitVec3 Sub(const PhysicsKitVec3& a, const PhysicsKitVec3& b)
+{
+    return V(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+struct RecordingNotify : PhysicsKitUserNotify
+{
+    bool onJointBreak(float force, PhysicsKitJoint& joint) override
+    {
+        breaks.push_back(force);
+        joints.push_back(&joint);
+        return release;
+    }
+    void onWake(PhysicsKitActor**, uint32_t) override {}
+    void onSleep(PhysicsKitActor**, uint32_t) override {}
+    bool release = true;
+    std::vector<float> breaks;
+    std::vector<PhysicsKitJoint*> joints;
+};
+
+class PhysicsKitJointTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (PhysicsSDK* other = GetPhysicsSDK())
+            ReleasePhysicsSDK(*other);
+        m_SDK = CreatePhysicsSDK(kPhysicsKitVersion, nullptr, &m_Output);
+        ASSERT_NE(nullptr, m_SDK);
+        m_SDK->setParameter(kParamMinPenetration, 0.01f);
+        PhysicsKitSceneDesc desc;
+        desc.gravity = V(0, -9.81f, 0);
+        m_Scene = m_SDK->createScene(desc);
+        ASSERT_NE(nullptr, m_Scene);
+        m_Scene->setTiming(kStep, 8, 0);
+        m_Scene->setUserNotify(&m_Notify);
+    }
+
+    void TearDown() override
+    {
+        m_SDK->releaseScene(*m_Scene);
+        ReleasePhysicsSDK(*m_SDK);
+    }
+
+    // A box body of `mass` (static for 0) with those half extents.
+    PhysicsKitActor* Box(const PhysicsKitPose& pose, const PhysicsKitVec3& halfExtents, float mass)
+    {
+        PhysicsKitShapeDesc shape(kShapeBox);
+        shape.dimensions = halfExtents;
+        PhysicsKitBodyDesc body;
+        body.mass = mass;
+        body.angularDamping = 0.0f;
+        PhysicsKitActorDesc actor;
+        actor.shapes.push_back(&shape);
+        actor.globalPose = pose;
+        if (mass > 0.0f)
+            actor.body = &body;
+        return m_Scene->createActor(actor);
+    }
+
+    // A 1 m rod along x whose left end is hinged to the world at the origin
+    // about z.
+    PhysicsKitRevoluteJointDesc RodHinge(PhysicsKitActor* rod)
+    {
+        PhysicsKitRevoluteJointDesc desc;
+        desc.actor[0] = rod;
+        desc.localAnchor[0] = V(-0.5f, 0, 0);
+        desc.localAnchor[1] = V(0, 0, 0);
+        desc.localAxis[0] = desc.localAxis[1] = V(0, 0, 1);
+        desc.localNormal[0] = desc.localNormal[1] = V(1, 0, 0);
+        return desc;
+    }
+
+    PhysicsKitActor* Rod() { return Box(At(0.5f, 0, 0), V(0.5f, 0.05f, 0.05f), 1.0f); }
+
+    void Step(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            m_Scene->simulate(kStep);
+            m_Scene->fetchResults(true);
+        }
+    }
+
+    RecordingOutput m_Output;
+    RecordingNotify m_Notify;
+    PhysicsSDK* m_SDK = nullptr;
+    PhysicsKitScene* m_Scene = nullptr;
+};
+} // namespace
+
+TEST_F(PhysicsKitJointTest, AHingeSwingsInsideItsLimitsAndKeepsItsAnchor)
+{
+    PhysicsKitActor* rod = Rod();
+    PhysicsKitRevoluteJointDesc desc = RodHinge(rod);
+    desc.flags = kRevoluteLimitEnabled;
+    desc.limit.low.value = -30.0f / 180.0f * kPi;
+    desc.limit.high.value = 90.0f / 180.0f * kPi;
+    PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+    ASSERT_NE(nullptr, joint);
+    ASSERT_NE(nullptr, joint->isRevoluteJoint());
+    EXPECT_EQ(kJointSimulating, joint->getState());
+    EXPECT_EQ(1, m_Scene->getNbJoints());
+    float lowest = 0.0f;
+    for (int i = 0; i < 200; ++i)
+    {
+        Step();
+        const float angle = Degrees(joint->isRevoluteJoint()->getAngle());
+        lowest = std::min(lowest, angle);
+        ASSERT_GE(angle, -31.0f) << "step " << i;
+        ASSERT_LE(angle, 91.0f) << "step " << i;
+        // The left end stays at the origin.
+        const PhysicsKitPose pose = rod->getGlobalPose();
+        const float c = std::cos(angle / 180.0f * kPi), s = std::sin(angle / 180.0f * kPi);
+        EXPECT_NEAR(0.0f, pose.position.x - 0.5f * c, 0.02f);
+        EXPECT_NEAR(0.0f, pose.position.y - 0.5f * s, 0.02f);
+    }
+    EXPECT_NEAR(-30.0f, lowest, 1.0f) << "it fell onto the low stop";
+
+    // Read back, reloaded with the limit off: it swings below.
+    PhysicsKitRevoluteJointDesc back;
+    joint->isRevoluteJoint()->saveToDesc(back);
+    EXPECT_EQ(kRevoluteLimitEnabled, back.flags);
+    EXPECT_FLOAT_EQ(desc.limit.high.value, back.limit.high.value);
+    EXPECT_EQ(rod, back.actor[0]);
+    back.flags = 0;
+    ASSERT_TRUE(joint->isRevoluteJoint()->loadFromDesc(back));
+    Step(50);
+    EXPECT_LT(Degrees(joint->isRevoluteJoint()->getAngle()), -45.0f);
+}
+
+TEST_F(PhysicsKitJointTest, AMotorDrivesToItsSpeedAndAFreeSpinningOneDoesNotBrake)
+{
+    m_Scene->setGravity(V(0, 0, 0));
+    struct Case
+    {
+        float start;
+        bool freeSpin;
+        float expected;
+    };
+    for (const Case c : {Case{0.0f, false, 2.0f}, Case{5.0f, false, 2.0f}, Case{5.0f, true, 5.0f},
+                         Case{-1.0f, true, 2.0f}})
+    {
+        SCOPED_TRACE(testing::Message() << c.start << " free " << c.freeSpin);
+        PhysicsKitActor* rod = Rod();
+        PhysicsKitRevoluteJointDesc desc = RodHinge(rod);
+        desc.flags = kRevoluteMotorEnabled;
+        desc.motor.velTarget = 2.0f;
+        desc.motor.maxForce = 100.0f;
+        desc.motor.freeSpin = c.freeSpin;
+        PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+        // Spinning about the left end.
+        rod->setAngularVelocity(V(0, 0, c.start));
+        rod->setLinearVelocity(V(0, 0.5f * c.start, 0));
+        Step(60);
+        // Spinning free, the rod keeps all but what the solver's position
+        // correction takes.
+        const float tolerance = c.expected > 2.0f ? 0.4f : 0.05f;
+        EXPECT_NEAR(c.expected, joint->isRevoluteJoint()->getVelocity(), tolerance);
+        EXPECT_NEAR(c.expected, rod->getAngularVelocity().z, tolerance);
+        m_Scene->releaseJoint(*joint);
+        m_Scene->releaseActor(*rod);
+    }
+}
+
+TEST_F(PhysicsKitJointTest, ASpringTurnsTheHingeToItsTarget)
+{
+    m_Scene->setGravity(V(0, 0, 0));
+    PhysicsKitActor* rod = Rod();
+    PhysicsKitRevoluteJointDesc desc = RodHinge(rod);
+    desc.flags = kRevoluteSpringEnabled;
+    desc.spring.spring = 20.0f;
+    desc.spring.damper = 3.0f;
+    desc.spring.targetValue = 0.5f;
+    PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+    Step(250);
+    EXPECT_NEAR(0.5f, joint->isRevoluteJoint()->getAngle(), 0.02f);
+    // Pushed away, it comes back.
+    rod->setAngularVelocity(V(0, 0, -3.0f));
+    Step(250);
+    EXPECT_NEAR(0.5f, joint->isRevoluteJoint()->getAngle(), 0.02f);
+}
+
+TEST_F(PhysicsKitJointTest, AFixedJointHoldsABodyWhereItWas)
+{
+    PhysicsKitActor* ground = Box(At(0, 0, 0), V(1, 0.1f, 1), 0.0f);
+    PhysicsKitActor* box = Box(At(3, 2, 0), V(0.5f, 0.5f, 0.5f), 2.0f);
+    PhysicsKitD6JointDesc desc;
+    desc.xMotion = desc.yMotion = desc.zMotion = kD6MotionLocked;
+    desc.twistMotion = desc.swing1Motion = desc.swing2Motion = kD6MotionLocked;
+    desc.actor[0] = box;
+    desc.actor[1] = ground;
+    desc.localAnchor[0] = V(0, 0, 0);
+    desc.localAnchor[1] = V(3, 2, 0);
+    ASSERT_NE(nullptr, m_Scene->createJoint(desc));
+    Step(100);
+    const PhysicsKitPose pose = box->getGlobalPose();
+    EXPECT_NEAR(3.0f, pose.position.x, 0.01f);
+    EXPECT_NEAR(2.0f, pose.position.y, 0.01f);
+    EXPECT_NEAR(1.0f, std::fabs(pose.rotation.w), 1e-3f);
+}
+
+TEST_F(PhysicsKitJointTest, ADistanceJointKeepsItsBodyInsideTheRange)
+{
+    PhysicsKitActor* ball = Box(At(0, -0.5f, 0), V(0.1f, 0.1f, 0.1f), 1.0f);
+    PhysicsKitDistanceJointDesc desc;
+    desc.actor[0] = ball;
+    desc.localAnchor[1] = V(0, 0, 0);
+    desc.minDistance = 1.0f;
+    desc.maxDistance = 2.0f;
+    desc.spring.spring = 2000.0f;
+    desc.spring.damper = 50.0f;
+    desc.flags = kDistanceMaxEnabled | kDistanceMinEnabled | kDistanceSpringEnabled;
+    PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+    ASSERT_NE(nullptr, joint);
+    // Inside the range nothing acts: it falls freely at first.
+    ball->setGlobalPose(At(0, -1.2f, 0));
+    Step(10);
+    EXPECT_NEAR(-1.2f - 0.5f * 9.81f * 0.2f * 0.2f, ball->getGlobalPose().position.y, 0.03f);
+    Step(190);
+    EXPECT_NEAR(2.0f, Length(ball->getGlobalPose().position), 0.03f) << "hanging at the maximum";
+
+    // Pushed inside the minimum, it is pushed back out.
+    ball->setGlobalPose(At(0, -0.3f, 0));
+    ball->setLinearVelocity(V(0, 0, 0));
+    m_Scene->setGravity(V(0, 0, 0));
+    Step(100);
+    const float d = Length(ball->getGlobalPose().position);
+    EXPECT_GE(d, 0.97f);
+    EXPECT_LE(d, 2.0f);
+}
+
+TEST_F(PhysicsKitJointTest, JointsBreakByForceAndByTorqueApartAndAreReported)
+{
+    struct Case
+    {
+        float lever;
+        float maxForce;
+        float maxTorque;
+        bool breaks;
+    };
+    // A 2 kg box held by the world at its centre: 19.6 N and no torque at
+    // rest; held 1 m away from its centre: 19.6 N and 19.6 N m (less what
+    // the swing starts with).
+    const Case cases[] = {{0.0f, 25.0f, 1.0f, false}, {0.0f, 15.0f, FLT_MAX, true}, {1.0f, 40.0f, 15.0f, true},
+                          {1.0f, 40.0f, 40.0f, false}};
+    for (const Case c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "lever " << c.lever << " limits " << c.maxForce << " " << c.maxTorque);
+        m_Notify.breaks.clear();
+        PhysicsKitActor* box = Box(At(c.lever, 0, 0), c.lever > 0.0f ? V(0.5f, 0.1f, 0.1f) : V(0.5f, 0.5f, 0.5f), 2.0f);
+        PhysicsKitD6JointDesc desc;
+        desc.xMotion = desc.yMotion = desc.zMotion = kD6MotionLocked;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = kD6MotionLocked;
+        desc.actor[0] = box;
+        desc.localAnchor[0] = V(-c.lever, 0, 0);
+        desc.maxForce = c.maxForce;
+        desc.maxTorque = c.maxTorque;
+        PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+        Step(20);
+        ASSERT_EQ(c.breaks ? 1u : 0u, m_Notify.breaks.size());
+        if (c.breaks)
+        {
+            EXPECT_GE(m_Notify.breaks[0], 15.0f);
+            EXPECT_EQ(0, m_Scene->getNbJoints()) << "released on the notify's answer";
+        }
+        else
+            m_Scene->releaseJoint(*joint);
+        m_Scene->releaseActor(*box);
+    }
+}
+
+TEST_F(PhysicsKitJointTest, ABrokenJointKeptByTheNotifyIsBrokenAndFreesItsBody)
+{
+    m_Notify.release = false;
+    PhysicsKitActor* box = Box(At(0, 0, 0), V(0.5f, 0.5f, 0.5f), 2.0f);
+    PhysicsKitD6JointDesc desc;
+    desc.xMotion = desc.yMotion = desc.zMotion = kD6MotionLocked;
+    desc.actor[0] = box;
+    desc.maxForce = 5.0f;
+    PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+    Step(30);
+    ASSERT_EQ(1u, m_Notify.joints.size());
+    EXPECT_EQ(joint, m_Notify.joints[0]);
+    EXPECT_EQ(kJointBroken, joint->getState());
+    EXPECT_EQ(1, m_Scene->getNbJoints());
+    EXPECT_LT(box->getGlobalPose().position.y, -0.5f) << "falling";
+    // A broken joint takes settings but stays broken.
+    PhysicsKitD6JointDesc back;
+    joint->saveToDesc(back);
+    back.maxForce = 1000.0f;
+    EXPECT_TRUE(joint->loadFromDesc(back));
+    EXPECT_EQ(kJointBroken, joint->getState());
+    float force = 0.0f, torque = 0.0f;
+    joint->getBreakable(force, torque);
+    EXPECT_EQ(1000.0f, force);
+    const float y = box->getGlobalPose().position.y;
+    Step(5);
+    EXPECT_LT(box->getGlobalPose().position.y, y) << "still falling";
+    m_Scene->releaseJoint(*joint);
+}
+
+TEST_F(PhysicsKitJointTest, ReleasingAnActorBreaksItsJointsAndJointedActorsDoNotCollide)
+{
+    // Two overlapping boxes hinged together do not push each other apart.
+    m_Scene->setGravity(V(0, 0, 0));
+    PhysicsKitActor* a = Box(At(0, 0, 0), V(0.5f, 0.5f, 0.5f), 1.0f);
+    PhysicsKitActor* b = Box(At(0.6f, 0, 0), V(0.5f, 0.5f, 0.5f), 1.0f);
+    PhysicsKitRevoluteJointDesc desc;
+    desc.actor[0] = b;
+    desc.actor[1] = a;
+    desc.localAnchor[0] = V(-0.3f, 0, 0);
+    desc.localAnchor[1] = V(0.3f, 0, 0);
+    PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+    ASSERT_NE(nullptr, joint);
+    Step(20);
+    EXPECT_NEAR(0.0f, Length(a->getLinearVelocity()), 1e-3f);
+    EXPECT_NEAR(0.6f, Sub(b->getGlobalPose().position, a->getGlobalPose().position).x, 1e-3f);
+
+    m_Scene->releaseActor(*a);
+    EXPECT_EQ(kJointBroken, joint->getState());
+    EXPECT_EQ(nullptr, joint->getActor(1));
+    EXPECT_EQ(b, joint->getActor(0));
+    Step(5);
+    EXPECT_TRUE(m_Notify.breaks.empty()) << "a release is no break";
+}
+
+TEST_F(PhysicsKitJointTest, DescriptionsThatAreNotValidAreRefused)
+{
+    PhysicsKitActor* ground = Box(At(0, 0, 0), V(1, 1, 1), 0.0f);
+    PhysicsKitActor* body = Box(At(0, 3, 0), V(1, 1, 1), 1.0f);
+    PhysicsKitRevoluteJointDesc staticOnly;
+    staticOnly.actor[0] = ground;
+    PhysicsKitRevoluteJointDesc same;
+    same.actor[0] = same.actor[1] = body;
+    PhysicsKitRevoluteJointDesc badAxis;
+    badAxis.actor[0] = body;
+    badAxis.localAxis[0] = V(0, 0, 0);
+    PhysicsKitRevoluteJointDesc reversed;
+    reversed.actor[0] = body;
+    reversed.flags = kRevoluteLimitEnabled;
+    reversed.limit.low.value = 1.0f;
+    PhysicsKitDistanceJointDesc range;
+    range.actor[0] = body;
+    range.flags = kDistanceMaxEnabled | kDistanceMinEnabled;
+    range.minDistance = 2.0f;
+    range.maxDistance = 1.0f;
+    PhysicsKitD6JointDesc noForce;
+    noForce.actor[0] = body;
+    noForce.maxForce = 0.0f;
+    const PhysicsKitJointDesc* refused[] = {&staticOnly, &same, &badAxis, &reversed, &range, &noForce};
+    for (const PhysicsKitJointDesc* desc : refused)
+        EXPECT_EQ(nullptr, m_Scene->createJoint(*desc));
+    EXPECT_EQ(6u, m_Output.codes.size());
+    EXPECT_EQ(0, m_Scene->getNbJoints());
+
+    PhysicsKitJoint* joint = m_Scene->createJoint(PhysicsKitRevoluteJointDesc(RodHinge(body)));
+    ASSERT_NE(nullptr, joint);
+    joint->setBreakable(0.0f, 1.0f);
+    float force = 0.0f, torque = 0.0f;
+    joint->getBreakable(force, torque);
+    EXPECT_EQ(FLT_MAX, force) << "kept";
+    EXPECT_FALSE(joint->isRevoluteJoint()->loadFromDesc(reversed));
+    EXPECT_EQ(8u, m_Output.codes.size());
+}
