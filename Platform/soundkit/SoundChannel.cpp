@@ -180,6 +180,8 @@ int ChannelSetPosition(Channel channel, unsigned int position, int unit)
         if (frames >= s.sound->frames)
             return int(kSoundErrInvalidParam);
         s.position = frames;
+        if (s.sound->stream != nullptr)
+            RestartUserStream(*s.sound, unsigned(frames));
         return int(kSoundOK);
     });
 }

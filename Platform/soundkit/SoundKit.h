@@ -10,6 +10,11 @@
 // Threads: every call takes the kit lock, so the main and loading threads
 // may call at once while the mixer runs. The rolloff and DSP callbacks run on
 // the mixing thread with the kit lock held; they must not call the kit.
+// User streams (mode 0x400 | 0x80 with a PCM read callback) are read ahead on
+// one stream thread of the kit, into a ring of four read chunks, without the
+// kit lock held. Stepped mixing waits (at most 2 s a block) until each playing
+// stream has the block's samples; the real-time mixer never waits, and a
+// stream that is late is silent for the block and keeps its place.
 //
 // Results are codes (SoundResult); SoundResultText gives one text per code,
 // ending in a blank.
@@ -67,7 +72,7 @@ enum : uint32_t
     kModeCreateStream = 0x80,
     kModeCreateSample = 0x100,
     kModeCreateCompressedSample = 0x200,
-    kModeOpenUser = 0x400, // silent samples of the record's length, format, channels and frequency
+    kModeOpenUser = 0x400, // the record's length, format, channels and frequency; samples from its read callback, else silent
     kModeOpenMemory = 0x800,
     kModeOpenRaw = 0x1000,
     kModeCustomRolloff = 0x4000000,
@@ -92,6 +97,8 @@ enum
     kDSPTypeChorus = 12,
     kDSPTypeSFXReverb = 17,
 };
+// The most a PCM read callback is asked for at once.
+const unsigned int kPCMReadChunkBytes = 16384;
 // Sample formats of sounds and locked data.
 enum
 {
@@ -123,6 +130,14 @@ typedef float (*RolloffCallback)(Channel channel, float distance);
 typedef void (*DSPReadCallback)(DSP* dsp, float* samples, unsigned int frames, int channels);
 // type 0: the output device list changed.
 typedef int (*SystemCallback)(System* system, int type);
+// A user sound's samples: fills `bytes` bytes (whole frames, the sound's
+// format, interleaved). Streams call it on the kit's stream thread; a sound
+// that is not a stream calls it while it is created, on the creating thread.
+typedef int (*PCMReadCallback)(Sound* sound, void* data, unsigned int bytes);
+// A user stream moves: the next read starts at `position` (in `unit`, PCM
+// frames). Called on the stream thread when the stream is played and when its
+// channel's position is set.
+typedef int (*PCMSetPositionCallback)(Sound* sound, int subsound, unsigned int position, int unit);
 
 // The creation record: whoever fills it zeroes it and sets `size`.
 struct CreateSoundInfo
@@ -134,6 +149,10 @@ struct CreateSoundInfo
     int defaultFrequency;
     int format;
     int decodeBufferSize;
+    // A user sound (mode 0x400) with a read callback gets its samples from it,
+    // at most kPCMReadChunkBytes a call; without one it stays silent.
+    PCMReadCallback pcmReadCallback;
+    PCMSetPositionCallback pcmSetPositionCallback;
     void* userData;
     int suggestedSoundType;
     int audioQueuePolicy;

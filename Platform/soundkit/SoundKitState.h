@@ -16,6 +16,26 @@
 namespace SoundKit
 {
 
+// A user stream's read-ahead: `samples` of its sound hold a ring of
+// `ringFrames` frames. Frames are counted as they are written and read, so
+// the ring holds writeCounter - readCounter frames ahead of the channel.
+struct UserStream
+{
+    PCMReadCallback read = nullptr;
+    PCMSetPositionCallback setPosition = nullptr;
+    unsigned int ringFrames = 0;
+    unsigned int chunkFrames = 0; // frames of one read
+    uint64_t writeCounter = 0;
+    uint64_t readCounter = 0;
+    // A restart the stream thread has yet to pass on; each restart starts a
+    // new generation, so a read made for the old place is dropped.
+    bool seekPending = false;
+    unsigned int seekPosition = 0;
+    uint64_t generation = 0;
+
+    unsigned int Ahead() const { return unsigned(writeCounter - readCounter); }
+};
+
 struct Sound
 {
     int type = kSoundTypeUnknown;
@@ -28,6 +48,7 @@ struct Sound
     unsigned int frames = 0;
     std::vector<unsigned char> samples; // interleaved, in `format`
     size_t encodedBytes = 0;            // bytes kept for compressed samples
+    std::unique_ptr<UserStream> stream; // a user stream's ring is `samples`
 };
 
 struct DSP
@@ -150,6 +171,13 @@ struct KitState
     uint32_t outputDevice = 0;
     std::vector<float> deviceBlock;
     size_t deviceBlockRead = 0;
+    // The stream thread, started by the first user stream. It holds
+    // streamLock (taken before `lock`) while it reads a stream, so a release
+    // waits for the read to end.
+    Thread streamThread;
+    std::atomic<bool> streamThreadQuit{false};
+    Mutex streamLock;
+    size_t nextStream = 0; // where the stream thread's round starts
 };
 
 KitState& Kit();
@@ -170,6 +198,18 @@ void MixReverbs(KitState& kit, float* master, unsigned int frames);
 
 // A user sound of the record's length (kit lock not held).
 int CreateUserSound(KitState& kit, uint32_t mode, const CreateSoundInfo* info, Sound** sound);
+// User sounds with a read callback (SoundUserStream.cpp). Not a stream: the
+// whole sound is read now (kit lock not held). A stream: its ring is made and
+// the stream thread started (kit lock held).
+void FillUserSound(Sound& sound, const CreateSoundInfo& info);
+void AttachUserStream(KitState& kit, Sound& sound, const CreateSoundInfo& info);
+// The stream's next read starts at frame `position` (kit lock held).
+void RestartUserStream(Sound& sound, unsigned int position);
+// Ends the stream thread (kit lock not held).
+void StopStreamThread(KitState& kit);
+// Before a stepped block: waits, the kit lock let go meanwhile, until every
+// playing stream holds the block's frames, or 2 s have passed (kit lock held).
+void WaitForUserStreams(KitState& kit);
 // Recording drivers (kit lock held): listed at Init; a released sound stops
 // what records into it; each block advances every recording.
 void OpenRecordDrivers(KitState& kit);

@@ -89,10 +89,17 @@ int CreateUserSound(KitState& kit, uint32_t mode, const CreateSoundInfo* info, S
     made->bits = width * 8;
     made->frequency = float(info->defaultFrequency);
     made->frames = unsigned(info->length / (unsigned(width) * unsigned(made->channels)));
-    made->samples.assign(size_t(made->frames) * width * made->channels, 0);
     made->mode = mode;
     made->userData = info->userData;
+    // A stream holds only its ring.
+    const bool streamed = info->pcmReadCallback != nullptr && (mode & kModeCreateStream) != 0;
+    if (!streamed)
+        made->samples.assign(size_t(made->frames) * width * made->channels, 0);
+    if (info->pcmReadCallback != nullptr && !streamed)
+        FillUserSound(*made, *info);
     MutexAutoLock lock(kit.lock);
+    if (streamed)
+        AttachUserStream(kit, *made, *info);
     kit.sounds.push_back(made);
     *sound = made;
     return kSoundOK;
@@ -222,7 +229,7 @@ int System::RecordStart(int index, Sound* sound, bool loop)
         return result;
     KitState& kit = Kit();
     return WithDriver(index, [&kit, sound, loop](RecordDriver& driver) {
-        if (sound == nullptr || (sound->mode & kModeOpenUser) == 0 ||
+        if (sound == nullptr || (sound->mode & kModeOpenUser) == 0 || sound->stream != nullptr ||
             std::find(kit.sounds.begin(), kit.sounds.end(), sound) == kit.sounds.end())
             return int(kSoundErrInvalidParam);
         driver.target = sound;
