@@ -59,6 +59,13 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
     , m_BitsPerSample(0)
     , m_Sound(nullptr)
     , m_LoadState(3)
+    , m_ScriptClip(false)
+    , m_ScriptClipLength(0)
+    , m_ScriptClipStream(true)
+    , m_Domain(nullptr)
+    , m_PCMReaderMethod(nullptr)
+    , m_PCMSetPositionMethod(nullptr)
+    , m_AttachFailureLogged(false)
 {
 }
 
@@ -161,7 +168,9 @@ uint32_t AudioClip::GetCreationMode() const
 {
     uint32_t mode = SoundKit::kModeCustomRolloff | 0x8000 | SoundKit::kModeLoopNormal;
     mode |= m_3D ? SoundKit::kMode3D : SoundKit::kMode2D;
-    if (!m_StreamResourcePath.empty())
+    if (m_ScriptClip)
+        mode |= SoundKit::kModeOpenUser | SoundKit::kModeSoftware | (m_ScriptClipStream ? SoundKit::kModeCreateStream : 0u);
+    else if (!m_StreamResourcePath.empty())
         mode |= SoundKit::kModeCreateStream | SoundKit::kModeSoftware;
     else if (m_Stream == 1 && IsCompressedSampleType(m_Type))
         mode |= 0xA40;
@@ -182,7 +191,13 @@ SoundKit::CreateSoundInfo AudioClip::FillCreationInfo() const
     info.length = unsigned(m_AudioData.size());
     info.defaultFrequency = m_Frequency;
     info.channelCount = m_Channels;
-    if (!m_StreamResourcePath.empty())
+    if (m_ScriptClip)
+    {
+        info.length = m_ScriptClipLength * unsigned(m_Channels) * 4u;
+        info.pcmReadCallback = &AudioClip::PCMReadCallback;
+        info.pcmSetPositionCallback = &AudioClip::PCMSetPositionCallback;
+    }
+    else if (!m_StreamResourcePath.empty())
     {
         info.length = m_StreamResourceSize;
         info.fileOffset = m_StreamResourceOffset;
@@ -197,6 +212,8 @@ SoundKit::Sound* AudioClip::CreateSound()
     if (manager == nullptr)
         return nullptr;
     const uint32_t mode = GetCreationMode();
+    if (m_ScriptClip)
+        return manager->CreateSound(GetName(), FillCreationInfo(), mode, m_UseHardware);
     if (!m_StreamResourcePath.empty())
         return manager->CreateSound(m_StreamResourcePath.c_str(), FillCreationInfo(), mode, m_UseHardware);
     if (m_AudioData.empty())
@@ -267,6 +284,7 @@ void AudioClip::Cleanup()
 bool AudioClip::InitWithSound(SoundKit::Sound* sound)
 {
     Cleanup();
+    CachePCMCallbackMethods();
     m_LoadState = 0;
     m_Sound = sound;
     ReadSoundFormat();
@@ -276,7 +294,9 @@ bool AudioClip::InitWithSound(SoundKit::Sound* sound)
 
 void AudioClip::Reload()
 {
-    if (m_AudioData.empty())
+    // Only a clip stored in a file can read its bytes again; a script-made
+    // clip makes its sound anew from its own fields.
+    if (m_AudioData.empty() && IsPersistent())
         if (PersistentManager* persistent = GetPersistentManager())
             persistent->ReloadObjectFromFile(this);
     LoadSound();
