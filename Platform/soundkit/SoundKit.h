@@ -138,6 +138,16 @@ typedef int (*PCMReadCallback)(Sound* sound, void* data, unsigned int bytes);
 // frames). Called on the stream thread when the stream is played and when its
 // channel's position is set.
 typedef int (*PCMSetPositionCallback)(Sound* sound, int subsound, unsigned int position, int unit);
+// A file the kit reads through the caller: `name` is what CreateSound was
+// given. Each returns 0, or the caller's code (20 seek refused, 22 end of
+// file, 37 invalid parameter, 54 not ready). A read never waits: it gives
+// what there is, with 22 when that is less than asked.
+typedef int (*FileOpenCallback)(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                                void** userData);
+typedef int (*FileCloseCallback)(void* handle, void* userData);
+typedef int (*FileReadCallback)(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
+                                void* userData);
+typedef int (*FileSeekCallback)(void* handle, unsigned int position, void* userData);
 
 // The creation record: whoever fills it zeroes it and sets `size`.
 struct CreateSoundInfo
@@ -155,6 +165,13 @@ struct CreateSoundInfo
     PCMSetPositionCallback pcmSetPositionCallback;
     void* userData;
     int suggestedSoundType;
+    // With an open callback the sound's bytes come through these four. Not
+    // a stream: read whole now. A stream (WAV only): played as its bytes
+    // arrive, read ahead by the stream thread; it plays once and cannot seek.
+    FileOpenCallback fileOpen;
+    FileCloseCallback fileClose;
+    FileReadCallback fileRead;
+    FileSeekCallback fileSeek;
     int audioQueuePolicy;
 };
 

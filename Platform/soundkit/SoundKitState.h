@@ -23,6 +23,14 @@ struct UserStream
 {
     PCMReadCallback read = nullptr;
     PCMSetPositionCallback setPosition = nullptr;
+    // A file stream reads its bytes through these instead, `pending` holding
+    // a part frame; it is finished once its last frame is in the ring.
+    FileReadCallback fileRead = nullptr;
+    FileCloseCallback fileClose = nullptr;
+    void* fileHandle = nullptr;
+    void* fileUserData = nullptr;
+    std::vector<unsigned char> pending;
+    bool finished = false;
     unsigned int ringFrames = 0;
     unsigned int chunkFrames = 0; // frames of one read
     uint64_t writeCounter = 0;
@@ -205,6 +213,18 @@ void FillUserSound(Sound& sound, const CreateSoundInfo& info);
 void AttachUserStream(KitState& kit, Sound& sound, const CreateSoundInfo& info);
 // The stream's next read starts at frame `position` (kit lock held).
 void RestartUserStream(Sound& sound, unsigned int position);
+// A sound read through the record's file callbacks (SoundFileStream.cpp;
+// kit lock not held).
+int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, const CreateSoundInfo& info, Sound** sound);
+// All the bytes the callbacks give now, for a sound that is not a stream.
+int ReadFileThroughCallbacks(const char* name, const CreateSoundInfo& info, std::vector<unsigned char>& bytes);
+// Closes a file stream's file (kit lock held).
+void CloseFileStream(Sound& sound);
+// One read of a file stream into its ring; false when nothing arrived
+// (stream lock held, kit lock not held).
+bool ReadFileStream(KitState& kit, Sound& sound, std::vector<unsigned char>& chunk);
+// Starts the stream thread when it is not running (kit lock held).
+void EnsureStreamThread(KitState& kit);
 // Ends the stream thread (kit lock not held).
 void StopStreamThread(KitState& kit);
 // Before a stepped block: waits, the kit lock let go meanwhile, until every

@@ -249,7 +249,9 @@ bool MixStream(Sound& sound, bool loop, const ChannelMix& mix, float* target, un
 {
     UserStream& stream = *sound.stream;
     const unsigned int base = unsigned(*position);
-    const unsigned int need = unsigned(*position + mix.step * (frames - first)) - base + 2;
+    unsigned int need = unsigned(*position + mix.step * (frames - first)) - base + 2;
+    if (!loop)
+        need = std::min(need, sound.frames - std::min(sound.frames, base)); // the end ends the channel
     if (stream.seekPending || stream.Ahead() < need)
         return true;
     const StreamSample read{sound, base, stream.readCounter, stream.ringFrames};

@@ -66,6 +66,7 @@ void ReleaseSoundLocked(KitState& kit, Sound* sound)
         if (slot.inUse && slot.sound == sound)
             FreeChannel(slot);
     kit.sounds.erase(std::remove(kit.sounds.begin(), kit.sounds.end(), sound), kit.sounds.end());
+    CloseFileStream(*sound);
     delete sound;
 }
 
@@ -578,11 +579,22 @@ int System::CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* 
     }
     if ((mode & kModeOpenUser) != 0)
         return CreateUserSound(kit, mode, info, sound);
+    const bool callbacks = info != nullptr && info->fileOpen != nullptr;
+    if (callbacks && (mode & kModeCreateStream) != 0)
+        return CreateFileCallbackSound(kit, nameOrData, mode, *info, sound);
     // Decoding runs outside the kit lock so a loading thread does not stall the mixer.
     std::vector<unsigned char> fileBytes;
     const unsigned char* bytes;
     size_t size;
-    if ((mode & kModeOpenMemory) != 0)
+    if (callbacks)
+    {
+        result = ReadFileThroughCallbacks(nameOrData, *info, fileBytes);
+        if (result != kSoundOK)
+            return result;
+        bytes = fileBytes.data();
+        size = fileBytes.size();
+    }
+    else if ((mode & kModeOpenMemory) != 0)
     {
         if (info == nullptr)
             return kSoundErrInvalidParam;

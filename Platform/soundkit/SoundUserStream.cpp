@@ -38,7 +38,7 @@ Sound* NextStreamToServe(KitState& kit)
         const size_t index = (kit.nextStream + i) % count;
         Sound* sound = kit.sounds[index];
         const UserStream* stream = sound->stream.get();
-        if (stream == nullptr)
+        if (stream == nullptr || stream->finished)
             continue;
         if (stream->seekPending || stream->Ahead() + stream->chunkFrames <= stream->ringFrames)
         {
@@ -70,6 +70,8 @@ bool ServeOneStream(KitState& kit, std::vector<unsigned char>& chunk)
     }
     // The sound stays: a release waits for streamLock.
     UserStream& stream = *sound->stream;
+    if (stream.fileRead != nullptr)
+        return ReadFileStream(kit, *sound, chunk);
     if (seek && stream.setPosition != nullptr)
         stream.setPosition(sound, 0, seekPosition, kTimeUnitPCM);
     const unsigned int frameBytes = FrameBytes(*sound);
@@ -122,17 +124,23 @@ void AttachUserStream(KitState& kit, Sound& sound, const CreateSoundInfo& info)
     stream->ringFrames = stream->chunkFrames * kRingChunks;
     sound.samples.assign(size_t(stream->ringFrames) * FrameBytes(sound), 0);
     sound.stream = std::move(stream);
-    if (!kit.streamThread.IsRunning())
-    {
-        kit.streamThreadQuit.store(false);
-        kit.streamThread.SetName("SoundKitStream");
-        kit.streamThread.Run(&StreamThreadMain, nullptr);
-    }
+    EnsureStreamThread(kit);
+}
+
+void EnsureStreamThread(KitState& kit)
+{
+    if (kit.streamThread.IsRunning())
+        return;
+    kit.streamThreadQuit.store(false);
+    kit.streamThread.SetName("SoundKitStream");
+    kit.streamThread.Run(&StreamThreadMain, nullptr);
 }
 
 void RestartUserStream(Sound& sound, unsigned int position)
 {
     UserStream& stream = *sound.stream;
+    if (stream.fileRead != nullptr)
+        return; // a file stream plays on from where its bytes are
     ++stream.generation;
     stream.seekPending = true;
     stream.seekPosition = position;
@@ -165,9 +173,10 @@ void WaitForUserStreams(KitState& kit)
             // The block's frames at the channel's rate, with room for
             // interpolation and a little pitch.
             const double rate = double(slot.frequency) / kit.sampleRate;
-            const unsigned int need =
-                std::min(unsigned(rate * frames * 1.25) + 4, stream.ringFrames - stream.chunkFrames);
-            if (stream.seekPending || stream.Ahead() < need)
+            unsigned int need = std::min(unsigned(rate * frames * 1.25) + 4, stream.ringFrames - stream.chunkFrames);
+            if ((slot.mode & kModeLoopNormal) == 0 || (slot.mode & kModeLoopOff) != 0)
+                need = std::min(need, slot.sound->frames - std::min(slot.sound->frames, unsigned(slot.position)));
+            if (!stream.finished && (stream.seekPending || stream.Ahead() < need))
             {
                 ready = false;
                 break;

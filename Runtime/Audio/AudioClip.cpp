@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Utilities/Conversion.h"
+#include "Runtime/Misc/WWW.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -66,12 +67,16 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
     , m_PCMReaderMethod(nullptr)
     , m_PCMSetPositionMethod(nullptr)
     , m_AttachFailureLogged(false)
+    , m_Download{nullptr, false}
+    , m_WebClip(false)
 {
 }
 
 AudioClip::~AudioClip()
 {
     Cleanup();
+    if (m_Download.download != nullptr)
+        m_Download.download->Release();
 }
 
 void AudioClip::PostLoad(int mode)
@@ -168,7 +173,9 @@ uint32_t AudioClip::GetCreationMode() const
 {
     uint32_t mode = SoundKit::kModeCustomRolloff | 0x8000 | SoundKit::kModeLoopNormal;
     mode |= m_3D ? SoundKit::kMode3D : SoundKit::kMode2D;
-    if (m_ScriptClip)
+    if (m_WebClip)
+        mode |= SoundKit::kModeCreateStream | SoundKit::kModeSoftware;
+    else if (m_ScriptClip)
         mode |= SoundKit::kModeOpenUser | SoundKit::kModeSoftware | (m_ScriptClipStream ? SoundKit::kModeCreateStream : 0u);
     else if (!m_StreamResourcePath.empty())
         mode |= SoundKit::kModeCreateStream | SoundKit::kModeSoftware;
@@ -212,6 +219,13 @@ SoundKit::Sound* AudioClip::CreateSound()
     if (manager == nullptr)
         return nullptr;
     const uint32_t mode = GetCreationMode();
+    if (m_WebClip)
+    {
+        if (!m_Download.streamed && !IsDownloadComplete(*m_Download.download))
+            return nullptr;
+        return manager->CreateSoundFromFileCallbacks(&m_Download, m_3D, m_Type, m_Format, m_Frequency, m_Channels,
+                                                     m_Download.streamed);
+    }
     if (m_ScriptClip)
         return manager->CreateSound(GetName(), FillCreationInfo(), mode, m_UseHardware);
     if (!m_StreamResourcePath.empty())
@@ -232,7 +246,7 @@ bool AudioClip::LoadSound()
     if (m_Sound == nullptr)
         return false;
     m_LoadState = 0;
-    if (IsStream() && !m_UseHardware)
+    if (IsStream() && !m_UseHardware && !(m_WebClip && m_Download.streamed))
         m_StreamPool.push_back(PooledStream{m_Sound, 0});
     ReadSoundFormat();
     if (m_UseHardware && IsStream())
@@ -304,10 +318,13 @@ void AudioClip::Reload()
 
 bool AudioClip::ReadyToPlay()
 {
-    // Only a downloaded clip waits for its data; a clip without a web stream
-    // is ready whether or not its sound could be made (web clips are not
-    // built yet).
-    return true;
+    // Only a downloaded clip waits for its data; a clip without a download
+    // is ready whether or not its sound could be made.
+    if (m_Download.download == nullptr || m_LoadState == 0)
+        return true;
+    LoadSound();
+    m_LoadState = m_Sound != nullptr ? 0 : 3;
+    return m_Sound != nullptr;
 }
 
 SoundKit::Channel AudioClip::CreateChannel()
@@ -316,7 +333,15 @@ SoundKit::Channel AudioClip::CreateChannel()
     if (manager == nullptr)
         return 0;
     SoundKit::Channel channel;
-    if (IsStream())
+    if (m_WebClip && m_Download.streamed)
+    {
+        // A download streams once per sound: each play reads it anew.
+        if (m_Sound != nullptr)
+            SoundKit::SoundRelease(m_Sound);
+        m_Sound = CreateSound();
+        channel = m_Sound != nullptr ? manager->PlaySound(m_Sound, true) : 0;
+    }
+    else if (IsStream())
         channel = CreateStreamChannel();
     else
         channel = m_Sound != nullptr ? manager->PlaySound(m_Sound, true) : 0;

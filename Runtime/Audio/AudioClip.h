@@ -5,6 +5,7 @@
 // PostLoadThreaded on the loading thread.
 
 #include "Platform/soundkit/SoundKit.h"
+#include "Runtime/Audio/AudioClipDownload.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Serialize/ResourceImage.h"
@@ -55,6 +56,23 @@ public:
     // attach to the managed runtime gets silence, logged once per clip.
     static int PCMReadCallback(SoundKit::Sound* sound, void* data, unsigned int bytes);
     static int PCMSetPositionCallback(SoundKit::Sound* sound, int subsound, unsigned int position, int unit);
+
+    // A clip of a download, of `type` (0: by the URL's extension; an unknown
+    // one is logged and refused). Streamed, it plays while the bytes arrive,
+    // a new kit sound each play; otherwise it gets its sound once the
+    // download is complete, when asked ReadyToPlay. It holds a reference on
+    // the download until destroyed. A null download is accepted and does
+    // nothing. Main thread.
+    bool InitWithWWW(WWW* download, bool stream, int type);
+    bool IsWebClip() const { return m_WebClip; }
+    // The kit's file callbacks over the download (AudioClipDownload.h): the
+    // kit's file name is the clip's AudioDownloadFile.
+    static int StreamOpenCallback(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                                  void** userData);
+    static int StreamCloseCallback(void* handle, void* userData);
+    static int StreamReadCallback(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
+                                  void* userData);
+    static int StreamSeekCallback(void* handle, unsigned int position, void* userData);
     bool ReadyToPlay();
     // A new paused channel with the clip's 2-D or 3-D mode; 0 without one.
     SoundKit::Channel CreateChannel();
@@ -153,6 +171,10 @@ private:
     MonoMethod* m_PCMReaderMethod;
     MonoMethod* m_PCMSetPositionMethod;
     std::atomic<bool> m_AttachFailureLogged;
+
+    // A downloaded clip's download and stream flag.
+    AudioDownloadFile m_Download;
+    bool m_WebClip;
 };
 
 template<class TransferFunction>
