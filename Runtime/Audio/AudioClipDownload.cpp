@@ -1,6 +1,5 @@
 #include "Runtime/Audio/AudioClipDownload.h"
 
-#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
@@ -112,47 +111,4 @@ int AudioDownloadSeek(void* handle, uint32_t position, AudioDownloadCursor* curs
 bool IsDownloadComplete(WWW& download)
 {
     return download.GetProgress() == 1.0f || (download.IsDone() && download.GetError() == nullptr);
-}
-
-bool AudioClip::InitWithWWW(WWW* download, bool stream, int type)
-{
-    m_Download.download = download;
-    if (download == nullptr)
-        return true;
-    m_Type = type != 0 ? type : GetAudioTypeFromURL(download->GetUrl() != nullptr ? download->GetUrl() : "");
-    if (m_Type == 0)
-    {
-        m_Download.download = nullptr;
-        return false;
-    }
-    download->Retain();
-    m_Download.streamed = stream;
-    m_WebClip = true;
-    LoadSound();
-    return true;
-}
-
-int AudioClip::StreamOpenCallback(const char* name, int, unsigned int* fileSize, void** handle, void** userData)
-{
-    AudioDownloadCursor* cursor = nullptr;
-    const int result =
-        AudioDownloadOpen(reinterpret_cast<AudioDownloadFile*>(const_cast<char*>(name)), fileSize, handle, &cursor);
-    *userData = cursor;
-    return result;
-}
-
-int AudioClip::StreamCloseCallback(void* handle, void* userData)
-{
-    return AudioDownloadClose(handle, static_cast<AudioDownloadCursor*>(userData));
-}
-
-int AudioClip::StreamReadCallback(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
-                                  void* userData)
-{
-    return AudioDownloadRead(handle, buffer, size, bytesRead, static_cast<AudioDownloadCursor*>(userData));
-}
-
-int AudioClip::StreamSeekCallback(void* handle, unsigned int position, void* userData)
-{
-    return AudioDownloadSeek(handle, position, static_cast<AudioDownloadCursor*>(userData));
 }

@@ -4,6 +4,7 @@
 
 #include "Platform/soundkit/SoundKit.h"
 #include "Platform/soundkit/Support/SoundTestFiles.h"
+#include "Platform/soundkit/Support/SteppedKitTest.h"
 
 #include <gtest/gtest.h>
 
@@ -77,20 +78,14 @@ std::vector<float> Ramp()
     return ramp;
 }
 
-class SoundFileStreamTest : public ::testing::Test
+class SoundFileStreamTest : public SteppedKitTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(kSoundOK, CreateSystem(&m_System));
-        m_System->SetOutput(kOutputNoSound);
-        m_System->SetSteppedClock(true);
-        ASSERT_EQ(kSoundOK, m_System->Init(8, 0, nullptr));
-        m_System->GetMasterChannelGroup(&m_Master);
+        SteppedKitTest::SetUp();
         m_File.bytes = EncodeTestFile(Ramp(), 44100, 1, kTestWav16);
     }
-    void TearDown() override { m_System->Release(); }
-
     int Create(uint32_t mode, Sound** sound)
     {
         CreateSoundInfo info;
@@ -105,15 +100,6 @@ protected:
                                      sound);
     }
 
-    std::vector<float> Heard(int count)
-    {
-        std::vector<float> wave(size_t(count), 0.0f);
-        GroupGetWaveData(m_Master, wave.data(), count, 0);
-        return wave;
-    }
-
-    System* m_System = nullptr;
-    ChannelGroup* m_Master = nullptr;
     ArrivingFile m_File;
 };
 

@@ -3,6 +3,7 @@
 // position, heard sample for sample in the master group's wave data.
 
 #include "Platform/soundkit/SoundKit.h"
+#include "Platform/soundkit/Support/SteppedKitTest.h"
 
 #include <gtest/gtest.h>
 
@@ -65,19 +66,9 @@ struct RampReader
     }
 };
 
-class SoundUserStreamTest : public ::testing::Test
+class SoundUserStreamTest : public SteppedKitTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(kSoundOK, CreateSystem(&m_System));
-        m_System->SetOutput(kOutputNoSound);
-        m_System->SetSteppedClock(true);
-        ASSERT_EQ(kSoundOK, m_System->Init(8, 0, nullptr));
-        m_System->GetMasterChannelGroup(&m_Master);
-    }
-    void TearDown() override { m_System->Release(); }
-
     Sound* Create(RampReader& reader, unsigned int frames, bool stream)
     {
         CreateSoundInfo info;
@@ -104,17 +95,6 @@ protected:
         ChannelSetPaused(channel, false);
         return channel;
     }
-
-    // The left channel of the master's last `count` frames.
-    std::vector<float> Heard(int count)
-    {
-        std::vector<float> wave(size_t(count), 0.0f);
-        EXPECT_EQ(kSoundOK, GroupGetWaveData(m_Master, wave.data(), count, 0));
-        return wave;
-    }
-
-    System* m_System = nullptr;
-    ChannelGroup* m_Master = nullptr;
 };
 
 // Index of the first frame that is not start + i steps, or -1.
