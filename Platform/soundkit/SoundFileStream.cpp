@@ -227,11 +227,13 @@ bool ReadFileStream(KitState& kit, Sound& sound, std::vector<unsigned char>& chu
         stream.pending.insert(stream.pending.end(), chunk.begin(), chunk.begin() + got);
     }
     const size_t frames = std::min(wantFrames, stream.pending.size() / frameBytes);
-    if (frames == 0)
-        return false;
     if (sound.format == kFormatPCMFloat)
         ClearNonFiniteFloats(stream.pending.data(), frames * frameBytes);
     MutexAutoLock lock(kit.lock);
+    ++stream.fileReads;
+    stream.dry = frames == 0;
+    if (frames == 0)
+        return false;
     for (size_t f = 0; f < frames; ++f)
     {
         const size_t ringFrame = size_t((stream.writeCounter + f) % stream.ringFrames);

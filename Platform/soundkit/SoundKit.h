@@ -10,11 +10,13 @@
 // Threads: every call takes the kit lock, so the main and loading threads
 // may call at once while the mixer runs. The rolloff and DSP callbacks run on
 // the mixing thread with the kit lock held; they must not call the kit.
-// User streams (mode 0x400 | 0x80 with a PCM read callback) are read ahead on
-// one stream thread of the kit, into a ring of four read chunks, without the
-// kit lock held. Stepped mixing waits (at most 2 s a block) until each playing
-// stream has the block's samples; the real-time mixer never waits, and a
-// stream that is late is silent for the block and keeps its place.
+// User streams (mode 0x400 | 0x80 with a PCM read callback) and file streams
+// (file callbacks) are read ahead on one stream thread of the kit, into a
+// ring of four read chunks, without the kit lock held. Stepped mixing waits
+// (at most 2 s a block) until each playing stream has the block's samples, a
+// file stream only those that have arrived; the real-time mixer never waits,
+// and a stream that is late is silent for the block and keeps its place.
+// Callbacks must not release their own sound.
 //
 // Results are codes (SoundResult); SoundResultText gives one text per code,
 // ending in a blank.

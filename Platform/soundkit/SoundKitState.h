@@ -31,6 +31,10 @@ struct UserStream
     void* fileUserData = nullptr;
     std::vector<unsigned char> pending;
     bool finished = false;
+    // Reads made, and whether the last one found nothing new: a stepped
+    // block waits for bytes that have arrived, not for a stalled download.
+    uint64_t fileReads = 0;
+    bool dry = false;
     unsigned int ringFrames = 0;
     unsigned int chunkFrames = 0; // frames of one read
     uint64_t writeCounter = 0;
@@ -182,9 +186,9 @@ struct KitState
     // The stream thread, started by the first user stream. It holds
     // streamLock (taken before `lock`) while it reads a stream, so a release
     // waits for the read to end.
-    Thread streamThread;
+    Mutex streamLock; // outlives the thread at exit
     std::atomic<bool> streamThreadQuit{false};
-    Mutex streamLock;
+    Thread streamThread;
     size_t nextStream = 0; // where the stream thread's round starts
 };
 
@@ -228,7 +232,8 @@ void EnsureStreamThread(KitState& kit);
 // Ends the stream thread (kit lock not held).
 void StopStreamThread(KitState& kit);
 // Before a stepped block: waits, the kit lock let go meanwhile, until every
-// playing stream holds the block's frames, or 2 s have passed (kit lock held).
+// playing stream holds the block's frames (a file stream: those that have
+// arrived), or 2 s have passed (kit lock held).
 void WaitForUserStreams(KitState& kit);
 // Recording drivers (kit lock held): listed at Init; a released sound stops
 // what records into it; each block advances every recording.

@@ -161,15 +161,25 @@ void WaitForUserStreams(KitState& kit)
         return;
     const unsigned int frames = kit.dspBufferLength;
     const auto deadline = std::chrono::steady_clock::now() + kStreamWait;
+    // A file stream's reads when the wait began: once it has read again and
+    // found nothing new, what has arrived is all in its ring.
+    std::vector<uint64_t> readsAtStart;
     for (;;)
     {
         bool ready = true;
-        for (const ChannelSlot& slot : kit.channels)
+        const bool first = readsAtStart.empty();
+        readsAtStart.resize(kit.channels.size(), 0);
+        for (size_t i = 0; i < kit.channels.size(); ++i)
         {
+            const ChannelSlot& slot = kit.channels[i];
             if (!slot.inUse || slot.paused || slot.sound == nullptr || slot.sound->stream == nullptr ||
                 slot.startClock >= kit.dspClock + frames)
                 continue;
             const UserStream& stream = *slot.sound->stream;
+            if (first)
+                readsAtStart[i] = stream.fileReads;
+            if (stream.fileRead != nullptr && stream.dry && stream.fileReads > readsAtStart[i])
+                continue;
             // The block's frames at the channel's rate, with room for
             // interpolation and a little pitch.
             const double rate = double(slot.frequency) / kit.sampleRate;
