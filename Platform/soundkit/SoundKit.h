@@ -305,8 +305,10 @@ public:
     // A 3-D reverb, inactive, at the origin with no reach.
     int CreateReverb(Reverb3D** reverb);
 
-    // Recording drivers: the test hooks' devices, then the WAV file set
-    // here before Init (named after the file, 16-bit, at its own rate).
+    // Recording drivers: the test hooks' devices (without any, SDL's capture
+    // devices, which record from SDL's thread as they hear), then the WAV
+    // file set here before Init (named after the file, 16-bit, at its own
+    // rate).
     // Each delivers its samples in real time, looping: every mixed block
     // writes the block's time of them into the sound recording from it,
     // resampled to the sound's frequency.

@@ -138,6 +138,10 @@ struct RecordDriver
     bool loop = false;
     double readPosition = 0.0; // in `samples`
     unsigned int writePosition = 0; // frames of the target
+    // An SDL capture device writes what it hears from SDL's thread instead,
+    // while open (0: not open).
+    bool capture = false;
+    uint32_t captureDevice = 0;
 };
 
 struct KitState
@@ -240,6 +244,9 @@ void WaitForUserStreams(KitState& kit);
 void OpenRecordDrivers(KitState& kit);
 void StopRecordingInto(KitState& kit, const Sound* sound);
 void DeliverRecordings(KitState& kit, unsigned int frames);
+// One recorded mono value into the driver's sound; false when that ended a
+// recording that does not loop (kit lock held).
+bool RecordValue(RecordDriver& driver, float value);
 // libsndfile's reading of a file's bytes, the samples in the sound's format.
 int DecodeWithSndfile(const unsigned char* bytes, size_t size, int type, Sound& sound);
 int BytesPerSample(int format);

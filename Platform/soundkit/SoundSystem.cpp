@@ -75,6 +75,7 @@ void ReleaseSoundLocked(KitState& kit, Sound* sound)
 void CloseLocked(KitState& kit)
 {
     ClosePlaybackDevice(kit);
+    CloseCaptureDevices(kit);
     StopStreamThread(kit);
     if (kit.mixThread.IsRunning() || kit.initialised)
     {
