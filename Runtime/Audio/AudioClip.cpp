@@ -227,7 +227,8 @@ SoundKit::Sound* AudioClip::CreateSound()
                                                      m_Download.streamed);
     }
     if (m_ScriptClip)
-        return manager->CreateSound(GetName(), FillCreationInfo(), mode, m_UseHardware);
+        return ScriptClipFitsTheKit() ? manager->CreateSound(GetName(), FillCreationInfo(), mode, m_UseHardware)
+                                      : nullptr;
     if (!m_StreamResourcePath.empty())
         return manager->CreateSound(m_StreamResourcePath.c_str(), FillCreationInfo(), mode, m_UseHardware);
     if (m_AudioData.empty())

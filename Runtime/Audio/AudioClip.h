@@ -133,6 +133,8 @@ private:
     bool StoresStreamResource(int transferOptions) const;
 
     SoundKit::Sound* CreateSound();
+    // False, logged, for a script-made clip whose bytes exceed 32 bits.
+    bool ScriptClipFitsTheKit() const;
     SoundKit::Channel CreateStreamChannel();
     SoundKit::Channel GetPooledStreamChannel();
     void ReadSoundFormat();

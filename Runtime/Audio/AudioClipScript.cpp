@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,6 +84,18 @@ bool AudioClip::CreateUserSound(const std::string& name, unsigned int lengthSamp
         m_StreamPool.push_back(PooledStream{m_Sound, 0});
     KeepAcrossLevelLoadsWhilePlaying(this);
     return true;
+}
+
+bool AudioClip::ScriptClipFitsTheKit() const
+{
+    // The kit's record holds the byte length in 32 bits; a longer clip
+    // would wrap to a wrong length.
+    if (uint64_t(m_ScriptClipLength) * uint64_t(std::max(m_Channels, 0)) * 4u <= 0xFFFFFFFFu)
+        return true;
+    LogMessageString(FormatString("The script-made clip '%s' is too long: %u samples of %d channels exceed 4 GB",
+                                  GetName(), m_ScriptClipLength, m_Channels),
+                     0, "Runtime/Audio/AudioClip", 0, kErrorMode, GetInstanceID());
+    return false;
 }
 
 void AudioClip::CachePCMCallbackMethods()

@@ -196,3 +196,12 @@ TEST_F(ScriptClipTest, AReloadedKitGivesTheClipItsSoundAgainWithoutAskingAFile)
     PlayOnSource(clip);
     EXPECT_NEAR(0.25, MixLevel(4), 1e-4);
 }
+
+TEST_F(ScriptClipTest, AClipOfMoreThan4GBIsRefusedWithAnErrorAndNoSound)
+{
+    LogCapture log;
+    AudioClip& clip = MakeClip(0x40000000u, 2, true);
+    EXPECT_EQ(1u, log.CountContaining("is too long"));
+    EXPECT_EQ(nullptr, clip.GetSound());
+    EXPECT_EQ(0, RoleInt("reads"));
+}
