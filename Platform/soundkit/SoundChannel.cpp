@@ -170,6 +170,8 @@ int ChannelSetPosition(Channel channel, unsigned int position, int unit)
     return WithChannel(channel, [position, unit](ChannelSlot& s) {
         if (s.sound == nullptr)
             return int(kSoundErrInvalidParam);
+        if (s.sound->stream != nullptr && s.sound->stream->fileRead != nullptr)
+            return int(kSoundErrBadCommand); // a file stream cannot seek
         double frames;
         if (unit == kTimeUnitPCM)
             frames = position;
@@ -180,6 +182,8 @@ int ChannelSetPosition(Channel channel, unsigned int position, int unit)
         if (frames >= s.sound->frames)
             return int(kSoundErrInvalidParam);
         s.position = frames;
+        if (s.sound->stream != nullptr)
+            RestartUserStream(*s.sound, unsigned(frames));
         return int(kSoundOK);
     });
 }

@@ -7,14 +7,14 @@
 
 namespace SoundKit
 {
-namespace
-{
-bool StartAudio()
+bool StartSDLAudio()
 {
     static const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     return started;
 }
 
+namespace
+{
 // SDL's device thread: the next bytes of the mix, a block at a time.
 void FillDevice(void*, Uint8* stream, int length)
 {
@@ -49,14 +49,14 @@ void FillDevice(void*, Uint8* stream, int length)
 
 int CountPlaybackDevices()
 {
-    if (!StartAudio())
+    if (!StartSDLAudio())
         return 0;
     return std::max(SDL_GetNumAudioDevices(0), 0);
 }
 
 bool OpenPlaybackDevice(KitState& kit)
 {
-    if (!StartAudio())
+    if (!StartSDLAudio())
         return false;
     SDL_AudioSpec wanted;
     std::memset(&wanted, 0, sizeof(wanted));

@@ -10,6 +10,13 @@
 // Threads: every call takes the kit lock, so the main and loading threads
 // may call at once while the mixer runs. The rolloff and DSP callbacks run on
 // the mixing thread with the kit lock held; they must not call the kit.
+// User streams (mode 0x400 | 0x80 with a PCM read callback) and file streams
+// (file callbacks) are read ahead on one stream thread of the kit, into a
+// ring of four read chunks, without the kit lock held. Stepped mixing waits
+// (at most 2 s a block) until each playing stream has the block's samples, a
+// file stream only those that have arrived; the real-time mixer never waits,
+// and a stream that is late is silent for the block and keeps its place.
+// Callbacks must not release their own sound.
 //
 // Results are codes (SoundResult); SoundResultText gives one text per code,
 // ending in a blank.
@@ -67,7 +74,7 @@ enum : uint32_t
     kModeCreateStream = 0x80,
     kModeCreateSample = 0x100,
     kModeCreateCompressedSample = 0x200,
-    kModeOpenUser = 0x400, // silent samples of the record's length, format, channels and frequency
+    kModeOpenUser = 0x400, // the record's length, format, channels and frequency; samples from its read callback, else silent
     kModeOpenMemory = 0x800,
     kModeOpenRaw = 0x1000,
     kModeCustomRolloff = 0x4000000,
@@ -92,6 +99,8 @@ enum
     kDSPTypeChorus = 12,
     kDSPTypeSFXReverb = 17,
 };
+// The most a PCM read callback is asked for at once.
+const unsigned int kPCMReadChunkBytes = 16384;
 // Sample formats of sounds and locked data.
 enum
 {
@@ -123,6 +132,24 @@ typedef float (*RolloffCallback)(Channel channel, float distance);
 typedef void (*DSPReadCallback)(DSP* dsp, float* samples, unsigned int frames, int channels);
 // type 0: the output device list changed.
 typedef int (*SystemCallback)(System* system, int type);
+// A user sound's samples: fills `bytes` bytes (whole frames, the sound's
+// format, interleaved). Streams call it on the kit's stream thread; a sound
+// that is not a stream calls it while it is created, on the creating thread.
+typedef int (*PCMReadCallback)(Sound* sound, void* data, unsigned int bytes);
+// A user stream moves: the next read starts at `position` (in `unit`, PCM
+// frames). Called on the stream thread when the stream is played and when its
+// channel's position is set.
+typedef int (*PCMSetPositionCallback)(Sound* sound, int subsound, unsigned int position, int unit);
+// A file the kit reads through the caller: `name` is what CreateSound was
+// given. Each returns 0, or the caller's code (20 seek refused, 22 end of
+// file, 37 invalid parameter, 54 not ready). A read never waits: it gives
+// what there is, with 22 when that is less than asked.
+typedef int (*FileOpenCallback)(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                                void** userData);
+typedef int (*FileCloseCallback)(void* handle, void* userData);
+typedef int (*FileReadCallback)(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
+                                void* userData);
+typedef int (*FileSeekCallback)(void* handle, unsigned int position, void* userData);
 
 // The creation record: whoever fills it zeroes it and sets `size`.
 struct CreateSoundInfo
@@ -134,8 +161,19 @@ struct CreateSoundInfo
     int defaultFrequency;
     int format;
     int decodeBufferSize;
+    // A user sound (mode 0x400) with a read callback gets its samples from it,
+    // at most kPCMReadChunkBytes a call; without one it stays silent.
+    PCMReadCallback pcmReadCallback;
+    PCMSetPositionCallback pcmSetPositionCallback;
     void* userData;
     int suggestedSoundType;
+    // With an open callback the sound's bytes come through these four. Not
+    // a stream: read whole now. A stream (WAV only): played as its bytes
+    // arrive, read ahead by the stream thread; it plays once and cannot seek.
+    FileOpenCallback fileOpen;
+    FileCloseCallback fileClose;
+    FileReadCallback fileRead;
+    FileSeekCallback fileSeek;
     int audioQueuePolicy;
 };
 
@@ -267,8 +305,10 @@ public:
     // A 3-D reverb, inactive, at the origin with no reach.
     int CreateReverb(Reverb3D** reverb);
 
-    // Recording drivers: the test hooks' devices, then the WAV file set
-    // here before Init (named after the file, 16-bit, at its own rate).
+    // Recording drivers: the test hooks' devices (without any, SDL's capture
+    // devices, which record from SDL's thread as they hear), then the WAV
+    // file set here before Init (named after the file, 16-bit, at its own
+    // rate).
     // Each delivers its samples in real time, looping: every mixed block
     // writes the block's time of them into the sound recording from it,
     // resampled to the sound's frequency.

@@ -16,6 +16,38 @@
 namespace SoundKit
 {
 
+// A user stream's read-ahead: `samples` of its sound hold a ring of
+// `ringFrames` frames. Frames are counted as they are written and read, so
+// the ring holds writeCounter - readCounter frames ahead of the channel.
+struct UserStream
+{
+    PCMReadCallback read = nullptr;
+    PCMSetPositionCallback setPosition = nullptr;
+    // A file stream reads its bytes through these instead, `pending` holding
+    // a part frame; it is finished once its last frame is in the ring.
+    FileReadCallback fileRead = nullptr;
+    FileCloseCallback fileClose = nullptr;
+    void* fileHandle = nullptr;
+    void* fileUserData = nullptr;
+    std::vector<unsigned char> pending;
+    bool finished = false;
+    // Reads made, and whether the last one found nothing new: a stepped
+    // block waits for bytes that have arrived, not for a stalled download.
+    uint64_t fileReads = 0;
+    bool dry = false;
+    unsigned int ringFrames = 0;
+    unsigned int chunkFrames = 0; // frames of one read
+    uint64_t writeCounter = 0;
+    uint64_t readCounter = 0;
+    // A restart the stream thread has yet to pass on; each restart starts a
+    // new generation, so a read made for the old place is dropped.
+    bool seekPending = false;
+    unsigned int seekPosition = 0;
+    uint64_t generation = 0;
+
+    unsigned int Ahead() const { return unsigned(writeCounter - readCounter); }
+};
+
 struct Sound
 {
     int type = kSoundTypeUnknown;
@@ -28,6 +60,7 @@ struct Sound
     unsigned int frames = 0;
     std::vector<unsigned char> samples; // interleaved, in `format`
     size_t encodedBytes = 0;            // bytes kept for compressed samples
+    std::unique_ptr<UserStream> stream; // a user stream's ring is `samples`
 };
 
 struct DSP
@@ -105,6 +138,10 @@ struct RecordDriver
     bool loop = false;
     double readPosition = 0.0; // in `samples`
     unsigned int writePosition = 0; // frames of the target
+    // An SDL capture device writes what it hears from SDL's thread instead,
+    // while open (0: not open).
+    bool capture = false;
+    uint32_t captureDevice = 0;
 };
 
 struct KitState
@@ -150,6 +187,13 @@ struct KitState
     uint32_t outputDevice = 0;
     std::vector<float> deviceBlock;
     size_t deviceBlockRead = 0;
+    // The stream thread, started by the first user stream. It holds
+    // streamLock (taken before `lock`) while it reads a stream, so a release
+    // waits for the read to end.
+    Mutex streamLock; // outlives the thread at exit
+    std::atomic<bool> streamThreadQuit{false};
+    Thread streamThread;
+    size_t nextStream = 0; // where the stream thread's round starts
 };
 
 KitState& Kit();
@@ -170,11 +214,39 @@ void MixReverbs(KitState& kit, float* master, unsigned int frames);
 
 // A user sound of the record's length (kit lock not held).
 int CreateUserSound(KitState& kit, uint32_t mode, const CreateSoundInfo* info, Sound** sound);
+// User sounds with a read callback (SoundUserStream.cpp). Not a stream: the
+// whole sound is read now (kit lock not held). A stream: its ring is made and
+// the stream thread started (kit lock held).
+void FillUserSound(Sound& sound, const CreateSoundInfo& info);
+void AttachUserStream(KitState& kit, Sound& sound, const CreateSoundInfo& info);
+// The stream's next read starts at frame `position` (kit lock held).
+void RestartUserStream(Sound& sound, unsigned int position);
+// A sound read through the record's file callbacks (SoundFileStream.cpp;
+// kit lock not held).
+int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, const CreateSoundInfo& info, Sound** sound);
+// All the bytes the callbacks give now, for a sound that is not a stream.
+int ReadFileThroughCallbacks(const char* name, const CreateSoundInfo& info, std::vector<unsigned char>& bytes);
+// Closes a file stream's file (kit lock held).
+void CloseFileStream(Sound& sound);
+// One read of a file stream into its ring; false when nothing arrived
+// (stream lock held, kit lock not held).
+bool ReadFileStream(KitState& kit, Sound& sound, std::vector<unsigned char>& chunk);
+// Starts the stream thread when it is not running (kit lock held).
+void EnsureStreamThread(KitState& kit);
+// Ends the stream thread (kit lock not held).
+void StopStreamThread(KitState& kit);
+// Before a stepped block: waits, the kit lock let go meanwhile, until every
+// playing stream holds the block's frames (a file stream: those that have
+// arrived), or 2 s have passed (kit lock held).
+void WaitForUserStreams(KitState& kit);
 // Recording drivers (kit lock held): listed at Init; a released sound stops
 // what records into it; each block advances every recording.
 void OpenRecordDrivers(KitState& kit);
 void StopRecordingInto(KitState& kit, const Sound* sound);
 void DeliverRecordings(KitState& kit, unsigned int frames);
+// One recorded mono value into the driver's sound; false when that ended a
+// recording that does not loop (kit lock held).
+bool RecordValue(RecordDriver& driver, float value);
 // libsndfile's reading of a file's bytes, the samples in the sound's format.
 int DecodeWithSndfile(const unsigned char* bytes, size_t size, int type, Sound& sound);
 int BytesPerSample(int format);

@@ -119,6 +119,21 @@ struct AnySample
     float operator()(unsigned int frame, int c) const { return ReadSample(sound, frame, c); }
 };
 
+// A user stream's frames: sound frame `base` sits at the ring's read
+// counter, later frames (wrapping past the sound's end) after it.
+struct StreamSample
+{
+    const Sound& sound;
+    unsigned int base;
+    uint64_t readCounter;
+    unsigned int ringFrames;
+    float operator()(unsigned int frame, int c) const
+    {
+        const unsigned int offset = frame >= base ? frame - base : frame + sound.frames - base;
+        return ReadSample(sound, unsigned((readCounter + offset) % ringFrames), c);
+    }
+};
+
 template<int Format, int Channels>
 struct FixedSample
 {
@@ -226,6 +241,28 @@ void RunDSP(const KitState& kit, DSP& dsp, float* block, unsigned int frames)
         dsp.description.read(&dsp, block, frames, 2);
 }
 
+// A user stream's next frames from its ring, which gives up the frames
+// played. Without all of them read ahead yet, the block is silent and the
+// channel keeps its place.
+bool MixStream(Sound& sound, bool loop, const ChannelMix& mix, float* target, unsigned int first, unsigned int frames,
+               double* position)
+{
+    UserStream& stream = *sound.stream;
+    const unsigned int base = unsigned(*position);
+    unsigned int need = unsigned(*position + mix.step * (frames - first)) - base + 2;
+    if (!loop)
+        need = std::min(need, sound.frames - std::min(sound.frames, base)); // the end ends the channel
+    if (stream.seekPending || stream.Ahead() < need)
+        return true;
+    const StreamSample read{sound, base, stream.readCounter, stream.ringFrames};
+    const bool more = sound.channels == 1
+                          ? MixFrames<1>(read, sound.frames, loop, mix, target, first, frames, position)
+                          : MixFrames<2>(read, sound.frames, loop, mix, target, first, frames, position);
+    const unsigned int now = unsigned(*position);
+    stream.readCounter += now >= base ? now - base : now + sound.frames - base;
+    return more;
+}
+
 // The sound's next frames into `target` from frame `first`; false when a
 // sound that does not loop ran out.
 bool MixSound(const ChannelSlot& slot, const ChannelMix& mix, float* target, unsigned int first, unsigned int frames,
@@ -233,6 +270,8 @@ bool MixSound(const ChannelSlot& slot, const ChannelMix& mix, float* target, uns
 {
     const Sound& sound = *slot.sound;
     const bool loop = (slot.mode & kModeLoopNormal) != 0 && (slot.mode & kModeLoopOff) == 0;
+    if (sound.stream != nullptr)
+        return MixStream(*slot.sound, loop, mix, target, first, frames, position);
     const unsigned char* samples = sound.samples.data();
     // The common layouts get loops of their own; the rest read through ReadSample.
     if (sound.format == kFormatPCM16 && sound.channels == 1)

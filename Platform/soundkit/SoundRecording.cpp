@@ -2,6 +2,7 @@
 // and a WAV file standing for a microphone, each delivering its samples one
 // mixed block at a time, looping.
 
+#include "Platform/soundkit/SoundDeviceOutput.h"
 #include "Platform/soundkit/SoundKitState.h"
 
 #include <algorithm>
@@ -89,10 +90,17 @@ int CreateUserSound(KitState& kit, uint32_t mode, const CreateSoundInfo* info, S
     made->bits = width * 8;
     made->frequency = float(info->defaultFrequency);
     made->frames = unsigned(info->length / (unsigned(width) * unsigned(made->channels)));
-    made->samples.assign(size_t(made->frames) * width * made->channels, 0);
     made->mode = mode;
     made->userData = info->userData;
+    // A stream holds only its ring.
+    const bool streamed = info->pcmReadCallback != nullptr && (mode & kModeCreateStream) != 0;
+    if (!streamed)
+        made->samples.assign(size_t(made->frames) * width * made->channels, 0);
+    if (info->pcmReadCallback != nullptr && !streamed)
+        FillUserSound(*made, *info);
     MutexAutoLock lock(kit.lock);
+    if (streamed)
+        AttachUserStream(kit, *made, *info);
     kit.sounds.push_back(made);
     *sound = made;
     return kSoundOK;
@@ -115,6 +123,9 @@ void OpenRecordDrivers(KitState& kit)
         driver.rate = device.rate > 0 ? device.rate : 44100;
         kit.recordDrivers.push_back(driver);
     }
+    // Tests that add devices hear only theirs.
+    if (hooks.recordDeviceCount == 0)
+        ListCaptureDevices(kit);
     if (kit.recordFile.empty())
         return;
     RecordDriver file;
@@ -139,7 +150,7 @@ void DeliverRecordings(KitState& kit, unsigned int frames)
     for (RecordDriver& driver : kit.recordDrivers)
     {
         Sound* sound = driver.target;
-        if (sound == nullptr || sound->frames == 0)
+        if (sound == nullptr || sound->frames == 0 || driver.capture)
             continue;
         // The block's time of the device at the sound's frequency.
         const unsigned int count = unsigned(std::lround(double(frames) * sound->frequency / kit.sampleRate));
@@ -155,19 +166,24 @@ void DeliverRecordings(KitState& kit, unsigned int frames)
                 value = driver.samples[at] + (driver.samples[next] - driver.samples[at]) * t;
                 driver.readPosition = std::fmod(driver.readPosition + step, double(driver.samples.size()));
             }
-            for (int c = 0; c < sound->channels; ++c)
-                StoreSample(*sound, driver.writePosition, c, value);
-            if (++driver.writePosition == sound->frames)
-            {
-                driver.writePosition = 0;
-                if (!driver.loop)
-                {
-                    driver.target = nullptr;
-                    break;
-                }
-            }
+            if (!RecordValue(driver, value))
+                break;
         }
     }
+}
+
+bool RecordValue(RecordDriver& driver, float value)
+{
+    Sound& sound = *driver.target;
+    for (int c = 0; c < sound.channels; ++c)
+        StoreSample(sound, driver.writePosition, c, value);
+    if (++driver.writePosition < sound.frames)
+        return true;
+    driver.writePosition = 0;
+    if (driver.loop)
+        return true;
+    driver.target = nullptr;
+    return false;
 }
 
 int System::SetRecordFile(const char* path)
@@ -221,23 +237,38 @@ int System::RecordStart(int index, Sound* sound, bool loop)
     if (InjectedFailure("record start", &result))
         return result;
     KitState& kit = Kit();
-    return WithDriver(index, [&kit, sound, loop](RecordDriver& driver) {
-        if (sound == nullptr || (sound->mode & kModeOpenUser) == 0 ||
+    // A capture device opens anew at the sound's frequency, outside the kit
+    // lock, which its thread takes.
+    if (index >= 0)
+        CloseCaptureDevice(kit, size_t(index));
+    bool capture = false;
+    int frequency = 0;
+    result = WithDriver(index, [&kit, sound, loop, &capture, &frequency](RecordDriver& driver) {
+        if (sound == nullptr || (sound->mode & kModeOpenUser) == 0 || sound->stream != nullptr ||
             std::find(kit.sounds.begin(), kit.sounds.end(), sound) == kit.sounds.end())
             return int(kSoundErrInvalidParam);
         driver.target = sound;
         driver.loop = loop;
         driver.writePosition = 0;
+        capture = driver.capture;
+        frequency = int(sound->frequency);
         return int(kSoundOK);
     });
+    if (result != kSoundOK || !capture || OpenCaptureDevice(kit, size_t(index), frequency))
+        return result;
+    RecordStop(index);
+    return kSoundErrOutputInit;
 }
 
 int System::RecordStop(int index)
 {
-    return WithDriver(index, [](RecordDriver& driver) {
+    const int result = WithDriver(index, [](RecordDriver& driver) {
         driver.target = nullptr;
         return int(kSoundOK);
     });
+    if (result == kSoundOK)
+        CloseCaptureDevice(Kit(), size_t(index));
+    return result;
 }
 
 int System::IsRecording(int index, bool* recording)

@@ -66,6 +66,7 @@ void ReleaseSoundLocked(KitState& kit, Sound* sound)
         if (slot.inUse && slot.sound == sound)
             FreeChannel(slot);
     kit.sounds.erase(std::remove(kit.sounds.begin(), kit.sounds.end(), sound), kit.sounds.end());
+    CloseFileStream(*sound);
     delete sound;
 }
 
@@ -74,6 +75,8 @@ void ReleaseSoundLocked(KitState& kit, Sound* sound)
 void CloseLocked(KitState& kit)
 {
     ClosePlaybackDevice(kit);
+    CloseCaptureDevices(kit);
+    StopStreamThread(kit);
     if (kit.mixThread.IsRunning() || kit.initialised)
     {
         kit.mixThreadQuit.store(true);
@@ -399,7 +402,10 @@ int System::Update()
     {
         const uint64_t due = uint64_t(kit.steppedSeconds * kit.sampleRate + 0.5);
         while (kit.dspClock + kit.dspBufferLength <= due)
+        {
+            WaitForUserStreams(kit);
             MixBlock();
+        }
     }
     return kSoundOK;
 }
@@ -530,7 +536,10 @@ int System::MixBlocks(int count)
     if (!kit.initialised)
         return kSoundErrNotInitialized;
     for (int i = 0; i < count; ++i)
+    {
+        WaitForUserStreams(kit);
         MixBlock();
+    }
     return kSoundOK;
 }
 
@@ -571,11 +580,22 @@ int System::CreateSound(const char* nameOrData, uint32_t mode, CreateSoundInfo* 
     }
     if ((mode & kModeOpenUser) != 0)
         return CreateUserSound(kit, mode, info, sound);
+    const bool callbacks = info != nullptr && info->fileOpen != nullptr;
+    if (callbacks && (mode & kModeCreateStream) != 0)
+        return CreateFileCallbackSound(kit, nameOrData, mode, *info, sound);
     // Decoding runs outside the kit lock so a loading thread does not stall the mixer.
     std::vector<unsigned char> fileBytes;
     const unsigned char* bytes;
     size_t size;
-    if ((mode & kModeOpenMemory) != 0)
+    if (callbacks)
+    {
+        result = ReadFileThroughCallbacks(nameOrData, *info, fileBytes);
+        if (result != kSoundOK)
+            return result;
+        bytes = fileBytes.data();
+        size = fileBytes.size();
+    }
+    else if ((mode & kModeOpenMemory) != 0)
     {
         if (info == nullptr)
             return kSoundErrInvalidParam;
@@ -697,6 +717,8 @@ int System::PlaySound(int channelIndex, Sound* sound, bool paused, Channel* chan
         return result;
     slot->sound = sound;
     slot->frequency = sound->frequency;
+    if (sound->stream != nullptr)
+        RestartUserStream(*sound, 0);
     slot->mode = sound->mode & (kModeLoopOff | kModeLoopNormal | kMode2D | kMode3D);
     return kSoundOK;
 }
@@ -789,6 +811,8 @@ int System::CreateChannelGroup(const char* name, ChannelGroup** group)
 int SoundRelease(Sound* sound)
 {
     KitState& kit = Kit();
+    // Waits for a read of the stream thread, which may be reading this sound.
+    MutexAutoLock serving(kit.streamLock);
     MutexAutoLock lock(kit.lock);
     if (std::find(kit.sounds.begin(), kit.sounds.end(), sound) == kit.sounds.end())
         return kSoundErrInvalidParam;
@@ -805,7 +829,8 @@ int SoundGetLength(Sound* sound, unsigned int* length, int unit)
     else if (unit == kTimeUnitMilliseconds)
         *length = unsigned(double(sound->frames) * 1000.0 / sound->frequency);
     else if (unit == kTimeUnitRawBytes)
-        *length = unsigned(sound->samples.size());
+        *length = sound->stream != nullptr ? sound->frames * unsigned(BytesPerSample(sound->format) * sound->channels)
+                                           : unsigned(sound->samples.size());
     else
         return kSoundErrInvalidParam;
     return kSoundOK;
@@ -877,6 +902,8 @@ int SoundLock(Sound* sound, unsigned int offset, unsigned int length, void** ptr
     int result;
     if (InjectedFailure("lock", &result))
         return result;
+    if (sound->stream != nullptr)
+        return kSoundErrBadCommand; // a stream's samples are a passing ring
     const size_t size = sound->samples.size();
     if (size == 0 || offset >= size || length > size)
         return kSoundErrInvalidParam;

@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Utilities/Conversion.h"
+#include "Runtime/Misc/WWW.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -59,12 +60,23 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
     , m_BitsPerSample(0)
     , m_Sound(nullptr)
     , m_LoadState(3)
+    , m_ScriptClip(false)
+    , m_ScriptClipLength(0)
+    , m_ScriptClipStream(true)
+    , m_Domain(nullptr)
+    , m_PCMReaderMethod(nullptr)
+    , m_PCMSetPositionMethod(nullptr)
+    , m_AttachFailureLogged(false)
+    , m_Download{nullptr, false}
+    , m_WebClip(false)
 {
 }
 
 AudioClip::~AudioClip()
 {
     Cleanup();
+    if (m_Download.download != nullptr)
+        m_Download.download->Release();
 }
 
 void AudioClip::PostLoad(int mode)
@@ -161,7 +173,11 @@ uint32_t AudioClip::GetCreationMode() const
 {
     uint32_t mode = SoundKit::kModeCustomRolloff | 0x8000 | SoundKit::kModeLoopNormal;
     mode |= m_3D ? SoundKit::kMode3D : SoundKit::kMode2D;
-    if (!m_StreamResourcePath.empty())
+    if (m_WebClip)
+        mode |= SoundKit::kModeCreateStream | SoundKit::kModeSoftware;
+    else if (m_ScriptClip)
+        mode |= SoundKit::kModeOpenUser | SoundKit::kModeSoftware | (m_ScriptClipStream ? SoundKit::kModeCreateStream : 0u);
+    else if (!m_StreamResourcePath.empty())
         mode |= SoundKit::kModeCreateStream | SoundKit::kModeSoftware;
     else if (m_Stream == 1 && IsCompressedSampleType(m_Type))
         mode |= 0xA40;
@@ -182,7 +198,13 @@ SoundKit::CreateSoundInfo AudioClip::FillCreationInfo() const
     info.length = unsigned(m_AudioData.size());
     info.defaultFrequency = m_Frequency;
     info.channelCount = m_Channels;
-    if (!m_StreamResourcePath.empty())
+    if (m_ScriptClip)
+    {
+        info.length = m_ScriptClipLength * unsigned(m_Channels) * 4u;
+        info.pcmReadCallback = &AudioClip::PCMReadCallback;
+        info.pcmSetPositionCallback = &AudioClip::PCMSetPositionCallback;
+    }
+    else if (!m_StreamResourcePath.empty())
     {
         info.length = m_StreamResourceSize;
         info.fileOffset = m_StreamResourceOffset;
@@ -197,6 +219,16 @@ SoundKit::Sound* AudioClip::CreateSound()
     if (manager == nullptr)
         return nullptr;
     const uint32_t mode = GetCreationMode();
+    if (m_WebClip)
+    {
+        if (!m_Download.streamed && !IsDownloadComplete(*m_Download.download))
+            return nullptr;
+        return manager->CreateSoundFromFileCallbacks(&m_Download, m_3D, m_Type, m_Format, m_Frequency, m_Channels,
+                                                     m_Download.streamed);
+    }
+    if (m_ScriptClip)
+        return ScriptClipFitsTheKit() ? manager->CreateSound(GetName(), FillCreationInfo(), mode, m_UseHardware)
+                                      : nullptr;
     if (!m_StreamResourcePath.empty())
         return manager->CreateSound(m_StreamResourcePath.c_str(), FillCreationInfo(), mode, m_UseHardware);
     if (m_AudioData.empty())
@@ -215,7 +247,7 @@ bool AudioClip::LoadSound()
     if (m_Sound == nullptr)
         return false;
     m_LoadState = 0;
-    if (IsStream() && !m_UseHardware)
+    if (IsStream() && !m_UseHardware && !(m_WebClip && m_Download.streamed))
         m_StreamPool.push_back(PooledStream{m_Sound, 0});
     ReadSoundFormat();
     if (m_UseHardware && IsStream())
@@ -267,6 +299,7 @@ void AudioClip::Cleanup()
 bool AudioClip::InitWithSound(SoundKit::Sound* sound)
 {
     Cleanup();
+    CachePCMCallbackMethods();
     m_LoadState = 0;
     m_Sound = sound;
     ReadSoundFormat();
@@ -276,7 +309,9 @@ bool AudioClip::InitWithSound(SoundKit::Sound* sound)
 
 void AudioClip::Reload()
 {
-    if (m_AudioData.empty())
+    // Only a clip stored in a file can read its bytes again; a script-made
+    // clip makes its sound anew from its own fields.
+    if (m_AudioData.empty() && IsPersistent())
         if (PersistentManager* persistent = GetPersistentManager())
             persistent->ReloadObjectFromFile(this);
     LoadSound();
@@ -284,10 +319,13 @@ void AudioClip::Reload()
 
 bool AudioClip::ReadyToPlay()
 {
-    // Only a downloaded clip waits for its data; a clip without a web stream
-    // is ready whether or not its sound could be made (web clips are not
-    // built yet).
-    return true;
+    // Only a downloaded clip waits for its data; a clip without a download
+    // is ready whether or not its sound could be made.
+    if (m_Download.download == nullptr || m_LoadState == 0)
+        return true;
+    LoadSound();
+    m_LoadState = m_Sound != nullptr ? 0 : 3;
+    return m_Sound != nullptr;
 }
 
 SoundKit::Channel AudioClip::CreateChannel()
@@ -296,7 +334,15 @@ SoundKit::Channel AudioClip::CreateChannel()
     if (manager == nullptr)
         return 0;
     SoundKit::Channel channel;
-    if (IsStream())
+    if (m_WebClip && m_Download.streamed)
+    {
+        // A download streams once per sound: each play reads it anew.
+        if (m_Sound != nullptr)
+            SoundKit::SoundRelease(m_Sound);
+        m_Sound = CreateSound();
+        channel = m_Sound != nullptr ? manager->PlaySound(m_Sound, true) : 0;
+    }
+    else if (IsStream())
         channel = CreateStreamChannel();
     else
         channel = m_Sound != nullptr ? manager->PlaySound(m_Sound, true) : 0;

@@ -5,11 +5,14 @@
 // PostLoadThreaded on the loading thread.
 
 #include "Platform/soundkit/SoundKit.h"
+#include "Runtime/Audio/AudioClipDownload.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +41,38 @@ public:
     void Cleanup();
     // Takes a sound made elsewhere (the microphone's) as the clip's own.
     bool InitWithSound(SoundKit::Sound* sound);
+
+    // A clip a script makes: `lengthSamples` frames of 32-bit floats the kit
+    // asks the clip's managed PCM reader for, as it plays (a stream) or once
+    // now. It is kept across level loads. Main thread.
+    bool CreateUserSound(const std::string& name, unsigned int lengthSamples, int channels, int frequency,
+                         bool is3D, bool stream);
+    // Records the calling thread's managed domain and, when the clip has a
+    // managed object, its PCM reader and set-position methods.
+    void CachePCMCallbackMethods();
+    bool IsScriptClip() const { return m_ScriptClip; }
+    // The kit's callbacks of a script-made clip, on the kit's threads. A read
+    // fills the kit's buffer from the managed reader; a thread that cannot
+    // attach to the managed runtime gets silence, logged once per clip.
+    static int PCMReadCallback(SoundKit::Sound* sound, void* data, unsigned int bytes);
+    static int PCMSetPositionCallback(SoundKit::Sound* sound, int subsound, unsigned int position, int unit);
+
+    // A clip of a download, of `type` (0: by the URL's extension; an unknown
+    // one is logged and refused). Streamed, it plays while the bytes arrive,
+    // a new kit sound each play; otherwise it gets its sound once the
+    // download is complete, when asked ReadyToPlay. It holds a reference on
+    // the download until destroyed. A null download is accepted and does
+    // nothing. Main thread.
+    bool InitWithWWW(WWW* download, bool stream, int type);
+    bool IsWebClip() const { return m_WebClip; }
+    // The kit's file callbacks over the download (AudioClipDownload.h): the
+    // kit's file name is the clip's AudioDownloadFile.
+    static int StreamOpenCallback(const char* name, int unicode, unsigned int* fileSize, void** handle,
+                                  void** userData);
+    static int StreamCloseCallback(void* handle, void* userData);
+    static int StreamReadCallback(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
+                                  void* userData);
+    static int StreamSeekCallback(void* handle, unsigned int position, void* userData);
     bool ReadyToPlay();
     // A new paused channel with the clip's 2-D or 3-D mode; 0 without one.
     SoundKit::Channel CreateChannel();
@@ -98,6 +133,8 @@ private:
     bool StoresStreamResource(int transferOptions) const;
 
     SoundKit::Sound* CreateSound();
+    // False, logged, for a script-made clip whose bytes exceed 32 bits.
+    bool ScriptClipFitsTheKit() const;
     SoundKit::Channel CreateStreamChannel();
     SoundKit::Channel GetPooledStreamChannel();
     void ReadSoundFormat();
@@ -127,6 +164,19 @@ private:
     SoundKit::Sound* m_Sound;
     int m_LoadState;
     std::vector<PooledStream> m_StreamPool;
+
+    // A script-made clip's shape and managed side.
+    bool m_ScriptClip;
+    unsigned int m_ScriptClipLength;
+    bool m_ScriptClipStream;
+    MonoDomain* m_Domain;
+    MonoMethod* m_PCMReaderMethod;
+    MonoMethod* m_PCMSetPositionMethod;
+    std::atomic<bool> m_AttachFailureLogged;
+
+    // A downloaded clip's download and stream flag.
+    AudioDownloadFile m_Download;
+    bool m_WebClip;
 };
 
 template<class TransferFunction>

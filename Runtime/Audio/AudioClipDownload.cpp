@@ -107,3 +107,8 @@ int AudioDownloadSeek(void* handle, uint32_t position, AudioDownloadCursor* curs
     cursor->readPosition = position;
     return kAudioFileOK;
 }
+
+bool IsDownloadComplete(WWW& download)
+{
+    return download.GetProgress() == 1.0f || (download.IsDone() && download.GetError() == nullptr);
+}

@@ -41,6 +41,10 @@ struct AudioDownloadCursor
     uint32_t estimatedSize;
 };
 
+// Complete: progress exactly 1, or done without an error (a download
+// without a Content-Length reports progress 0 to its end).
+bool IsDownloadComplete(WWW& download);
+
 // The full size estimated from what arrived and the progress: 0xFFFFFFFF
 // when the progress is 0 or less or the estimate exceeds 32 bits.
 uint32_t EstimateDownloadSize(size_t received, float progress);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class AudioSource;
+struct AudioDownloadFile;
 class AudioListener;
 class AudioReverbZone;
 class AudioScriptBufferManager;
@@ -105,6 +106,9 @@ public:
     SoundKit::Sound* CreateSound(const char* nameOrData, SoundKit::CreateSoundInfo info, uint32_t mode,
                                  bool hardwareAllowed);
     SoundKit::Channel PlaySound(SoundKit::Sound* sound, bool paused);
+    // A sound read through the clip's file callbacks from a download.
+    SoundKit::Sound* CreateSoundFromFileCallbacks(AudioDownloadFile* file, bool is3D, int type, int format,
+                                                  int frequency, int channels, bool stream);
 
     static int SystemCallback(SoundKit::System* system, int type);
 

@@ -4,6 +4,7 @@
 // cannot attach to the runtime.
 
 #include "ScriptTestContext.h"
+#include "Support/CallbackSlotHolder.h"
 #include "Support/LogCapture.h"
 
 #include "Platform/soundkit/Support/SoundTestFiles.h"
@@ -15,7 +16,6 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 
 #include <cmath>
@@ -198,24 +198,6 @@ TEST_F(ScriptAudioFilterTest, AScriptWithoutTheCallbackMakesNoFilter)
 
 namespace
 {
-// Holds one of the runtime's callback slots until released.
-struct SlotHolder
-{
-    MonoDomain* domain;
-    Semaphore attached;
-    Semaphore release;
-
-    static void* Run(void* userData)
-    {
-        SlotHolder& holder = *static_cast<SlotHolder*>(userData);
-        AttachCurrentThreadToMono(holder.domain);
-        holder.attached.Signal();
-        holder.release.WaitForSignal();
-        DetachCurrentThreadFromMono();
-        return nullptr;
-    }
-};
-
 void* MixTwoBlocks(void* system)
 {
     static_cast<SoundKit::System*>(system)->MixBlocks(2);
@@ -226,23 +208,15 @@ void* MixTwoBlocks(void* system)
 TEST_F(ScriptAudioFilterTest, AFifthCallbackThreadPassesTheBlockThrough)
 {
     PlayConstantThrough("HalfGainFilter");
-    SlotHolder holders[kMaxAttachedManagedThreads];
-    Thread threads[kMaxAttachedManagedThreads];
-    for (int i = 0; i < kMaxAttachedManagedThreads; ++i)
-    {
-        holders[i].domain = mono_domain_get();
-        threads[i].Run(&SlotHolder::Run, &holders[i]);
-        holders[i].attached.WaitForSignal();
-    }
+    CallbackSlotHolder holders[kMaxAttachedManagedThreads];
+    for (CallbackSlotHolder& holder : holders)
+        holder.Hold(mono_domain_get());
     LogCapture log;
     Thread mixer;
     mixer.Run(&MixTwoBlocks, m_Manager->GetSoundSystem());
     mixer.WaitForExit();
-    for (int i = 0; i < kMaxAttachedManagedThreads; ++i)
-    {
-        holders[i].release.Signal();
-        threads[i].WaitForExit();
-    }
+    for (CallbackSlotHolder& holder : holders)
+        holder.Release();
     EXPECT_EQ(0, StaticInt("HalfGainFilter", "calls"));
     EXPECT_EQ(1u, log.CountContaining("could not attach to the managed runtime"));
     // Once a slot is free again the script runs on that thread.

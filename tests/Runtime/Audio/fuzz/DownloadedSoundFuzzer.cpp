@@ -2,6 +2,8 @@
 // the first byte picks the chunk size and the sound type from the extension
 // table; the kit reads what has arrived after each chunk (opening once bytes
 // exist, seeking back now and then), then decodes all it read as that type.
+// Then the kit streams the same download through the callbacks, mixing while
+// the first half has arrived and again once all has.
 
 #include "Platform/soundkit/SoundKit.h"
 #include "Platform/soundkit/Support/SteppedKit.h"
@@ -13,6 +15,59 @@
 #include <cstring>
 #include <vector>
 
+namespace
+{
+int Open(const char* name, int, unsigned int* fileSize, void** handle, void** userData)
+{
+    AudioDownloadCursor* cursor = nullptr;
+    const int result =
+        AudioDownloadOpen(reinterpret_cast<AudioDownloadFile*>(const_cast<char*>(name)), fileSize, handle, &cursor);
+    *userData = cursor;
+    return result;
+}
+int Close(void* handle, void* userData)
+{
+    return AudioDownloadClose(handle, static_cast<AudioDownloadCursor*>(userData));
+}
+int Read(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead, void* userData)
+{
+    return AudioDownloadRead(handle, buffer, size, bytesRead, static_cast<AudioDownloadCursor*>(userData));
+}
+int Seek(void* handle, unsigned int position, void* userData)
+{
+    return AudioDownloadSeek(handle, position, static_cast<AudioDownloadCursor*>(userData));
+}
+
+void StreamWhileArriving(SoundKit::System* system, const uint8_t* data, size_t size, int type)
+{
+    TestDownload download(data, size);
+    AudioDownloadFile file{&download, true};
+    download.received = size / 2;
+    download.progress = 0.5f;
+    SoundKit::CreateSoundInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.size = sizeof(info);
+    info.suggestedSoundType = type;
+    info.fileOpen = &Open;
+    info.fileClose = &Close;
+    info.fileRead = &Read;
+    info.fileSeek = &Seek;
+    SoundKit::Sound* sound = nullptr;
+    const uint32_t mode = SoundKit::kModeCreateStream | SoundKit::kMode2D | SoundKit::kModeLoopOff;
+    if (system->CreateSound(reinterpret_cast<const char*>(&file), mode, &info, &sound) != SoundKit::kSoundOK)
+        return;
+    SoundKit::Channel channel = 0;
+    if (system->PlaySound(-1, sound, false, &channel) == SoundKit::kSoundOK)
+    {
+        system->MixBlocks(2);
+        download.received = size;
+        download.progress = 1.0f;
+        system->MixBlocks(2);
+    }
+    SoundKit::SoundRelease(sound);
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static SoundKit::System* system = StartSteppedKit();
@@ -20,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int types[6] = {13, 20, 10, 21, 17, 12};
     const int type = types[data[0] % 6];
+    StreamWhileArriving(system, data + 1, size - 1, type);
     const size_t chunk = 1 + size_t(data[0] >> 3) * 97;
     TestDownload download(data + 1, size - 1);
     AudioDownloadFile file{&download, (data[0] & 4) != 0};

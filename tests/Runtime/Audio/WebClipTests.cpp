@@ -1,0 +1,185 @@
+// Downloaded clips over a real download from a server on 127.0.0.1 that
+// sends a WAV in two parts, with and without a Content-Length: streamed, the
+// clip plays while the second part is held back; not streamed, it is ready
+// only once the download is complete.
+
+#include "AudioTestContext.h"
+#include "Support/LocalHTTPServer.h"
+#include "Support/LogCapture.h"
+
+#include "Platform/uikit/RunLoop.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
+#include "Runtime/Threads/Thread.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace
+{
+const size_t kFrames = 22050;
+const size_t kFirstFrames = 8192; // in the first part, 0.5; the rest 0.25
+
+std::vector<float> TwoLevels()
+{
+    std::vector<float> samples(kFrames, 0.25f);
+    std::fill(samples.begin(), samples.begin() + kFirstFrames, 0.5f);
+    return samples;
+}
+
+// Serves the WAV: the header and the first frames, then the rest once released.
+class HeldBackServer
+{
+public:
+    explicit HeldBackServer(bool withLength)
+        : m_Body(EncodeTestFile(TwoLevels(), 44100, 1, kTestWav16))
+        , m_Server([this, withLength](const HTTPServerRequest&, HTTPServerConnection& connection) {
+            std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+            if (withLength)
+                head += "Content-Length: " + std::to_string(m_Body.size()) + "\r\n";
+            connection.Write(head + "\r\n");
+            const size_t first = FirstPartBytes();
+            connection.Write(m_Body.data(), first);
+            while (!m_Release.load())
+                Thread::Sleep(0.002);
+            connection.Write(m_Body.data() + first, m_Body.size() - first);
+        })
+    {
+    }
+    ~HeldBackServer()
+    {
+        m_Release = true;
+        m_Server.Stop();
+    }
+
+    std::string URL() const { return m_Server.BaseURL() + "/music/clip.wav"; }
+    size_t FirstPartBytes() const { return m_Body.size() - (kFrames - kFirstFrames) * 2; }
+    void Release() { m_Release = true; }
+
+private:
+    std::vector<unsigned char> m_Body;
+    std::atomic<bool> m_Release{false};
+    LocalHTTPServer m_Server;
+};
+
+struct Download
+{
+    iPhoneWWW* www;
+    explicit Download(const std::string& url) : www(new iPhoneWWW(url.c_str(), nullptr, -1, {}, false, 0))
+    {
+        www->Retain();
+    }
+    ~Download() { www->Release(); }
+    // Serves the run loop until `received` bytes are in, or done.
+    bool RunUntil(size_t received)
+    {
+        const double until = RunLoop::Now() + 20.0;
+        while (www->GetReceivedSize() < received && !www->IsDone() && RunLoop::Now() < until)
+            GetMainRunLoop().RunInMode(0.005, true);
+        return www->GetReceivedSize() >= received;
+    }
+    bool RunUntilDone()
+    {
+        const double until = RunLoop::Now() + 20.0;
+        while (!www->IsDone() && RunLoop::Now() < until)
+            GetMainRunLoop().RunInMode(0.005, true);
+        return www->IsDone();
+    }
+};
+
+double MeanLeft(const std::vector<float>& mix, size_t first, size_t count)
+{
+    double sum = 0.0;
+    for (size_t i = first; i < first + count && i * 2 < mix.size(); ++i)
+        sum += mix[i * 2];
+    return sum / double(count);
+}
+
+class WebClipTest : public AudioTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    AudioClip& NewWebClip()
+    {
+        AudioClip* clip = static_cast<AudioClip*>(
+            Object::CreateByClassID(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Clips.push_back(clip);
+        return *clip;
+    }
+    void Mix(int blocks) { m_Manager->GetSoundSystem()->MixBlocks(blocks); }
+};
+} // namespace
+
+TEST_P(WebClipTest, AStreamedDownloadPlaysWhileItArrives)
+{
+    StartManager();
+    HeldBackServer server(GetParam());
+    Download download(server.URL());
+    ASSERT_TRUE(download.RunUntil(server.FirstPartBytes()));
+    AudioClip& clip = NewWebClip();
+    ASSERT_TRUE(clip.InitWithWWW(download.www, true, 0));
+    EXPECT_EQ(SoundKit::kSoundTypeWAV, clip.GetType());
+    EXPECT_TRUE(clip.ReadyToPlay());
+    EXPECT_EQ(44100, clip.GetFrequency());
+    AudioSource& source = NewSource("Radio", &clip);
+    source.Play();
+    m_Manager->ProcessScheduledSources();
+    ASSERT_TRUE(source.IsPlaying());
+    Mix(6); // 6144 of the 8192 frames that have come
+    EXPECT_FALSE(download.www->IsDone());
+
+    server.Release();
+    ASSERT_TRUE(download.RunUntilDone());
+    Mix(17);
+    const std::vector<float> mix = FinishMix();
+    EXPECT_NEAR(0.5, MeanLeft(mix, 0, kFirstFrames), 1e-3);
+    EXPECT_NEAR(0.25, MeanLeft(mix, kFirstFrames, kFrames - kFirstFrames), 1e-3);
+    EXPECT_NEAR(0.0, MeanLeft(mix, kFrames, 23 * 1024 - kFrames), 1e-6);
+}
+
+TEST_P(WebClipTest, ADownloadThatIsNotStreamedPlaysOnceComplete)
+{
+    StartManager();
+    HeldBackServer server(GetParam());
+    Download download(server.URL());
+    ASSERT_TRUE(download.RunUntil(server.FirstPartBytes()));
+    AudioClip& clip = NewWebClip();
+    ASSERT_TRUE(clip.InitWithWWW(download.www, false, 0));
+    EXPECT_FALSE(clip.ReadyToPlay());
+    AudioSource& source = NewSource("Radio", &clip);
+    source.Play();
+    m_Manager->ProcessScheduledSources();
+    EXPECT_FALSE(source.IsPlaying());
+
+    server.Release();
+    ASSERT_TRUE(download.RunUntilDone());
+    EXPECT_TRUE(clip.ReadyToPlay());
+    EXPECT_EQ(unsigned(kFrames), clip.GetSampleCount());
+    source.Play();
+    m_Manager->ProcessScheduledSources();
+    ASSERT_TRUE(source.IsPlaying());
+    Mix(23);
+    const std::vector<float> mix = FinishMix();
+    EXPECT_NEAR(0.5, MeanLeft(mix, 0, kFirstFrames), 1e-3);
+    EXPECT_NEAR(0.25, MeanLeft(mix, kFirstFrames, kFrames - kFirstFrames), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(ContentLength, WebClipTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithLength" : "WithoutLength";
+                         });
+
+TEST_F(AudioTest, AWebClipOfAnUnknownTypeIsRefusedAndANullDownloadAccepted)
+{
+    StartManager();
+    HeldBackServer server(true);
+    Download download(server.URL() + "?x=1");
+    AudioClip* clip = static_cast<AudioClip*>(
+        Object::CreateByClassID(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Clips.push_back(clip);
+    LogCapture log;
+    EXPECT_FALSE(clip->InitWithWWW(download.www, true, 0));
+    EXPECT_EQ(1u, log.CountContaining("Unable to determine the audio type from the URL"));
+    EXPECT_FALSE(clip->IsWebClip());
+    EXPECT_TRUE(clip->InitWithWWW(nullptr, true, 0));
+    EXPECT_TRUE(clip->ReadyToPlay());
+}
