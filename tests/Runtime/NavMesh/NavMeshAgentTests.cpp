@@ -36,15 +36,7 @@ protected:
     {
         NavMeshEngineTest::SetUp();
         StartFrameClock();
-        m_Layers = static_cast<NavMeshLayers*>(Object::CreateByClassID(ClassID::NavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Layers->Reset();
-        SetManagerInTable(kNavMeshLayersIndex, m_Layers);
-    }
-    void TearDown() override
-    {
-        NavMeshEngineTest::TearDown();
-        SetManagerInTable(kNavMeshLayersIndex, nullptr);
-        Object::DestroyLocked(m_Layers);
+        InstallLayers();
     }
 
     // A 10 x 10 floor in the crowd, playing.
@@ -69,8 +61,6 @@ protected:
         for (int i = 0; i < count; ++i)
             StepFrame();
     }
-
-    NavMeshLayers* m_Layers = nullptr;
 };
 } // namespace
 

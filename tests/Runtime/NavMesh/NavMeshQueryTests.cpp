@@ -60,15 +60,7 @@ protected:
     void SetUp() override
     {
         NavMeshEngineTest::SetUp();
-        m_Layers = static_cast<NavMeshLayers*>(Object::CreateByClassID(ClassID::NavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Layers->Reset();
-        SetManagerInTable(kNavMeshLayersIndex, m_Layers);
-    }
-    void TearDown() override
-    {
-        NavMeshEngineTest::TearDown();
-        SetManagerInTable(kNavMeshLayersIndex, nullptr);
-        Object::DestroyLocked(m_Layers);
+        InstallLayers();
     }
 
     // A 10 x 4 floor as the scene's mesh.
@@ -78,8 +70,6 @@ protected:
         LoadSettings(&mesh);
         return mesh;
     }
-
-    NavMeshLayers* m_Layers = nullptr;
 };
 } // namespace
 
