@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+class NavAreaFilter;
 class NavMeshTileSet;
 class NavMeshPathQuery;
+struct NavMeshHit;
+struct NavMeshPath;
 
 // One terrain under the mesh: its corner and its terrain data (class 156);
 // a reference to any other class counts as missing.
@@ -53,6 +56,19 @@ public:
     NavMeshPathQuery* GetNavMeshQuery() const { return m_Query; }
     const Vector3f& GetQueryExtents() const { return m_QueryExtents; }
     const HeightmapDataVector& GetHeightmaps() const { return m_Heightmaps; }
+
+    // Queries over the built mesh; each answers false or 0 while it is not
+    // built. The polygon nearest a point is searched within the query
+    // extents (SamplePosition: within maxDistance).
+    // A ray along the surface; off the mesh the hit is left as given.
+    bool Raycast(const Vector3f& source, const Vector3f& target, NavMeshHit& hit, const NavAreaFilter& filter);
+    bool SamplePosition(const Vector3f& position, NavMeshHit& hit, const NavAreaFilter& filter, float maxDistance) const;
+    bool FindClosestEdge(const Vector3f& position, NavMeshHit& hit, const NavAreaFilter& filter);
+    // Plans with the layers' costs in place of the filter's; the polygon
+    // count, 0 on failure (status 2) or without both ends (path untouched).
+    int CalculatePolygonPath(const Vector3f& source, const Vector3f& target, const NavAreaFilter& filter, NavMeshPath& path);
+    // Corners from the path's source to its target; 0 unless all fit.
+    int CalculateCorners(const NavMeshPath& path, Vector3f* corners, int maxCorners) const;
 
     void SetMeshData(const uint8_t* bytes, size_t size);
     void SetHeightmaps(const HeightmapDataVector& heightmaps) { m_Heightmaps = heightmaps; }

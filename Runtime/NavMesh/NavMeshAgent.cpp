@@ -7,11 +7,14 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Dynamics/LocalBounds.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/NavMesh/NavMeshCrowdManager.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshPath.h"
+#include "Runtime/NavMesh/NavMeshScriptQueries.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
 #include "Runtime/Serialize/TransferKinds.h"
@@ -105,6 +108,23 @@ void NavMeshAgent::Reset()
     m_AutoTraverseOffMeshLink = true;
     m_AutoRepath = true;
     m_Control |= kUpdatePosition | kUpdateRotation;
+}
+
+void NavMeshAgent::ResetHook()
+{
+    AABB bounds;
+    Orrex::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && CalculateLocalAABB(*gameObject, bounds))
+    {
+        const Vector3f top = bounds.m_Center + bounds.m_Extent;
+        SetRadius(std::max(top.x, top.z));
+        SetHeight(2.0f * top.y);
+        SetBaseOffset(top.y);
+        return;
+    }
+    SetRadius(0.5f);
+    SetHeight(2.0f);
+    SetBaseOffset(0.0f);
 }
 
 NavCrowd* NavMeshAgent::Crowd() const
@@ -419,6 +439,15 @@ Vector3f NavMeshAgent::GetNextPosition() const
     return transform->GetPositionWithLocalOffset(Vector3f(agent->position), Vector3f(0.0f, m_BaseOffset, 0.0f));
 }
 
+void NavMeshAgent::SetNextPosition(const Vector3f& position)
+{
+    if (Slot() != nullptr)
+    {
+        const Vector3f foot(position.x, position.y - m_BaseOffset, position.z);
+        Crowd()->MoveAgent(m_CrowdHandle, foot.GetPtr());
+    }
+}
+
 Vector3f NavMeshAgent::GetSteeringTarget() const
 {
     const NavCrowdAgent* agent = Slot();
@@ -626,4 +655,141 @@ void NavMeshAgent::OnTransformChanged(int mask)
         m_Heading = kInfinity;
     if ((mask & 8) != 0)
         UpdateParameters();
+}
+
+uint32_t NavMeshAgent::CurrentPolygonMask() const
+{
+    const NavCrowdAgent* agent = Slot();
+    const NavMeshPathQuery* query = Crowd()->GetQuery();
+    if (agent->state == kNavAgentTraversing)
+        if (const NavCrowdLinkTraversal* traversal = Crowd()->GetLinkTraversal(m_CrowdHandle))
+            return query->GetPolygonMask(traversal->connectionRef);
+    return query->GetPolygonMask(agent->corridor.GetFirstPolygon());
+}
+
+bool NavMeshAgent::SamplePathPosition(uint32_t passableMask, float maxDistance, NavMeshHit& hit)
+{
+    if (!RequireSlot("SamplePathPosition"))
+        return false;
+    const NavCrowdAgent* agent = Slot();
+    NavAreaFilter filter = *Crowd()->AgentFilter(agent);
+    filter.SetIncludeMask(filter.GetIncludeMask() & passableMask);
+
+    if (agent->cornerCount == 0 || maxDistance <= 0.0f)
+    {
+        hit.position = Vector3f(agent->position);
+        hit.normal = Vector3f();
+        hit.distance = 0.0f;
+        hit.mask = int32_t(CurrentPolygonMask());
+        hit.hit = 0;
+        return false;
+    }
+    Vector3f start(agent->corridor.GetPosition());
+    if (!Crowd()->GetQuery()->PolygonPassesFilter(agent->corridor.GetFirstPolygon(), &filter))
+    {
+        hit.position = start;
+        hit.normal = Vector3f();
+        hit.distance = 0.0f;
+        hit.mask = int32_t(CurrentPolygonMask());
+        hit.hit = 1;
+        return true;
+    }
+
+    NavMesh* mesh = NavMeshScripts::SceneNavMesh();
+    float walked = 0.0f;
+    for (int i = 0; i < agent->cornerCount; ++i)
+    {
+        const Vector3f corner(&agent->cornerPoints[i * 3]);
+        if (mesh != nullptr && mesh->Raycast(start, corner, hit, filter) && maxDistance >= walked + hit.distance)
+        {
+            hit.distance += walked;
+            return true;
+        }
+        const float length = Magnitude(corner - start);
+        if (walked + length > maxDistance)
+        {
+            hit.position = Lerp(start, corner, (maxDistance - walked) / length);
+            hit.normal = Vector3f();
+            hit.distance = maxDistance;
+            hit.mask = int32_t(Crowd()->GetQuery()->GetPolygonMask(agent->cornerRefs[i]));
+            hit.hit = 0;
+            return false;
+        }
+        walked += length;
+        start = corner;
+    }
+    return false;
+}
+
+bool NavMeshAgent::Raycast(const Vector3f& target, NavMeshHit& hit)
+{
+    if (!RequireSlot("Raycast"))
+        return false;
+    NavMesh* mesh = NavMeshScripts::SceneNavMesh();
+    const NavCrowdAgent* agent = Slot();
+    return mesh != nullptr && mesh->Raycast(Vector3f(agent->corridor.GetPosition()), target, hit, *Crowd()->AgentFilter(agent));
+}
+
+bool NavMeshAgent::FindClosestEdge(NavMeshHit& hit)
+{
+    if (!RequireSlot("DistanceToEdge"))
+        return false;
+    NavMesh* mesh = NavMeshScripts::SceneNavMesh();
+    const NavCrowdAgent* agent = Slot();
+    return mesh != nullptr && mesh->FindClosestEdge(Vector3f(agent->corridor.GetPosition()), hit, *Crowd()->AgentFilter(agent));
+}
+
+bool NavMeshAgent::CalculatePathInternal(const Vector3f& target, NavMeshPath& path)
+{
+    if (!RequireSlot("CalculatePolygonPath"))
+        return false;
+    NavMesh* mesh = NavMeshScripts::SceneNavMesh();
+    const NavCrowdAgent* agent = Slot();
+    return mesh != nullptr &&
+           mesh->CalculatePolygonPath(Vector3f(agent->corridor.GetPosition()), target, *Crowd()->AgentFilter(agent), path) > 0;
+}
+
+void NavMeshAgent::CopyPathTo(NavMeshPath& path) const
+{
+    const NavCrowdAgent* agent = Slot();
+    if (agent == nullptr)
+    {
+        path.polygonCount = 0;
+        path.status = kNavMeshPathInvalid;
+        return;
+    }
+    const NavAgentCorridor& corridor = agent->corridor;
+    const int count = std::min(corridor.GetCount(), int(NavMeshPath::kMaxPolygons));
+    std::copy(corridor.GetPath(), corridor.GetPath() + count, path.polygons);
+    path.polygonCount = count;
+    path.source = Vector3f(corridor.GetPosition());
+    path.target = Vector3f(corridor.GetGoal());
+    path.status = GetPathStatus();
+}
+
+bool NavMeshAgent::SetPath(const NavMeshPath& path)
+{
+    if (Slot() == nullptr)
+        return false;
+    ResetPath();
+    if (path.status == kNavMeshPathInvalid || path.polygonCount <= 0)
+        return true;
+    const int count = std::min(path.polygonCount, int(NavMeshPath::kMaxPolygons));
+    Crowd()->SetAgentPath(m_CrowdHandle, path.target.GetPtr(), path.polygons, count,
+                          path.status == kNavMeshPathPartial);
+    // The path's end is the goal now: it has a path, it brakes and re-plans
+    // toward it.
+    m_TargetPolygon = path.polygons[count - 1];
+    m_Destination = path.target;
+    return true;
+}
+
+void NavMeshAgent::Move(const Vector3f& offset)
+{
+    if (!RequireSlot("Move"))
+        return;
+    const Vector3f moved = Vector3f(Slot()->position) + offset;
+    Crowd()->MoveAgent(m_CrowdHandle, moved.GetPtr());
+    if (GetUpdatePosition())
+        SetTransformFromFoot(Slot()->position);
 }

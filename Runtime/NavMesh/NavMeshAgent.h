@@ -14,6 +14,8 @@
 class NavCrowd;
 struct NavCrowdAgent;
 struct NavCrowdAgentSettings;
+struct NavMeshHit;
+struct NavMeshPath;
 
 class NavMeshAgent : public Behaviour
 {
@@ -29,6 +31,8 @@ public:
     void PostLoad(int mode) override;
     void CheckConsistency() override;
     void Reset() override;
+    // Sizes the agent to the game object's local bounds when it has some.
+    void ResetHook() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 
@@ -63,11 +67,32 @@ public:
     Vector3f GetVelocity() const;
     void SetVelocity(const Vector3f& velocity);
     Vector3f GetNextPosition() const;
+    // Moves the slot along the surface; the base offset is taken off in
+    // world space.
+    void SetNextPosition(const Vector3f& position);
     Vector3f GetSteeringTarget() const;
     Vector3f GetDesiredVelocity() const;
     Vector3f GetPathEndPosition() const;
     float GetLayerCost(int layer) const;
     void SetLayerCost(int layer, float cost);
+
+    // Walks the corners up to maxDistance with the passable layers; true
+    // when something blocks the way within it.
+    bool SamplePathPosition(uint32_t passableMask, float maxDistance, NavMeshHit& hit);
+    // The scene mesh's queries from the corridor position, with the slot's
+    // filter.
+    bool Raycast(const Vector3f& target, NavMeshHit& hit);
+    bool FindClosestEdge(NavMeshHit& hit);
+    // True when at least one polygon was found.
+    bool CalculatePathInternal(const Vector3f& target, NavMeshPath& path);
+    // Without a slot: no polygons, status 2.
+    void CopyPathTo(NavMeshPath& path) const;
+    // Follows a planned path; an invalid or empty one only resets. False
+    // without a slot.
+    bool SetPath(const NavMeshPath& path);
+    // Along the surface by offset; the transform follows when position
+    // updates are on.
+    void Move(const Vector3f& offset);
 
     int GetCrowdHandle() const { return m_CrowdHandle; }
     float GetRadius() const { return m_Radius; }
@@ -122,6 +147,9 @@ private:
     // Logs the active-agent error naming the operation when there is no slot.
     bool RequireSlot(const char* operation) const;
     Vector3f FootPoint() const;
+    // The layer mask of the link being crossed, else of the first corridor
+    // polygon.
+    uint32_t CurrentPolygonMask() const;
     void SetTransformFromFoot(const float* foot);
     void Turn(float dt);
 

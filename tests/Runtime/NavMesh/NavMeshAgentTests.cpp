@@ -5,13 +5,18 @@
 
 #include "External/Recast/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
+#include "Runtime/NavMesh/NavMeshPath.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Support/LogCapture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,15 +36,7 @@ protected:
     {
         NavMeshEngineTest::SetUp();
         StartFrameClock();
-        m_Layers = static_cast<NavMeshLayers*>(Object::CreateByClassID(ClassID::NavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Layers->Reset();
-        SetManagerInTable(kNavMeshLayersIndex, m_Layers);
-    }
-    void TearDown() override
-    {
-        NavMeshEngineTest::TearDown();
-        SetManagerInTable(kNavMeshLayersIndex, nullptr);
-        Object::DestroyLocked(m_Layers);
+        InstallLayers();
     }
 
     // A 10 x 10 floor in the crowd, playing.
@@ -64,8 +61,6 @@ protected:
         for (int i = 0; i < count; ++i)
             StepFrame();
     }
-
-    NavMeshLayers* m_Layers = nullptr;
 };
 } // namespace
 
@@ -145,8 +140,16 @@ TEST_F(NavMeshAgentTest, OperationsThatNeedTheCrowdNameThemselves)
     agent.CompleteOffMeshLink();
     EXPECT_EQ(0.0f, agent.GetLayerCost(0));
     agent.SetLayerCost(0, 2);
+    NavMeshHit hit;
+    NavMeshPath path;
+    EXPECT_FALSE(agent.SamplePathPosition(~0u, 1, hit));
+    EXPECT_FALSE(agent.Raycast(Vector3f(2, 0, 2), hit));
+    EXPECT_FALSE(agent.FindClosestEdge(hit));
+    EXPECT_FALSE(agent.CalculatePathInternal(Vector3f(2, 0, 2), path));
+    agent.Move(Vector3f(1, 0, 0));
     const char* const names[] = {"SetDestination", "GetRemainingDistance", "ResetPath", "Stop", "Resume",
-                                 "CompleteOffMeshLink", "GetLayerCost", "SetLayerCost"};
+                                 "CompleteOffMeshLink", "GetLayerCost", "SetLayerCost", "SamplePathPosition",
+                                 "Raycast", "DistanceToEdge", "CalculatePolygonPath", "Move"};
     for (const char* name : names)
         EXPECT_EQ(1u, log.CountContaining(std::string("\"") + name +
                                           "\" can only be called on an active agent that has been placed on a NavMesh."))
@@ -157,6 +160,15 @@ TEST_F(NavMeshAgentTest, OperationsThatNeedTheCrowdNameThemselves)
     EXPECT_EQ(Vector3f(0, 0, 0), agent.GetVelocity());
     EXPECT_EQ(Vector3f(1, 0, 1), agent.GetNextPosition());
     EXPECT_EQ(Vector3f(1, 0, 1), agent.GetPathEndPosition());
+    // These give their values without a word.
+    const size_t logged = log.Count();
+    path.polygonCount = 5;
+    path.status = 0;
+    agent.CopyPathTo(path);
+    EXPECT_EQ(0, path.polygonCount);
+    EXPECT_EQ(kNavMeshPathInvalid, path.status);
+    EXPECT_FALSE(agent.SetPath(path));
+    EXPECT_EQ(logged, log.Count());
 }
 
 TEST_F(NavMeshAgentTest, TheCrowdRadiusFollowsTheWidestHorizontalScale)
@@ -314,4 +326,210 @@ TEST_F(NavMeshAgentTest, ARebuildDetachesTheAgentsAndTheirHandles)
     EXPECT_EQ(-1, b.GetCrowdHandle());
     EXPECT_EQ(0, ActiveAgentCount());
     Frames(2); // nothing reads a stale slot
+}
+
+namespace
+{
+// A snake of unit squares: east along z = 0, up at x = 2, west along z = 2,
+// up at x = 0, east along z = 4. Its path turns four times.
+Json SnakeSoup()
+{
+    Json polygons = Json::array();
+    const int cells[][2] = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 3}, {0, 4}, {1, 4}, {2, 4}};
+    for (const auto& cell : cells)
+        polygons.push_back(Square(float(cell[0]), float(cell[1]), 1));
+    return Soup(3, 5, polygons);
+}
+} // namespace
+
+TEST_F(NavMeshAgentTest, TheResetHookSizesTheAgentFromTheLocalBounds)
+{
+    PlayOnFloor();
+    Mesh* cube = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Objects.push_back(cube);
+    cube->SetBounds(AABB(Vector3f(0.25f, 1, 0), Vector3f(0.5f, 1, 1.5f)));
+    Orrex::GameObject& gameObject = NewGameObject("cube");
+    TransformOf(gameObject).SetPosition(Vector3f(5, 0, 2));
+    Add(gameObject, ClassID::MeshRenderer);
+    static_cast<MeshFilter&>(Add(gameObject, ClassID::MeshFilter)).SetSharedMesh(cube);
+    NavMeshAgent& agent = static_cast<NavMeshAgent&>(Add(gameObject, ClassID::NavMeshAgent));
+    EXPECT_FLOAT_EQ(1.5f, agent.GetRadius());
+    EXPECT_FLOAT_EQ(4.0f, agent.GetHeight());
+    EXPECT_FLOAT_EQ(2.0f, agent.GetBaseOffset());
+    ASSERT_GE(agent.GetCrowdHandle(), 0);
+    EXPECT_FLOAT_EQ(1.5f, SlotOf(agent).settings.radius) << "through the setters";
+
+    NavMeshAgent& plain = NewAgent(2, 2, "plain");
+    plain.SetRadius(3);
+    plain.SetBaseOffset(1);
+    plain.ResetHook();
+    EXPECT_EQ(0.5f, plain.GetRadius());
+    EXPECT_EQ(2.0f, plain.GetHeight());
+    EXPECT_EQ(0.0f, plain.GetBaseOffset());
+}
+
+TEST_F(NavMeshAgentTest, TheRemainingDistanceIsInfiniteWhileTheEndIsBeyondTheCorners)
+{
+    LoadSettings(&NewNavMesh(SnakeSoup()));
+    SetIsPlaying(true);
+    NavMeshAgent& agent = NewAgent(0.5f, 0.5f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(2.5f, 0, 4.5f)));
+    Frames(1);
+    ASSERT_TRUE(agent.HasPath());
+    // Turns at (2, 1), (2, 2), (1, 3): the end is not among them.
+    const NavCrowdAgent& slot = SlotOf(agent);
+    ASSERT_EQ(3, slot.cornerCount);
+    EXPECT_EQ(0, slot.cornerFlags[2] & 2);
+    EXPECT_EQ(kInfinity, agent.GetRemainingDistance());
+    // Past the first turn the end comes into the corners.
+    float remaining = kInfinity;
+    for (int frame = 0; frame < 300 && remaining == kInfinity; ++frame)
+    {
+        StepFrame();
+        remaining = agent.GetRemainingDistance();
+    }
+    ASSERT_NE(kInfinity, remaining);
+    EXPECT_GT(TransformOfAgent(agent).GetPosition().z, 1.0f);
+    EXPECT_GE(remaining + 1e-4f, Magnitude(Vector3f(2.5f, 0, 4.5f) - Vector3f(SlotOf(agent).position)));
+}
+
+TEST_F(NavMeshAgentTest, SamplingThePathWalksItsCorners)
+{
+    LoadSettings(&NewNavMesh(SnakeSoup()));
+    SetIsPlaying(true);
+    NavMeshAgent& agent = NewAgent(0.5f, 0.5f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(2.5f, 0, 4.5f)));
+    Frames(1);
+    const Vector3f at(SlotOf(agent).position);
+    NavMeshHit hit;
+    EXPECT_FALSE(agent.SamplePathPosition(~0u, 0, hit));
+    EXPECT_EQ(at, hit.position);
+    EXPECT_EQ(0.0f, hit.distance);
+    EXPECT_EQ(0, hit.hit);
+    EXPECT_EQ(1, hit.mask);
+
+    // One unit along: still on the first leg, toward the corner at (2, 1).
+    EXPECT_FALSE(agent.SamplePathPosition(~0u, 1, hit));
+    EXPECT_NEAR(1.0f, Magnitude(hit.position - Vector3f(SlotOf(agent).corridor.GetPosition())), 1e-4f);
+    EXPECT_EQ(1.0f, hit.distance);
+    EXPECT_EQ(0, hit.hit);
+
+    // A mask that no polygon has blocks at once.
+    EXPECT_TRUE(agent.SamplePathPosition(0x4, 10, hit));
+    EXPECT_EQ(Vector3f(SlotOf(agent).corridor.GetPosition()), hit.position);
+    EXPECT_EQ(1, hit.hit);
+}
+
+TEST_F(NavMeshAgentTest, ScriptPathsAreFollowedAndCopiedBack)
+{
+    LoadSettings(&NewNavMesh(SnakeSoup()));
+    SetIsPlaying(true);
+    NavMeshAgent& agent = NewAgent(0.5f, 0.5f);
+    NavMeshPath path;
+    ASSERT_TRUE(agent.CalculatePathInternal(Vector3f(0.5f, 0, 2.5f), path));
+    EXPECT_EQ(7, path.polygonCount);
+    EXPECT_EQ(kNavMeshPathComplete, path.status);
+    ASSERT_TRUE(agent.SetPath(path));
+    EXPECT_TRUE(agent.HasPath());
+    NavMeshPath copy;
+    agent.CopyPathTo(copy);
+    EXPECT_EQ(path.polygonCount, copy.polygonCount);
+    EXPECT_TRUE(std::equal(path.polygons, path.polygons + path.polygonCount, copy.polygons));
+    EXPECT_EQ(path.target, copy.target);
+    EXPECT_EQ(kNavMeshPathComplete, copy.status);
+    Frames(150);
+    EXPECT_NEAR(0.5f, TransformOfAgent(agent).GetPosition().x, 0.05f);
+    EXPECT_NEAR(2.5f, TransformOfAgent(agent).GetPosition().z, 0.05f);
+
+    // An invalid path only resets.
+    ASSERT_TRUE(agent.SetDestination(Vector3f(2.5f, 0, 4.5f)));
+    Frames(1);
+    NavMeshPath invalid;
+    EXPECT_TRUE(agent.SetPath(invalid));
+    EXPECT_FALSE(agent.HasPath());
+    EXPECT_EQ(1, SlotOf(agent).corridor.GetCount());
+}
+
+TEST_F(NavMeshAgentTest, RaysAndEdgesStartFromTheCorridorPosition)
+{
+    PlayOnFloor();
+    NavMeshAgent& agent = NewAgent(5, 9.25f);
+    NavMeshHit hit;
+    EXPECT_TRUE(agent.FindClosestEdge(hit));
+    EXPECT_NEAR(0.75f, hit.distance, 1e-4f);
+    EXPECT_NEAR(10.0f, hit.position.z, 1e-4f);
+    EXPECT_TRUE(agent.Raycast(Vector3f(5, 0, 20), hit));
+    EXPECT_NEAR(10.0f, hit.position.z, 1e-4f);
+    EXPECT_FALSE(agent.Raycast(Vector3f(1, 0, 1), hit));
+    EXPECT_EQ(Vector3f(1, 0, 1), hit.position);
+}
+
+TEST_F(NavMeshAgentTest, MovingAndPositionUpdates)
+{
+    PlayOnFloor();
+    NavMeshAgent& agent = NewAgent(5, 5);
+    agent.Move(Vector3f(1, 0, 0.5f));
+    EXPECT_EQ(Vector3f(6, 0, 5.5f), Vector3f(SlotOf(agent).position));
+    EXPECT_EQ(Vector3f(6, 0, 5.5f), TransformOfAgent(agent).GetPosition());
+    // Off the mesh the move stops at the rim.
+    agent.Move(Vector3f(10, 0, 0));
+    EXPECT_NEAR(10.0f, SlotOf(agent).position[0], 1e-4f);
+
+    // With position updates off the transform stays while the slot walks;
+    // turning them on warps the slot back to the transform.
+    agent.SetUpdatePosition(false);
+    const Vector3f held = TransformOfAgent(agent).GetPosition();
+    ASSERT_TRUE(agent.SetDestination(Vector3f(2, 0, 2)));
+    Frames(20);
+    EXPECT_EQ(held, TransformOfAgent(agent).GetPosition());
+    EXPECT_LT(SlotOf(agent).position[0], held.x - 1.0f);
+    EXPECT_LT(agent.GetNextPosition().x, held.x - 1.0f);
+    agent.SetUpdatePosition(true);
+    EXPECT_EQ(held, Vector3f(SlotOf(agent).position));
+
+    agent.SetBaseOffset(0.5f);
+    agent.SetNextPosition(Vector3f(3, 0.5f, 3));
+    EXPECT_EQ(Vector3f(3, 0, 3), Vector3f(SlotOf(agent).position));
+}
+
+TEST_F(NavMeshAgentTest, APartialStaleNearPathIsPlannedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool autoRepath;
+        bool openTheLink;
+        bool crosses;
+    };
+    const Case cases[] = {
+        {"opened: stale, planned again", true, true, true},
+        {"still closed: not stale, stays", true, false, false},
+        {"no auto repath: stays", false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NavMesh& mesh = NewNavMesh(Soup(4, 1, Json::array({Square(0, 0, 1), Square(3, 0, 1)}),
+                                        Json::array({OffMeshLink({0.5f, 0, 0.5f}, {3.5f, 0, 0.5f})})));
+        LoadSettings(&mesh);
+        SetIsPlaying(true);
+        TestNavMesh probe(BuildBlob(Soup(4, 1, Json::array({Square(0, 0, 1), Square(3, 0, 1)}),
+                                         Json::array({OffMeshLink({0.5f, 0, 0.5f}, {3.5f, 0, 0.5f})}))));
+        const NavPolygonRef link = probe.OffMeshConnections().at(0);
+        NavMeshSettings& settings = *GetNavMeshSettingsPtr();
+        settings.SetOffMeshConnectionActivated(link, false);
+
+        NavMeshAgent& agent = NewAgent(0.2f, 0.5f, c.name);
+        agent.SetAutoRepath(c.autoRepath);
+        ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 0.5f)));
+        Frames(30);
+        ASSERT_EQ(1, agent.GetPathStatus()) << "partial";
+        ASSERT_LE(agent.GetRemainingDistance(), 0.5f);
+        if (c.openTheLink)
+            settings.SetOffMeshConnectionActivated(link, true);
+        Frames(60);
+        EXPECT_EQ(c.crosses, TransformOfAgent(agent).GetPosition().x > 3.0f) << TransformOfAgent(agent).GetPosition().x;
+        agent.SetEnabled(false);
+        Manager().SetNavMesh(nullptr, nullptr);
+    }
 }

@@ -3,6 +3,7 @@
 #include "External/Recast/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/NavMesh/NavMeshLayers.h"
 
 void NavMeshEngineTest::TearDown()
 {
@@ -12,6 +13,9 @@ void NavMeshEngineTest::TearDown()
     if (m_Time != nullptr)
         SetManagerInTable(kTimeManagerIndex, nullptr);
     m_Time = nullptr;
+    if (m_Layers != nullptr)
+        SetManagerInTable(kNavMeshLayersIndex, nullptr);
+    m_Layers = nullptr;
     for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
         Object::DestroyLocked(*it);
     m_Objects.clear();
@@ -81,4 +85,13 @@ void NavMeshEngineTest::StepFrame(float timeScale)
     m_Time->SetTimeScale(timeScale);
     m_Time->Update();
     UpdateNavMeshAgents();
+}
+
+NavMeshLayers& NavMeshEngineTest::InstallLayers()
+{
+    m_Layers = static_cast<NavMeshLayers*>(Object::CreateByClassID(ClassID::NavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Objects.push_back(m_Layers);
+    m_Layers->Reset();
+    SetManagerInTable(kNavMeshLayersIndex, m_Layers);
+    return *m_Layers;
 }

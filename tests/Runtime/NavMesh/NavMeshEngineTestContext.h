@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class NavMeshLayers;
 class TimeManager;
 
 class NavMeshEngineTest : public WorldTest
@@ -33,7 +34,10 @@ protected:
     void StartFrameClock();
     // One frame of the clock at the time scale, then the navigation step.
     void StepFrame(float timeScale = 1.0f);
+    // The project's layers with their defaults, in slot 17.
+    NavMeshLayers& InstallLayers();
 
     std::vector<Object*> m_Objects;
     TimeManager* m_Time = nullptr;
+    NavMeshLayers* m_Layers = nullptr;
 };

@@ -6,6 +6,7 @@ typedef OffMeshLink Link;
 
 #include "NavMeshEngineTestContext.h"
 
+#include "External/Recast/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
@@ -151,4 +152,112 @@ TEST_F(OffMeshLinkTest, AnAgentOnTheLinkSeesItsDataAndSwitchesItThroughTheCompon
     agent.ActivateCurrentOffMeshLink(false);
     EXPECT_FALSE(link.GetActivated());
     EXPECT_EQ(0, State() & kNavOffMeshActivated);
+}
+
+namespace
+{
+class OffMeshLinkCrossingTest : public OffMeshLinkTest
+{
+protected:
+    void SetUp() override
+    {
+        OffMeshLinkTest::SetUp();
+        LoadBridge();
+        StartFrameClock();
+        SetIsPlaying(true);
+        m_Link = &NewLink(m_Ref);
+    }
+
+    NavMeshAgent& NewWalker(float x, float z, float radius = 0.5f)
+    {
+        Orrex::GameObject& walker = NewGameObject("walker");
+        walker.GetTransformComponent()->SetPosition(Vector3f(x, 0, z));
+        NavMeshAgent& agent = static_cast<NavMeshAgent&>(Add(walker, ClassID::NavMeshAgent));
+        agent.SetRadius(radius);
+        return agent;
+    }
+    const NavCrowdAgent& SlotOf(const NavMeshAgent& agent) { return *Manager().GetCrowd()->AgentAt(agent.GetCrowdHandle()); }
+
+    Link* m_Link = nullptr;
+};
+} // namespace
+
+TEST_F(OffMeshLinkCrossingTest, ACrossingTakesTheLinksLengthOverTwiceTheSpeed)
+{
+    struct Case
+    {
+        float speed;
+        int framesOnLink; // 3 / (2 s / 30), rounded down
+    };
+    const Case cases[] = {{3.5f, 12}, {2.0f, 22}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        NavMeshAgent& agent = NewWalker(0.5f, 0.5f);
+        agent.SetSpeed(c.speed);
+        ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 0.5f)));
+        for (int frame = 0; frame < 60 && !agent.IsOnOffMeshLink(); ++frame)
+            StepFrame();
+        ASSERT_TRUE(agent.IsOnOffMeshLink());
+        int frames = 1;
+        while (frames < 100)
+        {
+            StepFrame();
+            if (!agent.IsOnOffMeshLink())
+                break;
+            ++frames;
+        }
+        EXPECT_EQ(c.framesOnLink, frames);
+        EXPECT_GT(agent.GetGameObjectPtr()->GetTransformComponent()->GetPosition().x, 3.0f);
+        EXPECT_FALSE(m_Link->GetOccupied());
+        agent.SetEnabled(false);
+    }
+}
+
+TEST_F(OffMeshLinkCrossingTest, ASecondAgentWaitsWhileTheLinkIsOccupied)
+{
+    NavMeshAgent& first = NewWalker(0.5f, 0.3f, 0.2f);
+    NavMeshAgent& second = NewWalker(0.5f, 0.7f, 0.2f);
+    ASSERT_TRUE(first.SetDestination(Vector3f(3.5f, 0, 0.3f)));
+    ASSERT_TRUE(second.SetDestination(Vector3f(3.5f, 0, 0.7f)));
+    bool waited = false;
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        StepFrame();
+        const bool firstOn = SlotOf(first).state == kNavAgentTraversing;
+        const bool secondOn = SlotOf(second).state == kNavAgentTraversing;
+        EXPECT_FALSE(firstOn && secondOn) << "frame " << frame;
+        if (firstOn || secondOn)
+        {
+            EXPECT_TRUE(m_Link->GetOccupied()) << "frame " << frame;
+        }
+        if ((firstOn && SlotOf(second).state == kNavAgentWaiting) || (secondOn && SlotOf(first).state == kNavAgentWaiting))
+            waited = true;
+    }
+    EXPECT_TRUE(waited);
+    EXPECT_GT(first.GetGameObjectPtr()->GetTransformComponent()->GetPosition().x, 3.0f);
+    EXPECT_GT(second.GetGameObjectPtr()->GetTransformComponent()->GetPosition().x, 3.0f);
+    EXPECT_FALSE(m_Link->GetOccupied());
+}
+
+TEST_F(OffMeshLinkCrossingTest, DeactivatingTheLinkMakesPathsStaleAndResettingReleasesIt)
+{
+    NavMeshAgent& agent = NewWalker(0.5f, 0.5f);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(3.5f, 0, 0.5f)));
+    StepFrame();
+    StepFrame();
+    ASSERT_TRUE(agent.HasPath());
+    EXPECT_FALSE(agent.IsPathStale());
+    m_Link->SetActivated(false);
+    EXPECT_TRUE(agent.IsPathStale());
+    m_Link->SetActivated(true);
+
+    // A script reset in the middle of a crossing frees the link.
+    agent.SetAutoTraverseOffMeshLink(false);
+    for (int frame = 0; frame < 60 && !agent.IsOnOffMeshLink(); ++frame)
+        StepFrame();
+    ASSERT_TRUE(agent.IsOnOffMeshLink());
+    EXPECT_TRUE(m_Link->GetOccupied());
+    agent.ResetPath();
+    EXPECT_FALSE(m_Link->GetOccupied());
 }

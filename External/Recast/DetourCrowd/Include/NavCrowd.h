@@ -199,6 +199,10 @@ private:
     // This agent's request, or a new one in newState; null when the list is full.
     NavCrowdMoveRequest* TakeMoveRequest(int agent, uint8_t newState);
     const NavAvoidanceSettings& AvoidanceSettingsOf(const NavCrowdAgent* agent) const;
+    // Clears the slot's traversal; one still under way releases its
+    // connection. A finished record still names a connection that another
+    // agent may hold by now.
+    void EndTraversal(int index);
 
     // The update's steps, in the order Update runs them.
     int BuildActiveList();

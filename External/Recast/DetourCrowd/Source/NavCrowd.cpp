@@ -239,11 +239,7 @@ void NavCrowd::RetireAgent(int index)
     NavCrowdAgent* agent = AgentAt(index);
     if (agent == nullptr)
         return;
-    // Only a traversal still under way holds its connection: after a
-    // finished one the record still names the connection, which another
-    // agent may hold by now.
-    if (m_Traversals[index].active != 0)
-        CompleteLinkTraversal(index);
+    EndTraversal(index);
     agent->active = 0;
     agent->corridor.Release();
 }
@@ -320,8 +316,13 @@ void NavCrowd::CompleteLinkTraversal(int index)
         return;
     agent->state = kNavAgentWalking;
     NavVSet(agent->velocity, 0, 0, 0);
+    EndTraversal(index);
+}
+
+void NavCrowd::EndTraversal(int index)
+{
     NavCrowdLinkTraversal& traversal = m_Traversals[index];
-    if (m_TileSet != nullptr && traversal.connectionRef != 0)
+    if (traversal.active != 0 && m_TileSet != nullptr && traversal.connectionRef != 0)
         m_TileSet->SetOffMeshConnectionOccupied(traversal.connectionRef, false);
     traversal.active = 0;
 }

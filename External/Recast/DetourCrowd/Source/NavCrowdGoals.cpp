@@ -86,7 +86,7 @@ void NavCrowd::ResetAgentTarget(int index)
     agent->corridor.Reset(agent->corridor.GetFirstPolygon(), agent->position);
     NavVSet(agent->desiredVelocity, 0, 0, 0);
     agent->state = kNavAgentIdle;
-    m_Traversals[index].active = 0;
+    EndTraversal(index);
 }
 
 void NavCrowd::SetAgentPath(int index, const float* goal, const NavPolygonRef* polygons, int count, bool partial)
@@ -94,7 +94,7 @@ void NavCrowd::SetAgentPath(int index, const float* goal, const NavPolygonRef* p
     NavCrowdAgent* agent = AgentAt(index);
     if (agent == nullptr)
         return;
-    m_Traversals[index].active = 0;
+    EndTraversal(index);
     agent->cornerCount = 0;
     NavAgentCorridor& corridor = agent->corridor;
     const NavPolygonRef current = corridor.GetFirstPolygon();

@@ -287,16 +287,33 @@ TEST(NavCrowd, WithoutAutomaticTraversalTheAgentWaitsForItsOwner)
     EXPECT_EQ(0, ConnectionState(t, t.mesh.OffMeshConnections().at(0)) & kNavOffMeshOccupied);
 }
 
-TEST(NavCrowd, RetiringReleasesOnlyAConnectionStillBeingCrossed)
+TEST(NavCrowd, EndingATraversalReleasesOnlyAConnectionStillBeingCrossed)
 {
+    enum Operation
+    {
+        kRetire,
+        kResetTarget,
+        kSetPath,
+        kComplete,
+    };
     struct Case
     {
         const char* name;
+        Operation operation;
         bool finishFirst;
         bool occupiedAfter;
     };
     // After a finished crossing the bit is another agent's, set here by hand.
-    const Case cases[] = {{"mid-traversal: released", false, false}, {"after the crossing: kept", true, true}};
+    const Case cases[] = {
+        {"retire mid-traversal: released", kRetire, false, false},
+        {"retire after the crossing: kept", kRetire, true, true},
+        {"reset target mid-traversal: released", kResetTarget, false, false},
+        {"reset target after the crossing: kept", kResetTarget, true, true},
+        {"new path mid-traversal: released", kSetPath, false, false},
+        {"new path after the crossing: kept", kSetPath, true, true},
+        {"complete mid-traversal: released", kComplete, false, false},
+        {"complete after the crossing: kept", kComplete, true, true},
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -311,8 +328,25 @@ TEST(NavCrowd, RetiringReleasesOnlyAConnectionStillBeingCrossed)
             ASSERT_EQ(kNavSuccess, t.mesh.TileSet().SetOffMeshConnectionOccupied(connection, true));
         }
         ASSERT_NE(0, ConnectionState(t, connection) & kNavOffMeshOccupied);
-        t.crowd->RetireAgent(agent);
-        EXPECT_EQ(0, t.Agent(agent).active);
+        const NavPolygonRef here = t.Agent(agent).corridor.GetFirstPolygon();
+        switch (c.operation)
+        {
+        case kRetire:
+            t.crowd->RetireAgent(agent);
+            EXPECT_EQ(0, t.Agent(agent).active);
+            break;
+        case kResetTarget:
+            t.crowd->ResetAgentTarget(agent);
+            break;
+        case kSetPath:
+            t.crowd->SetAgentPath(agent, t.Agent(agent).position, &here, 1, false);
+            break;
+        case kComplete:
+            t.crowd->CompleteLinkTraversal(agent);
+            EXPECT_EQ(kNavAgentWalking, t.Agent(agent).state);
+            break;
+        }
+        EXPECT_EQ(0, t.crowd->GetLinkTraversal(agent)->active);
         EXPECT_EQ(c.occupiedAfter, (ConnectionState(t, connection) & kNavOffMeshOccupied) != 0);
     }
 }
