@@ -1,7 +1,9 @@
 // The player on the effects check bundle: the particle check's orthographic
 // camera (32 pixels per unit, world (x, y) at PNG pixel (240 + 32x,
 // 160 - 32y)) sees white legacy sparks born in a ball of radius 0.5 around
-// (-4, -2.5). Frame 20 at 1/30 s is saved and read back.
+// (-4, -2.5), and a grey wall right of the centre onto which an
+// orthographic projector casts a magenta square 2 units wide. Frame 20 at
+// 1/30 s is saved and read back.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -57,4 +59,22 @@ TEST(EffectsFrame, SparksAreDrawnAroundTheirEmitter)
         }
     EXPECT_GE(sparks, 100);
     EXPECT_TRUE(Near(&image.rows[20][460 * 3], 26, 26, 26));
+}
+
+TEST(EffectsFrame, TheProjectorPaintsItsSquareOnTheWall)
+{
+    const PNGImage image = TwentiethFrame();
+    ASSERT_EQ(480, image.width);
+    struct Expected
+    {
+        int x, y, r, g, b;
+    };
+    const Expected pixels[] = {{336, 160, 255, 0, 255}, {312, 136, 255, 0, 255}, {360, 184, 255, 0, 255},
+                               {400, 96, 128, 128, 128}, {272, 240, 128, 128, 128}, {460, 20, 26, 26, 26}};
+    for (const Expected& e : pixels)
+    {
+        const uint8_t* p = &image.rows[e.y][e.x * 3];
+        EXPECT_TRUE(Near(p, e.r, e.g, e.b)) << "(" << e.x << ", " << e.y << ") is " << int(p[0]) << ", " << int(p[1])
+                                            << ", " << int(p[2]);
+    }
 }

@@ -1,4 +1,4 @@
-// The legacy particle classes built and dumped by the data tool through
+// The legacy particle classes and the projector built and dumped by the data tool through
 // their own transfers: every value given comes back.
 
 #include "TextureTestContext.h"
@@ -24,7 +24,9 @@ const char* const kDescription = R"({"files": [{"name": "level0", "objects": [
     "m_StretchParticles": 3, "UV Animation": {"x Tile": 4}}},
   {"class": "WorldParticleCollider", "localID": 5, "fields": {
     "m_BounceFactor": 0.25, "m_CollidesWith": {"m_Bits": 5}, "m_SendCollisionMessage": true,
-    "m_MinKillVelocity": 0.1}}]}]})";
+    "m_MinKillVelocity": 0.1}},
+  {"class": "Projector", "localID": 6, "fields": {
+    "m_NearClipPlane": 0.5, "m_Orthographic": true, "m_OrthographicSize": 2, "m_IgnoreLayers": {"m_Bits": 8}}}]}]})";
 
 class LegacyParticleDataToolTest : public TextureTest
 {
@@ -39,7 +41,7 @@ TEST_F(LegacyParticleDataToolTest, EveryLegacyClassDumpsItsValues)
     ASSERT_TRUE(BuildDataFilesFromText(kDescription, "legacy.json", m_Folder.Path(), &error)) << error;
     DataJSON dump;
     ASSERT_TRUE(DumpSerializedFile(m_Folder / "level0", true, &dump, &error)) << error;
-    ASSERT_EQ(5u, dump["objects"].size());
+    ASSERT_EQ(6u, dump["objects"].size());
 
     const DataJSON& ellipsoid = dump["objects"][0]["fields"];
     EXPECT_EQ("EllipsoidParticleEmitter", dump["objects"][0]["class"]);
@@ -80,4 +82,13 @@ TEST_F(LegacyParticleDataToolTest, EveryLegacyClassDumpsItsValues)
     EXPECT_TRUE(collider["m_SendCollisionMessage"].get<bool>());
     EXPECT_FLOAT_EQ(0.1f, collider["m_MinKillVelocity"].get<float>());
     EXPECT_EQ(0.0f, collider["m_CollisionEnergyLoss"].get<float>());
+
+    const DataJSON& projector = dump["objects"][5]["fields"];
+    EXPECT_EQ("Projector", dump["objects"][5]["class"]);
+    EXPECT_EQ(0.5f, projector["m_NearClipPlane"].get<float>());
+    EXPECT_EQ(100.0f, projector["m_FarClipPlane"].get<float>());
+    EXPECT_TRUE(projector["m_Orthographic"].get<bool>());
+    EXPECT_EQ(2.0f, projector["m_OrthographicSize"].get<float>());
+    EXPECT_EQ(8u, projector["m_IgnoreLayers"]["m_Bits"].get<uint32_t>());
+    EXPECT_TRUE(projector["m_Material"].is_null());
 }
