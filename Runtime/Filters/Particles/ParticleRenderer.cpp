@@ -12,6 +12,8 @@
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +24,9 @@ IMPLEMENT_OBJECT_SERIALIZE(ParticleRenderer)
 
 namespace
 {
+// The largest frame table built from tile counts.
+const int64_t kMaxUVFrames = 65536;
+
 // Half the diagonal of a unit quad.
 const float kHalfDiagonal = 0.70710677f;
 
@@ -227,10 +232,15 @@ void ParticleRenderer::BuildUVFrames()
     m_UVAnimation.xTile = std::max(m_UVAnimation.xTile, 1);
     m_UVAnimation.yTile = std::max(m_UVAnimation.yTile, 1);
     const int64_t count = int64_t(m_UVAnimation.xTile) * int64_t(m_UVAnimation.yTile);
-    // More frames than 32 bits of table bytes hold leave no table.
-    if (count == 1 || count * int64_t(sizeof(Rectf)) > int64_t(UINT32_MAX))
+    m_UVFrames.clear_and_free();
+    if (count == 1)
+        return;
+    // Stored tile counts can ask for billions of frames: beyond a 256 x 256
+    // sheet the whole texture is shown.
+    if (count > kMaxUVFrames)
     {
-        m_UVFrames.clear_and_free();
+        ErrorString(FormatString("A particle sheet of %d x %d tiles is too large; the whole texture is used",
+                                 m_UVAnimation.xTile, m_UVAnimation.yTile));
         return;
     }
     m_UVFrames.resize_uninitialized(size_t(count));

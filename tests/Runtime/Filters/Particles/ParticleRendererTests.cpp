@@ -4,6 +4,7 @@
 #include "LegacyParticleTestContext.h"
 
 #include "Runtime/Math/Quaternion.h"
+#include "Support/LogCapture.h"
 
 #include <cmath>
 #include <cstring>
@@ -65,6 +66,13 @@ TEST_F(LegacyParticleRendererTest, TheFrameTableRunsLeftToRightFromTheTop)
     m_Renderer->SetUVAnimationYTile(0);
     EXPECT_EQ(1, m_Renderer->GetUVAnimation().yTile);
     EXPECT_EQ(0u, m_Renderer->GetUVFrames().size());
+
+    // Sheets of 2^20 and then 2^40 frames build no table: the whole texture.
+    LogCapture log;
+    m_Renderer->SetUVAnimationXTile(1 << 20);
+    m_Renderer->SetUVAnimationYTile(1 << 20);
+    EXPECT_EQ(0u, m_Renderer->GetUVFrames().size());
+    EXPECT_EQ(2u, log.CountContaining("is too large"));
 }
 
 TEST_F(LegacyParticleRendererTest, AParticleRunsThroughTheSheetOverItsLife)
