@@ -145,7 +145,9 @@ void WriteQuad(const DrawSetup& setup, const Particle& p, const Vector3f corners
     {
         float t = p.energy / p.startEnergy;
         t = t > 0.0f ? std::min(t, 1.0f) : 0.0f;
-        const float position = std::min((1.0f - t) * setup.totalFrames, 4294967040.0f);
+        // Unchecked stored cycles can make the position negative or huge.
+        float position = (1.0f - t) * setup.totalFrames;
+        position = position > 0.0f ? std::min(position, 4294967040.0f) : 0.0f;
         const Rectf& r = setup.frames[static_cast<unsigned>(position) % setup.frameCount];
         const float framed[4][2] = {{r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y},
                                     {r.x, r.y}};
