@@ -4,13 +4,20 @@
 // ramp, motion, removal and refill on an array of the same records,
 // measured in the same run; and the sorted arrangement's depth sort right
 // after a 180-degree camera turn (the array arrives in reverse order, the
-// gnome sort's worst case) against std::sort of the same depths (reported).
+// gnome sort's worst case) against std::sort of the same depths, and the
+// world collider over 16250 falling particles against as many direct ray
+// queries of the physics manager (both reported).
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/WorldParticleCollider.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/RandomSampling.h"
 #include "tests/Support/EngineStartup.h"
 
@@ -164,4 +171,71 @@ void BM_StdSortOfTheSameDepths(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StdSortOfTheSameDepths)->Unit(benchmark::kMillisecond);
+
+// A floor collider 2 units below 16250 particles falling at 1 unit per
+// second: one ray each, few hits.
+ParticleArray& FallingOverFloor()
+{
+    static ParticleArray particles(kMemParticles);
+    static bool made = false;
+    if (made)
+        return particles;
+    StartOnce();
+    PhysicsManager::InitializePhysics();
+    Object* physics = Object::CreateByClassID(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault);
+    physics->Reset();
+    SetManagerInTable(kPhysicsManagerIndex, physics);
+    const char* const floor[] = {"Transform", "BoxCollider", nullptr};
+    CreateGameObject("floor", floor).GetTransformComponent()->SetPosition(Vector3f(0, -2.5f, 0));
+    Rand rand(9);
+    for (int i = 0; i < kMaxLegacyParticles; ++i)
+    {
+        Particle& p = particles.push_back();
+        p = Particle{};
+        p.position = Vector3f(RandomInRange(rand, -0.5f, 0.5f), 0, RandomInRange(rand, -0.5f, 0.5f));
+        p.velocity = Vector3f(0, -1, 0);
+        p.size = 0.1f;
+        p.energy = p.startEnergy = 10.0f;
+    }
+    made = true;
+    return particles;
+}
+
+void BM_ColliderOverFallingParticles(benchmark::State& state)
+{
+    ParticleArray& source = FallingOverFloor();
+    const char* const components[] = {"Transform", "WorldParticleCollider", nullptr};
+    Orrex::GameObject& gameObject = CreateGameObject("collider", components);
+    auto& collider = *static_cast<WorldParticleCollider*>(gameObject.QueryComponent(ClassID::WorldParticleCollider));
+    ParticleArray particles(kMemParticles);
+    ParticleEmitterInfo info;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        particles.assign(source.begin(), source.end());
+        state.ResumeTiming();
+        collider.Update(particles, info, kFrame);
+    }
+    DestroyGameObjectHierarchy(gameObject);
+}
+BENCHMARK(BM_ColliderOverFallingParticles)->Unit(benchmark::kMicrosecond);
+
+void BM_DirectRaycasts(benchmark::State& state)
+{
+    ParticleArray& source = FallingOverFloor();
+    PhysicsManager& physics = GetPhysicsManager();
+    for (auto _ : state)
+    {
+        int hits = 0;
+        for (const Particle& p : source)
+        {
+            const Vector3f step = p.velocity * kFrame;
+            const float length = Magnitude(step);
+            RaycastHit hit;
+            hits += physics.Raycast(Ray(p.position - step, step / length), p.size * 0.5f + length, hit, ~0u) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_DirectRaycasts)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -340,3 +340,18 @@ TEST_F(ParticleEmitterTest, ListMembershipFollowsTheGameObject)
     emitter.UpdateParticles(0.1f);
     EXPECT_FALSE(emitter.GetInfo().hasEverEmitted);
 }
+
+TEST_F(ParticleEmitterTest, TheLevelSwitchReseedsEveryLegacyGenerator)
+{
+    Rand* const generators[] = {&ParticleAnimator::GetAnimatorRandom(), &EllipsoidParticleEmitter::GetEllipsoidRandom(),
+                                &MeshParticleEmitter::GetMeshRandom(), &ParticleEmitter::GetEmitterRandom()};
+    for (Rand* rand : generators)
+        rand->Get();
+    ReseedLevelGenerators();
+    uint32_t seed = 2;
+    for (Rand* rand : generators)
+    {
+        Rand fresh(seed++);
+        EXPECT_EQ(fresh.Get(), rand->Get());
+    }
+}
