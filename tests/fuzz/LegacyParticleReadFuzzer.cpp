@@ -56,6 +56,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Object* time = Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
     time->Reset();
     SetManagerInTable(kTimeManagerIndex, time);
+    // An animator's autodestruct queues the game object's destruction; the
+    // queue is never run here, and the calls go with their objects.
+    Object* calls = Object::CreateByClassID(ClassID::DelayedCallManager, 0, kMemBaseObject, kCreateObjectDefault);
+    SetManagerInTable(kDelayedCallManagerIndex, calls);
     PhysicsManager::InitializePhysics();
     Object* physics = Object::CreateByClassID(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault);
     physics->Reset();

@@ -111,7 +111,9 @@ TEST_F(WorldParticleColliderTest, MasksBounceAndEnergyLossDecideWhatSurvives)
         Collide();
         ASSERT_EQ(c.survives ? 1 : 0, m_Emitter->GetParticleCount());
         if (c.survives)
+        {
             EXPECT_EQ(c.moved, First().position.y != -0.2f);
+        }
     }
 }
 
