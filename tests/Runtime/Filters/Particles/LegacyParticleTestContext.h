@@ -15,6 +15,7 @@
 #include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "tests/Runtime/GfxDevice/RecordedChunks.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineServices.h"
@@ -86,30 +87,10 @@ protected:
 
     RecordingGfxDevice& Device() { return m_Device; }
     Camera& GetCamera() { return *m_Camera; }
-    // The dynamic buffer's calls as "Lock ...", "Unlock ..." and "Draw ...".
-    std::vector<std::string> ChunkCalls() const
-    {
-        std::vector<std::string> calls;
-        for (const RecordedGfxCall& call : m_Device.GetCalls())
-        {
-            const char* shortName = call.name == "DynamicVBO::LockChunk"     ? "Lock"
-                                    : call.name == "DynamicVBO::UnlockChunk" ? "Unlock"
-                                    : call.name == "DynamicVBO::DrawChunk"   ? "Draw"
-                                                                             : nullptr;
-            if (shortName != nullptr)
-                calls.push_back(std::string(shortName) + " " + call.arguments);
-        }
-        return calls;
-    }
-    // The quads of released chunk i.
+    std::vector<std::string> ChunkCalls() const { return RecordedChunkCalls(m_Device); }
     std::vector<LegacyParticleVertex> Chunk(size_t i = 0) const
     {
-        const std::vector<uint8_t>& bytes = m_Device.GetChunks().at(i).vertices;
-        std::vector<LegacyParticleVertex> vertices(bytes.size() / sizeof(LegacyParticleVertex));
-        if (!vertices.empty())
-            std::memcpy(static_cast<void*>(vertices.data()), bytes.data(),
-                        vertices.size() * sizeof(LegacyParticleVertex));
-        return vertices;
+        return RecordedChunkVertices<LegacyParticleVertex>(m_Device, i);
     }
     ChannelAssigns m_Channels;
 
