@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "tests/Runtime/GfxDevice/RecordedChunks.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
@@ -74,31 +75,8 @@ protected:
     // Every system of the update list by dt.
     void Update(float dt) { ParticleSystem::UpdateSystems(GetParticleSystemUpdateList(), dt, false); }
     RecordingGfxDevice& Device() { return m_Device; }
-    // The dynamic buffer's calls as "Lock channels vertices indices topology",
-    // "Unlock vertices indices" and "Draw triangles".
-    std::vector<std::string> ChunkCalls() const
-    {
-        std::vector<std::string> calls;
-        for (const RecordedGfxCall& call : m_Device.GetCalls())
-        {
-            const char* shortName = call.name == "DynamicVBO::LockChunk"     ? "Lock"
-                                    : call.name == "DynamicVBO::UnlockChunk" ? "Unlock"
-                                    : call.name == "DynamicVBO::DrawChunk"   ? "Draw"
-                                                                             : nullptr;
-            if (shortName != nullptr)
-                calls.push_back(std::string(shortName) + " " + call.arguments);
-        }
-        return calls;
-    }
-    // The quads of released chunk i.
-    std::vector<ParticleVertex> Chunk(size_t i = 0) const
-    {
-        const std::vector<uint8_t>& bytes = m_Device.GetChunks().at(i).vertices;
-        std::vector<ParticleVertex> vertices(bytes.size() / sizeof(ParticleVertex));
-        if (!vertices.empty())
-            std::memcpy(static_cast<void*>(vertices.data()), bytes.data(), vertices.size() * sizeof(ParticleVertex));
-        return vertices;
-    }
+    std::vector<std::string> ChunkCalls() const { return RecordedChunkCalls(m_Device); }
+    std::vector<ParticleVertex> Chunk(size_t i = 0) const { return RecordedChunkVertices<ParticleVertex>(m_Device, i); }
     Camera& GetCamera() { return *m_Camera; }
     ChannelAssigns m_Channels;
 
