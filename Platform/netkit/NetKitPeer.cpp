@@ -604,10 +604,17 @@ void NetKitPeer::RegisterRemoteCall(const std::string& name, NetKitRemoteCallHan
     m_State->remoteCalls[name] = State::RemoteCall { handler, userData };
 }
 
+bool NetKitPeer::IsRemoteCallRegistered(const std::string& name) const
+{
+    return m_State->remoteCalls.count(name) != 0;
+}
+
 bool NetKitPeer::SendRemoteCall(const std::string& name, const NetKitBitStream& parameters, NetKitPriority priority,
-    NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast)
+    NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast, uint64_t timestamp)
 {
     NetKitBitStream frame;
+    frame.WriteUInt8(kNetKitTimestamp);
+    frame.WriteTime(timestamp == kNetKitStampNow ? GetTime() : timestamp);
     frame.WriteUInt8(kNetKitRemoteCall);
     frame.WriteString(name);
     size_t bits = parameters.GetNumberOfBitsUsed();
@@ -628,7 +635,10 @@ std::string NetKitPeer::DispatchRemoteCall(const NetKitPacket& packet)
     uint8_t id = 0;
     std::string name;
     uint32_t bits = 0;
-    if (!frame.ReadUInt8(id) || id != kNetKitRemoteCall || !frame.ReadString(name) || !frame.ReadUInt32(bits))
+    uint64_t timestamp = GetTime();
+    if (frame.ReadUInt8(id) && id == kNetKitTimestamp && (!frame.ReadTime(timestamp) || !frame.ReadUInt8(id)))
+        id = 0;
+    if (id != kNetKitRemoteCall || !frame.ReadString(name) || !frame.ReadUInt32(bits))
         return "Malformed remote call from " + NetKitAddressToString(packet.sender);
     // The count must fit what arrived: at most 7 bits of padding after it.
     size_t unread = frame.GetNumberOfUnreadBits();
@@ -644,7 +654,7 @@ std::string NetKitPeer::DispatchRemoteCall(const NetKitPacket& packet)
         frame.ReadBit(bit);
         parameters.WriteBit(bit);
     }
-    found->second.handler(parameters, packet.sender, found->second.userData);
+    found->second.handler(parameters, packet.sender, timestamp, found->second.userData);
     return std::string();
 }
 

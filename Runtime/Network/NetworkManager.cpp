@@ -143,6 +143,9 @@ void NetworkManager::RegisterRemoteCalls()
 {
     m_Peer->RegisterRemoteCall(kRequestViewIDBatch, &NetworkManager::RequestViewIDBatch, this);
     m_Peer->RegisterRemoteCall(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch, this);
+    m_ScriptCalls.clear();
+    for (const std::string& name : ScriptCallNameList())
+        RegisterScriptCall(name);
 }
 
 void NetworkManager::RefuseCall(const char* name, const NetKitAddress& sender, const char* reason) const
@@ -150,7 +153,7 @@ void NetworkManager::RefuseCall(const char* name, const NetKitAddress& sender, c
     NetError(Format("Refused call '%s' from %s: %s", name, AddressText(sender).c_str(), reason));
 }
 
-void NetworkManager::RequestViewIDBatch(NetKitBitStream&, const NetKitAddress& sender, void* self)
+void NetworkManager::RequestViewIDBatch(NetKitBitStream&, const NetKitAddress& sender, uint64_t, void* self)
 {
     NetworkManager& manager = *static_cast<NetworkManager*>(self);
     if (manager.m_PeerType != kServer)
@@ -185,7 +188,7 @@ void NetworkManager::RequestViewIDBatch(NetKitBitStream&, const NetKitAddress& s
         manager.NetError("Failed to send RPC batch to client!");
 }
 
-void NetworkManager::ReceiveViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, void* self)
+void NetworkManager::ReceiveViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t, void* self)
 {
     NetworkManager& manager = *static_cast<NetworkManager*>(self);
     ViewIDBatchAllocator& allocator = manager.m_ViewIDAllocator;
@@ -243,6 +246,7 @@ void NetworkManager::ResetState()
     m_PingedAddresses.clear();
     m_LastSendTime = -1.0;
     m_ScopeIndices.clear();
+    m_BufferedCalls.clear();
     for (NetworkView* view : m_AllViews)
         view->ClearPlayerState();
 }
@@ -778,6 +782,9 @@ void NetworkManager::HandlePacket(const NetKitPacket& packet)
     case kStateInitial:
         HandleStateMessage(packet);
         break;
+    case kRemoveBufferedCalls:
+        HandleRemoveBufferedCalls(packet);
+        break;
     default:
         NetError(Format("Unhandled message %d from %s", identifier, from.c_str()));
         break;
@@ -937,6 +944,7 @@ void NetworkManager::HandleInitializationRequest(const NetKitPacket& packet)
         NetInfo(Format("Sent initalization to player %d", player.playerNumber));
     else
         NetError("Failed to send initialization message to new client");
+    SendBufferedCalls(player);
     BroadcastNetworkMessage(kOnPlayerConnected, player.playerNumber);
 }
 
