@@ -107,6 +107,12 @@ void NetworkManager::Reset()
     m_PrefabToAsset.clear();
 }
 
+void NetworkManager::SetAssetToPrefab(const AssetToPrefab& map)
+{
+    m_AssetToPrefab = map;
+    PostLoad(0);
+}
+
 void NetworkManager::PostLoad(int mode)
 {
     Super::PostLoad(mode);
@@ -143,6 +149,8 @@ void NetworkManager::RegisterRemoteCalls()
 {
     m_Peer->RegisterRemoteCall(kRequestViewIDBatch, &NetworkManager::RequestViewIDBatch, this);
     m_Peer->RegisterRemoteCall(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch, this);
+    m_Peer->RegisterRemoteCall("__RPCNetworkInstantiate", &NetworkManager::ReceiveInstantiate, this);
+    m_Peer->RegisterRemoteCall("__RPCNetworkDestroy", &NetworkManager::ReceiveDestroy, this);
     m_ScriptCalls.clear();
     for (const std::string& name : ScriptCallNameList())
         RegisterScriptCall(name);

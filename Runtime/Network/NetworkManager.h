@@ -13,6 +13,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/ConnectedPlayer.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/PingThread.h"
@@ -192,6 +194,21 @@ public:
     const std::vector<BufferedRemoteCall>& GetBufferedCalls() const { return m_BufferedCalls; }
     // Caps on one player's buffered calls (defaults 1,000 and 1 MB).
     void SetBufferedCallLimits(int calls, size_t bytes);
+    // --- Network instantiation (NetworkInstantiate.cpp) ---
+    // Clones prefab (a registered prefab's game object or one of its
+    // components) here and on every peer, buffered for later players, with
+    // view IDs allocated for its network views. Null (logged) when refused.
+    Object* Instantiate(Object* prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    // The clone a message describes, its views named by the message's IDs.
+    Object* InstantiateFromMessage(NetKitBitStream& stream, const NetKitAddress& sender, uint64_t timestamp);
+    // Destroys the view's game object here and on the other peers.
+    void Destroy(const NetworkViewID& viewID);
+    void DestroyPlayerObjects(int player);
+    // Replaces the prefab-to-asset map (and its reverse).
+    void SetAssetToPrefab(const AssetToPrefab& map);
+    // FindView without the log line.
+    NetworkView* FindViewQuietly(const NetworkViewID& id) const;
+
     // A script's [RPC] name: registered with every kit peer this manager makes.
     static void RegisterScriptCallName(const char* name);
     static std::vector<std::string> ScriptCallNameList();
@@ -226,6 +243,9 @@ private:
     void HandleStateMessage(const NetKitPacket& packet);
     void RegisterRemoteCalls();
     void RegisterScriptCall(const std::string& name);
+    static void ReceiveInstantiate(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t timestamp,
+        void* manager);
+    static void ReceiveDestroy(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t, void* manager);
     static void ReceiveCall(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t timestamp, void* name);
     void ReceiveScriptCall(const std::string& name, NetKitBitStream& parameters, const NetKitAddress& sender,
         uint64_t timestamp);

@@ -287,7 +287,51 @@ NetworkManager* ConnectedManager(NetworkView& view, const char* name)
     }
     return manager;
 }
+// Decodes the method's arguments from stream at offset and invokes it; false
+// (logged) when they do not decode.
+bool InvokeWithArguments(NetworkManager& manager, MonoBehaviour& script, MonoMethod* method, const char* name,
+    NetKitBitStream& stream, size_t offset, const NetworkMessageInfoMirror& info)
+{
+    std::vector<RemoteCallArgumentKind> kinds;
+    for (MonoType* type : ParameterTypes(method))
+        kinds.push_back(KindOfType(type));
+    ManagedArguments arguments;
+    stream.SetReadOffset(offset);
+    if (!ReadCallValues(stream, kinds, arguments.values))
+    {
+        manager.NetError(FormatString("Failed to invoke arriving RPC method because the parameters didn't match the "
+                                      "function declaration. '%s' of '%s'.",
+            name, GetScriptClassNameOfBehaviour(script).c_str()));
+        return false;
+    }
+    MakeManagedArguments(arguments, info);
+    int id = script.GetInstanceID();
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, script.GetInstance(),
+        arguments.pointers.empty() ? nullptr : arguments.pointers.data(), &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, id, "");
+    else if (LiveScript(id, script.GetGameObjectPtr()) == &script && script.GetInstance() != nullptr)
+        script.StartCoroutineIfEnumerator(method, result);
+    return true;
+}
 } // namespace
+
+void CallOnNetworkInstantiate(NetworkManager& manager, MonoBehaviour& script, const NetworkMessageInfoMirror& info)
+{
+    if (script.GetInstance() == nullptr)
+    {
+        Orrex::GameObject* gameObject = script.GetGameObjectPtr();
+        manager.NetError(FormatString("Network instantiated object, %s, has a missing script component attached",
+            gameObject != nullptr ? gameObject->GetName() : ""));
+        return;
+    }
+    MonoMethod* method = script.GetMethodInSlot(kOnNetworkInstantiateSlot);
+    if (method == nullptr)
+        return;
+    NetKitBitStream none;
+    InvokeWithArguments(manager, script, method, "OnNetworkInstantiate", none, 0, info);
+}
 
 bool PackCallParameters(NetworkManager& manager, Orrex::GameObject& gameObject, const char* name,
     NetKitBitStream& stream, MonoArray* arguments)
@@ -338,27 +382,8 @@ void InvokeReceivedCall(NetworkManager& manager, Orrex::GameObject& gameObject, 
         if (search == kMethodSkipped)
             continue;
         found = true;
-        std::vector<RemoteCallArgumentKind> kinds;
-        for (MonoType* type : ParameterTypes(method))
-            kinds.push_back(KindOfType(type));
-        ManagedArguments arguments;
-        stream.SetReadOffset(argumentsOffset);
-        if (!ReadCallValues(stream, kinds, arguments.values))
-        {
-            manager.NetError(FormatString("Failed to invoke arriving RPC method because the parameters didn't match the "
-                                          "function declaration. '%s' of '%s'.",
-                name, GetScriptClassNameOfBehaviour(*script).c_str()));
-            continue;
-        }
-        MakeManagedArguments(arguments, info);
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(method, script->GetInstance(),
-            arguments.pointers.empty() ? nullptr : arguments.pointers.data(), &exception);
-        if (exception != nullptr)
-            LogScriptingException(exception, id, "");
-        else if (LiveScript(id, script->GetGameObjectPtr()) == script && script->GetInstance() != nullptr)
-            script->StartCoroutineIfEnumerator(method, result);
-        return;
+        if (InvokeWithArguments(manager, *script, method, name, stream, argumentsOffset, info))
+            return;
     }
     if (!found)
         manager.NetError(FormatString("RPC call failed because the function '%s' does not exist in any script attached to'%s'",

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class MonoBehaviour;
 class NetworkManager;
 class NetworkView;
 namespace Orrex
@@ -46,3 +47,7 @@ bool PackCallParameters(NetworkManager& manager, Orrex::GameObject& gameObject, 
 void InvokeReceivedCall(NetworkManager& manager, Orrex::GameObject& gameObject, const char* name,
     NetKitBitStream& stream, size_t argumentsOffset, const NetKitAddress& sender, const NetworkViewID& viewID,
     uint64_t timestamp);
+
+// A cloned script's "OnNetworkInstantiate", with the message info as its
+// argument; a script without a live instance is logged.
+void CallOnNetworkInstantiate(NetworkManager& manager, MonoBehaviour& script, const NetworkMessageInfoMirror& info);
