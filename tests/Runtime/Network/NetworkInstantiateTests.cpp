@@ -3,8 +3,6 @@
 // this process's network manager and raw kit peers on 127.0.0.1.
 #include "ScriptedNetworkTest.h"
 
-#include "Runtime/Graphics/Transform.h"
-
 namespace
 {
 const char kInstantiate[] = "__RPCNetworkInstantiate";
@@ -12,57 +10,9 @@ const char kDestroy[] = "__RPCNetworkDestroy";
 
 PrefabAssetGUID Guid(uint32_t first)
 {
-    PrefabAssetGUID guid;
+    PrefabAssetGUID guid = NetProbeGuid();
     guid.data[0] = first;
-    guid.data[3] = 0xABCD;
     return guid;
-}
-
-struct Message
-{
-    int32_t group = 0;
-    PrefabAssetGUID guid;
-    uint8_t component = 255;
-    float pose[7] = { 1, 2, 3, 0, 0, 0, 1 };
-    int32_t count = -1; // -1: the IDs' count
-    std::vector<NetworkViewID> ids;
-};
-
-NetKitBitStream Write(const Message& message)
-{
-    NetKitBitStream stream;
-    stream.WriteUInt32(uint32_t(message.group));
-    for (uint32_t word : message.guid.data)
-        stream.WriteUInt32(word);
-    stream.WriteUInt8(message.component);
-    for (float value : message.pose)
-        stream.WriteFloat(value);
-    stream.WriteUInt32(uint32_t(message.count >= 0 ? message.count : int32_t(message.ids.size())));
-    for (const NetworkViewID& id : message.ids)
-        id.Write(stream);
-    return stream;
-}
-
-bool Read(NetKitBitStream stream, Message& message)
-{
-    uint32_t word = 0;
-    stream.SetReadOffset(0);
-    if (!stream.ReadUInt32(word))
-        return false;
-    message.group = int32_t(word);
-    for (uint32_t& each : message.guid.data)
-        stream.ReadUInt32(each);
-    stream.ReadUInt8(message.component);
-    for (float& value : message.pose)
-        stream.ReadFloat(value);
-    if (!stream.ReadUInt32(word))
-        return false;
-    message.count = int32_t(word);
-    message.ids.resize(word);
-    for (NetworkViewID& id : message.ids)
-        if (!id.Read(stream))
-            return false;
-    return true;
 }
 
 class NetworkInstantiateTest : public ScriptedNetworkTest
@@ -71,16 +21,9 @@ protected:
     void SetUp() override
     {
         ScriptedNetworkTest::SetUp();
-        // Prefabs are inactive assets: their views never join the manager.
-        m_Prefab = &NewGameObject("NetProbe", false);
-        AddView(*m_Prefab);
-        AddScript(*m_Prefab, "NetProbe");
-        Orrex::GameObject& child = NewGameObject("Lamp", false);
-        TransformOf(child).SetParent(&TransformOf(*m_Prefab));
-        AddView(child);
+        m_Prefab = &MakeNetProbePrefab();
         m_Bare = &NewGameObject("Bare", false);
-        NetworkManager::AssetToPrefab map;
-        map[Guid(1)] = PPtr<Orrex::GameObject>(m_Prefab);
+        NetworkManager::AssetToPrefab map = m_Manager->GetAssetToPrefab();
         map[Guid(2)] = PPtr<Orrex::GameObject>(m_Bare);
         m_Manager->SetAssetToPrefab(map);
         Entries().clear();

@@ -203,7 +203,7 @@ TEST_F(RemoteCallTest, ArrivingArgumentsAreDecodedWithinTheBytesThatCame)
     WriteCallValue(kinds, turn);
     ASSERT_TRUE(a.Call("Kinds", kinds));
     Drain({ &a });
-    EXPECT_EQ(Entries(), (Trace { "NetProbe.Values 7 2.5 h\xC3\xA9llo (1, 2, 3) 01-02-FF",
+    EXPECT_EQ(Entries(), (Trace { "NetProbe.Values 7 2.5 h\xC3\xA9llo (1, 2, 3) 01-02-FF from 1",
                              "NetProbe.Kinds True 3 AllocatedID: 60 (0, 0, 0, 1) view SceneID: 1 Level Prefix: 0 from 1" }));
 
     // A huge byte-array length, a frame cut short, a string length past the

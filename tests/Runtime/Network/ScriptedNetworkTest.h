@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -104,6 +105,63 @@ inline const CommonScriptingClasses& Common()
     return GetMonoManager().GetCommonClasses();
 }
 
+// The NetProbe prefab's asset GUID.
+inline PrefabAssetGUID NetProbeGuid()
+{
+    PrefabAssetGUID guid;
+    guid.data[0] = 1;
+    guid.data[3] = 0xABCD;
+    return guid;
+}
+
+// An instantiate message's fields, as a peer forges or reads them.
+struct Message
+{
+    int32_t group = 0;
+    PrefabAssetGUID guid;
+    uint8_t component = 255;
+    float pose[7] = { 1, 2, 3, 0, 0, 0, 1 };
+    int32_t count = -1; // -1: the IDs' count
+    std::vector<NetworkViewID> ids;
+};
+
+inline NetKitBitStream Write(const Message& message)
+{
+    NetKitBitStream stream;
+    stream.WriteUInt32(uint32_t(message.group));
+    for (uint32_t word : message.guid.data)
+        stream.WriteUInt32(word);
+    stream.WriteUInt8(message.component);
+    for (float value : message.pose)
+        stream.WriteFloat(value);
+    stream.WriteUInt32(uint32_t(message.count >= 0 ? message.count : int32_t(message.ids.size())));
+    for (const NetworkViewID& id : message.ids)
+        id.Write(stream);
+    return stream;
+}
+
+inline bool Read(NetKitBitStream stream, Message& message)
+{
+    uint32_t word = 0;
+    stream.SetReadOffset(0);
+    if (!stream.ReadUInt32(word))
+        return false;
+    message.group = int32_t(word);
+    for (uint32_t& each : message.guid.data)
+        stream.ReadUInt32(each);
+    stream.ReadUInt8(message.component);
+    for (float& value : message.pose)
+        stream.ReadFloat(value);
+    if (!stream.ReadUInt32(word))
+        return false;
+    message.count = int32_t(word);
+    message.ids.resize(word);
+    for (NetworkViewID& id : message.ids)
+        if (!id.Read(stream))
+            return false;
+    return true;
+}
+
 class ScriptedNetworkTest : public ScriptTest
 {
 protected:
@@ -186,6 +244,23 @@ protected:
     size_t TraceCount(const std::string& entry) const
     {
         return size_t(std::count(Entries().begin(), Entries().end(), entry));
+    }
+
+    // The NetProbe prefab: an inactive asset (its views never join the
+    // manager) with a view on its root, the NetProbe script, and a child
+    // "Lamp" with a second view; registered under GUID (1, 0, 0, 0xABCD).
+    Orrex::GameObject& MakeNetProbePrefab(int rootSynchronization = kStateSyncOff)
+    {
+        Orrex::GameObject& prefab = NewGameObject("NetProbe", false);
+        AddView(prefab).SetStateSynchronization(rootSynchronization);
+        AddScript(prefab, "NetProbe");
+        Orrex::GameObject& child = NewGameObject("Lamp", false);
+        child.GetTransformComponent()->SetParent(prefab.GetTransformComponent());
+        AddView(child);
+        NetworkManager::AssetToPrefab map = m_Manager->GetAssetToPrefab();
+        map[NetProbeGuid()] = PPtr<Orrex::GameObject>(&prefab);
+        m_Manager->SetAssetToPrefab(map);
+        return prefab;
     }
 
     NetworkManager* m_Manager = nullptr;

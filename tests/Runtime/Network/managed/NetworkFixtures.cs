@@ -20,10 +20,11 @@ namespace ScriptFixtures
         }
 
         [RPC]
-        void Values(int number, float amount, string text, Vector3 where, byte[] bytes)
+        void Values(int number, float amount, string text, Vector3 where, byte[] bytes, NetworkMessageInfo info)
         {
             Native.Trace("NetProbe.Values " + number + " " + F(amount) + " " + text + " (" + F(where.x) + ", " + F(where.y)
-                + ", " + F(where.z) + ") " + (bytes == null ? "null" : System.BitConverter.ToString(bytes)));
+                + ", " + F(where.z) + ") " + (bytes == null ? "null" : System.BitConverter.ToString(bytes)) + " from "
+                + info.sender);
         }
 
         [RPC]
