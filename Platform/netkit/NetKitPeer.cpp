@@ -99,6 +99,8 @@ struct NetKitPeer::State
     Thread thread;
     bool quit = false;
     ENetHost* host = nullptr;
+    // Where the host's socket is bound, read once when it starts.
+    NetKitAddress bound;
     uint64_t guid = 0;
     uint16_t maxIncoming = 0;
     std::string incomingPassword;
@@ -428,8 +430,13 @@ bool NetKitPeer::Startup(int maxConnections, uint16_t port)
     if (host == nullptr)
         return false;
     host->intercept = State::Intercept;
+    ENetAddress bound;
+    NetKitAddress boundAddress;
+    if (enet_socket_get_address(host->socket, &bound) == 0)
+        boundAddress = FromENet(bound);
     MutexAutoLock guard(m_State->lock);
     m_State->host = host;
+    m_State->bound = boundAddress;
     m_State->guid = RandomGUID();
     m_State->maxIncoming = uint16_t(maxConnections);
     m_State->external = NetKitAddress();
@@ -467,6 +474,7 @@ void NetKitPeer::Shutdown(uint32_t blockMS)
         state.RemoveLink(state.links.front());
     enet_host_destroy(state.host);
     state.host = nullptr;
+    state.bound = NetKitAddress();
     state.incoming.clear();
 }
 
@@ -692,11 +700,7 @@ int NetKitPeer::GetLastPing(const NetKitAddress& address) const
 NetKitAddress NetKitPeer::GetInternalAddress() const
 {
     MutexAutoLock guard(m_State->lock);
-    NetKitAddress result;
-    ENetAddress bound;
-    if (m_State->host && enet_socket_get_address(m_State->host->socket, &bound) == 0)
-        result = FromENet(bound);
-    return result;
+    return m_State->host ? m_State->bound : NetKitAddress();
 }
 
 NetKitAddress NetKitPeer::GetExternalAddress() const

@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/StringOperations.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace
 {
@@ -67,6 +68,38 @@ std::vector<MonoType*> ParameterTypes(MonoMethod* method)
     return types;
 }
 
+// What a method's declaration says, looked up once per method: the [RPC]
+// attribute and the parameters. Cleared when the engine's RPC class changes
+// (a reload of the scripting domain makes new classes and methods).
+struct CallMethodInfo
+{
+    bool remote = false;
+    std::vector<MonoType*> types;
+    std::vector<RemoteCallArgumentKind> kinds;
+};
+
+const CallMethodInfo& DescribeMethod(MonoMethod* method)
+{
+    static std::unordered_map<MonoMethod*, CallMethodInfo> cache;
+    static MonoClass* cachedFor = nullptr;
+    const CommonScriptingClasses* common = Common();
+    MonoClass* rpc = common != nullptr ? common->rpc : nullptr;
+    if (rpc != cachedFor)
+    {
+        cache.clear();
+        cachedFor = rpc;
+    }
+    auto found = cache.find(method);
+    if (found != cache.end())
+        return found->second;
+    CallMethodInfo& info = cache[method];
+    info.remote = rpc != nullptr && MethodHasAttribute(method, rpc);
+    info.types = ParameterTypes(method);
+    for (MonoType* type : info.types)
+        info.kinds.push_back(KindOfType(type));
+    return info;
+}
+
 std::string TypeName(MonoType* type)
 {
     char* name = mono_type_get_name(type);
@@ -93,8 +126,7 @@ MethodSearch FindCallMethod(NetworkManager& manager, MonoBehaviour& script, cons
         manager.NetError(FormatString("RPC call failed because the script couldn't be loaded. The function was '%s'.", name));
         return kCallFailed;
     }
-    const CommonScriptingClasses* common = Common();
-    if (common == nullptr || !MethodHasAttribute(method, common->rpc))
+    if (!DescribeMethod(method).remote)
     {
         manager.NetError(FormatString("RPC call failed because the function '%s' in '%s' does not have the RPC attribute. "
                                       "You need to add the RPC attribute in front of the function declaration",
@@ -162,7 +194,8 @@ bool CheckArguments(NetworkManager& manager, MonoMethod* method, const char* nam
     NetKitBitStream* stream)
 {
     size_t supplied = arguments != nullptr ? mono_array_length(arguments) : 0;
-    std::vector<MonoType*> parameters = ParameterTypes(method);
+    const CallMethodInfo& description = DescribeMethod(method);
+    const std::vector<MonoType*>& parameters = description.types;
     size_t declared = parameters.size();
     if (declared != supplied && declared != supplied + 1)
     {
@@ -171,7 +204,7 @@ bool CheckArguments(NetworkManager& manager, MonoMethod* method, const char* nam
             name, int(declared), int(supplied)));
         return false;
     }
-    if (declared == supplied + 1 && KindOfType(parameters.back()) != kCallArgumentMessageInfo)
+    if (declared == supplied + 1 && description.kinds.back() != kCallArgumentMessageInfo)
     {
         manager.NetError(FormatString("Sending RPC '%s' failed because the number of supplied parameters doesn't match "
                                       "the RPC declaration. Expected %d but got %d parameters.",
@@ -195,7 +228,7 @@ bool CheckArguments(NetworkManager& manager, MonoMethod* method, const char* nam
                 name, int(i), TypeName(parameters[i]).c_str(), TypeName(mono_class_get_type(given)).c_str()));
             return false;
         }
-        RemoteCallArgumentKind kind = KindOfType(parameters[i]);
+        RemoteCallArgumentKind kind = description.kinds[i];
         if (kind == kCallArgumentUnsupported || kind == kCallArgumentMessageInfo)
         {
             manager.NetError(FormatString("Sending RPC failed because '%s' parameter %d (%s) is not supported.", name,
@@ -292,12 +325,9 @@ NetworkManager* ConnectedManager(NetworkView& view, const char* name)
 bool InvokeWithArguments(NetworkManager& manager, MonoBehaviour& script, MonoMethod* method, const char* name,
     NetKitBitStream& stream, size_t offset, const NetworkMessageInfoMirror& info)
 {
-    std::vector<RemoteCallArgumentKind> kinds;
-    for (MonoType* type : ParameterTypes(method))
-        kinds.push_back(KindOfType(type));
     ManagedArguments arguments;
     stream.SetReadOffset(offset);
-    if (!ReadCallValues(stream, kinds, arguments.values))
+    if (!ReadCallValues(stream, DescribeMethod(method).kinds, arguments.values))
     {
         manager.NetError(FormatString("Failed to invoke arriving RPC method because the parameters didn't match the "
                                       "function declaration. '%s' of '%s'.",

@@ -254,14 +254,7 @@ TEST(NetworkAuthorityTest, TwoPlayersAgreeAndTheServerRefusesEveryForgery)
     ASSERT_TRUE(forger.Call("__RPCNetworkDestroy", destroy));
     ASSERT_TRUE(forger.Call("Values", bytes));
     for (uint32_t player : { 0xFFFFFFFFu, 1u })
-    {
-        NetKitBitStream remove;
-        remove.WriteUInt8(kRemoveBufferedCalls);
-        remove.WriteUInt32(player);
-        NetworkViewID::Unassigned().Write(remove);
-        remove.WriteUInt32(~0u);
-        ASSERT_TRUE(forger.Send(remove));
-    }
+        ASSERT_TRUE(forger.Send(RemoveCallsMessage(player)));
     const int kFlood = 1100;
     for (int i = 0; i < kFlood; ++i)
         ASSERT_TRUE(forger.Call("Ping", CallHeader(probe, kCallServer | kCallBuffered)));

@@ -15,6 +15,15 @@ PrefabAssetGUID Guid(uint32_t first)
     return guid;
 }
 
+// Player 1's instantiation of NetProbe with two IDs of its batch (50-99).
+Message PlayerOnesProbe()
+{
+    Message own;
+    own.guid = Guid(1);
+    own.ids = { NetworkViewID::Allocated(50), NetworkViewID::Allocated(51) };
+    return own;
+}
+
 class NetworkInstantiateTest : public ScriptedNetworkTest
 {
 protected:
@@ -128,10 +137,8 @@ TEST_F(NetworkInstantiateTest, AClientsInstantiationIsClonedRelayedAndBufferedOn
     RawPeer a, b;
     Join(a, port);
     Join(b, port);
-    // Batch 1 (50-99) is player 1's, batch 2 player 2's, batch 0 the server's.
-    Message own;
-    own.guid = Guid(1);
-    own.ids = { NetworkViewID::Allocated(50), NetworkViewID::Allocated(51) };
+    // Batch 1 is player 1's, batch 2 player 2's, batch 0 the server's.
+    Message own = PlayerOnesProbe();
     ASSERT_TRUE(a.Call(kInstantiate, Write(own)));
     std::vector<std::vector<ReceivedCall>> calls = Drain({ &a, &b });
     EXPECT_EQ(CloneViewIDs("NetProbe(Clone)"), own.ids);
@@ -220,9 +227,7 @@ TEST_F(NetworkInstantiateTest, OnlyTheOwnersDestroyIsTakenAndPassedOn)
     RawPeer a, b;
     Join(a, port);
     Join(b, port);
-    Message own;
-    own.guid = Guid(1);
-    own.ids = { NetworkViewID::Allocated(50), NetworkViewID::Allocated(51) };
+    Message own = PlayerOnesProbe();
     ASSERT_TRUE(a.Call(kInstantiate, Write(own)));
     Drain({ &a, &b });
     Object* serverOwned = m_Manager->Instantiate(m_Prefab, Vector3f(), Quaternionf(), 0);

@@ -90,24 +90,12 @@ TEST_F(RemoteCallTest, BufferedCallsReachLaterPlayersUntilTheirOwnerRemovesThem)
     // Another player's number, and -1, are refused from a client.
     LogCapture log;
     for (uint32_t player : { 2u, 0xFFFFFFFFu })
-    {
-        NetKitBitStream remove;
-        remove.WriteUInt8(kRemoveBufferedCalls);
-        remove.WriteUInt32(player);
-        NetworkViewID::Unassigned().Write(remove);
-        remove.WriteUInt32(~0u);
-        ASSERT_TRUE(a.Send(remove));
-    }
+        ASSERT_TRUE(a.Send(RemoveCallsMessage(player)));
     Drain({ &a });
     EXPECT_EQ(log.CountContaining("Refused message 130 from"), 2u);
     ASSERT_EQ(m_Manager->GetBufferedCalls().size(), 1u);
 
-    NetKitBitStream own;
-    own.WriteUInt8(kRemoveBufferedCalls);
-    own.WriteUInt32(1);
-    NetworkViewID::Unassigned().Write(own);
-    own.WriteUInt32(~0u);
-    ASSERT_TRUE(a.Send(own));
+    ASSERT_TRUE(a.Send(RemoveCallsMessage(1)));
     Drain({ &a });
     EXPECT_TRUE(m_Manager->GetBufferedCalls().empty());
     EXPECT_EQ(log.CountContaining("1 RPC function were removed with RemoveRPC"), 1u);

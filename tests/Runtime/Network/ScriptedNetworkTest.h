@@ -105,6 +105,17 @@ inline const CommonScriptingClasses& Common()
     return GetMonoManager().GetCommonClasses();
 }
 
+// A client's 130: remove the buffered calls of player, every view and group.
+inline NetKitBitStream RemoveCallsMessage(uint32_t player)
+{
+    NetKitBitStream remove;
+    remove.WriteUInt8(kRemoveBufferedCalls);
+    remove.WriteUInt32(player);
+    NetworkViewID::Unassigned().Write(remove);
+    remove.WriteUInt32(~0u);
+    return remove;
+}
+
 // The NetProbe prefab's asset GUID.
 inline PrefabAssetGUID NetProbeGuid()
 {
