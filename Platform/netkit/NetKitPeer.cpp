@@ -99,6 +99,8 @@ struct NetKitPeer::State
     Thread thread;
     bool quit = false;
     ENetHost* host = nullptr;
+    // Where the host's socket is bound, read once when it starts.
+    NetKitAddress bound;
     uint64_t guid = 0;
     uint16_t maxIncoming = 0;
     std::string incomingPassword;
@@ -428,8 +430,13 @@ bool NetKitPeer::Startup(int maxConnections, uint16_t port)
     if (host == nullptr)
         return false;
     host->intercept = State::Intercept;
+    ENetAddress bound;
+    NetKitAddress boundAddress;
+    if (enet_socket_get_address(host->socket, &bound) == 0)
+        boundAddress = FromENet(bound);
     MutexAutoLock guard(m_State->lock);
     m_State->host = host;
+    m_State->bound = boundAddress;
     m_State->guid = RandomGUID();
     m_State->maxIncoming = uint16_t(maxConnections);
     m_State->external = NetKitAddress();
@@ -467,6 +474,7 @@ void NetKitPeer::Shutdown(uint32_t blockMS)
         state.RemoveLink(state.links.front());
     enet_host_destroy(state.host);
     state.host = nullptr;
+    state.bound = NetKitAddress();
     state.incoming.clear();
 }
 
@@ -604,10 +612,17 @@ void NetKitPeer::RegisterRemoteCall(const std::string& name, NetKitRemoteCallHan
     m_State->remoteCalls[name] = State::RemoteCall { handler, userData };
 }
 
+bool NetKitPeer::IsRemoteCallRegistered(const std::string& name) const
+{
+    return m_State->remoteCalls.count(name) != 0;
+}
+
 bool NetKitPeer::SendRemoteCall(const std::string& name, const NetKitBitStream& parameters, NetKitPriority priority,
-    NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast)
+    NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast, uint64_t timestamp)
 {
     NetKitBitStream frame;
+    frame.WriteUInt8(kNetKitTimestamp);
+    frame.WriteTime(timestamp == kNetKitStampNow ? GetTime() : timestamp);
     frame.WriteUInt8(kNetKitRemoteCall);
     frame.WriteString(name);
     size_t bits = parameters.GetNumberOfBitsUsed();
@@ -628,7 +643,10 @@ std::string NetKitPeer::DispatchRemoteCall(const NetKitPacket& packet)
     uint8_t id = 0;
     std::string name;
     uint32_t bits = 0;
-    if (!frame.ReadUInt8(id) || id != kNetKitRemoteCall || !frame.ReadString(name) || !frame.ReadUInt32(bits))
+    uint64_t timestamp = GetTime();
+    if (frame.ReadUInt8(id) && id == kNetKitTimestamp && (!frame.ReadTime(timestamp) || !frame.ReadUInt8(id)))
+        id = 0;
+    if (id != kNetKitRemoteCall || !frame.ReadString(name) || !frame.ReadUInt32(bits))
         return "Malformed remote call from " + NetKitAddressToString(packet.sender);
     // The count must fit what arrived: at most 7 bits of padding after it.
     size_t unread = frame.GetNumberOfUnreadBits();
@@ -644,7 +662,7 @@ std::string NetKitPeer::DispatchRemoteCall(const NetKitPacket& packet)
         frame.ReadBit(bit);
         parameters.WriteBit(bit);
     }
-    found->second.handler(parameters, packet.sender, found->second.userData);
+    found->second.handler(parameters, packet.sender, timestamp, found->second.userData);
     return std::string();
 }
 
@@ -682,11 +700,7 @@ int NetKitPeer::GetLastPing(const NetKitAddress& address) const
 NetKitAddress NetKitPeer::GetInternalAddress() const
 {
     MutexAutoLock guard(m_State->lock);
-    NetKitAddress result;
-    ENetAddress bound;
-    if (m_State->host && enet_socket_get_address(m_State->host->socket, &bound) == 0)
-        result = FromENet(bound);
-    return result;
+    return m_State->host ? m_State->bound : NetKitAddress();
 }
 
 NetKitAddress NetKitPeer::GetExternalAddress() const

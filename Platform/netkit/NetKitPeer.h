@@ -25,9 +25,14 @@ struct NetKitPacket
     std::vector<uint8_t> data;
 };
 
-// A named call's handler: the parameters and who sent them. Main thread
-// (DispatchRemoteCall's caller).
-typedef void (*NetKitRemoteCallHandler)(NetKitBitStream& parameters, const NetKitAddress& sender, void* userData);
+// A named call's handler: the parameters, who sent them and when (the
+// sender's stamp in this peer's clock, ms). Main thread (DispatchRemoteCall's
+// caller).
+typedef void (*NetKitRemoteCallHandler)(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t timestamp,
+    void* userData);
+
+// SendRemoteCall's stamp when the call is sent now.
+const uint64_t kNetKitStampNow = ~uint64_t(0);
 
 struct NetKitPeerSettings
 {
@@ -80,13 +85,17 @@ public:
     // The next event or packet; false when none waits.
     bool Receive(NetKitPacket& packet);
 
-    // Named calls travel as packets 11 (name, 32-bit bit count, the bits);
-    // the receiver hands them back to DispatchRemoteCall.
+    // Named calls travel stamped (27, the time) as packets 11 (name, 32-bit
+    // bit count, the bits); the receiver hands them back to
+    // DispatchRemoteCall. timestamp: this peer's clock, ms.
     void RegisterRemoteCall(const std::string& name, NetKitRemoteCallHandler handler, void* userData);
+    bool IsRemoteCallRegistered(const std::string& name) const;
     bool SendRemoteCall(const std::string& name, const NetKitBitStream& parameters, NetKitPriority priority,
-        NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast);
-    // Runs the handler of a received 11; an error text for a malformed frame
-    // or an unknown name, else empty.
+        NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast,
+        uint64_t timestamp = kNetKitStampNow);
+    // Runs the handler of a received 11 (stamped or not: an unstamped call
+    // counts as sent now); an error text for a malformed frame or an unknown
+    // name, else empty.
     std::string DispatchRemoteCall(const NetKitPacket& packet);
 
     // An unconnected ping: a peer that is up answers with a pong (28).

@@ -107,6 +107,12 @@ void NetworkManager::Reset()
     m_PrefabToAsset.clear();
 }
 
+void NetworkManager::SetAssetToPrefab(const AssetToPrefab& map)
+{
+    m_AssetToPrefab = map;
+    PostLoad(0);
+}
+
 void NetworkManager::PostLoad(int mode)
 {
     Super::PostLoad(mode);
@@ -143,6 +149,11 @@ void NetworkManager::RegisterRemoteCalls()
 {
     m_Peer->RegisterRemoteCall(kRequestViewIDBatch, &NetworkManager::RequestViewIDBatch, this);
     m_Peer->RegisterRemoteCall(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch, this);
+    m_Peer->RegisterRemoteCall("__RPCNetworkInstantiate", &NetworkManager::ReceiveInstantiate, this);
+    m_Peer->RegisterRemoteCall("__RPCNetworkDestroy", &NetworkManager::ReceiveDestroy, this);
+    m_ScriptCalls.clear();
+    for (const std::string& name : ScriptCallNameList())
+        RegisterScriptCall(name);
 }
 
 void NetworkManager::RefuseCall(const char* name, const NetKitAddress& sender, const char* reason) const
@@ -150,7 +161,7 @@ void NetworkManager::RefuseCall(const char* name, const NetKitAddress& sender, c
     NetError(Format("Refused call '%s' from %s: %s", name, AddressText(sender).c_str(), reason));
 }
 
-void NetworkManager::RequestViewIDBatch(NetKitBitStream&, const NetKitAddress& sender, void* self)
+void NetworkManager::RequestViewIDBatch(NetKitBitStream&, const NetKitAddress& sender, uint64_t, void* self)
 {
     NetworkManager& manager = *static_cast<NetworkManager*>(self);
     if (manager.m_PeerType != kServer)
@@ -185,7 +196,7 @@ void NetworkManager::RequestViewIDBatch(NetKitBitStream&, const NetKitAddress& s
         manager.NetError("Failed to send RPC batch to client!");
 }
 
-void NetworkManager::ReceiveViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, void* self)
+void NetworkManager::ReceiveViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t, void* self)
 {
     NetworkManager& manager = *static_cast<NetworkManager*>(self);
     ViewIDBatchAllocator& allocator = manager.m_ViewIDAllocator;
@@ -243,6 +254,7 @@ void NetworkManager::ResetState()
     m_PingedAddresses.clear();
     m_LastSendTime = -1.0;
     m_ScopeIndices.clear();
+    m_BufferedCalls.clear();
     for (NetworkView* view : m_AllViews)
         view->ClearPlayerState();
 }
@@ -778,6 +790,9 @@ void NetworkManager::HandlePacket(const NetKitPacket& packet)
     case kStateInitial:
         HandleStateMessage(packet);
         break;
+    case kRemoveBufferedCalls:
+        HandleRemoveBufferedCalls(packet);
+        break;
     default:
         NetError(Format("Unhandled message %d from %s", identifier, from.c_str()));
         break;
@@ -937,6 +952,7 @@ void NetworkManager::HandleInitializationRequest(const NetKitPacket& packet)
         NetInfo(Format("Sent initalization to player %d", player.playerNumber));
     else
         NetError("Failed to send initialization message to new client");
+    SendBufferedCalls(player);
     BroadcastNetworkMessage(kOnPlayerConnected, player.playerNumber);
 }
 

@@ -13,7 +13,10 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/ConnectedPlayer.h"
+#include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/PingThread.h"
 #include "Runtime/Network/ViewIDBatchAllocator.h"
 
@@ -25,6 +28,18 @@
 
 class NetworkView;
 class PingTime;
+
+// A call the server keeps for players who join later, in arrival order.
+struct BufferedRemoteCall
+{
+    std::string name;
+    NetworkViewID viewID;
+    // Who made it; 0 for the server's own calls.
+    int player = 0;
+    uint32_t group = 0;
+    // An owned copy of the call's parameter stream.
+    std::vector<uint8_t> parameters;
+};
 
 // A prefab's asset GUID as the manager stores it: four UInt32 "data[0]" to
 // "data[3]".
@@ -156,6 +171,48 @@ public:
     // Takes a reference for the ping thread.
     void QueuePing(PingTime* ping);
 
+    // --- Remote calls (RemoteCalls.cpp) ---
+    // Every call goes out stamped (timestamp: kit ms, kNetKitStampNow for
+    // now), high priority, reliable ordered on channel 0. Returns the
+    // players it went to.
+    int SendCallToAll(const char* name, const NetKitBitStream& parameters, const NetKitAddress& excluded,
+        uint64_t timestamp, int group);
+    void SendCallToPlayer(const char* name, const ConnectedPlayer& player, const NetKitBitStream& parameters, int group);
+    void SendCallFromView(const char* name, int mode, const NetKitBitStream& parameters, const NetworkViewID& viewID,
+        int group);
+    // Server only: a call from sender passed on by its mode, buffered under
+    // the sender's number with the buffered bit.
+    void RelayCall(const char* name, int mode, const NetworkViewID& viewID, int group, uint64_t remoteTimestamp,
+        const NetKitAddress& sender, const NetKitBitStream& parameters);
+    void RelayCallToPlayer(const char* name, const NetKitBitStream& parameters, int target);
+    // False (with an error) when the player's buffer is full: the call is
+    // then run and relayed unbuffered. The server's own calls are not capped.
+    bool BufferCall(const char* name, int player, const NetworkViewID& viewID, int group, const NetKitBitStream& parameters);
+    void SendBufferedCalls(const ConnectedPlayer& player);
+    // A client asks the server (130); a server removes the matching records.
+    void RemoveBufferedCalls(int player, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<BufferedRemoteCall>& GetBufferedCalls() const { return m_BufferedCalls; }
+    // Caps on one player's buffered calls (defaults 1,000 and 1 MB).
+    void SetBufferedCallLimits(int calls, size_t bytes);
+    // --- Network instantiation (NetworkInstantiate.cpp) ---
+    // Clones prefab (a registered prefab's game object or one of its
+    // components) here and on every peer, buffered for later players, with
+    // view IDs allocated for its network views. Null (logged) when refused.
+    Object* Instantiate(Object* prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    // The clone a message describes, its views named by the message's IDs.
+    Object* InstantiateFromMessage(NetKitBitStream& stream, const NetKitAddress& sender, uint64_t timestamp);
+    // Destroys the view's game object here and on the other peers.
+    void Destroy(const NetworkViewID& viewID);
+    void DestroyPlayerObjects(int player);
+    // Replaces the prefab-to-asset map (and its reverse).
+    void SetAssetToPrefab(const AssetToPrefab& map);
+    // FindView without the log line.
+    NetworkView* FindViewQuietly(const NetworkViewID& id) const;
+
+    // A script's [RPC] name: registered with every kit peer this manager makes.
+    static void RegisterScriptCallName(const char* name);
+    static std::vector<std::string> ScriptCallNameList();
+
     NetKitPeer& GetKitPeer() { return *m_Peer; }
     NetKitBitStream& GetScratchStream() { return m_Scratch; }
     const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
@@ -185,9 +242,19 @@ private:
     void HandleClientInitialization(const NetKitPacket& packet);
     void HandleStateMessage(const NetKitPacket& packet);
     void RegisterRemoteCalls();
+    void RegisterScriptCall(const std::string& name);
+    static void ReceiveInstantiate(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t timestamp,
+        void* manager);
+    static void ReceiveDestroy(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t, void* manager);
+    static void ReceiveCall(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t timestamp, void* name);
+    void ReceiveScriptCall(const std::string& name, NetKitBitStream& parameters, const NetKitAddress& sender,
+        uint64_t timestamp);
+    void HandleRemoveBufferedCalls(const NetKitPacket& packet);
+    void RemoveMatchingCalls(int player, const NetworkViewID& viewID, uint32_t groupMask);
+    bool SendCall(const char* name, const NetKitBitStream& parameters, const NetKitAddress& address, uint64_t timestamp);
     void RefuseCall(const char* name, const NetKitAddress& sender, const char* reason) const;
-    static void RequestViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, void* manager);
-    static void ReceiveViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, void* manager);
+    static void RequestViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t, void* manager);
+    static void ReceiveViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t, void* manager);
     void SendStateRound();
     void FailedToConnect(int identifier, const std::string& text);
     void Refuse(int identifier, const NetKitAddress& sender, const char* reason) const;
@@ -232,6 +299,16 @@ private:
     std::vector<NetworkView*> m_AllViews;
     RealtimeFunction m_Realtime;
     int m_MaxBatchesPerPlayer = 10000;
+    std::vector<BufferedRemoteCall> m_BufferedCalls;
+    int m_MaxBufferedCallsPerPlayer = 1000;
+    size_t m_MaxBufferedBytesPerPlayer = 1u << 20;
+    // Each registered script call's name, as its handler's user data.
+    struct ScriptCallName
+    {
+        NetworkManager* manager;
+        std::string name;
+    };
+    std::map<std::string, std::unique_ptr<ScriptCallName>> m_ScriptCalls;
     PingThread m_PingThread;
 };
 

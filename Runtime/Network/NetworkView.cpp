@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Network/NetworkBitStream.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -14,8 +15,13 @@
 #include <cmath>
 #include <cstdio>
 
-IMPLEMENT_CLASS(NetworkView)
+IMPLEMENT_CLASS_WITH_CALLBACKS(NetworkView, &NetworkView::InitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkView)
+
+void NetworkView::InitializeClass()
+{
+    SetRemoteCallRegistrationHook(&NetworkManager::RegisterScriptCallName);
+}
 
 namespace
 {

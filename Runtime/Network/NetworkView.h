@@ -41,6 +41,9 @@ public:
 
     NetworkView(MemLabelId label, ObjectCreationMode mode);
 
+    // Scripts' [RPC] names become the network manager's calls.
+    static void InitializeClass();
+
     // Observes the game object's Transform when nothing is observed.
     void Reset() override;
     // Joins the manager's all-views list; repairs scene IDs outside play

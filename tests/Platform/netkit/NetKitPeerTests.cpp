@@ -304,13 +304,15 @@ struct CallRecord
     int calls = 0;
     uint32_t value = 0;
     NetKitAddress sender;
+    uint64_t timestamp = 0;
 };
 
-void RecordCall(NetKitBitStream& parameters, const NetKitAddress& sender, void* userData)
+void RecordCall(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t timestamp, void* userData)
 {
     CallRecord& record = *static_cast<CallRecord*>(userData);
     ++record.calls;
     record.sender = sender;
+    record.timestamp = timestamp;
     parameters.ReadUInt32(record.value);
 }
 
@@ -341,14 +343,17 @@ TEST(NetKitPeerTest, NamedCallsReachTheirHandlerAndBadFramesAreNamed)
 
     NetKitBitStream parameters;
     parameters.WriteUInt32(42);
+    // Calls travel stamped; a given stamp is kept, in the receiver's clock.
+    uint64_t sentAt = client.GetTime() - 5000;
     ASSERT_TRUE(client.SendRemoteCall("Answer", parameters, kNetKitHighPriority, kNetKitReliableOrdered, 0,
-        accepted.sender, false));
+        accepted.sender, false, sentAt));
     NetKitPacket call;
-    ASSERT_TRUE(WaitFor(server, kNetKitRemoteCall, &call));
+    ASSERT_TRUE(WaitFor(server, kNetKitTimestamp, &call));
     EXPECT_EQ(server.DispatchRemoteCall(call), "");
     EXPECT_EQ(record.calls, 1);
     EXPECT_EQ(record.value, 42u);
     EXPECT_EQ(record.sender, incoming.sender);
+    EXPECT_NEAR(double(record.timestamp), double(server.GetTime() - 5000), 500.0);
 
     struct Case
     {

@@ -153,7 +153,7 @@ TEST_F(NetworkManagerTest, TimestampedPacketsAreDispatchedByTheIdentifierAfterTh
     const Case cases[] = {
         { "nine bytes: the marker itself", { 27, 0, 0, 0, 0, 0, 0, 0, 1 }, "Unhandled message 27 from" },
         { "ten bytes: the identifier after the time", { 27, 0, 0, 0, 0, 0, 0, 0, 1, 200 }, "Unhandled message 200 from" },
-        { "a reserved identifier", { kRemoveBufferedCalls }, "Unhandled message 130 from" },
+        { "a reserved identifier", { kProxyInitializationRequest }, "Unhandled message 132 from" },
     };
     for (const Case& c : cases)
     {

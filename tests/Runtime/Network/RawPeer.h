@@ -33,7 +33,15 @@ inline bool PumpUntil(const std::function<void()>& step, const std::function<boo
     }
 }
 
-// The next packet of peer whose first byte is id, within timeoutMS; other
+// A packet's identifier: the first byte, or the one after a timestamp.
+inline uint8_t PacketIdentifier(const std::vector<uint8_t>& data)
+{
+    if (data.empty())
+        return 0;
+    return data[0] == kNetKitTimestamp && data.size() > 9 ? data[9] : data[0];
+}
+
+// The next packet of peer whose identifier is id, within timeoutMS; other
 // packets are dropped. step runs between polls (the other side's frames).
 inline bool WaitForPacket(NetKitPeer& peer, uint8_t id, NetKitPacket* out, uint32_t timeoutMS,
     const std::function<void()>& step)
@@ -42,7 +50,7 @@ inline bool WaitForPacket(NetKitPeer& peer, uint8_t id, NetKitPacket* out, uint3
         NetKitPacket packet;
         while (peer.Receive(packet))
         {
-            if (!packet.data.empty() && packet.data[0] == id)
+            if (!packet.data.empty() && PacketIdentifier(packet.data) == id)
             {
                 if (out)
                     *out = packet;

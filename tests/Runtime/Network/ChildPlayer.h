@@ -1,0 +1,161 @@
+#pragma once
+// A player in a child process: this test executable run again with a gtest
+// filter naming one role, its output read line by line. The child's stdin
+// stays open while the parent wants it: the child ends when it closes, when
+// its lifetime passes, or by SIGKILL (a child that has not exited 5 s after
+// Close, and the destructor). Every wait is bounded.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+class ChildPlayer
+{
+public:
+    ChildPlayer(const std::string& role, const std::vector<std::string>& environment)
+    {
+        int out[2], in[2];
+        if (pipe(out) != 0 || pipe(in) != 0)
+            return;
+        char self[4096] = {};
+        if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string filter = "--gtest_filter=" + role;
+        std::vector<char*> argv = { self, const_cast<char*>(filter.c_str()),
+            const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr };
+        std::vector<std::string> variables = environment;
+        for (char** e = environ; *e != nullptr; ++e)
+            variables.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(const_cast<char*>(variable.c_str()));
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_Pid, self, &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        m_Output = out[0];
+        m_Input = in[1];
+        fcntl(m_Output, F_SETFL, O_NONBLOCK);
+    }
+
+    ~ChildPlayer()
+    {
+        Close();
+        if (m_Pid > 0)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+        }
+        if (m_Output >= 0)
+            close(m_Output);
+    }
+
+    bool Started() const { return m_Pid > 0; }
+
+    // Closes the child's stdin and waits up to timeoutMS for it to end;
+    // false when it had to be killed.
+    bool Close(int timeoutMS = 5000)
+    {
+        if (m_Input >= 0)
+        {
+            close(m_Input);
+            m_Input = -1;
+        }
+        if (m_Pid <= 0)
+            return true;
+        for (int waited = 0; waited < timeoutMS; waited += 10)
+        {
+            Read(10);
+            if (waitpid(m_Pid, nullptr, WNOHANG) == m_Pid)
+            {
+                m_Pid = -1;
+                Read(0);
+                return true;
+            }
+        }
+        kill(m_Pid, SIGKILL);
+        waitpid(m_Pid, nullptr, 0);
+        m_Pid = -1;
+        Read(0);
+        return false;
+    }
+
+    // The first line starting with prefix after line index from, within
+    // timeoutMS; -1 when none came.
+    int WaitForLine(const std::string& prefix, int timeoutMS, size_t from = 0)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMS);
+        for (;;)
+        {
+            for (size_t i = from; i < m_Lines.size(); ++i)
+                if (m_Lines[i].compare(0, prefix.size(), prefix) == 0)
+                    return int(i);
+            if (std::chrono::steady_clock::now() >= end)
+                return -1;
+            Read(20);
+        }
+    }
+
+    // Reads what has arrived, waiting up to timeoutMS for the first bytes.
+    void Read(int timeoutMS)
+    {
+        pollfd p = { m_Output, POLLIN, 0 };
+        if (m_Output < 0 || poll(&p, 1, timeoutMS) <= 0)
+            return;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(m_Output, buffer, sizeof buffer)) > 0)
+        {
+            m_Pending.append(buffer, size_t(n));
+            size_t end;
+            while ((end = m_Pending.find('\n')) != std::string::npos)
+            {
+                m_Lines.push_back(m_Pending.substr(0, end));
+                m_Pending.erase(0, end + 1);
+            }
+        }
+    }
+
+    const std::vector<std::string>& Lines() const { return m_Lines; }
+    size_t CountContaining(const std::string& text, size_t from = 0) const
+    {
+        size_t count = 0;
+        for (size_t i = from; i < m_Lines.size(); ++i)
+            count += m_Lines[i].find(text) != std::string::npos;
+        return count;
+    }
+    // The last line starting with prefix, or "".
+    std::string LastLine(const std::string& prefix) const
+    {
+        for (size_t i = m_Lines.size(); i-- > 0;)
+            if (m_Lines[i].compare(0, prefix.size(), prefix) == 0)
+                return m_Lines[i];
+        return std::string();
+    }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Output = -1;
+    int m_Input = -1;
+    std::string m_Pending;
+    std::vector<std::string> m_Lines;
+};
