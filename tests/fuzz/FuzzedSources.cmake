@@ -1,6 +1,5 @@
 # orrex_fuzzed_sources(OUT LIBRARY...): the sources of the given libraries as
-# absolute paths, for a fuzz target that compiles them again with
-# instrumentation (README.md).
+# absolute paths, for their instrumented object libraries (FuzzTargets.cmake).
 include_guard(GLOBAL)
 
 function(orrex_fuzzed_sources out)
