@@ -21,7 +21,7 @@ packages=(
   # test servers' certificates and the download benchmark's baseline
   openssl curl
   # sound, physics, networking, fonts
-  libsndfile1-dev libsamplerate0-dev libbullet-dev libenet-dev fonts-dejavu-core
+  libsndfile1-dev libsamplerate0-dev libxmp-dev libbullet-dev libenet-dev fonts-dejavu-core
   # movies: decoding and the test movie maker
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # the data tool turns TrueType files into fonts

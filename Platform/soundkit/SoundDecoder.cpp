@@ -1,6 +1,7 @@
 // Decoding of sound bytes: WAV (20) and MPEG (13, 24) through libsndfile from
-// memory, raw data (16) as the record describes it; any other type is
-// unsupported (25). Type 0 lets libsndfile recognise the container.
+// memory, tracker modules (10, 12, 17, 21) through libxmp, raw data (16) as
+// the record describes it; any other type is unsupported (25). Type 0 lets
+// libsndfile recognise the container, then tries the file as a module.
 
 #include "Platform/soundkit/SoundKitState.h"
 
@@ -187,9 +188,14 @@ int DecodeSound(const unsigned char* bytes, size_t size, uint32_t mode, const Cr
         sound.samples.assign(bytes, bytes + size_t(sound.frames) * width * sound.channels);
         return kSoundOK;
     }
+    if (IsModuleType(type))
+        return DecodeModule(bytes, size, type, sound);
     if (type != kSoundTypeUnknown && type != kSoundTypeWAV && type != kSoundTypeMPEG && type != kSoundTypeAudioQueue)
         return kSoundErrUnsupportedFormat;
-    return DecodeWithSndfile(bytes, size, type, sound);
+    const int result = DecodeWithSndfile(bytes, size, type, sound);
+    if (result == kSoundErrUnsupportedFormat && type == kSoundTypeUnknown)
+        return DecodeModule(bytes, size, type, sound);
+    return result;
 }
 
 void ClearNonFiniteFloats(void* data, size_t bytes)

@@ -83,9 +83,13 @@ enum : uint32_t
 enum
 {
     kSoundTypeUnknown = 0,
+    kSoundTypeIT = 10,  // tracker modules, rendered by libxmp
+    kSoundTypeMOD = 12,
     kSoundTypeMPEG = 13,
     kSoundTypeRaw = 16,
+    kSoundTypeS3M = 17,
     kSoundTypeWAV = 20,
+    kSoundTypeXM = 21,
     kSoundTypeAudioQueue = 24, // the software MPEG decoder on this host
 };
 // Types of the kit's built-in DSP units (SoundEffects.h gives their

@@ -249,6 +249,10 @@ void DeliverRecordings(KitState& kit, unsigned int frames);
 bool RecordValue(RecordDriver& driver, float value);
 // libsndfile's reading of a file's bytes, the samples in the sound's format.
 int DecodeWithSndfile(const unsigned char* bytes, size_t size, int type, Sound& sound);
+// libxmp's rendering of a tracker module (types 10, 12, 17, 21, or 0 for any
+// of them) once through, as 16-bit stereo at 44100 Hz.
+int DecodeModule(const unsigned char* bytes, size_t size, int type, Sound& sound);
+bool IsModuleType(int type);
 int BytesPerSample(int format);
 
 // Mixes one DSP block into the master group and the output file. Kit lock held.

@@ -144,12 +144,48 @@ TEST_F(SoundKitTest, MpegDecodesToTheSameTone)
     }
 }
 
+TEST_F(SoundKitTest, TrackerModulesRenderOnceThroughAsStereo)
+{
+    Start();
+    // Period 428 plays the sample at 7093789.2 / 856 = 8287 Hz; 32 bytes a
+    // cycle make a 259 Hz square. 16 rows at 0.12 s: 1.92 s, then the song
+    // would loop back, where the rendering ends.
+    const std::vector<unsigned char> mod = MakeTestModule(428, 32, 16);
+    for (int type : {int(kSoundTypeMOD), int(kSoundTypeUnknown)})
+    {
+        SCOPED_TRACE(type);
+        Sound* sound = MakeSound(mod, type);
+        ASSERT_NE(nullptr, sound) << SoundResultText(m_LastResult);
+        int foundType, format, channels, bits;
+        SoundGetFormat(sound, &foundType, &format, &channels, &bits);
+        EXPECT_EQ(kSoundTypeMOD, foundType);
+        EXPECT_EQ(kFormatPCM16, format);
+        EXPECT_EQ(2, channels);
+        float frequency = 0;
+        SoundGetDefaults(sound, &frequency, nullptr, nullptr, nullptr);
+        EXPECT_EQ(44100.0f, frequency);
+        unsigned int frames = 0;
+        SoundGetLength(sound, &frames, kTimeUnitPCM);
+        EXPECT_NEAR(1.92 * 44100, double(frames), 0.05 * 44100);
+        void *p1, *p2;
+        unsigned int l1, l2;
+        ASSERT_EQ(kSoundOK, SoundLock(sound, 0, frames * 4, &p1, &p2, &l1, &l2));
+        const std::vector<float> read = DecodeLockedSamples(p1, l1, format);
+        SoundUnlock(sound, p1, p2, l1, l2);
+        EXPECT_NEAR(259.0, MeasureFrequency(read, 2, 0, 44100, 4410, 70000), 3.0);
+        EXPECT_GT(ChannelRMS(read, 2, 0, 4410, 44100), 0.05);
+        SoundRelease(sound);
+    }
+}
+
 TEST_F(SoundKitTest, UnsupportedBytesAnswer25)
 {
     Start();
     const std::vector<unsigned char> garbage(4000, 0x5A);
     const std::vector<unsigned char> wav = EncodeTestFile(MakeSine(440, 8000, 800, 0.5), 8000, 1, kTestWav16);
     const std::vector<unsigned char> mp3 = EncodeTestFile(MakeSine(440, 44100, 8000, 0.5), 44100, 1, kTestMp3);
+    const std::vector<unsigned char> mod = MakeTestModule(428, 32, 16);
+    const std::vector<unsigned char> cutMod(mod.begin(), mod.begin() + 600);
     struct Case
     {
         const char* name;
@@ -161,7 +197,12 @@ TEST_F(SoundKitTest, UnsupportedBytesAnswer25)
         {"garbage as MPEG", &garbage, kSoundTypeMPEG},
         {"MP3 bytes as WAV", &mp3, kSoundTypeWAV},
         {"WAV bytes as MPEG", &wav, kSoundTypeMPEG},
-        {"a tracker type", &wav, 10},
+        {"WAV bytes as a module", &wav, kSoundTypeMOD},
+        {"garbage as a module", &garbage, kSoundTypeMOD},
+        {"a MOD as IT", &mod, kSoundTypeIT},
+        {"a MOD as XM", &mod, kSoundTypeXM},
+        {"a MOD as S3M", &mod, kSoundTypeS3M},
+        {"a cut MOD", &cutMod, kSoundTypeMOD},
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <unistd.h>
 
@@ -170,4 +171,37 @@ double ChannelRMS(const std::vector<float>& samples, int channels, int channel, 
     for (size_t i = first; i < first + count; ++i)
         sum += double(samples[i * channels + channel]) * samples[i * channels + channel];
     return std::sqrt(sum / double(count));
+}
+
+std::vector<unsigned char> MakeTestModule(int period, int cycleBytes, int rows)
+{
+    std::vector<unsigned char> mod(1084, 0);
+    const char title[] = "orrex test";
+    std::memcpy(mod.data(), title, sizeof(title) - 1);
+    // Sample 1's header: length, volume and loop in 16-bit words, big-endian.
+    unsigned char* header = &mod[20];
+    const int words = cycleBytes / 2;
+    header[22] = uint8_t(words >> 8);
+    header[23] = uint8_t(words);
+    header[25] = 64;
+    header[28] = uint8_t(words >> 8);
+    header[29] = uint8_t(words);
+    mod[950] = 1;   // song length: order 0 only
+    mod[951] = 127; // the usual restart byte
+    std::memcpy(&mod[1080], "M.K.", 4);
+    // Pattern 0: 64 rows of 4 cells (sample, period, effect, parameter).
+    std::vector<unsigned char> pattern(64 * 4 * 4, 0);
+    unsigned char* note = &pattern[0];
+    note[0] = uint8_t((period >> 8) & 0x0F);
+    note[1] = uint8_t(period);
+    note[2] = 1 << 4; // sample 1, no effect
+    if (rows < 64)
+    {
+        unsigned char* stop = &pattern[((rows - 1) * 4 + 1) * 4];
+        stop[2] = 0x0D; // pattern break at the end of row `rows - 1`
+    }
+    mod.insert(mod.end(), pattern.begin(), pattern.end());
+    for (int i = 0; i < cycleBytes; ++i)
+        mod.push_back(uint8_t(int8_t(i < cycleBytes / 2 ? 100 : -100)));
+    return mod;
 }

@@ -21,6 +21,11 @@ std::vector<float> MakeSine(double frequency, int rate, size_t frames, double am
 // The file's bytes; interleaved samples of `channels` channels.
 std::vector<unsigned char> EncodeTestFile(const std::vector<float>& samples, int rate, int channels,
                                           TestFileFormat format);
+// A four-channel "M.K." tracker module: one looped square-wave sample
+// (`cycleBytes` signed bytes a cycle) played at Amiga period `period` from the
+// first row, the song ending after `rows` rows (a pattern break) at speed 6,
+// tempo 125 (0.12 s a row).
+std::vector<unsigned char> MakeTestModule(int period, int cycleBytes, int rows);
 // Interleaved floats of a WAV file; empty when it cannot be read.
 std::vector<float> ReadWavFloats(const std::string& path);
 // Floats from locked sample bytes of a kit sample format (1 to 5).

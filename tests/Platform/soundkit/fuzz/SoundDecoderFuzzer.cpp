@@ -1,5 +1,5 @@
 // Bytes as a clip's data: the first byte picks the sound type (MPEG 13, raw
-// 16 or WAV 20) and, for raw data, the format and channel count; the rest
+// 16, WAV 20 or a MOD tracker module 12) and, for raw data, the format and channel count; the rest
 // is decoded to the end and mixed.
 
 #include "Platform/soundkit/SoundKit.h"
@@ -13,11 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static SoundKit::System* system = StartSteppedKit();
     if (size < 1)
         return 0;
-    const int types[3] = {SoundKit::kSoundTypeMPEG, SoundKit::kSoundTypeRaw, SoundKit::kSoundTypeWAV};
+    const int types[4] = {SoundKit::kSoundTypeMPEG, SoundKit::kSoundTypeRaw, SoundKit::kSoundTypeWAV,
+                          SoundKit::kSoundTypeMOD};
     SoundKit::CreateSoundInfo info;
     std::memset(&info, 0, sizeof(info));
     info.size = sizeof(info);
-    info.suggestedSoundType = types[data[0] % 3];
+    info.suggestedSoundType = types[data[0] % 4];
     info.format = 1 + (data[0] >> 2) % 5;
     info.channelCount = 1 + (data[0] >> 5) % 2;
     info.defaultFrequency = 22050;
