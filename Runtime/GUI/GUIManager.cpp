@@ -93,12 +93,10 @@ GUIScriptingHooks DefaultHooks()
 
 GUIScriptingHooks g_Hooks = DefaultHooks();
 
-// The pending authorization dialog's script when it has a GUI, else 0.
-int DialogClientID()
+// The pending authorization dialog's script when it has a GUI, else null.
+GUIClient* DialogClient()
 {
-    Orrex::Component* dialog = GetUserAuthorizationManager().GetDialogBehaviour();
-    GUIClient* client = dynamic_cast<GUIClient*>(dialog);
-    return client != nullptr ? client->GetGUIClientInstanceID() : 0;
+    return dynamic_cast<GUIClient*>(GetUserAuthorizationManager().GetDialogBehaviour());
 }
 
 bool CursorLocked()
@@ -120,6 +118,11 @@ bool TabDirection(const InputEvent& event, int* direction)
 GUIClient* FindGUIClient(int instanceID)
 {
     return instanceID != 0 ? dynamic_cast<GUIClient*>(FindLiveObjectByInstanceID(instanceID)) : nullptr;
+}
+
+GUIClient* GUIManager::ClientRef::Resolve() const
+{
+    return FindLiveObjectByInstanceID(instanceID) != nullptr ? client : nullptr;
 }
 
 GUIScriptingHooks& GetGUIScriptingHooks()
@@ -179,19 +182,19 @@ bool GUIManager::DoWindows(InputEvent& event)
     return event.type == InputEvent::kUsed;
 }
 
-bool GUIManager::DoScript(int instanceID, InputEvent& event, bool windows)
+bool GUIManager::DoScript(const ClientRef& script, InputEvent& event, bool windows)
 {
-    GUIClient* client = FindGUIClient(instanceID);
+    GUIClient* client = script.Resolve();
     if (client == nullptr)
         return false;
-    m_CurrentScriptID = instanceID;
+    m_CurrentScriptID = script.instanceID;
     return client->DoGUI(event, true, true, windows, 0);
 }
 
 void GUIManager::DoGUIEvent(InputEvent& event, bool input)
 {
-    const int dialog = DialogClientID();
-    if (m_GUIScripts.empty() && dialog == 0)
+    GUIClient* dialog = DialogClient();
+    if (m_GUIScripts.empty() && dialog == nullptr)
     {
         m_MouseUsed = false;
         return;
@@ -203,24 +206,24 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool input)
     if (TabDirection(event, &tabDirection) && g_Hooks.beginTabControlSearch != nullptr)
         g_Hooks.beginTabControlSearch();
 
-    std::vector<int> candidates;
-    if (dialog != 0)
-        candidates.push_back(dialog);
+    m_Candidates.clear();
+    if (dialog != nullptr)
+        m_Candidates.push_back(ClientRef{dialog->GetGUIClientInstanceID(), dialog});
     else
     {
         // By instance ID: a client may unregister or destroy others while
         // the list is walked.
-        std::vector<int> listed;
+        m_Listed.clear();
         for (ListNode<GUIClient>& node : m_GUIScripts)
-            listed.push_back(node.GetData()->GetGUIClientInstanceID());
-        for (int instanceID : listed)
+            m_Listed.push_back(ClientRef{node.GetData()->GetGUIClientInstanceID(), node.GetData()});
+        for (const ClientRef& listed : m_Listed)
         {
-            GUIClient* client = FindGUIClient(instanceID);
+            GUIClient* client = listed.Resolve();
             if (client == nullptr || !client->GetGUIListNode().IsInList())
                 continue;
             if (client->GetUseGUILayout())
             {
-                candidates.push_back(instanceID);
+                m_Candidates.push_back(listed);
                 continue;
             }
             m_CurrentDepth = 1;
@@ -228,12 +231,12 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool input)
             client->DoGUI(event, false, false, false, 0);
         }
     }
-    if (candidates.empty())
+    if (m_Candidates.empty())
         return;
 
     const int type = event.type;
     event.type = InputEvent::kLayout;
-    LayOut(event, candidates);
+    LayOut(event);
     event.type = type;
 
     bool used = false;
@@ -252,31 +255,34 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool input)
         g_Hooks.endTabControlSearch(tabDirection);
 }
 
-void GUIManager::LayOut(InputEvent& event, const std::vector<int>& candidates)
+void GUIManager::LayOut(InputEvent& event)
 {
     DoWindows(event);
     m_DepthOrder.clear();
-    const size_t count = candidates.size();
+    const size_t count = m_Candidates.size();
     size_t resolved = 0;
-    for (int instanceID : candidates)
+    for (size_t i = 0; i < count; ++i)
     {
-        GUIClient* client = FindGUIClient(instanceID);
+        // A copy: the client's pass may run another dispatch.
+        const ClientRef candidate = m_Candidates[i];
+        GUIClient* client = candidate.Resolve();
         if (client == nullptr)
             continue;
         ++resolved;
         m_CurrentDepth = 1;
         m_HasKeyboardControl = false;
         client->DoGUI(event, true, true, resolved == count, 0);
-        m_DepthOrder.push_back(DepthRecord{m_CurrentDepth, instanceID, m_HasKeyboardControl});
+        m_DepthOrder.push_back(DepthRecord{candidate, m_CurrentDepth, m_HasKeyboardControl});
     }
     // Stable: equal depths keep their registration order.
     m_DepthOrder.sort([](const DepthRecord& a, const DepthRecord& b) { return a.depth < b.depth; });
 
     bool focusPresent = false;
     for (const DepthRecord& record : m_DepthOrder)
-        focusPresent = focusPresent || (record.instanceID == m_KeyboardScriptID && FindGUIClient(record.instanceID));
+        focusPresent = focusPresent ||
+                       (record.script.instanceID == m_KeyboardScriptID && record.script.Resolve() != nullptr);
     if (!focusPresent)
-        m_KeyboardScriptID = m_DepthOrder.empty() ? 0 : m_DepthOrder.front().instanceID;
+        m_KeyboardScriptID = m_DepthOrder.empty() ? 0 : m_DepthOrder.front().script.instanceID;
 }
 
 bool GUIManager::DoInput(InputEvent& event)
@@ -295,7 +301,7 @@ bool GUIManager::DoInput(InputEvent& event)
                 return true;
             windows = true;
         }
-        if (DoScript(record.instanceID, event, windows))
+        if (DoScript(record.script, event, windows))
             return true;
     }
     return false;
@@ -319,7 +325,7 @@ void GUIManager::DoRepaint(InputEvent& event)
             windowsGiven = true;
             windows = true;
         }
-        DoScript(it->instanceID, event, windows);
+        DoScript(it->script, event, windows);
     }
     m_InRepaint = false;
 }

@@ -43,10 +43,21 @@ void ResetGUIScriptingHooks();
 class GUIManager
 {
 public:
+    // A client as the dispatch keeps it: by instance ID, with the client it
+    // named when collected, used only while the ID still resolves (IDs are
+    // never reused).
+    struct ClientRef
+    {
+        int instanceID;
+        GUIClient* client;
+        // Null once the client is gone.
+        GUIClient* Resolve() const;
+    };
+    // Laid out so that a list node fits one block of the GUI pool.
     struct DepthRecord
     {
+        ClientRef script;
         int depth;
-        int instanceID;
         bool hadKeyboardControl;
     };
     typedef std::list<DepthRecord, GUIPoolAllocator<DepthRecord>> DepthList;
@@ -88,13 +99,16 @@ private:
     // Whether the windows used the event.
     bool DoWindows(InputEvent& event);
     // Whether the client used the event; false for one no longer alive.
-    bool DoScript(int instanceID, InputEvent& event, bool windows);
-    void LayOut(InputEvent& event, const std::vector<int>& candidates);
+    bool DoScript(const ClientRef& script, InputEvent& event, bool windows);
+    void LayOut(InputEvent& event);
     bool DoInput(InputEvent& event);
     void DoRepaint(InputEvent& event);
 
     List<GUIClient> m_GUIScripts;
     DepthList m_DepthOrder;
+    // Kept between events so that a dispatch does not allocate.
+    std::vector<ClientRef> m_Listed;
+    std::vector<ClientRef> m_Candidates;
     int m_CurrentDepth = 1;
     bool m_MouseUsed = false;
     bool m_DidGUIWindowsEatLastEvent = false;

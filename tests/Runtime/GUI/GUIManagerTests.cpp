@@ -178,7 +178,7 @@ TEST_F(GUIDispatchTest, InputGoesFrontToBackUntilUsedAndRepaintBackToFront)
               Calls(Dispatch(MouseEvent(InputEvent::kMouseDown, 10.0f, 20.0f))));
     EXPECT_TRUE(GetGUIManager().GetMouseUsed());
     ASSERT_EQ(2u, GetGUIManager().GetDepthOrder().size());
-    EXPECT_EQ(a.GetInstanceID(), GetGUIManager().GetDepthOrder().front().instanceID);
+    EXPECT_EQ(a.GetInstanceID(), GetGUIManager().GetDepthOrder().front().script.instanceID);
 
     // A release nobody uses reaches both; the windows come before the
     // client of depth 5.
@@ -201,7 +201,7 @@ TEST_F(GUIDispatchTest, EqualDepthsKeepRegistrationOrderAndTheDefaultDepthIsOne)
     Dispatch(MouseEvent(InputEvent::kMouseDown, 0.0f, 0.0f));
     std::vector<int> ids;
     for (const GUIManager::DepthRecord& record : GetGUIManager().GetDepthOrder())
-        ids.push_back(record.instanceID);
+        ids.push_back(record.script.instanceID);
     EXPECT_EQ((std::vector<int>{a.GetInstanceID(), b.GetInstanceID(), c.GetInstanceID()}), ids);
     GameObjectTestContext::ResetWorld();
 
