@@ -64,6 +64,24 @@ Vector2f ImageSize(Texture* image)
     return image != nullptr ? Vector2f(float(image->PixelWidth()), float(image->PixelHeight())) : Vector2f();
 }
 
+// The content's size from the text's and the image's, by image position.
+Vector2f ContentSize(int imagePosition, const Vector2f& ts, const Vector2f& is)
+{
+    switch (imagePosition)
+    {
+    case GUIStyle::kImageLeft:
+        return Vector2f(is.x + ts.x, std::max(is.y, ts.y));
+    case GUIStyle::kImageAbove:
+        return Vector2f(std::max(is.x, ts.x), is.y + ts.y);
+    case GUIStyle::kImageOnly:
+        return is;
+    case GUIStyle::kTextOnly:
+        return ts;
+    default:
+        return Vector2f();
+    }
+}
+
 bool Usable(const GUIStyleState& state)
 {
     return state.m_Background.Dereference() != nullptr;
@@ -255,35 +273,19 @@ void GUIStyle::DrawContent(const Rectf& rect, const UTF16String& text, Texture* 
     if (image != nullptr && m_ImagePosition != kTextOnly)
         is = ImageSize(image);
 
+    // The image shrinks (never grows beside text) to the room it has.
     auto fit = [&is](float k) { is = Vector2f(Round(k * is.x), Round(k * is.y)); };
-    float cw = 0.0f, ch = 0.0f;
-    switch (m_ImagePosition)
+    if (is.x > 0.0f)
     {
-    case kImageLeft:
-        if (is.x > 0.0f)
+        if (m_ImagePosition == kImageLeft)
             fit(std::clamp(std::min((content.width - ts.x) / is.x, content.height / is.y), 0.0f, 1.0f));
-        cw = is.x + ts.x;
-        ch = std::max(is.y, ts.y);
-        break;
-    case kImageAbove:
-        if (is.x > 0.0f)
+        else if (m_ImagePosition == kImageAbove)
             fit(std::clamp(std::min(content.width / is.x, (content.height - ts.y) / is.y), 0.0f, 1.0f));
-        cw = std::max(is.x, ts.x);
-        ch = is.y + ts.y;
-        break;
-    case kImageOnly:
-        if (is.x > 0.0f)
+        else if (m_ImagePosition == kImageOnly)
             fit(std::min(std::min(content.width / is.x, content.height / is.y), 1.0f));
-        cw = is.x;
-        ch = is.y;
-        break;
-    case kTextOnly:
-        cw = ts.x;
-        ch = ts.y;
-        break;
-    default:
-        break;
     }
+    const Vector2f size = ContentSize(m_ImagePosition, ts, is);
+    const float cw = size.x, ch = size.y;
 
     static const float kAlign[9][2] = {{0.0f, 0.0f}, {0.5f, 0.0f}, {1.0f, 0.0f}, {0.0f, 0.5f}, {0.5f, 0.5f},
                                        {1.0f, 0.5f}, {0.0f, 1.0f}, {0.5f, 1.0f}, {1.0f, 1.0f}};
@@ -519,28 +521,9 @@ Vector2f GUIStyle::CalcSize(const UTF16String& text, Texture* image)
             ts = Vector2f(generator->GetRect().width, generator->GetRect().height);
     if (image != nullptr && m_ImagePosition != kTextOnly)
         is = ImageSize(image);
-    float w = 0.0f, h = 0.0f;
-    switch (m_ImagePosition)
-    {
-    case kImageLeft:
-        w = is.x + ts.x;
-        h = std::max(ts.y, is.y);
-        break;
-    case kImageAbove:
-        w = std::max(ts.x, is.x);
-        h = ts.y + is.y;
-        break;
-    case kImageOnly:
-        w = is.x;
-        h = is.y;
-        break;
-    case kTextOnly:
-        w = ts.x;
-        h = ts.y;
-        break;
-    default:
-        break;
-    }
+    const Vector2f size = ContentSize(m_ImagePosition, ts, is);
+    const float w = size.x;
+    float h = size.y;
     // An empty label is still a line high.
     if (image == nullptr && text.length == 0 && m_ImagePosition != kImageOnly)
         h = GetLineHeight();
@@ -555,24 +538,7 @@ float GUIStyle::CalcHeight(const UTF16String& text, Texture* image, float width)
     TextMeshGenerator2* generator = GetGenerator(Rectf(0.0f, 0.0f, width, 1000.0f), text, image);
     const float th = generator != nullptr ? generator->GetRect().height : 0.0f;
     const float ih = ImageSize(image).y;
-    float h = 0.0f;
-    switch (m_ImagePosition)
-    {
-    case kImageLeft:
-        h = std::max(th, ih);
-        break;
-    case kImageAbove:
-        h = th + ih;
-        break;
-    case kImageOnly:
-        h = ih;
-        break;
-    case kTextOnly:
-        h = th;
-        break;
-    default:
-        break;
-    }
+    const float h = ContentSize(m_ImagePosition, Vector2f(0.0f, th), Vector2f(0.0f, ih)).y;
     return h + float(m_Padding.top + m_Padding.bottom);
 }
 

@@ -5,7 +5,7 @@
 //   down that no client uses and runs DispatchGUIEvents (a layout pass and an
 //   input pass over every client); baseline calls the same clients' GUI
 //   entries directly, twice each.
-#include "Runtime/Filters/Misc/Font.h"
+#include "bench/Runtime/GUI/GUIBenchFont.h"
 #include "Runtime/GUI/GUIClient.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIManager.h"
@@ -63,20 +63,7 @@ struct DispatchScene
         SetGfxDevice(&device);
         InitializeGUIClipState();
         InitializeGUIManager();
-        font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
-        font->Reset();
-        font->SetGridFont(false);
-        font->SetLineSpacing(19.0f);
-        for (int code = 32; code < 127; ++code)
-        {
-            CharacterInfo info;
-            info.index = unsigned(code);
-            info.width = float(5 + code % 7);
-            info.vert = Rectf(1.0f, -2.0f, info.width - 1.0f, -12.0f);
-            info.uv = Rectf(0.0f, 0.0f, 1.0f / 16.0f, 1.0f / 8.0f);
-            font->GetCharacterRects().push_back(info);
-        }
-        font->PostLoad(1);
+        font = NewGUIBenchFont();
         style.m_Font = PPtr<Font>(font);
         style.m_Padding = RectOffset{4, 4, 2, 2};
         labels.reserve(50);
