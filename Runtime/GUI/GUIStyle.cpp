@@ -184,6 +184,33 @@ void GUIStyle::Cleanup(GUIStyle* style)
     ORREX_DELETE(style, kMemDefault);
 }
 
+void GUIStyle::ApplyToCache(const GUIStyleSource& source)
+{
+    const GUIStyleSource::State* from[] = {&source.normal,   &source.hover,   &source.active,   &source.focused,
+                                           &source.onNormal, &source.onHover, &source.onActive, &source.onFocused};
+    GUIStyleState* to[] = {&m_Normal, &m_Hover, &m_Active, &m_Focused, &m_OnNormal, &m_OnHover, &m_OnActive, &m_OnFocused};
+    for (int i = 0; i < 8; ++i)
+    {
+        to[i]->m_Background = PPtr<Texture2D>(from[i]->background);
+        to[i]->m_TextColor = from[i]->textColor;
+    }
+    m_Border = source.border;
+    m_Margin = source.margin;
+    m_Padding = source.padding;
+    m_Overflow = source.overflow;
+    m_Font = PPtr<Font>(source.font);
+    m_Alignment = source.alignment;
+    m_WordWrap = source.wordWrap != 0;
+    m_TextClipping = source.textClipping;
+    m_ImagePosition = source.imagePosition;
+    m_ContentOffset = source.contentOffset;
+    m_ClipOffset = source.clipOffset;
+    m_FixedWidth = source.fixedWidth;
+    m_FixedHeight = source.fixedHeight;
+    m_FontSize = source.fontSize;
+    m_FontStyle = source.fontStyle;
+}
+
 Font* GUIStyle::GetCurrentFont()
 {
     if (Font* font = m_Font.Dereference())

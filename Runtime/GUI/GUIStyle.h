@@ -40,6 +40,30 @@ struct GUIStyleState
     ColorRGBAf m_TextColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
 };
 
+// A managed style's values as its binding hands them over: references as
+// instance IDs, the word-wrap flag as a number.
+struct GUIStyleSource
+{
+    struct State
+    {
+        int background;
+        ColorRGBAf textColor;
+    };
+    State normal, hover, active, focused, onNormal, onHover, onActive, onFocused;
+    RectOffset border, margin, padding, overflow;
+    int font;
+    int alignment;
+    int wordWrap;
+    int textClipping;
+    int imagePosition;
+    Vector2f contentOffset;
+    Vector2f clipOffset;
+    float fixedWidth;
+    float fixedHeight;
+    int fontSize;
+    int fontStyle;
+};
+
 struct GUIStyle
 {
     enum ImagePosition
@@ -74,6 +98,8 @@ struct GUIStyle
     // The managed style's native record, and its end.
     static GUIStyle* Init();
     static void Cleanup(GUIStyle* style);
+    // Every field from the managed style's values.
+    void ApplyToCache(const GUIStyleSource& source);
 
     // image: null for none.
     void Draw(const Rectf& rect, const UTF16String& text, Texture* image, bool isHover, bool isActive, bool on,

@@ -308,6 +308,44 @@ TEST_F(GUIStyleTest, SelectionsCaretsAndUnderlinesFollowTheLines)
     EXPECT_EQ(22u, TakeQuads().size());
 }
 
+TEST_F(GUIStyleTest, InitGivesBlackTextAndZerosAndApplyToCacheCopiesEveryField)
+{
+    GUIStyle* style = GUIStyle::Init();
+    EXPECT_EQ(ColorRGBAf(0, 0, 0, 1), style->m_OnFocused.m_TextColor);
+    EXPECT_EQ(0, style->m_Normal.m_Background.GetInstanceID());
+    EXPECT_FALSE(style->m_WordWrap);
+    EXPECT_EQ(0.0f, style->m_FixedHeight);
+
+    Texture2D& background = NewTexture(4, 4);
+    GUIStyleSource source = {};
+    source.onActive = GUIStyleSource::State{background.GetInstanceID(), ColorRGBAf(0.5f, 0.25f, 1, 1)};
+    source.padding = RectOffset{1, 2, 3, 4};
+    source.overflow.bottom = 6;
+    source.font = m_Font->GetInstanceID();
+    source.alignment = 7;
+    source.wordWrap = 2;
+    source.textClipping = 1;
+    source.imagePosition = GUIStyle::kImageAbove;
+    source.clipOffset = Vector2f(3.0f, 4.0f);
+    source.fixedHeight = 9.0f;
+    source.fontStyle = 2;
+    style->ApplyToCache(source);
+    EXPECT_EQ(&background, style->m_OnActive.m_Background.Dereference());
+    EXPECT_EQ(ColorRGBAf(0.5f, 0.25f, 1, 1), style->m_OnActive.m_TextColor);
+    EXPECT_EQ(ColorRGBAf(0, 0, 0, 0), style->m_Normal.m_TextColor);
+    EXPECT_EQ(4, style->m_Padding.bottom);
+    EXPECT_EQ(6, style->m_Overflow.bottom);
+    EXPECT_EQ(m_Font, style->m_Font.Dereference());
+    EXPECT_EQ(7, style->m_Alignment);
+    EXPECT_TRUE(style->m_WordWrap);
+    EXPECT_EQ(1, style->m_TextClipping);
+    EXPECT_EQ(GUIStyle::kImageAbove, style->m_ImagePosition);
+    EXPECT_EQ(Vector2f(3.0f, 4.0f), style->m_ClipOffset);
+    EXPECT_EQ(9.0f, style->m_FixedHeight);
+    EXPECT_EQ(2, style->m_FontStyle);
+    GUIStyle::Cleanup(style);
+}
+
 TEST_F(GUIStyleTest, WithoutAnyFontTheStyleSaysSoAndMeasuresNoText)
 {
     GUIStyle style;
