@@ -3,6 +3,7 @@
 // texture and its matrix) and control IDs.
 #include "GUIClipTestContext.h"
 
+#include "External/shaderlang/ShaderLang.h"
 #include "Runtime/GUI/IDList.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -224,6 +225,9 @@ TEST_F(GUIClipTest, TheClipRectMapsOntoTheInnerTexelsOfTheClipTexture)
     EXPECT_EQ(std::numeric_limits<float>::infinity(),
               Device().GetBuiltinParamValues().GetMatrixParam(kShaderMatGUIClip).Get(0, 0));
 
+    const bool startShaders = ShaderLang::GetGlobalProperties() == nullptr;
+    if (startShaders)
+        InitShaderLang();
     GUIClip::InitializeGUIClipTexture();
     Texture2D* texture = GUIClip::GetGUIClipTexture();
     ASSERT_NE(nullptr, texture);
@@ -238,15 +242,14 @@ TEST_F(GUIClipTest, TheClipRectMapsOntoTheInnerTexelsOfTheClipTexture)
             const bool ring = x == 0 || y == 0 || x == 15 || y == 15;
             ASSERT_EQ(ring ? 0 : 255, texels[y * 16 + x]) << x << "," << y;
         }
-    if (ShaderLang::PropertySheet* global = ShaderLang::GetGlobalProperties())
-    {
-        ShaderLang::TexEnv* env = global->GetTexEnv(FastPropertyName("_GUIClipTexture"));
-        ASSERT_NE(nullptr, env);
-        EXPECT_EQ(texture->GetTextureID(), env->GetAssignedTexture());
-        EXPECT_EQ(3, env->GetTexGen());
-        EXPECT_EQ(FastPropertyName("_GUIClipTextureMatrix"), env->GetMatrixProperty());
-    }
+    ShaderLang::TexEnv* env = ShaderLang::GetGlobalProperties()->GetTexEnv(FastPropertyName("_GUIClipTexture"));
+    ASSERT_NE(nullptr, env);
+    EXPECT_EQ(texture->GetTextureID(), env->GetAssignedTexture());
+    EXPECT_EQ(3, env->GetTexGen());
+    EXPECT_EQ(FastPropertyName("_GUIClipTextureMatrix"), env->GetMatrixProperty());
     Object::DestroyLocked(texture);
+    if (startShaders)
+        CleanupShaderLang();
 }
 
 TEST(GUIControlIDs, HintsGiveTheSameIDsInEveryPassAndLateControlsFreshOnes)
