@@ -276,6 +276,16 @@ TEST_F(GUIStyleTest, SelectionsCaretsAndUnderlinesFollowTheLines)
     ASSERT_EQ(1u, quads.size());
     EXPECT_EQ(Rectf(0.0f, 10.0f, 11.0f, 10.0f), quads[0].rect);
 
+    // A clipping style runs selections to the clip rect and gives it back.
+    GUIClip::SetGUIClipRect(Rectf(0.0f, 0.0f, 50.0f, 100.0f));
+    m_Style.m_TextClipping = 1;
+    quads = select(1, 7);
+    ASSERT_EQ(3u, quads.size());
+    EXPECT_EQ(Rectf(10.0f, 0.0f, 40.0f, 10.0f), quads[0].rect);
+    EXPECT_EQ(Rectf(0.0f, 10.0f, 50.0f, 10.0f), quads[1].rect);
+    EXPECT_EQ(Rectf(0.0f, 0.0f, 50.0f, 100.0f), GUIClip::GetGUIClipRect());
+    m_Style.m_TextClipping = 0;
+
     // The caret at the end of a text that fills the rect moves a pixel in.
     const UTF16String full = Text("aaa");
     m_Style.DrawWithTextSelection(Rectf(0.0f, 0.0f, 30.0f, 10.0f), full, nullptr, false, false, false, true, false, 3,
