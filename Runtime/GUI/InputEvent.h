@@ -1,9 +1,10 @@
 #pragma once
-// One input event for the immediate-mode GUI.
+// One input event for the immediate-mode GUI: the native twin of a managed
+// GUI event.
 
 #include "Runtime/Math/Vector2.h"
 
-#include <string>
+#include <cstdint>
 
 struct InputEvent
 {
@@ -27,12 +28,22 @@ struct InputEvent
     int type = kIgnore;
     // [Units: pixels] origin at the top left of the screen.
     Vector2f mousePosition;
+    // The scroll amount for a scroll-wheel event.
     Vector2f delta;
     int button = 0;
     int modifiers = 0;
     float pressure = 0.0f;
     int clickCount = 0;
-    int character = 0;
-    int keyCode = 0;
-    std::string commandName;
+    uint16_t character = 0;
+    uint16_t keyCode = 0;
+    // Owned; null for none.
+    char* commandName = nullptr;
+
+    InputEvent() = default;
+    InputEvent(const InputEvent& other);
+    InputEvent& operator=(const InputEvent& other);
+    ~InputEvent();
+
+    // Copies name (null: none).
+    void SetCommandName(const char* name);
 };

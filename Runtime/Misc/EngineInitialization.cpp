@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/CameraServices.h"
+#include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -89,6 +90,7 @@ bool InitializeEngine()
                                                                         : ORREX_NEW(ScreenManager, kMemDefault)();
         InstallScreenManager(screen);
     }
+    InstallGUIServices(services, GetFrameSubsystems());
     RunEngineStep(services.createGUIManager);
     RunEngineStep(services.createGUIClipState);
 

@@ -8,7 +8,7 @@
 //   before each miss is not timed); baseline copies its precomputed quads
 //   (four positions and uvs and six indices a character) into arrays of the
 //   same size.
-#include "Runtime/Filters/Misc/Font.h"
+#include "bench/Runtime/GUI/GUIBenchFont.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Math/Vector2.h"
@@ -55,20 +55,7 @@ struct CacheScene
     {
         StartEngineForTests();
         SetGfxDevice(&device);
-        font = static_cast<Font*>(Object::CreateByClassID(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
-        font->Reset();
-        font->SetGridFont(false);
-        font->SetLineSpacing(19.0f);
-        for (int code = 32; code < 127; ++code)
-        {
-            CharacterInfo info;
-            info.index = unsigned(code);
-            info.width = float(5 + code % 7);
-            info.vert = Rectf(1.0f, -2.0f, info.width - 1.0f, -12.0f);
-            info.uv = Rectf(float(code % 16) / 16.0f, float(code / 16) / 8.0f, 1.0f / 16.0f, 1.0f / 8.0f);
-            font->GetCharacterRects().push_back(info);
-        }
-        font->PostLoad(1);
+        font = NewGUIBenchFont();
 
         // Labels differing only in their last characters, like a list of
         // scores: every comparison reads most of the text.

@@ -99,7 +99,7 @@ TEST_F(MouseEmulationTest, TwoFingersAverageAndLiftingOneReleasesButtonOne)
     ASSERT_EQ(1u, events.size());
     EXPECT_EQ(InputEvent::kMouseDrag, events[0].type);
     EXPECT_EQ(0, events[0].button);
-    EXPECT_EQ(InputEvent::kMouseDrag, m_Events.GetLastMouseEvent().type);
+    EXPECT_EQ(InputEvent::kMouseDrag, m_Events.GetLastEvent().type);
 }
 
 TEST_F(MouseEmulationTest, AStillFingerHoldsTheButtonWithoutMoveEvents)
