@@ -52,8 +52,9 @@ Heightmap::Heightmap(HeightmapOwner* owner)
 
 Heightmap::~Heightmap()
 {
-    ReleaseKitHeightField();
+    // Colliders first: no kit shape may outlive the height field it is on.
     CleanupColliders();
+    ReleaseKitHeightField();
 }
 
 // --- Queries ----------------------------------------------------------------
