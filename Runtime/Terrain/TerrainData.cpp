@@ -49,6 +49,12 @@ void TerrainData::PostLoad(int mode)
     m_Heightmap.FinishLoading();
 }
 
+void TerrainData::Reset()
+{
+    Super::Reset();
+    m_Heightmap.SetResolution(0);
+}
+
 void TerrainData::PostLoadThreaded()
 {
     Super::PostLoadThreaded();
@@ -86,7 +92,6 @@ TerrainData* TerrainData::CreateForScript()
     TerrainData* data =
         static_cast<TerrainData*>(Object::CreateByClassID(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault));
     data->Reset();
-    data->m_Heightmap.SetResolution(0);
     data->PostLoad(4);
     return data;
 }

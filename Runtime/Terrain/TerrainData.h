@@ -27,6 +27,9 @@ public:
     // Mode bit 2: the preload thread's step already ran.
     void PostLoad(int mode) override;
     void PostLoadThreaded() override;
+    // The defaults include the flat 33 x 33 heightmap, so that a new terrain
+    // data is consistent before anything sets its heights.
+    void Reset() override;
 
     SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
     TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }
