@@ -118,7 +118,13 @@ btCollisionShape* PhysicsKitHeightField::MakeBulletShape(const PhysicsKitHeightF
     // Bullet's first axis (width) is the row axis, x; its second the columns, z.
     KitHeightfieldShape* field = new KitHeightfieldShape(m_Rows, m_Columns, m_BulletHeights, settings.heightScale);
     // The flipped edges split each cell from (x, z) to (x + 1, z + 1).
-    field->setLocalScaling(btVector3(settings.rowScale, 1.0f, settings.columnScale));
+    // Bullet's ray walk leaves out the grid's far border line, so the grid is
+    // widened about its centre by kBorderCells on each side: rays along the
+    // border hit, and heights inside move by at most slope x kBorderCells.
+    const float kBorderCells = 1e-4f;
+    const float rowStretch = 1.0f + 2.0f * kBorderCells / (m_Rows - 1);
+    const float columnStretch = 1.0f + 2.0f * kBorderCells / (m_Columns - 1);
+    field->setLocalScaling(btVector3(settings.rowScale * rowStretch, 1.0f, settings.columnScale * columnStretch));
     btCompoundShape* placed = new btCompoundShape(false, 1);
     const btVector3 centre(0.5f * (m_Rows - 1) * settings.rowScale, 0.5f * 32767.0f * settings.heightScale,
                            0.5f * (m_Columns - 1) * settings.columnScale);
