@@ -1,5 +1,7 @@
 #include "Platform/physicskit/PhysicsKitHeightField.h"
 #include "Platform/physicskit/PhysicsSDK.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/VertexChannels.h"
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
 #include "Support/LogCapture.h"
 
@@ -327,4 +329,37 @@ TEST(HeightmapTest, BrokenStoredSizesBecomeTheFlatGrid)
         EXPECT_EQ(copy.GetMinMaxPatchHeights().size(), 10u);
         EXPECT_EQ(copy.GetScale(), Vector3f(1.0f, 5.0f, 1.0f));
     }
+}
+
+TEST(HeightmapTest, PatchMeshesTakeTheirVerticesBoundsAndStrip)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(51);
+    map.SetSize(Vector3f(128.0f, 20.0f, 64.0f));
+    Fill(map, Bumps);
+    Mesh& mesh = *static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    map.BuildPatchVertices(mesh, 1, 0, 1, nullptr);
+    ASSERT_EQ(mesh.GetVertexCount(), 289u);
+    const uint32_t wanted = kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskTexCoord0;
+    EXPECT_EQ(mesh.GetAvailableChannels() & wanted, wanted);
+    std::vector<Vector3f> positions(289);
+    mesh.GetVertices(positions.data());
+    std::vector<Vector2f> uvs(289);
+    mesh.GetUV(0, uvs.data());
+    // Vertex i * 17 + j is grid point (2 (16 + i), 2 j) at level 1.
+    const int i = 5, j = 11, gx = 2 * (16 + i), gy = 2 * j;
+    EXPECT_FLOAT_EQ(positions[i * 17 + j].x, gx * 2.0f);
+    EXPECT_FLOAT_EQ(positions[i * 17 + j].y, map.GetHeight(gx, gy));
+    EXPECT_FLOAT_EQ(positions[i * 17 + j].z, gy * 1.0f);
+    EXPECT_FLOAT_EQ(uvs[i * 17 + j].x, gx / 64.0f);
+    EXPECT_FLOAT_EQ(uvs[i * 17 + j].y, gy / 64.0f);
+    const AABB bounds = map.PatchBounds(1, 0, 1);
+    EXPECT_EQ(mesh.GetBounds().m_Center, bounds.m_Center);
+    EXPECT_EQ(mesh.GetBounds().m_Extent, bounds.m_Extent);
+
+    map.ApplyPatchStrip(mesh, 15);
+    EXPECT_EQ(mesh.GetTriangleCount(), 512u);
+    map.ApplyPatchStrip(mesh, 0);
+    EXPECT_EQ(mesh.GetTriangleCount(), 480u);
+    Object::DestroyLocked(&mesh);
 }
