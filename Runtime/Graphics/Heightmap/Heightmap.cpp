@@ -73,11 +73,22 @@ float Heightmap::GetHeight(int x, int y) const
     return m_Heights[(size_t)x * m_Height + y] * (m_Scale.y / kHeightmapMaxHeight);
 }
 
-float Heightmap::GetInterpolatedHeight(float u, float v) const
+Heightmap::GridCell Heightmap::CellAt(float u, float v) const
 {
     const float fx = u * (m_Width - 1), fy = v * (m_Height - 1);
-    const int ix = (int)fx, iy = (int)fy;
-    const float tx = fx - ix, ty = fy - iy;
+    GridCell cell;
+    cell.x = (int)fx;
+    cell.y = (int)fy;
+    cell.tx = fx - cell.x;
+    cell.ty = fy - cell.y;
+    return cell;
+}
+
+float Heightmap::GetInterpolatedHeight(float u, float v) const
+{
+    const GridCell cell = CellAt(u, v);
+    const int ix = cell.x, iy = cell.y;
+    const float tx = cell.tx, ty = cell.ty;
     const float h00 = GetHeight(ix, iy), h10 = GetHeight(ix + 1, iy);
     const float h01 = GetHeight(ix, iy + 1), h11 = GetHeight(ix + 1, iy + 1);
     if (tx > ty)
@@ -152,9 +163,9 @@ Vector3f Heightmap::SampleNormalAcrossBorders(int x, int y, const HeightmapNeigh
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 {
-    const float fx = u * (m_Width - 1), fy = v * (m_Height - 1);
-    const int ix = (int)fx, iy = (int)fy;
-    const float tx = fx - ix, ty = fy - iy;
+    const GridCell cell = CellAt(u, v);
+    const int ix = cell.x, iy = cell.y;
+    const float tx = cell.tx, ty = cell.ty;
     const Vector3f n00 = SampleNormal(ix, iy), n10 = SampleNormal(ix + 1, iy);
     const Vector3f n01 = SampleNormal(ix, iy + 1), n11 = SampleNormal(ix + 1, iy + 1);
     const Vector3f n = ty * (tx * n11 + (1.0f - tx) * n01) + (1.0f - ty) * (tx * n10 + (1.0f - tx) * n00);

@@ -172,6 +172,14 @@ public:
     void CheckConsistency();
 
 private:
+    // The grid cell under normalised (u, v), truncated toward zero, and the
+    // position inside it.
+    struct GridCell
+    {
+        int x, y;
+        float tx, ty;
+    };
+    GridCell CellAt(float u, float v) const;
     void Notify(int flags);
     // Fills the descriptor and a new buffer of kit samples the caller frees.
     void FillHeightFieldDesc(PhysicsKitHeightFieldDesc& desc, dynamic_array<uint32_t>& samples) const;
