@@ -237,23 +237,38 @@ float Heightmap::MeasurePatchError(int px, int py, int level) const
 {
     if (level == 0)
         return 0.0f;
-    float samples[kHeightmapPatchVertexCount];
-    GetPatchSamples(px, py, level, samples);
+    // In stored units, scaled once at the end; a patch of a consistent grid
+    // lies inside it, so samples are read without clamping.
     const int step = 1 << level;
     const int x0 = 16 * step * px, y0 = 16 * step * py;
+    if (x0 + 16 * step >= m_Width || y0 + 16 * step >= m_Height)
+        return 0.0f;
+    float samples[kHeightmapPatchVertexCount];
+    for (int i = 0; i < kHeightmapPatchSamples; ++i)
+        for (int j = 0; j < kHeightmapPatchSamples; ++j)
+            samples[i * kHeightmapPatchSamples + j] = m_Heights[(size_t)(x0 + step * i) * m_Height + y0 + step * j];
     const float inverseStep = 1.0f / step;
     float error = 0.0f;
     for (int i = 0; i <= 16 * step; ++i)
     {
+        // i / step as a real number: the bilinear patch between its samples.
+        const float s = i * inverseStep;
+        const int si = (int)s, si1 = std::min(si + 1, 16);
+        const float fs = s - si;
+        const float* low = samples + si * kHeightmapPatchSamples;
+        const float* high = samples + si1 * kHeightmapPatchSamples;
+        const int16_t* column = &m_Heights[(size_t)(x0 + i) * m_Height + y0];
         for (int j = 0; j <= 16 * step; ++j)
         {
-            const float surface = GetHeight(x0 + i, y0 + j);
-            // i / step as a real number: the bilinear patch between its samples.
-            const float drawn = BilinearPatchHeight(samples, i * inverseStep, j * inverseStep);
-            error = std::max(error, std::fabs(surface - drawn));
+            const float t = j * inverseStep;
+            const int tj = (int)t, tj1 = std::min(tj + 1, 16);
+            const float ft = t - tj;
+            const float drawn = ft * (fs * high[tj1] + (1.0f - fs) * low[tj1]) +
+                                (1.0f - ft) * (fs * high[tj] + (1.0f - fs) * low[tj]);
+            error = std::max(error, std::fabs(column[j] - drawn));
         }
     }
-    return error;
+    return error * std::fabs(m_Scale.y / kHeightmapMaxHeight);
 }
 
 void Heightmap::MeasurePatchHeightRange(int px, int py, int level)
