@@ -72,6 +72,8 @@ bool PhysicsKitShapeDesc::IsValid() const
         return convexMesh != nullptr;
     case kShapeMesh:
         return triangleMesh != nullptr;
+    case kShapeHeightField:
+        return heightField.IsValid();
     }
     return false;
 }

@@ -3,6 +3,7 @@
 // defaults), checked with IsValid, and handed to the SDK, a scene or an actor
 // to make the object. Plain data; any thread.
 
+#include "Platform/physicskit/PhysicsKitHeightField.h"
 #include "Platform/physicskit/PhysicsKitTypes.h"
 
 #include <cstdint>
@@ -58,6 +59,7 @@ struct PhysicsKitShapeDesc
     PhysicsKitTriangleMesh* triangleMesh; // mesh: null [Limit: set]
     uint32_t meshFlags;                   // convex and mesh: PhysicsKitMeshShapeFlags, 0
     int meshPagingMode;                   // mesh: 0, stored only
+    PhysicsKitHeightFieldShapeSettings heightField; // height field: its grid and scales
 
     explicit PhysicsKitShapeDesc(PhysicsKitShapeType shapeType);
     bool IsValid() const;

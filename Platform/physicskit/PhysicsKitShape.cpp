@@ -49,12 +49,16 @@ btCollisionShape* MakeBulletShape(const PhysicsKitShapeDesc& desc)
             btGenerateInternalEdgeInfo(mesh, new btTriangleInfoMap());
         return mesh;
     }
+    case kShapeHeightField:
+        return desc.heightField.heightField->MakeBulletShape(desc.heightField);
     }
     return nullptr;
 }
 
-void DeleteBulletShape(btCollisionShape* shape)
+void DeleteBulletShape(btCollisionShape* shape, PhysicsKitShapeType type)
 {
+    if (type == kShapeHeightField)
+        return PhysicsKitHeightField::DeleteBulletShape(shape);
     if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
         delete static_cast<btBvhTriangleMeshShape*>(shape)->getTriangleInfoMap();
     delete shape;
@@ -69,7 +73,7 @@ PhysicsKitShape::PhysicsKitShape(PhysicsKitActor& actor, const PhysicsKitShapeDe
 
 PhysicsKitShape::~PhysicsKitShape()
 {
-    DeleteBulletShape(m_Shape);
+    DeleteBulletShape(m_Shape, m_Desc.type);
 }
 
 void PhysicsKitShape::RebuildShape()
@@ -77,7 +81,7 @@ void PhysicsKitShape::RebuildShape()
     // The actor takes the shape out of its compound (or trigger object) and
     // puts the new one in.
     m_Actor.releaseShapeGeometry(*this);
-    DeleteBulletShape(m_Shape);
+    DeleteBulletShape(m_Shape, m_Desc.type);
     m_Shape = MakeBulletShape(m_Desc);
     m_Shape->setUserPointer(this);
     m_Actor.attachShapeGeometry(*this);
@@ -180,6 +184,7 @@ float PhysicsKitShape::getVolume() const
     case kShapeConvex:
         return m_Desc.convexMesh->GetVolume();
     case kShapeMesh:
+    case kShapeHeightField:
         return 0.0f;
     }
     return 0.0f;
@@ -189,7 +194,7 @@ float PhysicsKitShape::GetSweepRadius() const
 {
     if (m_Desc.type == kShapeBox)
         return std::min(m_Desc.dimensions.x, std::min(m_Desc.dimensions.y, m_Desc.dimensions.z));
-    if (m_Desc.type == kShapeConvex || m_Desc.type == kShapeMesh)
+    if (m_Desc.type == kShapeConvex || m_Desc.type == kShapeMesh || m_Desc.type == kShapeHeightField)
     {
         btVector3 min, max;
         m_Shape->getAabb(btTransform::getIdentity(), min, max);

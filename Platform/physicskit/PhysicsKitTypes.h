@@ -130,6 +130,7 @@ enum PhysicsKitShapeType
     kShapeCapsule,
     kShapeConvex, // a kit convex mesh
     kShapeMesh,   // a kit triangle mesh
+    kShapeHeightField, // a kit height field (PhysicsKitHeightField.h)
 };
 
 // Mesh flags of convex and triangle-mesh shapes.

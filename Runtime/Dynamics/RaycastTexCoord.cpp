@@ -7,6 +7,8 @@
 
 namespace
 {
+TerrainRaycastTexCoord g_TerrainBranch = nullptr;
+
 Vector2f MeshTexCoord(const Mesh& mesh, const Vector2f& barycentric, uint32_t face, int uvSet)
 {
     dynamic_array<uint32_t> indices;
@@ -32,10 +34,17 @@ Vector2f MeshTexCoord(const Mesh& mesh, const Vector2f& barycentric, uint32_t fa
 }
 } // namespace
 
-Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f&,
+void SetTerrainRaycastTexCoord(TerrainRaycastTexCoord branch)
+{
+    g_TerrainBranch = branch;
+}
+
+Vector2f CalculateRaycastTexCoord(const Collider* collider, const Vector2f& barycentric, const Vector3f& point,
                                   uint32_t face, int uvSet)
 {
-    // Terrain colliders join here once terrains exist.
+    Vector2f terrain;
+    if (collider != nullptr && g_TerrainBranch != nullptr && g_TerrainBranch(*collider, point, &terrain))
+        return terrain;
     if (collider == nullptr || !collider->IsDerivedFrom(ClassID::MeshCollider))
         return Vector2f(0.0f, 0.0f);
     const MeshCollider& meshCollider = *static_cast<const MeshCollider*>(collider);

@@ -3,6 +3,7 @@
 #include "DataToolScripting.h"
 #include "FontImportInput.h"
 #include "NavMeshSoupBuilder.h"
+#include "TerrainHeightmapInput.h"
 #include "PersistentIDTable.h"
 #include "TextFileFields.h"
 #include "TextureImageInput.h"
@@ -38,6 +39,7 @@ struct ObjectDescription
     std::string className;
     const DataJSON* fields; // null: every field keeps its default
     std::string image;      // a Texture2D's image file, resolved; empty for none
+    std::string heightmap;  // a TerrainData's heightmap picture, resolved; empty for none
     std::string ttf;        // a Font's TrueType file, resolved; empty for none
     std::vector<uint16_t> characters;
     // The TrueType import, on the font and on the texture it renders into.
@@ -259,7 +261,7 @@ private:
             described.localID = int(localID->get<int64_t>());
             described.fields = object.contains("fields") ? &object["fields"] : nullptr;
             const std::string named = ObjectName(file, described);
-            if (!CheckKeys(object, {"class", "localID", "fields", "image", "ttf", "characters", "navMeshSoup"}, &unknown))
+            if (!CheckKeys(object, {"class", "localID", "fields", "image", "ttf", "characters", "navMeshSoup", "heightmap"}, &unknown))
                 return Fail(named + ": unknown key \"" + unknown + "\"");
             if (!ReadFontKeys(object, described, named))
                 return false;
@@ -269,6 +271,14 @@ private:
                     return Fail(named + ": \"image\" must name a file");
                 const std::string image = object["image"].get<std::string>();
                 described.image = IsAbsolutePath(image) ? image : AppendPathComponent(m_DescriptionFolder, image);
+            }
+            if (object.contains("heightmap"))
+            {
+                if (!object["heightmap"].is_string() || object["heightmap"].get<std::string>().empty())
+                    return Fail(named + ": \"heightmap\" must name a file");
+                const std::string picture = object["heightmap"].get<std::string>();
+                described.heightmap =
+                    IsAbsolutePath(picture) ? picture : AppendPathComponent(m_DescriptionFolder, picture);
             }
             if (described.fields != nullptr && !described.fields->is_object())
                 return Fail(named + ": \"fields\" must be an object");
@@ -547,6 +557,9 @@ private:
             }
         }
 
+        if (!described.heightmap.empty() &&
+            !ApplyTerrainHeightmap(*object, described.heightmap, described.fields, reason))
+            return false;
         if (described.fontImport != nullptr)
             ApplyFontImport(*object, *described.fontImport);
         if (described.fontAtlas != nullptr && !ApplyFontAtlas(*object, *described.fontAtlas, reason))

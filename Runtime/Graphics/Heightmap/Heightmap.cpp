@@ -1,0 +1,561 @@
+#include "Runtime/Graphics/Heightmap/Heightmap.h"
+
+#include "Platform/physicskit/PhysicsKitHeightField.h"
+#include "Platform/physicskit/PhysicsSDK.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/Graphics/Heightmap/PatchStripCache.h"
+#include "Runtime/Math/ScalarMath.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// Past 11 levels a grid has more samples than 32-bit indices address.
+const int kMaxLevels = 11;
+
+int HighestBit(uint32_t value)
+{
+    int bit = -1;
+    while (value != 0)
+    {
+        value >>= 1;
+        ++bit;
+    }
+    return bit;
+}
+
+int LevelsForResolution(int resolution)
+{
+    const int levels = HighestBit(NextPowerOfTwo((uint32_t)(resolution / 17)));
+    return std::min(std::max(levels, 1), kMaxLevels);
+}
+
+int64_t PatchCountForLevels(int levels)
+{
+    int64_t count = 1;
+    for (int k = 0; k < levels; ++k)
+        count += (int64_t)1 << (2 * (levels - k));
+    return count;
+}
+} // namespace
+
+Heightmap::Heightmap(HeightmapOwner* owner)
+    : m_Owner(owner), m_Heights(kMemTerrain), m_PrecomputedError(kMemTerrain), m_MinMaxPatchHeights(kMemTerrain),
+      m_Width(0), m_Height(0), m_Levels(0), m_Scale(1.0f, 1.0f, 1.0f), m_KitHeightField(nullptr)
+{
+}
+
+Heightmap::~Heightmap()
+{
+    // Colliders first: no kit shape may outlive the height field it is on.
+    CleanupColliders();
+    ReleaseKitHeightField();
+}
+
+// --- Queries ----------------------------------------------------------------
+
+Vector3f Heightmap::GetSize() const
+{
+    return Vector3f((m_Width - 1) * m_Scale.x, m_Scale.y, (m_Height - 1) * m_Scale.z);
+}
+
+float Heightmap::GetHeight(int x, int y) const
+{
+    if (m_Heights.empty())
+        return 0.0f;
+    x = std::min(std::max(x, 0), m_Width - 1);
+    y = std::min(std::max(y, 0), m_Height - 1);
+    return m_Heights[(size_t)x * m_Height + y] * (m_Scale.y / kHeightmapMaxHeight);
+}
+
+Heightmap::GridCell Heightmap::CellAt(float u, float v) const
+{
+    const float fx = u * (m_Width - 1), fy = v * (m_Height - 1);
+    GridCell cell;
+    cell.x = (int)fx;
+    cell.y = (int)fy;
+    cell.tx = fx - cell.x;
+    cell.ty = fy - cell.y;
+    return cell;
+}
+
+float Heightmap::GetInterpolatedHeight(float u, float v) const
+{
+    const GridCell cell = CellAt(u, v);
+    const int ix = cell.x, iy = cell.y;
+    const float tx = cell.tx, ty = cell.ty;
+    const float h00 = GetHeight(ix, iy), h10 = GetHeight(ix + 1, iy);
+    const float h01 = GetHeight(ix, iy + 1), h11 = GetHeight(ix + 1, iy + 1);
+    if (tx > ty)
+        return h00 + tx * (h10 - h00) + ty * (h11 - h10);
+    return h00 + tx * (h11 - h01) + ty * (h01 - h00);
+}
+
+void Heightmap::GetHeights(int x, int y, int width, int height, float* out) const
+{
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i)
+            out[j * width + i] = m_Heights[(size_t)(x + i) * m_Height + (y + j)] / (float)kHeightmapMaxHeight;
+}
+
+Vector3f Heightmap::SampleNormal(int x, int y) const
+{
+    return SampleNormalAcrossBorders(x, y, nullptr);
+}
+
+float Heightmap::HeightAcrossBorders(int x, int y, const HeightmapNeighbours* neighbours) const
+{
+    const Heightmap* current = this;
+    const HeightmapNeighbours* links = neighbours;
+    if (links != nullptr && x < 0)
+    {
+        if (const Heightmap* left = links->GetLeft())
+        {
+            x += left->m_Width - 1;
+            links = links->GetNeighboursOf(*left);
+            current = left;
+        }
+    }
+    else if (links != nullptr && x >= current->m_Width)
+    {
+        if (const Heightmap* right = links->GetRight())
+        {
+            x -= current->m_Width - 1;
+            links = links->GetNeighboursOf(*right);
+            current = right;
+        }
+    }
+    if (links != nullptr && y < 0)
+    {
+        if (const Heightmap* bottom = links->GetBottom())
+        {
+            y += bottom->m_Height - 1;
+            current = bottom;
+        }
+    }
+    else if (links != nullptr && y >= current->m_Height)
+    {
+        if (const Heightmap* top = links->GetTop())
+        {
+            y -= current->m_Height - 1;
+            current = top;
+        }
+    }
+    return current->GetHeight(x, y);
+}
+
+Vector3f Heightmap::SampleNormalAcrossBorders(int x, int y, const HeightmapNeighbours* neighbours) const
+{
+    auto h = [&](int a, int b) {
+        return neighbours != nullptr ? HeightAcrossBorders(a, b, neighbours) : GetHeight(a, b);
+    };
+    const float sx = (h(x + 1, y - 1) + 2.0f * h(x + 1, y) + h(x + 1, y + 1)) -
+                     (h(x - 1, y - 1) + 2.0f * h(x - 1, y) + h(x - 1, y + 1));
+    const float sz = (h(x - 1, y + 1) + 2.0f * h(x, y + 1) + h(x + 1, y + 1)) -
+                     (h(x - 1, y - 1) + 2.0f * h(x, y - 1) + h(x + 1, y - 1));
+    return NormalizeFast(Vector3f(-sx / m_Scale.x, 5.0f, -sz / m_Scale.z));
+}
+
+Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
+{
+    const GridCell cell = CellAt(u, v);
+    const int ix = cell.x, iy = cell.y;
+    const float tx = cell.tx, ty = cell.ty;
+    const Vector3f n00 = SampleNormal(ix, iy), n10 = SampleNormal(ix + 1, iy);
+    const Vector3f n01 = SampleNormal(ix, iy + 1), n11 = SampleNormal(ix + 1, iy + 1);
+    const Vector3f n = ty * (tx * n11 + (1.0f - tx) * n01) + (1.0f - ty) * (tx * n10 + (1.0f - tx) * n00);
+    return NormalizeFast(n);
+}
+
+float Heightmap::GetSteepness(float u, float v) const
+{
+    const float y = std::min(std::max(GetInterpolatedNormal(u, v).y, -1.0f), 1.0f);
+    return std::acos(y) * 0.5f / 3.14159265358979f * 360.0f;
+}
+
+int Heightmap::GetAdjustedSize(int resolution)
+{
+    return (16 << LevelsForResolution(resolution)) + 1;
+}
+
+int Heightmap::GetPatchCount() const
+{
+    return (int)PatchCountForLevels(m_Levels);
+}
+
+int Heightmap::PatchIndex(int px, int py, int level) const
+{
+    int index = px + py * (1 << (m_Levels - level));
+    for (int k = 0; k < level; ++k)
+        index += 1 << (2 * (m_Levels - k));
+    return index;
+}
+
+AABB Heightmap::PatchBounds(int px, int py, int level) const
+{
+    const int s = 1 << level;
+    const float x0 = 16.0f * s * px * m_Scale.x, x1 = 16.0f * s * (px + 1) * m_Scale.x;
+    const float z0 = 16.0f * s * py * m_Scale.z, z1 = 16.0f * s * (py + 1) * m_Scale.z;
+    const int index = PatchIndex(px, py, level);
+    const float low = m_MinMaxPatchHeights[index * 2], high = m_MinMaxPatchHeights[index * 2 + 1];
+    const Vector3f centre((x0 + x1) * 0.5f, (m_Scale.y * high + m_Scale.y * low) * 0.5f, (z0 + z1) * 0.5f);
+    const Vector3f extent((x1 - x0) * 0.5f, (m_Scale.y * high - m_Scale.y * low) * 0.5f, (z1 - z0) * 0.5f);
+    return AABB(centre, extent);
+}
+
+int Heightmap::PhysicMaterialIndex() const
+{
+    const PhysicMaterial* material = m_DefaultPhysicMaterial.Dereference();
+    if (material == nullptr)
+        return 0;
+    return std::max(material->GetMaterialIndex(), 0);
+}
+
+void Heightmap::GetPatchSamples(int px, int py, int level, float* samples) const
+{
+    const int step = 1 << level;
+    for (int i = 0; i < kHeightmapPatchSamples; ++i)
+        for (int j = 0; j < kHeightmapPatchSamples; ++j)
+            samples[i * kHeightmapPatchSamples + j] = GetHeight(step * (16 * px + i), step * (16 * py + j));
+}
+
+float Heightmap::BilinearPatchHeight(const float* samples, float s, float t)
+{
+    const int i = (int)s, j = (int)t;
+    const int i1 = std::min(i + 1, 16), j1 = std::min(j + 1, 16);
+    const float fs = s - i, ft = t - j;
+    auto at = [samples](int a, int b) { return samples[a * kHeightmapPatchSamples + b]; };
+    return ft * (fs * at(i1, j1) + (1.0f - fs) * at(i, j1)) + (1.0f - ft) * (fs * at(i1, j) + (1.0f - fs) * at(i, j));
+}
+
+float Heightmap::MeasurePatchError(int px, int py, int level) const
+{
+    if (level == 0)
+        return 0.0f;
+    // In stored units, scaled once at the end; a patch of a consistent grid
+    // lies inside it, so samples are read without clamping.
+    const int step = 1 << level;
+    const int x0 = 16 * step * px, y0 = 16 * step * py;
+    if (x0 + 16 * step >= m_Width || y0 + 16 * step >= m_Height)
+        return 0.0f;
+    float samples[kHeightmapPatchVertexCount];
+    for (int i = 0; i < kHeightmapPatchSamples; ++i)
+        for (int j = 0; j < kHeightmapPatchSamples; ++j)
+            samples[i * kHeightmapPatchSamples + j] = m_Heights[(size_t)(x0 + step * i) * m_Height + y0 + step * j];
+    const float inverseStep = 1.0f / step;
+    float error = 0.0f;
+    for (int i = 0; i <= 16 * step; ++i)
+    {
+        // i / step as a real number: the bilinear patch between its samples.
+        const float s = i * inverseStep;
+        const int si = (int)s, si1 = std::min(si + 1, 16);
+        const float fs = s - si;
+        const float* low = samples + si * kHeightmapPatchSamples;
+        const float* high = samples + si1 * kHeightmapPatchSamples;
+        const int16_t* column = &m_Heights[(size_t)(x0 + i) * m_Height + y0];
+        for (int j = 0; j <= 16 * step; ++j)
+        {
+            const float t = j * inverseStep;
+            const int tj = (int)t, tj1 = std::min(tj + 1, 16);
+            const float ft = t - tj;
+            const float drawn = ft * (fs * high[tj1] + (1.0f - fs) * low[tj1]) +
+                                (1.0f - ft) * (fs * high[tj] + (1.0f - fs) * low[tj]);
+            error = std::max(error, std::fabs(column[j] - drawn));
+        }
+    }
+    return error * std::fabs(m_Scale.y / kHeightmapMaxHeight);
+}
+
+void Heightmap::MeasurePatchHeightRange(int px, int py, int level)
+{
+    // World heights over m_Scale.y are the normalised samples; reading them
+    // directly keeps a zero height scale finite.
+    const int step = 1 << level;
+    int low = kHeightmapMaxHeight, high = 0;
+    for (int i = 0; i < kHeightmapPatchSamples; ++i)
+    {
+        for (int j = 0; j < kHeightmapPatchSamples; ++j)
+        {
+            const int x = std::min(step * (16 * px + i), m_Width - 1), y = std::min(step * (16 * py + j), m_Height - 1);
+            const int sample = m_Heights[(size_t)x * m_Height + y];
+            low = std::min(low, sample);
+            high = std::max(high, sample);
+        }
+    }
+    const int index = PatchIndex(px, py, level);
+    m_MinMaxPatchHeights[index * 2] = low / (float)kHeightmapMaxHeight;
+    m_MinMaxPatchHeights[index * 2 + 1] = high / (float)kHeightmapMaxHeight;
+}
+
+// --- Changes ----------------------------------------------------------------
+
+void Heightmap::Notify(int flags)
+{
+    if (m_Owner != nullptr)
+        m_Owner->NotifyUsers(flags);
+}
+
+void Heightmap::SetResolution(int resolution)
+{
+    m_Levels = LevelsForResolution(resolution);
+    m_Width = m_Height = (16 << m_Levels) + 1;
+    m_Heights.clear();
+    m_Heights.resize_filled((size_t)m_Width * m_Height, 0);
+    m_PrecomputedError.clear();
+    m_PrecomputedError.resize_filled((size_t)GetPatchCount(), 0.0f);
+    m_MinMaxPatchHeights.clear();
+    m_MinMaxPatchHeights.resize_filled((size_t)GetPatchCount() * 2, 0.0f);
+    ReloadKitHeightField();
+    RecreateColliders();
+    Notify(kTerrainHeightmap);
+}
+
+void Heightmap::SetSize(const Vector3f& size)
+{
+    m_Scale.y = size.y;
+    m_Scale.x = size.x / (m_Width - 1);
+    m_Scale.z = size.z / (m_Height - 1);
+    RefreshPatchLod(0, 0, m_Width, m_Height, false);
+    ReloadKitHeightField();
+    RecreateColliders();
+    Notify(kTerrainHeightmap);
+}
+
+uint32_t Heightmap::KitSample(int16_t height, int materialIndex)
+{
+    const uint32_t material = (uint32_t)materialIndex & 0x7F;
+    return (uint32_t)(uint16_t)height | ((material | 0x80) << 16) | (material << 24);
+}
+
+void Heightmap::SetHeights(int x, int y, int width, int height, const float* values, bool delay)
+{
+    const int material = PhysicMaterialIndex();
+    dynamic_array<uint32_t> samples(kMemTerrainTemp);
+    samples.resize_uninitialized((size_t)width * height);
+    for (int i = 0; i < width; ++i)
+    {
+        for (int j = 0; j < height; ++j)
+        {
+            const float value = values[j * width + i];
+            float scaled = std::floor(value * kHeightmapMaxHeight + 0.5f);
+            // NaN stores 0, like any value below the range.
+            if (!(scaled >= 0.0f))
+                scaled = 0.0f;
+            const int16_t stored = (int16_t)std::min(scaled, (float)kHeightmapMaxHeight);
+            m_Heights[(size_t)(x + i) * m_Height + (y + j)] = stored;
+            samples[(size_t)i * height + j] = KitSample(stored, material);
+        }
+    }
+    if (m_KitHeightField != nullptr)
+    {
+        m_KitHeightField->modifySamples(x, y, width, height, height * 4, samples.data());
+        RecreateColliders();
+    }
+    RefreshPatchLod(x, y, width, height, delay);
+    Notify(delay ? kTerrainDelayedHeightmapUpdate : kTerrainHeightmap);
+}
+
+void Heightmap::RefreshPatchLod(int x, int y, int width, int height, bool delay)
+{
+    for (int level = 0; level <= m_Levels; ++level)
+    {
+        const int patches = 1 << (m_Levels - level);
+        const int extent = 17 * (1 << level);
+        for (int py = 0; py < patches; ++py)
+        {
+            for (int px = 0; px < patches; ++px)
+            {
+                const int x0 = 16 * (1 << level) * px, y0 = 16 * (1 << level) * py;
+                if (x > x0 + extent || x + width < x0 || y > y0 + extent || y + height < y0)
+                    continue;
+                m_PrecomputedError[PatchIndex(px, py, level)] =
+                    delay ? std::numeric_limits<float>::infinity() : MeasurePatchError(px, py, level);
+                MeasurePatchHeightRange(px, py, level);
+            }
+        }
+    }
+}
+
+void Heightmap::ComputeDelayedLod(dynamic_array<int>& patches)
+{
+    patches.clear();
+    for (int level = 0; level <= m_Levels; ++level)
+    {
+        const int count = 1 << (m_Levels - level);
+        for (int py = 0; py < count; ++py)
+        {
+            for (int px = 0; px < count; ++px)
+            {
+                const int index = PatchIndex(px, py, level);
+                if (m_PrecomputedError[index] != std::numeric_limits<float>::infinity())
+                    continue;
+                m_PrecomputedError[index] = MeasurePatchError(px, py, level);
+                MeasurePatchHeightRange(px, py, level);
+                patches.push_back(index);
+            }
+        }
+    }
+}
+
+void Heightmap::BuildPatchVertices(Mesh& mesh, int px, int py, int level, const HeightmapNeighbours* neighbours) const
+{
+    const uint32_t channels =
+        mesh.GetAvailableChannels() | kShaderChannelMaskVertex | kShaderChannelMaskNormal | kShaderChannelMaskTexCoord0;
+    mesh.ResizeVertices(kHeightmapPatchVertexCount, channels);
+    const VertexData& data = mesh.GetVertexData();
+    StrideIterator<Vector3f> positions = data.GetPositions();
+    StrideIterator<Vector3f> normals = data.GetNormals();
+    StrideIterator<Vector2f> uvs = data.GetUVs(0);
+    const int step = 1 << level;
+    const float heightScale = m_Scale.y / kHeightmapMaxHeight;
+    for (int i = 0; i < kHeightmapPatchSamples; ++i)
+    {
+        for (int j = 0; j < kHeightmapPatchSamples; ++j)
+        {
+            const int vertex = i * kHeightmapPatchSamples + j;
+            const int gx = step * (16 * px + i), gy = step * (16 * py + j);
+            const int16_t stored = m_Heights[(size_t)std::min(gx, m_Width - 1) * m_Height + std::min(gy, m_Height - 1)];
+            positions[vertex] = Vector3f(gx * m_Scale.x, stored * heightScale, gy * m_Scale.z);
+            uvs[vertex] = Vector2f((float)gx / (m_Width - 1), (float)gy / (m_Height - 1));
+            normals[vertex] = SampleNormalAcrossBorders(gx, gy, neighbours);
+        }
+    }
+    mesh.SetBounds(PatchBounds(px, py, level));
+    mesh.MarkChannelsChanged(mesh.GetAvailableChannels(), false);
+}
+
+void Heightmap::ApplyPatchStrip(Mesh& mesh, int mask) const
+{
+    int count = 0;
+    bool isStrip = true;
+    const uint16_t* indices = PatchStripCache::GetStrip(mask, &count, &isStrip);
+    const int flags = kIndicesAre16Bit | kIndicesUseWholeMeshRange | (isStrip ? kIndicesAreStrip : 0);
+    mesh.ReplaceSubMeshIndices(indices, (uint32_t)count, 0, flags);
+}
+
+// --- Physics kit --------------------------------------------------------------
+
+void Heightmap::FillHeightFieldDesc(PhysicsKitHeightFieldDesc& desc, dynamic_array<uint32_t>& samples) const
+{
+    const int material = PhysicMaterialIndex();
+    samples.resize_uninitialized(m_Heights.size());
+    for (size_t i = 0; i < m_Heights.size(); ++i)
+        samples[i] = KitSample(m_Heights[i], material);
+    desc.nbRows = m_Width;
+    desc.nbColumns = m_Height;
+    desc.format = kHeightFieldFormatS16TM;
+    desc.sampleStride = 4;
+    desc.samples = samples.data();
+    desc.verticalExtent = 0.0f;
+    desc.thickness = 0.0f;
+    desc.convexEdgeThreshold = 4.0f;
+    desc.flags = 0;
+}
+
+void Heightmap::CreateKitHeightField()
+{
+    if (m_KitHeightField != nullptr)
+    {
+        ReloadKitHeightField();
+        return;
+    }
+    PhysicsSDK* sdk = GetPhysicsSDK();
+    if (sdk == nullptr)
+        return;
+    PhysicsKitHeightFieldDesc desc;
+    dynamic_array<uint32_t> samples(kMemTerrainTemp);
+    FillHeightFieldDesc(desc, samples);
+    m_KitHeightField = CreateHeightField(*sdk, desc);
+}
+
+void Heightmap::ReloadKitHeightField()
+{
+    if (m_KitHeightField == nullptr)
+        return;
+    PhysicsKitHeightFieldDesc desc;
+    dynamic_array<uint32_t> samples(kMemTerrainTemp);
+    FillHeightFieldDesc(desc, samples);
+    m_KitHeightField->loadFromDesc(desc);
+}
+
+PhysicsKitHeightField* Heightmap::AcquireKitHeightField()
+{
+    if (m_KitHeightField == nullptr)
+        CreateKitHeightField();
+    return m_KitHeightField;
+}
+
+void Heightmap::ReleaseKitHeightField()
+{
+    if (m_KitHeightField == nullptr)
+        return;
+    if (PhysicsSDK* sdk = GetPhysicsSDK())
+        ReleaseHeightField(*sdk, *m_KitHeightField);
+    m_KitHeightField = nullptr;
+}
+
+void Heightmap::RecreateColliders()
+{
+    ListNode<Collider>* node = m_Colliders.begin().GetNode();
+    ListNode<Collider>* const end = m_Colliders.end().GetNode();
+    while (node != end)
+    {
+        // Create unlinks the collider and, with a shape, puts it at the front:
+        // behind the walk.
+        ListNode<Collider>* next = node->GetNext();
+        node->GetData()->Create(nullptr);
+        node = next;
+    }
+}
+
+void Heightmap::CleanupColliders()
+{
+    while (!m_Colliders.empty())
+    {
+        ListNode<Collider>& node = m_Colliders.front();
+        node.RemoveFromList();
+        // A collider must not keep a kit shape over a height field that goes.
+        node.GetData()->Cleanup();
+    }
+}
+
+void Heightmap::FinishLoading()
+{
+    CreateKitHeightField();
+    RecreateColliders();
+}
+
+// --- Stored form --------------------------------------------------------------
+
+bool Heightmap::IsConsistent() const
+{
+    if (m_Levels < 1 || m_Levels > kMaxLevels)
+        return false;
+    const int size = (16 << m_Levels) + 1;
+    const size_t patches = (size_t)PatchCountForLevels(m_Levels);
+    return m_Width == size && m_Height == size && m_Heights.size() == (size_t)size * size &&
+           m_PrecomputedError.size() == patches && m_MinMaxPatchHeights.size() == 2 * patches;
+}
+
+void Heightmap::CheckConsistency()
+{
+    if (IsConsistent())
+        return;
+    ErrorString("Terrain data '" + (m_Owner != nullptr ? m_Owner->GetOwnerName() : std::string()) +
+                "' has a broken heightmap (" + std::to_string(m_Width) + " x " + std::to_string(m_Height) +
+                " samples, " + std::to_string(m_Levels) + " levels, " + std::to_string(m_Heights.size()) +
+                " heights); it is replaced by a flat 33 x 33 grid.");
+    m_Levels = 1;
+    m_Width = m_Height = 33;
+    m_Heights.clear();
+    m_Heights.resize_filled(33 * 33, 0);
+    m_PrecomputedError.clear();
+    m_PrecomputedError.resize_filled((size_t)PatchCountForLevels(1), 0.0f);
+    m_MinMaxPatchHeights.clear();
+    m_MinMaxPatchHeights.resize_filled((size_t)PatchCountForLevels(1) * 2, 0.0f);
+}

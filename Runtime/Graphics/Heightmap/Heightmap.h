@@ -1,0 +1,215 @@
+#pragma once
+// The height grid of a terrain, held by its terrain data. Heights are 16-bit
+// samples 0..32766 (normalised height = value / 32766), sample (x, y) at
+// element x * m_Height + y, on a square grid of (16 << m_Levels) + 1 samples.
+// Over it a pyramid of 17 x 17-sample patches keeps an error and a height
+// range per patch (level 0 finest, one shared index space), for the terrain
+// renderer's level of detail. It fills patch meshes, owns the physics kit's
+// height field and rebuilds the terrain colliders attached to it after every
+// change. Heights and bounds are in the terrain's local space. Main thread.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+#include <string>
+
+class Collider;
+class Mesh;
+class PhysicsKitHeightField;
+struct PhysicsKitHeightFieldDesc;
+
+// The change flags a terrain data's users hear ("OnTerrainChanged").
+enum TerrainChangedFlags
+{
+    kTerrainHeightmap = 1,
+    kTerrainTreeInstances = 2,
+    kTerrainDelayedHeightmapUpdate = 4,
+    kTerrainPrototypesOrLoad = 8,
+    kTerrainDetailLayer = 16,
+    kTerrainWillBeDestroyed = 256,
+};
+
+// What the heightmap tells its terrain data (the terrain library implements it).
+class HeightmapOwner
+{
+public:
+    virtual void NotifyUsers(int flags) = 0;
+    // The owner's name, for errors about stored data.
+    virtual std::string GetOwnerName() const = 0;
+
+protected:
+    ~HeightmapOwner() {}
+};
+
+// A terrain's four neighbours, for normals across borders (the terrain
+// renderer implements it). Each may answer null.
+class HeightmapNeighbours
+{
+public:
+    virtual const class Heightmap* GetLeft() const = 0;   // x-
+    virtual const class Heightmap* GetRight() const = 0;  // x+
+    virtual const class Heightmap* GetBottom() const = 0; // y-
+    virtual const class Heightmap* GetTop() const = 0;    // y+
+    // The neighbours of a neighbour, for corner samples; null for none.
+    virtual const HeightmapNeighbours* GetNeighboursOf(const class Heightmap& heightmap) const = 0;
+
+protected:
+    ~HeightmapNeighbours() {}
+};
+
+const int kHeightmapPatchSamples = 17;
+const int kHeightmapPatchVertexCount = kHeightmapPatchSamples * kHeightmapPatchSamples;
+const int kHeightmapMaxHeight = 32766;
+
+class Heightmap
+{
+public:
+    explicit Heightmap(HeightmapOwner* owner);
+    virtual ~Heightmap();
+    virtual void AwakeFromLoad() {}
+    Heightmap(const Heightmap&) = delete;
+    Heightmap& operator=(const Heightmap&) = delete;
+
+    // --- Queries ------------------------------------------------------------
+    int GetWidth() const { return m_Width; }
+    int GetHeight() const { return m_Height; }
+    int GetLevels() const { return m_Levels; }
+    const Vector3f& GetScale() const { return m_Scale; }
+    const dynamic_array<int16_t>& GetRawHeights() const { return m_Heights; }
+    const dynamic_array<float>& GetPrecomputedError() const { return m_PrecomputedError; }
+    const dynamic_array<float>& GetMinMaxPatchHeights() const { return m_MinMaxPatchHeights; }
+    PPtr<PhysicMaterial> GetDefaultPhysicMaterial() const { return m_DefaultPhysicMaterial; }
+    void SetDefaultPhysicMaterial(PPtr<PhysicMaterial> material) { m_DefaultPhysicMaterial = material; }
+
+    // ((m_Width - 1) * scale.x, scale.y, (m_Height - 1) * scale.z).
+    Vector3f GetSize() const;
+    // World height of a sample; x and y clamped to the grid.
+    float GetHeight(int x, int y) const;
+    // World height at normalised (u, v), over the cell's two triangles split
+    // from (x, y) to (x + 1, y + 1); outside [0, 1] the border value.
+    float GetInterpolatedHeight(float u, float v) const;
+    // Normalised heights of a block, element (j, i) at j * width + i. The
+    // block must lie inside the grid (unchecked).
+    void GetHeights(int x, int y, int width, int height, float* out) const;
+    Vector3f GetInterpolatedNormal(float u, float v) const;
+    // Slope in degrees; 0 on flat ground.
+    float GetSteepness(float u, float v) const;
+    // The grid size SetResolution makes of a request.
+    static int GetAdjustedSize(int resolution);
+    int GetPatchCount() const;
+    int PatchIndex(int px, int py, int level) const;
+    float PatchError(int px, int py, int level) const { return m_PrecomputedError[PatchIndex(px, py, level)]; }
+    AABB PatchBounds(int px, int py, int level) const;
+    // The kit material index of m_DefaultPhysicMaterial; 0 for none.
+    int PhysicMaterialIndex() const;
+    // The Sobel normal of a sample (grid integers, clamped reads).
+    Vector3f SampleNormal(int x, int y) const;
+    // The same with reads past the border taken from the neighbours.
+    Vector3f SampleNormalAcrossBorders(int x, int y, const HeightmapNeighbours* neighbours) const;
+    float HeightAcrossBorders(int x, int y, const HeightmapNeighbours* neighbours) const;
+    // The 17 x 17 samples of a patch in world height units, i-major.
+    void GetPatchSamples(int px, int py, int level, float* samples) const;
+    static float BilinearPatchHeight(const float* samples, float s, float t);
+    float MeasurePatchError(int px, int py, int level) const;
+
+    // --- Changes ------------------------------------------------------------
+    // A square grid of GetAdjustedSize(resolution), all heights 0, errors and
+    // ranges 0; kit height field reloaded, colliders rebuilt, flag 1.
+    void SetResolution(int resolution);
+    // New scale from a world size; patch data, kit, colliders, flag 1.
+    void SetSize(const Vector3f& size);
+    // Writes normalised values (element j * width + i is sample (x + i,
+    // y + j)), rounded and clamped to 0..32766. The block must lie inside the
+    // grid (unchecked). delay leaves the touched patches' errors infinite
+    // for ComputeDelayedLod and raises flag 4 instead of 1.
+    void SetHeights(int x, int y, int width, int height, const float* values, bool delay);
+    // Measures every patch whose error is infinite; their indices, finest
+    // level first. No notice, no kit change.
+    void ComputeDelayedLod(dynamic_array<int>& patches);
+    void RefreshPatchLod(int x, int y, int width, int height, bool delay);
+    void MeasurePatchHeightRange(int px, int py, int level);
+
+    // Patch meshes: 289 vertices (position, normal, uv0) of the patch, its
+    // bounds; then its index strip for an edge mask (PatchStripCache.h).
+    void BuildPatchVertices(Mesh& mesh, int px, int py, int level, const HeightmapNeighbours* neighbours) const;
+    void ApplyPatchStrip(Mesh& mesh, int mask) const;
+
+    // --- Physics kit --------------------------------------------------------
+    // Kit height field created or reloaded, then every collider rebuilt: the
+    // terrain data's load completion.
+    void FinishLoading();
+    // The kit height field, made when missing; null when the kit refuses or
+    // there is no SDK.
+    PhysicsKitHeightField* AcquireKitHeightField();
+    void ReleaseKitHeightField();
+    PhysicsKitHeightField* GetKitHeightField() const { return m_KitHeightField; }
+    void CreateKitHeightField();
+    void ReloadKitHeightField();
+    // Rebuilds each listed collider once (Collider::Create with no body); one
+    // that gets no shape leaves the list.
+    void RecreateColliders();
+    void AddCollider(ListNode<Collider>& node) { m_Colliders.insert(m_Colliders.begin(), node); }
+    void RemoveCollider(ListNode<Collider>& node) { node.RemoveFromList(); }
+    List<Collider>& GetColliders() { return m_Colliders; }
+    // Every listed collider cleaned up and unlinked: the heightmap is going.
+    void CleanupColliders();
+
+    // The 4-byte kit samples of a grid point.
+    static uint32_t KitSample(int16_t height, int materialIndex);
+
+    // --- Stored form --------------------------------------------------------
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    static const char* GetTypeString() { return "Heightmap"; }
+    // After reading: sizes and array lengths that disagree make the flat
+    // 33 x 33 grid (keeping m_Scale), with one error naming the owner.
+    void CheckConsistency();
+
+private:
+    // The grid cell under normalised (u, v), truncated toward zero, and the
+    // position inside it.
+    struct GridCell
+    {
+        int x, y;
+        float tx, ty;
+    };
+    GridCell CellAt(float u, float v) const;
+    void Notify(int flags);
+    // Fills the descriptor and a new buffer of kit samples the caller frees.
+    void FillHeightFieldDesc(PhysicsKitHeightFieldDesc& desc, dynamic_array<uint32_t>& samples) const;
+    bool IsConsistent() const;
+
+    HeightmapOwner* m_Owner;
+    dynamic_array<int16_t> m_Heights;
+    dynamic_array<float> m_PrecomputedError;
+    dynamic_array<float> m_MinMaxPatchHeights;
+    List<Collider> m_Colliders;
+    int32_t m_Width;
+    int32_t m_Height;
+    int32_t m_Levels;
+    Vector3f m_Scale;
+    PPtr<PhysicMaterial> m_DefaultPhysicMaterial;
+    PhysicsKitHeightField* m_KitHeightField;
+};
+
+template<class TransferFunction>
+void Heightmap::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Heights, "m_Heights");
+    transfer.Align();
+    transfer.Transfer(m_PrecomputedError, "m_PrecomputedError");
+    transfer.Transfer(m_MinMaxPatchHeights, "m_MinMaxPatchHeights");
+    transfer.Transfer(m_DefaultPhysicMaterial, "m_DefaultPhysicMaterial");
+    transfer.Transfer(m_Width, "m_Width");
+    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_Levels, "m_Levels");
+    transfer.Transfer(m_Scale, "m_Scale");
+    if (transfer.IsReading())
+        CheckConsistency();
+}
