@@ -84,10 +84,12 @@ public:
     DECLARE_OBJECT_SERIALIZE()
 
     // Steps longer than this are split; an update runs at most kMaxSteps
-    // steps and drops the rest (a stored speed of 1e9 would otherwise hang
-    // the frame).
+    // steps, and at most kMaxParticleSteps steps of one particle each, and
+    // drops the rest (a stored speed of 1e9 would otherwise hang the frame:
+    // 100,000 steps of 200 particles took seconds).
     static constexpr float kMaxStepLength = 0.03f;
     static const int kMaxSteps = 100000;
+    static const size_t kMaxParticleSteps = 2000000;
 
     ParticleSystem(MemLabelId label, ObjectCreationMode mode);
 

@@ -177,14 +177,16 @@ void ParticleSystem::StepLoop(float step)
     // Counted as an integer: past 2^24 steps a float accumulator no longer
     // shrinks by a step.
     int steps = 0;
+    size_t particleSteps = 0;
     while (step <= state.accumulatedTime)
     {
-        if (steps == kMaxSteps)
+        if (steps == kMaxSteps || particleSteps >= kMaxParticleSteps)
         {
             state.accumulatedTime = std::fmod(state.accumulatedTime, step);
             break;
         }
         ++steps;
+        particleSteps += m_Particles.array_size();
         const float t0 = state.time;
         AdvanceTime(step);
         if (!m_Settings.looping && state.time >= m_Settings.lengthInSec)

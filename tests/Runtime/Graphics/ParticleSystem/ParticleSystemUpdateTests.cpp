@@ -384,6 +384,21 @@ TEST_F(ParticleUpdateTest, CountsFromStoredDataStayBounded)
     Update(0.03f);
     EXPECT_LT(fast.GetState().accumulatedTime, ParticleSystem::SubStepLength(0.03f * 1e9f, false) * 1.0001f);
 
+    // With 1000 particles alive the same speed runs 2,000 steps: 60 s of
+    // their lifetime, not the 3,000 s of 100,000 steps.
+    ParticleSystem& crowded = NewSystem("crowded");
+    crowded.GetInitialModule().startLifetime.SetScalar(10000.0f);
+    crowded.Emit(1000);
+    Update(0.01f);
+    ASSERT_EQ(1000, crowded.GetParticleCount());
+    const float before = crowded.GetParticles().remainingLifetime[0];
+    crowded.GetSettings().speed = 1e9f;
+    crowded.Play();
+    Update(0.03f);
+    const float steps = ParticleSystem::kMaxParticleSteps / 1000.0f;
+    EXPECT_NEAR(steps * ParticleSystem::kMaxStepLength, before - crowded.GetParticles().remainingLifetime[0], 2.0f);
+    crowded.Clear();
+
     // A refused growth keeps the old count.
     ParticleSystem& huge = NewSystem("huge");
     huge.GetInitialModule().maxNumParticles = INT32_MAX;
