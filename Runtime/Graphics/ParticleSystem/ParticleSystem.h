@@ -89,7 +89,7 @@ public:
     // 100,000 steps of 200 particles took seconds).
     static constexpr float kMaxStepLength = 0.03f;
     static const int kMaxSteps = 100000;
-    static const size_t kMaxParticleSteps = 2000000;
+    static const size_t kMaxParticleSteps = 1000000;
 
     ParticleSystem(MemLabelId label, ObjectCreationMode mode);
 

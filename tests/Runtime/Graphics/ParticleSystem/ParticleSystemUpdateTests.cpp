@@ -384,7 +384,7 @@ TEST_F(ParticleUpdateTest, CountsFromStoredDataStayBounded)
     Update(0.03f);
     EXPECT_LT(fast.GetState().accumulatedTime, ParticleSystem::SubStepLength(0.03f * 1e9f, false) * 1.0001f);
 
-    // With 1000 particles alive the same speed runs 2,000 steps: 60 s of
+    // With 1000 particles alive the same speed runs 1,000 steps: 30 s of
     // their lifetime, not the 3,000 s of 100,000 steps.
     ParticleSystem& crowded = NewSystem("crowded");
     crowded.GetInitialModule().startLifetime.SetScalar(10000.0f);
