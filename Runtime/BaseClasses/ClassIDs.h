@@ -1,15 +1,15 @@
 #pragma once
 // Stand-alone class IDs: include this where code only needs to name a class,
-// not to use it. Built from ClassTable.def.
+// not to use it. Built from the ID, name, base and kind columns of
+// ClassTable.def (copied into ClassTableRows.inc at configure time); whether a
+// row is real is in ClassTableStatus.h.
 
 namespace ClassID
 {
 constexpr int Object = 0;
-#define ORREX_CLASS(id, name, base, kind, library) constexpr int name = id;
-#define ORREX_PLACEHOLDER_CLASS(id, name, base, kind) constexpr int name = id;
-#include "Runtime/BaseClasses/ClassTable.def"
-#undef ORREX_CLASS
-#undef ORREX_PLACEHOLDER_CLASS
+#define ORREX_CLASS_ROW(id, name, base, kind) constexpr int name = id;
+#include "Runtime/BaseClasses/ClassTableRows.inc"
+#undef ORREX_CLASS_ROW
 } // namespace ClassID
 
 // One row of the class table, usable in constant expressions.
@@ -19,7 +19,6 @@ struct ClassTableRow
     const char* name;
     int baseClassID; // -1 for Object
     bool isAbstract;
-    bool isPlaceholder;
 };
 
 namespace ClassTableDetail
@@ -28,12 +27,10 @@ constexpr bool kAbstract = true;
 constexpr bool kConcrete = false;
 
 inline constexpr ClassTableRow kRows[] = {
-    {0, "Object", -1, kAbstract, false},
-#define ORREX_CLASS(id, name, base, kind, library) {id, #name, base, kind, false},
-#define ORREX_PLACEHOLDER_CLASS(id, name, base, kind) {id, #name, base, kind, true},
-#include "Runtime/BaseClasses/ClassTable.def"
-#undef ORREX_CLASS
-#undef ORREX_PLACEHOLDER_CLASS
+    {0, "Object", -1, kAbstract},
+#define ORREX_CLASS_ROW(id, name, base, kind) {id, #name, base, kind},
+#include "Runtime/BaseClasses/ClassTableRows.inc"
+#undef ORREX_CLASS_ROW
 };
 } // namespace ClassTableDetail
 
@@ -72,9 +69,4 @@ inline const ClassTableRow* FindClassTableRow(int classID)
 {
     const int index = FindClassTableRowIndex(classID);
     return index >= 0 ? &ClassTableDetail::kRows[index] : nullptr;
-}
-
-constexpr bool IsRealClassInTable(int classID)
-{
-    return FindClassTableRowIndex(classID) >= 0 && !GetClassTableRow(FindClassTableRowIndex(classID)).isPlaceholder;
 }

@@ -7,6 +7,7 @@
 // base is. Once every row is real, this file goes.
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/Object.h"
 
 template<class T>
@@ -49,7 +50,7 @@ template<int ClassIDValue>
 void RegisterPlaceholderTypeOf()
 {
     constexpr int rowIndex = FindClassTableRowIndex(ClassIDValue);
-    static_assert(rowIndex >= 0 && GetClassTableRow(rowIndex).isPlaceholder, "not a placeholder row");
+    static_assert(IsPlaceholderClassInTable(ClassIDValue), "not a placeholder row");
     RegisterPlaceholderClassType(ClassIDValue,
                                  GetClassTableRow(rowIndex).isAbstract ? nullptr : &ProducePlaceholder<ClassIDValue>);
 }

@@ -9,6 +9,7 @@
 #include "TextureImageInput.h"
 #include "TypeTreeJSON.h"
 
+#include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -503,8 +504,7 @@ private:
         const int classID = Object::GetClassIDByName(described.className.c_str());
         if (classID < 0)
             return Fail(reason, "unknown class \"" + described.className + "\"");
-        const ClassTableRow* row = FindClassTableRow(classID);
-        if (row != nullptr && row->isPlaceholder)
+        if (IsPlaceholderClassInTable(classID))
             return Fail(reason, "class \"" + described.className + "\" is not implemented yet");
         const ClassTypeRecord* record = Object::GetClassTypeRecord(classID);
         if (record == nullptr || record->factory == nullptr || record->isAbstract)

@@ -1,5 +1,7 @@
 #include "ObjectModelTestContext.h"
 
+#include "Runtime/BaseClasses/ClassTableStatus.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -225,26 +227,32 @@ TEST(ClassRegistry, CreateByClassIDWithAGivenIDEntersTheMapByMode)
 
 TEST(ClassRegistry, PlaceholdersAreObjectsOfTheirNearestRealBase)
 {
-    // MasterServerInterface is a placeholder row; it must behave as a global manager.
-    ASSERT_FALSE(IsRealClassInTable(ClassID::MasterServerInterface));
-    Object* masterServer = Create(ClassID::MasterServerInterface);
-    ASSERT_NE(nullptr, masterServer);
-    EXPECT_EQ(ClassID::MasterServerInterface, masterServer->GetClassID());
-    EXPECT_NE(nullptr, dynamic_cast<GlobalGameManager*>(masterServer));
-    EXPECT_STREQ("MasterServerInterface", masterServer->GetName());
+    // Pipeline is a placeholder row; it must behave as a component.
+    ASSERT_TRUE(IsPlaceholderClassInTable(ClassID::Pipeline));
+    ASSERT_FALSE(IsRealClassInTable(ClassID::Pipeline));
+    Object* pipeline = Create(ClassID::Pipeline);
+    ASSERT_NE(nullptr, pipeline);
+    EXPECT_EQ(ClassID::Pipeline, pipeline->GetClassID());
+    EXPECT_NE(nullptr, dynamic_cast<Orrex::Component*>(pipeline));
+    EXPECT_STREQ("Pipeline", pipeline->GetClassName());
+    EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(pipeline));
 
-    ASSERT_FALSE(IsRealClassInTable(ClassID::Flare));
-    Object* flare = Create(ClassID::Flare);
-    ASSERT_NE(nullptr, dynamic_cast<NamedObject*>(flare));
-    flare->SetName("Stone");
-    EXPECT_STREQ("Stone", flare->GetName());
-    EXPECT_TRUE(flare->IsDerivedFrom(ClassID::NamedObject));
-    EXPECT_NE(nullptr, DynamicObjectCast<NamedObject>(flare));
-    EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(flare));
+    // WebCamTexture's nearest real base is the abstract Texture, a named object.
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    ASSERT_TRUE(IsPlaceholderClassInTable(ClassID::WebCamTexture));
+    Object* camera = Create(ClassID::WebCamTexture);
+    ASSERT_NE(nullptr, dynamic_cast<NamedObject*>(camera));
+    camera->SetName("Stone");
+    EXPECT_STREQ("Stone", camera->GetName());
+    EXPECT_TRUE(camera->IsDerivedFrom(ClassID::NamedObject));
+    EXPECT_NE(nullptr, DynamicObjectCast<NamedObject>(camera));
+    EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(camera));
     EXPECT_EQ(nullptr, DynamicObjectCast<NamedObject>(nullptr));
 
-    Object::Destroy(masterServer);
-    Object::Destroy(flare);
+    Object::Destroy(pipeline);
+    Object::Destroy(camera);
+    SetGfxDevice(nullptr);
 }
 
 TEST(ClassRegistry, FindAllDerivedObjectsWalksLiveObjects)
