@@ -263,8 +263,7 @@ void PhysicsKitScene::simulate(float elapsedTime)
             actor->BeginSubstep(substep, step == 0);
         for (PhysicsKitJoint* joint : m_Joints)
             joint->BeginSubstep(substep);
-        for (PhysicsKitWheelShape* wheel : m_Wheels)
-            wheel->Substep(substep);
+        PhysicsKitWheelShape::Substep(m_Wheels, substep);
         // maxSubSteps 0: exactly one step of this length.
         world.stepSimulation(substep, 0);
         for (PhysicsKitActor* actor : m_Actors)

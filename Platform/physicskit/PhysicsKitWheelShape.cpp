@@ -4,6 +4,7 @@
 #include "Platform/physicskit/PhysicsKitBullet.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>
@@ -57,6 +58,52 @@ void Push(btRigidBody* body, btRigidBody* ground, const btVector3& point, const 
         ground->applyImpulse(-impulse, point - ground->getCenterOfMassPosition());
 }
 
+// Bullet's ray against a convex shape is iterative and lands up to about
+// 1 cm off the surface, which a suspension feels as noise, and its normal
+// wobbles as much. A box, the usual ground, is hit exactly here; false when
+// the ray misses it within length.
+bool RefineBoxHit(const btVector3& origin, const btVector3& direction, float length, PhysicsKitRaycastHit& hit)
+{
+    const btCollisionShape* shape = hit.shape->GetBulletShape();
+    if (shape == nullptr || shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
+        return true;
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btTransform pose = ToBullet(hit.shape->getGlobalPose());
+    const btVector3 o = pose.invXform(origin);
+    const btVector3 d = pose.getBasis().transpose() * direction;
+    float enter = 0.0f, leave = length;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::fabs(d[i]) < 1e-12f)
+        {
+            if (std::fabs(o[i]) > half[i])
+                return false;
+            continue;
+        }
+        float t0 = (-half[i] - o[i]) / d[i], t1 = (half[i] - o[i]) / d[i];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        if (t0 > enter)
+        {
+            enter = t0;
+            axis = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return false;
+    }
+    hit.distance = enter;
+    hit.worldImpact = FromBullet(origin + direction * enter);
+    if (axis >= 0)
+    {
+        btVector3 normal(0, 0, 0);
+        normal[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
+        hit.worldNormal = FromBullet(pose.getBasis() * normal);
+    }
+    return true;
+}
+
 float Sign(float value)
 {
     return value < 0.0f ? -1.0f : 1.0f;
@@ -64,7 +111,7 @@ float Sign(float value)
 } // namespace
 
 PhysicsKitWheelShape::PhysicsKitWheelShape(PhysicsKitActor& actor, const PhysicsKitWheelShapeDesc& desc)
-    : PhysicsKitShape(actor, desc), m_Wheel(desc), m_AxleSpeed(0.0f), m_ContactShape(nullptr)
+    : PhysicsKitShape(actor, desc), m_Wheel(desc), m_AxleSpeed(0.0f), m_BrakeLeft(0.0f), m_Moving(false), m_ContactShape(nullptr)
 {
     actor.getScene().AttachWheel(*this);
 }
@@ -183,36 +230,48 @@ void PhysicsKitWheelShape::ForgetShape(const PhysicsKitShape& shape)
         m_ContactShape = nullptr;
 }
 
-void PhysicsKitWheelShape::Substep(float dt)
+void PhysicsKitWheelShape::Substep(const std::vector<PhysicsKitWheelShape*>& wheels, float dt)
+{
+    // Every suspension is measured on the same state, so no wheel leans the
+    // body for the next; the tyres then go one after the other, each on the
+    // velocities the others left.
+    for (PhysicsKitWheelShape* wheel : wheels)
+        wheel->Suspend(dt);
+    for (PhysicsKitWheelShape* wheel : wheels)
+        if (wheel->m_Moving && wheel->m_ContactShape != nullptr)
+            Push(MovingBody(wheel->getActor()), MovingBody(wheel->m_ContactShape->getActor()),
+                 ToBullet(wheel->m_Contact.contactPoint),
+                 ToBullet(wheel->m_Contact.contactNormal) * (wheel->m_Contact.contactForce * dt));
+    for (PhysicsKitWheelShape* wheel : wheels)
+        wheel->Drive(dt);
+}
+
+void PhysicsKitWheelShape::Suspend(float dt)
 {
     PhysicsKitActor& actor = getActor();
     btRigidBody* body = MovingBody(actor);
-    if (body != nullptr && !body->isActive())
+    m_Moving = body != nullptr && body->isActive();
+    if (body != nullptr && !m_Moving)
         return;
     const float r = m_Wheel.radius;
-    // Spin change per angular impulse: the inertia is mass x r^2.
     const float spinPerImpulse = m_Wheel.inverseWheelMass / (r * r);
     m_AxleSpeed += m_Wheel.motorTorque * dt * spinPerImpulse;
-    float brakeLeft = m_Wheel.brakeTorque * dt * spinPerImpulse;
-    if (std::fabs(m_AxleSpeed) <= brakeLeft)
+    m_BrakeLeft = m_Wheel.brakeTorque * dt * spinPerImpulse;
+    if (std::fabs(m_AxleSpeed) <= m_BrakeLeft)
     {
-        brakeLeft -= std::fabs(m_AxleSpeed);
+        m_BrakeLeft -= std::fabs(m_AxleSpeed);
         m_AxleSpeed = 0.0f;
     }
     else
     {
-        m_AxleSpeed -= Sign(m_AxleSpeed) * brakeLeft;
-        brakeLeft = 0.0f;
+        m_AxleSpeed -= Sign(m_AxleSpeed) * m_BrakeLeft;
+        m_BrakeLeft = 0.0f;
     }
 
     const btTransform pose = ToBullet(actor.getGlobalPose()) * ToBullet(getLocalPose());
     const btMatrix3x3& basis = pose.getBasis();
     const btVector3 up = basis.getColumn(1);
-    const float steer = m_Wheel.steerAngle;
-    const btVector3 forward0 = basis * btVector3(std::sin(steer), 0, std::cos(steer));
-    const btVector3 sideways0 = basis * btVector3(std::cos(steer), 0, -std::sin(steer));
     const float rayLength = m_Wheel.suspensionTravel + r;
-
     WheelRayReport report(actor);
     PhysicsKitRay ray;
     ray.orig = FromBullet(pose.getOrigin());
@@ -223,6 +282,8 @@ void PhysicsKitWheelShape::Substep(float dt)
         if (scene.getGroupCollisionFlag(getGroup(), group))
             groups |= 1u << group;
     scene.raycastAllShapes(ray, report, kAllShapes, groups, rayLength, 0);
+    if (report.found && !RefineBoxHit(pose.getOrigin(), -up, rayLength, report.best))
+        report.found = false;
     m_ContactShape = report.found ? report.best.shape : nullptr;
     m_Contact = PhysicsKitWheelContactData();
     if (!report.found)
@@ -234,39 +295,56 @@ void PhysicsKitWheelShape::Substep(float dt)
     const btVector3 point = ToBullet(report.best.worldImpact);
     const btVector3 normal = ToBullet(report.best.worldNormal);
     btRigidBody* ground = MovingBody(m_ContactShape->getActor());
-    auto relativeVelocity = [&]() { return PointVelocity(body, point) - PointVelocity(ground, point); };
 
     // Suspension: compression from full extension, zero force at the
-    // target; the damper's impulse at most stops the compression.
+    // target; the damper's impulse at most stops the compression. Along the
+    // ground's normal: along the wheel's axis a tilted body would push
+    // itself sideways on free wheels.
     const float compression = rayLength - report.best.distance;
     const PhysicsKitSpring& spring = m_Wheel.suspension;
     float impulse = spring.spring * (compression - spring.targetValue * m_Wheel.suspensionTravel) * dt;
-    const float upDenominator = Denominator(body, point, up) + Denominator(ground, point, up);
-    const float compressionSpeed = -relativeVelocity().dot(up);
-    if (upDenominator > 0.0f)
+    const float denominator = Denominator(body, point, normal) + Denominator(ground, point, normal);
+    const float compressionSpeed = -(PointVelocity(body, point) - PointVelocity(ground, point)).dot(normal);
+    if (denominator > 0.0f)
     {
         const float damping = spring.damper * compressionSpeed * dt;
-        impulse += Sign(damping) * std::min(std::fabs(damping), std::fabs(compressionSpeed) / upDenominator);
+        impulse += Sign(damping) * std::min(std::fabs(damping), std::fabs(compressionSpeed) / denominator);
     }
-    impulse = std::max(0.0f, impulse);
-    Push(body, ground, point, up * impulse);
 
+    const float steer = m_Wheel.steerAngle;
+    const btVector3 forward0 = basis * btVector3(std::sin(steer), 0, std::cos(steer));
+    const btVector3 sideways0 = basis * btVector3(std::cos(steer), 0, -std::sin(steer));
     btVector3 forward = forward0 - normal * normal.dot(forward0);
     btVector3 sideways = sideways0 - normal * normal.dot(sideways0);
-    const bool onGround = forward.length2() > 1e-8f && sideways.length2() > 1e-8f;
-    if (onGround)
+    if (forward.length2() > 1e-8f && sideways.length2() > 1e-8f)
     {
         forward.normalize();
         sideways = (sideways - forward * forward.dot(sideways)).normalized();
     }
+    else
+        forward = sideways = btVector3(0, 0, 0);
     m_Contact.contactPoint = FromBullet(point);
     m_Contact.contactNormal = FromBullet(normal);
     m_Contact.longitudalDirection = FromBullet(forward);
     m_Contact.lateralDirection = FromBullet(sideways);
-    m_Contact.contactForce = impulse / dt;
+    m_Contact.contactForce = std::max(0.0f, impulse) / dt;
     m_Contact.contactPosition = report.best.distance - r;
-    if (!onGround)
+}
+
+void PhysicsKitWheelShape::Drive(float dt)
+{
+    if (!m_Moving || m_ContactShape == nullptr)
         return;
+    const btVector3 forward = ToBullet(m_Contact.longitudalDirection);
+    const btVector3 sideways = ToBullet(m_Contact.lateralDirection);
+    if (forward.length2() == 0.0f)
+        return;
+    btRigidBody* body = MovingBody(getActor());
+    btRigidBody* ground = MovingBody(m_ContactShape->getActor());
+    const btVector3 point = ToBullet(m_Contact.contactPoint);
+    auto relativeVelocity = [&]() { return PointVelocity(body, point) - PointVelocity(ground, point); };
+    const float r = m_Wheel.radius;
+    const float spinPerImpulse = m_Wheel.inverseWheelMass / (r * r);
 
     // Along the ground: the slip is the wheel's surface speed over the
     // ground's. A wheel the brake can hold stays locked and only the body
@@ -276,10 +354,10 @@ void PhysicsKitWheelShape::Substep(float dt)
     m_Contact.longitudalSlip = slip;
     const float maxImpulse = m_Wheel.longitudalTireForceFunction.Evaluate(slip) * dt;
     bool locked = false;
-    if (m_AxleSpeed == 0.0f && brakeLeft > 0.0f && forwardDenominator > 0.0f)
+    if (m_AxleSpeed == 0.0f && m_BrakeLeft > 0.0f && forwardDenominator > 0.0f)
     {
         const float held = Sign(slip) * std::min(maxImpulse, std::fabs(slip) / forwardDenominator);
-        if (std::fabs(held) * r * spinPerImpulse <= brakeLeft)
+        if (std::fabs(held) * r * spinPerImpulse <= m_BrakeLeft)
         {
             Push(body, ground, point, forward * held);
             locked = true;
@@ -291,10 +369,10 @@ void PhysicsKitWheelShape::Substep(float dt)
         const float tyre = Sign(slip) * std::min(maxImpulse, std::fabs(slip) / denominator);
         Push(body, ground, point, forward * tyre);
         m_AxleSpeed -= tyre * r * spinPerImpulse;
-        if (std::fabs(m_AxleSpeed) <= brakeLeft)
+        if (std::fabs(m_AxleSpeed) <= m_BrakeLeft)
             m_AxleSpeed = 0.0f;
         else
-            m_AxleSpeed -= Sign(m_AxleSpeed) * brakeLeft;
+            m_AxleSpeed -= Sign(m_AxleSpeed) * m_BrakeLeft;
     }
 
     // Sideways: the tyre at most stops the sliding.

@@ -13,6 +13,8 @@
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsKitWheelDescriptions.h"
 
+#include <vector>
+
 class PhysicsKitWheelShape : public PhysicsKitShape
 {
 public:
@@ -50,13 +52,22 @@ public:
     PhysicsKitShape* getContact(PhysicsKitWheelContactData& contact) const;
     void saveToDesc(PhysicsKitWheelShapeDesc& desc) const;
 
-    // Kit internals, for the scene.
-    void Substep(float dt);
+    // Kit internals, for the scene: all of its wheels at the start of a
+    // substep.
+    static void Substep(const std::vector<PhysicsKitWheelShape*>& wheels, float dt);
     void ForgetShape(const PhysicsKitShape& shape);
 
 private:
+    // The ray, the contact and the suspension's force; the spin from motor
+    // and brake.
+    void Suspend(float dt);
+    // The tyre along and across the ground.
+    void Drive(float dt);
+
     PhysicsKitWheelShapeDesc m_Wheel;
     float m_AxleSpeed;
+    float m_BrakeLeft;  // the brake's spin change left for this substep
+    bool m_Moving;      // on an awake moving body this substep
     PhysicsKitShape* m_ContactShape;
     PhysicsKitWheelContactData m_Contact;
 };

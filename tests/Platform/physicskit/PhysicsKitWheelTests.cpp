@@ -98,6 +98,7 @@ TEST_F(PhysicsKitWheelTest, AFreeWheelRollsWithTheGround)
 {
     PhysicsKitActor* car = Car();
     Step(50);
+    car->wakeUp();
     car->setLinearVelocity(V(0, 0, 5));
     Step(25);
     const float v = car->getLinearVelocity().z;
@@ -111,16 +112,17 @@ TEST_F(PhysicsKitWheelTest, TheMotorDrivesForwardAndTheBrakeStops)
     PhysicsKitActor* car = Car();
     Step(50);
     for (PhysicsKitWheelShape* wheel : m_Wheels)
-        wheel->setMotorTorque(60.0f);
+        wheel->setMotorTorque(20.0f);
+    car->wakeUp();
     Step(100);
     const float v = car->getLinearVelocity().z;
-    // 240 N m over a 0.3 m radius on 100 kg: about 8 m/s^2 without slip.
-    EXPECT_GT(v, 10.0f);
-    EXPECT_GT(m_Wheels[0]->getAxleSpeed() * kRadius, v * 0.98f);
+    // 80 N m over a 0.3 m radius on 100 kg and four 1 kg wheels: 2.6 m/s^2.
+    EXPECT_NEAR(2.0f * 80.0f / 0.3f / 104.0f, v, 0.3f);
+    EXPECT_NEAR(v, m_Wheels[0]->getAxleSpeed() * kRadius, 0.05f * v);
     for (PhysicsKitWheelShape* wheel : m_Wheels)
     {
         wheel->setMotorTorque(0.0f);
-        wheel->setBrakeTorque(1000.0f);
+        wheel->setBrakeTorque(30.0f);
     }
     Step(150);
     EXPECT_NEAR(0.0f, car->getLinearVelocity().z, 0.05f);
@@ -130,17 +132,19 @@ TEST_F(PhysicsKitWheelTest, TheMotorDrivesForwardAndTheBrakeStops)
 
 TEST_F(PhysicsKitWheelTest, SidewaysGripStopsASlideWithoutReversingIt)
 {
+    // At 0.05 m/s the curve gives 1500 N a wheel, which in one step would
+    // throw the car back at more than 1 m/s.
     PhysicsKitActor* car = Car();
     Step(50);
-    car->setLinearVelocity(V(3, 0, 0));
-    float lowest = 3.0f;
-    for (int i = 0; i < 50; ++i)
-    {
-        Step();
-        lowest = std::min(lowest, car->getLinearVelocity().x);
-    }
-    EXPECT_NEAR(0.0f, car->getLinearVelocity().x, 0.05f);
-    EXPECT_GT(lowest, -0.05f);
+    car->wakeUp();
+    car->setLinearVelocity(V(0.05f, 0, 0));
+    Step();
+    // What is left turns into roll about the contacts, not a reversal.
+    EXPECT_GT(car->getLinearVelocity().x, -0.005f);
+    EXPECT_LT(car->getLinearVelocity().x, 0.03f);
+    PhysicsKitWheelContactData contact;
+    m_Wheels[0]->getContact(contact);
+    EXPECT_NEAR(0.05f, contact.lateralSlip, 0.01f);
 }
 
 TEST_F(PhysicsKitWheelTest, SteeredFrontWheelsTurnTheCar)
@@ -149,6 +153,7 @@ TEST_F(PhysicsKitWheelTest, SteeredFrontWheelsTurnTheCar)
     Step(50);
     for (int i = 0; i < 2; ++i)
         m_Wheels[i]->setSteerAngle(0.3f);
+    car->wakeUp();
     EXPECT_EQ(0.3f, m_Wheels[0]->getSteerAngle());
     Step();
     PhysicsKitWheelContactData contact;
