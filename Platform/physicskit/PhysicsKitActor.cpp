@@ -461,6 +461,13 @@ bool PhysicsKitActor::updateMassFromShapes(float density, float totalMass)
         masses.push_back(m);
         mass += m;
     }
+    // Wheels have no geometry: a body on wheels alone keeps the mass given.
+    if (count == 0 && IsPositiveFinite(totalMass))
+    {
+        m_Mass = totalMass;
+        ApplyMassToBody();
+        return true;
+    }
     if (!IsPositiveFinite(mass))
     {
         Refuse("updateMassFromShapes: the shapes give no mass");
