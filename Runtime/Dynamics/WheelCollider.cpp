@@ -4,7 +4,6 @@
 #include "Platform/physicskit/PhysicsKitWheelShape.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/LocalBounds.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Graphics/Transform.h"
@@ -31,6 +30,16 @@ PhysicsKitTireFunctionDesc ToTireFunction(const WheelFrictionCurve& curve)
     function.asymptoteValue = curve.asymptoteValue;
     function.stiffnessFactor = curve.stiffnessFactor;
     return function;
+}
+
+// The target is a fraction of the travel, not an angle as a hinge's is.
+PhysicsKitSpring ToSuspension(const JointSpring& spring)
+{
+    PhysicsKitSpring out;
+    out.spring = spring.spring;
+    out.damper = spring.damper;
+    out.targetValue = spring.targetPosition;
+    return out;
 }
 
 bool SameSpring(const JointSpring& a, const JointSpring& b)
@@ -90,7 +99,7 @@ void WheelCollider::PostLoad(int mode)
         TransformChanged(0x3);
         wheel->setRadius(GetScaledRadius());
         wheel->setSuspensionTravel(GetScaledSuspensionDistance());
-        wheel->setSuspension(ConvertJointSpring(m_SuspensionSpring));
+        wheel->setSuspension(ToSuspension(m_SuspensionSpring));
         wheel->setLongitudalTireForceFunction(ToTireFunction(m_ForwardFriction));
         wheel->setLateralTireForceFunction(ToTireFunction(m_SidewaysFriction));
         wheel->setInverseWheelMass(1.0f / std::max(m_Mass, kMinimumSize));
@@ -163,7 +172,7 @@ void WheelCollider::SetSuspensionSpring(const JointSpring& spring)
     m_SuspensionSpring = spring;
     if (PhysicsKitWheelShape* wheel = GetWheelShape())
     {
-        wheel->setSuspension(ConvertJointSpring(m_SuspensionSpring));
+        wheel->setSuspension(ToSuspension(m_SuspensionSpring));
         WakeBody();
     }
 }
@@ -291,7 +300,7 @@ void WheelCollider::Create(Rigidbody* ignore)
     PhysicsKitWheelShapeDesc desc;
     desc.radius = GetScaledRadius();
     desc.suspensionTravel = GetScaledSuspensionDistance();
-    desc.suspension = ConvertJointSpring(m_SuspensionSpring);
+    desc.suspension = ToSuspension(m_SuspensionSpring);
     desc.inverseWheelMass = 1.0f / std::max(m_Mass, kMinimumSize);
     desc.wheelFlags = kWheelLateralSlipVelocity | kWheelLongitudinalSlipVelocity;
     desc.materialIndex = kWheelMaterialIndex;

@@ -111,6 +111,10 @@ TEST_F(WheelColliderTest, BuildsAKitWheelWithItsValuesMaterialTwoAndSlipVelociti
     EXPECT_EQ(1.0f, desc.radius);
     EXPECT_EQ(0.1f, desc.suspensionTravel);
     EXPECT_EQ(1.0f, desc.suspension.spring);
+    JointSpring spring;
+    spring.targetPosition = 0.5f;
+    wheel.SetSuspensionSpring(spring);
+    EXPECT_EQ(0.5f, KitDesc(wheel).suspension.targetValue) << "a fraction of the travel";
     EXPECT_EQ(1.0f, desc.inverseWheelMass);
     EXPECT_EQ(20000.0f, desc.longitudalTireForceFunction.extremumValue);
     EXPECT_EQ(500.0f, desc.lateralTireForceFunction.extremumValue);
