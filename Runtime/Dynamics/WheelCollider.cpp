@@ -146,11 +146,7 @@ void WheelCollider::SetRadius(float radius)
     if (radius == m_Radius)
         return;
     m_Radius = radius;
-    if (PhysicsKitWheelShape* wheel = GetWheelShape())
-    {
-        wheel->setRadius(GetScaledRadius());
-        WakeBody();
-    }
+    ToLiveWheel([&](PhysicsKitWheelShape& wheel) { wheel.setRadius(GetScaledRadius()); });
 }
 
 void WheelCollider::SetSuspensionDistance(float distance)
@@ -158,11 +154,7 @@ void WheelCollider::SetSuspensionDistance(float distance)
     if (distance == m_SuspensionDistance)
         return;
     m_SuspensionDistance = distance;
-    if (PhysicsKitWheelShape* wheel = GetWheelShape())
-    {
-        wheel->setSuspensionTravel(GetScaledSuspensionDistance());
-        WakeBody();
-    }
+    ToLiveWheel([&](PhysicsKitWheelShape& wheel) { wheel.setSuspensionTravel(GetScaledSuspensionDistance()); });
 }
 
 void WheelCollider::SetSuspensionSpring(const JointSpring& spring)
@@ -170,11 +162,7 @@ void WheelCollider::SetSuspensionSpring(const JointSpring& spring)
     if (SameSpring(spring, m_SuspensionSpring))
         return;
     m_SuspensionSpring = spring;
-    if (PhysicsKitWheelShape* wheel = GetWheelShape())
-    {
-        wheel->setSuspension(ToSuspension(m_SuspensionSpring));
-        WakeBody();
-    }
+    ToLiveWheel([&](PhysicsKitWheelShape& wheel) { wheel.setSuspension(ToSuspension(m_SuspensionSpring)); });
 }
 
 void WheelCollider::SetMass(float mass)
@@ -182,11 +170,7 @@ void WheelCollider::SetMass(float mass)
     if (mass == m_Mass)
         return;
     m_Mass = std::max(mass, kMinimumSize);
-    if (PhysicsKitWheelShape* wheel = GetWheelShape())
-    {
-        wheel->setInverseWheelMass(1.0f / m_Mass);
-        WakeBody();
-    }
+    ToLiveWheel([&](PhysicsKitWheelShape& wheel) { wheel.setInverseWheelMass(1.0f / m_Mass); });
 }
 
 void WheelCollider::SetForwardFriction(const WheelFrictionCurve& curve)
@@ -194,11 +178,7 @@ void WheelCollider::SetForwardFriction(const WheelFrictionCurve& curve)
     if (curve == m_ForwardFriction)
         return;
     m_ForwardFriction = curve;
-    if (PhysicsKitWheelShape* wheel = GetWheelShape())
-    {
-        wheel->setLongitudalTireForceFunction(ToTireFunction(curve));
-        WakeBody();
-    }
+    ToLiveWheel([&](PhysicsKitWheelShape& wheel) { wheel.setLongitudalTireForceFunction(ToTireFunction(curve)); });
 }
 
 void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& curve)
@@ -206,20 +186,12 @@ void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& curve)
     if (curve == m_SidewaysFriction)
         return;
     m_SidewaysFriction = curve;
-    if (PhysicsKitWheelShape* wheel = GetWheelShape())
-    {
-        wheel->setLateralTireForceFunction(ToTireFunction(curve));
-        WakeBody();
-    }
+    ToLiveWheel([&](PhysicsKitWheelShape& wheel) { wheel.setLateralTireForceFunction(ToTireFunction(curve)); });
 }
 
 void WheelCollider::SetMotorTorque(float torque)
 {
-    if (PhysicsKitWheelShape* wheel = GetWheelShape())
-    {
-        wheel->setMotorTorque(torque);
-        WakeBody();
-    }
+    ToLiveWheel([&](PhysicsKitWheelShape& wheel) { wheel.setMotorTorque(torque); });
 }
 
 float WheelCollider::GetMotorTorque() const
@@ -230,11 +202,7 @@ float WheelCollider::GetMotorTorque() const
 
 void WheelCollider::SetBrakeTorque(float torque)
 {
-    if (PhysicsKitWheelShape* wheel = GetWheelShape())
-    {
-        wheel->setBrakeTorque(torque);
-        WakeBody();
-    }
+    ToLiveWheel([&](PhysicsKitWheelShape& wheel) { wheel.setBrakeTorque(torque); });
 }
 
 float WheelCollider::GetBrakeTorque() const
@@ -245,11 +213,7 @@ float WheelCollider::GetBrakeTorque() const
 
 void WheelCollider::SetSteerAngle(float degrees)
 {
-    if (PhysicsKitWheelShape* wheel = GetWheelShape())
-    {
-        wheel->setSteerAngle(degrees / 360.0f * 2.0f * kPi);
-        WakeBody();
-    }
+    ToLiveWheel([&](PhysicsKitWheelShape& wheel) { wheel.setSteerAngle(degrees / 360.0f * 2.0f * kPi); });
 }
 
 float WheelCollider::GetSteerAngle() const

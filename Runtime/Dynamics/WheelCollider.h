@@ -75,6 +75,16 @@ protected:
 
 private:
     void WakeBody();
+    // With a live shape: apply to it, then wake the body.
+    template<class Apply>
+    void ToLiveWheel(Apply&& apply)
+    {
+        if (PhysicsKitWheelShape* wheel = GetWheelShape())
+        {
+            apply(*wheel);
+            WakeBody();
+        }
+    }
 
     Vector3f m_Center;
     JointSpring m_SuspensionSpring;

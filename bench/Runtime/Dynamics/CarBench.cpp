@@ -21,7 +21,6 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <memory>
 #include <vector>
 
 namespace
@@ -99,27 +98,17 @@ struct BulletCars
 void Baseline(benchmark::State& state)
 {
     StartPhysicsForBench(kStep);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::unique_ptr<BulletCars> cars(new BulletCars());
-        state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
+    TimeFreshScenes<BulletCars>(state, kSteps, [](BulletCars& cars) {
+        cars.world.stepSimulation(kStep, 0);
+        btScalar sum = 0;
+        for (const auto& body : cars.bodies)
         {
-            cars->world.stepSimulation(kStep, 0);
-            btScalar sum = 0;
-            for (const auto& body : cars->bodies)
-            {
-                btTransform transform;
-                body->getMotionState()->getWorldTransform(transform);
-                sum += transform.getOrigin().x() + transform.getRotation().w();
-            }
-            benchmark::DoNotOptimize(sum);
+            btTransform transform;
+            body->getMotionState()->getWorldTransform(transform);
+            sum += transform.getOrigin().x() + transform.getRotation().w();
         }
-        state.PauseTiming();
-        cars.reset();
-        state.ResumeTiming();
-    }
+        benchmark::DoNotOptimize(sum);
+    });
     state.SetItemsProcessed(state.iterations() * kSteps * kCars);
 }
 
@@ -178,17 +167,7 @@ void Engine(benchmark::State& state)
     StartPhysicsForBench(kStep);
     PhysicsManager& manager = GetPhysicsManager();
     manager.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::unique_ptr<EngineCars> cars(new EngineCars());
-        state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-            manager.FixedUpdate();
-        state.PauseTiming();
-        cars.reset();
-        state.ResumeTiming();
-    }
+    TimeFreshScenes<EngineCars>(state, kSteps, [&](EngineCars&) { manager.FixedUpdate(); });
     state.SetItemsProcessed(state.iterations() * kSteps * kCars);
 }
 
