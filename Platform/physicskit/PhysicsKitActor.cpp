@@ -3,6 +3,7 @@
 #include "Platform/physicskit/PhysicsKitBullet.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
+#include "Platform/physicskit/PhysicsKitWheelShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
@@ -211,7 +212,11 @@ PhysicsKitShape* PhysicsKitActor::createShape(const PhysicsKitShapeDesc& desc)
         Refuse("createShape: the shape description is not valid");
         return nullptr;
     }
-    PhysicsKitShape* shape = new PhysicsKitShape(*this, desc);
+    // Only a wheel description is valid with the wheel type.
+    PhysicsKitShape* shape =
+        desc.type == kShapeWheel
+            ? new PhysicsKitWheelShape(*this, static_cast<const PhysicsKitWheelShapeDesc&>(desc))
+            : new PhysicsKitShape(*this, desc);
     m_Shapes.push_back(shape);
     attachShapeGeometry(*shape);
     return shape;
@@ -228,6 +233,8 @@ void PhysicsKitActor::releaseShape(PhysicsKitShape& shape)
 void PhysicsKitActor::attachShapeGeometry(PhysicsKitShape& shape)
 {
     btDiscreteDynamicsWorld& world = m_Scene.GetWorld();
+    if (shape.GetBulletShape() == nullptr)
+        return;
     if (shape.isTrigger())
     {
         btCollisionObject* trigger = new btCollisionObject();
@@ -259,6 +266,8 @@ void PhysicsKitActor::releaseShapeGeometry(PhysicsKitShape& shape)
         shape.SetTriggerObject(nullptr);
         return;
     }
+    if (shape.GetBulletShape() == nullptr)
+        return;
     // The actor's manifolds name compound children by index, which a removal
     // shifts: drop them, the next step makes them again.
     if (btBroadphaseProxy* proxy = m_Object->getBroadphaseHandle())
@@ -451,6 +460,13 @@ bool PhysicsKitActor::updateMassFromShapes(float density, float totalMass)
             m = shape.getVolume() * (density > 0.0f ? density : shape.getDensity());
         masses.push_back(m);
         mass += m;
+    }
+    // Wheels have no geometry: a body on wheels alone keeps the mass given.
+    if (count == 0 && IsPositiveFinite(totalMass))
+    {
+        m_Mass = totalMass;
+        ApplyMassToBody();
+        return true;
     }
     if (!IsPositiveFinite(mass))
     {

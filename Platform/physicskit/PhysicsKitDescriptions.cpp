@@ -54,11 +54,16 @@ PhysicsKitShapeDesc::PhysicsKitShapeDesc(PhysicsKitShapeType shapeType)
 {
 }
 
-bool PhysicsKitShapeDesc::IsValid() const
+bool PhysicsKitShapeDesc::HasValidCommonFields() const
 {
     if (!IsFinitePose(localPose) || group < 0 || group > 31 || materialIndex == 0xFFFF || materialIndex < 0)
         return false;
-    if (!(skinWidth == -1.0f || (std::isfinite(skinWidth) && skinWidth >= 0.0f)) || !IsPositive(density))
+    return (skinWidth == -1.0f || (std::isfinite(skinWidth) && skinWidth >= 0.0f)) && IsPositive(density);
+}
+
+bool PhysicsKitShapeDesc::IsValid() const
+{
+    if (!HasValidCommonFields())
         return false;
     switch (type)
     {
@@ -74,6 +79,8 @@ bool PhysicsKitShapeDesc::IsValid() const
         return triangleMesh != nullptr;
     case kShapeHeightField:
         return heightField.IsValid();
+    case kShapeWheel:
+        return false;
     }
     return false;
 }
@@ -105,7 +112,7 @@ bool PhysicsKitActorDesc::IsValid() const
     {
         if (shape == nullptr || !shape->IsValid())
             return false;
-        hasSolid |= (shape->shapeFlags & kShapeTriggerEnable) == 0;
+        hasSolid |= (shape->shapeFlags & kShapeTriggerEnable) == 0 && shape->type != kShapeWheel;
     }
     if (body == nullptr)
         return true;

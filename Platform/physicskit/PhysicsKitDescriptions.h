@@ -62,7 +62,13 @@ struct PhysicsKitShapeDesc
     PhysicsKitHeightFieldShapeSettings heightField; // height field: its grid and scales
 
     explicit PhysicsKitShapeDesc(PhysicsKitShapeType shapeType);
-    bool IsValid() const;
+    virtual ~PhysicsKitShapeDesc() = default;
+    PhysicsKitShapeDesc(const PhysicsKitShapeDesc&) = default;
+    PhysicsKitShapeDesc& operator=(const PhysicsKitShapeDesc&) = default;
+    // A wheel is valid only as a PhysicsKitWheelShapeDesc.
+    virtual bool IsValid() const;
+    // Pose, group, material, skin width and density.
+    bool HasValidCommonFields() const;
 };
 
 struct PhysicsKitBodyDesc

@@ -468,7 +468,7 @@ uint32_t PhysicsKitScene::SweepActor(const PhysicsKitActor& actor, const Physics
     for (int i = 0; i < actor.getNbShapes(); ++i)
     {
         PhysicsKitShape* shape = actor.getShapes()[i];
-        if (shape->isTrigger() || !shape->GetBulletShape()->isConvex())
+        if (shape->isTrigger() || shape->GetBulletShape() == nullptr || !shape->GetBulletShape()->isConvex())
             continue;
         SweepConvex(*this, *static_cast<btConvexShape*>(shape->GetBulletShape()), ToBullet(shape->getGlobalPose()),
                     ToBullet(motion), flags, &actor, shape, found);
@@ -553,6 +553,8 @@ bool PhysicsKitShape::raycast(const PhysicsKitRay& ray, float maxDist, uint32_t,
         m_Actor.Refuse("raycast: the distance is not finite and > 0");
         return false;
     }
+    if (m_Shape == nullptr)
+        return false;
     const btCollisionObject* object = m_TriggerObject != nullptr ? m_TriggerObject : m_Actor.GetObject();
     const float length = UsefulRayLength(m_Actor.getScene().GetWorld(), ray, maxDist);
     return RayHitsShape(*this, ToBullet(getGlobalPose()), object, ray, length, hit);
@@ -560,7 +562,7 @@ bool PhysicsKitShape::raycast(const PhysicsKitRay& ray, float maxDist, uint32_t,
 
 bool PhysicsKitShape::checkOverlapSphere(const PhysicsKitSphere& sphere) const
 {
-    if (!IsPositiveFinite(sphere.radius))
+    if (!IsPositiveFinite(sphere.radius) || m_Shape == nullptr)
         return false;
     btSphereShape query(sphere.radius);
     return Touches(m_Actor.getScene().GetWorld(), query, btTransform(btQuaternion::getIdentity(),

@@ -5,6 +5,7 @@
 #include "Platform/physicskit/PhysicsKitJoint.h"
 #include "Platform/physicskit/PhysicsKitMaterial.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
+#include "Platform/physicskit/PhysicsKitWheelShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -262,6 +263,7 @@ void PhysicsKitScene::simulate(float elapsedTime)
             actor->BeginSubstep(substep, step == 0);
         for (PhysicsKitJoint* joint : m_Joints)
             joint->BeginSubstep(substep);
+        PhysicsKitWheelShape::Substep(m_Wheels, substep);
         // maxSubSteps 0: exactly one step of this length.
         world.stepSimulation(substep, 0);
         for (PhysicsKitActor* actor : m_Actors)
@@ -637,8 +639,15 @@ bool PhysicsKitScene::ObjectsMayPair(const btCollisionObject& a, const btCollisi
     return !(IsTriggerObject(&a) && IsTriggerObject(&b));
 }
 
+void PhysicsKitScene::DetachWheel(PhysicsKitWheelShape& wheel)
+{
+    m_Wheels.erase(std::find(m_Wheels.begin(), m_Wheels.end(), &wheel));
+}
+
 void PhysicsKitScene::ForgetShape(const PhysicsKitShape& shape)
 {
+    for (PhysicsKitWheelShape* wheel : m_Wheels)
+        wheel->ForgetShape(shape);
     for (auto it = m_IgnoredPairs.begin(); it != m_IgnoredPairs.end();)
         it = (it->first == &shape || it->second == &shape) ? m_IgnoredPairs.erase(it) : std::next(it);
     for (auto it = m_TriggerOverlaps.begin(); it != m_TriggerOverlaps.end();)

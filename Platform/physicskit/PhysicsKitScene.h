@@ -21,6 +21,7 @@ class PhysicsKitMaterial;
 class PhysicsKitShape;
 class PhysicsKitJoint;
 struct PhysicsKitJointDesc;
+class PhysicsKitWheelShape;
 class btCollisionObject;
 class btDiscreteDynamicsWorld;
 struct PhysicsKitWorld;
@@ -121,6 +122,9 @@ public:
     // A joint stopped: its actors may collide again.
     void RejoinJointedActors(const PhysicsKitJoint& joint);
     void Refuse(const char* message) const;
+    // Wheel shapes act at the start of every substep.
+    void AttachWheel(PhysicsKitWheelShape& wheel) { m_Wheels.push_back(&wheel); }
+    void DetachWheel(PhysicsKitWheelShape& wheel);
 
 private:
     typedef std::pair<const PhysicsKitActor*, const PhysicsKitActor*> ActorPair;
@@ -163,6 +167,7 @@ private:
     std::vector<PendingTrigger> m_PendingTriggers;
 
     std::vector<PhysicsKitJoint*> m_Joints;
+    std::vector<PhysicsKitWheelShape*> m_Wheels;
     // Joints broken by the last simulate, with the force that broke them.
     std::vector<std::pair<PhysicsKitJoint*, float>> m_PendingBreaks;
 };

@@ -51,12 +51,16 @@ btCollisionShape* MakeBulletShape(const PhysicsKitShapeDesc& desc)
     }
     case kShapeHeightField:
         return desc.heightField.heightField->MakeBulletShape(desc.heightField);
+    case kShapeWheel:
+        return nullptr;
     }
     return nullptr;
 }
 
 void DeleteBulletShape(btCollisionShape* shape, PhysicsKitShapeType type)
 {
+    if (shape == nullptr)
+        return;
     if (type == kShapeHeightField)
         return PhysicsKitHeightField::DeleteBulletShape(shape);
     if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
@@ -68,7 +72,8 @@ void DeleteBulletShape(btCollisionShape* shape, PhysicsKitShapeType type)
 PhysicsKitShape::PhysicsKitShape(PhysicsKitActor& actor, const PhysicsKitShapeDesc& desc)
     : userData(desc.userData), m_Actor(actor), m_Desc(desc), m_Shape(MakeBulletShape(desc)), m_TriggerObject(nullptr)
 {
-    m_Shape->setUserPointer(this);
+    if (m_Shape != nullptr)
+        m_Shape->setUserPointer(this);
 }
 
 PhysicsKitShape::~PhysicsKitShape()
@@ -185,6 +190,7 @@ float PhysicsKitShape::getVolume() const
         return m_Desc.convexMesh->GetVolume();
     case kShapeMesh:
     case kShapeHeightField:
+    case kShapeWheel:
         return 0.0f;
     }
     return 0.0f;

@@ -4,12 +4,14 @@
 // shapes only and adds no mass.
 // Solid shapes are children of the actor's compound; a trigger shape is its
 // own collision object that follows the actor and has no response and no
-// mass. Made and released by its actor. Main thread.
+// mass. A wheel (PhysicsKitWheelShape) has no Bullet geometry at all.
+// Made and released by its actor. Main thread.
 
 #include "Platform/physicskit/PhysicsKitDescriptions.h"
 #include "Platform/physicskit/PhysicsKitQueries.h"
 
 class PhysicsKitActor;
+class PhysicsKitWheelShape;
 class btCollisionObject;
 class btCollisionShape;
 
@@ -17,19 +19,21 @@ class PhysicsKitShape
 {
 public:
     PhysicsKitShape(PhysicsKitActor& actor, const PhysicsKitShapeDesc& desc);
-    ~PhysicsKitShape();
+    virtual ~PhysicsKitShape();
     PhysicsKitShape(const PhysicsKitShape&) = delete;
     PhysicsKitShape& operator=(const PhysicsKitShape&) = delete;
 
     PhysicsKitActor& getActor() const { return m_Actor; }
     PhysicsKitShapeType getType() const { return m_Desc.type; }
     bool isTrigger() const { return (m_Desc.shapeFlags & kShapeTriggerEnable) != 0; }
+    // The wheel behind this shape; null for other types.
+    virtual PhysicsKitWheelShape* asWheel() { return nullptr; }
 
     void setLocalPose(const PhysicsKitPose& pose);
     PhysicsKitPose getLocalPose() const { return m_Desc.localPose; }
     PhysicsKitPose getGlobalPose() const;
     // The box around the shape at its global pose.
-    PhysicsKitBounds getWorldBounds() const;
+    virtual PhysicsKitBounds getWorldBounds() const;
     void setGroup(int group);
     int getGroup() const { return m_Desc.group; }
     void setMaterial(int index) { m_Desc.materialIndex = index; }
@@ -70,7 +74,7 @@ public:
 
     void* userData;
 
-    // Kit internals.
+    // Kit internals. Null for a wheel.
     btCollisionShape* GetBulletShape() const { return m_Shape; }
     btCollisionObject* GetTriggerObject() const { return m_TriggerObject; }
     void SetTriggerObject(btCollisionObject* object) { m_TriggerObject = object; }

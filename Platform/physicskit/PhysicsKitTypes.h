@@ -131,6 +131,7 @@ enum PhysicsKitShapeType
     kShapeConvex, // a kit convex mesh
     kShapeMesh,   // a kit triangle mesh
     kShapeHeightField, // a kit height field (PhysicsKitHeightField.h)
+    kShapeWheel,  // a raycast wheel (PhysicsKitWheelShape.h): no geometry, no mass
 };
 
 // Mesh flags of convex and triangle-mesh shapes.

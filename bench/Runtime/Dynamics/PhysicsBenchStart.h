@@ -7,6 +7,10 @@
 #include "Runtime/Input/TimeManager.h"
 #include "tests/Support/EngineStartup.h"
 
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
 inline void StartPhysicsForBench(float fixedStep)
 {
     static bool started = [fixedStep] {
@@ -21,4 +25,22 @@ inline void StartPhysicsForBench(float fixedStep)
         return true;
     }();
     (void)started;
+}
+
+// Times `steps` calls of step(scene) on a Scene made anew for every
+// iteration; making and releasing it stay outside the timing.
+template<class Scene, class Step>
+void TimeFreshScenes(benchmark::State& state, int steps, Step&& step)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::unique_ptr<Scene> scene(new Scene());
+        state.ResumeTiming();
+        for (int i = 0; i < steps; ++i)
+            step(*scene);
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
 }

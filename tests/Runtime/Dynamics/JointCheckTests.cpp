@@ -1,7 +1,10 @@
 // The player on the hinge-chain bundle (content/PhysicsChecks): five links
 // hinged end to end from the world anchor (0, 5, 0) swing down in the x-y
 // plane; the weight on Link4's right end hangs on a fixed joint that breaks
-// at 40 N and falls away. Poses come from PoseLogger every 25 frames.
+// at 40 N and falls away. Poses come from PoseLogger every 25 frames. And on
+// the car bundle: a box on four wheel colliders rolls down a 10-degree ramp
+// (surface y = -0.17633 x for x < 0) onto flat ground and comes to rest,
+// logging its pose every 50 frames.
 #include "Classes/PlayerSubprocess.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +113,30 @@ TEST(HingeChainCheck, TheLinksStayJoinedInTheirPlaneAndTheWeightBreaksOffAndFall
     EXPECT_LE(breaks[0].frame, 200);
     ASSERT_FALSE(poses.at("Weight").empty());
     EXPECT_LT(poses.at("Weight").back().y, -50.0);
+}
+
+TEST(CarCheck, TheCarRollsDownTheRampOnItsWheelsAndComesToRest)
+{
+    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, std::string("--bundle '") +
+                                                                     ORREX_PHYSICS_CHECKS_DIR +
+                                                                     "/Car' --frames 800 --frame-time 0.02");
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::map<std::string, std::vector<Pose>> poses = Poses(run.output);
+    ASSERT_EQ(16u, poses.count("Car") ? poses.at("Car").size() : 0u) << run.output;
+    const std::vector<Pose>& car = poses.at("Car");
+    for (const Pose& p : car)
+    {
+        SCOPED_TRACE(testing::Message() << "frame " << p.frame << " x " << p.x << " y " << p.y);
+        const double surface = p.x < 0.0 ? -0.17633 * p.x : 0.0;
+        EXPECT_GE(p.y - surface, 0.45);
+        EXPECT_LE(p.y - surface, 0.8);
+        EXPECT_LE(std::fabs(p.z), 0.1);
+        EXPECT_LE(std::fabs(p.qx), 0.02);
+        EXPECT_LE(std::fabs(p.qy), 0.02);
+    }
+    EXPECT_EQ(50, car.front().frame);
+    EXPECT_EQ(800, car.back().frame);
+    EXPECT_GE(car.back().x - car.front().x, 7.0);
+    EXPECT_GT(car.back().x, 0.5);
+    EXPECT_LE(std::fabs(car.back().x - car[car.size() - 2].x), 0.01);
 }
