@@ -253,8 +253,10 @@ void PhysicsKitD6Joint::DriveLinear(float dt, bool& active)
     const int motions[3] = {d.xMotion, d.yMotion, d.zMotion};
     const float target[3] = {d.drivePosition.x, d.drivePosition.y, d.drivePosition.z};
     const float targetVelocity[3] = {d.driveLinearVelocity.x, d.driveLinearVelocity.y, d.driveLinearVelocity.z};
-    btGeneric6DofSpring2Constraint* rows =
-        m_ConeTwist || AllLocked(motions, 3) ? nullptr : static_cast<btGeneric6DofSpring2Constraint*>(GetConstraint());
+    // Locked linear motion has nothing to drive.
+    if (AllLocked(motions, 3))
+        return;
+    btGeneric6DofSpring2Constraint* rows = static_cast<btGeneric6DofSpring2Constraint*>(GetConstraint());
 
     btRigidBody& body0 = BulletBody(0);
     btRigidBody& body1 = BulletBody(1);
