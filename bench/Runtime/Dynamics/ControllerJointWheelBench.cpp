@@ -8,6 +8,7 @@
 //   engine    the links as game objects with a Rigidbody, a BoxCollider and
 //             a HingeJoint, stepped by PhysicsManager::FixedUpdate with the
 //             pose write-back
+#include "PhysicsBenchLoops.h"
 #include "PhysicsBenchStart.h"
 
 #include "Platform/physicskit/PhysicsSDK.h"
@@ -90,27 +91,7 @@ struct BulletChain
 void Baseline(benchmark::State& state)
 {
     StartPhysicsForBench(kStep);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::unique_ptr<BulletChain> chain(new BulletChain());
-        state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-        {
-            chain->world.stepSimulation(kStep, 0);
-            btScalar sum = 0;
-            for (const auto& body : chain->bodies)
-            {
-                btTransform transform;
-                body->getMotionState()->getWorldTransform(transform);
-                sum += transform.getOrigin().y() + transform.getRotation().w();
-            }
-            benchmark::DoNotOptimize(sum);
-        }
-        state.PauseTiming();
-        chain.reset();
-        state.ResumeTiming();
-    }
+    TimeBulletSteps<BulletChain>(state, kSteps, kStep);
     state.SetItemsProcessed(state.iterations() * kSteps * kLinks);
 }
 
@@ -149,19 +130,7 @@ struct EngineChain
 void Engine(benchmark::State& state)
 {
     StartPhysicsForBench(kStep);
-    PhysicsManager& manager = GetPhysicsManager();
-    manager.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::unique_ptr<EngineChain> chain(new EngineChain());
-        state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-            manager.FixedUpdate();
-        state.PauseTiming();
-        chain.reset();
-        state.ResumeTiming();
-    }
+    TimeEngineSteps<EngineChain>(state, kSteps);
     state.SetItemsProcessed(state.iterations() * kSteps * kLinks);
 }
 

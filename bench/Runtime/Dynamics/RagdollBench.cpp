@@ -9,6 +9,7 @@
 //   engine    the parts as game objects with a Rigidbody, a BoxCollider and
 //             (but the torso) a CharacterJoint to their parent, stepped by
 //             PhysicsManager::FixedUpdate with the pose write-back
+#include "PhysicsBenchLoops.h"
 #include "PhysicsBenchStart.h"
 
 #include "Platform/physicskit/PhysicsSDK.h"
@@ -142,27 +143,7 @@ struct BulletRagdolls
 void Baseline(benchmark::State& state)
 {
     StartPhysicsForBench(kStep);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::unique_ptr<BulletRagdolls> ragdolls(new BulletRagdolls());
-        state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-        {
-            ragdolls->world.stepSimulation(kStep, 0);
-            btScalar sum = 0;
-            for (const auto& body : ragdolls->bodies)
-            {
-                btTransform transform;
-                body->getMotionState()->getWorldTransform(transform);
-                sum += transform.getOrigin().y() + transform.getRotation().w();
-            }
-            benchmark::DoNotOptimize(sum);
-        }
-        state.PauseTiming();
-        ragdolls.reset();
-        state.ResumeTiming();
-    }
+    TimeBulletSteps<BulletRagdolls>(state, kSteps, kStep);
     state.SetItemsProcessed(state.iterations() * kSteps * kRagdolls * kPartCount);
 }
 
@@ -223,19 +204,7 @@ struct EngineRagdolls
 void Engine(benchmark::State& state)
 {
     StartPhysicsForBench(kStep);
-    PhysicsManager& manager = GetPhysicsManager();
-    manager.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::unique_ptr<EngineRagdolls> ragdolls(new EngineRagdolls());
-        state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-            manager.FixedUpdate();
-        state.PauseTiming();
-        ragdolls.reset();
-        state.ResumeTiming();
-    }
+    TimeEngineSteps<EngineRagdolls>(state, kSteps);
     state.SetItemsProcessed(state.iterations() * kSteps * kRagdolls * kPartCount);
 }
 
