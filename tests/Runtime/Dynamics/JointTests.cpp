@@ -328,6 +328,12 @@ TEST_F(JointTest, ACharacterJointAfterResetLocksLinearMotionAndLimitsSwing2ToZer
         EXPECT_FLOAT_EQ(20.0f, drive->forceLimit);
     }
     EXPECT_TRUE(joint.GetKitJoint()->isD6Joint()->isConeTwist());
+    // A cone of zero width on one side still holds the body at its anchor.
+    m_Manager->SetGravity(Vector3f(0, -9.81f, 0));
+    Step(50);
+    const Vector3f position = GameObjectTestContext::TransformOf(arm).GetPosition();
+    EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
+    EXPECT_LT(Magnitude(position), 0.02f) << "hanging from the anchor at its top";
 
     // The consistency check clamps twist into [-180, 180], swing into [0, 180].
     joint.SetLowTwistLimit(Soft(-200.0f, 0, 0, 0));
