@@ -1,13 +1,66 @@
 #pragma once
-// The timed loops of the physics benchmarks: a scene built anew outside the
-// timing for every iteration, then stepped.
+// The timed loops of the physics benchmarks (a scene built anew outside the
+// timing for every iteration, then stepped) and the bare Bullet world of
+// the joint baselines.
 
+#include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <vector>
+
+// A Bullet world set up as the kit sets up a scene, owning its shapes,
+// bodies and constraints.
+struct BulletJointWorld
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btDefaultMotionState>> states;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btTypedConstraint>> joints;
+
+    BulletJointWorld()
+    {
+        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+        btContactSolverInfo& info = world.getSolverInfo();
+        info.m_numIterations = 6;
+        info.m_linearSlop = GetPhysicsSDK()->getParameter(kParamMinPenetration);
+    }
+
+    ~BulletJointWorld()
+    {
+        for (auto& joint : joints)
+            world.removeConstraint(joint.get());
+        for (auto& body : bodies)
+            world.removeRigidBody(body.get());
+    }
+
+    // A body of the shape (static for mass 0), unturned at the position.
+    btRigidBody& AddBody(btCollisionShape& shape, float mass, const btVector3& position)
+    {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0.0f)
+            shape.calculateLocalInertia(mass, inertia);
+        states.emplace_back(new btDefaultMotionState(btTransform(btQuaternion::getIdentity(), position)));
+        bodies.emplace_back(
+            new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(mass, states.back().get(), &shape, inertia)));
+        world.addRigidBody(bodies.back().get());
+        return *bodies.back();
+    }
+
+    void AddJoint(btTypedConstraint* joint)
+    {
+        joints.emplace_back(joint);
+        world.addConstraint(joint, true);
+    }
+};
 
 // BulletScene has `world` and `bodies` (unique pointers to bodies with
 // motion states); each step reads every body's transform, as the engine's

@@ -12,7 +12,6 @@
 #include "PhysicsBenchLoops.h"
 #include "PhysicsBenchStart.h"
 
-#include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
@@ -69,39 +68,12 @@ btVector3 Bt(const Vector3f& v)
     return btVector3(v.x, v.y, v.z);
 }
 
-struct BulletRagdolls
+struct BulletRagdolls : BulletJointWorld
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    btBoxShape groundShape{btVector3(50, 0.5f, 50)};
-    std::vector<std::unique_ptr<btBoxShape>> shapes;
-    std::vector<std::unique_ptr<btDefaultMotionState>> states;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    std::vector<std::unique_ptr<btTypedConstraint>> joints;
-
-    btRigidBody& Add(btCollisionShape& shape, float mass, const btVector3& position)
-    {
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0.0f)
-            shape.calculateLocalInertia(mass, inertia);
-        states.emplace_back(new btDefaultMotionState(btTransform(btQuaternion::getIdentity(), position)));
-        bodies.emplace_back(
-            new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(mass, states.back().get(), &shape, inertia)));
-        world.addRigidBody(bodies.back().get());
-        return *bodies.back();
-    }
-
     BulletRagdolls()
     {
-        const PhysicsSDK& sdk = *GetPhysicsSDK();
-        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
-        btContactSolverInfo& info = world.getSolverInfo();
-        info.m_numIterations = 6;
-        info.m_linearSlop = sdk.getParameter(kParamMinPenetration);
-        Add(groundShape, 0.0f, btVector3(0, -0.5f, 0));
+        shapes.emplace_back(new btBoxShape(btVector3(50, 0.5f, 50)));
+        AddBody(*shapes.back(), 0.0f, btVector3(0, -0.5f, 0));
         const float middle = 0.5f * (kLowTwist + kHighTwist) * kDegree;
         for (int r = 0; r < kRagdolls; ++r)
         {
@@ -109,7 +81,7 @@ struct BulletRagdolls
             for (const Part& part : kParts)
             {
                 shapes.emplace_back(new btBoxShape(Bt(part.halfExtents)));
-                parts.push_back(&Add(*shapes.back(), 1.0f, Bt(part.position + RagdollOffset(r))));
+                parts.push_back(&AddBody(*shapes.back(), 1.0f, Bt(part.position + RagdollOffset(r))));
                 if (part.parent < 0)
                     continue;
                 const btVector3 axis = Bt(part.axis);
@@ -125,18 +97,9 @@ struct BulletRagdolls
                     new btConeTwistConstraint(*parts[part.parent], *parts.back(), inParent, inOwn);
                 joint->setLimit(kSwing2 * kDegree, kSwing1 * kDegree, 0.5f * (kHighTwist - kLowTwist) * kDegree, 1.0f,
                                 0.8f, 1.0f);
-                joints.emplace_back(joint);
-                world.addConstraint(joint, true);
+                AddJoint(joint);
             }
         }
-    }
-
-    ~BulletRagdolls()
-    {
-        for (auto& joint : joints)
-            world.removeConstraint(joint.get());
-        for (auto& body : bodies)
-            world.removeRigidBody(body.get());
     }
 };
 
