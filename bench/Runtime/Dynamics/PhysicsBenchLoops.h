@@ -62,16 +62,16 @@ struct BulletJointWorld
     }
 };
 
-// BulletScene has `world` and `bodies` (unique pointers to bodies with
-// motion states); each step reads every body's transform, as the engine's
-// pose write-back does.
-template<class BulletScene>
-void TimeBulletSteps(benchmark::State& state, int steps, float step)
+// make() returns a new scene, a unique pointer to something with `world`
+// and `bodies` (unique pointers to bodies with motion states); each step
+// reads every body's transform, as the engine's pose write-back does.
+template<class Make>
+void TimeBulletSteps(benchmark::State& state, int steps, float step, Make make)
 {
     for (auto _ : state)
     {
         state.PauseTiming();
-        std::unique_ptr<BulletScene> scene(new BulletScene());
+        auto scene = make();
         state.ResumeTiming();
         for (int i = 0; i < steps; ++i)
         {
@@ -89,6 +89,12 @@ void TimeBulletSteps(benchmark::State& state, int steps, float step)
         scene.reset();
         state.ResumeTiming();
     }
+}
+
+template<class BulletScene>
+void TimeBulletSteps(benchmark::State& state, int steps, float step)
+{
+    TimeBulletSteps(state, steps, step, [] { return std::unique_ptr<BulletScene>(new BulletScene()); });
 }
 
 // EngineScene makes its game objects and destroys them again.
