@@ -59,7 +59,10 @@ endfunction()
 function(orrex_add_test name)
   cmake_parse_arguments(ARG "NO_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${ORREX_WARNINGS})
+  # Test code is mostly GoogleTest macros and set-up that runs once; the
+  # engine it calls is optimised in its own libraries. Unoptimised, a test
+  # file compiles in about 60% of the time.
+  target_compile_options(${name} PRIVATE ${ORREX_WARNINGS} -O0)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   if(ARG_NO_MAIN)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)

@@ -4,7 +4,6 @@
 #include "Platform/physicskit/PhysicsKitBullet.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 
-#include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -30,17 +29,6 @@ bool SamePose(const PhysicsKitPose& a, const PhysicsKitPose& b)
 btGeneric6DofSpring2Constraint& SixDof(btTypedConstraint* constraint)
 {
     return *static_cast<btGeneric6DofSpring2Constraint*>(constraint);
-}
-
-// The angular row of a 6-DoF constraint for one motion.
-void SetAngularMotion(btGeneric6DofSpring2Constraint& c, int axis, int motion, float low, float high)
-{
-    if (motion == kD6MotionLocked)
-        c.setLimit(axis, 0.0f, 0.0f);
-    else if (motion == kD6MotionFree)
-        c.setLimit(axis, 1.0f, -1.0f);
-    else
-        c.setLimit(axis, low, high);
 }
 } // namespace
 
@@ -215,6 +203,11 @@ void PhysicsKitJoint::FollowMassFrames()
     for (int i = 0; i < 2; ++i)
         if (m_Desc->actor[i] != nullptr)
             m_MassFrames[i] = m_Desc->actor[i]->getCMassLocalPose();
+    SetBulletFrames();
+}
+
+void PhysicsKitJoint::SetBulletFrames()
+{
     SixDof(m_Constraint).setFrames(BulletFrame(kBulletSide[0]), BulletFrame(kBulletSide[1]));
 }
 
@@ -251,7 +244,10 @@ bool PhysicsKitJoint::CheckBreak(float dt, float& force)
     else if (t > m_Desc->maxTorque)
         force = t;
     else
+    {
+        Project();
         return false;
+    }
     Break();
     return true;
 }
@@ -445,66 +441,4 @@ void PhysicsKitDistanceJoint::AppliedLoad(float, btVector3& force, btVector3& to
 {
     force = btVector3(std::fabs(m_LastForce), 0.0f, 0.0f);
     torque = btVector3(0.0f, 0.0f, 0.0f);
-}
-
-// D6: locked, limited or free per motion.
-PhysicsKitD6Joint::PhysicsKitD6Joint(PhysicsKitScene& scene, const PhysicsKitD6JointDesc& desc)
-    : PhysicsKitJoint(scene, new PhysicsKitD6JointDesc(desc))
-{
-    Build();
-}
-
-void PhysicsKitD6Joint::saveToDesc(PhysicsKitJointDesc& base) const
-{
-    if (base.type != getType())
-        return;
-    PhysicsKitD6JointDesc& desc = static_cast<PhysicsKitD6JointDesc&>(base);
-    SaveBase(desc);
-    const PhysicsKitD6JointDesc& d = Desc();
-    desc.xMotion = d.xMotion;
-    desc.yMotion = d.yMotion;
-    desc.zMotion = d.zMotion;
-    desc.twistMotion = d.twistMotion;
-    desc.swing1Motion = d.swing1Motion;
-    desc.swing2Motion = d.swing2Motion;
-    desc.linearLimit = d.linearLimit;
-    desc.swing1Limit = d.swing1Limit;
-    desc.swing2Limit = d.swing2Limit;
-    desc.twistLimit = d.twistLimit;
-}
-
-bool PhysicsKitD6Joint::loadFromDesc(const PhysicsKitJointDesc& base)
-{
-    if (!MayLoad(base))
-        return false;
-    const PhysicsKitD6JointDesc& desc = static_cast<const PhysicsKitD6JointDesc&>(base);
-    static_cast<PhysicsKitD6JointDesc&>(*m_Desc) = desc;
-    return Reload();
-}
-
-btTypedConstraint* PhysicsKitD6Joint::MakeConstraint()
-{
-    const PhysicsKitD6JointDesc& d = Desc();
-    btRigidBody& a = BulletBody(kBulletSide[0]);
-    btRigidBody& b = BulletBody(kBulletSide[1]);
-    const btTransform frameA = BulletFrame(kBulletSide[0]);
-    const btTransform frameB = BulletFrame(kBulletSide[1]);
-    const int motions[6] = {d.xMotion, d.yMotion, d.zMotion, d.twistMotion, d.swing1Motion, d.swing2Motion};
-    if (std::all_of(motions, motions + 6, [](int m) { return m == kD6MotionLocked; }))
-        return new btFixedConstraint(a, b, frameA, frameB);
-    btGeneric6DofSpring2Constraint* c = new btGeneric6DofSpring2Constraint(a, b, frameA, frameB);
-    const float reach = d.linearLimit.value;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        if (motions[axis] == kD6MotionLocked)
-            c->setLimit(axis, 0.0f, 0.0f);
-        else if (motions[axis] == kD6MotionFree)
-            c->setLimit(axis, 1.0f, -1.0f);
-        else
-            c->setLimit(axis, -reach, reach);
-    }
-    SetAngularMotion(*c, 3, d.twistMotion, d.twistLimit.low.value, d.twistLimit.high.value);
-    SetAngularMotion(*c, 4, d.swing1Motion, -d.swing1Limit.value, d.swing1Limit.value);
-    SetAngularMotion(*c, 5, d.swing2Motion, -d.swing2Limit.value, d.swing2Limit.value);
-    return c;
 }

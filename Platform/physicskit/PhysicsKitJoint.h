@@ -2,7 +2,9 @@
 // Joints of a scene, made and released by the scene from a description,
 // which each keeps for read-back (saveToDesc) and reload (loadFromDesc).
 // The two actors never collide with each other. Revolute and D6 joints are
-// Bullet 6-DoF spring constraints (a fixed constraint when all is locked);
+// Bullet 6-DoF spring constraints (a fixed constraint when all is locked, a
+// cone-twist constraint for a D6 with linear motion locked and both swings
+// limited);
 // the distance joint is a spring of the kit's own. Every joint breaks when
 // the force or the torque it applies to its actors exceeds its limits,
 // measured apart from each other every substep; a broken joint leaves the
@@ -79,6 +81,12 @@ protected:
     virtual void AppliedLoad(float dt, btVector3& force, btVector3& torque) const;
     virtual btTypedConstraint* MakeConstraint() = 0;
     virtual void Drive(float dt) = 0;
+    // After a substep the joint did not break in.
+    virtual void Project() {}
+    // The Bullet frames again after a mass frame moved.
+    virtual void SetBulletFrames();
+    // Actor 1 is Bullet's body A, actor 0 body B.
+    static int BulletSide(int actor) { return 1 - actor; }
 
     PhysicsKitJointDesc* m_Desc;
 
@@ -135,15 +143,39 @@ private:
     float m_LastForce; // along the line from actor 0 to actor 1 [N]
 };
 
+// D6: Bullet rows for the motions and limits (a soft limit on the 6-DoF
+// constraint is its axis's spring row beyond the limit, on the cone its stop
+// ERP) and for linear drives without a force cap; capped drives, angular
+// drives and projection are the kit's own, applied every substep.
 class PhysicsKitD6Joint : public PhysicsKitJoint
 {
 public:
     PhysicsKitD6Joint(PhysicsKitScene& scene, const PhysicsKitD6JointDesc& desc);
     void saveToDesc(PhysicsKitJointDesc& desc) const override;
     bool loadFromDesc(const PhysicsKitJointDesc& desc) override;
+    // Drive targets, actor 0 relative to actor 1 in actor 1's joint frame.
+    void setDrivePosition(const PhysicsKitVec3& position);
+    void setDriveOrientation(const PhysicsKitQuat& orientation);
+    void setDriveLinearVelocity(const PhysicsKitVec3& velocity);
+    void setDriveAngularVelocity(const PhysicsKitVec3& velocity);
+    // Whether Bullet's cone-twist constraint carries the joint (an
+    // elliptical swing cone); otherwise two limited swings form a box.
+    bool isConeTwist() const { return m_ConeTwist; }
 
 private:
     const PhysicsKitD6JointDesc& Desc() const { return static_cast<const PhysicsKitD6JointDesc&>(*m_Desc); }
+    PhysicsKitD6JointDesc& Desc() { return static_cast<PhysicsKitD6JointDesc&>(*m_Desc); }
     btTypedConstraint* MakeConstraint() override;
-    void Drive(float) override {}
+    void Drive(float dt) override;
+    void Project() override;
+    void SetBulletFrames() override;
+    // Actor 0's frame for the cone-twist constraint: turned about the twist
+    // axis so that Bullet's symmetric twist span covers [low, high].
+    btTransform ConeFrame0() const;
+    void SetLimitRows(float dt);
+    void DriveLinear(float dt, bool& active);
+    void DriveAngular(float dt, bool& active);
+    bool m_ConeTwist;
+    // Rows whose spring a soft limit holds this substep.
+    bool m_SpringRowTaken[6];
 };

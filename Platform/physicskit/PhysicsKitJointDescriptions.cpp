@@ -34,6 +34,19 @@ bool IsValidSpring(const PhysicsKitSpring& spring)
            spring.spring >= 0.0f && spring.damper >= 0.0f;
 }
 
+bool IsValidSoftLimit(const PhysicsKitJointLimitSoft& limit)
+{
+    return std::isfinite(limit.value) && std::isfinite(limit.restitution) && std::isfinite(limit.spring) &&
+           std::isfinite(limit.damping) && limit.restitution >= 0.0f && limit.restitution <= 1.0f &&
+           limit.spring >= 0.0f && limit.damping >= 0.0f;
+}
+
+bool IsValidDrive(const PhysicsKitJointDrive& drive)
+{
+    return std::isfinite(drive.spring) && std::isfinite(drive.damping) && std::isfinite(drive.forceLimit) &&
+           drive.spring >= 0.0f && drive.damping >= 0.0f && drive.forceLimit >= 0.0f;
+}
+
 bool IsMotion(int motion)
 {
     return motion >= kD6MotionLocked && motion <= kD6MotionFree;
@@ -102,7 +115,8 @@ bool PhysicsKitDistanceJointDesc::IsValid() const
 
 PhysicsKitD6JointDesc::PhysicsKitD6JointDesc()
     : PhysicsKitJointDesc(kJointD6), xMotion(kD6MotionFree), yMotion(kD6MotionFree), zMotion(kD6MotionFree),
-      twistMotion(kD6MotionFree), swing1Motion(kD6MotionFree), swing2Motion(kD6MotionFree)
+      twistMotion(kD6MotionFree), swing1Motion(kD6MotionFree), swing2Motion(kD6MotionFree),
+      projectionMode(kJointProjectionNone), projectionDistance(0.1f), projectionAngle(0.0872f), flags(0)
 {
 }
 
@@ -112,7 +126,28 @@ bool PhysicsKitD6JointDesc::IsValid() const
     for (int motion : motions)
         if (!IsMotion(motion))
             return false;
-    return PhysicsKitJointDesc::IsValid() && IsFiniteLimit(linearLimit) && linearLimit.value >= 0.0f &&
-           IsFiniteLimit(swing1Limit) && IsFiniteLimit(swing2Limit) && IsFiniteLimit(twistLimit.low) &&
-           IsFiniteLimit(twistLimit.high) && twistLimit.low.value <= twistLimit.high.value;
+    const PhysicsKitJointLimitSoft* limits[] = {&linearLimit, &swing1Limit, &swing2Limit, &twistLimit.low,
+                                                &twistLimit.high};
+    for (const PhysicsKitJointLimitSoft* limit : limits)
+        if (!IsValidSoftLimit(*limit))
+            return false;
+    const PhysicsKitJointDrive* drives[] = {&xDrive, &yDrive, &zDrive, &swingDrive, &twistDrive, &slerpDrive};
+    for (const PhysicsKitJointDrive* drive : drives)
+        if (!IsValidDrive(*drive))
+            return false;
+    const float q = driveOrientation.x * driveOrientation.x + driveOrientation.y * driveOrientation.y +
+                    driveOrientation.z * driveOrientation.z + driveOrientation.w * driveOrientation.w;
+    if (!IsFinite(drivePosition) || !IsFinite(driveLinearVelocity) || !IsFinite(driveAngularVelocity) ||
+        !std::isfinite(q) || q < 1e-6f)
+        return false;
+    if (projectionMode < kJointProjectionNone || projectionMode > kJointProjectionPointMinDist ||
+        !(projectionDistance >= 0.0f) || !(projectionAngle >= 0.0f) || !std::isfinite(projectionDistance) ||
+        !std::isfinite(projectionAngle))
+        return false;
+    // The slerp drive turns about any axis, which a locked angle forbids.
+    if ((flags & kD6SlerpDrive) &&
+        (twistMotion == kD6MotionLocked || swing1Motion == kD6MotionLocked || swing2Motion == kD6MotionLocked))
+        return false;
+    return PhysicsKitJointDesc::IsValid() && linearLimit.value >= 0.0f &&
+           twistLimit.low.value <= twistLimit.high.value;
 }

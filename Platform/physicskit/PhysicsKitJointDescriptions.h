@@ -119,15 +119,73 @@ struct PhysicsKitDistanceJointDesc : PhysicsKitJointDesc
     bool IsValid() const override;
 };
 
+// A soft limit: beyond the value [rad or m] a spring and damper act when
+// spring > 0 (otherwise the stop is hard); restitution is its bounce (0..1).
+struct PhysicsKitJointLimitSoft
+{
+    float value = 0.0f;
+    float restitution = 0.0f;
+    float spring = 0.0f;
+    float damping = 0.0f;
+};
+
+struct PhysicsKitJointLimitSoftPair
+{
+    PhysicsKitJointLimitSoft low, high;
+};
+
+// D6 drive type bits.
+enum PhysicsKitD6DriveType
+{
+    kD6DrivePosition = 1,
+    kD6DriveVelocity = 2,
+};
+
+// force = spring x (target - value) + damping x (target velocity -
+// velocity), each term only with its type bit, capped at forceLimit.
+struct PhysicsKitJointDrive
+{
+    uint32_t driveType = 0;
+    float spring = 0.0f;
+    float damping = 0.0f;
+    float forceLimit = 3.4028235e38f; // the largest finite float: no cap
+};
+
+// D6 flags.
+enum PhysicsKitD6Flags
+{
+    kD6SlerpDrive = 1, // the slerp drive turns all three angles at once
+};
+
+// D6 projection modes: none, or actor 0 moved back onto the joint when it
+// strays beyond the projection distance or angle.
+enum PhysicsKitJointProjectionMode
+{
+    kJointProjectionNone = 0,
+    kJointProjectionPointMinDist = 1,
+};
+
 // Six degrees of freedom in the frame of actor 1's axes: x along the axis
 // (twist), y along the normal (swing 1), z their cross product (swing 2).
+// Targets are actor 0's frame relative to actor 1's. The slerp drive needs
+// no angular motion locked.
 struct PhysicsKitD6JointDesc : PhysicsKitJointDesc
 {
-    int xMotion, yMotion, zMotion;               // PhysicsKitD6Motion, all free
+    int xMotion, yMotion, zMotion;                     // PhysicsKitD6Motion, all free
     int twistMotion, swing1Motion, swing2Motion;
-    PhysicsKitJointLimit linearLimit;            // distance from the anchor [m]
-    PhysicsKitJointLimit swing1Limit, swing2Limit; // half angles [rad]
-    PhysicsKitJointLimitPair twistLimit;
+    PhysicsKitJointLimitSoft linearLimit;              // distance from the anchor [m]
+    PhysicsKitJointLimitSoft swing1Limit, swing2Limit; // half angles [rad]
+    PhysicsKitJointLimitSoftPair twistLimit;
+    PhysicsKitJointDrive xDrive, yDrive, zDrive;
+    PhysicsKitJointDrive swingDrive, twistDrive, slerpDrive;
+    PhysicsKitVec3 drivePosition;                      // [m]
+    PhysicsKitQuat driveOrientation;
+    PhysicsKitVec3 driveLinearVelocity;                // [m/s]
+    PhysicsKitVec3 driveAngularVelocity;               // [rad/s]
+    int projectionMode;                                // PhysicsKitJointProjectionMode, none
+    float projectionDistance;                          // 0.1 [m]
+    float projectionAngle;                             // 0.0872 [rad]
+    uint32_t flags;                                    // PhysicsKitD6Flags, 0
     PhysicsKitD6JointDesc();
     bool IsValid() const override;
 };

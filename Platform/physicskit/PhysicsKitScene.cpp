@@ -475,14 +475,21 @@ void PhysicsKitScene::releaseJoint(PhysicsKitJoint& joint)
 
 bool PhysicsKitScene::ActorsJointed(const PhysicsKitActor& a, const PhysicsKitActor& b) const
 {
-    for (const PhysicsKitJoint* joint : m_Joints)
-        if (joint->getState() == kJointSimulating && joint->Uses(a) && joint->Uses(b))
-            return true;
-    return false;
+    if (m_JointedPairsStale)
+    {
+        m_JointedPairs.clear();
+        for (const PhysicsKitJoint* joint : m_Joints)
+            if (joint->getState() == kJointSimulating && joint->getActor(0) != nullptr &&
+                joint->getActor(1) != nullptr)
+                m_JointedPairs.insert(std::minmax<const PhysicsKitActor*>(joint->getActor(0), joint->getActor(1)));
+        m_JointedPairsStale = false;
+    }
+    return m_JointedPairs.count(std::minmax<const PhysicsKitActor*>(&a, &b)) != 0;
 }
 
 void PhysicsKitScene::SeparateJointedActors(const PhysicsKitJoint& joint)
 {
+    m_JointedPairsStale = true;
     const PhysicsKitActor* a = joint.getActor(0);
     const PhysicsKitActor* b = joint.getActor(1);
     if (a == nullptr || b == nullptr)
@@ -496,6 +503,7 @@ void PhysicsKitScene::SeparateJointedActors(const PhysicsKitJoint& joint)
 
 void PhysicsKitScene::RejoinJointedActors(const PhysicsKitJoint& joint)
 {
+    m_JointedPairsStale = true;
     // The broadphase finds pairs only as bounds begin to overlap: the
     // proxy is made anew so that the pair is found again.
     PhysicsKitActor* a = joint.getActor(0);

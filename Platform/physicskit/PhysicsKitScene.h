@@ -168,6 +168,11 @@ private:
 
     std::vector<PhysicsKitJoint*> m_Joints;
     std::vector<PhysicsKitWheelShape*> m_Wheels;
+    // The actor pairs of simulating joints (lower address first), made
+    // again from m_Joints at the first query after a joint changed: the
+    // broadphase asks for every overlapping pair every step.
+    mutable std::set<ActorPair> m_JointedPairs;
+    mutable bool m_JointedPairsStale = true;
     // Joints broken by the last simulate, with the force that broke them.
     std::vector<std::pair<PhysicsKitJoint*, float>> m_PendingBreaks;
 };

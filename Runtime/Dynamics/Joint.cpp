@@ -164,17 +164,19 @@ void Joint::SetupAxes(PhysicsKitJointDesc& desc, int mask) const
     const Transform* other = TransformOf(connected);
     if (own == nullptr)
         return;
+    const int mine = OwnSlot();
+    const int theirs = 1 - mine;
     if (mask & 2)
     {
-        desc.localAnchor[0] = ToKit(ActorLocalPoint(*own, anchor));
-        desc.localAnchor[1] = ToKit(other != nullptr ? ActorLocalPoint(*other, anchor) : anchor);
+        desc.localAnchor[mine] = ToKit(ActorLocalPoint(*own, anchor));
+        desc.localAnchor[theirs] = ToKit(other != nullptr ? ActorLocalPoint(*other, anchor) : anchor);
     }
     if (mask & 1)
     {
-        desc.localAxis[0] = ToKit(ActorLocalDirection(*own, axis));
-        desc.localNormal[0] = ToKit(ActorLocalDirection(*own, normal));
-        desc.localAxis[1] = ToKit(other != nullptr ? ActorLocalDirection(*other, axis) : axis);
-        desc.localNormal[1] = ToKit(other != nullptr ? ActorLocalDirection(*other, normal) : normal);
+        desc.localAxis[mine] = ToKit(ActorLocalDirection(*own, axis));
+        desc.localNormal[mine] = ToKit(ActorLocalDirection(*own, normal));
+        desc.localAxis[theirs] = ToKit(other != nullptr ? ActorLocalDirection(*other, axis) : axis);
+        desc.localNormal[theirs] = ToKit(other != nullptr ? ActorLocalDirection(*other, normal) : normal);
     }
 }
 

@@ -54,7 +54,8 @@ public:
     void ForgetKitJoint() { m_NxJoint = nullptr; }
     void Cleanup();
 
-    // Mask bit 1: the local axes and normals; bit 2: the local anchors.
+    // Mask bit 1: the local axes and normals; bit 2: the local anchors. The
+    // own body's frames go into the slot OwnSlot names.
     void SetupAxes(PhysicsKitJointDesc& desc, int mask) const;
     // Limits, user data, bodies and frames; false (no kit joint) without a
     // Rigidbody on the game object.
@@ -71,6 +72,9 @@ protected:
     // the local frames of the mask recomputed and loaded.
     void UpdateFrames(PhysicsKitJointDesc& desc, int mask);
     Transform* GetTransform() const;
+    // The description slot of the own body: 0, or 1 for a joint that puts
+    // its own body second.
+    virtual int OwnSlot() const { return 0; }
 
     template<class TransferFunction>
     void TransferHead(TransferFunction& transfer, bool anchor, bool axis);

@@ -8,9 +8,9 @@
 //   engine    the links as game objects with a Rigidbody, a BoxCollider and
 //             a HingeJoint, stepped by PhysicsManager::FixedUpdate with the
 //             pose write-back
+#include "PhysicsBenchLoops.h"
 #include "PhysicsBenchStart.h"
 
-#include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
@@ -32,85 +32,37 @@ const int kSteps = 60;
 const float kStep = 0.02f;
 const int kLinks = 50;
 
-struct BulletChain
+struct BulletChain : BulletJointWorld
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    btBoxShape linkShape{btVector3(0.5f, 0.05f, 0.05f)};
-    std::vector<std::unique_ptr<btDefaultMotionState>> states;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    std::vector<std::unique_ptr<btTypedConstraint>> joints;
-
     BulletChain()
     {
-        const PhysicsSDK& sdk = *GetPhysicsSDK();
-        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
-        btContactSolverInfo& info = world.getSolverInfo();
-        info.m_numIterations = 6;
-        info.m_linearSlop = sdk.getParameter(kParamMinPenetration);
-        btVector3 inertia;
-        linkShape.calculateLocalInertia(1.0f, inertia);
+        shapes.emplace_back(new btBoxShape(btVector3(0.5f, 0.05f, 0.05f)));
+        btCollisionShape& linkShape = *shapes.back();
         // The hinge frame: x along z, y along x.
         const btMatrix3x3 basis(0, 1, 0, 0, 0, 1, 1, 0, 0);
         for (int i = 0; i < kLinks; ++i)
         {
-            const btTransform pose(btQuaternion::getIdentity(), btVector3(0.5f + float(i), 5.0f, 0.0f));
-            states.emplace_back(new btDefaultMotionState(pose));
-            bodies.emplace_back(new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(1.0f, states.back().get(),
-                                                                                        &linkShape, inertia)));
-            world.addRigidBody(bodies.back().get());
+            btRigidBody& link = AddBody(linkShape, 1.0f, btVector3(0.5f + float(i), 5.0f, 0.0f));
             btRigidBody& previous = i == 0 ? btTypedConstraint::getFixedBody() : *bodies[i - 1];
             const btTransform inPrevious(basis, i == 0 ? btVector3(0, 5, 0) : btVector3(0.5f, 0, 0));
             const btTransform inOwn(basis, btVector3(-0.5f, 0, 0));
             btGeneric6DofSpring2Constraint* hinge =
-                new btGeneric6DofSpring2Constraint(previous, *bodies.back(), inPrevious, inOwn);
+                new btGeneric6DofSpring2Constraint(previous, link, inPrevious, inOwn);
             for (int axis = 0; axis < 6; ++axis)
             {
                 hinge->setLimit(axis, 0.0f, 0.0f);
                 hinge->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
             }
             hinge->setLimit(3, 1.0f, -1.0f);
-            joints.emplace_back(hinge);
-            world.addConstraint(hinge, true);
+            AddJoint(hinge);
         }
-    }
-
-    ~BulletChain()
-    {
-        for (auto& joint : joints)
-            world.removeConstraint(joint.get());
-        for (auto& body : bodies)
-            world.removeRigidBody(body.get());
     }
 };
 
 void Baseline(benchmark::State& state)
 {
     StartPhysicsForBench(kStep);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::unique_ptr<BulletChain> chain(new BulletChain());
-        state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-        {
-            chain->world.stepSimulation(kStep, 0);
-            btScalar sum = 0;
-            for (const auto& body : chain->bodies)
-            {
-                btTransform transform;
-                body->getMotionState()->getWorldTransform(transform);
-                sum += transform.getOrigin().y() + transform.getRotation().w();
-            }
-            benchmark::DoNotOptimize(sum);
-        }
-        state.PauseTiming();
-        chain.reset();
-        state.ResumeTiming();
-    }
+    TimeBulletSteps<BulletChain>(state, kSteps, kStep);
     state.SetItemsProcessed(state.iterations() * kSteps * kLinks);
 }
 
@@ -149,19 +101,7 @@ struct EngineChain
 void Engine(benchmark::State& state)
 {
     StartPhysicsForBench(kStep);
-    PhysicsManager& manager = GetPhysicsManager();
-    manager.SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::unique_ptr<EngineChain> chain(new EngineChain());
-        state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-            manager.FixedUpdate();
-        state.PauseTiming();
-        chain.reset();
-        state.ResumeTiming();
-    }
+    TimeEngineSteps<EngineChain>(state, kSteps);
     state.SetItemsProcessed(state.iterations() * kSteps * kLinks);
 }
 

@@ -10,6 +10,7 @@
 //   engine_reports  the same with every box reporting contacts while
 //                   touching (as with an OnCollisionStay handler), the
 //                   reports queued and dispatched
+#include "PhysicsBenchLoops.h"
 #include "PhysicsBenchStart.h"
 
 #include "Platform/physicskit/PhysicsSDK.h"
@@ -101,27 +102,7 @@ void Baseline(benchmark::State& state)
     // The kit's parameters as the engine sets them.
     StartPhysics();
     const int boxes = int(state.range(0));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::unique_ptr<BulletScene> scene(new BulletScene(boxes));
-        state.ResumeTiming();
-        for (int step = 0; step < kSteps; ++step)
-        {
-            scene->world.stepSimulation(kStep, 0);
-            btScalar sum = 0;
-            for (const auto& body : scene->bodies)
-            {
-                btTransform transform;
-                body->getMotionState()->getWorldTransform(transform);
-                sum += transform.getOrigin().y() + transform.getRotation().w();
-            }
-            benchmark::DoNotOptimize(sum);
-        }
-        state.PauseTiming();
-        scene.reset();
-        state.ResumeTiming();
-    }
+    TimeBulletSteps(state, kSteps, kStep, [boxes] { return std::unique_ptr<BulletScene>(new BulletScene(boxes)); });
     state.SetItemsProcessed(state.iterations() * kSteps * boxes);
 }
 

@@ -1,6 +1,7 @@
 // Kit joints stepped with real Bullet: the revolute joint's limits, motor,
-// free spin and spring, the fixed and distance joints, breaking by force and
-// by torque apart, released actors, jointed actors not colliding, and
+// free spin and spring, the fixed and distance joints, the D6 joint's soft
+// limits, twist range, swing cone, drives and projection, breaking by force
+// and by torque apart, released actors, jointed actors not colliding, and
 // refused descriptions.
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitJoint.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -23,6 +25,19 @@ const float kPi = 3.14159265f;
 float Degrees(float radians)
 {
     return radians * 180.0f / kPi;
+}
+
+// The angle [degrees] the unit x axis turned through under q.
+float SwingDegrees(const PhysicsKitQuat& q)
+{
+    const float x = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
+    return Degrees(std::acos(std::max(-1.0f, std::min(1.0f, x))));
+}
+
+// The angle [degrees] of q about x, for a rotation about x alone.
+float TwistDegrees(const PhysicsKitQuat& q)
+{
+    return Degrees(2.0f * std::atan2(q.x, q.w));
 }
 
 float Length(const PhysicsKitVec3& v)
@@ -104,6 +119,19 @@ protected:
     }
 
     PhysicsKitActor* Rod() { return Box(At(0.5f, 0, 0), V(0.5f, 0.05f, 0.05f), 1.0f); }
+
+    // A D6 joint holding the actor to the world at its centre, frames along
+    // the world axes, every motion locked.
+    static PhysicsKitD6JointDesc LockedD6(PhysicsKitActor* actor)
+    {
+        PhysicsKitD6JointDesc desc;
+        desc.actor[0] = actor;
+        desc.localAxis[0] = desc.localAxis[1] = V(1, 0, 0);
+        desc.localNormal[0] = desc.localNormal[1] = V(0, 1, 0);
+        desc.xMotion = desc.yMotion = desc.zMotion = kD6MotionLocked;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = kD6MotionLocked;
+        return desc;
+    }
 
     void Step(int count = 1)
     {
@@ -394,4 +422,221 @@ TEST_F(PhysicsKitJointTest, DescriptionsThatAreNotValidAreRefused)
     EXPECT_EQ(FLT_MAX, force) << "kept";
     EXPECT_FALSE(joint->isRevoluteJoint()->loadFromDesc(reversed));
     EXPECT_EQ(8u, m_Output.codes.size());
+}
+
+TEST_F(PhysicsKitJointTest, AD6LinearLimitIsHardWithoutASpringAndGivesByWeightOverSpringWithOne)
+{
+    struct Case
+    {
+        float spring;
+        float damping;
+        float expected;
+    };
+    // 1 kg hanging below the anchor, free along y only up to 0.5 m.
+    for (const Case c : {Case{0.0f, 0.0f, 0.5f}, Case{200.0f, 20.0f, 0.5f + 9.81f / 200.0f}})
+    {
+        SCOPED_TRACE(testing::Message() << "spring " << c.spring);
+        PhysicsKitActor* box = Box(At(0, 0, 0), V(0.1f, 0.1f, 0.1f), 1.0f);
+        PhysicsKitD6JointDesc desc = LockedD6(box);
+        desc.yMotion = kD6MotionLimited;
+        desc.linearLimit.value = 0.5f;
+        desc.linearLimit.spring = c.spring;
+        desc.linearLimit.damping = c.damping;
+        PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+        ASSERT_NE(nullptr, joint);
+        Step(200);
+        EXPECT_NEAR(-c.expected, box->getGlobalPose().position.y, 0.01f);
+        EXPECT_NEAR(0.0f, box->getGlobalPose().position.x, 1e-3f);
+        m_Scene->releaseJoint(*joint);
+        m_Scene->releaseActor(*box);
+    }
+}
+
+TEST_F(PhysicsKitJointTest, AD6TwistStaysInItsRangeOnBothConstraints)
+{
+    m_Scene->setGravity(V(0, 0, 0));
+    struct Case
+    {
+        int swing;
+        bool cone;
+        float spin;
+        float expected;
+    };
+    // Twist [-10, 30] degrees: on the 6-DoF constraint with locked swings,
+    // and on the cone-twist one with limited swings, whose symmetric twist
+    // span is moved by the frame offset.
+    const Case cases[] = {{kD6MotionLocked, false, 1.0f, 30.0f},
+                          {kD6MotionLocked, false, -1.0f, -10.0f},
+                          {kD6MotionLimited, true, 1.0f, 30.0f},
+                          {kD6MotionLimited, true, -1.0f, -10.0f}};
+    for (const Case c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "cone " << c.cone << " spin " << c.spin);
+        PhysicsKitActor* box = Box(At(0, 0, 0), V(0.5f, 0.2f, 0.2f), 1.0f);
+        PhysicsKitD6JointDesc desc = LockedD6(box);
+        desc.twistMotion = kD6MotionLimited;
+        desc.twistLimit.low.value = -10.0f / 180.0f * kPi;
+        desc.twistLimit.high.value = 30.0f / 180.0f * kPi;
+        desc.swing1Motion = desc.swing2Motion = c.swing;
+        desc.swing1Limit.value = desc.swing2Limit.value = 0.3f;
+        PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+        ASSERT_NE(nullptr, joint);
+        EXPECT_EQ(c.cone, joint->isD6Joint()->isConeTwist());
+        box->setAngularVelocity(V(c.spin, 0, 0));
+        float low = 0.0f, high = 0.0f;
+        for (int i = 0; i < 100; ++i)
+        {
+            Step();
+            const float twist = TwistDegrees(box->getGlobalPose().rotation);
+            low = std::min(low, twist);
+            high = std::max(high, twist);
+        }
+        EXPECT_GE(low, -12.0f);
+        EXPECT_LE(high, 32.0f);
+        EXPECT_NEAR(c.expected, c.spin > 0.0f ? high : low, 2.0f) << "turned onto the stop";
+        m_Scene->releaseJoint(*joint);
+        m_Scene->releaseActor(*box);
+    }
+}
+
+TEST_F(PhysicsKitJointTest, TwoLimitedSwingsWithLinearLockedFormAnEllipticalCone)
+{
+    m_Scene->setGravity(V(0, 0, 0));
+    const float a = 40.0f, b = 20.0f;
+    struct Case
+    {
+        float phi; // the direction of the spin axis in the y-z plane [degrees]
+        float edge;
+    };
+    // The cone's edge: 1 / r^2 = cos^2 phi / a^2 + sin^2 phi / b^2.
+    const float diagonal = 1.0f / std::sqrt(0.5f / (a * a) + 0.5f / (b * b));
+    for (const Case c : {Case{0.0f, a}, Case{90.0f, b}, Case{45.0f, diagonal}})
+    {
+        SCOPED_TRACE(testing::Message() << "phi " << c.phi);
+        PhysicsKitActor* box = Box(At(0, 0, 0), V(0.5f, 0.1f, 0.1f), 1.0f);
+        PhysicsKitD6JointDesc desc = LockedD6(box);
+        desc.swing1Motion = desc.swing2Motion = kD6MotionLimited;
+        desc.swing1Limit.value = a / 180.0f * kPi;
+        desc.swing2Limit.value = b / 180.0f * kPi;
+        PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+        ASSERT_NE(nullptr, joint);
+        ASSERT_TRUE(joint->isD6Joint()->isConeTwist());
+        const float phi = c.phi / 180.0f * kPi;
+        box->setAngularVelocity(V(0, std::cos(phi), std::sin(phi)));
+        float widest = 0.0f;
+        for (int i = 0; i < 80; ++i)
+        {
+            Step();
+            widest = std::max(widest, SwingDegrees(box->getGlobalPose().rotation));
+        }
+        EXPECT_NEAR(c.edge, widest, 2.0f);
+        m_Scene->releaseJoint(*joint);
+        m_Scene->releaseActor(*box);
+    }
+}
+
+TEST_F(PhysicsKitJointTest, AD6DriveIsCappedAtItsForceAndAnUncappedOneReachesItsTarget)
+{
+    m_Scene->setGravity(V(0, 0, 0));
+    struct Case
+    {
+        float forceLimit;
+        int steps;
+        float position;
+        float velocity;
+    };
+    // Spring 1000 N/m to x = 1 m: capped at 2 N, 1 kg moves at 2 m/s^2
+    // (0.25 m and 1 m/s after 0.5 s); uncapped, on the spring row, it
+    // settles at the target.
+    for (const Case c : {Case{2.0f, 25, 0.25f, 1.0f}, Case{FLT_MAX, 150, 1.0f, 0.0f}})
+    {
+        SCOPED_TRACE(testing::Message() << "cap " << c.forceLimit);
+        PhysicsKitActor* box = Box(At(0, 0, 0), V(0.1f, 0.1f, 0.1f), 1.0f);
+        PhysicsKitD6JointDesc desc = LockedD6(box);
+        desc.xMotion = kD6MotionFree;
+        desc.xDrive.driveType = kD6DrivePosition | kD6DriveVelocity;
+        desc.xDrive.spring = 1000.0f;
+        desc.xDrive.damping = 63.0f;
+        desc.xDrive.forceLimit = c.forceLimit;
+        desc.drivePosition = V(1, 0, 0);
+        PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+        ASSERT_NE(nullptr, joint);
+        Step(c.steps);
+        EXPECT_NEAR(c.position, box->getGlobalPose().position.x, 0.02f);
+        EXPECT_NEAR(c.velocity, box->getLinearVelocity().x, 0.05f);
+        m_Scene->releaseJoint(*joint);
+        m_Scene->releaseActor(*box);
+    }
+
+    // A slerp drive turns the body to its target orientation, 30 degrees
+    // about z; a velocity drive spins it at its target speed.
+    PhysicsKitActor* box = Box(At(0, 0, 0), V(0.5f, 0.5f, 0.5f), 1.0f);
+    PhysicsKitD6JointDesc desc = LockedD6(box);
+    desc.twistMotion = desc.swing1Motion = desc.swing2Motion = kD6MotionFree;
+    desc.flags = kD6SlerpDrive;
+    desc.slerpDrive.driveType = kD6DrivePosition | kD6DriveVelocity;
+    desc.slerpDrive.spring = 5.0f;
+    desc.slerpDrive.damping = 1.5f;
+    desc.driveOrientation.z = std::sin(15.0f / 180.0f * kPi);
+    desc.driveOrientation.w = std::cos(15.0f / 180.0f * kPi);
+    PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+    ASSERT_NE(nullptr, joint);
+    Step(250);
+    EXPECT_NEAR(30.0f, SwingDegrees(box->getGlobalPose().rotation), 1.0f);
+    joint->isD6Joint()->setDriveOrientation(PhysicsKitQuat());
+    Step(250);
+    EXPECT_NEAR(0.0f, SwingDegrees(box->getGlobalPose().rotation), 1.0f);
+}
+
+TEST_F(PhysicsKitJointTest, ProjectionPutsAStrayBodyBackOnTheJoint)
+{
+    m_Scene->setGravity(V(0, 0, 0));
+    for (const int mode : {kJointProjectionNone, kJointProjectionPointMinDist})
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        PhysicsKitActor* box = Box(At(0, 0, 0), V(0.1f, 0.1f, 0.1f), 1.0f);
+        PhysicsKitD6JointDesc desc = LockedD6(box);
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = kD6MotionFree;
+        desc.projectionMode = mode;
+        desc.projectionDistance = 0.1f;
+        PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+        ASSERT_NE(nullptr, joint);
+        box->setGlobalPose(At(1, 0, 0));
+        Step();
+        const float gap = Length(box->getGlobalPose().position);
+        if (mode == kJointProjectionNone)
+            EXPECT_GT(gap, 0.1f) << "the solver alone leaves part of the gap";
+        else
+            EXPECT_LE(gap, 0.1f);
+        m_Scene->releaseJoint(*joint);
+        m_Scene->releaseActor(*box);
+    }
+}
+
+TEST_F(PhysicsKitJointTest, ASlerpDriveWithALockedAngleIsRefusedAndAConeJointBreaks)
+{
+    PhysicsKitActor* box = Box(At(0, 0, 0), V(0.5f, 0.5f, 0.5f), 2.0f);
+    PhysicsKitD6JointDesc desc = LockedD6(box);
+    desc.twistMotion = kD6MotionFree;
+    desc.swing1Motion = desc.swing2Motion = kD6MotionLimited;
+    desc.swing1Limit.value = desc.swing2Limit.value = 0.5f;
+    desc.flags = kD6SlerpDrive;
+    desc.twistMotion = kD6MotionLocked;
+    EXPECT_EQ(nullptr, m_Scene->createJoint(desc));
+    EXPECT_EQ(1u, m_Output.codes.size());
+    desc.twistMotion = kD6MotionLimited;
+    desc.maxForce = 5.0f;
+    PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+    ASSERT_NE(nullptr, joint);
+    EXPECT_TRUE(joint->isD6Joint()->isConeTwist());
+    PhysicsKitD6JointDesc back;
+    joint->saveToDesc(back);
+    back.swing2Motion = kD6MotionLocked;
+    EXPECT_FALSE(joint->loadFromDesc(back));
+    EXPECT_EQ(2u, m_Output.codes.size());
+    // 19.6 N of weight against a 5 N limit.
+    Step(5);
+    ASSERT_EQ(1u, m_Notify.breaks.size());
+    EXPECT_GE(m_Notify.breaks[0], 5.0f);
+    EXPECT_EQ(0, m_Scene->getNbJoints());
 }

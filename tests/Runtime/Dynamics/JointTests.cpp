@@ -1,11 +1,14 @@
 // The joint components over the kit: what their descriptions carry (limit
 // order, distances and flags, break limits, frames), how setters reach a live
 // kit joint or only store, the connected body's changes, a missing body, and
-// a break reported through the physics step.
+// a break reported through the physics step; the character and configurable
+// joints' limits, targets, frames and body swap.
 #include "PhysicsTestContext.h"
 
 #include "Platform/physicskit/PhysicsKitJoint.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
@@ -279,4 +282,264 @@ TEST_F(JointTest, AConnectedBodyGoingInactiveLeavesABrokenKitJointUntilTheNextCr
     EXPECT_EQ(kJointSimulating, hinge.GetKitJoint()->getState());
     EXPECT_EQ(nullptr, hinge.GetKitJoint()->getActor(1));
     EXPECT_EQ(1, GetDynamicsScene()->getNbJoints());
+}
+
+namespace
+{
+SoftJointLimit Soft(float limit, float bounciness, float spring, float damper)
+{
+    SoftJointLimit out;
+    out.limit = limit;
+    out.bounciness = bounciness;
+    out.spring = spring;
+    out.damper = damper;
+    return out;
+}
+
+float QuaternionDistance(const Quaternionf& a, const Quaternionf& b)
+{
+    return 1.0f - std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+}
+} // namespace
+
+TEST_F(JointTest, ACharacterJointAfterResetLocksLinearMotionAndLimitsSwing2ToZero)
+{
+    GameObject& arm = Body("Arm", Vector3f(0, 0, 0));
+    CharacterJoint& joint = AddTo<CharacterJoint>(arm);
+    EXPECT_FLOAT_EQ(-20.0f, joint.GetLowTwistLimit().limit);
+    EXPECT_FLOAT_EQ(70.0f, joint.GetHighTwistLimit().limit);
+    EXPECT_FLOAT_EQ(40.0f, joint.GetSwing1Limit().limit);
+    EXPECT_FLOAT_EQ(0.0f, joint.GetSwing2Limit().limit);
+    EXPECT_EQ(0, joint.GetRotationDrive().mode);
+    const PhysicsKitD6JointDesc desc = KitDesc<PhysicsKitD6JointDesc>(joint);
+    EXPECT_EQ(kD6MotionLocked, desc.xMotion);
+    EXPECT_EQ(kD6MotionLocked, desc.zMotion);
+    EXPECT_EQ(kD6MotionLimited, desc.twistMotion);
+    EXPECT_EQ(kD6MotionLimited, desc.swing2Motion);
+    EXPECT_FLOAT_EQ(0.0f, desc.swing2Limit.value);
+    EXPECT_NEAR(40.0f * kDegree, desc.swing1Limit.value, 1e-6f);
+    EXPECT_EQ(uint32_t(kD6SlerpDrive), desc.flags);
+    // The rotation drive reaches the kit with its type byte, 0.
+    for (const PhysicsKitJointDrive* drive : {&desc.swingDrive, &desc.twistDrive, &desc.slerpDrive})
+    {
+        EXPECT_EQ(0u, drive->driveType);
+        EXPECT_FLOAT_EQ(50.0f, drive->spring);
+        EXPECT_FLOAT_EQ(5.0f, drive->damping);
+        EXPECT_FLOAT_EQ(20.0f, drive->forceLimit);
+    }
+    EXPECT_TRUE(joint.GetKitJoint()->isD6Joint()->isConeTwist());
+    // A cone of zero width on one side still holds the body at its anchor.
+    m_Manager->SetGravity(Vector3f(0, -9.81f, 0));
+    Step(50);
+    const Vector3f position = GameObjectTestContext::TransformOf(arm).GetPosition();
+    EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
+    EXPECT_LT(Magnitude(position), 0.02f) << "hanging from the anchor at its top";
+
+    // The consistency check clamps twist into [-180, 180], swing into [0, 180].
+    joint.SetLowTwistLimit(Soft(-200.0f, 0, 0, 0));
+    joint.SetHighTwistLimit(Soft(190.0f, 0, 0, 0));
+    joint.SetSwing1Limit(Soft(-5.0f, 0, 0, 0));
+    joint.SetSwing2Limit(Soft(200.0f, 0, 0, 0));
+    joint.CheckConsistency();
+    EXPECT_FLOAT_EQ(-180.0f, joint.GetLowTwistLimit().limit);
+    EXPECT_FLOAT_EQ(180.0f, joint.GetHighTwistLimit().limit);
+    EXPECT_FLOAT_EQ(0.0f, joint.GetSwing1Limit().limit);
+    EXPECT_FLOAT_EQ(180.0f, joint.GetSwing2Limit().limit);
+}
+
+TEST_F(JointTest, ACharacterJointsTwistLimitsReachTheKitInOrderEachWithItsOwnSettings)
+{
+    GameObject& arm = Body("Arm", Vector3f(0, 0, 0));
+    CharacterJoint& joint = AddTo<CharacterJoint>(arm);
+    joint.SetLowTwistLimit(Soft(30.0f, 0.1f, 2.0f, 3.0f));
+    joint.SetHighTwistLimit(Soft(-10.0f, 0.4f, 5.0f, 6.0f));
+    joint.SetSwing1Limit(Soft(25.0f, 0.5f, 7.0f, 8.0f));
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass == 0 ? "setters" : "Create");
+        const PhysicsKitD6JointDesc desc = KitDesc<PhysicsKitD6JointDesc>(joint);
+        EXPECT_NEAR(-10.0f * kDegree, desc.twistLimit.low.value, 1e-6f);
+        EXPECT_FLOAT_EQ(0.4f, desc.twistLimit.low.restitution);
+        EXPECT_FLOAT_EQ(5.0f, desc.twistLimit.low.spring);
+        EXPECT_FLOAT_EQ(6.0f, desc.twistLimit.low.damping);
+        EXPECT_NEAR(30.0f * kDegree, desc.twistLimit.high.value, 1e-6f);
+        EXPECT_FLOAT_EQ(0.1f, desc.twistLimit.high.restitution);
+        EXPECT_FLOAT_EQ(2.0f, desc.twistLimit.high.spring);
+        EXPECT_FLOAT_EQ(3.0f, desc.twistLimit.high.damping);
+        EXPECT_NEAR(25.0f * kDegree, desc.swing1Limit.value, 1e-6f);
+        EXPECT_FLOAT_EQ(8.0f, desc.swing1Limit.damping);
+        joint.Create();
+    }
+    JointDrive drive;
+    drive.mode = 3;
+    drive.positionSpring = 9.0f;
+    joint.SetRotationDrive(drive);
+    const PhysicsKitD6JointDesc desc = KitDesc<PhysicsKitD6JointDesc>(joint);
+    EXPECT_FLOAT_EQ(9.0f, desc.slerpDrive.spring);
+    EXPECT_EQ(0u, desc.slerpDrive.driveType) << "the mode stays out of the kit";
+    joint.SetTargetAngularVelocity(Vector3f(1, 2, 3));
+    EXPECT_FLOAT_EQ(2.0f, KitDesc<PhysicsKitD6JointDesc>(joint).driveAngularVelocity.y);
+}
+
+TEST_F(JointTest, ACharacterJointsTargetRotationIsTheBodysRotationAtCreation)
+{
+    GameObject& arm = Body("Arm", Vector3f(0, 0, 0));
+    const Quaternionf turned = AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.7f);
+    GameObjectTestContext::TransformOf(arm).SetRotation(turned);
+    CharacterJoint& joint = AddTo<CharacterJoint>(arm);
+    EXPECT_LT(QuaternionDistance(turned, joint.GetTargetRotation()), 1e-6f);
+    // The kit's target is the inverse target turned into the joint's frame:
+    // a rotation by the same angle.
+    const auto kitAngle = [&] {
+        const PhysicsKitQuat q = KitDesc<PhysicsKitD6JointDesc>(joint).driveOrientation;
+        return 2.0f * std::acos(std::min(1.0f, std::fabs(q.w)));
+    };
+    EXPECT_NEAR(0.7f, kitAngle(), 1e-4f);
+    // Stored normalised.
+    joint.SetTargetRotation(turned * AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.2f) * 2.0f);
+    EXPECT_NEAR(1.0f, Magnitude(joint.GetTargetRotation()), 1e-5f);
+    EXPECT_NEAR(0.9f, kitAngle(), 1e-4f);
+    // Without a kit joint the target is not stored.
+    arm.Deactivate(Orrex::kDeactivateByScript);
+    joint.SetTargetRotation(Quaternionf::identity);
+    EXPECT_LT(QuaternionDistance(turned * AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.2f), joint.GetTargetRotation()),
+              1e-5f);
+}
+
+TEST_F(JointTest, AConfigurableJointFillsEveryKitFieldFromItsSettings)
+{
+    GameObject& box = Body("Box", Vector3f(0, 0, 0));
+    ConfigurableJoint& joint = AddTo<ConfigurableJoint>(box);
+    EXPECT_EQ(kD6MotionFree, KitDesc<PhysicsKitD6JointDesc>(joint).xMotion) << "Reset";
+    EXPECT_FLOAT_EQ(FLT_MAX, joint.GetSlerpDrive().maximumForce);
+    joint.SetXMotion(kD6MotionLimited);
+    joint.SetYMotion(kD6MotionLocked);
+    joint.SetAngularYMotion(kD6MotionLimited);
+    joint.SetAngularZMotion(kD6MotionLocked);
+    joint.SetLinearLimit(Soft(0.5f, 0.1f, 10.0f, 1.0f));
+    joint.SetAngularYLimit(Soft(30.0f, 0, 0, 0));
+    joint.SetAngularZLimit(Soft(15.0f, 0, 0, 0));
+    joint.SetLowAngularXLimit(Soft(20.0f, 0.2f, 0, 0));
+    joint.SetHighAngularXLimit(Soft(-40.0f, 0.3f, 0, 0));
+    JointDrive drive;
+    drive.mode = 1;
+    drive.positionSpring = 4.0f;
+    drive.maximumForce = 8.0f;
+    joint.SetYDrive(drive);
+    drive.positionSpring = 6.0f;
+    joint.SetAngularXDrive(drive);
+    joint.SetProjectionMode(1);
+    joint.SetProjectionAngle(90.0f);
+    joint.SetTargetPosition(Vector3f(0, 0, 2));
+    joint.SetTargetVelocity(Vector3f(0, 3, 0));
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass == 0 ? "setters" : "Create");
+        const PhysicsKitD6JointDesc desc = KitDesc<PhysicsKitD6JointDesc>(joint);
+        EXPECT_EQ(kD6MotionLimited, desc.xMotion);
+        EXPECT_EQ(kD6MotionLocked, desc.yMotion);
+        EXPECT_EQ(kD6MotionLimited, desc.swing1Motion);
+        EXPECT_EQ(kD6MotionLocked, desc.swing2Motion);
+        EXPECT_EQ(kD6MotionFree, desc.twistMotion);
+        EXPECT_FLOAT_EQ(0.5f, desc.linearLimit.value) << "metres, unconverted";
+        EXPECT_FLOAT_EQ(10.0f, desc.linearLimit.spring);
+        EXPECT_NEAR(30.0f * kDegree, desc.swing1Limit.value, 1e-6f);
+        EXPECT_NEAR(15.0f * kDegree, desc.swing2Limit.value, 1e-6f);
+        EXPECT_NEAR(-40.0f * kDegree, desc.twistLimit.low.value, 1e-6f);
+        EXPECT_FLOAT_EQ(0.3f, desc.twistLimit.low.restitution);
+        EXPECT_FLOAT_EQ(4.0f, desc.yDrive.spring);
+        EXPECT_FLOAT_EQ(8.0f, desc.yDrive.forceLimit);
+        EXPECT_EQ(1u, desc.yDrive.driveType);
+        EXPECT_FLOAT_EQ(6.0f, desc.twistDrive.spring);
+        EXPECT_EQ(kJointProjectionPointMinDist, desc.projectionMode);
+        EXPECT_NEAR(0.1f, desc.projectionDistance, 1e-6f);
+        EXPECT_NEAR(90.0f * kDegree, desc.projectionAngle, 1e-6f);
+        EXPECT_FLOAT_EQ(2.0f, desc.drivePosition.z);
+        EXPECT_FLOAT_EQ(3.0f, desc.driveLinearVelocity.y);
+        EXPECT_EQ(0u, desc.flags);
+        joint.Create();
+    }
+}
+
+TEST_F(JointTest, ASlerpDriveNeedsEveryAngleUnlockedAndABrokenJointOnlyStores)
+{
+    GameObject& a = Body("A", Vector3f(0, 0, 0));
+    GameObject& b = Body("B", Vector3f(2, 0, 0));
+    ConfigurableJoint& joint = AddTo<ConfigurableJoint>(a);
+    joint.SetRotationDriveMode(1);
+    EXPECT_EQ(uint32_t(kD6SlerpDrive), KitDesc<PhysicsKitD6JointDesc>(joint).flags);
+    {
+        LogCapture log;
+        joint.SetAngularXMotion(kD6MotionLocked);
+        EXPECT_GE(log.CountContaining("not valid"), 1u) << "the kit's own error";
+        EXPECT_EQ(kD6MotionLocked, joint.GetAngularXMotion()) << "stored";
+        EXPECT_EQ(kD6MotionFree, KitDesc<PhysicsKitD6JointDesc>(joint).twistMotion);
+    }
+    joint.SetRotationDriveMode(0);
+    EXPECT_EQ(kD6MotionLocked, KitDesc<PhysicsKitD6JointDesc>(joint).twistMotion);
+
+    // A connected body leaving the scene breaks the kit joint: setters store.
+    joint.SetConnectedBody(static_cast<Rigidbody*>(b.QueryComponent(ClassID::Rigidbody)));
+    b.Deactivate(Orrex::kDeactivateByScript);
+    ASSERT_EQ(kJointBroken, joint.GetKitJoint()->getState());
+    joint.SetZMotion(kD6MotionLocked);
+    EXPECT_EQ(kD6MotionLocked, joint.GetZMotion());
+    EXPECT_EQ(kD6MotionFree, KitDesc<PhysicsKitD6JointDesc>(joint).zMotion);
+    // Made again, it replaces the broken kit joint.
+    joint.Create();
+    ASSERT_NE(nullptr, joint.GetKitJoint());
+    EXPECT_EQ(kJointSimulating, joint.GetKitJoint()->getState());
+    EXPECT_EQ(kD6MotionLocked, KitDesc<PhysicsKitD6JointDesc>(joint).zMotion);
+    EXPECT_EQ(1, GetDynamicsScene()->getNbJoints());
+}
+
+TEST_F(JointTest, WorldSpaceAxesStayInTheWorldWhileTheAnchorFollowsTheBody)
+{
+    for (const bool world : {false, true})
+    {
+        SCOPED_TRACE(world ? "world space" : "body space");
+        GameObject& box = Body("Box", Vector3f(1, 0, 0));
+        // A quarter turn about y: the body's x is the world's -z.
+        GameObjectTestContext::TransformOf(box).SetRotation(
+            AxisAngleToQuaternion(Vector3f(0, 1, 0), 3.14159265f / 2.0f));
+        ConfigurableJoint& joint = AddTo<ConfigurableJoint>(box);
+        joint.SetAnchor(Vector3f(1, 0, 0));
+        joint.SetConfiguredInWorldSpace(world);
+        Vector3f anchor, axis, normal;
+        joint.CalculateWorldFrame(anchor, axis, normal);
+        EXPECT_NEAR(0.0f, Magnitude(anchor - Vector3f(1, 0, -1)), 1e-5f) << "the anchor follows the body";
+        const Vector3f expected = world ? Vector3f(1, 0, 0) : Vector3f(0, 0, -1);
+        EXPECT_NEAR(0.0f, Magnitude(axis - expected), 1e-5f);
+        const PhysicsKitD6JointDesc desc = KitDesc<PhysicsKitD6JointDesc>(joint);
+        EXPECT_NEAR(1.0f, Dot(desc.localAxis[1], ToKit(expected)), 1e-5f);
+        EXPECT_NEAR(1.0f, Dot(desc.localAxis[0], ToKit(world ? Vector3f(0, 0, 1) : Vector3f(1, 0, 0))), 1e-5f);
+        EXPECT_NEAR(0.0f, Dot(desc.localNormal[0], desc.localAxis[0]), 1e-5f);
+    }
+}
+
+TEST_F(JointTest, SwappingBodiesMakesANewKitJointWithTheOwnBodyAndItsFramesSecond)
+{
+    GameObject& a = Body("A", Vector3f(0, 0, 0));
+    GameObject& b = Body("B", Vector3f(2, 0, 0));
+    ConfigurableJoint& joint = AddTo<ConfigurableJoint>(a);
+    joint.SetAnchor(Vector3f(0.5f, 0, 0));
+    joint.SetConnectedBody(static_cast<Rigidbody*>(b.QueryComponent(ClassID::Rigidbody)));
+    const PhysicsKitActor* own = static_cast<Rigidbody*>(a.QueryComponent(ClassID::Rigidbody))->GetActor();
+    const PhysicsKitActor* other = static_cast<Rigidbody*>(b.QueryComponent(ClassID::Rigidbody))->GetActor();
+    const PhysicsKitD6JointDesc before = KitDesc<PhysicsKitD6JointDesc>(joint);
+    EXPECT_EQ(own, before.actor[0]);
+    EXPECT_NEAR(0.5f, before.localAnchor[0].x, 1e-5f);
+    EXPECT_NEAR(-1.5f, before.localAnchor[1].x, 1e-5f);
+
+    joint.SetSwapBodies(true);
+    const PhysicsKitD6JointDesc after = KitDesc<PhysicsKitD6JointDesc>(joint);
+    EXPECT_EQ(other, after.actor[0]);
+    EXPECT_EQ(own, after.actor[1]);
+    EXPECT_NEAR(-1.5f, after.localAnchor[0].x, 1e-5f);
+    EXPECT_NEAR(0.5f, after.localAnchor[1].x, 1e-5f);
+    EXPECT_EQ(1, GetDynamicsScene()->getNbJoints()) << "the old one released";
+    // The frames keep following the own body in its slot.
+    joint.SetAnchor(Vector3f(0.25f, 0, 0));
+    EXPECT_NEAR(0.25f, KitDesc<PhysicsKitD6JointDesc>(joint).localAnchor[1].x, 1e-5f);
+    EXPECT_NEAR(-1.75f, KitDesc<PhysicsKitD6JointDesc>(joint).localAnchor[0].x, 1e-5f);
 }
