@@ -18,7 +18,7 @@ namespace
 {
 // Each stop backs off this far along the motion, so the next sweep starts
 // clear of the shape it met. [Units: m]
-const float kContactOffset = 0.001f;
+const float kContactOffset = 0.005f;
 // Motions shorter than this are not swept. [Units: m]
 const float kMinTravel = 1e-6f;
 // Sideways slides along successive contacts in one move.
@@ -340,11 +340,17 @@ void PhysicsKitCapsuleController::move(const PhysicsKitVec3& displacement, uint3
     if (sideways)
         SlideSideways(position, side, activeGroups, startFoot, flags);
 
-    const float drop = lifted + std::max(0.0f, -displacement.y);
+    // The drop reaches past the gap left by the last stop, so standing
+    // still or walking on flat ground stays grounded.
+    const float probe = displacement.y <= 0.0f ? 2.0f * kContactOffset : 0.0f;
+    const float drop = lifted + std::max(0.0f, -displacement.y) + probe;
     float dropped = 0.0f;
     if (SweepMove(position, Vertical(-drop), activeGroups, dropped, touch))
     {
-        flags |= kControllerCollisionDown;
+        // Hanging on an edge by the rounded bottom is not standing; rising
+        // onto one is climbing a step.
+        if (IsWalkable(touch.normal) || position.y > start.y + kContactOffset)
+            flags |= kControllerCollisionDown;
         // Standing higher on a surface too steep to walk, or on an edge
         // above the step offset that the rounded capsule rides onto: the
         // move is made again without the step offset, where the surface
@@ -355,7 +361,8 @@ void PhysicsKitCapsuleController::move(const PhysicsKitVec3& displacement, uint3
             flags = (flags & kControllerCollisionUp) | kControllerCollisionSides;
             position = start;
             SlideSideways(position, side, activeGroups, startFoot, flags);
-            if (SweepMove(position, Vertical(std::min(0.0f, displacement.y)), activeGroups, dropped, touch))
+            if (SweepMove(position, Vertical(std::min(0.0f, displacement.y)), activeGroups, dropped, touch) &&
+                IsWalkable(touch.normal))
                 flags |= kControllerCollisionDown;
         }
     }

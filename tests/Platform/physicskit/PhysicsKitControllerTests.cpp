@@ -236,7 +236,7 @@ TEST_F(PhysicsKitControllerTest, AWallIsSlidAlongAtTheTangentialSpeed)
     const PhysicsKitExtendedVec3& after = controller->getPosition();
     EXPECT_NEAR(1.5 * 50 * kStep, after.x - before.x, 0.02 * 1.5 * 50 * kStep);
     // The skin stays between the capsule and the wall.
-    EXPECT_NEAR(1.0 - kRadius - kSkin, after.z, 0.003);
+    EXPECT_NEAR(1.0 - kRadius - kSkin, after.z, 0.006);
     EXPECT_EQ(kControllerCollisionSides | kControllerCollisionDown, flags);
 }
 
@@ -247,7 +247,7 @@ TEST_F(PhysicsKitControllerTest, TheSkinIsKeptAsTheGapToTheGround)
     uint32_t flags = 0;
     controller->move(V(0, -5, 0), kAllGroups, 0.0f, flags);
     EXPECT_EQ((uint32_t)kControllerCollisionDown, flags);
-    EXPECT_NEAR(kStandingY, controller->getPosition().y, 0.003);
+    EXPECT_NEAR(kStandingY, controller->getPosition().y, 0.006);
     EXPECT_GE(controller->getPosition().y, kStandingY);
     ASSERT_EQ(1u, m_Hits.shapes.size());
     EXPECT_EQ(m_Ground, m_Hits.last.shape);
@@ -260,7 +260,7 @@ TEST_F(PhysicsKitControllerTest, TheSkinIsKeptAsTheGapToTheGround)
     Box(At(0, 3.0f, 0), V(2, 0.5f, 2), 0.0f);
     controller->move(V(0, 2, 0), kAllGroups, 0.0f, flags);
     EXPECT_EQ((uint32_t)kControllerCollisionUp, flags);
-    EXPECT_NEAR(2.5 - kSkin - kRadius - 0.5 * kHeight, controller->getPosition().y, 0.003);
+    EXPECT_NEAR(2.5 - kSkin - kRadius - 0.5 * kHeight, controller->getPosition().y, 0.006);
 }
 
 TEST_F(PhysicsKitControllerTest, EachTouchedShapeIsReportedOncePerMove)
