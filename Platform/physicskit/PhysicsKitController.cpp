@@ -269,42 +269,47 @@ void PhysicsKitCapsuleController::Remember(const Touch& touch)
     m_Touches.push_back(touch);
 }
 
-void PhysicsKitCapsuleController::SlideSideways(PhysicsKitExtendedVec3& position, const PhysicsKitVec3& side,
+bool PhysicsKitCapsuleController::SlideSideways(PhysicsKitExtendedVec3& position, const PhysicsKitVec3& side,
                                                 uint32_t groups, double startFoot, uint32_t& flags)
 {
     PhysicsKitVec3 remaining = side;
+    bool step = false;
     for (int slide = 0; slide < kMaxSlides; ++slide)
     {
         const float length = Length(remaining);
         if (length < kMinTravel)
-            return;
+            return step;
         float moved = 0.0f;
         Touch touch;
         const bool met = SweepMove(position, remaining, groups, moved, touch);
         if (!met)
-            return;
+            return step;
         flags |= kControllerCollisionSides;
         PhysicsKitVec3 rest = Scale(remaining, 1.0f - moved / length);
-        // A walkable slope met within the step offset is climbed along;
-        // anything else stops the motion into it, horizontally.
-        PhysicsKitVec3 plane = touch.normal;
+        // A walkable slope met within the step offset is climbed at the
+        // same horizontal speed; anything else stops the motion into it,
+        // horizontally.
+        const PhysicsKitVec3& n = touch.normal;
         const bool low = touch.point.y - startFoot <= m_Desc.stepOffset;
-        if (!(IsWalkable(touch.normal) && low))
+        step |= low && !IsWalkable(n);
+        if (IsWalkable(n) && low)
+            rest.y = std::max(rest.y, -(n.x * rest.x + n.z * rest.z) / n.y);
+        else
         {
-            PhysicsKitVec3 flat = plane;
-            flat.y = 0.0f;
-            const float flatLength = Length(flat);
-            if (flatLength > 1e-4f)
-                plane = Scale(flat, 1.0f / flatLength);
+            PhysicsKitVec3 plane = n;
+            plane.y = 0.0f;
+            const float planeLength = Length(plane);
+            plane = planeLength > 1e-4f ? Scale(plane, 1.0f / planeLength) : n;
+            const float into = Dot(rest, plane);
+            if (into < 0.0f)
+                rest = Subtract(rest, Scale(plane, into));
         }
-        const float into = Dot(rest, plane);
-        if (into < 0.0f)
-            rest = Subtract(rest, Scale(plane, into));
         // Never slide back against the wanted direction.
         if (Dot(rest, side) <= 0.0f)
-            return;
+            return step;
         remaining = rest;
     }
+    return step;
 }
 
 void PhysicsKitCapsuleController::move(const PhysicsKitVec3& displacement, uint32_t activeGroups, float minDist,
@@ -328,8 +333,18 @@ void PhysicsKitCapsuleController::move(const PhysicsKitVec3& displacement, uint3
     PhysicsKitVec3 side = displacement;
     side.y = 0.0f;
     const bool sideways = Length(side) >= kMinTravel;
-    // Steps are climbed only while walking, not while rising.
-    const float lift = sideways && displacement.y <= 0.0f ? m_Desc.stepOffset : 0.0f;
+    // Steps are climbed only while walking, not while rising. Walking
+    // slides at the feet' height first; only something met there that is
+    // low enough to step onto makes the move go up by the step offset.
+    const bool walking = sideways && displacement.y <= 0.0f;
+    const bool flat = walking && !SlideSideways(position, side, activeGroups, startFoot, flags);
+    if (walking && !flat)
+    {
+        flags = 0;
+        position = start;
+        m_Touches.clear();
+    }
+    const float lift = walking && !flat ? m_Desc.stepOffset : 0.0f;
 
     Touch touch;
     float lifted = 0.0f;
@@ -337,7 +352,7 @@ void PhysicsKitCapsuleController::move(const PhysicsKitVec3& displacement, uint3
         flags |= kControllerCollisionUp;
     lifted = std::min(lifted, lift);
 
-    if (sideways)
+    if (sideways && !flat)
         SlideSideways(position, side, activeGroups, startFoot, flags);
 
     // The drop reaches past the gap left by the last stop, so standing

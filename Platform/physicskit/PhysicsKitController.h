@@ -134,7 +134,9 @@ private:
     // it was, with the distance gone.
     bool SweepMove(PhysicsKitExtendedVec3& position, const PhysicsKitVec3& motion, uint32_t groups,
                    float& moved, Touch& touch);
-    void SlideSideways(PhysicsKitExtendedVec3& position, const PhysicsKitVec3& side, uint32_t groups,
+    // Whether it met something low enough to step onto and too steep to
+    // walk up.
+    bool SlideSideways(PhysicsKitExtendedVec3& position, const PhysicsKitVec3& side, uint32_t groups,
                        double startFoot, uint32_t& flags);
     bool IsWalkable(const PhysicsKitVec3& normal) const;
     PhysicsKitVec3 SurfaceNormal(const Touch& touch) const;

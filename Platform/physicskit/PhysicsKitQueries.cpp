@@ -14,6 +14,7 @@
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -330,12 +331,22 @@ void SweepConvex(const PhysicsKitScene& scene, btConvexShape& cast, const btTran
     const btTransform end(pose.getBasis(), pose.getOrigin() + motion);
     for (const btCollisionObject* object : candidates)
     {
-        ForEachShape(object, [&](PhysicsKitShape& shape, const btTransform&) {
+        ForEachShape(object, [&](PhysicsKitShape& shape, const btTransform& shapeWorld) {
             if (&shape.getActor() == own || !Admits(shape, shapesType, 0xFFFFFFFFu))
                 return true;
             if (rules.forController &&
                 (shape.isTrigger() || shape.getActor().readActorFlag(kActorDisableCollision)))
                 return true;
+            // The broadphase's boxes are grown by the contact threshold, so
+            // the ground under a controller is a candidate of every sweep;
+            // the shape's own box rules most of them out before a cast.
+            if (rules.forController)
+            {
+                btVector3 shapeMin, shapeMax;
+                shape.GetBulletShape()->getAabb(shapeWorld, shapeMin, shapeMax);
+                if (!TestAabbAgainstAabb2(min, max, shapeMin, shapeMax))
+                    return true;
+            }
             PhysicsKitSweepHit hit;
             hit.hitShape = &shape;
             hit.sweepShape = sweepShape;
@@ -349,7 +360,7 @@ void SweepConvex(const PhysicsKitScene& scene, btConvexShape& cast, const btTran
             }
             else
             {
-                const btTransform shapePose = ToBullet(shape.getGlobalPose());
+                const btTransform shapePose = rules.forController ? shapeWorld : ToBullet(shape.getGlobalPose());
                 ShapeSweepResult result;
                 result.basis = shapePose.getBasis();
                 btCollisionWorld::objectQuerySingle(&cast, pose, end, const_cast<btCollisionObject*>(object),
