@@ -485,8 +485,9 @@ PhysicsKitCapsuleController* PhysicsKitControllerManager::FindController(const P
 
 PhysicsKitControllerManager* CreateControllerManager(PhysicsKitAllocator* allocator)
 {
+    static PhysicsKitHeapAllocator heap;
     if (allocator == nullptr)
-        return nullptr;
+        allocator = &heap;
     void* memory = allocator->malloc(sizeof(PhysicsKitControllerManager));
     return new (memory) PhysicsKitControllerManager(*allocator);
 }

@@ -12,13 +12,14 @@
 // settings (negative or not finite) go to the SDK's output stream and keep
 // the old value. Made and released by the manager. Main thread.
 
+#include "Platform/physicskit/PhysicsKitCallbacks.h"
 #include "Platform/physicskit/PhysicsKitTypes.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 class PhysicsKitActor;
-class PhysicsKitAllocator;
 class PhysicsKitScene;
 class PhysicsKitShape;
 class PhysicsKitCapsuleController;
@@ -181,6 +182,19 @@ private:
     std::vector<PhysicsKitCapsuleController*> m_Controllers;
 };
 
-// The manager takes its memory, and its controllers', from allocator.
+// The C library's heap, unlabelled.
+class PhysicsKitHeapAllocator : public PhysicsKitAllocator
+{
+public:
+    void* malloc(size_t size) override { return std::malloc(size); }
+    void* malloc(size_t size, int) override { return std::malloc(size); }
+    void* mallocDEBUG(size_t size, const char*, int) override { return std::malloc(size); }
+    void* mallocDEBUG(size_t size, const char*, int, const char*, int) override { return std::malloc(size); }
+    void* realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
+    void free(void* memory) override { std::free(memory); }
+};
+
+// The manager takes its memory, and its controllers', from allocator (null:
+// the C heap).
 PhysicsKitControllerManager* CreateControllerManager(PhysicsKitAllocator* allocator);
 void ReleaseControllerManager(PhysicsKitControllerManager& manager);

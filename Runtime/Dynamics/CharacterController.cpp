@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/LocalBounds.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 IMPLEMENT_CLASS(CharacterController)
@@ -37,15 +37,8 @@ const int kInteractionUseFilter = 2;
 const uint32_t kFieldStatic = 0x10;
 
 // Hands the kit's controller manager the C library's heap, unlabelled.
-class ControllerManagerAllocator : public PhysicsKitAllocator
+class ControllerManagerAllocator : public PhysicsKitHeapAllocator
 {
-public:
-    void* malloc(size_t size) override { return std::malloc(size); }
-    void* malloc(size_t size, int) override { return std::malloc(size); }
-    void* mallocDEBUG(size_t size, const char*, int) override { return std::malloc(size); }
-    void* mallocDEBUG(size_t size, const char*, int, const char*, int) override { return std::malloc(size); }
-    void* realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
-    void free(void* memory) override { std::free(memory); }
 };
 
 // The kit's hit callback: records the touches of the move in progress that
@@ -182,16 +175,12 @@ void CharacterController::PostLoad(int mode)
 
 float CharacterController::GetScaledRadius() const
 {
-    const Vector3f s = GetWorldScale();
-    return std::max(kMinimumSize, m_Radius * std::max(std::fabs(s.x), std::fabs(s.z)));
+    return ScaledCapsuleRadius(m_Radius, GetWorldScale());
 }
 
 float CharacterController::GetScaledHeight() const
 {
-    const Vector3f s = GetWorldScale();
-    const float radius = m_Radius * std::max(std::fabs(s.x), std::fabs(s.z));
-    const float height = std::max(kMinimumSize, std::fabs(m_Height * s.y));
-    return std::max(kMinimumSize, height - 2.0f * radius);
+    return ScaledCapsuleHeight(m_Radius, m_Height, GetWorldScale());
 }
 
 Vector3f CharacterController::WorldCenter() const

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <map>
 #include <vector>
@@ -27,16 +26,6 @@ const float kSkin = 0.08f;
 // The centre of a controller standing on ground at y 0.
 const float kStandingY = kSkin + kRadius + 0.5f * kHeight;
 const uint32_t kAllGroups = 0xFFFFFFFFu;
-
-struct MallocAllocator : PhysicsKitAllocator
-{
-    void* malloc(size_t size) override { return std::malloc(size); }
-    void* malloc(size_t size, int) override { return std::malloc(size); }
-    void* mallocDEBUG(size_t size, const char*, int) override { return std::malloc(size); }
-    void* mallocDEBUG(size_t size, const char*, int, const char*, int) override { return std::malloc(size); }
-    void* realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
-    void free(void* memory) override { std::free(memory); }
-};
 
 struct RecordingHits : PhysicsKitUserControllerHitReport
 {
@@ -81,7 +70,7 @@ protected:
         m_Scene = m_SDK->createScene(desc);
         ASSERT_NE(nullptr, m_Scene);
         m_Scene->setTiming(kStep, 8, 0);
-        m_Manager = CreateControllerManager(&m_Allocator);
+        m_Manager = CreateControllerManager(nullptr);
         ASSERT_NE(nullptr, m_Manager);
         m_Ground = Box(At(0, -0.5f, 0), V(30, 0.5f, 30), 0.0f);
     }
@@ -144,7 +133,6 @@ protected:
         return flags;
     }
 
-    MallocAllocator m_Allocator;
     RecordingOutput m_Output;
     RecordingHits m_Hits;
     PhysicsSDK* m_SDK = nullptr;
