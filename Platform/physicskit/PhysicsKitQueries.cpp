@@ -13,6 +13,8 @@
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <LinearMath/btAabbUtil2.h>
 
@@ -299,6 +301,25 @@ struct ShapeSweepResult : public btCollisionWorld::ConvexResultCallback
     int triangle = -1;
 };
 
+// A convex shape moved without turning against another: Bullet's linear
+// GJK cast, without the bounds of angular motion its general cast works out.
+void CastLinear(btConvexShape& cast, const btTransform& from, const btTransform& to, btConvexShape& other,
+                const btTransform& otherPose, ShapeSweepResult& result)
+{
+    btVoronoiSimplexSolver simplex;
+    btGjkConvexCast caster(&cast, &other, &simplex);
+    btConvexCast::CastResult castResult;
+    castResult.m_fraction = 1.0f;
+    castResult.m_allowedPenetration = 0.0f;
+    if (!caster.calcTimeOfImpact(from, to, otherPose, otherPose, castResult) ||
+        castResult.m_normal.length2() <= 0.0001f)
+        return;
+    result.m_closestHitFraction = castResult.m_fraction;
+    result.normal = castResult.m_normal.normalized();
+    result.point = castResult.m_hitPoint;
+    result.triangle = -1;
+}
+
 // How a sweep treats what it meets. A controller's sweep passes triggers
 // and actors that take part in no pair, and leaves a shape it starts
 // touching to Bullet's cast, which answers it with the true normal (or not
@@ -363,8 +384,12 @@ void SweepConvex(const PhysicsKitScene& scene, btConvexShape& cast, const btTran
                 const btTransform shapePose = rules.forController ? shapeWorld : ToBullet(shape.getGlobalPose());
                 ShapeSweepResult result;
                 result.basis = shapePose.getBasis();
-                btCollisionWorld::objectQuerySingle(&cast, pose, end, const_cast<btCollisionObject*>(object),
-                                                    shape.GetBulletShape(), shapePose, result, 0.0f);
+                if (rules.forController && shape.GetBulletShape()->isConvex())
+                    CastLinear(cast, pose, end, *static_cast<btConvexShape*>(shape.GetBulletShape()), shapePose,
+                               result);
+                else
+                    btCollisionWorld::objectQuerySingle(&cast, pose, end, const_cast<btCollisionObject*>(object),
+                                                        shape.GetBulletShape(), shapePose, result, 0.0f);
                 if (!result.hasHit())
                     return true;
                 // A controller sliding along a surface is not stopped by it.
