@@ -1,8 +1,9 @@
 #pragma once
 // Character controllers: a capsule standing upright (+Y) that moves by sweep
-// and slide instead of by simulation. A move goes up by the step offset (and
-// any upward part), sideways sliding along what it meets, then down by the
-// step offset plus any downward part; the skin width is kept as a gap
+// and slide instead of by simulation. A move goes up by any upward part,
+// sideways sliding along what it meets, then down by any downward part; a
+// walk that meets something low enough to step onto goes up by the step
+// offset first and down by it after. The skin width is kept as a gap
 // around the capsule. Surfaces steeper than the slope limit, and any met
 // higher than the step offset above the feet, block like walls. Each shape
 // touched during a move is reported once, after the move, to the hit
