@@ -13,7 +13,10 @@
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +26,9 @@ namespace
 {
 // Marks a trigger shape's own collision object (as the actor sets it).
 const int kTriggerObjectIndex = 1;
+// A controller's sweep meets only surfaces it moves into more steeply than
+// this cosine; Bullet's normals of a surface it slides along wobble by 1e-6.
+const float kGrazingCosine = 1e-3f;
 // Overlap candidates go to a report this many at a time.
 const uint32_t kReportBatch = 64;
 
@@ -295,12 +301,44 @@ struct ShapeSweepResult : public btCollisionWorld::ConvexResultCallback
     int triangle = -1;
 };
 
+// A convex shape moved without turning against another: Bullet's linear
+// GJK cast, without the bounds of angular motion its general cast works out.
+void CastLinear(btConvexShape& cast, const btTransform& from, const btTransform& to, btConvexShape& other,
+                const btTransform& otherPose, ShapeSweepResult& result)
+{
+    btVoronoiSimplexSolver simplex;
+    btGjkConvexCast caster(&cast, &other, &simplex);
+    btConvexCast::CastResult castResult;
+    castResult.m_fraction = 1.0f;
+    castResult.m_allowedPenetration = 0.0f;
+    if (!caster.calcTimeOfImpact(from, to, otherPose, otherPose, castResult) ||
+        castResult.m_normal.length2() <= 0.0001f)
+        return;
+    result.m_closestHitFraction = castResult.m_fraction;
+    result.normal = castResult.m_normal.normalized();
+    result.point = castResult.m_hitPoint;
+    result.triangle = -1;
+}
+
+// How a sweep treats what it meets. A controller's sweep passes triggers
+// and actors that take part in no pair, and leaves a shape it starts
+// touching to Bullet's cast, which answers it with the true normal (or not
+// at all when moving away) rather than as a hit at t = 0.
+struct SweepRules
+{
+    const PhysicsKitActor* own = nullptr;
+    PhysicsKitShape* sweepShape = nullptr;
+    bool forController = false;
+};
+
 // One convex shape at pose moved by motion against the candidates; fills
 // hits (all, or keeps the closest in hits[0]).
 void SweepConvex(const PhysicsKitScene& scene, btConvexShape& cast, const btTransform& pose,
-                 const btVector3& motion, uint32_t flags, const PhysicsKitActor* own, PhysicsKitShape* sweepShape,
+                 const btVector3& motion, uint32_t flags, const SweepRules& rules,
                  std::vector<PhysicsKitSweepHit>& hits)
 {
+    const PhysicsKitActor* own = rules.own;
+    PhysicsKitShape* sweepShape = rules.sweepShape;
     const btDiscreteDynamicsWorld& world = scene.GetWorld();
     btVector3 min, max;
     cast.getAabb(pose, min, max);
@@ -314,15 +352,28 @@ void SweepConvex(const PhysicsKitScene& scene, btConvexShape& cast, const btTran
     const btTransform end(pose.getBasis(), pose.getOrigin() + motion);
     for (const btCollisionObject* object : candidates)
     {
-        ForEachShape(object, [&](PhysicsKitShape& shape, const btTransform&) {
+        ForEachShape(object, [&](PhysicsKitShape& shape, const btTransform& shapeWorld) {
             if (&shape.getActor() == own || !Admits(shape, shapesType, 0xFFFFFFFFu))
                 return true;
+            if (rules.forController &&
+                (shape.isTrigger() || shape.getActor().readActorFlag(kActorDisableCollision)))
+                return true;
+            // The broadphase's boxes are grown by the contact threshold, so
+            // the ground under a controller is a candidate of every sweep;
+            // the shape's own box rules most of them out before a cast.
+            if (rules.forController)
+            {
+                btVector3 shapeMin, shapeMax;
+                shape.GetBulletShape()->getAabb(shapeWorld, shapeMin, shapeMax);
+                if (!TestAabbAgainstAabb2(min, max, shapeMin, shapeMax))
+                    return true;
+            }
             PhysicsKitSweepHit hit;
             hit.hitShape = &shape;
             hit.sweepShape = sweepShape;
             btVector3 touch;
             // Bullet's cast can miss what the shape already overlaps.
-            if (Touches(world, cast, pose, shape, &touch))
+            if (!rules.forController && Touches(world, cast, pose, shape, &touch))
             {
                 hit.t = 0.0f;
                 hit.point = FromBullet(touch);
@@ -330,12 +381,19 @@ void SweepConvex(const PhysicsKitScene& scene, btConvexShape& cast, const btTran
             }
             else
             {
-                const btTransform shapePose = ToBullet(shape.getGlobalPose());
+                const btTransform shapePose = rules.forController ? shapeWorld : ToBullet(shape.getGlobalPose());
                 ShapeSweepResult result;
                 result.basis = shapePose.getBasis();
-                btCollisionWorld::objectQuerySingle(&cast, pose, end, const_cast<btCollisionObject*>(object),
-                                                    shape.GetBulletShape(), shapePose, result, 0.0f);
+                if (rules.forController && shape.GetBulletShape()->isConvex())
+                    CastLinear(cast, pose, end, *static_cast<btConvexShape*>(shape.GetBulletShape()), shapePose,
+                               result);
+                else
+                    btCollisionWorld::objectQuerySingle(&cast, pose, end, const_cast<btCollisionObject*>(object),
+                                                        shape.GetBulletShape(), shapePose, result, 0.0f);
                 if (!result.hasHit())
+                    return true;
+                // A controller sliding along a surface is not stopped by it.
+                if (rules.forController && result.normal.safeNormalize().dot(direction) > -kGrazingCosine)
                     return true;
                 hit.t = result.m_closestHitFraction;
                 hit.point = FromBullet(result.point);
@@ -364,6 +422,15 @@ std::vector<PhysicsKitSweepHit>& ReusedSweepHits()
     static std::vector<PhysicsKitSweepHit> hits;
     hits.clear();
     return hits;
+}
+
+void KeepGroups(std::vector<PhysicsKitSweepHit>& found, uint32_t groups)
+{
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [groups](const PhysicsKitSweepHit& hit) {
+                                   return (groups & (1u << hit.hitShape->getGroup())) == 0;
+                               }),
+                found.end());
 }
 
 bool IsValidMotion(const PhysicsKitVec3& motion)
@@ -447,13 +514,24 @@ uint32_t PhysicsKitScene::linearCapsuleSweep(const PhysicsKitCapsule& capsule, c
     }
     CapsuleGeometry geometry(capsule);
     std::vector<PhysicsKitSweepHit>& found = ReusedSweepHits();
-    SweepConvex(*this, geometry.shape, geometry.pose, ToBullet(motion), flags, nullptr, nullptr, found);
-    found.erase(std::remove_if(found.begin(), found.end(),
-                               [groups](const PhysicsKitSweepHit& hit) {
-                                   return (groups & (1u << hit.hitShape->getGroup())) == 0;
-                               }),
-                found.end());
+    SweepConvex(*this, geometry.shape, geometry.pose, ToBullet(motion), flags, SweepRules(), found);
+    KeepGroups(found, groups);
     return FinishSweep(found, flags, hits, maxHits);
+}
+
+bool PhysicsKitScene::SweepControllerCapsule(const PhysicsKitCapsule& capsule, const PhysicsKitVec3& motion,
+                                             uint32_t groups, const PhysicsKitActor& own,
+                                             PhysicsKitSweepHit& hit) const
+{
+    CapsuleGeometry geometry(capsule);
+    std::vector<PhysicsKitSweepHit>& found = ReusedSweepHits();
+    SweepRules rules;
+    rules.own = &own;
+    rules.forController = true;
+    SweepConvex(*this, geometry.shape, geometry.pose, ToBullet(motion), kSweepStatics | kSweepDynamics, rules,
+                found);
+    KeepGroups(found, groups);
+    return FinishSweep(found, 0, &hit, 1) == 1;
 }
 
 uint32_t PhysicsKitScene::SweepActor(const PhysicsKitActor& actor, const PhysicsKitVec3& motion, uint32_t flags,
@@ -470,8 +548,11 @@ uint32_t PhysicsKitScene::SweepActor(const PhysicsKitActor& actor, const Physics
         PhysicsKitShape* shape = actor.getShapes()[i];
         if (shape->isTrigger() || shape->GetBulletShape() == nullptr || !shape->GetBulletShape()->isConvex())
             continue;
+        SweepRules rules;
+        rules.own = &actor;
+        rules.sweepShape = shape;
         SweepConvex(*this, *static_cast<btConvexShape*>(shape->GetBulletShape()), ToBullet(shape->getGlobalPose()),
-                    ToBullet(motion), flags, &actor, shape, found);
+                    ToBullet(motion), flags, rules, found);
     }
     return FinishSweep(found, flags, hits, maxHits);
 }

@@ -112,6 +112,10 @@ public:
     // The sweep of the actor's convex shapes (PhysicsKitQueries.cpp).
     uint32_t SweepActor(const PhysicsKitActor& actor, const PhysicsKitVec3& motion, uint32_t flags,
                         PhysicsKitSweepHit* hits, uint32_t maxHits) const;
+    // The closest solid shape of groups a character controller's capsule
+    // meets along motion, passing its own actor (PhysicsKitQueries.cpp).
+    bool SweepControllerCapsule(const PhysicsKitCapsule& capsule, const PhysicsKitVec3& motion, uint32_t groups,
+                                const PhysicsKitActor& own, PhysicsKitSweepHit& hit) const;
     // Whether the two shapes of different actors may touch.
     bool ShapesMayCollide(const PhysicsKitShape& a, const PhysicsKitShape& b) const;
     bool ObjectsMayPair(const btCollisionObject& a, const btCollisionObject& b) const;

@@ -78,18 +78,26 @@ void CapsuleCollider::PostLoad(int mode)
     Super::PostLoad(mode);
 }
 
+float ScaledCapsuleRadius(float radius, const Vector3f& s)
+{
+    return std::max(kMinimumSize, radius * std::max(std::fabs(s.x), std::fabs(s.z)));
+}
+
+float ScaledCapsuleHeight(float radius, float height, const Vector3f& s)
+{
+    const float scaledRadius = radius * std::max(std::fabs(s.x), std::fabs(s.z));
+    const float scaledHeight = std::max(kMinimumSize, std::fabs(height * s.y));
+    return std::max(kMinimumSize, scaledHeight - 2.0f * scaledRadius);
+}
+
 float CapsuleCollider::GetScaledRadius() const
 {
-    const Vector3f s = GetWorldScale();
-    return std::max(kMinimumSize, m_Radius * std::max(std::fabs(s.x), std::fabs(s.z)));
+    return ScaledCapsuleRadius(m_Radius, GetWorldScale());
 }
 
 float CapsuleCollider::GetScaledHeight() const
 {
-    const Vector3f s = GetWorldScale();
-    const float radius = m_Radius * std::max(std::fabs(s.x), std::fabs(s.z));
-    const float height = std::max(kMinimumSize, std::fabs(m_Height * s.y));
-    return std::max(kMinimumSize, height - 2.0f * radius);
+    return ScaledCapsuleHeight(m_Radius, m_Height, GetWorldScale());
 }
 
 void CapsuleCollider::GetShapePose(Vector3f& position, Quaternionf& rotation) const

@@ -53,6 +53,13 @@ private:
     Vector3f m_Center;
 };
 
+// The kit capsule of a radius and full height under the lossy world scale s:
+// radius scaled by max(|s.x|, |s.z|), height by |s.y|, the distance between
+// the cap centres what the height leaves of the two radii; each at least
+// 0.00001. The character controller sizes its capsule the same way.
+float ScaledCapsuleRadius(float radius, const Vector3f& s);
+float ScaledCapsuleHeight(float radius, float height, const Vector3f& s);
+
 template<class TransferFunction>
 void CapsuleCollider::Transfer(TransferFunction& transfer)
 {

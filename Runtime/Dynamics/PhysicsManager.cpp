@@ -7,6 +7,7 @@
 #include "Platform/posix/SystemInfo.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/PhysicsKitAdapters.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
@@ -166,6 +167,7 @@ void PhysicsManager::InitializePhysics()
     // Cooking lives in the SDK's library and cannot fail on its own here.
     sdk->setParameter(98, 0.0f);
     CreateDynamicsScenes();
+    CharacterController::CreateControllerManager();
 }
 
 void PhysicsManager::CleanupPhysics()
@@ -173,6 +175,7 @@ void PhysicsManager::CleanupPhysics()
     PhysicsSDK* sdk = GetPhysicsSDK();
     if (sdk == nullptr)
         return;
+    CharacterController::ReleaseControllerManager();
     SavePhysicMaterials();
     ReleaseClothScenes();
     g_ClothScenes.clear();

@@ -119,6 +119,8 @@ public:
     void BeforeFixedSteps() override { RestoreInterpolatedTransforms(); }
     void FixedStep() override { FixedUpdate(); }
     void AfterFixedSteps() override { Interpolate(); }
+    // After the frame's animation update.
+    void UpdateAfterScripts() override { UpdateCharacterControllers(); }
 
     void FixedUpdate();
     // Time scale 0: the scene refreshes its bounds; no write-back, no
@@ -128,6 +130,8 @@ public:
     // scripts' FixedUpdate.
     void RestoreInterpolatedTransforms();
     void Interpolate();
+    // The character controllers' transforms to their kit positions.
+    void UpdateCharacterControllers();
 
     // The three report adapters on the main scene, replacing any there.
     void InstallReports();

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -134,6 +135,11 @@ void PhysicsManager::FixedUpdate()
     DispatchCollisions();
     DispatchJointBreaks();
     Object::SetImmediateDestroyBlocked(false);
+}
+
+void PhysicsManager::UpdateCharacterControllers()
+{
+    CharacterController::UpdateControllers();
 }
 
 void PhysicsManager::SimulatePaused()

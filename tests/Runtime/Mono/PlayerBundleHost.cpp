@@ -33,11 +33,12 @@
 
 namespace
 {
-const double kFrameTime = 1.0 / 30.0;
+// Set from the settings before the clock is first used.
+double g_FrameTime = 1.0 / 30.0;
 
 FixedFrameTimeSource& Clock()
 {
-    static FixedFrameTimeSource clock(kFrameTime);
+    static FixedFrameTimeSource clock(g_FrameTime);
     return clock;
 }
 
@@ -215,6 +216,7 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
 
     const SimulatedDevice& device = GetSimulatedDevice();
     SetScreenSize(int(device.screenWidth * device.screenScale), int(device.screenHeight * device.screenScale));
+    g_FrameTime = settings.frameTime;
     GetTimeManager().SetTimeSource(&Clock());
     InstallInput(settings.inputFile);
     PlayerLoadFirstLevel();

@@ -2,10 +2,11 @@
 // The engine started over a player bundle as the player starts it, without
 // graphics: the managed runtime over <bundle>/Data/Managed, the engine's two
 // start-up stages on a recording graphics device, the first level loaded,
-// a game clock that advances 1/30 s per frame, and the player's input: the
-// simulated device, the touch table fed through a touch view, the
-// accelerometer, and an optional scripted input file with its motion and
-// location feeds. The application's contents
+// a game clock that advances a fixed frame time (1/30 s unless the settings
+// say otherwise) per frame, and the player's input: the simulated device,
+// the touch table fed through a touch view, the accelerometer, and an
+// optional scripted input file with its motion and location feeds. The
+// application's contents
 // are the bundle; its sandbox (Documents, Caches, the preferences) is a
 // temporary folder of the run's own. The script manager loads
 // OrrexEngine.dll and then the given assemblies in place of the data's own
@@ -30,11 +31,13 @@ struct PlayerBundleSettings
     // A scripted input file (as orrex-player --input takes), played one
     // frame per PlayBundleFrames frame from frame 0; empty for none.
     std::string inputFile;
+    // The game clock's step between frames. [Units: s]
+    double frameTime = 1.0 / 30.0;
 };
 
 // False, with a console line, when any stage fails.
 bool StartPlayerBundle(const PlayerBundleSettings& settings);
-// Runs count player-loop frames, each 1/30 s after the last, each with the
+// Runs count player-loop frames, each a frame time after the last, each with the
 // scripted input's events for it, delivered as the player's frame driver
 // delivers them. After each frame a running load reads on until the main
 // thread has work for it, so that every frame moves a load on.
