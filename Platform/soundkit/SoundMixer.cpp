@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace SoundKit
 {
 
@@ -144,6 +148,87 @@ struct FixedSample
 const double kFixedOne = 4294967296.0; // positions in 32.32 fixed point inside a run
 const uint64_t kMaxRun = 256;
 
+#if defined(__SSE2__)
+// Frames at0..at3 of a mono sound in `a`, the frames after them in `b`.
+template<class Read>
+inline void ReadMonoFour(const Read& read, const unsigned int (&at)[4], __m128* a, __m128* b)
+{
+    *a = _mm_setr_ps(read(at[0], 0), read(at[1], 0), read(at[2], 0), read(at[3], 0));
+    *b = _mm_setr_ps(read(at[0] + 1, 0), read(at[1] + 1, 0), read(at[2] + 1, 0), read(at[3] + 1, 0));
+}
+
+// Float samples: each frame and the next in one load.
+inline void ReadMonoFour(const FixedSample<kFormatPCMFloat, 1>& read, const unsigned int (&at)[4], __m128* a,
+                         __m128* b)
+{
+    __m128 pair[4];
+    for (int k = 0; k < 4; ++k)
+        pair[k] = _mm_castsi128_ps(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(read.samples + size_t(at[k]) * 4)));
+    const __m128 low = _mm_unpacklo_ps(pair[0], pair[1]);  // a0 a1 b0 b1
+    const __m128 high = _mm_unpacklo_ps(pair[2], pair[3]); // a2 a3 b2 b3
+    *a = _mm_movelh_ps(low, high);
+    *b = _mm_movehl_ps(high, low);
+}
+#endif
+
+// `count` interpolated frames of a mono sound from `fixed` added to both
+// sides of the bus; returns the position after them. Four frames go at a
+// time where SSE2 is there: the reads stay scalar, the fraction, the
+// interpolation and both sides go four wide, in the same operations as one
+// frame alone, so every sample comes out the same to the bit.
+template<class Read>
+uint64_t MixMonoRun(const Read& read, uint64_t fixed, uint64_t increment, uint64_t count, float left, float right,
+                    float* out)
+{
+    const float scale = float(1.0 / kFixedOne);
+    uint64_t k = 0;
+#if defined(__SSE2__)
+    if (count >= 4)
+    {
+        const __m128 scale4 = _mm_set1_ps(scale);
+        const __m128 high4 = _mm_set1_ps(65536.0f);
+        const __m128i low16 = _mm_set1_epi32(0xFFFF);
+        const __m128 left4 = _mm_set1_ps(left);
+        const __m128 right4 = _mm_set1_ps(right);
+        const uint64_t increment2 = increment * 2, increment3 = increment * 3, increment4 = increment * 4;
+        // The four 32-bit fractions step on their own; they wrap as the
+        // low words of the positions do.
+        __m128i fraction = _mm_setr_epi32(int(uint32_t(fixed)), int(uint32_t(fixed + increment)),
+                                          int(uint32_t(fixed + increment2)), int(uint32_t(fixed + increment3)));
+        const __m128i fractionStep = _mm_set1_epi32(int(uint32_t(increment4)));
+        for (; k + 4 <= count; k += 4, out += 8, fixed += increment4)
+        {
+            const unsigned int at[4] = {unsigned(fixed >> 32), unsigned((fixed + increment) >> 32),
+                                        unsigned((fixed + increment2) >> 32), unsigned((fixed + increment3) >> 32)};
+            __m128 a, b;
+            ReadMonoFour(read, at, &a, &b);
+            // The fraction as a float: its two 16-bit halves convert
+            // exactly and their sum rounds once, as a direct conversion does.
+            const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fraction, 16)), high4);
+            const __m128 low = _mm_cvtepi32_ps(_mm_and_si128(fraction, low16));
+            const __m128 t = _mm_mul_ps(_mm_add_ps(high, low), scale4);
+            fraction = _mm_add_epi32(fraction, fractionStep);
+            const __m128 value = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), t));
+            const __m128 l = _mm_mul_ps(value, left4);
+            const __m128 r = _mm_mul_ps(value, right4);
+            _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_unpacklo_ps(l, r)));
+            _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_unpackhi_ps(l, r)));
+        }
+    }
+#endif
+    for (; k < count; ++k, out += 2, fixed += increment)
+    {
+        const unsigned int at = unsigned(fixed >> 32);
+        const float t = float(uint32_t(fixed)) * scale;
+        const float a = read(at, 0);
+        const float value = a + (read(at + 1, 0) - a) * t;
+        out[0] += value * left;
+        out[1] += value * right;
+    }
+    return fixed;
+}
+
 // Frames [first, frames) of the channel into the bus; false when a sound that
 // does not loop ran out (the caller ends the channel). Runs of frames whose
 // two reads both lie inside the sound step in fixed point without checks;
@@ -173,24 +258,9 @@ bool MixFrames(const Read& read, unsigned int soundFrames, bool loop, const Chan
             float* out = bus + size_t(i) * 2;
             if constexpr (Channels == 1)
             {
-                // Interpolate first, then add both sides in a loop the
-                // compiler vectorises.
-                float interpolated[kMaxRun];
                 if (run > kMaxRun)
                     run = kMaxRun;
-                for (uint64_t k = 0; k < run; ++k, fixed += increment)
-                {
-                    const unsigned int at = unsigned(fixed >> 32);
-                    const float t = float(uint32_t(fixed)) * float(1.0 / kFixedOne);
-                    const float a = read(at, 0);
-                    interpolated[k] = a + (read(at + 1, 0) - a) * t;
-                }
-                const float left = mix.left, right = mix.right;
-                for (uint64_t k = 0; k < run; ++k)
-                {
-                    out[k * 2] += interpolated[k] * left;
-                    out[k * 2 + 1] += interpolated[k] * right;
-                }
+                fixed = MixMonoRun(read, fixed, increment, run, mix.left, mix.right, out);
             }
             else
             {

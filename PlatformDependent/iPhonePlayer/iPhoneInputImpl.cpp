@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 Vector2f ToScreen(const CGPoint& point, const TouchTable::ScreenTransform& screen)
@@ -56,26 +60,37 @@ void TouchTable::Reset()
         slot.deferredEnd = 0;
     }
     m_ReleasedFrame = 0;
+    m_SearchStart = 0;
+    m_SharedTouch = false;
     m_CheckedCount = 0;
     m_CheckHolds = false;
 }
 
 TouchTable::Slot* TouchTable::FindSlot(const UITouch* touch, unsigned frame)
 {
-    // A slot that finished in this frame stays as it is, to be seen ended.
-    for (Slot& slot : m_Slots)
+    bool held = false;
+    int at = m_SharedTouch ? 0 : m_SearchStart;
+    for (int step = 0; step < kMaxTouches; ++step, at = (at + 1) % kMaxTouches)
     {
-        if (slot.touch != touch || slot.deferredEnd != 0)
+        Slot& slot = m_Slots[at];
+        if (slot.touch != touch)
             continue;
-        if (slot.frame < frame || (slot.frame == frame && IsActive(slot)))
+        held = true;
+        if (CanTake(slot, frame))
+        {
+            m_SearchStart = (at + 1) % kMaxTouches;
             return &slot;
+        }
     }
-    for (Slot& slot : m_Slots)
+    for (int i = 0; i < kMaxTouches; ++i)
     {
+        Slot& slot = m_Slots[i];
         if (slot.touch == nullptr)
         {
             slot.touch = touch;
             m_CheckHolds = false;
+            m_SharedTouch = m_SharedTouch || held;
+            m_SearchStart = (i + 1) % kMaxTouches;
             return &slot;
         }
     }
@@ -85,39 +100,80 @@ TouchTable::Slot* TouchTable::FindSlot(const UITouch* touch, unsigned frame)
 void TouchTable::Update(const UITouchSet& changed, const UITouchSet& all, unsigned frame,
                         const ScreenTransform& screen)
 {
-    ReleaseFinishedSlots(frame);
+    if (frame != m_ReleasedFrame)
+        ReleaseFinishedSlots(frame);
     for (const UITouch* touch : changed)
     {
-        if (Slot* slot = FindSlot(touch, frame))
-        {
-            const bool wasChecked = IsChecked(*slot);
-            UpdateSlot(*slot, *touch, frame, screen);
-            if (!wasChecked && IsChecked(*slot))
-                m_CheckHolds = false;
-        }
+        // Usually the slot after the last one found holds the touch.
+        Slot* slot = &m_Slots[m_SearchStart];
+        if (!m_SharedTouch && slot->touch == touch && CanTake(*slot, frame))
+            m_SearchStart = (m_SearchStart + 1) % kMaxTouches;
+        else if ((slot = FindSlot(touch, frame)) == nullptr)
+            continue;
+        const bool wasChecked = IsChecked(*slot);
+        UpdateSlot(*slot, *touch, frame, screen);
+        if (!wasChecked && IsChecked(*slot))
+            m_CheckHolds = false;
     }
-    CancelStaleSlots(all, frame);
+    if (!m_CheckHolds || !IsLastCheckedEvent(all))
+        CancelStaleSlots(all, frame);
+}
+
+inline bool TouchTable::IsLastCheckedEvent(const UITouchSet& all) const
+{
+    const size_t count = all.size();
+    if (count != m_CheckedCount)
+        return false;
+    const UITouch* const* touches = all.data();
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two touches a compare, no early exit.
+    __m128i differ = _mm_setzero_si128();
+#pragma GCC unroll 8
+    for (; i + 2 <= count; i += 2)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(touches + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_CheckedTouches + i));
+        differ = _mm_or_si128(differ, _mm_xor_si128(a, b));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(differ, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    for (; i < count; ++i)
+    {
+        if (touches[i] != m_CheckedTouches[i])
+            return false;
+    }
+    return true;
 }
 
 void TouchTable::ReleaseFinishedSlots(unsigned frame)
 {
-    if (frame == m_ReleasedFrame)
-        return;
     m_ReleasedFrame = frame;
     for (Slot& slot : m_Slots)
     {
         if (slot.frame < frame && (slot.touch == nullptr || !IsActive(slot)))
             slot.touch = nullptr;
     }
+    if (m_SharedTouch)
+        m_SharedTouch = HoldsATouchTwice();
+}
+
+bool TouchTable::HoldsATouchTwice() const
+{
+    for (int i = 0; i < kMaxTouches; ++i)
+    {
+        for (int j = i + 1; j < kMaxTouches; ++j)
+        {
+            if (m_Slots[i].touch != nullptr && m_Slots[i].touch == m_Slots[j].touch)
+                return true;
+        }
+    }
+    return false;
 }
 
 void TouchTable::CancelStaleSlots(const UITouchSet& all, unsigned frame)
 {
-    const bool sameTouches = all.size() == m_CheckedCount &&
-                             std::equal(all.begin(), all.end(), m_CheckedTouches);
-    if (m_CheckHolds && sameTouches)
-        return;
-
     EventTouchCursor inEvent(all);
     for (Slot& slot : m_Slots)
     {
@@ -131,14 +187,14 @@ void TouchTable::CancelStaleSlots(const UITouchSet& all, unsigned frame)
     }
 
     m_CheckHolds = all.size() <= kMaxTouches;
-    if (m_CheckHolds && !sameTouches)
+    if (m_CheckHolds)
     {
         std::copy(all.begin(), all.end(), m_CheckedTouches);
         m_CheckedCount = all.size();
     }
 }
 
-void TouchTable::UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen)
+inline void TouchTable::UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen)
 {
     Touch& record = slot.record;
     const int phase = touch.phase;
@@ -226,6 +282,17 @@ bool TouchTable::GetVisible(unsigned frame, int index, Touch* touch) const
         }
     }
     return false;
+}
+
+int TouchTable::GetVisibleTouches(unsigned frame, const Touch* touches[kMaxTouches]) const
+{
+    int count = 0;
+    for (const Slot& slot : m_Slots)
+    {
+        if (IsVisible(slot, frame))
+            touches[count++] = &slot.record;
+    }
+    return count;
 }
 
 int TouchTable::GetActiveCount() const

@@ -53,6 +53,9 @@ public:
     int GetVisibleCount(unsigned frame) const;
     // The index-th visible slot in slot order; false when there are fewer.
     bool GetVisible(unsigned frame, int index, Touch* touch) const;
+    // Every visible slot's record in slot order, in one pass; returns how
+    // many. The pointers hold until the table next changes.
+    int GetVisibleTouches(unsigned frame, const Touch* touches[kMaxTouches]) const;
     // Slots holding a touch that has neither ended nor been cancelled.
     int GetActiveCount() const;
     // The active slots' positions in slot order, at most kMaxTouches.
@@ -78,12 +81,29 @@ private:
     // Slots the stale check looks at.
     static bool IsChecked(const Slot& slot) { return IsActive(slot) && slot.deferredEnd == 0; }
     static bool IsVisible(const Slot& slot, unsigned frame) { return slot.touch != nullptr && slot.frame + 1 == frame; }
+    // Whether a slot holding a touch takes the touch's update in `frame`: a
+    // slot that finished in the frame stays as it is, to be seen ended.
+    static bool CanTake(const Slot& slot, unsigned frame)
+    {
+        return slot.deferredEnd == 0 && (slot.frame < frame || (slot.frame == frame && IsActive(slot)));
+    }
     Slot* FindSlot(const UITouch* touch, unsigned frame);
     void UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen);
     void ReleaseFinishedSlots(unsigned frame);
+    bool HoldsATouchTwice() const;
+    // Whether `all` holds the touches of the last stale check, in order.
+    bool IsLastCheckedEvent(const UITouchSet& all) const;
     void CancelStaleSlots(const UITouchSet& all, unsigned frame);
 
     Slot m_Slots[kMaxTouches];
+
+    // Fingers report in the same order event after event, so the search for
+    // a touch's slot starts after the slot found last. That finds the same
+    // slot as a search from the first while no two slots hold one touch.
+    int m_SearchStart;
+    // Two slots may hold one touch (one finished in this frame, its touch
+    // object began again); the search then starts from the first slot.
+    bool m_SharedTouch;
 
     // Handlers run many times a frame with the same event touches, so the
     // two walks over every slot are skipped when they cannot change

@@ -12,17 +12,12 @@ namespace
 {
 const int kEmulatedButtons = 3;
 
-InputEvent InitMouseEvent(const TouchTable& touches, unsigned frame, float screenHeight, const InputManager& input)
+InputEvent InitMouseEvent(int clickCount, float screenHeight, const InputManager& input)
 {
     InputEvent event;
     const Vector2f& mouse = input.GetMousePosition();
     event.mousePosition = Vector2f(mouse.x, screenHeight - mouse.y);
     event.pressure = 1.0f;
-    const int considered = std::max(1, touches.GetActiveCount());
-    int clickCount = 1;
-    Touch touch;
-    for (int i = 0; i < considered && touches.GetVisible(frame, i, &touch); ++i)
-        clickCount = std::max(clickCount, touch.tapCount);
     event.clickCount = clickCount;
     return event;
 }
@@ -41,36 +36,41 @@ void MouseEmulation::Update(const TouchTable& touches, unsigned frame, float scr
     }
     m_PreviousActiveCount = active;
 
-    const int visible = touches.GetVisibleCount(frame);
-    if (visible > 0)
+    const Touch* visible[TouchTable::kMaxTouches];
+    const int visibleCount = touches.GetVisibleTouches(frame, visible);
+    if (visibleCount > 0)
     {
         float sumX = 0.0f;
         float sumY = 0.0f;
-        Touch touch;
-        for (int i = 0; touches.GetVisible(frame, i, &touch); ++i)
+        for (int i = 0; i < visibleCount; ++i)
         {
-            sumX += touch.pos.x;
-            sumY += touch.pos.y;
+            sumX += visible[i]->pos.x;
+            sumY += visible[i]->pos.y;
         }
-        const float x = sumX / float(visible);
-        const float y = sumY / float(visible);
+        const float x = sumX / float(visibleCount);
+        const float y = sumY / float(visibleCount);
         input.SetMousePosition(Vector2f(x, y));
         input.SetMouseDelta(Vector3f(x - m_LastX, y - m_LastY, 0.0f));
         m_LastX = x;
         m_LastY = y;
     }
-    SendMouseMoveEvents(touches, frame, screenHeight, input, events);
+    // The events' click count: the most taps among as many visible touches
+    // as there are active ones (at least one).
+    int clickCount = 1;
+    for (int i = 0; i < std::max(1, active) && i < visibleCount; ++i)
+        clickCount = std::max(clickCount, visible[i]->tapCount);
+    SendMouseMoveEvents(clickCount, screenHeight, input, events);
 }
 
-void MouseEmulation::SendMouseMoveEvents(const TouchTable& touches, unsigned frame, float screenHeight,
-                                         InputManager& input, GUIEventQueue& events)
+void MouseEmulation::SendMouseMoveEvents(int clickCount, float screenHeight, InputManager& input,
+                                         GUIEventQueue& events)
 {
     const Vector3f& delta = input.GetMouseDelta();
     const bool held0 = input.GetKey(MouseButtonKey(0));
     const bool held1 = input.GetKey(MouseButtonKey(1));
     if (delta.x * delta.x + delta.y * delta.y + delta.z * delta.z > 1e-6f)
     {
-        InputEvent event = InitMouseEvent(touches, frame, screenHeight, input);
+        InputEvent event = InitMouseEvent(clickCount, screenHeight, input);
         event.button = 0;
         event.type = InputEvent::kMouseMove;
         if (held0)
@@ -87,15 +87,15 @@ void MouseEmulation::SendMouseMoveEvents(const TouchTable& touches, unsigned fra
     {
         if (held[button] == m_ButtonReported[button])
             continue;
-        SendMouseButtonEvent(touches, frame, screenHeight, input, events, button, held[button]);
+        SendMouseButtonEvent(clickCount, screenHeight, input, events, button, held[button]);
         m_ButtonReported[button] = held[button];
     }
 }
 
-void MouseEmulation::SendMouseButtonEvent(const TouchTable& touches, unsigned frame, float screenHeight,
-                                          InputManager& input, GUIEventQueue& events, int button, bool down)
+void MouseEmulation::SendMouseButtonEvent(int clickCount, float screenHeight, InputManager& input,
+                                          GUIEventQueue& events, int button, bool down)
 {
-    InputEvent event = InitMouseEvent(touches, frame, screenHeight, input);
+    InputEvent event = InitMouseEvent(clickCount, screenHeight, input);
     event.button = button;
     event.type = down ? InputEvent::kMouseDown : InputEvent::kMouseUp;
     events.QueueEvent(event);

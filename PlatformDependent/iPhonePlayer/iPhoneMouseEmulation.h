@@ -18,10 +18,9 @@ public:
                 GUIEventQueue& events);
 
 private:
-    void SendMouseMoveEvents(const TouchTable& touches, unsigned frame, float screenHeight, InputManager& input,
-                             GUIEventQueue& events);
-    void SendMouseButtonEvent(const TouchTable& touches, unsigned frame, float screenHeight, InputManager& input,
-                              GUIEventQueue& events, int button, bool down);
+    void SendMouseMoveEvents(int clickCount, float screenHeight, InputManager& input, GUIEventQueue& events);
+    void SendMouseButtonEvent(int clickCount, float screenHeight, InputManager& input, GUIEventQueue& events,
+                              int button, bool down);
 
     int m_PreviousActiveCount = 0;
     float m_LastX = 0.0f;

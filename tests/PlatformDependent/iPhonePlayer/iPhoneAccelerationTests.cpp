@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace
 {
@@ -150,6 +151,57 @@ TEST_F(AccelerationTest, AProducerThreadNeitherTearsNorSkipsSamplesWithinAFrame)
     EXPECT_GE(framesWithSamples, 20);
     const Vector3f last = GetAcceleration();
     EXPECT_EQ(float(producer.produced.load()), last.x);
+}
+
+// The motion manager's queue thread as the producer: samples handed in at
+// 1 kHz go through the operation queue while the main thread reads a frame
+// every 4 ms. Every sample read is whole, a frame's samples are
+// consecutive, and each sample's time since the one before is the 1 ms
+// gap, so the queue saw every sample in order, frame change or not.
+TEST_F(AccelerationTest, TheMotionQueueAtOneKilohertzLosesAndTearsNoSampleWhileFramesRead)
+{
+    SimulatedDevice device;
+    device.gyroscope = true;
+    SetSimulatedDevice(device);
+    EnableGyro();
+    RegisterAccelerometerAt(1000);
+    ASSERT_NE(nullptr, GetMotionManager());
+    ASSERT_TRUE(GetMotionManager()->IsAccelerometerActive());
+
+    const int kSamples = 400;
+    int framesWithSamples = 0;
+    int torn = 0;
+    int skipped = 0;
+    int wrongGaps = 0;
+    for (int i = 1; i <= kSamples; ++i)
+    {
+        SimulatedMotionHardware::Accelerate(Sample(i, 2.0 * i, 3.0 * i, 10.0 + i * 0.001));
+        Thread::Sleep(0.001);
+        if (i % 4 != 0)
+            continue;
+        const std::vector<Acceleration> events = GetAccelerationQueue().Snapshot();
+        for (size_t e = 0; e < events.size(); ++e)
+        {
+            const Acceleration& event = events[e];
+            torn += (event.acc.y != 2.0f * event.acc.x || event.acc.z != 3.0f * event.acc.x) ? 1 : 0;
+            skipped += (e > 0 && event.acc.x != events[e - 1].acc.x + 1.0f) ? 1 : 0;
+            if (event.acc.x > 1.0f)
+                wrongGaps += std::fabs(event.deltaTime - 0.001f) > 1e-5f ? 1 : 0;
+        }
+        framesWithSamples += events.empty() ? 0 : 1;
+        NextFrame();
+    }
+    // Stopping waits for the samples still on the queue.
+    StopMotion();
+    EXPECT_EQ(0, torn);
+    EXPECT_EQ(0, skipped);
+    EXPECT_EQ(0, wrongGaps);
+    EXPECT_GE(framesWithSamples, 20);
+    EXPECT_EQ(Vector3f(float(kSamples), 2.0f * kSamples, 3.0f * kSamples), GetAcceleration());
+    const int count = GetAccelerationEventCount();
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(float(kSamples), GetAccelerationEvent(count - 1).acc.x);
+    EXPECT_NEAR(0.001f, GetAccelerationEvent(count - 1).deltaTime, 1e-5f);
 }
 
 TEST_F(AccelerationTest, GyroscopeIntervalIsClampedAndReadBackOnceAManagerRuns)
