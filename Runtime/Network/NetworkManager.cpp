@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
@@ -262,6 +263,11 @@ void NetworkManager::ResetState()
 void NetworkManager::Disconnect(uint32_t timeoutMS, bool resetSecurity)
 {
     int previousType = m_PeerType;
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->ShutdownQueryPeer();
+    }
     m_Peer->Shutdown(timeoutMS);
     if (previousType == kServer || previousType == kClient)
         BroadcastNetworkMessage(kOnDisconnectedFromServer, kNetKitDisconnectionNotification);
@@ -270,10 +276,11 @@ void NetworkManager::Disconnect(uint32_t timeoutMS, bool resetSecurity)
     ResetState();
 }
 
-int NetworkManager::InitializeServer(int connections, int listenPort, bool)
+int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
 {
     Disconnect(200, false);
     m_MaxConnections = connections;
+    m_UseNat = useNat;
     if (connections < 0 || listenPort < 0 || listenPort > 65535
         || !m_Peer->Startup(connections + kServerExtraLinks, uint16_t(listenPort)))
     {
@@ -555,9 +562,29 @@ void NetworkManager::NetworkUpdate()
     CheckPendingPingConnect();
     NetKitPacket packet;
     while (m_MessageQueueRunning && m_Peer->Receive(packet))
-        HandlePacket(packet);
+    {
+        MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+        if (masterServer != nullptr && packet.sender == masterServer->GetAddress())
+            masterServer->HandlePacket(packet);
+        else
+            HandlePacket(packet);
+    }
     if (m_Peer->IsActive())
         SendStateRound();
+}
+
+void NetworkManager::SetFacilitatorAddress(const NetKitAddress& address)
+{
+    bool wasConnected = m_FacilitatorAddress.ip != 0 && m_Peer->IsConnected(m_FacilitatorAddress);
+    if (m_FacilitatorAddress.ip != 0)
+        m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_PreviousFacilitator = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (!wasConnected)
+        return;
+    std::string host = NetKitAddressToString(address, false);
+    if (!m_Peer->Connect(host.c_str(), address.port, std::string(), kConnectAttempts, kConnectIntervalMS))
+        NetError("Internal problem connecting to new facilitator address");
 }
 
 void NetworkManager::SetRealtimeSource(RealtimeFunction source)
@@ -824,6 +851,9 @@ void NetworkManager::HandleIncoming(const NetKitPacket& packet)
 
 void NetworkManager::HandleDisconnection(const NetKitPacket& packet, int identifier)
 {
+    if (m_PeerType == kServer && packet.sender.ip != 0
+        && (packet.sender == m_PreviousMasterServer || packet.sender == m_PreviousFacilitator))
+        return;
     if (m_PeerType == kServer)
     {
         NetInfo(Format("A client has disconnected from this server. Player ID %d, IP %s",

@@ -114,6 +114,15 @@ public:
     std::string GetIncomingPassword() const;
     void SetIncomingPassword(const std::string& password);
     bool HasIncomingPassword() const { return !GetIncomingPassword().empty(); }
+    bool GetUseNat() const { return m_UseNat; }
+    void SetUseNat(bool useNat) { m_UseNat = useNat; }
+    // The master-server client's previous address after a redirect: its
+    // disconnections are ignored.
+    void SetMasterServerAddress(const NetKitAddress& previous) { m_PreviousMasterServer = previous; }
+    // Moves the facilitator link to the address (the old one becomes the
+    // previous facilitator, whose disconnections are ignored).
+    void SetFacilitatorAddress(const NetKitAddress& address);
+    const NetKitAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
     int GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int level) { m_DebugLevel = level; }
     float GetSendRate() const { return m_Sendrate; }
@@ -282,6 +291,10 @@ private:
     int m_MinimumViewIDs = 100;
     uint32_t m_LevelPrefix = 0;
     NetKitAddress m_ServerAddress;
+    bool m_UseNat = false;
+    NetKitAddress m_PreviousMasterServer;
+    NetKitAddress m_FacilitatorAddress;
+    NetKitAddress m_PreviousFacilitator;
     // Where this client sent its 131: the only sender a 129 is taken from.
     NetKitAddress m_InitializationSentTo;
     std::string m_ConnectPassword;
