@@ -10,6 +10,7 @@
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/PingTime.h"
+#include "Runtime/Network/ReachabilityTester.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -91,7 +92,9 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_DebugLevel(0), m_Sendrate(15.0f), m_Peer(new NetKitPeer()), m_Realtime(KitRealtime)
 {
     m_ViewIDAllocator.Reset(50, m_MinimumViewIDs, 0, -1);
+    m_Peer->AttachPlugin(&m_NatPunchthrough);
     RegisterRemoteCalls();
+    ResetNatState();
 }
 
 NetworkManager::~NetworkManager()
@@ -136,6 +139,7 @@ void NetworkManager::SetKitSettings(const NetKitPeerSettings& settings)
     Disconnect(0, true);
     m_KitSettings = settings;
     m_Peer.reset(new NetKitPeer(settings));
+    m_Peer->AttachPlugin(&m_NatPunchthrough);
     RegisterRemoteCalls();
 }
 
@@ -294,6 +298,8 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     m_ViewIDAllocator.Reset(50, m_MinimumViewIDs, 0, -1);
     m_ViewIDAllocator.AddServerBatch(m_ViewIDAllocator.AssignBatch(0));
     m_PeerType = kServer;
+    if (useNat && !ConnectToFacilitator())
+        NetError("Failed to connect to NAT facilitator\n");
     NetInfo("Running as server. Player ID is 0.");
     BroadcastNetworkMessage(kOnServerInitialized, 0);
     return kConnectionSucceeded;
@@ -560,6 +566,7 @@ void NetworkManager::FailedToConnect(int identifier, const std::string& text)
 void NetworkManager::NetworkUpdate()
 {
     CheckPendingPingConnect();
+    PollConnectionTester();
     NetKitPacket packet;
     while (m_MessageQueueRunning && m_Peer->Receive(packet))
     {
@@ -580,6 +587,7 @@ void NetworkManager::SetFacilitatorAddress(const NetKitAddress& address)
         m_Peer->CloseConnection(m_FacilitatorAddress, true);
     m_PreviousFacilitator = m_FacilitatorAddress;
     m_FacilitatorAddress = address;
+    m_NatPunchthrough.AddFacilitator(address);
     if (!wasConnected)
         return;
     std::string host = NetKitAddressToString(address, false);
@@ -764,6 +772,8 @@ void NetworkManager::HandlePacket(const NetKitPacket& packet)
     int identifier = GetPacketIdentifier(packet.data);
     const NetKitAddress& sender = packet.sender;
     std::string from = AddressText(sender);
+    if (HandleNatPacket(packet, identifier))
+        return;
     switch (identifier)
     {
     case kNetKitRemoteCall:
@@ -854,6 +864,21 @@ void NetworkManager::HandleDisconnection(const NetKitPacket& packet, int identif
     if (m_PeerType == kServer && packet.sender.ip != 0
         && (packet.sender == m_PreviousMasterServer || packet.sender == m_PreviousFacilitator))
         return;
+    if (packet.sender == m_TesterAddress && packet.sender.ip != 0)
+        return;
+    if (m_PeerType == kServer && m_FacilitatorAddress.ip != 0 && packet.sender == m_FacilitatorAddress)
+    {
+        NetInfo("Connection lost to NAT facilitator, reconnecting.\n");
+        if (!ConnectToFacilitator())
+            NetError(Format("Failed to reconnect to NAT facilitator at %s\n", AddressText(m_FacilitatorAddress).c_str()));
+        return;
+    }
+    // A client's facilitator link is not its server's.
+    if (m_PeerType != kServer && m_FacilitatorAddress.ip != 0 && packet.sender == m_FacilitatorAddress)
+    {
+        NetInfo(Format("Disconnected from NAT facilitator at %s", AddressText(packet.sender).c_str()));
+        return;
+    }
     if (m_PeerType == kServer)
     {
         NetInfo(Format("A client has disconnected from this server. Player ID %d, IP %s",
@@ -1047,5 +1072,6 @@ void NetworkManager::PlayerQuitting()
         return;
     Disconnect(100, true);
     SetMinimumAllocatableViewIDs(100);
+    ResetNatState();
     m_MaxConnections = 0;
 }

@@ -9,6 +9,7 @@
 // 129 only by a client, from the address it sent its 131 to. Everything else
 // from an unknown sender is refused by its handler.
 
+#include "Platform/netkit/NetKitNatPunchthrough.h"
 #include "Platform/netkit/NetKitPeer.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -28,6 +29,7 @@
 
 class NetworkView;
 class PingTime;
+class ReachabilityTester;
 
 // A call the server keeps for players who join later, in arrival order.
 struct BufferedRemoteCall
@@ -218,6 +220,23 @@ public:
     // FindView without the log line.
     NetworkView* FindViewQuietly(const NetworkViewID& id) const;
 
+    // --- NAT punch-through and the connection test (NetworkNat.cpp) ---
+    // Connects to the server with this kit GUID through the facilitator;
+    // result codes: NetworkConnectionResult.
+    int ConnectToGuid(uint64_t guid, const std::string& password);
+    // The host names looked up while an endpoint's address is 0; empty by
+    // default, so nothing is contacted until a project sets one.
+    void SetFacilitatorHostName(const std::string& host) { m_FacilitatorHost = host; }
+    void SetConnectionTesterHostName(const std::string& host) { m_TesterHost = host; }
+    // Points the connection test elsewhere (its result becomes -1).
+    void SetConnectionTesterAddress(const NetKitAddress& address);
+    const NetKitAddress& GetConnectionTesterAddress() const { return m_TesterAddress; }
+    // The stored result unless it is -1 or force is set; then a new test.
+    int TestConnection(bool force, bool natTest);
+    // Where the connection test reads whole seconds (tests); null: time().
+    typedef int64_t (*SecondsFunction)();
+    void SetSecondsSource(SecondsFunction source);
+
     // A script's [RPC] name: registered with every kit peer this manager makes.
     static void RegisterScriptCallName(const char* name);
     static std::vector<std::string> ScriptCallNameList();
@@ -243,6 +262,13 @@ protected:
 
 private:
     void HandlePacket(const NetKitPacket& packet);
+    // The facilitator's and the tester's packets; false for the others.
+    bool HandleNatPacket(const NetKitPacket& packet, int identifier);
+    void HandleFacilitatorAccepted(const NetKitPacket& packet);
+    void HandlePunchthroughResult(const NetKitPacket& packet, int identifier);
+    bool ConnectToFacilitator();
+    void PollConnectionTester();
+    void ResetNatState();
     void HandleAccepted(const NetKitPacket& packet);
     void HandleIncoming(const NetKitPacket& packet);
     void HandleDisconnection(const NetKitPacket& packet, int identifier);
@@ -295,6 +321,14 @@ private:
     NetKitAddress m_PreviousMasterServer;
     NetKitAddress m_FacilitatorAddress;
     NetKitAddress m_PreviousFacilitator;
+    std::string m_FacilitatorHost;
+    NatPunchthroughClient m_NatPunchthrough;
+    uint64_t m_NatTarget = 0;
+    NetKitAddress m_TesterAddress;
+    std::string m_TesterHost;
+    std::unique_ptr<ReachabilityTester> m_Tester;
+    int m_TesterResult = -1;
+    SecondsFunction m_Seconds = nullptr;
     // Where this client sent its 131: the only sender a 129 is taken from.
     NetKitAddress m_InitializationSentTo;
     std::string m_ConnectPassword;

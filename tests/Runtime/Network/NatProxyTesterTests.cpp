@@ -1,0 +1,308 @@
+// NAT punch-through and the connection test of the network manager against
+// our facilitator and tester on 127.0.0.1, in process, with the test's
+// seconds on a test clock.
+#include "RawPeer.h"
+
+#include "GameObjectTestContext.h"
+#include "Runtime/BaseClasses/ComponentAdding.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkMessageIDs.h"
+#include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/ReachabilityTester.h"
+#include "Support/LogCapture.h"
+#include "tools/orrex-netservices/ConnectionTester.h"
+#include "tools/orrex-netservices/Facilitator.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+using namespace GameObjectTestContext;
+
+namespace
+{
+int64_t s_Now = 5000;
+int64_t TestSeconds()
+{
+    return s_Now;
+}
+
+// One interface with a public address (nothing is sent to it).
+sockaddr_in s_PublicAddress;
+ifaddrs s_PublicEntry;
+int PublicInterface(ifaddrs** list)
+{
+    s_PublicAddress = sockaddr_in();
+    s_PublicAddress.sin_family = AF_INET;
+    s_PublicAddress.sin_addr.s_addr = inet_addr("203.0.113.7");
+    s_PublicEntry = ifaddrs();
+    s_PublicEntry.ifa_name = const_cast<char*>("test0");
+    s_PublicEntry.ifa_flags = IFF_UP;
+    s_PublicEntry.ifa_addr = reinterpret_cast<sockaddr*>(&s_PublicAddress);
+    *list = &s_PublicEntry;
+    return 0;
+}
+void FreePublicInterface(ifaddrs*) {}
+
+NetKitAddress Loopback(uint16_t port)
+{
+    NetKitAddress address;
+    address.ip = inet_addr("127.0.0.1");
+    address.port = port;
+    return address;
+}
+
+class NatProxyTesterTest : public WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        s_Now = 5000;
+        ProduceComponent(NewGameObject("Listener"), ClassID::MonoBehaviour, nullptr, nullptr);
+        m_Server = NewManager();
+        m_Client = NewManager();
+        SetManagerInTable(kNetworkManagerIndex, m_Server);
+    }
+
+    void TearDown() override
+    {
+        SetManagerInTable(kNetworkManagerIndex, nullptr);
+        for (NetworkManager* manager : m_Managers)
+            Object::DestroyLocked(manager);
+        m_Services.clear();
+        SetInterfaceListSource(nullptr, nullptr);
+        WorldTest::TearDown();
+    }
+
+    NetworkManager* NewManager()
+    {
+        NetworkManager* manager = static_cast<NetworkManager*>(
+            Object::CreateByClassID(ClassID::NetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
+        manager->Reset();
+        manager->SetKitSettings(LoopbackKitSettings(500));
+        manager->SetSecondsSource(TestSeconds);
+        manager->SetDebugLevel(1);
+        m_Managers.push_back(manager);
+        return manager;
+    }
+
+    template<class Service, class Settings>
+    Service& StartService(const Settings& settings, uint16_t port = 0)
+    {
+        Service* service = new Service(settings);
+        m_Services.emplace_back(service);
+        EXPECT_TRUE(service->Start(port));
+        return *service;
+    }
+
+    void Frame()
+    {
+        for (NetworkManager* manager : m_Managers)
+            manager->NetworkUpdate();
+        for (auto& service : m_Services)
+            service->Poll();
+    }
+
+    bool PumpFor(const std::function<bool()>& done, uint32_t timeoutMS = 3000)
+    {
+        return PumpUntil([this] { Frame(); }, done, timeoutMS);
+    }
+
+    static std::vector<int> Arguments(const char* message)
+    {
+        std::vector<int> values;
+        for (const Received& received : Deliveries())
+        {
+            if (received.message == message)
+                values.push_back(received.payload.GetInt());
+        }
+        return values;
+    }
+
+    // A use-NAT server linked to the facilitator.
+    void StartNatServer(const Facilitator& facilitator, LogCapture& log)
+    {
+        m_Server->SetFacilitatorAddress(Loopback(facilitator.GetPort()));
+        ASSERT_EQ(m_Server->InitializeServer(8, 0, true), kConnectionSucceeded);
+        ASSERT_TRUE(PumpFor([&log] { return log.Contains("Connected to facilitator at"); }));
+    }
+
+    NetworkManager* m_Server = nullptr;
+    NetworkManager* m_Client = nullptr;
+    std::vector<NetworkManager*> m_Managers;
+    std::vector<std::unique_ptr<NetService>> m_Services;
+};
+} // namespace
+
+TEST_F(NatProxyTesterTest, AUseNatServerStaysLinkedToTheFacilitatorAcrossARestart)
+{
+    Facilitator& facilitator = StartService<Facilitator>(FacilitatorSettings());
+    uint16_t port = facilitator.GetPort();
+    LogCapture log;
+    StartNatServer(facilitator, log);
+    EXPECT_EQ(log.CountContaining("Connected to facilitator at 127.0.0.1:" + std::to_string(port)), 1u);
+
+    facilitator.Stop();
+    ASSERT_TRUE(PumpFor([&log] { return log.Contains("Connection lost to NAT facilitator, reconnecting."); }));
+    Facilitator& again = StartService<Facilitator>(FacilitatorSettings(), port);
+    ASSERT_EQ(again.GetPort(), port);
+    ASSERT_TRUE(PumpFor([&log] { return log.CountContaining("Connected to facilitator at") == 2; }, 8000));
+    // The server's own state did not change: no player left or joined.
+    EXPECT_TRUE(Arguments("OnPlayerDisconnected").empty());
+    EXPECT_EQ(m_Server->GetPeerType(), kServer);
+}
+
+TEST_F(NatProxyTesterTest, AClientConnectsByGUIDThroughTheFacilitator)
+{
+    Facilitator& facilitator = StartService<Facilitator>(FacilitatorSettings());
+    LogCapture log;
+    StartNatServer(facilitator, log);
+    uint64_t guid = m_Server->GetKitPeer().GetGUID();
+
+    m_Client->SetFacilitatorAddress(Loopback(facilitator.GetPort()));
+    ASSERT_EQ(m_Client->ConnectToGuid(guid, ""), kConnectionSucceeded);
+    ASSERT_TRUE(PumpFor([] { return !Arguments("OnConnectedToServer").empty(); }));
+    EXPECT_EQ(log.CountContaining("Doing NAT punch through to " + NetKitGUIDToString(guid)), 1u);
+    EXPECT_EQ(log.CountContaining("Successfully performed NAT punchthrough to 127.0.0.1:"
+                  + std::to_string(m_Server->GetKitPeer().GetInternalAddress().port)),
+        1u);
+    EXPECT_EQ(log.CountContaining("Successfully accepted NAT punchthrough connection from"), 1u);
+    EXPECT_EQ(m_Client->GetPeerType(), kClient);
+    EXPECT_EQ(m_Server->GetConnections(), std::vector<int> { 1 });
+    EXPECT_EQ(m_Client->GetPlayerNumber(), 1);
+}
+
+TEST_F(NatProxyTesterTest, PunchThroughFailuresReachTheClientsScripts)
+{
+    struct Case
+    {
+        const char* name;
+        FacilitatorSettings settings;
+        bool unknownTarget;
+        int identifier;
+        const char* line;
+    };
+    FacilitatorSettings plain, failing, losing;
+    failing.punchFailure = true;
+    losing.targetLost = true;
+    const Case cases[] = {
+        { "unknown GUID", plain, true, kNetKitNatTargetNotConnected, "NAT target 777 not connected to NAT facilitator" },
+        { "punch failure", failing, false, kNetKitNatPunchthroughFailed, "Initiating NAT punchthrough attempt to target" },
+        { "target lost", losing, false, kNetKitNatTargetConnectionLost, "Connection to target " },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Deliveries().clear();
+        m_Server->Disconnect(0);
+        m_Services.clear();
+        Facilitator& facilitator = StartService<Facilitator>(c.settings);
+        LogCapture log;
+        StartNatServer(facilitator, log);
+        uint64_t guid = c.unknownTarget ? 777 : m_Server->GetKitPeer().GetGUID();
+        m_Client->SetFacilitatorAddress(Loopback(facilitator.GetPort()));
+        ASSERT_EQ(m_Client->ConnectToGuid(guid, ""), kConnectionSucceeded);
+        ASSERT_TRUE(PumpFor([] { return !Arguments("OnFailedToConnect").empty(); }));
+        Frame();
+        EXPECT_EQ(Arguments("OnFailedToConnect"), std::vector<int> { c.identifier });
+        EXPECT_EQ(log.CountContaining(c.line), 1u);
+        EXPECT_NE(m_Client->GetPeerType(), kClient);
+        if (c.identifier == kNetKitNatPunchthroughFailed)
+        {
+            EXPECT_TRUE(PumpFor([&log] { return log.Contains("Receiving NAT punchthrough attempt from target"); }));
+        }
+    }
+}
+
+TEST_F(NatProxyTesterTest, TheNatTestMapsEachTypeAndRefusesAnInvalidOne)
+{
+    struct Case
+    {
+        uint8_t type;
+        int result;
+    };
+    const Case cases[] = { { 0, 2 }, { 1, 7 }, { 2, 8 }, { 3, 5 }, { 4, 6 }, { 5, -2 } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.type));
+        ConnectionTesterSettings settings;
+        settings.natType = c.type;
+        ConnectionTester& tester = StartService<ConnectionTester>(settings);
+        m_Client->SetConnectionTesterAddress(Loopback(tester.GetPort()));
+        LogCapture log;
+        EXPECT_EQ(m_Client->TestConnection(false, true), -1);
+        // A second call while it runs starts nothing.
+        EXPECT_EQ(m_Client->TestConnection(false, true), -1);
+        ASSERT_TRUE(PumpFor([this] { return m_Client->TestConnection(false, true) != -1; }));
+        EXPECT_EQ(m_Client->TestConnection(false, true), c.result);
+        EXPECT_EQ(log.CountContaining("Starting NAT connection test."), 1u);
+        EXPECT_EQ(log.CountContaining("Connection Tester returned invalid NAT type."), c.result == -2 ? 1u : 0u);
+    }
+
+    // An error holds for 61 s, even when forced.
+    s_Now += 60;
+    EXPECT_EQ(m_Client->TestConnection(true, true), -2);
+    s_Now += 1;
+    EXPECT_EQ(m_Client->TestConnection(true, true), -1);
+}
+
+TEST_F(NatProxyTesterTest, ATestWithoutAnAnswerTimesOutAfterSixtySeconds)
+{
+    // A tester that never answers: a kit peer that only accepts.
+    RawPeer silent;
+    silent.Kit().SetMaximumIncomingConnections(2);
+    m_Client->SetConnectionTesterAddress(Loopback(silent.Port()));
+    LogCapture log;
+    EXPECT_EQ(m_Client->TestConnection(false, true), -1);
+    Frame();
+    s_Now += 61;
+    Frame();
+    EXPECT_EQ(log.CountContaining("Timeout during connection test"), 1u);
+    EXPECT_EQ(m_Client->TestConnection(false, true), -2);
+}
+
+TEST_F(NatProxyTesterTest, ThePublicAddressTest)
+{
+    SetInterfaceListSource(PublicInterface, FreePublicInterface);
+    ASSERT_TRUE(HavePublicAddress());
+
+    // Not a server: 4 at once.
+    ConnectionTester& tester = StartService<ConnectionTester>(ConnectionTesterSettings());
+    m_Client->SetConnectionTesterAddress(Loopback(tester.GetPort()));
+    EXPECT_EQ(m_Client->TestConnection(false, false), 4);
+
+    struct Case
+    {
+        const char* name;
+        bool noConnectBack;
+        bool ban;
+        int result;
+    };
+    const Case cases[] = {
+        { "connected back", false, false, 2 },
+        { "could not connect back", true, false, 3 },
+        { "banned", false, true, -2 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_Now += 100;
+        ConnectionTesterSettings settings;
+        settings.noConnectBack = c.noConnectBack;
+        settings.banAll = c.ban;
+        ConnectionTester& each = StartService<ConnectionTester>(settings);
+        m_Server->Disconnect(0);
+        ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
+        m_Server->SetConnectionTesterAddress(Loopback(each.GetPort()));
+        EXPECT_EQ(m_Server->TestConnection(true, false), -1);
+        ASSERT_TRUE(PumpFor([this] { return m_Server->TestConnection(false, false) != -1; }));
+        EXPECT_EQ(m_Server->TestConnection(false, false), c.result);
+        // The tester's link to the main peer is not a player.
+        EXPECT_TRUE(m_Server->GetConnections().empty());
+    }
+}
