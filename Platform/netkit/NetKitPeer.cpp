@@ -677,6 +677,13 @@ bool NetKitPeer::SendRemoteCall(const std::string& name, const NetKitBitStream& 
     NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast, uint64_t timestamp)
 {
     NetKitBitStream frame;
+    WriteRemoteCallFrame(name, parameters, timestamp, frame);
+    return Send(frame, priority, reliability, orderingChannel, address, broadcast);
+}
+
+void NetKitPeer::WriteRemoteCallFrame(const std::string& name, const NetKitBitStream& parameters, uint64_t timestamp,
+    NetKitBitStream& frame) const
+{
     frame.WriteUInt8(kNetKitTimestamp);
     frame.WriteTime(timestamp == kNetKitStampNow ? GetTime() : timestamp);
     frame.WriteUInt8(kNetKitRemoteCall);
@@ -690,7 +697,6 @@ bool NetKitPeer::SendRemoteCall(const std::string& name, const NetKitBitStream& 
         copy.ReadBit(bit);
         frame.WriteBit(bit);
     }
-    return Send(frame, priority, reliability, orderingChannel, address, broadcast);
 }
 
 std::string NetKitPeer::DispatchRemoteCall(const NetKitPacket& packet)

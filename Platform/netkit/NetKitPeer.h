@@ -112,6 +112,10 @@ public:
     bool SendRemoteCall(const std::string& name, const NetKitBitStream& parameters, NetKitPriority priority,
         NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast,
         uint64_t timestamp = kNetKitStampNow);
+    // The frame SendRemoteCall sends, appended to frame (a proxy carries it
+    // inside an envelope of its own).
+    void WriteRemoteCallFrame(const std::string& name, const NetKitBitStream& parameters, uint64_t timestamp,
+        NetKitBitStream& frame) const;
     // Runs the handler of a received 11 (stamped or not: an unstamped call
     // counts as sent now); an error text for a malformed frame or an unknown
     // name, else empty.

@@ -138,15 +138,9 @@ void MasterServerInterface::ResolveMasterServer()
 {
     if (m_Address.ip != 0)
         return;
-    // The default host is an empty setting: with none, nothing is looked up.
-    const char* error = "Cannot resolve master server address, you must be connected to the internet before using "
-                        "it or set the address to something accessible to you.";
-    if (m_DefaultHostName.empty())
-    {
-        ErrorString(error);
-        return;
-    }
-    ResolveHostAddress(m_Address, m_DefaultHostName.c_str(), error);
+    ResolveHostAddress(m_Address, m_DefaultHostName.c_str(),
+        "Cannot resolve master server address, you must be connected to the internet before using it or set the "
+        "address to something accessible to you.");
 }
 
 void MasterServerInterface::RegisterHost(const std::string& gameType, const std::string& gameName,

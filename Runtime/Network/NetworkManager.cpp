@@ -95,6 +95,7 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     m_Peer->AttachPlugin(&m_NatPunchthrough);
     RegisterRemoteCalls();
     ResetNatState();
+    ResetProxyState();
 }
 
 NetworkManager::~NetworkManager()
@@ -194,8 +195,7 @@ void NetworkManager::RequestViewIDBatch(NetKitBitStream&, const NetKitAddress& s
     int batch = allocator.AssignBatch(player);
     NetKitBitStream parameters;
     parameters.WriteUInt32(uint32_t(batch));
-    if (manager.m_Peer->SendRemoteCall(kReceiveViewIDBatch, parameters, kNetKitHighPriority, kNetKitReliableOrdered, 0,
-            sender, false))
+    if (manager.SendCall(kReceiveViewIDBatch, parameters, sender, kNetKitStampNow))
         manager.NetFull(Format("Sent batch %d of size %d to %d\n", batch, allocator.GetBatchSize(), player));
     else
         manager.NetError("Failed to send RPC batch to client!");
@@ -300,8 +300,16 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     m_PeerType = kServer;
     if (useNat && !ConnectToFacilitator())
         NetError("Failed to connect to NAT facilitator\n");
+    m_RelayPort = 0;
+    bool proxyUnreachable = m_UseProxy && !ConnectToProxy();
     NetInfo("Running as server. Player ID is 0.");
     BroadcastNetworkMessage(kOnServerInitialized, 0);
+    // The start still succeeds, but scripts hear that no relay will come.
+    if (proxyUnreachable)
+    {
+        NetError("Failed to connect to proxy server");
+        BroadcastNetworkMessage(kOnServerInitialized, -1);
+    }
     return kConnectionSucceeded;
 }
 
@@ -331,6 +339,17 @@ int NetworkManager::Connect(const std::string& ip, int remotePort, int localPort
     {
         NetError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
         return kConnectCallRefused;
+    }
+    if (m_UseProxy)
+    {
+        m_ProxiedServer = server;
+        m_ConnectPassword = password;
+        if (!ConnectToProxy())
+        {
+            NetError("Failed to connect to proxy server");
+            return kCouldNotStartPeer;
+        }
+        return kConnectionSucceeded;
     }
     return StartClientLink(server, password);
 }
@@ -484,6 +503,13 @@ const ConnectedPlayer* NetworkManager::FindPlayerRecord(int player) const
 
 NetKitAddress NetworkManager::GetPlayerAddress(int player) const
 {
+    // This server as seen through the proxy: the proxy's address, the relay port.
+    if (player == kProxiedServerPlayer && m_PeerType == kServer && m_RelayPort != 0)
+    {
+        NetKitAddress relayed = m_ProxyAddress;
+        relayed.port = m_RelayPort;
+        return relayed;
+    }
     const ConnectedPlayer* record = FindPlayerRecord(player);
     return record ? record->address : NetKitAddress();
 }
@@ -525,8 +551,7 @@ NetworkViewID NetworkManager::AllocateViewID()
             NetKitBitStream none;
             for (int i = 0; i < needed; ++i)
             {
-                if (!m_Peer->SendRemoteCall(kRequestViewIDBatch, none, kNetKitHighPriority, kNetKitReliableOrdered, 0,
-                        m_ServerAddress, false))
+                if (!SendCall(kRequestViewIDBatch, none, m_ServerAddress, kNetKitStampNow))
                     NetError("Failed to request view id batch");
             }
         }
@@ -554,7 +579,7 @@ int NetworkManager::GetPacketIdentifier(const std::vector<uint8_t>& data)
 
 bool NetworkManager::SendTo(const NetKitBitStream& stream, const NetKitAddress& address)
 {
-    return m_Peer->Send(stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, address, false);
+    return SendPacket(stream, kNetKitReliableOrdered, address);
 }
 
 void NetworkManager::FailedToConnect(int identifier, const std::string& text)
@@ -772,7 +797,7 @@ void NetworkManager::HandlePacket(const NetKitPacket& packet)
     int identifier = GetPacketIdentifier(packet.data);
     const NetKitAddress& sender = packet.sender;
     std::string from = AddressText(sender);
-    if (HandleNatPacket(packet, identifier))
+    if (HandleProxyPacket(packet, identifier) || HandleNatPacket(packet, identifier))
         return;
     switch (identifier)
     {
@@ -866,6 +891,17 @@ void NetworkManager::HandleDisconnection(const NetKitPacket& packet, int identif
         return;
     if (packet.sender == m_TesterAddress && packet.sender.ip != 0)
         return;
+    if (m_UseProxy && m_ProxyAddress.ip != 0 && packet.sender == m_ProxyAddress)
+    {
+        NetFull(Format("Lost connection to proxy server at %s", AddressText(packet.sender).c_str()));
+        if (m_PeerType != kServer)
+        {
+            BroadcastNetworkMessage(kOnDisconnectedFromServer, identifier);
+            m_PeerType = kDisconnected;
+            m_Players.clear();
+        }
+        return;
+    }
     if (m_PeerType == kServer && m_FacilitatorAddress.ip != 0 && packet.sender == m_FacilitatorAddress)
     {
         NetInfo("Connection lost to NAT facilitator, reconnecting.\n");
@@ -988,6 +1024,7 @@ void NetworkManager::HandleInitializationRequest(const NetKitPacket& packet)
     player.playerNumber = ++m_PlayerCounter;
     player.scopeIndex = TakeScopeIndex();
     player.address = packet.sender;
+    player.proxied = m_RegisteringProxied;
     player.guid = NetKitGUIDToString(packet.senderGUID);
     m_Players.push_back(player);
 
@@ -1073,5 +1110,6 @@ void NetworkManager::PlayerQuitting()
     Disconnect(100, true);
     SetMinimumAllocatableViewIDs(100);
     ResetNatState();
+    ResetProxyState();
     m_MaxConnections = 0;
 }

@@ -237,6 +237,20 @@ public:
     typedef int64_t (*SecondsFunction)();
     void SetSecondsSource(SecondsFunction source);
 
+    // --- The proxy server, both sides (NetworkProxy.cpp) ---
+    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetProxyAddress(const NetKitAddress& address) { m_ProxyAddress = address; }
+    const NetKitAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    void SetProxyHostName(const std::string& host) { m_ProxyHost = host; }
+    // The proxy's relay port for this server; 0 until it answered.
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    // Every packet to one address goes through here: to a proxied player it
+    // travels to the proxy behind 134 with the player's address, from a
+    // client using the proxy behind 133.
+    bool SendPacket(const NetKitBitStream& stream, NetKitReliability reliability, const NetKitAddress& address);
+
     // A script's [RPC] name: registered with every kit peer this manager makes.
     static void RegisterScriptCallName(const char* name);
     static std::vector<std::string> ScriptCallNameList();
@@ -267,6 +281,13 @@ private:
     void HandleFacilitatorAccepted(const NetKitPacket& packet);
     void HandlePunchthroughResult(const NetKitPacket& packet, int identifier);
     bool ConnectToFacilitator();
+    bool HandleProxyPacket(const NetKitPacket& packet, int identifier);
+    void HandleProxyAccepted(const NetKitPacket& packet);
+    void HandleRelayAnswer(const NetKitPacket& packet);
+    void HandleRelayedMessage(const NetKitPacket& packet);
+    bool ConnectToProxy();
+    bool IsProxiedPlayer(const NetKitAddress& address) const;
+    void ResetProxyState();
     void PollConnectionTester();
     void ResetNatState();
     void HandleAccepted(const NetKitPacket& packet);
@@ -329,6 +350,15 @@ private:
     std::unique_ptr<ReachabilityTester> m_Tester;
     int m_TesterResult = -1;
     SecondsFunction m_Seconds = nullptr;
+    bool m_UseProxy = false;
+    NetKitAddress m_ProxyAddress;
+    std::string m_ProxyPassword;
+    std::string m_ProxyHost;
+    uint16_t m_RelayPort = 0;
+    // The server a client using the proxy asked the proxy for.
+    NetKitAddress m_ProxiedServer;
+    // Set while a relayed 131 registers its client.
+    bool m_RegisteringProxied = false;
     // Where this client sent its 131: the only sender a 129 is taken from.
     NetKitAddress m_InitializationSentTo;
     std::string m_ConnectPassword;

@@ -13,6 +13,7 @@
 #include "Support/LogCapture.h"
 #include "tools/orrex-netservices/ConnectionTester.h"
 #include "tools/orrex-netservices/Facilitator.h"
+#include "tools/orrex-netservices/ProxyServer.h"
 
 #include <gtest/gtest.h>
 
@@ -304,5 +305,135 @@ TEST_F(NatProxyTesterTest, ThePublicAddressTest)
         EXPECT_EQ(m_Server->TestConnection(false, false), c.result);
         // The tester's link to the main peer is not a player.
         EXPECT_TRUE(m_Server->GetConnections().empty());
+    }
+}
+
+TEST_F(NatProxyTesterTest, TheProxysRelayPortReachesScriptsAsMinusTwo)
+{
+    struct Case
+    {
+        const char* name;
+        bool proxy;
+        bool noRelayPort;
+        std::vector<int> events;
+    };
+    const Case cases[] = {
+        { "relay port", true, false, { 0, kProxiedServerPlayer } },
+        { "relay port 0", true, true, { 0, -1 } },
+        { "no proxy to reach", false, false, { 0, -1 } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Deliveries().clear();
+        m_Server->Disconnect(0);
+        m_Services.clear();
+        m_Server->SetUseProxy(true);
+        m_Server->SetProxyAddress(NetKitAddress());
+        uint16_t proxyPort = 0;
+        if (c.proxy)
+        {
+            ProxyServerSettings settings;
+            settings.noRelayPort = c.noRelayPort;
+            proxyPort = StartService<ProxyServer>(settings).GetPort();
+            m_Server->SetProxyAddress(Loopback(proxyPort));
+        }
+        ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
+        ASSERT_TRUE(PumpFor([&c] { return Arguments("OnServerInitialized").size() == c.events.size(); }));
+        EXPECT_EQ(Arguments("OnServerInitialized"), c.events);
+        if (c.events.back() == kProxiedServerPlayer)
+            EXPECT_EQ(m_Server->GetPlayerAddress(kProxiedServerPlayer), Loopback(proxyPort));
+        else
+            EXPECT_EQ(m_Server->GetPlayerAddress(kProxiedServerPlayer), NetKitAddress());
+    }
+}
+
+TEST_F(NatProxyTesterTest, AProxiedClientsMessagesTravelInEnvelopes)
+{
+    ProxyServer& proxy = StartService<ProxyServer>(ProxyServerSettings());
+    m_Server->SetUseProxy(true);
+    m_Server->SetProxyAddress(Loopback(proxy.GetPort()));
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
+    ASSERT_TRUE(PumpFor([] { return Arguments("OnServerInitialized").size() == 2; }));
+    // A call the server keeps for later players.
+    NetKitBitStream none;
+    ASSERT_TRUE(m_Server->BufferCall("ProxyProbe", 0, NetworkViewID::Allocated(1), 0, none));
+
+    m_Client->SetUseProxy(true);
+    m_Client->SetProxyAddress(Loopback(proxy.GetPort()));
+    LogCapture log;
+    uint16_t serverPort = m_Server->GetKitPeer().GetInternalAddress().port;
+    ASSERT_EQ(m_Client->Connect("127.0.0.1", serverPort, 0, ""), kConnectionSucceeded);
+    ASSERT_TRUE(PumpFor([] { return !Arguments("OnConnectedToServer").empty(); }));
+    EXPECT_EQ(log.CountContaining("Registering new proxied client"), 1u);
+    ASSERT_EQ(m_Server->GetPlayers().size(), 1u);
+    EXPECT_TRUE(m_Server->GetPlayers()[0].proxied);
+    EXPECT_EQ(m_Client->GetPlayerNumber(), 1);
+    // The buffered call came through the proxy (the client has no such method).
+    std::string from = "127.0.0.1:" + std::to_string(proxy.GetPort());
+    ASSERT_TRUE(PumpFor([&] { return log.Contains("Unknown remote call 'ProxyProbe' from " + from); }));
+
+    // A stamped call both ways: the client asks for more view IDs, the server
+    // answers with a batch.
+    for (int i = 0; i < 60; ++i)
+        m_Client->AllocateViewID();
+    ASSERT_TRUE(PumpFor([this] { return m_Server->GetViewIDAllocator().CountBatchesOf(1) > 2; }));
+    ASSERT_TRUE(PumpFor([this] { return m_Client->GetViewIDAllocator().GetRequestedBatches() == 0; }));
+
+    // The client's leaving arrives as a relayed 19.
+    m_Client->Disconnect(100);
+    ASSERT_TRUE(PumpFor([] { return Arguments("OnPlayerDisconnected") == std::vector<int> { 1 }; }));
+    EXPECT_TRUE(m_Server->GetPlayers().empty());
+}
+
+TEST_F(NatProxyTesterTest, RelayedMessagesCountOnlyFromTheProxyAndWhole)
+{
+    // A raw peer plays the proxy, so that it can forge what the proxy sends.
+    RawPeer fake;
+    fake.Kit().SetMaximumIncomingConnections(2);
+    m_Server->SetUseProxy(true);
+    m_Server->SetProxyAddress(Loopback(fake.Port()));
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
+    NetKitPacket request;
+    ASSERT_TRUE(WaitForPacket(fake.Kit(), kProxyServiceMessage, &request, 3000, [this] { Frame(); }));
+    uint16_t serverPort = m_Server->GetKitPeer().GetInternalAddress().port;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "no inner identifier", { 135, 1, 2, 3, 4, 5, 6 }, "too short for its inner identifier" },
+        { "a stamp without its identifier", { 135, 1, 2, 3, 4, 5, 6, 27, 0, 0, 0, 0, 0, 0, 0, 0 },
+            "too short for its inner identifier" },
+        { "19 of no client", { 135, 1, 2, 3, 4, 5, 6, 19 }, "no such proxied client" },
+        { "an unknown inner message", { 135, 1, 2, 3, 4, 5, 6, 99 }, "Unhandled relayed message 99 from" },
+        { "a short relay answer", { 136, 0, 0 }, "no version and relay port" },
+    };
+    NetKitBitStream address;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        NetKitBitStream stream;
+        stream.WriteBytes(c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE(fake.Kit().Send(stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, Loopback(serverPort), false));
+        ASSERT_TRUE(PumpFor([&] { return log.Contains(c.line); }));
+        EXPECT_EQ(log.Count(), 1u);
+        EXPECT_TRUE(m_Server->GetPlayers().empty());
+    }
+
+    // From a peer that is not the proxy, 135 and 136 are not handled.
+    RawPeer other;
+    ASSERT_TRUE(other.ConnectTo(serverPort));
+    for (uint8_t id : { uint8_t(135), uint8_t(136) })
+    {
+        LogCapture log;
+        ASSERT_TRUE(other.Send({ id, 0, 0, 0, 0, 0, 0, 131, 0, 0, 0, 1 }));
+        ASSERT_TRUE(PumpFor([&] { return log.Contains("Unhandled message " + std::to_string(id) + " from"); }));
+        EXPECT_TRUE(m_Server->GetPlayers().empty());
+        EXPECT_EQ(m_Server->GetRelayPort(), 0);
     }
 }
