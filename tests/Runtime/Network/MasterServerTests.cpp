@@ -537,7 +537,7 @@ TEST_F(MasterServerTest, ARedirectMovesTheRegistrationToTheSecondMasterServer)
     m_Network->Disconnect(0);
     m_Client->SetPort(first.GetPort());
     m_Client->QueryHostList("orrex-test");
-    ASSERT_TRUE(PumpFor([this] { return !m_Client->IsQueryPending(); }));
+    ASSERT_TRUE(PumpFor([this] { return MasterLinesStarting("answered a query") == 1; }));
     NetKitBitStream redirect;
     redirect.WriteUInt8(201);
     redirect.WriteAddress(Loopback(second.GetPort()));
