@@ -1,5 +1,6 @@
 // The master-server client against our own master server on 127.0.0.1, in
 // process, with "now" on a test clock.
+#include "DeliveredArguments.h"
 #include "RawPeer.h"
 
 #include "GameObjectTestContext.h"
@@ -42,14 +43,6 @@ int NoInterfaces(ifaddrs** list)
     return 0;
 }
 void FreeNoInterfaces(ifaddrs*) {}
-
-NetKitAddress Loopback(uint16_t port)
-{
-    NetKitAddress address;
-    address.ip = inet_addr("127.0.0.1");
-    address.port = port;
-    return address;
-}
 
 // A reply row as the master server sends it: its cells 0-3, the host's 8,
 // and the GUID text.
@@ -161,16 +154,7 @@ protected:
         PumpFor([] { return false; }, ms);
     }
 
-    static std::vector<int> Arguments(const char* message)
-    {
-        std::vector<int> values;
-        for (const Received& received : Deliveries())
-        {
-            if (received.message == message)
-                values.push_back(received.payload.GetInt());
-        }
-        return values;
-    }
+    static std::vector<int> Arguments(const char* message) { return DeliveredArguments(message); }
 
     size_t MasterLinesStarting(const std::string& start) const
     {
@@ -512,17 +496,17 @@ TEST_F(MasterServerTest, ARedirectMovesTheRegistrationToTheSecondMasterServer)
     MasterServer& second = StartMaster();
     MasterServerSettings settings;
     settings.redirect = true;
-    settings.redirectMaster = Loopback(second.GetPort());
-    settings.redirectFacilitator = Loopback(50123);
+    settings.redirectMaster = LoopbackAddress(second.GetPort());
+    settings.redirectFacilitator = LoopbackAddress(50123);
     MasterServer& first = StartMaster(settings);
     StartServer();
     PointAt(first);
     LogCapture log;
     m_Client->RegisterHost("orrex-test", "Probe game", "");
     ASSERT_TRUE(PumpFor([&second] { return second.CountRows("orrex-test") == 1; }));
-    EXPECT_EQ(m_Client->GetAddress(), Loopback(second.GetPort()));
+    EXPECT_EQ(m_Client->GetAddress(), LoopbackAddress(second.GetPort()));
     EXPECT_EQ(m_Client->GetPort(), int(second.GetPort()));
-    EXPECT_EQ(m_Network->GetFacilitatorAddress(), Loopback(50123));
+    EXPECT_EQ(m_Network->GetFacilitatorAddress(), LoopbackAddress(50123));
     std::string secondText = "127.0.0.1:" + std::to_string(second.GetPort());
     EXPECT_EQ(log.CountContaining("Redirecting master server host updates to " + secondText), 1u);
     EXPECT_EQ(log.CountContaining("Changing facilitator location to 127.0.0.1:50123"), 1u);
@@ -540,8 +524,8 @@ TEST_F(MasterServerTest, ARedirectMovesTheRegistrationToTheSecondMasterServer)
     ASSERT_TRUE(PumpFor([this] { return MasterLinesStarting("answered a query") == 1; }));
     NetKitBitStream redirect;
     redirect.WriteUInt8(201);
-    redirect.WriteAddress(Loopback(second.GetPort()));
-    redirect.WriteAddress(Loopback(50124));
+    redirect.WriteAddress(LoopbackAddress(second.GetPort()));
+    redirect.WriteAddress(LoopbackAddress(50124));
     log.Clear();
     m_Client->HandlePacket(FromMaster(redirect));
     EXPECT_EQ(log.CountContaining("Redirecting master server host list queries to " + secondText), 1u);

@@ -1,6 +1,7 @@
 // NAT punch-through and the connection test of the network manager against
 // our facilitator and tester on 127.0.0.1, in process, with the test's
 // seconds on a test clock.
+#include "DeliveredArguments.h"
 #include "RawPeer.h"
 
 #include "GameObjectTestContext.h"
@@ -48,14 +49,6 @@ int PublicInterface(ifaddrs** list)
     return 0;
 }
 void FreePublicInterface(ifaddrs*) {}
-
-NetKitAddress Loopback(uint16_t port)
-{
-    NetKitAddress address;
-    address.ip = inet_addr("127.0.0.1");
-    address.port = port;
-    return address;
-}
 
 class NatProxyTesterTest : public WorldTest
 {
@@ -114,21 +107,12 @@ protected:
         return PumpUntil([this] { Frame(); }, done, timeoutMS);
     }
 
-    static std::vector<int> Arguments(const char* message)
-    {
-        std::vector<int> values;
-        for (const Received& received : Deliveries())
-        {
-            if (received.message == message)
-                values.push_back(received.payload.GetInt());
-        }
-        return values;
-    }
+    static std::vector<int> Arguments(const char* message) { return DeliveredArguments(message); }
 
     // A use-NAT server linked to the facilitator.
     void StartNatServer(const Facilitator& facilitator, LogCapture& log)
     {
-        m_Server->SetFacilitatorAddress(Loopback(facilitator.GetPort()));
+        m_Server->SetFacilitatorAddress(LoopbackAddress(facilitator.GetPort()));
         ASSERT_EQ(m_Server->InitializeServer(8, 0, true), kConnectionSucceeded);
         ASSERT_TRUE(PumpFor([&log] { return log.Contains("Connected to facilitator at"); }));
     }
@@ -165,7 +149,7 @@ TEST_F(NatProxyTesterTest, AClientConnectsByGUIDThroughTheFacilitator)
     StartNatServer(facilitator, log);
     uint64_t guid = m_Server->GetKitPeer().GetGUID();
 
-    m_Client->SetFacilitatorAddress(Loopback(facilitator.GetPort()));
+    m_Client->SetFacilitatorAddress(LoopbackAddress(facilitator.GetPort()));
     ASSERT_EQ(m_Client->ConnectToGuid(guid, ""), kConnectionSucceeded);
     ASSERT_TRUE(PumpFor([] { return !Arguments("OnConnectedToServer").empty(); }));
     EXPECT_EQ(log.CountContaining("Doing NAT punch through to " + NetKitGUIDToString(guid)), 1u);
@@ -206,7 +190,7 @@ TEST_F(NatProxyTesterTest, PunchThroughFailuresReachTheClientsScripts)
         LogCapture log;
         StartNatServer(facilitator, log);
         uint64_t guid = c.unknownTarget ? 777 : m_Server->GetKitPeer().GetGUID();
-        m_Client->SetFacilitatorAddress(Loopback(facilitator.GetPort()));
+        m_Client->SetFacilitatorAddress(LoopbackAddress(facilitator.GetPort()));
         ASSERT_EQ(m_Client->ConnectToGuid(guid, ""), kConnectionSucceeded);
         ASSERT_TRUE(PumpFor([] { return !Arguments("OnFailedToConnect").empty(); }));
         Frame();
@@ -234,7 +218,7 @@ TEST_F(NatProxyTesterTest, TheNatTestMapsEachTypeAndRefusesAnInvalidOne)
         ConnectionTesterSettings settings;
         settings.natType = c.type;
         ConnectionTester& tester = StartService<ConnectionTester>(settings);
-        m_Client->SetConnectionTesterAddress(Loopback(tester.GetPort()));
+        m_Client->SetConnectionTesterAddress(LoopbackAddress(tester.GetPort()));
         LogCapture log;
         EXPECT_EQ(m_Client->TestConnection(false, true), -1);
         // A second call while it runs starts nothing.
@@ -257,7 +241,7 @@ TEST_F(NatProxyTesterTest, ATestWithoutAnAnswerTimesOutAfterSixtySeconds)
     // A tester that never answers: a kit peer that only accepts.
     RawPeer silent;
     silent.Kit().SetMaximumIncomingConnections(2);
-    m_Client->SetConnectionTesterAddress(Loopback(silent.Port()));
+    m_Client->SetConnectionTesterAddress(LoopbackAddress(silent.Port()));
     LogCapture log;
     EXPECT_EQ(m_Client->TestConnection(false, true), -1);
     Frame();
@@ -274,7 +258,7 @@ TEST_F(NatProxyTesterTest, ThePublicAddressTest)
 
     // Not a server: 4 at once.
     ConnectionTester& tester = StartService<ConnectionTester>(ConnectionTesterSettings());
-    m_Client->SetConnectionTesterAddress(Loopback(tester.GetPort()));
+    m_Client->SetConnectionTesterAddress(LoopbackAddress(tester.GetPort()));
     EXPECT_EQ(m_Client->TestConnection(false, false), 4);
 
     struct Case
@@ -299,7 +283,7 @@ TEST_F(NatProxyTesterTest, ThePublicAddressTest)
         ConnectionTester& each = StartService<ConnectionTester>(settings);
         m_Server->Disconnect(0);
         ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
-        m_Server->SetConnectionTesterAddress(Loopback(each.GetPort()));
+        m_Server->SetConnectionTesterAddress(LoopbackAddress(each.GetPort()));
         EXPECT_EQ(m_Server->TestConnection(true, false), -1);
         ASSERT_TRUE(PumpFor([this] { return m_Server->TestConnection(false, false) != -1; }));
         EXPECT_EQ(m_Server->TestConnection(false, false), c.result);
@@ -336,13 +320,13 @@ TEST_F(NatProxyTesterTest, TheProxysRelayPortReachesScriptsAsMinusTwo)
             ProxyServerSettings settings;
             settings.noRelayPort = c.noRelayPort;
             proxyPort = StartService<ProxyServer>(settings).GetPort();
-            m_Server->SetProxyAddress(Loopback(proxyPort));
+            m_Server->SetProxyAddress(LoopbackAddress(proxyPort));
         }
         ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
         ASSERT_TRUE(PumpFor([&c] { return Arguments("OnServerInitialized").size() == c.events.size(); }));
         EXPECT_EQ(Arguments("OnServerInitialized"), c.events);
         if (c.events.back() == kProxiedServerPlayer)
-            EXPECT_EQ(m_Server->GetPlayerAddress(kProxiedServerPlayer), Loopback(proxyPort));
+            EXPECT_EQ(m_Server->GetPlayerAddress(kProxiedServerPlayer), LoopbackAddress(proxyPort));
         else
             EXPECT_EQ(m_Server->GetPlayerAddress(kProxiedServerPlayer), NetKitAddress());
     }
@@ -352,7 +336,7 @@ TEST_F(NatProxyTesterTest, AProxiedClientsMessagesTravelInEnvelopes)
 {
     ProxyServer& proxy = StartService<ProxyServer>(ProxyServerSettings());
     m_Server->SetUseProxy(true);
-    m_Server->SetProxyAddress(Loopback(proxy.GetPort()));
+    m_Server->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
     ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
     ASSERT_TRUE(PumpFor([] { return Arguments("OnServerInitialized").size() == 2; }));
     // A call the server keeps for later players.
@@ -360,7 +344,7 @@ TEST_F(NatProxyTesterTest, AProxiedClientsMessagesTravelInEnvelopes)
     ASSERT_TRUE(m_Server->BufferCall("ProxyProbe", 0, NetworkViewID::Allocated(1), 0, none));
 
     m_Client->SetUseProxy(true);
-    m_Client->SetProxyAddress(Loopback(proxy.GetPort()));
+    m_Client->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
     LogCapture log;
     uint16_t serverPort = m_Server->GetKitPeer().GetInternalAddress().port;
     ASSERT_EQ(m_Client->Connect("127.0.0.1", serverPort, 0, ""), kConnectionSucceeded);
@@ -392,7 +376,7 @@ TEST_F(NatProxyTesterTest, RelayedMessagesCountOnlyFromTheProxyAndWhole)
     RawPeer fake;
     fake.Kit().SetMaximumIncomingConnections(2);
     m_Server->SetUseProxy(true);
-    m_Server->SetProxyAddress(Loopback(fake.Port()));
+    m_Server->SetProxyAddress(LoopbackAddress(fake.Port()));
     ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
     NetKitPacket request;
     ASSERT_TRUE(WaitForPacket(fake.Kit(), kProxyServiceMessage, &request, 3000, [this] { Frame(); }));
@@ -419,7 +403,7 @@ TEST_F(NatProxyTesterTest, RelayedMessagesCountOnlyFromTheProxyAndWhole)
         LogCapture log;
         NetKitBitStream stream;
         stream.WriteBytes(c.bytes.data(), c.bytes.size());
-        ASSERT_TRUE(fake.Kit().Send(stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, Loopback(serverPort), false));
+        ASSERT_TRUE(fake.Kit().Send(stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, LoopbackAddress(serverPort), false));
         ASSERT_TRUE(PumpFor([&] { return log.Contains(c.line); }));
         EXPECT_EQ(log.Count(), 1u);
         EXPECT_TRUE(m_Server->GetPlayers().empty());

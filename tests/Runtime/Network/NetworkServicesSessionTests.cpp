@@ -4,6 +4,7 @@
 // server; a client lists it and connects by its GUID through the
 // facilitator; a second client comes through the proxy; a call from the
 // server reaches both.
+#include "DeliveredArguments.h"
 #include "RawPeer.h"
 
 #include "GameObjectTestContext.h"
@@ -75,23 +76,9 @@ private:
     uint16_t m_Port = 0;
 };
 
-NetKitAddress Loopback(uint16_t port)
-{
-    NetKitAddress address;
-    address.ip = inet_addr("127.0.0.1");
-    address.port = port;
-    return address;
-}
-
 std::vector<int> Arguments(const char* message)
 {
-    std::vector<int> values;
-    for (const Received& received : Deliveries())
-    {
-        if (received.message == message)
-            values.push_back(received.payload.GetInt());
-    }
-    return values;
+    return DeliveredArguments(message);
 }
 
 template<class Manager>
@@ -143,9 +130,9 @@ TEST_F(NetworkServicesSessionTest, AServerIsListedAndJoinedByGUIDAndThroughThePr
     };
     auto pump = [&](const std::function<bool()>& done) { return PumpUntil(frame, done, 8000); };
 
-    server->SetFacilitatorAddress(Loopback(facilitator.Port()));
+    server->SetFacilitatorAddress(LoopbackAddress(facilitator.Port()));
     server->SetUseProxy(true);
-    server->SetProxyAddress(Loopback(proxy.Port()));
+    server->SetProxyAddress(LoopbackAddress(proxy.Port()));
     ASSERT_EQ(server->InitializeServer(8, 0, true), kConnectionSucceeded);
     ASSERT_TRUE(pump([] { return Arguments("OnServerInitialized") == std::vector<int> { 0, kProxiedServerPlayer }; }));
 
@@ -164,12 +151,12 @@ TEST_F(NetworkServicesSessionTest, AServerIsListedAndJoinedByGUIDAndThroughThePr
     EXPECT_EQ(host.port, int(server->GetKitPeer().GetInternalAddress().port));
     EXPECT_EQ(host.guid, NetKitGUIDToString(server->GetKitPeer().GetGUID()));
 
-    guidClient->SetFacilitatorAddress(Loopback(facilitator.Port()));
+    guidClient->SetFacilitatorAddress(LoopbackAddress(facilitator.Port()));
     ASSERT_EQ(guidClient->ConnectToGuid(std::strtoull(host.guid.c_str(), nullptr, 10), ""), kConnectionSucceeded);
     ASSERT_TRUE(pump([&] { return guidClient->GetPeerType() == kClient && guidClient->GetPlayerNumber() == 1; }));
 
     proxiedClient->SetUseProxy(true);
-    proxiedClient->SetProxyAddress(Loopback(proxy.Port()));
+    proxiedClient->SetProxyAddress(LoopbackAddress(proxy.Port()));
     ASSERT_EQ(proxiedClient->Connect("127.0.0.1", host.port, 0, ""), kConnectionSucceeded);
     ASSERT_TRUE(pump([&] { return proxiedClient->GetPlayerNumber() == 2; }));
     EXPECT_EQ(server->GetConnections(), (std::vector<int> { 1, 2 }));

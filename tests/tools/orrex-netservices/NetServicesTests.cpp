@@ -305,10 +305,11 @@ struct TestPeer
 };
 
 // Polls the services until peer hands over a packet with the identifier
-// (others are dropped), within 3 s.
-bool WaitOn(NetKitPeer& peer, uint8_t id, NetKitPacket& out, std::initializer_list<NetService*> services)
+// (others are dropped), within timeoutMS.
+bool WaitOn(NetKitPeer& peer, uint8_t id, NetKitPacket& out, std::initializer_list<NetService*> services,
+    uint32_t timeoutMS = 3000)
 {
-    uint64_t end = NetKitGetTimeMS() + 3000;
+    uint64_t end = NetKitGetTimeMS() + timeoutMS;
     while (NetKitGetTimeMS() < end)
     {
         for (NetService* service : services)
@@ -326,20 +327,8 @@ bool WaitOn(NetKitPeer& peer, uint8_t id, NetKitPacket& out, std::initializer_li
 // Nothing with the identifier within 300 ms.
 bool NothingOn(NetKitPeer& peer, uint8_t id, std::initializer_list<NetService*> services)
 {
-    uint64_t end = NetKitGetTimeMS() + 300;
     NetKitPacket out;
-    while (NetKitGetTimeMS() < end)
-    {
-        for (NetService* service : services)
-            service->Poll();
-        while (peer.Receive(out))
-        {
-            if (!out.data.empty() && out.data[0] == id)
-                return false;
-        }
-        usleep(1000);
-    }
-    return true;
+    return !WaitOn(peer, id, out, services, 300);
 }
 
 bool Link(NetKitPeer& peer, uint16_t port, std::initializer_list<NetService*> services)
