@@ -10,16 +10,12 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/ProxyMessages.h"
 #include "Runtime/Utilities/StringOperations.h"
 
 namespace
 {
 const uint16_t kDefaultProxyPort = 10746;
-// Identifier and client address: where a relayed message starts.
-const size_t kEnvelopeBytes = 7;
-// The timestamp marker and its time before a stamped message's identifier.
-const size_t kStampBytes = 9;
-
 std::string Text(const NetKitAddress& address)
 {
     return NetKitAddressToString(address);
@@ -152,11 +148,9 @@ void NetworkManager::HandleProxyAccepted(const NetKitPacket& packet)
 
 void NetworkManager::HandleRelayAnswer(const NetKitPacket& packet)
 {
-    NetKitBitStream in(packet.data.data(), packet.data.size());
-    in.IgnoreBits(8);
     uint32_t version = 0;
     uint16_t port = 0;
-    if (!in.ReadUInt32(version) || !in.ReadUInt16(port))
+    if (!ReadRelayAnswer(packet.data.data(), packet.data.size(), version, port))
     {
         Refuse(kProxyServiceMessage, packet.sender, "no version and relay port");
         return;
@@ -175,12 +169,9 @@ void NetworkManager::HandleRelayAnswer(const NetKitPacket& packet)
 
 void NetworkManager::HandleRelayedMessage(const NetKitPacket& packet)
 {
-    NetKitBitStream in(packet.data.data(), packet.data.size());
-    in.IgnoreBits(8);
     NetKitPacket inner;
-    size_t at = kEnvelopeBytes;
-    if (!in.ReadAddress(inner.sender) || packet.data.size() <= at
-        || (packet.data[at] == kNetKitTimestamp && packet.data.size() <= at + kStampBytes))
+    size_t at = 0;
+    if (!ReadRelayedMessage(packet.data.data(), packet.data.size(), inner.sender, at))
     {
         Refuse(kProxyRelayedMessage, packet.sender, "too short for its inner identifier");
         return;

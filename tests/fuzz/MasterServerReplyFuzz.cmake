@@ -1,4 +1,5 @@
-# The master server's replies read without the engine; included from
+# The master server's replies and the proxy's messages read without the
+# engine; included from
 # tests/Runtime/Network/CMakeLists.txt. Built by orrex_add_fuzzer (README.md),
 # with the sources under test compiled in.
 
@@ -13,6 +14,6 @@ file(MAKE_DIRECTORY ${master_server_reply_corpus})
 orrex_add_fuzzer(MasterServerReplyFuzz LABEL Network
   SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/MasterServerReplyFuzzer.cpp
           ${CMAKE_SOURCE_DIR}/Platform/netkit/NetKitBitStream.cpp ${CMAKE_SOURCE_DIR}/Platform/netkit/NetKitDatabase.cpp
-          ${CMAKE_SOURCE_DIR}/Runtime/Network/MasterServerReplies.cpp
+          ${CMAKE_SOURCE_DIR}/Runtime/Network/MasterServerReplies.cpp ${CMAKE_SOURCE_DIR}/Runtime/Network/ProxyMessages.cpp
   ARTIFACTS ${CMAKE_BINARY_DIR}/tests/fuzz/master-server-reply- INPUTS ${master_server_reply_corpus}
   OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz)

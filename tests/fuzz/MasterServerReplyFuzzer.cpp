@@ -1,10 +1,12 @@
-// The master server's replies under libFuzzer, read as the master-server
-// client reads them. The first input byte picks the message (78, 200, 201 or
-// 202); the rest follows its identifier. A host list that reads is written
+// The master server's replies and the proxy's messages under libFuzzer, read
+// as the master-server client and a relayed server read them. The first
+// input byte picks the message (78, 200, 201, 202 from the master server,
+// 135, 136 from the proxy); the rest follows its identifier. A host list that reads is written
 // again by the kit and must read to the same rows.
 
 #include "Platform/netkit/NetKitDatabase.h"
 #include "Runtime/Network/MasterServerReplies.h"
+#include "Runtime/Network/ProxyMessages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +16,7 @@
 namespace
 {
 const uint8_t kMessages[] = { kNetKitDatabaseQueryReply, kMasterServerRowIdentifier, kMasterServerRedirect,
-    kMasterServerText };
+    kMasterServerText, 135, 136 };
 
 bool SameHost(const MasterServerHostData& a, const MasterServerHostData& b)
 {
@@ -71,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     std::vector<uint8_t> packet(data, data + size);
-    packet[0] = kMessages[data[0] % 4];
+    packet[0] = kMessages[data[0] % 6];
     switch (packet[0])
     {
     case kNetKitDatabaseQueryReply:
@@ -88,6 +90,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         NetKitAddress master, facilitator;
         if (ReadRedirect(packet.data(), packet.size(), master, facilitator) != (size >= 13))
+            abort();
+        break;
+    }
+    case 135:
+    {
+        NetKitAddress client;
+        size_t offset = 0;
+        bool read = ReadRelayedMessage(packet.data(), packet.size(), client, offset);
+        bool whole = size > 7 && (packet[7] != 27 || size > 16);
+        if (read != whole || (read && offset >= size))
+            abort();
+        break;
+    }
+    case 136:
+    {
+        uint32_t version = 0;
+        uint16_t port = 0;
+        if (ReadRelayAnswer(packet.data(), packet.size(), version, port) != (size >= 7))
             abort();
         break;
     }
