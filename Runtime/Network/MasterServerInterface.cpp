@@ -216,6 +216,8 @@ void MasterServerInterface::SendHostRow(bool withIdentifier)
     request.hasRowID = withIdentifier;
     request.rowID = uint32_t(m_RowIdentifier);
     request.cells = m_RowCells;
+    // Attached again each time: the manager may have replaced its peer since.
+    m_RegistrationClient.Attach(&GetNetworkManagerPtr()->GetKitPeer());
     m_RegistrationClient.UpdateRow(request, m_Address, false);
 }
 
@@ -278,8 +280,7 @@ void MasterServerInterface::UnregisterHost()
         NetKitRemoveRowRequest request;
         request.table = m_HostGameType;
         request.rowID = uint32_t(m_RowIdentifier);
-        if (m_RegistrationClient.GetPeer() == nullptr)
-            m_RegistrationClient.Attach(&network->GetKitPeer());
+        m_RegistrationClient.Attach(&network->GetKitPeer());
         m_RegistrationClient.RemoveRow(request, m_Address, false);
     }
     if (network != nullptr && network->GetPeerType() == kServer)
