@@ -7,9 +7,11 @@
 #include "GameObjectTestContext.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/ReachabilityTester.h"
 #include "Support/LogCapture.h"
 #include "tools/orrex-netservices/ConnectionTester.h"
@@ -31,6 +33,12 @@ int64_t s_Now = 5000;
 int64_t TestSeconds()
 {
     return s_Now;
+}
+
+double s_Realtime = 0.0;
+double TestRealtime()
+{
+    return s_Realtime;
 }
 
 // One interface with a public address (nothing is sent to it).
@@ -420,4 +428,41 @@ TEST_F(NatProxyTesterTest, RelayedMessagesCountOnlyFromTheProxyAndWhole)
         EXPECT_TRUE(m_Server->GetPlayers().empty());
         EXPECT_EQ(m_Server->GetRelayPort(), 0);
     }
+}
+
+TEST_F(NatProxyTesterTest, AServersStateReachesAProxiedClientThroughTheProxy)
+{
+    ProxyServer& proxy = StartService<ProxyServer>(ProxyServerSettings());
+    m_Server->SetRealtimeSource(TestRealtime);
+    s_Realtime = 0.0;
+    Orrex::GameObject& box = NewGameObject("Box");
+    NetworkView* view = static_cast<NetworkView*>(ProduceComponent(box, ClassID::NetworkView, nullptr, nullptr));
+    view->SetStateSynchronization(kStateSyncReliableDelta);
+    view->SetEnabled(false);
+    view->SetEnabled(true);
+    m_Server->SetUseProxy(true);
+    m_Server->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
+    ASSERT_TRUE(PumpFor([] { return Arguments("OnServerInitialized").size() == 2; }));
+
+    // A raw client joins through the proxy and sees what the proxy unwraps.
+    RawPeer client;
+    ASSERT_TRUE(client.ConnectTo(proxy.GetPort()));
+    NetKitBitStream join;
+    join.WriteUInt8(kProxyInitializationRequest);
+    join.WriteUInt32(1);
+    join.WriteAddress(m_Server->GetKitPeer().GetInternalAddress());
+    join.WriteBit(false);
+    join.WriteBit(false);
+    join.WriteUInt32(1);
+    ASSERT_TRUE(client.Send(join));
+    ASSERT_TRUE(client.WaitFor(kClientInitialization, nullptr, 3000, [this] { Frame(); }));
+
+    s_Realtime = 1.0;
+    NetKitPacket initial;
+    ASSERT_TRUE(client.WaitFor(kStateInitial, &initial, 3000, [this] { Frame(); }));
+    EXPECT_EQ(initial.sender, LoopbackAddress(proxy.GetPort()));
+    TransformOf(box).SetLocalPosition(Vector3f(1, 2, 3));
+    s_Realtime = 2.0;
+    ASSERT_TRUE(client.WaitFor(kStateUpdate, nullptr, 3000, [this] { Frame(); }));
 }
