@@ -26,6 +26,29 @@ NetKitPeerSettings Loopback()
     return settings;
 }
 
+// Polls the services until peer hands over a packet with the identifier
+// (others are dropped), within timeoutMS.
+bool WaitOn(NetKitPeer& peer, uint8_t id, NetKitPacket& out, std::initializer_list<NetService*> services,
+    uint32_t timeoutMS = 3000)
+{
+    uint64_t end = NetKitGetTimeMS() + timeoutMS;
+    while (NetKitGetTimeMS() < end)
+    {
+        for (NetService* service : services)
+        {
+            if (service)
+                service->Poll();
+        }
+        while (peer.Receive(out))
+        {
+            if (!out.data.empty() && out.data[0] == id)
+                return true;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
 class NetServicesTest : public testing::Test
 {
 protected:
@@ -49,22 +72,7 @@ protected:
     }
 
     // The host's next packet with this identifier, within 3 s.
-    bool Next(uint8_t id, NetKitPacket& out)
-    {
-        uint64_t end = NetKitGetTimeMS() + 3000;
-        while (NetKitGetTimeMS() < end)
-        {
-            if (m_Master)
-                m_Master->Poll();
-            while (m_Host.Receive(out))
-            {
-                if (!out.data.empty() && out.data[0] == id)
-                    return true;
-            }
-            usleep(1000);
-        }
-        return false;
-    }
+    bool Next(uint8_t id, NetKitPacket& out) { return WaitOn(m_Host, id, out, { m_Master.get() }); }
 
     NetKitUpdateRowRequest HostRow(const std::string& name) const
     {
@@ -303,26 +311,6 @@ struct TestPeer
     ~TestPeer() { kit.Shutdown(0); }
     NetKitAddress Address() const { return kit.GetInternalAddress(); }
 };
-
-// Polls the services until peer hands over a packet with the identifier
-// (others are dropped), within timeoutMS.
-bool WaitOn(NetKitPeer& peer, uint8_t id, NetKitPacket& out, std::initializer_list<NetService*> services,
-    uint32_t timeoutMS = 3000)
-{
-    uint64_t end = NetKitGetTimeMS() + timeoutMS;
-    while (NetKitGetTimeMS() < end)
-    {
-        for (NetService* service : services)
-            service->Poll();
-        while (peer.Receive(out))
-        {
-            if (!out.data.empty() && out.data[0] == id)
-                return true;
-        }
-        usleep(1000);
-    }
-    return false;
-}
 
 // Nothing with the identifier within 300 ms.
 bool NothingOn(NetKitPeer& peer, uint8_t id, std::initializer_list<NetService*> services)
