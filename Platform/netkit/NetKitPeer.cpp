@@ -13,6 +13,8 @@
 #include <deque>
 #include <map>
 #include <random>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -104,6 +106,9 @@ struct NetKitPeer::State
     uint64_t guid = 0;
     uint16_t maxIncoming = 0;
     std::string incomingPassword;
+    std::set<uint32_t> banned;
+    // Main thread only, as Receive.
+    std::vector<NetKitPlugin*> plugins;
     NetKitAddress external;
     std::deque<Link*> links;
     std::deque<NetKitPacket> incoming;
@@ -199,6 +204,11 @@ struct NetKitPeer::State
             || !frame.ReadAddress(seenAt) || !frame.ReadTime(theirTime))
             return;
         NetKitAddress from = FromENet(link.peer->address);
+        if (banned.count(from.ip) != 0)
+        {
+            Refuse(link, kNetKitConnectionBanned);
+            return;
+        }
         for (const Link* other : links)
         {
             if (other != &link && other->linked && FromENet(other->peer->address) == from)
@@ -508,6 +518,18 @@ std::string NetKitPeer::GetIncomingPassword() const
     return m_State->incomingPassword;
 }
 
+void NetKitPeer::AddToBanList(uint32_t ip)
+{
+    MutexAutoLock guard(m_State->lock);
+    m_State->banned.insert(ip);
+}
+
+void NetKitPeer::ClearBanList()
+{
+    MutexAutoLock guard(m_State->lock);
+    m_State->banned.clear();
+}
+
 bool NetKitPeer::Connect(const char* host, uint16_t port, const std::string& password, int attempts, uint32_t intervalMS)
 {
     ENetAddress address;
@@ -599,12 +621,46 @@ bool NetKitPeer::Send(const NetKitBitStream& stream, NetKitPriority, NetKitRelia
 
 bool NetKitPeer::Receive(NetKitPacket& packet)
 {
-    MutexAutoLock guard(m_State->lock);
-    if (m_State->incoming.empty())
-        return false;
-    packet = std::move(m_State->incoming.front());
-    m_State->incoming.pop_front();
-    return true;
+    for (;;)
+    {
+        {
+            MutexAutoLock guard(m_State->lock);
+            if (m_State->incoming.empty())
+                return false;
+            packet = std::move(m_State->incoming.front());
+            m_State->incoming.pop_front();
+        }
+        bool keep = true;
+        // A copy: a plug-in may detach itself.
+        std::vector<NetKitPlugin*> plugins = m_State->plugins;
+        for (size_t i = 0; keep && i < plugins.size(); ++i)
+            keep = plugins[i]->OnReceive(*this, packet);
+        if (keep)
+            return true;
+    }
+}
+
+void NetKitPeer::AttachPlugin(NetKitPlugin* plugin)
+{
+    for (NetKitPlugin* attached : m_State->plugins)
+    {
+        if (attached == plugin)
+            return;
+    }
+    m_State->plugins.push_back(plugin);
+}
+
+void NetKitPeer::DetachPlugin(NetKitPlugin* plugin)
+{
+    std::vector<NetKitPlugin*>& plugins = m_State->plugins;
+    for (size_t i = 0; i < plugins.size(); ++i)
+    {
+        if (plugins[i] == plugin)
+        {
+            plugins.erase(plugins.begin() + long(i));
+            return;
+        }
+    }
 }
 
 void NetKitPeer::RegisterRemoteCall(const std::string& name, NetKitRemoteCallHandler handler, void* userData)
@@ -621,6 +677,13 @@ bool NetKitPeer::SendRemoteCall(const std::string& name, const NetKitBitStream& 
     NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast, uint64_t timestamp)
 {
     NetKitBitStream frame;
+    WriteRemoteCallFrame(name, parameters, timestamp, frame);
+    return Send(frame, priority, reliability, orderingChannel, address, broadcast);
+}
+
+void NetKitPeer::WriteRemoteCallFrame(const std::string& name, const NetKitBitStream& parameters, uint64_t timestamp,
+    NetKitBitStream& frame) const
+{
     frame.WriteUInt8(kNetKitTimestamp);
     frame.WriteTime(timestamp == kNetKitStampNow ? GetTime() : timestamp);
     frame.WriteUInt8(kNetKitRemoteCall);
@@ -634,7 +697,6 @@ bool NetKitPeer::SendRemoteCall(const std::string& name, const NetKitBitStream& 
         copy.ReadBit(bit);
         frame.WriteBit(bit);
     }
-    return Send(frame, priority, reliability, orderingChannel, address, broadcast);
 }
 
 std::string NetKitPeer::DispatchRemoteCall(const NetKitPacket& packet)
@@ -720,6 +782,20 @@ uint64_t NetKitPeer::GetGUIDOf(const NetKitAddress& address) const
     MutexAutoLock guard(m_State->lock);
     const State::Link* link = m_State->FindLink(address);
     return link && link->linked ? link->guid : 0;
+}
+
+bool NetKitPeer::FindLinkByGUID(uint64_t guid, NetKitAddress& address) const
+{
+    MutexAutoLock guard(m_State->lock);
+    for (const State::Link* link : m_State->links)
+    {
+        if (link->linked && link->guid == guid && guid != 0)
+        {
+            address = FromENet(link->peer->address);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string NetKitAddressToString(const NetKitAddress& address, bool withPort)

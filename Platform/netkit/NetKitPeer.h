@@ -18,11 +18,23 @@
 #include <string>
 #include <vector>
 
+class NetKitPeer;
+
 struct NetKitPacket
 {
     NetKitAddress sender;
     uint64_t senderGUID = 0;
     std::vector<uint8_t> data;
+};
+
+// A plug-in attached to a peer sees every packet Receive is about to hand
+// over, on the caller's thread; it may rewrite the packet, or answer false to
+// drop it (a message of its own protocol it has dealt with).
+class NetKitPlugin
+{
+public:
+    virtual ~NetKitPlugin() = default;
+    virtual bool OnReceive(NetKitPeer& peer, NetKitPacket& packet) = 0;
 };
 
 // A named call's handler: the parameters, who sent them and when (the
@@ -68,6 +80,9 @@ public:
     // Empty: no password asked.
     void SetIncomingPassword(const std::string& password);
     std::string GetIncomingPassword() const;
+    // Links from a banned IPv4 address (network order) are refused with 22.
+    void AddToBanList(uint32_t ip);
+    void ClearBanList();
 
     // Starts a link; 14 when accepted, 15 when nothing answers within
     // attempts * intervalMS, 16 when already linked to that address.
@@ -82,8 +97,12 @@ public:
     // To one address, or with broadcast to every linked peer but that one.
     bool Send(const NetKitBitStream& stream, NetKitPriority priority, NetKitReliability reliability,
         int orderingChannel, const NetKitAddress& address, bool broadcast);
-    // The next event or packet; false when none waits.
+    // The next event or packet, after the plug-ins; false when none waits.
     bool Receive(NetKitPacket& packet);
+    // Plug-ins see packets in the order they were attached; the peer does
+    // not own them.
+    void AttachPlugin(NetKitPlugin* plugin);
+    void DetachPlugin(NetKitPlugin* plugin);
 
     // Named calls travel stamped (27, the time) as packets 11 (name, 32-bit
     // bit count, the bits); the receiver hands them back to
@@ -93,6 +112,10 @@ public:
     bool SendRemoteCall(const std::string& name, const NetKitBitStream& parameters, NetKitPriority priority,
         NetKitReliability reliability, int orderingChannel, const NetKitAddress& address, bool broadcast,
         uint64_t timestamp = kNetKitStampNow);
+    // The frame SendRemoteCall sends, appended to frame (a proxy carries it
+    // inside an envelope of its own).
+    void WriteRemoteCallFrame(const std::string& name, const NetKitBitStream& parameters, uint64_t timestamp,
+        NetKitBitStream& frame) const;
     // Runs the handler of a received 11 (stamped or not: an unstamped call
     // counts as sent now); an error text for a malformed frame or an unknown
     // name, else empty.
@@ -115,6 +138,8 @@ public:
     uint64_t GetGUID() const;
     // 0 for an address not linked.
     uint64_t GetGUIDOf(const NetKitAddress& address) const;
+    // The address of the linked peer with this GUID; false when none.
+    bool FindLinkByGUID(uint64_t guid, NetKitAddress& address) const;
 
     struct State;
 

@@ -20,6 +20,17 @@ enum NetKitMessageID : uint8_t
     kNetKitModifiedPacket = 26,
     kNetKitTimestamp = 27,
     kNetKitPong = 28,
+    // NAT punch-through (NetKitNatPunchthrough.h): 70 and 72 are the
+    // plug-in's own, between it and the facilitator.
+    kNetKitNatTargetNotConnected = 69,
+    kNetKitNatConnectAt = 70,
+    kNetKitNatTargetConnectionLost = 71,
+    kNetKitNatPunchthroughRequest = 72,
+    kNetKitNatPunchthroughFailed = 73,
+    kNetKitNatPunchthroughSucceeded = 74,
+    // NAT-type detection (NetKitNatTypeDetection.h): 107 is the request.
+    kNetKitNatTypeDetectionRequest = 107,
+    kNetKitNatTypeDetectionResult = 108,
 };
 
 // Priorities only order the caller's intent; the transport has none.

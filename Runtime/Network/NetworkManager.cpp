@@ -5,10 +5,12 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/PingTime.h"
+#include "Runtime/Network/ReachabilityTester.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -90,7 +92,10 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_DebugLevel(0), m_Sendrate(15.0f), m_Peer(new NetKitPeer()), m_Realtime(KitRealtime)
 {
     m_ViewIDAllocator.Reset(50, m_MinimumViewIDs, 0, -1);
+    m_Peer->AttachPlugin(&m_NatPunchthrough);
     RegisterRemoteCalls();
+    ResetNatState();
+    ResetProxyState();
 }
 
 NetworkManager::~NetworkManager()
@@ -135,6 +140,7 @@ void NetworkManager::SetKitSettings(const NetKitPeerSettings& settings)
     Disconnect(0, true);
     m_KitSettings = settings;
     m_Peer.reset(new NetKitPeer(settings));
+    m_Peer->AttachPlugin(&m_NatPunchthrough);
     RegisterRemoteCalls();
 }
 
@@ -189,8 +195,7 @@ void NetworkManager::RequestViewIDBatch(NetKitBitStream&, const NetKitAddress& s
     int batch = allocator.AssignBatch(player);
     NetKitBitStream parameters;
     parameters.WriteUInt32(uint32_t(batch));
-    if (manager.m_Peer->SendRemoteCall(kReceiveViewIDBatch, parameters, kNetKitHighPriority, kNetKitReliableOrdered, 0,
-            sender, false))
+    if (manager.SendCall(kReceiveViewIDBatch, parameters, sender, kNetKitStampNow))
         manager.NetFull(Format("Sent batch %d of size %d to %d\n", batch, allocator.GetBatchSize(), player));
     else
         manager.NetError("Failed to send RPC batch to client!");
@@ -262,6 +267,11 @@ void NetworkManager::ResetState()
 void NetworkManager::Disconnect(uint32_t timeoutMS, bool resetSecurity)
 {
     int previousType = m_PeerType;
+    if (MasterServerInterface* masterServer = GetMasterServerInterfacePtr())
+    {
+        masterServer->UnregisterHost();
+        masterServer->ShutdownQueryPeer();
+    }
     m_Peer->Shutdown(timeoutMS);
     if (previousType == kServer || previousType == kClient)
         BroadcastNetworkMessage(kOnDisconnectedFromServer, kNetKitDisconnectionNotification);
@@ -270,10 +280,11 @@ void NetworkManager::Disconnect(uint32_t timeoutMS, bool resetSecurity)
     ResetState();
 }
 
-int NetworkManager::InitializeServer(int connections, int listenPort, bool)
+int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
 {
     Disconnect(200, false);
     m_MaxConnections = connections;
+    m_UseNat = useNat;
     if (connections < 0 || listenPort < 0 || listenPort > 65535
         || !m_Peer->Startup(connections + kServerExtraLinks, uint16_t(listenPort)))
     {
@@ -287,8 +298,18 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool)
     m_ViewIDAllocator.Reset(50, m_MinimumViewIDs, 0, -1);
     m_ViewIDAllocator.AddServerBatch(m_ViewIDAllocator.AssignBatch(0));
     m_PeerType = kServer;
+    if (useNat && !ConnectToFacilitator())
+        NetError("Failed to connect to NAT facilitator\n");
+    m_RelayPort = 0;
+    bool proxyUnreachable = m_UseProxy && !ConnectToProxy();
     NetInfo("Running as server. Player ID is 0.");
     BroadcastNetworkMessage(kOnServerInitialized, 0);
+    // The start still succeeds, but scripts hear that no relay will come.
+    if (proxyUnreachable)
+    {
+        NetError("Failed to connect to proxy server");
+        BroadcastNetworkMessage(kOnServerInitialized, -1);
+    }
     return kConnectionSucceeded;
 }
 
@@ -318,6 +339,17 @@ int NetworkManager::Connect(const std::string& ip, int remotePort, int localPort
     {
         NetError("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
         return kConnectCallRefused;
+    }
+    if (m_UseProxy)
+    {
+        m_ProxiedServer = server;
+        m_ConnectPassword = password;
+        if (!ConnectToProxy())
+        {
+            NetError("Failed to connect to proxy server");
+            return kCouldNotStartPeer;
+        }
+        return kConnectionSucceeded;
     }
     return StartClientLink(server, password);
 }
@@ -471,6 +503,13 @@ const ConnectedPlayer* NetworkManager::FindPlayerRecord(int player) const
 
 NetKitAddress NetworkManager::GetPlayerAddress(int player) const
 {
+    // This server as seen through the proxy: the proxy's address, the relay port.
+    if (player == kProxiedServerPlayer && m_PeerType == kServer && m_RelayPort != 0)
+    {
+        NetKitAddress relayed = m_ProxyAddress;
+        relayed.port = m_RelayPort;
+        return relayed;
+    }
     const ConnectedPlayer* record = FindPlayerRecord(player);
     return record ? record->address : NetKitAddress();
 }
@@ -512,8 +551,7 @@ NetworkViewID NetworkManager::AllocateViewID()
             NetKitBitStream none;
             for (int i = 0; i < needed; ++i)
             {
-                if (!m_Peer->SendRemoteCall(kRequestViewIDBatch, none, kNetKitHighPriority, kNetKitReliableOrdered, 0,
-                        m_ServerAddress, false))
+                if (!SendCall(kRequestViewIDBatch, none, m_ServerAddress, kNetKitStampNow))
                     NetError("Failed to request view id batch");
             }
         }
@@ -541,7 +579,7 @@ int NetworkManager::GetPacketIdentifier(const std::vector<uint8_t>& data)
 
 bool NetworkManager::SendTo(const NetKitBitStream& stream, const NetKitAddress& address)
 {
-    return m_Peer->Send(stream, kNetKitHighPriority, kNetKitReliableOrdered, 0, address, false);
+    return SendPacket(stream, kNetKitReliableOrdered, address);
 }
 
 void NetworkManager::FailedToConnect(int identifier, const std::string& text)
@@ -553,11 +591,33 @@ void NetworkManager::FailedToConnect(int identifier, const std::string& text)
 void NetworkManager::NetworkUpdate()
 {
     CheckPendingPingConnect();
+    PollConnectionTester();
     NetKitPacket packet;
     while (m_MessageQueueRunning && m_Peer->Receive(packet))
-        HandlePacket(packet);
+    {
+        MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+        if (masterServer != nullptr && packet.sender == masterServer->GetAddress())
+            masterServer->HandlePacket(packet);
+        else
+            HandlePacket(packet);
+    }
     if (m_Peer->IsActive())
         SendStateRound();
+}
+
+void NetworkManager::SetFacilitatorAddress(const NetKitAddress& address)
+{
+    bool wasConnected = m_FacilitatorAddress.ip != 0 && m_Peer->IsConnected(m_FacilitatorAddress);
+    if (m_FacilitatorAddress.ip != 0)
+        m_Peer->CloseConnection(m_FacilitatorAddress, true);
+    m_PreviousFacilitator = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    m_NatPunchthrough.AddFacilitator(address);
+    if (!wasConnected)
+        return;
+    std::string host = NetKitAddressToString(address, false);
+    if (!m_Peer->Connect(host.c_str(), address.port, std::string(), kConnectAttempts, kConnectIntervalMS))
+        NetError("Internal problem connecting to new facilitator address");
 }
 
 void NetworkManager::SetRealtimeSource(RealtimeFunction source)
@@ -737,6 +797,8 @@ void NetworkManager::HandlePacket(const NetKitPacket& packet)
     int identifier = GetPacketIdentifier(packet.data);
     const NetKitAddress& sender = packet.sender;
     std::string from = AddressText(sender);
+    if (HandleProxyPacket(packet, identifier) || HandleNatPacket(packet, identifier))
+        return;
     switch (identifier)
     {
     case kNetKitRemoteCall:
@@ -824,6 +886,35 @@ void NetworkManager::HandleIncoming(const NetKitPacket& packet)
 
 void NetworkManager::HandleDisconnection(const NetKitPacket& packet, int identifier)
 {
+    if (m_PeerType == kServer && packet.sender.ip != 0
+        && (packet.sender == m_PreviousMasterServer || packet.sender == m_PreviousFacilitator))
+        return;
+    if (packet.sender == m_TesterAddress && packet.sender.ip != 0)
+        return;
+    if (m_UseProxy && m_ProxyAddress.ip != 0 && packet.sender == m_ProxyAddress)
+    {
+        NetFull(Format("Lost connection to proxy server at %s", AddressText(packet.sender).c_str()));
+        if (m_PeerType != kServer)
+        {
+            BroadcastNetworkMessage(kOnDisconnectedFromServer, identifier);
+            m_PeerType = kDisconnected;
+            m_Players.clear();
+        }
+        return;
+    }
+    if (m_PeerType == kServer && m_FacilitatorAddress.ip != 0 && packet.sender == m_FacilitatorAddress)
+    {
+        NetInfo("Connection lost to NAT facilitator, reconnecting.\n");
+        if (!ConnectToFacilitator())
+            NetError(Format("Failed to reconnect to NAT facilitator at %s\n", AddressText(m_FacilitatorAddress).c_str()));
+        return;
+    }
+    // A client's facilitator link is not its server's.
+    if (m_PeerType != kServer && m_FacilitatorAddress.ip != 0 && packet.sender == m_FacilitatorAddress)
+    {
+        NetInfo(Format("Disconnected from NAT facilitator at %s", AddressText(packet.sender).c_str()));
+        return;
+    }
     if (m_PeerType == kServer)
     {
         NetInfo(Format("A client has disconnected from this server. Player ID %d, IP %s",
@@ -933,6 +1024,7 @@ void NetworkManager::HandleInitializationRequest(const NetKitPacket& packet)
     player.playerNumber = ++m_PlayerCounter;
     player.scopeIndex = TakeScopeIndex();
     player.address = packet.sender;
+    player.proxied = m_RegisteringProxied;
     player.guid = NetKitGUIDToString(packet.senderGUID);
     m_Players.push_back(player);
 
@@ -1017,5 +1109,7 @@ void NetworkManager::PlayerQuitting()
         return;
     Disconnect(100, true);
     SetMinimumAllocatableViewIDs(100);
+    ResetNatState();
+    ResetProxyState();
     m_MaxConnections = 0;
 }

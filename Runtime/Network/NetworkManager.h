@@ -9,6 +9,7 @@
 // 129 only by a client, from the address it sent its 131 to. Everything else
 // from an unknown sender is refused by its handler.
 
+#include "Platform/netkit/NetKitNatPunchthrough.h"
 #include "Platform/netkit/NetKitPeer.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -28,6 +29,7 @@
 
 class NetworkView;
 class PingTime;
+class ReachabilityTester;
 
 // A call the server keeps for players who join later, in arrival order.
 struct BufferedRemoteCall
@@ -114,6 +116,15 @@ public:
     std::string GetIncomingPassword() const;
     void SetIncomingPassword(const std::string& password);
     bool HasIncomingPassword() const { return !GetIncomingPassword().empty(); }
+    bool GetUseNat() const { return m_UseNat; }
+    void SetUseNat(bool useNat) { m_UseNat = useNat; }
+    // The master-server client's previous address after a redirect: its
+    // disconnections are ignored.
+    void SetMasterServerAddress(const NetKitAddress& previous) { m_PreviousMasterServer = previous; }
+    // Moves the facilitator link to the address (the old one becomes the
+    // previous facilitator, whose disconnections are ignored).
+    void SetFacilitatorAddress(const NetKitAddress& address);
+    const NetKitAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
     int GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int level) { m_DebugLevel = level; }
     float GetSendRate() const { return m_Sendrate; }
@@ -209,6 +220,37 @@ public:
     // FindView without the log line.
     NetworkView* FindViewQuietly(const NetworkViewID& id) const;
 
+    // --- NAT punch-through and the connection test (NetworkNat.cpp) ---
+    // Connects to the server with this kit GUID through the facilitator;
+    // result codes: NetworkConnectionResult.
+    int ConnectToGuid(uint64_t guid, const std::string& password);
+    // The host names looked up while an endpoint's address is 0; empty by
+    // default, so nothing is contacted until a project sets one.
+    void SetFacilitatorHostName(const std::string& host) { m_FacilitatorHost = host; }
+    void SetConnectionTesterHostName(const std::string& host) { m_TesterHost = host; }
+    // Points the connection test elsewhere (its result becomes -1).
+    void SetConnectionTesterAddress(const NetKitAddress& address);
+    const NetKitAddress& GetConnectionTesterAddress() const { return m_TesterAddress; }
+    // The stored result unless it is -1 or force is set; then a new test.
+    int TestConnection(bool force, bool natTest);
+    // Where the connection test reads whole seconds (tests); null: time().
+    typedef int64_t (*SecondsFunction)();
+    void SetSecondsSource(SecondsFunction source);
+
+    // --- The proxy server, both sides (NetworkProxy.cpp) ---
+    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetProxyAddress(const NetKitAddress& address) { m_ProxyAddress = address; }
+    const NetKitAddress& GetProxyAddress() const { return m_ProxyAddress; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    void SetProxyHostName(const std::string& host) { m_ProxyHost = host; }
+    // The proxy's relay port for this server; 0 until it answered.
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    // Every packet to one address goes through here: to a proxied player it
+    // travels to the proxy behind 134 with the player's address, from a
+    // client using the proxy behind 133.
+    bool SendPacket(const NetKitBitStream& stream, NetKitReliability reliability, const NetKitAddress& address);
+
     // A script's [RPC] name: registered with every kit peer this manager makes.
     static void RegisterScriptCallName(const char* name);
     static std::vector<std::string> ScriptCallNameList();
@@ -234,6 +276,20 @@ protected:
 
 private:
     void HandlePacket(const NetKitPacket& packet);
+    // The facilitator's and the tester's packets; false for the others.
+    bool HandleNatPacket(const NetKitPacket& packet, int identifier);
+    void HandleFacilitatorAccepted(const NetKitPacket& packet);
+    void HandlePunchthroughResult(const NetKitPacket& packet, int identifier);
+    bool ConnectToFacilitator();
+    bool HandleProxyPacket(const NetKitPacket& packet, int identifier);
+    void HandleProxyAccepted(const NetKitPacket& packet);
+    void HandleRelayAnswer(const NetKitPacket& packet);
+    void HandleRelayedMessage(const NetKitPacket& packet);
+    bool ConnectToProxy();
+    bool IsProxiedPlayer(const NetKitAddress& address) const;
+    void ResetProxyState();
+    void PollConnectionTester();
+    void ResetNatState();
     void HandleAccepted(const NetKitPacket& packet);
     void HandleIncoming(const NetKitPacket& packet);
     void HandleDisconnection(const NetKitPacket& packet, int identifier);
@@ -282,6 +338,27 @@ private:
     int m_MinimumViewIDs = 100;
     uint32_t m_LevelPrefix = 0;
     NetKitAddress m_ServerAddress;
+    bool m_UseNat = false;
+    NetKitAddress m_PreviousMasterServer;
+    NetKitAddress m_FacilitatorAddress;
+    NetKitAddress m_PreviousFacilitator;
+    std::string m_FacilitatorHost;
+    NatPunchthroughClient m_NatPunchthrough;
+    uint64_t m_NatTarget = 0;
+    NetKitAddress m_TesterAddress;
+    std::string m_TesterHost;
+    std::unique_ptr<ReachabilityTester> m_Tester;
+    int m_TesterResult = -1;
+    SecondsFunction m_Seconds = nullptr;
+    bool m_UseProxy = false;
+    NetKitAddress m_ProxyAddress;
+    std::string m_ProxyPassword;
+    std::string m_ProxyHost;
+    uint16_t m_RelayPort = 0;
+    // The server a client using the proxy asked the proxy for.
+    NetKitAddress m_ProxiedServer;
+    // Set while a relayed 131 registers its client.
+    bool m_RegisteringProxied = false;
     // Where this client sent its 131: the only sender a 129 is taken from.
     NetKitAddress m_InitializationSentTo;
     std::string m_ConnectPassword;

@@ -94,7 +94,8 @@ void ResolveHostAddress(NetKitAddress& address, const char* host, const char* er
     if (address.ip != 0)
         return;
     uint32_t ip = 0;
-    if (NetKitResolveIPv4(host, ip))
+    // An empty host name is a default that was never set: nothing is looked up.
+    if (host != nullptr && host[0] != '\0' && NetKitResolveIPv4(host, ip))
         address.ip = ip;
     else
         ErrorString(errorText);

@@ -30,7 +30,7 @@ bool HavePublicAddress();
 std::string GetLocalIP();
 
 // Looks the host up when the address has no IPv4 part yet (the port stays);
-// logs errorText as an error when that fails.
+// logs errorText as an error when that fails or the host name is empty.
 void ResolveHostAddress(NetKitAddress& address, const char* host, const char* errorText);
 
 void BroadcastNetworkMessage(const MessageIdentifier& message, int parameter);

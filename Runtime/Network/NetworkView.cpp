@@ -295,7 +295,7 @@ void NetworkView::SendState(const NetKitAddress& address, bool broadcast)
                 m_StateSynchronization == kStateSyncReliableDelta ? kNetKitReliableOrdered : kNetKitUnreliableSequenced;
             for (const NetKitAddress& target : updates)
             {
-                if (!manager.GetKitPeer().Send(message, kNetKitHighPriority, reliability, 0, target, false))
+                if (!manager.SendPacket(message, reliability, target))
                     manager.NetError("Failed to send state update");
             }
             manager.NetFull(Format("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText, m_ViewID.ToString()));
@@ -311,7 +311,7 @@ void NetworkView::SendState(const NetKitAddress& address, bool broadcast)
         {
             for (const NetKitAddress& target : initials)
             {
-                if (!manager.GetKitPeer().Send(message, kNetKitHighPriority, kNetKitReliableOrdered, 0, target, false))
+                if (!manager.SendPacket(message, kNetKitReliableOrdered, target))
                     manager.NetError("Failed to send initial update");
             }
             manager.NetFull(Format("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText, m_ViewID.ToString()));

@@ -64,8 +64,14 @@ void NetworkManager::SetBufferedCallLimits(int calls, size_t bytes)
 bool NetworkManager::SendCall(const char* name, const NetKitBitStream& parameters, const NetKitAddress& address,
     uint64_t timestamp)
 {
-    return m_Peer->SendRemoteCall(name, parameters, kNetKitHighPriority, kNetKitReliableOrdered, 0, address, false,
-        timestamp);
+    bool relayed = (m_PeerType == kServer && m_UseProxy && IsProxiedPlayer(address))
+        || (m_PeerType != kServer && m_UseProxy && address == m_ProxyAddress);
+    if (!relayed)
+        return m_Peer->SendRemoteCall(name, parameters, kNetKitHighPriority, kNetKitReliableOrdered, 0, address, false,
+            timestamp);
+    NetKitBitStream frame;
+    m_Peer->WriteRemoteCallFrame(name, parameters, timestamp, frame);
+    return SendPacket(frame, kNetKitReliableOrdered, address);
 }
 
 int NetworkManager::SendCallToAll(const char* name, const NetKitBitStream& parameters, const NetKitAddress& excluded,

@@ -1,3 +1,4 @@
+#include "DeliveredArguments.h"
 #include "RawPeer.h"
 
 #include "GameObjectTestContext.h"
@@ -59,16 +60,7 @@ protected:
     }
 
     // The integer arguments of every delivery of a message, in order.
-    static std::vector<int> Arguments(const char* message)
-    {
-        std::vector<int> values;
-        for (const Received& received : Deliveries())
-        {
-            if (received.message == message)
-                values.push_back(received.payload.GetInt());
-        }
-        return values;
-    }
+    static std::vector<int> Arguments(const char* message) { return DeliveredArguments(message); }
 
     // A raw client linked and initialised; its 129 words after the identifier.
     std::vector<uint32_t> Join(RawPeer& client, uint16_t port)

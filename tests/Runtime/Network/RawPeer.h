@@ -5,6 +5,7 @@
 #include "Platform/netkit/NetKitPeer.h"
 #include "Platform/netkit/NetKitTime.h"
 
+#include <arpa/inet.h>
 #include <functional>
 #include <initializer_list>
 #include <unistd.h>
@@ -16,6 +17,14 @@ inline NetKitPeerSettings LoopbackKitSettings(uint32_t linkTimeoutMS = 0)
     settings.bindLoopbackOnly = true;
     settings.linkTimeoutMS = linkTimeoutMS;
     return settings;
+}
+
+inline NetKitAddress LoopbackAddress(uint16_t port)
+{
+    NetKitAddress address;
+    address.ip = htonl(0x7F000001);
+    address.port = port;
+    return address;
 }
 
 // Runs step (a frame, say) until done answers true or timeoutMS pass.
