@@ -3,6 +3,7 @@
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/urlloading/HTTPStatusText.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
+#include "Runtime/Allocator/HugePages.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>
@@ -14,31 +15,42 @@
 
 namespace
 {
-// Large receive buffers are mapped rather than allocated: growing one moves
-// its pages (mremap) instead of copying its bytes, and huge pages make
-// filling it take a fault per 2 MB instead of one per 4 KB page. Those copies
-// and faults were most of a download's cost. Smaller buffers use the heap.
+// Large receive buffers are mapped rather than allocated, and the first
+// mapping reserves room for the largest body there can be: growing the
+// buffer afterwards moves and copies nothing, and no page is backed before
+// bytes land in it. Huge pages make filling it take a fault per 2 MB instead
+// of one per 4 KB page. Those copies, moves and faults were most of a
+// download's cost without a Content-Length (DownloadBench). Smaller buffers
+// use the heap.
 const size_t kMappedBufferSize = 4u * 1024u * 1024u;
+// The body must fit the 32-bit size.
+const size_t kReservedBufferSize = size_t(0xFFFFFFFFu) + 1;
 
-bool IsMapped(size_t size)
+// The buffer of newSize bytes holding the first `used` bytes of buffer; null
+// on failure, buffer left as it was. *mapped is the size of the buffer's
+// mapping, 0 while it is on the heap.
+char* ResizeReceiveBuffer(char* buffer, size_t* mapped, size_t used, size_t newSize)
 {
-    return size >= kMappedBufferSize;
-}
-
-// The buffer of newSize bytes holding the first `used` bytes of buffer
-// (oldSize bytes); null on failure, buffer left as it was.
-char* ResizeReceiveBuffer(char* buffer, size_t oldSize, size_t used, size_t newSize)
-{
-    if (!IsMapped(newSize))
+    if (*mapped == 0 && newSize < kMappedBufferSize)
         return static_cast<char*>(std::realloc(buffer, newSize));
+    if (newSize <= *mapped)
+        return buffer;
     void* grown;
-    if (IsMapped(oldSize))
+    size_t mapping = newSize;
+    if (*mapped != 0)
     {
-        grown = mremap(buffer, oldSize, newSize, MREMAP_MAYMOVE);
+        grown = mremap(buffer, *mapped, newSize, MREMAP_MAYMOVE);
     }
     else
     {
-        grown = mmap(nullptr, newSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Address space only: where the system will not reserve that much,
+        // the buffer is mapped at its size and grows by moving.
+        grown = mmap(nullptr, kReservedBufferSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                     -1, 0);
+        if (grown != MAP_FAILED)
+            mapping = kReservedBufferSize;
+        else
+            grown = mmap(nullptr, newSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (grown != MAP_FAILED)
         {
             std::memcpy(grown, buffer, used);
@@ -47,14 +59,15 @@ char* ResizeReceiveBuffer(char* buffer, size_t oldSize, size_t used, size_t newS
     }
     if (grown == MAP_FAILED)
         return nullptr;
-    madvise(grown, newSize, MADV_HUGEPAGE);
+    AdviseHugePages(grown, mapping);
+    *mapped = mapping;
     return static_cast<char*>(grown);
 }
 
-void FreeReceiveBuffer(char* buffer, size_t size)
+void FreeReceiveBuffer(char* buffer, size_t mapped)
 {
-    if (IsMapped(size))
-        munmap(buffer, size);
+    if (mapped != 0)
+        munmap(buffer, mapped);
     else
         std::free(buffer);
 }
@@ -63,7 +76,8 @@ void FreeReceiveBuffer(char* buffer, size_t size)
 ConnectionDelegate::ConnectionDelegate()
     : finished(0), uploadFinished(0), aborted(0), data(static_cast<char*>(std::calloc(2, 1))), error(nullptr),
       eta(std::numeric_limits<double>::infinity()), estimated_size(0), alloc_size(2), size(0),
-      startTime(GetTimeSinceStartup()), www(nullptr), reallocations(0), m_Connection(nullptr), m_Port(0)
+      startTime(GetTimeSinceStartup()), www(nullptr), reallocations(0), m_Connection(nullptr), m_Port(0),
+      m_MappedSize(0)
 {
     user[0] = 0;
     passwd[0] = 0;
@@ -73,7 +87,7 @@ ConnectionDelegate::~ConnectionDelegate()
 {
     CancelConnection();
     www = nullptr;
-    FreeReceiveBuffer(data, alloc_size);
+    FreeReceiveBuffer(data, m_MappedSize);
     std::free(error);
 }
 
@@ -143,7 +157,7 @@ bool ConnectionDelegate::Grow(size_t length)
         grown = needed;
     if (grown > 0xFFFFFFFFull)
         grown = 0xFFFFFFFFull;
-    char* bigger = ResizeReceiveBuffer(data, alloc_size, size, static_cast<size_t>(grown));
+    char* bigger = ResizeReceiveBuffer(data, &m_MappedSize, size, static_cast<size_t>(grown));
     if (bigger == nullptr)
         return false;
     data = bigger;

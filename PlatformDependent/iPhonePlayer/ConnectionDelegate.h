@@ -56,4 +56,7 @@ private:
     std::string m_Scheme;
     std::string m_Host;
     int m_Port;
+    // The receive buffer's mapping (address space reserved, not all backed);
+    // 0 while the buffer is on the heap.
+    size_t m_MappedSize;
 };

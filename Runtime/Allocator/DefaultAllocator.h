@@ -58,7 +58,13 @@ public:
         void* block = cache->heads[sizeClass];
         if (block == nullptr)
             return nullptr;
-        cache->heads[sizeClass] = *static_cast<void**>(block);
+        void* next = *static_cast<void**>(block);
+        cache->heads[sizeClass] = next;
+        // The next block's link is read by the next allocation of this class:
+        // without this, runs of allocations (a file's objects) chase the free
+        // list one cache miss at a time (SerializedFileReadBench).
+        if (next != nullptr)
+            __builtin_prefetch(next, 1);
         --cache->counts[sizeClass];
         SmallBlockChunk* chunk = SmallBlockPool::ChunkOf(block);
         chunk->Sizes()[chunk->BlockIndex(block)] = uint16_t(size);

@@ -253,6 +253,29 @@ __attribute__((noinline)) void FreeThroughManager(void* ptr, MemLabelId label)
 {
     Manager().Deallocate(ptr, label);
 }
+
+// The heap labels' path, out of line for the same reason: the temp path
+// then ends in tail calls only and pushes nothing.
+__attribute__((noinline)) void* AllocateFromHeap(size_t size, size_t alignment, MemLabelId label, int options,
+                                                 const char* file, int line)
+{
+    if (DefaultAllocator* heap = Manager().GetHeap(label))
+    {
+        if (void* ptr = heap->AllocateFromThreadCache(size, alignment))
+            return ptr;
+    }
+    return AllocateThroughManager(size, alignment, label, options, file, line);
+}
+
+__attribute__((noinline)) void FreeToHeap(void* ptr, MemLabelId label)
+{
+    if (DefaultAllocator* heap = Manager().GetHeap(label))
+    {
+        if (heap->DeallocateToThreadCache(ptr))
+            return;
+    }
+    FreeThroughManager(ptr, label);
+}
 } // namespace
 
 // Scratch memory of a thread with its own stack allocator is taken and given
@@ -260,18 +283,15 @@ __attribute__((noinline)) void FreeThroughManager(void* ptr, MemLabelId label)
 // (bench/Runtime/Allocator).
 void* MallocLabeled(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
-    if (IsTempAllocatorLabel(label) && size != 0)
+    if (!IsTempAllocatorLabel(label))
+        return AllocateFromHeap(size, alignment, label, options, file, line);
+    if (size != 0)
     {
         if (StackAllocator* stack = TempAllocator::CurrentThreadAllocator())
         {
             if (void* ptr = stack->AllocateInArena(size, alignment))
                 return ptr;
         }
-    }
-    else if (DefaultAllocator* heap = Manager().GetHeap(label))
-    {
-        if (void* ptr = heap->AllocateFromThreadCache(size, alignment))
-            return ptr;
     }
     return AllocateThroughManager(size, alignment, label, options, file, line);
 }
@@ -288,17 +308,11 @@ void* ReallocLabeled(void* ptr, size_t size, size_t alignment, MemLabelId label,
 
 void FreeLabeled(void* ptr, MemLabelId label)
 {
-    if (IsTempAllocatorLabel(label))
-    {
-        StackAllocator* stack = TempAllocator::CurrentThreadAllocator();
-        if (stack != nullptr && stack->DeallocateNewest(ptr))
-            return;
-    }
-    else if (DefaultAllocator* heap = Manager().GetHeap(label))
-    {
-        if (heap->DeallocateToThreadCache(ptr))
-            return;
-    }
+    if (!IsTempAllocatorLabel(label))
+        return FreeToHeap(ptr, label);
+    StackAllocator* stack = TempAllocator::CurrentThreadAllocator();
+    if (stack != nullptr && stack->DeallocateNewest(ptr))
+        return;
     FreeThroughManager(ptr, label);
 }
 

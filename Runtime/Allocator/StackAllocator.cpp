@@ -7,7 +7,8 @@
 #include <cstring>
 
 StackAllocator::StackAllocator(size_t arenaSize, const char* name)
-    : BaseAllocator(name), m_Arena(static_cast<char*>(LowLevelAllocator::Malloc(arenaSize))), m_ArenaSize(0), m_LastAllocation(nullptr)
+    : BaseAllocator(name), m_Arena(static_cast<char*>(LowLevelAllocator::Malloc(arenaSize))), m_ArenaSize(0), m_LastAllocation(nullptr),
+      m_Top(reinterpret_cast<uintptr_t>(m_Arena))
 {
     if (m_Arena != nullptr)
         m_ArenaSize = arenaSize;
@@ -30,7 +31,7 @@ void StackAllocator::PopLast()
     {
         char* ptr = m_LastAllocation;
         Header* header = HeaderOf(ptr);
-        m_LastAllocation = header->previous;
+        SetNewest(header->previous);
         if (!InArena(ptr))
             FreeLabeled(header->raw, kMemTempOverflow);
         if (m_LastAllocation == nullptr || (HeaderOf(m_LastAllocation)->sizeAndFlag & kFreedFlag) == 0)
@@ -58,6 +59,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
         if (oldEnd <= arenaEnd && size < oldSize + (arenaEnd - oldEnd))
         {
             header->sizeAndFlag = size << 1;
+            SetNewest(m_LastAllocation);
             AccountDeallocation(oldSize, kHeaderSize);
             AccountAllocation(size, kHeaderSize);
             return ptr;
@@ -92,7 +94,7 @@ void* StackAllocator::ReallocateOverflow(void* ptr, size_t size, size_t alignmen
     movedHeader->raw = raw;
     movedHeader->sizeAndFlag = size << 1;
     if (ptr == m_LastAllocation)
-        m_LastAllocation = moved;
+        SetNewest(moved);
     else
     {
         char* newer = m_LastAllocation;

@@ -66,10 +66,20 @@ private:
     // Pops the newest block and every flagged block below it.
     void PopLast();
     void* ReallocateOverflow(void* ptr, size_t size, size_t alignment);
+    // Makes ptr (null: none) the newest block and sets the top from it.
+    void SetNewest(char* ptr)
+    {
+        m_LastAllocation = ptr;
+        m_Top = ptr != nullptr ? reinterpret_cast<uintptr_t>(ptr) + (HeaderOf(ptr)->sizeAndFlag >> 1)
+                               : reinterpret_cast<uintptr_t>(m_Arena);
+    }
 
     char* m_Arena;
     size_t m_ArenaSize;
     char* m_LastAllocation;
+    // Where the newest block's bytes end (the arena's start when there is
+    // none), kept so that an allocation does not read the newest header.
+    uintptr_t m_Top;
 };
 
 // The common paths are inline: temp memory is taken and given back on hot
@@ -81,9 +91,7 @@ inline __attribute__((always_inline)) void* StackAllocator::AllocateBlock(size_t
         alignment = 8;
     if (size > kMaxRequest || alignment > kMaxRequest)
         return nullptr;
-    uintptr_t top = m_LastAllocation != nullptr ? reinterpret_cast<uintptr_t>(m_LastAllocation) + (HeaderOf(m_LastAllocation)->sizeAndFlag >> 1)
-                                                : reinterpret_cast<uintptr_t>(m_Arena);
-    uintptr_t start = AlignUp(top, alignment);
+    uintptr_t start = AlignUp(m_Top, alignment);
     size_t headerRoom = AlignUp(kHeaderSize, alignment);
     size_t total = AlignUp(size + headerRoom, alignment);
     uintptr_t arenaEnd = reinterpret_cast<uintptr_t>(ArenaEnd());
@@ -104,6 +112,7 @@ inline __attribute__((always_inline)) void* StackAllocator::AllocateBlock(size_t
     header->previous = m_LastAllocation;
     header->raw = raw;
     m_LastAllocation = ptr;
+    m_Top = reinterpret_cast<uintptr_t>(ptr) + size;
     AccountAllocation(size, kHeaderSize);
     return ptr;
 }
@@ -123,7 +132,7 @@ inline bool StackAllocator::DeallocateNewest(void* ptr)
         (previous != nullptr && (HeaderOf(previous)->sizeAndFlag & kFreedFlag) != 0))
         return false;
     AccountDeallocation(header->sizeAndFlag >> 1, kHeaderSize);
-    m_LastAllocation = previous;
+    SetNewest(previous);
     return true;
 }
 
@@ -147,7 +156,7 @@ inline void StackAllocator::Deallocate(void* ptr)
     char* previous = header->previous;
     if (InArena(ptr) && (previous == nullptr || (HeaderOf(previous)->sizeAndFlag & kFreedFlag) == 0))
     {
-        m_LastAllocation = previous;
+        SetNewest(previous);
         return;
     }
     PopLast();

@@ -7,6 +7,10 @@
 // The per-thread slot is a constant-initialised thread_local rather than a
 // pthread key: it is read on every temp allocation and free (see
 // bench/Runtime/Allocator). One wrapper per Allocator type per process.
+// The engine is linked into executables only, so the slot uses the
+// initial-exec model: a read is one load from the thread pointer, where the
+// default model's call (even when the linker relaxes it) makes the hot paths
+// save their registers around it.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 
@@ -64,7 +68,7 @@ public:
     }
 
 private:
-    static thread_local Allocator* t_ThreadAllocator;
+    static thread_local Allocator* t_ThreadAllocator __attribute__((tls_model("initial-exec")));
 };
 
 template<class Allocator>

@@ -42,7 +42,8 @@ struct ThreadCacheSlot
 };
 
 constexpr int kThreadCacheSlots = 8;
-extern thread_local ThreadCacheSlot t_ThreadCacheSlots[kThreadCacheSlots];
+// Initial-exec for the reason TLSAllocator.h gives.
+extern thread_local ThreadCacheSlot t_ThreadCacheSlots[kThreadCacheSlots] __attribute__((tls_model("initial-exec")));
 
 // What the end of a thread does with one of its caches: the owner takes it
 // back (its blocks and counters) and frees it.

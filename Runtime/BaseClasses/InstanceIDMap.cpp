@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 
+#include "Runtime/Allocator/HugePages.h"
+
 InstanceIDMap::InstanceIDMap(size_t bucketHint)
 {
     size_t count = kMinimumBucketCount;
@@ -92,6 +94,10 @@ void InstanceIDMap::ShrinkIfSparse()
 void InstanceIDMap::AllocateEmpty(size_t bucketCount)
 {
     m_Buckets = BucketAllocator().allocate(bucketCount);
+    // A large table is probed at random: with 4 KB pages nearly every probe
+    // of a load missed the TLB as well as the cache (SerializedFileReadBench).
+    // Before the fill, so that its first touch brings huge pages in.
+    AdviseHugePages(m_Buckets, bucketCount * sizeof(Bucket));
     FillEmpty(bucketCount);
 }
 

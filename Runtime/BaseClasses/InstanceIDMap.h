@@ -65,8 +65,13 @@ public:
     // are entered.
     void Reserve(size_t count);
     // Starts loading the key's first bucket into the cache, for an insert or
-    // lookup of it a little later.
-    void Prefetch(int key) const { __builtin_prefetch(&m_Buckets[Hash(key) & (m_BucketCount - 1)], 1); }
+    // lookup of it a little later. Always inlined: GCC 12 takes an out-of-line
+    // copy (a hash and a prefetch) for a function without effects and drops
+    // every call to it, so no prefetch was ever made.
+    __attribute__((always_inline)) void Prefetch(int key) const
+    {
+        __builtin_prefetch(&m_Buckets[Hash(key) & (m_BucketCount - 1)], 1);
+    }
     // False when the key was absent.
     bool Erase(int key);
 

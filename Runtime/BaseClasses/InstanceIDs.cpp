@@ -21,6 +21,8 @@ namespace
 using ObjectRegistryDetail::gInstanceIDMap;
 // Decremented by 2 before each assignment: the first run-time ID is -12.
 int g_RuntimeInstanceIDCounter = -10;
+// How many run-time IDs ahead an assignment prefetches the map's bucket.
+const uint32_t kRuntimeIDPrefetchDistance = 32;
 
 // Last in the one lock order: the persistent manager's main mutex, its
 // integration mutex, this lock (Object.h, PersistentManager.h).
@@ -65,10 +67,11 @@ void Object::AssignRuntimeInstanceIDNoLock(Object* object)
     g_RuntimeInstanceIDCounter -= 2;
     object->SetInstanceID(g_RuntimeInstanceIDCounter);
     RegisterInstanceIDNoLock(object);
-    // Objects are mostly made in runs: the next one's bucket is then already
-    // on its way into the cache (SerializedFileReadBench).
+    // Objects are mostly made in runs: the bucket of the one made a few
+    // objects later is then already on its way into the cache. One ahead was
+    // too close to hide a miss (SerializedFileReadBench).
     if (gInstanceIDMap != nullptr)
-        gInstanceIDMap->Prefetch(int(uint32_t(g_RuntimeInstanceIDCounter) - 2u));
+        gInstanceIDMap->Prefetch(int(uint32_t(g_RuntimeInstanceIDCounter) - 2u * kRuntimeIDPrefetchDistance));
 }
 
 void Object::AssignRuntimeInstanceID(Object* object)

@@ -11,6 +11,8 @@
 
 namespace
 {
+std::atomic<DownloadCache::ScanGate> g_ScanGate{nullptr};
+
 // Every file below path, counted recursively; links are not followed.
 uint64_t FolderSize(const std::string& path)
 {
@@ -28,6 +30,11 @@ uint64_t FolderSize(const std::string& path)
     return total;
 }
 } // namespace
+
+void DownloadCache::SetScanGateForTests(ScanGate gate)
+{
+    g_ScanGate.store(gate);
+}
 
 int DownloadCache::Now()
 {
@@ -91,6 +98,8 @@ void* DownloadCache::ScanThreadEntry(void* cache)
 
 void DownloadCache::Scan()
 {
+    if (ScanGate gate = g_ScanGate.load())
+        gate();
     set_labeled<std::string> children;
     GetDirectoryContents(GetFolder(), &children);
     for (const std::string& child : children)

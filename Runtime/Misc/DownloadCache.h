@@ -75,6 +75,11 @@ public:
     // Seconds since 1970.
     static int Now();
 
+    // Tests only: called on the scan thread before it reads the folder, so
+    // that a test can hold a cache not ready. Null (the default) calls nothing.
+    typedef void (*ScanGate)();
+    static void SetScanGateForTests(ScanGate gate);
+
 private:
     static void* ScanThreadEntry(void* cache);
     void Scan();

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/AssetBundleLoading.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Misc/DownloadCache.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/Player.h"
@@ -192,6 +193,36 @@ void OnCleanup(void* userData)
     ++static_cast<DoneCalls*>(userData)->cleanups;
 }
 
+// Holds every download cache's scan, so the cache stays not ready, until
+// released or gone.
+class ScanHold
+{
+public:
+    ScanHold()
+    {
+        Held() = true;
+        DownloadCache::SetScanGateForTests(&Wait);
+    }
+    ~ScanHold()
+    {
+        Release();
+        DownloadCache::SetScanGateForTests(nullptr);
+    }
+    void Release() { Held() = false; }
+
+private:
+    static std::atomic<bool>& Held()
+    {
+        static std::atomic<bool> held{false};
+        return held;
+    }
+    static void Wait()
+    {
+        while (Held().load())
+            Thread::Sleep(0.001);
+    }
+};
+
 // Lines printed to standard output while it lives.
 struct StdoutCapture
 {
@@ -321,6 +352,44 @@ TEST_F(WWWTest, ANewVersionDisabledCachingOrAFullCacheDownloadAgainAndTheBundleS
         manager.SetEnabled(true);
         EXPECT_EQ(manager.IsVersionCached(url, c.version), c.cachedAfter);
     }
+}
+
+TEST_F(WWWTest, AMissWhileTheCacheScansDownloadsWithoutCachingAndTheBundleStillLoads)
+{
+    LocalHTTPServer server(m_Site.Handler());
+    const std::string url = BundleURL(server);
+    ScanHold hold;
+    ReleasePreloadManager();
+    DestroyCachingManager();
+    ASSERT_FALSE(GetCachingManager().GetCurrentCache().IsReady());
+
+    WWW* www = CreateScriptWWWCached(url.c_str(), 1);
+    ASSERT_GT(RunUntilDone(www), 0);
+    EXPECT_EQ(www->GetError(), nullptr) << www->GetError();
+    WWW* download = static_cast<WWWCached*>(www)->GetDownload();
+    ASSERT_NE(download, nullptr);
+    EXPECT_FALSE(download->IsCacheDownload());
+    AssetBundle* bundle = LoadAssetBundleFromWWW(www);
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(IntroText(bundle), "hello from the cache");
+    EXPECT_FALSE(GetCachingManager().GetCurrentCache().IsReady()) << "the scan was held throughout";
+    DestroyScriptWWW(www, false);
+    bundle->Unload(true);
+    EXPECT_EQ(m_Site.bundleRequests.load(), 1);
+
+    hold.Release();
+    WaitForCacheReady();
+    EXPECT_FALSE(GetCachingManager().IsVersionCached(url, 1)) << "nothing was written meanwhile";
+    // Once the cache is ready, the same request is cached.
+    WWW* again = CreateScriptWWWCached(url.c_str(), 1);
+    ASSERT_GT(RunUntilDone(again), 0);
+    EXPECT_EQ(again->GetError(), nullptr) << again->GetError();
+    bundle = LoadAssetBundleFromWWW(again);
+    ASSERT_NE(bundle, nullptr);
+    DestroyScriptWWW(again, false);
+    bundle->Unload(true);
+    EXPECT_EQ(m_Site.bundleRequests.load(), 2);
+    EXPECT_TRUE(GetCachingManager().IsVersionCached(url, 1));
 }
 
 TEST_F(WWWTest, ACachedRequestEndsWithItsErrorAndNeverHandsOutBytes)
