@@ -101,24 +101,28 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
     if (vertexCount == 0 || indexCount == 0)
         return nullptr;
 
+    // Written straight into the mesh's vertices, cut to what was written.
     const bool billboard = renderMode == kDetailBillboard;
-    dynamic_array<Vector3f> positions(kMemTerrainTemp), normals(kMemTerrainTemp);
-    dynamic_array<ColorRGBA32> colors(kMemTerrainTemp);
-    dynamic_array<Vector2f> uvs(kMemTerrainTemp), uvs2(kMemTerrainTemp);
-    dynamic_array<Vector4f> tangents(kMemTerrainTemp);
+    const uint32_t channels = billboard ? kShaderChannelMaskAll : (kShaderChannelMaskAll & ~kShaderChannelMaskTangent);
+    Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    mesh->PostLoad(4);
+    mesh->SetHideFlags(13);
+    mesh->Clear(true);
+    mesh->ResizeVertices((uint32_t)vertexCount, channels);
+    const VertexData& data = mesh->GetVertexData();
+    StrideIterator<Vector3f> positions = data.GetPositions(), normals = data.GetNormals();
+    StrideIterator<ColorRGBA32> colors = data.GetColors();
+    StrideIterator<Vector2f> uvs = data.GetUVs(0), uvs2 = data.GetUVs(1);
+    StrideIterator<Vector4f> tangents = data.GetTangents();
     dynamic_array<uint16_t> indices(kMemTerrainTemp);
-    positions.resize_uninitialized(vertexCount);
-    normals.resize_uninitialized(vertexCount);
-    colors.resize_uninitialized(vertexCount);
-    uvs.resize_uninitialized(vertexCount);
-    uvs2.resize_uninitialized(vertexCount);
-    if (billboard)
-        tangents.resize_uninitialized(vertexCount);
     indices.resize_uninitialized(indexCount);
 
     const Heightmap& heightmap = m_Owner.GetHeightmap();
     const int P = m_PatchCount, S = m_PatchSamples;
     const float step = 1.0f / (S * P);
+    // Instances of neighbouring cells share their grid points' normals.
+    HeightmapNormalCache normalCache;
     uint32_t V = 0, I = 0;
     float maxHalfWidth = 0.0f, maxHeight = 0.0f;
     for (size_t layer = 0; layer < patch.layerIndices.size(); ++layer)
@@ -167,7 +171,7 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
                         maxHeight = std::max(maxHeight, h);
                         const Vector4f corners[4] = {Vector4f(-hw, 0.0f, 0.0f, 0.0f), Vector4f(-hw, h, 0.0f, 0.0f),
                                                      Vector4f(hw, h, 0.0f, 0.0f), Vector4f(hw, 0.0f, 0.0f, 0.0f)};
-                        const Vector3f normal = heightmap.GetInterpolatedNormal(u, v);
+                        const Vector3f normal = heightmap.GetInterpolatedNormal(u, v, normalCache);
                         for (uint32_t j = 0; j < pv; ++j)
                         {
                             positions[V + j] = root;
@@ -184,7 +188,7 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
                         Matrix4x4f matrix;
                         matrix.SetTRS(root, rotation, Vector3f(width, height, width));
                         const Vector3f terrainNormal =
-                            renderMode == kDetailGrass ? heightmap.GetInterpolatedNormal(u, v) : Vector3f();
+                            renderMode == kDetailGrass ? heightmap.GetInterpolatedNormal(u, v, normalCache) : Vector3f();
                         for (uint32_t j = 0; j < pv; ++j)
                         {
                             positions[V + j] = matrix.MultiplyPoint3(prototype->vertices[j]);
@@ -201,33 +205,12 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
         }
     }
     if (V == 0 || I == 0)
+    {
+        Object::DestroyLocked(mesh);
         return nullptr;
-
-    Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
-    mesh->Reset();
-    mesh->PostLoad(4);
-    mesh->SetHideFlags(13);
-    mesh->Clear(true);
-    const uint32_t channels = billboard ? kShaderChannelMaskAll : (kShaderChannelMaskAll & ~kShaderChannelMaskTangent);
-    mesh->ResizeVertices(V, channels);
-    const VertexData& data = mesh->GetVertexData();
-    StrideIterator<Vector3f> outPositions = data.GetPositions(), outNormals = data.GetNormals();
-    StrideIterator<ColorRGBA32> outColors = data.GetColors();
-    StrideIterator<Vector2f> outUVs = data.GetUVs(0), outUVs2 = data.GetUVs(1);
-    for (uint32_t i = 0; i < V; ++i)
-    {
-        outPositions[i] = positions[i];
-        outNormals[i] = normals[i];
-        outColors[i] = colors[i];
-        outUVs[i] = uvs[i];
-        outUVs2[i] = uvs2[i];
     }
-    if (billboard)
-    {
-        StrideIterator<Vector4f> outTangents = data.GetTangents();
-        for (uint32_t i = 0; i < V; ++i)
-            outTangents[i] = tangents[i];
-    }
+    if (V < (uint32_t)vertexCount)
+        mesh->ResizeVertices(V, channels);
     mesh->ReplaceSubMeshIndices(indices.data(), I, 0, kIndicesAre16Bit | kIndicesUseWholeMeshRange);
     mesh->MarkChannelsChanged(mesh->GetAvailableChannels(), true);
     mesh->RecalculateBounds();
