@@ -148,27 +148,40 @@ bool SplatDatabase::IsAlphamapBlockInside(int x, int y, int width, int height, s
     return (uint64_t)width * (uint64_t)height * (uint64_t)m_Splats.size() <= arrayCount;
 }
 
+namespace
+{
+// A zeroed colour buffer of a block for each alphamap texture k, with the
+// number of layers (channels) that texture holds.
+template<class Visit>
+void VisitAlphamapBuffers(int textureCount, int layers, size_t texels, Visit visit)
+{
+    dynamic_array<ColorRGBAf> buffer(kMemTerrainTemp);
+    for (int k = 0; k < textureCount; ++k)
+    {
+        buffer.resize_filled(0, ColorRGBAf());
+        buffer.resize_filled(texels, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
+        visit(k, buffer, std::min(4, layers - 4 * k));
+    }
+}
+} // namespace
+
 bool SplatDatabase::SetAlphamaps(int x, int y, int width, int height, const float* values, size_t valueCount)
 {
     if (!IsAlphamapBlockInside(x, y, width, height, valueCount))
         return false;
     const int layers = SplatCount();
     const size_t texels = (size_t)width * height;
-    dynamic_array<ColorRGBAf> buffer(kMemTerrainTemp);
-    for (int k = 0; k < (int)m_AlphaTextures.size(); ++k)
-    {
-        buffer.resize_filled(0, ColorRGBAf());
-        buffer.resize_filled(texels, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
-        const int channels = std::min(4, layers - 4 * k);
-        for (size_t p = 0; p < texels; ++p)
-            for (int ch = 0; ch < channels; ++ch)
-                buffer[p][ch] = values[p * layers + 4 * k + ch];
-        Texture2D* texture = UsableAlphamap(k);
-        if (texture == nullptr || texels == 0)
-            continue;
-        texture->SetPixels(x, y, width, height, buffer.data(), (int)texels, 0);
-        texture->Apply(true, false);
-    }
+    VisitAlphamapBuffers(GetAlphamapTextureCount(), layers, texels,
+                         [&](int k, dynamic_array<ColorRGBAf>& buffer, int channels) {
+                             for (size_t p = 0; p < texels; ++p)
+                                 for (int ch = 0; ch < channels; ++ch)
+                                     buffer[p][ch] = values[p * layers + 4 * k + ch];
+                             Texture2D* texture = UsableAlphamap(k);
+                             if (texture == nullptr || texels == 0)
+                                 return;
+                             texture->SetPixels(x, y, width, height, buffer.data(), (int)texels, 0);
+                             texture->Apply(true, false);
+                         });
     m_BaseMapDirty = true;
     return true;
 }
@@ -179,19 +192,15 @@ bool SplatDatabase::GetAlphamaps(int x, int y, int width, int height, float* out
         return false;
     const int layers = SplatCount();
     const size_t texels = (size_t)width * height;
-    dynamic_array<ColorRGBAf> buffer(kMemTerrainTemp);
-    for (int k = 0; k < (int)m_AlphaTextures.size(); ++k)
-    {
-        buffer.resize_filled(0, ColorRGBAf());
-        buffer.resize_filled(texels, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f));
-        Texture2D* texture = UsableAlphamap(k);
-        if (texture != nullptr && texels != 0)
-            texture->GetPixels(x, y, width, height, 0, buffer.data());
-        const int channels = std::min(4, layers - 4 * k);
-        for (size_t p = 0; p < texels; ++p)
-            for (int ch = 0; ch < channels; ++ch)
-                out[p * layers + 4 * k + ch] = buffer[p][ch];
-    }
+    VisitAlphamapBuffers(GetAlphamapTextureCount(), layers, texels,
+                         [&](int k, dynamic_array<ColorRGBAf>& buffer, int channels) {
+                             Texture2D* texture = UsableAlphamap(k);
+                             if (texture != nullptr && texels != 0)
+                                 texture->GetPixels(x, y, width, height, 0, buffer.data());
+                             for (size_t p = 0; p < texels; ++p)
+                                 for (int ch = 0; ch < channels; ++ch)
+                                     out[p * layers + 4 * k + ch] = buffer[p][ch];
+                         });
     return true;
 }
 
