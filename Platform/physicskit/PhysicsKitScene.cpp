@@ -412,11 +412,36 @@ void PhysicsKitScene::GatherReports(float substep)
     m_TriggerOverlaps.swap(overlaps);
 }
 
+namespace
+{
+bool g_RefuseStaticCapsuleActors = false;
+
+bool IsStaticCapsuleActor(const PhysicsKitActorDesc& desc)
+{
+    if (desc.body != nullptr || desc.shapes.empty())
+        return false;
+    for (const PhysicsKitShapeDesc* shape : desc.shapes)
+        if (shape->type != kShapeCapsule)
+            return false;
+    return true;
+}
+} // namespace
+
+void SetStaticCapsuleActorRefusal(bool refuse)
+{
+    g_RefuseStaticCapsuleActors = refuse;
+}
+
 PhysicsKitActor* PhysicsKitScene::createActor(const PhysicsKitActorDesc& desc)
 {
     if (!desc.IsValid())
     {
         Refuse("createActor: the actor description is not valid");
+        return nullptr;
+    }
+    if (g_RefuseStaticCapsuleActors && IsStaticCapsuleActor(desc))
+    {
+        Refuse("createActor: static capsule actors are switched off");
         return nullptr;
     }
     PhysicsKitActor* actor = new PhysicsKitActor(*this, desc);

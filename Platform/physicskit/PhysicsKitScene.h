@@ -46,7 +46,8 @@ public:
     // Delivers the reports of the last simulate; true when one ran.
     bool fetchResults(bool block = true);
 
-    // Null, logged, for a description that is not valid.
+    // Null, logged, for a description that is not valid, and for a static
+    // actor of capsules (a terrain's tree) while the refusal switch is on.
     PhysicsKitActor* createActor(const PhysicsKitActorDesc& desc);
     void releaseActor(PhysicsKitActor& actor);
     int getNbActors() const { return (int)m_Actors.size(); }
@@ -180,3 +181,7 @@ private:
     // Joints broken by the last simulate, with the force that broke them.
     std::vector<std::pair<PhysicsKitJoint*, float>> m_PendingBreaks;
 };
+
+// Tests: while on, createActor refuses static actors made only of capsules,
+// the actors of terrain trees.
+void SetStaticCapsuleActorRefusal(bool refuse);

@@ -44,9 +44,19 @@ TerrainData::~TerrainData()
 void TerrainData::PostLoad(int mode)
 {
     Super::PostLoad(mode);
-    // The databases' load steps come first, then every user hears the load.
+    m_SplatDatabase.CreateMissingAlphamaps(mode);
+    m_DetailDatabase.SetDetailPrototypesDirty();
+    const bool threadedStepRan = (mode & 2) != 0;
+    if (threadedStepRan)
+        m_DetailDatabase.UpdateDetailPrototypesIfDirty();
+    m_TreeDatabase.RefreshPrototypes();
+    // Every load completion, changed or not.
     NotifyUsers(kTerrainPrototypesOrLoad);
     m_Heightmap.FinishLoading();
+    if (threadedStepRan)
+        m_SplatDatabase.UploadBasemap();
+    else
+        m_SplatDatabase.RecalculateBasemapIfDirty();
 }
 
 void TerrainData::Reset()
@@ -58,6 +68,16 @@ void TerrainData::Reset()
 void TerrainData::PostLoadThreaded()
 {
     Super::PostLoadThreaded();
+    // Only this asset's base-map pixels and details: nothing else sees it yet.
+    m_SplatDatabase.RecalculateBasemap(false);
+    m_DetailDatabase.SetDetailPrototypesDirty();
+    m_DetailDatabase.PreloadTextureAtlas();
+}
+
+void TerrainData::RefreshPrototypes()
+{
+    m_DetailDatabase.RefreshPrototypes();
+    m_TreeDatabase.RefreshPrototypes();
 }
 
 void TerrainData::AddUser(Orrex::GameObject* user)
@@ -120,5 +140,8 @@ bool TerrainData::SetHeightsChecked(int x, int y, int width, int height, const f
     if (!IsHeightBlockInside(x, y, width, height, valueCount))
         return false;
     m_Heightmap.SetHeights(x, y, width, height, values, delay);
+    // Trees stand on the new ground; the delayed form leaves them for later.
+    if (!delay)
+        m_TreeDatabase.RecalculateTreePositions();
     return true;
 }

@@ -51,7 +51,11 @@ public:
     // heightmap and the main-thread load step of mode 4.
     static TerrainData* CreateForScript();
 
-    // The script-facing height block operations; false, nothing written or
+    // Detail prototypes, then tree prototypes ("RefreshPrototypes").
+    void RefreshPrototypes();
+
+    // The script-facing height block operations (the trees re-placed after
+    // an undelayed write); false, nothing written or
     // read, for a block outside the grid or an array shorter than the block.
     bool GetHeightsChecked(int x, int y, int width, int height, float* out, size_t outCount) const;
     bool SetHeightsChecked(int x, int y, int width, int height, const float* values, size_t valueCount, bool delay);

@@ -1,10 +1,12 @@
 // Writes the terrain data fuzzer's seeds with the engine's own writer: a
-// script's new terrain data, a 65 x 65 one with bumps and a tree, and a
-// 129 x 129 one written with delayed level of detail.
+// script's new terrain data, a 65 x 65 one with bumps and a tree, a
+// 129 x 129 one written with delayed level of detail, and one with splats
+// and painted details.
 //   MakeTerrainDataSeeds SEED_DIR WORK_DIR
 // Both folders are emptied first; WORK_DIR is where the fuzzer keeps the
 // inputs it finds.
 
+#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "tests/Support/EngineStartup.h"
@@ -59,6 +61,7 @@ int main(int argc, char** argv)
         }
     }
     StartEngineForTests();
+    SetGfxDevice(new RecordingGfxDevice());
     const std::string seeds = argv[1];
     TerrainData& plain = *TerrainData::CreateForScript();
     TerrainData& bumps = *TerrainData::CreateForScript();
@@ -72,7 +75,22 @@ int main(int argc, char** argv)
     TerrainData& delayed = *TerrainData::CreateForScript();
     delayed.GetHeightmap().SetResolution(129);
     Bumps(delayed.GetHeightmap(), true);
+    TerrainData& painted = *TerrainData::CreateForScript();
+    painted.GetSplatDatabase().SetAlphamapResolution(16);
+    painted.GetSplatDatabase().SetBaseMapResolution(16);
+    painted.GetSplatDatabase().SetSplatPrototypes(std::vector<SplatPrototype>(5));
+    DetailDatabase& details = painted.GetDetailDatabase();
+    details.SetDetailResolution(32, 8);
+    std::vector<DetailPrototype> prototypes(3);
+    for (int i = 0; i < 3; ++i)
+        prototypes[i].renderMode = i;
+    details.SetDetailPrototypes(prototypes);
+    std::vector<int> counts(10 * 12);
+    for (size_t i = 0; i < counts.size(); ++i)
+        counts[i] = int(i % 7);
+    for (int layer = 0; layer < 3; ++layer)
+        details.SetDetailLayer(3 + layer * 5, 6, 10, 12, layer, counts.data(), counts.size());
     const bool written = WriteSeed(plain, seeds + "/plain") && WriteSeed(bumps, seeds + "/bumps") &&
-                         WriteSeed(delayed, seeds + "/delayed");
+                         WriteSeed(delayed, seeds + "/delayed") && WriteSeed(painted, seeds + "/painted");
     return written ? 0 : 1;
 }

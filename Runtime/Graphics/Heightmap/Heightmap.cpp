@@ -161,15 +161,36 @@ Vector3f Heightmap::SampleNormalAcrossBorders(int x, int y, const HeightmapNeigh
     return NormalizeFast(Vector3f(-sx / m_Scale.x, 5.0f, -sz / m_Scale.z));
 }
 
-Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
+template<class SampleFunction>
+Vector3f Heightmap::InterpolateNormal(float u, float v, SampleFunction sample) const
 {
     const GridCell cell = CellAt(u, v);
     const int ix = cell.x, iy = cell.y;
     const float tx = cell.tx, ty = cell.ty;
-    const Vector3f n00 = SampleNormal(ix, iy), n10 = SampleNormal(ix + 1, iy);
-    const Vector3f n01 = SampleNormal(ix, iy + 1), n11 = SampleNormal(ix + 1, iy + 1);
+    const Vector3f n00 = sample(ix, iy), n10 = sample(ix + 1, iy);
+    const Vector3f n01 = sample(ix, iy + 1), n11 = sample(ix + 1, iy + 1);
     const Vector3f n = ty * (tx * n11 + (1.0f - tx) * n01) + (1.0f - ty) * (tx * n10 + (1.0f - tx) * n00);
     return NormalizeFast(n);
+}
+
+Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
+{
+    return InterpolateNormal(u, v, [this](int x, int y) { return SampleNormal(x, y); });
+}
+
+Vector3f Heightmap::GetInterpolatedNormal(float u, float v, HeightmapNormalCache& cache) const
+{
+    return InterpolateNormal(u, v, [&](int x, int y) {
+        HeightmapNormalCache::Entry& entry =
+            cache.entries[(uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) % HeightmapNormalCache::kSize];
+        if (entry.x != x || entry.y != y)
+        {
+            entry.x = x;
+            entry.y = y;
+            entry.normal = SampleNormal(x, y);
+        }
+        return entry.normal;
+    });
 }
 
 float Heightmap::GetSteepness(float u, float v) const

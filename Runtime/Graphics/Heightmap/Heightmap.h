@@ -63,6 +63,19 @@ protected:
     ~HeightmapNeighbours() {}
 };
 
+// Sample normals remembered by grid point, for many normal queries over a
+// small area (a detail patch's instances); direct-mapped.
+struct HeightmapNormalCache
+{
+    static const int kSize = 256;
+    struct Entry
+    {
+        int x = -1, y = -1;
+        Vector3f normal;
+    };
+    Entry entries[kSize];
+};
+
 const int kHeightmapPatchSamples = 17;
 const int kHeightmapPatchVertexCount = kHeightmapPatchSamples * kHeightmapPatchSamples;
 const int kHeightmapMaxHeight = 32766;
@@ -98,6 +111,8 @@ public:
     // block must lie inside the grid (unchecked).
     void GetHeights(int x, int y, int width, int height, float* out) const;
     Vector3f GetInterpolatedNormal(float u, float v) const;
+    // The same normal, its sample normals kept in the cache.
+    Vector3f GetInterpolatedNormal(float u, float v, HeightmapNormalCache& cache) const;
     // Slope in degrees; 0 on flat ground.
     float GetSteepness(float u, float v) const;
     // The grid size SetResolution makes of a request.
@@ -180,6 +195,8 @@ private:
         float tx, ty;
     };
     GridCell CellAt(float u, float v) const;
+    template<class SampleFunction>
+    Vector3f InterpolateNormal(float u, float v, SampleFunction sample) const;
     void Notify(int flags);
     // Fills the descriptor and a new buffer of kit samples the caller frees.
     void FillHeightFieldDesc(PhysicsKitHeightFieldDesc& desc, dynamic_array<uint32_t>& samples) const;

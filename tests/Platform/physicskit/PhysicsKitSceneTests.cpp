@@ -512,3 +512,27 @@ TEST_F(PhysicsKitSceneTest, ContactsOnATriangleMeshNameTheMeshShapeWhateverTrian
         m_Scene->releaseActor(*floor);
     }
 }
+
+TEST_F(PhysicsKitSceneTest, TheRefusalSwitchTurnsAwayOnlyStaticCapsuleActors)
+{
+    PhysicsKitShapeDesc capsule(kShapeCapsule);
+    capsule.radius = 1.0f;
+    capsule.height = 4.0f;
+    PhysicsKitActorDesc tree;
+    tree.shapes.push_back(&capsule);
+    tree.globalPose = At(0, 3, 0);
+    PhysicsKitBodyDesc body;
+    PhysicsKitActorDesc moving = tree;
+    moving.body = &body;
+    moving.density = 1.0f;
+
+    SetStaticCapsuleActorRefusal(true);
+    const size_t before = m_Output.codes.size();
+    EXPECT_EQ(m_Scene->createActor(tree), nullptr);
+    EXPECT_EQ(m_Output.codes.size(), before + 1);
+    EXPECT_NE(m_Scene->createActor(moving), nullptr);
+    EXPECT_NE(Ground(), nullptr);
+    SetStaticCapsuleActorRefusal(false);
+    EXPECT_NE(m_Scene->createActor(tree), nullptr);
+    EXPECT_EQ(m_Scene->getNbActors(), 3);
+}

@@ -153,3 +153,30 @@ TEST_F(TerrainColliderTest, TreeCapsulesFollowTheirPrototypes)
     collider.Create(nullptr);
     EXPECT_TRUE(collider.GetTreeShapes().empty());
 }
+
+TEST_F(TerrainColliderTest, AKitMaterialIndexOf200SplitsIntoSamplesAndHighBits)
+{
+    // Indices are handed out in order: take every one below 200.
+    PhysicsKitScene* scene = GetDynamicsScene();
+    ASSERT_NE(scene, nullptr);
+    PhysicsKitMaterialDesc plain;
+    while (scene->createMaterial(plain)->getMaterialIndex() < 199)
+    {
+    }
+    PhysicMaterial* material = NewMaterial("Index200");
+    material->PostLoad(0);
+    ASSERT_EQ(material->GetMaterialIndex(), 200);
+
+    TerrainData& data = NewData();
+    data.GetHeightmap().SetDefaultPhysicMaterial(PPtr<PhysicMaterial>(material));
+    data.GetHeightmap().FinishLoading(); // as a load with the material would
+    TerrainCollider& collider = NewCollider(&data);
+    ASSERT_NE(collider.GetShape(), nullptr);
+    PhysicsKitShapeDesc desc(kShapeBox);
+    collider.GetShape()->saveToDesc(desc);
+    // 200 = 128 + 72: the shape carries 128, every sample the low 72.
+    EXPECT_EQ(desc.heightField.materialIndexHighBits, 128u);
+    const uint32_t sample = data.GetHeightmap().GetKitHeightField()->getSample(4, 5);
+    EXPECT_EQ((sample >> 16) & 0xFF, 0x80u | 72u);
+    EXPECT_EQ(sample >> 24, 72u);
+}

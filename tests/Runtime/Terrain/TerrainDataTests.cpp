@@ -1,4 +1,4 @@
-#include "GameObjectTestContext.h"
+#include "TerrainDataTestContext.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -8,27 +8,6 @@
 
 using namespace GameObjectTestContext;
 
-namespace
-{
-class TerrainDataTest : public WorldTest
-{
-protected:
-    void TearDown() override
-    {
-        for (TerrainData* data : m_Data)
-            Object::DestroyLocked(data);
-        m_Data.clear();
-        WorldTest::TearDown();
-    }
-    TerrainData& NewData()
-    {
-        TerrainData* data = TerrainData::CreateForScript();
-        m_Data.push_back(data);
-        return *data;
-    }
-    std::vector<TerrainData*> m_Data;
-};
-} // namespace
 
 TEST_F(TerrainDataTest, AScriptCreatedTerrainDataStartsSmallAndEmpty)
 {
@@ -108,7 +87,8 @@ TEST_F(TerrainDataTest, UsersHearChangesLoadsAndTheEnd)
     for (const Received& r : Deliveries())
         if (r.message == "OnTerrainChanged")
             flags.push_back(int(r.payload.data));
-    EXPECT_EQ(flags, (std::vector<int>{1, 4, 8, 256}));
+    // The load completion: the tree prototypes' refresh, then the load itself.
+    EXPECT_EQ(flags, (std::vector<int>{1, 4, 8, 8, 256}));
 }
 
 TEST_F(TerrainDataTest, FillsTheHeightServicesTheNavigationQueryReads)

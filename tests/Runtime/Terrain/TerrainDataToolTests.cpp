@@ -104,3 +104,31 @@ TEST(TerrainDataToolTest, RefusesPicturesOfAnotherSizeAndFieldsThePictureGives)
         EXPECT_FALSE(std::filesystem::exists(out + "/sharedassets0.assets"));
     }
 }
+
+TEST(TerrainDataToolTest, AnInconsistentStoredHeightmapDumpsAsTheFlatGrid)
+{
+    // Without a picture the fields are read as given, 65 wide with 3 heights,
+    // through the engine's reading transfer: that names the asset once.
+    TemporaryFolder folder;
+    const std::string description = R"({"files": [{"name": "sharedassets0.assets", "objects": [
+      {"class": "TerrainData", "localID": 1, "fields": {"m_Name": "Broken", "m_Heightmap": {
+        "m_Width": 65, "m_Height": 65, "m_Levels": 2, "m_Heights": [1, 2, 3],
+        "m_Scale": {"x": 2.0, "y": 16.0, "z": 2.0}}}}]}]})";
+    std::string error;
+    LogCapture log;
+    ASSERT_TRUE(BuildDataFilesFromText(description, "terrain", folder.Path() + "/out", &error)) << error;
+    const DataJSON map = DumpFields(folder.Path() + "/out/sharedassets0.assets")["m_Heightmap"];
+    EXPECT_EQ(log.CountContaining("Terrain data 'Broken' has a broken heightmap (65 x 65 samples, 2 levels, 3 heights)"),
+              1u);
+    for (const CapturedLogEntry& entry : log.Entries())
+        EXPECT_EQ(entry.mode, kErrorMode) << entry.message;
+    EXPECT_EQ(map["m_Width"], 33);
+    EXPECT_EQ(map["m_Height"], 33);
+    EXPECT_EQ(map["m_Levels"], 1);
+    EXPECT_EQ(map["m_Scale"]["y"], 16.0);
+    ASSERT_EQ(map["m_Heights"].size(), 33u * 33u);
+    for (const auto& h : map["m_Heights"])
+        ASSERT_EQ(h.get<int>(), 0);
+    EXPECT_EQ(map["m_PrecomputedError"].size(), 5u);
+    EXPECT_EQ(map["m_MinMaxPatchHeights"].size(), 10u);
+}

@@ -4,6 +4,7 @@
 #include "PhysicsTestContext.h"
 
 #include "Platform/physicskit/PhysicsKitHeightField.h"
+#include "Platform/physicskit/PhysicsKitScene.h"
 #include "Runtime/Dynamics/RaycastTexCoord.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Quaternion.h"
@@ -72,6 +73,7 @@ protected:
         SetBaseDirectory(m_PreviousBase);
         SetIsPlaying(false);
         SetHeightFieldRefusal(false);
+        SetStaticCapsuleActorRefusal(false);
         PhysicsTest::TearDown();
     }
 
@@ -196,4 +198,21 @@ TEST_F(TerrainPhysicsTest, ARefusedHeightFieldLeavesNoShapeUntilTheNextTry)
     m_Collider->Create(nullptr);
     ASSERT_NE(m_Collider->GetShape(), nullptr);
     ExpectGroundHits("after the retry");
+}
+
+TEST_F(TerrainPhysicsTest, RefusedTreeActorsLeaveTheGroundAndAnError)
+{
+    SetStaticCapsuleActorRefusal(true);
+    LogCapture log;
+    Load(true);
+    SetStaticCapsuleActorRefusal(false);
+    EXPECT_TRUE(log.Contains("Could not create tree colliders. Maybe there are more Trees then PhysX can handle?"));
+    ASSERT_NE(m_Collider->GetShape(), nullptr);
+    EXPECT_TRUE(m_Collider->GetTreeShapes().empty());
+    RaycastHit hit;
+    ASSERT_TRUE(CastDown(0.25f, 0.75f, hit));
+    EXPECT_NEAR(hit.point.y, TerrainPosition().y + m_Data->GetHeightmap().GetInterpolatedHeight(0.25f, 0.75f), 1e-3f);
+    // The next rebuild gets the tree back.
+    m_Collider->Create(nullptr);
+    EXPECT_EQ(m_Collider->GetTreeShapes().size(), 1u);
 }
