@@ -18,20 +18,28 @@ const Camera* CameraOf(const FlareLayer& layer)
 }
 } // namespace
 
-FlareLayer::FlareLayer(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
+FlareLayer::FlareLayer(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_CameraInstanceID(0)
 {
 }
 
-FlareLayer::~FlareLayer() = default;
+FlareLayer::~FlareLayer()
+{
+    if (m_CameraInstanceID != 0)
+        GetFlareManager().RemoveCamera(m_CameraInstanceID);
+}
 
 void FlareLayer::AddToManager()
 {
     if (const Camera* camera = CameraOf(*this))
+    {
         GetFlareManager().AddCamera(*camera);
+        m_CameraInstanceID = camera->GetInstanceID();
+    }
 }
 
 void FlareLayer::RemoveFromManager()
 {
-    if (const Camera* camera = CameraOf(*this))
-        GetFlareManager().RemoveCamera(*camera);
+    if (m_CameraInstanceID != 0)
+        GetFlareManager().RemoveCamera(m_CameraInstanceID);
+    m_CameraInstanceID = 0;
 }

@@ -17,6 +17,10 @@ protected:
     ~FlareLayer() override;
     void AddToManager() override;
     void RemoveFromManager() override;
+
+private:
+    // The camera whose fades were made, 0 for none.
+    int m_CameraInstanceID;
 };
 
 template<class TransferFunction>

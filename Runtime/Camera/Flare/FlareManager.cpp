@@ -97,9 +97,9 @@ void FlareManager::AddCamera(const Camera& camera)
     m_Fades[camera.GetInstanceID()].assign(m_Records.size(), 0.0f);
 }
 
-void FlareManager::RemoveCamera(const Camera& camera)
+void FlareManager::RemoveCamera(int cameraInstanceID)
 {
-    m_Fades.erase(camera.GetInstanceID());
+    m_Fades.erase(cameraInstanceID);
 }
 
 const std::vector<float>* FlareManager::GetFades(const Camera& camera) const

@@ -49,7 +49,9 @@ public:
 
     // A cleared list of fades, one 0 per record.
     void AddCamera(const Camera& camera);
-    void RemoveCamera(const Camera& camera);
+    // By the camera's instance ID: the camera may be gone already when its
+    // game object is destroyed.
+    void RemoveCamera(int cameraInstanceID);
 
     // The fade step for the render manager's current camera.
     void Update();
@@ -57,6 +59,7 @@ public:
     void RenderFlares();
 
     const std::vector<FlareRecord>& GetRecords() const { return m_Records; }
+    size_t GetCameraCount() const { return m_Fades.size(); }
     // Null for a camera without fades.
     const std::vector<float>* GetFades(const Camera& camera) const;
     // The material from "Internal-Flare.shader", made on first use; null
