@@ -73,13 +73,13 @@ TEST_F(EffectsDataToolTest, EveryFlareAndHaloClassDumpsItsValues)
     EXPECT_EQ(0.0f, lens["m_Color"]["a"].get<float>());
 
     EXPECT_EQ("FlareLayer", dump["objects"][2]["class"]);
-    EXPECT_FALSE(dump["objects"][2]["fields"]["m_Enabled"].get<bool>());
+    EXPECT_EQ(0, dump["objects"][2]["fields"]["m_Enabled"].get<int>());
 
     const DataJSON& halo = dump["objects"][3]["fields"];
     EXPECT_EQ("Halo", dump["objects"][3]["class"]);
     EXPECT_EQ(4278255360u, halo["m_Color"]["rgba"].get<uint32_t>());
     EXPECT_EQ(3.0f, halo["m_Size"].get<float>());
-    EXPECT_TRUE(halo["m_Enabled"].get<bool>());
+    EXPECT_EQ(1, halo["m_Enabled"].get<int>());
 
     EXPECT_EQ("HaloLayer", dump["objects"][4]["class"]);
     EXPECT_EQ("HaloManager", dump["objects"][5]["class"]);
