@@ -1,6 +1,6 @@
 #pragma once
-// The vertex of the flare and halo sprites: view-space position, colour and
-// one texture coordinate (channel mask 13).
+// The vertex of the flare, halo and GUI sprites: position, colour and one
+// texture coordinate (channel mask 13).
 
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
