@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "tests/Runtime/GfxDevice/RecordedChunks.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,16 @@ TEST_F(FlareTest, ZoomRotationAndFogChangeTheSprite)
     EXPECT_EQ(255, v[0].color.r);
     SetManagerInTable(kRenderSettingsIndex, nullptr);
     Object::DestroyLocked(settings);
+}
+
+TEST_F(FlareTest, ANotANumberColourChannelDrawsAsZero)
+{
+    Flare& flare = NewFlare();
+    flare.SetUseFog(false);
+    flare.GetElements()[0].m_Color = ColorRGBAf(std::nanf(""), 1, 1, 1);
+    std::vector<SpriteVertex> v(4);
+    flare.WriteVertices(Vector3f(0, 0, -10), 1.0f, ColorRGBAf(1, 1, 1, 1), v.data());
+    EXPECT_EQ(ColorRGBA32(0, 255, 255, 255).AsUInt32(), v[0].color.AsUInt32());
 }
 
 TEST_F(FlareTest, ADrawIsOneChunkOfQuadsWithTwentyFourByteVertices)
