@@ -62,7 +62,8 @@ void HaloManager::PostLoad(int mode)
         manager->RemoveRenderable(this);
         manager->AddRenderable(kRenderQueue, this);
     }
-    GetHaloMaterial();
+    // The material is made at the first draw with halos: a level without
+    // any needs no built-in resources file.
 }
 
 int HaloManager::AddHalo()

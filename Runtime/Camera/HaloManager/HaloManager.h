@@ -40,7 +40,7 @@ public:
     static const int kVerticesPerHalo = 21;
     static const int kRenderQueue = 3000;
 
-    // Joins the render manager's renderables; makes the shared material.
+    // Joins the render manager's renderables.
     void PostLoad(int mode) override;
 
     // The last record's handle + 1, or 1 without records.
@@ -56,7 +56,8 @@ public:
     // many halos were written.
     int WriteHalos(const Matrix4x4f& worldToCamera, uint32_t cullingMask, SpriteVertex* out) const;
 
-    // Made once per run from "Internal-Halo.shader"; null without it.
+    // Made once per run from "Internal-Halo.shader" at the first draw with
+    // halos; null without it.
     static Orrex::Material* GetHaloMaterial();
 
 protected:
