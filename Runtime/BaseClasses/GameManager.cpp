@@ -59,6 +59,11 @@ void GameManager::NetworkUpdate()
 {
 }
 
+bool GameManager::RaycastTest(const Ray&, float, uint32_t)
+{
+    return false;
+}
+
 GlobalGameManager::GlobalGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode)
 {
 }

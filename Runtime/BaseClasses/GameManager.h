@@ -7,6 +7,10 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
+#include <cstdint>
+
+struct Ray;
+
 class GameManager : public Object
 {
 public:
@@ -27,6 +31,10 @@ public:
     virtual void ZeroTimeScaleStep();
     virtual void PlayerQuitting();
     virtual void NetworkUpdate();
+    // Whether a ray (unit direction) hits anything on the layers of the
+    // mask within the distance. Answered by the physics manager, so that
+    // code below physics (lens flares) can ask; false here.
+    virtual bool RaycastTest(const Ray& ray, float distance, uint32_t layerMask);
 
 protected:
     // Empties every ManagerTable slot that holds this manager.

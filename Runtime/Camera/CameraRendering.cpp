@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/CameraRenderLayers.h"
 #include "Runtime/Camera/CullingDepth.h"
+#include "Runtime/Camera/Flare/FlareManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/Skybox.h"
@@ -40,6 +41,14 @@ bool IsHDRFormatSupported()
 {
     const int format = GetGfxDevice().GetDefaultHDRRTFormat();
     return format >= 0 && format < kGraphicsCapsRenderTextureFormatCount && gGraphicsCaps.supportsRenderTextureFormat[format];
+}
+
+bool HasEnabledFlareLayer(const Camera& camera)
+{
+    const Orrex::GameObject* gameObject = camera.GetGameObjectPtr();
+    const Behaviour* layer =
+        gameObject != nullptr ? static_cast<const Behaviour*>(gameObject->QueryComponent(ClassID::FlareLayer)) : nullptr;
+    return layer != nullptr && layer->GetEnabled();
 }
 
 void RenderGUILayerOf(const Camera& camera)
@@ -188,10 +197,12 @@ void Camera::Render(uint32_t flags, Shader* replacement, const std::string& tag)
 
     if ((flags & kRenderFlagStandalone) != 0 || GetEnabled())
     {
-        // No flare layer exists yet; behaviours with OnRenderObject still
-        // draw.
         if (shader == nullptr)
+        {
+            if (HasEnabledFlareLayer(*this))
+                GetFlareManager().RenderFlares();
             GetRenderManager().InvokeOnRenderObjectCallbacks();
+        }
         if (!explicitShader)
             GetRenderLoop().RunImageEffects(GetTargetTexture(), false);
     }

@@ -4,6 +4,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/Flare/Flare.h"
+#include "Runtime/Camera/Flare/FlareManager.h"
+#include "Runtime/Camera/HaloManager/HaloManager.h"
+#include "Runtime/Camera/LayerBit.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneLightList.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -190,8 +194,8 @@ void Light::RemoveFromManager()
         else
             m_ListNode.RemoveFromList();
     }
-    m_HaloHandle = 0;
-    m_FlareHandle = -1;
+    RemoveHalo();
+    RemoveFlare();
 }
 
 void Light::UpdateTransformData()
@@ -360,13 +364,59 @@ void Light::Precompute()
 
 void Light::SetupHalo()
 {
-    // No halo manager yet: a light registers no halo and keeps handle 0.
-    m_HaloHandle = 0;
+    HaloManager* manager = GetHaloManagerPtr();
+    if (m_DrawHalo && GetEnabled() && IsGameObjectActive())
+    {
+        if (m_HaloHandle == 0 && manager != nullptr)
+            m_HaloHandle = manager->AddHalo();
+        if (m_HaloHandle == 0)
+            return;
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+        const float e = strength * m_Intensity * m_Color.a;
+        const ColorRGBA32 color(ColorRGBAf(m_Color.r * e, m_Color.g * e, m_Color.b * e, m_Color.a * e));
+        const Orrex::GameObject* gameObject = GetGameObjectPtr();
+        manager->UpdateHalo(m_HaloHandle, TransformOf(*this) != nullptr ? TransformOf(*this)->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f),
+                            color, strength * m_Range, LayerBit(gameObject != nullptr ? gameObject->GetLayer() : 0));
+    }
+    else
+        RemoveHalo();
 }
 
 void Light::SetupFlare()
 {
-    // No flare manager yet: a light registers no flare and keeps handle -1.
+    Flare* flare = m_Flare.Dereference();
+    if (flare != nullptr && GetEnabled() && IsGameObjectActive())
+    {
+        const bool directional = m_Type == kLightKindDirectional;
+        const Vector3f position = directional ? GetForward()
+                                  : TransformOf(*this) != nullptr ? TransformOf(*this)->GetPosition()
+                                                                  : Vector3f(0.0f, 0.0f, 0.0f);
+        FlareManager& manager = GetFlareManager();
+        if (m_FlareHandle == -1)
+            m_FlareHandle = manager.AddFlare();
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const Orrex::GameObject* gameObject = GetGameObjectPtr();
+        manager.UpdateFlare(m_FlareHandle, flare, position, directional,
+                            settings != nullptr ? settings->GetFlareStrength() : 1.0f, m_FinalColor,
+                            LayerBit(gameObject != nullptr ? gameObject->GetLayer() : 0), kLightFlareIgnoreLayers);
+    }
+    else
+        RemoveFlare();
+}
+
+void Light::RemoveHalo()
+{
+    if (m_HaloHandle != 0)
+        if (HaloManager* manager = GetHaloManagerPtr())
+            manager->DeleteHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+}
+
+void Light::RemoveFlare()
+{
+    if (m_FlareHandle != -1)
+        GetFlareManager().DeleteFlare(m_FlareHandle);
     m_FlareHandle = -1;
 }
 

@@ -20,12 +20,10 @@
 
 class Texture;
 
-// Stand-in for the lens-flare asset of the particles subsystem: only its
-// class ID is needed to store and resolve the reference.
-struct LightFlareAsset
-{
-    static constexpr int kClassID = ClassID::Flare;
-};
+class Flare;
+
+// Lights' flares are hidden only by colliders outside layers 1 and 2.
+constexpr uint32_t kLightFlareIgnoreLayers = 6;
 
 enum LightKind
 {
@@ -176,10 +174,12 @@ public:
     // Recomputes the light texture, keyword, final colour and spot values.
     void Precompute();
     void UpdateSpotAngleValues();
-    // The halo and flare managers of the particles subsystem do not exist
-    // yet, so these only keep the handles at "none".
+    // Register, update or (when the light may not show one) remove the
+    // light's halo and flare.
     void SetupHalo();
     void SetupFlare();
+    void RemoveHalo();
+    void RemoveFlare();
     // Reconsiders the light as main light while it is in the list.
     void UpdateMainLight();
     // The matrix and position from the transform.
@@ -203,7 +203,7 @@ private:
     ShadowSettings m_Shadows;
     ColorRGBAf m_Color;
     ColorRGBAf m_FinalColor;
-    PPtr<LightFlareAsset> m_Flare;
+    PPtr<Flare> m_Flare;
     PPtr<Texture> m_Cookie;
     BitField m_CullingMask;
     float m_Intensity;

@@ -99,7 +99,8 @@ public:
     // rays and by 1000000 for sweeps. The lists are reused: each call of a
     // query clears the one it returns. Nothing is found without an SDK.
     bool Raycast(const Ray& ray, float distance, RaycastHit& hit, uint32_t layerMask);
-    bool RaycastTest(const Ray& ray, float distance, uint32_t layerMask);
+    // Also the game-manager ray test.
+    bool RaycastTest(const Ray& ray, float distance, uint32_t layerMask) override;
     // In the kit's order, not by distance.
     const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float distance, uint32_t layerMask);
     bool CapsuleCast(const Vector3f& p0, const Vector3f& p1, float radius, const Vector3f& direction, float distance,

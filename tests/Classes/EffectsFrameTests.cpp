@@ -1,9 +1,11 @@
 // The player on the effects check bundle: the particle check's orthographic
 // camera (32 pixels per unit, world (x, y) at PNG pixel (240 + 32x,
 // 160 - 32y)) sees white legacy sparks born in a ball of radius 0.5 around
-// (-4, -2.5), and a grey wall right of the centre onto which an
-// orthographic projector casts a magenta square 2 units wide. Frame 20 at
-// 1/30 s is saved and read back.
+// (-4, -2.5), a grey wall right of the centre onto which an orthographic
+// projector casts a magenta square 2 units wide, and the lens flare of a
+// lamp at (-4, 2): one light-blue square 2 units wide added to the clear
+// colour, fully faded in by then. Frame 20 at 1/30 s is saved and read
+// back.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -34,6 +37,21 @@ PNGImage TwentiethFrame()
 bool Near(const uint8_t* p, int r, int g, int b, int tolerance = 12)
 {
     return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+}
+
+struct ExpectedPixel
+{
+    int x, y, r, g, b;
+};
+
+void ExpectPixels(const PNGImage& image, const std::vector<ExpectedPixel>& pixels)
+{
+    for (const ExpectedPixel& e : pixels)
+    {
+        const uint8_t* p = &image.rows[e.y][e.x * 3];
+        EXPECT_TRUE(Near(p, e.r, e.g, e.b)) << "(" << e.x << ", " << e.y << ") is " << int(p[0]) << ", " << int(p[1])
+                                            << ", " << int(p[2]);
+    }
 }
 } // namespace
 
@@ -61,20 +79,18 @@ TEST(EffectsFrame, SparksAreDrawnAroundTheirEmitter)
     EXPECT_TRUE(Near(&image.rows[20][460 * 3], 26, 26, 26));
 }
 
+TEST(EffectsFrame, TheLampsFlareIsAddedOverTheClearColour)
+{
+    const PNGImage image = TwentiethFrame();
+    ASSERT_EQ(480, image.width);
+    ExpectPixels(image, {{112, 96, 77, 179, 255}, {90, 70, 77, 179, 255}, {138, 122, 77, 179, 255},
+                         {112, 140, 26, 26, 26}, {60, 96, 26, 26, 26}});
+}
+
 TEST(EffectsFrame, TheProjectorPaintsItsSquareOnTheWall)
 {
     const PNGImage image = TwentiethFrame();
     ASSERT_EQ(480, image.width);
-    struct Expected
-    {
-        int x, y, r, g, b;
-    };
-    const Expected pixels[] = {{336, 160, 255, 0, 255}, {312, 136, 255, 0, 255}, {360, 184, 255, 0, 255},
-                               {400, 96, 128, 128, 128}, {272, 240, 128, 128, 128}, {460, 20, 26, 26, 26}};
-    for (const Expected& e : pixels)
-    {
-        const uint8_t* p = &image.rows[e.y][e.x * 3];
-        EXPECT_TRUE(Near(p, e.r, e.g, e.b)) << "(" << e.x << ", " << e.y << ") is " << int(p[0]) << ", " << int(p[1])
-                                            << ", " << int(p[2]);
-    }
+    ExpectPixels(image, {{336, 160, 255, 0, 255}, {312, 136, 255, 0, 255}, {360, 184, 255, 0, 255},
+                         {400, 96, 128, 128, 128}, {272, 240, 128, 128, 128}, {460, 20, 26, 26, 26}});
 }

@@ -1,4 +1,4 @@
-# The legacy particle components under libFuzzer, included from
+# The legacy particle components and the lens-flare asset under libFuzzer, included from
 # tests/Runtime/Filters/Particles/CMakeLists.txt. Built by orrex_add_fuzzer
 # (README.md): the legacy particle library is instrumented; the rest of the
 # engine comes from the main build's libraries.
@@ -11,7 +11,8 @@ endif()
 add_executable(MakeLegacyParticleSeeds ${CMAKE_SOURCE_DIR}/tests/fuzz/MakeLegacyParticleSeeds.cpp)
 target_include_directories(MakeLegacyParticleSeeds PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(MakeLegacyParticleSeeds PRIVATE ${ORREX_WARNINGS})
-target_link_libraries(MakeLegacyParticleSeeds PRIVATE orrex_EngineStartup orrex_ClassRegistry orrex_Particles)
+target_link_libraries(MakeLegacyParticleSeeds PRIVATE orrex_EngineStartup orrex_ClassRegistry orrex_Particles
+                      orrex_Flare)
 set_target_properties(MakeLegacyParticleSeeds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz)
 
 # Seeds written by the engine's writer; the fuzzing corpus starts empty each run.
@@ -21,7 +22,7 @@ add_test(NAME LegacyParticleReadFuzzSeeds
   COMMAND MakeLegacyParticleSeeds ${legacy_particle_seeds} ${legacy_particle_corpus})
 orrex_add_fuzzer(LegacyParticleReadFuzz LABEL Particles
   SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/LegacyParticleReadFuzzer.cpp
-  INSTRUMENT orrex_Particles
+  INSTRUMENT orrex_Particles orrex_Flare
   LIBS orrex_EngineStartup orrex_ClassRegistry
   INCLUDES ${CMAKE_SOURCE_DIR}/tests
   INPUT_TIMEOUT 60

@@ -3,14 +3,16 @@
 // picks the ellipsoid or the mesh kind; the mesh emitter gets a strip of
 // one valid and one degenerate triangle), an animator, a world collider
 // over a floor collider and a renderer. Four little-endian words after the
-// first byte say where each component's bytes end. Then ten updates of
-// 0.03 s and one draw on the recording device. Built with clang,
+// first byte say where each component's bytes end; the bytes after the
+// renderer's are a lens-flare asset. Then ten updates of 0.03 s and one
+// draw of the particles and of the flare on the recording device. Built with clang,
 // AddressSanitizer and UndefinedBehaviorSanitizer (tests/fuzz/README.md).
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Camera/Flare/Flare.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
@@ -34,13 +36,20 @@ namespace
 Mesh* g_Mesh = nullptr;
 
 template<class T>
-T* ReadComponent(int classID, const uint8_t* begin, const uint8_t* end, Orrex::GameObject& gameObject)
+T* ReadObject(int classID, const uint8_t* begin, const uint8_t* end)
 {
-    T* component = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
-    component->Reset();
+    T* object = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+    object->Reset();
     dynamic_array<uint8_t> bytes(kMemDefault);
     bytes.assign(begin, end);
-    ReadObjectFromVector(*component, bytes, 0);
+    ReadObjectFromVector(*object, bytes, 0);
+    return object;
+}
+
+template<class T>
+T* ReadComponent(int classID, const uint8_t* begin, const uint8_t* end, Orrex::GameObject& gameObject)
+{
+    T* component = ReadObject<T>(classID, begin, end);
     gameObject.AddComponentInternal(component);
     return component;
 }
@@ -118,5 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ChannelAssigns channels;
     renderer->Render(0, channels);
     DestroyGameObjectHierarchy(gameObject);
+
+    Flare* flare = ReadObject<Flare>(ClassID::Flare, body + ends[3], body + bodySize);
+    flare->PostLoad(0);
+    flare->Draw(Vector3f(1, 2, -10), 0.75f, ColorRGBAf(1, 1, 1, 1), channels);
+    Object::DestroyLocked(flare);
     return 0;
 }

@@ -1,11 +1,13 @@
 // Writes the legacy particle fuzzer's seeds with the engine's own writer:
 // default components of either emitter kind, and a busy set (one-shot,
 // local space, random velocities, collider messages, a sorted renderer with
-// a sheet, a trailing stretch).
+// a sheet, a trailing stretch), each followed by a lens-flare asset (the
+// default one, then three elements on a 2 x 2 layout).
 //   MakeLegacyParticleSeeds SEED_DIR WORK_DIR
 // Both folders are emptied first; WORK_DIR is where the fuzzer keeps the
 // inputs it finds.
 
+#include "Runtime/Camera/Flare/Flare.h"
 #include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
 #include "Runtime/Filters/Particles/MeshParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleAnimator.h"
@@ -77,9 +79,10 @@ int main(int argc, char** argv)
     auto& animator = New<ParticleAnimator>(ClassID::ParticleAnimator);
     auto& collider = New<WorldParticleCollider>(ClassID::WorldParticleCollider);
     auto& renderer = New<ParticleRenderer>(ClassID::ParticleRenderer);
+    auto& flare = New<Flare>(ClassID::Flare);
     const std::string seeds = argv[1];
-    bool ok = WriteSeed(false, {&ellipsoid, &animator, &collider, &renderer}, seeds + "/ellipsoid");
-    ok = WriteSeed(true, {&mesh, &animator, &collider, &renderer}, seeds + "/mesh") && ok;
+    bool ok = WriteSeed(false, {&ellipsoid, &animator, &collider, &renderer, &flare}, seeds + "/ellipsoid");
+    ok = WriteSeed(true, {&mesh, &animator, &collider, &renderer, &flare}, seeds + "/mesh") && ok;
 
     for (ParticleEmitter* emitter : {static_cast<ParticleEmitter*>(&ellipsoid), static_cast<ParticleEmitter*>(&mesh)})
     {
@@ -102,12 +105,16 @@ int main(int argc, char** argv)
     collider.SetSendCollisionMessage(true);
     collider.SetMinKillVelocity(0.5f);
     collider.SetCollisionEnergyLoss(0.1f);
+    flare.SetTextureLayout(3);
+    flare.GetElements().resize(3);
+    flare.GetElements()[1].m_ImageIndex = 3;
+    flare.GetElements()[2].m_Rotate = true;
     renderer.SetStretchParticles(kLegacySortedBillboard);
     renderer.SetUVAnimationXTile(4);
     renderer.SetUVAnimationYTile(2);
-    ok = WriteSeed(false, {&ellipsoid, &animator, &collider, &renderer}, seeds + "/busy-ellipsoid") && ok;
+    ok = WriteSeed(false, {&ellipsoid, &animator, &collider, &renderer, &flare}, seeds + "/busy-ellipsoid") && ok;
     renderer.SetStretchParticles(kLegacyStretchedTrailing);
     renderer.SetVelocityScale(0.5f);
-    ok = WriteSeed(true, {&mesh, &animator, &collider, &renderer}, seeds + "/busy-mesh") && ok;
+    ok = WriteSeed(true, {&mesh, &animator, &collider, &renderer, &flare}, seeds + "/busy-mesh") && ok;
     return ok ? 0 : 1;
 }

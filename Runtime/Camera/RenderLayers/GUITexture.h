@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Camera/SpriteVertex.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -23,14 +24,8 @@ class PropertySheet;
 }
 
 // One vertex of the GUI quads, 24 bytes: position, colour and uv0.
-struct GUIVertex
-{
-    Vector3f position;
-    ColorRGBA32 color;
-    Vector2f uv;
-};
-static_assert(sizeof(GUIVertex) == 24, "GUI vertices are 24 bytes");
-constexpr uint32_t kGUIVertexChannels = 13;
+using GUIVertex = SpriteVertex;
+constexpr uint32_t kGUIVertexChannels = kSpriteVertexChannels;
 
 class GUITexture : public GUIElement
 {
