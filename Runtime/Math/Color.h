@@ -79,9 +79,10 @@ struct ColorRGBA32
     }
     static const char* GetTypeString() { return "ColorRGBA"; }
 
+    // NaN, as a damaged file can hold, becomes 0: casting it is undefined.
     static uint8_t FloatToByte(float value)
     {
-        float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+        float clamped = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
         return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
     }
 };

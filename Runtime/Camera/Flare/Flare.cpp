@@ -22,16 +22,6 @@ ColorRGBAf Modulate(const ColorRGBAf& x, const ColorRGBAf& y)
     return ColorRGBAf(x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a);
 }
 
-// A channel read as NaN from a damaged file draws as 0: the byte
-// conversion is undefined for it.
-ColorRGBA32 ToBytes(ColorRGBAf color)
-{
-    for (int i = 0; i < 4; ++i)
-        if (std::isnan(color[i]))
-            color[i] = 0.0f;
-    return ColorRGBA32(color);
-}
-
 // x and y run rightwards and downwards from the top of the texture.
 FlareImage FromTextureArea(float x0, float x1, float y0, float y1)
 {
@@ -145,7 +135,7 @@ void Flare::WriteVertices(const Vector3f& p, float brightness, const ColorRGBAf&
             if (element.m_Fade)
                 tint *= b;
         }
-        const ColorRGBA32 bytes = ToBytes(tint);
+        const ColorRGBA32 bytes = ColorRGBA32(tint);
         *out++ = SpriteVertex{Vector3f(centre.x - a, centre.y - c, centre.z), bytes, Vector2f(image.u1, image.vt)};
         *out++ = SpriteVertex{Vector3f(centre.x + c, centre.y - a, centre.z), bytes, Vector2f(image.u0, image.vt)};
         *out++ = SpriteVertex{Vector3f(centre.x + a, centre.y + c, centre.z), bytes, Vector2f(image.u0, image.vb)};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -13,7 +14,9 @@ TEST(Color, FloatToBytesClampsAndRounds)
         float value;
         uint8_t expected;
     };
-    const Case cases[] = {{0.0f, 0}, {0.5f, 128}, {1.0f, 255}, {-1.0f, 0}, {2.0f, 255}, {0.001f, 0}, {0.002f, 1}};
+    const Case cases[] = {{0.0f, 0}, {0.5f, 128}, {1.0f, 255}, {-1.0f, 0}, {2.0f, 255}, {0.001f, 0}, {0.002f, 1},
+                          {std::numeric_limits<float>::quiet_NaN(), 0}, {-std::numeric_limits<float>::infinity(), 0},
+                          {std::numeric_limits<float>::infinity(), 255}};
     for (const Case& c : cases)
     {
         ColorRGBA32 color(ColorRGBAf(c.value, c.value, c.value, c.value));
