@@ -7,6 +7,7 @@
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
+#include "Platform/physicskit/Support/PhysicsKitTestScene.h"
 #include "Platform/physicskit/Support/PhysicsKitTestValues.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 
 namespace
 {
-const float kStep = 0.02f;
 const float kPi = 3.14159265f;
 const float kRadius = 0.3f;
 const float kHeight = 1.4f; // between the cap centres: 2 m in all
@@ -56,20 +56,14 @@ PhysicsKitQuat AboutAxis(float x, float y, float z, float degrees)
     return q;
 }
 
-class PhysicsKitControllerTest : public testing::Test
+class PhysicsKitControllerTest : public PhysicsKitSceneFixture
 {
 protected:
     void SetUp() override
     {
-        if (PhysicsSDK* other = GetPhysicsSDK())
-            ReleasePhysicsSDK(*other);
-        m_SDK = CreatePhysicsSDK(kPhysicsKitVersion, nullptr, &m_Output);
-        ASSERT_NE(nullptr, m_SDK);
-        PhysicsKitSceneDesc desc;
-        desc.gravity = V(0, -9.81f, 0);
-        m_Scene = m_SDK->createScene(desc);
-        ASSERT_NE(nullptr, m_Scene);
-        m_Scene->setTiming(kStep, 8, 0);
+        PhysicsKitSceneFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         m_Manager = CreateControllerManager(nullptr);
         ASSERT_NE(nullptr, m_Manager);
         m_Ground = Box(At(0, -0.5f, 0), V(30, 0.5f, 30), 0.0f);
@@ -77,22 +71,15 @@ protected:
 
     void TearDown() override
     {
-        ReleaseControllerManager(*m_Manager);
-        m_SDK->releaseScene(*m_Scene);
-        ReleasePhysicsSDK(*m_SDK);
+        if (m_Manager != nullptr)
+            ReleaseControllerManager(*m_Manager);
+        PhysicsKitSceneFixture::TearDown();
     }
 
+    // The box's one shape, which is what the controller reports touching.
     PhysicsKitShape* Box(const PhysicsKitPose& pose, const PhysicsKitVec3& halfExtents, float mass)
     {
-        PhysicsKitShapeDesc shape(kShapeBox);
-        shape.dimensions = halfExtents;
-        PhysicsKitBodyDesc body;
-        body.mass = mass;
-        PhysicsKitActorDesc desc;
-        desc.shapes.push_back(&shape);
-        desc.body = mass > 0.0f ? &body : nullptr;
-        desc.globalPose = pose;
-        PhysicsKitActor* actor = m_Scene->createActor(desc);
+        PhysicsKitActor* actor = PhysicsKitSceneFixture::Box(pose, halfExtents, mass);
         EXPECT_NE(nullptr, actor);
         return actor != nullptr ? actor->getShapes()[0] : nullptr;
     }
@@ -133,10 +120,7 @@ protected:
         return flags;
     }
 
-    RecordingOutput m_Output;
     RecordingHits m_Hits;
-    PhysicsSDK* m_SDK = nullptr;
-    PhysicsKitScene* m_Scene = nullptr;
     PhysicsKitControllerManager* m_Manager = nullptr;
     PhysicsKitShape* m_Ground = nullptr;
 };
