@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <pthread.h>
 #include <unistd.h>
@@ -69,6 +70,10 @@ struct RampReader
 class SoundUserStreamTest : public SteppedKitTest
 {
 protected:
+    // The stream thread may read a sound until the kit is released in
+    // TearDown, so its reader must outlive the test body.
+    RampReader& NewReader() { return m_Readers.emplace_back(); }
+
     Sound* Create(RampReader& reader, unsigned int frames, bool stream)
     {
         CreateSoundInfo info;
@@ -95,6 +100,8 @@ protected:
         ChannelSetPaused(channel, false);
         return channel;
     }
+
+    std::list<RampReader> m_Readers;
 };
 
 // Index of the first frame that is not start + i steps, or -1.
@@ -109,7 +116,7 @@ int FirstBreakInRamp(const std::vector<float>& heard, float start)
 
 TEST_F(SoundUserStreamTest, ASoundThatIsNotAStreamIsReadWholeInChunksWhenCreated)
 {
-    RampReader reader;
+    RampReader& reader = NewReader();
     reader.channels = 2;
     Sound* sound = Create(reader, 5000, false);
     ASSERT_NE(nullptr, sound);
@@ -128,7 +135,7 @@ TEST_F(SoundUserStreamTest, ASoundThatIsNotAStreamIsReadWholeInChunksWhenCreated
 
 TEST_F(SoundUserStreamTest, AStreamIsReadOnTheStreamThreadAndHeardWithoutAGap)
 {
-    RampReader reader;
+    RampReader& reader = NewReader();
     Sound* sound = Create(reader, 100000, true);
     ASSERT_NE(nullptr, sound);
     unsigned int length = 0;
@@ -153,7 +160,7 @@ TEST_F(SoundUserStreamTest, AStreamIsReadOnTheStreamThreadAndHeardWithoutAGap)
 
 TEST_F(SoundUserStreamTest, SettingTheChannelsPositionRestartsTheStreamThere)
 {
-    RampReader reader;
+    RampReader& reader = NewReader();
     reader.channels = 2;
     Sound* sound = Create(reader, 100000, true);
     const Channel channel = Play(sound, false);
@@ -167,7 +174,7 @@ TEST_F(SoundUserStreamTest, SettingTheChannelsPositionRestartsTheStreamThere)
 
 TEST_F(SoundUserStreamTest, ALoopingStreamReadsOnAcrossItsEndAndOneThatDoesNotLoopEnds)
 {
-    RampReader looping;
+    RampReader& looping = NewReader();
     Sound* loopSound = Create(looping, 3000, true);
     Play(loopSound, true);
     ASSERT_EQ(kSoundOK, m_System->MixBlocks(6));
@@ -175,7 +182,7 @@ TEST_F(SoundUserStreamTest, ALoopingStreamReadsOnAcrossItsEndAndOneThatDoesNotLo
     EXPECT_EQ(1, looping.positions);
     SoundRelease(loopSound);
 
-    RampReader once;
+    RampReader& once = NewReader();
     Sound* onceSound = Create(once, 3000, true);
     const Channel channel = Play(onceSound, false);
     ASSERT_EQ(kSoundOK, m_System->MixBlocks(4));
@@ -190,7 +197,7 @@ TEST_F(SoundUserStreamTest, ALoopingStreamReadsOnAcrossItsEndAndOneThatDoesNotLo
 
 TEST_F(SoundUserStreamTest, AReleasedStreamIsReadNoMore)
 {
-    RampReader reader;
+    RampReader& reader = NewReader();
     Sound* sound = Create(reader, 100000, true);
     Play(sound, true);
     ASSERT_EQ(kSoundOK, m_System->MixBlocks(2));
