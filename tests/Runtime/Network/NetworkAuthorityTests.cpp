@@ -286,7 +286,7 @@ TEST(NetworkAuthorityTest, TwoPlayersAgreeAndTheServerRefusesEveryForgery)
     // Each role ends its test when stdin closes.
     for (ChildPlayer* player : { &late, &client, &server })
     {
-        player->Close();
+        EXPECT_TRUE(player->Close()) << "a player had to be killed";
         EXPECT_GE(player->WaitForLine("[       OK ] NetworkAuthorityRole.", 5000), 0);
     }
 }
