@@ -466,3 +466,57 @@ TEST_F(NatProxyTesterTest, AServersStateReachesAProxiedClientThroughTheProxy)
     s_Realtime = 2.0;
     ASSERT_TRUE(client.WaitFor(kStateUpdate, nullptr, 3000, [this] { Frame(); }));
 }
+
+TEST_F(NatProxyTesterTest, AProxiedClientsStateReachesTheServerThroughTheProxy)
+{
+    ProxyServer& proxy = StartService<ProxyServer>(ProxyServerSettings());
+    m_Server->SetUseProxy(true);
+    m_Server->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
+    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
+    ASSERT_TRUE(PumpFor([] { return Arguments("OnServerInitialized").size() == 2; }));
+    m_Client->SetUseProxy(true);
+    m_Client->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
+    uint16_t serverPort = m_Server->GetKitPeer().GetInternalAddress().port;
+    ASSERT_EQ(m_Client->Connect("127.0.0.1", serverPort, 0, ""), kConnectionSucceeded);
+    ASSERT_TRUE(PumpFor([] { return !Arguments("OnConnectedToServer").empty(); }));
+
+    // Views work with the manager in the table: each manager's frame runs
+    // with it there, and each side's view joins its own manager.
+    auto frame = [this] {
+        SetManagerInTable(kNetworkManagerIndex, m_Client);
+        m_Client->NetworkUpdate();
+        SetManagerInTable(kNetworkManagerIndex, m_Server);
+        m_Server->NetworkUpdate();
+        for (auto& service : m_Services)
+            service->Poll();
+    };
+    auto syncView = [](Orrex::GameObject& gameObject, const NetworkViewID& id) {
+        NetworkView* view = static_cast<NetworkView*>(ProduceComponent(gameObject, ClassID::NetworkView, nullptr, nullptr));
+        view->SetStateSynchronization(kStateSyncReliableDelta);
+        view->SetEnabled(false);
+        view->SetEnabled(true);
+        view->SetViewID(id);
+    };
+    // The client's own view, with an ID of its batch, and the server's copy.
+    SetManagerInTable(kNetworkManagerIndex, m_Client);
+    NetworkViewID id = m_Client->AllocateViewID();
+    ASSERT_EQ(m_Server->FindOwner(id), 1);
+    Orrex::GameObject& mine = NewGameObject("Mine");
+    syncView(mine, id);
+    SetManagerInTable(kNetworkManagerIndex, m_Server);
+    Orrex::GameObject& copy = NewGameObject("Copy");
+    syncView(copy, id);
+
+    m_Server->SetDebugLevel(2);
+    LogCapture log;
+    // The initial state, then a delta update.
+    for (Vector3f where : { Vector3f(1, 2, 3), Vector3f(-4, 5.5f, 6) })
+    {
+        TransformOf(mine).SetLocalPosition(where);
+        ASSERT_TRUE(PumpUntil(frame, [&] { return TransformOf(copy).GetLocalPosition() == where; }, 3000));
+    }
+    std::string from = "State update from client " + NetKitAddressToString(m_Client->GetKitPeer().GetInternalAddress())
+        + ", through proxy";
+    EXPECT_EQ(log.CountContaining(from), 2u);
+    EXPECT_EQ(log.CountContaining("does not own"), 0u);
+}
