@@ -125,6 +125,27 @@ protected:
         ASSERT_TRUE(PumpFor([&log] { return log.Contains("Connected to facilitator at"); }));
     }
 
+    // A server relayed through a proxy of ours, which it returns.
+    ProxyServer& StartProxiedServer()
+    {
+        ProxyServer& proxy = StartService<ProxyServer>(ProxyServerSettings());
+        m_Server->SetUseProxy(true);
+        m_Server->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
+        EXPECT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
+        EXPECT_TRUE(PumpFor([] { return Arguments("OnServerInitialized").size() == 2; }));
+        return proxy;
+    }
+
+    // The client joins the server through the proxy.
+    void ConnectThroughProxy(const ProxyServer& proxy)
+    {
+        m_Client->SetUseProxy(true);
+        m_Client->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
+        uint16_t serverPort = m_Server->GetKitPeer().GetInternalAddress().port;
+        EXPECT_EQ(m_Client->Connect("127.0.0.1", serverPort, 0, ""), kConnectionSucceeded);
+        EXPECT_TRUE(PumpFor([] { return !Arguments("OnConnectedToServer").empty(); }));
+    }
+
     NetworkManager* m_Server = nullptr;
     NetworkManager* m_Client = nullptr;
     std::vector<NetworkManager*> m_Managers;
@@ -342,21 +363,15 @@ TEST_F(NatProxyTesterTest, TheProxysRelayPortReachesScriptsAsMinusTwo)
 
 TEST_F(NatProxyTesterTest, AProxiedClientsMessagesTravelInEnvelopes)
 {
-    ProxyServer& proxy = StartService<ProxyServer>(ProxyServerSettings());
-    m_Server->SetUseProxy(true);
-    m_Server->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
-    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
-    ASSERT_TRUE(PumpFor([] { return Arguments("OnServerInitialized").size() == 2; }));
+    ProxyServer& proxy = StartProxiedServer();
+    ASSERT_FALSE(HasFailure());
     // A call the server keeps for later players.
     NetKitBitStream none;
     ASSERT_TRUE(m_Server->BufferCall("ProxyProbe", 0, NetworkViewID::Allocated(1), 0, none));
 
-    m_Client->SetUseProxy(true);
-    m_Client->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
     LogCapture log;
-    uint16_t serverPort = m_Server->GetKitPeer().GetInternalAddress().port;
-    ASSERT_EQ(m_Client->Connect("127.0.0.1", serverPort, 0, ""), kConnectionSucceeded);
-    ASSERT_TRUE(PumpFor([] { return !Arguments("OnConnectedToServer").empty(); }));
+    ConnectThroughProxy(proxy);
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(log.CountContaining("Registering new proxied client"), 1u);
     ASSERT_EQ(m_Server->GetPlayers().size(), 1u);
     EXPECT_TRUE(m_Server->GetPlayers()[0].proxied);
@@ -432,7 +447,6 @@ TEST_F(NatProxyTesterTest, RelayedMessagesCountOnlyFromTheProxyAndWhole)
 
 TEST_F(NatProxyTesterTest, AServersStateReachesAProxiedClientThroughTheProxy)
 {
-    ProxyServer& proxy = StartService<ProxyServer>(ProxyServerSettings());
     m_Server->SetRealtimeSource(TestRealtime);
     s_Realtime = 0.0;
     Orrex::GameObject& box = NewGameObject("Box");
@@ -440,10 +454,8 @@ TEST_F(NatProxyTesterTest, AServersStateReachesAProxiedClientThroughTheProxy)
     view->SetStateSynchronization(kStateSyncReliableDelta);
     view->SetEnabled(false);
     view->SetEnabled(true);
-    m_Server->SetUseProxy(true);
-    m_Server->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
-    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
-    ASSERT_TRUE(PumpFor([] { return Arguments("OnServerInitialized").size() == 2; }));
+    ProxyServer& proxy = StartProxiedServer();
+    ASSERT_FALSE(HasFailure());
 
     // A raw client joins through the proxy and sees what the proxy unwraps.
     RawPeer client;
@@ -469,16 +481,8 @@ TEST_F(NatProxyTesterTest, AServersStateReachesAProxiedClientThroughTheProxy)
 
 TEST_F(NatProxyTesterTest, AProxiedClientsStateReachesTheServerThroughTheProxy)
 {
-    ProxyServer& proxy = StartService<ProxyServer>(ProxyServerSettings());
-    m_Server->SetUseProxy(true);
-    m_Server->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
-    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
-    ASSERT_TRUE(PumpFor([] { return Arguments("OnServerInitialized").size() == 2; }));
-    m_Client->SetUseProxy(true);
-    m_Client->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
-    uint16_t serverPort = m_Server->GetKitPeer().GetInternalAddress().port;
-    ASSERT_EQ(m_Client->Connect("127.0.0.1", serverPort, 0, ""), kConnectionSucceeded);
-    ASSERT_TRUE(PumpFor([] { return !Arguments("OnConnectedToServer").empty(); }));
+    ConnectThroughProxy(StartProxiedServer());
+    ASSERT_FALSE(HasFailure());
 
     // Views work with the manager in the table: each manager's frame runs
     // with it there, and each side's view joins its own manager.
