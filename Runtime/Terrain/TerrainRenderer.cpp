@@ -444,6 +444,14 @@ void TerrainRenderer::AddRenderers(TerrainPatch& patch)
     }
 }
 
+int TerrainRenderer::GetDrawnPatchCount() const
+{
+    int count = 0;
+    for (const TerrainPatch& patch : m_Patches)
+        count += patch.previousMode == kPatchDrawn ? 1 : 0;
+    return count;
+}
+
 // --- Neighbours' heightmaps ------------------------------------------------------
 
 const Heightmap* TerrainRenderer::HeightmapOf(const TerrainRenderer* renderer)

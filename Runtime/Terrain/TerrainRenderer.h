@@ -94,6 +94,10 @@ public:
     int GetLevels() const { return m_Levels; }
     float GetLodFactor() const { return m_LodFactor; }
     int GetMaximumLodLevel() const { return m_MaximumLodLevel; }
+    // Splat passes of the last DrawPatches.
+    int GetPassCount() const { return m_PassCount; }
+    // Patches drawn by the last DrawPatches.
+    int GetDrawnPatchCount() const;
     SplatMaterials* GetSplatMaterials() const { return m_SplatMaterials; }
     // Patch meshes built since the renderer was made (a measure of churn).
     int GetBuiltMeshCount() const { return m_BuiltMeshCount; }

@@ -34,3 +34,9 @@ orrex_build_data(TARGET terrain_check_data
   OUTPUTS mainData sharedassets0.assets
   INPUTS ${terrain_check_picture_files} ${terrain_check_source}/Splatmap-FirstPass.shader
          ${terrain_check_source}/Splatmap-AddPass.shader)
+orrex_build_data(TARGET terrain_check_default_resources_data
+  DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/DefaultResources.json
+  OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/Terrain/Data
+  OUTPUTS "orrex default resources"
+  INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS})
+add_dependencies(terrain_check_data terrain_check_default_resources_data)
