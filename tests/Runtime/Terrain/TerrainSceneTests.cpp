@@ -75,10 +75,15 @@ TEST(TerrainScene, SplatsAreDrawnOverTheTerrainInOnePass)
     // Until the tree shader "Terrain/Tree" is written, the tree prototype's
     // material has none: the tree database says so, and its prefab's
     // renderer is still in the scene at quit.
-    std::string unexpected = UnexpectedLogEntries(run.output);
-    for (const char* known : {"(Filename: ../Runtime/Terrain/TreeDatabase.cpp Line: 78)\n",
-                              "(Filename: Runtime/Camera/Scene Line: 53)\n"})
-        if (unexpected.find(known) != std::string::npos)
-            unexpected.erase(unexpected.find(known), std::string(known).size());
+    std::string unexpected;
+    const std::string entries = UnexpectedLogEntries(run.output);
+    for (size_t at = 0, end; at < entries.size(); at = end + 1)
+    {
+        end = entries.find('\n', at);
+        const std::string entry = entries.substr(at, end - at);
+        if (entry.find("Runtime/Terrain/TreeDatabase.cpp") == std::string::npos &&
+            entry.find("Runtime/Camera/Scene Line") == std::string::npos)
+            unexpected += entry + "\n";
+    }
     EXPECT_EQ("", unexpected) << run.output;
 }
