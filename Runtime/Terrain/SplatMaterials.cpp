@@ -25,6 +25,22 @@ FastPropertyName ControlName()
     return name;
 }
 
+// "_Splat0" to "_Splat3"; names keep their IDs for the run.
+FastPropertyName SplatName(int k)
+{
+    static const FastPropertyName names[4] = {FastPropertyName("_Splat0"), FastPropertyName("_Splat1"),
+                                              FastPropertyName("_Splat2"), FastPropertyName("_Splat3")};
+    return names[k];
+}
+
+// Setting a texture rebuilds its sheet entry; every frame asks for the same
+// ones, so only a change is set.
+void SetTextureIfChanged(Material& material, FastPropertyName name, Texture* texture)
+{
+    if (material.GetTexture(name) != texture)
+        material.SetTexture(name, texture);
+}
+
 Shader* FindShaderNamed(const char* name)
 {
     ScriptMapper* mapper = GetScriptMapperPtr();
@@ -68,7 +84,11 @@ Material* SplatMaterials::GetBaseMapMaterial()
     LoadShaders();
     if (m_BaseMapMaterial != nullptr)
     {
-        if (m_BaseMapMaterial->GetTexture(MainTexName()) != nullptr)
+        // A material without a "_MainTex" slot (its shader has none, or it
+        // has no shader) never holds the base map: it is kept rather than
+        // made anew on every call.
+        const bool hasSlot = m_BaseMapMaterial->GetSavedProperties().m_TexEnvs.count(MainTexName()) != 0;
+        if (m_BaseMapMaterial->GetTexture(MainTexName()) != nullptr || !hasSlot)
             return m_BaseMapMaterial;
         // Its base map was destroyed: made again for the current one.
         Object::Destroy(m_BaseMapMaterial);
@@ -112,7 +132,7 @@ Material** SplatMaterials::GetSplatMaterials(int* count)
                 m_PassMaterials[pass] = material;
             }
             if (material->HasProperty(MainTexName()))
-                material->SetTexture(MainTexName(), splats.GetBasemap());
+                SetTextureIfChanged(*material, MainTexName(), splats.GetBasemap());
             // A fallback without four-splat support draws the base map in
             // this one pass.
             if (material->GetTag("SplatCount", false, "") != "4")
@@ -121,32 +141,32 @@ Material** SplatMaterials::GetSplatMaterials(int* count)
                 return m_PassMaterials;
             }
         }
-        material->SetTexture(ControlName(), pass < splatCount ? splats.GetAlphamapTexture(pass) : nullptr);
-        const char name[] = {'_', 'S', 'p', 'l', 'a', 't', char('0' + i - 4 * pass), '\0'};
-        SetupSplat(*material, name, i, *terrainData);
+        SetTextureIfChanged(*material, ControlName(), pass < splatCount ? splats.GetAlphamapTexture(pass) : nullptr);
+        SetupSplat(*material, SplatName(i - 4 * pass), i, *terrainData);
         previousPass = pass;
     }
     *count = previousPass + 1;
     return m_PassMaterials;
 }
 
-void SplatMaterials::SetupSplat(Material& material, const char* name, int i, TerrainData& terrainData)
+void SplatMaterials::SetupSplat(Material& material, FastPropertyName property, int i, TerrainData& terrainData)
 {
-    const FastPropertyName property(name);
     const std::vector<SplatPrototype>& prototypes = terrainData.GetSplatDatabase().GetSplatPrototypes();
     if (i >= (int)prototypes.size())
     {
-        material.SetTexture(property, nullptr);
+        SetTextureIfChanged(material, property, nullptr);
         return;
     }
     const SplatPrototype& splat = prototypes[i];
-    material.SetTexture(property, splat.texture.Dereference());
+    SetTextureIfChanged(material, property, splat.texture.Dereference());
     const Vector3f size = terrainData.GetHeightmap().GetSize();
     const Vector2f scale(size.x / splat.tileSize.x, size.z / splat.tileSize.y);
     // The offset counted in tiles.
     const Vector2f offset(scale.x * (splat.tileOffset.x / size.x), scale.y * (splat.tileOffset.y / size.z));
-    material.SetTextureScale(property, scale);
-    material.SetTextureOffset(property, offset);
+    if (material.GetTextureScale(property) != scale)
+        material.SetTextureScale(property, scale);
+    if (material.GetTextureOffset(property) != offset)
+        material.SetTextureOffset(property, offset);
 }
 
 void SplatMaterials::Cleanup()

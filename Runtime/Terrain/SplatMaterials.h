@@ -5,6 +5,7 @@
 // never saved; destroyed by Cleanup or with the object. Main thread.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 
 namespace Orrex
 {
@@ -37,9 +38,9 @@ public:
 
 private:
     void LoadShaders();
-    // Splat i on the material's property name, with its tiling over the
-    // terrain; none past the splat count.
-    void SetupSplat(Material& material, const char* name, int i, TerrainData& terrainData);
+    // Splat i on the material's property, with its tiling over the terrain;
+    // none past the splat count.
+    void SetupSplat(Material& material, FastPropertyName property, int i, TerrainData& terrainData);
     static Material* CreateHiddenMaterial(Shader* shader);
 
     PPtr<TerrainData> m_TerrainData;

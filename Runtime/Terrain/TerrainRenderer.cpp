@@ -63,20 +63,20 @@ Heightmap& TerrainRenderer::GetHeightmap() const
 
 int TerrainRenderer::PatchIndex(int x, int y, int level) const
 {
-    // Level 0 (finest) first, rows of x within each level.
-    int index = 0;
-    for (int l = 0; l < level; ++l)
-    {
-        const int n = 1 << (m_Levels - l);
-        index += n * n;
-    }
-    return index + y * (1 << (m_Levels - level)) + x;
+    return m_LevelStart[(size_t)level] + y * (1 << (m_Levels - level)) + x;
 }
 
 void TerrainRenderer::BuildPatches()
 {
     const Heightmap& heightmap = GetHeightmap();
     m_Patches.resize((size_t)heightmap.GetPatchCount());
+    // Level 0 (finest) first, rows of x within each level.
+    m_LevelStart.assign((size_t)m_Levels + 1, 0);
+    for (int level = 1; level <= m_Levels; ++level)
+    {
+        const int n = 1 << (m_Levels - level + 1);
+        m_LevelStart[(size_t)level] = m_LevelStart[(size_t)level - 1] + n * n;
+    }
     for (int level = 0; level <= m_Levels; ++level)
     {
         const int n = 1 << (m_Levels - level);

@@ -145,6 +145,7 @@ private:
     TerrainRenderer* m_Left;
     Vector3f m_Scale;
     std::vector<TerrainPatch> m_Patches;
+    std::vector<int> m_LevelStart; // index of each level's first patch
     int m_Levels;
     SplatMaterials* m_SplatMaterials;
     Vector3f m_Position;

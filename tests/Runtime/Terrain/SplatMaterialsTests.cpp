@@ -147,6 +147,8 @@ TEST_F(SplatMaterialsTest, UnknownShadersMakeMaterialsWithoutAShaderAndCleanupDe
     Material* base = splats.GetBaseMapMaterial();
     ASSERT_NE(nullptr, pass0);
     EXPECT_FALSE(pass0->HasShader());
+    // Without "_MainTex" it never holds the base map, and is kept.
+    EXPECT_EQ(base, splats.GetBaseMapMaterial());
     const int passID = pass0->GetInstanceID(), baseID = base->GetInstanceID();
     splats.Cleanup();
     EXPECT_FALSE(Object::InstanceIDExists(passID));

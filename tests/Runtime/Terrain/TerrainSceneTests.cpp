@@ -80,6 +80,8 @@ TEST(TerrainScene, SplatsAreDrawnOverTheTerrainInOnePass)
     for (size_t at = 0, end; at < entries.size(); at = end + 1)
     {
         end = entries.find('\n', at);
+        if (end == std::string::npos)
+            end = entries.size();
         const std::string entry = entries.substr(at, end - at);
         if (entry.find("Runtime/Terrain/TreeDatabase.cpp") == std::string::npos &&
             entry.find("Runtime/Camera/Scene Line") == std::string::npos)
