@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -350,4 +351,33 @@ TEST_F(PatchRendererTest, ReloadsCopyBoundsAndErrorsAgainAndDisposeFreesTheMeshe
     TerrainRenderer::Dispose(renderer);
     for (int id : meshes)
         EXPECT_FALSE(Object::InstanceIDExists(id));
+}
+
+namespace
+{
+std::vector<uint32_t>& CulledMasks()
+{
+    static std::vector<uint32_t> masks;
+    return masks;
+}
+void RecordCull(uint32_t mask)
+{
+    CulledMasks().push_back(mask);
+}
+} // namespace
+
+TEST_F(PatchRendererTest, ACameraCullReachesTheTerrainsWithItsMaskUnlessItIsEmpty)
+{
+    Camera& camera = NewCameraAt(Vector3f(0, 10, 0));
+    FrameSubsystems& frame = GetFrameSubsystems();
+    void (*saved)(uint32_t) = frame.cullTerrains;
+    frame.cullTerrains = &RecordCull;
+    CulledMasks().clear();
+    camera.SetCullingMask(0x5u);
+    camera.Cull();
+    camera.SetCullingMask(0u);
+    camera.Cull();
+    frame.cullTerrains = saved;
+    ASSERT_EQ(1u, CulledMasks().size());
+    EXPECT_EQ(0x5u, CulledMasks()[0]);
 }
