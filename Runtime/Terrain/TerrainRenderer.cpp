@@ -68,8 +68,7 @@ int TerrainRenderer::PatchIndex(int x, int y, int level) const
 
 void TerrainRenderer::BuildPatches()
 {
-    const Heightmap& heightmap = GetHeightmap();
-    m_Patches.resize((size_t)heightmap.GetPatchCount());
+    m_Patches.resize((size_t)GetHeightmap().GetPatchCount());
     // Level 0 (finest) first, rows of x within each level.
     m_LevelStart.assign((size_t)m_Levels + 1, 0);
     for (int level = 1; level <= m_Levels; ++level)
@@ -88,12 +87,11 @@ void TerrainRenderer::BuildPatches()
                 patch.x = x;
                 patch.y = y;
                 patch.level = level;
-                patch.error = heightmap.PatchError(x, y, level);
-                patch.bounds = heightmap.PatchBounds(x, y, level);
-                patch.bounds.m_Center += m_Position;
             }
         }
     }
+    ReloadPrecomputedError();
+    ReloadBounds();
 }
 
 bool TerrainRenderer::MatchesHeightmapLevels()
@@ -110,6 +108,7 @@ void TerrainRenderer::ReloadBounds()
 {
     if (!MatchesHeightmapLevels())
         return;
+    // The heightmap's box moved by the terrain position.
     const Heightmap& heightmap = GetHeightmap();
     for (TerrainPatch& patch : m_Patches)
     {
