@@ -52,18 +52,13 @@ void TerrainRenderer::Dispose(TerrainRenderer* renderer)
         return;
     renderer->ReleaseMeshes();
     renderer->m_SplatMaterials->Cleanup();
-    ORREX_DELETE(renderer, kMemTerrain);
+    delete renderer;
 }
 
 Heightmap& TerrainRenderer::GetHeightmap() const
 {
     // The terrain data must exist while the renderer is used.
     return m_TerrainData->GetHeightmap();
-}
-
-int TerrainRenderer::PatchIndex(int x, int y, int level) const
-{
-    return m_LevelStart[(size_t)level] + y * (1 << (m_Levels - level)) + x;
 }
 
 void TerrainRenderer::BuildPatches()
@@ -204,13 +199,6 @@ TerrainPatch* TerrainRenderer::FindPatch(int x, int y, int level, TerrainRendere
             return nullptr;
     }
     return nullptr;
-}
-
-TerrainPatch* TerrainRenderer::Child(const TerrainPatch& patch, int i)
-{
-    if (patch.level == 0)
-        return nullptr;
-    return &m_Patches[(size_t)PatchIndex(2 * patch.x + (i & 1), 2 * patch.y + (i >> 1), patch.level - 1)];
 }
 
 TerrainPatch* TerrainRenderer::Parent(const TerrainPatch& patch)

@@ -80,7 +80,8 @@ public:
     void SetLightmapSize(int) {}
     // Every patch mesh destroyed; all modes idle.
     void ReleaseMeshes();
-    // Meshes and materials released, then the renderer deleted.
+    // Meshes and materials released, then the renderer (made with new)
+    // deleted.
     static void Dispose(TerrainRenderer* renderer);
 
     // The patch (x, y, level), looked for in the neighbours when outside this
@@ -122,9 +123,18 @@ private:
     void BuildPatches();
     // False, after a full reload, when the heightmap's levels changed.
     bool MatchesHeightmapLevels();
-    int PatchIndex(int x, int y, int level) const;
+    int PatchIndex(int x, int y, int level) const
+    {
+        return m_LevelStart[(size_t)level] + y * (1 << (m_Levels - level)) + x;
+    }
     TerrainPatch& Root() { return m_Patches.back(); }
-    TerrainPatch* Child(const TerrainPatch& patch, int i);
+    // Child i (0 to 3) of a patch; null at level 0.
+    TerrainPatch* Child(const TerrainPatch& patch, int i)
+    {
+        if (patch.level == 0)
+            return nullptr;
+        return &m_Patches[(size_t)PatchIndex(2 * patch.x + (i & 1), 2 * patch.y + (i >> 1), patch.level - 1)];
+    }
     TerrainPatch* Parent(const TerrainPatch& patch);
     TerrainPatch* SideNeighbour(const TerrainPatch& patch, int side, TerrainRenderer** owner);
     void SelectPatch(TerrainPatch& patch);
