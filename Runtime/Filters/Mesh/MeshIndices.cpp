@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Strips/TriangleStrips.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -49,10 +50,21 @@ bool Mesh::ValidateIndices(uint32_t vertexCount, const void* indices, uint32_t c
 {
     if (indices == nullptr)
         return GetMaxIndex() < (int64_t)vertexCount;
-    for (uint32_t i = 0; i < count; ++i)
-        if (ReadIndex(indices, i, is16Bit) >= vertexCount)
-            return false;
-    return true;
+    // The largest index decides; one loop a width, so that it vectorises.
+    uint32_t largest = 0;
+    if (is16Bit)
+    {
+        const uint16_t* narrow = static_cast<const uint16_t*>(indices);
+        for (uint32_t i = 0; i < count; ++i)
+            largest = std::max<uint32_t>(largest, narrow[i]);
+    }
+    else
+    {
+        const uint32_t* wide = static_cast<const uint32_t*>(indices);
+        for (uint32_t i = 0; i < count; ++i)
+            largest = std::max(largest, wide[i]);
+    }
+    return count == 0 || largest < vertexCount;
 }
 
 bool Mesh::ReplaceSubMeshIndices(const void* indices, uint32_t count, int subMesh, int flags)
@@ -108,7 +120,9 @@ bool Mesh::ReplaceSubMeshIndices(const void* indices, uint32_t count, int subMes
         m_SubMeshes[s].firstByte = m_SubMeshes[s - 1].firstByte + 2 * m_SubMeshes[s - 1].indexCount;
 
     uint16_t* stored = (uint16_t*)(m_IndexBuffer.data() + target.firstByte);
-    if (!onlyResize)
+    if (!onlyResize && is16Bit)
+        std::memcpy(stored, indices, newBytes);
+    else if (!onlyResize)
         for (uint32_t i = 0; i < count; ++i)
             stored[i] = (uint16_t)ReadIndex(indices, i, is16Bit);
     target.triangleCount = strip ? (uint32_t)CountTrianglesInStrip(stored, (int)count) : count / 3;
