@@ -233,6 +233,7 @@ void TextMeshGenerator2::Generate()
     };
     const uint16_t kKnownGlyphs = 128;
     Glyph glyphs[kKnownGlyphs];
+    float spaceWidth = -1.0f; // looked up at the first space
 
     float x = 0.0f, y = 0.0f;
     int lineStart = 0, wordStart = 0;
@@ -268,7 +269,9 @@ void TextMeshGenerator2::Generate()
             wordWidth = 0.0f;
             if (pending == 0.0f)
                 wordEndX = x;
-            const float w = font != nullptr ? font->GetCharacterWidth(32, m_FontSize, m_FontStyle) : 0.0f;
+            if (spaceWidth < 0.0f)
+                spaceWidth = font != nullptr ? font->GetCharacterWidth(32, m_FontSize, m_FontStyle) : 0.0f;
+            const float w = spaceWidth;
             x += w;
             pending += w;
             wordStart = i + 1;
