@@ -22,8 +22,8 @@ packages=(
   openssl curl
   # sound, physics, networking, fonts
   libsndfile1-dev libsamplerate0-dev libxmp-dev libbullet-dev libenet-dev fonts-dejavu-core
-  # movies: decoding and the test movie maker
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  # movies: decoding and the test movie maker; cameras through V4L2
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libv4l-dev
   # the data tool turns TrueType files into fonts
   libfreetype-dev
 )

@@ -1,6 +1,7 @@
 // The camera texture over simulated cameras whose frames are PNG images made
 // by the test, on the recording graphics device.
 #include "Platform/capture/AVCapture.h"
+#include "Platform/capture/V4L2Capture.h"
 #include "PlatformDependent/iPhonePlayer/VideoTexture.h"
 #include "SimulatedCameras.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -223,5 +224,61 @@ TEST_F(VideoTextureTest, ATextureWhoseCaptureCannotStartStillPlays)
     EXPECT_TRUE(log.Contains("Cannot find webcam device Nope."));
     texture->UpdateVideo();
     EXPECT_EQ(nullptr, texture->GetImageBuffer());
+}
+} // namespace
+
+namespace
+{
+// BGR24 rows as libv4l2 hands them: widened when they fit their buffer,
+// refused when they do not.
+TEST(V4L2CaptureTest, BGR24FramesWidenOnlyWhenTheirRowsFitTheBuffer)
+{
+    // 2 x 2, rows padded to 8 bytes; the last row needs only its 6 bytes.
+    const std::vector<uint8_t> frame = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12};
+    std::vector<uint8_t> bgra;
+    ASSERT_TRUE(WidenBGR24ToBGRA(frame.data(), frame.size(), 2, 2, 8, &bgra));
+    EXPECT_EQ((std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255}), bgra);
+
+    const struct
+    {
+        const char* name;
+        size_t size;
+        int width, height;
+        size_t bytesPerLine;
+    } refused[] = {
+        {"the last row cut short", 13, 2, 2, 8},
+        {"rows shorter than the picture", 14, 2, 2, 5},
+        {"a row step past the buffer", 14, 2, 2, 15},
+        {"no rows", 14, 2, 0, 8},
+        {"a height whose rows would wrap", 14, 2, 1 << 30, 8},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> untouched = {42};
+        EXPECT_FALSE(WidenBGR24ToBGRA(frame.data(), c.size, c.width, c.height, c.bytesPerLine, &untouched));
+        EXPECT_EQ(std::vector<uint8_t>{42}, untouched);
+    }
+}
+
+// With "cameras": "v4l2" the system lists the machine's own capture nodes
+// (none on most test machines), named as their drivers name them.
+TEST(V4L2CaptureTest, TheMachinesCamerasAreTheDevicesList)
+{
+    SimulatedDevice device;
+    device.videoCapture = true;
+    device.v4l2Cameras = true;
+    SetSimulatedDevice(device);
+    std::vector<std::string> expected;
+    for (const V4L2Camera& camera : ListV4L2Cameras())
+    {
+        EXPECT_EQ(0u, camera.path.rfind("/dev/video", 0)) << camera.path;
+        expected.push_back(camera.name);
+    }
+    std::vector<std::string> listed;
+    for (const AVCaptureDevice& camera : AVCaptureDevicesWithMediaTypeVideo())
+        listed.push_back(camera.localizedName);
+    EXPECT_EQ(expected, listed);
+    SetSimulatedDevice(SimulatedDevice());
 }
 } // namespace
