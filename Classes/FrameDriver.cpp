@@ -6,6 +6,7 @@
 #include "Classes/EAGLView.h"
 #include "Classes/OrientationSupport.h"
 #include "Platform/gles/CADisplayLink.h"
+#include "Platform/gles/GLESContext.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/NSNotificationCenter.h"
 #include "Platform/uikit/RunLoop.h"
@@ -58,6 +59,18 @@ bool SaveFrame(int width, int height, void* path)
     for (int y = 0; y < height; ++y)
         std::copy(&movie[size_t(y) * row], &movie[size_t(y) * row] + row, &bottomFirst[size_t(height - 1 - y) * row]);
     return SavePixelsAsPNG(file, width, height, bottomFirst.data());
+}
+
+// While a movie covers the game the window shows the movie's picture.
+void ShowCoveringMovieInWindow()
+{
+    if (!HasGLESWindow())
+        return;
+    int width = 0, height = 0;
+    GetGLESDrawableSize(&width, &height);
+    std::vector<unsigned char> movie;
+    if (ComposeCoveringMovie(width, height, &movie))
+        PresentPictureInWindow(movie.data(), width, height);
 }
 
 // A Repaint the render thread asks the main thread for.
@@ -174,6 +187,7 @@ void AppController::RepaintDisplayLink()
 void AppController::Repaint()
 {
     RepaintFrame();
+    ShowCoveringMovieInWindow();
     ++m_RepaintCount;
     AfterRepaint();
 }

@@ -15,6 +15,8 @@ packages=(
   mono-devel libmono-2.0-dev
   # graphics: Mesa's GL ES through EGL, a window through SDL2
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
+  # the window test's own X server and its read-back
+  xvfb libx11-dev
   # images, compression, crypto, downloads, data files
   zlib1g-dev libpng-dev libjpeg62-turbo-dev liblzma-dev xz-utils libssl-dev
   libcurl4-openssl-dev nlohmann-json3-dev
@@ -22,8 +24,8 @@ packages=(
   openssl curl
   # sound, physics, networking, fonts
   libsndfile1-dev libsamplerate0-dev libxmp-dev libbullet-dev libenet-dev fonts-dejavu-core
-  # movies: decoding and the test movie maker
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  # movies: decoding and the test movie maker; cameras through V4L2
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libv4l-dev
   # the data tool turns TrueType files into fonts
   libfreetype-dev
 )

@@ -1,5 +1,6 @@
 #include "Platform/capture/AVCapture.h"
 
+#include "Platform/capture/V4L2Capture.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -41,6 +42,8 @@ const PresetEntry* FindPreset(const char* preset)
 
 // [Units: s]
 const double kPollInterval = 0.002;
+// How long a V4L2 read waits before the queue looks for its stop. [Units: s]
+const double kV4L2Wait = 0.05;
 
 struct Picture
 {
@@ -129,6 +132,16 @@ bool AVCaptureDeviceClassExists()
 std::vector<AVCaptureDevice> AVCaptureDevicesWithMediaTypeVideo()
 {
     std::vector<AVCaptureDevice> devices;
+    if (GetSimulatedDevice().v4l2Cameras)
+    {
+        for (const V4L2Camera& camera : ListV4L2Cameras())
+        {
+            AVCaptureDevice device;
+            device.localizedName = camera.name;
+            devices.push_back(device);
+        }
+        return devices;
+    }
     for (const SimulatedCamera& camera : GetSimulatedDevice().cameras)
     {
         AVCaptureDevice device;
@@ -145,6 +158,12 @@ AVCaptureSession::AVCaptureSession(int deviceIndex, double minFrameDuration, uin
       m_Delegate(delegate), m_Preset(AVCaptureSessionPresetMedium)
 {
     m_Queue.SetName("cameraQueue");
+    if (GetSimulatedDevice().v4l2Cameras)
+    {
+        const std::vector<V4L2Camera> cameras = ListV4L2Cameras();
+        if (deviceIndex >= 0 && deviceIndex < int(cameras.size()))
+            m_V4L2Path = cameras[size_t(deviceIndex)].path;
+    }
 }
 
 AVCaptureSession::~AVCaptureSession()
@@ -155,6 +174,8 @@ AVCaptureSession::~AVCaptureSession()
 bool AVCaptureSession::CanSetSessionPreset(const char* preset) const
 {
     const PresetEntry* entry = FindPreset(preset);
+    if (!m_V4L2Path.empty())
+        return entry != nullptr && V4L2CameraTakesSize(m_V4L2Path, entry->width, entry->height);
     const std::vector<SimulatedCamera>& cameras = GetSimulatedDevice().cameras;
     if (entry == nullptr || m_DeviceIndex < 0 || m_DeviceIndex >= int(cameras.size()))
         return false;
@@ -192,6 +213,11 @@ void AVCaptureSession::StopRunning()
 void* AVCaptureSession::Queue(void* data)
 {
     AVCaptureSession* session = static_cast<AVCaptureSession*>(data);
+    if (!session->m_V4L2Path.empty())
+    {
+        session->StreamV4L2Camera();
+        return nullptr;
+    }
     if (session->m_FramesFolder.empty() || session->m_PixelFormat != kCVPixelFormatType_32BGRA)
         return nullptr;
     const std::vector<Picture> pictures = LoadFrames(session->m_FramesFolder);
@@ -217,4 +243,40 @@ void* AVCaptureSession::Queue(void* data)
         ++session->m_Delivered;
     }
     return nullptr;
+}
+
+void AVCaptureSession::StreamV4L2Camera()
+{
+    if (m_PixelFormat != kCVPixelFormatType_32BGRA)
+        return;
+    int width = 0, height = 0;
+    GetPresetSize(m_Preset, &width, &height);
+    V4L2Stream stream;
+    std::string error;
+    if (!stream.Open(m_V4L2Path, width, height, &error))
+    {
+        ErrorString("Camera " + error);
+        return;
+    }
+    std::vector<uint8_t> frame;
+    double due = GetTimeSinceStartup();
+    while (!m_Queue.IsQuitSignaled())
+    {
+        int frameWidth = 0, frameHeight = 0;
+        const int read = stream.ReadFrame(kV4L2Wait, &frame, &frameWidth, &frameHeight, &error);
+        if (read < 0)
+        {
+            ErrorString("Camera " + m_V4L2Path + ": " + error);
+            return;
+        }
+        // Frames sooner than the minimum duration are discarded.
+        const double now = GetTimeSinceStartup();
+        if (read == 0 || now < due)
+            continue;
+        due = now + m_MinFrameDuration;
+        const CVPixelBuffer buffer = {frameWidth, frameHeight, size_t(frameWidth) * 4, kCVPixelFormatType_32BGRA,
+                                      frame.data()};
+        m_Delegate->CaptureOutputDidOutputSampleBuffer(buffer);
+        ++m_Delivered;
+    }
 }

@@ -5,7 +5,8 @@
 // hands BGRA sample buffers to its delegate on a serial queue of its own
 // ("cameraQueue", one engine Thread). A simulated camera plays the PNG
 // images of its folder in name order, looped, each scaled to the session's
-// preset. Main thread, except where said.
+// preset; with "cameras": "v4l2" the machine's own cameras stream instead
+// (V4L2Capture.h). Main thread, except where said.
 
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -90,6 +91,8 @@ public:
 
 private:
     static void* Queue(void* session);
+    // The queue's loop over a V4L2 camera.
+    void StreamV4L2Camera();
 
     int m_DeviceIndex;
     double m_MinFrameDuration;
@@ -99,6 +102,8 @@ private:
     // Taken when the session starts: the queue never reads the device's
     // camera list, which the main thread may replace meanwhile.
     std::string m_FramesFolder;
+    // The node of a V4L2 camera; empty for a simulated one.
+    std::string m_V4L2Path;
     bool m_Running = false;
     std::atomic<int> m_Delivered{0};
     Thread m_Queue;

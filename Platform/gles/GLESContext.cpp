@@ -355,6 +355,11 @@ const char* GetGLESContextError()
     return g_Error;
 }
 
+bool PresentPictureInWindow(const uint8_t* rgba, int width, int height)
+{
+    return HasGLESWindow() && ShowPictureInGLESWindow(rgba, width, height);
+}
+
 bool PresentRenderbuffer()
 {
     if (g_State.api == kGLESAPINone)

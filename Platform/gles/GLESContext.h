@@ -8,6 +8,8 @@
 // every call here runs on that thread. Failures return a status; the reason is
 // kept for the caller to report (GetGLESContextError).
 
+#include <cstdint>
+
 enum GLESAPILevel
 {
     kGLESAPINone = 0,
@@ -73,6 +75,9 @@ const char* GetGLESContextError();
 // Shows the drawable's colour buffer (framebuffer 0) by swapping. False
 // without a context or when EGL refuses the swap.
 bool PresentRenderbuffer();
+// Shows a picture (width x height RGBA, rows top first) in the window in
+// place of the drawable, until the next swap. False without a window.
+bool PresentPictureInWindow(const uint8_t* rgba, int width, int height);
 
 // Entry point of an extension function (the OES calls), or null.
 void* GetGLESProcAddress(const char* name);

@@ -67,3 +67,23 @@ void ResizeGLESWindow(int width, int height)
     if (g_Window != nullptr)
         SDL_SetWindowSize(g_Window, width, height);
 }
+
+bool ShowPictureInGLESWindow(const uint8_t* rgba, int width, int height)
+{
+    if (g_Window == nullptr || rgba == nullptr || width <= 0 || height <= 0)
+        return false;
+    // The window's own surface is X11 shared memory beside the EGL surface;
+    // the next swap draws over it again. SDL would otherwise make it a
+    // texture of a GL renderer of its own, which the window's EGL context
+    // refuses.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(g_Window);
+    if (surface == nullptr || surface->w < width || surface->h < height)
+        return false;
+    if (SDL_LockSurface(surface) != 0)
+        return false;
+    const int converted = SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ABGR8888, rgba, width * 4,
+                                            surface->format->format, surface->pixels, surface->pitch);
+    SDL_UnlockSurface(surface);
+    return converted == 0 && SDL_UpdateWindowSurface(g_Window) == 0;
+}

@@ -17,3 +17,7 @@ bool OpenGLESWindow(const char* display, int width, int height, GLESNativeWindow
 void CloseGLESWindow();
 // Resizes the open window's client area. [Units: pixels]
 void ResizeGLESWindow(int width, int height);
+// Shows a picture of width x height RGBA pixels, rows top first, in the open
+// window in place of the drawable until the next swap presents over it.
+// False without a window or when SDL cannot draw into it.
+bool ShowPictureInGLESWindow(const uint8_t* rgba, int width, int height);

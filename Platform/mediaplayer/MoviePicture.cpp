@@ -6,16 +6,21 @@
 void ComposeMoviePicture(const MoviePicture& picture, int scalingMode, const uint8_t background[3], int width,
                          int height, std::vector<uint8_t>* screen)
 {
-    screen->assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4, 255);
-    for (size_t i = 0; i < screen->size(); i += 4)
-    {
-        (*screen)[i] = background[0];
-        (*screen)[i + 1] = background[1];
-        (*screen)[i + 2] = background[2];
-    }
+    const size_t pixels = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+    screen->resize(pixels * 4);
+    uint32_t backgroundPixel = 0;
+    uint8_t* backgroundBytes = reinterpret_cast<uint8_t*>(&backgroundPixel);
+    backgroundBytes[0] = background[0];
+    backgroundBytes[1] = background[1];
+    backgroundBytes[2] = background[2];
+    backgroundBytes[3] = 255;
+    uint32_t* screenPixels = reinterpret_cast<uint32_t*>(screen->data());
     if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0 ||
         picture.rgba.size() < size_t(picture.width) * picture.height * 4)
+    {
+        std::fill(screenPixels, screenPixels + pixels, backgroundPixel);
         return;
+    }
 
     double scaleX = 1.0, scaleY = 1.0;
     const double fitX = double(width) / picture.width;
@@ -41,8 +46,19 @@ void ComposeMoviePicture(const MoviePicture& picture, int scalingMode, const uin
     const long top = std::lround((height - placedHeight) / 2.0);
     const long right = left + std::lround(placedWidth);
     const long bottom = top + std::lround(placedHeight);
-    const long firstX = std::max(left, 0L);
-    const long lastX = std::min(right, long(width));
+    const long firstX = std::clamp(left, 0L, long(width));
+    const long lastX = std::clamp(right, firstX, long(width));
+    const long firstY = std::clamp(top, 0L, long(height));
+    const long lastY = std::clamp(bottom, firstY, long(height));
+    // Only what the picture leaves uncovered takes the background.
+    std::fill(screenPixels, screenPixels + size_t(firstY) * width, backgroundPixel);
+    std::fill(screenPixels + size_t(lastY) * width, screenPixels + pixels, backgroundPixel);
+    for (long y = firstY; y < lastY; ++y)
+    {
+        uint32_t* row = screenPixels + size_t(y) * width;
+        std::fill(row, row + firstX, backgroundPixel);
+        std::fill(row + lastX, row + width, backgroundPixel);
+    }
     if (firstX >= lastX)
         return;
     // Each screen column's source column, once per picture.
@@ -52,10 +68,10 @@ void ComposeMoviePicture(const MoviePicture& picture, int scalingMode, const uin
     const uint32_t* source = reinterpret_cast<const uint32_t*>(picture.rgba.data());
     int previousSourceY = -1;
     const uint32_t* previousRow = nullptr;
-    for (long y = std::max(top, 0L); y < std::min(bottom, long(height)); ++y)
+    for (long y = firstY; y < lastY; ++y)
     {
         const int sourceY = std::min(int((y - top + 0.5) / scaleY), picture.height - 1);
-        uint32_t* row = reinterpret_cast<uint32_t*>(&(*screen)[size_t(y) * width * 4]) + firstX;
+        uint32_t* row = screenPixels + size_t(y) * width + firstX;
         // A row that repeats the one above is copied whole.
         if (sourceY == previousSourceY)
         {

@@ -93,6 +93,13 @@ bool ReadHardwareAddress(const nlohmann::json& value, SimulatedDevice* device)
 // Folders are relative to the profile's own folder.
 bool ReadCameras(const nlohmann::json& value, const std::string& sourceName, SimulatedDevice* device)
 {
+    if (value == "v4l2")
+    {
+        device->videoCapture = true;
+        device->v4l2Cameras = true;
+        device->cameras.clear();
+        return true;
+    }
     if (!value.is_array())
         return false;
     const size_t slash = sourceName.rfind('/');
@@ -133,6 +140,7 @@ bool ReadCameras(const nlohmann::json& value, const std::string& sourceName, Sim
         cameras.push_back(camera);
     }
     device->videoCapture = true;
+    device->v4l2Cameras = false;
     device->cameras = cameras;
     return true;
 }
@@ -211,7 +219,7 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
         {
             ok = ReadCameras(value, sourceName, &parsed);
             expected = "an array of cameras {\"name\", \"front\", \"frames\", \"presets\"} with a name and a "
-                       "frames folder (\"v4l2\" is not built yet)";
+                       "frames folder, or \"v4l2\"";
         }
         else if (key == "languages")
         {

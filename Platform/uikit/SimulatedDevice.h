@@ -70,9 +70,12 @@ struct SimulatedDevice
     bool mediaPlayer = false;
     // Whether the system has video capture, and its cameras in the order it
     // lists them ("cameras": [{"name", "front", "frames": a folder relative
-    // to the profile, "presets"}]).
+    // to the profile, "presets"}], or "v4l2").
     bool videoCapture = false;
     std::vector<SimulatedCamera> cameras;
+    // "cameras": "v4l2": the machine's own V4L2 cameras instead of the list
+    // above (Platform/capture).
+    bool v4l2Cameras = false;
     // The user-visible device name and the model text the system shows
     // ("iPhone", "iPod touch"), apart from the hardware model above.
     std::string name = "iPhone";

@@ -116,13 +116,8 @@ WebCamTexture* CameraArgument(const ScriptedCallArgument& argument)
 
 void CreateWebCamTexture(const Arguments& arguments, CallResult* result)
 {
-    WebCamTexture* texture = ORREX_NEW(WebCamTexture, kMemTexture)(kMemTexture, kCreateObjectDefault);
-    Object::AssignRuntimeInstanceID(texture);
-    texture->SetRequestedWidth(int(arguments[1].number));
-    texture->SetRequestedHeight(int(arguments[2].number));
-    texture->SetRequestedFPS(float(int(arguments[3].number)));
-    texture->SetDeviceName(arguments[0].text);
-    result->Set(FormatObject(texture));
+    result->Set(FormatObject(Internal_CreateWebCamTexture(arguments[0].text, int(arguments[1].number),
+                                                          int(arguments[2].number), int(arguments[3].number))));
 }
 
 void GetDevices(const Arguments&, CallResult* result)

@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/VideoTexture.h"
 
 #include "Platform/capture/AVCapture.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+
+IMPLEMENT_CLASS(WebCamTexture)
 
 void EnumerateVideoCaptureDevices(std::vector<WebCamDeviceEntry>* list)
 {
@@ -119,6 +122,19 @@ bool SessionAccepts(const char* preset, void* session)
 }
 } // namespace
 
+WebCamTexture* Internal_CreateWebCamTexture(const std::string& deviceName, int requestedWidth, int requestedHeight,
+                                            int requestedFPS)
+{
+    WebCamTexture* texture = static_cast<WebCamTexture*>(
+        Object::CreateByClassID(ClassID::WebCamTexture, 0, kMemTexture, kCreateObjectDefault));
+    texture->Reset();
+    texture->SetRequestedWidth(requestedWidth);
+    texture->SetRequestedHeight(requestedHeight);
+    texture->SetRequestedFPS(float(requestedFPS));
+    texture->SetDeviceName(deviceName);
+    return texture;
+}
+
 WebCamTexture::WebCamTexture(MemLabelId label, ObjectCreationMode mode) : BaseVideoTexture(label, mode)
 {
 }
@@ -168,6 +184,7 @@ void WebCamTexture::Stop()
         m_Controller->session->StopRunning();
         delete m_Controller;
         m_Controller = nullptr;
+        ReleaseVideoMemory();
     }
     BaseVideoTexture::Stop();
 }

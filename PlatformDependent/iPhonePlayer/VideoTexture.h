@@ -36,9 +36,17 @@ int FindVideoCaptureDeviceIndex(const std::string& name);
 // one only when strictly nearer); null when none is accepted.
 const char* ChooseCapturePreset(int requestedWidth, bool (*accepts)(const char* preset, void* data), void* data);
 
+class WebCamTexture;
+// What the binding's creation call does: a camera texture for that device
+// (empty: the first) and requested size and frame rate, not yet playing.
+WebCamTexture* Internal_CreateWebCamTexture(const std::string& deviceName, int requestedWidth, int requestedHeight,
+                                            int requestedFPS);
+
 class WebCamTexture : public BaseVideoTexture
 {
 public:
+    DECLARE_OBJECT_CLASS(WebCamTexture, BaseVideoTexture)
+
     WebCamTexture(MemLabelId label, ObjectCreationMode mode);
 
     void SetDeviceName(const std::string& name) { m_DeviceName = name; }
@@ -51,7 +59,8 @@ public:
     // starts it; reports playing in every case.
     void Play() override;
     void Pause() override;
-    // Ends capture: no frame is copied after it returns.
+    // Ends capture and, when it had started, releases the video memory: no
+    // frame is copied after it returns.
     void Stop() override;
     // The last frame to the device; a frame of another size than the
     // buffer's re-sizes it first.

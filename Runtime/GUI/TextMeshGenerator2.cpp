@@ -32,18 +32,6 @@ int CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
-// Scratch of a generation (main thread only), kept so that layouts of
-// similar length reuse their pages.
-dynamic_array<Vector3f>& Positions()
-{
-    static dynamic_array<Vector3f> positions(kMemDynamicArray);
-    return positions;
-}
-dynamic_array<Vector2f>& UVs()
-{
-    static dynamic_array<Vector2f> uvs(kMemDynamicArray);
-    return uvs;
-}
 
 // floor(value + 0.5) without the library call, which costs a fifth of a
 // layout on targets without a rounding instruction; values from 2^23 up are
@@ -185,9 +173,8 @@ Mesh& TextMeshGenerator2::PrepareMesh(int vertexCount)
     return *mesh;
 }
 
-void TextMeshGenerator2::OffsetCharacters(int first, int last, float dx, float dy)
+void TextMeshGenerator2::OffsetCharacters(StrideIterator<Vector3f> positions, int first, int last, float dx, float dy)
 {
-    Vector3f* positions = Positions().data();
     for (int i = first; i <= last; ++i)
     {
         for (int v = 0; v < 4; ++v)
@@ -200,13 +187,13 @@ void TextMeshGenerator2::OffsetCharacters(int first, int last, float dx, float d
     }
 }
 
-void TextMeshGenerator2::AlignLine(float width, int first, int last)
+void TextMeshGenerator2::AlignLine(StrideIterator<Vector3f> positions, float width, int first, int last)
 {
     const int column = m_Alignment % 3;
     if (column == 2)
-        OffsetCharacters(first, last, -width, 0.0f);
+        OffsetCharacters(positions, first, last, -width, 0.0f);
     else if (column == 1)
-        OffsetCharacters(first, last, Round(-width * 0.5f), 0.0f);
+        OffsetCharacters(positions, first, last, Round(-width * 0.5f), 0.0f);
 }
 
 void TextMeshGenerator2::Generate()
@@ -222,12 +209,9 @@ void TextMeshGenerator2::Generate()
     const int vertexCount = 4 * (n + 1);
     Mesh& mesh = PrepareMesh(vertexCount);
     m_CursorPositions.assign(size_t(n) + 1, Vector2f(0.0f, 0.0f));
-    dynamic_array<Vector3f>& positionArray = Positions();
-    dynamic_array<Vector2f>& uvArray = UVs();
-    positionArray.resize_uninitialized(size_t(vertexCount));
-    uvArray.resize_uninitialized(size_t(vertexCount));
-    Vector3f* positions = positionArray.data();
-    Vector2f* uvs = uvArray.data();
+    // Laid out straight into the mesh's own vertices.
+    const StrideIterator<Vector3f> positions = mesh.GetVertexData().GetPositions();
+    const StrideIterator<Vector2f> uvs = mesh.GetVertexData().GetUVs(0);
     // Small texts keep their indices on the stack.
     uint16_t stackIndices[1000];
     dynamic_array<uint16_t> heapIndices(kMemDynamicArray);
@@ -249,6 +233,7 @@ void TextMeshGenerator2::Generate()
     };
     const uint16_t kKnownGlyphs = 128;
     Glyph glyphs[kKnownGlyphs];
+    float spaceWidth = -1.0f; // looked up at the first space
 
     float x = 0.0f, y = 0.0f;
     int lineStart = 0, wordStart = 0;
@@ -270,7 +255,7 @@ void TextMeshGenerator2::Generate()
         if (i == n || c == 10)
         {
             placeSlot(i, x, y);
-            AlignLine(lineWidth, lineStart, i);
+            AlignLine(positions, lineWidth, lineStart, i);
             maxWidth = std::max(maxWidth, lineWidth);
             y += lineHeight;
             lineStart = wordStart = i + 1;
@@ -284,7 +269,9 @@ void TextMeshGenerator2::Generate()
             wordWidth = 0.0f;
             if (pending == 0.0f)
                 wordEndX = x;
-            const float w = font != nullptr ? font->GetCharacterWidth(32, m_FontSize, m_FontStyle) : 0.0f;
+            if (spaceWidth < 0.0f)
+                spaceWidth = font != nullptr ? font->GetCharacterWidth(32, m_FontSize, m_FontStyle) : 0.0f;
+            const float w = spaceWidth;
             x += w;
             pending += w;
             wordStart = i + 1;
@@ -298,7 +285,7 @@ void TextMeshGenerator2::Generate()
             const float stop = m_TabSize > 0.0f ? NextTabStop(x, m_TabSize) : x;
             if (wrap && stop > m_WordWrapWidth)
             {
-                AlignLine(lineWidth, lineStart, i - 1);
+                AlignLine(positions, lineWidth, lineStart, i - 1);
                 maxWidth = std::max(maxWidth, lineWidth);
                 y += lineHeight;
                 x = m_TabSize;
@@ -330,6 +317,8 @@ void TextMeshGenerator2::Generate()
                 {
                     Glyph glyph;
                     font->GetCharacterRenderInfo(c, m_FontSize, m_FontStyle, &glyph.vert, &glyph.uv, &glyph.flipped);
+                    glyph.vert = Rectf(Round(glyph.vert.x), Round(glyph.vert.y), Round(glyph.vert.width),
+                                       Round(glyph.vert.height));
                     glyph.advance = Round(font->GetCharacterWidth(c, m_FontSize, m_FontStyle));
                     glyph.looked = true;
                     if (known != nullptr)
@@ -357,13 +346,12 @@ void TextMeshGenerator2::Generate()
                     }
                 }
             }
-            vert = Rectf(Round(vert.x), Round(vert.y), Round(vert.width), Round(vert.height));
-            Vector3f* quad = positions + 4 * i;
+            const StrideIterator<Vector3f> quad = positions + size_t(4 * i);
             quad[0] = Vector3f(x + vert.x, y - vert.y, 0.0f);
             quad[1] = Vector3f(x + vert.x + vert.width, y - vert.y, 0.0f);
             quad[2] = Vector3f(x + vert.x + vert.width, y - vert.y - vert.height, 0.0f);
             quad[3] = Vector3f(x + vert.x, y - vert.y - vert.height, 0.0f);
-            Vector2f* quadUV = uvs + 4 * i;
+            const StrideIterator<Vector2f> quadUV = uvs + size_t(4 * i);
             const Vector2f topLeft(uv.x, uv.y + uv.height), bottomRight(uv.x + uv.width, uv.y);
             quadUV[1] = Vector2f(uv.x + uv.width, uv.y + uv.height);
             quadUV[3] = Vector2f(uv.x, uv.y);
@@ -388,8 +376,8 @@ void TextMeshGenerator2::Generate()
                     wordStartX = x;
                     wordStart = i;
                 }
-                AlignLine(wordEndX, lineStart, wordStart - 1);
-                OffsetCharacters(wordStart, i, -wordStartX, lineHeight);
+                AlignLine(positions, wordEndX, lineStart, wordStart - 1);
+                OffsetCharacters(positions, wordStart, i, -wordStartX, lineHeight);
                 maxWidth = std::max(maxWidth, lineWidth);
                 lineStart = wordStart;
                 x -= wordStartX;
@@ -413,8 +401,6 @@ void TextMeshGenerator2::Generate()
     const int column = m_Alignment % 3;
     m_Rect.x = column == 0 ? 0.0f : column == 1 ? -Round(maxWidth * 0.5f) : -width;
 
-    mesh.SetVertices(positions, uint32_t(vertexCount));
-    mesh.SetUV(0, uvs, uint32_t(vertexCount));
     if (indexCount > 0)
         mesh.ReplaceSubMeshIndices(indices, uint32_t(indexCount), 0, kIndicesAre16Bit | kIndicesUseWholeMeshRange);
     mesh.MarkChannelsChanged(kTextChannels, true);

@@ -6,9 +6,11 @@
 // than 5 frames are collected once a frame. Main thread only.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Filters/Mesh/StrideIterator.h"
 #include "Runtime/GUI/TextUtil.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 
 #include <cstddef>
 #include <vector>
@@ -68,9 +70,9 @@ private:
 
     void Generate();
     Mesh& PrepareMesh(int vertexCount);
-    void AlignLine(float width, int first, int last);
+    void AlignLine(StrideIterator<Vector3f> positions, float width, int first, int last);
     // Moves the quads and cursor positions of characters first..last.
-    void OffsetCharacters(int first, int last, float dx, float dy);
+    void OffsetCharacters(StrideIterator<Vector3f> positions, int first, int last, float dx, float dy);
     int LineHeight() const;
 
     float m_WordWrapWidth;

@@ -1,6 +1,7 @@
 #include "Runtime/GUI/TextUtil.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Mono/ManagedStrings.h"
 
 #include <cstring>
 
@@ -10,6 +11,16 @@ UTF16String::UTF16String(const uint16_t* characters, int count)
     {
         text = characters;
         length = count;
+    }
+}
+
+UTF16String::UTF16String(MonoString* managed)
+{
+    const std::u16string_view units = ManagedStringUnits(managed);
+    if (!units.empty())
+    {
+        text = reinterpret_cast<const uint16_t*>(units.data());
+        length = int(units.size());
     }
 }
 

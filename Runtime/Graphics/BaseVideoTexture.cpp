@@ -40,10 +40,9 @@ BaseVideoTexture::BaseVideoTexture(MemLabelId label, ObjectCreationMode mode)
 
 BaseVideoTexture::~BaseVideoTexture()
 {
-    FreeBuffer();
+    ReleaseVideoMemory();
     std::vector<BaseVideoTexture*>& textures = VideoTextures();
     textures.erase(std::remove(textures.begin(), textures.end(), this), textures.end());
-    GetGfxDevice().DeleteTexture(GetTextureID());
 }
 
 void BaseVideoTexture::FreeBuffer()
@@ -52,6 +51,14 @@ void BaseVideoTexture::FreeBuffer()
         ORREX_FREE(kMemTexture, m_BufferBlock);
     m_BufferBlock = nullptr;
     m_ImageBuffer = nullptr;
+}
+
+void BaseVideoTexture::ReleaseVideoMemory()
+{
+    if (m_BufferBlock == nullptr)
+        return;
+    FreeBuffer();
+    GetGfxDevice().DeleteTexture(GetTextureID());
 }
 
 bool BaseVideoTexture::CopyIntoImage(const ImageView& destination, int /*imageIndex*/) const

@@ -51,6 +51,9 @@ public:
     // column take copies of the picture's edges, then the buffer goes to the
     // device. Nothing without a buffer.
     void UploadFrame();
+    // Frees the buffer and the device texture; the next InitVideoMemory makes
+    // both anew. Nothing without a buffer.
+    void ReleaseVideoMemory();
 
     // The picture's rows are GetBufferRowLength() pixels apart; null before
     // InitVideoMemory.

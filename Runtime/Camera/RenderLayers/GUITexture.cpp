@@ -336,3 +336,10 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, ColorRGBA32 color
 {
     DrawGUITexture(screenRect, texture, 0, 0, 0, 0, color, material);
 }
+
+void DrawTexture(const DrawTextureArguments& arguments)
+{
+    DrawGUITexture(arguments.screenRect, arguments.texture, arguments.sourceRect, arguments.leftBorder,
+                   arguments.rightBorder, arguments.topBorder, arguments.bottomBorder, arguments.color,
+                   arguments.material);
+}

@@ -106,6 +106,24 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, i
                     int bottomBorder, ColorRGBA32 color, Orrex::Material* material);
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, ColorRGBA32 color, Orrex::Material* material);
 
+// The scripts' texture draw: its argument record in the managed order, the
+// texture and material already resolved by the binding (null when they do
+// not resolve; nothing is raised).
+struct DrawTextureArguments
+{
+    Rectf screenRect;
+    Texture* texture;
+    Rectf sourceRect;
+    int leftBorder;
+    int rightBorder;
+    int topBorder;
+    int bottomBorder;
+    ColorRGBA32 color;
+    Orrex::Material* material;
+};
+// What "Graphics::DrawTexture" does: DrawGUITexture with the record's values.
+void DrawTexture(const DrawTextureArguments& arguments);
+
 // The nine-slice geometry: 16 vertices (row r, column c at 4r + c) and 54
 // indices, rows and columns as given bottom (or first) to top.
 struct NineSliceGrid

@@ -4,11 +4,40 @@
 #include "Runtime/Filters/Strips/TriangleStrips.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
 const char* const kSubMeshOutOfBoundsForGet = "Failed getting triangles. Submesh index is out of bounds.";
+
+// Eight at a time with SSE2: unsigned maxima through the signed compare,
+// every unit shifted by 0x8000.
+uint32_t LargestIndex16(const uint16_t* indices, uint32_t count)
+{
+    uint32_t i = 0;
+    uint32_t largest = 0;
+#if defined(__SSE2__)
+    const __m128i bias = _mm_set1_epi16(short(0x8000));
+    __m128i maxima = _mm_set1_epi16(short(0x8000));
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+        maxima = _mm_max_epi16(maxima, _mm_xor_si128(units, bias));
+    }
+    alignas(16) uint16_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_xor_si128(maxima, bias));
+    for (uint16_t lane : lanes)
+        largest = std::max<uint32_t>(largest, lane);
+#endif
+    for (; i < count; ++i)
+        largest = std::max<uint32_t>(largest, indices[i]);
+    return largest;
+}
 
 uint32_t ReadIndex(const void* indices, uint32_t i, bool is16Bit)
 {
@@ -49,10 +78,17 @@ bool Mesh::ValidateIndices(uint32_t vertexCount, const void* indices, uint32_t c
 {
     if (indices == nullptr)
         return GetMaxIndex() < (int64_t)vertexCount;
-    for (uint32_t i = 0; i < count; ++i)
-        if (ReadIndex(indices, i, is16Bit) >= vertexCount)
-            return false;
-    return true;
+    // The largest index decides.
+    uint32_t largest = 0;
+    if (is16Bit)
+        largest = LargestIndex16(static_cast<const uint16_t*>(indices), count);
+    else
+    {
+        const uint32_t* wide = static_cast<const uint32_t*>(indices);
+        for (uint32_t i = 0; i < count; ++i)
+            largest = std::max(largest, wide[i]);
+    }
+    return count == 0 || largest < vertexCount;
 }
 
 bool Mesh::ReplaceSubMeshIndices(const void* indices, uint32_t count, int subMesh, int flags)
@@ -108,7 +144,9 @@ bool Mesh::ReplaceSubMeshIndices(const void* indices, uint32_t count, int subMes
         m_SubMeshes[s].firstByte = m_SubMeshes[s - 1].firstByte + 2 * m_SubMeshes[s - 1].indexCount;
 
     uint16_t* stored = (uint16_t*)(m_IndexBuffer.data() + target.firstByte);
-    if (!onlyResize)
+    if (!onlyResize && is16Bit)
+        std::memcpy(stored, indices, newBytes);
+    else if (!onlyResize)
         for (uint32_t i = 0; i < count; ++i)
             stored[i] = (uint16_t)ReadIndex(indices, i, is16Bit);
     target.triangleCount = strip ? (uint32_t)CountTrianglesInStrip(stored, (int)count) : count / 3;

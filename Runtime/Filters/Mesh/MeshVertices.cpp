@@ -29,12 +29,6 @@ void FillChannel(StrideIterator<T> channel, uint32_t first, uint32_t count, cons
 }
 
 template<class T>
-T Unchanged(const T& value)
-{
-    return value;
-}
-
-template<class T>
 void CopyFromChannel(StrideIterator<T> source, T* destination, uint32_t count)
 {
     if (source.IsNull())
@@ -106,18 +100,18 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
 
 void Mesh::SetNormals(const Vector3f* normals, uint32_t count)
 {
-    SetChannelValues<Vector3f>(kShaderChannelNormal, normals, count, Unchanged<Vector3f>);
+    SetChannelValues<Vector3f>(kShaderChannelNormal, normals, count, [](const Vector3f& value) { return value; });
 }
 
 void Mesh::SetTangents(const Vector4f* tangents, uint32_t count)
 {
-    SetChannelValues<Vector4f>(kShaderChannelTangent, tangents, count, Unchanged<Vector4f>);
+    SetChannelValues<Vector4f>(kShaderChannelTangent, tangents, count, [](const Vector4f& value) { return value; });
 }
 
 void Mesh::SetUV(int set, const Vector2f* uvs, uint32_t count)
 {
     const int channel = set == 0 ? kShaderChannelTexCoord0 : kShaderChannelTexCoord1;
-    SetChannelValues<Vector2f>(channel, uvs, count, Unchanged<Vector2f>);
+    SetChannelValues<Vector2f>(channel, uvs, count, [](const Vector2f& value) { return value; });
 }
 
 void Mesh::SetColors(const ColorRGBA32* colors, uint32_t count)

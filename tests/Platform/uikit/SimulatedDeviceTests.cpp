@@ -79,6 +79,13 @@ TEST_F(SimulatedDeviceTest, AProfileReplacesTheDefaultPhoneKeyByKey)
     EXPECT_FALSE(media.cameras[1].front);
     EXPECT_EQ("/abs/shots", media.cameras[1].framesFolder);
     EXPECT_EQ((std::vector<std::string>{"low", "1280x720"}), media.cameras[1].presets);
+    EXPECT_FALSE(media.v4l2Cameras);
+
+    SimulatedDevice machine;
+    ASSERT_TRUE(ParseSimulatedDevice(R"({"cameras": "v4l2"})", "m.json", &machine, &error)) << error;
+    EXPECT_TRUE(machine.videoCapture);
+    EXPECT_TRUE(machine.v4l2Cameras);
+    EXPECT_TRUE(machine.cameras.empty());
 }
 
 TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothing)
@@ -90,7 +97,7 @@ TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothin
     };
     const char* kBadAddress = "device file d.json: \"hardwareAddress\" must be \"\" or six hexadecimal pairs joined by colons";
     const char* kBadCameras = "device file d.json: \"cameras\" must be an array of cameras {\"name\", \"front\", "
-                              "\"frames\", \"presets\"} with a name and a frames folder (\"v4l2\" is not built yet)";
+                              "\"frames\", \"presets\"} with a name and a frames folder, or \"v4l2\"";
     const Case cases[] = {
         {"{", "device file d.json is not a JSON object"},
         {"[1]", "device file d.json is not a JSON object"},
@@ -109,7 +116,7 @@ TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothin
         {R"({"hardwareAddress": "02:00:00:00:00:0g"})", kBadAddress},
         {R"({"hardwareAddress": 2})", kBadAddress},
         {R"({"mediaPlayer": "yes"})", "device file d.json: \"mediaPlayer\" must be true or false"},
-        {R"({"cameras": "v4l2"})", kBadCameras},
+        {R"({"cameras": "v4l3"})", kBadCameras},
         {R"({"cameras": [{"name": "Cam"}]})", kBadCameras},
         {R"({"cameras": [{"name": "Cam", "frames": "f", "presets": ["4k"]}]})", kBadCameras},
         {R"({"cameras": [{"name": "", "frames": "f"}]})", kBadCameras},

@@ -1,8 +1,9 @@
 // The camera texture over simulated cameras whose frames are PNG images made
 // by the test, on the recording graphics device.
 #include "Platform/capture/AVCapture.h"
-#include "Platform/uikit/SimulatedDevice.h"
+#include "Platform/capture/V4L2Capture.h"
 #include "PlatformDependent/iPhonePlayer/VideoTexture.h"
+#include "SimulatedCameras.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Support/LogCapture.h"
@@ -10,7 +11,6 @@
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <deque>
@@ -20,24 +20,6 @@
 
 namespace
 {
-// A flat image of that size and colour (r, g, b) as a PNG file.
-bool WritePNG(const std::string& path, int width, int height, uint8_t r, uint8_t g, uint8_t b)
-{
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
-    for (size_t i = 0; i < rgb.size(); i += 3)
-    {
-        rgb[i] = r;
-        rgb[i + 1] = g;
-        rgb[i + 2] = b;
-    }
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-}
-
 class VideoTextureTest : public TextureTest
 {
 protected:
@@ -50,19 +32,7 @@ protected:
     // A device whose cameras are named so, each playing frames of the folder.
     void UseCameras(const std::vector<std::string>& names, const std::vector<std::string>& presets = {})
     {
-        SimulatedDevice device;
-        device.videoCapture = true;
-        for (size_t i = 0; i < names.size(); ++i)
-        {
-            SimulatedCamera camera;
-            camera.name = names[i];
-            camera.front = i == 0;
-            camera.framesFolder = folder.Path();
-            if (!presets.empty())
-                camera.presets = presets;
-            device.cameras.push_back(camera);
-        }
-        SetSimulatedDevice(device);
+        SetSimulatedDevice(DeviceWithCameras(names, folder.Path(), presets));
     }
 
     WebCamTexture* NewCamera(const std::string& name, int width)
@@ -128,7 +98,9 @@ TEST_F(VideoTextureTest, DeviceNamesFindTheirCameraOrSayWhyNot)
         EXPECT_EQ(c.index, FindVideoCaptureDeviceIndex(c.name));
         EXPECT_EQ(c.message != nullptr ? 1u : 0u, log.Count());
         if (c.message != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.message));
+        }
     }
 }
 
@@ -163,7 +135,7 @@ TEST_F(VideoTextureTest, ThePresetNearestTheRequestedWidthIsChosen)
 
 TEST_F(VideoTextureTest, ABlueCameraFillsTheTextureFromTheFirstUpdateOn)
 {
-    ASSERT_TRUE(WritePNG(folder / "a.png", 40, 30, 0, 0, 255));
+    ASSERT_TRUE(WriteFlatPNG(folder / "a.png", 40, 30, 0, 0, 255));
     UseCameras({"Cam", "Cam"});
     WebCamTexture* texture = NewCamera("", 560);
     texture->Play();
@@ -186,10 +158,14 @@ TEST_F(VideoTextureTest, ABlueCameraFillsTheTextureFromTheFirstUpdateOn)
     EXPECT_EQ(0, pixel[2]);
     EXPECT_FALSE(Device().uploads.empty());
 
-    // Stop drains the queue: nothing is copied after it; Play builds anew.
+    // Stop drains the queue: nothing is copied after it, the video memory is
+    // released; Play builds anew.
     texture->Stop();
     EXPECT_FALSE(texture->IsCaptureStarted());
     EXPECT_FALSE(texture->IsPlaying());
+    EXPECT_EQ(nullptr, texture->GetImageBuffer());
+    ASSERT_FALSE(CallsOf("DeleteTexture").empty());
+    EXPECT_EQ(std::to_string(texture->GetTextureID()), CallsOf("DeleteTexture").back());
     texture->Play();
     EXPECT_TRUE(texture->IsCaptureStarted());
     EXPECT_EQ(0, texture->GetCopiedFrameCount());
@@ -248,5 +224,61 @@ TEST_F(VideoTextureTest, ATextureWhoseCaptureCannotStartStillPlays)
     EXPECT_TRUE(log.Contains("Cannot find webcam device Nope."));
     texture->UpdateVideo();
     EXPECT_EQ(nullptr, texture->GetImageBuffer());
+}
+} // namespace
+
+namespace
+{
+// BGR24 rows as libv4l2 hands them: widened when they fit their buffer,
+// refused when they do not.
+TEST(V4L2CaptureTest, BGR24FramesWidenOnlyWhenTheirRowsFitTheBuffer)
+{
+    // 2 x 2, rows padded to 8 bytes; the last row needs only its 6 bytes.
+    const std::vector<uint8_t> frame = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12};
+    std::vector<uint8_t> bgra;
+    ASSERT_TRUE(WidenBGR24ToBGRA(frame.data(), frame.size(), 2, 2, 8, &bgra));
+    EXPECT_EQ((std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255}), bgra);
+
+    const struct
+    {
+        const char* name;
+        size_t size;
+        int width, height;
+        size_t bytesPerLine;
+    } refused[] = {
+        {"the last row cut short", 13, 2, 2, 8},
+        {"rows shorter than the picture", 14, 2, 2, 5},
+        {"a row step past the buffer", 14, 2, 2, 15},
+        {"no rows", 14, 2, 0, 8},
+        {"a height whose rows would wrap", 14, 2, 1 << 30, 8},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> untouched = {42};
+        EXPECT_FALSE(WidenBGR24ToBGRA(frame.data(), c.size, c.width, c.height, c.bytesPerLine, &untouched));
+        EXPECT_EQ(std::vector<uint8_t>{42}, untouched);
+    }
+}
+
+// With "cameras": "v4l2" the system lists the machine's own capture nodes
+// (none on most test machines), named as their drivers name them.
+TEST(V4L2CaptureTest, TheMachinesCamerasAreTheDevicesList)
+{
+    SimulatedDevice device;
+    device.videoCapture = true;
+    device.v4l2Cameras = true;
+    SetSimulatedDevice(device);
+    std::vector<std::string> expected;
+    for (const V4L2Camera& camera : ListV4L2Cameras())
+    {
+        EXPECT_EQ(0u, camera.path.rfind("/dev/video", 0)) << camera.path;
+        expected.push_back(camera.name);
+    }
+    std::vector<std::string> listed;
+    for (const AVCaptureDevice& camera : AVCaptureDevicesWithMediaTypeVideo())
+        listed.push_back(camera.localizedName);
+    EXPECT_EQ(expected, listed);
+    SetSimulatedDevice(SimulatedDevice());
 }
 } // namespace

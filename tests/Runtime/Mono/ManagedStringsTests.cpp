@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ManagedStrings.h"
 
+#include "Runtime/GUI/TextUtil.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestContext.h"
@@ -75,6 +76,28 @@ TEST(ManagedStrings, NullAndUnconvertibleStringsGiveEmptyText)
     EXPECT_EQ(ManagedStringToUtf8(nullptr), "");
     // A lone surrogate has no UTF-8 form.
     EXPECT_EQ(ManagedStringToUtf8(Utf16(u"a\xd800" + Ascii(300))), "");
+}
+
+// GUI text borrows the managed string's own units; a copy owns its own.
+TEST(ManagedStrings, GUITextViewsTheStringsOwnUnits)
+{
+    MonoString* managed = Utf16(u"h\u00e9llo \u2603");
+    const UTF16String view(managed);
+    EXPECT_EQ(reinterpret_cast<const uint16_t*>(mono_string_chars(managed)), view.text);
+    EXPECT_EQ(7, view.length);
+    EXPECT_FALSE(view.owns);
+    const UTF16String copy(view);
+    EXPECT_TRUE(copy.owns);
+    EXPECT_NE(view.text, copy.text);
+    EXPECT_TRUE(copy == view);
+
+    for (MonoString* none : {static_cast<MonoString*>(nullptr), Utf16(u"")})
+    {
+        const UTF16String empty(none);
+        EXPECT_EQ(nullptr, empty.text);
+        EXPECT_EQ(0, empty.length);
+        EXPECT_FALSE(empty.owns);
+    }
 }
 
 TEST(ManagedStrings, NewStringsAreNeverNull)

@@ -164,4 +164,25 @@ TEST_F(GUIElementsTest, DrawGUITextureRefusesANullTexture)
     DrawGUITexture(Rectf(0, 0, 10, 10), nullptr, ColorRGBA32(1, 2, 3, 4), nullptr);
     EXPECT_EQ(1u, log.CountContaining("DrawGUITexture: texture is null"));
     EXPECT_TRUE(Device().GetChunks().empty());
+    // The scripts' record with a texture that did not resolve says the same.
+    DrawTextureArguments unresolved = {Rectf(0, 0, 10, 10), nullptr, Rectf(0, 0, 1, 1), 0, 0, 0, 0, ColorRGBA32(1, 2, 3, 4),
+                                       nullptr};
+    DrawTexture(unresolved);
+    EXPECT_EQ(2u, log.CountContaining("DrawGUITexture: texture is null"));
+    EXPECT_TRUE(Device().GetChunks().empty());
+}
+
+// The record's source rect and borders reach the quad: the left half of the
+// texture, sliced by 4 pixels on each side.
+TEST_F(GUIElementsTest, TheScriptsRecordDrawsItsSourceRectAndBorders)
+{
+    Texture2D& texture = NewTexture(32, 32);
+    const DrawTextureArguments arguments = {Rectf(0, 0, 100, 50), &texture, Rectf(0, 0, 0.5f, 1), 4, 4, 4, 4,
+                                            ColorRGBA32(9, 8, 7, 6), nullptr};
+    DrawTexture(arguments);
+    const std::vector<GUIVertex> vertices = ChunkVertices();
+    ASSERT_EQ(16u, vertices.size());
+    EXPECT_FLOAT_EQ(0.5f, vertices[3].uv.x) << "the right edge reads the source rect's right";
+    EXPECT_FLOAT_EQ(96.0f, vertices[2].position.x) << "xMax - right border";
+    EXPECT_EQ(ColorRGBA32(9, 8, 7, 6), vertices[0].color);
 }

@@ -78,6 +78,26 @@ TEST_F(MeshIndicesTest, RefusalsComeInOrderAndChangeNothing)
     EXPECT_EQ((std::vector<uint16_t>{2, 1, 3, 0, 0, 0}), IndexBuffer(mesh));
 }
 
+// 16-bit indices are checked eight at a time: a bad index is found in every
+// lane and in the tail, and units of 32768 and up count as large.
+TEST_F(MeshIndicesTest, EveryPlaceOfA16BitListIsChecked)
+{
+    Mesh& mesh = NewQuad();
+    for (uint16_t bad : {uint16_t(4), uint16_t(32768), uint16_t(65535)})
+        for (size_t at = 0; at < 21; ++at)
+        {
+            SCOPED_TRACE(testing::Message() << bad << " at " << at);
+            std::vector<uint16_t> indices(21, 3);
+            indices[at] = bad;
+            LogCapture log;
+            EXPECT_FALSE(mesh.ReplaceSubMeshIndices(indices.data(), 21, 0, kIndicesAre16Bit));
+            EXPECT_EQ(1u, log.Count());
+        }
+    const std::vector<uint16_t> good = {3, 2, 1, 0, 1, 2, 3, 0, 1, 2, 3, 3, 0, 1, 2};
+    EXPECT_TRUE(mesh.ReplaceSubMeshIndices(good.data(), 15, 0, kIndicesAre16Bit));
+    EXPECT_EQ(good, IndexBuffer(mesh));
+}
+
 TEST_F(MeshIndicesTest, StripsCountTheirNonDegenerateWindows)
 {
     struct Case
