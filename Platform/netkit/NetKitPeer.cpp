@@ -1,5 +1,6 @@
 #include "Platform/netkit/NetKitPeer.h"
 
+#include "Platform/netkit/NetKitSecureLink.h"
 #include "Platform/netkit/NetKitTime.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -33,11 +34,17 @@ const uint32_t kDisconnectRefused = 2;
 // limit still reaches the hello and hears its refusal.
 const int kRefusalSlots = 4;
 
+// The hello: the connecting side sends its GUID and a public key; the
+// accepting side answers with a welcome (its own key when it is secure, and
+// from then on every packet of the link is sealed both ways), the connecting
+// side sends its password, and the accepting side accepts or refuses.
 enum FrameType : uint8_t
 {
     kFrameHello = 1,
     kFrameAccept = 2,
     kFrameRefuse = 3,
+    kFrameWelcome = 4,
+    kFrameCredentials = 5,
 };
 
 // Unconnected ping and pong: tagged datagrams answered from the intercept
@@ -88,7 +95,11 @@ struct NetKitPeer::State
         bool outgoing = false;
         bool linked = false;
         bool refused = false;
+        // The accepting side has answered the hello (with a welcome).
+        bool welcomed = false;
         std::string password;
+        // Made for every link; used when the accepting side is secure.
+        NetKitSecureLink keys;
         uint64_t guid = 0;
         uint64_t connectStartMS = 0;
         uint64_t connectLimitMS = 0;
@@ -106,6 +117,8 @@ struct NetKitPeer::State
     uint64_t guid = 0;
     uint16_t maxIncoming = 0;
     std::string incomingPassword;
+    // Links accepted from now on are sealed.
+    bool secure = false;
     std::set<uint32_t> banned;
     // Main thread only, as Receive.
     std::vector<NetKitPlugin*> plugins;
@@ -171,11 +184,30 @@ struct NetKitPeer::State
 
     void QueueEvent(Link& link, uint8_t id) { Queue(FromENet(link.peer->address), link.guid, &id, 1); }
 
-    void SendFrame(ENetPeer* peer, const NetKitBitStream& frame)
+    // Sealed once the link's keys are agreed.
+    bool SendOnLink(Link& link, int channel, const uint8_t* data, size_t length, enet_uint32 flags)
     {
-        ENetPacket* packet = enet_packet_create(frame.GetData(), frame.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
-        if (enet_peer_send(peer, kFrameChannel, packet) != 0)
-            enet_packet_destroy(packet);
+        std::vector<uint8_t> sealed;
+        if (link.keys.IsAgreed())
+        {
+            link.keys.Seal(data, length, sealed);
+            if (sealed.empty())
+                return false;
+            data = sealed.data();
+            length = sealed.size();
+        }
+        ENetPacket* packet = enet_packet_create(data, length, flags);
+        if (packet == nullptr)
+            return false;
+        if (enet_peer_send(link.peer, enet_uint8(channel), packet) == 0)
+            return true;
+        enet_packet_destroy(packet);
+        return false;
+    }
+
+    void SendFrame(Link& link, const NetKitBitStream& frame)
+    {
+        SendOnLink(link, kFrameChannel, frame.GetData(), frame.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
     }
 
     void Refuse(Link& link, uint8_t code)
@@ -183,7 +215,7 @@ struct NetKitPeer::State
         NetKitBitStream frame;
         frame.WriteUInt8(kFrameRefuse);
         frame.WriteUInt8(code);
-        SendFrame(link.peer, frame);
+        SendFrame(link, frame);
         enet_peer_disconnect_later(link.peer, kDisconnectRefused);
     }
 
@@ -197,11 +229,11 @@ struct NetKitPeer::State
 
     void OnHello(Link& link, NetKitBitStream& frame)
     {
-        uint64_t theirGUID = 0, theirTime = 0;
-        std::string password;
+        uint64_t theirGUID = 0;
         NetKitAddress seenAt;
-        if (link.outgoing || link.linked || !frame.ReadGUID(theirGUID) || !frame.ReadString(password)
-            || !frame.ReadAddress(seenAt) || !frame.ReadTime(theirTime))
+        uint8_t theirKey[NetKitSecureLink::kPublicKeyBytes];
+        if (link.outgoing || link.welcomed || !frame.ReadGUID(theirGUID) || !frame.ReadAddress(seenAt)
+            || !frame.ReadBytes(theirKey, sizeof theirKey))
             return;
         NetKitAddress from = FromENet(link.peer->address);
         if (banned.count(from.ip) != 0)
@@ -217,6 +249,59 @@ struct NetKitPeer::State
                 return;
             }
         }
+        link.welcomed = true;
+        link.guid = theirGUID;
+        NetKitBitStream welcome;
+        welcome.WriteUInt8(kFrameWelcome);
+        welcome.WriteBit(secure);
+        if (secure)
+        {
+            if (!link.keys.Generate())
+            {
+                Refuse(link, kNetKitConnectionAttemptFailed);
+                return;
+            }
+            welcome.WriteBytes(link.keys.GetPublicKey(), NetKitSecureLink::kPublicKeyBytes);
+        }
+        // The welcome itself travels in the clear; what follows is sealed.
+        SendFrame(link, welcome);
+        if (secure && !link.keys.Agree(theirKey, false))
+        {
+            link.welcomed = false;
+            enet_peer_disconnect_later(link.peer, kDisconnectRefused);
+        }
+    }
+
+    void OnWelcome(Link& link, NetKitBitStream& frame)
+    {
+        bool sealed = false;
+        if (!link.outgoing || link.linked || link.welcomed || !frame.ReadBit(sealed))
+            return;
+        if (sealed)
+        {
+            uint8_t theirKey[NetKitSecureLink::kPublicKeyBytes];
+            if (!frame.ReadBytes(theirKey, sizeof theirKey) || !link.keys.Agree(theirKey, true))
+            {
+                // The attempt fails as one that was never answered.
+                link.connectLimitMS = 0;
+                return;
+            }
+        }
+        link.welcomed = true;
+        NetKitBitStream credentials;
+        credentials.WriteUInt8(kFrameCredentials);
+        credentials.WriteString(link.password);
+        credentials.WriteTime(Now());
+        SendFrame(link, credentials);
+    }
+
+    void OnCredentials(Link& link, NetKitBitStream& frame)
+    {
+        std::string password;
+        uint64_t theirTime = 0;
+        if (link.outgoing || link.linked || !link.welcomed || !frame.ReadString(password) || !frame.ReadTime(theirTime))
+            return;
+        NetKitAddress from = FromENet(link.peer->address);
         if (!incomingPassword.empty() && password != incomingPassword)
         {
             Refuse(link, kNetKitInvalidPassword);
@@ -228,14 +313,13 @@ struct NetKitPeer::State
             return;
         }
         link.linked = true;
-        link.guid = theirGUID;
         link.clockOffsetMS = int64_t(Now()) - int64_t(theirTime);
         NetKitBitStream accept;
         accept.WriteUInt8(kFrameAccept);
         accept.WriteGUID(guid);
         accept.WriteAddress(from);
         accept.WriteTime(Now());
-        SendFrame(link.peer, accept);
+        SendFrame(link, accept);
         QueueEvent(link, kNetKitNewIncomingConnection);
     }
 
@@ -243,7 +327,7 @@ struct NetKitPeer::State
     {
         uint64_t theirGUID = 0, theirTime = 0;
         NetKitAddress seenAt;
-        if (!link.outgoing || link.linked || !frame.ReadGUID(theirGUID) || !frame.ReadAddress(seenAt)
+        if (!link.outgoing || link.linked || !link.welcomed || !frame.ReadGUID(theirGUID) || !frame.ReadAddress(seenAt)
             || !frame.ReadTime(theirTime))
             return;
         link.linked = true;
@@ -260,7 +344,7 @@ struct NetKitPeer::State
         if (!link.outgoing || link.linked || !frame.ReadUInt8(code))
             return;
         if (code != kNetKitAlreadyConnected && code != kNetKitNoFreeIncomingConnections && code != kNetKitInvalidPassword
-            && code != kNetKitConnectionBanned)
+            && code != kNetKitConnectionBanned && code != kNetKitConnectionAttemptFailed)
             return;
         link.refused = true;
         QueueEvent(link, code);
@@ -278,6 +362,34 @@ struct NetKitPeer::State
             OnAccept(link, frame);
         else if (type == kFrameRefuse)
             OnRefuse(link, frame);
+        else if (type == kFrameWelcome)
+            OnWelcome(link, frame);
+        else if (type == kFrameCredentials)
+            OnCredentials(link, frame);
+    }
+
+    void OnPacket(Link& link, int channel, const uint8_t* data, size_t length)
+    {
+        std::vector<uint8_t> opened;
+        if (link.keys.IsAgreed())
+        {
+            // A packet that does not open was changed on the way (or never
+            // came from the other side): dropped and reported.
+            if (!link.keys.Open(data, length, opened))
+            {
+                QueueEvent(link, kNetKitModifiedPacket);
+                return;
+            }
+            data = opened.data();
+            length = opened.size();
+        }
+        if (channel == kFrameChannel)
+            OnFrame(link, data, length);
+        else if (link.linked && length != 0)
+        {
+            Queue(FromENet(link.peer->address), link.guid, data, length);
+            ToLocalTime(link, incoming.back().data);
+        }
     }
 
     void HandleEvent(ENetEvent& event, bool reportDisconnects)
@@ -297,26 +409,20 @@ struct NetKitPeer::State
                 enet_peer_timeout(event.peer, 0, settings.linkTimeoutMS, settings.linkTimeoutMS);
             if (link->outgoing)
             {
+                // Without a key of our own only a link in the clear can
+                // follow; a secure server then refuses it.
+                uint8_t noKey[NetKitSecureLink::kPublicKeyBytes] = {};
                 NetKitBitStream hello;
                 hello.WriteUInt8(kFrameHello);
                 hello.WriteGUID(guid);
-                hello.WriteString(link->password);
                 hello.WriteAddress(FromENet(event.peer->address));
-                hello.WriteTime(Now());
-                SendFrame(event.peer, hello);
+                hello.WriteBytes(link->keys.Generate() ? link->keys.GetPublicKey() : noKey, sizeof noKey);
+                SendFrame(*link, hello);
             }
             break;
         case ENET_EVENT_TYPE_RECEIVE:
             if (link != nullptr)
-            {
-                if (event.channelID == kFrameChannel)
-                    OnFrame(*link, event.packet->data, event.packet->dataLength);
-                else if (link->linked && event.packet->dataLength != 0)
-                {
-                    Queue(FromENet(event.peer->address), link->guid, event.packet->data, event.packet->dataLength);
-                    ToLocalTime(*link, incoming.back().data);
-                }
-            }
+                OnPacket(*link, event.channelID, event.packet->data, event.packet->dataLength);
             enet_packet_destroy(event.packet);
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
@@ -373,7 +479,7 @@ struct NetKitPeer::State
         State* state = s_Servicing;
         if (state == nullptr)
             return 0;
-        const uint8_t* data = host->receivedData;
+        uint8_t* data = host->receivedData;
         size_t length = host->receivedDataLength;
         if (state->settings.datagramFilter
             && state->settings.datagramFilter(data, length, state->settings.datagramFilterUserData))
@@ -518,6 +624,27 @@ std::string NetKitPeer::GetIncomingPassword() const
     return m_State->incomingPassword;
 }
 
+bool NetKitPeer::InitializeSecurity()
+{
+    MutexAutoLock guard(m_State->lock);
+    if (m_State->host != nullptr)
+        return false;
+    m_State->secure = true;
+    return true;
+}
+
+void NetKitPeer::DisableSecurity()
+{
+    MutexAutoLock guard(m_State->lock);
+    m_State->secure = false;
+}
+
+bool NetKitPeer::IsSecure() const
+{
+    MutexAutoLock guard(m_State->lock);
+    return m_State->secure;
+}
+
 void NetKitPeer::AddToBanList(uint32_t ip)
 {
     MutexAutoLock guard(m_State->lock);
@@ -610,11 +737,8 @@ bool NetKitPeer::Send(const NetKitBitStream& stream, NetKitPriority, NetKitRelia
         bool isAddress = FromENet(link->peer->address) == address;
         if (broadcast == isAddress)
             continue;
-        ENetPacket* packet = enet_packet_create(stream.GetData(), stream.GetNumberOfBytesUsed(), flags);
-        if (enet_peer_send(link->peer, enet_uint8(channel), packet) == 0)
+        if (m_State->SendOnLink(*link, channel, stream.GetData(), stream.GetNumberOfBytesUsed(), flags))
             sent = true;
-        else
-            enet_packet_destroy(packet);
     }
     return sent || broadcast;
 }

@@ -276,8 +276,17 @@ void NetworkManager::Disconnect(uint32_t timeoutMS, bool resetSecurity)
     if (previousType == kServer || previousType == kClient)
         BroadcastNetworkMessage(kOnDisconnectedFromServer, kNetKitDisconnectionNotification);
     if (resetSecurity)
+    {
+        m_Peer->DisableSecurity();
         m_Peer->SetIncomingPassword(std::string());
+    }
     ResetState();
+}
+
+void NetworkManager::InitializeSecurity()
+{
+    if (!m_Peer->InitializeSecurity())
+        NetError("You may not be connected when initializing security layer.");
 }
 
 int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)

@@ -104,6 +104,11 @@ public:
     // The first address that answers a ping within 5 s is connected to.
     int Connect(const std::vector<std::string>& ips, int remotePort, int localPort, const std::string& password);
     void Disconnect(uint32_t timeoutMS, bool resetSecurity = true);
+    // Servers started from now on seal their links (the kit makes the keys);
+    // refused with an error while the peer is active. Disconnect with
+    // resetSecurity turns it off again.
+    void InitializeSecurity();
+    bool IsSecurityInitialized() const { return m_Peer->IsSecure(); }
     void CloseConnection(int player, bool sendNotification);
 
     int GetPeerType() const { return m_PeerType; }

@@ -234,7 +234,7 @@ struct HoldBack
 {
     std::atomic<int> dropped { 0 };
     std::atomic<bool> released { false };
-    static bool Filter(const uint8_t* data, size_t length, void* self)
+    static bool Filter(uint8_t* data, size_t length, void* self)
     {
         HoldBack& hold = *static_cast<HoldBack*>(self);
         if (hold.released || !Contains(data, length, "HOLD-BACK"))
