@@ -1,5 +1,6 @@
 #include "Platform/netkit/NetKitPeer.h"
 
+#include "Platform/netkit/NetKitHello.h"
 #include "Platform/netkit/NetKitSecureLink.h"
 #include "Platform/netkit/NetKitTime.h"
 #include "Runtime/Threads/Mutex.h"
@@ -34,18 +35,9 @@ const uint32_t kDisconnectRefused = 2;
 // limit still reaches the hello and hears its refusal.
 const int kRefusalSlots = 4;
 
-// The hello: the connecting side sends its GUID and a public key; the
-// accepting side answers with a welcome (its own key when it is secure, and
-// from then on every packet of the link is sealed both ways), the connecting
-// side sends its password, and the accepting side accepts or refuses.
-enum FrameType : uint8_t
-{
-    kFrameHello = 1,
-    kFrameAccept = 2,
-    kFrameRefuse = 3,
-    kFrameWelcome = 4,
-    kFrameCredentials = 5,
-};
+// The hello's keys are the secure link's (NetKitHello.h): once a secure
+// accepting side has sent its welcome, every packet of the link is sealed.
+static_assert(kNetKitHelloKeyBytes == NetKitSecureLink::kPublicKeyBytes, "one key size");
 
 // Unconnected ping and pong: tagged datagrams answered from the intercept
 // hook, outside ENet's protocol.
@@ -213,8 +205,7 @@ struct NetKitPeer::State
     void Refuse(Link& link, uint8_t code)
     {
         NetKitBitStream frame;
-        frame.WriteUInt8(kFrameRefuse);
-        frame.WriteUInt8(code);
+        WriteRefuseFrame(frame, code);
         SendFrame(link, frame);
         enet_peer_disconnect_later(link.peer, kDisconnectRefused);
     }
@@ -227,13 +218,10 @@ struct NetKitPeer::State
         return count;
     }
 
-    void OnHello(Link& link, NetKitBitStream& frame)
+    void OnHello(Link& link, NetKitBitStream& stream)
     {
-        uint64_t theirGUID = 0;
-        NetKitAddress seenAt;
-        uint8_t theirKey[NetKitSecureLink::kPublicKeyBytes];
-        if (link.outgoing || link.welcomed || !frame.ReadGUID(theirGUID) || !frame.ReadAddress(seenAt)
-            || !frame.ReadBytes(theirKey, sizeof theirKey))
+        NetKitHelloFrame hello;
+        if (link.outgoing || link.welcomed || !ReadHelloFrame(stream, hello))
             return;
         NetKitAddress from = FromENet(link.peer->address);
         if (banned.count(from.ip) != 0)
@@ -250,10 +238,9 @@ struct NetKitPeer::State
             }
         }
         link.welcomed = true;
-        link.guid = theirGUID;
-        NetKitBitStream welcome;
-        welcome.WriteUInt8(kFrameWelcome);
-        welcome.WriteBit(secure);
+        link.guid = hello.guid;
+        NetKitWelcomeFrame welcome;
+        welcome.sealed = secure;
         if (secure)
         {
             if (!link.keys.Generate())
@@ -261,48 +248,45 @@ struct NetKitPeer::State
                 Refuse(link, kNetKitConnectionAttemptFailed);
                 return;
             }
-            welcome.WriteBytes(link.keys.GetPublicKey(), NetKitSecureLink::kPublicKeyBytes);
+            std::memcpy(welcome.publicKey, link.keys.GetPublicKey(), kNetKitHelloKeyBytes);
         }
         // The welcome itself travels in the clear; what follows is sealed.
-        SendFrame(link, welcome);
-        if (secure && !link.keys.Agree(theirKey, false))
+        NetKitBitStream frame;
+        WriteWelcomeFrame(frame, welcome);
+        SendFrame(link, frame);
+        if (secure && !link.keys.Agree(hello.publicKey, false))
         {
             link.welcomed = false;
             enet_peer_disconnect_later(link.peer, kDisconnectRefused);
         }
     }
 
-    void OnWelcome(Link& link, NetKitBitStream& frame)
+    void OnWelcome(Link& link, NetKitBitStream& stream)
     {
-        bool sealed = false;
-        if (!link.outgoing || link.linked || link.welcomed || !frame.ReadBit(sealed))
+        NetKitWelcomeFrame welcome;
+        if (!link.outgoing || link.linked || link.welcomed || !ReadWelcomeFrame(stream, welcome))
             return;
-        if (sealed)
+        if (welcome.sealed && !link.keys.Agree(welcome.publicKey, true))
         {
-            uint8_t theirKey[NetKitSecureLink::kPublicKeyBytes];
-            if (!frame.ReadBytes(theirKey, sizeof theirKey) || !link.keys.Agree(theirKey, true))
-            {
-                // The attempt fails as one that was never answered.
-                link.connectLimitMS = 0;
-                return;
-            }
+            // The attempt fails as one that was never answered.
+            link.connectLimitMS = 0;
+            return;
         }
         link.welcomed = true;
-        NetKitBitStream credentials;
-        credentials.WriteUInt8(kFrameCredentials);
-        credentials.WriteString(link.password);
-        credentials.WriteTime(Now());
-        SendFrame(link, credentials);
+        NetKitCredentialsFrame credentials;
+        credentials.password = link.password;
+        credentials.time = Now();
+        NetKitBitStream frame;
+        WriteCredentialsFrame(frame, credentials);
+        SendFrame(link, frame);
     }
 
-    void OnCredentials(Link& link, NetKitBitStream& frame)
+    void OnCredentials(Link& link, NetKitBitStream& stream)
     {
-        std::string password;
-        uint64_t theirTime = 0;
-        if (link.outgoing || link.linked || !link.welcomed || !frame.ReadString(password) || !frame.ReadTime(theirTime))
+        NetKitCredentialsFrame credentials;
+        if (link.outgoing || link.linked || !link.welcomed || !ReadCredentialsFrame(stream, credentials))
             return;
-        NetKitAddress from = FromENet(link.peer->address);
-        if (!incomingPassword.empty() && password != incomingPassword)
+        if (!incomingPassword.empty() && credentials.password != incomingPassword)
         {
             Refuse(link, kNetKitInvalidPassword);
             return;
@@ -313,38 +297,34 @@ struct NetKitPeer::State
             return;
         }
         link.linked = true;
-        link.clockOffsetMS = int64_t(Now()) - int64_t(theirTime);
-        NetKitBitStream accept;
-        accept.WriteUInt8(kFrameAccept);
-        accept.WriteGUID(guid);
-        accept.WriteAddress(from);
-        accept.WriteTime(Now());
-        SendFrame(link, accept);
+        link.clockOffsetMS = int64_t(Now()) - int64_t(credentials.time);
+        NetKitAcceptFrame accept;
+        accept.guid = guid;
+        accept.seenAt = FromENet(link.peer->address);
+        accept.time = Now();
+        NetKitBitStream frame;
+        WriteAcceptFrame(frame, accept);
+        SendFrame(link, frame);
         QueueEvent(link, kNetKitNewIncomingConnection);
     }
 
-    void OnAccept(Link& link, NetKitBitStream& frame)
+    void OnAccept(Link& link, NetKitBitStream& stream)
     {
-        uint64_t theirGUID = 0, theirTime = 0;
-        NetKitAddress seenAt;
-        if (!link.outgoing || link.linked || !link.welcomed || !frame.ReadGUID(theirGUID) || !frame.ReadAddress(seenAt)
-            || !frame.ReadTime(theirTime))
+        NetKitAcceptFrame accept;
+        if (!link.outgoing || link.linked || !link.welcomed || !ReadAcceptFrame(stream, accept))
             return;
         link.linked = true;
-        link.guid = theirGUID;
-        link.clockOffsetMS = int64_t(Now()) - int64_t(theirTime);
+        link.guid = accept.guid;
+        link.clockOffsetMS = int64_t(Now()) - int64_t(accept.time);
         if (external.ip == 0)
-            external = seenAt;
+            external = accept.seenAt;
         QueueEvent(link, kNetKitConnectionRequestAccepted);
     }
 
-    void OnRefuse(Link& link, NetKitBitStream& frame)
+    void OnRefuse(Link& link, NetKitBitStream& stream)
     {
         uint8_t code = 0;
-        if (!link.outgoing || link.linked || !frame.ReadUInt8(code))
-            return;
-        if (code != kNetKitAlreadyConnected && code != kNetKitNoFreeIncomingConnections && code != kNetKitInvalidPassword
-            && code != kNetKitConnectionBanned && code != kNetKitConnectionAttemptFailed)
+        if (!link.outgoing || link.linked || !ReadRefuseFrame(stream, code))
             return;
         link.refused = true;
         QueueEvent(link, code);
@@ -356,15 +336,15 @@ struct NetKitPeer::State
         uint8_t type = 0;
         if (!frame.ReadUInt8(type))
             return;
-        if (type == kFrameHello)
+        if (type == kNetKitFrameHello)
             OnHello(link, frame);
-        else if (type == kFrameAccept)
+        else if (type == kNetKitFrameAccept)
             OnAccept(link, frame);
-        else if (type == kFrameRefuse)
+        else if (type == kNetKitFrameRefuse)
             OnRefuse(link, frame);
-        else if (type == kFrameWelcome)
+        else if (type == kNetKitFrameWelcome)
             OnWelcome(link, frame);
-        else if (type == kFrameCredentials)
+        else if (type == kNetKitFrameCredentials)
             OnCredentials(link, frame);
     }
 
@@ -411,13 +391,14 @@ struct NetKitPeer::State
             {
                 // Without a key of our own only a link in the clear can
                 // follow; a secure server then refuses it.
-                uint8_t noKey[NetKitSecureLink::kPublicKeyBytes] = {};
-                NetKitBitStream hello;
-                hello.WriteUInt8(kFrameHello);
-                hello.WriteGUID(guid);
-                hello.WriteAddress(FromENet(event.peer->address));
-                hello.WriteBytes(link->keys.Generate() ? link->keys.GetPublicKey() : noKey, sizeof noKey);
-                SendFrame(*link, hello);
+                NetKitHelloFrame hello;
+                hello.guid = guid;
+                hello.dialled = FromENet(event.peer->address);
+                if (link->keys.Generate())
+                    std::memcpy(hello.publicKey, link->keys.GetPublicKey(), kNetKitHelloKeyBytes);
+                NetKitBitStream frame;
+                WriteHelloFrame(frame, hello);
+                SendFrame(*link, frame);
             }
             break;
         case ENET_EVENT_TYPE_RECEIVE:
@@ -571,12 +552,19 @@ void NetKitPeer::Shutdown(uint32_t blockMS)
         state.quit = true;
     }
     state.thread.WaitForExit();
-    for (State::Link* link : state.links)
+    // Links still connecting go at once: a reset one sends no event, so
+    // waiting for it would always take the whole blockMS.
+    for (size_t i = 0; i < state.links.size();)
     {
+        State::Link* link = state.links[i];
         if (link->linked)
+        {
             enet_peer_disconnect(link->peer, kDisconnectNotified);
-        else
-            enet_peer_reset(link->peer);
+            ++i;
+            continue;
+        }
+        enet_peer_reset(link->peer);
+        state.RemoveLink(link);
     }
     enet_host_flush(state.host);
     uint64_t end = NetKitGetTimeMS() + blockMS;

@@ -173,6 +173,14 @@ TEST(NetKitPeerTest, AnAddressThatNeverAnswersFailsAfterAttemptsTimesInterval)
     uint64_t elapsed = NetKitGetTimeMS() - start;
     EXPECT_GE(elapsed, 300u);
     EXPECT_LT(elapsed, 2000u);
+
+    // A shutdown while an attempt is still unanswered does not wait out its
+    // block time for an event that never comes.
+    ASSERT_TRUE(client.Connect("127.0.0.1", ntohs(address.sin_port), "", 12, 500));
+    start = NetKitGetTimeMS();
+    client.Shutdown(3000);
+    EXPECT_LT(NetKitGetTimeMS() - start, 1000u);
+    EXPECT_FALSE(client.IsActive());
     close(silent);
 }
 
