@@ -603,15 +603,18 @@ void NetworkManager::NetworkUpdate()
     PollConnectionTester();
     NetKitPacket packet;
     while (m_MessageQueueRunning && m_Peer->Receive(packet))
-    {
-        MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
-        if (masterServer != nullptr && packet.sender == masterServer->GetAddress())
-            masterServer->HandlePacket(packet);
-        else
-            HandlePacket(packet);
-    }
+        DispatchPacket(packet);
     if (m_Peer->IsActive())
         SendStateRound();
+}
+
+void NetworkManager::DispatchPacket(const NetKitPacket& packet)
+{
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer != nullptr && packet.sender == masterServer->GetAddress())
+        masterServer->HandlePacket(packet);
+    else
+        HandlePacket(packet);
 }
 
 void NetworkManager::SetFacilitatorAddress(const NetKitAddress& address)

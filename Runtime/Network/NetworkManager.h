@@ -92,6 +92,9 @@ public:
     // Rebuilds the prefab-to-asset map.
     void PostLoad(int mode) override;
     void NetworkUpdate() override;
+    // One received packet to its handler by its identifier (the master
+    // server's packets to its client); NetworkUpdate's step for each packet.
+    void DispatchPacket(const NetKitPacket& packet);
     void PlayerQuitting() override;
 
     // Replaces the kit peer (disconnecting first): where it binds and how
