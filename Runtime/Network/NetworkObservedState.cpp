@@ -5,8 +5,10 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Network/NetworkBitStream.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/ScriptBitStream.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -115,7 +117,7 @@ bool SerializeAnimation(Animation& animation, NetworkBitStream& stream)
 }
 } // namespace
 
-bool SerializeObservedState(Orrex::Component& observed, NetworkBitStream& stream, const NetworkMessageInfo&)
+bool SerializeObservedState(Orrex::Component& observed, NetworkBitStream& stream, const NetworkMessageInfo& info)
 {
     if (Rigidbody* body = DynamicObjectCast<Rigidbody>(&observed))
         return SerializeRigidbody(*body, stream);
@@ -123,6 +125,8 @@ bool SerializeObservedState(Orrex::Component& observed, NetworkBitStream& stream
         return SerializeTransform(*transform, stream);
     if (Animation* animation = DynamicObjectCast<Animation>(&observed))
         return SerializeAnimation(*animation, stream);
+    if (MonoBehaviour* script = DynamicObjectCast<MonoBehaviour>(&observed))
+        return SerializeScriptState(*script, stream, info);
     if (stream.IsReading())
         ErrorString("Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
     else
