@@ -1,12 +1,11 @@
-#include "Platform/netkit/NetKitPeer.h"
+#include "NetKitTestPeers.h"
+
 #include "Platform/netkit/NetKitSecureLink.h"
-#include "Platform/netkit/NetKitTime.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,21 +14,6 @@ namespace
 {
 const char kPasswordMark[] = "PASSWORD-MARK-7c1";
 const char kPayloadMark[] = "PAYLOAD-MARK-93e";
-
-bool Contains(const uint8_t* data, size_t length, const std::vector<uint8_t>& marker)
-{
-    for (size_t i = 0; i + marker.size() <= length; ++i)
-    {
-        if (std::memcmp(data + i, marker.data(), marker.size()) == 0)
-            return true;
-    }
-    return false;
-}
-
-bool Contains(const uint8_t* data, size_t length, const char* marker)
-{
-    return Contains(data, length, std::vector<uint8_t>(marker, marker + strlen(marker)));
-}
 
 // The password travels as a kit string after a byte: its whole bytes.
 const std::vector<uint8_t>& PasswordOnTheWire()
@@ -74,47 +58,10 @@ struct Wire
 
 NetKitPeerSettings Watched(Wire& wire)
 {
-    NetKitPeerSettings settings;
-    settings.bindLoopbackOnly = true;
+    NetKitPeerSettings settings = Loopback();
     settings.datagramFilter = Wire::Filter;
     settings.datagramFilterUserData = &wire;
     return settings;
-}
-
-bool WaitFor(NetKitPeer& peer, uint8_t id, NetKitPacket* out = nullptr, uint32_t timeoutMS = 3000,
-    std::vector<uint8_t>* seen = nullptr)
-{
-    uint64_t end = NetKitGetTimeMS() + timeoutMS;
-    while (NetKitGetTimeMS() < end)
-    {
-        NetKitPacket packet;
-        while (peer.Receive(packet))
-        {
-            if (seen && !packet.data.empty())
-                seen->push_back(packet.data[0]);
-            if (!packet.data.empty() && packet.data[0] == id)
-            {
-                if (out)
-                    *out = packet;
-                return true;
-            }
-        }
-        usleep(1000);
-    }
-    return false;
-}
-
-NetKitBitStream Payload(uint8_t id, const std::string& text)
-{
-    NetKitBitStream stream;
-    stream.WriteUInt8(id);
-    stream.WriteBytes(text.data(), text.size());
-    return stream;
-}
-
-std::string TextOf(const NetKitPacket& packet)
-{
-    return std::string(packet.data.begin() + 1, packet.data.end());
 }
 
 // A server (secure or not) with a password, and a client linked to it.

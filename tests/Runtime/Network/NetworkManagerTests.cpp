@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -58,6 +59,20 @@ protected:
     std::function<void()> Frame(NetworkManager* manager)
     {
         return [manager] { manager->NetworkUpdate(); };
+    }
+
+    // A second manager connected to the server as its client; step runs a
+    // frame of both.
+    NetworkManager* ConnectClient(uint16_t port, std::function<void()>& step)
+    {
+        NetworkManager* client = NewManager();
+        EXPECT_EQ(client->Connect("127.0.0.1", port, 0, ""), kConnectionSucceeded);
+        step = [this, client] {
+            m_Server->NetworkUpdate();
+            client->NetworkUpdate();
+        };
+        EXPECT_TRUE(PumpUntil(step, [&] { return client->GetPeerType() == kClient; }));
+        return client;
     }
 
     // The integer arguments of every delivery of a message, in order.
@@ -241,13 +256,9 @@ TEST_F(NetworkManagerTest, AClientTakesItsInitialisationOnlyFromItsServerAndWell
 TEST_F(NetworkManagerTest, TwoManagersConnectAndTheServersDisconnectReaches19)
 {
     uint16_t port = StartServer();
-    NetworkManager* client = NewManager();
-    ASSERT_EQ(client->Connect("127.0.0.1", port, 0, ""), kConnectionSucceeded);
-    auto both = [&] {
-        m_Server->NetworkUpdate();
-        client->NetworkUpdate();
-    };
-    ASSERT_TRUE(PumpUntil(both, [&] { return client->GetPeerType() == kClient; }));
+    std::function<void()> both;
+    NetworkManager* client = ConnectClient(port, both);
+    ASSERT_EQ(client->GetPeerType(), kClient);
     EXPECT_EQ(client->GetPlayerNumber(), 1);
     EXPECT_EQ(Arguments("OnConnectedToServer").size(), 1u);
     EXPECT_EQ(m_Server->GetConnections(), std::vector<int> { 1 });
@@ -307,13 +318,9 @@ TEST_F(NetworkManagerTest, ASecureServerSealsItsLinksAndReportsATamperedPacketOn
         EXPECT_EQ(log.CountContaining("You may not be connected when initializing security layer."), 1u);
     }
 
-    NetworkManager* client = NewManager();
-    ASSERT_EQ(client->Connect("127.0.0.1", port, 0, ""), kConnectionSucceeded);
-    auto both = [&] {
-        m_Server->NetworkUpdate();
-        client->NetworkUpdate();
-    };
-    ASSERT_TRUE(PumpUntil(both, [&] { return client->GetPeerType() == kClient; }));
+    std::function<void()> both;
+    NetworkManager* client = ConnectClient(port, both);
+    ASSERT_EQ(client->GetPeerType(), kClient);
     EXPECT_EQ(client->GetPlayerNumber(), 1);
 
     LogCapture log;

@@ -12,7 +12,22 @@
 
 namespace
 {
-typedef NetworkViewFixture<PhysicsTest> NetworkViewKindsTest;
+class NetworkViewKindsTest : public NetworkViewFixture<PhysicsTest>
+{
+protected:
+    // A view on a new game object observing its new T, with a scene ID.
+    template<class T>
+    NetworkView& ViewObserving(const char* name, T*& component)
+    {
+        NetworkView& view = NewView(name);
+        component = &AddTo<T>(*view.GetGameObjectPtr());
+        view.SetObserved(component);
+        return view;
+    }
+
+    // A server with one raw client joined.
+    void StartWithClient(RawPeer& client) { Join(client, StartServer()); }
+};
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -69,15 +84,13 @@ NetKitBitStream StateAfterID(const NetKitBitStream& message)
 
 TEST_F(NetworkViewKindsTest, ARigidbodyCarriesItsPoseAndVelocitiesAndTakesOnlyWholeFiniteStates)
 {
-    NetworkView& sent = NewView("Sent");
-    Rigidbody& source = AddTo<Rigidbody>(*sent.GetGameObjectPtr());
-    sent.SetObserved(&source);
-    NetworkView& mirror = NewView("Mirror");
-    Rigidbody& target = AddTo<Rigidbody>(*mirror.GetGameObjectPtr());
-    mirror.SetObserved(&target);
-    uint16_t port = StartServer();
+    Rigidbody *sourceBody = nullptr, *targetBody = nullptr;
+    NetworkView& sent = ViewObserving("Sent", sourceBody);
+    NetworkView& mirror = ViewObserving("Mirror", targetBody);
+    Rigidbody& source = *sourceBody;
+    Rigidbody& target = *targetBody;
     RawPeer client;
-    Join(client, port);
+    StartWithClient(client);
     sent.SetViewID(NetworkViewID::Scene(1));
     mirror.SetViewID(NetworkViewID::Scene(2));
 
@@ -144,9 +157,8 @@ TEST_F(NetworkViewKindsTest, AnAnimationCarriesEachStatesFlagWeightAndTime)
     NetworkView& mirror = NewView("Mirror");
     Animation& target = withClips(*mirror.GetGameObjectPtr());
     mirror.SetObserved(&target);
-    uint16_t port = StartServer();
     RawPeer client;
-    Join(client, port);
+    StartWithClient(client);
     sent.SetViewID(NetworkViewID::Scene(1));
     mirror.SetViewID(NetworkViewID::Scene(2));
 
@@ -212,12 +224,10 @@ TEST_F(NetworkViewKindsTest, AnAnimationCarriesEachStatesFlagWeightAndTime)
 
 TEST_F(NetworkViewKindsTest, AnUnsupportedKindIsNamedAndSendsNothing)
 {
-    NetworkView& view = NewView("Collider");
-    BoxCollider& box = AddTo<BoxCollider>(*view.GetGameObjectPtr());
-    view.SetObserved(&box);
-    uint16_t port = StartServer();
+    BoxCollider* box = nullptr;
+    NetworkView& view = ViewObserving("Collider", box);
     RawPeer client;
-    Join(client, port);
+    StartWithClient(client);
     view.SetViewID(NetworkViewID::Scene(1));
     LogCapture log;
     std::vector<std::vector<uint8_t>> received = Round({ &client });
