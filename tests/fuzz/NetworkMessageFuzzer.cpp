@@ -23,6 +23,8 @@
 #include "Support/EngineStartup.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -69,9 +71,21 @@ struct World
 {
     NetworkManager* manager = nullptr;
     NetworkView* views[3] = {};
+    // A bound socket that reads nothing: the server the client dials.
+    int silent = -1;
+    uint16_t silentPort = 0;
 
     World()
     {
+        silent = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (silent < 0 || bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            std::abort();
+        silentPort = ntohs(address.sin_port);
         StartEngineForTests();
         manager = static_cast<NetworkManager*>(
             Object::CreateByClassID(ClassID::NetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
@@ -114,7 +128,7 @@ struct World
     // Asked of the server at address 0.
     void StartClient()
     {
-        manager->Connect("127.0.0.1", 9, 0, "");
+        manager->Connect("127.0.0.1", silentPort, 0, "");
         manager->DispatchPacket(Message(0, {}, kNetKitConnectionRequestAccepted));
         SetViewIDs();
     }
