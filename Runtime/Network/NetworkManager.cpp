@@ -1122,6 +1122,7 @@ void NetworkManager::PlayerQuitting()
     Disconnect(100, true);
     SetMinimumAllocatableViewIDs(100);
     ResetNatState();
-    ResetProxyState();
     m_MaxConnections = 0;
+    m_PingThread.Stop();
+    ResetProxyState();
 }
