@@ -128,6 +128,8 @@ void PlayRole(Role& role)
     const char* lifetimeText = getenv("ORREX_SESSION_LIFETIME");
     ASSERT_NE(bundle, nullptr);
     double lifetime = lifetimeText ? atof(lifetimeText) : 30.0;
+    // Hard: the process ends a little after its lifetime even if a frame hangs.
+    alarm(unsigned(lifetime) + 5);
     SetSandboxRoot(role.folder.Path());
     std::vector<std::string> words = { "orrex-player", "--bundle", bundle, "--frame-time", "0.0166667" };
     std::vector<char*> argv;
