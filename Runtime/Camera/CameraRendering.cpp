@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/Shader.h"
@@ -123,7 +124,9 @@ void Camera::CullImpl(bool forced)
     SendMessage(kOnPreCull, MessagePayload::None());
     CullingParameters parameters;
     CalculateCullingParameters(parameters, m_UseOcclusionCulling);
-    // Terrains cull themselves through the scripting host once terrain exists.
+    if (m_CullingMask.m_Bits != 0)
+        if (void (*cullTerrains)(uint32_t) = GetFrameSubsystems().cullTerrains)
+            cullTerrains(m_CullingMask.m_Bits);
     if ((IsGameObjectActive() && GetEnabled()) || forced)
         m_Culler.Cull(parameters, &m_IntermediateRenderers, m_VisibleNodes);
     SetCullingAndRenderingDepth(false);

@@ -5,6 +5,8 @@
 // does nothing. Each subsystem fills its entries when it starts; tests fill
 // them with recorders to check the order of a frame.
 
+#include <cstdint>
+
 struct FrameSubsystems
 {
     typedef void (*Step)();
@@ -20,6 +22,10 @@ struct FrameSubsystems
     Step renderCameras;
     Step endSceneFrame;
     Step createSharedIdentityTransform;
+    // A camera's cull, before its culler runs, with a non-zero culling mask:
+    // the terrains on those layers queue their patches, details and trees
+    // (the scripting host's "Terrain"."CullAllTerrains" when it has one).
+    void (*cullTerrains)(uint32_t cullingMask);
     // Meshes and textures: temporary render textures unused for 15 frames
     // are released; skinned meshes refresh; playing video textures upload
     // their newest frame; textures read by the loading thread are uploaded.

@@ -3,6 +3,7 @@
 #include "Platform/posix/SystemInfo.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
@@ -31,6 +32,29 @@ MonoVTable** g_ClassIDToVTable = nullptr;
 int g_ClassTableSize = 0;
 
 const char* const kEngineNamespaces[] = {"OrrexEngine", "OrrexEditor", "OrrexEditorInternal"};
+
+// A camera's terrain cull through the managed terrain code.
+void CullAllTerrainsThroughScripts(uint32_t cullingMask)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoMethod* method = manager != nullptr ? manager->GetCommonClasses().cullAllTerrains : nullptr;
+    if (method == nullptr)
+        return;
+    int32_t mask = (int32_t)cullingMask;
+    void* arguments[1] = {&mask};
+    CallStaticMonoMethod(method, arguments);
+}
+
+// The cameras' terrain entry is this host's call while the engine assembly
+// has "Terrain"."CullAllTerrains"; an entry someone else filled is kept.
+void InstallTerrainCulling(const CommonScriptingClasses& classes)
+{
+    FrameSubsystems& frame = GetFrameSubsystems();
+    if (classes.cullAllTerrains != nullptr)
+        frame.cullTerrains = &CullAllTerrainsThroughScripts;
+    else if (frame.cullTerrains == &CullAllTerrainsThroughScripts)
+        frame.cullTerrains = nullptr;
+}
 } // namespace
 
 // --- ScriptingManager ---
@@ -214,6 +238,7 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
     RebuildClassTable();
     RebuildCreationTable();
     FillCommonScriptingClasses(*this, m_CommonClasses);
+    InstallTerrainCulling(m_CommonClasses);
     LookUpManagedObjectLayout(m_CommonClasses.object);
     CallSetProjectFolder();
 

@@ -29,7 +29,7 @@ DetailDatabase::DetailDatabase(TerrainData& owner, TreeDatabase& trees)
 
 DetailDatabase::~DetailDatabase()
 {
-    Object::Destroy(m_AtlasTexture);
+    Object::Destroy(LiveOwnedTexture(m_AtlasTexture, m_AtlasTextureID));
 }
 
 // --- Grid ---------------------------------------------------------------------
@@ -354,11 +354,13 @@ void DetailDatabase::RefreshPrototypes()
         m_AtlasTexture->SetHideFlags(13);
         m_AtlasTexture->InitStorage(2, 2, kTexFormatARGB32, Texture2D::kInitStorageMipChain, 1);
         m_AtlasTexture->SetWrapMode(1);
+        m_AtlasTextureID = m_AtlasTexture->GetInstanceID();
     }
     else if (m_AtlasTexture->GetInstanceID() == 0)
     {
         // Prebuilt while loading: completed here on the main thread.
         Object::AssignRuntimeInstanceID(m_AtlasTexture);
+        m_AtlasTextureID = m_AtlasTexture->GetInstanceID();
         m_AtlasTexture->SetHideFlags(13);
         m_AtlasTexture->SetWrapMode(1);
         // Rectangles for other textures than the prototypes' would put

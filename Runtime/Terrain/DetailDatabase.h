@@ -204,6 +204,7 @@ private:
     int32_t m_PatchSamples;
     std::vector<Vector3f> m_RandomRotations;
     Texture2D* m_AtlasTexture;
+    int m_AtlasTextureID = 0; // 0 until registered
     ColorRGBAf m_WavingGrassTint;
     float m_WavingGrassStrength;
     float m_WavingGrassAmount;

@@ -59,7 +59,7 @@ SplatDatabase::SplatDatabase(TerrainData& owner)
 SplatDatabase::~SplatDatabase()
 {
     // The alphamap textures are assets of their own and stay.
-    Object::Destroy(m_BaseMap);
+    Object::Destroy(LiveOwnedTexture(m_BaseMap, m_BaseMapID));
 }
 
 Texture2D* SplatDatabase::GetAlphamapTexture(int index) const
@@ -404,6 +404,7 @@ void SplatDatabase::UploadBasemap()
     if (m_BaseMap->GetInstanceID() == 0)
     {
         Object::AssignRuntimeInstanceID(m_BaseMap);
+        m_BaseMapID = m_BaseMap->GetInstanceID();
         m_BaseMap->SetHideFlags(13);
         m_BaseMap->SetWrapMode(1);
     }

@@ -34,6 +34,16 @@ struct SplatPrototype
     static const char* GetTypeString() { return "SplatPrototype"; }
 };
 
+// A texture a terrain database made for itself, or null when it was
+// registered (instanceID not 0) and is gone: engine clean-up deletes every
+// live object in no set order, so the database's pointer may dangle.
+inline Texture2D* LiveOwnedTexture(Texture2D* texture, int instanceID)
+{
+    if (texture == nullptr || instanceID == 0)
+        return texture;
+    return Object::FindByInstanceIDNoLock(instanceID) == texture ? texture : nullptr;
+}
+
 const int kMinSplatResolution = 16;
 const int kMaxSplatResolution = 2048;
 
@@ -111,6 +121,7 @@ private:
     std::vector<SplatPrototype> m_Splats;
     std::vector<PPtr<Texture2D>> m_AlphaTextures;
     Texture2D* m_BaseMap;
+    int m_BaseMapID = 0; // 0 until registered
     int m_AlphamapResolution;
     int m_BaseMapResolution;
     bool m_BaseMapDirty;

@@ -15,11 +15,18 @@
 
 namespace
 {
+// Engine clean-up deletes every live object in no set order: a material
+// that is no longer live was deleted already and is only forgotten.
 void DestroyMaterials(std::vector<Material*>& materials)
 {
+    if (std::all_of(materials.begin(), materials.end(), [](Material* m) { return m == nullptr; }))
+        return;
+    vector_labeled<Object*> live;
+    Object::FindAllDerivedObjectPointers(ClassID::Material, &live, false);
     for (Material*& material : materials)
     {
-        Object::Destroy(material);
+        if (material != nullptr && std::find(live.begin(), live.end(), material) != live.end())
+            Object::Destroy(material);
         material = nullptr;
     }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -100,14 +101,43 @@ bool WriteGreyHeightmapPng(const std::string& path, const std::string& kind, int
     return WritePng(path, side, side, bits, PNG_COLOR_TYPE_GRAY, rows);
 }
 
+namespace
+{
+// "RRGGBBAA" in hex digits.
+bool ParseHexColour(const std::string& text, uint8_t colour[4])
+{
+    if (text.size() != 8 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        colour[i] = (uint8_t)std::strtoul(text.substr((size_t)i * 2, 2).c_str(), nullptr, 16);
+    return true;
+}
+
+// The left and right colours of a kind; false for an unknown one.
+bool RgbaKindColours(const std::string& kind, uint8_t left[4], uint8_t right[4])
+{
+    const uint8_t grey[4] = {128, 128, 128, 255}, red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
+    if (kind == "solid" || kind == "split")
+    {
+        std::memcpy(left, kind == "solid" ? grey : red, 4);
+        std::memcpy(right, kind == "solid" ? grey : green, 4);
+        return true;
+    }
+    const size_t slash = kind.find('/');
+    if (slash == std::string::npos)
+        return ParseHexColour(kind, left) && ParseHexColour(kind, right);
+    return ParseHexColour(kind.substr(0, slash), left) && ParseHexColour(kind.substr(slash + 1), right);
+}
+} // namespace
+
 bool WriteRgbaPicturePng(const std::string& path, const std::string& kind, int width, int height)
 {
-    if ((kind != "solid" && kind != "split") || width < 1 || height < 1 || width > 4096 || height > 4096)
+    uint8_t left[4], right[4];
+    if (!RgbaKindColours(kind, left, right) || width < 1 || height < 1 || width > 4096 || height > 4096)
         return false;
-    const uint8_t solid[4] = {128, 128, 128, 255}, red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
     std::vector<uint8_t> rows((size_t)width * height * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            std::memcpy(&rows[((size_t)y * width + x) * 4], kind == "solid" ? solid : (x < width / 2 ? red : green), 4);
+            std::memcpy(&rows[((size_t)y * width + x) * 4], x < width / 2 ? left : right, 4);
     return WritePng(path, width, height, 8, PNG_COLOR_TYPE_RGBA, rows);
 }

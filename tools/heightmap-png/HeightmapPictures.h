@@ -13,5 +13,6 @@
 bool WriteGreyHeightmapPng(const std::string& path, const std::string& kind, int side, int bits, uint32_t seed = 1);
 // The grey value a kind gives at (u, v) before it is stored.
 float GreyHeightmapValue(const std::string& kind, float u, float v, uint32_t seed = 1);
-// kind: "solid" (mid grey) or "split" (left half red, right half green).
+// kind: "solid" (mid grey), "split" (left half red, right half green), a
+// hex colour "RRGGBBAA", or "RRGGBBAA/RRGGBBAA" for the left and right halves.
 bool WriteRgbaPicturePng(const std::string& path, const std::string& kind, int width, int height);

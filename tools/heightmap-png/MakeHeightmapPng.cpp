@@ -1,7 +1,7 @@
 // make-heightmap-png: the terrain fixtures' pictures (HeightmapPictures.h).
 //
 //   make-heightmap-png grey flat|ramp|noise|hills SIDE 8|16 OUT.png [SEED]
-//   make-heightmap-png rgba solid|split WIDTH HEIGHT OUT.png
+//   make-heightmap-png rgba solid|split|RRGGBBAA[/RRGGBBAA] WIDTH HEIGHT OUT.png
 
 #include "HeightmapPictures.h"
 
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     else
     {
         std::fputs("usage: make-heightmap-png grey flat|ramp|noise|hills SIDE 8|16 OUT.png [SEED]\n"
-                   "       make-heightmap-png rgba solid|split WIDTH HEIGHT OUT.png\n",
+                   "       make-heightmap-png rgba solid|split|RRGGBBAA[/RRGGBBAA] WIDTH HEIGHT OUT.png\n",
                    stderr);
         return 2;
     }

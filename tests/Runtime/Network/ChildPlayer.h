@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -73,7 +74,8 @@ public:
     bool Started() const { return m_Pid > 0; }
 
     // Closes the child's stdin and waits up to timeoutMS for it to end;
-    // false when it had to be killed.
+    // false when it had to be killed. The wait is on the clock: output that
+    // ends (or floods) makes Read return at once.
     bool Close(int timeoutMS = 5000)
     {
         if (m_Input >= 0)
@@ -83,15 +85,18 @@ public:
         }
         if (m_Pid <= 0)
             return true;
-        for (int waited = 0; waited < timeoutMS; waited += 10)
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMS);
+        for (;;)
         {
-            Read(10);
             if (waitpid(m_Pid, nullptr, WNOHANG) == m_Pid)
             {
                 m_Pid = -1;
                 Read(0);
                 return true;
             }
+            if (std::chrono::steady_clock::now() >= end)
+                break;
+            Read(10);
         }
         kill(m_Pid, SIGKILL);
         waitpid(m_Pid, nullptr, 0);
@@ -117,15 +122,27 @@ public:
     }
 
     // Reads what has arrived, waiting up to timeoutMS for the first bytes.
+    // Once the child's output has ended, it only waits.
     void Read(int timeoutMS)
     {
+        if (m_Output < 0)
+        {
+            usleep(useconds_t(timeoutMS) * 1000);
+            return;
+        }
         pollfd p = { m_Output, POLLIN, 0 };
-        if (m_Output < 0 || poll(&p, 1, timeoutMS) <= 0)
+        if (poll(&p, 1, timeoutMS) <= 0)
             return;
         char buffer[4096];
         ssize_t n;
-        while ((n = read(m_Output, buffer, sizeof buffer)) > 0)
+        while ((n = read(m_Output, buffer, sizeof buffer)) != 0)
         {
+            if (n < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
             m_Pending.append(buffer, size_t(n));
             size_t end;
             while ((end = m_Pending.find('\n')) != std::string::npos)
@@ -134,6 +151,8 @@ public:
                 m_Pending.erase(0, end + 1);
             }
         }
+        close(m_Output);
+        m_Output = -1;
     }
 
     const std::vector<std::string>& Lines() const { return m_Lines; }

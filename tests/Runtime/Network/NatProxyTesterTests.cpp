@@ -125,6 +125,27 @@ protected:
         ASSERT_TRUE(PumpFor([&log] { return log.Contains("Connected to facilitator at"); }));
     }
 
+    // A server relayed through a proxy of ours, which it returns.
+    ProxyServer& StartProxiedServer()
+    {
+        ProxyServer& proxy = StartService<ProxyServer>(ProxyServerSettings());
+        m_Server->SetUseProxy(true);
+        m_Server->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
+        EXPECT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
+        EXPECT_TRUE(PumpFor([] { return Arguments("OnServerInitialized").size() == 2; }));
+        return proxy;
+    }
+
+    // The client joins the server through the proxy.
+    void ConnectThroughProxy(const ProxyServer& proxy)
+    {
+        m_Client->SetUseProxy(true);
+        m_Client->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
+        uint16_t serverPort = m_Server->GetKitPeer().GetInternalAddress().port;
+        EXPECT_EQ(m_Client->Connect("127.0.0.1", serverPort, 0, ""), kConnectionSucceeded);
+        EXPECT_TRUE(PumpFor([] { return !Arguments("OnConnectedToServer").empty(); }));
+    }
+
     NetworkManager* m_Server = nullptr;
     NetworkManager* m_Client = nullptr;
     std::vector<NetworkManager*> m_Managers;
@@ -342,21 +363,15 @@ TEST_F(NatProxyTesterTest, TheProxysRelayPortReachesScriptsAsMinusTwo)
 
 TEST_F(NatProxyTesterTest, AProxiedClientsMessagesTravelInEnvelopes)
 {
-    ProxyServer& proxy = StartService<ProxyServer>(ProxyServerSettings());
-    m_Server->SetUseProxy(true);
-    m_Server->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
-    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
-    ASSERT_TRUE(PumpFor([] { return Arguments("OnServerInitialized").size() == 2; }));
+    ProxyServer& proxy = StartProxiedServer();
+    ASSERT_FALSE(HasFailure());
     // A call the server keeps for later players.
     NetKitBitStream none;
     ASSERT_TRUE(m_Server->BufferCall("ProxyProbe", 0, NetworkViewID::Allocated(1), 0, none));
 
-    m_Client->SetUseProxy(true);
-    m_Client->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
     LogCapture log;
-    uint16_t serverPort = m_Server->GetKitPeer().GetInternalAddress().port;
-    ASSERT_EQ(m_Client->Connect("127.0.0.1", serverPort, 0, ""), kConnectionSucceeded);
-    ASSERT_TRUE(PumpFor([] { return !Arguments("OnConnectedToServer").empty(); }));
+    ConnectThroughProxy(proxy);
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(log.CountContaining("Registering new proxied client"), 1u);
     ASSERT_EQ(m_Server->GetPlayers().size(), 1u);
     EXPECT_TRUE(m_Server->GetPlayers()[0].proxied);
@@ -432,7 +447,6 @@ TEST_F(NatProxyTesterTest, RelayedMessagesCountOnlyFromTheProxyAndWhole)
 
 TEST_F(NatProxyTesterTest, AServersStateReachesAProxiedClientThroughTheProxy)
 {
-    ProxyServer& proxy = StartService<ProxyServer>(ProxyServerSettings());
     m_Server->SetRealtimeSource(TestRealtime);
     s_Realtime = 0.0;
     Orrex::GameObject& box = NewGameObject("Box");
@@ -440,10 +454,8 @@ TEST_F(NatProxyTesterTest, AServersStateReachesAProxiedClientThroughTheProxy)
     view->SetStateSynchronization(kStateSyncReliableDelta);
     view->SetEnabled(false);
     view->SetEnabled(true);
-    m_Server->SetUseProxy(true);
-    m_Server->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
-    ASSERT_EQ(m_Server->InitializeServer(4, 0, false), kConnectionSucceeded);
-    ASSERT_TRUE(PumpFor([] { return Arguments("OnServerInitialized").size() == 2; }));
+    ProxyServer& proxy = StartProxiedServer();
+    ASSERT_FALSE(HasFailure());
 
     // A raw client joins through the proxy and sees what the proxy unwraps.
     RawPeer client;
@@ -465,4 +477,50 @@ TEST_F(NatProxyTesterTest, AServersStateReachesAProxiedClientThroughTheProxy)
     TransformOf(box).SetLocalPosition(Vector3f(1, 2, 3));
     s_Realtime = 2.0;
     ASSERT_TRUE(client.WaitFor(kStateUpdate, nullptr, 3000, [this] { Frame(); }));
+}
+
+TEST_F(NatProxyTesterTest, AProxiedClientsStateReachesTheServerThroughTheProxy)
+{
+    ConnectThroughProxy(StartProxiedServer());
+    ASSERT_FALSE(HasFailure());
+
+    // Views work with the manager in the table: each manager's frame runs
+    // with it there, and each side's view joins its own manager.
+    auto frame = [this] {
+        SetManagerInTable(kNetworkManagerIndex, m_Client);
+        m_Client->NetworkUpdate();
+        SetManagerInTable(kNetworkManagerIndex, m_Server);
+        m_Server->NetworkUpdate();
+        for (auto& service : m_Services)
+            service->Poll();
+    };
+    auto syncView = [](Orrex::GameObject& gameObject, const NetworkViewID& id) {
+        NetworkView* view = static_cast<NetworkView*>(ProduceComponent(gameObject, ClassID::NetworkView, nullptr, nullptr));
+        view->SetStateSynchronization(kStateSyncReliableDelta);
+        view->SetEnabled(false);
+        view->SetEnabled(true);
+        view->SetViewID(id);
+    };
+    // The client's own view, with an ID of its batch, and the server's copy.
+    SetManagerInTable(kNetworkManagerIndex, m_Client);
+    NetworkViewID id = m_Client->AllocateViewID();
+    ASSERT_EQ(m_Server->FindOwner(id), 1);
+    Orrex::GameObject& mine = NewGameObject("Mine");
+    syncView(mine, id);
+    SetManagerInTable(kNetworkManagerIndex, m_Server);
+    Orrex::GameObject& copy = NewGameObject("Copy");
+    syncView(copy, id);
+
+    m_Server->SetDebugLevel(2);
+    LogCapture log;
+    // The initial state, then a delta update.
+    for (Vector3f where : { Vector3f(1, 2, 3), Vector3f(-4, 5.5f, 6) })
+    {
+        TransformOf(mine).SetLocalPosition(where);
+        ASSERT_TRUE(PumpUntil(frame, [&] { return TransformOf(copy).GetLocalPosition() == where; }, 3000));
+    }
+    std::string from = "State update from client " + NetKitAddressToString(m_Client->GetKitPeer().GetInternalAddress())
+        + ", through proxy";
+    EXPECT_EQ(log.CountContaining(from), 2u);
+    EXPECT_EQ(log.CountContaining("does not own"), 0u);
 }

@@ -2,13 +2,9 @@
 // child process of its own (ChildPlayer.h), share the NetProbe prefab; a raw
 // kit peer in this process then forges what a hostile client could send, and
 // the server refuses each with one line while nothing changes on either player.
-#include "ChildPlayer.h"
-#include "ScriptedNetworkTest.h"
+#include "NetworkPlayerRole.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -16,90 +12,8 @@ const char kServerRole[] = "NetworkAuthorityRole.DISABLED_Server";
 const char kClientRole[] = "NetworkAuthorityRole.DISABLED_Client";
 const Vector3f kTarget(3.0f, 4.5f, -6.25f);
 
-// One player's side: the NetProbe prefab, the kit's own clock, output lines.
-class NetworkAuthorityRole : public ScriptedNetworkTest
+class NetworkAuthorityRole : public NetworkPlayerRole
 {
-protected:
-    void SetUp() override
-    {
-        ScriptedNetworkTest::SetUp();
-        m_Manager->SetRealtimeSource(nullptr);
-        m_Manager->SetDebugLevel(0);
-        MakeNetProbePrefab(kStateSyncReliableDelta);
-        const char* lifetime = getenv("ORREX_NET_LIFETIME");
-        m_Lifetime = lifetime != nullptr ? atoi(lifetime) : 30;
-        // A hard stop, should the parent vanish without closing stdin.
-        alarm(unsigned(m_Lifetime + 10));
-        m_End = NetKitGetTimeMS() + uint64_t(m_Lifetime) * 1000;
-    }
-
-    void Say(const char* format, ...) __attribute__((format(printf, 2, 3)))
-    {
-        va_list args;
-        va_start(args, format);
-        vprintf(format, args);
-        va_end(args);
-        printf("\n");
-        fflush(stdout);
-    }
-
-    // Until the lifetime passes or the parent closes stdin.
-    bool Running()
-    {
-        pollfd p = { 0, POLLIN, 0 };
-        char byte;
-        if (poll(&p, 1, 0) > 0 && read(0, &byte, 1) <= 0)
-            return false;
-        usleep(2000);
-        return NetKitGetTimeMS() < m_End;
-    }
-
-    void Step()
-    {
-        Update();
-        // The destroys and coroutines of a frame.
-        RunDelayedCalls(~0);
-        // Only the scripts' entries: the frame recorders' stay here.
-        for (const std::string& entry : Entries())
-            if (entry.compare(0, 3, "Net") == 0)
-                Say("trace: %s", entry.c_str());
-        Entries().clear();
-    }
-
-    // The root views of the live NetProbe clones.
-    std::vector<NetworkView*> Clones()
-    {
-        std::vector<NetworkView*> roots;
-        for (uint32_t id = 1; id < 400; ++id)
-        {
-            NetworkView* view = m_Manager->FindViewQuietly(NetworkViewID::Allocated(id));
-            if (view != nullptr && std::string(view->GetGameObjectPtr()->GetName()) == "NetProbe(Clone)")
-                roots.push_back(view);
-        }
-        return roots;
-    }
-
-    std::string Pose()
-    {
-        std::vector<NetworkView*> clones = Clones();
-        if (clones.empty())
-            return "none";
-        Vector3f p = clones[0]->GetGameObjectPtr()->GetTransformComponent()->GetPosition();
-        char text[96];
-        snprintf(text, sizeof text, "%.5f,%.5f,%.5f", p.x, p.y, p.z);
-        return text;
-    }
-
-    void SayStateWhenChanged(const std::string& state)
-    {
-        if (state != m_LastState)
-            Say("state %s", state.c_str());
-        m_LastState = state;
-    }
-
-    int m_Lifetime = 30;
-    uint64_t m_End = 0;
-    std::string m_LastState;
 };
 
 int CountOf(const std::vector<BufferedRemoteCall>& calls, int player)
@@ -127,18 +41,9 @@ TEST_F(NetworkAuthorityRole, DISABLED_Server)
             std::vector<NetworkView*> clones = Clones();
             ASSERT_EQ(clones.size(), 1u);
             probe = clones[0];
-            Transform* lamp = probe->GetGameObjectPtr()->GetTransformComponent()->GetChild(0);
-            NetworkView* lampView = static_cast<NetworkView*>(lamp->GetGameObjectPtr()->GetComponentAtIndex(1));
-            Say("instantiated %u %u", probe->GetViewID().GetIDNumber(), lampView->GetViewID().GetIDNumber());
+            Say("instantiated %s", ViewIDs(*probe).c_str());
             probe->GetGameObjectPtr()->GetTransformComponent()->SetPosition(kTarget);
-            MonoArray* bytes = mono_array_new(mono_domain_get(), mono_get_byte_class(), 3);
-            for (int i = 0; i < 3; ++i)
-                mono_array_set(bytes, uint8_t, i, uint8_t(i + 1));
-            float amount = 2.5f;
-            Vector3f where(1, 2, 3);
-            ViewCall(*probe, "Values", kCallOthers,
-                Arguments({ BoxInt(7), Box(mono_get_single_class(), &amount), Text("h\xC3\xA9llo"),
-                    Box(Common().vector3, &where), reinterpret_cast<MonoObject*>(bytes) }));
+            CallValuesOnOthers(*probe);
         }
         std::string players;
         for (int player : m_Manager->GetConnections())
@@ -163,9 +68,7 @@ TEST_F(NetworkAuthorityRole, DISABLED_Client)
         std::vector<NetworkView*> clones = Clones();
         if (!reported && !clones.empty())
         {
-            Transform* lamp = clones[0]->GetGameObjectPtr()->GetTransformComponent()->GetChild(0);
-            NetworkView* lampView = static_cast<NetworkView*>(lamp->GetGameObjectPtr()->GetComponentAtIndex(1));
-            Say("clone %u %u", clones[0]->GetViewID().GetIDNumber(), lampView->GetViewID().GetIDNumber());
+            Say("clone %s", ViewIDs(*clones[0]).c_str());
             reported = true;
         }
         if (!reached && !clones.empty())
@@ -187,18 +90,16 @@ TEST(NetworkAuthorityTest, TwoPlayersAgreeAndTheServerRefusesEveryForgery)
 {
     ChildPlayer server(kServerRole, { "ORREX_NET_LIFETIME=90" });
     ASSERT_TRUE(server.Started());
-    int listening = server.WaitForLine("listening on 127.0.0.1:", 30000);
-    ASSERT_GE(listening, 0);
-    std::string port = server.Lines()[size_t(listening)].substr(strlen("listening on 127.0.0.1:"));
+    std::string port = AfterLine(server, "listening on 127.0.0.1:", 30000);
+    ASSERT_NE(port, "");
     ChildPlayer client(kClientRole, { "ORREX_NET_PORT=" + port, "ORREX_NET_LIFETIME=90" });
     ASSERT_TRUE(client.Started());
 
-    int instantiated = server.WaitForLine("instantiated ", 30000);
-    ASSERT_GE(instantiated, 0);
-    std::string ids = server.Lines()[size_t(instantiated)].substr(strlen("instantiated "));
+    std::string ids = AfterLine(server, "instantiated ", 30000);
+    ASSERT_NE(ids, "");
     ASSERT_GE(client.WaitForLine("clone ", 10000), 0);
     EXPECT_EQ(client.LastLine("clone "), "clone " + ids);
-    EXPECT_GE(client.WaitForLine("trace: NetProbe.Values 7 2.5 h\xC3\xA9llo (1, 2, 3) 01-02-03 from 0", 10000), 0);
+    EXPECT_GE(client.WaitForLine(kValuesTrace, 10000), 0);
     EXPECT_GE(client.WaitForLine("pose reached", 10000), 0);
     EXPECT_GE(server.WaitForLine("trace: NetProbe.Ping from 1", 10000), 0);
 
@@ -286,7 +187,7 @@ TEST(NetworkAuthorityTest, TwoPlayersAgreeAndTheServerRefusesEveryForgery)
     // Each role ends its test when stdin closes.
     for (ChildPlayer* player : { &late, &client, &server })
     {
-        player->Close();
+        EXPECT_TRUE(player->Close()) << "a player had to be killed";
         EXPECT_GE(player->WaitForLine("[       OK ] NetworkAuthorityRole.", 5000), 0);
     }
 }

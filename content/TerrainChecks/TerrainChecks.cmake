@@ -1,0 +1,42 @@
+# Terrain check: a 129 x 129 "hills" terrain with a red and a blue splat
+# (left and right halves of its alphamap), a grass layer and six box trees,
+# seen from above by an orthographic camera. The description, its shaders and
+# the pictures (make-heightmap-png) are gathered in one source folder of the
+# build, since the data tool reads only files inside the description's folder.
+set(ORREX_TERRAIN_CHECKS_DIR ${CMAKE_BINARY_DIR}/TerrainChecks CACHE INTERNAL "Bundles of the terrain checks")
+set(terrain_check_source ${ORREX_TERRAIN_CHECKS_DIR}/Source)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/TerrainChecks/Terrain.json ${terrain_check_source}/Terrain.json COPYONLY)
+foreach(shader Splatmap-FirstPass Splatmap-AddPass)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/Shaders/TerrainEngine/${shader}.shader
+                 ${terrain_check_source}/${shader}.shader COPYONLY)
+endforeach()
+# Picture, then its make-heightmap-png arguments, separated by |.
+set(terrain_check_pictures
+  "hills129.png|grey|hills|129|16"
+  "SplatRed.png|rgba|c83c28ff|16|16"
+  "SplatBlue.png|rgba|2850c8ff|16|16"
+  "SplatAlpha0.png|rgba|ff000000/00ff0000|64|64"
+  "Grass.png|rgba|ffffffff|16|16")
+set(terrain_check_picture_files)
+foreach(entry IN LISTS terrain_check_pictures)
+  string(REPLACE "|" ";" entry "${entry}")
+  list(POP_FRONT entry picture)
+  add_custom_command(OUTPUT ${terrain_check_source}/${picture}
+    COMMAND make-heightmap-png ${entry} ${terrain_check_source}/${picture}
+    DEPENDS make-heightmap-png
+    COMMENT "Drawing the terrain check's ${picture}"
+    VERBATIM)
+  list(APPEND terrain_check_picture_files ${terrain_check_source}/${picture})
+endforeach()
+orrex_build_data(TARGET terrain_check_data
+  DESCRIPTION ${terrain_check_source}/Terrain.json
+  OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/Terrain/Data
+  OUTPUTS mainData sharedassets0.assets
+  INPUTS ${terrain_check_picture_files} ${terrain_check_source}/Splatmap-FirstPass.shader
+         ${terrain_check_source}/Splatmap-AddPass.shader)
+orrex_build_data(TARGET terrain_check_default_resources_data
+  DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/DefaultResources.json
+  OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/Terrain/Data
+  OUTPUTS "orrex default resources"
+  INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS})
+add_dependencies(terrain_check_data terrain_check_default_resources_data)

@@ -1,0 +1,176 @@
+#include "TerrainSceneRenderers.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainRenderer.h"
+
+#include <vector>
+
+namespace
+{
+// The managed component's defaults.
+const float kPixelError = 5.0f;
+const float kBaseMapDistance = 1000.0f;
+const int kHeightmapLodLimit = 0;
+const bool kCastShadows = true;
+const int kLightmapIndex = -1;
+// The detail and tree renderers take these once they exist.
+const float kDetailDistance = 80.0f;
+const float kDetailDensity = 1.0f;
+const float kTreeDistance = 5000.0f;
+const float kTreeMeshDistance = 50.0f;
+const float kTreeCrossFadeLength = 5.0f;
+const int kTreeMaxMeshCount = 50;
+
+struct TerrainCameraRenderers
+{
+    int cameraID = 0;
+    TerrainRenderer* terrainRenderer = nullptr;
+};
+
+struct SceneTerrain
+{
+    int gameObjectID = 0;
+    Vector3f lastPosition;
+    std::vector<TerrainCameraRenderers> cameraRenderers;
+};
+
+// Kept for the whole run: the engine is gone by the time static objects are
+// destroyed, and the renderers' meshes with it.
+std::vector<SceneTerrain>& SceneTerrains()
+{
+    static std::vector<SceneTerrain>* terrains = new std::vector<SceneTerrain>();
+    return *terrains;
+}
+
+TerrainSceneFrameCounts g_Counts;
+
+void DisposeRenderers(SceneTerrain& terrain)
+{
+    for (TerrainCameraRenderers& set : terrain.cameraRenderers)
+        TerrainRenderer::Dispose(set.terrainRenderer);
+    terrain.cameraRenderers.clear();
+}
+
+SceneTerrain& SceneTerrainOf(int gameObjectID, const Vector3f& position)
+{
+    for (SceneTerrain& terrain : SceneTerrains())
+        if (terrain.gameObjectID == gameObjectID)
+            return terrain;
+    SceneTerrain terrain;
+    terrain.gameObjectID = gameObjectID;
+    terrain.lastPosition = position;
+    SceneTerrains().push_back(terrain);
+    return SceneTerrains().back();
+}
+
+TerrainCameraRenderers& RenderersFor(SceneTerrain& terrain, Camera& camera, TerrainData& data,
+                                     const Vector3f& position)
+{
+    for (TerrainCameraRenderers& set : terrain.cameraRenderers)
+    {
+        if (set.cameraID != camera.GetInstanceID())
+            continue;
+        if (set.terrainRenderer->GetTerrainData().Dereference() == &data)
+            return set;
+        // Another terrain data: made again for it.
+        DisposeRenderers(terrain);
+        break;
+    }
+    TerrainCameraRenderers set;
+    set.cameraID = camera.GetInstanceID();
+    set.terrainRenderer = new TerrainRenderer(PPtr<TerrainData>(&data), position, kLightmapIndex);
+    terrain.cameraRenderers.push_back(set);
+    return terrain.cameraRenderers.back();
+}
+
+struct CullingTerrain
+{
+    Orrex::GameObject* gameObject;
+    TerrainCameraRenderers* renderers;
+};
+
+std::vector<Light*> DirectionalLightsOn(int layer)
+{
+    std::vector<Light*> lights;
+    vector_labeled<int> ids;
+    Object::FindAllDerivedObjects(ClassID::Light, &ids, true);
+    for (int id : ids)
+    {
+        Light* light = static_cast<Light*>(FindLiveObjectByInstanceID(id));
+        Orrex::GameObject* gameObject = light != nullptr ? light->GetGameObjectPtr() : nullptr;
+        if (gameObject != nullptr && gameObject->IsActive() && light->GetEnabled() &&
+            light->GetType() == kLightKindDirectional && (light->GetCullingMask() & (1u << (layer & 31))) != 0)
+            lights.push_back(light);
+    }
+    return lights;
+}
+} // namespace
+
+void CullSceneTerrains(uint32_t cullingMask)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
+    if (camera == nullptr)
+        return;
+
+    // Pass 1: the layer test, the data updates and the patch selection.
+    std::vector<CullingTerrain> culling;
+    vector_labeled<int> colliders;
+    Object::FindAllDerivedObjects(ClassID::TerrainCollider, &colliders, true);
+    for (int id : colliders)
+    {
+        TerrainCollider* collider = static_cast<TerrainCollider*>(FindLiveObjectByInstanceID(id));
+        Orrex::GameObject* gameObject = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
+        TerrainData* data = collider != nullptr ? collider->GetTerrainData().Dereference() : nullptr;
+        if (gameObject == nullptr || !gameObject->IsActive() || !collider->GetEnabled() || data == nullptr)
+            continue;
+        const int layer = gameObject->GetLayer();
+        if ((cullingMask & (1u << (layer & 31))) == 0 || (camera->GetCullingMask() & (1u << (layer & 31))) == 0)
+            continue;
+        const Vector3f position = gameObject->GetTransformComponent()->GetPosition();
+        SceneTerrain& terrain = SceneTerrainOf(gameObject->GetInstanceID(), position);
+        if (position != terrain.lastPosition)
+        {
+            terrain.lastPosition = position;
+            DisposeRenderers(terrain);
+        }
+        TerrainCameraRenderers& set = RenderersFor(terrain, *camera, *data, position);
+        data->GetSplatDatabase().RecalculateBasemapIfDirty();
+        set.terrainRenderer->SelectPatches(*camera, kHeightmapLodLimit, kPixelError, kBaseMapDistance);
+        culling.push_back(CullingTerrain{gameObject, &set});
+    }
+    // Pass 2: neighbours. The scene's terrains have none yet (the managed
+    // component's SetNeighbors has no native stand-in).
+    for (CullingTerrain& terrain : culling)
+        terrain.renderers->terrainRenderer->SetNeighbors(nullptr, nullptr, nullptr, nullptr);
+    // Pass 3.
+    for (CullingTerrain& terrain : culling)
+        terrain.renderers->terrainRenderer->RestrictNeighbours();
+    // Pass 4: the drawing.
+    for (CullingTerrain& terrain : culling)
+    {
+        const int layer = terrain.gameObject->GetLayer();
+        const std::vector<Light*> lights = DirectionalLightsOn(layer);
+        TerrainRenderer& renderer = *terrain.renderers->terrainRenderer;
+        renderer.DrawPatches(*camera, layer, kCastShadows);
+        g_Counts.patches += renderer.GetDrawnPatchCount();
+        g_Counts.passes += renderer.GetPassCount();
+        // The detail renderer draws here (kDetailDistance, kDetailDensity),
+        // then the tree renderer with the lights (kTreeMeshDistance,
+        // kTreeDistance, kTreeCrossFadeLength, kTreeMaxMeshCount).
+        (void)lights;
+    }
+}
+
+TerrainSceneFrameCounts TakeTerrainSceneFrameCounts()
+{
+    const TerrainSceneFrameCounts counts = g_Counts;
+    g_Counts = TerrainSceneFrameCounts();
+    return counts;
+}

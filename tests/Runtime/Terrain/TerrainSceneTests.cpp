@@ -1,0 +1,91 @@
+// The terrain check bundle (content/TerrainChecks/Terrain.json) played by
+// terrain-scene-player: the orthographic camera above the terrain's centre
+// shows 2.5 PNG pixels per unit with north (+z) up, world (x, z) at PNG
+// pixel (240 + 2.5 (x - 64), 160 - 2.5 (z - 64)). Frame 3 is saved and read
+// back: the red splat on the western half, the blue one on the eastern half,
+// the clear colour beside the terrain.
+#include "PNGFile.h"
+#include "PlayerSubprocess.h"
+#include "tests/Runtime/Utilities/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+struct ExpectedPixel
+{
+    const char* what;
+    int x, y, r, g, b;
+};
+
+bool Near(const uint8_t* p, const ExpectedPixel& e)
+{
+    return std::abs(p[0] - e.r) <= 12 && std::abs(p[1] - e.g) <= 12 && std::abs(p[2] - e.b) <= 12;
+}
+
+// The line the player printed for that frame; empty when none.
+std::string FrameLine(const std::string& output, int frame)
+{
+    const std::string start = "terrain-scene-player: frame " + std::to_string(frame) + ":";
+    const size_t at = output.find(start);
+    if (at == std::string::npos)
+        return std::string();
+    return output.substr(at, output.find('\n', at) - at);
+}
+} // namespace
+
+TEST(TerrainScene, SplatsAreDrawnOverTheTerrainInOnePass)
+{
+    TemporaryFolder out;
+    const std::string path = out / "frame.png";
+    const PlayerRun run = RunPlayerSubprocess(ORREX_TERRAIN_SCENE_PLAYER_PATH,
+                                              "--bundle '" + std::string(ORREX_TERRAIN_BUNDLE_DIR) +
+                                                  "' --frames 3 --screenshot 3:'" + path + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    PNGImage image;
+    ASSERT_TRUE(ReadPNG(path, &image)) << run.output;
+    ASSERT_EQ(480, image.width);
+    ASSERT_EQ(320, image.height);
+
+    const ExpectedPixel pixels[] = {
+        {"red splat", 140, 160, 200, 60, 40},
+        {"blue splat", 340, 160, 40, 80, 200},
+        {"clear west of the terrain", 40, 160, 20, 20, 20},
+        {"clear in the south-east corner", 460, 300, 20, 20, 20},
+    };
+    for (const ExpectedPixel& e : pixels)
+    {
+        SCOPED_TRACE(e.what);
+        const uint8_t* p = &image.rows[e.y][e.x * 3];
+        EXPECT_TRUE(Near(p, e)) << "(" << e.x << ", " << e.y << ") is " << int(p[0]) << ", " << int(p[1]) << ", "
+                                << int(p[2]);
+    }
+
+    // Two splats make one pass; every frame has drawn the terrain.
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        const std::string line = FrameLine(run.output, frame);
+        SCOPED_TRACE(line);
+        EXPECT_NE(std::string::npos, line.find(", passes 1, ")) << run.output;
+        EXPECT_EQ(std::string::npos, line.find("patches 0,"));
+    }
+    // Until the tree shader "Terrain/Tree" is written, the tree prototype's
+    // material has none: the tree database says so, and its prefab's
+    // renderer is still in the scene at quit.
+    std::string unexpected;
+    const std::string entries = UnexpectedLogEntries(run.output);
+    for (size_t at = 0, end; at < entries.size(); at = end + 1)
+    {
+        end = entries.find('\n', at);
+        if (end == std::string::npos)
+            end = entries.size();
+        const std::string entry = entries.substr(at, end - at);
+        if (entry.find("Runtime/Terrain/TreeDatabase.cpp") == std::string::npos &&
+            entry.find("Runtime/Camera/Scene Line") == std::string::npos)
+            unexpected += entry + "\n";
+    }
+    EXPECT_EQ("", unexpected) << run.output;
+}
