@@ -1,5 +1,7 @@
 #include "Platform/netkit/NetKitPeer.h"
 
+#include "Platform/netkit/NetKitHello.h"
+#include "Platform/netkit/NetKitSecureLink.h"
 #include "Platform/netkit/NetKitTime.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -33,12 +35,9 @@ const uint32_t kDisconnectRefused = 2;
 // limit still reaches the hello and hears its refusal.
 const int kRefusalSlots = 4;
 
-enum FrameType : uint8_t
-{
-    kFrameHello = 1,
-    kFrameAccept = 2,
-    kFrameRefuse = 3,
-};
+// The hello's keys are the secure link's (NetKitHello.h): once a secure
+// accepting side has sent its welcome, every packet of the link is sealed.
+static_assert(kNetKitHelloKeyBytes == NetKitSecureLink::kPublicKeyBytes, "one key size");
 
 // Unconnected ping and pong: tagged datagrams answered from the intercept
 // hook, outside ENet's protocol.
@@ -88,7 +87,11 @@ struct NetKitPeer::State
         bool outgoing = false;
         bool linked = false;
         bool refused = false;
+        // The accepting side has answered the hello (with a welcome).
+        bool welcomed = false;
         std::string password;
+        // Made for every link; used when the accepting side is secure.
+        NetKitSecureLink keys;
         uint64_t guid = 0;
         uint64_t connectStartMS = 0;
         uint64_t connectLimitMS = 0;
@@ -106,6 +109,8 @@ struct NetKitPeer::State
     uint64_t guid = 0;
     uint16_t maxIncoming = 0;
     std::string incomingPassword;
+    // Links accepted from now on are sealed.
+    bool secure = false;
     std::set<uint32_t> banned;
     // Main thread only, as Receive.
     std::vector<NetKitPlugin*> plugins;
@@ -171,19 +176,37 @@ struct NetKitPeer::State
 
     void QueueEvent(Link& link, uint8_t id) { Queue(FromENet(link.peer->address), link.guid, &id, 1); }
 
-    void SendFrame(ENetPeer* peer, const NetKitBitStream& frame)
+    // Sealed once the link's keys are agreed.
+    bool SendOnLink(Link& link, int channel, const uint8_t* data, size_t length, enet_uint32 flags)
     {
-        ENetPacket* packet = enet_packet_create(frame.GetData(), frame.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
-        if (enet_peer_send(peer, kFrameChannel, packet) != 0)
-            enet_packet_destroy(packet);
+        std::vector<uint8_t> sealed;
+        if (link.keys.IsAgreed())
+        {
+            link.keys.Seal(data, length, sealed);
+            if (sealed.empty())
+                return false;
+            data = sealed.data();
+            length = sealed.size();
+        }
+        ENetPacket* packet = enet_packet_create(data, length, flags);
+        if (packet == nullptr)
+            return false;
+        if (enet_peer_send(link.peer, enet_uint8(channel), packet) == 0)
+            return true;
+        enet_packet_destroy(packet);
+        return false;
+    }
+
+    void SendFrame(Link& link, const NetKitBitStream& frame)
+    {
+        SendOnLink(link, kFrameChannel, frame.GetData(), frame.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
     }
 
     void Refuse(Link& link, uint8_t code)
     {
         NetKitBitStream frame;
-        frame.WriteUInt8(kFrameRefuse);
-        frame.WriteUInt8(code);
-        SendFrame(link.peer, frame);
+        WriteRefuseFrame(frame, code);
+        SendFrame(link, frame);
         enet_peer_disconnect_later(link.peer, kDisconnectRefused);
     }
 
@@ -195,13 +218,10 @@ struct NetKitPeer::State
         return count;
     }
 
-    void OnHello(Link& link, NetKitBitStream& frame)
+    void OnHello(Link& link, NetKitBitStream& stream)
     {
-        uint64_t theirGUID = 0, theirTime = 0;
-        std::string password;
-        NetKitAddress seenAt;
-        if (link.outgoing || link.linked || !frame.ReadGUID(theirGUID) || !frame.ReadString(password)
-            || !frame.ReadAddress(seenAt) || !frame.ReadTime(theirTime))
+        NetKitHelloFrame hello;
+        if (link.outgoing || link.welcomed || !ReadHelloFrame(stream, hello))
             return;
         NetKitAddress from = FromENet(link.peer->address);
         if (banned.count(from.ip) != 0)
@@ -217,7 +237,56 @@ struct NetKitPeer::State
                 return;
             }
         }
-        if (!incomingPassword.empty() && password != incomingPassword)
+        link.welcomed = true;
+        link.guid = hello.guid;
+        NetKitWelcomeFrame welcome;
+        welcome.sealed = secure;
+        if (secure)
+        {
+            if (!link.keys.Generate())
+            {
+                Refuse(link, kNetKitConnectionAttemptFailed);
+                return;
+            }
+            std::memcpy(welcome.publicKey, link.keys.GetPublicKey(), kNetKitHelloKeyBytes);
+        }
+        // The welcome itself travels in the clear; what follows is sealed.
+        NetKitBitStream frame;
+        WriteWelcomeFrame(frame, welcome);
+        SendFrame(link, frame);
+        if (secure && !link.keys.Agree(hello.publicKey, false))
+        {
+            link.welcomed = false;
+            enet_peer_disconnect_later(link.peer, kDisconnectRefused);
+        }
+    }
+
+    void OnWelcome(Link& link, NetKitBitStream& stream)
+    {
+        NetKitWelcomeFrame welcome;
+        if (!link.outgoing || link.linked || link.welcomed || !ReadWelcomeFrame(stream, welcome))
+            return;
+        if (welcome.sealed && !link.keys.Agree(welcome.publicKey, true))
+        {
+            // The attempt fails as one that was never answered.
+            link.connectLimitMS = 0;
+            return;
+        }
+        link.welcomed = true;
+        NetKitCredentialsFrame credentials;
+        credentials.password = link.password;
+        credentials.time = Now();
+        NetKitBitStream frame;
+        WriteCredentialsFrame(frame, credentials);
+        SendFrame(link, frame);
+    }
+
+    void OnCredentials(Link& link, NetKitBitStream& stream)
+    {
+        NetKitCredentialsFrame credentials;
+        if (link.outgoing || link.linked || !link.welcomed || !ReadCredentialsFrame(stream, credentials))
+            return;
+        if (!incomingPassword.empty() && credentials.password != incomingPassword)
         {
             Refuse(link, kNetKitInvalidPassword);
             return;
@@ -228,39 +297,34 @@ struct NetKitPeer::State
             return;
         }
         link.linked = true;
-        link.guid = theirGUID;
-        link.clockOffsetMS = int64_t(Now()) - int64_t(theirTime);
-        NetKitBitStream accept;
-        accept.WriteUInt8(kFrameAccept);
-        accept.WriteGUID(guid);
-        accept.WriteAddress(from);
-        accept.WriteTime(Now());
-        SendFrame(link.peer, accept);
+        link.clockOffsetMS = int64_t(Now()) - int64_t(credentials.time);
+        NetKitAcceptFrame accept;
+        accept.guid = guid;
+        accept.seenAt = FromENet(link.peer->address);
+        accept.time = Now();
+        NetKitBitStream frame;
+        WriteAcceptFrame(frame, accept);
+        SendFrame(link, frame);
         QueueEvent(link, kNetKitNewIncomingConnection);
     }
 
-    void OnAccept(Link& link, NetKitBitStream& frame)
+    void OnAccept(Link& link, NetKitBitStream& stream)
     {
-        uint64_t theirGUID = 0, theirTime = 0;
-        NetKitAddress seenAt;
-        if (!link.outgoing || link.linked || !frame.ReadGUID(theirGUID) || !frame.ReadAddress(seenAt)
-            || !frame.ReadTime(theirTime))
+        NetKitAcceptFrame accept;
+        if (!link.outgoing || link.linked || !link.welcomed || !ReadAcceptFrame(stream, accept))
             return;
         link.linked = true;
-        link.guid = theirGUID;
-        link.clockOffsetMS = int64_t(Now()) - int64_t(theirTime);
+        link.guid = accept.guid;
+        link.clockOffsetMS = int64_t(Now()) - int64_t(accept.time);
         if (external.ip == 0)
-            external = seenAt;
+            external = accept.seenAt;
         QueueEvent(link, kNetKitConnectionRequestAccepted);
     }
 
-    void OnRefuse(Link& link, NetKitBitStream& frame)
+    void OnRefuse(Link& link, NetKitBitStream& stream)
     {
         uint8_t code = 0;
-        if (!link.outgoing || link.linked || !frame.ReadUInt8(code))
-            return;
-        if (code != kNetKitAlreadyConnected && code != kNetKitNoFreeIncomingConnections && code != kNetKitInvalidPassword
-            && code != kNetKitConnectionBanned)
+        if (!link.outgoing || link.linked || !ReadRefuseFrame(stream, code))
             return;
         link.refused = true;
         QueueEvent(link, code);
@@ -272,12 +336,40 @@ struct NetKitPeer::State
         uint8_t type = 0;
         if (!frame.ReadUInt8(type))
             return;
-        if (type == kFrameHello)
+        if (type == kNetKitFrameHello)
             OnHello(link, frame);
-        else if (type == kFrameAccept)
+        else if (type == kNetKitFrameAccept)
             OnAccept(link, frame);
-        else if (type == kFrameRefuse)
+        else if (type == kNetKitFrameRefuse)
             OnRefuse(link, frame);
+        else if (type == kNetKitFrameWelcome)
+            OnWelcome(link, frame);
+        else if (type == kNetKitFrameCredentials)
+            OnCredentials(link, frame);
+    }
+
+    void OnPacket(Link& link, int channel, const uint8_t* data, size_t length)
+    {
+        std::vector<uint8_t> opened;
+        if (link.keys.IsAgreed())
+        {
+            // A packet that does not open was changed on the way (or never
+            // came from the other side): dropped and reported.
+            if (!link.keys.Open(data, length, opened))
+            {
+                QueueEvent(link, kNetKitModifiedPacket);
+                return;
+            }
+            data = opened.data();
+            length = opened.size();
+        }
+        if (channel == kFrameChannel)
+            OnFrame(link, data, length);
+        else if (link.linked && length != 0)
+        {
+            Queue(FromENet(link.peer->address), link.guid, data, length);
+            ToLocalTime(link, incoming.back().data);
+        }
     }
 
     void HandleEvent(ENetEvent& event, bool reportDisconnects)
@@ -297,26 +389,21 @@ struct NetKitPeer::State
                 enet_peer_timeout(event.peer, 0, settings.linkTimeoutMS, settings.linkTimeoutMS);
             if (link->outgoing)
             {
-                NetKitBitStream hello;
-                hello.WriteUInt8(kFrameHello);
-                hello.WriteGUID(guid);
-                hello.WriteString(link->password);
-                hello.WriteAddress(FromENet(event.peer->address));
-                hello.WriteTime(Now());
-                SendFrame(event.peer, hello);
+                // Without a key of our own only a link in the clear can
+                // follow; a secure server then refuses it.
+                NetKitHelloFrame hello;
+                hello.guid = guid;
+                hello.dialled = FromENet(event.peer->address);
+                if (link->keys.Generate())
+                    std::memcpy(hello.publicKey, link->keys.GetPublicKey(), kNetKitHelloKeyBytes);
+                NetKitBitStream frame;
+                WriteHelloFrame(frame, hello);
+                SendFrame(*link, frame);
             }
             break;
         case ENET_EVENT_TYPE_RECEIVE:
             if (link != nullptr)
-            {
-                if (event.channelID == kFrameChannel)
-                    OnFrame(*link, event.packet->data, event.packet->dataLength);
-                else if (link->linked && event.packet->dataLength != 0)
-                {
-                    Queue(FromENet(event.peer->address), link->guid, event.packet->data, event.packet->dataLength);
-                    ToLocalTime(*link, incoming.back().data);
-                }
-            }
+                OnPacket(*link, event.channelID, event.packet->data, event.packet->dataLength);
             enet_packet_destroy(event.packet);
             break;
         case ENET_EVENT_TYPE_DISCONNECT:
@@ -373,7 +460,7 @@ struct NetKitPeer::State
         State* state = s_Servicing;
         if (state == nullptr)
             return 0;
-        const uint8_t* data = host->receivedData;
+        uint8_t* data = host->receivedData;
         size_t length = host->receivedDataLength;
         if (state->settings.datagramFilter
             && state->settings.datagramFilter(data, length, state->settings.datagramFilterUserData))
@@ -465,12 +552,19 @@ void NetKitPeer::Shutdown(uint32_t blockMS)
         state.quit = true;
     }
     state.thread.WaitForExit();
-    for (State::Link* link : state.links)
+    // Links still connecting go at once: a reset one sends no event, so
+    // waiting for it would always take the whole blockMS.
+    for (size_t i = 0; i < state.links.size();)
     {
+        State::Link* link = state.links[i];
         if (link->linked)
+        {
             enet_peer_disconnect(link->peer, kDisconnectNotified);
-        else
-            enet_peer_reset(link->peer);
+            ++i;
+            continue;
+        }
+        enet_peer_reset(link->peer);
+        state.RemoveLink(link);
     }
     enet_host_flush(state.host);
     uint64_t end = NetKitGetTimeMS() + blockMS;
@@ -516,6 +610,27 @@ std::string NetKitPeer::GetIncomingPassword() const
 {
     MutexAutoLock guard(m_State->lock);
     return m_State->incomingPassword;
+}
+
+bool NetKitPeer::InitializeSecurity()
+{
+    MutexAutoLock guard(m_State->lock);
+    if (m_State->host != nullptr)
+        return false;
+    m_State->secure = true;
+    return true;
+}
+
+void NetKitPeer::DisableSecurity()
+{
+    MutexAutoLock guard(m_State->lock);
+    m_State->secure = false;
+}
+
+bool NetKitPeer::IsSecure() const
+{
+    MutexAutoLock guard(m_State->lock);
+    return m_State->secure;
 }
 
 void NetKitPeer::AddToBanList(uint32_t ip)
@@ -610,11 +725,8 @@ bool NetKitPeer::Send(const NetKitBitStream& stream, NetKitPriority, NetKitRelia
         bool isAddress = FromENet(link->peer->address) == address;
         if (broadcast == isAddress)
             continue;
-        ENetPacket* packet = enet_packet_create(stream.GetData(), stream.GetNumberOfBytesUsed(), flags);
-        if (enet_peer_send(link->peer, enet_uint8(channel), packet) == 0)
+        if (m_State->SendOnLink(*link, channel, stream.GetData(), stream.GetNumberOfBytesUsed(), flags))
             sent = true;
-        else
-            enet_packet_destroy(packet);
     }
     return sent || broadcast;
 }

@@ -4,9 +4,11 @@
 // connection events reach the caller through Receive, each starting with its
 // NetKitMessageID (or the caller's own identifier from 127 up).
 //
-// A link counts as connected only after the kit's hello: the connecting side
-// sends its GUID and password on the layer's channel, the accepting side
-// answers with its GUID, or with a refusal (16, 18, 23) and drops the link.
+// A link counts as connected only after the kit's hello on the layer's
+// channel: the connecting side sends its GUID and a public key, a secure
+// accepting side answers with its own key (and the link is sealed from then
+// on), the connecting side sends its password, and the accepting side
+// answers with its GUID, or with a refusal (16, 18, 22, 23) and drops the link.
 // All calls come from one thread (the main thread); the service thread only
 // touches ENet under the peer's lock.
 
@@ -54,8 +56,9 @@ struct NetKitPeerSettings
     uint32_t linkTimeoutMS = 0;
     // Added to this peer's clock (tests: peers whose clocks disagree).
     int64_t clockOffsetMS = 0;
-    // Sees every received datagram first; answering true drops it (tests).
-    bool (*datagramFilter)(const uint8_t* data, size_t length, void* userData) = nullptr;
+    // Sees (and may change) every received datagram first; answering true
+    // drops it (tests).
+    bool (*datagramFilter)(uint8_t* data, size_t length, void* userData) = nullptr;
     void* datagramFilterUserData = nullptr;
 };
 
@@ -80,6 +83,13 @@ public:
     // Empty: no password asked.
     void SetIncomingPassword(const std::string& password);
     std::string GetIncomingPassword() const;
+    // Links accepted from now on agree keys in the hello and seal every
+    // packet (a packet that fails to open is dropped and reported as 26).
+    // False while the peer is active. The connecting side needs nothing:
+    // the accepting side decides.
+    bool InitializeSecurity();
+    void DisableSecurity();
+    bool IsSecure() const;
     // Links from a banned IPv4 address (network order) are refused with 22.
     void AddToBanList(uint32_t ip);
     void ClearBanList();

@@ -276,8 +276,17 @@ void NetworkManager::Disconnect(uint32_t timeoutMS, bool resetSecurity)
     if (previousType == kServer || previousType == kClient)
         BroadcastNetworkMessage(kOnDisconnectedFromServer, kNetKitDisconnectionNotification);
     if (resetSecurity)
+    {
+        m_Peer->DisableSecurity();
         m_Peer->SetIncomingPassword(std::string());
+    }
     ResetState();
+}
+
+void NetworkManager::InitializeSecurity()
+{
+    if (!m_Peer->InitializeSecurity())
+        NetError("You may not be connected when initializing security layer.");
 }
 
 int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
@@ -594,15 +603,18 @@ void NetworkManager::NetworkUpdate()
     PollConnectionTester();
     NetKitPacket packet;
     while (m_MessageQueueRunning && m_Peer->Receive(packet))
-    {
-        MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
-        if (masterServer != nullptr && packet.sender == masterServer->GetAddress())
-            masterServer->HandlePacket(packet);
-        else
-            HandlePacket(packet);
-    }
+        DispatchPacket(packet);
     if (m_Peer->IsActive())
         SendStateRound();
+}
+
+void NetworkManager::DispatchPacket(const NetKitPacket& packet)
+{
+    MasterServerInterface* masterServer = GetMasterServerInterfacePtr();
+    if (masterServer != nullptr && packet.sender == masterServer->GetAddress())
+        masterServer->HandlePacket(packet);
+    else
+        HandlePacket(packet);
 }
 
 void NetworkManager::SetFacilitatorAddress(const NetKitAddress& address)
@@ -1110,6 +1122,7 @@ void NetworkManager::PlayerQuitting()
     Disconnect(100, true);
     SetMinimumAllocatableViewIDs(100);
     ResetNatState();
-    ResetProxyState();
     m_MaxConnections = 0;
+    m_PingThread.Stop();
+    ResetProxyState();
 }

@@ -92,6 +92,9 @@ public:
     // Rebuilds the prefab-to-asset map.
     void PostLoad(int mode) override;
     void NetworkUpdate() override;
+    // One received packet to its handler by its identifier (the master
+    // server's packets to its client); NetworkUpdate's step for each packet.
+    void DispatchPacket(const NetKitPacket& packet);
     void PlayerQuitting() override;
 
     // Replaces the kit peer (disconnecting first): where it binds and how
@@ -104,6 +107,11 @@ public:
     // The first address that answers a ping within 5 s is connected to.
     int Connect(const std::vector<std::string>& ips, int remotePort, int localPort, const std::string& password);
     void Disconnect(uint32_t timeoutMS, bool resetSecurity = true);
+    // Servers started from now on seal their links (the kit makes the keys);
+    // refused with an error while the peer is active. Disconnect with
+    // resetSecurity turns it off again.
+    void InitializeSecurity();
+    bool IsSecurityInitialized() const { return m_Peer->IsSecure(); }
     void CloseConnection(int player, bool sendNotification);
 
     int GetPeerType() const { return m_PeerType; }

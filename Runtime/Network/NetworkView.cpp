@@ -9,6 +9,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
+#include "Runtime/Network/NetworkObservedState.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -25,10 +26,6 @@ void NetworkView::InitializeClass()
 
 namespace
 {
-const float kPositionDelta = 0.00001f;
-const float kRotationDelta = 0.0001f;
-const float kScaleDelta = 0.00001f;
-
 std::string Format(const char* format, const std::string& a, const std::string& b = std::string())
 {
     char text[512];
@@ -36,15 +33,6 @@ std::string Format(const char* format, const std::string& a, const std::string& 
     return text;
 }
 
-bool AllFinite(const float* values, int count)
-{
-    for (int i = 0; i < count; ++i)
-    {
-        if (!std::isfinite(values[i]))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 NetworkView::NetworkView(MemLabelId label, ObjectCreationMode mode)
@@ -199,7 +187,7 @@ void NetworkView::ClearPlayerState()
     m_OwnerAddress = NetKitAddress();
 }
 
-bool NetworkView::SerializeObserved(NetworkBitStream& stream)
+bool NetworkView::SerializeObserved(NetworkBitStream& stream, const NetworkMessageInfo& info)
 {
     Orrex::Component* observed = m_Observed;
     if (observed == nullptr)
@@ -208,37 +196,7 @@ bool NetworkView::SerializeObserved(NetworkBitStream& stream)
             LogString("Receiving state for an object whose network view exists but the observed object no longer exists");
         return false;
     }
-    if (observed->IsDerivedFrom(ClassID::Transform))
-    {
-        Transform& transform = *static_cast<Transform*>(observed);
-        // Position, rotation (x, y, z, w), scale; read into temporaries so a
-        // short or poisoned message changes nothing.
-        float values[10];
-        const Vector3f& position = transform.GetLocalPosition();
-        const Quaternionf& rotation = transform.GetLocalRotation();
-        const Vector3f& scale = transform.GetLocalScale();
-        float current[10] = { position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w,
-            scale.x, scale.y, scale.z };
-        for (int i = 0; i < 10; ++i)
-        {
-            values[i] = current[i];
-            stream.SerializeFloat(values[i], i < 3 ? kPositionDelta : (i < 7 ? kRotationDelta : kScaleDelta));
-        }
-        if (stream.IsReading())
-        {
-            if (!stream.IsOk() || !AllFinite(values, 10))
-                return false;
-            transform.SetLocalTRS(Vector3f(values[0], values[1], values[2]),
-                Quaternionf(values[3], values[4], values[5], values[6]), Vector3f(values[7], values[8], values[9]));
-        }
-        return true;
-    }
-    if (stream.IsReading())
-        ErrorString("Network View synchronization error. Received packet but the observed class is not supported as a synchronization type");
-    else
-        ErrorString(Format("Network View synchronization of  %s is not supported. Pack the state manually from a script.",
-            observed->GetClassName()));
-    return false;
+    return SerializeObservedState(*observed, stream, info);
 }
 
 bool NetworkView::BuildStateMessage(NetKitBitStream& message, int identifier, std::vector<uint8_t>& newState, bool& changed)
@@ -255,7 +213,10 @@ bool NetworkView::BuildStateMessage(NetKitBitStream& message, int identifier, st
     NetworkBitStream stream = !delta ? NetworkBitStream(message, false)
         : NetworkBitStream(message, newState, fromPrevious ? m_LastSentState.data() : nullptr,
               fromPrevious ? m_LastSentState.size() : 0, false);
-    if (!SerializeObserved(stream) || !stream.IsOk())
+    // What a script writing its state is told.
+    NetworkMessageInfo info;
+    info.viewID = m_ViewID;
+    if (!SerializeObserved(stream, info) || !stream.IsOk())
         return false;
     changed = stream.HasChanged();
     return true;
@@ -320,7 +281,7 @@ void NetworkView::SendState(const NetKitAddress& address, bool broadcast)
     }
 }
 
-void NetworkView::ReceiveState(NetKitBitStream& stream, const NetworkMessageInfo&, int identifier)
+void NetworkView::ReceiveState(NetKitBitStream& stream, const NetworkMessageInfo& info, int identifier)
 {
     bool delta = m_StateSynchronization == kStateSyncReliableDelta;
     if (identifier == kStateUpdate && delta && !m_InitialStateReceived)
@@ -334,7 +295,7 @@ void NetworkView::ReceiveState(NetKitBitStream& stream, const NetworkMessageInfo
     NetworkBitStream reader = !delta ? NetworkBitStream(stream, true)
         : NetworkBitStream(stream, newState, fromPrevious ? m_LastReceivedState.data() : nullptr,
               fromPrevious ? m_LastReceivedState.size() : 0, true);
-    if (!SerializeObserved(reader))
+    if (!SerializeObserved(reader, info))
         return;
     if (identifier == kStateInitial)
         m_InitialStateReceived = true;

@@ -6,7 +6,8 @@
 // whether it has had the initial state (128) that opens the delta chain of
 // its updates (127). Main thread.
 //
-// Observed kinds so far: Transform. Others log the unsupported-kind line.
+// Observed kinds: Rigidbody, Transform, Animation and scripts
+// (NetworkObservedState.h). Others log the unsupported-kind line.
 
 #include "Platform/netkit/NetKitBitStream.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -86,7 +87,7 @@ private:
     // Writes (or, reading, applies) the observed component's state; false
     // when there is no state to carry. Reading applies nothing unless every
     // value arrived and is finite.
-    bool SerializeObserved(NetworkBitStream& stream);
+    bool SerializeObserved(NetworkBitStream& stream, const NetworkMessageInfo& info);
     bool BuildStateMessage(NetKitBitStream& message, int identifier, std::vector<uint8_t>& newState, bool& changed);
 
     int m_StateSynchronization;

@@ -4,6 +4,11 @@
 
 PingThread::~PingThread()
 {
+    Stop();
+}
+
+void PingThread::Stop()
+{
     if (!m_Thread.IsRunning())
         return;
     {
@@ -12,7 +17,13 @@ PingThread::~PingThread()
     }
     m_Wake.Signal();
     m_Thread.WaitForExit();
-    for (PingTime* ping : m_Queue)
+    std::deque<PingTime*> dropped;
+    {
+        MutexAutoLock lock(m_Lock);
+        dropped.swap(m_Queue);
+        m_Quit = false;
+    }
+    for (PingTime* ping : dropped)
         ping->Release();
 }
 

@@ -14,13 +14,17 @@ class PingThread
 {
 public:
     PingThread() = default;
-    // Waits for the running ping and drops (releases) the queued ones.
+    // Stops.
     ~PingThread();
     PingThread(const PingThread&) = delete;
     PingThread& operator=(const PingThread&) = delete;
 
     // Takes a reference for the thread; starts it on first use. Main thread.
     void Enqueue(PingTime* ping);
+    // Waits for the running ping to end and drops (releases) the queued ones;
+    // the next Enqueue starts the thread again. Main thread.
+    void Stop();
+    bool IsRunning() const { return m_Thread.IsRunning(); }
 
 private:
     static void* Run(void* self);

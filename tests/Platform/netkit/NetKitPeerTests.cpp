@@ -1,5 +1,4 @@
-#include "Platform/netkit/NetKitPeer.h"
-#include "Platform/netkit/NetKitTime.h"
+#include "NetKitTestPeers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,62 +12,9 @@
 
 namespace
 {
-NetKitPeerSettings Loopback()
-{
-    NetKitPeerSettings settings;
-    settings.bindLoopbackOnly = true;
-    return settings;
-}
-
-// Waits (at most timeoutMS) for a packet whose first byte is id, dropping
-// others into skipped when given.
-bool WaitFor(NetKitPeer& peer, uint8_t id, NetKitPacket* out = nullptr, uint32_t timeoutMS = 3000,
-    std::vector<uint8_t>* skipped = nullptr)
-{
-    uint64_t end = NetKitGetTimeMS() + timeoutMS;
-    while (NetKitGetTimeMS() < end)
-    {
-        NetKitPacket packet;
-        while (peer.Receive(packet))
-        {
-            if (!packet.data.empty() && packet.data[0] == id)
-            {
-                if (out)
-                    *out = packet;
-                return true;
-            }
-            if (skipped && !packet.data.empty())
-                skipped->push_back(packet.data[0]);
-        }
-        usleep(1000);
-    }
-    return false;
-}
-
-// Every identifier that arrives within timeoutMS.
-std::vector<uint8_t> Drain(NetKitPeer& peer, uint32_t timeoutMS)
-{
-    std::vector<uint8_t> ids;
-    WaitFor(peer, 0, nullptr, timeoutMS, &ids);
-    return ids;
-}
-
 uint16_t PortOf(const NetKitPeer& peer)
 {
     return peer.GetInternalAddress().port;
-}
-
-NetKitBitStream Payload(uint8_t id, const char* text)
-{
-    NetKitBitStream stream;
-    stream.WriteUInt8(id);
-    stream.WriteBytes(text, strlen(text));
-    return stream;
-}
-
-std::string TextOf(const NetKitPacket& packet)
-{
-    return std::string(packet.data.begin() + 1, packet.data.end());
 }
 
 NetKitAddress ServerAddress(const NetKitPeer& server)
@@ -173,6 +119,14 @@ TEST(NetKitPeerTest, AnAddressThatNeverAnswersFailsAfterAttemptsTimesInterval)
     uint64_t elapsed = NetKitGetTimeMS() - start;
     EXPECT_GE(elapsed, 300u);
     EXPECT_LT(elapsed, 2000u);
+
+    // A shutdown while an attempt is still unanswered does not wait out its
+    // block time for an event that never comes.
+    ASSERT_TRUE(client.Connect("127.0.0.1", ntohs(address.sin_port), "", 12, 500));
+    start = NetKitGetTimeMS();
+    client.Shutdown(3000);
+    EXPECT_LT(NetKitGetTimeMS() - start, 1000u);
+    EXPECT_FALSE(client.IsActive());
     close(silent);
 }
 
@@ -217,24 +171,13 @@ TEST(NetKitPeerTest, AnUnconnectedPingGetsAPong)
 
 namespace
 {
-bool Contains(const uint8_t* data, size_t length, const char* marker)
-{
-    size_t markerLength = strlen(marker);
-    for (size_t i = 0; i + markerLength <= length; ++i)
-    {
-        if (std::memcmp(data + i, marker, markerLength) == 0)
-            return true;
-    }
-    return false;
-}
-
 // Loses every datagram carrying "HOLD-BACK" until the test has received
 // the packet it waits for, however fast the sender repeats it.
 struct HoldBack
 {
     std::atomic<int> dropped { 0 };
     std::atomic<bool> released { false };
-    static bool Filter(const uint8_t* data, size_t length, void* self)
+    static bool Filter(uint8_t* data, size_t length, void* self)
     {
         HoldBack& hold = *static_cast<HoldBack*>(self);
         if (hold.released || !Contains(data, length, "HOLD-BACK"))

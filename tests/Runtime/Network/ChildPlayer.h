@@ -26,7 +26,8 @@ public:
     ChildPlayer(const std::string& role, const std::vector<std::string>& environment)
     {
         int out[2], in[2];
-        if (pipe(out) != 0 || pipe(in) != 0)
+        // Close-on-exec: a later child must not hold this one's stdin open.
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
             return;
         char self[4096] = {};
         if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)

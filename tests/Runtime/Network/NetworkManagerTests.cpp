@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -57,6 +59,20 @@ protected:
     std::function<void()> Frame(NetworkManager* manager)
     {
         return [manager] { manager->NetworkUpdate(); };
+    }
+
+    // A second manager connected to the server as its client; step runs a
+    // frame of both.
+    NetworkManager* ConnectClient(uint16_t port, std::function<void()>& step)
+    {
+        NetworkManager* client = NewManager();
+        EXPECT_EQ(client->Connect("127.0.0.1", port, 0, ""), kConnectionSucceeded);
+        step = [this, client] {
+            m_Server->NetworkUpdate();
+            client->NetworkUpdate();
+        };
+        EXPECT_TRUE(PumpUntil(step, [&] { return client->GetPeerType() == kClient; }));
+        return client;
     }
 
     // The integer arguments of every delivery of a message, in order.
@@ -240,13 +256,9 @@ TEST_F(NetworkManagerTest, AClientTakesItsInitialisationOnlyFromItsServerAndWell
 TEST_F(NetworkManagerTest, TwoManagersConnectAndTheServersDisconnectReaches19)
 {
     uint16_t port = StartServer();
-    NetworkManager* client = NewManager();
-    ASSERT_EQ(client->Connect("127.0.0.1", port, 0, ""), kConnectionSucceeded);
-    auto both = [&] {
-        m_Server->NetworkUpdate();
-        client->NetworkUpdate();
-    };
-    ASSERT_TRUE(PumpUntil(both, [&] { return client->GetPeerType() == kClient; }));
+    std::function<void()> both;
+    NetworkManager* client = ConnectClient(port, both);
+    ASSERT_EQ(client->GetPeerType(), kClient);
     EXPECT_EQ(client->GetPlayerNumber(), 1);
     EXPECT_EQ(Arguments("OnConnectedToServer").size(), 1u);
     EXPECT_EQ(m_Server->GetConnections(), std::vector<int> { 1 });
@@ -269,6 +281,65 @@ TEST_F(NetworkManagerTest, TwoManagersConnectAndTheServersDisconnectReaches19)
     ASSERT_TRUE(PumpUntil(both, [&] { return client->GetPeerType() == kDisconnected; }));
     EXPECT_EQ(Arguments("OnDisconnectedFromServer"), (std::vector<int> { 19, 19 }));
     EXPECT_TRUE(client->GetConnections().empty());
+}
+
+namespace
+{
+// Flips the last byte of the next received datagram of at least 150 bytes
+// once armed: a sealed packet changed on the way.
+struct FlipOnce
+{
+    std::atomic<bool> armed { false };
+    static bool Filter(uint8_t* data, size_t length, void* self)
+    {
+        FlipOnce& flip = *static_cast<FlipOnce*>(self);
+        if (length >= 150 && flip.armed.exchange(false))
+            data[length - 1] ^= 1;
+        return false;
+    }
+};
+}
+
+TEST_F(NetworkManagerTest, ASecureServerSealsItsLinksAndReportsATamperedPacketOnce)
+{
+    FlipOnce flip;
+    NetKitPeerSettings watched = LoopbackKitSettings(500);
+    watched.datagramFilter = FlipOnce::Filter;
+    watched.datagramFilterUserData = &flip;
+    m_Server->SetKitSettings(watched);
+    m_Server->InitializeSecurity();
+    EXPECT_TRUE(m_Server->IsSecurityInitialized());
+    uint16_t port = StartServer();
+    // Keeping security across the start; refused while active.
+    EXPECT_TRUE(m_Server->IsSecurityInitialized());
+    {
+        LogCapture log;
+        m_Server->InitializeSecurity();
+        EXPECT_EQ(log.CountContaining("You may not be connected when initializing security layer."), 1u);
+    }
+
+    std::function<void()> both;
+    NetworkManager* client = ConnectClient(port, both);
+    ASSERT_EQ(client->GetPeerType(), kClient);
+    EXPECT_EQ(client->GetPlayerNumber(), 1);
+
+    LogCapture log;
+    flip.armed = true;
+    NetKitBitStream forged;
+    forged.WriteUInt8(200);
+    for (int i = 0; i < 200; ++i)
+        forged.WriteUInt8(uint8_t(i));
+    ASSERT_TRUE(client->GetKitPeer().Send(forged, kNetKitHighPriority, kNetKitUnreliableSequenced, 0,
+        LoopbackAddress(port), false));
+    ASSERT_TRUE(PumpUntil(both, [&] { return log.CountContaining("A packet has been tampered with in transit.") != 0; }));
+    PumpUntil(both, [] { return false; }, 100);
+    EXPECT_EQ(log.CountContaining("A packet has been tampered with in transit."), 1u);
+    EXPECT_EQ(log.CountContaining("Unhandled message 200"), 0u);
+    EXPECT_EQ(m_Server->GetConnections(), std::vector<int> { 1 });
+
+    // A script disconnect turns security off again.
+    m_Server->Disconnect(100);
+    EXPECT_FALSE(m_Server->IsSecurityInitialized());
 }
 
 TEST_F(NetworkManagerTest, ConnectFailuresReachScriptsWithTheirIdentifiers)

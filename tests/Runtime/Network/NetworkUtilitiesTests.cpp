@@ -212,6 +212,31 @@ TEST(PingTimeTest, ARecordDroppedEarlyLivesUntilTheThreadReleasesIt)
     kept->Release();
 }
 
+TEST(PingTimeTest, AStoppedThreadDropsItsQueueAndStartsAgainForTheNextPing)
+{
+    // The quit hook's stop: the running ping ends, queued ones are released
+    // unrun, and a later ping runs on a new thread.
+    LogCapture log;
+    PingThread thread;
+    for (int i = 0; i < 3; ++i)
+    {
+        PingTime* never = new PingTime("");
+        thread.Enqueue(never);
+        never->Release();
+    }
+    thread.Stop();
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_LE(log.CountContaining("No IP present in PingTime structure."), 3u);
+    PingTime* later = new PingTime("127.0.0.1");
+    thread.Enqueue(later);
+    EXPECT_TRUE(thread.IsRunning());
+    uint64_t start = NetKitGetTimeMS();
+    while (!later->GetIsDone() && NetKitGetTimeMS() - start < 5000)
+        usleep(1000);
+    EXPECT_TRUE(later->GetIsDone());
+    later->Release();
+}
+
 namespace
 {
 bool WriteFile(const char* path, const char* text)

@@ -1,4 +1,4 @@
-#include "RawPeer.h"
+#include "NetworkViewFixture.h"
 
 #include "GameObjectTestContext.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
@@ -19,111 +19,7 @@ using namespace GameObjectTestContext;
 
 namespace
 {
-double s_Now = 0.0;
-double TestClock()
-{
-    return s_Now;
-}
-
-struct TransformState
-{
-    float values[10];
-};
-
-// A state message as an owner writes it: timestamp, identifier, view ID,
-// then the transform's ten floats (delta compressed against nothing in
-// mode 1, as an initial state is).
-NetKitBitStream StateMessage(uint8_t identifier, const NetworkViewID& id, const TransformState& state, bool delta = true)
-{
-    NetKitBitStream message;
-    message.WriteUInt8(kNetKitTimestamp);
-    message.WriteTime(1234);
-    message.WriteUInt8(identifier);
-    id.Write(message);
-    std::vector<uint8_t> newState;
-    NetworkBitStream stream = delta ? NetworkBitStream(message, newState, nullptr, 0, false) : NetworkBitStream(message, false);
-    TransformState copy = state;
-    for (float& value : copy.values)
-        stream.SerializeFloat(value, 0.00001f);
-    return message;
-}
-
-TransformState Pose(float x, float y, float z)
-{
-    return TransformState { { x, y, z, 0, 0, 0, 1, 1, 1, 1 } };
-}
-
-class NetworkViewTest : public WorldTest
-{
-protected:
-    void SetUp() override
-    {
-        WorldTest::SetUp();
-        // Before the first round no send is due, so joining sends nothing.
-        s_Now = -100.0;
-        m_Manager = static_cast<NetworkManager*>(
-            Object::CreateByClassID(ClassID::NetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Manager->Reset();
-        m_Manager->SetKitSettings(LoopbackKitSettings(500));
-        m_Manager->SetRealtimeSource(TestClock);
-        SetManagerInTable(kNetworkManagerIndex, m_Manager);
-    }
-
-    void TearDown() override
-    {
-        ResetWorld();
-        SetManagerInTable(kNetworkManagerIndex, nullptr);
-        Object::DestroyLocked(m_Manager);
-        WorldTest::TearDown();
-    }
-
-    NetworkView& NewView(const char* name, int mode = kStateSyncReliableDelta)
-    {
-        Orrex::GameObject& gameObject = NewGameObject(name);
-        NetworkView* view = static_cast<NetworkView*>(ProduceComponent(gameObject, ClassID::NetworkView, nullptr, nullptr));
-        view->SetStateSynchronization(mode);
-        // The lists follow the mode at the next enabling.
-        view->SetEnabled(false);
-        view->SetEnabled(true);
-        return *view;
-    }
-
-    uint16_t StartServer()
-    {
-        EXPECT_EQ(m_Manager->InitializeServer(8, 0, false), kConnectionSucceeded);
-        return m_Manager->GetKitPeer().GetInternalAddress().port;
-    }
-
-    void Join(RawPeer& client, uint16_t port)
-    {
-        ASSERT_TRUE(client.ConnectTo(port));
-        ASSERT_TRUE(client.Send(MessageWords(kInitializationRequest, { 1 })));
-        ASSERT_TRUE(client.WaitFor(kClientInitialization, nullptr, 3000, [this] { m_Manager->NetworkUpdate(); }));
-    }
-
-    // One send round a second later; then what each client received.
-    std::vector<std::vector<uint8_t>> Round(std::vector<RawPeer*> clients)
-    {
-        s_Now = (s_Now < 0 ? 0 : s_Now) + 1.0;
-        m_Manager->NetworkUpdate();
-        std::vector<std::vector<uint8_t>> received(clients.size());
-        uint64_t end = NetKitGetTimeMS() + 150;
-        while (NetKitGetTimeMS() < end)
-        {
-            for (size_t i = 0; i < clients.size(); ++i)
-            {
-                NetKitPacket packet;
-                while (clients[i]->Kit().Receive(packet))
-                    received[i].push_back(uint8_t(NetworkManager::GetPacketIdentifier(packet.data)));
-            }
-            usleep(1000);
-        }
-        return received;
-    }
-
-    NetworkManager* m_Manager = nullptr;
-};
-
+typedef NetworkViewFixture<WorldTest> NetworkViewTest;
 typedef std::vector<uint8_t> Ids;
 }
 
@@ -289,7 +185,7 @@ TEST_F(NetworkViewTest, AClientAppliesItsServersStateAndRefusesAnUpdateWithoutAn
     EXPECT_TRUE(PumpUntil([this] { m_Manager->NetworkUpdate(); },
         [&] { return transform.GetLocalPosition() == Vector3f(1, 2, 3); }));
     // The client never sends a view it does not own.
-    s_Now += 10.0;
+    ViewTestNow() += 10.0;
     m_Manager->NetworkUpdate();
     NetKitPacket packet;
     bool gotState = false;
