@@ -3,6 +3,7 @@
 // at its root, its texture times its vertex colour, cut where the texture
 // is clear.
 
+#include "DetailShaderTestFiles.h"
 #include "SceneQuadsGLES20TestContext.h"
 
 #include "Runtime/Camera/IntermediateRenderer.h"
@@ -10,19 +11,8 @@
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace
 {
-std::string ReadShader(const char* file)
-{
-    std::ifstream in(std::string(ORREX_TERRAIN_SHADER_DIR) + "/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class DetailRendererGLES20Test : public SceneQuadsGLES20Test
 {
 protected:
@@ -38,11 +28,7 @@ protected:
     }
     void AddShader(const char* file)
     {
-        Shader* shader = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-        shader->Reset();
-        shader->SetScript(ReadShader(file));
-        static_cast<ScriptMapper*>(mapper)->AddShader(shader->GetInstanceID(), shader->GetDeclaredName());
-        m_Shaders.push_back(shader);
+        m_Shaders.push_back(&AddListedShader(*static_cast<ScriptMapper*>(mapper), ReadDetailShaderFile(file)));
     }
     // A flat 8 x 4 x 8 terrain of one patch of 8 cells whose cell (4, 0)
     // holds one white billboard, 1 x 1, of a texture green on its right

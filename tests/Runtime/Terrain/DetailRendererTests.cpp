@@ -16,11 +16,10 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Support/LogCapture.h"
+#include "DetailShaderTestFiles.h"
 #include "TerrainDataTestContext.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,14 +27,6 @@ using namespace GameObjectTestContext;
 
 namespace
 {
-std::string ReadShader(const char* file)
-{
-    std::ifstream in(std::string(ORREX_TERRAIN_SHADER_DIR) + "/" + file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Found
 {
     const char* name;
@@ -79,21 +70,17 @@ protected:
     }
     Shader& AddShader(const std::string& text)
     {
-        Shader* shader = static_cast<Shader*>(Object::CreateByClassID(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-        shader->Reset();
-        shader->SetScript(text);
-        m_Mapper->AddShader(shader->GetInstanceID(), shader->GetDeclaredName());
-        m_Shaders.push_back(shader);
-        return *shader;
+        m_Shaders.push_back(&AddListedShader(*m_Mapper, text));
+        return *m_Shaders.back();
     }
     void AddDetailShaders(bool billboard = true, bool vertexLit = true, bool grass = true)
     {
         if (billboard)
-            AddShader(ReadShader("BillboardWavingGrass.shader"));
+            AddShader(ReadDetailShaderFile("BillboardWavingGrass.shader"));
         if (vertexLit)
-            AddShader(ReadShader("VertexLitDetail.shader"));
+            AddShader(ReadDetailShaderFile("VertexLitDetail.shader"));
         if (grass)
-            AddShader(ReadShader("WavingGrass.shader"));
+            AddShader(ReadDetailShaderFile("WavingGrass.shader"));
     }
     // A 64 x 16 x 64 terrain of 4 x 4 patches of 8 cells, with a grass and
     // a billboard prototype; every patch has both at count 2 unless told.
@@ -220,10 +207,10 @@ TEST_F(DetailRendererTest, TableNodesComeFromTheSharedPoolAtTheRealNodeSize)
 
 TEST_F(DetailRendererTest, EachModeGetsItsParametersAndEveryRendererTheSameOnes)
 {
-    AddShader(ReadShader("BillboardWavingGrass.shader"));
-    AddShader(ReadShader("WavingGrass.shader"));
+    AddShader(ReadDetailShaderFile("BillboardWavingGrass.shader"));
+    AddShader(ReadDetailShaderFile("WavingGrass.shader"));
     // A vertex-lit prototype: a mesh of its own.
-    AddShader(ReadShader("VertexLitDetail.shader"));
+    AddShader(ReadDetailShaderFile("VertexLitDetail.shader"));
     TerrainData& data = NewTerrain();
     DetailRenderer& renderer = NewRenderer(data, Vector3f(100, 5, 200), 3);
     Camera& camera = NewCamera(Vector3f(132, 25, 160), Vector3f(30, 0, 0));
