@@ -61,7 +61,7 @@ Vector3f InverseDirection(const Transform* transform, const Vector3f& world)
 
 DetailRenderer::DetailRenderer(PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex)
     : m_TerrainData(terrainData), m_TerrainSize(Vector3f::zero), m_LightmapIndex(lightmapIndex),
-      m_Position(position), m_FrameCount(0), m_WaveTime(0.0f)
+      m_Position(position), m_FrameCount(0), m_WaveTime(0.0f), m_BuiltPatchCount(0)
 {
     ScriptMapper* mapper = GetScriptMapperPtr();
     for (int mode = 0; mode < kModeCount; ++mode)
@@ -153,6 +153,10 @@ void DetailRenderer::Render(Camera& camera, float viewDistance, int layer, float
     const int P = database.GetPatchCount();
     if (P == 0)
         return;
+    // Meshes of another grid would be drawn over the wrong patches.
+    if (P != m_BuiltPatchCount)
+        ReloadAllDetails();
+    m_BuiltPatchCount = P;
     database.UpdateDetailPrototypesIfDirty();
     const FastPropertyName mainTex("_MainTex");
     for (Material* material : m_Materials)

@@ -73,4 +73,6 @@ private:
     int32_t m_FrameCount;
     float m_WaveTime;
     MaterialPropertyBlock m_Properties[kModeCount];
+    // The patch count the cached entries were built for.
+    int m_BuiltPatchCount;
 };

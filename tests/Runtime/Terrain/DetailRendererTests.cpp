@@ -429,6 +429,31 @@ TEST_F(DetailRendererTest, ReloadingDirtyDetailsWhilePaintingDropsOnlyThePainted
     EXPECT_EQ(nullptr, ResolveInstanceID(meshID));
 }
 
+TEST_F(DetailRendererTest, ANewPatchGridDropsTheMeshesOfTheOldOne)
+{
+    AddDetailShaders();
+    TerrainData& data = NewTerrain();
+    DetailRenderer& renderer = NewRenderer(data);
+    Camera& camera = NewCamera(Vector3f(32, 30, -20), Vector3f(30, 0, 0));
+    renderer.Render(camera, 200.0f, 0, 1.0f);
+    // Keys 0..3 were patches (0..3, 0) of 4 x 4; of 2 x 2 patches of 16
+    // cells they are (0, 0), (1, 0), (0, 1), (1, 1): none may keep its mesh.
+    ASSERT_EQ(3, renderer.GetPatchTable(kDetailGrass).at(3).px);
+    DetailDatabase& details = data.GetDetailDatabase();
+    details.SetDetailResolution(32, 16);
+    Paint(details, 0, 0, 32, 32, 0, 1);
+    renderer.Render(camera, 200.0f, 0, 1.0f);
+    const DetailPatchTable& grass = renderer.GetPatchTable(kDetailGrass);
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), Keys(grass));
+    for (const auto& item : grass)
+    {
+        EXPECT_EQ(item.first % 2, item.second.px);
+        EXPECT_EQ(item.first / 2, item.second.py);
+        ASSERT_NE(nullptr, item.second.mesh);
+        EXPECT_EQ(16u * 16 * 4, item.second.mesh->GetVertexCount());
+    }
+}
+
 TEST_F(DetailRendererTest, GrassWavesOnlyWhileTheGameIsPlaying)
 {
     AddDetailShaders();
