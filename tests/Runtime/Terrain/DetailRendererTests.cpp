@@ -129,6 +129,23 @@ protected:
         m_Cameras.push_back(&camera);
         return camera;
     }
+    struct Overview
+    {
+        TerrainData& data;
+        DetailRenderer& renderer;
+        Camera& camera;
+    };
+    // The painted terrain, its renderer with all three shaders, and a camera
+    // in front of it and above, rendered once reaching every patch.
+    Overview NewRenderedOverview()
+    {
+        AddDetailShaders();
+        TerrainData& data = NewTerrain();
+        DetailRenderer& renderer = NewRenderer(data);
+        Camera& camera = NewCamera(Vector3f(32, 30, -20), Vector3f(30, 0, 0));
+        renderer.Render(camera, 200.0f, 0, 1.0f);
+        return Overview{data, renderer, camera};
+    }
     static const IntermediateRenderers& Submitted(Camera& camera) { return camera.GetIntermediateRenderers(); }
     static std::vector<int> Keys(const DetailPatchTable& table)
     {
@@ -391,11 +408,10 @@ TEST_F(DetailRendererTest, PatchesOutOfReachOrOutOfViewAreNotSubmittedButKept)
 
 TEST_F(DetailRendererTest, ReloadingDirtyDetailsWhilePaintingDropsOnlyThePaintedPatches)
 {
-    AddDetailShaders();
-    TerrainData& data = NewTerrain();
-    DetailRenderer& renderer = NewRenderer(data);
-    Camera& camera = NewCamera(Vector3f(32, 30, -20), Vector3f(30, 0, 0));
-    renderer.Render(camera, 200.0f, 0, 1.0f);
+    Overview overview = NewRenderedOverview();
+    TerrainData& data = overview.data;
+    DetailRenderer& renderer = overview.renderer;
+    Camera& camera = overview.camera;
     ASSERT_EQ(16u, renderer.GetPatchTable(kDetailGrass).size());
     Orrex::GameObject& user = NewGameObject("terrain");
     ProduceComponent(user, ClassID::MonoBehaviour, nullptr, nullptr);
@@ -431,11 +447,10 @@ TEST_F(DetailRendererTest, ReloadingDirtyDetailsWhilePaintingDropsOnlyThePainted
 
 TEST_F(DetailRendererTest, ANewPatchGridDropsTheMeshesOfTheOldOne)
 {
-    AddDetailShaders();
-    TerrainData& data = NewTerrain();
-    DetailRenderer& renderer = NewRenderer(data);
-    Camera& camera = NewCamera(Vector3f(32, 30, -20), Vector3f(30, 0, 0));
-    renderer.Render(camera, 200.0f, 0, 1.0f);
+    Overview overview = NewRenderedOverview();
+    TerrainData& data = overview.data;
+    DetailRenderer& renderer = overview.renderer;
+    Camera& camera = overview.camera;
     // Keys 0..3 were patches (0..3, 0) of 4 x 4; of 2 x 2 patches of 16
     // cells they are (0, 0), (1, 0), (0, 1), (1, 1): none may keep its mesh.
     ASSERT_EQ(3, renderer.GetPatchTable(kDetailGrass).at(3).px);
@@ -533,10 +548,9 @@ TEST_F(DetailRendererTest, AMissingShaderLeavesItsModeOutAndAnUnsupportedBillboa
 
 TEST_F(DetailRendererTest, DisposeDestroysMaterialsAndMeshesAndLaterRendersDrawNothing)
 {
-    AddDetailShaders();
-    DetailRenderer& renderer = NewRenderer(NewTerrain());
-    Camera& camera = NewCamera(Vector3f(32, 30, -20), Vector3f(30, 0, 0));
-    renderer.Render(camera, 200.0f, 0, 1.0f);
+    Overview overview = NewRenderedOverview();
+    DetailRenderer& renderer = overview.renderer;
+    Camera& camera = overview.camera;
     const int materialID = renderer.GetMaterial(kDetailGrass)->GetInstanceID();
     const int meshID = renderer.GetPatchTable(kDetailGrass).at(0).mesh->GetInstanceID();
     ClearIntermediateRenderers(camera.GetIntermediateRenderers());
