@@ -38,19 +38,35 @@ float Lerp(float t, float a, float b)
 }
 
 // The reference gradient with z = 0: the low four bits of the hash pick
-// one of twelve edge directions (four of them repeated).
+// one of twelve edge directions (four of them repeated). Read from tables
+// rather than branched on: the hash is random, so branches mispredict.
+// Each term is x, y or +0 times +-1, which is exactly the reference's
+// choice and negation.
 float Gradient(int hash, float x, float y)
 {
+    // 0 x, 1 y, 2 zero.
+    static const uint8_t kFirst[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+    static const uint8_t kSecond[16] = {1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 0, 2, 0, 2};
+    static const float kFirstSign[16] = {1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1};
+    static const float kSecondSign[16] = {1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1};
     const int h = hash & 15;
-    const float u = h < 8 ? x : y;
-    const float v = h < 4 ? y : (h == 12 || h == 14 ? x : 0.0f);
-    return ((h & 1) == 0 ? u : -u) + ((h & 2) == 0 ? v : -v);
+    const float values[3] = {x, y, 0.0f};
+    return values[kFirst[h]] * kFirstSign[h] + values[kSecond[h]] * kSecondSign[h];
 }
 
 // Lattice cell (masked to 0..255) and the offset inside it of a finite,
 // non-negative coordinate; floats from 2^24 up are whole numbers already.
 void SplitCoordinate(float value, int& cell, float& offset)
 {
+    // Below 2^31 the integer cast truncates exactly as trunc and fmod do,
+    // without their library calls (a tenth of a detail patch's build).
+    if (value < 2147483648.0f)
+    {
+        const int whole = static_cast<int>(value);
+        cell = whole & 255;
+        offset = value - static_cast<float>(whole);
+        return;
+    }
     const float whole = std::trunc(value);
     cell = static_cast<int>(std::fmod(whole, 256.0f));
     offset = value - whole;

@@ -5,12 +5,14 @@
 #include "Runtime/Terrain/DetailDatabase.h"
 
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Geometry/BoundsMinMax.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/PerlinNoise.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -36,6 +38,24 @@ int DitheredCount(int count, float density, int x, int y)
 float UniformValue(Rand& random)
 {
     return (float)(random.Get() & 0x7FFFFF) * 1.1920930e-7f;
+}
+
+bool IndexesEveryVertex(const DetailPrototype& prototype)
+{
+    std::vector<bool> seen(prototype.vertices.size(), false);
+    for (uint16_t index : prototype.triangles)
+        if (index < seen.size())
+            seen[index] = true;
+    return std::find(seen.begin(), seen.end(), false) == seen.end();
+}
+
+bool HasNoZeroOrNonFinite(const BoundsMinMax& bounds)
+{
+    for (int i = 0; i < 3; ++i)
+        for (float value : {bounds.m_Min[i], bounds.m_Max[i]})
+            if (value == 0.0f || !std::isfinite(value))
+                return false;
+    return true;
 }
 
 ColorRGBA32 MultiplyBytes(const ColorRGBA32& a, const ColorRGBA32& b)
@@ -122,15 +142,20 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
     const int P = m_PatchCount, S = m_PatchSamples;
     const float step = 1.0f / (S * P);
     // Instances of neighbouring cells share their grid points' normals.
-    HeightmapNormalCache normalCache;
+    HeightmapNormalCache normalCache(heightmap, (float)px / P, (float)py / P, (float)(px + 1) / P, (float)(py + 1) / P);
     uint32_t V = 0, I = 0;
     float maxHalfWidth = 0.0f, maxHeight = 0.0f;
+    // Gathered as the positions are written, in vertex order as the mesh
+    // would gather them.
+    BoundsMinMax bounds;
+    bool everyVertexIndexed = true;
     for (size_t layer = 0; layer < patch.layerIndices.size(); ++layer)
     {
         const DetailPrototype* prototype = ContributingPrototype(patch.layerIndices[layer], renderMode);
         if (prototype == nullptr)
             continue;
         const uint32_t pv = (uint32_t)prototype->vertices.size(), pt = (uint32_t)prototype->triangles.size();
+        everyVertexIndexed = everyVertexIndexed && IndexesEveryVertex(*prototype);
         for (int y = 0; y < S; ++y)
         {
             for (int x = 0; x < S; ++x)
@@ -178,6 +203,7 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
                             tangents[V + j] = corners[j];
                             normals[V + j] = normal;
                         }
+                        bounds.Encapsulate(root);
                     }
                     else
                     {
@@ -191,7 +217,9 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
                             renderMode == kDetailGrass ? heightmap.GetInterpolatedNormal(u, v, normalCache) : Vector3f();
                         for (uint32_t j = 0; j < pv; ++j)
                         {
-                            positions[V + j] = matrix.MultiplyPoint3(prototype->vertices[j]);
+                            const Vector3f position = matrix.MultiplyPoint3(prototype->vertices[j]);
+                            positions[V + j] = position;
+                            bounds.Encapsulate(position);
                             normals[V + j] = renderMode == kDetailGrass ? terrainNormal
                                                                          : RotateVector(rotation, prototype->normals[j]);
                         }
@@ -211,9 +239,21 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
     }
     if (V < (uint32_t)vertexCount)
         mesh->ResizeVertices(V, channels);
-    mesh->ReplaceSubMeshIndices(indices.data(), I, 0, kIndicesAre16Bit | kIndicesUseWholeMeshRange);
-    mesh->MarkChannelsChanged(mesh->GetAvailableChannels(), true);
-    mesh->RecalculateBounds();
+    // The submesh's bounds are the mesh's when it indexes every vertex;
+    // only a zero at a corner could then differ, in its sign, with the
+    // order the mesh would visit the indices in.
+    if (everyVertexIndexed && HasNoZeroOrNonFinite(bounds))
+    {
+        mesh->SetBounds(bounds.ToAABB());
+        mesh->ReplaceSubMeshIndices(indices.data(), I, 0, kIndicesAre16Bit | kIndicesUseWholeMeshRange);
+        mesh->MarkChannelsChanged(mesh->GetAvailableChannels(), true);
+    }
+    else
+    {
+        mesh->ReplaceSubMeshIndices(indices.data(), I, 0, kIndicesAre16Bit | kIndicesUseWholeMeshRange);
+        mesh->MarkChannelsChanged(mesh->GetAvailableChannels(), true);
+        mesh->RecalculateBounds();
+    }
     if (billboard)
     {
         // Grown so that every quad, standing on its root, fits.

@@ -64,26 +64,6 @@ Vector3f Heightmap::GetSize() const
     return Vector3f((m_Width - 1) * m_Scale.x, m_Scale.y, (m_Height - 1) * m_Scale.z);
 }
 
-float Heightmap::GetHeight(int x, int y) const
-{
-    if (m_Heights.empty())
-        return 0.0f;
-    x = std::min(std::max(x, 0), m_Width - 1);
-    y = std::min(std::max(y, 0), m_Height - 1);
-    return m_Heights[(size_t)x * m_Height + y] * (m_Scale.y / kHeightmapMaxHeight);
-}
-
-Heightmap::GridCell Heightmap::CellAt(float u, float v) const
-{
-    const float fx = u * (m_Width - 1), fy = v * (m_Height - 1);
-    GridCell cell;
-    cell.x = (int)fx;
-    cell.y = (int)fy;
-    cell.tx = fx - cell.x;
-    cell.ty = fy - cell.y;
-    return cell;
-}
-
 float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
     const GridCell cell = CellAt(u, v);
@@ -91,9 +71,11 @@ float Heightmap::GetInterpolatedHeight(float u, float v) const
     const float tx = cell.tx, ty = cell.ty;
     const float h00 = GetHeight(ix, iy), h10 = GetHeight(ix + 1, iy);
     const float h01 = GetHeight(ix, iy + 1), h11 = GetHeight(ix + 1, iy + 1);
-    if (tx > ty)
-        return h00 + tx * (h10 - h00) + ty * (h11 - h10);
-    return h00 + tx * (h11 - h01) + ty * (h01 - h00);
+    // Both triangles, then a select: which one holds (u, v) is a coin toss
+    // for scattered queries, and a branch on it mispredicts half the time.
+    const float upper = h00 + tx * (h10 - h00) + ty * (h11 - h10);
+    const float lower = h00 + tx * (h11 - h01) + ty * (h01 - h00);
+    return tx > ty ? upper : lower;
 }
 
 void Heightmap::GetHeights(int x, int y, int width, int height, float* out) const
@@ -181,16 +163,38 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v, HeightmapNormalCache& cache) const
 {
     return InterpolateNormal(u, v, [&](int x, int y) {
-        HeightmapNormalCache::Entry& entry =
-            cache.entries[(uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) % HeightmapNormalCache::kSize];
-        if (entry.x != x || entry.y != y)
+        uint8_t* known = nullptr;
+        Vector3f* normal = cache.Find(x, y, known);
+        if (normal == nullptr)
+            return SampleNormal(x, y);
+        if (!*known)
         {
-            entry.x = x;
-            entry.y = y;
-            entry.normal = SampleNormal(x, y);
+            *normal = SampleNormal(x, y);
+            *known = 1;
         }
-        return entry.normal;
+        return *normal;
     });
+}
+
+HeightmapNormalCache::HeightmapNormalCache(const Heightmap& heightmap, float u0, float v0, float u1, float v1)
+    : m_X0(0), m_Y0(0), m_Width(0), m_Height(0), m_Normals(kMemTerrainTemp), m_Known(kMemTerrainTemp)
+{
+    // The cells under the corners as CellAt finds them, one point beyond.
+    const float w = (float)(heightmap.GetWidth() - 1), h = (float)(heightmap.GetHeight() - 1);
+    if (!(u0 <= u1 && v0 <= v1) || !(u0 * w > -1e6f && u1 * w < 1e6f && v0 * h > -1e6f && v1 * h < 1e6f))
+        return;
+    const int x0 = (int)(u0 * w), x1 = (int)(u1 * w) + 1;
+    const int y0 = (int)(v0 * h), y1 = (int)(v1 * h) + 1;
+    if ((int64_t)(x1 - x0 + 1) * (y1 - y0 + 1) > kMaxPoints)
+        return;
+    m_X0 = x0;
+    m_Y0 = y0;
+    m_Width = x1 - x0 + 1;
+    m_Height = y1 - y0 + 1;
+    m_Normals.resize_uninitialized((size_t)m_Width * m_Height);
+    m_Known.resize_filled((size_t)m_Width * m_Height, 0);
+    if (m_Normals.size() != m_Known.size() || m_Known.size() != (size_t)m_Width * m_Height)
+        m_Width = m_Height = 0;
 }
 
 float Heightmap::GetSteepness(float u, float v) const

@@ -63,17 +63,33 @@ protected:
     ~HeightmapNeighbours() {}
 };
 
-// Sample normals remembered by grid point, for many normal queries over a
-// small area (a detail patch's instances); direct-mapped.
-struct HeightmapNormalCache
+// Sample normals remembered by grid point over a window of the grid, for
+// many normal queries over a small area (a detail patch's instances). Each
+// point of the window is sampled once, at its first use; points outside it
+// are sampled at every use.
+class HeightmapNormalCache
 {
-    static const int kSize = 256;
-    struct Entry
+public:
+    // The grid points under normalised [u0, u1] x [v0, v1] and their
+    // neighbours on the far side; a window of more than kMaxPoints points
+    // keeps nothing.
+    HeightmapNormalCache(const class Heightmap& heightmap, float u0, float v0, float u1, float v1);
+    static const int kMaxPoints = 1 << 16;
+    // Null outside the window; *known tells whether it holds the normal yet.
+    Vector3f* Find(int x, int y, uint8_t*& known)
     {
-        int x = -1, y = -1;
-        Vector3f normal;
-    };
-    Entry entries[kSize];
+        const int i = x - m_X0, j = y - m_Y0;
+        if (i < 0 || j < 0 || i >= m_Width || j >= m_Height)
+            return nullptr;
+        const size_t k = (size_t)j * m_Width + i;
+        known = &m_Known[k];
+        return &m_Normals[k];
+    }
+
+private:
+    int m_X0, m_Y0, m_Width, m_Height;
+    dynamic_array<Vector3f> m_Normals;
+    dynamic_array<uint8_t> m_Known;
 };
 
 const int kHeightmapPatchSamples = 17;
@@ -103,7 +119,14 @@ public:
     // ((m_Width - 1) * scale.x, scale.y, (m_Height - 1) * scale.z).
     Vector3f GetSize() const;
     // World height of a sample; x and y clamped to the grid.
-    float GetHeight(int x, int y) const;
+    float GetHeight(int x, int y) const
+    {
+        if (m_Heights.empty())
+            return 0.0f;
+        x = x < 0 ? 0 : (x > m_Width - 1 ? m_Width - 1 : x);
+        y = y < 0 ? 0 : (y > m_Height - 1 ? m_Height - 1 : y);
+        return m_Heights[(size_t)x * m_Height + y] * (m_Scale.y / kHeightmapMaxHeight);
+    }
     // World height at normalised (u, v), over the cell's two triangles split
     // from (x, y) to (x + 1, y + 1); outside [0, 1] the border value.
     float GetInterpolatedHeight(float u, float v) const;
@@ -194,7 +217,16 @@ private:
         int x, y;
         float tx, ty;
     };
-    GridCell CellAt(float u, float v) const;
+    GridCell CellAt(float u, float v) const
+    {
+        const float fx = u * (m_Width - 1), fy = v * (m_Height - 1);
+        GridCell cell;
+        cell.x = (int)fx;
+        cell.y = (int)fy;
+        cell.tx = fx - cell.x;
+        cell.ty = fy - cell.y;
+        return cell;
+    }
     template<class SampleFunction>
     Vector3f InterpolateNormal(float u, float v, SampleFunction sample) const;
     void Notify(int flags);

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Shader.h"
 
 #include <cmath>
 #include <limits>
@@ -148,6 +149,19 @@ TEST_F(RendererTest, InstantiatingPastTheEndGrowsTheListAroundACopyOfTheDefaultM
     Object::DestroyLocked(instance);
     Object::DestroyLocked(shared);
     Object::DestroyLocked(defaultMaterial);
+}
+
+TEST_F(OffscreenCameraTest, TheBuiltInDiffuseShaderComesFromTheResourcesFile)
+{
+    LoadBuiltinResources();
+    Shader* diffuse = GetBuiltinResource<Shader>("Normal-Diffuse.shader");
+    ASSERT_NE(nullptr, diffuse);
+    EXPECT_EQ(std::string("Diffuse"), diffuse->GetName());
+    EXPECT_TRUE(diffuse->IsSupported());
+    Material* material = Material::CreateMaterial(*diffuse, 0);
+    EXPECT_TRUE(material->HasProperty(FastPropertyName("_Color")));
+    EXPECT_TRUE(material->HasProperty(FastPropertyName("_MainTex")));
+    Object::DestroyLocked(material);
 }
 
 TEST_F(RendererTest, AStaticBatchDrawsWithItsRootOrTheIdentityTransform)
