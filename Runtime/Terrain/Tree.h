@@ -22,6 +22,11 @@ public:
     // nothing without a mesh renderer.
     void OnWillRenderObject();
 
+    // A tree's editing data exists only in the editor: reading gives null,
+    // writing is ignored.
+    Object* GetData() const { return nullptr; }
+    void SetData(Object*) {}
+
 protected:
     ~Tree() override;
 };
