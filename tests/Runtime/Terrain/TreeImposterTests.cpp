@@ -1,7 +1,9 @@
-// The tree imposter texture on the real OpenGL ES 2.0 device over Mesa: the
-// tree renderer draws each prototype into its area of "Tree Imposter
-// Texture", read back with glReadPixels from the texture itself.
+// Trees on the real OpenGL ES 2.0 device over Mesa: the tree renderer draws
+// each prototype into its area of "Tree Imposter Texture", read back with
+// glReadPixels from the texture itself, and a frame of a near mesh tree and
+// a far billboard read back from the screen.
 
+#include "Runtime/Camera/Scene.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
@@ -21,6 +23,8 @@ protected:
     {
         GLES20DeviceTest::SetUp();
         ResetWorld();
+        m_Scene = static_cast<Orrex::Scene*>(Object::CreateByClassID(ClassID::Scene, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerInTable(kSceneIndex, m_Scene);
         StartTrees();
         CreateRenderBufferManager();
         LoadTreeShaders();
@@ -28,6 +32,8 @@ protected:
     void TearDown() override
     {
         FinishTrees();
+        SetManagerInTable(kSceneIndex, nullptr);
+        Object::DestroyLocked(m_Scene);
         DestroyRenderBufferManager();
         Shader::Cleanup();
         GLES20DeviceTest::TearDown();
@@ -57,6 +63,8 @@ protected:
         RenderTexture::SetActive(nullptr);
         return pixels;
     }
+
+    Orrex::Scene* m_Scene = nullptr;
 };
 } // namespace
 
@@ -124,4 +132,39 @@ TEST_F(TreeImposterGLES20Test, EachPrototypeIsDrawnInItsAreaOverAClearBackground
     }
     const Pixel background = at(texture.GetWidth() - 1, 128);
     EXPECT_NEAR(background.r, 51, 1);
+}
+
+TEST_F(TreeImposterGLES20Test, ANearTreeIsItsMeshAndAFarTreeABillboardOfItsImposter)
+{
+    // The box tree at the middle and one far south-west, seen from above:
+    // one unit is 2.5 pixels, north up.
+    TerrainData& data = NewForest(Vector3f(128, 16, 128), {&NewBoxTree()}, {Tree(0.5f, 0.5f), Tree(0.125f, 0.125f)});
+    TreeRenderer& renderer = NewRenderer(data);
+    Camera& camera = NewCameraAt(Vector3f(64, 60, 64), Vector3f(90, 0, 0));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(64);
+    camera.SetClearFlags(kCameraClearSolidColor);
+    camera.SetBackgroundColor(ColorRGBAf(20 / 255.0f, 20 / 255.0f, 20 / 255.0f, 1));
+    TreeRenderSettings settings; // mesh trees within 50, fading to 55
+    renderer.Render(camera, {}, settings);
+    EXPECT_EQ(renderer.GetMeshTreeCount(), 1);
+    EXPECT_EQ(renderer.GetBillboardTreeCount(), 1);
+    RenderAllCameras();
+    const std::vector<uint8_t> frame = Capture();
+    const auto expect = [&](int x, int y, int r, int g, int b) {
+        SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+        const Pixel p = PixelAt(frame, x, y);
+        EXPECT_NEAR(p.r, r, 12);
+        EXPECT_NEAR(p.g, g, 12);
+        EXPECT_NEAR(p.b, b, 12);
+    };
+    // The mesh tree's top at its root, the clear 2.5 units east of it.
+    expect(240, 160, 40, 180, 60);
+    expect(247, 160, 20, 20, 20);
+    // The billboard stands north of its root: the box seen from above is
+    // the middle third of its picture, 2 to 4 units north.
+    expect(120, 48, 40, 180, 60);
+    expect(120, 41, 20, 20, 20);
+    expect(120, 57, 20, 20, 20);
+    expect(126, 48, 20, 20, 20);
 }
