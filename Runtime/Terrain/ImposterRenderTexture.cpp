@@ -81,7 +81,7 @@ ImposterRenderTexture::ImposterRenderTexture(TreeDatabase& database)
     m_Texture->Reset();
     m_Texture->SetHideFlags(4);
     m_Texture->SetWidth(std::max(width, 1));
-    m_Texture->SetHeight(m_TextureHeight);
+    m_Texture->SetHeight(kTextureHeight);
     m_Texture->SetColorFormat(0);
     m_Texture->SetDepthFormat(1);
     m_Texture->SetCubemap(false);

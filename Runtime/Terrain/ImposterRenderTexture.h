@@ -64,8 +64,6 @@ private:
     bool m_Supported = false;
     float m_AngleX;
     float m_AngleY;
-    int m_TextureHeight = kTextureHeight;
-    int m_MaximumWidth = kMaximumWidth;
     Matrix4x4f m_CameraMatrix;
     int m_RedrawCount = 0;
 };

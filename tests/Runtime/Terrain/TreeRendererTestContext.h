@@ -3,9 +3,10 @@
 // shaders from content/Shaders/TerrainEngine in a script mapper, box-shaped
 // tree prefabs drawn with "Terrain/Tree", a render manager whose window is
 // 480 x 320, and tree renderers cleaned up before the world is reset. The
-// fixture goes with any device: TreeRendererTest is it over the recording
-// device the terrain tests install.
+// fixture goes with any device; TreeRendererTest is it over a recording
+// device that makes render surfaces.
 
+#include "GameObjectTestContext.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
@@ -14,16 +15,14 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Terrain/TreeRenderer.h"
-#include "GameObjectTestContext.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TreeRenderer.h"
+#include "tests/Runtime/GfxDevice/SurfaceRecordingGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -203,45 +202,6 @@ protected:
     std::vector<TreeRenderer*> m_Renderers;
 };
 
-// Render textures on the recording device: surfaces that are only records,
-// so that textures are created and bound as on a real device.
-class SurfaceRecordingDevice : public RecordingGfxDevice
-{
-public:
-    ~SurfaceRecordingDevice() override
-    {
-        for (RenderSurfaceBase* surface : m_Surfaces)
-            delete surface;
-    }
-    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int format,
-                                                uint32_t flags) override
-    {
-        RecordingGfxDevice::CreateRenderColorSurface(texture, width, height, format, flags);
-        return NewSurface(texture, width, height, true, format, flags);
-    }
-    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height,
-                                                DepthBufferFormat format) override
-    {
-        RecordingGfxDevice::CreateRenderDepthSurface(texture, width, height, format);
-        return NewSurface(texture, width, height, false, int(format), 0);
-    }
-    void DestroyRenderSurface(RenderSurfaceBase*& surface) override
-    {
-        m_Surfaces.erase(std::remove(m_Surfaces.begin(), m_Surfaces.end(), surface), m_Surfaces.end());
-        delete surface;
-        RecordingGfxDevice::DestroyRenderSurface(surface);
-    }
-
-private:
-    RenderSurfaceBase* NewSurface(TextureID texture, int width, int height, bool color, int format, uint32_t flags)
-    {
-        RenderSurfaceBase* surface = new RenderSurfaceBase{texture, width, height, color, 0, format, flags};
-        m_Surfaces.push_back(surface);
-        return surface;
-    }
-    std::vector<RenderSurfaceBase*> m_Surfaces;
-};
-
 // The fixture over the recording device with render textures on.
 class TreeRendererTest : public WorldTest, public TreeFixture
 {
@@ -267,6 +227,6 @@ protected:
         WorldTest::TearDown();
     }
 
-    SurfaceRecordingDevice m_Device;
+    SurfaceRecordingGfxDevice m_Device;
     GfxDevice* m_Previous = nullptr;
 };
