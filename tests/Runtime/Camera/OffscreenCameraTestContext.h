@@ -7,72 +7,37 @@
 #include "CameraTestContext.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "tests/Runtime/GfxDevice/SurfaceRecordingGfxDevice.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-// Makes surfaces that are only records, so that render textures are
-// created and bound as on a real device, and remembers the surfaces each
-// target switch binds and every view matrix set.
-class TargetRecordingDevice : public RecordingGfxDevice
+// Remembers the surfaces each target switch binds and every view matrix set.
+class TargetRecordingDevice : public SurfaceRecordingGfxDevice
 {
 public:
     // Tests pick the texture conventions.
     using GfxDevice::SetRendererInfo;
-    ~TargetRecordingDevice() override
-    {
-        for (RenderSurfaceBase* surface : m_Surfaces)
-            delete surface;
-    }
-    RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int format,
-                                                uint32_t flags) override
-    {
-        RecordingGfxDevice::CreateRenderColorSurface(texture, width, height, format, flags);
-        return NewSurface(texture, width, height, true, format, flags);
-    }
-    RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height,
-                                                DepthBufferFormat format) override
-    {
-        RecordingGfxDevice::CreateRenderDepthSurface(texture, width, height, format);
-        return NewSurface(texture, width, height, false, int(format), 0);
-    }
-    void DestroyRenderSurface(RenderSurfaceBase*& surface) override
-    {
-        m_Surfaces.erase(std::remove(m_Surfaces.begin(), m_Surfaces.end(), surface), m_Surfaces.end());
-        delete surface;
-        RecordingGfxDevice::DestroyRenderSurface(surface);
-    }
     bool SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface, int mipLevel,
                           int face) override
     {
         lastColor = count > 0 ? colorSurfaces[0] : nullptr;
         lastDepth = depthSurface;
-        return RecordingGfxDevice::SetRenderTargets(count, colorSurfaces, depthSurface, mipLevel, face);
+        return SurfaceRecordingGfxDevice::SetRenderTargets(count, colorSurfaces, depthSurface, mipLevel, face);
     }
     void SetViewMatrix(const Matrix4x4f& matrix) override
     {
         views.push_back(matrix);
-        RecordingGfxDevice::SetViewMatrix(matrix);
+        SurfaceRecordingGfxDevice::SetViewMatrix(matrix);
     }
     RenderSurfaceBase* lastColor = nullptr;
     RenderSurfaceBase* lastDepth = nullptr;
     std::vector<Matrix4x4f> views;
-
-private:
-    RenderSurfaceBase* NewSurface(TextureID texture, int width, int height, bool color, int format, uint32_t flags)
-    {
-        RenderSurfaceBase* surface = new RenderSurfaceBase{texture, width, height, color, 0, format, flags};
-        m_Surfaces.push_back(surface);
-        return surface;
-    }
-    std::vector<RenderSurfaceBase*> m_Surfaces;
 };
 
 // The built data of the engine's own resources file, with the copy shader.

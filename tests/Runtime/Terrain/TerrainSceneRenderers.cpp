@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
@@ -19,9 +20,9 @@ const float kBaseMapDistance = 1000.0f;
 const int kHeightmapLodLimit = 0;
 const bool kCastShadows = true;
 const int kLightmapIndex = -1;
-// The detail and tree renderers take these once they exist.
 const float kDetailDistance = 80.0f;
 const float kDetailDensity = 1.0f;
+// The tree renderer takes these once it exists.
 const float kTreeDistance = 5000.0f;
 const float kTreeMeshDistance = 50.0f;
 const float kTreeCrossFadeLength = 5.0f;
@@ -31,6 +32,7 @@ struct TerrainCameraRenderers
 {
     int cameraID = 0;
     TerrainRenderer* terrainRenderer = nullptr;
+    DetailRenderer* detailRenderer = nullptr;
 };
 
 struct SceneTerrain
@@ -53,7 +55,11 @@ TerrainSceneFrameCounts g_Counts;
 void DisposeRenderers(SceneTerrain& terrain)
 {
     for (TerrainCameraRenderers& set : terrain.cameraRenderers)
+    {
         TerrainRenderer::Dispose(set.terrainRenderer);
+        set.detailRenderer->Dispose();
+        delete set.detailRenderer;
+    }
     terrain.cameraRenderers.clear();
 }
 
@@ -85,6 +91,7 @@ TerrainCameraRenderers& RenderersFor(SceneTerrain& terrain, Camera& camera, Terr
     TerrainCameraRenderers set;
     set.cameraID = camera.GetInstanceID();
     set.terrainRenderer = new TerrainRenderer(PPtr<TerrainData>(&data), position, kLightmapIndex);
+    set.detailRenderer = new DetailRenderer(PPtr<TerrainData>(&data), position, kLightmapIndex);
     terrain.cameraRenderers.push_back(set);
     return terrain.cameraRenderers.back();
 }
@@ -161,8 +168,12 @@ void CullSceneTerrains(uint32_t cullingMask)
         renderer.DrawPatches(*camera, layer, kCastShadows);
         g_Counts.patches += renderer.GetDrawnPatchCount();
         g_Counts.passes += renderer.GetPassCount();
-        // The detail renderer draws here (kDetailDistance, kDetailDensity),
-        // then the tree renderer with the lights (kTreeMeshDistance,
+        DetailRenderer& details = *terrain.renderers->detailRenderer;
+        details.Render(*camera, kDetailDistance, layer, kDetailDensity);
+        for (int mode = 0; mode < DetailRenderer::kModeCount; ++mode)
+            for (const auto& entry : details.GetPatchTable(mode))
+                g_Counts.detailMeshes += entry.second.visible ? 1 : 0;
+        // The tree renderer draws here with the lights (kTreeMeshDistance,
         // kTreeDistance, kTreeCrossFadeLength, kTreeMaxMeshCount).
         (void)lights;
     }
