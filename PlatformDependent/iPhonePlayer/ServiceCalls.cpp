@@ -2,10 +2,12 @@
 
 #include "Platform/gles/HostDeviceFacts.h"
 #include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/VideoTexture.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -55,7 +57,7 @@ struct ServiceCall
 {
     const char* name;
     // One letter per argument: i integer, f number, t text or null, c a
-    // colour struct of four bytes, w a camera texture @N.
+    // colour struct of four bytes, w a camera texture @N, l a text list.
     const char* arguments;
     void (*run)(const Arguments& arguments, CallResult* result);
 };
@@ -160,6 +162,104 @@ void GetCameraDidUpdateThisFrame(const Arguments& arguments, CallResult* result)
     result->Set(FormatBool(CameraArgument(arguments[0])->IsUpdatedThisFrame()));
 }
 
+std::string TextOf(const ScriptedCallArgument& argument)
+{
+    return argument.kind == ScriptedCallArgument::kText ? argument.text : std::string();
+}
+
+std::vector<std::string> TextsOf(const ScriptedCallArgument& argument)
+{
+    return std::vector<std::string>(argument.texts.begin(), argument.texts.end());
+}
+
+void GameCenterAuthenticate(const Arguments&, CallResult*)
+{
+    GameCenter::Authenticate();
+}
+
+void GameCenterAuthenticated(const Arguments&, CallResult* result)
+{
+    result->Set(FormatBool(GameCenter::IsAuthenticated()));
+}
+
+void GameCenterUserName(const Arguments&, CallResult* result)
+{
+    result->Set(FormatCallText(GameCenter::GetUserName()));
+}
+
+void GameCenterUserID(const Arguments&, CallResult* result)
+{
+    result->Set(FormatCallText(GameCenter::GetUserID()));
+}
+
+void GameCenterUnderage(const Arguments&, CallResult* result)
+{
+    result->Set(FormatBool(GameCenter::IsUnderage()));
+}
+
+void GameCenterUserImage(const Arguments&, CallResult* result)
+{
+    Object* texture = NativeObjectOfWrapper(GameCenter::GetUserImage());
+    result->Set(texture != nullptr ? FormatObject(texture) : "null");
+}
+
+void GameCenterLoadFriendsCall(const Arguments&, CallResult*)
+{
+    GameCenter::LoadFriends();
+}
+
+void GameCenterLoadUsersCall(const Arguments& arguments, CallResult*)
+{
+    GameCenterLoadUsers(TextsOf(arguments[0]));
+}
+
+void GameCenterReportScoreCall(const Arguments& arguments, CallResult*)
+{
+    GameCenterReportScore(int64_t(arguments[0].number), TextOf(arguments[1]));
+}
+
+void GameCenterLoadScoresCall(const Arguments& arguments, CallResult*)
+{
+    GameCenterLoadScores(TextOf(arguments[0]));
+}
+
+void GameCenterLoadAchievementsCall(const Arguments&, CallResult*)
+{
+    GameCenterLoadAchievements();
+}
+
+void GameCenterLoadDescriptionsCall(const Arguments&, CallResult*)
+{
+    GameCenterLoadAchievementDescriptions();
+}
+
+void GameCenterReportProgressCall(const Arguments& arguments, CallResult*)
+{
+    GameCenterReportProgress(TextOf(arguments[0]), arguments[1].number);
+}
+
+void GameCenterResetCall(const Arguments&, CallResult*)
+{
+    GameCenterResetAllAchievements();
+}
+
+void GameCenterBannerCall(const Arguments& arguments, CallResult*)
+{
+    GameCenterShowDefaultAchievementBanner(arguments[0].number != 0.0);
+}
+
+void GameCenterAchievementsUICall(const Arguments&, CallResult*)
+{
+    GameCenterShowAchievementsUI();
+}
+
+void GameCenterLeaderboardUICall(const Arguments&, CallResult*)
+{
+    GameCenterShowLeaderboardUI();
+}
+
+#define GAME_CENTER_PLATFORM "SocialPlatforms.GameCenter.GameCenterPlatform::"
+
 const ServiceCall kServiceCalls[] = {
     {"iPhone::get_generation", "", &GetGeneration},
     {"iPhoneSettings::get_generation", "", &GetGeneration},
@@ -179,7 +279,26 @@ const ServiceCall kServiceCalls[] = {
     {"WebCamTexture::INTERNAL_CALL_Stop", "w", &StopCamera},
     {"WebCamTexture::get_isPlaying", "w", &GetCameraIsPlaying},
     {"WebCamTexture::get_didUpdateThisFrame", "w", &GetCameraDidUpdateThisFrame},
+    {GAME_CENTER_PLATFORM "Internal_Authenticate", "", &GameCenterAuthenticate},
+    {GAME_CENTER_PLATFORM "Internal_Authenticated", "", &GameCenterAuthenticated},
+    {GAME_CENTER_PLATFORM "Internal_UserName", "", &GameCenterUserName},
+    {GAME_CENTER_PLATFORM "Internal_UserID", "", &GameCenterUserID},
+    {GAME_CENTER_PLATFORM "Internal_Underage", "", &GameCenterUnderage},
+    {GAME_CENTER_PLATFORM "Internal_UserImage", "", &GameCenterUserImage},
+    {GAME_CENTER_PLATFORM "Internal_LoadFriends", "", &GameCenterLoadFriendsCall},
+    {GAME_CENTER_PLATFORM "Internal_LoadUsers", "l", &GameCenterLoadUsersCall},
+    {GAME_CENTER_PLATFORM "Internal_ReportScore", "it", &GameCenterReportScoreCall},
+    {GAME_CENTER_PLATFORM "Internal_LoadScores", "t", &GameCenterLoadScoresCall},
+    {GAME_CENTER_PLATFORM "Internal_LoadAchievements", "", &GameCenterLoadAchievementsCall},
+    {GAME_CENTER_PLATFORM "Internal_LoadAchievementDescriptions", "", &GameCenterLoadDescriptionsCall},
+    {GAME_CENTER_PLATFORM "Internal_ReportProgress", "tf", &GameCenterReportProgressCall},
+    {GAME_CENTER_PLATFORM "Internal_ResetAllAchievements", "", &GameCenterResetCall},
+    {GAME_CENTER_PLATFORM "Internal_ShowDefaultAchievementBanner", "i", &GameCenterBannerCall},
+    {GAME_CENTER_PLATFORM "Internal_ShowAchievementsUI", "", &GameCenterAchievementsUICall},
+    {GAME_CENTER_PLATFORM "Internal_ShowLeaderboardUI", "", &GameCenterLeaderboardUICall},
 };
+
+#undef GAME_CENTER_PLATFORM
 
 bool IsByte(double value)
 {
@@ -220,6 +339,10 @@ bool CheckArguments(const char* letters, const Arguments& arguments, std::string
             for (size_t k = 0; fits && k < 4; ++k)
                 fits = IsByte(argument.numbers[k]);
             wanted = "a colour of four bytes (r,g,b,a)";
+            break;
+        case 'l':
+            fits = argument.kind == ScriptedCallArgument::kTextList;
+            wanted = "a text list [\"a\",\"b\"]";
             break;
         case 'w':
             fits = argument.kind == ScriptedCallArgument::kObject &&
