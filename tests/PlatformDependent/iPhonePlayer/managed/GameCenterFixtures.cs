@@ -69,11 +69,14 @@ namespace OrrexEngine.SocialPlatforms.GameCenter
         }
     }
 
-    // What the native side called, in order; a call made off the main thread
-    // is marked " [thread]".
+    // What the native side called, in order; once the main thread is known, a
+    // call made off it is marked " [thread]". With ORREX_GAMECENTER_ECHO=1
+    // (the player's end-to-end test) each call is also printed as "managed
+    // CALL".
     public static class Calls
     {
         private static readonly List<string> s_Calls = new List<string>();
+        private static readonly bool s_Echo = Environment.GetEnvironmentVariable("ORREX_GAMECENTER_ECHO") == "1";
         private static int s_MainThread;
 
         public static void SetMainThread()
@@ -83,7 +86,9 @@ namespace OrrexEngine.SocialPlatforms.GameCenter
 
         public static void Record(string call)
         {
-            if (Thread.CurrentThread.ManagedThreadId != s_MainThread)
+            if (s_Echo)
+                Console.WriteLine("managed " + call);
+            if (s_MainThread != 0 && Thread.CurrentThread.ManagedThreadId != s_MainThread)
                 call += " [thread]";
             lock (s_Calls)
                 s_Calls.Add(call);
