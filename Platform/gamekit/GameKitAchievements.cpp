@@ -23,7 +23,8 @@ void GKAchievement::ReportAchievementWithCompletionHandler(GKErrorHandler comple
     {
         MutexAutoLock lock(GetKitMutex());
         GKKitState& kit = GetKit();
-        failed = TakeScriptedError(kit, "reportAchievement", "reportAchievement " + identifier + " " + PercentText(percentComplete),
+        failed = TakeScriptedError(kit, "reportAchievement", "reportAchievement " + identifier + " " + PercentText(percentComplete) +
+                                       (showsCompletionBanner ? " banner" : ""),
                                    &error);
         if (!failed)
         {

@@ -31,6 +31,9 @@ void LoadFriends();
 } // namespace GameCenter
 
 void GameCenterLoadUsers(const std::vector<std::string>& userIDs);
+// A managed string array as the platform's array of player IDs: null
+// elements become empty strings; a null array gives none.
+std::vector<std::string> PlayerIDsFromManagedArray(MonoArray* userIDs);
 void GameCenterReportScore(int64_t score, const std::string& category);
 void GameCenterLoadScores(const std::string& category);
 void GameCenterLoadAchievements();

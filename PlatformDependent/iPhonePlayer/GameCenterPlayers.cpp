@@ -3,7 +3,9 @@
 #include "PlatformDependent/iPhonePlayer/GameCenterInternal.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -212,6 +214,20 @@ void GameCenter::LoadFriends()
             else
                 LoadUsers(identifiers, true);
         });
+}
+
+std::vector<std::string> PlayerIDsFromManagedArray(MonoArray* userIDs)
+{
+    std::vector<std::string> ids;
+    const size_t count = userIDs != nullptr ? mono_array_length(userIDs) : 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::string id;
+        if (MonoString* text = mono_array_get(userIDs, MonoString*, i))
+            ManagedStringToStdString(text, id);
+        ids.push_back(id);
+    }
+    return ids;
 }
 
 void GameCenterLoadUsers(const std::vector<std::string>& userIDs)

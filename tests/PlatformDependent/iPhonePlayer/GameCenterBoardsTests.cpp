@@ -236,6 +236,29 @@ TEST_F(GameCenterBoardsTest, ProgressIsSentOnlyWhenItRaisesTheCachedPercent)
     }
 }
 
+TEST_F(GameCenterBoardsTest, NewAchievementsShowTheDefaultBannerFrom50)
+{
+    for (const char* version : {"6.0", "4.3"})
+    {
+        SCOPED_TRACE(version);
+        UseDevice(version, kAchievements);
+        SignIn();
+        GameCenterShowDefaultAchievementBanner(true);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        GameCenterReportProgress("new", 10.0);
+        GameCenterReportProgress("first", 70.0);
+        Settle();
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        const bool banner = std::string(version) == "6.0";
+        EXPECT_EQ(Reports(TakeGameKitRequests()),
+                  (std::vector<std::string>{banner ? "reportAchievement new 10 banner" : "reportAchievement new 10",
+                                            "reportAchievement first 70"}));
+        TakeCalls();
+    }
+}
+
 TEST_F(GameCenterBoardsTest, AProgressReportWhoseCacheCannotBeMadeAnswersZero)
 {
     UseDevice("6.0", kAchievements);

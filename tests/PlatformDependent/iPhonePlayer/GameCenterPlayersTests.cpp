@@ -8,6 +8,7 @@
 #include "Platform/uikit/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -299,4 +300,13 @@ TEST_F(GameCenterTest, ACompletionFindingEveryAttachSlotHeldRunsOnTheMainRunLoop
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "ClearUsers(1)");
     EXPECT_EQ(calls[1], "SetUser((\"Al\",\"a\",0,null),0)");
+}
+
+TEST_F(GameCenterTest, ManagedPlayerIDsBecomeTextsWithNullsAsEmpty)
+{
+    MonoArray* ids = mono_array_new(mono_domain_get(), mono_get_string_class(), 3);
+    mono_array_setref(ids, 0, NewManagedString("a"));
+    mono_array_setref(ids, 2, NewManagedString("c"));
+    EXPECT_EQ(PlayerIDsFromManagedArray(ids), (std::vector<std::string>{"a", "", "c"}));
+    EXPECT_TRUE(PlayerIDsFromManagedArray(nullptr).empty());
 }
