@@ -137,15 +137,7 @@ void DeliverDescriptionImage(int index, int count, const std::shared_ptr<UIImage
         ConsolePrintf("Failed to load achievement image nr %d\n", index);
     else
         CallGameCenterPlatformWithObject("SetAchievementDescriptionImage", ImageToTexture(*image), index);
-    GameCenterState& state = GetGameCenter();
-    bool complete;
-    {
-        MutexAutoLock lock(state.mutex);
-        complete = ++state.descriptionImageCount == count;
-        if (complete)
-            state.descriptionImageCount = 0;
-    }
-    if (complete)
+    if (CountArrivedImage(&GameCenterState::descriptionImageCount, count))
         QueueGameCenterResult("TriggerAchievementDescriptionCallback");
 }
 

@@ -91,6 +91,16 @@ GameCenterState& GetGameCenter()
     return *g_State;
 }
 
+bool CountArrivedImage(int GameCenterState::*counter, int count)
+{
+    GameCenterState& state = GetGameCenter();
+    MutexAutoLock lock(state.mutex);
+    if (++(state.*counter) != count)
+        return false;
+    state.*counter = 0;
+    return true;
+}
+
 bool GameCenter::IsSupported()
 {
     return GetGameCenter().supported;

@@ -29,6 +29,9 @@ struct GameCenterState
 // Made on first use (deciding support); later calls on the main thread record
 // the current managed domain for the completions.
 GameCenterState& GetGameCenter();
+// One more image of a load of count arrived: under the state's lock, true
+// (the counter back at 0) when it was the last.
+bool CountArrivedImage(int GameCenterState::*counter, int count);
 // The system version test against a literal ("5.0").
 bool SystemVersionAtLeast(const char* version);
 

@@ -38,15 +38,7 @@ void DeliverPlayerPhoto(bool friends, int index, int count, const std::shared_pt
 {
     MonoObject* texture = PhotoResult(image, error);
     CallGameCenterPlatformWithObject(friends ? "SetFriendImage" : "SetUserImage", texture, index);
-    GameCenterState& state = GetGameCenter();
-    bool complete;
-    {
-        MutexAutoLock lock(state.mutex);
-        complete = ++state.userPhotoCount == count;
-        if (complete)
-            state.userPhotoCount = 0;
-    }
-    if (complete)
+    if (CountArrivedImage(&GameCenterState::userPhotoCount, count))
         TriggerCallback(friends);
 }
 
@@ -207,13 +199,8 @@ void GameCenter::LoadFriends()
         return;
     }
     GKLocalPlayer::LocalPlayer().LoadFriendsWithCompletionHandler(
-        [](const std::vector<std::string>* identifiers, const NSError*) {
-            // An error is ignored: no IDs.
-            if (identifiers == nullptr)
-                LoadUsers(nullptr, true);
-            else
-                LoadUsers(identifiers, true);
-        });
+        // An error is ignored: it comes without IDs.
+        [](const std::vector<std::string>* identifiers, const NSError*) { LoadUsers(identifiers, true); });
 }
 
 std::vector<std::string> PlayerIDsFromManagedArray(MonoArray* userIDs)
