@@ -55,10 +55,15 @@ public:
     static void LoadPlayersForIdentifiers(const std::vector<std::string>& identifiers, PlayersHandler completion);
 };
 
-class GKLocalPlayer : public GKPlayer
+class GKLocalPlayer
 {
 public:
     static GKLocalPlayer& LocalPlayer();
+
+    // Empty until authenticated. Any thread.
+    std::string GetAlias() const;
+    std::string GetPlayerID() const;
+    void LoadPhotoForSize(GKPhotoSize size, GKImageHandler completion) const;
 
     bool IsAuthenticated() const;
     bool IsUnderage() const;

@@ -56,10 +56,29 @@ void GKPlayer::LoadPlayersForIdentifiers(const std::vector<std::string>& identif
 GKLocalPlayer& GKLocalPlayer::LocalPlayer()
 {
     static GKLocalPlayer player;
-    MutexAutoLock lock(GetKitMutex());
-    player.playerID = GetKit().authenticated ? GetKit().localPlayer.playerID : std::string();
-    player.alias = GetKit().authenticated ? GetKit().localPlayer.alias : std::string();
     return player;
+}
+
+std::string GKLocalPlayer::GetAlias() const
+{
+    MutexAutoLock lock(GetKitMutex());
+    return GetKit().authenticated ? GetKit().localPlayer.alias : std::string();
+}
+
+std::string GKLocalPlayer::GetPlayerID() const
+{
+    MutexAutoLock lock(GetKitMutex());
+    return GetKit().authenticated ? GetKit().localPlayer.playerID : std::string();
+}
+
+void GKLocalPlayer::LoadPhotoForSize(GKPhotoSize size, GKImageHandler completion) const
+{
+    GKPlayer player;
+    {
+        MutexAutoLock lock(GetKitMutex());
+        player.playerID = GetKit().localPlayer.playerID;
+    }
+    player.LoadPhotoForSize(size, completion);
 }
 
 bool GKLocalPlayer::IsAuthenticated() const

@@ -158,12 +158,12 @@ bool GameCenter::IsAuthenticated()
 
 std::string GameCenter::GetUserName()
 {
-    return GetGameCenter().supported ? GKLocalPlayer::LocalPlayer().alias : std::string();
+    return GetGameCenter().supported ? GKLocalPlayer::LocalPlayer().GetAlias() : std::string();
 }
 
 std::string GameCenter::GetUserID()
 {
-    return GetGameCenter().supported ? GKLocalPlayer::LocalPlayer().playerID : std::string();
+    return GetGameCenter().supported ? GKLocalPlayer::LocalPlayer().GetPlayerID() : std::string();
 }
 
 bool GameCenter::IsUnderage()
