@@ -6,6 +6,7 @@
 #include "Classes/iPhone_GlesSupport.h"
 #include "Platform/gles/CADisplayLink.h"
 #include "Platform/gles/GLESContext.h"
+#include "Platform/gamekit/GameKitSimulation.h"
 #include "Platform/gles/HostDeviceFacts.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/PlayerPrefs.h"
@@ -13,6 +14,7 @@
 #include "Platform/uikit/ScriptedInput.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Platform/uikit/UIDevice.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 #include "PlatformDependent/iPhonePlayer/ReceivedNotifications.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -42,6 +44,7 @@ void ApplySimulatedDevice(const std::string& path)
     if (!path.empty() && !LoadSimulatedDevice(path, &device, &error))
         ErrorString(error + "; the default phone is used");
     SetSimulatedDevice(device);
+    InstallSimulatedGameKit(device);
     HostDeviceFacts facts;
     facts.systemVersion = device.systemVersion.c_str();
     SetHostDeviceFacts(facts);
@@ -117,6 +120,7 @@ AppController::AppController(const PlayerOptions& options)
     services.createPlatformWWW = &CreateIPhoneWWW;
     InitializePluginMessages();
     GetFrameSubsystems().processPluginMessages = &ProcessPluginMessages;
+    GetFrameSubsystems().deliverGameCenterResult = &DeliverGameCenterResult;
     RegisterHostGfxDevice();
 }
 
@@ -140,6 +144,7 @@ AppController::~AppController()
     services.createScreenManager = nullptr;
     services.createPlatformWWW = nullptr;
     GetFrameSubsystems().processPluginMessages = nullptr;
+    GetFrameSubsystems().deliverGameCenterResult = nullptr;
     SetTargetFrameRateListener(nullptr);
     GetHostState().controller = nullptr;
     GetHostState().runPlayerFrame = nullptr;

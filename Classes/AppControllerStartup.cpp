@@ -2,6 +2,7 @@
 #include "Classes/AppController.h"
 
 #include "Platform/corelocation/SimulatedLocationSink.h"
+#include "Platform/gamekit/GameKitSimulation.h"
 #include "Platform/coremotion/SimulatedMotionSink.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/RunLoop.h"
@@ -111,6 +112,7 @@ void AppController::StartPlayer(const std::string& bundlePath)
             ScriptedCallSink calls;
             calls.run = [](const ScriptedCall& call) { RunServiceCall(call); };
             m_ScriptedInput->SetCallSink(calls);
+            m_ScriptedInput->SetGameKitSink(SimulatedGameKitSink());
         }
     }
 }

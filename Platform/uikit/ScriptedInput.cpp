@@ -86,6 +86,16 @@ void ScriptedInput::Deliver(void* userData)
         if (delivery->feed->m_CallSink.run != nullptr)
             delivery->feed->m_CallSink.run(event.call);
     }
+    else if (event.kind == ScriptedInputEvent::kGameKitError)
+    {
+        if (delivery->feed->m_GameKitSink.setError != nullptr)
+            delivery->feed->m_GameKitSink.setError(event.operation, event.hasText, event.text);
+    }
+    else if (event.kind == ScriptedInputEvent::kGameKitFinish)
+    {
+        if (delivery->feed->m_GameKitSink.finish != nullptr)
+            delivery->feed->m_GameKitSink.finish();
+    }
     else
         delivery->feed->DeliverTouch(event);
 }
@@ -233,7 +243,7 @@ namespace
 bool IsDelivered(ScriptedInputEvent::Kind kind)
 {
     return (kind >= ScriptedInputEvent::kTouchBegan && kind <= ScriptedInputEvent::kTouchLost) ||
-           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kCall);
+           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kGameKitFinish);
 }
 
 void TurnDevice(void* orientation)

@@ -46,6 +46,15 @@ struct ScriptedCallSink
     void (*run)(const ScriptedCall& call) = nullptr;
 };
 
+// Where the simulated GameKit's lines go (Platform/gamekit); without one
+// they are dropped.
+struct ScriptedGameKitSink
+{
+    // hasText false clears the operation's scripted failure.
+    void (*setError)(const std::string& operation, bool hasText, const std::string& text) = nullptr;
+    void (*finish)() = nullptr;
+};
+
 class ScriptedInput
 {
 public:
@@ -61,6 +70,7 @@ public:
     void SetMotionSink(const ScriptedMotionSink& sink) { m_MotionSink = sink; }
     void SetLocationSink(const ScriptedLocationSink& sink) { m_LocationSink = sink; }
     void SetCallSink(const ScriptedCallSink& sink) { m_CallSink = sink; }
+    void SetGameKitSink(const ScriptedGameKitSink& sink) { m_GameKitSink = sink; }
 
     // Once per frame, before the input step: the frame's keys through
     // SetKeyState and mouse lines as moves, in file order. Frames count from
@@ -86,6 +96,7 @@ private:
     ScriptedMotionSink m_MotionSink;
     ScriptedLocationSink m_LocationSink;
     ScriptedCallSink m_CallSink;
+    ScriptedGameKitSink m_GameKitSink;
     // Touch objects keep their addresses for the feed's life, so a lost
     // touch is never mistaken for a new one.
     std::deque<UITouch> m_TouchObjects;

@@ -174,6 +174,8 @@ bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, const s
         parsed = ParseKeyboard(words, &event, error);
     else if (command == "call")
         parsed = ParseCall(content, where, &event, error);
+    else if (command == "gamekit")
+        parsed = ParseGameKit(words, content, &event, error);
     else
         *error = FormatString("unknown event '%s'", command.c_str());
     if (!parsed)
@@ -495,5 +497,38 @@ bool ScriptedInputFile::ParseKeyboard(const std::vector<std::string>& words, Scr
         *error = FormatString("keyboard %s takes no more words", action.c_str());
         return false;
     }
+    return true;
+}
+
+bool ScriptedInputFile::ParseGameKit(const std::vector<std::string>& words, const std::string& content,
+                                     ScriptedInputEvent* event, std::string* error)
+{
+    if (words.size() == 2 && words[1] == "finish")
+    {
+        event->kind = ScriptedInputEvent::kGameKitFinish;
+        return true;
+    }
+    if (words.size() < 4 || words[1] != "error")
+    {
+        *error = "expected gamekit error OPERATION \"TEXT\", gamekit error OPERATION none or gamekit finish";
+        return false;
+    }
+    event->kind = ScriptedInputEvent::kGameKitError;
+    event->operation = words[2];
+    if (words.size() == 4 && words[3] == "none")
+        return true;
+    // The description is a quoted text that may hold spaces: read as the one
+    // argument of a call.
+    ScriptedCall parsed;
+    const size_t operation = content.find(words[2], content.find("error") + 5);
+    if (!ParseScriptedCall("gamekit::error " + content.substr(operation + words[2].size()), &parsed, error))
+        return false;
+    if (parsed.arguments.size() != 1 || parsed.arguments[0].kind != ScriptedCallArgument::kText)
+    {
+        *error = "the error's description must be one quoted text or none";
+        return false;
+    }
+    event->hasText = true;
+    event->text = parsed.arguments[0].text;
     return true;
 }

@@ -44,6 +44,10 @@ struct ScriptedInputEvent
         kKeyboardOffScreen,
         // A native operation run in its frame on the main thread.
         kCall,
+        // The simulated GameKit: an operation's scripted failure set
+        // (hasText) or cleared; the player closes a Game Center screen.
+        kGameKitError,
+        kGameKitFinish,
     };
     enum MotionPart
     {
@@ -73,7 +77,9 @@ struct ScriptedInputEvent
     // kLocation, kHeading: seconds since 1970, when the line gives one.
     bool hasTime;
     double time;
-    std::string text; // kKeyboardText
+    std::string text; // kKeyboardText; kGameKitError: the error's description
+    std::string operation; // kGameKitError
+    bool hasText;          // kGameKitError: false for `none`
     ScriptedCall call; // kCall
     int line; // where the event stands in its file
 };
@@ -109,6 +115,8 @@ private:
     bool ParseCall(const std::string& content, const std::string& where, ScriptedInputEvent* event,
                    std::string* error);
     bool ParseKeyboard(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
+    bool ParseGameKit(const std::vector<std::string>& words, const std::string& content, ScriptedInputEvent* event,
+                      std::string* error);
 
     std::map<int, ScriptedInputEvents> m_Frames;
     int m_CurrentFrame = -1;

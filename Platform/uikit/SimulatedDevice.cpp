@@ -226,6 +226,13 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
             ok = ReadTexts(value, &parsed.languages);
             expected = "an array of texts that are not empty";
         }
+        else if (key == "gameKit")
+        {
+            ok = value.is_object();
+            if (ok)
+                parsed.gameKit = value.dump();
+            expected = "an object (Platform/gamekit/README.md)";
+        }
         else if (key == "reachability")
         {
             ok = ReadReachability(value, &parsed.reachability);
@@ -242,6 +249,8 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
             return false;
         }
     }
+    const size_t slash = sourceName.rfind('/');
+    parsed.profileFolder = slash == std::string::npos ? std::string() : sourceName.substr(0, slash + 1);
     *device = parsed;
     return true;
 }

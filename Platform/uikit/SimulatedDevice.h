@@ -86,6 +86,12 @@ struct SimulatedDevice
     // address: never the machine's own.
     bool hasNetworkInterface = true;
     std::array<uint8_t, 6> hardwareAddress = {{0x02, 0x00, 0x00, 0x00, 0x00, 0x01}};
+    // The simulated GameKit's data ("gameKit": an object, which
+    // Platform/gamekit reads) as JSON text; empty when the system has no
+    // GameKit. Its picture files are relative to profileFolder, the folder of
+    // the profile file ("" for the working directory).
+    std::string gameKit;
+    std::string profileFolder;
 };
 
 // Reads a profile over the defaults. False, with the reason naming the file,

@@ -2,10 +2,14 @@
 
 #include "Platform/gles/HostDeviceFacts.h"
 #include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/VideoTexture.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -20,23 +24,43 @@ namespace
 {
 typedef std::vector<ScriptedCallArgument> Arguments;
 
-// The objects the file's calls made, @1 first.
-std::vector<Object*>& CallObjects()
+// An object the file's calls made: an engine object, or a managed object
+// with no engine object behind it, held by a strong handle.
+struct CallObject
 {
-    static std::vector<Object*> objects;
+    Object* native;
+    uint32_t managed;
+};
+
+// @1 first.
+std::vector<CallObject>& CallObjects()
+{
+    static std::vector<CallObject> objects;
     return objects;
 }
 
 std::string FormatObject(Object* object)
 {
-    std::vector<Object*>& objects = CallObjects();
-    auto found = std::find(objects.begin(), objects.end(), object);
+    std::vector<CallObject>& objects = CallObjects();
+    auto found = std::find_if(objects.begin(), objects.end(),
+                              [object](const CallObject& made) { return made.native == object; });
     if (found == objects.end())
     {
-        objects.push_back(object);
+        objects.push_back(CallObject{object, 0});
         found = objects.end() - 1;
     }
     return FormatString("@%d", int(found - objects.begin()) + 1);
+}
+
+std::string FormatManagedObject(MonoObject* object)
+{
+    CallObjects().push_back(CallObject{nullptr, mono_gchandle_new(object, false)});
+    return FormatString("@%d", int(CallObjects().size()));
+}
+
+MonoObject* ManagedArgument(const ScriptedCallArgument& argument)
+{
+    return mono_gchandle_get_target(CallObjects()[size_t(argument.number) - 1].managed);
 }
 
 // What a call hands back: nothing, or the text after "->".
@@ -55,7 +79,8 @@ struct ServiceCall
 {
     const char* name;
     // One letter per argument: i integer, f number, t text or null, c a
-    // colour struct of four bytes, w a camera texture @N.
+    // colour struct of four bytes, w a camera texture @N, l a text list, g
+    // a managed leaderboard @N.
     const char* arguments;
     void (*run)(const Arguments& arguments, CallResult* result);
 };
@@ -111,7 +136,7 @@ void PlayMovie(const Arguments& arguments, CallResult* result)
 
 WebCamTexture* CameraArgument(const ScriptedCallArgument& argument)
 {
-    return static_cast<WebCamTexture*>(CallObjects()[size_t(argument.number) - 1]);
+    return static_cast<WebCamTexture*>(CallObjects()[size_t(argument.number) - 1].native);
 }
 
 void CreateWebCamTexture(const Arguments& arguments, CallResult* result)
@@ -155,6 +180,147 @@ void GetCameraDidUpdateThisFrame(const Arguments& arguments, CallResult* result)
     result->Set(FormatBool(CameraArgument(arguments[0])->IsUpdatedThisFrame()));
 }
 
+std::string TextOf(const ScriptedCallArgument& argument)
+{
+    return argument.kind == ScriptedCallArgument::kText ? argument.text : std::string();
+}
+
+std::vector<std::string> TextsOf(const ScriptedCallArgument& argument)
+{
+    return std::vector<std::string>(argument.texts.begin(), argument.texts.end());
+}
+
+void GameCenterAuthenticate(const Arguments&, CallResult*)
+{
+    GameCenter::Authenticate();
+}
+
+void GameCenterAuthenticated(const Arguments&, CallResult* result)
+{
+    result->Set(FormatBool(GameCenter::IsAuthenticated()));
+}
+
+void GameCenterUserName(const Arguments&, CallResult* result)
+{
+    result->Set(FormatCallText(GameCenter::GetUserName()));
+}
+
+void GameCenterUserID(const Arguments&, CallResult* result)
+{
+    result->Set(FormatCallText(GameCenter::GetUserID()));
+}
+
+void GameCenterUnderage(const Arguments&, CallResult* result)
+{
+    result->Set(FormatBool(GameCenter::IsUnderage()));
+}
+
+void GameCenterUserImage(const Arguments&, CallResult* result)
+{
+    Object* texture = NativeObjectOfWrapper(GameCenter::GetUserImage());
+    result->Set(texture != nullptr ? FormatObject(texture) : "null");
+}
+
+void GameCenterLoadFriendsCall(const Arguments&, CallResult*)
+{
+    GameCenter::LoadFriends();
+}
+
+void GameCenterLoadUsersCall(const Arguments& arguments, CallResult*)
+{
+    GameCenterLoadUsers(TextsOf(arguments[0]));
+}
+
+void GameCenterReportScoreCall(const Arguments& arguments, CallResult*)
+{
+    GameCenterReportScore(int64_t(arguments[0].number), TextOf(arguments[1]));
+}
+
+void GameCenterLoadScoresCall(const Arguments& arguments, CallResult*)
+{
+    GameCenterLoadScores(TextOf(arguments[0]));
+}
+
+void GameCenterLoadAchievementsCall(const Arguments&, CallResult*)
+{
+    GameCenterLoadAchievements();
+}
+
+void GameCenterLoadDescriptionsCall(const Arguments&, CallResult*)
+{
+    GameCenterLoadAchievementDescriptions();
+}
+
+void GameCenterReportProgressCall(const Arguments& arguments, CallResult*)
+{
+    GameCenterReportProgress(TextOf(arguments[0]), arguments[1].number);
+}
+
+void GameCenterResetCall(const Arguments&, CallResult*)
+{
+    GameCenterResetAllAchievements();
+}
+
+void GameCenterBannerCall(const Arguments& arguments, CallResult*)
+{
+    GameCenterShowDefaultAchievementBanner(arguments[0].number != 0.0);
+}
+
+void GameCenterAchievementsUICall(const Arguments&, CallResult*)
+{
+    GameCenterShowAchievementsUI();
+}
+
+void GameCenterLeaderboardUICall(const Arguments&, CallResult*)
+{
+    GameCenterShowLeaderboardUI();
+}
+
+// The managed leaderboard a load fills: a new GcLeaderboard of the loaded
+// assemblies, printed as its @N; none (logged) while the class is missing.
+MonoObject* NewCallLeaderboard(CallResult* result)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* klass =
+        manager != nullptr ? manager->FindClassInImages("OrrexEngine.SocialPlatforms.GameCenter", "GcLeaderboard") : nullptr;
+    if (klass == nullptr || mono_domain_get() == nullptr)
+    {
+        ErrorString("The class GcLeaderboard is not loaded; the leaderboard is not loaded.");
+        return nullptr;
+    }
+    MonoObject* leaderboard = mono_object_new(mono_domain_get(), klass);
+    mono_runtime_object_init(leaderboard);
+    result->Set(FormatManagedObject(leaderboard));
+    return leaderboard;
+}
+
+void LeaderboardLoadScoresCall(const Arguments& arguments, CallResult* result)
+{
+    if (MonoObject* leaderboard = NewCallLeaderboard(result))
+        GcLeaderboardLoadScores(leaderboard, TextOf(arguments[0]), int(arguments[1].number), int(arguments[2].number),
+                                int(arguments[3].number), int(arguments[4].number));
+}
+
+void LeaderboardLoadScoresWithUsersCall(const Arguments& arguments, CallResult* result)
+{
+    if (MonoObject* leaderboard = NewCallLeaderboard(result))
+        GcLeaderboardLoadScoresWithUsers(leaderboard, TextOf(arguments[0]), int(arguments[1].number),
+                                         TextsOf(arguments[2]));
+}
+
+void LeaderboardLoadingCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(GcLeaderboardLoading(ManagedArgument(arguments[0]))));
+}
+
+void LeaderboardDisposeCall(const Arguments& arguments, CallResult*)
+{
+    GcLeaderboardDispose(ManagedArgument(arguments[0]));
+}
+
+#define GAME_CENTER_PLATFORM "SocialPlatforms.GameCenter.GameCenterPlatform::"
+#define GC_LEADERBOARD "SocialPlatforms.GameCenter.GcLeaderboard::"
+
 const ServiceCall kServiceCalls[] = {
     {"iPhone::get_generation", "", &GetGeneration},
     {"iPhoneSettings::get_generation", "", &GetGeneration},
@@ -174,7 +340,31 @@ const ServiceCall kServiceCalls[] = {
     {"WebCamTexture::INTERNAL_CALL_Stop", "w", &StopCamera},
     {"WebCamTexture::get_isPlaying", "w", &GetCameraIsPlaying},
     {"WebCamTexture::get_didUpdateThisFrame", "w", &GetCameraDidUpdateThisFrame},
+    {GAME_CENTER_PLATFORM "Internal_Authenticate", "", &GameCenterAuthenticate},
+    {GAME_CENTER_PLATFORM "Internal_Authenticated", "", &GameCenterAuthenticated},
+    {GAME_CENTER_PLATFORM "Internal_UserName", "", &GameCenterUserName},
+    {GAME_CENTER_PLATFORM "Internal_UserID", "", &GameCenterUserID},
+    {GAME_CENTER_PLATFORM "Internal_Underage", "", &GameCenterUnderage},
+    {GAME_CENTER_PLATFORM "Internal_UserImage", "", &GameCenterUserImage},
+    {GAME_CENTER_PLATFORM "Internal_LoadFriends", "", &GameCenterLoadFriendsCall},
+    {GAME_CENTER_PLATFORM "Internal_LoadUsers", "l", &GameCenterLoadUsersCall},
+    {GAME_CENTER_PLATFORM "Internal_ReportScore", "it", &GameCenterReportScoreCall},
+    {GAME_CENTER_PLATFORM "Internal_LoadScores", "t", &GameCenterLoadScoresCall},
+    {GAME_CENTER_PLATFORM "Internal_LoadAchievements", "", &GameCenterLoadAchievementsCall},
+    {GAME_CENTER_PLATFORM "Internal_LoadAchievementDescriptions", "", &GameCenterLoadDescriptionsCall},
+    {GAME_CENTER_PLATFORM "Internal_ReportProgress", "tf", &GameCenterReportProgressCall},
+    {GAME_CENTER_PLATFORM "Internal_ResetAllAchievements", "", &GameCenterResetCall},
+    {GAME_CENTER_PLATFORM "Internal_ShowDefaultAchievementBanner", "i", &GameCenterBannerCall},
+    {GAME_CENTER_PLATFORM "Internal_ShowAchievementsUI", "", &GameCenterAchievementsUICall},
+    {GAME_CENTER_PLATFORM "Internal_ShowLeaderboardUI", "", &GameCenterLeaderboardUICall},
+    {GC_LEADERBOARD "Internal_LoadScores", "tiiii", &LeaderboardLoadScoresCall},
+    {GC_LEADERBOARD "Internal_LoadScoresWithUsers", "til", &LeaderboardLoadScoresWithUsersCall},
+    {GC_LEADERBOARD "Loading", "g", &LeaderboardLoadingCall},
+    {GC_LEADERBOARD "Dispose", "g", &LeaderboardDisposeCall},
 };
+
+#undef GAME_CENTER_PLATFORM
+#undef GC_LEADERBOARD
 
 bool IsByte(double value)
 {
@@ -216,10 +406,20 @@ bool CheckArguments(const char* letters, const Arguments& arguments, std::string
                 fits = IsByte(argument.numbers[k]);
             wanted = "a colour of four bytes (r,g,b,a)";
             break;
+        case 'l':
+            fits = argument.kind == ScriptedCallArgument::kTextList;
+            wanted = "a text list [\"a\",\"b\"]";
+            break;
+        case 'g':
+            fits = argument.kind == ScriptedCallArgument::kObject &&
+                   size_t(argument.number) <= CallObjects().size() &&
+                   CallObjects()[size_t(argument.number) - 1].managed != 0;
+            wanted = "a leaderboard @N a call made";
+            break;
         case 'w':
             fits = argument.kind == ScriptedCallArgument::kObject &&
                    size_t(argument.number) <= CallObjects().size() &&
-                   dynamic_cast<WebCamTexture*>(CallObjects()[size_t(argument.number) - 1]) != nullptr;
+                   dynamic_cast<WebCamTexture*>(CallObjects()[size_t(argument.number) - 1].native) != nullptr;
             wanted = "a camera texture @N a call made";
             break;
         }
@@ -269,7 +469,12 @@ bool RunServiceCall(const ScriptedCall& call)
 
 void ResetServiceCallObjects()
 {
-    for (Object* object : CallObjects())
-        Object::DestroyLocked(object);
+    for (const CallObject& object : CallObjects())
+    {
+        if (object.native != nullptr)
+            Object::DestroyLocked(object.native);
+        else
+            mono_gchandle_free(object.managed);
+    }
     CallObjects().clear();
 }

@@ -3,6 +3,7 @@
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/ServiceCalls.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "Support/LogCapture.h"
@@ -135,3 +136,22 @@ TEST_F(ServiceCallsTest, UnknownCallsAndWrongArgumentsAreBadLines)
     EXPECT_EQ("", GetCopyBuffer());
 }
 } // namespace
+
+TEST_F(ServiceCallsTest, GameCenterCallsAnswerInertlyWithoutGameKitAndCheckTheirArguments)
+{
+    ResetGameCenter();
+    const std::string platform = "SocialPlatforms.GameCenter.GameCenterPlatform::";
+    EXPECT_EQ(Result(platform + "Internal_UserName"),
+              "Warning, GameCenter is not supported on this device\ncall " + platform + "Internal_UserName -> \"\"\n");
+    EXPECT_EQ(Result(platform + "Internal_Authenticated"), "call " + platform + "Internal_Authenticated -> false\n");
+    EXPECT_EQ(Result(platform + "Internal_ReportScore 12 \"hi\""), "");
+    EXPECT_EQ(GetQueuedGameCenterResultCount(), 1);
+
+    LogCapture log;
+    std::string printed;
+    EXPECT_FALSE(Run(platform + "Internal_LoadUsers \"a\"", &printed));
+    EXPECT_FALSE(Run("SocialPlatforms.GameCenter.GcLeaderboard::Loading @1", &printed));
+    EXPECT_TRUE(log.Contains("argument 1 must be a text list"));
+    EXPECT_TRUE(log.Contains("argument 1 must be a leaderboard @N a call made"));
+    ResetGameCenter();
+}

@@ -1,0 +1,209 @@
+// The Game Center state, the result queue and the direct managed calls.
+#include "PlatformDependent/iPhonePlayer/GameCenterInternal.h"
+
+#include "Platform/gamekit/GameKitSimulation.h"
+#include "Platform/uikit/RunLoop.h"
+#include "Platform/uikit/UIDevice.h"
+#include "Platform/uikit/VersionCompare.h"
+#include "Runtime/Mono/ManagedCalls.h"
+#include "Runtime/Mono/ManagedThreadAttach.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+#include <atomic>
+#include <deque>
+
+namespace
+{
+const char* const kGameCenterPlatformName = "GameCenterPlatform";
+
+struct QueuedResult
+{
+    const char* methodName;
+    int value;
+};
+
+struct ResultQueue
+{
+    // Recursive: a managed callback may queue another result while it runs.
+    Mutex mutex;
+    std::deque<QueuedResult> results;
+};
+
+ResultQueue& GetResultQueue()
+{
+    static ResultQueue queue;
+    return queue;
+}
+
+// The state is made once; ResetGameCenter makes the next use decide again.
+GameCenterState* g_State = nullptr;
+std::atomic<MonoDomain*> g_Domain{nullptr};
+
+MonoClass* GameCenterPlatformClass()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? manager->GetCommonClasses().gameCenterPlatform : nullptr;
+}
+
+MonoObject* CallByName(const char* method, void** arguments)
+{
+    MonoClass* klass = GameCenterPlatformClass();
+    MonoMethod* found = klass != nullptr ? mono_class_get_method_from_name(klass, method, -1) : nullptr;
+    if (found == nullptr)
+    {
+        ErrorString(FormatString("Couldn't call method %s in class %s because it wasn't found.", method,
+                                 kGameCenterPlatformName));
+        return nullptr;
+    }
+    return CallStaticMonoMethod(found, arguments);
+}
+
+void RunPosted(void* userData)
+{
+    std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(userData));
+    (*work)();
+}
+} // namespace
+
+bool SystemVersionAtLeast(const char* version)
+{
+    return CompareVersionNumbers(UIDevice::CurrentDevice().GetSystemVersion(), version) >= 0;
+}
+
+GameCenterState& GetGameCenter()
+{
+    if (g_State == nullptr)
+    {
+        g_State = new GameCenterState();
+        // GKLocalPlayer exists only when the system has GameKit.
+        g_State->supported = GKIsAvailable() && SystemVersionAtLeast("4.1");
+        if (!g_State->supported)
+            ConsolePrintf("Warning, GameCenter is not supported on this device\n");
+    }
+    // Completions attach to the domain current when the request was made: a
+    // reload unloads the one of an earlier request.
+    if (CurrentThreadIsMainThread() && mono_domain_get() != nullptr)
+        g_Domain = mono_domain_get();
+    return *g_State;
+}
+
+bool CountArrivedImage(int GameCenterState::*counter, int count)
+{
+    GameCenterState& state = GetGameCenter();
+    MutexAutoLock lock(state.mutex);
+    if (++(state.*counter) != count)
+        return false;
+    state.*counter = 0;
+    return true;
+}
+
+bool GameCenter::IsSupported()
+{
+    return GetGameCenter().supported;
+}
+
+void ResetGameCenter()
+{
+    WaitForGameKitCompletions();
+    delete g_State;
+    g_State = nullptr;
+    ResultQueue& queue = GetResultQueue();
+    MutexAutoLock lock(queue.mutex);
+    queue.results.clear();
+}
+
+void RunWithManagedThread(std::function<void()> work)
+{
+    if (CurrentThreadIsMainThread())
+    {
+        work();
+        return;
+    }
+    if (AttachCurrentThreadToMono(g_Domain) == 0)
+    {
+        // All four slots are held by other threads.
+        RunOnMainThread(std::move(work));
+        return;
+    }
+    work();
+    DetachCurrentThreadFromMono();
+}
+
+void RunOnMainThread(std::function<void()> work)
+{
+    if (CurrentThreadIsMainThread())
+        work();
+    else
+        GetMainRunLoop().PostEvent(&RunPosted, new std::function<void()>(std::move(work)));
+}
+
+void CallGameCenterPlatform(const char* method)
+{
+    CallByName(method, nullptr);
+}
+
+void CallGameCenterPlatform(const char* method, int value)
+{
+    void* arguments[1] = {&value};
+    CallByName(method, arguments);
+}
+
+void CallGameCenterPlatformWithRecord(const char* method, MonoObject* record, int index)
+{
+    void* arguments[2] = {record != nullptr ? mono_object_unbox(record) : nullptr, &index};
+    if (record == nullptr)
+    {
+        ErrorString(FormatString("Couldn't call method %s in class %s because its record class is not loaded.", method,
+                                 kGameCenterPlatformName));
+        return;
+    }
+    CallByName(method, arguments);
+}
+
+void CallGameCenterPlatformWithObject(const char* method, MonoObject* object)
+{
+    void* arguments[1] = {object};
+    CallByName(method, arguments);
+}
+
+void CallGameCenterPlatformWithObject(const char* method, MonoObject* object, int index)
+{
+    void* arguments[2] = {object, &index};
+    CallByName(method, arguments);
+}
+
+void QueueGameCenterResult(const char* methodName, int value)
+{
+    ResultQueue& queue = GetResultQueue();
+    MutexAutoLock lock(queue.mutex);
+    queue.results.push_back(QueuedResult{methodName, value});
+}
+
+void DeliverGameCenterResult()
+{
+    ResultQueue& queue = GetResultQueue();
+    MutexAutoLock lock(queue.mutex);
+    if (queue.results.empty())
+        return;
+    const QueuedResult result = queue.results.front();
+    if (result.methodName != nullptr)
+    {
+        if (result.value == kGameCenterNoArgument)
+            CallGameCenterPlatform(result.methodName);
+        else
+            CallGameCenterPlatform(result.methodName, result.value);
+    }
+    // The callback may have queued more at the back; the front is still ours.
+    queue.results.pop_front();
+}
+
+int GetQueuedGameCenterResultCount()
+{
+    ResultQueue& queue = GetResultQueue();
+    MutexAutoLock lock(queue.mutex);
+    return int(queue.results.size());
+}

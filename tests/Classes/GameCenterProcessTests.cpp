@@ -1,0 +1,155 @@
+// Game Center in the player as a person runs it: a subprocess over the
+// simulated GameKit with its internal calls scripted as `call` lines, with
+// and without the managed classes (here the fixture assembly standing in for
+// them) in the bundle.
+#include "PlayerSubprocess.h"
+#include "tests/Runtime/Utilities/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const kPlatform = "SocialPlatforms.GameCenter.GameCenterPlatform::";
+
+std::string Calls()
+{
+    return std::string("frame 2\n") + "call " + kPlatform + "Internal_Authenticate\n" + "frame 6\n" + "call " +
+           kPlatform + "Internal_UserName\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 50\n" +
+           "frame 10\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 60\n";
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Each line found after the one before it.
+void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const std::string& line : lines)
+    {
+        const size_t found = output.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << output;
+        at = found + line.size();
+    }
+}
+
+class GameCenterProcess : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Profile("6.0");
+        std::ofstream(work / "calls.txt") << Calls();
+    }
+
+    void Profile(const char* systemVersion)
+    {
+        std::ofstream(work / "phone.json")
+            << "{\"screenWidth\": 320, \"screenHeight\": 480, \"screenScale\": 2, \"systemVersion\": \""
+            << systemVersion
+            << "\", \"gameKit\": {\"localPlayer\": {\"alias\": \"Ann\", \"playerID\": \"G:1\"},"
+               " \"achievements\": [{\"identifier\": \"first\", \"percentComplete\": 50}]}}";
+    }
+
+    PlayerRun Run(const std::string& bundle, const std::string& environment = std::string())
+    {
+        return RunPlayerSubprocess(ORREX_PLAYER_PATH,
+                                   "--bundle '" + bundle + "' --device '" + (work / "phone.json") + "' --input '" +
+                                       (work / "calls.txt") + "' --frames 20 --frame-time 0.02",
+                                   environment);
+    }
+
+    // The sample bundle with the fixture assembly listed after the game's.
+    std::string FixtureBundle()
+    {
+        std::ifstream in(ORREX_SAMPLE_DESCRIPTION);
+        nlohmann::json description = nlohmann::json::parse(in);
+        nlohmann::json mainData = description["files"][0];
+        for (nlohmann::json& object : mainData["objects"])
+        {
+            if (object["class"] == "MonoManager")
+                object["fields"]["m_AssemblyNames"].push_back("OrrexGameCenterFixtures.dll");
+        }
+        description["files"] = nlohmann::json::array({mainData});
+        std::ofstream(work / "description.json") << description.dump();
+        const std::filesystem::path data = bundle / "Data";
+        std::filesystem::create_directories(data / "Managed");
+        std::filesystem::copy(std::string(ORREX_SAMPLE_BUNDLE_DIR) + "/Data/sharedassets0.assets", data);
+        for (const std::filesystem::directory_entry& entry :
+             std::filesystem::directory_iterator(std::string(ORREX_SAMPLE_BUNDLE_DIR) + "/Data/Managed"))
+        {
+            if (entry.path().extension() == ".dll")
+                std::filesystem::copy(entry.path(), data / "Managed" / entry.path().filename());
+        }
+        std::filesystem::copy(ORREX_GAME_CENTER_FIXTURES, data / "Managed");
+        const std::string command = std::string("'") + ORREX_DATA_TOOL_PATH + "' build '" + (work / "description.json") +
+                                    "' '" + data.string() + "' --managed '" + (data / "Managed").string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return bundle.Path();
+    }
+
+    TemporaryFolder work;
+    TemporaryFolder bundle;
+};
+
+TEST_F(GameCenterProcess, WithoutTheManagedClassesTheConsoleShowsTheFlowAndEachResultIsLogged)
+{
+    const PlayerRun run = Run(ORREX_SAMPLE_BUNDLE_DIR);
+    EXPECT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"User authenticated (>iOS5)\n",
+                               std::string("call ") + kPlatform + "Internal_UserName -> \"Ann\"\n",
+                               "Adding to cache first - 50.000000\n", "Looking for first, cache count is 1\n",
+                               "Already reported first\n", "Looking for first, cache count is 1\n",
+                               "Reporting achievement first, with 60.000000\n"});
+    EXPECT_EQ(Occurrences(run.output, "Couldn't call method AuthenticateCallbackWrapper in class GameCenterPlatform "
+                                      "because it wasn't found."),
+              1u)
+        << run.output;
+    EXPECT_EQ(Occurrences(run.output, "Couldn't call method ProgressCallbackWrapper in class GameCenterPlatform "
+                                      "because it wasn't found."),
+              2u)
+        << run.output;
+}
+
+TEST_F(GameCenterProcess, WithTheManagedClassesTheCallbacksMatchTheTranscript)
+{
+    const PlayerRun run = Run(FixtureBundle(), "ORREX_GAMECENTER_ECHO=1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> managed;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.compare(0, 8, "managed ") == 0)
+            managed.push_back(line.substr(8));
+    }
+    EXPECT_EQ(managed, (std::vector<std::string>{"AuthenticateCallbackWrapper(1)", "ProgressCallbackWrapper(0)",
+                                                 "ProgressCallbackWrapper(1)"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("Couldn't call method"), std::string::npos) << run.output;
+}
+
+TEST_F(GameCenterProcess, OnSystem31TheWarningPrintsOnceAndEveryCallIsInert)
+{
+    Profile("3.1");
+    const PlayerRun run = Run(ORREX_SAMPLE_BUNDLE_DIR);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "Warning, GameCenter is not supported on this device\n"), 1u) << run.output;
+    EXPECT_NE(run.output.find(std::string("call ") + kPlatform + "Internal_UserName -> \"\"\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("User authenticated"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Reporting achievement"), std::string::npos) << run.output;
+}
+} // namespace

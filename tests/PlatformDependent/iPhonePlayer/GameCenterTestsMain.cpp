@@ -1,0 +1,8 @@
+// The Game Center tests run over OrrexEngine.dll and the fixture assembly
+// standing in for the managed Game Center classes.
+#include "Runtime/Mono/MonoTestContext.h"
+
+namespace
+{
+const bool g_Installed = (MonoTestContext::Install(ORREX_TEST_ASSEMBLY_DIR, {"OrrexGameCenterFixtures.dll"}), true);
+}
