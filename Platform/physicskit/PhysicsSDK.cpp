@@ -1,5 +1,7 @@
 #include "Platform/physicskit/PhysicsSDK.h"
 
+#include "Platform/physicskit/PhysicsKitClothDescriptions.h"
+#include "Platform/physicskit/PhysicsKitClothMesh.h"
 #include "Platform/physicskit/PhysicsKitCookedForm.h"
 #include "Platform/physicskit/PhysicsKitMeshes.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
@@ -93,7 +95,7 @@ bool ReadPoints(PhysicsKitStream& stream, uint32_t count, std::vector<float>& po
 } // namespace
 
 PhysicsSDK::PhysicsSDK(PhysicsKitAllocator* allocator, PhysicsKitOutputStream* output)
-    : m_Allocator(allocator), m_Output(output), m_SceneCount(0), m_TriangleMeshCount(0), m_ConvexMeshCount(0), m_CCDSkeletonCount(0)
+    : m_Allocator(allocator), m_Output(output), m_SceneCount(0), m_TriangleMeshCount(0), m_ConvexMeshCount(0), m_CCDSkeletonCount(0), m_ClothMeshCount(0)
 {
     for (float& parameter : m_Parameters)
         parameter = 0.0f;
@@ -198,6 +200,51 @@ void PhysicsSDK::ReleaseConvexMesh(PhysicsKitConvexMesh& mesh)
 {
     --m_ConvexMeshCount;
     delete &mesh;
+}
+
+PhysicsKitClothMesh* PhysicsSDK::createClothMesh(PhysicsKitStream& stream)
+{
+    char magic[4];
+    uint32_t version = 0, pointCount = 0, triangleCount = 0, flags = 0;
+    if (!stream.Read(magic, 4) || std::memcmp(magic, PhysicsKitCookedForm::kClothMagic, 4) != 0 ||
+        !stream.Read(&version, sizeof(version)) || version != PhysicsKitCookedForm::kVersion ||
+        !stream.Read(&pointCount, sizeof(pointCount)) || !stream.Read(&triangleCount, sizeof(triangleCount)) ||
+        !stream.Read(&flags, sizeof(flags)) || pointCount == 0 || triangleCount == 0 ||
+        pointCount > PhysicsKitCookedForm::kMaxClothPoints)
+        return nullptr;
+    const bool tearable = (flags & kClothMeshTearable) != 0;
+    if (tearable && pointCount > PhysicsKitCookedForm::kMaxTearableClothPoints)
+        return nullptr;
+    std::vector<float> points;
+    if (!ReadPoints(stream, pointCount, points))
+        return nullptr;
+    std::vector<uint16_t> indices;
+    for (uint32_t t = 0; t < triangleCount; ++t)
+    {
+        uint16_t triangle[3];
+        if (!stream.Read(triangle, sizeof(triangle)))
+            return nullptr;
+        for (uint16_t index : triangle)
+        {
+            if (index >= pointCount)
+                return nullptr;
+            indices.push_back(index);
+        }
+    }
+    ++m_ClothMeshCount;
+    return new PhysicsKitClothMesh(std::move(points), std::move(indices), tearable);
+}
+
+bool PhysicsSDK::releaseClothMesh(PhysicsKitClothMesh& mesh)
+{
+    if (mesh.getReferenceCount() > 0)
+    {
+        ReportError(kKitErrorInvalidOperation, "releaseClothMesh: cloths still use the mesh");
+        return false;
+    }
+    --m_ClothMeshCount;
+    delete &mesh;
+    return true;
 }
 
 PhysicsKitCCDSkeleton* PhysicsSDK::createCCDSkeleton(const float* points, uint32_t pointCount,
