@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <utility>
 
 namespace
 {
@@ -60,6 +62,23 @@ btVector3 RestPosition(const std::vector<float>& rest, int node)
 int NodeIndex(const btSoftBody& body, const btSoftBody::Node* node)
 {
     return (int)(node - &body.m_nodes[0]);
+}
+
+// Every edge shared by exactly two triangles.
+bool IsClosed(const PhysicsKitClothMesh& mesh)
+{
+    std::map<std::pair<uint16_t, uint16_t>, int> edges;
+    const uint16_t* t = mesh.GetTriangles();
+    for (uint32_t i = 0; i < mesh.GetTriangleCount(); ++i)
+        for (int k = 0; k < 3; ++k)
+        {
+            const uint16_t a = t[i * 3 + k], b = t[i * 3 + (k + 1) % 3];
+            ++edges[std::minmax(a, b)];
+        }
+    for (const auto& edge : edges)
+        if (edge.second != 2)
+            return false;
+    return !edges.empty();
 }
 } // namespace
 
@@ -115,7 +134,7 @@ bool PhysicsKitClothDesc::IsValid() const
 }
 
 PhysicsKitCloth::PhysicsKitCloth(PhysicsKitScene& scene, const PhysicsKitClothDesc& desc)
-    : userData(desc.userData), m_Scene(scene), m_Desc(desc), m_Body(nullptr), m_InWorld(false), m_Sleeping(false),
+    : userData(desc.userData), m_Scene(scene), m_Desc(desc), m_Body(nullptr), m_InWorld(false), m_Closed(false), m_Sleeping(false),
       m_WakeCounter(desc.wakeUpCounter), m_TearCount(0), m_BendingMaterial(nullptr)
 {
     const PhysicsKitClothMesh& mesh = *desc.clothMesh;
@@ -173,6 +192,7 @@ PhysicsKitCloth::PhysicsKitCloth(PhysicsKitScene& scene, const PhysicsKitClothDe
     for (uint32_t i = 0; i < pointCount; ++i)
         RefreshMass((int)i);
 
+    m_Closed = IsClosed(mesh);
     m_Body->m_cfg.collisions = btSoftBody::fCollision::SDF_RS;
     m_Body->m_cfg.aeromodel = btSoftBody::eAeroModel::V_Point;
     m_BendingMaterial = m_Body->appendMaterial();
@@ -254,7 +274,8 @@ void PhysicsKitCloth::ApplyMaterial()
     static_cast<btSoftBody::Material*>(m_BendingMaterial)->m_kLST = m_Desc.bendingStiffness;
     cfg.kDP = (m_Desc.flags & kClothDamping) ? m_Desc.dampingCoefficient : 0.0f;
     cfg.kDF = m_Desc.friction;
-    cfg.kPR = (m_Desc.flags & kClothPressure) ? m_Desc.pressure : 0.0f;
+    // Bullet divides by the enclosed volume: an open mesh encloses none.
+    cfg.kPR = (m_Desc.flags & kClothPressure) && m_Closed ? m_Desc.pressure : 0.0f;
     cfg.piterations = m_Desc.solverIterations;
     m_Body->getCollisionShape()->setMargin(m_Desc.thickness);
     m_Body->updateLinkConstants();

@@ -71,7 +71,7 @@ public:
     int getSolverIterations() const { return m_Desc.solverIterations; }
     void setGroup(int group);
     int getGroup() const { return m_Desc.collisionGroup; }
-    // PhysicsKitClothFlags. Pressure, bending, damping, self-collision,
+    // PhysicsKitClothFlags. Pressure (on a closed mesh), bending, damping, self-collision,
     // static and disable-collision act at once; kClothTearable only on a
     // tearable mesh.
     void setFlags(uint32_t flags);
@@ -178,6 +178,7 @@ private:
     PhysicsKitClothDesc m_Desc;
     btSoftBody* m_Body;
     bool m_InWorld;
+    bool m_Closed; // pressure acts on closed meshes only
     bool m_Sleeping;
     float m_WakeCounter;
     uint32_t m_TearCount;

@@ -10,6 +10,7 @@
 #include "Platform/physicskit/PhysicsKitStream.h"
 #include "Platform/physicskit/Support/PhysicsKitTestScene.h"
 
+#include <BulletSoftBody/btSoftBody.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -347,6 +348,112 @@ TEST_F(PhysicsKitClothTest, TearableAttachmentDropsWhenItsBodyIsPulledAway)
         m_Scene->releaseCloth(*cloth);
         m_Scene->releaseActor(*holder);
     }
+}
+
+TEST_F(PhysicsKitClothTest, TwoWayAttachmentPullsItsBodyAndOneWayLeavesIt)
+{
+    for (const bool twoWay : {false, true})
+    {
+        SCOPED_TRACE(twoWay ? "two-way" : "one-way");
+        PhysicsKitActor* holder = Box(At(0.5f, 2.0f, 0.0f), V(1.0f, 0.05f, 0.02f), 1.0f);
+        holder->raiseBodyFlag(kBodyDisableGravity);
+        const Grid grid(4, 1.0f, 2.0f);
+        Receiver receiver(grid.VertexCount(), (uint32_t)grid.indices.size());
+        PhysicsKitClothDesc desc;
+        desc.clothMesh = Cook(grid, false);
+        desc.meshData = receiver.Data();
+        desc.density = 5.0f;
+        desc.attachmentResponseCoefficient = 1.0f;
+        PhysicsKitCloth* cloth = m_Scene->createCloth(desc);
+        ASSERT_NE(nullptr, cloth);
+        cloth->attachToShape(*holder->getShapes()[0], twoWay ? kClothAttachmentTwoWay : 0);
+        Step(30);
+        if (twoWay)
+        {
+            EXPECT_LT(holder->getGlobalPose().position.y, 1.99f);
+        }
+        else
+        {
+            EXPECT_NEAR(2.0f, holder->getGlobalPose().position.y, 1e-4f);
+            EXPECT_LT(receiver.Position(24).y, 1.5f); // the free edge hangs
+        }
+        m_Scene->releaseCloth(*cloth);
+        m_Scene->releaseActor(*holder);
+    }
+}
+
+TEST_F(PhysicsKitClothTest, FlagsReachTheSoftBody)
+{
+    const Grid grid(6, 1.0f, 1.0f);
+    Receiver receiver(grid.VertexCount(), (uint32_t)grid.indices.size());
+    PhysicsKitCloth* cloth = MakeCloth(grid, receiver, kClothGravity);
+    ASSERT_NE(nullptr, cloth);
+    btSoftBody& body = *cloth->GetBody();
+    const int structural = body.m_links.size();
+    EXPECT_EQ(0.0f, body.m_cfg.kPR);
+    EXPECT_EQ(0.0f, body.m_cfg.kDP);
+    EXPECT_EQ(0, body.m_clusters.size());
+
+    cloth->setFlags(kClothGravity | kClothBending | kClothPressure | kClothDamping | kClothSelfCollision);
+    EXPECT_GT(body.m_links.size(), structural);
+    EXPECT_EQ(0.0f, body.m_cfg.kPR); // an open sheet encloses no volume
+    EXPECT_EQ(0.5f, body.m_cfg.kDP);
+    EXPECT_GT(body.m_clusters.size(), 0);
+    EXPECT_NE(0, body.m_cfg.collisions & btSoftBody::fCollision::CL_SELF);
+    // A stretched sheet keeps its mesh's rest lengths when links change.
+    Step(20);
+    cloth->setFlags(kClothGravity);
+    EXPECT_EQ(structural, body.m_links.size());
+    for (int l = 0; l < body.m_links.size(); ++l)
+    {
+        const float rest = body.m_links[l].m_rl;
+        EXPECT_TRUE(std::fabs(rest - 1.0f / 6.0f) < 1e-5f || std::fabs(rest - std::sqrt(2.0f) / 6.0f) < 1e-5f) << rest;
+    }
+    EXPECT_EQ(0, body.m_clusters.size());
+    for (uint32_t i = 0; i < receiver.vertexCount; ++i)
+        EXPECT_TRUE(std::isfinite(receiver.Position(i).y));
+    cloth->setThickness(0.07f);
+    EXPECT_FLOAT_EQ(0.07f, body.getCollisionShape()->getMargin());
+}
+
+TEST_F(PhysicsKitClothTest, PressureHoldsUpAClosedCube)
+{
+    // A closed cube of side 0.5 (outward windings) dropped on the ground.
+    const std::vector<float> points = {0, 0, 0, 0.5f, 0, 0, 0.5f, 0, 0.5f, 0, 0, 0.5f,
+                                       0, 0.5f, 0, 0.5f, 0.5f, 0, 0.5f, 0.5f, 0.5f, 0, 0.5f, 0.5f};
+    const std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1,
+                                           1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3, 3, 7, 4, 3, 4, 0};
+    Box(At(0, -0.5f, 0), V(5, 0.5f, 5), 0.0f);
+    float tops[2];
+    for (const bool pressure : {false, true})
+    {
+        SCOPED_TRACE(pressure ? "pressure" : "none");
+        MemoryStream stream;
+        ASSERT_TRUE(CookClothMesh(MeshDesc(points, indices, false), stream));
+        PhysicsKitClothMesh* mesh = m_SDK->createClothMesh(stream);
+        ASSERT_NE(nullptr, mesh);
+        m_Meshes.push_back(mesh);
+        Receiver receiver(8, 36);
+        PhysicsKitClothDesc desc;
+        desc.clothMesh = mesh;
+        desc.meshData = receiver.Data();
+        desc.stretchingStiffness = 0.2f;
+        desc.pressure = 50.0f;
+        desc.globalPose = At(0, 0.1f, 0);
+        desc.flags = kClothGravity | (pressure ? kClothPressure : 0);
+        PhysicsKitCloth* cloth = m_Scene->createCloth(desc);
+        ASSERT_NE(nullptr, cloth);
+        EXPECT_EQ(pressure ? 50.0f : 0.0f, cloth->GetBody()->m_cfg.kPR);
+        Step(100);
+        tops[pressure] = -10.0f;
+        for (uint32_t i = 4; i < 8; ++i)
+        {
+            ASSERT_TRUE(std::isfinite(receiver.Position(i).y));
+            tops[pressure] = std::max(tops[pressure], receiver.Position(i).y);
+        }
+        m_Scene->releaseCloth(*cloth);
+    }
+    EXPECT_GT(tops[1], tops[0] + 0.05f);
 }
 
 TEST_F(PhysicsKitClothTest, SkinnedConstraintsPinHoldAndPushOut)
