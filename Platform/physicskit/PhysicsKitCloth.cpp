@@ -12,7 +12,6 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <BulletSoftBody/btSoftBody.h>
-#include <BulletSoftBody/btSoftBodyHelpers.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace
@@ -140,22 +140,30 @@ PhysicsKitCloth::PhysicsKitCloth(PhysicsKitScene& scene, const PhysicsKitClothDe
     const PhysicsKitClothMesh& mesh = *desc.clothMesh;
     const btTransform pose = ToBullet(desc.globalPose);
     const uint32_t pointCount = mesh.GetPointCount();
-    std::vector<btScalar> points((size_t)pointCount * 3);
+    std::vector<btVector3> points(pointCount);
     m_RestPositions.resize((size_t)pointCount * 3);
     for (uint32_t i = 0; i < pointCount; ++i)
     {
         const float* p = mesh.GetPoints() + (size_t)i * 3;
-        const btVector3 world = pose * btVector3(p[0], p[1], p[2]);
+        points[i] = pose * btVector3(p[0], p[1], p[2]);
         for (int k = 0; k < 3; ++k)
-            points[(size_t)i * 3 + k] = m_RestPositions[(size_t)i * 3 + k] = world[k];
+            m_RestPositions[(size_t)i * 3 + k] = points[i][k];
     }
-    std::vector<int> triangles(mesh.GetTriangles(), mesh.GetTriangles() + mesh.GetTriangleCount() * 3);
+    // Bullet's own helper keeps a table of node x node flags: 1.6 GB for a
+    // 40,000-point cloth. Links come from a set of edges instead.
     btSoftRigidDynamicsWorld& world = scene.GetSoftWorld();
-    m_Body = btSoftBodyHelpers::CreateFromTriMesh(world.getWorldInfo(), points.data(), triangles.data(),
-                                                  (int)mesh.GetTriangleCount(), false);
-    // Points no triangle names are particles all the same.
-    for (int i = m_Body->m_nodes.size(); i < (int)pointCount; ++i)
-        m_Body->appendNode(btVector3(points[(size_t)i * 3], points[(size_t)i * 3 + 1], points[(size_t)i * 3 + 2]), 1.0f);
+    m_Body = new btSoftBody(&world.getWorldInfo(), (int)pointCount, points.data(), nullptr);
+    const uint16_t* t = mesh.GetTriangles();
+    std::set<std::pair<uint16_t, uint16_t>> edges;
+    for (uint32_t f = 0; f < mesh.GetTriangleCount(); ++f)
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::pair<uint16_t, uint16_t> edge = std::minmax(t[f * 3 + k], t[f * 3 + (k + 1) % 3]);
+            if (edges.insert(edge).second)
+                m_Body->appendLink(edge.first, edge.second);
+        }
+    for (uint32_t f = 0; f < mesh.GetTriangleCount(); ++f)
+        m_Body->appendFace(t[f * 3], t[f * 3 + 1], t[f * 3 + 2]);
     // Splits append particles: the room is reserved now, so that no node
     // moves while links and faces point at it.
     const uint32_t room = std::max<uint32_t>(pointCount, TearRoom());
@@ -289,7 +297,34 @@ void PhysicsKitCloth::ApplyBending()
         has = m_Body->m_links[l].m_material == bending;
     const bool wanted = (m_Desc.flags & kClothBending) != 0;
     if (wanted && !has)
-        m_Body->generateBendingConstraints(2, bending);
+    {
+        // A link to every particle two links away that is not a neighbour
+        // (Bullet's own generator keeps a node x node table).
+        const int count = m_Body->m_nodes.size();
+        std::vector<std::vector<int>> neighbours((size_t)count);
+        for (int l = 0; l < m_Body->m_links.size(); ++l)
+        {
+            const int a = NodeIndex(*m_Body, m_Body->m_links[l].m_n[0]);
+            const int b = NodeIndex(*m_Body, m_Body->m_links[l].m_n[1]);
+            neighbours[a].push_back(b);
+            neighbours[b].push_back(a);
+        }
+        std::vector<int> mark((size_t)count, -1);
+        for (int a = 0; a < count; ++a)
+        {
+            for (int b : neighbours[a])
+                mark[b] = a;
+            mark[a] = a;
+            for (int b : neighbours[a])
+                for (int c : neighbours[b])
+                    if (c > a && mark[c] != a)
+                    {
+                        mark[c] = a;
+                        m_Body->appendLink(a, c, bending);
+                        m_Body->m_links[m_Body->m_links.size() - 1].m_bbending = 1;
+                    }
+        }
+    }
     else if (!wanted && has)
     {
         int kept = 0;
