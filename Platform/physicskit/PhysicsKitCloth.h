@@ -118,6 +118,8 @@ public:
     uint32_t getNumberOfParticles() const;
     void setMeshData(const PhysicsKitMeshData& data) { m_Desc.meshData = data; }
     PhysicsKitMeshData getMeshData() const { return m_Desc.meshData; }
+    // What setConstrainCoefficients last gave: 4 floats a particle.
+    const std::vector<float>& GetConstrainCoefficients() const { return m_Coefficients; }
     // Vertex splits made since creation.
     uint32_t GetTearCount() const { return m_TearCount; }
 

@@ -5,11 +5,17 @@
 #include "PhysicsTestContext.h"
 
 #include "Platform/physicskit/PhysicsKitCloth.h"
+#include "Platform/posix/SystemInfo.h"
+#include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/Dynamics/Cloth.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
+#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Math/Rand.h"
 #include "Runtime/Misc/EngineServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -332,5 +338,207 @@ TEST_F(ClothTest, ACubeWithSeamsDrawsEachRenderVertexAtItsWeldedVertex)
         const Vector3f& simulated = cube.GetVertices()[cube.GetWeldRemap()[i]];
         EXPECT_EQ(0, std::memcmp(&drawn, &simulated, sizeof(drawn))) << i;
     }
+}
+} // namespace
+
+namespace
+{
+// A skinned cloth on a grid mesh: the renderer's cloth pass is played by the
+// test, which hands over skinned vertices (position and normal, 24 bytes a
+// vertex) and reads the write-back from the same buffer.
+class SkinnedClothTest : public ClothTest
+{
+protected:
+    void SetUp() override
+    {
+        ClothTest::SetUp();
+        CreateJobScheduler(4);
+        GetTimeManager().SetCaptureFramerate(50);
+        GetTimeManager().Update();
+    }
+    void TearDown() override
+    {
+        SetClothJobsInline(false);
+        GetTimeManager().SetCaptureFramerate(0);
+        ClothTest::TearDown();
+    }
+
+    SkinnedCloth& NewSkinnedCloth(Mesh& mesh, const Vector3f& position = Vector3f(0, 0, 0))
+    {
+        GameObject& object = NewObject("Skin", position);
+        SkinnedMeshRenderer& renderer = AddTo<SkinnedMeshRenderer>(object);
+        renderer.SetMesh(&mesh);
+        m_Renderer = &renderer;
+        SkinnedCloth& cloth = AddTo<SkinnedCloth>(object);
+        return cloth;
+    }
+
+    // The skin as the renderer would hand it over: the mesh's own vertices.
+    void HandOverSkin(SkinnedCloth& cloth, const Mesh& mesh)
+    {
+        const uint32_t n = mesh.GetVertexCount();
+        m_Skin.assign((size_t)n * 6, 0.0f);
+        std::vector<Vector3f> positions(n);
+        mesh.GetVertices(positions.data());
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            std::memcpy(&m_Skin[(size_t)i * 6], &positions[i], 12);
+            m_Skin[(size_t)i * 6 + 4] = 1.0f;
+        }
+        cloth.SetSkinnedVertices(m_Skin.data(), m_Skin.data() + 3, nullptr, 24);
+    }
+
+    void Frame()
+    {
+        GetTimeManager().Update();
+        GetLateBehaviourManager().Update();
+    }
+
+    SkinnedMeshRenderer* m_Renderer = nullptr;
+    std::vector<float> m_Skin;
+};
+
+TEST_F(SkinnedClothTest, CoefficientsStartAtTheirDefaultsAndTakeOnlyTheRightCount)
+{
+    Mesh& mesh = NewGridMesh(3, 0.75f);
+    SkinnedCloth& cloth = NewSkinnedCloth(mesh);
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    EXPECT_EQ(static_cast<SkinnedMeshCloth*>(&cloth), m_Renderer->GetCloth());
+    ASSERT_EQ(16u, cloth.GetCoefficients().size());
+    const ClothConstrainCoefficients& c = cloth.GetCoefficients()[5];
+    EXPECT_EQ(0.05f, c.maxDistance);
+    EXPECT_EQ(0.0f, c.maxDistanceBias);
+    EXPECT_EQ(0.5f, c.collisionSphereRadius);
+    EXPECT_EQ(0.0f, c.collisionSphereDistance);
+
+    LogCapture log;
+    std::vector<ClothConstrainCoefficients> wrong(15);
+    EXPECT_FALSE(cloth.SetCoefficients(wrong.data(), wrong.size()));
+    EXPECT_TRUE(log.Contains("Number of coefficients must match number of vertices!"));
+    EXPECT_EQ(0.05f, cloth.GetCoefficients()[0].maxDistance);
+
+    // A mesh with more vertices: existing entries kept, new ones default.
+    std::vector<ClothConstrainCoefficients> right(16);
+    right[0].maxDistance = 0.3f;
+    ASSERT_TRUE(cloth.SetCoefficients(right.data(), right.size()));
+    Mesh& bigger = NewGridMesh(4, 1.0f);
+    m_Renderer->SetMesh(&bigger);
+    HandOverSkin(cloth, bigger);
+    ASSERT_EQ(25u, cloth.GetCoefficients().size());
+    EXPECT_EQ(0.3f, cloth.GetCoefficients()[0].maxDistance);
+    EXPECT_EQ(0.05f, cloth.GetCoefficients()[24].maxDistance);
+}
+
+TEST_F(SkinnedClothTest, EnablingFadesTheKitsMaxDistanceInAndFadingOutDisables)
+{
+    Mesh& mesh = NewGridMesh(3, 0.75f);
+    SkinnedCloth& cloth = NewSkinnedCloth(mesh);
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    cloth.SetEnabled(false);
+    cloth.SetEnabled(true);
+    EXPECT_EQ(0.0f, cloth.GetCurrentWeight());
+    for (int frame = 1; frame <= 5; ++frame)
+    {
+        Frame();
+        SCOPED_TRACE(frame);
+        EXPECT_NEAR(0.2f * (float)frame, cloth.GetCurrentWeight(), 1e-4f);
+        // The script sees the stored values, the kit the weighted ones.
+        EXPECT_EQ(0.05f, cloth.GetCoefficients()[3].maxDistance);
+        EXPECT_NEAR(0.05f * cloth.GetCurrentWeight(), cloth.GetKitCloth()->GetConstrainCoefficients()[3 * 4], 1e-6f);
+    }
+    EXPECT_FLOAT_EQ(1.0f, cloth.GetCurrentWeight());
+
+    cloth.SetEnabledFading(false, 0.0f);
+    EXPECT_TRUE(cloth.GetEnabled());
+    Frame();
+    EXPECT_EQ(0.0f, cloth.GetCurrentWeight());
+    EXPECT_FALSE(cloth.GetEnabled());
+    EXPECT_EQ(nullptr, m_Renderer->GetCloth());
+}
+
+TEST_F(SkinnedClothTest, ARootStandingStillAddsNoAcceleration)
+{
+    Mesh& mesh = NewGridMesh(3, 0.75f);
+    SkinnedCloth& cloth = NewSkinnedCloth(mesh);
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    cloth.SetExternalAcceleration(Vector3f(0, 0, 1));
+    Transform& root = GameObjectTestContext::TransformOf(*cloth.GetGameObjectPtr());
+    root.SetPosition(Vector3f(0.1f, 0, 0)); // moved: v = -5 m/s for one frame
+    Frame();
+    EXPECT_NE(0.0f, cloth.GetKitCloth()->getExternalAcceleration().x);
+    Frame(); // stopped: only the acceleration term acts
+    EXPECT_NEAR(250.0f, cloth.GetKitCloth()->getExternalAcceleration().x, 1e-2f);
+    Frame(); // two frames still
+    const PhysicsKitVec3 a = cloth.GetKitCloth()->getExternalAcceleration();
+    EXPECT_EQ(0.0f, a.x);
+    EXPECT_EQ(0.0f, a.y);
+    EXPECT_EQ(1.0f, a.z);
+}
+
+TEST_F(SkinnedClothTest, TheWriteBackIsInTheRootsSpaceAndJobsMatchInlineSteps)
+{
+    // Pinned vertex 0 stays exactly on its skin; the rest hang at most
+    // their max distance below, written back turned into the root's frame.
+    Mesh& mesh = NewGridMesh(3, 0.75f);
+    std::vector<std::vector<float>> results;
+    for (const bool inlineJobs : {true, false})
+    {
+        SCOPED_TRACE(inlineJobs ? "inline" : "jobs");
+        SetClothJobsInline(inlineJobs);
+        SkinnedCloth& cloth = NewSkinnedCloth(mesh);
+        GameObjectTestContext::TransformOf(*cloth.GetGameObjectPtr())
+            .SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 3.14159265f / 2.0f));
+        std::vector<ClothConstrainCoefficients> coefficients(16);
+        for (ClothConstrainCoefficients& c : coefficients)
+            c.maxDistance = 0.2f;
+        coefficients[0].maxDistance = 0.0f;
+        ASSERT_TRUE(cloth.SetCoefficients(coefficients.data(), coefficients.size()));
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            Frame();
+            HandOverSkin(cloth, mesh);
+            m_Manager->UpdateCloth();
+        }
+        // The kit's world result turned by the inverse root rotation (90
+        // degrees about y): a world point (x, y, z) reads (-z, y, x).
+        const Vector3f skin0(-0.375f, 0.0f, -0.375f);
+        EXPECT_NEAR(skin0.z, -m_Skin[0 * 6 + 0], 1e-5f);
+        EXPECT_NEAR(skin0.y, m_Skin[0 * 6 + 1], 1e-5f);
+        EXPECT_NEAR(skin0.x, m_Skin[0 * 6 + 2], 1e-5f);
+        EXPECT_LT(m_Skin[15 * 6 + 1], -0.1f); // a free vertex hangs
+        EXPECT_GT(m_Skin[15 * 6 + 1], -0.2f * 1.01f);
+        results.push_back(m_Skin);
+        DestroyObjectImmediateChecked(cloth.GetGameObjectPtr(), true);
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
+
+TEST_F(SkinnedClothTest, ClothScenesGoToTheFewestParticles)
+{
+    const int processors = GetProcessorCount();
+    EXPECT_EQ(processors <= 1 ? 1 : std::min(4 * processors, 32), GetClothSceneSlotCount());
+    std::vector<PhysicsKitScene*>& slots = GetClothSceneSlots();
+    slots.assign(3, nullptr);
+    Mesh& mesh = NewGridMesh(3, 0.75f);
+    SkinnedCloth& first = NewSkinnedCloth(mesh);
+    ASSERT_NE(nullptr, first.GetKitCloth());
+    EXPECT_EQ(slots[0], first.GetKitScene());
+    // 16 and an empty scene: the second, and no third is made.
+    PhysicsKitScene* empty = GetClothScene();
+    EXPECT_EQ(slots[1], empty);
+    EXPECT_EQ(nullptr, slots[2]);
+    SkinnedCloth& second = NewSkinnedCloth(mesh);
+    EXPECT_EQ(slots[1], second.GetKitScene());
+    // 16 and 16 over two slots: the first.
+    slots.resize(2);
+    EXPECT_EQ(slots[0], GetClothScene());
+    SkinnedCloth& third = NewSkinnedCloth(NewGridMesh(4, 1.0f));
+    EXPECT_EQ(slots[0], third.GetKitScene());
+    EXPECT_EQ(slots[1], GetClothScene()); // 16 + 25 against 16
+
+    // A scene whose cloths are gone is released at the next cloth update.
+    DestroyObjectImmediateChecked(second.GetGameObjectPtr(), true);
+    m_Manager->UpdateCloth();
+    EXPECT_EQ(nullptr, slots[1]);
 }
 } // namespace
