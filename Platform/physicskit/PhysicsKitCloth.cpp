@@ -576,13 +576,13 @@ void PhysicsKitCloth::setConstrainCoefficients(const void* coefficients, uint32_
         std::memcpy(&m_Coefficients[(size_t)i * 4], static_cast<const uint8_t*>(coefficients) + (size_t)i * stride, 16);
 }
 
-void PhysicsKitCloth::BeginSubstep(float dt, int substep, int substeps)
+void PhysicsKitCloth::BeginSubstep(float, int substep, int substeps)
 {
     ApplyConstraints(true);
-    ApplyForces(dt, substep, substeps);
+    ApplyForces(substep, substeps);
 }
 
-void PhysicsKitCloth::ApplyForces(float dt, int substep, int substeps)
+void PhysicsKitCloth::ApplyForces(int substep, int substeps)
 {
     const btVector3 gravity = m_Scene.GetSoftWorld().getWorldInfo().m_gravity;
     btVector3 acceleration = ToBullet(m_Desc.externalAcceleration);
@@ -596,24 +596,8 @@ void PhysicsKitCloth::ApplyForces(float dt, int substep, int substeps)
     {
         const btVector3 at = ToBullet(pending.position);
         const btVector3 force = ToBullet(pending.force);
-        int nearest = -1;
-        float nearestDistance = std::numeric_limits<float>::max();
-        for (int i = 0; i < m_Body->m_nodes.size(); ++i)
-        {
+        auto apply = [&](int i, const btVector3& share) {
             btSoftBody::Node& node = m_Body->m_nodes[i];
-            if (node.m_im <= 0.0f)
-                continue;
-            const float d = (node.m_x - at).length();
-            if (pending.radius <= 0.0f)
-            {
-                if (d < nearestDistance)
-                    nearestDistance = d, nearest = i;
-                continue;
-            }
-            if (d >= pending.radius)
-                continue;
-            const float falloff = 1.0f - d / pending.radius;
-            const btVector3 share = force * falloff;
             switch (pending.mode)
             {
             case kForce: node.m_f += share; break;
@@ -623,22 +607,25 @@ void PhysicsKitCloth::ApplyForces(float dt, int substep, int substeps)
             case kSmoothImpulse: node.m_v += share * node.m_im / (float)substeps; break;
             case kSmoothVelocityChange: node.m_v += share / (float)substeps; break;
             }
+        };
+        int nearest = -1;
+        float nearestDistance = std::numeric_limits<float>::max();
+        for (int i = 0; i < m_Body->m_nodes.size(); ++i)
+        {
+            if (m_Body->m_nodes[i].m_im <= 0.0f)
+                continue;
+            const float d = (m_Body->m_nodes[i].m_x - at).length();
+            if (pending.radius <= 0.0f)
+            {
+                if (d < nearestDistance)
+                    nearestDistance = d, nearest = i;
+            }
+            else if (d < pending.radius)
+                apply(i, force * (1.0f - d / pending.radius));
         }
         if (nearest >= 0)
-        {
-            btSoftBody::Node& node = m_Body->m_nodes[nearest];
-            switch (pending.mode)
-            {
-            case kForce: node.m_f += force; break;
-            case kAcceleration: node.m_f += force * m_Masses[nearest]; break;
-            case kImpulse: if (substep == 0) node.m_v += force * node.m_im; break;
-            case kVelocityChange: if (substep == 0) node.m_v += force; break;
-            case kSmoothImpulse: node.m_v += force * node.m_im / (float)substeps; break;
-            case kSmoothVelocityChange: node.m_v += force / (float)substeps; break;
-            }
-        }
+            apply(nearest, force);
     }
-    (void)dt;
 }
 
 void PhysicsKitCloth::ApplyConstraints(bool beforeStep)

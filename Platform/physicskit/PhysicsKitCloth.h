@@ -168,7 +168,7 @@ private:
     // Rest lengths from the rest positions, link constants from the masses.
     void RefreshLinks();
     void RefreshMass(int node);
-    void ApplyForces(float dt, int substep, int substeps);
+    void ApplyForces(int substep, int substeps);
     void ApplyConstraints(bool beforeStep);
     void TearAttachments();
     void TearLinks();

@@ -92,6 +92,25 @@ bool ReadPoints(PhysicsKitStream& stream, uint32_t count, std::vector<float>& po
     points.resize((size_t)count * 3);
     return stream.Read(points.data(), points.size() * sizeof(float));
 }
+
+// Triangle by triangle, so a count the stream cannot hold fails on its first
+// missing triangle rather than allocating for the count.
+bool ReadTriangles(PhysicsKitStream& stream, uint32_t count, uint32_t pointCount, std::vector<uint16_t>& indices)
+{
+    for (uint32_t t = 0; t < count; ++t)
+    {
+        uint16_t triangle[3];
+        if (!stream.Read(triangle, sizeof(triangle)))
+            return false;
+        for (uint16_t index : triangle)
+        {
+            if (index >= pointCount)
+                return false;
+            indices.push_back(index);
+        }
+    }
+    return true;
+}
 } // namespace
 
 PhysicsSDK::PhysicsSDK(PhysicsKitAllocator* allocator, PhysicsKitOutputStream* output)
@@ -159,21 +178,9 @@ PhysicsKitTriangleMesh* PhysicsSDK::CreateTriangleMesh(PhysicsKitStream& stream)
     std::vector<float> points;
     if (!ReadPoints(stream, pointCount, points))
         return nullptr;
-    // Triangle by triangle, so a count the stream cannot hold fails on its
-    // first missing triangle rather than allocating for the count.
     std::vector<uint16_t> indices;
-    for (uint32_t t = 0; t < triangleCount; ++t)
-    {
-        uint16_t triangle[3];
-        if (!stream.Read(triangle, sizeof(triangle)))
-            return nullptr;
-        for (uint16_t index : triangle)
-        {
-            if (index >= pointCount)
-                return nullptr;
-            indices.push_back(index);
-        }
-    }
+    if (!ReadTriangles(stream, triangleCount, pointCount, indices))
+        return nullptr;
     ++m_TriangleMeshCount;
     return new PhysicsKitTriangleMesh(std::move(points), std::move(indices));
 }
@@ -219,18 +226,8 @@ PhysicsKitClothMesh* PhysicsSDK::createClothMesh(PhysicsKitStream& stream)
     if (!ReadPoints(stream, pointCount, points))
         return nullptr;
     std::vector<uint16_t> indices;
-    for (uint32_t t = 0; t < triangleCount; ++t)
-    {
-        uint16_t triangle[3];
-        if (!stream.Read(triangle, sizeof(triangle)))
-            return nullptr;
-        for (uint16_t index : triangle)
-        {
-            if (index >= pointCount)
-                return nullptr;
-            indices.push_back(index);
-        }
-    }
+    if (!ReadTriangles(stream, triangleCount, pointCount, indices))
+        return nullptr;
     ++m_ClothMeshCount;
     return new PhysicsKitClothMesh(std::move(points), std::move(indices), tearable);
 }

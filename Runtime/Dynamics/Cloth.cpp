@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -19,44 +20,6 @@ namespace
 {
 const char* const kClothFile = "Runtime/Dynamics/Cloth";
 
-void LogError(const char* message)
-{
-    LogMessageString(message, 0, kClothFile, 0, kErrorMode);
-}
-
-float ClampUnit(float value)
-{
-    if (value < 0.0f)
-    {
-        LogError("value must be greater than or equal to 0");
-        return 0.0f;
-    }
-    if (value > 1.0f)
-    {
-        LogError("value must be smaller than or equal to 1");
-        return 1.0f;
-    }
-    return value;
-}
-
-float ClampNonNegative(float value)
-{
-    if (value < 0.0f)
-    {
-        LogError("value must be greater than or equal to 0");
-        return 0.0f;
-    }
-    return value;
-}
-
-PhysicsKitVec3 Kit(const Vector3f& v)
-{
-    PhysicsKitVec3 out;
-    out.x = v.x;
-    out.y = v.y;
-    out.z = v.z;
-    return out;
-}
 } // namespace
 
 InteractiveCloth::InteractiveCloth(MemLabelId label, ObjectCreationMode mode)
@@ -190,7 +153,7 @@ void InteractiveCloth::Resume()
 
 void InteractiveCloth::SetFriction(float value)
 {
-    value = ClampUnit(value);
+    value = ClampUnit(value, kClothFile);
     m_SettingsChanged |= value != m_Friction;
     m_Friction = value;
     if (m_KitCloth != nullptr)
@@ -199,12 +162,7 @@ void InteractiveCloth::SetFriction(float value)
 
 void InteractiveCloth::SetDensity(float value)
 {
-    if (!(value > 0.0f))
-    {
-        LogError("value must be greater than 0");
-        // Stored as the least the kit accepts; 0 is out of its range.
-        value = 0.00001f;
-    }
+    value = ClampPositive(value, kClothFile);
     m_SettingsChanged |= value != m_Density;
     m_Density = value;
     if (m_KitCloth != nullptr && m_KitCloth->getDensity() != value)
@@ -213,7 +171,7 @@ void InteractiveCloth::SetDensity(float value)
 
 void InteractiveCloth::SetPressure(float value)
 {
-    value = ClampNonNegative(value);
+    value = ClampNonNegative(value, kClothFile);
     m_SettingsChanged |= value != m_Pressure;
     m_Pressure = value;
     if (m_KitCloth == nullptr)
@@ -226,7 +184,7 @@ void InteractiveCloth::SetPressure(float value)
 
 void InteractiveCloth::SetCollisionResponse(float value)
 {
-    value = ClampNonNegative(value);
+    value = ClampNonNegative(value, kClothFile);
     m_SettingsChanged |= value != m_CollisionResponse;
     m_CollisionResponse = value;
     if (m_KitCloth == nullptr)
@@ -238,7 +196,7 @@ void InteractiveCloth::SetCollisionResponse(float value)
 
 void InteractiveCloth::SetTearFactor(float value)
 {
-    value = ClampNonNegative(value);
+    value = ClampNonNegative(value, kClothFile);
     m_SettingsChanged |= value != m_TearFactor;
     m_TearFactor = value;
     if (m_KitCloth == nullptr)
@@ -252,7 +210,7 @@ void InteractiveCloth::SetTearFactor(float value)
 
 void InteractiveCloth::SetAttachmentTearFactor(float value)
 {
-    value = ClampNonNegative(value);
+    value = ClampNonNegative(value, kClothFile);
     m_SettingsChanged |= value != m_AttachmentTearFactor;
     m_AttachmentTearFactor = value;
     if (m_KitCloth != nullptr && value > 0.0f)
@@ -261,7 +219,7 @@ void InteractiveCloth::SetAttachmentTearFactor(float value)
 
 void InteractiveCloth::SetAttachmentResponse(float value)
 {
-    value = ClampUnit(value);
+    value = ClampUnit(value, kClothFile);
     m_SettingsChanged |= value != m_AttachmentResponse;
     m_AttachmentResponse = value;
     if (m_KitCloth != nullptr)
@@ -302,5 +260,5 @@ void InteractiveCloth::AddForceAtPosition(const Vector3f& force, const Vector3f&
         return;
     if (!IsPausedByCount())
         m_KitCloth->wakeUp(0.4f);
-    m_KitCloth->addDirectedForceAtPos(Kit(position), Kit(force), radius, mode);
+    m_KitCloth->addDirectedForceAtPos(ToKit(position), ToKit(force), radius, mode);
 }

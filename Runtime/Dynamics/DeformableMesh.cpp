@@ -8,6 +8,7 @@
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
@@ -29,35 +30,9 @@ const float kLeastPositive = 0.00001f;
 // A split vertex needs room in 16-bit indices for itself and its copy.
 const uint32_t kMostTearableVertices = 32768;
 
-void LogClothError(const std::string& message)
+void LogClothError(const std::string& message, const char* file = kDeformableMeshFile)
 {
-    LogMessageString(message, 0, kDeformableMeshFile, 0, kErrorMode);
-}
-
-// 0..1, logged outside.
-float ClampUnit(float value)
-{
-    if (value < 0.0f)
-    {
-        LogClothError("value must be greater than or equal to 0");
-        return 0.0f;
-    }
-    if (value > 1.0f)
-    {
-        LogClothError("value must be smaller than or equal to 1");
-        return 1.0f;
-    }
-    return value;
-}
-
-float ClampPositive(float value)
-{
-    if (!(value > 0.0f))
-    {
-        LogClothError("value must be greater than 0");
-        return kLeastPositive;
-    }
-    return value;
+    LogMessageString(message, 0, file, 0, kErrorMode);
 }
 
 bool SameBytes(const void* a, const void* b, size_t size)
@@ -186,6 +161,36 @@ void Cloth::Cleanup()
     m_ProcessedIndexCount = m_KitIndexCount = m_RenderIndexCount = 0;
 }
 
+float Cloth::ClampUnit(float value, const char* file)
+{
+    if (value > 1.0f)
+    {
+        LogClothError("value must be smaller than or equal to 1", file);
+        return 1.0f;
+    }
+    return ClampNonNegative(value, file);
+}
+
+float Cloth::ClampNonNegative(float value, const char* file)
+{
+    if (value < 0.0f)
+    {
+        LogClothError("value must be greater than or equal to 0", file);
+        return 0.0f;
+    }
+    return value;
+}
+
+float Cloth::ClampPositive(float value, const char* file)
+{
+    if (!(value > 0.0f))
+    {
+        LogClothError("value must be greater than 0", file);
+        return kLeastPositive;
+    }
+    return value;
+}
+
 void Cloth::SetRendererVisible(bool hidden)
 {
     m_PauseCount += hidden ? 1 : -1;
@@ -224,7 +229,7 @@ void Cloth::SetKitFlag(uint32_t flag, bool on)
 
 void Cloth::SetBendingStiffness(float value)
 {
-    value = ClampUnit(value);
+    value = ClampUnit(value, kDeformableMeshFile);
     m_SettingsChanged |= value != m_BendingStiffness;
     m_BendingStiffness = value;
     if (m_KitCloth == nullptr)
@@ -236,7 +241,7 @@ void Cloth::SetBendingStiffness(float value)
 
 void Cloth::SetStretchingStiffness(float value)
 {
-    value = value > 1.0f ? ClampUnit(value) : ClampPositive(value);
+    value = value > 1.0f ? ClampUnit(value, kDeformableMeshFile) : ClampPositive(value, kDeformableMeshFile);
     m_SettingsChanged |= value != m_StretchingStiffness;
     m_StretchingStiffness = value;
     if (m_KitCloth != nullptr)
@@ -245,7 +250,7 @@ void Cloth::SetStretchingStiffness(float value)
 
 void Cloth::SetDamping(float value)
 {
-    value = ClampUnit(value);
+    value = ClampUnit(value, kDeformableMeshFile);
     m_SettingsChanged |= value != m_Damping;
     m_Damping = value;
     if (m_KitCloth == nullptr)
@@ -257,7 +262,7 @@ void Cloth::SetDamping(float value)
 
 void Cloth::SetThickness(float value)
 {
-    value = ClampPositive(value);
+    value = ClampPositive(value, kDeformableMeshFile);
     m_SettingsChanged |= value != m_Thickness;
     m_Thickness = value;
     if (m_KitCloth == nullptr)
@@ -297,11 +302,7 @@ void Cloth::FixedUpdate()
     if (m_KitCloth != nullptr)
     {
         const Vector3f a = m_ExternalAcceleration + RandomVectorInRange(GetClothRandom(), m_RandomAcceleration);
-        PhysicsKitVec3 acceleration;
-        acceleration.x = a.x;
-        acceleration.y = a.y;
-        acceleration.z = a.z;
-        m_KitCloth->setExternalAcceleration(acceleration);
+        m_KitCloth->setExternalAcceleration(ToKit(a));
         if (m_SettingsChanged && !m_SleptByPause)
             m_KitCloth->wakeUp(0.4f);
     }

@@ -126,6 +126,11 @@ protected:
     // vertices for 16-bit indices after splitting.
     PhysicsKitClothMesh* CookClothMesh(bool tearable);
     void FillClothDescriptor(PhysicsKitClothDesc& desc, bool tearable);
+    // Out-of-range values logged as errors from file: 0..1; 0 and above;
+    // above 0 (0 or below becomes 0.00001, the least the kit accepts).
+    static float ClampUnit(float value, const char* file);
+    static float ClampNonNegative(float value, const char* file);
+    static float ClampPositive(float value, const char* file);
     // Sets or clears kit flags on a live kit cloth.
     void SetKitFlag(uint32_t flag, bool on);
     bool IsPausedByCount() const { return m_SleptByPause != 0; }

@@ -1,6 +1,7 @@
 // The physics manager's cloth scenes: skinned cloth steps in scenes of its
 // own, one job per scene on the job scheduler's workers, between the cloth
 // pass of the skinned renderers and the upload of their skinned copies.
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 #include "Platform/physicskit/PhysicsKitCloth.h"
@@ -27,21 +28,13 @@ struct ClothSceneJob
     Vector3f gravity;
 };
 
-PhysicsKitVec3 Kit(const Vector3f& v)
-{
-    PhysicsKitVec3 out;
-    out.x = v.x;
-    out.y = v.y;
-    out.z = v.z;
-    return out;
-}
 
 // Touches only its own scene, its cloths and their skin outputs.
 void* StepClothScene(void* userData)
 {
     const ClothSceneJob& job = *static_cast<const ClothSceneJob*>(userData);
     PhysicsKitScene& scene = *job.scene;
-    scene.setGravity(Kit(job.gravity * job.scale));
+    scene.setGravity(ToKit(job.gravity * job.scale));
     for (int c = 0; c < scene.getNbCloths(); ++c)
     {
         PhysicsKitCloth& cloth = *scene.getCloths()[c];

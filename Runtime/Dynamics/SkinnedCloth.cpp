@@ -5,6 +5,7 @@
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
@@ -238,11 +239,7 @@ void SkinnedCloth::LateUpdate()
         a -= (m_LastWorldVelocity - v) * inverseFrameTime * m_WorldAccelerationScale;
         m_LastWorldPosition = p;
         m_LastWorldVelocity = v;
-        PhysicsKitVec3 acceleration;
-        acceleration.x = a.x;
-        acceleration.y = a.y;
-        acceleration.z = a.z;
-        m_KitCloth->setExternalAcceleration(acceleration);
+        m_KitCloth->setExternalAcceleration(ToKit(a));
     }
     if (m_CurrentWeight != m_TargetWeight)
     {
