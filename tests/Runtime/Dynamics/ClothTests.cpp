@@ -429,6 +429,25 @@ TEST_F(SkinnedClothTest, CoefficientsStartAtTheirDefaultsAndTakeOnlyTheRightCoun
     EXPECT_EQ(0.05f, cloth.GetCoefficients()[24].maxDistance);
 }
 
+TEST_F(SkinnedClothTest, ASkinAfterAFailedRebuildIsNotHandedOver)
+{
+    Mesh& mesh = NewGridMesh(3, 0.75f);
+    SkinnedCloth& cloth = NewSkinnedCloth(mesh);
+    ASSERT_NE(nullptr, cloth.GetKitCloth());
+    // Four points and no triangles: nothing to cook.
+    const Vector3f points[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 1)};
+    Mesh& flat = NewMesh();
+    flat.SetVertices(points, 4);
+    m_Renderer->SetMesh(&flat);
+    LogCapture log;
+    HandOverSkin(cloth, flat);
+    EXPECT_TRUE(log.Contains("Failed cooking cloth"));
+    EXPECT_EQ(nullptr, cloth.GetKitCloth());
+    // The skin stays as it was handed over: nothing is written back.
+    m_Manager->UpdateCloth();
+    EXPECT_EQ(1.0f, m_Skin[3 * 6 + 0]);
+}
+
 TEST_F(SkinnedClothTest, EnablingFadesTheKitsMaxDistanceInAndFadingOutDisables)
 {
     Mesh& mesh = NewGridMesh(3, 0.75f);
