@@ -259,6 +259,7 @@ void PhysicsKitActor::attachShapeGeometry(PhysicsKitShape& shape)
 void PhysicsKitActor::releaseShapeGeometry(PhysicsKitShape& shape)
 {
     btDiscreteDynamicsWorld& world = m_Scene.GetWorld();
+    m_Scene.ForgetBulletShape(shape.GetBulletShape());
     if (btCollisionObject* trigger = shape.GetTriggerObject())
     {
         world.removeCollisionObject(trigger);

@@ -1,11 +1,14 @@
 #include "Platform/physicskit/PhysicsKitCooking.h"
 
+#include "Platform/physicskit/PhysicsKitClothDescriptions.h"
 #include "Platform/physicskit/PhysicsKitCookedForm.h"
 #include "Platform/physicskit/PhysicsKitStream.h"
 
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -116,5 +119,53 @@ bool CookConvexMesh(const ConvexMeshDescription& description, PhysicsKitStream& 
     WriteUInt32(stream, PhysicsKitCookedForm::kVersion);
     WriteUInt32(stream, (uint32_t)(points.size() / 3));
     stream.Write(points.data(), points.size() * sizeof(float));
+    return true;
+}
+
+bool CookClothMesh(const PhysicsKitClothMeshDesc& description, PhysicsKitStream& stream)
+{
+    if (!description.IsValid())
+        return false;
+    TriangleMeshDescription triangles;
+    triangles.numVertices = description.numVertices;
+    triangles.triangles = description.triangles;
+    triangles.triangleStrideBytes = description.triangleStrideBytes;
+    triangles.flags = (description.flags & kClothMesh16BitIndices) ? kMesh16BitIndices : 0;
+    std::vector<float> input;
+    GatherPoints(description.points, description.numVertices, description.pointStrideBytes, input);
+
+    std::map<std::tuple<float, float, float>, uint32_t> welded;
+    std::vector<uint32_t> remap(description.numVertices);
+    std::vector<float> points;
+    for (uint32_t i = 0; i < description.numVertices; ++i)
+    {
+        const std::tuple<float, float, float> key(input[(size_t)i * 3], input[(size_t)i * 3 + 1], input[(size_t)i * 3 + 2]);
+        auto found = welded.emplace(key, (uint32_t)(points.size() / 3));
+        if (found.second)
+            points.insert(points.end(), input.begin() + (long)i * 3, input.begin() + (long)i * 3 + 3);
+        remap[i] = found.first->second;
+    }
+    const uint32_t pointCount = (uint32_t)(points.size() / 3);
+    const bool tearable = (description.flags & kClothMeshTearable) != 0;
+    if (pointCount > PhysicsKitCookedForm::kMaxClothPoints ||
+        (tearable && pointCount > PhysicsKitCookedForm::kMaxTearableClothPoints))
+        return false;
+    std::vector<uint16_t> indices((size_t)description.numTriangles * 3);
+    for (uint32_t t = 0; t < description.numTriangles; ++t)
+        for (int corner = 0; corner < 3; ++corner)
+        {
+            const uint32_t index = ReadIndex(triangles, t, corner);
+            if (index >= description.numVertices)
+                return false;
+            indices[(size_t)t * 3 + corner] = (uint16_t)remap[index];
+        }
+
+    stream.Write(PhysicsKitCookedForm::kClothMagic, 4);
+    WriteUInt32(stream, PhysicsKitCookedForm::kVersion);
+    WriteUInt32(stream, pointCount);
+    WriteUInt32(stream, description.numTriangles);
+    WriteUInt32(stream, tearable ? (uint32_t)kClothMeshTearable : 0u);
+    stream.Write(points.data(), points.size() * sizeof(float));
+    stream.Write(indices.data(), indices.size() * sizeof(uint16_t));
     return true;
 }

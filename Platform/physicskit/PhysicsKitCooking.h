@@ -4,11 +4,13 @@
 // PhysicsSDK turns into a kit mesh. Cooked triangle meshes hold their points
 // (3 floats each) and triangles as 16-bit index triples, windings reversed
 // when the description asks to flip normals; cooked convex meshes hold their
-// hull points. Any thread; no shared state.
+// hull points; cooked cloth meshes hold their welded points, 16-bit triangles
+// and whether they may tear. Any thread; no shared state.
 
 #include <cstdint>
 
 class PhysicsKitStream;
+struct PhysicsKitClothMeshDesc;
 
 enum MeshDescriptionFlags
 {
@@ -57,3 +59,8 @@ bool CookTriangleMesh(const TriangleMeshDescription& description, PhysicsKitStre
 // False, with nothing written, for an invalid description or points that
 // give no hull.
 bool CookConvexMesh(const ConvexMeshDescription& description, PhysicsKitStream& stream);
+// Points at exactly the same place are welded into the first of them, in
+// order of first appearance. False, with nothing written, for a description
+// that is not valid, more than 65,536 welded points, or a tearable mesh of
+// more than 32,768.
+bool CookClothMesh(const PhysicsKitClothMeshDesc& description, PhysicsKitStream& stream);

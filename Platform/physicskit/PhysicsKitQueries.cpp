@@ -52,6 +52,9 @@ template<class Visit>
 bool ForEachShape(const btCollisionObject* object, Visit&& visit)
 {
     const btTransform& objectPose = object->getWorldTransform();
+    // Cloths are not found by queries.
+    if (object->getUserIndex() == kClothObjectIndex)
+        return true;
     if (object->getUserIndex() == kTriggerObjectIndex)
         return visit(*KitShape(object->getCollisionShape()), objectPose);
     const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());

@@ -2,6 +2,8 @@
 
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitBullet.h"
+#include "Platform/physicskit/PhysicsKitCloth.h"
+#include "Platform/physicskit/PhysicsKitClothMesh.h"
 #include "Platform/physicskit/PhysicsKitJoint.h"
 #include "Platform/physicskit/PhysicsKitMaterial.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
@@ -19,6 +21,8 @@
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <LinearMath/btIDebugDraw.h>
 
 #include <algorithm>
@@ -114,6 +118,17 @@ bool IsTriggerObject(const btCollisionObject* object)
     return object->getUserIndex() == 1;
 }
 
+PhysicsKitCloth* KitCloth(const btCollisionObject* object)
+{
+    return object->getUserIndex() == kClothObjectIndex ? static_cast<PhysicsKitCloth*>(object->getUserPointer())
+                                                        : nullptr;
+}
+
+void AfterRigidSolve(btDynamicsWorld* world, btScalar)
+{
+    static_cast<PhysicsKitScene*>(world->getWorldUserInfo())->BeforeSoftSolve();
+}
+
 // The shape of a manifold side: a trigger object's own shape, or the
 // compound child the point names.
 PhysicsKitShape* ShapeOfSide(const btCollisionObject* object, int childIndex)
@@ -141,6 +156,9 @@ struct PhysicsKitWorld : public btOverlapFilterCallback, public btIDebugDraw
     {
         world.getPairCache()->setOverlapFilterCallback(this);
         world.setDebugDrawer(this);
+        // Bullet calls it at the end of the rigid part of a step, before
+        // the soft bodies are solved.
+        world.setInternalTickCallback(&AfterRigidSolve, &owner, false);
     }
 
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
@@ -158,11 +176,11 @@ struct PhysicsKitWorld : public btOverlapFilterCallback, public btIDebugDraw
     int getDebugMode() const override { return 0; }
 
     PhysicsKitScene& scene;
-    btDefaultCollisionConfiguration configuration;
+    btSoftBodyRigidBodyCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    btSoftRigidDynamicsWorld world;
 };
 
 PhysicsKitScene::PhysicsKitScene(PhysicsSDK& sdk, const PhysicsKitSceneDesc& desc)
@@ -187,6 +205,8 @@ PhysicsKitScene::~PhysicsKitScene()
 {
     while (!m_Joints.empty())
         releaseJoint(*m_Joints.back());
+    while (!m_Cloths.empty())
+        releaseCloth(*m_Cloths.back());
     while (!m_Actors.empty())
         releaseActor(*m_Actors.back());
     for (PhysicsKitMaterial* material : m_Materials)
@@ -199,6 +219,45 @@ btDiscreteDynamicsWorld& PhysicsKitScene::GetWorld() const
     return m_World->world;
 }
 
+btSoftRigidDynamicsWorld& PhysicsKitScene::GetSoftWorld() const
+{
+    return m_World->world;
+}
+
+void PhysicsKitScene::ForgetBulletShape(btCollisionShape* shape)
+{
+    if (shape != nullptr)
+        m_World->world.getWorldInfo().m_sparsesdf.RemoveReferences(shape);
+}
+
+void PhysicsKitScene::BeforeSoftSolve()
+{
+    for (PhysicsKitCloth* cloth : m_SteppedCloths)
+        cloth->RecordBodyVelocities();
+}
+
+PhysicsKitCloth* PhysicsKitScene::createCloth(const PhysicsKitClothDesc& desc)
+{
+    if (!desc.IsValid())
+    {
+        Refuse("createCloth: the cloth description is not valid");
+        return nullptr;
+    }
+    PhysicsKitCloth* cloth = new PhysicsKitCloth(*this, desc);
+    m_Cloths.push_back(cloth);
+    return cloth;
+}
+
+void PhysicsKitScene::releaseCloth(PhysicsKitCloth& cloth)
+{
+    auto found = std::find(m_Cloths.begin(), m_Cloths.end(), &cloth);
+    if (found == m_Cloths.end())
+        return;
+    m_Cloths.erase(found);
+    m_SteppedCloths.erase(std::remove(m_SteppedCloths.begin(), m_SteppedCloths.end(), &cloth), m_SteppedCloths.end());
+    delete &cloth;
+}
+
 void PhysicsKitScene::Refuse(const char* message) const
 {
     m_SDK.ReportError(kKitErrorInvalidParameter, message);
@@ -207,6 +266,7 @@ void PhysicsKitScene::Refuse(const char* message) const
 void PhysicsKitScene::setGravity(const PhysicsKitVec3& gravity)
 {
     m_World->world.setGravity(ToBullet(gravity));
+    m_World->world.getWorldInfo().m_gravity = ToBullet(gravity);
 }
 
 PhysicsKitVec3 PhysicsKitScene::getGravity() const
@@ -257,10 +317,16 @@ void PhysicsKitScene::simulate(float elapsedTime)
 
     for (PhysicsKitActor* actor : m_Actors)
         actor->BeginSimulate(elapsedTime);
+    m_SteppedCloths.clear();
+    for (PhysicsKitCloth* cloth : m_Cloths)
+        if (cloth->IsStepped())
+            m_SteppedCloths.push_back(cloth);
     for (int step = 0; step < substeps; ++step)
     {
         for (PhysicsKitActor* actor : m_Actors)
             actor->BeginSubstep(substep, step == 0);
+        for (PhysicsKitCloth* cloth : m_SteppedCloths)
+            cloth->BeginSubstep(substep, step, substeps);
         for (PhysicsKitJoint* joint : m_Joints)
             joint->BeginSubstep(substep);
         PhysicsKitWheelShape::Substep(m_Wheels, substep);
@@ -268,6 +334,8 @@ void PhysicsKitScene::simulate(float elapsedTime)
         world.stepSimulation(substep, 0);
         for (PhysicsKitActor* actor : m_Actors)
             actor->EndSubstep();
+        for (PhysicsKitCloth* cloth : m_SteppedCloths)
+            cloth->EndSubstep(substep);
         float force = 0.0f;
         for (PhysicsKitJoint* joint : m_Joints)
             if (joint->CheckBreak(substep, force))
@@ -275,6 +343,8 @@ void PhysicsKitScene::simulate(float elapsedTime)
     }
     for (PhysicsKitActor* actor : m_Actors)
         actor->EndSimulate();
+    for (PhysicsKitCloth* cloth : m_SteppedCloths)
+        cloth->EndSimulate(elapsedTime);
     GatherReports(substep);
 }
 
@@ -283,6 +353,9 @@ bool PhysicsKitScene::fetchResults(bool)
     if (!m_Simulated)
         return false;
     m_Simulated = false;
+    for (PhysicsKitCloth* cloth : m_SteppedCloths)
+        cloth->WriteResults();
+    m_SteppedCloths.clear();
     std::vector<PendingTrigger> triggers;
     triggers.swap(m_PendingTriggers);
     std::vector<std::pair<PhysicsKitContactPair, uint32_t>> contacts;
@@ -658,6 +731,16 @@ bool PhysicsKitScene::ShapesMayCollide(const PhysicsKitShape& a, const PhysicsKi
 
 bool PhysicsKitScene::ObjectsMayPair(const btCollisionObject& a, const btCollisionObject& b) const
 {
+    const PhysicsKitCloth* clothA = KitCloth(&a);
+    const PhysicsKitCloth* clothB = KitCloth(&b);
+    if (clothA != nullptr || clothB != nullptr)
+    {
+        // Cloths meet solid rigid shapes only.
+        const btCollisionObject& other = clothA != nullptr ? b : a;
+        if ((clothA != nullptr && clothB != nullptr) || IsTriggerObject(&other) || KitActor(&other) == nullptr)
+            return false;
+        return (clothA != nullptr ? clothA : clothB)->CollidesWith(*KitActor(&other));
+    }
     const PhysicsKitActor* actorA = KitActor(&a);
     const PhysicsKitActor* actorB = KitActor(&b);
     if (actorA == nullptr || actorB == nullptr || actorA == actorB)
@@ -679,6 +762,8 @@ void PhysicsKitScene::DetachWheel(PhysicsKitWheelShape& wheel)
 
 void PhysicsKitScene::ForgetShape(const PhysicsKitShape& shape)
 {
+    for (PhysicsKitCloth* cloth : m_Cloths)
+        cloth->ForgetShape(shape);
     for (PhysicsKitWheelShape* wheel : m_Wheels)
         wheel->ForgetShape(shape);
     for (auto it = m_IgnoredPairs.begin(); it != m_IgnoredPairs.end();)

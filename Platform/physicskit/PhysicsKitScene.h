@@ -1,7 +1,7 @@
 #pragma once
-// A scene: Bullet's discrete dynamics world on one thread, with the kit's
+// A scene: Bullet's soft-rigid dynamics world on one thread, with the kit's
 // collision groups, actor-group report flags, ignored shape pairs, material
-// table and reports. simulate(dt) runs min(maxIterations, ceil(dt / max
+// table, reports and cloths (PhysicsKitCloth.h). simulate(dt) runs min(maxIterations, ceil(dt / max
 // timestep)) equal substeps; simulate(0) only refreshes the bounds. Reports
 // of a simulate are delivered by fetchResults. Made and released by the SDK.
 // Main thread.
@@ -24,6 +24,10 @@ struct PhysicsKitJointDesc;
 class PhysicsKitWheelShape;
 class btCollisionObject;
 class btDiscreteDynamicsWorld;
+class btSoftRigidDynamicsWorld;
+class btCollisionShape;
+class PhysicsKitCloth;
+struct PhysicsKitClothDesc;
 struct PhysicsKitWorld;
 
 class PhysicsKitScene
@@ -59,6 +63,12 @@ public:
     PhysicsKitJoint* createJoint(const PhysicsKitJointDesc& desc);
     void releaseJoint(PhysicsKitJoint& joint);
     int getNbJoints() const { return (int)m_Joints.size(); }
+
+    // Cloths: null, logged, for a description that is not valid.
+    PhysicsKitCloth* createCloth(const PhysicsKitClothDesc& desc);
+    void releaseCloth(PhysicsKitCloth& cloth);
+    int getNbCloths() const { return (int)m_Cloths.size(); }
+    PhysicsKitCloth* const* getCloths() const { return m_Cloths.data(); }
 
     // Index 0 exists from the start; released indices are not reused.
     PhysicsKitMaterial* createMaterial(const PhysicsKitMaterialDesc& desc);
@@ -110,6 +120,12 @@ public:
 
     // Kit internals.
     btDiscreteDynamicsWorld& GetWorld() const;
+    btSoftRigidDynamicsWorld& GetSoftWorld() const;
+    // A Bullet shape about to be deleted or replaced: cloth contacts forget
+    // what they cached of it.
+    void ForgetBulletShape(btCollisionShape* shape);
+    // Between the rigid and the soft solve of each substep.
+    void BeforeSoftSolve();
     // The sweep of the actor's convex shapes (PhysicsKitQueries.cpp).
     uint32_t SweepActor(const PhysicsKitActor& actor, const PhysicsKitVec3& motion, uint32_t flags,
                         PhysicsKitSweepHit* hits, uint32_t maxHits) const;
@@ -172,6 +188,9 @@ private:
     std::vector<PendingTrigger> m_PendingTriggers;
 
     std::vector<PhysicsKitJoint*> m_Joints;
+    std::vector<PhysicsKitCloth*> m_Cloths;
+    // Cloths the last simulate stepped, whose results fetchResults writes.
+    std::vector<PhysicsKitCloth*> m_SteppedCloths;
     std::vector<PhysicsKitWheelShape*> m_Wheels;
     // The actor pairs of simulating joints (lower address first), made
     // again from m_Joints at the first query after a joint changed: the

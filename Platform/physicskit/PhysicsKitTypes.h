@@ -40,6 +40,9 @@ enum PhysicsKitParameter
     kSDKParameterCount = 100,
 };
 
+// The user index of a cloth's soft body (a trigger shape's object has 1).
+const int kClothObjectIndex = 2;
+
 // Error codes an output stream receives.
 enum PhysicsKitErrorCode
 {

@@ -1,5 +1,7 @@
 #include "Platform/physicskit/PhysicsSDK.h"
 
+#include "Platform/physicskit/PhysicsKitClothDescriptions.h"
+#include "Platform/physicskit/PhysicsKitClothMesh.h"
 #include "Platform/physicskit/PhysicsKitCookedForm.h"
 #include "Platform/physicskit/PhysicsKitMeshes.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
@@ -90,10 +92,29 @@ bool ReadPoints(PhysicsKitStream& stream, uint32_t count, std::vector<float>& po
     points.resize((size_t)count * 3);
     return stream.Read(points.data(), points.size() * sizeof(float));
 }
+
+// Triangle by triangle, so a count the stream cannot hold fails on its first
+// missing triangle rather than allocating for the count.
+bool ReadTriangles(PhysicsKitStream& stream, uint32_t count, uint32_t pointCount, std::vector<uint16_t>& indices)
+{
+    for (uint32_t t = 0; t < count; ++t)
+    {
+        uint16_t triangle[3];
+        if (!stream.Read(triangle, sizeof(triangle)))
+            return false;
+        for (uint16_t index : triangle)
+        {
+            if (index >= pointCount)
+                return false;
+            indices.push_back(index);
+        }
+    }
+    return true;
+}
 } // namespace
 
 PhysicsSDK::PhysicsSDK(PhysicsKitAllocator* allocator, PhysicsKitOutputStream* output)
-    : m_Allocator(allocator), m_Output(output), m_SceneCount(0), m_TriangleMeshCount(0), m_ConvexMeshCount(0), m_CCDSkeletonCount(0)
+    : m_Allocator(allocator), m_Output(output), m_SceneCount(0), m_TriangleMeshCount(0), m_ConvexMeshCount(0), m_CCDSkeletonCount(0), m_ClothMeshCount(0)
 {
     for (float& parameter : m_Parameters)
         parameter = 0.0f;
@@ -157,21 +178,9 @@ PhysicsKitTriangleMesh* PhysicsSDK::CreateTriangleMesh(PhysicsKitStream& stream)
     std::vector<float> points;
     if (!ReadPoints(stream, pointCount, points))
         return nullptr;
-    // Triangle by triangle, so a count the stream cannot hold fails on its
-    // first missing triangle rather than allocating for the count.
     std::vector<uint16_t> indices;
-    for (uint32_t t = 0; t < triangleCount; ++t)
-    {
-        uint16_t triangle[3];
-        if (!stream.Read(triangle, sizeof(triangle)))
-            return nullptr;
-        for (uint16_t index : triangle)
-        {
-            if (index >= pointCount)
-                return nullptr;
-            indices.push_back(index);
-        }
-    }
+    if (!ReadTriangles(stream, triangleCount, pointCount, indices))
+        return nullptr;
     ++m_TriangleMeshCount;
     return new PhysicsKitTriangleMesh(std::move(points), std::move(indices));
 }
@@ -198,6 +207,41 @@ void PhysicsSDK::ReleaseConvexMesh(PhysicsKitConvexMesh& mesh)
 {
     --m_ConvexMeshCount;
     delete &mesh;
+}
+
+PhysicsKitClothMesh* PhysicsSDK::createClothMesh(PhysicsKitStream& stream)
+{
+    char magic[4];
+    uint32_t version = 0, pointCount = 0, triangleCount = 0, flags = 0;
+    if (!stream.Read(magic, 4) || std::memcmp(magic, PhysicsKitCookedForm::kClothMagic, 4) != 0 ||
+        !stream.Read(&version, sizeof(version)) || version != PhysicsKitCookedForm::kVersion ||
+        !stream.Read(&pointCount, sizeof(pointCount)) || !stream.Read(&triangleCount, sizeof(triangleCount)) ||
+        !stream.Read(&flags, sizeof(flags)) || pointCount == 0 || triangleCount == 0 ||
+        pointCount > PhysicsKitCookedForm::kMaxClothPoints)
+        return nullptr;
+    const bool tearable = (flags & kClothMeshTearable) != 0;
+    if (tearable && pointCount > PhysicsKitCookedForm::kMaxTearableClothPoints)
+        return nullptr;
+    std::vector<float> points;
+    if (!ReadPoints(stream, pointCount, points))
+        return nullptr;
+    std::vector<uint16_t> indices;
+    if (!ReadTriangles(stream, triangleCount, pointCount, indices))
+        return nullptr;
+    ++m_ClothMeshCount;
+    return new PhysicsKitClothMesh(std::move(points), std::move(indices), tearable);
+}
+
+bool PhysicsSDK::releaseClothMesh(PhysicsKitClothMesh& mesh)
+{
+    if (mesh.getReferenceCount() > 0)
+    {
+        ReportError(kKitErrorInvalidOperation, "releaseClothMesh: cloths still use the mesh");
+        return false;
+    }
+    --m_ClothMeshCount;
+    delete &mesh;
+    return true;
 }
 
 PhysicsKitCCDSkeleton* PhysicsSDK::createCCDSkeleton(const float* points, uint32_t pointCount,

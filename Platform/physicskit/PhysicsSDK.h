@@ -1,6 +1,6 @@
 #pragma once
 // The physics kit's SDK object: its parameter table, its scenes, and the
-// collision meshes it makes from cooked streams (PhysicsKitCooking.h). One
+// collision and cloth meshes it makes from cooked streams (PhysicsKitCooking.h). One
 // per process at a time, made by CreatePhysicsSDK with the caller's
 // allocator and output stream, which must outlive it. Main thread.
 
@@ -14,6 +14,7 @@ class PhysicsKitTriangleMesh;
 class PhysicsKitConvexMesh;
 class PhysicsKitCCDSkeleton;
 class PhysicsKitScene;
+class PhysicsKitClothMesh;
 
 // The version the SDK answers to.
 const uint32_t kPhysicsKitVersion = 0x02080300;
@@ -45,6 +46,12 @@ public:
     PhysicsKitConvexMesh* CreateConvexMesh(PhysicsKitStream& stream);
     void ReleaseConvexMesh(PhysicsKitConvexMesh& mesh);
 
+    // A cloth mesh from the stream's next cooked cloth mesh, or null. A mesh
+    // that cloths still use is not released (logged).
+    PhysicsKitClothMesh* createClothMesh(PhysicsKitStream& stream);
+    bool releaseClothMesh(PhysicsKitClothMesh& mesh);
+    int getNbClothMeshes() const { return m_ClothMeshCount; }
+
     // points: x, y, z each; triangles: index triples. Null, logged, for an
     // empty mesh or an index past the points.
     PhysicsKitCCDSkeleton* createCCDSkeleton(const float* points, uint32_t pointCount, const uint32_t* triangles,
@@ -68,6 +75,7 @@ private:
     int m_TriangleMeshCount;
     int m_ConvexMeshCount;
     int m_CCDSkeletonCount;
+    int m_ClothMeshCount;
 };
 
 // Null for another version or while an SDK exists. Kit memory goes to the

@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 
+#include "Platform/physicskit/PhysicsKitCloth.h"
 #include "Platform/physicskit/PhysicsKitMaterial.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
@@ -71,10 +72,12 @@ void CreateDynamicsScenes()
     g_Scene->createMaterial(frictionless);
 }
 
-void ReleaseClothScenes()
+// keepUsed: scenes that still hold cloths stay, so that their components
+// keep live kit cloths.
+void ReleaseClothScenes(bool keepUsed = false)
 {
     for (PhysicsKitScene*& scene : g_ClothScenes)
-        if (scene != nullptr)
+        if (scene != nullptr && !(keepUsed && scene->getNbCloths() > 0))
         {
             GetPhysicsSDK()->releaseScene(*scene);
             scene = nullptr;
@@ -150,6 +153,38 @@ PhysicsKitScene* GetInactiveDynamicsScene()
 int GetClothSceneSlotCount()
 {
     return (int)g_ClothScenes.size();
+}
+
+std::vector<PhysicsKitScene*>& GetClothSceneSlots()
+{
+    return g_ClothScenes;
+}
+
+PhysicsKitScene* GetClothScene()
+{
+    PhysicsKitScene* best = nullptr;
+    uint32_t bestParticles = 0;
+    for (PhysicsKitScene*& slot : g_ClothScenes)
+    {
+        if (slot == nullptr)
+        {
+            PhysicsKitSceneDesc desc = MakeSceneDescription();
+            desc.gravity.y = -9.81f;
+            slot = GetPhysicsSDK()->createScene(desc);
+            slot->setTiming(1.0f, 8, 1);
+        }
+        uint32_t particles = 0;
+        for (int c = 0; c < slot->getNbCloths(); ++c)
+            particles += slot->getCloths()[c]->getNumberOfParticles();
+        if (best == nullptr || particles < bestParticles)
+        {
+            best = slot;
+            bestParticles = particles;
+        }
+        if (particles == 0)
+            break;
+    }
+    return best;
 }
 
 void PhysicsManager::InitializePhysics()
@@ -419,10 +454,12 @@ void PhysicsManager::RecreateSceneIfEmpty()
     PhysicsSDK* sdk = GetPhysicsSDK();
     if (sdk == nullptr || g_Scene == nullptr)
         return;
-    if (g_Scene->getNbActors() != 0 || g_Scene->getNbStaticShapes() != 0 || g_Scene->getNbJoints() != 0)
+    // Cloths count too: their components hold their kit cloths.
+    if (g_Scene->getNbActors() != 0 || g_Scene->getNbStaticShapes() != 0 || g_Scene->getNbJoints() != 0 ||
+        g_Scene->getNbCloths() != 0)
         return;
     const std::vector<SavedMaterial> saved = SavePhysicMaterials();
-    ReleaseClothScenes();
+    ReleaseClothScenes(true);
     RemoveReports();
     sdk->releaseScene(*g_Scene);
     g_Scene = nullptr;

@@ -122,6 +122,16 @@ public:
     void AfterFixedSteps() override { Interpolate(); }
     // After the frame's animation update.
     void UpdateAfterScripts() override { UpdateCharacterControllers(); }
+    // When the frame is rendered, after the legacy particles.
+    void UpdateBeforeRendering() override { UpdateCloth(); }
+
+    // Skinned cloth (PhysicsClothScenes.cpp): the renderers' cloth pass, then
+    // one job per cloth scene holding cloths (a scene without any is
+    // released); the end waits for the jobs and uploads the skinned copies.
+    void BeginClothSimulation();
+    void EndClothSimulation();
+    void UpdateCloth();
+    float GetSmoothedClothDeltaTime() const { return m_SmoothedClothDeltaTime; }
 
     void FixedUpdate();
     // Time scale 0: the scene refreshes its bounds; no write-back, no
@@ -198,6 +208,14 @@ void DeleteSceneReports(PhysicsKitScene& scene);
 // Slots for skinned cloth's scenes: 1 on one processor, else min(4 x
 // processors, 32).
 int GetClothSceneSlotCount();
+// The slots, null until used.
+std::vector<PhysicsKitScene*>& GetClothSceneSlots();
+// The cloth scene with the fewest cloth particles (the first on ties),
+// made in the first empty slot it reaches; it looks no further than a scene
+// without particles.
+PhysicsKitScene* GetClothScene();
+// Tests: cloth-scene jobs run on the calling thread.
+void SetClothJobsInline(bool inlineJobs);
 
 // Test seam: how InitializePhysics makes the SDK (null: the kit's).
 typedef PhysicsSDK* (*PhysicsSDKFactory)(uint32_t version, PhysicsKitAllocator* allocator,
