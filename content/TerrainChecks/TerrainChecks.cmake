@@ -6,9 +6,13 @@
 set(ORREX_TERRAIN_CHECKS_DIR ${CMAKE_BINARY_DIR}/TerrainChecks CACHE INTERNAL "Bundles of the terrain checks")
 set(terrain_check_source ${ORREX_TERRAIN_CHECKS_DIR}/Source)
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/TerrainChecks/Terrain.json ${terrain_check_source}/Terrain.json COPYONLY)
-foreach(shader Splatmap-FirstPass Splatmap-AddPass)
+set(terrain_check_shaders Splatmap-FirstPass Splatmap-AddPass Tree TreeImposter BillboardTree
+  BillboardWavingGrass VertexLitDetail WavingGrass)
+set(terrain_check_shader_files)
+foreach(shader IN LISTS terrain_check_shaders)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/Shaders/TerrainEngine/${shader}.shader
                  ${terrain_check_source}/${shader}.shader COPYONLY)
+  list(APPEND terrain_check_shader_files ${terrain_check_source}/${shader}.shader)
 endforeach()
 # Picture, then its make-heightmap-png arguments, separated by |.
 set(terrain_check_pictures
@@ -32,8 +36,7 @@ orrex_build_data(TARGET terrain_check_data
   DESCRIPTION ${terrain_check_source}/Terrain.json
   OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/Terrain/Data
   OUTPUTS mainData sharedassets0.assets
-  INPUTS ${terrain_check_picture_files} ${terrain_check_source}/Splatmap-FirstPass.shader
-         ${terrain_check_source}/Splatmap-AddPass.shader)
+  INPUTS ${terrain_check_picture_files} ${terrain_check_shader_files})
 orrex_build_data(TARGET terrain_check_default_resources_data
   DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/DefaultResources.json
   OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/Terrain/Data

@@ -9,6 +9,7 @@
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 #include <vector>
 
@@ -22,7 +23,6 @@ const bool kCastShadows = true;
 const int kLightmapIndex = -1;
 const float kDetailDistance = 80.0f;
 const float kDetailDensity = 1.0f;
-// The tree renderer takes these once it exists.
 const float kTreeDistance = 5000.0f;
 const float kTreeMeshDistance = 50.0f;
 const float kTreeCrossFadeLength = 5.0f;
@@ -33,6 +33,7 @@ struct TerrainCameraRenderers
     int cameraID = 0;
     TerrainRenderer* terrainRenderer = nullptr;
     DetailRenderer* detailRenderer = nullptr;
+    TreeRenderer* treeRenderer = nullptr;
 };
 
 struct SceneTerrain
@@ -59,6 +60,7 @@ void DisposeRenderers(SceneTerrain& terrain)
         TerrainRenderer::Dispose(set.terrainRenderer);
         set.detailRenderer->Dispose();
         delete set.detailRenderer;
+        TreeRenderer::Cleanup(set.treeRenderer);
     }
     terrain.cameraRenderers.clear();
 }
@@ -92,6 +94,7 @@ TerrainCameraRenderers& RenderersFor(SceneTerrain& terrain, Camera& camera, Terr
     set.cameraID = camera.GetInstanceID();
     set.terrainRenderer = new TerrainRenderer(PPtr<TerrainData>(&data), position, kLightmapIndex);
     set.detailRenderer = new DetailRenderer(PPtr<TerrainData>(&data), position, kLightmapIndex);
+    set.treeRenderer = TreeRenderer::Create(data, position, kLightmapIndex);
     terrain.cameraRenderers.push_back(set);
     return terrain.cameraRenderers.back();
 }
@@ -173,9 +176,16 @@ void CullSceneTerrains(uint32_t cullingMask)
         for (int mode = 0; mode < DetailRenderer::kModeCount; ++mode)
             for (const auto& entry : details.GetPatchTable(mode))
                 g_Counts.detailMeshes += entry.second.visible ? 1 : 0;
-        // The tree renderer draws here with the lights (kTreeMeshDistance,
-        // kTreeDistance, kTreeCrossFadeLength, kTreeMaxMeshCount).
-        (void)lights;
+        TreeRenderSettings trees;
+        trees.meshDistance = kTreeMeshDistance;
+        trees.billboardDistance = kTreeDistance;
+        trees.crossFadeLength = kTreeCrossFadeLength;
+        trees.maximumMeshTrees = kTreeMaxMeshCount;
+        trees.layer = layer;
+        TreeRenderer& treeRenderer = *terrain.renderers->treeRenderer;
+        treeRenderer.Render(*camera, lights, trees);
+        g_Counts.meshTrees += treeRenderer.GetMeshTreeCount();
+        g_Counts.billboardTrees += treeRenderer.GetBillboardTreeCount();
     }
 }
 

@@ -3,9 +3,8 @@
 // CullAllTerrains: every active game object with an enabled TerrainCollider
 // whose terrain data resolves, on a layer of the culling mask, gets one
 // renderer set per camera, driven in four passes over all terrains (select,
-// neighbours, restrict, draw). The detail and tree renderers join
-// TerrainCameraRenderers and the draw pass beside the patch renderer.
-// Main thread.
+// neighbours, restrict, draw: patches, then details, then trees with the
+// scene's directional lights). Main thread.
 
 #include <cstdint>
 

@@ -3,7 +3,8 @@
 // shows 2.5 PNG pixels per unit with north (+z) up, world (x, z) at PNG
 // pixel (240 + 2.5 (x - 64), 160 - 2.5 (z - 64)). Frame 3 is saved and read
 // back: the red splat on the western half, the blue one on the eastern half,
-// the clear colour beside the terrain.
+// the clear colour beside the terrain, a near tree drawn as its box mesh and
+// a far one as a billboard standing clear of the slope.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -37,7 +38,7 @@ std::string FrameLine(const std::string& output, int frame)
 }
 } // namespace
 
-TEST(TerrainScene, SplatsAreDrawnOverTheTerrainInOnePass)
+TEST(TerrainScene, SplatsDetailsAndTreesAreDrawnFromAbove)
 {
     TemporaryFolder out;
     const std::string path = out / "frame.png";
@@ -55,6 +56,10 @@ TEST(TerrainScene, SplatsAreDrawnOverTheTerrainInOnePass)
         {"blue splat", 340, 160, 40, 80, 200},
         {"clear west of the terrain", 40, 160, 20, 20, 20},
         {"clear in the south-east corner", 460, 300, 20, 20, 20},
+        {"near tree 1's box at its root", 265, 160, 40, 180, 60},
+        {"the blue splat 3 units north of tree 1", 265, 152, 40, 80, 200},
+        {"far tree 3's billboard 3 units north of its root", 120, 272, 40, 180, 60},
+        {"the red splat at tree 3's root", 120, 280, 200, 60, 40},
     };
     for (const ExpectedPixel& e : pixels)
     {
@@ -64,7 +69,9 @@ TEST(TerrainScene, SplatsAreDrawnOverTheTerrainInOnePass)
                                 << int(p[2]);
     }
 
-    // Two splats make one pass; every frame has drawn the terrain.
+    // Two splats make one pass; every frame has drawn the terrain. Frame 3
+    // has the two grass patches, the two trees near the camera's point as
+    // meshes and the four others in billboard batches.
     for (int frame = 1; frame <= 3; ++frame)
     {
         const std::string line = FrameLine(run.output, frame);
@@ -72,20 +79,8 @@ TEST(TerrainScene, SplatsAreDrawnOverTheTerrainInOnePass)
         EXPECT_NE(std::string::npos, line.find(", passes 1, ")) << run.output;
         EXPECT_EQ(std::string::npos, line.find("patches 0,"));
     }
-    // Until the tree shader "Terrain/Tree" is written, the tree prototype's
-    // material has none: the tree database says so, and its prefab's
-    // renderer is still in the scene at quit.
-    std::string unexpected;
-    const std::string entries = UnexpectedLogEntries(run.output);
-    for (size_t at = 0, end; at < entries.size(); at = end + 1)
-    {
-        end = entries.find('\n', at);
-        if (end == std::string::npos)
-            end = entries.size();
-        const std::string entry = entries.substr(at, end - at);
-        if (entry.find("Runtime/Terrain/TreeDatabase.cpp") == std::string::npos &&
-            entry.find("Runtime/Camera/Scene Line") == std::string::npos)
-            unexpected += entry + "\n";
-    }
-    EXPECT_EQ("", unexpected) << run.output;
+    EXPECT_NE(std::string::npos,
+              FrameLine(run.output, 3).find(", passes 1, detail meshes 2, mesh trees 2, billboard trees 4"))
+        << run.output;
+    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
 }
