@@ -103,6 +103,9 @@ private:
     PlayerOptions m_Options;
     std::unique_ptr<CADisplayLink> m_DisplayLink;
     int m_RepaintCount;
+    // The last frame whose scripted events were posted: a display-link tick
+    // served inside the start-up's slices would post the same frame again.
+    int m_LastScriptedFrame = -1;
     int m_AccelerometerCountdown;
     std::unique_ptr<FixedFrameTimeSource> m_FixedTime;
     std::unique_ptr<ScriptedInput> m_ScriptedInput;

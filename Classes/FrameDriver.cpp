@@ -163,8 +163,9 @@ void AppController::PrepareRunLoop()
 
 bool AppController::PostScriptedEvents()
 {
-    if (m_ScriptedInput == nullptr)
+    if (m_ScriptedInput == nullptr || m_RepaintCount == m_LastScriptedFrame)
         return false;
+    m_LastScriptedFrame = m_RepaintCount;
     m_ScriptedInput->SetTouchView(GetHostState().glView.get());
     return m_ScriptedInput->PostSystemEvents(m_RepaintCount);
 }

@@ -9,6 +9,7 @@
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsKitWheelShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
+#include "Runtime/Threads/Mutex.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
@@ -30,6 +31,11 @@
 
 namespace
 {
+// Bullet keeps process-wide counters that every world's broadphase writes
+// while it steps, so worlds stepped on other threads (the cloth scenes'
+// jobs) take turns inside the step itself.
+Mutex g_BulletStepMutex;
+
 PhysicsKitShape* KitShape(const btCollisionShape* shape)
 {
     return shape != nullptr ? static_cast<PhysicsKitShape*>(shape->getUserPointer()) : nullptr;
@@ -331,7 +337,10 @@ void PhysicsKitScene::simulate(float elapsedTime)
             joint->BeginSubstep(substep);
         PhysicsKitWheelShape::Substep(m_Wheels, substep);
         // maxSubSteps 0: exactly one step of this length.
-        world.stepSimulation(substep, 0);
+        {
+            MutexAutoLock step(g_BulletStepMutex);
+            world.stepSimulation(substep, 0);
+        }
         for (PhysicsKitActor* actor : m_Actors)
             actor->EndSubstep();
         for (PhysicsKitCloth* cloth : m_SteppedCloths)

@@ -230,6 +230,23 @@ TEST(PlayerProcess, ReadsTheScriptedInputFileItIsGiven)
     EXPECT_NE(std::string::npos, missing.output.find("none.txt could not be read")) << missing.output;
 }
 
+// Each frame's lines run once, the start-up's first two frames too.
+TEST(PlayerProcess, EveryFramesScriptedLinesRunOnce)
+{
+    TemporaryFolder folder;
+    const std::string path = folder / "calls.txt";
+    std::ofstream(path) << "frame 0\ncall iPhone::get_generation\nframe 1\ncall iPhone::get_generation\n"
+                           "frame 5\ncall iPhone::get_generation\n";
+    const ProcessResult result =
+        RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic + " --input '" + path + "'");
+    EXPECT_EQ(0, result.status) << result.output;
+    size_t calls = 0;
+    for (size_t at = result.output.find("call iPhone::get_generation -> "); at != std::string::npos;
+         at = result.output.find("call iPhone::get_generation -> ", at + 1))
+        ++calls;
+    EXPECT_EQ(3u, calls) << result.output;
+}
+
 TEST(PlayerProcess, BadCommandLinesAreRefusedWithTheUsageBeforeTheEngineStarts)
 {
     struct Case

@@ -237,21 +237,22 @@ TEST(ClassRegistry, PlaceholdersAreObjectsOfTheirNearestRealBase)
     EXPECT_STREQ("Pipeline", pipeline->GetClassName());
     EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(pipeline));
 
-    // WebCamTexture's nearest real base is the abstract Texture, a named object.
+    // ClothRenderer's nearest real base is the abstract Renderer, a component.
     RecordingGfxDevice device;
     SetGfxDevice(&device);
-    ASSERT_TRUE(IsPlaceholderClassInTable(ClassID::WebCamTexture));
-    Object* camera = Create(ClassID::WebCamTexture);
-    ASSERT_NE(nullptr, dynamic_cast<NamedObject*>(camera));
-    camera->SetName("Stone");
-    EXPECT_STREQ("Stone", camera->GetName());
-    EXPECT_TRUE(camera->IsDerivedFrom(ClassID::NamedObject));
-    EXPECT_NE(nullptr, DynamicObjectCast<NamedObject>(camera));
-    EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(camera));
+    ASSERT_TRUE(IsPlaceholderClassInTable(ClassID::ClothRenderer));
+    Object* renderer = Create(ClassID::ClothRenderer);
+    ASSERT_NE(nullptr, renderer);
+    EXPECT_EQ(ClassID::ClothRenderer, renderer->GetClassID());
+    EXPECT_STREQ("ClothRenderer", renderer->GetClassName());
+    EXPECT_TRUE(renderer->IsDerivedFrom(ClassID::Renderer));
+    EXPECT_TRUE(renderer->IsDerivedFrom(ClassID::Component));
+    EXPECT_NE(nullptr, dynamic_cast<Orrex::Component*>(renderer));
+    EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(renderer));
     EXPECT_EQ(nullptr, DynamicObjectCast<NamedObject>(nullptr));
 
     Object::Destroy(pipeline);
-    Object::Destroy(camera);
+    Object::Destroy(renderer);
     SetGfxDevice(nullptr);
 }
 
