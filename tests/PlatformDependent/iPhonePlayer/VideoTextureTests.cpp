@@ -169,10 +169,17 @@ TEST_F(VideoTextureTest, ABlueCameraFillsTheTextureFromTheFirstUpdateOn)
     texture->Play();
     ASSERT_TRUE(texture->IsCaptureStarted());
     EXPECT_TRUE(texture->IsPlaying());
-    // Frames before the first update have no buffer to go to.
+    // Frames before the first update have no buffer to go to. An update
+    // before the first frame arrived does nothing; on a slow run (the
+    // sanitizers) that frame can take longer than the sleep.
     Thread::Sleep(0.05);
     EXPECT_EQ(0, texture->GetCopiedFrameCount());
     texture->UpdateVideo();
+    for (int i = 0; i < 500 && texture->PixelWidth() != 480; ++i)
+    {
+        Thread::Sleep(0.005);
+        texture->UpdateVideo();
+    }
     EXPECT_EQ(480, texture->PixelWidth());
     EXPECT_EQ(360, texture->PixelHeight());
     int copied = 0;
