@@ -73,6 +73,13 @@ function(orrex_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  # A sanitized test runs several times slower, ThreadSanitizer's the most
+  # (the player process tests take about 15 minutes there).
+  if(ORREX_TSAN)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+  elseif(ORREX_SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 2")
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
   orrex_set_test_environment(${name})
 endfunction()
