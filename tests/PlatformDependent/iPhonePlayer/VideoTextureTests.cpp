@@ -186,6 +186,9 @@ TEST_F(VideoTextureTest, ABlueCameraFillsTheTextureFromTheFirstUpdateOn)
     WaitForFrames(&copied, [&] { return texture->GetCopiedFrameCount(); }, 2);
     ASSERT_GE(copied, 2);
     texture->UpdateVideo();
+    // The capture thread writes the buffer as frames come; pausing joins it
+    // before the buffer is read.
+    texture->Pause();
     const uint8_t* pixel = reinterpret_cast<const uint8_t*>(
         &texture->GetImageBuffer()[size_t(180) * size_t(texture->GetBufferRowLength()) + 240]);
     EXPECT_EQ(255, pixel[0]) << "blue first in BGRA";
