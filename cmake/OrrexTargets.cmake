@@ -46,13 +46,17 @@ endfunction()
 # Points a test's application sandbox (player preferences, documents, caches)
 # at a folder of its own in the build tree, so that no test reads or writes
 # the user's own; under ThreadSanitizer, hides the races inside Mesa's
-# uninstrumented software rasterizer.
+# uninstrumented software rasterizer, under AddressSanitizer D-Bus's leak.
 function(orrex_set_test_environment name)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
     "XDG_DATA_HOME=set:${CMAKE_CURRENT_BINARY_DIR}/${name}.sandbox")
   if(ORREX_TSAN)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
       "TSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+  endif()
+  if(ORREX_SANITIZE)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+      "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
   endif()
 endfunction()
 
