@@ -46,13 +46,17 @@ endfunction()
 # Points a test's application sandbox (player preferences, documents, caches)
 # at a folder of its own in the build tree, so that no test reads or writes
 # the user's own; under ThreadSanitizer, hides the races inside Mesa's
-# uninstrumented software rasterizer.
+# uninstrumented software rasterizer, under AddressSanitizer D-Bus's leak.
 function(orrex_set_test_environment name)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
     "XDG_DATA_HOME=set:${CMAKE_CURRENT_BINARY_DIR}/${name}.sandbox")
   if(ORREX_TSAN)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
       "TSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+  endif()
+  if(ORREX_SANITIZE)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+      "LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
   endif()
 endfunction()
 
@@ -72,6 +76,13 @@ function(orrex_add_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
+  endif()
+  # A sanitized test runs several times slower, ThreadSanitizer's the most
+  # (the player process tests take about 15 minutes there).
+  if(ORREX_TSAN)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+  elseif(ORREX_SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 2")
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
   orrex_set_test_environment(${name})

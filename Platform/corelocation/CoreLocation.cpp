@@ -11,8 +11,9 @@ namespace
 {
 std::vector<CLLocationManager*>& Managers()
 {
-    static std::vector<CLLocationManager*> managers;
-    return managers;
+    // Never destroyed: a CLLocationManager held by another static leaves it at exit.
+    static std::vector<CLLocationManager*>* managers = new std::vector<CLLocationManager*>();
+    return *managers;
 }
 
 // A delegate may stop or destroy managers while it is called.

@@ -76,8 +76,9 @@ namespace
 {
 std::vector<CMMotionManager*>& LiveManagers()
 {
-    static std::vector<CMMotionManager*> managers;
-    return managers;
+    // Never destroyed: a CMMotionManager held by another static leaves it at exit.
+    static std::vector<CMMotionManager*>* managers = new std::vector<CMMotionManager*>();
+    return *managers;
 }
 
 CMDeviceMotion g_DeviceMotion;

@@ -8,6 +8,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace
 {
@@ -89,6 +94,24 @@ bool ChooseConfig(EGLDisplay display, EGLint renderableBit, EGLint surfaceBit, i
     return true;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa unloads its driver at eglTerminate while blocks it allocated are still
+// held by the driver's own globals; unloaded, those read as leaks that cannot
+// even be named. Under AddressSanitizer the driver stays loaded.
+void KeepDriverLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            const size_t length = name != nullptr ? std::strlen(name) : 0;
+            if (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0)
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#endif
+
 EGLDisplay OpenDisplay(const GLESContextSettings& settings, GLESNativeWindow* window)
 {
     PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay =
@@ -120,6 +143,9 @@ EGLDisplay OpenDisplay(const GLESContextSettings& settings, GLESNativeWindow* wi
         SetError("eglInitialize failed (EGL error 0x%x)", eglGetError());
         return EGL_NO_DISPLAY;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    KeepDriverLoaded();
+#endif
     return display;
 }
 

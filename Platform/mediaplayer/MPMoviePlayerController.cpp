@@ -21,8 +21,9 @@ const double kPollInterval = 0.005;
 
 std::vector<MPMoviePlayerController*>& Players()
 {
-    static std::vector<MPMoviePlayerController*> players;
-    return players;
+    // Never destroyed: a MPMoviePlayerController held by another static leaves it at exit.
+    static std::vector<MPMoviePlayerController*>* players = new std::vector<MPMoviePlayerController*>();
+    return *players;
 }
 } // namespace
 

@@ -83,8 +83,9 @@ CGRect ConvertCorners(const CGRect& rect, Convert convert)
 
 std::vector<UIToolbar*>& Toolbars()
 {
-    static std::vector<UIToolbar*> toolbars;
-    return toolbars;
+    // Never destroyed: a UIToolbar held by another static leaves it at exit.
+    static std::vector<UIToolbar*>* toolbars = new std::vector<UIToolbar*>();
+    return *toolbars;
 }
 
 bool IsOnScreen(const UIView& view)

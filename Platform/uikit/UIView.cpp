@@ -122,8 +122,9 @@ namespace
 {
 std::vector<UIWindow*>& Windows()
 {
-    static std::vector<UIWindow*> windows;
-    return windows;
+    // Never destroyed: a UIWindow held by another static leaves it at exit.
+    static std::vector<UIWindow*>* windows = new std::vector<UIWindow*>();
+    return *windows;
 }
 } // namespace
 

@@ -11,6 +11,20 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The runtime keeps blocks from its own allocation wrappers to the end of the
+// process, even after mono_jit_cleanup. Only those are hidden from the leak
+// check; a leak of ours made from a managed call is still reported.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:monoeg_malloc\n"
+           "leak:monoeg_g_calloc\n"
+           "leak:monoeg_realloc\n"
+           "leak:monoeg_malloc0\n"
+           "leak:monoeg_try_malloc\n";
+}
+#endif
+
 namespace
 {
 const char* const kRootDomainName = "Orrex Root Domain";

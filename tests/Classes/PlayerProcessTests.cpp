@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <link.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -379,13 +380,40 @@ TEST(PlayerProcess, LifeCycleEventsFromTheInputFilePrintTheirLinesAndTermination
     EXPECT_FALSE(std::filesystem::exists(shot)) << "no frame after the termination";
     EXPECT_EQ(std::string::npos, result.output.find("Saved frame")) << result.output;
 }
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime this test runs with. A sanitized player must load it
+// before any preloaded library.
+std::string SanitizerRuntimePath()
+{
+    std::string found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            const size_t slash = name.rfind('/');
+            const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+            if (base.rfind("libasan.so", 0) == 0 || base.rfind("libtsan.so", 0) == 0)
+            {
+                *static_cast<std::string*>(data) = name;
+                return 1;
+            }
+            return 0;
+        },
+        &found);
+    return found;
+}
+#endif
+
 TEST(PlayerProcess, APluginThreadsMessagesReachTheSceneAndTheMissesArePrinted)
 {
+    std::string preload = ORREX_PLUGIN_LIBRARY_PATH;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitized player must load its sanitizer before any preloaded library";
+    const std::string runtime = SanitizerRuntimePath();
+    ASSERT_FALSE(runtime.empty()) << "the sanitizer runtime is not a loaded library";
+    preload = runtime + ":" + preload;
 #endif
     const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() + "' --frames 60",
-                                           std::string("LD_PRELOAD='") + ORREX_PLUGIN_LIBRARY_PATH + "'");
+                                           "LD_PRELOAD='" + preload + "'");
     EXPECT_EQ(0, result.status) << result.output;
     const size_t missing = result.output.find("SendMessage: object Nope not found!\n");
     const size_t unheard = result.output.find("SendMessage: object World does not have receiver for function OnPing!\n");

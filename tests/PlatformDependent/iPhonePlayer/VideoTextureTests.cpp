@@ -141,16 +141,26 @@ TEST_F(VideoTextureTest, ABlueCameraFillsTheTextureFromTheFirstUpdateOn)
     texture->Play();
     ASSERT_TRUE(texture->IsCaptureStarted());
     EXPECT_TRUE(texture->IsPlaying());
-    // Frames before the first update have no buffer to go to.
+    // Frames before the first update have no buffer to go to. An update
+    // before the first frame arrived does nothing; on a slow run (the
+    // sanitizers) that frame can take longer than the sleep.
     Thread::Sleep(0.05);
     EXPECT_EQ(0, texture->GetCopiedFrameCount());
     texture->UpdateVideo();
+    for (int i = 0; i < 500 && texture->PixelWidth() != 480; ++i)
+    {
+        Thread::Sleep(0.005);
+        texture->UpdateVideo();
+    }
     EXPECT_EQ(480, texture->PixelWidth());
     EXPECT_EQ(360, texture->PixelHeight());
     int copied = 0;
     WaitForFrames(&copied, [&] { return texture->GetCopiedFrameCount(); }, 2);
     ASSERT_GE(copied, 2);
     texture->UpdateVideo();
+    // The capture thread writes the buffer as frames come; pausing joins it
+    // before the buffer is read.
+    texture->Pause();
     const uint8_t* pixel = reinterpret_cast<const uint8_t*>(
         &texture->GetImageBuffer()[size_t(180) * size_t(texture->GetBufferRowLength()) + 240]);
     EXPECT_EQ(255, pixel[0]) << "blue first in BGRA";

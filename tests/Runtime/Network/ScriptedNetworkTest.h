@@ -207,8 +207,11 @@ protected:
     void TearDown() override
     {
         m_Manager->Disconnect(0, true);
-        SetManagerInTable(kNetworkManagerIndex, nullptr);
+        // The scene's network views leave the manager as they are destroyed,
+        // so it stays in its slot until they are gone, as in the engine's
+        // clean-up; before, the manager's destructor reached freed views.
         ScriptTest::TearDown();
+        SetManagerInTable(kNetworkManagerIndex, nullptr);
         Object::DestroyLocked(m_Manager);
     }
 
