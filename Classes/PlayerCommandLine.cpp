@@ -1,6 +1,7 @@
 #include "Classes/PlayerCommandLine.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -130,4 +131,22 @@ PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::str
             return kInvalidCommandLine;
         }
     return kRunPlayer;
+}
+
+int CheckPlayerCommandLine(int argc, char** argv, const char* program, const std::string& defaultBundle,
+                           PlayerOptions* options)
+{
+    std::string problem;
+    switch (ParsePlayerOptions(argc, argv, defaultBundle, options, &problem))
+    {
+        case kShowPlayerUsage:
+            std::fputs(kPlayerUsage, stdout);
+            return 0;
+        case kInvalidCommandLine:
+            std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(), kPlayerUsage);
+            return 2;
+        case kRunPlayer:
+            break;
+    }
+    return -1;
 }

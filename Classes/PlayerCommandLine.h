@@ -40,3 +40,8 @@ extern const char* const kPlayerUsage;
 // then names; a screenshot frame after the last frame is one too.
 PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::string& defaultBundle,
                                            PlayerOptions* options, std::string* problem);
+// A program's entry over ParsePlayerOptions: -1 when the player should run;
+// otherwise the usage was printed (to stdout for --help, to stderr after
+// "program: problem") and this is the exit status, 0 or 2.
+int CheckPlayerCommandLine(int argc, char** argv, const char* program, const std::string& defaultBundle,
+                           PlayerOptions* options);

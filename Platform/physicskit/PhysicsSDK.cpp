@@ -75,7 +75,8 @@ struct BulletAllocationHook
 };
 const BulletAllocationHook g_AllocationHook;
 
-bool ReadHeader(PhysicsKitStream& stream, const char magic[4], uint32_t* pointCount)
+// Magic, version and a point count of 1 to maxPoints.
+bool ReadHeader(PhysicsKitStream& stream, const char magic[4], uint32_t maxPoints, uint32_t* pointCount)
 {
     char readMagic[4];
     uint32_t version = 0;
@@ -83,8 +84,7 @@ bool ReadHeader(PhysicsKitStream& stream, const char magic[4], uint32_t* pointCo
         return false;
     if (!stream.Read(&version, sizeof(version)) || version != PhysicsKitCookedForm::kVersion)
         return false;
-    return stream.Read(pointCount, sizeof(*pointCount)) && *pointCount > 0 &&
-           *pointCount <= PhysicsKitCookedForm::kMaxPoints;
+    return stream.Read(pointCount, sizeof(*pointCount)) && *pointCount > 0 && *pointCount <= maxPoints;
 }
 
 bool ReadPoints(PhysicsKitStream& stream, uint32_t count, std::vector<float>& points)
@@ -171,7 +171,7 @@ void PhysicsSDK::releaseScene(PhysicsKitScene& scene)
 PhysicsKitTriangleMesh* PhysicsSDK::CreateTriangleMesh(PhysicsKitStream& stream)
 {
     uint32_t pointCount = 0, triangleCount = 0;
-    if (!ReadHeader(stream, PhysicsKitCookedForm::kTriangleMagic, &pointCount))
+    if (!ReadHeader(stream, PhysicsKitCookedForm::kTriangleMagic, PhysicsKitCookedForm::kMaxPoints, &pointCount))
         return nullptr;
     if (!stream.Read(&triangleCount, sizeof(triangleCount)) || triangleCount == 0)
         return nullptr;
@@ -194,7 +194,7 @@ void PhysicsSDK::ReleaseTriangleMesh(PhysicsKitTriangleMesh& mesh)
 PhysicsKitConvexMesh* PhysicsSDK::CreateConvexMesh(PhysicsKitStream& stream)
 {
     uint32_t pointCount = 0;
-    if (!ReadHeader(stream, PhysicsKitCookedForm::kConvexMagic, &pointCount))
+    if (!ReadHeader(stream, PhysicsKitCookedForm::kConvexMagic, PhysicsKitCookedForm::kMaxPoints, &pointCount))
         return nullptr;
     std::vector<float> points;
     if (!ReadPoints(stream, pointCount, points))
@@ -211,13 +211,10 @@ void PhysicsSDK::ReleaseConvexMesh(PhysicsKitConvexMesh& mesh)
 
 PhysicsKitClothMesh* PhysicsSDK::createClothMesh(PhysicsKitStream& stream)
 {
-    char magic[4];
-    uint32_t version = 0, pointCount = 0, triangleCount = 0, flags = 0;
-    if (!stream.Read(magic, 4) || std::memcmp(magic, PhysicsKitCookedForm::kClothMagic, 4) != 0 ||
-        !stream.Read(&version, sizeof(version)) || version != PhysicsKitCookedForm::kVersion ||
-        !stream.Read(&pointCount, sizeof(pointCount)) || !stream.Read(&triangleCount, sizeof(triangleCount)) ||
-        !stream.Read(&flags, sizeof(flags)) || pointCount == 0 || triangleCount == 0 ||
-        pointCount > PhysicsKitCookedForm::kMaxClothPoints)
+    uint32_t pointCount = 0, triangleCount = 0, flags = 0;
+    if (!ReadHeader(stream, PhysicsKitCookedForm::kClothMagic, PhysicsKitCookedForm::kMaxClothPoints, &pointCount) ||
+        !stream.Read(&triangleCount, sizeof(triangleCount)) || !stream.Read(&flags, sizeof(flags)) ||
+        triangleCount == 0)
         return nullptr;
     const bool tearable = (flags & kClothMeshTearable) != 0;
     if (tearable && pointCount > PhysicsKitCookedForm::kMaxTearableClothPoints)

@@ -3,6 +3,7 @@
 // data and textures, all destroyed at the end of each test.
 
 #include "GameObjectTestContext.h"
+#include "Support/ObjectTeardown.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Terrain/TerrainData.h"
 
@@ -15,12 +16,8 @@ class TerrainDataTest : public WorldTest
 protected:
     void TearDown() override
     {
-        for (TerrainData* data : m_Data)
-            Object::DestroyLocked(data);
-        m_Data.clear();
-        for (Object* object : m_Objects)
-            Object::DestroyLocked(object);
-        m_Objects.clear();
+        DestroyEachLocked(m_Data);
+        DestroyEachLocked(m_Objects);
         WorldTest::TearDown();
     }
     TerrainData& NewData()

@@ -90,18 +90,10 @@ private:
 int main(int argc, char** argv)
 {
     PlayerOptions options;
-    std::string problem;
-    switch (ParsePlayerOptions(argc, argv, ORREX_DEFAULT_BUNDLE_DIR, &options, &problem))
-    {
-        case kShowPlayerUsage:
-            std::fputs(kPlayerUsage, stdout);
-            return 0;
-        case kInvalidCommandLine:
-            std::fprintf(stderr, "terrain-scene-player: %s\n%s", problem.c_str(), kPlayerUsage);
-            return 2;
-        case kRunPlayer:
-            break;
-    }
+    const int status =
+        CheckPlayerCommandLine(argc, argv, "terrain-scene-player", ORREX_DEFAULT_BUNDLE_DIR, &options);
+    if (status >= 0)
+        return status;
     RegisterAotModules();
     TerrainSceneController controller(options);
     g_Controller = &controller;

@@ -7,6 +7,7 @@
 // device that makes render surfaces.
 
 #include "GameObjectTestContext.h"
+#include "Support/ObjectTeardown.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
@@ -53,15 +54,9 @@ protected:
             TreeRenderer::Cleanup(renderer);
         m_Renderers.clear();
         ResetWorld();
-        for (TerrainData* data : m_Data)
-            Object::DestroyLocked(data);
-        m_Data.clear();
-        for (Object* object : m_Objects)
-            Object::DestroyLocked(object);
-        m_Objects.clear();
-        for (Material* material : m_Materials)
-            Object::DestroyLocked(material);
-        m_Materials.clear();
+        DestroyEachLocked(m_Data);
+        DestroyEachLocked(m_Objects);
+        DestroyEachLocked(m_Materials);
         for (Material* holder : m_ShaderHolders)
         {
             Shader* shader = holder->GetShader();
