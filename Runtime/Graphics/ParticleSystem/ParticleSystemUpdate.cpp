@@ -17,6 +17,8 @@
 
 namespace
 {
+typedef float FourLanes __attribute__((vector_size(16)));
+
 // Passes that may unlink systems walk a moved-out copy of the list; each
 // system goes back to the end of the list before its body runs, so the body
 // may unlink it.
@@ -257,29 +259,48 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
     PostIntegrate(from, end, dt);
 }
 
+// Two passes with the result of the single kill-as-you-go loop: every
+// particle is stepped where it stands (one that dies keeps its position and
+// rotation, as the kill would have left them), then the dead are swapped out
+// in the same order. A particle's step does not depend on its index, so
+// stepping the last particle before it is moved in changes nothing.
 template<bool WithInitialModule>
 void ParticleSystem::Integrate(size_t from, float dt)
 {
     ParticleArrays& p = m_Particles;
+    const size_t count = p.array_size();
     const Vector3f gravityStep = m_JobGravity * dt;
-    size_t i = from;
-    while (i < p.array_size())
+    Vector3f* __restrict position = p.position.data();
+    Vector3f* __restrict velocity = p.velocity.data();
+    Vector3f* __restrict moduleVelocity = p.moduleVelocity.data();
+    float* __restrict rotation = p.rotation.data();
+    float* __restrict angularSpeed = p.angularSpeed.data();
+    float* __restrict lifetime = p.remainingLifetime.data();
+    size_t firstDead = count;
+    for (size_t i = from; i < count; ++i)
     {
         if (WithInitialModule)
         {
-            p.moduleVelocity[i] = Vector3f(0, 0, 0);
-            p.velocity[i] += gravityStep;
-            p.angularSpeed[i] = 0.0f;
+            moduleVelocity[i] = Vector3f(0, 0, 0);
+            velocity[i] += gravityStep;
+            angularSpeed[i] = 0.0f;
         }
-        p.remainingLifetime[i] -= dt;
-        if (p.remainingLifetime[i] < 0.0f)
+        lifetime[i] -= dt;
+        if (lifetime[i] < 0.0f)
         {
-            KillParticle(i);
+            firstDead = std::min(firstDead, i);
             continue;
         }
-        p.position[i] += dt * (p.velocity[i] + p.moduleVelocity[i]);
-        p.rotation[i] += dt * p.angularSpeed[i];
-        ++i;
+        position[i] += dt * (velocity[i] + moduleVelocity[i]);
+        rotation[i] += dt * angularSpeed[i];
+    }
+    size_t i = firstDead;
+    while (i < p.array_size())
+    {
+        if (p.remainingLifetime[i] < 0.0f)
+            KillParticle(i);
+        else
+            ++i;
     }
 }
 
@@ -382,16 +403,52 @@ void ParticleSystem::ComputeBounds()
         bounds = ParticleBounds();
         return;
     }
-    Vector3f lo = p.position[0], hi = p.position[0];
-    for (size_t i = 1; i < p.array_size(); ++i)
+    // Lane by lane over the floats, four particles (twelve floats, three
+    // vectors) at a time; the selects keep std::min/max's NaN rule per lane,
+    // and every lane starts from the first particle.
+    const float* f = &p.position[0].x;
+    const size_t floats = p.array_size() * 3;
+    float lo[12], hi[12];
+    for (int k = 0; k < 12; ++k)
+        lo[k] = hi[k] = f[k % 3];
+    FourLanes lo0, lo1, lo2, hi0, hi1, hi2;
+    std::memcpy(&lo0, lo, 16);
+    std::memcpy(&lo1, lo + 4, 16);
+    std::memcpy(&lo2, lo + 8, 16);
+    hi0 = lo0;
+    hi1 = lo1;
+    hi2 = lo2;
+    size_t j = 0;
+    for (; j + 12 <= floats; j += 12)
     {
-        const Vector3f& v = p.position[i];
-        lo = Vector3f(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
-        hi = Vector3f(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
+        FourLanes v0, v1, v2;
+        std::memcpy(&v0, f + j, 16);
+        std::memcpy(&v1, f + j + 4, 16);
+        std::memcpy(&v2, f + j + 8, 16);
+        lo0 = v0 < lo0 ? v0 : lo0;
+        lo1 = v1 < lo1 ? v1 : lo1;
+        lo2 = v2 < lo2 ? v2 : lo2;
+        hi0 = hi0 < v0 ? v0 : hi0;
+        hi1 = hi1 < v1 ? v1 : hi1;
+        hi2 = hi2 < v2 ? v2 : hi2;
     }
+    const FourLanes lanesLo[3] = {lo0, lo1, lo2}, lanesHi[3] = {hi0, hi1, hi2};
+    std::memcpy(lo, lanesLo, sizeof(lo));
+    std::memcpy(hi, lanesHi, sizeof(hi));
+    for (; j < floats; ++j)
+    {
+        lo[j % 3] = std::min(lo[j % 3], f[j]);
+        hi[j % 3] = std::max(hi[j % 3], f[j]);
+    }
+    for (int k = 3; k < 12; ++k)
+    {
+        lo[k % 3] = std::min(lo[k % 3], lo[k]);
+        hi[k % 3] = std::max(hi[k % 3], hi[k]);
+    }
+    const Vector3f lo3(lo[0], lo[1], lo[2]), hi3(hi[0], hi[1], hi[2]);
     const float grow = m_State.maxSize * 1.42f * 0.5f;
-    bounds.min = lo - Vector3f(grow, grow, grow);
-    bounds.max = hi + Vector3f(grow, grow, grow);
+    bounds.min = lo3 - Vector3f(grow, grow, grow);
+    bounds.max = hi3 + Vector3f(grow, grow, grow);
 }
 
 void ParticleSystem::UpdateSizeScales()
