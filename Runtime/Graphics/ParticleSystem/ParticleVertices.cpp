@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void ComputeSheetFrameUV(unsigned frame, int tilesX, int tilesY, float& u, float& v, float& du, float& dv)
 {
@@ -76,15 +77,17 @@ void WriteQuad(ParticleVertex* out, const Vector3f corners[4], ColorRGBA32 color
     }
 }
 
-Vector3f WorldPosition(const ParticleRenderData& data, const ParticleArrays& p, int i)
+// World-space simulation draws with the identity, whose multiply changes
+// no finite position: it is skipped.
+Vector3f WorldPosition(const ParticleRenderData& data, const ParticleArrays& p, int i, bool identity)
 {
-    return data.localToWorld.MultiplyPoint3(p.position[i]);
+    return identity ? p.position[i] : data.localToWorld.MultiplyPoint3(p.position[i]);
 }
 
 void Billboard(const ParticleRenderData& data, const ParticleArrays& p, const ParticleRenderArrays& arrays, int i,
-               Vector3f corners[4])
+               bool identity, Vector3f corners[4])
 {
-    const Vector3f centre = data.viewMatrix.MultiplyPoint3(WorldPosition(data, p, i));
+    const Vector3f centre = data.viewMatrix.MultiplyPoint3(WorldPosition(data, p, i, identity));
     const float h = std::min(arrays.sizes[i], SizeLimit(data, centre.z)) * 0.5f;
     const float c = std::cos(p.rotation[i]);
     const float s = std::sin(p.rotation[i]);
@@ -97,9 +100,9 @@ void Billboard(const ParticleRenderData& data, const ParticleArrays& p, const Pa
 }
 
 void Stretched(const ParticleRenderData& data, const ParticleArrays& p, const ParticleRenderArrays& arrays, int i,
-               Vector3f corners[4])
+               bool identity, Vector3f corners[4])
 {
-    const Vector3f world = WorldPosition(data, p, i);
+    const Vector3f world = WorldPosition(data, p, i, identity);
     const Vector3f velocity = data.localToWorld.MultiplyVector3(p.velocity[i] + p.moduleVelocity[i]) -
                               data.cameraVelocityScale * data.cameraVelocity;
     const float speedSquared = SqrMagnitude(velocity);
@@ -129,9 +132,9 @@ void Stretched(const ParticleRenderData& data, const ParticleArrays& p, const Pa
 }
 
 void Horizontal(const ParticleRenderData& data, const ParticleArrays& p, const ParticleRenderArrays& arrays, int i,
-                Vector3f corners[4])
+                bool identity, Vector3f corners[4])
 {
-    const Vector3f world = WorldPosition(data, p, i);
+    const Vector3f world = WorldPosition(data, p, i, identity);
     const float h = std::min(arrays.sizes[i], SizeLimit(data, data.viewMatrix.MultiplyPoint3(world).z)) * 0.5f;
     const float c = h * std::cos(p.rotation[i]);
     const float s = h * std::sin(p.rotation[i]);
@@ -141,10 +144,10 @@ void Horizontal(const ParticleRenderData& data, const ParticleArrays& p, const P
 }
 
 void Vertical(const ParticleRenderData& data, const ParticleArrays& p, const ParticleRenderArrays& arrays, int i,
-              const Vector3f& right, Vector3f corners[4])
+              bool identity, const Vector3f& right, Vector3f corners[4])
 {
     const Vector3f up(0, 1, 0);
-    const Vector3f world = WorldPosition(data, p, i);
+    const Vector3f world = WorldPosition(data, p, i, identity);
     const float h = std::min(arrays.sizes[i], SizeLimit(data, data.viewMatrix.MultiplyPoint3(world).z)) * 0.5f;
     const float c = std::cos(p.rotation[i]);
     const float s = std::sin(p.rotation[i]);
@@ -153,6 +156,30 @@ void Vertical(const ParticleRenderData& data, const ParticleArrays& p, const Par
     const Vector3f world4[4] = {world + a, world + b, world - a, world - b};
     for (int k = 0; k < 4; ++k)
         corners[k] = data.viewMatrix.MultiplyPoint3(world4[k]);
+}
+
+
+// One mode's loop; without sheet positions every particle shows frame 0,
+// so its corners are worked out once.
+template<class CornersOf>
+void WriteQuads(const ParticleVertexJob& job, CornersOf cornersOf)
+{
+    const ParticleRenderData& data = *job.data;
+    const ParticleRenderArrays& arrays = *job.arrays;
+    const bool oneFrame = arrays.sheetPositions == nullptr;
+    QuadCorners shared;
+    if (oneFrame)
+        SheetCorners(data, arrays, job.first, shared);
+    ParticleVertex* out = job.output;
+    for (int i = job.first; i < job.first + job.count; ++i, out += 4)
+    {
+        Vector3f corners[4];
+        cornersOf(i, corners);
+        QuadCorners own;
+        if (!oneFrame)
+            SheetCorners(data, arrays, i, own);
+        WriteQuad(out, corners, arrays.colors[i], oneFrame ? shared : own);
+    }
 }
 } // namespace
 
@@ -165,29 +192,23 @@ void GenerateParticleVertices(const ParticleVertexJob& job)
     // The camera's backward axis in world space, for upright quads.
     const Vector3f back(view.m_Data[2], view.m_Data[6], view.m_Data[10]);
     const Vector3f right = NormalizeSafe(Cross(Vector3f(0, 1, 0), back));
-    ParticleVertex* out = job.output;
-    for (int i = job.first; i < job.first + job.count; ++i, out += 4)
+    const bool identity =
+        std::memcmp(data.localToWorld.m_Data, Matrix4x4f::identity.m_Data, sizeof(data.localToWorld.m_Data)) == 0;
+    switch (data.renderMode)
     {
-        Vector3f corners[4];
-        switch (data.renderMode)
-        {
-        case kParticleRenderBillboard:
-            Billboard(data, p, arrays, i, corners);
-            break;
-        case kParticleRenderStretched:
-            Stretched(data, p, arrays, i, corners);
-            break;
-        case kParticleRenderHorizontalBillboard:
-            Horizontal(data, p, arrays, i, corners);
-            break;
-        case kParticleRenderVerticalBillboard:
-            Vertical(data, p, arrays, i, right, corners);
-            break;
-        default:
-            return;
-        }
-        QuadCorners q;
-        SheetCorners(data, arrays, i, q);
-        WriteQuad(out, corners, arrays.colors[i], q);
+    case kParticleRenderBillboard:
+        WriteQuads(job, [&](int i, Vector3f* corners) { Billboard(data, p, arrays, i, identity, corners); });
+        break;
+    case kParticleRenderStretched:
+        WriteQuads(job, [&](int i, Vector3f* corners) { Stretched(data, p, arrays, i, identity, corners); });
+        break;
+    case kParticleRenderHorizontalBillboard:
+        WriteQuads(job, [&](int i, Vector3f* corners) { Horizontal(data, p, arrays, i, identity, corners); });
+        break;
+    case kParticleRenderVerticalBillboard:
+        WriteQuads(job, [&](int i, Vector3f* corners) { Vertical(data, p, arrays, i, identity, right, corners); });
+        break;
+    default:
+        break;
     }
 }

@@ -107,6 +107,35 @@ TEST_F(ParticleRendererTest, HorizontalStretchedAndVerticalQuads)
     ExpectNear(down.MultiplyPoint3(Vector3f(0, 0.5f, 0)), Chunk()[1].position);
 }
 
+// Local simulation on a moved system draws through its matrix; a sheet
+// frame other than 0 reaches every particle's corners.
+TEST_F(ParticleRendererTest, AMovedLocalSystemAndASheetFrame)
+{
+    ParticleSystem& system = SystemWith(2, Vector3f(0, 0, 0));
+    system.GetParticles().position[1] = Vector3f(0, 1, 0);
+    TransformOf(*system.GetGameObjectPtr()).SetPosition(Vector3f(2, 0, 0));
+    UVModule& sheet = system.GetUVModule();
+    sheet.enabled = true;
+    sheet.tilesX = sheet.tilesY = 2;
+    sheet.frameOverTime.minMaxState = kMMCScalar;
+    sheet.frameOverTime.SetScalar(0.25f);
+    system.Play();
+    Update(0.01f); // a played step takes the tile counts
+    Draw(system);
+    ExpectNear(Vector3f(1.5f, 0.5f, -10), Chunk()[0].position);
+    ExpectNear(Vector3f(2.5f, 1.5f, -10), Chunk()[5].position);
+    for (int particle = 0; particle < 2; ++particle)
+    {
+        const ParticleVertex* quad = &Chunk()[particle * 4];
+        EXPECT_EQ(0.5f, quad[0].uv[0]) << "frame 1 of 2 x 2";
+        EXPECT_EQ(1.0f, quad[0].uv[1]);
+        EXPECT_EQ(1.0f, quad[2].uv[0]);
+        EXPECT_EQ(0.5f, quad[2].uv[1]);
+        EXPECT_EQ(0.0f, quad[0].tangent[0]) << "the next frame, 2";
+        EXPECT_EQ(0.5f, quad[0].tangent[1]);
+    }
+}
+
 TEST_F(ParticleRendererTest, SheetFramesAndTheirNextFrame)
 {
     float u, v, du, dv;
