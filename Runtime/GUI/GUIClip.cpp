@@ -5,6 +5,7 @@
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalProperties.h"
@@ -27,11 +28,6 @@ GUIClipState* g_State = nullptr;
 Rectf g_GUIClipRect;
 int g_ClipTextureID = 0;
 
-float Round(float value)
-{
-    return std::floor(value + 0.5f);
-}
-
 Vector2f Project(const Matrix4x4f& matrix, const Vector2f& point)
 {
     Vector3f out;
@@ -53,9 +49,9 @@ void SetUpDrawing(const GUIClipState& state, const ClipStackEntry& entry)
         return;
     const Rectf& rect = entry.physicalRect;
     const float w = std::max(rect.width, 0.0f), h = std::max(rect.height, 0.0f);
-    const float ox = Round(rect.x - entry.renderOffset.x), oy = Round(rect.y - entry.renderOffset.y);
+    const float ox = RoundHalfUp(rect.x - entry.renderOffset.x), oy = RoundHalfUp(rect.y - entry.renderOffset.y);
     const float screenWidth = float(screen->GetWidth()), screenHeight = float(screen->GetHeight());
-    const float sx = Round(w) / screenWidth, sy = Round(h) / screenHeight;
+    const float sx = RoundHalfUp(w) / screenWidth, sy = RoundHalfUp(h) / screenHeight;
 
     const Vector2f p = Project(state.matrix, Vector2f(ox, oy));
     Matrix4x4f offset;
@@ -69,7 +65,7 @@ void SetUpDrawing(const GUIClipState& state, const ClipStackEntry& entry)
     Vector2f q = Project(state.matrix, Vector2f(-entry.scrollOffset.x, -entry.scrollOffset.y));
     q.x *= sx;
     q.y *= sy;
-    const float rw = Round(rect.width), rh = Round(rect.height);
+    const float rw = RoundHalfUp(rect.width), rh = RoundHalfUp(rect.height);
     Matrix4x4f ortho;
     ortho.SetOrtho(q.x, q.x + rw, q.y + rh, q.y, -1.0f, 100.0f);
     float halfX, halfY;

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -40,11 +41,6 @@ struct GUIMaterials
     PPtr<Material> text;
 };
 GUIMaterials g_Materials;
-
-float Round(float value)
-{
-    return std::floor(value + 0.5f);
-}
 
 ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b)
 {
@@ -245,7 +241,7 @@ TextMeshGenerator2* GUIStyle::GetGenerator(const Rectf& rect, const UTF16String&
     if (m_ImagePosition == kImageLeft && size.x > 0.0f && size.y > 0.0f)
     {
         const float k = std::clamp(std::min(content.width / size.x, content.height / size.y), 0.0f, 1.0f);
-        wrapWidth -= Round(k * size.x);
+        wrapWidth -= RoundHalfUp(k * size.x);
     }
     const bool ownFont = m_Font.Dereference() != nullptr;
     return &TextMeshGenerator2::Get(text, font, m_Alignment, wrapWidth, kTabSize, ownFont ? m_FontSize : 0,
@@ -301,7 +297,7 @@ void GUIStyle::DrawContent(const Rectf& rect, const UTF16String& text, Texture* 
         is = ImageSize(image);
 
     // The image shrinks (never grows beside text) to the room it has.
-    auto fit = [&is](float k) { is = Vector2f(Round(k * is.x), Round(k * is.y)); };
+    auto fit = [&is](float k) { is = Vector2f(RoundHalfUp(k * is.x), RoundHalfUp(k * is.y)); };
     if (is.x > 0.0f)
     {
         if (m_ImagePosition == kImageLeft)
@@ -318,8 +314,8 @@ void GUIStyle::DrawContent(const Rectf& rect, const UTF16String& text, Texture* 
                                        {1.0f, 0.5f}, {0.0f, 1.0f}, {0.5f, 1.0f}, {1.0f, 1.0f}};
     const bool known = m_Alignment >= 0 && m_Alignment < 9;
     const float hx = known ? kAlign[m_Alignment][0] : 0.0f, vy = known ? kAlign[m_Alignment][1] : 0.0f;
-    const float x0 = Round((content.width - cw) * hx + content.x + m_ContentOffset.x);
-    const float y0 = Round((content.height - ch) * vy + content.y + m_ContentOffset.y);
+    const float x0 = RoundHalfUp((content.width - cw) * hx + content.x + m_ContentOffset.x);
+    const float y0 = RoundHalfUp((content.height - ch) * vy + content.y + m_ContentOffset.y);
 
     const ColorRGBAf textColor = Faded(Multiply(Multiply(state.m_TextColor, g_GUIColor), g_GUIContentColor));
     const ColorRGBAf imageColor = Faded(Multiply(g_GUIColor, g_GUIContentColor));
@@ -336,13 +332,13 @@ void GUIStyle::DrawContent(const Rectf& rect, const UTF16String& text, Texture* 
         break;
     case kImageAbove:
         if (is.x > 0.0f)
-            imageRect = Rectf(Round(x0 + (cw - is.x) * 0.5f), y0, is.x, is.y);
+            imageRect = Rectf(RoundHalfUp(x0 + (cw - is.x) * 0.5f), y0, is.x, is.y);
         if (ts.x > 0.0f)
-            textRect = Rectf(Round(x0 + (cw - ts.x) * 0.5f), y0 + is.y, ts.x, ts.y);
+            textRect = Rectf(RoundHalfUp(x0 + (cw - ts.x) * 0.5f), y0 + is.y, ts.x, ts.y);
         break;
     case kImageOnly:
         if (is.x > 0.0f)
-            imageRect = Rectf(Round(x0 + (cw - is.x) * 0.5f), y0, is.x, is.y);
+            imageRect = Rectf(RoundHalfUp(x0 + (cw - is.x) * 0.5f), y0, is.x, is.y);
         break;
     case kTextOnly:
         if (ts.x > 0.0f)
@@ -410,8 +406,8 @@ void GUIStyle::Draw(const Rectf& rect, const UTF16String& text, Texture* image, 
     if (m_FixedHeight != 0.0f)
         r.height = m_FixedHeight;
     // Whole pixels by the edges, so that neighbours meet.
-    const float x0 = Round(r.x), y0 = Round(r.y);
-    const float x1 = Round(r.x + r.width), y1 = Round(r.y + r.height);
+    const float x0 = RoundHalfUp(r.x), y0 = RoundHalfUp(r.y);
+    const float x1 = RoundHalfUp(r.x + r.width), y1 = RoundHalfUp(r.y + r.height);
     r = Rectf(x0, y0, x1 - x0, y1 - y0);
     const GUIStyleState& state = SelectState(isHover, isActive, on, hasKeyboardFocus);
     DrawBackground(r, state);
@@ -428,7 +424,7 @@ void GUIStyle::DrawWithTextSelection(const Rectf& rect, const UTF16String& text,
         r.width = m_FixedWidth;
     if (m_FixedHeight != 0.0f)
         r.height = m_FixedHeight;
-    r = Rectf(Round(r.x), Round(r.y), Round(r.width), Round(r.height));
+    r = Rectf(RoundHalfUp(r.x), RoundHalfUp(r.y), RoundHalfUp(r.width), RoundHalfUp(r.height));
     const GUIStyleState& state = SelectState(isHover, isActive, on, hasKeyboardFocus);
     DrawBackground(r, state);
     if (hasKeyboardFocus)

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/MeshDrawing.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -32,18 +33,6 @@ int CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
-
-// floor(value + 0.5) without the library call, which costs a fifth of a
-// layout on targets without a rounding instruction; values from 2^23 up are
-// whole already.
-float Round(float value)
-{
-    const float shifted = value + 0.5f;
-    if (!(std::fabs(shifted) < 8388608.0f))
-        return shifted;
-    const float truncated = float(int(shifted));
-    return truncated > shifted ? truncated - 1.0f : truncated;
-}
 
 // floor(x / step) + 1 tab stops along, truncating after a negative quotient
 // is pulled down by just under one.
@@ -146,7 +135,7 @@ Mesh* TextMeshGenerator2::GetMesh() const
 int TextMeshGenerator2::LineHeight() const
 {
     const Font* font = GetFont();
-    return font != nullptr ? int(Round(font->GetLineSpacing(m_FontSize))) : 0;
+    return font != nullptr ? int(RoundHalfUp(font->GetLineSpacing(m_FontSize))) : 0;
 }
 
 void TextMeshGenerator2::Render(const ChannelAssigns& channels)
@@ -193,7 +182,7 @@ void TextMeshGenerator2::AlignLine(StrideIterator<Vector3f> positions, float wid
     if (column == 2)
         OffsetCharacters(positions, first, last, -width, 0.0f);
     else if (column == 1)
-        OffsetCharacters(positions, first, last, Round(-width * 0.5f), 0.0f);
+        OffsetCharacters(positions, first, last, RoundHalfUp(-width * 0.5f), 0.0f);
 }
 
 void TextMeshGenerator2::Generate()
@@ -317,9 +306,9 @@ void TextMeshGenerator2::Generate()
                 {
                     Glyph glyph;
                     font->GetCharacterRenderInfo(c, m_FontSize, m_FontStyle, &glyph.vert, &glyph.uv, &glyph.flipped);
-                    glyph.vert = Rectf(Round(glyph.vert.x), Round(glyph.vert.y), Round(glyph.vert.width),
-                                       Round(glyph.vert.height));
-                    glyph.advance = Round(font->GetCharacterWidth(c, m_FontSize, m_FontStyle));
+                    glyph.vert = Rectf(RoundHalfUp(glyph.vert.x), RoundHalfUp(glyph.vert.y), RoundHalfUp(glyph.vert.width),
+                                       RoundHalfUp(glyph.vert.height));
+                    glyph.advance = RoundHalfUp(font->GetCharacterWidth(c, m_FontSize, m_FontStyle));
                     glyph.looked = true;
                     if (known != nullptr)
                         *known = glyph;
@@ -341,7 +330,7 @@ void TextMeshGenerator2::Generate()
                     {
                         float k = pair->second;
                         if (m_FontSize != 0 && font->GetFontSize() != 0)
-                            k = Round(float(m_FontSize) * k / float(font->GetFontSize()));
+                            k = RoundHalfUp(float(m_FontSize) * k / float(font->GetFontSize()));
                         x += k;
                     }
                 }
@@ -396,10 +385,10 @@ void TextMeshGenerator2::Generate()
 
     m_Rect.y = 0.0f;
     m_Rect.height = y;
-    const float width = Round(maxWidth);
+    const float width = RoundHalfUp(maxWidth);
     m_Rect.width = width;
     const int column = m_Alignment % 3;
-    m_Rect.x = column == 0 ? 0.0f : column == 1 ? -Round(maxWidth * 0.5f) : -width;
+    m_Rect.x = column == 0 ? 0.0f : column == 1 ? -RoundHalfUp(maxWidth * 0.5f) : -width;
 
     if (indexCount > 0)
         mesh.ReplaceSubMeshIndices(indices, uint32_t(indexCount), 0, kIndicesAre16Bit | kIndicesUseWholeMeshRange);
@@ -412,15 +401,15 @@ Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& r) const
     float x, y;
     switch (m_Alignment % 3)
     {
-    case 0: x = Round(r.x); break;
-    case 1: x = Round(r.x + r.width * 0.5f); break;
-    default: x = Round(r.x + r.width); break;
+    case 0: x = RoundHalfUp(r.x); break;
+    case 1: x = RoundHalfUp(r.x + r.width * 0.5f); break;
+    default: x = RoundHalfUp(r.x + r.width); break;
     }
     switch (m_Alignment / 3)
     {
-    case 0: y = Round(r.y); break;
-    case 1: y = Round(((r.y + (r.y + r.height)) - h) * 0.5f); break;
-    default: y = Round(r.y + r.height - h); break;
+    case 0: y = RoundHalfUp(r.y); break;
+    case 1: y = RoundHalfUp(((r.y + (r.y + r.height)) - h) * 0.5f); break;
+    default: y = RoundHalfUp(r.y + r.height - h); break;
     }
     if (m_Alignment < 0 || m_Alignment > 8)
         return Vector2f(0.0f, 0.0f);

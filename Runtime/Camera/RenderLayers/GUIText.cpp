@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraUtil.h"
@@ -25,10 +26,6 @@ namespace
 {
 const uint32_t kTextVertexChannels = 9; // position and uv0
 
-float Round(float value)
-{
-    return std::floor(value + 0.5f);
-}
 } // namespace
 
 GUIText::GUIText(MemLabelId label, ObjectCreationMode mode)
@@ -131,8 +128,8 @@ Rectf GUIText::GetScreenRect(const Rectf& cameraPixelRect)
     {
         const float s = font->GetGridTexelScale();
         const Vector2f extent(e.x / s, e.y / s);
-        const Vector2f centre(c.x / s + Round(window.width * position.x + m_PixelOffset.x),
-                              c.y / s + Round(window.height * position.y + m_PixelOffset.y));
+        const Vector2f centre(c.x / s + RoundHalfUp(window.width * position.x + m_PixelOffset.x),
+                              c.y / s + RoundHalfUp(window.height * position.y + m_PixelOffset.y));
         return Rectf(centre.x - extent.x, centre.y - extent.y, 2.0f * extent.x, 2.0f * extent.y);
     }
     const Vector2f k(0.05f * scale.x, 0.05f * scale.y);
@@ -178,8 +175,8 @@ void GUIText::RenderGUIElement(const Rectf& cameraPixelRect)
     {
         LoadPixelMatrix(Rectf(0.0f, 0.0f, cameraPixelRect.width, cameraPixelRect.height), device, true, false);
         const float s = font->GetGridTexelScale();
-        model.SetTranslate(Vector3f(Round(position.x * cameraPixelRect.width + m_PixelOffset.x),
-                                    Round(position.y * cameraPixelRect.height + m_PixelOffset.y), 0.0f));
+        model.SetTranslate(Vector3f(RoundHalfUp(position.x * cameraPixelRect.width + m_PixelOffset.x),
+                                    RoundHalfUp(position.y * cameraPixelRect.height + m_PixelOffset.y), 0.0f));
         model.Scale(Vector3f(1.0f / s, 1.0f / s, 1.0f));
     }
     else

@@ -39,11 +39,6 @@ FastPropertyName MainTex()
     return FastPropertyName("_MainTex");
 }
 
-float Round(float value)
-{
-    return std::floor(value + 0.5f);
-}
-
 int EffectiveMipLimit(const Texture& texture)
 {
     return texture.HasMipChain() ? Texture::GetMasterTextureLimit() : 0;
@@ -236,8 +231,8 @@ void GUITexture::RenderGUIElement(const Rectf& cameraPixelRect)
 
     const Rectf r = GetScreenRect(cameraPixelRect);
     const ColorRGBA32 color(m_Color);
-    const float xMin = Round(r.x), xMax = Round(r.x + r.width);
-    const float yMin = Round(r.y), yMax = Round(r.y + r.height);
+    const float xMin = RoundHalfUp(r.x), xMax = RoundHalfUp(r.x + r.width);
+    const float yMin = RoundHalfUp(r.y), yMax = RoundHalfUp(r.y + r.height);
     const float tw = float(texture->PixelWidth()), th = float(texture->PixelHeight());
     const float left = float(m_LeftBorder), right = float(m_RightBorder);
     const float top = float(m_TopBorder), bottom = float(m_BottomBorder);
@@ -274,8 +269,8 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     if (material == nullptr)
         return;
 
-    const float xMin = Round(screenRect.x), xMax = Round(screenRect.x + screenRect.width);
-    const float yMin = Round(screenRect.y), yMax = Round(screenRect.y + screenRect.height);
+    const float xMin = RoundHalfUp(screenRect.x), xMax = RoundHalfUp(screenRect.x + screenRect.width);
+    const float yMin = RoundHalfUp(screenRect.y), yMax = RoundHalfUp(screenRect.y + screenRect.height);
     const float uMin = sourceRect.x, uMax = sourceRect.x + sourceRect.width;
     const float vMin = sourceRect.y, vMax = sourceRect.y + sourceRect.height;
     const float tw = float(texture->PixelWidth()), th = float(texture->PixelHeight());
