@@ -18,34 +18,15 @@ NSError AdError(const ScriptedAdLine& line)
     return error;
 }
 
+// Banners do not expire.
+void Unload(ADBannerView*) {}
+void Unload(ADInterstitialAd* ad)
+{
+    ad->Unload();
+}
+
 template <typename Ad>
-bool IsAlive(Ad* ad, const std::vector<Ad*>& live)
-{
-    return std::find(live.begin(), live.end(), ad) != live.end();
-}
-
-void ServeBanner(ADBannerView* banner, const ScriptedAdLine& line)
-{
-    switch (line.happening)
-    {
-    case ScriptedAdLine::kLoad:
-        banner->ReceiveAd();
-        break;
-    case ScriptedAdLine::kFail:
-        banner->FailToReceiveAd(AdError(line));
-        break;
-    case ScriptedAdLine::kAction:
-        banner->BeginAction(line.leave);
-        break;
-    case ScriptedAdLine::kActionDone:
-        banner->FinishAction();
-        break;
-    case ScriptedAdLine::kUnload:
-        break;
-    }
-}
-
-void ServeInterstitial(ADInterstitialAd* ad, const ScriptedAdLine& line)
+void Serve(Ad* ad, const ScriptedAdLine& line)
 {
     switch (line.happening)
     {
@@ -62,29 +43,30 @@ void ServeInterstitial(ADInterstitialAd* ad, const ScriptedAdLine& line)
         ad->FinishAction();
         break;
     case ScriptedAdLine::kUnload:
-        ad->Unload();
+        Unload(ad);
         break;
+    }
+}
+
+// A delegate may destroy ads: each is looked up again before it is served.
+template <typename Ad>
+void ServeEach(std::vector<Ad*> (*live)(), const ScriptedAdLine& line)
+{
+    for (Ad* ad : live())
+    {
+        const std::vector<Ad*> now = live();
+        if (std::find(now.begin(), now.end(), ad) != now.end())
+            Serve(ad, line);
     }
 }
 } // namespace
 
 void ServeAdLine(const ScriptedAdLine& line)
 {
-    // A delegate may destroy ads: each is looked up again before it is served.
     if (line.kind == ScriptedAdLine::kBanner)
-    {
-        for (ADBannerView* banner : ADBannerView::GetLiveBanners())
-        {
-            if (IsAlive(banner, ADBannerView::GetLiveBanners()))
-                ServeBanner(banner, line);
-        }
-        return;
-    }
-    for (ADInterstitialAd* ad : ADInterstitialAd::GetLiveAds())
-    {
-        if (IsAlive(ad, ADInterstitialAd::GetLiveAds()))
-            ServeInterstitial(ad, line);
-    }
+        ServeEach(&ADBannerView::GetLiveBanners, line);
+    else
+        ServeEach(&ADInterstitialAd::GetLiveAds, line);
 }
 
 ScriptedAdSink SimulatedAdSink()
