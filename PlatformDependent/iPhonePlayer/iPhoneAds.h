@@ -65,6 +65,7 @@ void BannerSetAutoSize(iPhoneADBannerView* banner, bool autoSize);
 bool BannerGetAutoSize(const iPhoneADBannerView* banner);
 void BannerSetAutoPosition(iPhoneADBannerView* banner, int position);
 int BannerGetAutoPosition(const iPhoneADBannerView* banner);
+// A code that stands for none leaves the identifier as it is.
 void BannerSetCurrentSizeIdentifier(iPhoneADBannerView* banner, int code);
 int BannerGetCurrentSizeIdentifier(const iPhoneADBannerView* banner);
 // Codes that stand for none, and identifiers that are neither chosen one,
@@ -93,5 +94,6 @@ void InterstitialCancelAction(iPhoneADInterstitialAd* ad);
 const iPhoneADError* InterstitialGetError(const iPhoneADInterstitialAd* ad);
 // False while not loaded; true when already visible; otherwise pauses the
 // player, presents the ad from the root view controller and answers true.
-// The player resumes when the ad unloads.
+// The player resumes when the ad unloads. Without a root view controller
+// nothing is paused or shown, and the answer is false (logged).
 bool InterstitialPresent(iPhoneADInterstitialAd* ad);

@@ -381,6 +381,16 @@ TEST_F(AdsTest, PresentingAnInterstitialPausesThePlayerUntilItUnloads)
     EXPECT_EQ(nullptr, m_Root.GetModalViewController());
 }
 
+TEST_F(AdsTest, WithoutARootViewControllerNothingIsPresentedOrPaused)
+{
+    m_Window.SetRootViewController(nullptr);
+    m_Interstitial = InterstitialInitWrapper();
+    Serve(ScriptedAdLine::kInterstitial, ScriptedAdLine::kLoad);
+    EXPECT_FALSE(InterstitialPresent(m_Interstitial));
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    EXPECT_FALSE(InterstitialGetVisible(m_Interstitial));
+}
+
 TEST_F(AdsTest, AnInterstitialDestroyedOnScreenLeavesIt)
 {
     m_Interstitial = InterstitialInitWrapper();
