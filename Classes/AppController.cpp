@@ -9,7 +9,6 @@
 #include "Platform/gamekit/GameKitSimulation.h"
 #include "Platform/gles/HostDeviceFacts.h"
 #include "Platform/uikit/NSBundle.h"
-#include "Platform/uikit/PlayerPrefs.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
 #include "Platform/uikit/SimulatedDevice.h"
@@ -68,12 +67,6 @@ std::string FromWorkingDirectory(const std::string& path)
     return AppendPathComponent(directory, path);
 }
 } // namespace
-
-void PauseHost(bool paused)
-{
-    SetPlayerPause(paused ? kPlayerPaused : kPlayerRunning);
-    PlayerPrefs::Sync();
-}
 
 void QuitPlayer()
 {

@@ -12,6 +12,7 @@
 #include "Classes/HostState.h"
 #include "Classes/PlayerCommandLine.h"
 #include "Platform/uikit/Application.h"
+#include "PlatformDependent/iPhonePlayer/PauseHost.h"
 
 #include <atomic>
 #include <memory>
@@ -34,9 +35,6 @@ int GetHostTargetFrameRate(int targetFrameRate);
 int FrameIntervalAtStart(int targetFrameRate);
 int FrameIntervalAfterChange(int targetFrameRate);
 
-// The player pause state 2 (true) or 0 (false), then the preferences saved.
-// Plug-ins call it around views of their own.
-void PauseHost(bool paused);
 // The player clean-up, as at termination and after Application.Quit.
 void QuitPlayer();
 // Records the address with the application; nothing is opened.

@@ -3,6 +3,7 @@
 
 #include "Platform/corelocation/SimulatedLocationSink.h"
 #include "Platform/gamekit/GameKitSimulation.h"
+#include "Platform/iad/AdLines.h"
 #include "Platform/coremotion/SimulatedMotionSink.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/RunLoop.h"
@@ -113,6 +114,7 @@ void AppController::StartPlayer(const std::string& bundlePath)
             calls.run = [](const ScriptedCall& call) { RunServiceCall(call); };
             m_ScriptedInput->SetCallSink(calls);
             m_ScriptedInput->SetGameKitSink(SimulatedGameKitSink());
+            m_ScriptedInput->SetAdSink(SimulatedAdSink());
         }
     }
 }

@@ -6,6 +6,7 @@
 // process ends. SIGTERM arrives as the terminate event. Main thread only,
 // except PostApplicationEvent.
 
+#include "Platform/uikit/CGGeometry.h"
 #include "Platform/uikit/UILocalNotification.h"
 
 #include <cstdint>
@@ -66,6 +67,9 @@ public:
     // A UIInterfaceOrientation; portrait at launch.
     int GetStatusBarOrientation() const { return m_StatusBarOrientation; }
     void SetStatusBarOrientation(int orientation) { m_StatusBarOrientation = orientation; }
+    // The status bar's frame in portrait screen points: empty, as the player
+    // runs without the status bar.
+    CGRect GetStatusBarFrame() const { return CGRectMake(0.0f, 0.0f, 0.0f, 0.0f); }
 
     bool IsIdleTimerDisabled() const { return m_IdleTimerDisabled; }
     void SetIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled = disabled; }

@@ -9,6 +9,8 @@ struct NSError
     std::string domain;
     int code = 0;
     std::string localizedDescription;
+    // Why it went wrong, where the error says; empty when it does not.
+    std::string localizedFailureReason;
 
     // The object's description, as "%@" prints it.
     std::string Description() const

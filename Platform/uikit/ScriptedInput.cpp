@@ -96,6 +96,11 @@ void ScriptedInput::Deliver(void* userData)
         if (delivery->feed->m_GameKitSink.finish != nullptr)
             delivery->feed->m_GameKitSink.finish();
     }
+    else if (event.kind == ScriptedInputEvent::kAd)
+    {
+        if (delivery->feed->m_AdSink.serve != nullptr)
+            delivery->feed->m_AdSink.serve(event.ad);
+    }
     else
         delivery->feed->DeliverTouch(event);
 }
@@ -243,7 +248,7 @@ namespace
 bool IsDelivered(ScriptedInputEvent::Kind kind)
 {
     return (kind >= ScriptedInputEvent::kTouchBegan && kind <= ScriptedInputEvent::kTouchLost) ||
-           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kGameKitFinish);
+           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kAd);
 }
 
 void TurnDevice(void* orientation)

@@ -55,6 +55,13 @@ struct ScriptedGameKitSink
     void (*finish)() = nullptr;
 };
 
+// Where the simulated iAd's lines go (Platform/iad); without one they are
+// dropped.
+struct ScriptedAdSink
+{
+    void (*serve)(const ScriptedAdLine& line) = nullptr;
+};
+
 class ScriptedInput
 {
 public:
@@ -71,6 +78,7 @@ public:
     void SetLocationSink(const ScriptedLocationSink& sink) { m_LocationSink = sink; }
     void SetCallSink(const ScriptedCallSink& sink) { m_CallSink = sink; }
     void SetGameKitSink(const ScriptedGameKitSink& sink) { m_GameKitSink = sink; }
+    void SetAdSink(const ScriptedAdSink& sink) { m_AdSink = sink; }
 
     // Once per frame, before the input step: the frame's keys through
     // SetKeyState and mouse lines as moves, in file order. Frames count from
@@ -97,6 +105,7 @@ private:
     ScriptedLocationSink m_LocationSink;
     ScriptedCallSink m_CallSink;
     ScriptedGameKitSink m_GameKitSink;
+    ScriptedAdSink m_AdSink;
     // Touch objects keep their addresses for the feed's life, so a lost
     // touch is never mistaken for a new one.
     std::deque<UITouch> m_TouchObjects;

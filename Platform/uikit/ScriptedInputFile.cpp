@@ -176,6 +176,8 @@ bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, const s
         parsed = ParseCall(content, where, &event, error);
     else if (command == "gamekit")
         parsed = ParseGameKit(words, content, &event, error);
+    else if (command == "ad")
+        parsed = ParseAd(words, content, &event, error);
     else
         *error = FormatString("unknown event '%s'", command.c_str());
     if (!parsed)
@@ -531,4 +533,65 @@ bool ScriptedInputFile::ParseGameKit(const std::vector<std::string>& words, cons
     event->hasText = true;
     event->text = parsed.arguments[0].text;
     return true;
+}
+
+bool ScriptedInputFile::ParseAd(const std::vector<std::string>& words, const std::string& content,
+                                ScriptedInputEvent* event, std::string* error)
+{
+    const char* form = "expected ad banner|interstitial load, fail CODE \"DESCRIPTION\" \"REASON\", action [leave] "
+                       "or action-done, or ad interstitial unload";
+    if (words.size() < 3 || (words[1] != "banner" && words[1] != "interstitial"))
+    {
+        *error = form;
+        return false;
+    }
+    ScriptedAdLine& ad = event->ad;
+    event->kind = ScriptedInputEvent::kAd;
+    ad.kind = words[1] == "banner" ? ScriptedAdLine::kBanner : ScriptedAdLine::kInterstitial;
+    const std::string& happening = words[2];
+    if (happening == "fail")
+    {
+        // The texts may hold spaces: read as the arguments of a call.
+        ScriptedCall parsed;
+        const size_t at = content.find("fail", content.find(words[1]) + words[1].size());
+        if (!ParseScriptedCall("ad::fail " + content.substr(at + 4), &parsed, error))
+            return false;
+        const std::vector<ScriptedCallArgument>& arguments = parsed.arguments;
+        const auto isText = [](const ScriptedCallArgument& argument) {
+            return argument.kind == ScriptedCallArgument::kText || argument.kind == ScriptedCallArgument::kNull;
+        };
+        if (arguments.size() != 3 || arguments[0].kind != ScriptedCallArgument::kNumber || !arguments[0].integer ||
+            arguments[0].number < INT_MIN || arguments[0].number > INT_MAX || !isText(arguments[1]) ||
+            !isText(arguments[2]))
+        {
+            *error = "expected ad " + words[1] + " fail CODE \"DESCRIPTION\" \"REASON\" (an integer and two texts)";
+            return false;
+        }
+        ad.happening = ScriptedAdLine::kFail;
+        ad.code = int(arguments[0].number);
+        ad.description = arguments[1].text;
+        ad.reason = arguments[2].text;
+        return true;
+    }
+    if (happening == "action" && words.size() <= 4)
+    {
+        ad.happening = ScriptedAdLine::kAction;
+        ad.leave = words.size() == 4;
+        if (ad.leave && words[3] != "leave")
+        {
+            *error = form;
+            return false;
+        }
+        return true;
+    }
+    if (words.size() == 3 && (happening == "load" || happening == "action-done" ||
+                              (happening == "unload" && ad.kind == ScriptedAdLine::kInterstitial)))
+    {
+        ad.happening = happening == "load"          ? ScriptedAdLine::kLoad
+                       : happening == "action-done" ? ScriptedAdLine::kActionDone
+                                                    : ScriptedAdLine::kUnload;
+        return true;
+    }
+    *error = form;
+    return false;
 }

@@ -12,6 +12,37 @@
 #include <string>
 #include <vector>
 
+// An `ad` line: what happens to every live ad of a kind (Platform/iad).
+struct ScriptedAdLine
+{
+    enum Kind
+    {
+        kBanner,
+        kInterstitial,
+    };
+    enum Happening
+    {
+        // An ad arrives, or none could be had.
+        kLoad,
+        kFail,
+        // The user taps the ad (leaving the application or not), and is
+        // done with what it showed.
+        kAction,
+        kActionDone,
+        // The interstitial's ad expires.
+        kUnload,
+    };
+    Kind kind = kBanner;
+    Happening happening = kLoad;
+    // kFail: the error's code, localized description and failure reason
+    // (empty for null).
+    int code = 0;
+    std::string description;
+    std::string reason;
+    // kAction: the action leaves the application.
+    bool leave = false;
+};
+
 struct ScriptedInputEvent
 {
     enum Kind
@@ -48,6 +79,8 @@ struct ScriptedInputEvent
         // (hasText) or cleared; the player closes a Game Center screen.
         kGameKitError,
         kGameKitFinish,
+        // The simulated iAd: an ad line (ad).
+        kAd,
     };
     enum MotionPart
     {
@@ -81,6 +114,7 @@ struct ScriptedInputEvent
     std::string operation; // kGameKitError
     bool hasText;          // kGameKitError: false for `none`
     ScriptedCall call; // kCall
+    ScriptedAdLine ad; // kAd
     int line; // where the event stands in its file
 };
 
@@ -117,6 +151,8 @@ private:
     bool ParseKeyboard(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParseGameKit(const std::vector<std::string>& words, const std::string& content, ScriptedInputEvent* event,
                       std::string* error);
+    bool ParseAd(const std::vector<std::string>& words, const std::string& content, ScriptedInputEvent* event,
+                 std::string* error);
 
     std::map<int, ScriptedInputEvents> m_Frames;
     int m_CurrentFrame = -1;

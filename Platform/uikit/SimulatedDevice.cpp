@@ -233,6 +233,11 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
                 parsed.gameKit = value.dump();
             expected = "an object (Platform/gamekit/README.md)";
         }
+        else if (key == "iAd")
+        {
+            ok = ReadBool(value, &parsed.iAd);
+            expected = "true or false";
+        }
         else if (key == "reachability")
         {
             ok = ReadReachability(value, &parsed.reachability);

@@ -92,6 +92,9 @@ struct SimulatedDevice
     // the profile file ("" for the working directory).
     std::string gameKit;
     std::string profileFolder;
+    // Whether the system has iAd (Platform/iad): banners from 4.0,
+    // interstitials from 4.3.
+    bool iAd = false;
 };
 
 // Reads a profile over the defaults. False, with the reason naming the file,

@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/VideoTexture.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneAds.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -25,11 +27,14 @@ namespace
 typedef std::vector<ScriptedCallArgument> Arguments;
 
 // An object the file's calls made: an engine object, or a managed object
-// with no engine object behind it, held by a strong handle.
+// with no engine object behind it, held by a strong handle, or an ad record
+// (null once destroyed).
 struct CallObject
 {
     Object* native;
     uint32_t managed;
+    iPhoneADBannerView* banner = nullptr;
+    iPhoneADInterstitialAd* interstitial = nullptr;
 };
 
 // @1 first.
@@ -80,7 +85,8 @@ struct ServiceCall
     const char* name;
     // One letter per argument: i integer, f number, t text or null, c a
     // colour struct of four bytes, w a camera texture @N, l a text list, g
-    // a managed leaderboard @N.
+    // a managed leaderboard @N, b a banner @N, n an interstitial @N, p a
+    // point struct (x,y), k a struct of integer codes.
     const char* arguments;
     void (*run)(const Arguments& arguments, CallResult* result);
 };
@@ -318,6 +324,198 @@ void LeaderboardDisposeCall(const Arguments& arguments, CallResult*)
     GcLeaderboardDispose(ManagedArgument(arguments[0]));
 }
 
+// ---- Ads: ADBannerView and ADInterstitialAd ----
+
+iPhoneADBannerView* BannerArgument(const ScriptedCallArgument& argument)
+{
+    return CallObjects()[size_t(argument.number) - 1].banner;
+}
+
+iPhoneADInterstitialAd* InterstitialArgument(const ScriptedCallArgument& argument)
+{
+    return CallObjects()[size_t(argument.number) - 1].interstitial;
+}
+
+std::string FormatAdObject(iPhoneADBannerView* banner, iPhoneADInterstitialAd* interstitial)
+{
+    CallObject made{nullptr, 0};
+    made.banner = banner;
+    made.interstitial = interstitial;
+    CallObjects().push_back(made);
+    return FormatString("@%d", int(CallObjects().size()));
+}
+
+std::string FormatPair(float x, float y)
+{
+    return FormatString("(%g,%g)", x, y);
+}
+
+std::string FormatAdError(const iPhoneADError* error)
+{
+    if (error == nullptr)
+        return "null";
+    return FormatString("(%d,%s,%s)", error->code, FormatCallText(error->description).c_str(),
+                        FormatCallText(error->reason).c_str());
+}
+
+std::string FormatCodes(const std::vector<int>& codes)
+{
+    std::string list = "[";
+    for (size_t i = 0; i < codes.size(); ++i)
+        list += (i == 0 ? "" : ", ") + FormatInt(codes[i]);
+    return list + "]";
+}
+
+void BannerInitCall(const Arguments&, CallResult* result)
+{
+    result->Set(FormatAdObject(BannerInitWrapper(), nullptr));
+}
+
+void BannerDestroyCall(const Arguments& arguments, CallResult*)
+{
+    BannerDestroy(BannerArgument(arguments[0]));
+    CallObjects()[size_t(arguments[0].number) - 1].banner = nullptr;
+}
+
+void BannerShowCall(const Arguments& arguments, CallResult*)
+{
+    BannerShow(BannerArgument(arguments[0]));
+}
+
+void BannerHideCall(const Arguments& arguments, CallResult*)
+{
+    BannerHide(BannerArgument(arguments[0]));
+}
+
+void BannerVisibleCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(BannerGetVisible(BannerArgument(arguments[0]))));
+}
+
+void BannerLoadedCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(BannerGetLoaded(BannerArgument(arguments[0]))));
+}
+
+void BannerActionInProgressCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(BannerGetActionInProgress(BannerArgument(arguments[0]))));
+}
+
+void BannerCancelActionCall(const Arguments& arguments, CallResult*)
+{
+    BannerCancelAction(BannerArgument(arguments[0]));
+}
+
+void BannerErrorCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatAdError(BannerGetError(BannerArgument(arguments[0]))));
+}
+
+void BannerSetAutoSizeCall(const Arguments& arguments, CallResult*)
+{
+    BannerSetAutoSize(BannerArgument(arguments[0]), arguments[1].number != 0.0);
+}
+
+void BannerGetAutoSizeCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(BannerGetAutoSize(BannerArgument(arguments[0]))));
+}
+
+void BannerSetAutoPositionCall(const Arguments& arguments, CallResult*)
+{
+    BannerSetAutoPosition(BannerArgument(arguments[0]), int(arguments[1].number));
+}
+
+void BannerGetAutoPositionCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatInt(BannerGetAutoPosition(BannerArgument(arguments[0]))));
+}
+
+void BannerSetCurrentSizeCall(const Arguments& arguments, CallResult*)
+{
+    BannerSetCurrentSizeIdentifier(BannerArgument(arguments[0]), int(arguments[1].number));
+}
+
+void BannerGetCurrentSizeCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatInt(BannerGetCurrentSizeIdentifier(BannerArgument(arguments[0]))));
+}
+
+void BannerSetRequiredSizesCall(const Arguments& arguments, CallResult*)
+{
+    std::vector<int> codes;
+    for (double code : arguments[1].numbers)
+        codes.push_back(int(code));
+    BannerSetRequiredSizeIdentifiers(BannerArgument(arguments[0]), codes);
+}
+
+void BannerGetRequiredSizesCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatCodes(BannerGetRequiredSizeIdentifiers(BannerArgument(arguments[0]))));
+}
+
+void BannerSetPositionCall(const Arguments& arguments, CallResult*)
+{
+    BannerSetPosition(BannerArgument(arguments[0]),
+                      CGPoint{float(arguments[1].numbers[0]), float(arguments[1].numbers[1])});
+}
+
+void BannerGetPositionCall(const Arguments& arguments, CallResult* result)
+{
+    const CGPoint position = BannerGetPosition(BannerArgument(arguments[0]));
+    result->Set(FormatPair(position.x, position.y));
+}
+
+void BannerSizeFromIdentifierCall(const Arguments& arguments, CallResult* result)
+{
+    const CGSize size = BannerGetSizeFromSizeIdentifier(int(arguments[0].number));
+    result->Set(FormatPair(size.width, size.height));
+}
+
+void InterstitialInitCall(const Arguments&, CallResult* result)
+{
+    result->Set(FormatAdObject(nullptr, InterstitialInitWrapper()));
+}
+
+void InterstitialDestroyCall(const Arguments& arguments, CallResult*)
+{
+    InterstitialDestroy(InterstitialArgument(arguments[0]));
+    CallObjects()[size_t(arguments[0].number) - 1].interstitial = nullptr;
+}
+
+void InterstitialLoadedCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(InterstitialGetLoaded(InterstitialArgument(arguments[0]))));
+}
+
+void InterstitialVisibleCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(InterstitialGetVisible(InterstitialArgument(arguments[0]))));
+}
+
+void InterstitialActionInProgressCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(InterstitialGetActionInProgress(InterstitialArgument(arguments[0]))));
+}
+
+void InterstitialCancelActionCall(const Arguments& arguments, CallResult*)
+{
+    InterstitialCancelAction(InterstitialArgument(arguments[0]));
+}
+
+void InterstitialErrorCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatAdError(InterstitialGetError(InterstitialArgument(arguments[0]))));
+}
+
+void InterstitialPresentCall(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(InterstitialPresent(InterstitialArgument(arguments[0]))));
+}
+
+// ---- end of ads ----
+
 #define GAME_CENTER_PLATFORM "SocialPlatforms.GameCenter.GameCenterPlatform::"
 #define GC_LEADERBOARD "SocialPlatforms.GameCenter.GcLeaderboard::"
 
@@ -361,6 +559,36 @@ const ServiceCall kServiceCalls[] = {
     {GC_LEADERBOARD "Internal_LoadScoresWithUsers", "til", &LeaderboardLoadScoresWithUsersCall},
     {GC_LEADERBOARD "Loading", "g", &LeaderboardLoadingCall},
     {GC_LEADERBOARD "Dispose", "g", &LeaderboardDisposeCall},
+    // ---- Ads ----
+    {"ADBannerView::InitWrapper", "", &BannerInitCall},
+    {"ADBannerView::Destroy", "b", &BannerDestroyCall},
+    {"ADBannerView::Show", "b", &BannerShowCall},
+    {"ADBannerView::Hide", "b", &BannerHideCall},
+    {"ADBannerView::get_visible", "b", &BannerVisibleCall},
+    {"ADBannerView::get_loaded", "b", &BannerLoadedCall},
+    {"ADBannerView::get_actionInProgress", "b", &BannerActionInProgressCall},
+    {"ADBannerView::CancelAction", "b", &BannerCancelActionCall},
+    {"ADBannerView::get_error", "b", &BannerErrorCall},
+    {"ADBannerView::set_autoSize", "bi", &BannerSetAutoSizeCall},
+    {"ADBannerView::get_autoSize", "b", &BannerGetAutoSizeCall},
+    {"ADBannerView::set_autoPosition", "bi", &BannerSetAutoPositionCall},
+    {"ADBannerView::get_autoPosition", "b", &BannerGetAutoPositionCall},
+    {"ADBannerView::set_currentSizeIdentifier", "bi", &BannerSetCurrentSizeCall},
+    {"ADBannerView::get_currentSizeIdentifier", "b", &BannerGetCurrentSizeCall},
+    {"ADBannerView::set_requiredSizeIdentifiers", "bk", &BannerSetRequiredSizesCall},
+    {"ADBannerView::get_requiredSizeIdentifiers", "b", &BannerGetRequiredSizesCall},
+    {"ADBannerView::INTERNAL_set_position", "bp", &BannerSetPositionCall},
+    {"ADBannerView::INTERNAL_get_position", "b", &BannerGetPositionCall},
+    {"ADBannerView::GetSizeFromSizeIdentifier", "i", &BannerSizeFromIdentifierCall},
+    {"ADInterstitialAd::InitWrapper", "", &InterstitialInitCall},
+    {"ADInterstitialAd::Destroy", "n", &InterstitialDestroyCall},
+    {"ADInterstitialAd::get_loaded", "n", &InterstitialLoadedCall},
+    {"ADInterstitialAd::get_visible", "n", &InterstitialVisibleCall},
+    {"ADInterstitialAd::get_actionInProgress", "n", &InterstitialActionInProgressCall},
+    {"ADInterstitialAd::CancelAction", "n", &InterstitialCancelActionCall},
+    {"ADInterstitialAd::get_error", "n", &InterstitialErrorCall},
+    {"ADInterstitialAd::Present", "n", &InterstitialPresentCall},
+    // ---- end of ads ----
 };
 
 #undef GAME_CENTER_PLATFORM
@@ -416,6 +644,30 @@ bool CheckArguments(const char* letters, const Arguments& arguments, std::string
                    CallObjects()[size_t(argument.number) - 1].managed != 0;
             wanted = "a leaderboard @N a call made";
             break;
+        // ---- Ads ----
+        case 'b':
+            fits = argument.kind == ScriptedCallArgument::kObject &&
+                   size_t(argument.number) <= CallObjects().size() &&
+                   CallObjects()[size_t(argument.number) - 1].banner != nullptr;
+            wanted = "a banner @N a call made and did not destroy";
+            break;
+        case 'n':
+            fits = argument.kind == ScriptedCallArgument::kObject &&
+                   size_t(argument.number) <= CallObjects().size() &&
+                   CallObjects()[size_t(argument.number) - 1].interstitial != nullptr;
+            wanted = "an interstitial @N a call made and did not destroy";
+            break;
+        case 'p':
+            fits = argument.kind == ScriptedCallArgument::kStruct && argument.numbers.size() == 2;
+            wanted = "a point (x,y)";
+            break;
+        case 'k':
+            fits = argument.kind == ScriptedCallArgument::kStruct;
+            for (size_t k = 0; fits && k < argument.numbers.size(); ++k)
+                fits = std::fabs(argument.numbers[k]) <= 1e9 && argument.numbers[k] == std::floor(argument.numbers[k]);
+            wanted = "a struct of integer codes (1,2)";
+            break;
+        // ---- end of ads ----
         case 'w':
             fits = argument.kind == ScriptedCallArgument::kObject &&
                    size_t(argument.number) <= CallObjects().size() &&
@@ -473,8 +725,10 @@ void ResetServiceCallObjects()
     {
         if (object.native != nullptr)
             Object::DestroyLocked(object.native);
-        else
+        else if (object.managed != 0)
             mono_gchandle_free(object.managed);
+        BannerDestroy(object.banner);
+        InterstitialDestroy(object.interstitial);
     }
     CallObjects().clear();
 }

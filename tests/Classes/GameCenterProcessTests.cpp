@@ -1,7 +1,7 @@
 // Game Center in the player as a person runs it: a subprocess over the
 // simulated GameKit with its internal calls scripted as `call` lines, with
 // and without the managed classes (here the fixture assembly standing in for
-// them) in the bundle.
+// them) in the bundle. The same run shows ads over the simulated iAd.
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,60 @@ std::string Calls()
     return std::string("frame 2\n") + "call " + kPlatform + "Internal_Authenticate\n" + "frame 6\n" + "call " +
            kPlatform + "Internal_UserName\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 50\n" +
            "frame 10\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 60\n";
+}
+
+// ---- Ads ----
+// A banner kept at the bottom and an interstitial presented before and
+// after its ad loads; the interstitial's unload resumes the player. The
+// objects count from @1 in file order: a block before this one that makes
+// objects moves these numbers.
+std::string AdCalls()
+{
+    return "frame 12\n"
+           "call ADBannerView::InitWrapper\n"
+           "call ADBannerView::set_autoPosition @1 2\n"
+           "call ADBannerView::Show @1\n"
+           "call ADInterstitialAd::InitWrapper\n"
+           "call ADInterstitialAd::Present @2\n"
+           "frame 13\n"
+           "ad banner load\n"
+           "ad interstitial load\n"
+           "frame 14\n"
+           "call ADBannerView::INTERNAL_get_position @1\n"
+           "call ADBannerView::get_visible @1\n"
+           "call ADInterstitialAd::Present @2\n"
+           "frame 15\n"
+           "ad interstitial unload\n"
+           "frame 16\n"
+           "call ADBannerView::get_loaded @1\n";
+}
+
+// The screen's height in points less the phone banner's 50: the sample game
+// plays in landscape (default orientation 3), 640 pixels high at scale 2.
+const char* const kBottomBanner = "call ADBannerView::INTERNAL_get_position -> (0,270)\n";
+// ---- end of ads ----
+
+// One input file from blocks of "frame N" lines and their events, each
+// frame's events in block order.
+std::string MergedByFrame(const std::vector<std::string>& blocks)
+{
+    std::map<int, std::string> frames;
+    for (const std::string& block : blocks)
+    {
+        std::istringstream lines(block);
+        int frame = 0;
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.compare(0, 6, "frame ") == 0)
+                frame = std::stoi(line.substr(6));
+            else
+                frames[frame] += line + "\n";
+        }
+    }
+    std::string merged;
+    for (const auto& frame : frames)
+        merged += "frame " + std::to_string(frame.first) + "\n" + frame.second;
+    return merged;
 }
 
 size_t Occurrences(const std::string& text, const std::string& part)
@@ -52,7 +107,7 @@ protected:
     void SetUp() override
     {
         Profile("6.0");
-        std::ofstream(work / "calls.txt") << Calls();
+        std::ofstream(work / "calls.txt") << MergedByFrame({Calls(), AdCalls()});
     }
 
     void Profile(const char* systemVersion)
@@ -60,7 +115,11 @@ protected:
         std::ofstream(work / "phone.json")
             << "{\"screenWidth\": 320, \"screenHeight\": 480, \"screenScale\": 2, \"systemVersion\": \""
             << systemVersion
-            << "\", \"gameKit\": {\"localPlayer\": {\"alias\": \"Ann\", \"playerID\": \"G:1\"},"
+            << "\""
+            // ---- Ads ----
+            << ", \"iAd\": true"
+            // ---- end of ads ----
+            << ", \"gameKit\": {\"localPlayer\": {\"alias\": \"Ann\", \"playerID\": \"G:1\"},"
                " \"achievements\": [{\"identifier\": \"first\", \"percentComplete\": 50}]}}";
     }
 
@@ -122,6 +181,13 @@ TEST_F(GameCenterProcess, WithoutTheManagedClassesTheConsoleShowsTheFlowAndEachR
                                       "because it wasn't found."),
               2u)
         << run.output;
+    // ---- Ads ----
+    ExpectInOrder(run.output, {"call ADBannerView::InitWrapper -> @1\n", "call ADInterstitialAd::InitWrapper -> @2\n",
+                               "call ADInterstitialAd::Present -> false\n", kBottomBanner,
+                               "call ADBannerView::get_visible -> true\n", "call ADInterstitialAd::Present -> true\n",
+                               "call ADBannerView::get_loaded -> true\n"});
+    EXPECT_EQ(run.output.find("line skipped"), std::string::npos) << run.output;
+    // ---- end of ads ----
 }
 
 TEST_F(GameCenterProcess, WithTheManagedClassesTheCallbacksMatchTheTranscript)
@@ -151,5 +217,11 @@ TEST_F(GameCenterProcess, OnSystem31TheWarningPrintsOnceAndEveryCallIsInert)
         << run.output;
     EXPECT_EQ(run.output.find("User authenticated"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Reporting achievement"), std::string::npos) << run.output;
+    // ---- Ads ----
+    ExpectInOrder(run.output, {"call ADInterstitialAd::Present -> false\n",
+                               "call ADBannerView::INTERNAL_get_position -> (0,0)\n",
+                               "call ADBannerView::get_visible -> false\n", "call ADInterstitialAd::Present -> false\n",
+                               "call ADBannerView::get_loaded -> false\n"});
+    // ---- end of ads ----
 }
 } // namespace

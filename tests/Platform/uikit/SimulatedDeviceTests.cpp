@@ -62,7 +62,10 @@ TEST_F(SimulatedDeviceTest, AProfileReplacesTheDefaultPhoneKeyByKey)
     EXPECT_EQ(2.0f, partial.screenScale);
     EXPECT_FALSE(partial.mediaPlayer);
     EXPECT_FALSE(partial.videoCapture);
+    EXPECT_FALSE(partial.iAd);
 
+    SimulatedDevice ads;
+    ASSERT_TRUE(ParseSimulatedDevice(R"({"iAd": true})", "a.json", &ads, &error)) << error;
     SimulatedDevice media;
     ASSERT_TRUE(ParseSimulatedDevice(R"({"mediaPlayer": true, "cameras": [
         {"name": "Cam", "front": true, "frames": "shots"},
@@ -70,6 +73,7 @@ TEST_F(SimulatedDeviceTest, AProfileReplacesTheDefaultPhoneKeyByKey)
                                      "profiles/m.json", &media, &error))
         << error;
     EXPECT_TRUE(media.mediaPlayer);
+    EXPECT_TRUE(ads.iAd);
     EXPECT_TRUE(media.videoCapture);
     ASSERT_EQ(2u, media.cameras.size());
     EXPECT_EQ("Cam", media.cameras[0].name);
@@ -116,6 +120,7 @@ TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothin
         {R"({"hardwareAddress": "02:00:00:00:00:0g"})", kBadAddress},
         {R"({"hardwareAddress": 2})", kBadAddress},
         {R"({"mediaPlayer": "yes"})", "device file d.json: \"mediaPlayer\" must be true or false"},
+        {R"({"iAd": 1})", "device file d.json: \"iAd\" must be true or false"},
         {R"({"cameras": "v4l3"})", kBadCameras},
         {R"({"cameras": [{"name": "Cam"}]})", kBadCameras},
         {R"({"cameras": [{"name": "Cam", "frames": "f", "presets": ["4k"]}]})", kBadCameras},

@@ -1,10 +1,12 @@
 #include "Platform/audiotoolbox/AudioServices.h"
 #include "Platform/gles/HostDeviceFacts.h"
+#include "Platform/iad/AdLines.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/ServiceCalls.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneAds.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "Support/LogCapture.h"
 
@@ -155,3 +157,45 @@ TEST_F(ServiceCallsTest, GameCenterCallsAnswerInertlyWithoutGameKitAndCheckTheir
     EXPECT_TRUE(log.Contains("argument 1 must be a leaderboard @N a call made"));
     ResetGameCenter();
 }
+
+// ---- Ads ----
+TEST_F(ServiceCallsTest, AdCallsPrintTheirRecordsAndRefuseDestroyedAds)
+{
+    SimulatedDevice device;
+    device.iAd = true;
+    SetSimulatedDevice(device);
+    ResetSizeIdentifiersForTests();
+    EXPECT_EQ("call ADBannerView::InitWrapper -> @1\n", Result("ADBannerView::InitWrapper"));
+    EXPECT_EQ("call ADInterstitialAd::InitWrapper -> @2\n", Result("ADInterstitialAd::InitWrapper"));
+    EXPECT_EQ("call ADBannerView::get_error -> null\n", Result("ADBannerView::get_error @1"));
+    ScriptedAdLine fail;
+    fail.happening = ScriptedAdLine::kFail;
+    fail.code = 3;
+    fail.description = "No \"ad\"";
+    ServeAdLine(fail);
+    EXPECT_EQ("call ADBannerView::get_error -> (3,\"No \\\"ad\\\"\",\"\")\n", Result("ADBannerView::get_error @1"));
+    EXPECT_EQ("", Result("ADBannerView::set_requiredSizeIdentifiers @1 (2,9)"));
+    EXPECT_EQ("call ADBannerView::get_requiredSizeIdentifiers -> [2]\n",
+              Result("ADBannerView::get_requiredSizeIdentifiers @1"));
+    EXPECT_EQ("", Result("ADBannerView::INTERNAL_set_position @1 (10,20.5)"));
+    EXPECT_EQ("call ADBannerView::INTERNAL_get_position -> (10,20.5)\n",
+              Result("ADBannerView::INTERNAL_get_position @1"));
+    EXPECT_EQ("call ADBannerView::GetSizeFromSizeIdentifier -> (480,32)\n",
+              Result("ADBannerView::GetSizeFromSizeIdentifier 2"));
+    EXPECT_EQ("call ADInterstitialAd::Present -> false\n", Result("ADInterstitialAd::Present @2"));
+
+    LogCapture log;
+    std::string printed;
+    EXPECT_FALSE(Run("ADBannerView::INTERNAL_set_position @1 (1,2,3)", &printed));
+    EXPECT_FALSE(Run("ADBannerView::set_requiredSizeIdentifiers @1 (1.5)", &printed));
+    EXPECT_TRUE(log.Contains("argument 2 must be a point (x,y)"));
+    EXPECT_TRUE(log.Contains("argument 2 must be a struct of integer codes (1,2)"));
+    EXPECT_EQ("", Result("ADBannerView::Destroy @1"));
+    EXPECT_FALSE(Run("ADBannerView::get_loaded @1", &printed));
+    EXPECT_FALSE(Run("ADBannerView::get_loaded @2", &printed));
+    EXPECT_FALSE(Run("ADInterstitialAd::get_loaded @1", &printed));
+    EXPECT_EQ(2u, log.CountContaining("argument 1 must be a banner @N a call made and did not destroy"));
+    EXPECT_TRUE(log.Contains("argument 1 must be an interstitial @N a call made and did not destroy"));
+    ResetSizeIdentifiersForTests();
+}
+// ---- end of ads ----

@@ -1,0 +1,10 @@
+#include "PlatformDependent/iPhonePlayer/PauseHost.h"
+
+#include "Platform/uikit/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerState.h"
+
+void PauseHost(bool paused)
+{
+    SetPlayerPause(paused ? kPlayerPaused : kPlayerRunning);
+    PlayerPrefs::Sync();
+}
