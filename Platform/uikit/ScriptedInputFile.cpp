@@ -1,6 +1,7 @@
 #include "Platform/uikit/ScriptedInputFile.h"
 
 #include "Platform/uikit/Application.h"
+#include "Platform/uikit/PushService.h"
 
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Utilities/FileContents.h"
@@ -176,6 +177,8 @@ bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, const s
         parsed = ParseCall(content, where, &event, error);
     else if (command == "gamekit")
         parsed = ParseGameKit(words, content, &event, error);
+    else if (command == "push")
+        parsed = ParsePush(words, content, &event, error);
     else
         *error = FormatString("unknown event '%s'", command.c_str());
     if (!parsed)
@@ -531,4 +534,59 @@ bool ScriptedInputFile::ParseGameKit(const std::vector<std::string>& words, cons
     event->hasText = true;
     event->text = parsed.arguments[0].text;
     return true;
+}
+
+bool ScriptedInputFile::ParsePush(const std::vector<std::string>& words, const std::string& content,
+                                  ScriptedInputEvent* event, std::string* error)
+{
+    const char* const usage = "expected push token HEX, push error, push error \"TEXT\" or push payload JSON";
+    if (words.size() < 2)
+    {
+        *error = usage;
+        return false;
+    }
+    if (words[1] == "token")
+    {
+        event->kind = ScriptedInputEvent::kPushToken;
+        if (words.size() != 3 || !ParsePushToken(words[2], &event->data))
+        {
+            *error = "push token takes one word of hexadecimal digit pairs";
+            return false;
+        }
+        return true;
+    }
+    if (words[1] == "error")
+    {
+        event->kind = ScriptedInputEvent::kPushError;
+        if (words.size() == 2)
+            return true;
+        ScriptedCall parsed;
+        if (!ParseScriptedCall("push::error " + content.substr(content.find("error") + 5), &parsed, error))
+            return false;
+        if (parsed.arguments.size() != 1 || parsed.arguments[0].kind != ScriptedCallArgument::kText)
+        {
+            *error = "the error's description must be one quoted text, or nothing";
+            return false;
+        }
+        event->hasText = true;
+        event->text = parsed.arguments[0].text;
+        return true;
+    }
+    if (words[1] == "payload")
+    {
+        // The JSON is the rest of the line; the service reads it again when
+        // it arrives, so a bad payload is caught here where it stands.
+        event->kind = ScriptedInputEvent::kPushPayload;
+        event->text = content.substr(content.find("payload") + 7);
+        PropertyListValue payload;
+        std::string reason;
+        if (!ReadPushPayload(event->text, &payload, &reason))
+        {
+            *error = "push payload: " + reason;
+            return false;
+        }
+        return true;
+    }
+    *error = usage;
+    return false;
 }
