@@ -1,8 +1,9 @@
 #include "Platform/uikit/NSTimeZone.h"
 
+#include "Runtime/Utilities/FileContents.h"
+
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 namespace
 {
@@ -48,10 +49,13 @@ std::shared_ptr<const NSTimeZone> NSTimeZone::TimeZoneWithName(const std::string
 {
     if (!IsZoneName(name))
         return nullptr;
-    std::ifstream file(kZoneFolder + name, std::ios::binary);
-    if (!file)
+    const std::string path = kZoneFolder + name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
         return nullptr;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string bytes, reason;
+    if (!ReadStringFromFile(&bytes, path, &reason))
+        return nullptr;
     std::shared_ptr<NSTimeZone> zone(new NSTimeZone());
     zone->m_Name = name;
     if (!zone->Parse(bytes))

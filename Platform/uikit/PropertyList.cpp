@@ -228,7 +228,7 @@ private:
 bool ReadPropertyListFromJSON(const std::string& text, PropertyListValue* value, std::string* error)
 {
     PropertyListBuilder builder;
-    const bool parsed = nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, false);
+    const bool parsed = nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true);
     if (!parsed || !builder.Done())
     {
         *error = builder.Error().empty() ? "not a JSON value" : builder.Error();
