@@ -19,11 +19,70 @@ namespace
 {
 const char* const kPlatform = "SocialPlatforms.GameCenter.GameCenterPlatform::";
 
+// --- Notifications (frames 11 to 13) ---------------------------------------
+// Two pushed payloads, a local notification presented now, and a remote
+// registration failing without a description, then answered with a token.
+// Objects the calls make are numbered from kFirstNotificationObject: one
+// more than the objects the lines before this block made.
+const int kFirstNotificationObject = 1;
+
+std::string Object(int offset)
+{
+    return "@" + std::to_string(kFirstNotificationObject + offset);
+}
+
+std::string NotificationCalls()
+{
+    const std::string local = Object(0), hi = Object(1), empty = Object(2), received = Object(3);
+    return "frame 11\n"
+           "push payload {\"aps\": {\"alert\": \"hi\", \"badge\": 3}}\n"
+           "push payload {\"aps\": {}}\n"
+           "call NotificationServices::RegisterForRemoteNotificationTypes 7\n"
+           "push error\n"
+           "call LocalNotification::InitWrapper\n"
+           "call LocalNotification::set_alertBody " + local + " \"see you\"\n"
+           "call NotificationServices::PresentLocalNotificationNow " + local + "\n"
+           "frame 12\n"
+           "call NotificationServices::GetRemoteNotification 0\n"
+           "call RemoteNotification::get_alertBody " + hi + "\n"
+           "call RemoteNotification::get_applicationIconBadgeNumber " + hi + "\n"
+           "call NotificationServices::GetRemoteNotification 1\n"
+           "call RemoteNotification::get_alertBody " + empty + "\n"
+           "call RemoteNotification::get_applicationIconBadgeNumber " + empty + "\n"
+           "call NotificationServices::GetLocalNotification 0\n"
+           "call LocalNotification::get_alertBody " + received + "\n"
+           "call NotificationServices::get_registrationError\n"
+           "call NotificationServices::RegisterForRemoteNotificationTypes 7\n"
+           "call NotificationServices::get_registrationError\n"
+           "call NotificationServices::get_deviceToken\n"
+           "push token 0a0b0c\n"
+           "frame 13\n"
+           "call NotificationServices::get_deviceToken\n";
+}
+
+std::vector<std::string> NotificationTranscript()
+{
+    // A result line names the call, not its arguments.
+    return {"call NotificationServices::GetRemoteNotification -> " + Object(1) + "\n",
+            "call RemoteNotification::get_alertBody -> \"hi\"\n",
+            "call RemoteNotification::get_applicationIconBadgeNumber -> 3\n",
+            "call NotificationServices::GetRemoteNotification -> " + Object(2) + "\n",
+            "call RemoteNotification::get_alertBody -> \"\"\n",
+            "call RemoteNotification::get_applicationIconBadgeNumber -> 0\n",
+            "call NotificationServices::GetLocalNotification -> " + Object(3) + "\n",
+            "call LocalNotification::get_alertBody -> \"see you\"\n",
+            "call NotificationServices::get_registrationError -> \"unknown error\"\n",
+            "call NotificationServices::get_registrationError -> null\n",
+            "call NotificationServices::get_deviceToken -> null\n",
+            "call NotificationServices::get_deviceToken -> [10, 11, 12]\n"};
+}
+// --- end of notifications ----------------------------------------------------
+
 std::string Calls()
 {
     return std::string("frame 2\n") + "call " + kPlatform + "Internal_Authenticate\n" + "frame 6\n" + "call " +
            kPlatform + "Internal_UserName\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 50\n" +
-           "frame 10\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 60\n";
+           "frame 10\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 60\n" + NotificationCalls();
 }
 
 size_t Occurrences(const std::string& text, const std::string& part)
@@ -122,6 +181,9 @@ TEST_F(GameCenterProcess, WithoutTheManagedClassesTheConsoleShowsTheFlowAndEachR
                                       "because it wasn't found."),
               2u)
         << run.output;
+    // --- Notifications ---
+    ExpectInOrder(run.output, NotificationTranscript());
+    // --- end of notifications ---
 }
 
 TEST_F(GameCenterProcess, WithTheManagedClassesTheCallbacksMatchTheTranscript)
