@@ -9,29 +9,22 @@ namespace
 {
 const char* const kZoneFolder = "/usr/share/zoneinfo/";
 
+// Letters, digits and "_-+" in parts joined by single slashes, none of
+// them "." or "..": a name that stays inside the zone folder.
 bool IsZoneName(const std::string& name)
 {
-    if (name.empty() || name.size() > 255 || name[0] == '/')
+    if (name.empty() || name.size() > 255)
         return false;
-    size_t start = 0;
-    while (start <= name.size())
+    for (char c : name)
     {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..")
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                             c == '-' || c == '+' || c == '/' || c == '.';
+        if (!allowed)
             return false;
-        for (char c : part)
-        {
-            const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                 c == '_' || c == '-' || c == '+';
-            if (!allowed)
-                return false;
-        }
-        start = end + 1;
     }
-    return true;
+    const std::string wrapped = "/" + name + "/";
+    return wrapped.find("//") == std::string::npos && wrapped.find("/./") == std::string::npos &&
+           wrapped.find("/../") == std::string::npos;
 }
 
 int64_t ReadBigEndian(const std::string& bytes, size_t at, int size)

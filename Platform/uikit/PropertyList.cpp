@@ -7,21 +7,12 @@
 
 PropertyListValue PropertyListValue::Integer(char objCType, int64_t value)
 {
-    PropertyListValue made;
-    made.type = kNumber;
-    made.objCType = objCType;
-    made.integer = value;
-    made.real = double(value);
-    return made;
+    return FromStoreValue(PlayerPrefsValue::Integer(objCType, value));
 }
 
 PropertyListValue PropertyListValue::Real(char objCType, double value)
 {
-    PropertyListValue made;
-    made.type = kNumber;
-    made.objCType = objCType;
-    made.real = value;
-    return made;
+    return FromStoreValue(PlayerPrefsValue::Real(objCType, value));
 }
 
 PropertyListValue PropertyListValue::Boolean(bool value)
@@ -31,18 +22,12 @@ PropertyListValue PropertyListValue::Boolean(bool value)
 
 PropertyListValue PropertyListValue::String(const std::string& text)
 {
-    PropertyListValue made;
-    made.type = kString;
-    made.bytes = text;
-    return made;
+    return FromStoreValue(PlayerPrefsValue::String(text));
 }
 
 PropertyListValue PropertyListValue::Data(const std::string& bytes)
 {
-    PropertyListValue made;
-    made.type = kData;
-    made.bytes = bytes;
-    return made;
+    return FromStoreValue(PlayerPrefsValue::Data(bytes));
 }
 
 PropertyListValue PropertyListValue::Date(double secondsSince2001)
@@ -69,21 +54,27 @@ PropertyListValue PropertyListValue::Dictionary()
 
 PropertyListValue PropertyListValue::FromStoreValue(const PlayerPrefsValue& value)
 {
+    PropertyListValue made;
     switch (value.type)
     {
     case PlayerPrefsValue::kNumber:
-        return value.IsRealNumber() ? Real(value.objCType, value.real) : Integer(value.objCType, value.integer);
+        made.type = kNumber;
+        made.objCType = value.objCType;
+        made.integer = value.integer;
+        made.real = value.real;
+        return made;
     case PlayerPrefsValue::kString:
-        return String(value.bytes);
     case PlayerPrefsValue::kData:
-        return Data(value.bytes);
+        made.type = value.type == PlayerPrefsValue::kString ? kString : kData;
+        made.bytes = value.bytes;
+        return made;
     case PlayerPrefsValue::kStringArray:
         break;
     }
-    PropertyListValue strings = Array();
+    made.type = kArray;
     for (const std::string& text : value.strings)
-        strings.array.push_back(String(text));
-    return strings;
+        made.array.push_back(String(text));
+    return made;
 }
 
 bool PropertyListValue::IsIntegerNumber() const

@@ -503,6 +503,25 @@ bool ScriptedInputFile::ParseKeyboard(const std::vector<std::string>& words, Scr
     return true;
 }
 
+namespace
+{
+// An error's description: one quoted text that may hold spaces, read as the
+// one argument of a call. orElse names what the line may have instead.
+bool ParseQuotedDescription(const std::string& rest, const char* orElse, std::string* text, std::string* error)
+{
+    ScriptedCall parsed;
+    if (!ParseScriptedCall("error::description " + rest, &parsed, error))
+        return false;
+    if (parsed.arguments.size() != 1 || parsed.arguments[0].kind != ScriptedCallArgument::kText)
+    {
+        *error = std::string("the error's description must be one quoted text or ") + orElse;
+        return false;
+    }
+    *text = parsed.arguments[0].text;
+    return true;
+}
+} // namespace
+
 bool ScriptedInputFile::ParseGameKit(const std::vector<std::string>& words, const std::string& content,
                                      ScriptedInputEvent* event, std::string* error)
 {
@@ -520,19 +539,10 @@ bool ScriptedInputFile::ParseGameKit(const std::vector<std::string>& words, cons
     event->operation = words[2];
     if (words.size() == 4 && words[3] == "none")
         return true;
-    // The description is a quoted text that may hold spaces: read as the one
-    // argument of a call.
-    ScriptedCall parsed;
     const size_t operation = content.find(words[2], content.find("error") + 5);
-    if (!ParseScriptedCall("gamekit::error " + content.substr(operation + words[2].size()), &parsed, error))
+    if (!ParseQuotedDescription(content.substr(operation + words[2].size()), "none", &event->text, error))
         return false;
-    if (parsed.arguments.size() != 1 || parsed.arguments[0].kind != ScriptedCallArgument::kText)
-    {
-        *error = "the error's description must be one quoted text or none";
-        return false;
-    }
     event->hasText = true;
-    event->text = parsed.arguments[0].text;
     return true;
 }
 
@@ -560,16 +570,9 @@ bool ScriptedInputFile::ParsePush(const std::vector<std::string>& words, const s
         event->kind = ScriptedInputEvent::kPushError;
         if (words.size() == 2)
             return true;
-        ScriptedCall parsed;
-        if (!ParseScriptedCall("push::error " + content.substr(content.find("error") + 5), &parsed, error))
+        if (!ParseQuotedDescription(content.substr(content.find("error") + 5), "nothing", &event->text, error))
             return false;
-        if (parsed.arguments.size() != 1 || parsed.arguments[0].kind != ScriptedCallArgument::kText)
-        {
-            *error = "the error's description must be one quoted text, or nothing";
-            return false;
-        }
         event->hasText = true;
-        event->text = parsed.arguments[0].text;
         return true;
     }
     if (words[1] == "payload")
