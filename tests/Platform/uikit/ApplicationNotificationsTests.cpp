@@ -156,6 +156,19 @@ TEST_F(ApplicationNotificationsTest, NothingIsShownWhileInactiveAndPresentingNow
     EXPECT_EQ((Calls{"local now", "local hourly", "local undated"}), At(kNow + 3600 + 1));
 }
 
+TEST_F(ApplicationNotificationsTest, OnTheSystemClockTheSchedulersTimerHandsOverWhatFallsDue)
+{
+    SetLocalNotificationClock(nullptr);
+    const double now = LocalNotificationClockNow();
+    application.ScheduleLocalNotification(Notification("soon", now + 0.05));
+    application.ScheduleLocalNotification(Notification("tomorrow", now + 86400));
+    // A bounded wait for the timer; nothing else runs it.
+    for (int turn = 0; turn < 200 && delegate.calls.empty(); ++turn)
+        GetMainRunLoop().RunInMode(0.01, false);
+    EXPECT_EQ((Calls{"local soon"}), delegate.calls);
+    EXPECT_EQ(1u, application.GetScheduledLocalNotifications().size());
+}
+
 TEST_F(ApplicationNotificationsTest, RepeatsStepOnTheWallClockOfTheirTimeZone)
 {
     struct Case
