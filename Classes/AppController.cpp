@@ -148,8 +148,8 @@ bool AppController::DidFinishLaunching(int, char**, const ApplicationLaunchOptio
     ConsolePrintf("-> applicationDidFinishLaunching()\n");
     if (options.localNotification != nullptr)
         AddReceivedLocalNotification(*options.localNotification);
-    if (!options.remoteNotification.empty())
-        AddReceivedRemoteNotification(options.remoteNotification);
+    if (options.remoteNotification.has_value())
+        AddReceivedRemoteNotification(*options.remoteNotification);
     UIDevice& device = UIDevice::CurrentDevice();
     if (!device.IsGeneratingDeviceOrientationNotifications())
         device.BeginGeneratingDeviceOrientationNotifications();
@@ -199,9 +199,19 @@ void AppController::DidReceiveLocalNotification(const UILocalNotification& notif
     AddReceivedLocalNotification(notification);
 }
 
-void AppController::DidReceiveRemoteNotification(const std::string& payload)
+void AppController::DidReceiveRemoteNotification(const PropertyListValue& payload)
 {
     AddReceivedRemoteNotification(payload);
+}
+
+void AppController::DidRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken)
+{
+    SetDeviceToken(deviceToken);
+}
+
+void AppController::DidFailToRegisterForRemoteNotifications(const NSError& error)
+{
+    SetRegistrationError(error);
 }
 
 uint32_t AppController::SupportedInterfaceOrientationsForWindow(UIWindow*)

@@ -57,7 +57,9 @@ public:
     void DidReceiveMemoryWarning() override;
     void WillTerminate() override;
     void DidReceiveLocalNotification(const UILocalNotification& notification) override;
-    void DidReceiveRemoteNotification(const std::string& payload) override;
+    void DidReceiveRemoteNotification(const PropertyListValue& payload) override;
+    void DidRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken) override;
+    void DidFailToRegisterForRemoteNotifications(const NSError& error) override;
     uint32_t SupportedInterfaceOrientationsForWindow(UIWindow* window) override;
 
     // One frame, whatever drives it; counted also while inactive or paused.

@@ -35,7 +35,7 @@ void SendLocalNotification(void* notification)
 
 void SendRemoteNotification(void* payload)
 {
-    std::unique_ptr<std::string> owned(static_cast<std::string*>(payload));
+    std::unique_ptr<PropertyListValue> owned(static_cast<PropertyListValue*>(payload));
     if (ApplicationDelegate* delegate = UIApplication::SharedApplication().GetDelegate())
         delegate->DidReceiveRemoteNotification(*owned);
 }
@@ -72,7 +72,12 @@ void PostApplicationEvent(ApplicationEvent event)
 
 void SendApplicationEvent(ApplicationEvent event)
 {
-    ApplicationDelegate* delegate = UIApplication::SharedApplication().GetDelegate();
+    UIApplication& application = UIApplication::SharedApplication();
+    if (event == kApplicationWillResignActive || event == kApplicationDidEnterBackground)
+        application.m_Active = false;
+    else if (event == kApplicationDidBecomeActive)
+        application.m_Active = true;
+    ApplicationDelegate* delegate = application.GetDelegate();
     if (delegate == nullptr)
         return;
     switch (event)
@@ -91,9 +96,9 @@ void PostReceivedLocalNotification(const UILocalNotification& notification)
     GetMainRunLoop().PostEvent(&SendLocalNotification, new UILocalNotification(notification));
 }
 
-void PostReceivedRemoteNotification(const std::string& payload)
+void PostReceivedRemoteNotification(const PropertyListValue& payload)
 {
-    GetMainRunLoop().PostEvent(&SendRemoteNotification, new std::string(payload));
+    GetMainRunLoop().PostEvent(&SendRemoteNotification, new PropertyListValue(payload));
 }
 
 void TerminateApplication(int status)

@@ -2,6 +2,7 @@
 
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/Application.h"
+#include "Platform/uikit/PushService.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIKeyboard.h"
@@ -101,8 +102,39 @@ void ScriptedInput::Deliver(void* userData)
         if (delivery->feed->m_AdSink.serve != nullptr)
             delivery->feed->m_AdSink.serve(event.ad);
     }
+    else if (event.kind >= ScriptedInputEvent::kPushToken && event.kind <= ScriptedInputEvent::kPushPayload)
+        DeliverPush(event);
     else
         delivery->feed->DeliverTouch(event);
+}
+
+void ScriptedInput::DeliverPush(const ScriptedInputEvent& event)
+{
+    bool answered = true;
+    if (event.kind == ScriptedInputEvent::kPushToken)
+        answered = AnswerPushRegistration(event.data);
+    else if (event.kind == ScriptedInputEvent::kPushError)
+    {
+        NSError error;
+        error.domain = kPushServiceErrorDomain;
+        error.code = 3000;
+        if (event.hasText)
+            error.localizedDescription = event.text;
+        answered = FailPushRegistration(error);
+    }
+    else
+    {
+        PropertyListValue payload;
+        std::string reason;
+        if (ReadPushPayload(event.text, &payload, &reason))
+            ReceivePushPayload(payload);
+        else
+            ErrorString(FormatString("Scripted input line %d: push payload dropped: %s", event.line, reason.c_str()));
+    }
+    // The file cannot know whether a script will have registered by then.
+    if (!answered)
+        WarningString(FormatString("Scripted input line %d: push %s ignored: no registration is pending", event.line,
+                                   event.kind == ScriptedInputEvent::kPushToken ? "token" : "error"));
 }
 
 void ScriptedInput::DeliverTouch(const ScriptedInputEvent& event)
@@ -248,7 +280,7 @@ namespace
 bool IsDelivered(ScriptedInputEvent::Kind kind)
 {
     return (kind >= ScriptedInputEvent::kTouchBegan && kind <= ScriptedInputEvent::kTouchLost) ||
-           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kAd);
+           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kPushPayload);
 }
 
 void TurnDevice(void* orientation)

@@ -97,6 +97,7 @@ private:
     void DeliverSample(const ScriptedInputEvent& event);
     void DeliverLocation(const ScriptedInputEvent& event);
     static void DeliverKeyboard(const ScriptedInputEvent& event);
+    static void DeliverPush(const ScriptedInputEvent& event);
     UIView* TouchedView(const CGPoint& location) const;
 
     ScriptedInputFile m_File;

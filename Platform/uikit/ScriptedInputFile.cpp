@@ -1,6 +1,7 @@
 #include "Platform/uikit/ScriptedInputFile.h"
 
 #include "Platform/uikit/Application.h"
+#include "Platform/uikit/PushService.h"
 
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Utilities/FileContents.h"
@@ -178,6 +179,8 @@ bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, const s
         parsed = ParseGameKit(words, content, &event, error);
     else if (command == "ad")
         parsed = ParseAd(words, content, &event, error);
+    else if (command == "push")
+        parsed = ParsePush(words, content, &event, error);
     else
         *error = FormatString("unknown event '%s'", command.c_str());
     if (!parsed)
@@ -502,6 +505,25 @@ bool ScriptedInputFile::ParseKeyboard(const std::vector<std::string>& words, Scr
     return true;
 }
 
+namespace
+{
+// An error's description: one quoted text that may hold spaces, read as the
+// one argument of a call. orElse names what the line may have instead.
+bool ParseQuotedDescription(const std::string& rest, const char* orElse, std::string* text, std::string* error)
+{
+    ScriptedCall parsed;
+    if (!ParseScriptedCall("error::description " + rest, &parsed, error))
+        return false;
+    if (parsed.arguments.size() != 1 || parsed.arguments[0].kind != ScriptedCallArgument::kText)
+    {
+        *error = std::string("the error's description must be one quoted text or ") + orElse;
+        return false;
+    }
+    *text = parsed.arguments[0].text;
+    return true;
+}
+} // namespace
+
 bool ScriptedInputFile::ParseGameKit(const std::vector<std::string>& words, const std::string& content,
                                      ScriptedInputEvent* event, std::string* error)
 {
@@ -519,20 +541,59 @@ bool ScriptedInputFile::ParseGameKit(const std::vector<std::string>& words, cons
     event->operation = words[2];
     if (words.size() == 4 && words[3] == "none")
         return true;
-    // The description is a quoted text that may hold spaces: read as the one
-    // argument of a call.
-    ScriptedCall parsed;
     const size_t operation = content.find(words[2], content.find("error") + 5);
-    if (!ParseScriptedCall("gamekit::error " + content.substr(operation + words[2].size()), &parsed, error))
+    if (!ParseQuotedDescription(content.substr(operation + words[2].size()), "none", &event->text, error))
         return false;
-    if (parsed.arguments.size() != 1 || parsed.arguments[0].kind != ScriptedCallArgument::kText)
+    event->hasText = true;
+    return true;
+}
+
+bool ScriptedInputFile::ParsePush(const std::vector<std::string>& words, const std::string& content,
+                                  ScriptedInputEvent* event, std::string* error)
+{
+    const char* const usage = "expected push token HEX, push error, push error \"TEXT\" or push payload JSON";
+    if (words.size() < 2)
     {
-        *error = "the error's description must be one quoted text or none";
+        *error = usage;
         return false;
     }
-    event->hasText = true;
-    event->text = parsed.arguments[0].text;
-    return true;
+    if (words[1] == "token")
+    {
+        event->kind = ScriptedInputEvent::kPushToken;
+        if (words.size() != 3 || !ParsePushToken(words[2], &event->data))
+        {
+            *error = "push token takes one word of hexadecimal digit pairs";
+            return false;
+        }
+        return true;
+    }
+    if (words[1] == "error")
+    {
+        event->kind = ScriptedInputEvent::kPushError;
+        if (words.size() == 2)
+            return true;
+        if (!ParseQuotedDescription(content.substr(content.find("error") + 5), "nothing", &event->text, error))
+            return false;
+        event->hasText = true;
+        return true;
+    }
+    if (words[1] == "payload")
+    {
+        // The JSON is the rest of the line; the service reads it again when
+        // it arrives, so a bad payload is caught here where it stands.
+        event->kind = ScriptedInputEvent::kPushPayload;
+        event->text = content.substr(content.find("payload") + 7);
+        PropertyListValue payload;
+        std::string reason;
+        if (!ReadPushPayload(event->text, &payload, &reason))
+        {
+            *error = "push payload: " + reason;
+            return false;
+        }
+        return true;
+    }
+    *error = usage;
+    return false;
 }
 
 bool ScriptedInputFile::ParseAd(const std::vector<std::string>& words, const std::string& content,

@@ -7,6 +7,7 @@
 
 #include "Platform/uikit/ScriptedCall.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -81,6 +82,12 @@ struct ScriptedInputEvent
         kGameKitFinish,
         // The simulated iAd: an ad line (ad).
         kAd,
+        // The push service: the pending registration answered with a token
+        // (data) or an error (text when hasText); a remote notification's
+        // payload (text: its JSON).
+        kPushToken,
+        kPushError,
+        kPushPayload,
     };
     enum MotionPart
     {
@@ -110,9 +117,10 @@ struct ScriptedInputEvent
     // kLocation, kHeading: seconds since 1970, when the line gives one.
     bool hasTime;
     double time;
-    std::string text; // kKeyboardText; kGameKitError: the error's description
+    std::string text; // kKeyboardText; kGameKitError, kPushError: the error's description; kPushPayload
+    std::vector<uint8_t> data; // kPushToken
     std::string operation; // kGameKitError
-    bool hasText;          // kGameKitError: false for `none`
+    bool hasText;          // kGameKitError: false for `none`; kPushError: false without a text
     ScriptedCall call; // kCall
     ScriptedAdLine ad; // kAd
     int line; // where the event stands in its file
@@ -153,6 +161,8 @@ private:
                       std::string* error);
     bool ParseAd(const std::vector<std::string>& words, const std::string& content, ScriptedInputEvent* event,
                  std::string* error);
+    bool ParsePush(const std::vector<std::string>& words, const std::string& content, ScriptedInputEvent* event,
+                   std::string* error);
 
     std::map<int, ScriptedInputEvents> m_Frames;
     int m_CurrentFrame = -1;

@@ -4,27 +4,27 @@
 
 namespace
 {
-std::vector<LocalNotificationCell>& LocalList()
+std::vector<std::shared_ptr<UILocalNotification>>& LocalList()
 {
-    static std::vector<LocalNotificationCell> list;
+    static std::vector<std::shared_ptr<UILocalNotification>> list;
     return list;
 }
 
-std::vector<std::string>& RemoteList()
+std::vector<RemoteNotificationRecord>& RemoteList()
 {
-    static std::vector<std::string> list;
+    static std::vector<RemoteNotificationRecord> list;
     return list;
 }
 } // namespace
 
 void AddReceivedLocalNotification(const UILocalNotification& notification)
 {
-    LocalList().push_back(std::make_shared<const UILocalNotification>(notification));
+    LocalList().push_back(notification.Copy());
 }
 
-void AddReceivedRemoteNotification(const std::string& payload)
+void AddReceivedRemoteNotification(const PropertyListValue& payload)
 {
-    RemoteList().push_back(payload);
+    RemoteList().push_back(ParseRemoteNotification(payload));
 }
 
 int GetReceivedLocalNotificationCount()
@@ -37,12 +37,12 @@ int GetReceivedRemoteNotificationCount()
     return int(RemoteList().size());
 }
 
-LocalNotificationCell GetReceivedLocalNotification(int index)
+std::shared_ptr<UILocalNotification> GetReceivedLocalNotification(int index)
 {
     return LocalList()[size_t(index)];
 }
 
-std::string GetReceivedRemoteNotification(int index)
+RemoteNotificationRecord GetReceivedRemoteNotification(int index)
 {
     return RemoteList()[size_t(index)];
 }

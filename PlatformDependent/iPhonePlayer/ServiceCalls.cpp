@@ -4,6 +4,7 @@
 #include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneNotifications.h"
 #include "PlatformDependent/iPhonePlayer/VideoTexture.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneAds.h"
@@ -26,15 +27,18 @@ namespace
 {
 typedef std::vector<ScriptedCallArgument> Arguments;
 
-// An object the file's calls made: an engine object, or a managed object
-// with no engine object behind it, held by a strong handle, or an ad record
-// (null once destroyed).
+// An object the file's calls made: an engine object, a managed object with
+// no engine object behind it (held by a strong handle), an ad record (null
+// once destroyed), or a notification's cell or record as a managed
+// notification would hold it.
 struct CallObject
 {
     Object* native;
     uint32_t managed;
     iPhoneADBannerView* banner = nullptr;
     iPhoneADInterstitialAd* interstitial = nullptr;
+    LocalNotificationCell* localNotification = nullptr;
+    RemoteNotificationRecord* remoteNotification = nullptr;
 };
 
 // @1 first.
@@ -63,6 +67,18 @@ std::string FormatManagedObject(MonoObject* object)
     return FormatString("@%d", int(CallObjects().size()));
 }
 
+// Null (printed "null") stays out of the list.
+std::string FormatNotification(LocalNotificationCell* cell, RemoteNotificationRecord* record)
+{
+    if (cell == nullptr && record == nullptr)
+        return "null";
+    CallObject made{nullptr, 0};
+    made.localNotification = cell;
+    made.remoteNotification = record;
+    CallObjects().push_back(made);
+    return FormatString("@%d", int(CallObjects().size()));
+}
+
 MonoObject* ManagedArgument(const ScriptedCallArgument& argument)
 {
     return mono_gchandle_get_target(CallObjects()[size_t(argument.number) - 1].managed);
@@ -85,8 +101,9 @@ struct ServiceCall
     const char* name;
     // One letter per argument: i integer, f number, t text or null, c a
     // colour struct of four bytes, w a camera texture @N, l a text list, g
-    // a managed leaderboard @N, b a banner @N, n an interstitial @N, p a
-    // point struct (x,y), k a struct of integer codes.
+    // a managed leaderboard @N, b a banner @N, a an interstitial @N, p a
+    // point struct (x,y), k a struct of integer codes, n a local and r a
+    // remote notification @N.
     const char* arguments;
     void (*run)(const Arguments& arguments, CallResult* result);
 };
@@ -516,6 +533,234 @@ void InterstitialPresentCall(const Arguments& arguments, CallResult* result)
 
 // ---- end of ads ----
 
+LocalNotificationCell* LocalArgument(const ScriptedCallArgument& argument)
+{
+    return CallObjects()[size_t(argument.number) - 1].localNotification;
+}
+
+const RemoteNotificationRecord* RemoteArgument(const ScriptedCallArgument& argument)
+{
+    return CallObjects()[size_t(argument.number) - 1].remoteNotification;
+}
+
+std::optional<std::string> OptionalTextOf(const ScriptedCallArgument& argument)
+{
+    if (argument.kind == ScriptedCallArgument::kText)
+        return argument.text;
+    return std::nullopt;
+}
+
+std::string FormatOptionalText(const std::optional<std::string>& text)
+{
+    return text.has_value() ? FormatCallText(*text) : "null";
+}
+
+void LocalInitWrapper(const Arguments&, CallResult* result)
+{
+    result->Set(FormatNotification(LocalNotificationInitWrapper(), nullptr));
+}
+
+void LocalDestroy(const Arguments& arguments, CallResult*)
+{
+    CallObject& object = CallObjects()[size_t(arguments[0].number) - 1];
+    LocalNotificationDestroy(object.localNotification);
+    object.localNotification = nullptr;
+}
+
+void LocalGetFireDate(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatString("%.17g", LocalNotificationGetFireDate(LocalArgument(arguments[0]))));
+}
+
+void LocalSetFireDate(const Arguments& arguments, CallResult*)
+{
+    LocalNotificationSetFireDate(LocalArgument(arguments[0]), arguments[1].number);
+}
+
+void LocalGetTimeZone(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatOptionalText(LocalNotificationGetTimeZone(LocalArgument(arguments[0]))));
+}
+
+void LocalSetTimeZone(const Arguments& arguments, CallResult*)
+{
+    LocalNotificationSetTimeZone(LocalArgument(arguments[0]), OptionalTextOf(arguments[1]));
+}
+
+void LocalGetRepeatInterval(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatInt(LocalNotificationGetRepeatInterval(LocalArgument(arguments[0]))));
+}
+
+void LocalSetRepeatInterval(const Arguments& arguments, CallResult*)
+{
+    LocalNotificationSetRepeatInterval(LocalArgument(arguments[0]), int(arguments[1].number));
+}
+
+void LocalGetRepeatCalendar(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatInt(LocalNotificationGetRepeatCalendar(LocalArgument(arguments[0]))));
+}
+
+void LocalSetRepeatCalendar(const Arguments& arguments, CallResult*)
+{
+    LocalNotificationSetRepeatCalendar(LocalArgument(arguments[0]), int(arguments[1].number));
+}
+
+// The text properties' getter and setter rows.
+template<std::optional<std::string> (*Getter)(LocalNotificationCell*)>
+void LocalGetText(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatOptionalText(Getter(LocalArgument(arguments[0]))));
+}
+
+template<void (*Setter)(LocalNotificationCell*, const std::optional<std::string>&)>
+void LocalSetText(const Arguments& arguments, CallResult*)
+{
+    Setter(LocalArgument(arguments[0]), OptionalTextOf(arguments[1]));
+}
+
+void LocalGetDefaultSoundName(const Arguments&, CallResult* result)
+{
+    result->Set(FormatOptionalText(LocalNotificationGetDefaultSoundName()));
+}
+
+void LocalGetHasAction(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(LocalNotificationGetHasAction(LocalArgument(arguments[0]))));
+}
+
+void LocalSetHasAction(const Arguments& arguments, CallResult*)
+{
+    LocalNotificationSetHasAction(LocalArgument(arguments[0]), arguments[1].number != 0.0);
+}
+
+void LocalGetBadge(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatInt(LocalNotificationGetApplicationIconBadgeNumber(LocalArgument(arguments[0]))));
+}
+
+void LocalSetBadge(const Arguments& arguments, CallResult*)
+{
+    LocalNotificationSetApplicationIconBadgeNumber(LocalArgument(arguments[0]), int(arguments[1].number));
+}
+
+void RemoteGetAlertBody(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatCallText(RemoteNotificationGetAlertBody(RemoteArgument(arguments[0]))));
+}
+
+void RemoteGetHasAction(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatBool(RemoteNotificationGetHasAction(RemoteArgument(arguments[0]))));
+}
+
+void RemoteGetBadge(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatInt(RemoteNotificationGetApplicationIconBadgeNumber(RemoteArgument(arguments[0]))));
+}
+
+void RemoteGetSoundName(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatCallText(RemoteNotificationGetSoundName(RemoteArgument(arguments[0]))));
+}
+
+void RemoteDestroy(const Arguments& arguments, CallResult*)
+{
+    CallObject& object = CallObjects()[size_t(arguments[0].number) - 1];
+    RemoteNotificationDestroy(object.remoteNotification);
+    object.remoteNotification = nullptr;
+}
+
+template<void (*Operation)(LocalNotificationCell*)>
+void ServicesWithNotification(const Arguments& arguments, CallResult*)
+{
+    Operation(LocalArgument(arguments[0]));
+}
+
+void ServicesCancelAll(const Arguments&, CallResult*)
+{
+    NotificationServicesCancelAllLocalNotifications();
+}
+
+void ServicesScheduled(const Arguments&, CallResult* result)
+{
+    std::optional<std::vector<LocalNotificationCell*>> cells = NotificationServicesGetScheduledLocalNotifications();
+    if (!cells.has_value())
+    {
+        result->Set("null");
+        return;
+    }
+    std::string list = "[";
+    for (size_t i = 0; i < cells->size(); ++i)
+        list += (i == 0 ? "" : ", ") + FormatNotification((*cells)[i], nullptr);
+    result->Set(list + "]");
+}
+
+void ServicesRegister(const Arguments& arguments, CallResult*)
+{
+    NotificationServicesRegisterForRemoteNotificationTypes(int(arguments[0].number));
+}
+
+void ServicesUnregister(const Arguments&, CallResult*)
+{
+    NotificationServicesUnregisterForRemoteNotifications();
+}
+
+void ServicesEnabledTypes(const Arguments&, CallResult* result)
+{
+    result->Set(FormatInt(NotificationServicesGetEnabledRemoteNotificationTypes()));
+}
+
+void ServicesDeviceToken(const Arguments&, CallResult* result)
+{
+    std::optional<std::vector<uint8_t>> token = NotificationServicesGetDeviceToken();
+    if (!token.has_value())
+    {
+        result->Set("null");
+        return;
+    }
+    std::string list = "[";
+    for (size_t i = 0; i < token->size(); ++i)
+        list += (i == 0 ? "" : ", ") + FormatInt((*token)[i]);
+    result->Set(list + "]");
+}
+
+void ServicesRegistrationError(const Arguments&, CallResult* result)
+{
+    result->Set(FormatOptionalText(NotificationServicesGetRegistrationError()));
+}
+
+void ServicesLocalCount(const Arguments&, CallResult* result)
+{
+    result->Set(FormatInt(NotificationServicesGetLocalNotificationCount()));
+}
+
+void ServicesGetLocal(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatNotification(NotificationServicesGetLocalNotification(int(arguments[0].number)), nullptr));
+}
+
+void ServicesClearLocal(const Arguments&, CallResult*)
+{
+    NotificationServicesClearLocalNotifications();
+}
+
+void ServicesRemoteCount(const Arguments&, CallResult* result)
+{
+    result->Set(FormatInt(NotificationServicesGetRemoteNotificationCount()));
+}
+
+void ServicesGetRemote(const Arguments& arguments, CallResult* result)
+{
+    result->Set(FormatNotification(nullptr, NotificationServicesGetRemoteNotification(int(arguments[0].number))));
+}
+
+void ServicesClearRemote(const Arguments&, CallResult*)
+{
+    NotificationServicesClearRemoteNotifications();
+}
+
 #define GAME_CENTER_PLATFORM "SocialPlatforms.GameCenter.GameCenterPlatform::"
 #define GC_LEADERBOARD "SocialPlatforms.GameCenter.GcLeaderboard::"
 
@@ -581,14 +826,61 @@ const ServiceCall kServiceCalls[] = {
     {"ADBannerView::INTERNAL_get_position", "b", &BannerGetPositionCall},
     {"ADBannerView::GetSizeFromSizeIdentifier", "i", &BannerSizeFromIdentifierCall},
     {"ADInterstitialAd::InitWrapper", "", &InterstitialInitCall},
-    {"ADInterstitialAd::Destroy", "n", &InterstitialDestroyCall},
-    {"ADInterstitialAd::get_loaded", "n", &InterstitialLoadedCall},
-    {"ADInterstitialAd::get_visible", "n", &InterstitialVisibleCall},
-    {"ADInterstitialAd::get_actionInProgress", "n", &InterstitialActionInProgressCall},
-    {"ADInterstitialAd::CancelAction", "n", &InterstitialCancelActionCall},
-    {"ADInterstitialAd::get_error", "n", &InterstitialErrorCall},
-    {"ADInterstitialAd::Present", "n", &InterstitialPresentCall},
+    {"ADInterstitialAd::Destroy", "a", &InterstitialDestroyCall},
+    {"ADInterstitialAd::get_loaded", "a", &InterstitialLoadedCall},
+    {"ADInterstitialAd::get_visible", "a", &InterstitialVisibleCall},
+    {"ADInterstitialAd::get_actionInProgress", "a", &InterstitialActionInProgressCall},
+    {"ADInterstitialAd::CancelAction", "a", &InterstitialCancelActionCall},
+    {"ADInterstitialAd::get_error", "a", &InterstitialErrorCall},
+    {"ADInterstitialAd::Present", "a", &InterstitialPresentCall},
     // ---- end of ads ----
+    {"LocalNotification::InitWrapper", "", &LocalInitWrapper},
+    {"LocalNotification::Destroy", "n", &LocalDestroy},
+    {"LocalNotification::GetFireDate", "n", &LocalGetFireDate},
+    {"LocalNotification::SetFireDate", "nf", &LocalSetFireDate},
+    {"LocalNotification::get_timeZone", "n", &LocalGetTimeZone},
+    {"LocalNotification::set_timeZone", "nt", &LocalSetTimeZone},
+    {"LocalNotification::get_repeatInterval", "n", &LocalGetRepeatInterval},
+    {"LocalNotification::set_repeatInterval", "ni", &LocalSetRepeatInterval},
+    {"LocalNotification::get_repeatCalendar", "n", &LocalGetRepeatCalendar},
+    {"LocalNotification::set_repeatCalendar", "ni", &LocalSetRepeatCalendar},
+    {"LocalNotification::get_alertBody", "n", &LocalGetText<&LocalNotificationGetAlertBody>},
+    {"LocalNotification::set_alertBody", "nt", &LocalSetText<&LocalNotificationSetAlertBody>},
+    {"LocalNotification::get_alertAction", "n", &LocalGetText<&LocalNotificationGetAlertAction>},
+    {"LocalNotification::set_alertAction", "nt", &LocalSetText<&LocalNotificationSetAlertAction>},
+    {"LocalNotification::get_alertLaunchImage", "n", &LocalGetText<&LocalNotificationGetAlertLaunchImage>},
+    {"LocalNotification::set_alertLaunchImage", "nt", &LocalSetText<&LocalNotificationSetAlertLaunchImage>},
+    {"LocalNotification::get_soundName", "n", &LocalGetText<&LocalNotificationGetSoundName>},
+    {"LocalNotification::set_soundName", "nt", &LocalSetText<&LocalNotificationSetSoundName>},
+    {"LocalNotification::get_defaultSoundName", "", &LocalGetDefaultSoundName},
+    {"LocalNotification::get_hasAction", "n", &LocalGetHasAction},
+    {"LocalNotification::set_hasAction", "ni", &LocalSetHasAction},
+    {"LocalNotification::get_applicationIconBadgeNumber", "n", &LocalGetBadge},
+    {"LocalNotification::set_applicationIconBadgeNumber", "ni", &LocalSetBadge},
+    {"RemoteNotification::get_alertBody", "r", &RemoteGetAlertBody},
+    {"RemoteNotification::get_hasAction", "r", &RemoteGetHasAction},
+    {"RemoteNotification::get_applicationIconBadgeNumber", "r", &RemoteGetBadge},
+    {"RemoteNotification::get_soundName", "r", &RemoteGetSoundName},
+    {"RemoteNotification::Destroy", "r", &RemoteDestroy},
+    {"NotificationServices::ScheduleLocalNotification", "n",
+     &ServicesWithNotification<&NotificationServicesScheduleLocalNotification>},
+    {"NotificationServices::PresentLocalNotificationNow", "n",
+     &ServicesWithNotification<&NotificationServicesPresentLocalNotificationNow>},
+    {"NotificationServices::CancelLocalNotification", "n",
+     &ServicesWithNotification<&NotificationServicesCancelLocalNotification>},
+    {"NotificationServices::CancelAllLocalNotifications", "", &ServicesCancelAll},
+    {"NotificationServices::get_scheduledLocalNotifications", "", &ServicesScheduled},
+    {"NotificationServices::RegisterForRemoteNotificationTypes", "i", &ServicesRegister},
+    {"NotificationServices::UnregisterForRemoteNotifications", "", &ServicesUnregister},
+    {"NotificationServices::get_enabledRemoteNotificationTypes", "", &ServicesEnabledTypes},
+    {"NotificationServices::get_deviceToken", "", &ServicesDeviceToken},
+    {"NotificationServices::get_registrationError", "", &ServicesRegistrationError},
+    {"NotificationServices::get_localNotificationCount", "", &ServicesLocalCount},
+    {"NotificationServices::GetLocalNotification", "i", &ServicesGetLocal},
+    {"NotificationServices::ClearLocalNotifications", "", &ServicesClearLocal},
+    {"NotificationServices::get_remoteNotificationCount", "", &ServicesRemoteCount},
+    {"NotificationServices::GetRemoteNotification", "i", &ServicesGetRemote},
+    {"NotificationServices::ClearRemoteNotifications", "", &ServicesClearRemote},
 };
 
 #undef GAME_CENTER_PLATFORM
@@ -651,7 +943,7 @@ bool CheckArguments(const char* letters, const Arguments& arguments, std::string
                    CallObjects()[size_t(argument.number) - 1].banner != nullptr;
             wanted = "a banner @N a call made and did not destroy";
             break;
-        case 'n':
+        case 'a':
             fits = argument.kind == ScriptedCallArgument::kObject &&
                    size_t(argument.number) <= CallObjects().size() &&
                    CallObjects()[size_t(argument.number) - 1].interstitial != nullptr;
@@ -668,6 +960,18 @@ bool CheckArguments(const char* letters, const Arguments& arguments, std::string
             wanted = "a struct of integer codes (1,2)";
             break;
         // ---- end of ads ----
+        case 'n':
+            fits = argument.kind == ScriptedCallArgument::kObject &&
+                   size_t(argument.number) <= CallObjects().size() &&
+                   CallObjects()[size_t(argument.number) - 1].localNotification != nullptr;
+            wanted = "a local notification @N a call made (not destroyed)";
+            break;
+        case 'r':
+            fits = argument.kind == ScriptedCallArgument::kObject &&
+                   size_t(argument.number) <= CallObjects().size() &&
+                   CallObjects()[size_t(argument.number) - 1].remoteNotification != nullptr;
+            wanted = "a remote notification @N a call made (not destroyed)";
+            break;
         case 'w':
             fits = argument.kind == ScriptedCallArgument::kObject &&
                    size_t(argument.number) <= CallObjects().size() &&
@@ -729,6 +1033,8 @@ void ResetServiceCallObjects()
             mono_gchandle_free(object.managed);
         BannerDestroy(object.banner);
         InterstitialDestroy(object.interstitial);
+        LocalNotificationDestroy(object.localNotification);
+        RemoteNotificationDestroy(object.remoteNotification);
     }
     CallObjects().clear();
 }

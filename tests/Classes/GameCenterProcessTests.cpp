@@ -20,11 +20,70 @@ namespace
 {
 const char* const kPlatform = "SocialPlatforms.GameCenter.GameCenterPlatform::";
 
+// --- Notifications (frames 19 to 21) ---------------------------------------
+// Two pushed payloads, a local notification presented now, and a remote
+// registration failing without a description, then answered with a token.
+// Objects the calls make are numbered from kFirstNotificationObject: one
+// more than the objects the lines before this block made (the ads' two).
+const int kFirstNotificationObject = 3;
+
+std::string Object(int offset)
+{
+    return "@" + std::to_string(kFirstNotificationObject + offset);
+}
+
+std::string NotificationCalls()
+{
+    const std::string local = Object(0), hi = Object(1), empty = Object(2), received = Object(3);
+    return "frame 19\n"
+           "push payload {\"aps\": {\"alert\": \"hi\", \"badge\": 3}}\n"
+           "push payload {\"aps\": {}}\n"
+           "call NotificationServices::RegisterForRemoteNotificationTypes 7\n"
+           "push error\n"
+           "call LocalNotification::InitWrapper\n"
+           "call LocalNotification::set_alertBody " + local + " \"see you\"\n"
+           "call NotificationServices::PresentLocalNotificationNow " + local + "\n"
+           "frame 20\n"
+           "call NotificationServices::GetRemoteNotification 0\n"
+           "call RemoteNotification::get_alertBody " + hi + "\n"
+           "call RemoteNotification::get_applicationIconBadgeNumber " + hi + "\n"
+           "call NotificationServices::GetRemoteNotification 1\n"
+           "call RemoteNotification::get_alertBody " + empty + "\n"
+           "call RemoteNotification::get_applicationIconBadgeNumber " + empty + "\n"
+           "call NotificationServices::GetLocalNotification 0\n"
+           "call LocalNotification::get_alertBody " + received + "\n"
+           "call NotificationServices::get_registrationError\n"
+           "call NotificationServices::RegisterForRemoteNotificationTypes 7\n"
+           "call NotificationServices::get_registrationError\n"
+           "call NotificationServices::get_deviceToken\n"
+           "push token 0a0b0c\n"
+           "frame 21\n"
+           "call NotificationServices::get_deviceToken\n";
+}
+
+std::vector<std::string> NotificationTranscript()
+{
+    // A result line names the call, not its arguments.
+    return {"call NotificationServices::GetRemoteNotification -> " + Object(1) + "\n",
+            "call RemoteNotification::get_alertBody -> \"hi\"\n",
+            "call RemoteNotification::get_applicationIconBadgeNumber -> 3\n",
+            "call NotificationServices::GetRemoteNotification -> " + Object(2) + "\n",
+            "call RemoteNotification::get_alertBody -> \"\"\n",
+            "call RemoteNotification::get_applicationIconBadgeNumber -> 0\n",
+            "call NotificationServices::GetLocalNotification -> " + Object(3) + "\n",
+            "call LocalNotification::get_alertBody -> \"see you\"\n",
+            "call NotificationServices::get_registrationError -> \"unknown error\"\n",
+            "call NotificationServices::get_registrationError -> null\n",
+            "call NotificationServices::get_deviceToken -> null\n",
+            "call NotificationServices::get_deviceToken -> [10, 11, 12]\n"};
+}
+// --- end of notifications ----------------------------------------------------
+
 std::string Calls()
 {
     return std::string("frame 2\n") + "call " + kPlatform + "Internal_Authenticate\n" + "frame 6\n" + "call " +
            kPlatform + "Internal_UserName\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 50\n" +
-           "frame 10\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 60\n";
+           "frame 10\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 60\n" + NotificationCalls();
 }
 
 // ---- Ads ----
@@ -127,7 +186,7 @@ protected:
     {
         return RunPlayerSubprocess(ORREX_PLAYER_PATH,
                                    "--bundle '" + bundle + "' --device '" + (work / "phone.json") + "' --input '" +
-                                       (work / "calls.txt") + "' --frames 20 --frame-time 0.02",
+                                       (work / "calls.txt") + "' --frames 24 --frame-time 0.02",
                                    environment);
     }
 
@@ -188,6 +247,9 @@ TEST_F(GameCenterProcess, WithoutTheManagedClassesTheConsoleShowsTheFlowAndEachR
                                "call ADBannerView::get_loaded -> true\n"});
     EXPECT_EQ(run.output.find("line skipped"), std::string::npos) << run.output;
     // ---- end of ads ----
+    // --- Notifications ---
+    ExpectInOrder(run.output, NotificationTranscript());
+    // --- end of notifications ---
 }
 
 TEST_F(GameCenterProcess, WithTheManagedClassesTheCallbacksMatchTheTranscript)

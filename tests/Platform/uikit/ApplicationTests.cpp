@@ -22,7 +22,8 @@ public:
 
     bool DidFinishLaunching(int, char**, const ApplicationLaunchOptions& options) override
     {
-        calls.push_back("launch " + options.remoteNotification);
+        const PropertyListValue* aps = options.remoteNotification ? options.remoteNotification->Find("aps") : nullptr;
+        calls.push_back(std::string("launch ") + (aps != nullptr ? "aps" : "none"));
         if (raiseTerminate)
             std::raise(SIGTERM);
         return false;
@@ -37,8 +38,14 @@ public:
         calls.push_back("terminate");
         GetMainRunLoop().Stop();
     }
-    void DidReceiveLocalNotification(const UILocalNotification& n) override { calls.push_back("local " + n.alertBody); }
-    void DidReceiveRemoteNotification(const std::string& payload) override { calls.push_back("remote " + payload); }
+    void DidReceiveLocalNotification(const UILocalNotification& n) override
+    {
+        calls.push_back("local " + n.alertBody.value_or("none"));
+    }
+    void DidReceiveRemoteNotification(const PropertyListValue& payload) override
+    {
+        calls.push_back("remote " + std::to_string(payload.dictionary.size()));
+    }
 };
 
 void ServeMainRunLoop()
@@ -53,12 +60,13 @@ TEST(ApplicationTest, SIGTERMReachesTheDelegateAsTheTerminateEventOnTheMainRunLo
     RecordingDelegate delegate;
     delegate.raiseTerminate = true;
     ApplicationLaunchOptions options;
-    options.remoteNotification = "{\"aps\": {}}";
+    options.remoteNotification = PropertyListValue::Dictionary();
+    options.remoteNotification->dictionary["aps"] = PropertyListValue::Dictionary();
     // A keep-alive: with nothing scheduled Run would return before the signal is served.
     GetMainRunLoop().AddKeepAlive();
     ApplicationMain(0, nullptr, delegate, options);
     GetMainRunLoop().RemoveKeepAlive();
-    EXPECT_EQ((std::vector<std::string>{"launch {\"aps\": {}}", "terminate"}), delegate.calls);
+    EXPECT_EQ((std::vector<std::string>{"launch aps", "terminate"}), delegate.calls);
     EXPECT_EQ(nullptr, UIApplication::SharedApplication().GetDelegate());
 }
 
@@ -71,11 +79,11 @@ TEST(ApplicationTest, EventsAndNotificationsArriveThroughTheRunLoopInTheOrderPos
     first.alertBody = "one";
     PostReceivedLocalNotification(first);
     first.alertBody = "changed after posting";
-    PostReceivedRemoteNotification("{}");
+    PostReceivedRemoteNotification(PropertyListValue::Dictionary());
     PostApplicationEvent(kApplicationDidReceiveMemoryWarning);
     EXPECT_TRUE(delegate.calls.empty()) << "nothing before the run loop serves them";
     ServeMainRunLoop();
-    EXPECT_EQ((std::vector<std::string>{"resign", "local one", "remote {}", "memory"}), delegate.calls);
+    EXPECT_EQ((std::vector<std::string>{"resign", "local one", "remote 0", "memory"}), delegate.calls);
     UIApplication::SharedApplication().SetDelegate(nullptr);
 
     EXPECT_TRUE(UIApplication::SharedApplication().OpenURL("http://example.invalid/?q=$(rm)"));
