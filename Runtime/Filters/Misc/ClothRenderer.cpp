@@ -152,8 +152,10 @@ void ClothRenderer::Render(int, const ChannelAssigns& channels)
     const uint32_t wanted = channels.GetSourceMap();
     if (newResults)
         RefreshClothData(*cloth);
+    // The buffer keeps every channel asked for so far, so that passes
+    // asking for different channels do not upload in turn.
     if ((wanted & ~m_BufferChannels) != 0 || newResults || m_VBO->NeedsVertexData())
-        UpdateVertexData(*cloth, wanted, m_MissingChannels);
+        UpdateVertexData(*cloth, wanted | m_BufferChannels, m_MissingChannels);
 
     const uint32_t vertexCount = cloth->GetRenderVertexCount();
     const uint32_t indexCount = cloth->GetRenderIndexCount();
@@ -171,13 +173,13 @@ void ClothRenderer::UpdateTransformInfo()
     info.worldMatrix = Matrix4x4f::identity;
     info.transformType = kNoScaleTransform;
     info.invScale = 1.0f;
-    if (m_ClothBoundsDirty)
-    {
-        // Without a cloth the bounds stay the zero box, and stay dirty for
-        // a cloth added later.
-        if (RenderedCloth* cloth = FindCloth())
-            RefreshClothData(*cloth);
-    }
+    // Without a cloth the bounds are the zero box, kept dirty for a cloth
+    // that comes later.
+    RenderedCloth* cloth = FindCloth();
+    if (cloth == nullptr)
+        m_ClothBounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    else if (m_ClothBoundsDirty)
+        RefreshClothData(*cloth);
     info.worldAABB = m_ClothBounds;
     const Orrex::GameObject* gameObject = GetGameObjectPtr();
     const Transform* transform = gameObject != nullptr ? gameObject->GetTransformComponent() : nullptr;
