@@ -2,8 +2,8 @@
 // from 1.5 m onto a static sphere of radius 0.5 m (Drape32). The scene is
 // built anew outside the timing for every iteration. Variants:
 //   baseline           the same btSoftBody links, bending links, margin,
-//                      damping and iterations in a bare
-//                      btSoftRigidDynamicsWorld, positions and normals read
+//                      damping, iterations and distance-field cells in a
+//                      bare btSoftRigidDynamicsWorld, positions and normals read
 //                      after every step
 //   kit                a kit cloth in a kit scene, its receive buffers
 //                      written after every step
@@ -68,6 +68,9 @@ struct BareDrape
     {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.getWorldInfo().m_gravity = btVector3(0, -9.81f, 0);
+        // The kit's scenes sample distance fields in 5 cm cells.
+        world.getWorldInfo().m_sparsesdf.setDefaultVoxelsz(0.05f);
+        world.getWorldInfo().m_sparsesdf.Reset();
         sphere.setCollisionShape(&sphereShape);
         world.addCollisionObject(&sphere);
         const Sheet& sheet = TheSheet();
