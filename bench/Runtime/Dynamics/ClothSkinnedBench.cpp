@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,10 @@ void TimeFrames(benchmark::State& state, int workers)
                 for (int frame = 0; frame < kFrames; ++frame)
                     scene.Frame();
         state.counters["sleeping_at_end"] = scene.ready ? scene.Sleeping() : 0;
+        std::set<const void*> scenes;
+        for (SkinnedCloth* cloth : scene.cloths)
+            scenes.insert(cloth->GetKitScene());
+        state.counters["cloth_scenes"] = (double)scenes.size();
     }
     SetClothJobsInline(false);
     state.SetItemsProcessed(state.iterations() * kFrames * kCloths);
