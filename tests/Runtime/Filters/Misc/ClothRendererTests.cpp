@@ -6,19 +6,16 @@
 // serialized form.
 #include "PhysicsTestContext.h"
 
-#include "External/shaderlang/ShaderLang.h"
-#include "Platform/gles/GLESContext.h"
 #include "Platform/physicskit/PhysicsKitCloth.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Filters/Misc/ClothRenderer.h"
 #include "Runtime/Filters/Misc/Pipeline.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
-#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "opengles20/Support/GLES20DeviceTestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -47,35 +44,31 @@ const char kNormalShader[] =
     "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; n = _glesNormal; }\n#endif\n"
     "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(0.0, 0.0, abs(n.z), 1.0); }\n#endif\n\" } } } } }";
 
-struct Pixel
+// The device test's context, held by the physics fixture below.
+class DeviceContext : public GLES20DeviceTest
 {
-    int r, g, b;
+public:
+    using GLES20DeviceTest::Capture;
+    using GLES20DeviceTest::ClearTo;
+    using GLES20DeviceTest::Device;
+    using GLES20DeviceTest::PixelAt;
+    using GLES20DeviceTest::SetUp;
+    using GLES20DeviceTest::TearDown;
+    void TestBody() override {}
 };
 
 class ClothRendererTest : public PhysicsTest
 {
 protected:
-    enum
-    {
-        kWidth = 480,
-        kHeight = 320
-    };
-
     void SetUp() override
     {
         PhysicsTest::SetUp();
-        ASSERT_EQ(kGLESAPI2, CreateGLESContext(DefaultGLESContextSettings())) << GetGLESContextError();
-        InitShaderLang();
-        testing::internal::CaptureStdout();
-        m_Device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
-        testing::internal::GetCapturedStdout();
-        SetGfxDevice(m_Device);
-        m_Device->SetViewport(0, 0, kWidth, kHeight);
+        m_Context.SetUp();
         // 100 pixels a unit, (0, 0) at the centre of the drawable; no camera
         // is current, so world space is camera space.
         Matrix4x4f ortho;
         ortho.SetOrtho(-2.4f, 2.4f, -1.6f, 1.6f, 0.1f, 100.0f);
-        m_Device->SetProjectionMatrix(ortho);
+        Device().SetProjectionMatrix(ortho);
     }
 
     void TearDown() override
@@ -90,14 +83,10 @@ protected:
             Object::DestroyLocked(shader);
         Shader::Cleanup();
         PhysicsTest::TearDown();
-        ClearFixedFunctionCaches();
-        SetGfxDevice(nullptr);
-        ORREX_DELETE(m_Device, kMemRenderer);
-        CleanupShaderLang();
-        DestroyGLESContext();
+        m_Context.TearDown();
     }
 
-    GfxDeviceGLES20& Device() { return *m_Device; }
+    GfxDeviceGLES20& Device() { return m_Context.Device(); }
 
     Orrex::Material& NewMaterial(const char* text)
     {
@@ -152,19 +141,9 @@ protected:
         renderer.Render(0, *channels);
     }
 
-    int Uploads() const { return m_Device->GetFrameStats().vertexBufferUploads; }
-
-    std::vector<uint8_t> Capture()
-    {
-        std::vector<uint8_t> pixels((size_t)kWidth * kHeight * 4, 0);
-        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kWidth, kHeight, pixels.data()));
-        return pixels;
-    }
-    static Pixel PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const uint8_t* p = &pixels[((size_t)y * kWidth + x) * 4];
-        return {p[0], p[1], p[2]};
-    }
+    int Uploads() { return Device().GetFrameStats().vertexBufferUploads; }
+    std::vector<uint8_t> Capture() { return m_Context.Capture(); }
+    static Pixel PixelAt(const std::vector<uint8_t>& pixels, int x, int y) { return DeviceContext::PixelAt(pixels, x, y); }
     static void ExpectNear(const Pixel& actual, const Pixel& expected, const char* where)
     {
         SCOPED_TRACE(where);
@@ -172,14 +151,10 @@ protected:
         EXPECT_NEAR(expected.g, actual.g, 8);
         EXPECT_NEAR(expected.b, actual.b, 8);
     }
-    void Clear()
-    {
-        const float black[4] = {0, 0, 0, 1};
-        m_Device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
-    }
+    void Clear() { m_Context.ClearTo(0, 0, 0, 1); }
 
 private:
-    GfxDeviceGLES20* m_Device = nullptr;
+    DeviceContext m_Context;
     std::vector<Orrex::Material*> m_Materials;
 };
 } // namespace
@@ -316,7 +291,8 @@ TEST_F(ClothRendererTest, UploadsOnlyOnNewResultsANewChannelOrALostBuffer)
         EXPECT_EQ(c.uploads, Uploads() > uploads);
         EXPECT_FALSE(cloth->HasNewResults());
         // Drawn every time, uploaded or not.
-        EXPECT_NE(0, PixelAt(Capture(), 240, 160).g + PixelAt(Capture(), 240, 160).b);
+        const Pixel centre = PixelAt(Capture(), 240, 160);
+        EXPECT_NE(0, centre.g + centre.b);
     }
     // The normals reached the buffer: the sheet faces the eye.
     Clear();
