@@ -202,6 +202,16 @@ void ClothRenderer::RendererBecameInvisible()
     }
 }
 
+void ClothRenderer::WillDestroyComponent()
+{
+    Super::WillDestroyComponent();
+    if (!m_PausedByRenderer)
+        return;
+    m_PausedByRenderer = false;
+    if (RenderedCloth* cloth = FindCloth())
+        cloth->SetRendererVisible(false);
+}
+
 void ClothRenderer::RendererBecameVisible()
 {
     Super::RendererBecameVisible();

@@ -29,6 +29,9 @@ public:
     void PostLoad(int mode) override;
     void Reset() override;
 
+    // A pause request still held is withdrawn: the cloth would otherwise
+    // sleep for good.
+    void WillDestroyComponent() override;
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
     void UpdateTransformInfo() override;

@@ -1,6 +1,7 @@
 // The cloth renderer over a real interactive cloth on the kit, drawn on the
 // OpenGL ES 2.0 device over Mesa and read back: missing mesh channels, an
-// empty cloth, a game object without a cloth, pausing while invisible, one
+// empty cloth, a game object without a cloth, pausing while invisible (and
+// a removed renderer's pause withdrawn), one
 // vertex buffer per renderer, and uploads only when something changed
 // (counted by the device's upload statistics). And the Pipeline component's
 // serialized form.
@@ -236,6 +237,14 @@ TEST_F(ClothRendererTest, BecomingVisibleWithdrawsThePauseEvenWhenPausingWasSwit
 
     // Switched off: becoming invisible leaves the cloth awake.
     renderer.RendererBecameInvisible();
+    EXPECT_EQ(0, cloth->GetPauseCount());
+    EXPECT_FALSE(kit->isSleeping());
+
+    // A renderer removed while it keeps the cloth asleep lets it go.
+    renderer.SetPauseWhenNotVisible(true);
+    renderer.RendererBecameInvisible();
+    EXPECT_TRUE(kit->isSleeping());
+    DestroyObjectImmediateChecked(&renderer, true);
     EXPECT_EQ(0, cloth->GetPauseCount());
     EXPECT_FALSE(kit->isSleeping());
 }
