@@ -155,6 +155,9 @@ PhysicsKitVec3 Add(const PhysicsKitVec3& a, const btVector3& b)
 }
 } // namespace
 
+// [Units: m]
+const btScalar kClothDistanceFieldCell = 0.05f;
+
 struct PhysicsKitWorld : public btOverlapFilterCallback, public btIDebugDraw
 {
     explicit PhysicsKitWorld(PhysicsKitScene& owner)
@@ -165,6 +168,11 @@ struct PhysicsKitWorld : public btOverlapFilterCallback, public btIDebugDraw
         // Bullet calls it at the end of the rigid part of a step, before
         // the soft bodies are solved.
         world.setInternalTickCallback(&AfterRigidSolve, &owner, false);
+        // Cloth meets colliders through Bullet's sampled distance fields;
+        // at its default 0.25 m cells a cloth resting on a 0.5 m sphere
+        // sank about 9 cm into it.
+        world.getWorldInfo().m_sparsesdf.setDefaultVoxelsz(kClothDistanceFieldCell);
+        world.getWorldInfo().m_sparsesdf.Reset();
     }
 
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override

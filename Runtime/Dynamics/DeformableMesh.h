@@ -16,6 +16,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Misc/RenderedCloth.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -33,7 +34,7 @@ Rand& GetClothRandom();
 
 namespace Orrex
 {
-class Cloth : public Behaviour
+class Cloth : public Behaviour, public RenderedCloth
 {
 public:
     DECLARE_OBJECT_CLASS(Cloth, Behaviour)
@@ -50,7 +51,7 @@ public:
 
     // Before a renderer draws the cloth: what tearing added since the last
     // call reaches the render arrays.
-    virtual void UpdateRenderData();
+    void UpdateRenderData() override;
     virtual void Pause();
     virtual void Resume();
     // Builds the kit cloth (each kind its own).
@@ -60,7 +61,7 @@ public:
 
     // The pause counter: hidden true adds a reason to keep the cloth asleep,
     // false takes one away. Renderers and SetEnabled call it.
-    void SetRendererVisible(bool hidden);
+    void SetRendererVisible(bool hidden) override;
     int GetPauseCount() const { return m_PauseCount; }
 
     // Setters clamp to their ranges (logged), store, mark the settings
@@ -91,19 +92,20 @@ public:
     uint32_t GetNormalCount() const { return m_SimNormalCount; }
 
     // What a renderer draws.
-    const Vector3f* GetDrawPositions() const { return m_DrawPositions->data(); }
-    const Vector3f* GetDrawNormals() const { return m_DrawNormals->data(); }
-    const uint16_t* GetDrawIndices() const { return m_DrawIndices->data(); }
-    uint32_t GetRenderVertexCount() const { return m_RenderVertexCount; }
-    uint32_t GetRenderIndexCount() const { return m_RenderIndexCount; }
-    const dynamic_array<Vector2f>& GetRenderUV0() const { return m_RenderUV0; }
-    const dynamic_array<Vector2f>& GetRenderUV1() const { return m_RenderUV1; }
+    const Vector3f* GetDrawPositions() const override { return m_DrawPositions->data(); }
+    const Vector3f* GetDrawNormals() const override { return m_DrawNormals->data(); }
+    const uint16_t* GetDrawIndices() const override { return m_DrawIndices->data(); }
+    uint32_t GetRenderVertexCount() const override { return m_RenderVertexCount; }
+    uint32_t GetRenderIndexCount() const override { return m_RenderIndexCount; }
+    const dynamic_array<Vector2f>& GetRenderUV0() const override { return m_RenderUV0; }
+    const dynamic_array<Vector2f>& GetRenderUV1() const override { return m_RenderUV1; }
     const dynamic_array<ColorRGBA32>& GetRenderColors() const { return m_RenderColors; }
-    const dynamic_array<Vector4f>& GetRenderTangents() const { return m_RenderTangents; }
+    dynamic_array<ColorRGBA32>& GetRenderColors() override { return m_RenderColors; }
+    const dynamic_array<Vector4f>& GetRenderTangents() const override { return m_RenderTangents; }
     // The kit's new-result mark: raised by every step that wrote results,
     // cleared by the reader.
-    bool HasNewResults() const { return m_NewResults != 0; }
-    void ClearNewResults() { m_NewResults = 0; }
+    bool HasNewResults() const override { return m_NewResults != 0; }
+    void ClearNewResults() override { m_NewResults = 0; }
     // For each render vertex its simulation vertex; empty when rendering
     // uses the simulation arrays.
     const dynamic_array<uint16_t>& GetWeldRemap() const { return m_WeldRemap; }

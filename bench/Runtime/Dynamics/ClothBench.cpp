@@ -2,14 +2,18 @@
 // from 1.5 m onto a static sphere of radius 0.5 m (Drape32). The scene is
 // built anew outside the timing for every iteration. Variants:
 //   baseline           the same btSoftBody links, bending links, margin,
-//                      damping and iterations in a bare
-//                      btSoftRigidDynamicsWorld, positions and normals read
+//                      damping, iterations and distance-field cells in a
+//                      bare btSoftRigidDynamicsWorld, positions and normals read
 //                      after every step
 //   kit                a kit cloth in a kit scene, its receive buffers
 //                      written after every step
 //   kit_selfcollision  the kit cloth with cluster self-collision (reported)
 //   kit_tearable       the kit cloth tearable with room for twice its
 //                      particles (reported)
+//   engine             an InteractiveCloth over a SphereCollider, stepped
+//                      by the physics manager's fixed step, its render
+//                      arrays brought up to date after every step (it may
+//                      fall asleep once it rests, as the engine lets it)
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitCloth.h"
 #include "Platform/physicskit/PhysicsKitClothMesh.h"
@@ -17,6 +21,13 @@
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitStream.h"
 #include "Platform/physicskit/PhysicsSDK.h"
+#include "PhysicsBenchStart.h"
+#include "Runtime/BaseClasses/ComponentAdding.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ImmediateDestruction.h"
+#include "Runtime/Dynamics/Cloth.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 
 #include <BulletSoftBody/btSoftBodyHelpers.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
@@ -68,6 +79,9 @@ struct BareDrape
     {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.getWorldInfo().m_gravity = btVector3(0, -9.81f, 0);
+        // The kit's scenes sample distance fields in 5 cm cells.
+        world.getWorldInfo().m_sparsesdf.setDefaultVoxelsz(0.05f);
+        world.getWorldInfo().m_sparsesdf.Reset();
         sphere.setCollisionShape(&sphereShape);
         world.addCollisionObject(&sphere);
         const Sheet& sheet = TheSheet();
@@ -118,6 +132,8 @@ struct KitDrape
 {
     KitDrape(uint32_t flags, bool tearable)
     {
+        // The engine's SDK, so that the engine variant finds its scenes.
+        StartPhysicsForBench(kStep);
         sdk = GetPhysicsSDK() != nullptr ? GetPhysicsSDK() : CreatePhysicsSDK(kPhysicsKitVersion, nullptr, nullptr);
         PhysicsKitSceneDesc sceneDesc;
         sceneDesc.gravity.y = -9.81f;
@@ -194,9 +210,72 @@ struct KitDrape
     uint32_t vertexCount = 0, indexCount = 0, parentCount = 0;
 };
 
+struct EngineDrape
+{
+    EngineDrape()
+    {
+        StartPhysicsForBench(kStep);
+        static const char* const kTransformOnly[] = {"Transform", nullptr};
+        sphere = &CreateGameObject("Sphere", kTransformOnly);
+        static_cast<SphereCollider*>(AddComponent(*sphere, ClassID::SphereCollider, nullptr, nullptr))
+            ->SetRadius(kRadius);
+        const Sheet& sheet = TheSheet();
+        const uint32_t count = (uint32_t)sheet.points.size() / 3;
+        std::vector<uint32_t> triangles(sheet.indices.begin(), sheet.indices.end());
+        mesh = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->SetVertices(reinterpret_cast<const Vector3f*>(sheet.points.data()), count);
+        std::vector<Vector3f> up(count, Vector3f(0, 1, 0));
+        mesh->SetNormals(up.data(), count);
+        mesh->ReplaceSubMeshIndices(triangles.data(), (uint32_t)triangles.size(), 0, 0);
+        sheetObject = &CreateGameObject("Sheet", kTransformOnly);
+        cloth = static_cast<InteractiveCloth*>(AddComponent(*sheetObject, ClassID::InteractiveCloth, nullptr, nullptr));
+        cloth->SetThickness(kThickness);
+        cloth->SetDamping(kDamping);
+        cloth->SetBendingStiffness(0.5f);
+        cloth->SetDensity(kDensity);
+        cloth->SetMesh(mesh);
+    }
+    ~EngineDrape()
+    {
+        DestroyGameObjectHierarchy(*sheetObject);
+        DestroyGameObjectHierarchy(*sphere);
+        Object::DestroyLocked(mesh);
+    }
+    void Step()
+    {
+        GetPhysicsManager().FixedUpdate();
+        cloth->UpdateRenderData();
+    }
+
+    Orrex::GameObject* sphere = nullptr;
+    Orrex::GameObject* sheetObject = nullptr;
+    Mesh* mesh = nullptr;
+    InteractiveCloth* cloth = nullptr;
+};
+
 uint32_t Tears(const BareDrape&)
 {
     return 0;
+}
+
+uint32_t Tears(const EngineDrape&)
+{
+    return 0;
+}
+
+bool Asleep(const BareDrape& drape)
+{
+    return !drape.body->isActive();
+}
+
+bool Asleep(const KitDrape& drape)
+{
+    return drape.cloth->isSleeping();
+}
+
+bool Asleep(const EngineDrape& drape)
+{
+    return drape.cloth->GetKitCloth() == nullptr || drape.cloth->GetKitCloth()->isSleeping();
 }
 
 uint32_t Tears(const KitDrape& drape)
@@ -208,6 +287,7 @@ template<class Drape, class... Args>
 void TimeSteps(benchmark::State& state, Args... args)
 {
     uint32_t tears = 0;
+    bool asleep = false;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -217,11 +297,13 @@ void TimeSteps(benchmark::State& state, Args... args)
             drape->Step();
         state.PauseTiming();
         tears = Tears(*drape);
+        asleep = Asleep(*drape);
         drape.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
     state.counters["tears"] = (double)tears;
+    state.counters["asleep_at_end"] = asleep ? 1.0 : 0.0;
 }
 
 void Baseline(benchmark::State& state)
@@ -244,11 +326,17 @@ void KitTearable(benchmark::State& state)
     TimeSteps<KitDrape>(state, (uint32_t)kClothTearable, true);
 }
 
+void Engine(benchmark::State& state)
+{
+    TimeSteps<EngineDrape>(state);
+}
+
 const bool g_Registered = [] {
     benchmark::RegisterBenchmark("Drape32/baseline", &Baseline)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Drape32/kit", &Kit)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Drape32/kit_selfcollision", &KitSelfCollision)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Drape32/kit_tearable", &KitTearable)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Drape32/engine", &Engine)->Unit(benchmark::kMillisecond);
     return true;
 }();
 } // namespace

@@ -225,33 +225,26 @@ TEST(ClassRegistry, CreateByClassIDWithAGivenIDEntersTheMapByMode)
     EXPECT_EQ(nullptr, FindLiveObjectByInstanceID(5004));
 }
 
-TEST(ClassRegistry, PlaceholdersAreObjectsOfTheirNearestRealBase)
+TEST(ClassRegistry, TheLastPlaceholderRowsAreRealClasses)
 {
-    // Pipeline is a placeholder row; it must behave as a component.
-    ASSERT_TRUE(IsPlaceholderClassInTable(ClassID::Pipeline));
-    ASSERT_FALSE(IsRealClassInTable(ClassID::Pipeline));
-    Object* pipeline = Create(ClassID::Pipeline);
-    ASSERT_NE(nullptr, pipeline);
-    EXPECT_EQ(ClassID::Pipeline, pipeline->GetClassID());
-    EXPECT_NE(nullptr, dynamic_cast<Orrex::Component*>(pipeline));
-    EXPECT_STREQ("Pipeline", pipeline->GetClassName());
-    EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(pipeline));
-
-    // ClothRenderer's nearest real base is the abstract Renderer, a component.
+    // Pipeline and ClothRenderer were the table's last placeholders.
     RecordingGfxDevice device;
     SetGfxDevice(&device);
-    ASSERT_TRUE(IsPlaceholderClassInTable(ClassID::ClothRenderer));
+    for (int classID : {(int)ClassID::Pipeline, (int)ClassID::ClothRenderer})
+    {
+        SCOPED_TRACE(classID);
+        ASSERT_TRUE(IsRealClassInTable(classID));
+        ASSERT_FALSE(IsPlaceholderClassInTable(classID));
+        Object* object = Create(classID);
+        ASSERT_NE(nullptr, object);
+        EXPECT_EQ(classID, object->GetClassID());
+        EXPECT_NE(nullptr, dynamic_cast<Orrex::Component*>(object));
+        EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(object));
+        Object::Destroy(object);
+    }
     Object* renderer = Create(ClassID::ClothRenderer);
-    ASSERT_NE(nullptr, renderer);
-    EXPECT_EQ(ClassID::ClothRenderer, renderer->GetClassID());
     EXPECT_STREQ("ClothRenderer", renderer->GetClassName());
     EXPECT_TRUE(renderer->IsDerivedFrom(ClassID::Renderer));
-    EXPECT_TRUE(renderer->IsDerivedFrom(ClassID::Component));
-    EXPECT_NE(nullptr, dynamic_cast<Orrex::Component*>(renderer));
-    EXPECT_EQ(nullptr, DynamicObjectCast<GameManager>(renderer));
-    EXPECT_EQ(nullptr, DynamicObjectCast<NamedObject>(nullptr));
-
-    Object::Destroy(pipeline);
     Object::Destroy(renderer);
     SetGfxDevice(nullptr);
 }

@@ -1,7 +1,6 @@
 // The serialized forms of GameObject and Component, and the repairs their
 // consistency checks make after loading.
-// Placeholder classes (Pipeline, Tree, OffMeshLink) stand for components
-// with no fields of their own.
+// Pipeline stands for a component with no fields of its own.
 #include "FakePersistentStore.h"
 #include "GameObjectTestContext.h"
 #include "Support/ObjectBytes.h"
