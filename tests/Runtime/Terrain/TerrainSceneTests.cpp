@@ -5,6 +5,12 @@
 // back: the red splat on the western half, the blue one on the eastern half,
 // the clear colour beside the terrain, a near tree drawn as its box mesh and
 // a far one as a billboard standing clear of the slope.
+//
+// The seam bundle (content/TerrainChecks/TerrainSeam.json): two "ridges"
+// terrains side by side, seen from above the western one looking east, so
+// the western one draws finer at the seam than the eastern one. As
+// neighbours their seam is closed; without, the finer side's extra border
+// vertices leave slits of the clear colour in the valleys.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -25,6 +31,11 @@ struct ExpectedPixel
 bool Near(const uint8_t* p, const ExpectedPixel& e)
 {
     return std::abs(p[0] - e.r) <= 12 && std::abs(p[1] - e.g) <= 12 && std::abs(p[2] - e.b) <= 12;
+}
+
+bool IsClear(const uint8_t* p)
+{
+    return Near(p, ExpectedPixel{"clear", 0, 0, 20, 20, 20});
 }
 
 // The line the player printed for that frame; empty when none.
@@ -82,5 +93,57 @@ TEST(TerrainScene, SplatsDetailsAndTreesAreDrawnFromAbove)
     EXPECT_NE(std::string::npos,
               FrameLine(run.output, 3).find(", passes 1, detail meshes 2, mesh trees 2, billboard trees 4"))
         << run.output;
+    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+}
+
+TEST(TerrainScene, NeighbouringTerrainsMeetWithoutSlits)
+{
+    TemporaryFolder out;
+    const std::string path = out / "frame.png";
+    const PlayerRun run = RunPlayerSubprocess(ORREX_TERRAIN_SCENE_PLAYER_PATH,
+                                              "--bundle '" + std::string(ORREX_TERRAIN_SEAM_BUNDLE_DIR) +
+                                                  "' --frames 3 --screenshot 3:'" + path + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    PNGImage image;
+    ASSERT_TRUE(ReadPNG(path, &image)) << run.output;
+    ASSERT_EQ(480, image.width);
+    ASSERT_EQ(320, image.height);
+
+    const ExpectedPixel pixels[] = {
+        {"the western terrain near the camera", 240, 300, 200, 60, 40},
+        {"the eastern terrain beyond the seam", 240, 60, 40, 80, 200},
+    };
+    for (const ExpectedPixel& e : pixels)
+    {
+        SCOPED_TRACE(e.what);
+        const uint8_t* p = &image.rows[e.y][e.x * 3];
+        EXPECT_TRUE(Near(p, e)) << "(" << e.x << ", " << e.y << ") is " << int(p[0]) << ", " << int(p[1]) << ", "
+                                << int(p[2]);
+    }
+
+    // A slit is the clear colour with terrain above and below it in its column.
+    std::string slits;
+    int slitCount = 0;
+    for (int x = 0; x < image.width; ++x)
+    {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height; ++y)
+        {
+            if (!IsClear(&image.rows[y][x * 3]))
+            {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        for (int y = top + 1; top >= 0 && y < bottom; ++y)
+        {
+            if (IsClear(&image.rows[y][x * 3]) && slitCount++ < 10)
+                slits += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    }
+    EXPECT_EQ(0, slitCount) << "slits at" << slits;
+
+    // Sixteen fine patches on the west, four coarser ones on the east.
+    EXPECT_NE(std::string::npos, FrameLine(run.output, 3).find("patches 20, passes 2,")) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
 }
