@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -47,22 +48,39 @@ std::string FrameLine(const std::string& output, int frame)
         return std::string();
     return output.substr(at, output.find('\n', at) - at);
 }
+
+// Plays the bundle for three frames and reads frame 3 back.
+void PlayThreeFrames(const char* bundle, PlayerRun& run, PNGImage& image)
+{
+    TemporaryFolder out;
+    const std::string path = out / "frame.png";
+    run = RunPlayerSubprocess(ORREX_TERRAIN_SCENE_PLAYER_PATH,
+                              "--bundle '" + std::string(bundle) + "' --frames 3 --screenshot 3:'" + path + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_TRUE(ReadPNG(path, &image)) << run.output;
+    ASSERT_EQ(480, image.width);
+    ASSERT_EQ(320, image.height);
+}
+
+void ExpectPixels(const PNGImage& image, const std::vector<ExpectedPixel>& pixels)
+{
+    for (const ExpectedPixel& e : pixels)
+    {
+        SCOPED_TRACE(e.what);
+        const uint8_t* p = &image.rows[e.y][e.x * 3];
+        EXPECT_TRUE(Near(p, e)) << "(" << e.x << ", " << e.y << ") is " << int(p[0]) << ", " << int(p[1]) << ", "
+                                << int(p[2]);
+    }
+}
 } // namespace
 
 TEST(TerrainScene, SplatsDetailsAndTreesAreDrawnFromAbove)
 {
-    TemporaryFolder out;
-    const std::string path = out / "frame.png";
-    const PlayerRun run = RunPlayerSubprocess(ORREX_TERRAIN_SCENE_PLAYER_PATH,
-                                              "--bundle '" + std::string(ORREX_TERRAIN_BUNDLE_DIR) +
-                                                  "' --frames 3 --screenshot 3:'" + path + "'");
-    ASSERT_EQ(0, run.status) << run.output;
+    PlayerRun run;
     PNGImage image;
-    ASSERT_TRUE(ReadPNG(path, &image)) << run.output;
-    ASSERT_EQ(480, image.width);
-    ASSERT_EQ(320, image.height);
+    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(ORREX_TERRAIN_BUNDLE_DIR, run, image));
 
-    const ExpectedPixel pixels[] = {
+    ExpectPixels(image, {
         {"red splat", 140, 160, 200, 60, 40},
         {"blue splat", 340, 160, 40, 80, 200},
         {"clear west of the terrain", 40, 160, 20, 20, 20},
@@ -71,14 +89,7 @@ TEST(TerrainScene, SplatsDetailsAndTreesAreDrawnFromAbove)
         {"the blue splat 3 units north of tree 1", 265, 152, 40, 80, 200},
         {"far tree 3's billboard 3 units north of its root", 120, 272, 40, 180, 60},
         {"the red splat at tree 3's root", 120, 280, 200, 60, 40},
-    };
-    for (const ExpectedPixel& e : pixels)
-    {
-        SCOPED_TRACE(e.what);
-        const uint8_t* p = &image.rows[e.y][e.x * 3];
-        EXPECT_TRUE(Near(p, e)) << "(" << e.x << ", " << e.y << ") is " << int(p[0]) << ", " << int(p[1]) << ", "
-                                << int(p[2]);
-    }
+    });
 
     // Two splats make one pass; every frame has drawn the terrain. Frame 3
     // has the two grass patches, the two trees near the camera's point as
@@ -98,28 +109,14 @@ TEST(TerrainScene, SplatsDetailsAndTreesAreDrawnFromAbove)
 
 TEST(TerrainScene, NeighbouringTerrainsMeetWithoutSlits)
 {
-    TemporaryFolder out;
-    const std::string path = out / "frame.png";
-    const PlayerRun run = RunPlayerSubprocess(ORREX_TERRAIN_SCENE_PLAYER_PATH,
-                                              "--bundle '" + std::string(ORREX_TERRAIN_SEAM_BUNDLE_DIR) +
-                                                  "' --frames 3 --screenshot 3:'" + path + "'");
-    ASSERT_EQ(0, run.status) << run.output;
+    PlayerRun run;
     PNGImage image;
-    ASSERT_TRUE(ReadPNG(path, &image)) << run.output;
-    ASSERT_EQ(480, image.width);
-    ASSERT_EQ(320, image.height);
+    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(ORREX_TERRAIN_SEAM_BUNDLE_DIR, run, image));
 
-    const ExpectedPixel pixels[] = {
+    ExpectPixels(image, {
         {"the western terrain near the camera", 240, 300, 200, 60, 40},
         {"the eastern terrain beyond the seam", 240, 60, 40, 80, 200},
-    };
-    for (const ExpectedPixel& e : pixels)
-    {
-        SCOPED_TRACE(e.what);
-        const uint8_t* p = &image.rows[e.y][e.x * 3];
-        EXPECT_TRUE(Near(p, e)) << "(" << e.x << ", " << e.y << ") is " << int(p[0]) << ", " << int(p[1]) << ", "
-                                << int(p[2]);
-    }
+    });
 
     // A slit is the clear colour with terrain above and below it in its column.
     std::string slits;
