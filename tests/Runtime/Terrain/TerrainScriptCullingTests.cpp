@@ -39,7 +39,8 @@ protected:
         m_RenderManager = Object::CreateByClassID(ClassID::RenderManager, 0, kMemBaseObject, kCreateObjectDefault);
         SetManagerInTable(kRenderManagerIndex, m_RenderManager);
         GetRenderManager().SetWindowRect(Rectf(0, 0, 480, 320));
-        m_Camera = static_cast<Camera*>(Object::CreateByClassID(ClassID::Camera, 0, kMemBaseObject, kCreateObjectDefault));
+        Object* camera = Object::CreateByClassID(ClassID::Camera, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Camera = static_cast<Camera*>(camera);
         m_Camera->Reset();
     }
     void TearDown() override
