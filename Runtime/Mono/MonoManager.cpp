@@ -51,7 +51,10 @@ void InstallTerrainCulling(const CommonScriptingClasses& classes)
 {
     FrameSubsystems& frame = GetFrameSubsystems();
     if (classes.cullAllTerrains != nullptr)
-        frame.cullTerrains = &CullAllTerrainsThroughScripts;
+    {
+        if (frame.cullTerrains == nullptr)
+            frame.cullTerrains = &CullAllTerrainsThroughScripts;
+    }
     else if (frame.cullTerrains == &CullAllTerrainsThroughScripts)
         frame.cullTerrains = nullptr;
 }

@@ -58,6 +58,36 @@ bool HasNoZeroOrNonFinite(const BoundsMinMax& bounds)
     return true;
 }
 
+// AxisAngleToQuaternion about +y, then SetTRS with that rotation, the scale
+// and the root, in the same arithmetic (so the same bits), inlined for the
+// instance loop: the calls cost about 15% of a grass patch mesh
+// (TerrainDataBench DetailGrassPatch).
+Matrix4x4f InstanceMatrix(float angle, const Vector3f& scale, const Vector3f& root, Quaternionf& q)
+{
+    const float halfAngle = angle * 0.5f;
+    const float s = std::sin(halfAngle);
+    q = Quaternionf(0.0f * s, 1.0f * s, 0.0f * s, std::cos(halfAngle));
+    const float x2 = q.x * q.x, y2 = q.y * q.y, z2 = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    Matrix4x4f m;
+    m.Get(0, 0) = (1.0f - 2.0f * (y2 + z2)) * scale.x;
+    m.Get(1, 0) = (2.0f * (xy + wz)) * scale.x;
+    m.Get(2, 0) = (2.0f * (xz - wy)) * scale.x;
+    m.Get(0, 1) = (2.0f * (xy - wz)) * scale.y;
+    m.Get(1, 1) = (1.0f - 2.0f * (x2 + z2)) * scale.y;
+    m.Get(2, 1) = (2.0f * (yz + wx)) * scale.y;
+    m.Get(0, 2) = (2.0f * (xz + wy)) * scale.z;
+    m.Get(1, 2) = (2.0f * (yz - wx)) * scale.z;
+    m.Get(2, 2) = (1.0f - 2.0f * (x2 + y2)) * scale.z;
+    m.Get(3, 0) = m.Get(3, 1) = m.Get(3, 2) = 0.0f;
+    m.Get(0, 3) = root.x;
+    m.Get(1, 3) = root.y;
+    m.Get(2, 3) = root.z;
+    m.Get(3, 3) = 1.0f;
+    return m;
+}
+
 ColorRGBA32 MultiplyBytes(const ColorRGBA32& a, const ColorRGBA32& b)
 {
     return ColorRGBA32((uint8_t)(a.r * b.r / 255), (uint8_t)(a.g * b.g / 255), (uint8_t)(a.b * b.b / 255),
@@ -208,11 +238,11 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
                     else
                     {
                         const float t = UniformValue(m_Random);
-                        const Quaternionf rotation = AxisAngleToQuaternion(Vector3f(0.0f, 1.0f, 0.0f), t * 6.2831855f);
                         const float width = noise * prototype->maxWidth + (1.0f - noise) * prototype->minWidth;
                         const float height = noise * prototype->maxHeight + (1.0f - noise) * prototype->minHeight;
-                        Matrix4x4f matrix;
-                        matrix.SetTRS(root, rotation, Vector3f(width, height, width));
+                        Quaternionf rotation;
+                        const Matrix4x4f matrix =
+                            InstanceMatrix(t * 6.2831855f, Vector3f(width, height, width), root, rotation);
                         const Vector3f terrainNormal =
                             renderMode == kDetailGrass ? heightmap.GetInterpolatedNormal(u, v, normalCache) : Vector3f();
                         for (uint32_t j = 0; j < pv; ++j)

@@ -53,6 +53,7 @@ SplatMaterials::SplatMaterials(PPtr<TerrainData> terrainData)
       m_BaseMapMaterial(nullptr), m_ShadersLoaded(false), m_ReportedTooManySplats(false)
 {
     std::fill(m_PassMaterials, m_PassMaterials + kMaxPasses, nullptr);
+    std::fill(m_PassTakesFourSplats, m_PassTakesFourSplats + kMaxPasses, false);
 }
 
 SplatMaterials::~SplatMaterials()
@@ -130,12 +131,13 @@ Material** SplatMaterials::GetSplatMaterials(int* count)
                 // Later passes draw after earlier ones.
                 material->SetCustomRenderQueue((material->GetRenderQueue() & Material::kQueueMask) + pass);
                 m_PassMaterials[pass] = material;
+                m_PassTakesFourSplats[pass] = material->GetTag("SplatCount", false, "") == "4";
             }
             if (material->HasProperty(MainTexName()))
                 SetTextureIfChanged(*material, MainTexName(), splats.GetBasemap());
             // A fallback without four-splat support draws the base map in
             // this one pass.
-            if (material->GetTag("SplatCount", false, "") != "4")
+            if (!m_PassTakesFourSplats[pass])
             {
                 *count = pass + 1;
                 return m_PassMaterials;

@@ -48,6 +48,9 @@ private:
     Shader* m_FirstPassShader;
     Shader* m_AddPassShader;
     Material* m_PassMaterials[kMaxPasses];
+    // Whether each pass material's shader takes four splats ("SplatCount"
+    // "4"), read when the material is made.
+    bool m_PassTakesFourSplats[kMaxPasses];
     Material* m_BaseMapMaterial;
     bool m_ShadersLoaded;
     bool m_ReportedTooManySplats;

@@ -5,7 +5,6 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -23,6 +22,23 @@ const float kDegreesToRadians = 3.14159265358979f / 180.0f;
 bool IsDelayed(const TerrainPatch& patch)
 {
     return patch.error == std::numeric_limits<float>::infinity();
+}
+
+// AABB::SqrDistance, inlined into the patch walks, which ask it of every
+// patch they visit in every frame.
+inline float SqrDistanceToBox(const AABB& box, const Vector3f& point)
+{
+    float sqrDistance = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float d = point[i] - box.m_Center[i];
+        const float e = box.m_Extent[i];
+        if (d < -e)
+            sqrDistance += (d + e) * (d + e);
+        else if (d > e)
+            sqrDistance += (d - e) * (d - e);
+    }
+    return sqrDistance;
 }
 } // namespace
 
@@ -201,26 +217,32 @@ TerrainPatch* TerrainRenderer::FindPatch(int x, int y, int level, TerrainRendere
     return nullptr;
 }
 
-TerrainPatch* TerrainRenderer::Parent(const TerrainPatch& patch)
+void TerrainRenderer::SideNeighbours(const TerrainPatch& patch, TerrainPatch* neighbours[4], TerrainRenderer* owners[4])
 {
-    if (patch.level >= m_Levels)
-        return nullptr;
-    return &m_Patches[(size_t)PatchIndex(patch.x / 2, patch.y / 2, patch.level + 1)];
-}
-
-TerrainPatch* TerrainRenderer::SideNeighbour(const TerrainPatch& patch, int side, TerrainRenderer** owner)
-{
-    static const int kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
-    return FindPatch(patch.x + kOffsets[side][0], patch.y + kOffsets[side][1], patch.level, owner);
+    // Inside this terrain, as nearly every neighbour is, by index; across a
+    // border only when a neighbour is set there (FindPatch finds none else).
+    const int x = patch.x, y = patch.y, level = patch.level;
+    const int n = 1 << (m_Levels - level);
+    TerrainPatch* at = &m_Patches[(size_t)PatchIndex(x, y, level)];
+    for (int side = 0; side < 4; ++side)
+        owners[side] = this;
+    neighbours[kSideLeft] = x > 0 ? at - 1 : m_Left != nullptr ? FindPatch(-1, y, level, &owners[kSideLeft]) : nullptr;
+    neighbours[kSideRight] =
+        x < n - 1 ? at + 1 : m_Right != nullptr ? FindPatch(n, y, level, &owners[kSideRight]) : nullptr;
+    neighbours[kSideTop] = y < n - 1 ? at + n : m_Top != nullptr ? FindPatch(x, n, level, &owners[kSideTop]) : nullptr;
+    neighbours[kSideBottom] =
+        y > 0 ? at - n : m_Bottom != nullptr ? FindPatch(x, -1, level, &owners[kSideBottom]) : nullptr;
 }
 
 int TerrainRenderer::EdgeMask(const TerrainPatch& patch)
 {
+    TerrainPatch* neighbours[4];
+    TerrainRenderer* owners[4];
+    SideNeighbours(patch, neighbours, owners);
     int mask = 0;
     for (int side = 0; side < 4; ++side)
     {
-        const TerrainPatch* neighbour = SideNeighbour(patch, side, nullptr);
-        if (neighbour == nullptr || neighbour->mode != kPatchIdle)
+        if (neighbours[side] == nullptr || neighbours[side]->mode != kPatchIdle)
             mask |= 1 << side;
     }
     return mask;
@@ -243,7 +265,7 @@ void TerrainRenderer::SelectPatches(Camera& camera, int maximumLodLevel, float t
 
 void TerrainRenderer::SelectPatch(TerrainPatch& patch)
 {
-    const float distanceSqr = patch.bounds.SqrDistance(m_CameraPosition);
+    const float distanceSqr = SqrDistanceToBox(patch.bounds, m_CameraPosition);
     const float allowed = m_LodFactor * patch.error;
     if (distanceSqr > allowed * allowed || patch.level == m_MaximumLodLevel)
     {
@@ -259,10 +281,18 @@ void TerrainRenderer::SelectPatch(TerrainPatch& patch)
 
 void TerrainRenderer::SetDescendantsIdle(TerrainPatch& patch)
 {
-    for (int i = 0; i < 4; ++i)
+    if (patch.level == 0)
+        return;
+    // Children 0 and 1 are side by side in their row, 2 and 3 a row above.
+    const int rowLength = 1 << (m_Levels - patch.level + 1);
+    TerrainPatch* first = Child(patch, 0);
+    // Mostly all four are idle already (a patch drawn the frame before).
+    if ((first->mode | first[1].mode | first[rowLength].mode | first[rowLength + 1].mode) == kPatchIdle)
+        return;
+    TerrainPatch* children[4] = {first, first + 1, first + rowLength, first + rowLength + 1};
+    for (TerrainPatch* child : children)
     {
-        TerrainPatch* child = Child(patch, i);
-        if (child == nullptr || child->mode == kPatchIdle)
+        if (child->mode == kPatchIdle)
             continue;
         child->mode = kPatchIdle;
         SetDescendantsIdle(*child);
@@ -287,15 +317,17 @@ void TerrainRenderer::RestrictPatch(TerrainPatch& patch)
             RestrictPatch(*Child(patch, i));
         return;
     }
+    TerrainPatch* neighbours[4];
+    TerrainRenderer* owners[4];
+    SideNeighbours(patch, neighbours, owners);
     for (int side = 0; side < 4; ++side)
     {
-        TerrainRenderer* owner = nullptr;
-        TerrainPatch* neighbour = SideNeighbour(patch, side, &owner);
+        TerrainPatch* neighbour = neighbours[side];
         if (neighbour == nullptr || neighbour->mode != kPatchIdle)
             continue;
-        TerrainPatch* parent = owner->Parent(*neighbour);
+        TerrainPatch* parent = owners[side]->Parent(*neighbour);
         if (parent != nullptr && parent->mode == kPatchIdle)
-            ForceSplit(*owner, *parent);
+            ForceSplit(*owners[side], *parent);
     }
 }
 
@@ -312,7 +344,7 @@ void TerrainRenderer::ForceSplit(TerrainRenderer& renderer, TerrainPatch& patch)
     {
         TerrainPatch& child = *renderer.Child(*parent, i);
         child.mode = kPatchDrawn;
-        child.near = child.bounds.SqrDistance(renderer.m_CameraPosition) < renderer.m_BaseMapDistanceSqr;
+        child.near = SqrDistanceToBox(child.bounds, renderer.m_CameraPosition) < renderer.m_BaseMapDistanceSqr;
         renderer.SetDescendantsIdle(child);
     }
     parent->mode = kPatchSplit;
@@ -329,6 +361,7 @@ void TerrainRenderer::DrawPatches(Camera& camera, int layer, bool castShadows)
     m_CastShadows = castShadows;
     m_PassMaterials = m_SplatMaterials->GetSplatMaterials(&m_PassCount);
     m_BaseMapMaterial = m_SplatMaterials->GetBaseMapMaterial();
+    m_PatchMatrix.SetTranslate(m_Position);
     if (!m_Patches.empty())
         UpdatePatch(Root());
 }
@@ -418,8 +451,7 @@ void TerrainRenderer::BuildPatchMesh(TerrainPatch& patch, int mask)
 
 void TerrainRenderer::AddRenderers(TerrainPatch& patch)
 {
-    Matrix4x4f matrix;
-    matrix.SetTranslate(m_Position);
+    const Matrix4x4f& matrix = m_PatchMatrix;
     Material* const* materials = patch.near ? m_PassMaterials : &m_BaseMapMaterial;
     const int count = patch.near ? m_PassCount : 1;
     for (int i = 0; i < count; ++i)

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <vector>
@@ -135,8 +136,16 @@ private:
             return nullptr;
         return &m_Patches[(size_t)PatchIndex(2 * patch.x + (i & 1), 2 * patch.y + (i >> 1), patch.level - 1)];
     }
-    TerrainPatch* Parent(const TerrainPatch& patch);
-    TerrainPatch* SideNeighbour(const TerrainPatch& patch, int side, TerrainRenderer** owner);
+    // Null at the root.
+    TerrainPatch* Parent(const TerrainPatch& patch)
+    {
+        if (patch.level >= m_Levels)
+            return nullptr;
+        return &m_Patches[(size_t)PatchIndex(patch.x / 2, patch.y / 2, patch.level + 1)];
+    }
+    // The four side neighbours in side order (null where none), each with
+    // the renderer that holds it.
+    void SideNeighbours(const TerrainPatch& patch, TerrainPatch* neighbours[4], TerrainRenderer* owners[4]);
     void SelectPatch(TerrainPatch& patch);
     void SetDescendantsIdle(TerrainPatch& patch);
     void RestrictPatch(TerrainPatch& patch);
@@ -166,6 +175,7 @@ private:
     float m_BaseMapDistanceSqr;
     int m_Layer;
     Camera* m_Camera;
+    Matrix4x4f m_PatchMatrix; // from step 3: the translation to position
     Material* m_BaseMapMaterial;
     int m_PassCount;
     Material** m_PassMaterials;

@@ -1,11 +1,16 @@
-# Terrain check: a 129 x 129 "hills" terrain with a red and a blue splat
-# (left and right halves of its alphamap), a grass layer and six box trees,
-# seen from above by an orthographic camera. The description, its shaders and
-# the pictures (make-heightmap-png) are gathered in one source folder of the
-# build, since the data tool reads only files inside the description's folder.
+# Terrain checks. Terrain: a 129 x 129 "hills" terrain with a red and a blue
+# splat (left and right halves of its alphamap), a grass layer and six box
+# trees, seen from above by an orthographic camera. TerrainSeam: two 65 x 65
+# "ridges" terrains side by side, red west and blue east, seen across their
+# seam from the west. The descriptions, their shaders and the pictures
+# (make-heightmap-png) are gathered in one source folder of the build, since
+# the data tool reads only files inside the description's folder.
 set(ORREX_TERRAIN_CHECKS_DIR ${CMAKE_BINARY_DIR}/TerrainChecks CACHE INTERNAL "Bundles of the terrain checks")
 set(terrain_check_source ${ORREX_TERRAIN_CHECKS_DIR}/Source)
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/TerrainChecks/Terrain.json ${terrain_check_source}/Terrain.json COPYONLY)
+foreach(description Terrain TerrainSeam)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/TerrainChecks/${description}.json
+                 ${terrain_check_source}/${description}.json COPYONLY)
+endforeach()
 set(terrain_check_shaders Splatmap-FirstPass Splatmap-AddPass Tree TreeImposter BillboardTree
   BillboardWavingGrass VertexLitDetail WavingGrass)
 set(terrain_check_shader_files)
@@ -20,7 +25,9 @@ set(terrain_check_pictures
   "SplatRed.png|rgba|c83c28ff|16|16"
   "SplatBlue.png|rgba|2850c8ff|16|16"
   "SplatAlpha0.png|rgba|ff000000/00ff0000|64|64"
-  "Grass.png|rgba|ffffffff|16|16")
+  "Grass.png|rgba|ffffffff|16|16"
+  "ridges65.png|grey|ridges|65|16"
+  "SeamAlpha0.png|rgba|ff000000|16|16")
 set(terrain_check_picture_files)
 foreach(entry IN LISTS terrain_check_pictures)
   string(REPLACE "|" ";" entry "${entry}")
@@ -37,9 +44,17 @@ orrex_build_data(TARGET terrain_check_data
   OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/Terrain/Data
   OUTPUTS mainData sharedassets0.assets
   INPUTS ${terrain_check_picture_files} ${terrain_check_shader_files})
-orrex_build_data(TARGET terrain_check_default_resources_data
-  DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/DefaultResources.json
-  OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/Terrain/Data
-  OUTPUTS "orrex default resources"
-  INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS})
-add_dependencies(terrain_check_data terrain_check_default_resources_data)
+orrex_build_data(TARGET terrain_seam_check_data
+  DESCRIPTION ${terrain_check_source}/TerrainSeam.json
+  OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/TerrainSeam/Data
+  OUTPUTS mainData sharedassets0.assets
+  INPUTS ${terrain_check_picture_files} ${terrain_check_shader_files})
+foreach(bundle Terrain TerrainSeam)
+  orrex_build_data(TARGET terrain_check_default_resources_${bundle}
+    DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/DefaultResources.json
+    OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/${bundle}/Data
+    OUTPUTS "orrex default resources"
+    INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS})
+endforeach()
+add_dependencies(terrain_check_data terrain_check_default_resources_Terrain)
+add_dependencies(terrain_seam_check_data terrain_check_default_resources_TerrainSeam)

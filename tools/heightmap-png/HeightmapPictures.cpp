@@ -66,13 +66,15 @@ float GreyHeightmapValue(const std::string& kind, float u, float v, uint32_t see
         return u;
     if (kind == "noise")
         return ValueNoise(seed, u, v);
+    if (kind == "ridges")
+        return 0.5f + 0.375f * std::sin(6.0f * pi * v);
     return 0.25f + 0.125f * std::sin(2.0f * pi * u) * std::sin(2.0f * pi * v);
 }
 
 bool WriteGreyHeightmapPng(const std::string& path, const std::string& kind, int side, int bits, uint32_t seed)
 {
-    if ((kind != "flat" && kind != "ramp" && kind != "noise" && kind != "hills") || side < 2 || side > 4097 ||
-        (bits != 8 && bits != 16))
+    const bool known = kind == "flat" || kind == "ramp" || kind == "noise" || kind == "hills" || kind == "ridges";
+    if (!known || side < 2 || side > 4097 || (bits != 8 && bits != 16))
         return false;
     const int bytesPerPixel = bits / 8;
     const float top = bits == 8 ? 255.0f : 65535.0f;

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 
-// kind: "flat" (0.5), "ramp" (u), "noise" (value noise of the seed) or
-// "hills" (0.25 + 0.125 sin 2πu sin 2πv), with u = column / (side - 1) and
-// v = row from the bottom / (side - 1). bits 8 or 16. False for another
+// kind: "flat" (0.5), "ramp" (u), "noise" (value noise of the seed),
+// "hills" (0.25 + 0.125 sin 2πu sin 2πv) or "ridges" (0.5 + 0.375 sin 6πv:
+// the same in every column, so terrains side by side in x meet without a
+// step), with u = column / (side - 1) and v = row from the bottom / (side - 1). bits 8 or 16. False for another
 // kind, depth or a side outside 2..4097, or a file that cannot be written.
 bool WriteGreyHeightmapPng(const std::string& path, const std::string& kind, int side, int bits, uint32_t seed = 1);
 // The grey value a kind gives at (u, v) before it is stored.

@@ -1,6 +1,6 @@
 // make-heightmap-png: the terrain fixtures' pictures (HeightmapPictures.h).
 //
-//   make-heightmap-png grey flat|ramp|noise|hills SIDE 8|16 OUT.png [SEED]
+//   make-heightmap-png grey flat|ramp|noise|hills|ridges SIDE 8|16 OUT.png [SEED]
 //   make-heightmap-png rgba solid|split|RRGGBBAA[/RRGGBBAA] WIDTH HEIGHT OUT.png
 
 #include "HeightmapPictures.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         written = WriteRgbaPicturePng(argv[5], argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     else
     {
-        std::fputs("usage: make-heightmap-png grey flat|ramp|noise|hills SIDE 8|16 OUT.png [SEED]\n"
+        std::fputs("usage: make-heightmap-png grey flat|ramp|noise|hills|ridges SIDE 8|16 OUT.png [SEED]\n"
                    "       make-heightmap-png rgba solid|split|RRGGBBAA[/RRGGBBAA] WIDTH HEIGHT OUT.png\n",
                    stderr);
         return 2;

@@ -103,7 +103,19 @@ struct CullingTerrain
 {
     Orrex::GameObject* gameObject;
     TerrainCameraRenderers* renderers;
+    Vector3f position;
+    Vector3f size;
 };
+
+// The renderer of the culling terrain whose corner is at position with the
+// same size; null for none.
+TerrainRenderer* RendererAt(const std::vector<CullingTerrain>& culling, const Vector3f& position, const Vector3f& size)
+{
+    for (const CullingTerrain& terrain : culling)
+        if (terrain.position == position && terrain.size == size)
+            return terrain.renderers->terrainRenderer;
+    return nullptr;
+}
 
 std::vector<Light*> DirectionalLightsOn(int layer)
 {
@@ -153,12 +165,20 @@ void CullSceneTerrains(uint32_t cullingMask)
         TerrainCameraRenderers& set = RenderersFor(terrain, *camera, *data, position);
         data->GetSplatDatabase().RecalculateBasemapIfDirty();
         set.terrainRenderer->SelectPatches(*camera, kHeightmapLodLimit, kPixelError, kBaseMapDistance);
-        culling.push_back(CullingTerrain{gameObject, &set});
+        culling.push_back(CullingTerrain{gameObject, &set, position, data->GetHeightmap().GetSize()});
     }
-    // Pass 2: neighbours. The scene's terrains have none yet (the managed
-    // component's SetNeighbors has no native stand-in).
+    // Pass 2: neighbours. Scripts name them to the managed component; without
+    // scripts, terrains of one size that meet edge to edge are neighbours.
     for (CullingTerrain& terrain : culling)
-        terrain.renderers->terrainRenderer->SetNeighbors(nullptr, nullptr, nullptr, nullptr);
+    {
+        const Vector3f& p = terrain.position;
+        const Vector3f& size = terrain.size;
+        terrain.renderers->terrainRenderer->SetNeighbors(
+            RendererAt(culling, Vector3f(p.x - size.x, p.y, p.z), size),
+            RendererAt(culling, Vector3f(p.x, p.y, p.z + size.z), size),
+            RendererAt(culling, Vector3f(p.x + size.x, p.y, p.z), size),
+            RendererAt(culling, Vector3f(p.x, p.y, p.z - size.z), size));
+    }
     // Pass 3.
     for (CullingTerrain& terrain : culling)
         terrain.renderers->terrainRenderer->RestrictNeighbours();

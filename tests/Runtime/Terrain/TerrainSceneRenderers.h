@@ -4,7 +4,8 @@
 // whose terrain data resolves, on a layer of the culling mask, gets one
 // renderer set per camera, driven in four passes over all terrains (select,
 // neighbours, restrict, draw: patches, then details, then trees with the
-// scene's directional lights). Main thread.
+// scene's directional lights). Terrains of one size that meet edge to edge
+// are each other's neighbours. Main thread.
 
 #include <cstdint>
 
