@@ -198,9 +198,11 @@ void BinaryReadTransfer::Transfer(T& data, const char*, int)
         // Short texts are mostly inside the locked block: one copy, no fill.
         if (const uint8_t* bytes = m_Cache.TakeFromBlock(count))
         {
-            data.resize(count);
-            if (count != 0)
+            // An object filled again mostly has a text of the same length.
+            if (data.size() == count && count != 0)
                 std::memcpy(&data[0], bytes, count);
+            else
+                data.assign(reinterpret_cast<const char*>(bytes), count);
         }
         else
         {

@@ -205,7 +205,10 @@ size_t CachedBlockReader::End()
 size_t CachedBlockReader::Finish()
 {
     size_t position = GetPosition();
-    CheckBounds(position, 0);
+    // Within the range, which lies in the reader: nothing to check further.
+    if (m_OutOfBoundsRead || position < m_RangeStart || position > m_RangeEnd ||
+        m_RangeEnd > m_Cacher->GetFileLength())
+        CheckBounds(position, 0);
     return position;
 }
 
