@@ -21,6 +21,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
@@ -129,6 +130,8 @@ AppController::~AppController()
         m_RenderThread->WaitForExit();
     }
     m_DisplayLink.reset();
+    // The device goes before the context it drew with.
+    CleanupGfxDevice();
     ReleaseWindowAndContext();
     UnregisterHostGfxDevice();
     EngineServices& services = GetEngineServices();

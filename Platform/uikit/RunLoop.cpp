@@ -69,6 +69,16 @@ void RunLoop::PostEvent(Callback callback, void* userData)
     m_Events.push_back(Event{callback, userData});
 }
 
+int RunLoop::RemoveEvents(Callback callback, void* userData)
+{
+    MutexAutoLock lock(m_EventMutex);
+    const size_t before = m_Events.size();
+    m_Events.erase(std::remove_if(m_Events.begin(), m_Events.end(),
+                                  [=](const Event& e) { return e.callback == callback && e.userData == userData; }),
+                   m_Events.end());
+    return int(before - m_Events.size());
+}
+
 bool RunLoop::PopEvent(Event* event)
 {
     MutexAutoLock lock(m_EventMutex);

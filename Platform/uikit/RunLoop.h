@@ -43,6 +43,10 @@ public:
 
     // Any thread. Served in posting order.
     void PostEvent(Callback callback, void* userData);
+    // Any thread. Drops the events posted with this callback and data that
+    // have not been served, keeping the others' order; returns how many went.
+    // For a poster that gives up: what an event held is its to let go.
+    int RemoveEvents(Callback callback, void* userData);
 
     // A flag a signal handler raises (the only thing it may safely do): the
     // run loop clears it and runs the callback on its own thread, before the

@@ -47,6 +47,17 @@ void URLConnection::Cancel()
     m_ChallengePending = false;
     StopCurlTransfer(this);
     End();
+    // Each posted event holds a reference. None will deliver now, and a
+    // waiter that served the callbacks itself may never serve that run loop
+    // again: the events go, and their references with them. Post posts no
+    // event once the flag is seen under the same lock.
+    int dropped;
+    {
+        MutexAutoLock lock(m_Mutex);
+        dropped = m_RunLoop.RemoveEvents(ServeEvent, this);
+    }
+    for (int i = 0; i < dropped; ++i)
+        Release();
 }
 
 void URLConnection::UseCredential(const std::string& user, const std::string& password)
@@ -76,18 +87,13 @@ void URLConnection::ContinueWithoutCredential()
 
 void URLConnection::Post(Item&& item)
 {
-    bool post = false;
-    {
-        MutexAutoLock lock(m_Mutex);
-        m_Items.push_back(std::move(item));
-        if (!m_EventPosted)
-            post = m_EventPosted = true;
-    }
-    if (post)
-    {
-        Retain();
-        m_RunLoop.PostEvent(ServeEvent, this);
-    }
+    MutexAutoLock lock(m_Mutex);
+    m_Items.push_back(std::move(item));
+    if (m_EventPosted || m_Cancelled.load())
+        return;
+    m_EventPosted = true;
+    Retain();
+    m_RunLoop.PostEvent(ServeEvent, this);
 }
 
 void URLConnection::PostData(const uint8_t* bytes, size_t length)
@@ -107,6 +113,8 @@ void URLConnection::ServeEvent(void* connection)
 
 void URLConnection::ServePending()
 {
+    // A delegate may cancel and release the connection from its callback.
+    Retain();
     for (;;)
     {
         Item item;
@@ -115,7 +123,7 @@ void URLConnection::ServePending()
             if (m_Items.empty())
             {
                 m_EventPosted = false;
-                return;
+                break;
             }
             item = std::move(m_Items.front());
             m_Items.pop_front();
@@ -123,6 +131,7 @@ void URLConnection::ServePending()
         if (!m_Cancelled.load() && !m_Ended)
             Deliver(item);
     }
+    Release();
 }
 
 void URLConnection::Deliver(Item& item)

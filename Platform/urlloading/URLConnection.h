@@ -47,7 +47,8 @@ public:
     static URLConnection* Start(const URLRequest& request, URLConnectionDelegate* delegate,
                                 RunLoop& runLoop = GetMainRunLoop());
 
-    // Stops the transfer; no delegate call follows. Nothing after the end.
+    // Stops the transfer; no delegate call follows, and the events it posted
+    // to its run loop are withdrawn. Nothing after the end.
     void Cancel();
     // Answers the pending challenge. The request is sent again, to the server
     // that challenged, with these credentials (HTTP Basic).

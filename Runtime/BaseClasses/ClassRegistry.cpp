@@ -38,6 +38,16 @@ ClassRecords& Records()
     return records;
 }
 
+// The records of the IDs a file can name (0 to 32767) by index, beside the
+// map: its lookup was a tenth of creating a small object
+// (SerializedFileReadBench). Map entries never move or go.
+const int kIndexedClassIDCount = 32768;
+vector_labeled<const ClassTypeRecord*>& RecordIndex()
+{
+    static vector_labeled<const ClassTypeRecord*> index;
+    return index;
+}
+
 ClassNames& Names()
 {
     static ClassNames names;
@@ -145,6 +155,13 @@ void Object::RegisterClassType(int classID, int baseClassID, const char* name, i
     record.isAbstract = isAbstract;
     const ClassTypeRecord& stored = records.emplace(classID, record).first->second;
     Names().emplace(stored.className, classID);
+    if (classID >= 0 && classID < kIndexedClassIDCount)
+    {
+        vector_labeled<const ClassTypeRecord*>& index = RecordIndex();
+        if (index.size() <= size_t(classID))
+            index.resize(size_t(classID) + 1, nullptr);
+        index[size_t(classID)] = &stored;
+    }
 }
 
 void Object::FinalizeClassRegistry()
@@ -215,6 +232,9 @@ void Object::RunCleanupCallbacks()
 
 const ClassTypeRecord* Object::GetClassTypeRecord(int classID)
 {
+    const vector_labeled<const ClassTypeRecord*>& index = RecordIndex();
+    if (classID >= 0 && classID < kIndexedClassIDCount)
+        return size_t(classID) < index.size() ? index[size_t(classID)] : nullptr;
     const ClassRecords& records = Records();
     ClassRecords::const_iterator found = records.find(classID);
     return found != records.end() ? &found->second : nullptr;

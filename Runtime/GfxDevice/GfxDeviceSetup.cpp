@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include "Platform/gles/GLESContext.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -53,4 +54,12 @@ bool InitializeGfxDevice()
                                                                          : CreateGfxDeviceForPlatform();
     SetGfxDevice(device);
     return device != nullptr;
+}
+
+void CleanupGfxDevice()
+{
+    GfxDevice* device = GetGfxDevicePtr();
+    SetGfxDevice(nullptr);
+    if (device != nullptr)
+        ORREX_DELETE(device, kMemRenderer);
 }

@@ -19,3 +19,9 @@ GfxDevice* CreateGfxDeviceForPlatform();
 // The device registered for a context level, made over the current context;
 // null (logged) when the level has none.
 GfxDevice* CreateGfxDeviceForAPI(int apiLevel);
+
+// Undoes InitializeGfxDevice: deletes the device and unsets it, while its
+// context is still current so that the GL names it holds go with it. The
+// context stays: a host releases its own after this, a process without one
+// calls DestroyGLESContext.
+void CleanupGfxDevice();

@@ -12,20 +12,6 @@ size_t MinimumStreamSize(const TypeTree& node)
     return size;
 }
 
-bool BinaryReadTransfer::ReadCount(size_t minimumElementSize, size_t* count)
-{
-    int32_t size = 0;
-    m_Cache.Read(&size, sizeof(size));
-    *count = 0;
-    if (size < 0 || (minimumElementSize != 0 && size_t(size) > m_Cache.GetBytesLeft() / minimumElementSize))
-    {
-        m_Cache.MarkCorrupted();
-        return false;
-    }
-    *count = size_t(size);
-    return true;
-}
-
 uint8_t* BinaryReadTransfer::ReadResourceImageArray(size_t elementSize, uint32_t* elementCount)
 {
     uint32_t size = 0;

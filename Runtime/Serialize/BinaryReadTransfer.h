@@ -72,6 +72,8 @@ public:
     bool IsReading() const { return true; }
     bool IsWriting() const { return false; }
     int GetFlags() const { return m_Options; }
+    // For a transfer reused across objects.
+    void SetFlags(int options) { m_Options = options; }
 
 private:
     // An element count; false and 0 (corruption logged) when it is negative
@@ -90,6 +92,24 @@ private:
     CachedBlockReader m_Cache;
     int m_Options;
 };
+
+// Inline: every text and array of every object reads one.
+inline bool BinaryReadTransfer::ReadCount(size_t minimumElementSize, size_t* count)
+{
+    int32_t size = 0;
+    m_Cache.Read(&size, sizeof(size));
+    *count = 0;
+    // size * minimum > left says what size > left / minimum says, without
+    // a division per count.
+    size_t needed = 0;
+    if (size < 0 || __builtin_mul_overflow(size_t(size), minimumElementSize, &needed) || needed > m_Cache.GetBytesLeft())
+    {
+        m_Cache.MarkCorrupted();
+        return false;
+    }
+    *count = size_t(size);
+    return true;
+}
 
 template<class Container>
 void BinaryReadTransfer::ReadArray(Container& data)
@@ -175,9 +195,21 @@ void BinaryReadTransfer::Transfer(T& data, const char*, int)
         }
         size_t count = 0;
         ReadCount(1, &count);
-        data.resize(count);
-        if (count != 0)
-            m_Cache.ReadDirect(&data[0], count);
+        // Short texts are mostly inside the locked block: one copy, no fill.
+        if (const uint8_t* bytes = m_Cache.TakeFromBlock(count))
+        {
+            // An object filled again mostly has a text of the same length.
+            if (data.size() == count && count != 0)
+                std::memcpy(&data[0], bytes, count);
+            else
+                data.assign(reinterpret_cast<const char*>(bytes), count);
+        }
+        else
+        {
+            data.resize(count);
+            if (count != 0)
+                m_Cache.ReadDirect(&data[0], count);
+        }
         m_Cache.Align();
     }
     else if constexpr (Traits::kCategory == TransferCategory::Vector)

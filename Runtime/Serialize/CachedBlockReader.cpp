@@ -8,8 +8,10 @@ CachedBlockReader::CachedBlockReader()
     : m_Cursor(nullptr)
     , m_BlockBegin(nullptr)
     , m_BlockEnd(nullptr)
+    , m_BlockDataEnd(nullptr)
     , m_Cacher(nullptr)
     , m_Block(-1)
+    , m_BlockStart(0)
     , m_CacheSize(0)
     , m_RangeStart(0)
     , m_RangeEnd(0)
@@ -26,13 +28,28 @@ CachedBlockReader::~CachedBlockReader()
 
 void CachedBlockReader::Init(CacheReaderBase* reader, size_t start, size_t size)
 {
-    UnlockCurrentBlock();
-    m_Cacher = reader;
-    m_CacheSize = reader->GetCacheSize();
+    if (reader != m_Cacher)
+    {
+        UnlockCurrentBlock();
+        m_Cacher = reader;
+        m_CacheSize = reader->GetCacheSize();
+    }
     m_RangeStart = start;
     m_RangeEnd = start + size;
     m_OutOfBoundsRead = 0;
-    LockBlockAt(start);
+    if (m_Block >= 0 && m_BlockBegin != nullptr && start >= m_BlockStart &&
+        start - m_BlockStart < size_t(m_BlockDataEnd - m_BlockBegin))
+        m_Cursor = m_BlockBegin + (start - m_BlockStart);
+    else
+        LockBlockAt(start);
+    // A block kept locked from the last range is limited to this one.
+    LimitBlockToRange();
+}
+
+void CachedBlockReader::Release()
+{
+    UnlockCurrentBlock();
+    m_Cacher = nullptr;
 }
 
 void CachedBlockReader::UnlockCurrentBlock()
@@ -40,6 +57,15 @@ void CachedBlockReader::UnlockCurrentBlock()
     if (m_Block >= 0)
         m_Cacher->UnlockCacheBlock(size_t(m_Block));
     m_Block = -1;
+}
+
+void CachedBlockReader::LimitBlockToRange()
+{
+    // The fast path never checks bounds: no block may reach past the range.
+    m_BlockEnd = m_BlockDataEnd;
+    const size_t blockStart = m_BlockStart;
+    if (m_BlockBegin != nullptr && blockStart + size_t(m_BlockEnd - m_BlockBegin) > m_RangeEnd)
+        m_BlockEnd = m_BlockBegin + (m_RangeEnd > blockStart ? m_RangeEnd - blockStart : 0);
 }
 
 void CachedBlockReader::LockBlockAt(size_t position)
@@ -52,11 +78,10 @@ void CachedBlockReader::LockBlockAt(size_t position)
     if (m_Block != int64_t(block))
     {
         UnlockCurrentBlock();
-        m_Cacher->LockCacheBlock(block, &m_BlockBegin, &m_BlockEnd);
+        m_Cacher->LockCacheBlock(block, &m_BlockBegin, &m_BlockDataEnd);
         m_Block = int64_t(block);
-        // The fast path never checks bounds: no block may reach past the range.
-        if (m_BlockBegin != nullptr && blockStart + size_t(m_BlockEnd - m_BlockBegin) > m_RangeEnd)
-            m_BlockEnd = m_BlockBegin + (m_RangeEnd > blockStart ? m_RangeEnd - blockStart : 0);
+        m_BlockStart = blockStart;
+        LimitBlockToRange();
     }
     m_Cursor = m_BlockBegin == nullptr ? nullptr : m_BlockBegin + (position - blockStart);
 }
@@ -172,9 +197,18 @@ void CachedBlockReader::SetPosition(size_t position)
 
 size_t CachedBlockReader::End()
 {
-    size_t position = GetPosition();
-    CheckBounds(position, 0);
+    const size_t position = Finish();
     UnlockCurrentBlock();
+    return position;
+}
+
+size_t CachedBlockReader::Finish()
+{
+    size_t position = GetPosition();
+    // Within the range, which lies in the reader: nothing to check further.
+    if (m_OutOfBoundsRead || position < m_RangeStart || position > m_RangeEnd ||
+        m_RangeEnd > m_Cacher->GetFileLength())
+        CheckBounds(position, 0);
     return position;
 }
 

@@ -25,8 +25,12 @@ public:
     CachedBlockReader(const CachedBlockReader&) = delete;
     CachedBlockReader& operator=(const CachedBlockReader&) = delete;
 
-    // The cursor may use [start, start + size) of the reader.
+    // The cursor may use [start, start + size) of the reader. A block still
+    // locked from the last range of the same reader is kept when the new
+    // range starts in it.
     void Init(CacheReaderBase* reader, size_t start, size_t size);
+    // Unlocks the block and forgets the reader (before the reader goes).
+    void Release();
 
     void Read(void* destination, size_t size)
     {
@@ -38,6 +42,16 @@ public:
             return;
         }
         UpdateReadCache(destination, size);
+    }
+    // The next size bytes where the locked block holds them all, the cursor
+    // moved past them; null, the cursor left, otherwise.
+    const uint8_t* TakeFromBlock(size_t size)
+    {
+        if (m_Cursor > m_BlockEnd || size_t(m_BlockEnd - m_Cursor) < size)
+            return nullptr;
+        const uint8_t* bytes = m_Cursor;
+        m_Cursor += size;
+        return bytes;
     }
     // For long runs: whole blocks bypass the cache.
     void ReadDirect(void* destination, size_t size);
@@ -51,12 +65,14 @@ public:
     }
     // Unlocks the block and returns the absolute position reached.
     size_t End();
+    // The position reached, the block left locked for the next range.
+    size_t Finish();
 
     size_t GetPosition() const
     {
         if (m_Block < 0)
             return 0;
-        return size_t(m_Cursor - m_BlockBegin) + size_t(m_Block) * m_CacheSize;
+        return size_t(m_Cursor - m_BlockBegin) + m_BlockStart;
     }
     // Bytes between the cursor and the range end.
     size_t GetBytesLeft() const
@@ -88,6 +104,8 @@ private:
     void ReadThroughCache(uint8_t* destination, size_t size);
     void LockBlockAt(size_t position);
     void UnlockCurrentBlock();
+    // Sets the block's usable end: its data, cut at the range end.
+    void LimitBlockToRange();
     // False when the flag is set, or when [position, position + size) leaves
     // the range or the reader (logged once).
     bool CheckBounds(size_t position, size_t size);
@@ -95,8 +113,11 @@ private:
     uint8_t* m_Cursor;
     uint8_t* m_BlockBegin;
     uint8_t* m_BlockEnd;
+    uint8_t* m_BlockDataEnd;
     CacheReaderBase* m_Cacher;
     int64_t m_Block;
+    // Where the locked block starts in the reader.
+    size_t m_BlockStart;
     size_t m_CacheSize;
     size_t m_RangeStart;
     size_t m_RangeEnd;

@@ -34,18 +34,29 @@ SerializedFile::SerializedFile()
     , m_ResourceImages{nullptr, nullptr, nullptr}
     , m_NextLookup(0)
     , m_AscendingTable(true)
+    , m_SharedTransfer(nullptr)
+    , m_SharedTransferBusy(false)
 {
 }
 
 SerializedFile::~SerializedFile()
 {
+    ReleaseSharedTransfer();
+    ORREX_DELETE(m_SharedTransfer, m_MemLabel);
     ORREX_DELETE(m_ReadFile, m_MemLabel);
+}
+
+void SerializedFile::ReleaseSharedTransfer()
+{
+    if (m_SharedTransfer != nullptr)
+        m_SharedTransfer->GetCachedReader().Release();
 }
 
 bool SerializedFile::InitializeReadFromFile(const std::string& path, ResourceImage* images[kResourceImageGroupCount],
                                             size_t blockSize, size_t cacheBlockCount, uint32_t options,
                                             uint32_t baseOffset)
 {
+    ReleaseSharedTransfer();
     ORREX_DELETE(m_ReadFile, m_MemLabel);
     FileCacherRead* reader = ORREX_NEW(FileCacherRead, m_MemLabel)(path, blockSize, cacheBlockCount);
     m_ReadFile = reader;
@@ -61,6 +72,7 @@ bool SerializedFile::InitializeReadFromFile(const std::string& path, ResourceIma
 bool SerializedFile::InitializeReadFromMemory(uint8_t* const* blocks, size_t length, uint32_t baseOffset,
                                               uint32_t options, ResourceImage* images[kResourceImageGroupCount])
 {
+    ReleaseSharedTransfer();
     ORREX_DELETE(m_ReadFile, m_MemLabel);
     m_IsLoadedFromMemory = 1;
     m_ReadFile = ORREX_NEW(MemoryCacherReadBlocks, m_MemLabel)(blocks, length, kMemoryBlockSize);
@@ -359,13 +371,22 @@ void SerializedFile::ReadObject(int localID, int instanceID, ObjectCreationMode 
         int flags = int(m_Options) | kSerializedFileTransfer;
         if (creationMode == kCreateObjectFromNonMainThread)
             flags |= kLoadingThreadRead;
-        BinaryReadTransfer transfer(flags);
-        CachedBlockReader& cursor = transfer.GetCachedReader();
-        cursor.InitResourceImages(m_ResourceImages);
         const size_t start = size_t(m_BaseOffset) + info->byteStart;
-        cursor.Init(m_ReadFile, start, info->byteSize);
-        (*object)->TransferRead(transfer);
-        const size_t end = cursor.End();
+        size_t end;
+        if (!m_SharedTransferBusy)
+        {
+            if (m_SharedTransfer == nullptr)
+                m_SharedTransfer = ORREX_NEW(BinaryReadTransfer, m_MemLabel)(flags);
+            m_SharedTransfer->SetFlags(flags);
+            m_SharedTransferBusy = true;
+            end = TransferObjectData(*m_SharedTransfer, **object, start, info->byteSize);
+            m_SharedTransferBusy = false;
+        }
+        else
+        {
+            BinaryReadTransfer transfer(flags);
+            end = TransferObjectData(transfer, **object, start, info->byteSize);
+        }
         const size_t bytesRead = end >= start ? end - start : 0;
         if (bytesRead != info->byteSize)
             LogSizeMismatch(**object, *info, bytesRead);
@@ -375,6 +396,15 @@ void SerializedFile::ReadObject(int localID, int instanceID, ObjectCreationMode 
 
     if ((m_Options & kBuiltinResourcesFile) != 0)
         (*object)->SetHideFlags((*object)->GetHideFlags() | kAllHideFlags);
+}
+
+size_t SerializedFile::TransferObjectData(BinaryReadTransfer& transfer, Object& object, size_t start, size_t size)
+{
+    CachedBlockReader& cursor = transfer.GetCachedReader();
+    cursor.InitResourceImages(m_ResourceImages);
+    cursor.Init(m_ReadFile, start, size);
+    object.TransferRead(transfer);
+    return cursor.Finish();
 }
 
 void SerializedFile::LogSizeMismatch(const Object& object, const ObjectInfo& info, size_t bytesRead) const

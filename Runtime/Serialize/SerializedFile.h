@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+class BinaryReadTransfer;
 class MetadataReader;
 
 struct ObjectInfo
@@ -116,6 +117,10 @@ private:
     bool PassesEngineVersionCheck() const;
     const ObjectInfo* FindObject(int localID) const;
     void LogSizeMismatch(const Object& object, const ObjectInfo& info, size_t bytesRead) const;
+    // Fills the object from its bytes; the position the transfer reached.
+    size_t TransferObjectData(BinaryReadTransfer& transfer, Object& object, size_t start, size_t size);
+    // Unlocks what the shared transfer holds of the data source, before the source goes.
+    void ReleaseSharedTransfer();
 
     uint32_t m_BaseOffset;
     MemLabelId m_MemLabel;
@@ -136,4 +141,10 @@ private:
     mutable size_t m_NextLookup;
     // Every local ID is above the one before (MarkDestroyed keeps it so).
     bool m_AscendingTable;
+    // Objects read one after another share one transfer, whose cursor keeps
+    // the block it ended in locked: the next object in that block locks and
+    // unlocks nothing (SerializedFileReadBench). Made on first use; a read
+    // nested in another object's transfer takes a transfer of its own.
+    BinaryReadTransfer* m_SharedTransfer;
+    bool m_SharedTransferBusy;
 };

@@ -77,9 +77,8 @@ TEST_F(HostDeviceCreationTest, InitializeGfxDeviceAsksTheHostWhichTellsTheServic
     EXPECT_EQ(320.0f, rect.width);
     EXPECT_EQ(480.0f, rect.height);
     EXPECT_TRUE(GetHostState().glInitialized);
-    GfxDevice* device = GetGfxDevicePtr();
-    SetGfxDevice(nullptr);
-    ORREX_DELETE(device, kMemRenderer);
+    CleanupGfxDevice();
+    EXPECT_EQ(nullptr, GetGfxDevicePtr());
 }
 
 TEST_F(HostDeviceCreationTest, WhenAPI2IsRefusedTheContextHasAPI1AndTheAPI1DeviceIsAsked)

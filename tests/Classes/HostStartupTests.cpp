@@ -4,6 +4,7 @@
 #include "PNGFile.h"
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
@@ -157,6 +158,11 @@ protected:
     {
         SetGLESContextSettings(DefaultGLESContextSettings());
         ASSERT_TRUE(InitializeGfxDevice());
+    }
+    void TearDown() override
+    {
+        CleanupGfxDevice();
+        DestroyGLESContext();
     }
 };
 

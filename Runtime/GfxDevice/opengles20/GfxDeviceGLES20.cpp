@@ -42,6 +42,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+    // The generated programs were made for this device's context.
+    ClearFixedFunctionCaches();
     ORREX_DELETE(m_DynamicVBO, kMemRenderer);
     if (m_Immediate.quadIndexBuffer != 0)
         glDeleteBuffers(1, &m_Immediate.quadIndexBuffer);

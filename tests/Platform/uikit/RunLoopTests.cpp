@@ -84,6 +84,24 @@ TEST_F(RunLoopTest, EventsFromAnyThreadAreServedInPostingOrderOneSliceEach)
     EXPECT_EQ((std::vector<std::string>{"first", "second"}), g_Fired);
 }
 
+TEST_F(RunLoopTest, RemovedEventsAreOnlyThoseOfTheirCallbackAndDataAndTheRestKeepTheirOrder)
+{
+    char a[] = "a";
+    char b[] = "b";
+    m_Loop.PostEvent(&Record, a);
+    m_Loop.PostEvent(&Record, b);
+    m_Loop.PostEvent(&CountDownAndStop, a);
+    m_Loop.PostEvent(&Record, a);
+    m_Loop.PostEvent(&Record, b);
+    EXPECT_EQ(2, m_Loop.RemoveEvents(&Record, a));
+    EXPECT_EQ(0, m_Loop.RemoveEvents(&Record, a));
+    EXPECT_EQ(1, m_Loop.RemoveEvents(&CountDownAndStop, a));
+    EXPECT_EQ(RunLoop::kRunHandledSource, m_Loop.RunInMode(0.001, true));
+    EXPECT_EQ(RunLoop::kRunHandledSource, m_Loop.RunInMode(0.001, true));
+    EXPECT_EQ(RunLoop::kRunTimedOut, m_Loop.RunInMode(0.001, true));
+    EXPECT_EQ((std::vector<std::string>{"b", "b"}), g_Fired);
+}
+
 void ReleaseAndStop(void* loop)
 {
     g_Fired.push_back("posted");

@@ -176,6 +176,28 @@ TEST(URLConnection, CancelStopsEveryLaterCallback)
     connection->Release();
 }
 
+// A caller that waits for its connection alone serves the callbacks itself;
+// the events left in the run loop go with the cancel, references and all
+// (the leak check sees the connection freed without the loop served again).
+TEST(URLConnection, CallbacksServedWithoutTheRunLoopLeaveNoEventThereOnceCancelled)
+{
+    LocalHTTPServer server(Fixed(200, "served", true));
+    RunLoop runLoop;
+    RecordingURLDelegate delegate;
+    URLConnection* connection = URLConnection::Start(Get(server.BaseURL()), &delegate, runLoop);
+    double until = RunLoop::Now() + 10.0;
+    while (!delegate.ended && RunLoop::Now() < until)
+    {
+        connection->ServePending();
+        Thread::Sleep(0.002);
+    }
+    ASSERT_TRUE(delegate.ended);
+    EXPECT_EQ("served", delegate.body);
+    connection->Cancel();
+    connection->Release();
+    EXPECT_EQ(RunLoop::kRunTimedOut, runLoop.RunInMode(0.01, true));
+}
+
 TEST(URLConnection, FailsForARefusedConnectionAndAnUnsupportedScheme)
 {
     int port;

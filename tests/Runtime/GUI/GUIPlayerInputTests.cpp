@@ -124,12 +124,30 @@ void ServeRunLoop(double seconds)
     GetMainRunLoop().RunInMode(60.0, false);
 }
 
+RunningPlayer* g_Running = nullptr;
+
+// The shared player ends with the run as the host ends it, without the
+// process exit: the engine is cleaned up, then the host goes with its device
+// and context.
+class PlayerEnvironment : public testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        if (g_Running == nullptr)
+            return;
+        QuitPlayer();
+        delete g_Running;
+        g_Running = nullptr;
+    }
+};
+testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new PlayerEnvironment);
+
 RunningPlayer& Player()
 {
-    static RunningPlayer* running = nullptr;
-    if (running != nullptr)
-        return *running;
-    running = new RunningPlayer();
+    if (g_Running != nullptr)
+        return *g_Running;
+    RunningPlayer* running = g_Running = new RunningPlayer();
     SetSandboxRoot(running->folder.Path());
     const std::string inputPath = running->folder / "input.txt";
     std::ofstream(inputPath) << kInputScript;

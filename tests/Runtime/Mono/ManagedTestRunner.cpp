@@ -26,6 +26,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
+#include "Runtime/Misc/PlayerQuit.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "PlayerBundleHost.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -284,9 +285,12 @@ int main(int argc, char** argv)
             RunAssembly(manager.GetImage(int(i)), testAttribute, totals);
     }
     ConsolePrintf("%d passed, %d failed\n", totals.passed, totals.failed);
-    // The player's threads stay attached to the runtime, which would wait for
-    // them at shutdown; the process ends with the player, as the host's does.
-    if (!g_PlayerRunning)
+    // The player quits as the host's does, engine clean-up and runtime
+    // clean-up included: the runtime's finalisers let go of what the
+    // scripts' wrappers held (async operations among them).
+    if (g_PlayerRunning)
+        PlayerQuit(true, true);
+    else
         CleanupManagedRuntime();
     return totals.failed == 0 ? 0 : 1;
 }

@@ -91,6 +91,43 @@ TEST(CachedBlockReaderTest, ReadEndingAtTheRangeEndSucceedsOneMoreByteIsReported
     }
 }
 
+// A cursor that finishes a range keeps its block locked for the next range
+// of the same source; each range still ends where it says, in a kept block
+// and in a newly locked one alike.
+TEST(CachedBlockReaderTest, ANextRangeInTheKeptBlockLocksNothingAndEndsWhereItSays)
+{
+    dynamic_array<uint8_t> data = PatternArray(1000);
+    MemoryCacheReader source(data);
+    LogCapture log;
+    CachedBlockReader reader;
+    reader.Init(&source, 0, 40);
+    EXPECT_EQ(ReadBytes(reader, 40), Slice(data, 0, 40));
+    EXPECT_EQ(reader.Finish(), 40u);
+    EXPECT_EQ(source.GetLockCount(), 1);
+
+    struct Range
+    {
+        size_t start;
+        size_t size;
+    };
+    // In the kept block, shorter than the last range, then into the next block.
+    for (const Range& range : {Range{40, 8}, Range{48, 100}, Range{250, 20}, Range{20, 4}})
+    {
+        SCOPED_TRACE(range.start);
+        reader.Init(&source, range.start, range.size);
+        EXPECT_EQ(ReadBytes(reader, range.size), Slice(data, range.start, range.size));
+        EXPECT_EQ(source.GetLockCount(), 1);
+        EXPECT_EQ(log.Count(), 0u);
+        EXPECT_EQ(ReadBytes(reader, 1), std::vector<uint8_t>(1, 0));
+        EXPECT_TRUE(reader.HasReadOutOfBounds());
+        EXPECT_EQ(log.Count(), 1u);
+        log.Clear();
+        EXPECT_EQ(reader.Finish(), range.start + range.size);
+    }
+    reader.Release();
+    EXPECT_EQ(source.GetLockCount(), 0);
+}
+
 TEST(CachedBlockReaderTest, PositionsOutsideTheRangeAreRefused)
 {
     dynamic_array<uint8_t> data = PatternArray(1000);
