@@ -28,6 +28,8 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libv4l-dev
   # the data tool turns TrueType files into fonts
   libfreetype-dev
+  # notifications' time zones by name
+  tzdata
 )
 
 missing=()
