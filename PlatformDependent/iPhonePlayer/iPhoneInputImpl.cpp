@@ -4,8 +4,17 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
+Vector2f ToScreen(const CGPoint& point, const TouchTable::ScreenTransform& screen)
+{
+    return Vector2f(point.x * screen.contentScale, screen.screenHeight - point.y * screen.contentScale);
+}
+
 // Slots usually hold the event's touches in the event's own order, so each
 // search starts where the previous one ended: the stale check then costs one
 // compare per slot instead of a walk over the event.
@@ -88,6 +97,56 @@ TouchTable::Slot* TouchTable::FindSlot(const UITouch* touch, unsigned frame)
     return nullptr;
 }
 
+void TouchTable::Update(const UITouchSet& changed, const UITouchSet& all, unsigned frame,
+                        const ScreenTransform& screen)
+{
+    if (frame != m_ReleasedFrame)
+        ReleaseFinishedSlots(frame);
+    for (const UITouch* touch : changed)
+    {
+        // Usually the slot after the last one found holds the touch.
+        Slot* slot = &m_Slots[m_SearchStart];
+        if (!m_SharedTouch && slot->touch == touch && CanTake(*slot, frame))
+            m_SearchStart = (m_SearchStart + 1) % kMaxTouches;
+        else if ((slot = FindSlot(touch, frame)) == nullptr)
+            continue;
+        const bool wasChecked = IsChecked(*slot);
+        UpdateSlot(*slot, *touch, frame, screen);
+        if (!wasChecked && IsChecked(*slot))
+            m_CheckHolds = false;
+    }
+    if (!m_CheckHolds || !IsLastCheckedEvent(all))
+        CancelStaleSlots(all, frame);
+}
+
+inline bool TouchTable::IsLastCheckedEvent(const UITouchSet& all) const
+{
+    const size_t count = all.size();
+    if (count != m_CheckedCount)
+        return false;
+    const UITouch* const* touches = all.data();
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Two touches a compare, no early exit.
+    __m128i differ = _mm_setzero_si128();
+#pragma GCC unroll 8
+    for (; i + 2 <= count; i += 2)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(touches + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_CheckedTouches + i));
+        differ = _mm_or_si128(differ, _mm_xor_si128(a, b));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(differ, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    for (; i < count; ++i)
+    {
+        if (touches[i] != m_CheckedTouches[i])
+            return false;
+    }
+    return true;
+}
+
 void TouchTable::ReleaseFinishedSlots(unsigned frame)
 {
     m_ReleasedFrame = frame;
@@ -133,6 +192,51 @@ void TouchTable::CancelStaleSlots(const UITouchSet& all, unsigned frame)
         std::copy(all.begin(), all.end(), m_CheckedTouches);
         m_CheckedCount = all.size();
     }
+}
+
+inline void TouchTable::UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen)
+{
+    Touch& record = slot.record;
+    const int phase = touch.phase;
+    if (phase == kUITouchPhaseBegan)
+    {
+        slot.lastTimestamp = float(touch.timestamp);
+        record.deltaPos = Vector2f(0.0f, 0.0f);
+        record.deltaTime = 0.0f;
+        record.tapCount = 0;
+        record.phase = kUITouchPhaseBegan;
+        slot.deferredEnd = 0;
+    }
+    else if (slot.frame < frame)
+    {
+        record.deltaPos = Vector2f(0.0f, 0.0f);
+        record.deltaTime = 0.0f;
+        record.tapCount = 0;
+        record.phase = phase;
+        slot.deferredEnd = 0;
+    }
+    else if (phase == kUITouchPhaseEnded || phase == kUITouchPhaseCancelled)
+    {
+        if (record.phase == kUITouchPhaseBegan)
+            slot.deferredEnd = phase;
+        else
+            record.phase = phase;
+    }
+    else if (phase == kUITouchPhaseMoved && record.phase == kUITouchPhaseStationary)
+    {
+        record.phase = kUITouchPhaseMoved;
+    }
+
+    const Vector2f previous = ToScreen(touch.previousLocation, screen);
+    record.pos = ToScreen(touch.location, screen);
+    record.deltaPos += record.pos;
+    record.deltaPos -= previous;
+    record.tapCount = touch.tapCount;
+
+    const float dt = std::max(0.0f, float(touch.timestamp - slot.lastTimestamp));
+    record.deltaTime = std::max(0.0f, record.deltaTime + dt);
+    slot.frame = frame;
+    slot.lastTimestamp = std::max(0.0f, float(touch.timestamp));
 }
 
 void TouchTable::EndFrame(unsigned frame)

@@ -10,12 +10,6 @@
 #include "Platform/uikit/UITouch.h"
 #include "Runtime/Math/Vector2.h"
 
-#include <algorithm>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // What scripts get for one touch.
 struct Touch
 {
@@ -93,10 +87,6 @@ private:
     {
         return slot.deferredEnd == 0 && (slot.frame < frame || (slot.frame == frame && IsActive(slot)));
     }
-    static Vector2f ToScreen(const CGPoint& point, const ScreenTransform& screen)
-    {
-        return Vector2f(point.x * screen.contentScale, screen.screenHeight - point.y * screen.contentScale);
-    }
     Slot* FindSlot(const UITouch* touch, unsigned frame);
     void UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen);
     void ReleaseFinishedSlots(unsigned frame);
@@ -126,119 +116,6 @@ private:
     size_t m_CheckedCount;
     bool m_CheckHolds;
 };
-
-// Handlers run many times a frame: what each runs is here, inline, and the
-// rarer walks over the slots in the source file.
-inline void TouchTable::Update(const UITouchSet& changed, const UITouchSet& all, unsigned frame,
-                               const ScreenTransform& screen)
-{
-    if (frame != m_ReleasedFrame)
-        ReleaseFinishedSlots(frame);
-    // The cursor and the check's flag stay in registers while slots are
-    // written; FindSlot reads and moves both.
-    int next = m_SearchStart;
-    bool checkHolds = m_CheckHolds;
-    for (const UITouch* touch : changed)
-    {
-        // Usually the slot after the last one found holds the touch.
-        Slot* slot = &m_Slots[next];
-        if (!m_SharedTouch && slot->touch == touch && CanTake(*slot, frame))
-        {
-            next = (next + 1) & (kMaxTouches - 1);
-        }
-        else
-        {
-            m_SearchStart = next;
-            m_CheckHolds = checkHolds;
-            slot = FindSlot(touch, frame);
-            next = m_SearchStart;
-            checkHolds = m_CheckHolds;
-            if (slot == nullptr)
-                continue;
-        }
-        const bool wasChecked = IsChecked(*slot);
-        UpdateSlot(*slot, *touch, frame, screen);
-        if (!wasChecked && IsChecked(*slot))
-            checkHolds = false;
-    }
-    m_SearchStart = next;
-    m_CheckHolds = checkHolds;
-    if (!checkHolds || !IsLastCheckedEvent(all))
-        CancelStaleSlots(all, frame);
-}
-
-inline bool TouchTable::IsLastCheckedEvent(const UITouchSet& all) const
-{
-    const size_t count = all.size();
-    if (count != m_CheckedCount)
-        return false;
-    const UITouch* const* touches = all.data();
-    size_t i = 0;
-#if defined(__SSE2__)
-    // Two touches a compare, no early exit.
-    __m128i differ = _mm_setzero_si128();
-#pragma GCC unroll 8
-    for (; i + 2 <= count; i += 2)
-    {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(touches + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_CheckedTouches + i));
-        differ = _mm_or_si128(differ, _mm_xor_si128(a, b));
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(differ, _mm_setzero_si128())) != 0xFFFF)
-        return false;
-#endif
-    for (; i < count; ++i)
-    {
-        if (touches[i] != m_CheckedTouches[i])
-            return false;
-    }
-    return true;
-}
-
-inline void TouchTable::UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen)
-{
-    Touch& record = slot.record;
-    const int phase = touch.phase;
-    if (phase == kUITouchPhaseBegan)
-    {
-        slot.lastTimestamp = float(touch.timestamp);
-        record.deltaPos = Vector2f(0.0f, 0.0f);
-        record.deltaTime = 0.0f;
-        record.tapCount = 0;
-        record.phase = kUITouchPhaseBegan;
-        slot.deferredEnd = 0;
-    }
-    else if (slot.frame < frame)
-    {
-        record.deltaPos = Vector2f(0.0f, 0.0f);
-        record.deltaTime = 0.0f;
-        record.tapCount = 0;
-        record.phase = phase;
-        slot.deferredEnd = 0;
-    }
-    else if (phase == kUITouchPhaseEnded || phase == kUITouchPhaseCancelled)
-    {
-        if (record.phase == kUITouchPhaseBegan)
-            slot.deferredEnd = phase;
-        else
-            record.phase = phase;
-    }
-    else if (phase == kUITouchPhaseMoved && record.phase == kUITouchPhaseStationary)
-    {
-        record.phase = kUITouchPhaseMoved;
-    }
-
-    const Vector2f previous = ToScreen(touch.previousLocation, screen);
-    record.pos = ToScreen(touch.location, screen);
-    record.deltaPos += record.pos;
-    record.deltaPos -= previous;
-    record.tapCount = touch.tapCount;
-
-    const float dt = std::max(0.0f, float(touch.timestamp - slot.lastTimestamp));
-    record.deltaTime = std::max(0.0f, record.deltaTime + dt);
-    slot.frame = frame;
-    slot.lastTimestamp = std::max(0.0f, float(touch.timestamp));
-}
 
 // The host's table (iPhoneInput.h reaches it through its entries).
 TouchTable& GetTouchTable();
