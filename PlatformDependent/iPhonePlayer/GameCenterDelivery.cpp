@@ -90,8 +90,7 @@ public:
                 return;
             for (int i = 0; i < pauses; ++i)
                 CpuRelax();
-            if (pauses < 64)
-                pauses *= 2;
+            pauses *= 2;
         }
         m_Mutex.Lock();
     }
@@ -100,7 +99,8 @@ public:
     QueueLock& operator=(const QueueLock&) = delete;
 
 private:
-    static const int kTries = 20;
+    // 63 pauses in all: a few microseconds at most before sleeping.
+    static const int kTries = 6;
     static void CpuRelax()
     {
 #if defined(__x86_64__) || defined(__i386__)
