@@ -14,7 +14,7 @@
 #include "Runtime/Utilities/StringOperations.h"
 
 #include <atomic>
-#include <deque>
+#include <vector>
 
 namespace
 {
@@ -26,11 +26,90 @@ struct QueuedResult
     int value;
 };
 
+// A ring that keeps its capacity, so that queuing allocates only when the
+// queue grows past its longest length so far.
+class ResultRing
+{
+public:
+    bool empty() const { return m_Count == 0; }
+    size_t size() const { return m_Count; }
+    const QueuedResult& front() const { return m_Slots[m_Front]; }
+    void push_back(const QueuedResult& result)
+    {
+        if (m_Count == m_Slots.size())
+            Grow();
+        m_Slots[(m_Front + m_Count) & (m_Slots.size() - 1)] = result;
+        ++m_Count;
+    }
+    void pop_front()
+    {
+        m_Front = (m_Front + 1) & (m_Slots.size() - 1);
+        --m_Count;
+    }
+    void clear()
+    {
+        m_Front = 0;
+        m_Count = 0;
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<QueuedResult> slots(m_Slots.empty() ? 64 : m_Slots.size() * 2);
+        for (size_t i = 0; i < m_Count; ++i)
+            slots[i] = m_Slots[(m_Front + i) & (m_Slots.size() - 1)];
+        m_Slots.swap(slots);
+        m_Front = 0;
+    }
+
+    // A power of two long.
+    std::vector<QueuedResult> m_Slots;
+    size_t m_Front = 0;
+    size_t m_Count = 0;
+};
+
 struct ResultQueue
 {
     // Recursive: a managed callback may queue another result while it runs.
     Mutex mutex;
-    std::deque<QueuedResult> results;
+    ResultRing results;
+};
+
+// The queue's lock is held for a push or one delivery, far less than a
+// sleep and wake-up in the kernel costs; a few tries with a growing pause
+// first keep producers and the main thread from putting each other to sleep.
+class QueueLock
+{
+public:
+    explicit QueueLock(Mutex& mutex) : m_Mutex(mutex)
+    {
+        int pauses = 1;
+        for (int t = 0; t < kTries; ++t)
+        {
+            if (m_Mutex.TryLock())
+                return;
+            for (int i = 0; i < pauses; ++i)
+                CpuRelax();
+            pauses *= 2;
+        }
+        m_Mutex.Lock();
+    }
+    ~QueueLock() { m_Mutex.Unlock(); }
+    QueueLock(const QueueLock&) = delete;
+    QueueLock& operator=(const QueueLock&) = delete;
+
+private:
+    // 63 pauses in all: a few microseconds at most before sleeping.
+    static const int kTries = 6;
+    static void CpuRelax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+    Mutex& m_Mutex;
 };
 
 ResultQueue& GetResultQueue()
@@ -43,10 +122,23 @@ ResultQueue& GetResultQueue()
 GameCenterState* g_State = nullptr;
 std::atomic<MonoDomain*> g_Domain{nullptr};
 
+// The class whose method table has been built.
+std::atomic<MonoClass*> g_MethodsBuilt{nullptr};
+
 MonoClass* GameCenterPlatformClass()
 {
     MonoManager* manager = GetMonoManagerPtr();
-    return manager != nullptr ? manager->GetCommonClasses().gameCenterPlatform : nullptr;
+    MonoClass* klass = manager != nullptr ? manager->GetCommonClasses().gameCenterPlatform : nullptr;
+    // Until a class's method table is built, a lookup by name decodes the
+    // metadata rows and takes the image's lock for every call; asking for the
+    // first method builds the table once, and lookups scan it.
+    if (klass != nullptr && g_MethodsBuilt.load(std::memory_order_acquire) != klass)
+    {
+        void* iterator = nullptr;
+        mono_class_get_methods(klass, &iterator);
+        g_MethodsBuilt.store(klass, std::memory_order_release);
+    }
+    return klass;
 }
 
 MonoObject* CallByName(const char* method, void** arguments)
@@ -179,14 +271,14 @@ void CallGameCenterPlatformWithObject(const char* method, MonoObject* object, in
 void QueueGameCenterResult(const char* methodName, int value)
 {
     ResultQueue& queue = GetResultQueue();
-    MutexAutoLock lock(queue.mutex);
+    QueueLock lock(queue.mutex);
     queue.results.push_back(QueuedResult{methodName, value});
 }
 
 void DeliverGameCenterResult()
 {
     ResultQueue& queue = GetResultQueue();
-    MutexAutoLock lock(queue.mutex);
+    QueueLock lock(queue.mutex);
     if (queue.results.empty())
         return;
     const QueuedResult result = queue.results.front();

@@ -3,6 +3,10 @@
 // same 160 touch records into an array, in the same run. No allocation per
 // frame is expected of the table or the mouse (the GUI queue keeps its
 // capacity).
+//   TouchFrame/table        160 events of one changed touch each, every
+//                           event with all 16 touches
+//   TouchFrameEvents/table  10 events of 16 changed touches each, as UIKit
+//                           hands over fingers that move together
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneMouseEmulation.h"
 #include "Runtime/GUI/GUIEventQueue.h"
@@ -73,8 +77,10 @@ void TouchFrame_baseline(benchmark::State& state)
     }
 }
 
+// Events of one changed touch (range 0 is 1), or of every touch.
 void TouchFrame_table(benchmark::State& state)
 {
+    const bool oneTouchEvents = state.range(0) == 1;
     StartEngineForTests();
     InputManager* input = static_cast<InputManager*>(
         Object::CreateByClassID(ClassID::InputManager, 0, kMemBaseObject, kCreateObjectDefault));
@@ -90,11 +96,18 @@ void TouchFrame_table(benchmark::State& state)
     {
         for (int update = 0; update < kUpdates; ++update)
         {
-            for (int f = 0; f < kFingers; ++f)
+            if (oneTouchEvents)
             {
-                fingers.Move(f, update);
-                table.Update(fingers.changed[f], fingers.all, frame, screen);
+                for (int f = 0; f < kFingers; ++f)
+                {
+                    fingers.Move(f, update);
+                    table.Update(fingers.changed[f], fingers.all, frame, screen);
+                }
+                continue;
             }
+            for (int f = 0; f < kFingers; ++f)
+                fingers.Move(f, update);
+            table.Update(fingers.all, fingers.all, frame, screen);
         }
         table.EndFrame(frame++);
         mouse.Update(table, frame, 480.0f, *input, events);
@@ -105,5 +118,7 @@ void TouchFrame_table(benchmark::State& state)
 }
 
 BENCHMARK(TouchFrame_baseline)->Name("TouchFrame/baseline");
-BENCHMARK(TouchFrame_table)->Name("TouchFrame/table");
+BENCHMARK(TouchFrame_table)->Name("TouchFrame/table")->Arg(1);
+BENCHMARK(TouchFrame_baseline)->Name("TouchFrameEvents/baseline");
+BENCHMARK(TouchFrame_table)->Name("TouchFrameEvents/table")->Arg(kFingers);
 } // namespace

@@ -93,6 +93,29 @@ TEST_F(GameCenterTest, QueuedResultsArriveOnePerFrameFirstInFirstOut)
     EXPECT_EQ(GetQueuedGameCenterResultCount(), 0);
 }
 
+TEST_F(GameCenterTest, ResultsQueuedWhileTheQueueGrowsAroundItsFrontKeepTheirOrder)
+{
+    UseDevice("6.0", "{}");
+    std::string expected;
+    int next = 0;
+    // 50 queued and 30 delivered move the front; 100 more outgrow the room
+    // the queue had while wrapped around it.
+    for (const int queued : {50, 100, 300})
+    {
+        for (int i = 0; i < queued; ++i)
+        {
+            QueueGameCenterResult("AuthenticateCallbackWrapper", next);
+            expected += (expected.empty() ? "" : "\n") + std::string("AuthenticateCallbackWrapper(") +
+                        std::to_string(next++) + ")";
+        }
+        for (int i = 0; i < 30; ++i)
+            DeliverGameCenterResult();
+    }
+    while (GetQueuedGameCenterResultCount() > 0)
+        DeliverGameCenterResult();
+    EXPECT_EQ(TakeCalls(), expected);
+}
+
 TEST_F(GameCenterTest, AuthenticationPrintsItsLineStoresTheImageAndQueuesTheOutcome)
 {
     struct Case
