@@ -3,6 +3,8 @@
 // output (standard output and error together) and its exit status.
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -13,22 +15,30 @@ struct PlayerRun
 };
 
 // prefix: what the shell runs the player with or after ("DISPLAY=:98",
-// "cd FOLDER &&").
+// "cd FOLDER &&"). The player's application folders (its preferences among
+// them) go into a folder of this run's own, removed afterwards, so that runs
+// neither write into the user's home nor meet each other's files.
 inline PlayerRun RunPlayerSubprocess(const std::string& player, const std::string& arguments,
                                      const std::string& prefix = std::string())
 {
     PlayerRun result;
-    const std::string command =
-        prefix + (prefix.empty() ? "'" : " '") + player + "' " + arguments + " 2>&1 </dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
+    char sandbox[] = "/tmp/orrex-player-data-XXXXXX";
+    if (mkdtemp(sandbox) == nullptr)
         return result;
-    char buffer[4096];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, read);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::string command = prefix + (prefix.empty() ? "" : " ") + "XDG_DATA_HOME='" + sandbox + "' '" +
+                                player + "' " + arguments + " 2>&1 </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe != nullptr)
+    {
+        char buffer[4096];
+        size_t read;
+        while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            result.output.append(buffer, read);
+        const int raw = pclose(pipe);
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(sandbox, ignored);
     return result;
 }
 
