@@ -45,6 +45,15 @@ struct SplatSampler
 
 // Whether GetPixels32 can read that level (it leaves the array untouched
 // when it cannot).
+// The base map is also rebuilt on the loading thread, where a plain
+// dereference would integrate a texture still queued for the main thread (and
+// upload it there, with no context): the lookup that is safe on any thread.
+Texture2D* TextureOnAnyThread(const PPtr<Texture2D>& texture)
+{
+    Object* object = FindObjectByInstanceIDAnyThread(texture.GetInstanceID());
+    return object != nullptr && object->IsDerivedFrom(ClassID::Texture2D) ? static_cast<Texture2D*>(object) : nullptr;
+}
+
 bool CanReadLevel(const Texture2D& texture, int mip)
 {
     return texture.GetRawImageData() != nullptr && texture.IsReadable() && mip >= 0 && mip < texture.StoredMipCount();
@@ -66,7 +75,7 @@ Texture2D* SplatDatabase::GetAlphamapTexture(int index) const
 {
     if (index < 0 || index >= (int)m_AlphaTextures.size())
         return nullptr;
-    return m_AlphaTextures[index].Dereference();
+    return TextureOnAnyThread(m_AlphaTextures[index]);
 }
 
 void SplatDatabase::CheckConsistency()
@@ -273,7 +282,7 @@ namespace
 void PrepareSampler(SplatSampler& sampler, const SplatPrototype& splat, int k, int R, const Vector3f& size,
                     int ownerID)
 {
-    Texture2D* texture = splat.texture.Dereference();
+    Texture2D* texture = TextureOnAnyThread(splat.texture);
     if (texture == nullptr)
     {
         ErrorStringWithInstanceID(FormatString("Terrain splat %d is null.", k), ownerID);
@@ -346,7 +355,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         for (int k = 0; k < n; ++k)
         {
             PrepareSampler(samplers[k], m_Splats[k], k, R, size, m_Owner.GetInstanceID());
-            const Texture2D* texture = m_Splats[k].texture.Dereference();
+            const Texture2D* texture = TextureOnAnyThread(m_Splats[k].texture);
             if (texture != nullptr && texture->GetStoredColorSpace() != 0)
                 colorSpace = 1;
         }
