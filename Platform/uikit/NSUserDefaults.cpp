@@ -70,10 +70,12 @@ bool WriteAll(int descriptor, const std::string& bytes)
 }
 
 // The bytes reach the disk under a temporary name first; only a complete
-// file replaces the old one. 0, or the errno of the step that failed.
+// file replaces the old one. The name carries the process ID: two players
+// sharing the folder would otherwise write into one temporary file and
+// rename a mix of both. 0, or the errno of the step that failed.
 int WriteFileAtomically(const std::string& path, const std::string& bytes)
 {
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = path + ".tmp." + std::to_string(getpid());
     const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (descriptor < 0)
         return errno;

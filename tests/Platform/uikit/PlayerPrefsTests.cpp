@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace
@@ -284,7 +286,7 @@ TEST_F(PlayerPrefsTest, FailedWriteLeavesThePreviousFileIntact)
     const std::string before = StoreBytes();
 
     // A folder where the temporary file goes makes the write fail.
-    const std::string temporary = PlayerPrefs::GetStorePath() + ".tmp";
+    const std::string temporary = PlayerPrefs::GetStorePath() + ".tmp." + std::to_string(getpid());
     ASSERT_TRUE(CreateDirectory(temporary));
     PlayerPrefs::SetInt("level", 4);
     {
@@ -301,6 +303,40 @@ TEST_F(PlayerPrefsTest, FailedWriteLeavesThePreviousFileIntact)
     PlayerPrefs::Reload();
     EXPECT_EQ(4, PlayerPrefs::GetInt("level"));
     EXPECT_FALSE(FileExists(temporary));
+}
+
+TEST_F(PlayerPrefsTest, TwoProcessesSyncingAtOnceLeaveOneCompleteFile)
+{
+    // Each side writes its own long value over and over; the file must
+    // always be one side's whole store, never a mix of both.
+    const auto writeMany = [](char fill) {
+        for (int round = 0; round < 200; ++round)
+        {
+            PlayerPrefs::SetString("text", std::string(64 * 1024, fill));
+            PlayerPrefs::SetInt("round", round);
+            if (!PlayerPrefs::Sync())
+                return false;
+        }
+        return true;
+    };
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0)
+        _exit(writeMany('b') ? 0 : 1);
+    const bool wrote = writeMany('a');
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(wrote);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(0, WEXITSTATUS(status));
+
+    LogCapture log;
+    PlayerPrefs::Reload();
+    const std::string text = PlayerPrefs::GetString("text");
+    ASSERT_EQ(64u * 1024, text.size());
+    EXPECT_EQ(std::string(text.size(), text[0]), text);
+    EXPECT_EQ(199, PlayerPrefs::GetInt("round"));
+    EXPECT_EQ(0u, log.CountContaining("player preferences file"));
 }
 
 TEST_F(PlayerPrefsTest, UnwritableFolderFailsTheSync)
