@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -99,7 +100,7 @@ struct CallResult
 struct ServiceCall
 {
     const char* name;
-    // One letter per argument: i integer, f number, t text or null, c a
+    // One letter per argument: i integer (int), L integer (long), f number, t text or null, c a
     // colour struct of four bytes, w a camera texture @N, l a text list, g
     // a managed leaderboard @N, b a banner @N, a an interstitial @N, p a
     // point struct (x,y), k a struct of integer codes, n a local and r a
@@ -791,7 +792,7 @@ const ServiceCall kServiceCalls[] = {
     {GAME_CENTER_PLATFORM "Internal_UserImage", "", &GameCenterUserImage},
     {GAME_CENTER_PLATFORM "Internal_LoadFriends", "", &GameCenterLoadFriendsCall},
     {GAME_CENTER_PLATFORM "Internal_LoadUsers", "l", &GameCenterLoadUsersCall},
-    {GAME_CENTER_PLATFORM "Internal_ReportScore", "it", &GameCenterReportScoreCall},
+    {GAME_CENTER_PLATFORM "Internal_ReportScore", "Lt", &GameCenterReportScoreCall},
     {GAME_CENTER_PLATFORM "Internal_LoadScores", "t", &GameCenterLoadScoresCall},
     {GAME_CENTER_PLATFORM "Internal_LoadAchievements", "", &GameCenterLoadAchievementsCall},
     {GAME_CENTER_PLATFORM "Internal_LoadAchievementDescriptions", "", &GameCenterLoadDescriptionsCall},
@@ -908,9 +909,17 @@ bool CheckArguments(const char* letters, const Arguments& arguments, std::string
         const char* wanted = "";
         switch (letters[i])
         {
+        // The range is checked here: converting a number the type cannot
+        // hold is undefined.
         case 'i':
-            fits = argument.kind == ScriptedCallArgument::kNumber && argument.integer;
-            wanted = "an integer";
+            fits = argument.kind == ScriptedCallArgument::kNumber && argument.integer &&
+                   argument.number >= double(INT_MIN) && argument.number <= double(INT_MAX);
+            wanted = "an integer (32 bits)";
+            break;
+        case 'L':
+            fits = argument.kind == ScriptedCallArgument::kNumber && argument.integer &&
+                   argument.number >= -0x1p63 && argument.number < 0x1p63;
+            wanted = "an integer (64 bits)";
             break;
         case 'f':
             fits = argument.kind == ScriptedCallArgument::kNumber;

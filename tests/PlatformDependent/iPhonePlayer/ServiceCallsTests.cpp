@@ -123,6 +123,10 @@ TEST_F(ServiceCallsTest, UnknownCallsAndWrongArgumentsAreBadLines)
         "GUIUtility::set_systemCopyBuffer",
         "GUIUtility::set_systemCopyBuffer 12",
         "GUIUtility::set_systemCopyBuffer \"a\" \"b\"",
+        // Integers the argument's type cannot hold.
+        "ADBannerView::GetSizeFromSizeIdentifier 2147483648",
+        "ADBannerView::GetSizeFromSizeIdentifier -2147483649",
+        "SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ReportScore 9223372036854775808 \"board\"",
     };
     for (const char* line : bad)
     {
