@@ -107,6 +107,10 @@ Object* Object::LoadByInstanceID(int instanceID)
     PersistentObjectStore* store = GetPersistentObjectStore();
     if (instanceID <= 0 || store == nullptr)
         return nullptr;
+    // Off the main thread an object may be read but not awakened: awaking
+    // can upload to the graphics device, which only the main thread owns.
+    if (!CurrentThreadIsMainThread())
+        return store->LoadObjectThreaded(instanceID);
     return store->LoadObject(instanceID);
 }
 

@@ -132,6 +132,19 @@ TEST(FindObjectByInstanceIDAnyThread, OtherThreadsUseTheLockedLookupAndThreadedL
         Object::Destroy(o);
 }
 
+TEST(PPtr, AReferenceFollowedOffTheMainThreadLoadsWithoutAwaking)
+{
+    FakePersistentStore store;
+    store.AddLoadable(8502, ClassID::EditorExtension);
+    Object* fromWorker = nullptr;
+    std::thread worker([&] { fromWorker = PPtr<Object>(8502); });
+    worker.join();
+    ASSERT_NE(nullptr, fromWorker);
+    EXPECT_EQ(std::vector<int>{8502}, store.threadedLoads);
+    EXPECT_TRUE(store.loads.empty());
+    Object::Destroy(fromWorker);
+}
+
 TEST(InstanceIDs, ClearLiveInstanceIDsZeroesOnlyLiveOnes)
 {
     Object* live = Create(ClassID::EditorExtension);
