@@ -7,6 +7,7 @@
 #include "Classes/OrientationSupport.h"
 #include "Platform/gles/CADisplayLink.h"
 #include "Platform/gles/GLESContext.h"
+#include "Platform/mediaplayer/MovieScreen.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/NSNotificationCenter.h"
 #include "Platform/uikit/RunLoop.h"
@@ -51,9 +52,10 @@ void FinishRendering()
 bool SaveFrame(int width, int height, void* path)
 {
     const std::string& file = *static_cast<const std::string*>(path);
-    std::vector<unsigned char> movie;
-    if (!ComposeCoveringMovie(width, height, &movie))
+    MovieScreen screen;
+    if (!ComposeCoveringMovie(&screen, width, height))
         return SaveBackBufferAsPNG(file, width, height);
+    const std::vector<uint8_t>& movie = screen.GetPixels();
     std::vector<unsigned char> bottomFirst(movie.size());
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; ++y)
@@ -68,9 +70,10 @@ void ShowCoveringMovieInWindow()
         return;
     int width = 0, height = 0;
     GetGLESDrawableSize(&width, &height);
-    std::vector<unsigned char> movie;
-    if (ComposeCoveringMovie(width, height, &movie))
-        PresentPictureInWindow(movie.data(), width, height);
+    // Kept across repaints: it draws again only what changed.
+    static MovieScreen screen;
+    if (ComposeCoveringMovie(&screen, width, height))
+        PresentPictureInWindow(screen.GetPixels().data(), width, height);
 }
 
 // A Repaint the render thread asks the main thread for.

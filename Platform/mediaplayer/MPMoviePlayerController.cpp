@@ -119,10 +119,15 @@ void MPMoviePlayerController::JoinDecoder()
     }
 }
 
-void MPMoviePlayerController::ComposeScreen(int width, int height, std::vector<uint8_t>* screen) const
+void MPMoviePlayerController::ComposeScreen(MovieScreen* screen, int width, int height) const
 {
-    MutexAutoLock lock(m_PictureMutex);
-    ComposeMoviePicture(m_Picture, m_ScalingMode, m_Background, width, height, screen);
+    // The picture is shared, never written: it is drawn outside the lock.
+    MoviePicture picture;
+    {
+        MutexAutoLock lock(m_PictureMutex);
+        picture = m_Picture;
+    }
+    screen->Compose(picture, m_ScalingMode, m_Background, width, height);
 }
 
 MPMoviePlayerController* MPMoviePlayerController::GetNewestPlayer()

@@ -7,6 +7,7 @@
 // where said.
 
 #include "Platform/mediaplayer/MoviePicture.h"
+#include "Platform/mediaplayer/MovieScreen.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -72,9 +73,10 @@ public:
     // picture stays.
     void Stop();
 
-    // What a screen of that size shows now: the picture placed by the
-    // scaling mode over the background colour. Any thread.
-    void ComposeScreen(int width, int height, std::vector<uint8_t>* screen) const;
+    // Draws what a screen of that size shows now: the picture placed by the
+    // scaling mode over the background colour. Any thread, one screen per
+    // thread.
+    void ComposeScreen(MovieScreen* screen, int width, int height) const;
     // Pictures shown so far. Any thread.
     int GetShownPictureCount() const { return m_ShownPictures; }
 

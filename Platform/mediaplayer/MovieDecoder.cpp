@@ -3,7 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
@@ -66,7 +65,6 @@ MovieDecoder::MovieDecoder()
 
 MovieDecoder::~MovieDecoder()
 {
-    sws_freeContext(m_Scaler);
     av_packet_free(&m_Packet);
     av_frame_free(&m_Frame);
     avcodec_free_context(&m_Codec);
@@ -148,7 +146,7 @@ bool MovieDecoder::NextPicture(MoviePicture* picture)
     {
         const int received = avcodec_receive_frame(m_Codec, m_Frame);
         if (received == 0)
-            return Convert(picture);
+            return TakePicture(picture);
         if (received != AVERROR(EAGAIN))
             return false;
         if (m_Draining)
@@ -173,29 +171,27 @@ bool MovieDecoder::NextPicture(MoviePicture* picture)
     }
 }
 
-bool MovieDecoder::Convert(MoviePicture* picture)
+bool MovieDecoder::TakePicture(MoviePicture* picture)
 {
     const int width = m_Frame->width;
     const int height = m_Frame->height;
     if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
-        m_Frame->format == AV_PIX_FMT_NONE)
+        m_Frame->format == AV_PIX_FMT_NONE || !sws_isSupportedInput(AVPixelFormat(m_Frame->format)))
         return false;
-    m_Scaler = sws_getCachedContext(m_Scaler, width, height, AVPixelFormat(m_Frame->format), width, height,
-                                    AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
-    if (m_Scaler == nullptr)
-        return false;
-    picture->width = width;
-    picture->height = height;
-    picture->rgba.resize(size_t(width) * height * 4);
-    uint8_t* rows[1] = {picture->rgba.data()};
-    const int stride[1] = {width * 4};
-    if (sws_scale(m_Scaler, m_Frame->data, m_Frame->linesize, 0, height, rows, stride) != height)
+    AVFrame* taken = av_frame_alloc();
+    if (taken == nullptr)
         return false;
     const int64_t pts = m_Frame->best_effort_timestamp;
+    av_frame_move_ref(taken, m_Frame);
+    picture->frame = std::shared_ptr<const AVFrame>(taken, [](const AVFrame* frame) {
+        AVFrame* owned = const_cast<AVFrame*>(frame);
+        av_frame_free(&owned);
+    });
+    picture->width = width;
+    picture->height = height;
     const double time = pts == AV_NOPTS_VALUE ? 0.0 : double(pts) * m_TimeBase;
     if (m_FirstTime < 0.0)
         m_FirstTime = time;
     picture->time = std::max(0.0, time - m_FirstTime);
-    av_frame_unref(m_Frame);
     return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Decodes a movie's video into RGBA pictures with FFmpeg: a file or an
+// Decodes a movie's video into pictures with FFmpeg: a file or an
 // http(s) address (only the "file,http,https,tcp,tls" protocols are
 // allowed, so a movie cannot reach anything else). One thread at a time.
 
@@ -11,7 +11,6 @@ struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
-struct SwsContext;
 
 class MovieDecoder
 {
@@ -35,13 +34,14 @@ public:
 
 private:
     bool OpenStream(std::string* error);
-    bool Convert(MoviePicture* picture);
+    // The decoded frame handed over as a picture; false for one no screen
+    // could show.
+    bool TakePicture(MoviePicture* picture);
 
     AVFormatContext* m_Format = nullptr;
     AVCodecContext* m_Codec = nullptr;
     AVFrame* m_Frame = nullptr;
     AVPacket* m_Packet = nullptr;
-    SwsContext* m_Scaler = nullptr;
     struct MemoryInput;
     MemoryInput* m_Memory = nullptr;
     int m_Stream = -1;

@@ -351,14 +351,14 @@ bool IsMoviePlaying()
     return g_MoviePlaying;
 }
 
-bool ComposeCoveringMovie(int width, int height, std::vector<unsigned char>* screen)
+bool ComposeCoveringMovie(MovieScreen* screen, int width, int height)
 {
     if (!g_MoviePlaying)
         return false;
     MPMoviePlayerController* player = MPMoviePlayerController::GetNewestPlayer();
     if (player == nullptr)
         return false;
-    player->ComposeScreen(width, height, screen);
+    player->ComposeScreen(screen, width, height);
     return true;
 }
 

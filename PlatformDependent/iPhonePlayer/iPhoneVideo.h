@@ -5,7 +5,8 @@
 // player. Main thread.
 
 #include <string>
-#include <vector>
+
+class MovieScreen;
 
 // Plays the system sound that makes the device vibrate.
 void Vibrate();
@@ -20,9 +21,9 @@ bool PlayFullScreenMovie(const std::string& path, const unsigned char background
                          int scalingMode);
 
 bool IsMoviePlaying();
-// The movie covering the game now, composed for a screen of that size
-// (Platform/mediaplayer/MoviePicture.h); false when none covers it.
-bool ComposeCoveringMovie(int width, int height, std::vector<unsigned char>* screen);
+// Draws the movie covering the game now on a screen of that size
+// (Platform/mediaplayer/MovieScreen.h); false when none covers it.
+bool ComposeCoveringMovie(MovieScreen* screen, int width, int height);
 
 // Test seam: the clock the movie contexts read (GetTimeSinceStartup by
 // default; null restores it). [Units: s]

@@ -1,7 +1,7 @@
-# The movie decoder under libFuzzer; included from
+# The movie decoder and screen under libFuzzer; included from
 # tests/Platform/mediaplayer/CMakeLists.txt. Built by orrex_add_fuzzer
-# (README.md), with the decoder's source compiled in; FFmpeg itself is
-# Debian's. Seeds are two small movies made by orrex-make-movie before the run.
+# (README.md), with their sources compiled in; FFmpeg itself is Debian's.
+# Seeds are two small movies made by orrex-make-movie before the run.
 
 include(${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzTargets.cmake)
 if(NOT ORREX_FUZZING)
@@ -16,6 +16,7 @@ add_test(NAME MovieFileFuzzSeeds
 '$<TARGET_FILE:orrex-make-movie>' '${movie_seeds}/runs.mp4' 32 16 10 4 00FF00 0000FF")
 orrex_add_fuzzer(MovieFileFuzz LABEL PlatformMediaPlayer
   SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/MovieFileFuzzer.cpp ${CMAKE_SOURCE_DIR}/Platform/mediaplayer/MovieDecoder.cpp
+    ${CMAKE_SOURCE_DIR}/Platform/mediaplayer/MovieScreen.cpp
   LIBS PkgConfig::ORREX_FFMPEG
   OPTIONS -rss_limit_mb=2048
   ARTIFACTS ${CMAKE_BINARY_DIR}/tests/fuzz/movie- INPUTS ${movie_corpus} ${movie_seeds}

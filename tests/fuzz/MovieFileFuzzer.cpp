@@ -1,14 +1,17 @@
-// libFuzzer target: arbitrary bytes decoded as a movie, at most 30 pictures.
-// Checks what must hold for every input: each picture has a size within
-// the decoder's limit, a full RGBA buffer and a time that does not run
-// backwards by more than the reordering a stream may hold.
+// libFuzzer target: arbitrary bytes decoded as a movie, at most 30 pictures,
+// each placed on a small screen in every scaling mode in turn. Checks what
+// must hold for every input: each picture has a size within the decoder's
+// limit and a frame of that size, a time that is never negative, and the
+// screen is whole and opaque.
 #include "Platform/mediaplayer/MovieDecoder.h"
+#include "Platform/mediaplayer/MovieScreen.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 extern "C" {
+#include <libavutil/frame.h>
 #include <libavutil/log.h>
 }
 
@@ -23,12 +26,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
+    const uint8_t grey[3] = {60, 60, 60};
+    MovieScreen screen;
     MoviePicture picture;
     for (int i = 0; i < 30 && decoder.NextPicture(&picture); ++i)
     {
         if (picture.width <= 0 || picture.height <= 0 || picture.width > 8192 || picture.height > 8192 ||
-            picture.rgba.size() != size_t(picture.width) * size_t(picture.height) * 4 || picture.time < 0.0)
+            picture.frame == nullptr || picture.frame->width != picture.width ||
+            picture.frame->height != picture.height || picture.time < 0.0)
             std::abort();
+        // An odd width leaves a strip past the last whole group of pixels.
+        const int width = 37 + 16 * (i % 5), height = 29;
+        screen.Compose(picture, i % 4, grey, width, height);
+        const std::vector<uint8_t>& pixels = screen.GetPixels();
+        if (pixels.size() != size_t(width) * height * 4)
+            std::abort();
+        for (size_t p = 3; p < pixels.size(); p += 4)
+            if (pixels[p] != 255)
+                std::abort();
     }
     return 0;
 }

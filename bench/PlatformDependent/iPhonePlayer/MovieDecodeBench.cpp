@@ -3,7 +3,7 @@
 // into a 320 x 480 screen picture, against libavcodec decoding the same
 // movie alone with no conversion (the baseline), in one run.
 #include "Platform/mediaplayer/MovieDecoder.h"
-#include "Platform/mediaplayer/MoviePicture.h"
+#include "Platform/mediaplayer/MovieScreen.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,7 +15,6 @@ extern "C" {
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace
 {
@@ -87,7 +86,7 @@ void DecodeAndPlace(benchmark::State& state)
     if (!Movie().ready)
         state.SkipWithError("no movie");
     const uint8_t black[3] = {0, 0, 0};
-    std::vector<uint8_t> screen;
+    MovieScreen screen;
     for (auto _ : state)
     {
         MovieDecoder decoder;
@@ -95,8 +94,8 @@ void DecodeAndPlace(benchmark::State& state)
         decoder.Open(Movie().path, &error);
         MoviePicture picture;
         while (decoder.NextPicture(&picture))
-            ComposeMoviePicture(picture, kMPMovieScalingModeAspectFit, black, 320, 480, &screen);
-        benchmark::DoNotOptimize(screen.data());
+            screen.Compose(picture, kMPMovieScalingModeAspectFit, black, 320, 480);
+        benchmark::DoNotOptimize(screen.GetPixels().data());
     }
 }
 

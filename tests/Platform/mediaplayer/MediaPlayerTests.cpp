@@ -1,6 +1,6 @@
 #include "Platform/mediaplayer/MPMoviePlayerController.h"
 #include "Platform/mediaplayer/MovieDecoder.h"
-#include "Platform/mediaplayer/MoviePicture.h"
+#include "Platform/mediaplayer/MovieScreen.h"
 #include "Platform/uikit/NSNotificationCenter.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Support/LocalHTTPServer.h"
@@ -9,9 +9,16 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
+}
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,13 +46,18 @@ TEST(MovieDecoderTest, DecodesEveryPictureWithItsColourAndTime)
     while (decoder.NextPicture(&picture))
         pictures.push_back(picture);
     ASSERT_EQ(10u, pictures.size());
+    const uint8_t black[3] = {0, 0, 0};
+    MovieScreen screen;
     for (size_t i = 0; i < pictures.size(); ++i)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(32, pictures[i].width);
         EXPECT_EQ(24, pictures[i].height);
         EXPECT_NEAR(0.1 * double(i), pictures[i].time, 1e-6);
-        const uint8_t* middle = &pictures[i].rgba[(12 * 32 + 16) * 4];
+        // Each picture keeps its own frame: the earlier ones are drawn after
+        // the whole movie was decoded.
+        screen.Compose(pictures[i], kMPMovieScalingModeNone, black, 32, 24);
+        const uint8_t* middle = &screen.GetPixels()[(12 * 32 + 16) * 4];
         EXPECT_TRUE(i < 5 ? NearColour(middle, 255, 0, 0) : NearColour(middle, 0, 0, 255))
             << int(middle[0]) << " " << int(middle[1]) << " " << int(middle[2]);
     }
@@ -69,22 +81,100 @@ TEST(MovieDecoderTest, RefusesWhatIsNoMovieAndWhatTheWhitelistLeavesOut)
     }
 }
 
-// A 4 : 3 picture (its left half red, its right half blue) on a 320 x 480
-// screen: where the picture lies and what surrounds it.
-TEST(MoviePictureTest, ScalingModesPlaceThePicture)
+using Colour = std::function<void(int x, int y, uint8_t rgb[3])>;
+
+// A picture in the given format whose pixel (x, y) has colour(x, y): YUV as
+// the decoders give it (studio range, the colour of a chroma sample's first
+// pixel), or RGB, which the screen widens before placing.
+MoviePicture MakePicture(int width, int height, AVPixelFormat format, const Colour& colour)
 {
+    AVFrame* frame = av_frame_alloc();
+    frame->width = width;
+    frame->height = height;
+    frame->format = format;
+    EXPECT_EQ(0, av_frame_get_buffer(frame, 0));
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    uint8_t rgb[3];
+    if (desc->flags & AV_PIX_FMT_FLAG_RGB)
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                colour(x, y, rgb);
+                std::copy(rgb, rgb + 3, frame->data[0] + y * frame->linesize[0] + x * 3);
+            }
+    }
+    else
+    {
+        auto sample = [](const uint8_t c[3], double base, double r, double g, double b) {
+            return uint8_t(std::lround(base + (r * c[0] + g * c[1] + b * c[2]) / 255.0));
+        };
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                colour(x, y, rgb);
+                frame->data[0][y * frame->linesize[0] + x] = sample(rgb, 16, 65.481, 128.553, 24.966);
+            }
+        for (int y = 0; y < AV_CEIL_RSHIFT(height, desc->log2_chroma_h); ++y)
+            for (int x = 0; x < AV_CEIL_RSHIFT(width, desc->log2_chroma_w); ++x)
+            {
+                colour(x << desc->log2_chroma_w, y << desc->log2_chroma_h, rgb);
+                frame->data[1][y * frame->linesize[1] + x] = sample(rgb, 128, -37.797, -74.203, 112.0);
+                frame->data[2][y * frame->linesize[2] + x] = sample(rgb, 128, 112.0, -93.786, -18.214);
+            }
+    }
     MoviePicture picture;
-    picture.width = 64;
-    picture.height = 48;
-    picture.rgba.resize(64 * 48 * 4, 255);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 64; ++x)
+    picture.width = width;
+    picture.height = height;
+    picture.frame = std::shared_ptr<const AVFrame>(frame, [](const AVFrame* f) {
+        AVFrame* owned = const_cast<AVFrame*>(f);
+        av_frame_free(&owned);
+    });
+    return picture;
+}
+
+Colour Flat(uint8_t r, uint8_t g, uint8_t b)
+{
+    return [=](int, int, uint8_t rgb[3]) {
+        rgb[0] = r;
+        rgb[1] = g;
+        rgb[2] = b;
+    };
+}
+
+// Every pixel outside [left, right) x [top, bottom) is exactly the
+// background, every one inside passes inside(x, y, pixel), all are opaque.
+void ExpectScreen(const MovieScreen& screen, int left, int right, int top, int bottom, const uint8_t background[3],
+                  const std::function<bool(int, int, const uint8_t*)>& inside)
+{
+    int wrongOutside = 0, wrongInside = 0, translucent = 0;
+    for (int y = 0; y < screen.GetHeight(); ++y)
+        for (int x = 0; x < screen.GetWidth(); ++x)
         {
-            uint8_t* p = &picture.rgba[(y * 64 + x) * 4];
-            p[0] = x < 32 ? 255 : 0;
-            p[1] = 0;
-            p[2] = x < 32 ? 0 : 255;
+            const uint8_t* p = &screen.GetPixels()[(size_t(y) * screen.GetWidth() + x) * 4];
+            const bool in = x >= left && x < right && y >= top && y < bottom;
+            if (!in && !std::equal(background, background + 3, p))
+                ++wrongOutside;
+            if (in && !inside(x, y, p))
+                ++wrongInside;
+            translucent += p[3] != 255;
         }
+    EXPECT_EQ(0, wrongOutside);
+    EXPECT_EQ(0, wrongInside);
+    EXPECT_EQ(0, translucent);
+}
+
+// A 4 : 3 picture (its left half red, its right half blue) on a 320 x 480
+// screen: where the picture lies and what surrounds it, from the decoders'
+// formats and from RGB. One screen throughout, so each mode also draws over
+// the last one's placement.
+TEST(MovieScreenTest, ScalingModesPlaceThePicture)
+{
+    const Colour halves = [](int x, int, uint8_t rgb[3]) {
+        rgb[0] = x < 32 ? 255 : 0;
+        rgb[1] = 0;
+        rgb[2] = x < 32 ? 0 : 255;
+    };
     const uint8_t grey[3] = {50, 50, 50};
     struct Case
     {
@@ -98,35 +188,79 @@ TEST(MoviePictureTest, ScalingModesPlaceThePicture)
         {"aspect fill", kMPMovieScalingModeAspectFill, 0, 480, -160, 480},
         {"fill", kMPMovieScalingModeFill, 0, 480, 0, 320},
     };
+    MovieScreen screen;
+    for (AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV444P, AV_PIX_FMT_RGB24})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + " " + c.name);
+            screen.Compose(MakePicture(64, 48, format, halves), c.mode, grey, 320, 480);
+            ASSERT_EQ(320, screen.GetWidth());
+            ASSERT_EQ(480, screen.GetHeight());
+            ASSERT_EQ(320u * 480u * 4u, screen.GetPixels().size());
+            // The halves meet in the middle of the screen.
+            ExpectScreen(screen, std::max(c.left, 0), std::min(c.right, 320), c.top, c.bottom, grey,
+                         [](int x, int, const uint8_t* p) {
+                             return x < 160 ? NearColour(p, 255, 0, 0) : NearColour(p, 0, 0, 255);
+                         });
+        }
+    screen.Compose(MoviePicture(), kMPMovieScalingModeFill, grey, 4, 2);
+    EXPECT_EQ(4u * 2u * 4u, screen.GetPixels().size());
+    ExpectScreen(screen, 0, 0, 0, 0, grey, nullptr);
+}
+
+// Placements whose width is no whole number of the converter's groups, at
+// odd offsets, one of them a pixel from the right edge: nothing is written
+// outside the picture, and a second picture with the same placement
+// replaces the first.
+TEST(MovieScreenTest, PicturesStayInsideTheirPlaceAtAnySize)
+{
+    const uint8_t background[3] = {10, 20, 30};
+    struct Case
+    {
+        int screenWidth, screenHeight, pictureWidth, pictureHeight, mode;
+        int left, right, top, bottom;
+    } cases[] = {
+        {333, 251, 100, 75, kMPMovieScalingModeNone, 117, 217, 88, 163},
+        {101, 40, 100, 30, kMPMovieScalingModeNone, 1, 101, 5, 35},
+        {150, 91, 64, 48, kMPMovieScalingModeAspectFit, 14, 135, 0, 91},
+        {99, 48, 100, 48, kMPMovieScalingModeNone, 0, 99, 0, 48},
+        {7, 5, 3, 3, kMPMovieScalingModeNone, 2, 5, 1, 4},
+        {7, 5, 3, 3, kMPMovieScalingModeAspectFill, 0, 7, 0, 5},
+    };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        std::vector<uint8_t> screen;
-        ComposeMoviePicture(picture, c.mode, grey, 320, 480, &screen);
-        ASSERT_EQ(320u * 480u * 4u, screen.size());
-        auto at = [&](int x, int y) { return &screen[(size_t(y) * 320 + x) * 4]; };
-        const int middleY = (c.top + c.bottom) / 2;
-        if (c.top > 0)
-        {
-            EXPECT_TRUE(NearColour(at(160, c.top - 1), 50, 50, 50));
-            EXPECT_TRUE(NearColour(at(160, c.bottom), 50, 50, 50));
-        }
-        EXPECT_TRUE(NearColour(at(std::max(c.left, 0) + 1, c.top + 1), 255, 0, 0));
-        EXPECT_TRUE(NearColour(at(std::min(c.right, 320) - 2, c.bottom - 2), 0, 0, 255));
-        if (c.left > 0)
-        {
-            EXPECT_TRUE(NearColour(at(c.left - 1, middleY), 50, 50, 50));
-            EXPECT_TRUE(NearColour(at(c.right, middleY), 50, 50, 50));
-        }
-        // The halves meet in the middle of the screen.
-        EXPECT_TRUE(NearColour(at(158, middleY), 255, 0, 0));
-        EXPECT_TRUE(NearColour(at(161, middleY), 0, 0, 255));
-        EXPECT_EQ(255, at(0, 0)[3]);
+        SCOPED_TRACE(testing::Message() << c.screenWidth << " x " << c.screenHeight << " mode " << c.mode);
+        MovieScreen screen;
+        screen.Compose(MakePicture(c.pictureWidth, c.pictureHeight, AV_PIX_FMT_YUV420P, Flat(230, 40, 200)), c.mode,
+                       background, c.screenWidth, c.screenHeight);
+        ExpectScreen(screen, c.left, c.right, c.top, c.bottom, background,
+                     [](int, int, const uint8_t* p) { return NearColour(p, 230, 40, 200); });
+        screen.Compose(MakePicture(c.pictureWidth, c.pictureHeight, AV_PIX_FMT_YUV420P, Flat(0, 200, 0)), c.mode,
+                       background, c.screenWidth, c.screenHeight);
+        ExpectScreen(screen, c.left, c.right, c.top, c.bottom, background,
+                     [](int, int, const uint8_t* p) { return NearColour(p, 0, 200, 0); });
+        screen.Compose(MoviePicture(), c.mode, background, c.screenWidth, c.screenHeight);
+        ExpectScreen(screen, 0, 0, 0, 0, background, nullptr);
     }
-    std::vector<uint8_t> screen;
-    ComposeMoviePicture(MoviePicture(), kMPMovieScalingModeFill, grey, 4, 2, &screen);
-    EXPECT_EQ(4u * 2u * 4u, screen.size());
-    EXPECT_TRUE(NearColour(&screen[7 * 4], 50, 50, 50));
+}
+
+// A picture shown at half its size takes every second sample, from rows
+// and columns alike: a check board of 4-pixel squares becomes one of 2.
+TEST(MovieScreenTest, AHalfSizePictureTakesEverySecondSample)
+{
+    const Colour board = [](int x, int y, uint8_t rgb[3]) {
+        const bool red = (x / 4 + y / 4) % 2 == 0;
+        rgb[0] = red ? 255 : 0;
+        rgb[1] = 0;
+        rgb[2] = red ? 0 : 255;
+    };
+    const uint8_t black[3] = {0, 0, 0};
+    MovieScreen screen;
+    screen.Compose(MakePicture(200, 100, AV_PIX_FMT_YUV420P, board), kMPMovieScalingModeAspectFit, black, 100, 60);
+    ExpectScreen(screen, 0, 100, 5, 55, black, [](int x, int y, const uint8_t* p) {
+        const bool red = (x / 2 + (y - 5) / 2) % 2 == 0;
+        return red ? NearColour(p, 255, 0, 0) : NearColour(p, 0, 0, 255);
+    });
 }
 
 // The notifications a player posts, in order, with their error texts.
@@ -185,9 +319,9 @@ TEST_F(MoviePlayerTest, PlaysToTheEndFromAFileAndFromALoopbackServer)
                                             MPMoviePlayerPlaybackDidFinishNotification}),
                   events);
         EXPECT_EQ(6, player.GetShownPictureCount());
-        std::vector<uint8_t> screen;
-        player.ComposeScreen(8, 8, &screen);
-        EXPECT_TRUE(NearColour(&screen[4 * 4 * 8 + 16], 230, 40, 200));
+        MovieScreen screen;
+        player.ComposeScreen(&screen, 8, 8);
+        EXPECT_TRUE(NearColour(&screen.GetPixels()[4 * 4 * 8 + 16], 230, 40, 200));
     }
 }
 
