@@ -1,12 +1,12 @@
 #include "Platform/physicskit/PhysicsKitActor.h"
 
 #include "Platform/physicskit/PhysicsKitBullet.h"
+#include "Platform/physicskit/PhysicsKitObjectShapes.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsKitWheelShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 
-#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <LinearMath/btDefaultMotionState.h>
@@ -16,9 +16,6 @@
 
 namespace
 {
-// Marks a trigger shape's own collision object.
-const int kTriggerObjectIndex = 1;
-
 bool IsPositiveFinite(float value)
 {
     return std::isfinite(value) && value > 0.0f;
@@ -252,6 +249,7 @@ void PhysicsKitActor::attachShapeGeometry(PhysicsKitShape& shape)
     }
     m_Compound->addChildShape(ToBullet(m_MassLocalPose).inverse() * ToBullet(shape.getLocalPose()),
                               shape.GetBulletShape());
+    ChooseCollisionShape();
     UpdateBounds(*m_Object);
     ApplyCCD();
 }
@@ -274,6 +272,7 @@ void PhysicsKitActor::releaseShapeGeometry(PhysicsKitShape& shape)
     if (btBroadphaseProxy* proxy = m_Object->getBroadphaseHandle())
         world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
     m_Compound->removeChildShape(shape.GetBulletShape());
+    ChooseCollisionShape();
     UpdateBounds(*m_Object);
     ApplyCCD();
 }
@@ -288,22 +287,37 @@ void PhysicsKitActor::ShapePoseChanged(PhysicsKitShape& shape)
     RefreshChildTransforms();
 }
 
-PhysicsKitShape* PhysicsKitActor::GetSolidShape(int childIndex) const
+PhysicsKitShape& PhysicsKitActor::SolidShape(int childIndex) const
 {
-    if (childIndex < 0 || childIndex >= m_Compound->getNumChildShapes())
-        return nullptr;
-    return static_cast<PhysicsKitShape*>(m_Compound->getChildShape(childIndex)->getUserPointer());
+    return *KitShape(m_Compound->getChildShape(childIndex));
+}
+
+void PhysicsKitActor::ChooseCollisionShape()
+{
+    // Bullet collides a lone shape directly, without the compound's child
+    // pairs. A height field's shape is a compound of its own, whose child the
+    // compound callbacks cannot name, so it stays a child.
+    btCollisionShape* shape = m_Compound;
+    if (m_Compound->getNumChildShapes() == 1 && m_Compound->getChildTransform(0) == btTransform::getIdentity() &&
+        !m_Compound->getChildShape(0)->isCompound())
+        shape = m_Compound->getChildShape(0);
+    if (m_Object->getCollisionShape() == shape)
+        return;
+    // Pairs keep algorithms made for the old shape: drop them, the next step
+    // makes them again.
+    btDiscreteDynamicsWorld& world = m_Scene.GetWorld();
+    if (btBroadphaseProxy* proxy = m_Object->getBroadphaseHandle())
+        world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
+    m_Object->setCollisionShape(shape);
 }
 
 void PhysicsKitActor::RefreshChildTransforms()
 {
     const btTransform toMass = ToBullet(m_MassLocalPose).inverse();
     for (int i = 0; i < m_Compound->getNumChildShapes(); ++i)
-    {
-        const PhysicsKitShape* shape = GetSolidShape(i);
-        m_Compound->updateChildTransform(i, toMass * ToBullet(shape->getLocalPose()), false);
-    }
+        m_Compound->updateChildTransform(i, toMass * ToBullet(SolidShape(i).getLocalPose()), false);
     m_Compound->recalculateLocalAabb();
+    ChooseCollisionShape();
     UpdateBounds(*m_Object);
 }
 
@@ -446,12 +460,12 @@ bool PhysicsKitActor::updateMassFromShapes(float density, float totalMass)
     const int count = m_Compound->getNumChildShapes();
     float volume = 0.0f;
     for (int i = 0; i < count; ++i)
-        volume += GetSolidShape(i)->getVolume();
+        volume += SolidShape(i).getVolume();
     btAlignedObjectArray<btScalar> masses;
     float mass = 0.0f;
     for (int i = 0; i < count; ++i)
     {
-        const PhysicsKitShape& shape = *GetSolidShape(i);
+        const PhysicsKitShape& shape = SolidShape(i);
         float m;
         if (totalMass > 0.0f)
             m = volume > 0.0f ? totalMass * shape.getVolume() / volume : totalMass / (float)count;

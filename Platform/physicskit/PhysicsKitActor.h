@@ -117,8 +117,6 @@ public:
     void EndSubstep();
     void EndSimulate();
     void PlaceTriggers();
-    // Child index in the compound -> shape.
-    PhysicsKitShape* GetSolidShape(int childIndex) const;
     // A shape's Bullet geometry leaves and rejoins the actor around a change
     // of its size or trigger flags.
     void releaseShapeGeometry(PhysicsKitShape& shape);
@@ -128,6 +126,10 @@ public:
 
 private:
     void SetBodyFlags(uint32_t flags);
+    // The compound's children, in order: the solid shapes.
+    PhysicsKitShape& SolidShape(int childIndex) const;
+    // The compound, or its one child when that sits in the body frame.
+    void ChooseCollisionShape();
     void RefreshChildTransforms();
     void ApplyMassToBody();
     void ApplyCCD();
@@ -135,6 +137,8 @@ private:
     void UpdateBounds(btCollisionObject& object) const;
 
     PhysicsKitScene& m_Scene;
+    // Always holds the solid shapes; the object collides with it or with its
+    // one child.
     btCompoundShape* m_Compound;
     btCollisionObject* m_Object; // the body, or the static object
     btRigidBody* m_Body;

@@ -6,6 +6,7 @@
 #include "Platform/physicskit/PhysicsKitClothMesh.h"
 #include "Platform/physicskit/PhysicsKitJoint.h"
 #include "Platform/physicskit/PhysicsKitMaterial.h"
+#include "Platform/physicskit/PhysicsKitObjectShapes.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsKitWheelShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
@@ -35,11 +36,6 @@ namespace
 // while it steps, so worlds stepped on other threads (the cloth scenes'
 // jobs) take turns inside the step itself.
 Mutex g_BulletStepMutex;
-
-PhysicsKitShape* KitShape(const btCollisionShape* shape)
-{
-    return shape != nullptr ? static_cast<PhysicsKitShape*>(shape->getUserPointer()) : nullptr;
-}
 
 bool ChildShapesMayCollide(const btCollisionShape* shape0, const btCollisionShape* shape1)
 {
@@ -121,7 +117,7 @@ PhysicsKitActor* KitActor(const btCollisionObject* object)
 
 bool IsTriggerObject(const btCollisionObject* object)
 {
-    return object->getUserIndex() == 1;
+    return object->getUserIndex() == kTriggerObjectIndex;
 }
 
 PhysicsKitCloth* KitCloth(const btCollisionObject* object)
@@ -130,18 +126,25 @@ PhysicsKitCloth* KitCloth(const btCollisionObject* object)
                                                         : nullptr;
 }
 
+// Two objects of one shape each meet in no compound callback: their shapes
+// are filtered here, every step, as the callbacks filter children.
+struct KitCollisionDispatcher : public btCollisionDispatcher
+{
+    explicit KitCollisionDispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
+
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override
+    {
+        if (!btCollisionDispatcher::needsCollision(body0, body1))
+            return false;
+        const PhysicsKitShape* a = KitShape(body0->getCollisionShape());
+        const PhysicsKitShape* b = KitShape(body1->getCollisionShape());
+        return a == nullptr || b == nullptr || a->getActor().getScene().ShapesMayCollide(*a, *b);
+    }
+};
+
 void AfterRigidSolve(btDynamicsWorld* world, btScalar)
 {
     static_cast<PhysicsKitScene*>(world->getWorldUserInfo())->BeforeSoftSolve();
-}
-
-// The shape of a manifold side: a trigger object's own shape, or the
-// compound child the point names.
-PhysicsKitShape* ShapeOfSide(const btCollisionObject* object, int childIndex)
-{
-    if (IsTriggerObject(object))
-        return KitShape(object->getCollisionShape());
-    return KitActor(object)->GetSolidShape(childIndex);
 }
 
 bool IsAwake(const PhysicsKitActor* actor)
@@ -191,7 +194,7 @@ struct PhysicsKitWorld : public btOverlapFilterCallback, public btIDebugDraw
 
     PhysicsKitScene& scene;
     btSoftBodyRigidBodyCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
+    KitCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btSoftRigidDynamicsWorld world;
@@ -413,7 +416,7 @@ void PhysicsKitScene::GatherReports(float substep)
             for (int p = 0; p < manifold.getNumContacts(); ++p)
             {
                 const btManifoldPoint& point = manifold.getContactPoint(p);
-                PhysicsKitShape* other = ShapeOfSide(objects[1 - t], t == 0 ? point.m_index1 : point.m_index0);
+                PhysicsKitShape* other = KitShapeOfChild(*objects[1 - t], t == 0 ? point.m_index1 : point.m_index0);
                 if (other != nullptr)
                     overlaps.insert(ShapePair(trigger, other));
             }
@@ -440,8 +443,8 @@ void PhysicsKitScene::GatherReports(float substep)
         {
             const btManifoldPoint& point = manifold.getContactPoint(p);
             PhysicsKitContactPoint out;
-            out.shapes[0] = ShapeOfSide(objects[0], point.m_index0);
-            out.shapes[1] = ShapeOfSide(objects[1], point.m_index1);
+            out.shapes[0] = KitShapeOfChild(*objects[0], point.m_index0);
+            out.shapes[1] = KitShapeOfChild(*objects[1], point.m_index1);
             btVector3 normal = point.m_normalWorldOnB;
             if (flipped)
             {
@@ -768,7 +771,8 @@ bool PhysicsKitScene::ObjectsMayPair(const btCollisionObject& a, const btCollisi
         return false;
     if (!m_Joints.empty() && ActorsJointed(*actorA, *actorB))
         return false;
-    // Shapes are filtered pair by pair in the compound callbacks.
+    // Shapes are filtered pair by pair in the compound callbacks and the
+    // dispatcher.
     return !(IsTriggerObject(&a) && IsTriggerObject(&b));
 }
 
