@@ -25,11 +25,23 @@ float SqrtParameter(const PhysicsSDK& sdk, int index)
 {
     return std::sqrt(std::max(0.0f, sdk.getParameter(index)));
 }
+
+bool IsIdentityPose(const PhysicsKitPose& pose)
+{
+    return pose.position.x == 0.0f && pose.position.y == 0.0f && pose.position.z == 0.0f && pose.rotation.x == 0.0f &&
+           pose.rotation.y == 0.0f && pose.rotation.z == 0.0f && pose.rotation.w == 1.0f;
+}
+
+bool IsZero(const PhysicsKitVec3& v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
 } // namespace
 
 PhysicsKitActor::PhysicsKitActor(PhysicsKitScene& scene, const PhysicsKitActorDesc& desc)
     : userData(desc.userData), m_Scene(scene), m_Compound(new btCompoundShape(true)), m_Object(nullptr),
-      m_Body(nullptr), m_MotionState(nullptr), m_Group(desc.group), m_Flags(desc.flags), m_BodyFlags(0), m_Mass(0.0f),
+      m_Body(nullptr), m_MotionState(nullptr), m_Group(desc.group), m_Flags(desc.flags), m_MassAtActor(true),
+      m_BodyFlags(0), m_Mass(0.0f),
       m_LinearDamping(0.0f), m_AngularDamping(0.0f), m_MaxAngularVelocity(0.0f), m_SolverIterationCount(0),
       m_HasKinematicTarget(false)
 {
@@ -39,6 +51,7 @@ PhysicsKitActor::PhysicsKitActor(PhysicsKitScene& scene, const PhysicsKitActorDe
     {
         const PhysicsKitBodyDesc& body = *desc.body;
         m_MassLocalPose = body.massLocalPose;
+        m_MassAtActor = IsIdentityPose(m_MassLocalPose);
         m_BodyFlags = body.flags;
         m_Mass = body.mass;
         m_Inertia = body.massSpaceInertia;
@@ -145,6 +158,8 @@ btTransform PhysicsKitActor::ActorToBullet() const
 {
     if (m_Body == nullptr)
         return m_Object->getWorldTransform();
+    if (m_MassAtActor)
+        return m_Body->getWorldTransform();
     return m_Body->getWorldTransform() * ToBullet(m_MassLocalPose).inverse();
 }
 
@@ -323,11 +338,15 @@ void PhysicsKitActor::RefreshChildTransforms()
 
 void PhysicsKitActor::PlaceTriggers()
 {
-    const btTransform actor =
-        IsKinematic() && m_HasKinematicTarget ? ToBullet(m_KinematicTarget) : ActorToBullet();
+    // Every substep, for every body: the actor pose only when it has a trigger.
+    bool placed = false;
+    btTransform actor;
     for (PhysicsKitShape* shape : m_Shapes)
         if (btCollisionObject* trigger = shape->GetTriggerObject())
         {
+            if (!placed)
+                actor = IsKinematic() && m_HasKinematicTarget ? ToBullet(m_KinematicTarget) : ActorToBullet();
+            placed = true;
             trigger->setWorldTransform(actor * ToBullet(shape->getLocalPose()));
             UpdateBounds(*trigger);
         }
@@ -446,6 +465,7 @@ void PhysicsKitActor::setCMassOffsetLocalPose(const PhysicsKitPose& pose)
     }
     const btTransform actor = ActorToBullet();
     m_MassLocalPose = pose;
+    m_MassAtActor = IsIdentityPose(pose);
     const btTransform frame = actor * ToBullet(m_MassLocalPose);
     m_Body->setWorldTransform(frame);
     m_Body->setInterpolationWorldTransform(frame);
@@ -715,10 +735,17 @@ void PhysicsKitActor::BeginSubstep(float dt, bool first)
     }
     if (!IsMoving() || !m_Body->isActive())
         return;
-    btVector3 v = m_Body->getLinearVelocity() + ToBullet(m_Force) * (m_Body->getInvMass() * dt);
-    btVector3 w = m_Body->getAngularVelocity() + m_Body->getInvInertiaTensorWorld() * ToBullet(m_Torque) * dt;
-    v *= std::max(0.0f, 1.0f - m_LinearDamping * dt);
-    w *= std::max(0.0f, 1.0f - m_AngularDamping * dt);
+    // Terms of no force or no drag are left out: they change nothing.
+    btVector3 v = m_Body->getLinearVelocity();
+    btVector3 w = m_Body->getAngularVelocity();
+    if (!IsZero(m_Force))
+        v += ToBullet(m_Force) * (m_Body->getInvMass() * dt);
+    if (!IsZero(m_Torque))
+        w += m_Body->getInvInertiaTensorWorld() * ToBullet(m_Torque) * dt;
+    if (m_LinearDamping != 0.0f)
+        v *= std::max(0.0f, 1.0f - m_LinearDamping * dt);
+    if (m_AngularDamping != 0.0f)
+        w *= std::max(0.0f, 1.0f - m_AngularDamping * dt);
     m_Body->setLinearVelocity(v);
     m_Body->setAngularVelocity(w);
     EndSubstep();

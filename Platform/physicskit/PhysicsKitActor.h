@@ -148,6 +148,8 @@ private:
     uint32_t m_Flags;
 
     PhysicsKitPose m_MassLocalPose;
+    // The mass frame is the actor frame: poses need no conversion.
+    bool m_MassAtActor;
     uint32_t m_BodyFlags;
     float m_Mass;
     PhysicsKitVec3 m_Inertia;

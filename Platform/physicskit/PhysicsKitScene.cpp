@@ -400,15 +400,16 @@ bool PhysicsKitScene::fetchResults(bool)
 void PhysicsKitScene::GatherReports(float substep)
 {
     btDispatcher& dispatcher = *m_World->world.getDispatcher();
-    std::map<ActorPair, Touch> touches;
     std::set<ShapePair> overlaps;
+    // Touching manifolds by actor pair (lower address first), in the order
+    // they were found within a pair.
+    m_TouchingManifolds.clear();
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
     {
         const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
         if (manifold.getNumContacts() == 0)
             continue;
         const btCollisionObject* objects[2] = {manifold.getBody0(), manifold.getBody1()};
-        PhysicsKitActor* actors[2] = {KitActor(objects[0]), KitActor(objects[1])};
         if (IsTriggerObject(objects[0]) || IsTriggerObject(objects[1]))
         {
             const int t = IsTriggerObject(objects[0]) ? 0 : 1;
@@ -422,22 +423,40 @@ void PhysicsKitScene::GatherReports(float substep)
             }
             continue;
         }
-        // One entry per actor pair, in the order the pair was first seen.
-        const bool swap = actors[1] < actors[0];
-        const ActorPair key(swap ? actors[1] : actors[0], swap ? actors[0] : actors[1]);
-        auto found = touches.find(key);
-        if (found == touches.end())
+        const PhysicsKitActor* a = KitActor(objects[0]);
+        const PhysicsKitActor* b = KitActor(objects[1]);
+        m_TouchingManifolds.emplace_back(b < a ? ActorPair(b, a) : ActorPair(a, b), i);
+    }
+    std::stable_sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end(),
+                     [](const std::pair<ActorPair, int>& x, const std::pair<ActorPair, int>& y) {
+                         return x.first < y.first;
+                     });
+
+    // One touch per actor pair, facing as its first manifold.
+    m_NewTouches.clear();
+    for (const std::pair<ActorPair, int>& entry : m_TouchingManifolds)
+    {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(entry.second);
+        const btCollisionObject* objects[2] = {manifold.getBody0(), manifold.getBody1()};
+        PhysicsKitActor* actors[2] = {KitActor(objects[0]), KitActor(objects[1])};
+        if (m_NewTouches.empty() || m_NewTouches.back().key != entry.first)
         {
-            Touch touch;
+            m_NewTouches.emplace_back();
+            Touch& touch = m_NewTouches.back();
+            touch.key = entry.first;
             touch.actors[0] = actors[0];
             touch.actors[1] = actors[1];
             touch.asleep = !IsAwake(actors[0]) && !IsAwake(actors[1]);
             touch.pair.actors[0] = actors[0];
             touch.pair.actors[1] = actors[1];
             touch.pair.isDeletedActor[0] = touch.pair.isDeletedActor[1] = false;
-            found = touches.emplace(key, touch).first;
+            // Points serve the start and touching reports only.
+            touch.wantsPoints = (getActorGroupPairFlags(actors[0]->getGroup(), actors[1]->getGroup()) &
+                                 (kNotifyOnStartTouch | kNotifyOnTouch)) != 0;
         }
-        Touch& touch = found->second;
+        Touch& touch = m_NewTouches.back();
+        if (!touch.wantsPoints)
+            continue;
         const bool flipped = touch.actors[0] != actors[0];
         for (int p = 0; p < manifold.getNumContacts(); ++p)
         {
@@ -464,33 +483,40 @@ void PhysicsKitScene::GatherReports(float substep)
         }
     }
 
-    for (auto& entry : touches)
+    // Both lists run in actor-pair order: a walk of each finds what began
+    // and what ended.
+    size_t known = 0;
+    for (Touch& touch : m_NewTouches)
     {
-        Touch& touch = entry.second;
+        while (known < m_Touches.size() && m_Touches[known].key < touch.key)
+            ++known;
         const uint32_t flags = getActorGroupPairFlags(touch.actors[0]->getGroup(), touch.actors[1]->getGroup());
         uint32_t events = 0;
-        if (m_Touches.find(entry.first) == m_Touches.end())
+        if (known == m_Touches.size() || m_Touches[known].key != touch.key)
             events |= flags & kNotifyOnStartTouch;
         if (!touch.asleep)
             events |= flags & kNotifyOnTouch;
         if (events != 0)
-            m_PendingContacts.emplace_back(touch.pair, events);
+            m_PendingContacts.emplace_back(std::move(touch.pair), events);
+        // What is kept for the end report needs no points.
+        touch.pair.points.clear();
     }
-    for (auto& entry : m_Touches)
+    size_t still = 0;
+    for (const Touch& touch : m_Touches)
     {
-        if (touches.find(entry.first) != touches.end())
+        while (still < m_NewTouches.size() && m_NewTouches[still].key < touch.key)
+            ++still;
+        if (still < m_NewTouches.size() && m_NewTouches[still].key == touch.key)
             continue;
-        const Touch& touch = entry.second;
         const uint32_t flags = getActorGroupPairFlags(touch.actors[0]->getGroup(), touch.actors[1]->getGroup());
         if (flags & kNotifyOnEndTouch)
         {
             PhysicsKitContactPair pair = touch.pair;
-            pair.points.clear();
             pair.sumNormalForce = pair.sumFrictionForce = PhysicsKitVec3();
             m_PendingContacts.emplace_back(pair, kNotifyOnEndTouch);
         }
     }
-    m_Touches.swap(touches);
+    m_Touches.swap(m_NewTouches);
 
     for (const ShapePair& pair : overlaps)
     {
@@ -803,8 +829,9 @@ void PhysicsKitScene::ForgetShape(const PhysicsKitShape& shape)
 
 void PhysicsKitScene::ForgetActor(const PhysicsKitActor& actor)
 {
-    for (auto it = m_Touches.begin(); it != m_Touches.end();)
-        it = (it->first.first == &actor || it->first.second == &actor) ? m_Touches.erase(it) : std::next(it);
+    m_Touches.erase(std::remove_if(m_Touches.begin(), m_Touches.end(),
+                                   [&](const Touch& t) { return t.key.first == &actor || t.key.second == &actor; }),
+                    m_Touches.end());
     m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
                                            [&](const std::pair<PhysicsKitContactPair, uint32_t>& c) {
                                                return c.first.actors[0] == &actor || c.first.actors[1] == &actor;
