@@ -81,13 +81,19 @@ void SmoothTriangleContact(btManifoldPoint& point, const btCollisionObjectWrappe
 bool CombineMaterialsAtPoint(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
                              const btCollisionObjectWrapper* wrap1, int partId1, int index1)
 {
-    SmoothTriangleContact(point, wrap0, wrap1, partId0, index0);
-    SmoothTriangleContact(point, wrap1, wrap0, partId1, index1);
+    // Called for every point of every step: the triangle work only on
+    // triangles.
+    const bool triangle0 = wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+    const bool triangle1 = wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+    if (triangle0)
+        SmoothTriangleContact(point, wrap0, wrap1, partId0, index0);
+    if (triangle1)
+        SmoothTriangleContact(point, wrap1, wrap0, partId1, index1);
     // A point on a triangle names the triangle; the reports need the
     // compound child it belongs to.
-    if (wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && wrap0->m_parent != nullptr)
+    if (triangle0 && wrap0->m_parent != nullptr)
         point.m_index0 = wrap0->m_parent->m_index;
-    if (wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && wrap1->m_parent != nullptr)
+    if (triangle1 && wrap1->m_parent != nullptr)
         point.m_index1 = wrap1->m_parent->m_index;
     const PhysicsKitShape* a = KitShapeOfSide(wrap0);
     const PhysicsKitShape* b = KitShapeOfSide(wrap1);
