@@ -464,6 +464,7 @@ void PhysicsKitScene::GatherReports(float substep)
         if (!touch.wantsPoints)
             continue;
         const bool flipped = touch.actors[0] != actors[0];
+        touch.pair.points.reserve(touch.pair.points.size() + manifold.getNumContacts());
         for (int p = 0; p < manifold.getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold.getContactPoint(p);
