@@ -433,10 +433,8 @@ void PhysicsKitScene::GatherReports(float substep)
         const PhysicsKitActor* b = KitActor(objects[1]);
         m_TouchingManifolds.emplace_back(b < a ? ActorPair(b, a) : ActorPair(a, b), i);
     }
-    std::stable_sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end(),
-                     [](const std::pair<ActorPair, int>& x, const std::pair<ActorPair, int>& y) {
-                         return x.first < y.first;
-                     });
+    // By pair, then by manifold index: the order they were found.
+    std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end());
 
     // One touch per actor pair, facing as its first manifold.
     m_NewTouches.clear();
@@ -688,13 +686,6 @@ void PhysicsKitScene::releaseMaterial(PhysicsKitMaterial& material)
     }
     m_Materials[index] = nullptr;
     delete &material;
-}
-
-PhysicsKitMaterial* PhysicsKitScene::getMaterialFromIndex(int index) const
-{
-    if (index < 0 || index >= (int)m_Materials.size())
-        return nullptr;
-    return m_Materials[index];
 }
 
 int PhysicsKitScene::getNbMaterials() const

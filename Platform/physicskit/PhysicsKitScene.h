@@ -73,7 +73,10 @@ public:
     PhysicsKitMaterial* createMaterial(const PhysicsKitMaterialDesc& desc);
     void releaseMaterial(PhysicsKitMaterial& material);
     // Null for an index without a material.
-    PhysicsKitMaterial* getMaterialFromIndex(int index) const;
+    PhysicsKitMaterial* getMaterialFromIndex(int index) const
+    {
+        return index >= 0 && index < (int)m_Materials.size() ? m_Materials[index] : nullptr;
+    }
     int getNbMaterials() const;
 
     // Collision groups 0..31; all pairs collide at first.
