@@ -748,18 +748,22 @@ void PhysicsKitActor::BeginSubstep(float dt, bool first)
         w *= std::max(0.0f, 1.0f - m_AngularDamping * dt);
     m_Body->setLinearVelocity(v);
     m_Body->setAngularVelocity(w);
-    EndSubstep();
+    // The pose has not moved since the triggers were last placed.
+    LimitAngularVelocity();
+}
+
+void PhysicsKitActor::LimitAngularVelocity()
+{
+    const btVector3 w = m_Body->getAngularVelocity();
+    const float speed = w.length();
+    if (speed > m_MaxAngularVelocity && speed > 0.0f)
+        m_Body->setAngularVelocity(w * (m_MaxAngularVelocity / speed));
 }
 
 void PhysicsKitActor::EndSubstep()
 {
     if (IsMoving())
-    {
-        const btVector3 w = m_Body->getAngularVelocity();
-        const float speed = w.length();
-        if (speed > m_MaxAngularVelocity && speed > 0.0f)
-            m_Body->setAngularVelocity(w * (m_MaxAngularVelocity / speed));
-    }
+        LimitAngularVelocity();
     if (m_Body != nullptr)
         PlaceTriggers();
 }

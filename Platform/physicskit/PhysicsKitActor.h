@@ -126,6 +126,8 @@ public:
 
 private:
     void SetBodyFlags(uint32_t flags);
+    // Moving bodies: the angular speed down to its limit.
+    void LimitAngularVelocity();
     // The compound's children, in order: the solid shapes.
     PhysicsKitShape& SolidShape(int childIndex) const;
     // The compound, or its one child when that sits in the body frame.

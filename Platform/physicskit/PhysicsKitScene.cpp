@@ -770,7 +770,7 @@ bool PhysicsKitScene::ShapesMayCollide(const PhysicsKitShape& a, const PhysicsKi
         return false;
     if (!getGroupCollisionFlag(a.getGroup(), b.getGroup()))
         return false;
-    return m_IgnoredPairs.count(std::make_pair(std::min(&a, &b), std::max(&a, &b))) == 0;
+    return m_IgnoredPairs.empty() || m_IgnoredPairs.count(std::make_pair(std::min(&a, &b), std::max(&a, &b))) == 0;
 }
 
 bool PhysicsKitScene::ObjectsMayPair(const btCollisionObject& a, const btCollisionObject& b) const
