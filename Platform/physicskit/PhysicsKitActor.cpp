@@ -1,12 +1,12 @@
 #include "Platform/physicskit/PhysicsKitActor.h"
 
 #include "Platform/physicskit/PhysicsKitBullet.h"
+#include "Platform/physicskit/PhysicsKitObjectShapes.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsKitWheelShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 
-#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <LinearMath/btDefaultMotionState.h>
@@ -16,9 +16,6 @@
 
 namespace
 {
-// Marks a trigger shape's own collision object.
-const int kTriggerObjectIndex = 1;
-
 bool IsPositiveFinite(float value)
 {
     return std::isfinite(value) && value > 0.0f;
@@ -28,11 +25,23 @@ float SqrtParameter(const PhysicsSDK& sdk, int index)
 {
     return std::sqrt(std::max(0.0f, sdk.getParameter(index)));
 }
+
+bool IsIdentityPose(const PhysicsKitPose& pose)
+{
+    return pose.position.x == 0.0f && pose.position.y == 0.0f && pose.position.z == 0.0f && pose.rotation.x == 0.0f &&
+           pose.rotation.y == 0.0f && pose.rotation.z == 0.0f && pose.rotation.w == 1.0f;
+}
+
+bool IsZero(const PhysicsKitVec3& v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
 } // namespace
 
 PhysicsKitActor::PhysicsKitActor(PhysicsKitScene& scene, const PhysicsKitActorDesc& desc)
     : userData(desc.userData), m_Scene(scene), m_Compound(new btCompoundShape(true)), m_Object(nullptr),
-      m_Body(nullptr), m_MotionState(nullptr), m_Group(desc.group), m_Flags(desc.flags), m_BodyFlags(0), m_Mass(0.0f),
+      m_Body(nullptr), m_MotionState(nullptr), m_Group(desc.group), m_Flags(desc.flags), m_MassAtActor(true),
+      m_BodyFlags(0), m_Mass(0.0f),
       m_LinearDamping(0.0f), m_AngularDamping(0.0f), m_MaxAngularVelocity(0.0f), m_SolverIterationCount(0),
       m_HasKinematicTarget(false)
 {
@@ -42,6 +51,7 @@ PhysicsKitActor::PhysicsKitActor(PhysicsKitScene& scene, const PhysicsKitActorDe
     {
         const PhysicsKitBodyDesc& body = *desc.body;
         m_MassLocalPose = body.massLocalPose;
+        m_MassAtActor = IsIdentityPose(m_MassLocalPose);
         m_BodyFlags = body.flags;
         m_Mass = body.mass;
         m_Inertia = body.massSpaceInertia;
@@ -148,6 +158,8 @@ btTransform PhysicsKitActor::ActorToBullet() const
 {
     if (m_Body == nullptr)
         return m_Object->getWorldTransform();
+    if (m_MassAtActor)
+        return m_Body->getWorldTransform();
     return m_Body->getWorldTransform() * ToBullet(m_MassLocalPose).inverse();
 }
 
@@ -252,6 +264,7 @@ void PhysicsKitActor::attachShapeGeometry(PhysicsKitShape& shape)
     }
     m_Compound->addChildShape(ToBullet(m_MassLocalPose).inverse() * ToBullet(shape.getLocalPose()),
                               shape.GetBulletShape());
+    ChooseCollisionShape();
     UpdateBounds(*m_Object);
     ApplyCCD();
 }
@@ -274,6 +287,7 @@ void PhysicsKitActor::releaseShapeGeometry(PhysicsKitShape& shape)
     if (btBroadphaseProxy* proxy = m_Object->getBroadphaseHandle())
         world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
     m_Compound->removeChildShape(shape.GetBulletShape());
+    ChooseCollisionShape();
     UpdateBounds(*m_Object);
     ApplyCCD();
 }
@@ -288,32 +302,51 @@ void PhysicsKitActor::ShapePoseChanged(PhysicsKitShape& shape)
     RefreshChildTransforms();
 }
 
-PhysicsKitShape* PhysicsKitActor::GetSolidShape(int childIndex) const
+PhysicsKitShape& PhysicsKitActor::SolidShape(int childIndex) const
 {
-    if (childIndex < 0 || childIndex >= m_Compound->getNumChildShapes())
-        return nullptr;
-    return static_cast<PhysicsKitShape*>(m_Compound->getChildShape(childIndex)->getUserPointer());
+    return *KitShape(m_Compound->getChildShape(childIndex));
+}
+
+void PhysicsKitActor::ChooseCollisionShape()
+{
+    // Bullet collides a lone shape directly, without the compound's child
+    // pairs. A height field's shape is a compound of its own, whose child the
+    // compound callbacks cannot name, so it stays a child.
+    btCollisionShape* shape = m_Compound;
+    if (m_Compound->getNumChildShapes() == 1 && m_Compound->getChildTransform(0) == btTransform::getIdentity() &&
+        !m_Compound->getChildShape(0)->isCompound())
+        shape = m_Compound->getChildShape(0);
+    if (m_Object->getCollisionShape() == shape)
+        return;
+    // Pairs keep algorithms made for the old shape: drop them, the next step
+    // makes them again.
+    btDiscreteDynamicsWorld& world = m_Scene.GetWorld();
+    if (btBroadphaseProxy* proxy = m_Object->getBroadphaseHandle())
+        world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, world.getDispatcher());
+    m_Object->setCollisionShape(shape);
 }
 
 void PhysicsKitActor::RefreshChildTransforms()
 {
     const btTransform toMass = ToBullet(m_MassLocalPose).inverse();
     for (int i = 0; i < m_Compound->getNumChildShapes(); ++i)
-    {
-        const PhysicsKitShape* shape = GetSolidShape(i);
-        m_Compound->updateChildTransform(i, toMass * ToBullet(shape->getLocalPose()), false);
-    }
+        m_Compound->updateChildTransform(i, toMass * ToBullet(SolidShape(i).getLocalPose()), false);
     m_Compound->recalculateLocalAabb();
+    ChooseCollisionShape();
     UpdateBounds(*m_Object);
 }
 
 void PhysicsKitActor::PlaceTriggers()
 {
-    const btTransform actor =
-        IsKinematic() && m_HasKinematicTarget ? ToBullet(m_KinematicTarget) : ActorToBullet();
+    // Every substep, for every body: the actor pose only when it has a trigger.
+    bool placed = false;
+    btTransform actor;
     for (PhysicsKitShape* shape : m_Shapes)
         if (btCollisionObject* trigger = shape->GetTriggerObject())
         {
+            if (!placed)
+                actor = IsKinematic() && m_HasKinematicTarget ? ToBullet(m_KinematicTarget) : ActorToBullet();
+            placed = true;
             trigger->setWorldTransform(actor * ToBullet(shape->getLocalPose()));
             UpdateBounds(*trigger);
         }
@@ -432,6 +465,7 @@ void PhysicsKitActor::setCMassOffsetLocalPose(const PhysicsKitPose& pose)
     }
     const btTransform actor = ActorToBullet();
     m_MassLocalPose = pose;
+    m_MassAtActor = IsIdentityPose(pose);
     const btTransform frame = actor * ToBullet(m_MassLocalPose);
     m_Body->setWorldTransform(frame);
     m_Body->setInterpolationWorldTransform(frame);
@@ -446,12 +480,12 @@ bool PhysicsKitActor::updateMassFromShapes(float density, float totalMass)
     const int count = m_Compound->getNumChildShapes();
     float volume = 0.0f;
     for (int i = 0; i < count; ++i)
-        volume += GetSolidShape(i)->getVolume();
+        volume += SolidShape(i).getVolume();
     btAlignedObjectArray<btScalar> masses;
     float mass = 0.0f;
     for (int i = 0; i < count; ++i)
     {
-        const PhysicsKitShape& shape = *GetSolidShape(i);
+        const PhysicsKitShape& shape = SolidShape(i);
         float m;
         if (totalMass > 0.0f)
             m = volume > 0.0f ? totalMass * shape.getVolume() / volume : totalMass / (float)count;
@@ -701,24 +735,35 @@ void PhysicsKitActor::BeginSubstep(float dt, bool first)
     }
     if (!IsMoving() || !m_Body->isActive())
         return;
-    btVector3 v = m_Body->getLinearVelocity() + ToBullet(m_Force) * (m_Body->getInvMass() * dt);
-    btVector3 w = m_Body->getAngularVelocity() + m_Body->getInvInertiaTensorWorld() * ToBullet(m_Torque) * dt;
-    v *= std::max(0.0f, 1.0f - m_LinearDamping * dt);
-    w *= std::max(0.0f, 1.0f - m_AngularDamping * dt);
+    // Terms of no force or no drag are left out: they change nothing.
+    btVector3 v = m_Body->getLinearVelocity();
+    btVector3 w = m_Body->getAngularVelocity();
+    if (!IsZero(m_Force))
+        v += ToBullet(m_Force) * (m_Body->getInvMass() * dt);
+    if (!IsZero(m_Torque))
+        w += m_Body->getInvInertiaTensorWorld() * ToBullet(m_Torque) * dt;
+    if (m_LinearDamping != 0.0f)
+        v *= std::max(0.0f, 1.0f - m_LinearDamping * dt);
+    if (m_AngularDamping != 0.0f)
+        w *= std::max(0.0f, 1.0f - m_AngularDamping * dt);
     m_Body->setLinearVelocity(v);
     m_Body->setAngularVelocity(w);
-    EndSubstep();
+    // The pose has not moved since the triggers were last placed.
+    LimitAngularVelocity();
+}
+
+void PhysicsKitActor::LimitAngularVelocity()
+{
+    const btVector3 w = m_Body->getAngularVelocity();
+    const float speed = w.length();
+    if (speed > m_MaxAngularVelocity && speed > 0.0f)
+        m_Body->setAngularVelocity(w * (m_MaxAngularVelocity / speed));
 }
 
 void PhysicsKitActor::EndSubstep()
 {
     if (IsMoving())
-    {
-        const btVector3 w = m_Body->getAngularVelocity();
-        const float speed = w.length();
-        if (speed > m_MaxAngularVelocity && speed > 0.0f)
-            m_Body->setAngularVelocity(w * (m_MaxAngularVelocity / speed));
-    }
+        LimitAngularVelocity();
     if (m_Body != nullptr)
         PlaceTriggers();
 }

@@ -117,8 +117,6 @@ public:
     void EndSubstep();
     void EndSimulate();
     void PlaceTriggers();
-    // Child index in the compound -> shape.
-    PhysicsKitShape* GetSolidShape(int childIndex) const;
     // A shape's Bullet geometry leaves and rejoins the actor around a change
     // of its size or trigger flags.
     void releaseShapeGeometry(PhysicsKitShape& shape);
@@ -128,6 +126,12 @@ public:
 
 private:
     void SetBodyFlags(uint32_t flags);
+    // Moving bodies: the angular speed down to its limit.
+    void LimitAngularVelocity();
+    // The compound's children, in order: the solid shapes.
+    PhysicsKitShape& SolidShape(int childIndex) const;
+    // The compound, or its one child when that sits in the body frame.
+    void ChooseCollisionShape();
     void RefreshChildTransforms();
     void ApplyMassToBody();
     void ApplyCCD();
@@ -135,6 +139,8 @@ private:
     void UpdateBounds(btCollisionObject& object) const;
 
     PhysicsKitScene& m_Scene;
+    // Always holds the solid shapes; the object collides with it or with its
+    // one child.
     btCompoundShape* m_Compound;
     btCollisionObject* m_Object; // the body, or the static object
     btRigidBody* m_Body;
@@ -144,6 +150,8 @@ private:
     uint32_t m_Flags;
 
     PhysicsKitPose m_MassLocalPose;
+    // The mass frame is the actor frame: poses need no conversion.
+    bool m_MassAtActor;
     uint32_t m_BodyFlags;
     float m_Mass;
     PhysicsKitVec3 m_Inertia;

@@ -7,6 +7,8 @@
 
 #include "Platform/physicskit/PhysicsKitDescriptions.h"
 
+#include <algorithm>
+
 class PhysicsKitMaterial
 {
 public:
@@ -40,5 +42,19 @@ private:
     PhysicsKitMaterialDesc m_Desc;
 };
 
-// The value two materials give by the larger of their modes.
-float CombineMaterialValues(float a, int modeA, float b, int modeB);
+// The value two materials give by the larger of their modes. Inline: it runs
+// twice for every contact point of every step.
+inline float CombineMaterialValues(float a, int modeA, float b, int modeB)
+{
+    switch (std::max(modeA, modeB))
+    {
+    case kCombineMin:
+        return std::min(a, b);
+    case kCombineMultiply:
+        return a * b;
+    case kCombineMax:
+        return std::max(a, b);
+    default:
+        return 0.5f * (a + b);
+    }
+}

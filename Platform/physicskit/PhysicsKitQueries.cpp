@@ -6,12 +6,12 @@
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitBullet.h"
 #include "Platform/physicskit/PhysicsKitMeshes.h"
+#include "Platform/physicskit/PhysicsKitObjectShapes.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
-#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
@@ -24,8 +24,6 @@
 
 namespace
 {
-// Marks a trigger shape's own collision object (as the actor sets it).
-const int kTriggerObjectIndex = 1;
 // A controller's sweep meets only surfaces it moves into more steeply than
 // this cosine; Bullet's normals of a surface it slides along wobble by 1e-6.
 const float kGrazingCosine = 1e-3f;
@@ -42,11 +40,6 @@ Candidates& ReusedCandidates()
     return candidates;
 }
 
-PhysicsKitShape* KitShape(const btCollisionShape* shape)
-{
-    return static_cast<PhysicsKitShape*>(shape->getUserPointer());
-}
-
 // Visits each shape of a collision object with its world transform.
 template<class Visit>
 bool ForEachShape(const btCollisionObject* object, Visit&& visit)
@@ -55,11 +48,11 @@ bool ForEachShape(const btCollisionObject* object, Visit&& visit)
     // Cloths are not found by queries.
     if (object->getUserIndex() == kClothObjectIndex)
         return true;
-    if (object->getUserIndex() == kTriggerObjectIndex)
-        return visit(*KitShape(object->getCollisionShape()), objectPose);
-    const btCompoundShape* compound = static_cast<const btCompoundShape*>(object->getCollisionShape());
+    const btCompoundShape* compound = KitCompound(*object);
+    if (compound == nullptr)
+        return visit(*KitShapeOfChild(*object, 0), objectPose);
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
-        if (!visit(*KitShape(compound->getChildShape(i)), objectPose * compound->getChildTransform(i)))
+        if (!visit(*KitShapeOfChild(*object, i), objectPose * compound->getChildTransform(i)))
             return false;
     return true;
 }

@@ -6,6 +6,7 @@
 #include "Platform/physicskit/PhysicsKitClothMesh.h"
 #include "Platform/physicskit/PhysicsKitJoint.h"
 #include "Platform/physicskit/PhysicsKitMaterial.h"
+#include "Platform/physicskit/PhysicsKitObjectShapes.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsKitWheelShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
@@ -35,11 +36,6 @@ namespace
 // while it steps, so worlds stepped on other threads (the cloth scenes'
 // jobs) take turns inside the step itself.
 Mutex g_BulletStepMutex;
-
-PhysicsKitShape* KitShape(const btCollisionShape* shape)
-{
-    return shape != nullptr ? static_cast<PhysicsKitShape*>(shape->getUserPointer()) : nullptr;
-}
 
 bool ChildShapesMayCollide(const btCollisionShape* shape0, const btCollisionShape* shape1)
 {
@@ -85,13 +81,19 @@ void SmoothTriangleContact(btManifoldPoint& point, const btCollisionObjectWrappe
 bool CombineMaterialsAtPoint(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
                              const btCollisionObjectWrapper* wrap1, int partId1, int index1)
 {
-    SmoothTriangleContact(point, wrap0, wrap1, partId0, index0);
-    SmoothTriangleContact(point, wrap1, wrap0, partId1, index1);
+    // Called for every point of every step: the triangle work only on
+    // triangles.
+    const bool triangle0 = wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+    const bool triangle1 = wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+    if (triangle0)
+        SmoothTriangleContact(point, wrap0, wrap1, partId0, index0);
+    if (triangle1)
+        SmoothTriangleContact(point, wrap1, wrap0, partId1, index1);
     // A point on a triangle names the triangle; the reports need the
     // compound child it belongs to.
-    if (wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && wrap0->m_parent != nullptr)
+    if (triangle0 && wrap0->m_parent != nullptr)
         point.m_index0 = wrap0->m_parent->m_index;
-    if (wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && wrap1->m_parent != nullptr)
+    if (triangle1 && wrap1->m_parent != nullptr)
         point.m_index1 = wrap1->m_parent->m_index;
     const PhysicsKitShape* a = KitShapeOfSide(wrap0);
     const PhysicsKitShape* b = KitShapeOfSide(wrap1);
@@ -121,7 +123,7 @@ PhysicsKitActor* KitActor(const btCollisionObject* object)
 
 bool IsTriggerObject(const btCollisionObject* object)
 {
-    return object->getUserIndex() == 1;
+    return object->getUserIndex() == kTriggerObjectIndex;
 }
 
 PhysicsKitCloth* KitCloth(const btCollisionObject* object)
@@ -130,18 +132,25 @@ PhysicsKitCloth* KitCloth(const btCollisionObject* object)
                                                         : nullptr;
 }
 
+// Two objects of one shape each meet in no compound callback: their shapes
+// are filtered here, every step, as the callbacks filter children.
+struct KitCollisionDispatcher : public btCollisionDispatcher
+{
+    explicit KitCollisionDispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
+
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override
+    {
+        if (!btCollisionDispatcher::needsCollision(body0, body1))
+            return false;
+        const PhysicsKitShape* a = KitShape(body0->getCollisionShape());
+        const PhysicsKitShape* b = KitShape(body1->getCollisionShape());
+        return a == nullptr || b == nullptr || a->getActor().getScene().ShapesMayCollide(*a, *b);
+    }
+};
+
 void AfterRigidSolve(btDynamicsWorld* world, btScalar)
 {
     static_cast<PhysicsKitScene*>(world->getWorldUserInfo())->BeforeSoftSolve();
-}
-
-// The shape of a manifold side: a trigger object's own shape, or the
-// compound child the point names.
-PhysicsKitShape* ShapeOfSide(const btCollisionObject* object, int childIndex)
-{
-    if (IsTriggerObject(object))
-        return KitShape(object->getCollisionShape());
-    return KitActor(object)->GetSolidShape(childIndex);
 }
 
 bool IsAwake(const PhysicsKitActor* actor)
@@ -191,7 +200,7 @@ struct PhysicsKitWorld : public btOverlapFilterCallback, public btIDebugDraw
 
     PhysicsKitScene& scene;
     btSoftBodyRigidBodyCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
+    KitCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btSoftRigidDynamicsWorld world;
@@ -397,15 +406,16 @@ bool PhysicsKitScene::fetchResults(bool)
 void PhysicsKitScene::GatherReports(float substep)
 {
     btDispatcher& dispatcher = *m_World->world.getDispatcher();
-    std::map<ActorPair, Touch> touches;
     std::set<ShapePair> overlaps;
+    // Touching manifolds by actor pair (lower address first), in the order
+    // they were found within a pair.
+    m_TouchingManifolds.clear();
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
     {
         const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
         if (manifold.getNumContacts() == 0)
             continue;
         const btCollisionObject* objects[2] = {manifold.getBody0(), manifold.getBody1()};
-        PhysicsKitActor* actors[2] = {KitActor(objects[0]), KitActor(objects[1])};
         if (IsTriggerObject(objects[0]) || IsTriggerObject(objects[1]))
         {
             const int t = IsTriggerObject(objects[0]) ? 0 : 1;
@@ -413,35 +423,52 @@ void PhysicsKitScene::GatherReports(float substep)
             for (int p = 0; p < manifold.getNumContacts(); ++p)
             {
                 const btManifoldPoint& point = manifold.getContactPoint(p);
-                PhysicsKitShape* other = ShapeOfSide(objects[1 - t], t == 0 ? point.m_index1 : point.m_index0);
+                PhysicsKitShape* other = KitShapeOfChild(*objects[1 - t], t == 0 ? point.m_index1 : point.m_index0);
                 if (other != nullptr)
                     overlaps.insert(ShapePair(trigger, other));
             }
             continue;
         }
-        // One entry per actor pair, in the order the pair was first seen.
-        const bool swap = actors[1] < actors[0];
-        const ActorPair key(swap ? actors[1] : actors[0], swap ? actors[0] : actors[1]);
-        auto found = touches.find(key);
-        if (found == touches.end())
+        const PhysicsKitActor* a = KitActor(objects[0]);
+        const PhysicsKitActor* b = KitActor(objects[1]);
+        m_TouchingManifolds.emplace_back(b < a ? ActorPair(b, a) : ActorPair(a, b), i);
+    }
+    // By pair, then by manifold index: the order they were found.
+    std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end());
+
+    // One touch per actor pair, facing as its first manifold.
+    m_NewTouches.clear();
+    for (const std::pair<ActorPair, int>& entry : m_TouchingManifolds)
+    {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(entry.second);
+        const btCollisionObject* objects[2] = {manifold.getBody0(), manifold.getBody1()};
+        PhysicsKitActor* actors[2] = {KitActor(objects[0]), KitActor(objects[1])};
+        if (m_NewTouches.empty() || m_NewTouches.back().key != entry.first)
         {
-            Touch touch;
+            m_NewTouches.emplace_back();
+            Touch& touch = m_NewTouches.back();
+            touch.key = entry.first;
             touch.actors[0] = actors[0];
             touch.actors[1] = actors[1];
             touch.asleep = !IsAwake(actors[0]) && !IsAwake(actors[1]);
             touch.pair.actors[0] = actors[0];
             touch.pair.actors[1] = actors[1];
             touch.pair.isDeletedActor[0] = touch.pair.isDeletedActor[1] = false;
-            found = touches.emplace(key, touch).first;
+            // Points serve the start and touching reports only.
+            touch.wantsPoints = (getActorGroupPairFlags(actors[0]->getGroup(), actors[1]->getGroup()) &
+                                 (kNotifyOnStartTouch | kNotifyOnTouch)) != 0;
         }
-        Touch& touch = found->second;
+        Touch& touch = m_NewTouches.back();
+        if (!touch.wantsPoints)
+            continue;
         const bool flipped = touch.actors[0] != actors[0];
+        touch.pair.points.reserve(touch.pair.points.size() + manifold.getNumContacts());
         for (int p = 0; p < manifold.getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold.getContactPoint(p);
             PhysicsKitContactPoint out;
-            out.shapes[0] = ShapeOfSide(objects[0], point.m_index0);
-            out.shapes[1] = ShapeOfSide(objects[1], point.m_index1);
+            out.shapes[0] = KitShapeOfChild(*objects[0], point.m_index0);
+            out.shapes[1] = KitShapeOfChild(*objects[1], point.m_index1);
             btVector3 normal = point.m_normalWorldOnB;
             if (flipped)
             {
@@ -461,33 +488,40 @@ void PhysicsKitScene::GatherReports(float substep)
         }
     }
 
-    for (auto& entry : touches)
+    // Both lists run in actor-pair order: a walk of each finds what began
+    // and what ended.
+    size_t known = 0;
+    for (Touch& touch : m_NewTouches)
     {
-        Touch& touch = entry.second;
+        while (known < m_Touches.size() && m_Touches[known].key < touch.key)
+            ++known;
         const uint32_t flags = getActorGroupPairFlags(touch.actors[0]->getGroup(), touch.actors[1]->getGroup());
         uint32_t events = 0;
-        if (m_Touches.find(entry.first) == m_Touches.end())
+        if (known == m_Touches.size() || m_Touches[known].key != touch.key)
             events |= flags & kNotifyOnStartTouch;
         if (!touch.asleep)
             events |= flags & kNotifyOnTouch;
         if (events != 0)
-            m_PendingContacts.emplace_back(touch.pair, events);
+            m_PendingContacts.emplace_back(std::move(touch.pair), events);
+        // What is kept for the end report needs no points.
+        touch.pair.points.clear();
     }
-    for (auto& entry : m_Touches)
+    size_t still = 0;
+    for (const Touch& touch : m_Touches)
     {
-        if (touches.find(entry.first) != touches.end())
+        while (still < m_NewTouches.size() && m_NewTouches[still].key < touch.key)
+            ++still;
+        if (still < m_NewTouches.size() && m_NewTouches[still].key == touch.key)
             continue;
-        const Touch& touch = entry.second;
         const uint32_t flags = getActorGroupPairFlags(touch.actors[0]->getGroup(), touch.actors[1]->getGroup());
         if (flags & kNotifyOnEndTouch)
         {
             PhysicsKitContactPair pair = touch.pair;
-            pair.points.clear();
             pair.sumNormalForce = pair.sumFrictionForce = PhysicsKitVec3();
             m_PendingContacts.emplace_back(pair, kNotifyOnEndTouch);
         }
     }
-    m_Touches.swap(touches);
+    m_Touches.swap(m_NewTouches);
 
     for (const ShapePair& pair : overlaps)
     {
@@ -654,13 +688,6 @@ void PhysicsKitScene::releaseMaterial(PhysicsKitMaterial& material)
     delete &material;
 }
 
-PhysicsKitMaterial* PhysicsKitScene::getMaterialFromIndex(int index) const
-{
-    if (index < 0 || index >= (int)m_Materials.size())
-        return nullptr;
-    return m_Materials[index];
-}
-
 int PhysicsKitScene::getNbMaterials() const
 {
     return (int)std::count_if(m_Materials.begin(), m_Materials.end(),
@@ -743,7 +770,7 @@ bool PhysicsKitScene::ShapesMayCollide(const PhysicsKitShape& a, const PhysicsKi
         return false;
     if (!getGroupCollisionFlag(a.getGroup(), b.getGroup()))
         return false;
-    return m_IgnoredPairs.count(std::make_pair(std::min(&a, &b), std::max(&a, &b))) == 0;
+    return m_IgnoredPairs.empty() || m_IgnoredPairs.count(std::make_pair(std::min(&a, &b), std::max(&a, &b))) == 0;
 }
 
 bool PhysicsKitScene::ObjectsMayPair(const btCollisionObject& a, const btCollisionObject& b) const
@@ -768,7 +795,8 @@ bool PhysicsKitScene::ObjectsMayPair(const btCollisionObject& a, const btCollisi
         return false;
     if (!m_Joints.empty() && ActorsJointed(*actorA, *actorB))
         return false;
-    // Shapes are filtered pair by pair in the compound callbacks.
+    // Shapes are filtered pair by pair in the compound callbacks and the
+    // dispatcher.
     return !(IsTriggerObject(&a) && IsTriggerObject(&b));
 }
 
@@ -799,8 +827,9 @@ void PhysicsKitScene::ForgetShape(const PhysicsKitShape& shape)
 
 void PhysicsKitScene::ForgetActor(const PhysicsKitActor& actor)
 {
-    for (auto it = m_Touches.begin(); it != m_Touches.end();)
-        it = (it->first.first == &actor || it->first.second == &actor) ? m_Touches.erase(it) : std::next(it);
+    m_Touches.erase(std::remove_if(m_Touches.begin(), m_Touches.end(),
+                                   [&](const Touch& t) { return t.key.first == &actor || t.key.second == &actor; }),
+                    m_Touches.end());
     m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),
                                            [&](const std::pair<PhysicsKitContactPair, uint32_t>& c) {
                                                return c.first.actors[0] == &actor || c.first.actors[1] == &actor;

@@ -10,7 +10,6 @@
 #include "Platform/physicskit/PhysicsKitDescriptions.h"
 #include "Platform/physicskit/PhysicsKitQueries.h"
 
-#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -74,7 +73,10 @@ public:
     PhysicsKitMaterial* createMaterial(const PhysicsKitMaterialDesc& desc);
     void releaseMaterial(PhysicsKitMaterial& material);
     // Null for an index without a material.
-    PhysicsKitMaterial* getMaterialFromIndex(int index) const;
+    PhysicsKitMaterial* getMaterialFromIndex(int index) const
+    {
+        return index >= 0 && index < (int)m_Materials.size() ? m_Materials[index] : nullptr;
+    }
     int getNbMaterials() const;
 
     // Collision groups 0..31; all pairs collide at first.
@@ -152,8 +154,10 @@ private:
     typedef std::pair<PhysicsKitShape*, PhysicsKitShape*> ShapePair;
     struct Touch
     {
+        ActorPair key;
         PhysicsKitActor* actors[2];
         bool asleep;
+        bool wantsPoints;
         PhysicsKitContactPair pair;
     };
     void GatherReports(float substep);
@@ -174,9 +178,12 @@ private:
     PhysicsKitContactReport* m_ContactReport;
     PhysicsKitUserNotify* m_UserNotify;
 
-    // The last simulate's touches and trigger overlaps, against which the
-    // next is compared; and the reports waiting for fetchResults.
-    std::map<ActorPair, Touch> m_Touches;
+    // The last simulate's touches (by key) and trigger overlaps, against
+    // which the next is compared; and the reports waiting for fetchResults.
+    std::vector<Touch> m_Touches;
+    // GatherReports' lists, kept between steps for their room.
+    std::vector<std::pair<ActorPair, int>> m_TouchingManifolds;
+    std::vector<Touch> m_NewTouches;
     std::set<ShapePair> m_TriggerOverlaps;
     std::vector<std::pair<PhysicsKitContactPair, uint32_t>> m_PendingContacts;
     struct PendingTrigger

@@ -2,9 +2,11 @@
 // A shape of an actor: a box, sphere, capsule, convex mesh or triangle mesh
 // in the actor's frame. A triangle mesh collides with primitive and convex
 // shapes only and adds no mass.
-// Solid shapes are children of the actor's compound; a trigger shape is its
-// own collision object that follows the actor and has no response and no
-// mass. A wheel (PhysicsKitWheelShape) has no Bullet geometry at all.
+// Solid shapes are children of the actor's compound, and an actor of one
+// solid shape in its body frame collides with that shape alone
+// (PhysicsKitObjectShapes.h); a trigger shape is its own collision object
+// that follows the actor and has no response and no mass. A wheel
+// (PhysicsKitWheelShape) has no Bullet geometry at all.
 // Made and released by its actor. Main thread.
 
 #include "Platform/physicskit/PhysicsKitDescriptions.h"

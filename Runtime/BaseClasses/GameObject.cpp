@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/Utilities/StringOperations.h"
 
 #include <algorithm>
@@ -211,9 +212,19 @@ void GameObject::SendMessage(const MessageIdentifier& message, const MessagePayl
     // call: a receiver (a script) that destroys components makes the walk
     // neither skip one nor reach a freed one. Components added meanwhile are
     // served after those that were there, in the same pass.
-    typedef std::pair<int, int> Receiver; // instance ID, stored class ID
-    vector_labeled<Receiver, kMemDefaultTemp> pending;
-    vector_labeled<int, kMemDefaultTemp> served;
+    struct Receiver
+    {
+        int instanceID;
+        int classID; // as stored
+    };
+    // Sent for every transform change: the lists start on the stack, which
+    // holds the receivers of most objects.
+    const size_t kRoom = 8;
+    Receiver pendingRoom[kRoom];
+    int servedRoom[kRoom];
+    dynamic_array<Receiver> pending(pendingRoom, kRoom, kMemDefaultTemp);
+    dynamic_array<int> served(servedRoom, kRoom, kMemDefaultTemp);
+    served.clear();
     for (;;)
     {
         pending.clear();
@@ -223,17 +234,17 @@ void GameObject::SendMessage(const MessageIdentifier& message, const MessagePayl
                 continue;
             const int instanceID = pair.component.GetInstanceID();
             if (std::find(served.begin(), served.end(), instanceID) == served.end())
-                pending.push_back(Receiver(instanceID, pair.classID));
+                pending.push_back(Receiver{instanceID, pair.classID});
         }
         if (pending.empty())
             return;
         const int selfID = GetInstanceID();
         for (const Receiver& receiver : pending)
         {
-            served.push_back(receiver.first);
-            Component* component = DynamicObjectCast<Component>(Object::FindByInstanceIDNoLock(receiver.first));
-            if (component != nullptr && component->GetGameObjectPtr() == this && component->GetClassID() == receiver.second)
-                handler.HandleMessage(receiver.second, component, message.messageID, payload);
+            served.push_back(receiver.instanceID);
+            Component* component = DynamicObjectCast<Component>(Object::FindByInstanceIDNoLock(receiver.instanceID));
+            if (component != nullptr && component->GetGameObjectPtr() == this && component->GetClassID() == receiver.classID)
+                handler.HandleMessage(receiver.classID, component, message.messageID, payload);
             // A receiver may destroy this game object.
             if (Object::FindByInstanceIDNoLock(selfID) != this)
                 return;

@@ -289,12 +289,15 @@ void Rigidbody::SetActorPose(const Vector3f& position, const Quaternionf& rotati
 
 void Rigidbody::TransformChanged(int mask)
 {
-    Transform* transform = GetTransform();
-    if (m_Actor == nullptr || transform == nullptr)
+    if (m_Actor == nullptr)
         return;
+    // The write-back of this body's own pose: nothing to send back.
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     const bool fromPhysics = manager != nullptr && !manager->GetColliderTransformMessages();
     if (fromPhysics && !m_IsKinematic && !m_Actor->isSleeping())
+        return;
+    Transform* transform = GetTransform();
+    if (transform == nullptr)
         return;
     const PhysicsKitPose current = m_Actor->getGlobalPose();
     Vector3f position = FromKit(current.position);

@@ -2,6 +2,7 @@
 // reports by actor group, collision groups and ignored pairs, material
 // combining, sleep, kinematic moves, refusals, bounds and the mass frame.
 #include "Platform/physicskit/PhysicsKitActor.h"
+#include "Platform/physicskit/PhysicsKitHeightField.h"
 #include "Platform/physicskit/PhysicsKitMaterial.h"
 #include "Platform/physicskit/PhysicsKitMeshes.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
@@ -9,10 +10,12 @@
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Platform/physicskit/Support/PhysicsKitTestValues.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -535,4 +538,88 @@ TEST_F(PhysicsKitSceneTest, TheRefusalSwitchTurnsAwayOnlyStaticCapsuleActors)
     SetStaticCapsuleActorRefusal(false);
     EXPECT_NE(m_Scene->createActor(tree), nullptr);
     EXPECT_EQ(m_Scene->getNbActors(), 3);
+}
+
+TEST_F(PhysicsKitSceneTest, AnActorOfOneShapeInItsBodyFrameCollidesWithThatShapeAndWithItsCompoundOtherwise)
+{
+    PhysicsKitActor* ground = Ground(2);
+    PhysicsKitShape& floor = *ground->getShapes()[0];
+    PhysicsKitActor* box = Box(At(0, 0.5f, 0), V(0.5f, 0.5f, 0.5f), 1.0f, 2);
+    PhysicsKitShape& cube = *box->getShapes()[0];
+    PhysicsKitShape* ball = nullptr;
+    PhysicsKitShapeDesc ballDesc(kShapeSphere);
+    ballDesc.radius = 0.25f;
+    ballDesc.localPose = At(0, 1, 0);
+    PhysicsKitShapeDesc triggerDesc(kShapeSphere);
+    triggerDesc.radius = 0.25f;
+    triggerDesc.localPose = At(3, 0, 0);
+    triggerDesc.shapeFlags |= kShapeTriggerEnable;
+    EXPECT_EQ(floor.GetBulletShape(), ground->GetObject()->getCollisionShape()) << "a static actor too";
+
+    struct Stage
+    {
+        const char* name;
+        std::function<void()> change;
+        bool alone;
+    };
+    const Stage stages[] = {
+        {"one box in the body frame", [] {}, true},
+        {"a trigger shape is not solid", [&] { box->createShape(triggerDesc); }, true},
+        {"a second solid shape", [&] { ball = box->createShape(ballDesc); }, false},
+        {"the second released", [&] { box->releaseShape(*ball), ball = nullptr; }, true},
+        {"the box off the body frame", [&] { cube.setLocalPose(At(0.25f, 0, 0)); }, false},
+        {"the box back", [&] { cube.setLocalPose(At(0, 0, 0)); }, true},
+        {"the box resized", [&] { cube.setDimensions(V(0.4f, 0.5f, 0.4f)); }, true},
+        {"the mass frame moved", [&] { box->setCMassOffsetLocalPose(At(0, 0.125f, 0)); }, false},
+        {"the mass frame back", [&] { box->setCMassOffsetLocalPose(At(0, 0, 0)); }, true},
+    };
+    for (const Stage& stage : stages)
+    {
+        SCOPED_TRACE(stage.name);
+        stage.change();
+        const btCollisionShape* colliding = box->GetObject()->getCollisionShape();
+        EXPECT_EQ(stage.alone, colliding == cube.GetBulletShape());
+        if (!stage.alone)
+            EXPECT_TRUE(colliding->isCompound());
+
+        // Contacts, rays and overlaps name the kit shapes either way.
+        box->wakeUp();
+        m_Reports.lastPair = PhysicsKitContactPair();
+        for (int i = 0; i < 3; ++i)
+            Step();
+        ASSERT_FALSE(m_Reports.lastPair.points.empty());
+        for (const PhysicsKitContactPoint& point : m_Reports.lastPair.points)
+            EXPECT_TRUE((point.shapes[0] == &cube && point.shapes[1] == &floor) ||
+                        (point.shapes[0] == &floor && point.shapes[1] == &cube));
+        EXPECT_NEAR(0.49f, box->getGlobalPose().position.y, 0.01f) << "rests on the ground";
+        PhysicsKitRay down;
+        down.orig = V(0, 10, 0);
+        down.dir = V(0, -1, 0);
+        PhysicsKitRaycastHit hit;
+        EXPECT_EQ(ball != nullptr ? ball : &cube, m_Scene->raycastClosestShape(down, kAllShapes, hit, ~0u, 20.0f, 0));
+        PhysicsKitSphere around;
+        around.center = box->getGlobalPose().position;
+        around.radius = 0.1f;
+        PhysicsKitShape* found[4] = {};
+        EXPECT_EQ(1u, m_Scene->overlapSphereShapes(around, kDynamicShapes, 4, found, nullptr, ~0u, true));
+        EXPECT_EQ(&cube, found[0]);
+    }
+
+    // A height field's shape is a compound of its own: it stays a child.
+    const std::vector<uint32_t> samples(9, 0x80u << 16);
+    PhysicsKitHeightFieldDesc fieldDesc;
+    fieldDesc.nbRows = fieldDesc.nbColumns = 3;
+    fieldDesc.samples = samples.data();
+    PhysicsKitHeightField* field = CreateHeightField(*m_SDK, fieldDesc);
+    ASSERT_NE(nullptr, field);
+    PhysicsKitShapeDesc terrain(kShapeHeightField);
+    terrain.heightField.heightField = field;
+    PhysicsKitActorDesc terrainActor;
+    terrainActor.shapes.push_back(&terrain);
+    terrainActor.globalPose = At(20, 0, 0);
+    PhysicsKitActor* land = m_Scene->createActor(terrainActor);
+    ASSERT_NE(nullptr, land);
+    EXPECT_NE(land->getShapes()[0]->GetBulletShape(), land->GetObject()->getCollisionShape());
+    m_Scene->releaseActor(*land);
+    ReleaseHeightField(*m_SDK, *field);
 }
