@@ -4,7 +4,9 @@
 // table, reports and cloths (PhysicsKitCloth.h). simulate(dt) runs min(maxIterations, ceil(dt / max
 // timestep)) equal substeps; simulate(0) only refreshes the bounds. Reports
 // of a simulate are delivered by fetchResults. Made and released by the SDK.
-// Main thread.
+// One thread at a time uses a scene, and only the main thread makes and
+// releases scenes; separate scenes may step at the same time (the cloth
+// scenes' jobs), since their Bullet worlds share nothing that changes.
 
 #include "Platform/physicskit/PhysicsKitCallbacks.h"
 #include "Platform/physicskit/PhysicsKitDescriptions.h"

@@ -9,6 +9,7 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <LinearMath/btAlignedAllocator.h>
+#include <LinearMath/btQuickprof.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -61,13 +62,23 @@ void FreeBlock(void* memory)
         std::free(block);
 }
 
-// Installed before anything of Bullet can allocate, and never changed.
+// Bullet's profile zones, when the library is built with its profiler, keep
+// one sample tree per thread, indexed by a counter every new thread bumps
+// without a lock; scenes stepped on workers would share them. These do
+// nothing, as Debian's own zones do.
+void EnterNoProfileZone(const char*) {}
+void LeaveNoProfileZone() {}
+
+// Installed before anything of Bullet can allocate or step, and never
+// changed.
 struct BulletAllocationHook
 {
     BulletAllocationHook()
     {
         btAlignedAllocSetCustom(&AllocateUnaligned, &FreeBlock);
         btAlignedAllocSetCustomAligned(&AllocateAligned, &FreeBlock);
+        btSetCustomEnterProfileZoneFunc(&EnterNoProfileZone);
+        btSetCustomLeaveProfileZoneFunc(&LeaveNoProfileZone);
         // Sleep comes after 0.4 s below the thresholds (the kit's wake
         // counter).
         gDeactivationTime = 0.4f;

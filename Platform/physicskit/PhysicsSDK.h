@@ -2,7 +2,10 @@
 // The physics kit's SDK object: its parameter table, its scenes, and the
 // collision and cloth meshes it makes from cooked streams (PhysicsKitCooking.h). One
 // per process at a time, made by CreatePhysicsSDK with the caller's
-// allocator and output stream, which must outlive it. Main thread.
+// allocator and output stream, which must outlive it. Main thread, but a
+// cloth scene stepping on a worker reads the parameters and reports Bullet's
+// warnings to the output stream, and Bullet allocates from the allocator on
+// any thread that steps.
 
 #include "Platform/physicskit/PhysicsKitCallbacks.h"
 #include "Platform/physicskit/PhysicsKitDescriptions.h"

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 using Orrex::GameObject;
 
@@ -530,6 +531,72 @@ TEST_F(SkinnedClothTest, TheWriteBackIsInTheRootsSpaceAndJobsMatchInlineSteps)
         DestroyObjectImmediateChecked(cloth.GetGameObjectPtr(), true);
     }
     EXPECT_EQ(results[0], results[1]);
+}
+
+TEST_F(SkinnedClothTest, SeparateClothScenesSteppedAtOnceMatchScenesSteppedInTurn)
+{
+    // Six cloths, a cloth scene each, stepped by three workers and the main
+    // thread at the same time: nothing their worlds share may change what
+    // any of them computes.
+    ASSERT_EQ(3, GetJobScheduler().GetWorkerCount());
+    const int kCloths = 6;
+    Mesh& mesh = NewGridMesh(8, 1.0f);
+    const uint32_t n = mesh.GetVertexCount();
+    std::vector<Vector3f> positions(n);
+    mesh.GetVertices(positions.data());
+    std::vector<std::vector<float>> results[2];
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        const bool inlineJobs = pass == 0;
+        SCOPED_TRACE(inlineJobs ? "in turn" : "at once");
+        SetClothJobsInline(inlineJobs);
+        std::vector<SkinnedCloth*> cloths;
+        std::set<PhysicsKitScene*> scenes;
+        for (int k = 0; k < kCloths; ++k)
+        {
+            SkinnedCloth& cloth = NewSkinnedCloth(mesh, Vector3f(2.0f * k, 0.0f, 0.0f));
+            std::vector<ClothConstrainCoefficients> coefficients(n);
+            for (ClothConstrainCoefficients& c : coefficients)
+                c.maxDistance = 0.1f + 0.05f * (float)k;
+            coefficients[0].maxDistance = 0.0f;
+            ASSERT_TRUE(cloth.SetCoefficients(coefficients.data(), coefficients.size()));
+            cloths.push_back(&cloth);
+            scenes.insert(cloth.GetKitScene());
+        }
+        ASSERT_EQ((size_t)kCloths, scenes.size());
+        std::vector<std::vector<float>> skins(kCloths);
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            Frame();
+            // The skin sways, so that no cloth comes to rest.
+            const float lift = 0.1f * std::sin(0.3f * (float)frame);
+            for (int k = 0; k < kCloths; ++k)
+            {
+                std::vector<float>& skin = skins[k];
+                skin.assign((size_t)n * 6, 0.0f);
+                for (uint32_t i = 0; i < n; ++i)
+                {
+                    std::memcpy(&skin[(size_t)i * 6], &positions[i], 12);
+                    skin[(size_t)i * 6 + 1] += lift;
+                    skin[(size_t)i * 6 + 4] = 1.0f;
+                }
+                cloths[k]->SetSkinnedVertices(skin.data(), skin.data() + 3, nullptr, 24);
+            }
+            m_Manager->UpdateCloth();
+        }
+        for (int k = 0; k < kCloths; ++k)
+        {
+            // The far corner hangs below its skin by up to its max distance.
+            const float drop = positions[n - 1].y + 0.1f * std::sin(0.3f * 29.0f) - skins[k][(n - 1) * 6 + 1];
+            EXPECT_GT(drop, 0.05f) << "cloth " << k;
+            EXPECT_LT(drop, (0.1f + 0.05f * (float)k) * 1.01f) << "cloth " << k;
+        }
+        results[pass] = skins;
+        for (SkinnedCloth* cloth : cloths)
+            DestroyObjectImmediateChecked(cloth->GetGameObjectPtr(), true);
+    }
+    for (int k = 0; k < kCloths; ++k)
+        EXPECT_EQ(results[0][k], results[1][k]) << "cloth " << k;
 }
 
 TEST_F(SkinnedClothTest, ClothScenesGoToTheFewestParticles)
