@@ -261,6 +261,8 @@ SerializedFile::ParseResult SerializedFile::ReadObjectTable(MetadataReader& read
     const uint8_t* entry = reader.ReadBytes(size_t(count) * entrySize);
     if (entry == nullptr)
         return Corrupted(FormatString("Its metadata ends inside object %d of the table.", count));
+    // Filled in place: appending each entry took about half again as long
+    // (SerializedFileReadBench).
     m_Objects.resize(size_t(count));
     // A little-endian entry of 32-bit IDs is an ObjectInfo as it lies in
     // memory, but for the data base still to be added to its start.
