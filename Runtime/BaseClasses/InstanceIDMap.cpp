@@ -19,7 +19,10 @@ bool InstanceIDMap::Insert(int key, Object* value)
 {
     if (key == kEmptyKey || key == kDeletedKey)
         return false;
-    ResizeForInsert(1, 0);
+    // What ResizeForInsert returns on at once, without the call: most
+    // inserts change nothing but the one bucket.
+    if (m_ConsiderShrink || m_ElementCount + 1 > m_EnlargeThreshold)
+        ResizeForInsert(1, 0);
     size_t insertAt = kNotFound;
     if (Probe(key, &insertAt) != kNotFound)
         return false;

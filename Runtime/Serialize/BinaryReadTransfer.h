@@ -13,6 +13,9 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
+#include <cstring>
+#include <type_traits>
+
 // The fewest stream bytes one value of a type can occupy: a lower bound that
 // tells how many elements a run of bytes can possibly hold.
 size_t MinimumStreamSize(const TypeTree& node);
@@ -79,6 +82,8 @@ private:
     // An element count; false and 0 (corruption logged) when it is negative
     // or the bytes left cannot hold that many elements.
     bool ReadCount(size_t minimumElementSize, size_t* count);
+    // The same for a count already read.
+    bool CheckCount(int32_t size, size_t minimumElementSize, size_t* count);
     // An array held by the active resource image: reads "ri_size" and
     // "ri_offset", makes no image active again and returns the image bytes
     // (null, logged, when the image cannot supply them).
@@ -93,11 +98,16 @@ private:
     int m_Options;
 };
 
-// Inline: every text and array of every object reads one.
+// Inline: every array of every object reads one.
 inline bool BinaryReadTransfer::ReadCount(size_t minimumElementSize, size_t* count)
 {
     int32_t size = 0;
     m_Cache.Read(&size, sizeof(size));
+    return CheckCount(size, minimumElementSize, count);
+}
+
+inline bool BinaryReadTransfer::CheckCount(int32_t size, size_t minimumElementSize, size_t* count)
+{
     *count = 0;
     // size * minimum > left says what size > left / minimum says, without
     // a division per count.
@@ -193,11 +203,15 @@ void BinaryReadTransfer::Transfer(T& data, const char*, int)
             ReadResourceImageArray(1, &count);
             return;
         }
-        size_t count = 0;
-        ReadCount(1, &count);
+        int32_t size = 0;
+        m_Cache.Read(&size, sizeof(size));
         // Short texts are mostly inside the locked block: one copy, no fill.
-        if (const uint8_t* bytes = m_Cache.TakeFromBlock(count))
+        // The block ends at the range end at the latest, so a text inside it
+        // passes the count check.
+        const uint8_t* bytes = size >= 0 ? m_Cache.TakeFromBlock(size_t(size)) : nullptr;
+        if (bytes != nullptr)
         {
+            const size_t count = size_t(size);
             // An object filled again mostly has a text of the same length.
             if (data.size() == count && count != 0)
                 std::memcpy(&data[0], bytes, count);
@@ -206,6 +220,8 @@ void BinaryReadTransfer::Transfer(T& data, const char*, int)
         }
         else
         {
+            size_t count = 0;
+            CheckCount(size, 1, &count);
             data.resize(count);
             if (count != 0)
                 m_Cache.ReadDirect(&data[0], count);
@@ -233,8 +249,16 @@ void BinaryReadTransfer::Transfer(T& data, const char*, int)
     {
         int32_t fileID = 0;
         int32_t pathID = 0;
-        m_Cache.Read(&fileID, sizeof(fileID));
-        m_Cache.Read(&pathID, sizeof(pathID));
+        if (const uint8_t* bytes = m_Cache.TakeFromBlock(sizeof(fileID) + sizeof(pathID)))
+        {
+            std::memcpy(&fileID, bytes, sizeof(fileID));
+            std::memcpy(&pathID, bytes + sizeof(fileID), sizeof(pathID));
+        }
+        else
+        {
+            m_Cache.Read(&fileID, sizeof(fileID));
+            m_Cache.Read(&pathID, sizeof(pathID));
+        }
         if ((m_Options & kSerializedFileTransfer) != 0)
             data.SetInstanceID(FileAndPathIDToInstanceID(fileID, pathID));
         else
@@ -242,6 +266,18 @@ void BinaryReadTransfer::Transfer(T& data, const char*, int)
     }
     else
     {
+        // A value of plain bytes inside the locked block is one copy; field
+        // by field otherwise, so that a value cut by the range end keeps the
+        // fields before the cut.
+        if constexpr (TransferRawCopy<T>::value)
+        {
+            static_assert(std::is_trivially_copyable<T>::value, "a raw-copy type is copied as bytes");
+            if (const uint8_t* bytes = m_Cache.TakeFromBlock(sizeof(T)))
+            {
+                std::memcpy(static_cast<void*>(&data), bytes, sizeof(T));
+                return;
+            }
+        }
         data.Transfer(*this);
     }
 }

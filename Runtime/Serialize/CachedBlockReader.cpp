@@ -26,24 +26,11 @@ CachedBlockReader::~CachedBlockReader()
     UnlockCurrentBlock();
 }
 
-void CachedBlockReader::Init(CacheReaderBase* reader, size_t start, size_t size)
+void CachedBlockReader::SwitchReader(CacheReaderBase* reader)
 {
-    if (reader != m_Cacher)
-    {
-        UnlockCurrentBlock();
-        m_Cacher = reader;
-        m_CacheSize = reader->GetCacheSize();
-    }
-    m_RangeStart = start;
-    m_RangeEnd = start + size;
-    m_OutOfBoundsRead = 0;
-    if (m_Block >= 0 && m_BlockBegin != nullptr && start >= m_BlockStart &&
-        start - m_BlockStart < size_t(m_BlockDataEnd - m_BlockBegin))
-        m_Cursor = m_BlockBegin + (start - m_BlockStart);
-    else
-        LockBlockAt(start);
-    // A block kept locked from the last range is limited to this one.
-    LimitBlockToRange();
+    UnlockCurrentBlock();
+    m_Cacher = reader;
+    m_CacheSize = reader->GetCacheSize();
 }
 
 void CachedBlockReader::Release()
@@ -57,15 +44,6 @@ void CachedBlockReader::UnlockCurrentBlock()
     if (m_Block >= 0)
         m_Cacher->UnlockCacheBlock(size_t(m_Block));
     m_Block = -1;
-}
-
-void CachedBlockReader::LimitBlockToRange()
-{
-    // The fast path never checks bounds: no block may reach past the range.
-    m_BlockEnd = m_BlockDataEnd;
-    const size_t blockStart = m_BlockStart;
-    if (m_BlockBegin != nullptr && blockStart + size_t(m_BlockEnd - m_BlockBegin) > m_RangeEnd)
-        m_BlockEnd = m_BlockBegin + (m_RangeEnd > blockStart ? m_RangeEnd - blockStart : 0);
 }
 
 void CachedBlockReader::LockBlockAt(size_t position)
@@ -206,8 +184,11 @@ size_t CachedBlockReader::Finish()
 {
     size_t position = GetPosition();
     // Within the range, which lies in the reader: nothing to check further.
+    // A range that ends in the locked block's data lies in the reader
+    // without asking it (one virtual call less per object).
     if (m_OutOfBoundsRead || position < m_RangeStart || position > m_RangeEnd ||
-        m_RangeEnd > m_Cacher->GetFileLength())
+        ((m_Block < 0 || m_RangeEnd > m_BlockStart + size_t(m_BlockDataEnd - m_BlockBegin)) &&
+         m_RangeEnd > m_Cacher->GetFileLength()))
         CheckBounds(position, 0);
     return position;
 }

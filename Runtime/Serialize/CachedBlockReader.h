@@ -27,8 +27,22 @@ public:
 
     // The cursor may use [start, start + size) of the reader. A block still
     // locked from the last range of the same reader is kept when the new
-    // range starts in it.
-    void Init(CacheReaderBase* reader, size_t start, size_t size);
+    // range starts in it. Inline: every object read starts one.
+    void Init(CacheReaderBase* reader, size_t start, size_t size)
+    {
+        if (reader != m_Cacher)
+            SwitchReader(reader);
+        m_RangeStart = start;
+        m_RangeEnd = start + size;
+        m_OutOfBoundsRead = 0;
+        if (m_Block >= 0 && m_BlockBegin != nullptr && start >= m_BlockStart &&
+            start - m_BlockStart < size_t(m_BlockDataEnd - m_BlockBegin))
+            m_Cursor = m_BlockBegin + (start - m_BlockStart);
+        else
+            LockBlockAt(start);
+        // A block kept locked from the last range is limited to this one.
+        LimitBlockToRange();
+    }
     // Unlocks the block and forgets the reader (before the reader goes).
     void Release();
 
@@ -104,8 +118,17 @@ private:
     void ReadThroughCache(uint8_t* destination, size_t size);
     void LockBlockAt(size_t position);
     void UnlockCurrentBlock();
-    // Sets the block's usable end: its data, cut at the range end.
-    void LimitBlockToRange();
+    // Unlocks the block of the reader used so far.
+    void SwitchReader(CacheReaderBase* reader);
+    // Sets the block's usable end: its data, cut at the range end. The fast
+    // path never checks bounds: no block may reach past the range.
+    void LimitBlockToRange()
+    {
+        m_BlockEnd = m_BlockDataEnd;
+        const size_t blockStart = m_BlockStart;
+        if (m_BlockBegin != nullptr && blockStart + size_t(m_BlockEnd - m_BlockBegin) > m_RangeEnd)
+            m_BlockEnd = m_BlockBegin + (m_RangeEnd > blockStart ? m_RangeEnd - blockStart : 0);
+    }
     // False when the flag is set, or when [position, position + size) leaves
     // the range or the reader (logged once).
     bool CheckBounds(size_t position, size_t size);

@@ -163,6 +163,34 @@ struct Quaternionf;
 struct ColorRGBAf;
 struct ColorRGBA32;
 
+// Their stored bytes are their floats in order: a single value is read as
+// one copy, an array as one block.
+template<>
+struct TransferRawCopy<Vector2f>
+{
+    static constexpr bool value = true;
+};
+template<>
+struct TransferRawCopy<Vector3f>
+{
+    static constexpr bool value = true;
+};
+template<>
+struct TransferRawCopy<Vector4f>
+{
+    static constexpr bool value = true;
+};
+template<>
+struct TransferRawCopy<Quaternionf>
+{
+    static constexpr bool value = true;
+};
+template<>
+struct TransferRawCopy<ColorRGBAf>
+{
+    static constexpr bool value = true;
+};
+
 struct VectorNodeMetaFlags
 {
     static constexpr int kNode = kVectorTypeMetaFlag;

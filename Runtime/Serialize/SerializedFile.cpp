@@ -12,9 +12,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <cstring>
 
 namespace
 {
+const bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+static_assert(sizeof(ObjectInfo) == 20 && offsetof(ObjectInfo, byteStart) == 4 && offsetof(ObjectInfo, byteSize) == 8 &&
+                  offsetof(ObjectInfo, typeID) == 12 && offsetof(ObjectInfo, classID) == 16 &&
+                  offsetof(ObjectInfo, isDestroyed) == 18,
+              "an object table entry of 32-bit IDs is copied into an ObjectInfo as it is");
+
 bool LessByLocalID(const ObjectInfo& info, int localID)
 {
     return info.localID < localID;
@@ -167,7 +175,9 @@ SerializedFile::ParseResult SerializedFile::ReadHeaderAndParse()
         return Corrupted(FormatString("Its %u bytes of metadata from byte %llu on run past its end at byte %u.",
                                       metadataLength, (unsigned long long)metadataStart, header.fileSize));
     dynamic_array<uint8_t> metadata(metadataLength, m_MemLabel);
-    ReadFileCache(*m_ReadFile, metadata.data(), size_t(m_BaseOffset + metadataStart), metadataLength);
+    // One read, not one per cache block: a large file's object table is
+    // megabytes long (SerializedFileReadBench).
+    m_ReadFile->DirectRead(metadata.data(), size_t(m_BaseOffset + metadataStart), metadataLength);
     return ParseMetadata(metadata.data(), metadataLength, dataBase, dataEnd);
 }
 
@@ -243,47 +253,69 @@ SerializedFile::ParseResult SerializedFile::ReadObjectTable(MetadataReader& read
         return Corrupted(FormatString("Its object table claims %d objects; the metadata has room for %zu.", count,
                                       reader.GetBytesLeft() / entrySize));
 
-    m_Objects.clear();
-    m_Objects.reserve(size_t(count));
-    m_AscendingTable = true;
-    m_NextLookup = 0;
     // The count fits the bytes left: the whole table is taken at once and
     // decoded without a check per field.
+    m_Objects.clear();
+    m_AscendingTable = true;
+    m_NextLookup = 0;
     const uint8_t* entry = reader.ReadBytes(size_t(count) * entrySize);
     if (entry == nullptr)
         return Corrupted(FormatString("Its metadata ends inside object %d of the table.", count));
+    // Filled in place: appending each entry took about half again as long
+    // (SerializedFileReadBench).
+    m_Objects.resize(size_t(count));
+    // A little-endian entry of 32-bit IDs is an ObjectInfo as it lies in
+    // memory, but for the data base still to be added to its start.
+    const bool asInMemory = kLittleEndianHost && !bigIDs && !reader.IsBigEndian();
+    int32_t previousLocalID = INT32_MIN;
     for (int32_t i = 0; i < count; ++i, entry += entrySize)
     {
-        ObjectInfo info;
-        const uint8_t* field = entry;
-        if (bigIDs)
+        ObjectInfo& info = m_Objects[size_t(i)];
+        int32_t byteStart;
+        int32_t byteSize;
+        if (asInMemory)
         {
-            // Only the low 32 bits are used; a big-endian 64-bit ID has them second.
-            info.localID = int32_t(reader.Decode32(field + (reader.IsBigEndian() ? 4 : 0)));
-            field += 8;
+            std::memcpy(&info, entry, sizeof(info));
+            byteStart = int32_t(info.byteStart);
+            byteSize = int32_t(info.byteSize);
         }
         else
         {
-            info.localID = int32_t(reader.Decode32(field));
-            field += 4;
+            const uint8_t* field = entry;
+            if (bigIDs)
+            {
+                // Only the low 32 bits are used; a big-endian 64-bit ID has them second.
+                info.localID = int32_t(reader.Decode32(field + (reader.IsBigEndian() ? 4 : 0)));
+                field += 8;
+            }
+            else
+            {
+                info.localID = int32_t(reader.Decode32(field));
+                field += 4;
+            }
+            byteStart = int32_t(reader.Decode32(field));
+            byteSize = int32_t(reader.Decode32(field + 4));
+            info.typeID = int32_t(reader.Decode32(field + 8));
+            info.classID = int16_t(reader.Decode16(field + 12));
+            info.isDestroyed = int16_t(reader.Decode16(field + 14));
         }
-        const int32_t byteStart = int32_t(reader.Decode32(field));
-        const int32_t byteSize = int32_t(reader.Decode32(field + 4));
-        info.typeID = int32_t(reader.Decode32(field + 8));
-        info.classID = int16_t(reader.Decode16(field + 12));
-        info.isDestroyed = int16_t(reader.Decode16(field + 14));
 
         const int64_t start = int64_t(byteStart) + int64_t(dataBase);
         const int64_t end = start + int64_t(byteSize);
         if (start < 0 || byteSize < 0 || end > INT32_MAX || uint64_t(end) > dataEnd)
+        {
+            const int32_t localID = info.localID;
+            // The table keeps the entries before the bad one.
+            m_Objects.resize(size_t(i));
             return Corrupted(FormatString("Object %d of the table (local ID %d) claims bytes %lld to %lld; the object "
                                           "data lies between bytes %u and %u.",
-                                          i, info.localID, (long long)start, (long long)end, dataBase, dataEnd));
+                                          i, localID, (long long)start, (long long)end, dataBase, dataEnd));
+        }
         info.byteStart = uint32_t(start);
         info.byteSize = uint32_t(byteSize);
-        if (!m_Objects.empty() && m_Objects.back().localID >= info.localID)
+        if (i != 0 && previousLocalID >= info.localID)
             m_AscendingTable = false;
-        m_Objects.push_back(info);
+        previousLocalID = info.localID;
     }
     return kParseSucceeded;
 }

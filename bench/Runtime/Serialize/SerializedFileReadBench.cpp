@@ -90,13 +90,16 @@ double FreadWholeFile(std::vector<uint8_t>& buffer)
 
 // Opens the file and reads every object. With an empty objects, each is
 // created by ReadObject and left there; otherwise objects[i] is filled again.
-double ReadEveryObject(std::vector<Object*>& objects)
+// openSeconds: the part of the time spent opening the file.
+double ReadEveryObject(std::vector<Object*>& objects, double* openSeconds = nullptr)
 {
     const bool create = objects.empty();
     auto start = std::chrono::steady_clock::now();
     SerializedFile file;
     if (!file.InitializeReadFromFile(DataFile(), nullptr, kPersistentFileBlockSize, kCachedBlocks, 0))
         return -1.0;
+    if (openSeconds != nullptr)
+        *openSeconds = SecondsSince(start);
     // As the persistent manager does before it enters a file's objects.
     if (create)
         Object::ReserveInstanceIDs(g_LocalIDs.size());
@@ -142,11 +145,12 @@ void BM_SerializedFileReadObjects(benchmark::State& state)
     ReadEveryObject(objects);
     if (create)
         DestroyAll(objects);
-    double ours = 0, baseline = 0;
+    double ours = 0, baseline = 0, opening = 0;
     for (auto _ : state)
     {
         double b = FreadWholeFile(buffer);
-        double t = ReadEveryObject(objects);
+        double open = 0;
+        double t = ReadEveryObject(objects, &open);
         if (t < 0 || objects.size() != g_LocalIDs.size() || objects.back() == nullptr)
         {
             state.SkipWithError("the file could not be read");
@@ -154,6 +158,7 @@ void BM_SerializedFileReadObjects(benchmark::State& state)
         }
         baseline += b;
         ours += t;
+        opening += open;
         state.SetIterationTime(t);
         if (create)
         {
@@ -167,6 +172,8 @@ void BM_SerializedFileReadObjects(benchmark::State& state)
     state.counters["objects"] = benchmark::Counter(double(g_LocalIDs.size()));
     state.counters["fread_ms"] = benchmark::Counter(1000.0 * baseline / double(state.iterations()));
     state.counters["ours_ms"] = benchmark::Counter(1000.0 * ours / double(state.iterations()));
+    // Of ours_ms: header, metadata and object table.
+    state.counters["open_ms"] = benchmark::Counter(1000.0 * opening / double(state.iterations()));
     state.counters["ratio"] = benchmark::Counter(ours / baseline);
 }
 } // namespace

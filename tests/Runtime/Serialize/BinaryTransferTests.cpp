@@ -5,6 +5,8 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Support/LogCapture.h"
@@ -338,6 +340,78 @@ TEST(BinaryTransferTest, CountsTheBytesLeftCannotHoldFailTheReadBeforeAllocating
     ASSERT_EQ(fits.size(), 2u);
     EXPECT_EQ(fits[1].z, 1.0f);
     EXPECT_EQ(log.Count(), 0u);
+}
+
+namespace
+{
+// Single bytes up to offset, then values that a block end (every 256 bytes
+// of a memory stream) may cut.
+template<size_t offset>
+struct ValuesAfterBytes
+{
+    uint8_t lead[offset] = {};
+    Quaternionf rotation{0.0f, 0.0f, 0.0f, 0.0f};
+    PPtr<Object> target;
+    std::string name;
+    Vector3f position;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        for (uint8_t& byte : lead)
+            transfer.Transfer(byte, "byte");
+        transfer.Transfer(rotation, "rotation");
+        transfer.Transfer(target, "target");
+        transfer.Transfer(name, "name");
+        transfer.Transfer(position, "position");
+    }
+    static const char* GetTypeString() { return "ValuesAfterBytes"; }
+};
+
+template<size_t offset>
+void ExpectValuesReadWhereverTheBlockEnds()
+{
+    SCOPED_TRACE(offset);
+    ValuesAfterBytes<offset> written;
+    written.lead[0] = 9;
+    written.rotation = Quaternionf(1.0f, 2.0f, 3.0f, 4.0f);
+    written.target = PPtr<Object>(77);
+    written.name = "abcde";
+    written.position = Vector3f(5.0f, 6.0f, 7.0f);
+    const std::string hex = WriteHex(written);
+
+    ValuesAfterBytes<offset> read;
+    EXPECT_FALSE(ReadHex(hex, read).failed);
+    EXPECT_EQ(read.lead[0], 9);
+    EXPECT_EQ(read.rotation.x, 1.0f);
+    EXPECT_EQ(read.rotation.w, 4.0f);
+    EXPECT_EQ(read.target.GetInstanceID(), 77);
+    EXPECT_EQ(read.name, "abcde");
+    EXPECT_EQ(read.position.x, 5.0f);
+    EXPECT_EQ(read.position.z, 7.0f);
+}
+} // namespace
+
+// Plain-float values and pointers inside the locked block are one copy each;
+// across a block end and where the range ends inside them, field by field.
+TEST(BinaryTransferTest, ValuesReadTheSameInABlockAcrossItsEndAndCutByTheRangeEnd)
+{
+    ExpectValuesReadWhereverTheBlockEnds<4>();
+    ExpectValuesReadWhereverTheBlockEnds<250>(); // the rotation crosses byte 256
+    ExpectValuesReadWhereverTheBlockEnds<234>(); // the pointer does
+    ExpectValuesReadWhereverTheBlockEnds<226>(); // the text's bytes do
+
+    // The range ends inside the value: the fields before the cut are read,
+    // the rest are zero and the read is marked corrupted.
+    LogCapture log;
+    Vector3f cut(9.0f, 9.0f, 9.0f);
+    EXPECT_TRUE(ReadHex("0000803f 00000040", cut).failed);
+    EXPECT_EQ(cut.x, 1.0f);
+    EXPECT_EQ(cut.y, 2.0f);
+    EXPECT_EQ(cut.z, 0.0f);
+    PPtr<Object> half;
+    EXPECT_TRUE(ReadHex("05000000", half).failed);
+    EXPECT_EQ(half.GetInstanceID(), 5);
+    EXPECT_EQ(log.CountContaining(kCorruptionMessage), 2u);
 }
 
 TEST(BinaryTransferTest, EmptyRawRunReadsNothingAndDoesNotAlign)
