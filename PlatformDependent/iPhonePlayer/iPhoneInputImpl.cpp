@@ -57,7 +57,7 @@ void TouchTable::Reset()
 
 TouchTable::Slot* TouchTable::FindSlot(const UITouch* touch, unsigned frame)
 {
-    for (int step = 0, at = m_SearchStart; step < kMaxTouches; ++step, at = (at + 1) & (kMaxTouches - 1))
+    for (unsigned step = 0, at = m_SearchStart; step < kMaxTouches; ++step, at = (at + 1) & (kMaxTouches - 1))
     {
         Slot& slot = m_Slots[at];
         if (slot.touch == touch && CanTake(slot, frame))

@@ -103,7 +103,7 @@ private:
     // a touch's slot starts after the slot found last. Where it starts does
     // not change what it finds: two slots may hold one touch (one finished,
     // its touch object began again), but only one of them can take it.
-    int m_SearchStart;
+    unsigned m_SearchStart;
 
     // Handlers run many times a frame with the same event touches, so the
     // two walks over every slot are skipped when they cannot change
@@ -128,9 +128,8 @@ inline __attribute__((always_inline)) void TouchTable::Update(const UITouchSet& 
     {
         // Usually the slot after the last one found holds the touch.
         Slot* slot = &m_Slots[m_SearchStart];
-        // CanTake, knowing the slot holds the touch.
-        if (slot->touch == touch && touch != nullptr && slot->deferredEnd == 0 &&
-            (slot->frame < frame || !IsFinishedPhase(slot->record.phase)))
+        // Enough for CanTake; the search decides the rest.
+        if (slot->touch == touch && slot->deferredEnd == 0 && !IsFinishedPhase(slot->record.phase))
             m_SearchStart = (m_SearchStart + 1) & (kMaxTouches - 1);
         else if ((slot = FindSlot(touch, frame)) == nullptr)
             continue;
