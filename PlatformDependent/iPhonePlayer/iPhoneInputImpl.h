@@ -76,6 +76,7 @@ private:
         // A slot is 64 bytes, so that finding one is a shift.
         char padding[64 - sizeof(Touch) - sizeof(const UITouch*) - 3 * sizeof(int)];
     };
+    static_assert(sizeof(Slot) == 64, "a slot is 64 bytes");
 
     static bool IsFinishedPhase(int phase) { return unsigned(phase - kUITouchPhaseEnded) <= 1u; }
     static bool IsActive(const Slot& slot) { return slot.touch != nullptr && !IsFinishedPhase(slot.record.phase); }
@@ -118,9 +119,11 @@ private:
 };
 
 // Handlers run many times a frame: what each runs is here, inline; the walks
-// over the slots are in the source file.
-inline __attribute__((always_inline)) void TouchTable::Update(const UITouchSet& changed, const UITouchSet& all, unsigned frame,
-                               const ScreenTransform& screen)
+// over the slots are in the source file. Forced inline: called, the handler
+// saves and restores six registers around some 70 instructions of work
+// (TouchFrameBench, one-touch events: 120 instructions a call before).
+inline __attribute__((always_inline)) void TouchTable::Update(const UITouchSet& changed, const UITouchSet& all,
+                                                              unsigned frame, const ScreenTransform& screen)
 {
     if (frame != m_ReleasedFrame)
         ReleaseFinishedSlots(frame);
@@ -139,7 +142,8 @@ inline __attribute__((always_inline)) void TouchTable::Update(const UITouchSet& 
         CancelStaleSlots(all, frame);
 }
 
-inline __attribute__((always_inline)) void TouchTable::UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen)
+inline __attribute__((always_inline)) void TouchTable::UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame,
+                                                                  const ScreenTransform& screen)
 {
     Touch& record = slot.record;
     const int phase = touch.phase;

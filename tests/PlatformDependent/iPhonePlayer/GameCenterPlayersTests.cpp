@@ -106,7 +106,8 @@ TEST_F(GameCenterTest, EachDeliveryFindsTheMethodItsNameSays)
         QueueGameCenterResult(name, 2);
         Frame();
     }
-    EXPECT_EQ(TakeCalls(), "AuthenticateCallbackWrapper(2)\nFriendsCallbackWrapper(2)\nAuthenticateCallbackWrapper(2)");
+    EXPECT_EQ(TakeCalls(),
+              "AuthenticateCallbackWrapper(2)\nFriendsCallbackWrapper(2)\nAuthenticateCallbackWrapper(2)");
 
     LogCapture log;
     QueueGameCenterResult("NoSuchCallback");
