@@ -5,6 +5,7 @@
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/VersionCompare.h"
+#include "Runtime/Mono/AssemblyReloadCount.h"
 #include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -14,6 +15,8 @@
 #include "Runtime/Utilities/StringOperations.h"
 
 #include <atomic>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -68,10 +71,62 @@ private:
     size_t m_Count = 0;
 };
 
+// The methods found by name for delivered results: a few names, each
+// looked up by the runtime once per class, looked up again after a reload.
+// Under the queue's lock.
+class DeliveredMethods
+{
+public:
+    MonoMethod* Find(MonoClass* klass, const char* name)
+    {
+        const unsigned reloads = GetAssemblyReloadCount();
+        if (klass != m_Class || reloads != m_Reloads)
+        {
+            m_Found.clear();
+            m_Class = klass;
+            m_Reloads = reloads;
+        }
+        for (const Found& found : m_Found)
+        {
+            if (strcmp(found.name.c_str(), name) == 0)
+                return found.method;
+        }
+        MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, name, -1) : nullptr;
+        // Names missing from the class are asked again, and logged each time.
+        if (method != nullptr && m_Found.size() < kMaxNames)
+            m_Found.push_back(Found{name, method});
+        return method;
+    }
+
+private:
+    struct Found
+    {
+        std::string name;
+        MonoMethod* method;
+    };
+    // More than the class has callbacks.
+    static const size_t kMaxNames = 32;
+    MonoClass* m_Class = nullptr;
+    unsigned m_Reloads = 0;
+    std::vector<Found> m_Found;
+};
+
+MonoObject* CallFound(MonoMethod* found, const char* method, void** arguments)
+{
+    if (found == nullptr)
+    {
+        ErrorString(FormatString("Couldn't call method %s in class %s because it wasn't found.", method,
+                                 kGameCenterPlatformName));
+        return nullptr;
+    }
+    return CallStaticMonoMethod(found, arguments);
+}
+
 struct ResultQueue
 {
     // Recursive: a managed callback may queue another result while it runs.
     Mutex mutex;
+    DeliveredMethods methods;
     ResultRing results;
 };
 
@@ -144,14 +199,8 @@ MonoClass* GameCenterPlatformClass()
 MonoObject* CallByName(const char* method, void** arguments)
 {
     MonoClass* klass = GameCenterPlatformClass();
-    MonoMethod* found = klass != nullptr ? mono_class_get_method_from_name(klass, method, -1) : nullptr;
-    if (found == nullptr)
-    {
-        ErrorString(FormatString("Couldn't call method %s in class %s because it wasn't found.", method,
-                                 kGameCenterPlatformName));
-        return nullptr;
-    }
-    return CallStaticMonoMethod(found, arguments);
+    return CallFound(klass != nullptr ? mono_class_get_method_from_name(klass, method, -1) : nullptr, method,
+                     arguments);
 }
 
 void RunPosted(void* userData)
@@ -284,10 +333,10 @@ void DeliverGameCenterResult()
     const QueuedResult result = queue.results.front();
     if (result.methodName != nullptr)
     {
-        if (result.value == kGameCenterNoArgument)
-            CallGameCenterPlatform(result.methodName);
-        else
-            CallGameCenterPlatform(result.methodName, result.value);
+        MonoMethod* found = queue.methods.Find(GameCenterPlatformClass(), result.methodName);
+        int value = result.value;
+        void* arguments[1] = {&value};
+        CallFound(found, result.methodName, value == kGameCenterNoArgument ? nullptr : arguments);
     }
     // The callback may have queued more at the back; the front is still ours.
     queue.results.pop_front();

@@ -4,17 +4,8 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace
 {
-Vector2f ToScreen(const CGPoint& point, const TouchTable::ScreenTransform& screen)
-{
-    return Vector2f(point.x * screen.contentScale, screen.screenHeight - point.y * screen.contentScale);
-}
-
 // Slots usually hold the event's touches in the event's own order, so each
 // search starts where the previous one ended: the stale check then costs one
 // compare per slot instead of a walk over the event.
@@ -61,24 +52,17 @@ void TouchTable::Reset()
     }
     m_ReleasedFrame = 0;
     m_SearchStart = 0;
-    m_SharedTouch = false;
-    m_CheckedCount = 0;
-    m_CheckHolds = false;
+    m_CheckedStamp = kNoStamp;
 }
 
 TouchTable::Slot* TouchTable::FindSlot(const UITouch* touch, unsigned frame)
 {
-    bool held = false;
-    int at = m_SharedTouch ? 0 : m_SearchStart;
-    for (int step = 0; step < kMaxTouches; ++step, at = (at + 1) % kMaxTouches)
+    for (unsigned step = 0, at = m_SearchStart; step < kMaxTouches; ++step, at = (at + 1) & (kMaxTouches - 1))
     {
         Slot& slot = m_Slots[at];
-        if (slot.touch != touch)
-            continue;
-        held = true;
-        if (CanTake(slot, frame))
+        if (slot.touch == touch && CanTake(slot, frame))
         {
-            m_SearchStart = (at + 1) % kMaxTouches;
+            m_SearchStart = (at + 1) & (kMaxTouches - 1);
             return &slot;
         }
     }
@@ -88,63 +72,14 @@ TouchTable::Slot* TouchTable::FindSlot(const UITouch* touch, unsigned frame)
         if (slot.touch == nullptr)
         {
             slot.touch = touch;
-            m_CheckHolds = false;
-            m_SharedTouch = m_SharedTouch || held;
-            m_SearchStart = (i + 1) % kMaxTouches;
+            // The only way a slot joins the checked ones: a slot that can
+            // take a touch is active without a deferred end already.
+            m_CheckedStamp = kNoStamp;
+            m_SearchStart = (i + 1) & (kMaxTouches - 1);
             return &slot;
         }
     }
     return nullptr;
-}
-
-void TouchTable::Update(const UITouchSet& changed, const UITouchSet& all, unsigned frame,
-                        const ScreenTransform& screen)
-{
-    if (frame != m_ReleasedFrame)
-        ReleaseFinishedSlots(frame);
-    for (const UITouch* touch : changed)
-    {
-        // Usually the slot after the last one found holds the touch.
-        Slot* slot = &m_Slots[m_SearchStart];
-        if (!m_SharedTouch && slot->touch == touch && CanTake(*slot, frame))
-            m_SearchStart = (m_SearchStart + 1) % kMaxTouches;
-        else if ((slot = FindSlot(touch, frame)) == nullptr)
-            continue;
-        const bool wasChecked = IsChecked(*slot);
-        UpdateSlot(*slot, *touch, frame, screen);
-        if (!wasChecked && IsChecked(*slot))
-            m_CheckHolds = false;
-    }
-    if (!m_CheckHolds || !IsLastCheckedEvent(all))
-        CancelStaleSlots(all, frame);
-}
-
-inline bool TouchTable::IsLastCheckedEvent(const UITouchSet& all) const
-{
-    const size_t count = all.size();
-    if (count != m_CheckedCount)
-        return false;
-    const UITouch* const* touches = all.data();
-    size_t i = 0;
-#if defined(__SSE2__)
-    // Two touches a compare, no early exit.
-    __m128i differ = _mm_setzero_si128();
-#pragma GCC unroll 8
-    for (; i + 2 <= count; i += 2)
-    {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(touches + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_CheckedTouches + i));
-        differ = _mm_or_si128(differ, _mm_xor_si128(a, b));
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(differ, _mm_setzero_si128())) != 0xFFFF)
-        return false;
-#endif
-    for (; i < count; ++i)
-    {
-        if (touches[i] != m_CheckedTouches[i])
-            return false;
-    }
-    return true;
 }
 
 void TouchTable::ReleaseFinishedSlots(unsigned frame)
@@ -155,21 +90,6 @@ void TouchTable::ReleaseFinishedSlots(unsigned frame)
         if (slot.frame < frame && (slot.touch == nullptr || !IsActive(slot)))
             slot.touch = nullptr;
     }
-    if (m_SharedTouch)
-        m_SharedTouch = HoldsATouchTwice();
-}
-
-bool TouchTable::HoldsATouchTwice() const
-{
-    for (int i = 0; i < kMaxTouches; ++i)
-    {
-        for (int j = i + 1; j < kMaxTouches; ++j)
-        {
-            if (m_Slots[i].touch != nullptr && m_Slots[i].touch == m_Slots[j].touch)
-                return true;
-        }
-    }
-    return false;
 }
 
 void TouchTable::CancelStaleSlots(const UITouchSet& all, unsigned frame)
@@ -186,57 +106,7 @@ void TouchTable::CancelStaleSlots(const UITouchSet& all, unsigned frame)
         ErrorString("Stale touch detected!");
     }
 
-    m_CheckHolds = all.size() <= kMaxTouches;
-    if (m_CheckHolds)
-    {
-        std::copy(all.begin(), all.end(), m_CheckedTouches);
-        m_CheckedCount = all.size();
-    }
-}
-
-inline void TouchTable::UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen)
-{
-    Touch& record = slot.record;
-    const int phase = touch.phase;
-    if (phase == kUITouchPhaseBegan)
-    {
-        slot.lastTimestamp = float(touch.timestamp);
-        record.deltaPos = Vector2f(0.0f, 0.0f);
-        record.deltaTime = 0.0f;
-        record.tapCount = 0;
-        record.phase = kUITouchPhaseBegan;
-        slot.deferredEnd = 0;
-    }
-    else if (slot.frame < frame)
-    {
-        record.deltaPos = Vector2f(0.0f, 0.0f);
-        record.deltaTime = 0.0f;
-        record.tapCount = 0;
-        record.phase = phase;
-        slot.deferredEnd = 0;
-    }
-    else if (phase == kUITouchPhaseEnded || phase == kUITouchPhaseCancelled)
-    {
-        if (record.phase == kUITouchPhaseBegan)
-            slot.deferredEnd = phase;
-        else
-            record.phase = phase;
-    }
-    else if (phase == kUITouchPhaseMoved && record.phase == kUITouchPhaseStationary)
-    {
-        record.phase = kUITouchPhaseMoved;
-    }
-
-    const Vector2f previous = ToScreen(touch.previousLocation, screen);
-    record.pos = ToScreen(touch.location, screen);
-    record.deltaPos += record.pos;
-    record.deltaPos -= previous;
-    record.tapCount = touch.tapCount;
-
-    const float dt = std::max(0.0f, float(touch.timestamp - slot.lastTimestamp));
-    record.deltaTime = std::max(0.0f, record.deltaTime + dt);
-    slot.frame = frame;
-    slot.lastTimestamp = std::max(0.0f, float(touch.timestamp));
+    m_CheckedStamp = all.Stamp();
 }
 
 void TouchTable::EndFrame(unsigned frame)

@@ -10,6 +10,8 @@
 #include "Platform/uikit/UITouch.h"
 #include "Runtime/Math/Vector2.h"
 
+#include <algorithm>
+
 // What scripts get for one touch.
 struct Touch
 {
@@ -71,13 +73,13 @@ private:
         // 0, or the ended or cancelled phase of a touch that began in the
         // same frame.
         int deferredEnd;
+        // A slot is 64 bytes, so that finding one is a shift.
+        char padding[64 - sizeof(Touch) - sizeof(const UITouch*) - 3 * sizeof(int)];
     };
+    static_assert(sizeof(Slot) == 64, "a slot is 64 bytes");
 
-    static bool IsActive(const Slot& slot)
-    {
-        return slot.touch != nullptr && slot.record.phase != kUITouchPhaseEnded &&
-               slot.record.phase != kUITouchPhaseCancelled;
-    }
+    static bool IsFinishedPhase(int phase) { return unsigned(phase - kUITouchPhaseEnded) <= 1u; }
+    static bool IsActive(const Slot& slot) { return slot.touch != nullptr && !IsFinishedPhase(slot.record.phase); }
     // Slots the stale check looks at.
     static bool IsChecked(const Slot& slot) { return IsActive(slot) && slot.deferredEnd == 0; }
     static bool IsVisible(const Slot& slot, unsigned frame) { return slot.touch != nullptr && slot.frame + 1 == frame; }
@@ -87,35 +89,105 @@ private:
     {
         return slot.deferredEnd == 0 && (slot.frame < frame || (slot.frame == frame && IsActive(slot)));
     }
+    static Vector2f ToScreen(const CGPoint& point, const ScreenTransform& screen)
+    {
+        return Vector2f(point.x * screen.contentScale, screen.screenHeight - point.y * screen.contentScale);
+    }
     Slot* FindSlot(const UITouch* touch, unsigned frame);
     void UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen);
     void ReleaseFinishedSlots(unsigned frame);
-    bool HoldsATouchTwice() const;
-    // Whether `all` holds the touches of the last stale check, in order.
-    bool IsLastCheckedEvent(const UITouchSet& all) const;
     void CancelStaleSlots(const UITouchSet& all, unsigned frame);
 
     Slot m_Slots[kMaxTouches];
 
     // Fingers report in the same order event after event, so the search for
-    // a touch's slot starts after the slot found last. That finds the same
-    // slot as a search from the first while no two slots hold one touch.
-    int m_SearchStart;
-    // Two slots may hold one touch (one finished in this frame, its touch
-    // object began again); the search then starts from the first slot.
-    bool m_SharedTouch;
+    // a touch's slot starts after the slot found last. Where it starts does
+    // not change what it finds: two slots may hold one touch (one finished,
+    // its touch object began again), but only one of them can take it.
+    unsigned m_SearchStart;
 
     // Handlers run many times a frame with the same event touches, so the
     // two walks over every slot are skipped when they cannot change
     // anything. Finished slots are released once a frame: nothing finishes
     // in a frame without being stamped with it.
     unsigned m_ReleasedFrame;
-    // The event touches the last stale check found every checked slot
-    // among; valid while no slot has joined the checked ones since.
-    const UITouch* m_CheckedTouches[kMaxTouches];
-    size_t m_CheckedCount;
-    bool m_CheckHolds;
+    // The stamp of the event touches the last stale check found every
+    // checked slot among, while no slot has joined the checked ones since;
+    // else kNoStamp, which no set has.
+    uint64_t m_CheckedStamp;
+    static const uint64_t kNoStamp = 0;
 };
+
+// Handlers run many times a frame: what each runs is here, inline; the walks
+// over the slots are in the source file. Forced inline: called, the handler
+// saves and restores six registers around some 70 instructions of work
+// (TouchFrameBench, one-touch events: 120 instructions a call before).
+inline __attribute__((always_inline)) void TouchTable::Update(const UITouchSet& changed, const UITouchSet& all,
+                                                              unsigned frame, const ScreenTransform& screen)
+{
+    if (frame != m_ReleasedFrame)
+        ReleaseFinishedSlots(frame);
+    for (const UITouch* touch : changed)
+    {
+        // Usually the slot after the last one found holds the touch.
+        Slot* slot = &m_Slots[m_SearchStart];
+        // Enough for CanTake; the search decides the rest.
+        if (slot->touch == touch && slot->deferredEnd == 0 && !IsFinishedPhase(slot->record.phase))
+            m_SearchStart = (m_SearchStart + 1) & (kMaxTouches - 1);
+        else if ((slot = FindSlot(touch, frame)) == nullptr)
+            continue;
+        UpdateSlot(*slot, *touch, frame, screen);
+    }
+    if (all.Stamp() != m_CheckedStamp)
+        CancelStaleSlots(all, frame);
+}
+
+inline __attribute__((always_inline)) void TouchTable::UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame,
+                                                                  const ScreenTransform& screen)
+{
+    Touch& record = slot.record;
+    const int phase = touch.phase;
+    if (phase == kUITouchPhaseBegan)
+    {
+        slot.lastTimestamp = float(touch.timestamp);
+        record.deltaPos = Vector2f(0.0f, 0.0f);
+        record.deltaTime = 0.0f;
+        record.tapCount = 0;
+        record.phase = kUITouchPhaseBegan;
+        slot.deferredEnd = 0;
+    }
+    else if (slot.frame < frame)
+    {
+        record.deltaPos = Vector2f(0.0f, 0.0f);
+        record.deltaTime = 0.0f;
+        record.tapCount = 0;
+        record.phase = phase;
+        slot.deferredEnd = 0;
+    }
+    else if (phase == kUITouchPhaseMoved)
+    {
+        if (record.phase == kUITouchPhaseStationary)
+            record.phase = kUITouchPhaseMoved;
+    }
+    else if (IsFinishedPhase(phase))
+    {
+        if (record.phase == kUITouchPhaseBegan)
+            slot.deferredEnd = phase;
+        else
+            record.phase = phase;
+    }
+
+    const Vector2f previous = ToScreen(touch.previousLocation, screen);
+    record.pos = ToScreen(touch.location, screen);
+    record.deltaPos += record.pos;
+    record.deltaPos -= previous;
+    record.tapCount = touch.tapCount;
+
+    const float dt = std::max(0.0f, float(touch.timestamp - slot.lastTimestamp));
+    record.deltaTime = std::max(0.0f, record.deltaTime + dt);
+    slot.frame = frame;
+    slot.lastTimestamp = std::max(0.0f, float(touch.timestamp));
+}
 
 // The host's table (iPhoneInput.h reaches it through its entries).
 TouchTable& GetTouchTable();

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/Mono/AssemblyReloadCount.h"
 #include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
@@ -17,6 +18,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
 #include "Runtime/Utilities/StringOperations.h"
+
+#include <atomic>
 
 IMPLEMENT_CLASS(MonoManager)
 IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
@@ -58,7 +61,15 @@ void InstallTerrainCulling(const CommonScriptingClasses& classes)
     else if (frame.cullTerrains == &CullAllTerrainsThroughScripts)
         frame.cullTerrains = nullptr;
 }
+
+// Every manager's reloads, so that a new manager does not start again at 0.
+std::atomic<unsigned> g_AssemblyReloadCount{0};
 } // namespace
+
+unsigned GetAssemblyReloadCount()
+{
+    return g_AssemblyReloadCount.load(std::memory_order_relaxed);
+}
 
 // --- ScriptingManager ---
 
@@ -190,6 +201,7 @@ bool MonoManager::HasLoadedImages() const
 
 MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& mask)
 {
+    g_AssemblyReloadCount.fetch_add(1, std::memory_order_relaxed);
     ConsolePrintf("Begin MonoManager ReloadAssembly\n");
     const double start = GetTimeSinceStartup();
 

@@ -95,7 +95,8 @@ private:
     void Record(const char* handler, const UITouchSet& touches, const UIEvent& event)
     {
         ASSERT_EQ(1u, touches.size());
-        calls.push_back(Call{handler, *touches[0], touches[0], event.allTouches});
+        calls.push_back(Call{handler, *touches[0], touches[0],
+                             std::vector<const UITouch*>(event.allTouches.begin(), event.allTouches.end())});
     }
 };
 

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -91,6 +92,30 @@ TEST_F(GameCenterTest, QueuedResultsArriveOnePerFrameFirstInFirstOut)
     Frame();
     EXPECT_TRUE(log.Contains("Couldn't call method NoSuchCallback in class GameCenterPlatform because it wasn't found."));
     EXPECT_EQ(GetQueuedGameCenterResultCount(), 0);
+}
+
+// Deliveries remember the methods they found; each must still go to the
+// method its name says, and a missing one is reported every time.
+TEST_F(GameCenterTest, EachDeliveryFindsTheMethodItsNameSays)
+{
+    UseDevice("6.0", "{}");
+    char name[64];
+    for (const char* method : {"AuthenticateCallbackWrapper", "FriendsCallbackWrapper", "AuthenticateCallbackWrapper"})
+    {
+        std::strcpy(name, method);
+        QueueGameCenterResult(name, 2);
+        Frame();
+    }
+    EXPECT_EQ(TakeCalls(),
+              "AuthenticateCallbackWrapper(2)\nFriendsCallbackWrapper(2)\nAuthenticateCallbackWrapper(2)");
+
+    LogCapture log;
+    QueueGameCenterResult("NoSuchCallback");
+    QueueGameCenterResult("NoSuchCallback");
+    Frame();
+    Frame();
+    EXPECT_EQ(log.CountContaining("Couldn't call method NoSuchCallback in class GameCenterPlatform"), 2u);
+    EXPECT_EQ(TakeCalls(), "");
 }
 
 TEST_F(GameCenterTest, ResultsQueuedWhileTheQueueGrowsAroundItsFrontKeepTheirOrder)
