@@ -77,42 +77,57 @@ void SmoothTriangleContact(btManifoldPoint& point, const btCollisionObjectWrappe
     btAdjustInternalEdgeContacts(point, &wrap, other, partId, index);
 }
 
+// The material of the index, else the default one.
+const PhysicsKitMaterial& MaterialOrDefault(const PhysicsKitScene& scene, int index)
+{
+    const PhysicsKitMaterial* material = scene.getMaterialFromIndex(index);
+    return material != nullptr ? *material : *scene.getMaterialFromIndex(0);
+}
+
 // Each new contact point takes the two shapes' combined material values.
 bool CombineMaterialsAtPoint(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
                              const btCollisionObjectWrapper* wrap1, int partId1, int index1)
 {
-    // Called for every point of every step: the triangle work only on
-    // triangles.
-    const bool triangle0 = wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
-    const bool triangle1 = wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
-    if (triangle0)
-        SmoothTriangleContact(point, wrap0, wrap1, partId0, index0);
-    if (triangle1)
-        SmoothTriangleContact(point, wrap1, wrap0, partId1, index1);
-    // A point on a triangle names the triangle; the reports need the
-    // compound child it belongs to.
-    if (triangle0 && wrap0->m_parent != nullptr)
-        point.m_index0 = wrap0->m_parent->m_index;
-    if (triangle1 && wrap1->m_parent != nullptr)
-        point.m_index1 = wrap1->m_parent->m_index;
-    const PhysicsKitShape* a = KitShapeOfSide(wrap0);
-    const PhysicsKitShape* b = KitShapeOfSide(wrap1);
+    // Called for every point of every step. A side that names a kit shape
+    // is no triangle (Bullet makes triangles of meshes as it goes): the
+    // triangle work only for a side that names none.
+    const PhysicsKitShape* a = KitShape(wrap0->getCollisionShape());
+    const PhysicsKitShape* b = KitShape(wrap1->getCollisionShape());
     if (a == nullptr || b == nullptr)
-        return false;
+    {
+        const bool triangle0 = wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+        const bool triangle1 = wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+        if (triangle0)
+            SmoothTriangleContact(point, wrap0, wrap1, partId0, index0);
+        if (triangle1)
+            SmoothTriangleContact(point, wrap1, wrap0, partId1, index1);
+        // A point on a triangle names the triangle; the reports need the
+        // compound child it belongs to.
+        if (triangle0 && wrap0->m_parent != nullptr)
+            point.m_index0 = wrap0->m_parent->m_index;
+        if (triangle1 && wrap1->m_parent != nullptr)
+            point.m_index1 = wrap1->m_parent->m_index;
+        a = KitShapeOfSide(wrap0);
+        b = KitShapeOfSide(wrap1);
+        if (a == nullptr || b == nullptr)
+            return false;
+    }
     const PhysicsKitScene& scene = a->getActor().getScene();
-    const PhysicsKitMaterial* ma = scene.getMaterialFromIndex(a->getMaterial());
-    const PhysicsKitMaterial* mb = scene.getMaterialFromIndex(b->getMaterial());
-    if (ma == nullptr)
-        ma = scene.getMaterialFromIndex(0);
-    if (mb == nullptr)
-        mb = scene.getMaterialFromIndex(0);
-    const bool frictionless = ((ma->getFlags() | mb->getFlags()) & kMaterialDisableFriction) != 0;
+    const PhysicsKitMaterial& ma = MaterialOrDefault(scene, a->getMaterial());
+    if (a->getMaterial() == b->getMaterial())
+    {
+        point.m_combinedFriction = ma.getSelfCombinedFriction();
+        point.m_combinedRestitution = ma.getSelfCombinedRestitution();
+        return true;
+    }
+    const PhysicsKitMaterial& mb = MaterialOrDefault(scene, b->getMaterial());
+    const bool frictionless = ((ma.getFlags() | mb.getFlags()) & kMaterialDisableFriction) != 0;
     point.m_combinedFriction =
         frictionless ? 0.0f
-                     : CombineMaterialValues(ma->getDynamicFriction(), ma->getFrictionCombineMode(),
-                                             mb->getDynamicFriction(), mb->getFrictionCombineMode());
-    point.m_combinedRestitution = CombineMaterialValues(ma->getRestitution(), ma->getRestitutionCombineMode(),
-                                                        mb->getRestitution(), mb->getRestitutionCombineMode());
+                     : CombineMaterialValues(ma.getDynamicFriction(), ma.getFrictionCombineMode(),
+                                             mb.getDynamicFriction(), mb.getFrictionCombineMode());
+    point.m_combinedRestitution = CombineMaterialValues(ma.getRestitution(), ma.getRestitutionCombineMode(),
+                                                        mb.getRestitution(), mb.getRestitutionCombineMode());
     return true;
 }
 
@@ -409,7 +424,7 @@ void PhysicsKitScene::GatherReports(float substep)
     std::set<ShapePair> overlaps;
     // Touching manifolds by actor pair (lower address first), in the order
     // they were found within a pair.
-    m_TouchingManifolds.clear();
+    m_FoundManifolds.clear();
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
     {
         const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
@@ -431,10 +446,16 @@ void PhysicsKitScene::GatherReports(float substep)
         }
         const PhysicsKitActor* a = KitActor(objects[0]);
         const PhysicsKitActor* b = KitActor(objects[1]);
-        m_TouchingManifolds.emplace_back(b < a ? ActorPair(b, a) : ActorPair(a, b), i);
+        m_FoundManifolds.emplace_back(b < a ? ActorPair(b, a) : ActorPair(a, b), i);
     }
-    // By pair, then by manifold index: the order they were found.
-    std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end());
+    // By pair, then by manifold index: the order they were found. Resting
+    // piles find the same manifolds step after step, already sorted then.
+    if (m_FoundManifolds != m_LastFoundManifolds)
+    {
+        m_TouchingManifolds = m_FoundManifolds;
+        std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end());
+        m_LastFoundManifolds.swap(m_FoundManifolds);
+    }
 
     // One touch per actor pair, facing as its first manifold.
     m_NewTouches.clear();
@@ -711,6 +732,8 @@ void PhysicsKitScene::setGroupCollisionFlag(int group1, int group2, bool enable)
         m_GroupCollision[group1] &= ~(1u << group2);
         m_GroupCollision[group2] &= ~(1u << group1);
     }
+    m_AllGroupsCollide = std::all_of(std::begin(m_GroupCollision), std::end(m_GroupCollision),
+                                     [](uint32_t word) { return word == 0xFFFFFFFFu; });
 }
 
 bool PhysicsKitScene::getGroupCollisionFlag(int group1, int group2) const
@@ -768,7 +791,7 @@ bool PhysicsKitScene::ShapesMayCollide(const PhysicsKitShape& a, const PhysicsKi
 {
     if (&a.getActor() == &b.getActor() || (a.isTrigger() && b.isTrigger()))
         return false;
-    if (!getGroupCollisionFlag(a.getGroup(), b.getGroup()))
+    if (!m_AllGroupsCollide && !getGroupCollisionFlag(a.getGroup(), b.getGroup()))
         return false;
     return m_IgnoredPairs.empty() || m_IgnoredPairs.count(std::make_pair(std::min(&a, &b), std::max(&a, &b))) == 0;
 }

@@ -172,6 +172,9 @@ private:
     std::vector<PhysicsKitActor*> m_Actors;
     std::vector<PhysicsKitMaterial*> m_Materials;
     uint32_t m_GroupCollision[32];
+    // No group pair is kept apart: shape pairs (whose groups are always
+    // 0..31) skip the group lookup.
+    bool m_AllGroupsCollide = true;
     uint32_t m_ActorGroupPairFlags[32][32];
     std::set<std::pair<const PhysicsKitShape*, const PhysicsKitShape*>> m_IgnoredPairs;
     PhysicsKitTriggerReport* m_TriggerReport;
@@ -181,7 +184,11 @@ private:
     // The last simulate's touches (by key) and trigger overlaps, against
     // which the next is compared; and the reports waiting for fetchResults.
     std::vector<Touch> m_Touches;
-    // GatherReports' lists, kept between steps for their room.
+    // GatherReports' lists, kept between steps for their room: the touching
+    // manifolds (actor pair, index) as found this step and the last, and
+    // the last sorted.
+    std::vector<std::pair<ActorPair, int>> m_FoundManifolds;
+    std::vector<std::pair<ActorPair, int>> m_LastFoundManifolds;
     std::vector<std::pair<ActorPair, int>> m_TouchingManifolds;
     std::vector<Touch> m_NewTouches;
     std::set<ShapePair> m_TriggerOverlaps;
