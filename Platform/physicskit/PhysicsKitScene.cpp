@@ -84,43 +84,18 @@ const PhysicsKitMaterial& MaterialOrDefault(const PhysicsKitScene& scene, int in
     return material != nullptr ? *material : *scene.getMaterialFromIndex(0);
 }
 
-// Each new contact point takes the two shapes' combined material values.
-bool CombineMaterialsAtPoint(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
-                             const btCollisionObjectWrapper* wrap1, int partId1, int index1)
+// The combined values of two shapes' materials.
+void CombineMaterials(btManifoldPoint& point, const PhysicsKitShape& a, const PhysicsKitShape& b)
 {
-    // Called for every point of every step. A side that names a kit shape
-    // is no triangle (Bullet makes triangles of meshes as it goes): the
-    // triangle work only for a side that names none.
-    const PhysicsKitShape* a = KitShape(wrap0->getCollisionShape());
-    const PhysicsKitShape* b = KitShape(wrap1->getCollisionShape());
-    if (a == nullptr || b == nullptr)
-    {
-        const bool triangle0 = wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
-        const bool triangle1 = wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
-        if (triangle0)
-            SmoothTriangleContact(point, wrap0, wrap1, partId0, index0);
-        if (triangle1)
-            SmoothTriangleContact(point, wrap1, wrap0, partId1, index1);
-        // A point on a triangle names the triangle; the reports need the
-        // compound child it belongs to.
-        if (triangle0 && wrap0->m_parent != nullptr)
-            point.m_index0 = wrap0->m_parent->m_index;
-        if (triangle1 && wrap1->m_parent != nullptr)
-            point.m_index1 = wrap1->m_parent->m_index;
-        a = KitShapeOfSide(wrap0);
-        b = KitShapeOfSide(wrap1);
-        if (a == nullptr || b == nullptr)
-            return false;
-    }
-    const PhysicsKitScene& scene = a->getActor().getScene();
-    const PhysicsKitMaterial& ma = MaterialOrDefault(scene, a->getMaterial());
-    if (a->getMaterial() == b->getMaterial())
+    const PhysicsKitScene& scene = a.getActor().getScene();
+    const PhysicsKitMaterial& ma = MaterialOrDefault(scene, a.getMaterial());
+    if (a.getMaterial() == b.getMaterial())
     {
         point.m_combinedFriction = ma.getSelfCombinedFriction();
         point.m_combinedRestitution = ma.getSelfCombinedRestitution();
-        return true;
+        return;
     }
-    const PhysicsKitMaterial& mb = MaterialOrDefault(scene, b->getMaterial());
+    const PhysicsKitMaterial& mb = MaterialOrDefault(scene, b.getMaterial());
     const bool frictionless = ((ma.getFlags() | mb.getFlags()) & kMaterialDisableFriction) != 0;
     point.m_combinedFriction =
         frictionless ? 0.0f
@@ -128,6 +103,46 @@ bool CombineMaterialsAtPoint(btManifoldPoint& point, const btCollisionObjectWrap
                                              mb.getDynamicFriction(), mb.getFrictionCombineMode());
     point.m_combinedRestitution = CombineMaterialValues(ma.getRestitution(), ma.getRestitutionCombineMode(),
                                                         mb.getRestitution(), mb.getRestitutionCombineMode());
+}
+
+// A contact point where a side names no kit shape, as a triangle of a mesh.
+__attribute__((noinline)) bool CombineMaterialsOnTriangles(btManifoldPoint& point,
+                                                           const btCollisionObjectWrapper* wrap0, int partId0,
+                                                           int index0, const btCollisionObjectWrapper* wrap1,
+                                                           int partId1, int index1)
+{
+    const bool triangle0 = wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+    const bool triangle1 = wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+    if (triangle0)
+        SmoothTriangleContact(point, wrap0, wrap1, partId0, index0);
+    if (triangle1)
+        SmoothTriangleContact(point, wrap1, wrap0, partId1, index1);
+    // A point on a triangle names the triangle; the reports need the
+    // compound child it belongs to.
+    if (triangle0 && wrap0->m_parent != nullptr)
+        point.m_index0 = wrap0->m_parent->m_index;
+    if (triangle1 && wrap1->m_parent != nullptr)
+        point.m_index1 = wrap1->m_parent->m_index;
+    const PhysicsKitShape* a = KitShapeOfSide(wrap0);
+    const PhysicsKitShape* b = KitShapeOfSide(wrap1);
+    if (a == nullptr || b == nullptr)
+        return false;
+    CombineMaterials(point, *a, *b);
+    return true;
+}
+
+// Each new contact point takes the two shapes' combined material values.
+// Called for every point of every step. A side that names a kit shape is no
+// triangle (Bullet makes triangles of meshes as it goes): the triangle work
+// only for a side that names none, out of this path.
+bool CombineMaterialsAtPoint(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
+                             const btCollisionObjectWrapper* wrap1, int partId1, int index1)
+{
+    const PhysicsKitShape* a = KitShape(wrap0->getCollisionShape());
+    const PhysicsKitShape* b = KitShape(wrap1->getCollisionShape());
+    if (a == nullptr || b == nullptr)
+        return CombineMaterialsOnTriangles(point, wrap0, partId0, index0, wrap1, partId1, index1);
+    CombineMaterials(point, *a, *b);
     return true;
 }
 
@@ -732,15 +747,6 @@ void PhysicsKitScene::setGroupCollisionFlag(int group1, int group2, bool enable)
         m_GroupCollision[group1] &= ~(1u << group2);
         m_GroupCollision[group2] &= ~(1u << group1);
     }
-    m_AllGroupsCollide = std::all_of(std::begin(m_GroupCollision), std::end(m_GroupCollision),
-                                     [](uint32_t word) { return word == 0xFFFFFFFFu; });
-}
-
-bool PhysicsKitScene::getGroupCollisionFlag(int group1, int group2) const
-{
-    if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
-        return false;
-    return (m_GroupCollision[group1] >> group2) & 1u;
 }
 
 void PhysicsKitScene::setActorGroupPairFlags(int group1, int group2, uint32_t flags)
@@ -752,13 +758,6 @@ void PhysicsKitScene::setActorGroupPairFlags(int group1, int group2, uint32_t fl
     }
     m_ActorGroupPairFlags[group1][group2] = flags;
     m_ActorGroupPairFlags[group2][group1] = flags;
-}
-
-uint32_t PhysicsKitScene::getActorGroupPairFlags(int group1, int group2) const
-{
-    if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
-        return 0;
-    return m_ActorGroupPairFlags[group1][group2];
 }
 
 void PhysicsKitScene::setShapePairFlags(PhysicsKitShape& shape1, PhysicsKitShape& shape2, uint32_t flags)
@@ -791,7 +790,7 @@ bool PhysicsKitScene::ShapesMayCollide(const PhysicsKitShape& a, const PhysicsKi
 {
     if (&a.getActor() == &b.getActor() || (a.isTrigger() && b.isTrigger()))
         return false;
-    if (!m_AllGroupsCollide && !getGroupCollisionFlag(a.getGroup(), b.getGroup()))
+    if (!getGroupCollisionFlag(a.getGroup(), b.getGroup()))
         return false;
     return m_IgnoredPairs.empty() || m_IgnoredPairs.count(std::make_pair(std::min(&a, &b), std::max(&a, &b))) == 0;
 }

@@ -81,10 +81,21 @@ public:
 
     // Collision groups 0..31; all pairs collide at first.
     void setGroupCollisionFlag(int group1, int group2, bool enable);
-    bool getGroupCollisionFlag(int group1, int group2) const;
+    // Inline, as the flags below: asked for every shape pair of every step.
+    bool getGroupCollisionFlag(int group1, int group2) const
+    {
+        if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
+            return false;
+        return (m_GroupCollision[group1] >> group2) & 1u;
+    }
     // Actor groups 0..31: the report events a pair of their actors gives.
     void setActorGroupPairFlags(int group1, int group2, uint32_t flags);
-    uint32_t getActorGroupPairFlags(int group1, int group2) const;
+    uint32_t getActorGroupPairFlags(int group1, int group2) const
+    {
+        if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
+            return 0;
+        return m_ActorGroupPairFlags[group1][group2];
+    }
     void setShapePairFlags(PhysicsKitShape& shape1, PhysicsKitShape& shape2, uint32_t flags);
     uint32_t getShapePairFlags(PhysicsKitShape& shape1, PhysicsKitShape& shape2) const;
 
@@ -172,9 +183,6 @@ private:
     std::vector<PhysicsKitActor*> m_Actors;
     std::vector<PhysicsKitMaterial*> m_Materials;
     uint32_t m_GroupCollision[32];
-    // No group pair is kept apart: shape pairs (whose groups are always
-    // 0..31) skip the group lookup.
-    bool m_AllGroupsCollide = true;
     uint32_t m_ActorGroupPairFlags[32][32];
     std::set<std::pair<const PhysicsKitShape*, const PhysicsKitShape*>> m_IgnoredPairs;
     PhysicsKitTriggerReport* m_TriggerReport;

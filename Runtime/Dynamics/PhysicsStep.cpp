@@ -48,14 +48,13 @@ Orrex::Component* BodyOrCollider(Rigidbody* body, Collider* collider)
 // message would reach only the body itself, which ignores it (no other
 // receiver on the game object, no children), and no cached matrix would be
 // cleared by it. Most bodies of a physics scene, every fixed step.
-bool OnlyBodyHearsWriteBack(Rigidbody& body, Transform& transform)
+bool OnlyBodyHearsWriteBack(const MessageHandler& handler, Rigidbody& body, Transform& transform)
 {
     if (!body.IgnoresWriteBack() || transform.GetChildrenCount() != 0 || transform.HasValidCachedMatrix())
         return false;
     Orrex::GameObject* gameObject = body.GetGameObjectPtr();
     if (gameObject == nullptr)
         return false;
-    const MessageHandler& handler = GetMessageHandler();
     const int messageID = kOnTransformChanged.messageID;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
@@ -183,6 +182,7 @@ void PhysicsManager::WritePosesBack()
     // manager's write-back reaches its handler as an ordinary move.
     const PhysicsManager* heard = GetPhysicsManagerPtr();
     const bool heardAsWriteBack = heard != nullptr && !heard->GetColliderTransformMessages();
+    const MessageHandler& handler = GetMessageHandler();
     for (List<Rigidbody>& bucket : m_DepthBuckets)
         for (ListNode<Rigidbody>& link : bucket)
         {
@@ -192,7 +192,7 @@ void PhysicsManager::WritePosesBack()
             if (Transform* transform = body.GetTransform())
             {
                 const PhysicsKitPose pose = body.GetActor()->getGlobalPose();
-                if (heardAsWriteBack && OnlyBodyHearsWriteBack(body, *transform))
+                if (heardAsWriteBack && OnlyBodyHearsWriteBack(handler, body, *transform))
                     transform->SetPositionAndRotationWithoutNotification(FromKit(pose.position),
                                                                          FromKit(pose.rotation));
                 else
