@@ -736,18 +736,26 @@ void PhysicsKitActor::BeginSubstep(float dt, bool first)
     if (!IsMoving() || !m_Body->isActive())
         return;
     // Terms of no force or no drag are left out: they change nothing.
-    btVector3 v = m_Body->getLinearVelocity();
-    btVector3 w = m_Body->getAngularVelocity();
-    if (!IsZero(m_Force))
-        v += ToBullet(m_Force) * (m_Body->getInvMass() * dt);
-    if (!IsZero(m_Torque))
-        w += m_Body->getInvInertiaTensorWorld() * ToBullet(m_Torque) * dt;
-    if (m_LinearDamping != 0.0f)
-        v *= std::max(0.0f, 1.0f - m_LinearDamping * dt);
-    if (m_AngularDamping != 0.0f)
-        w *= std::max(0.0f, 1.0f - m_AngularDamping * dt);
-    m_Body->setLinearVelocity(v);
-    m_Body->setAngularVelocity(w);
+    const bool pushed = !IsZero(m_Force) || m_LinearDamping != 0.0f;
+    const bool turned = !IsZero(m_Torque) || m_AngularDamping != 0.0f;
+    if (pushed)
+    {
+        btVector3 v = m_Body->getLinearVelocity();
+        if (!IsZero(m_Force))
+            v += ToBullet(m_Force) * (m_Body->getInvMass() * dt);
+        if (m_LinearDamping != 0.0f)
+            v *= std::max(0.0f, 1.0f - m_LinearDamping * dt);
+        m_Body->setLinearVelocity(v);
+    }
+    if (turned)
+    {
+        btVector3 w = m_Body->getAngularVelocity();
+        if (!IsZero(m_Torque))
+            w += m_Body->getInvInertiaTensorWorld() * ToBullet(m_Torque) * dt;
+        if (m_AngularDamping != 0.0f)
+            w *= std::max(0.0f, 1.0f - m_AngularDamping * dt);
+        m_Body->setAngularVelocity(w);
+    }
     // The pose has not moved since the triggers were last placed.
     LimitAngularVelocity();
 }

@@ -71,12 +71,40 @@ void SmoothTriangleContact(btManifoldPoint& point, const btCollisionObjectWrappe
     btAdjustInternalEdgeContacts(point, &wrap, other, partId, index);
 }
 
-// Each new contact point takes the two shapes' combined material values.
-bool CombineMaterialsAtPoint(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
-                             const btCollisionObjectWrapper* wrap1, int partId1, int index1)
+// The material of the index, else the default one.
+const PhysicsKitMaterial& MaterialOrDefault(const PhysicsKitScene& scene, int index)
 {
-    // Called for every point of every step: the triangle work only on
-    // triangles.
+    const PhysicsKitMaterial* material = scene.getMaterialFromIndex(index);
+    return material != nullptr ? *material : *scene.getMaterialFromIndex(0);
+}
+
+// The combined values of two shapes' materials.
+void CombineMaterials(btManifoldPoint& point, const PhysicsKitShape& a, const PhysicsKitShape& b)
+{
+    const PhysicsKitScene& scene = a.getActor().getScene();
+    const PhysicsKitMaterial& ma = MaterialOrDefault(scene, a.getMaterial());
+    if (a.getMaterial() == b.getMaterial())
+    {
+        point.m_combinedFriction = ma.getSelfCombinedFriction();
+        point.m_combinedRestitution = ma.getSelfCombinedRestitution();
+        return;
+    }
+    const PhysicsKitMaterial& mb = MaterialOrDefault(scene, b.getMaterial());
+    const bool frictionless = ((ma.getFlags() | mb.getFlags()) & kMaterialDisableFriction) != 0;
+    point.m_combinedFriction =
+        frictionless ? 0.0f
+                     : CombineMaterialValues(ma.getDynamicFriction(), ma.getFrictionCombineMode(),
+                                             mb.getDynamicFriction(), mb.getFrictionCombineMode());
+    point.m_combinedRestitution = CombineMaterialValues(ma.getRestitution(), ma.getRestitutionCombineMode(),
+                                                        mb.getRestitution(), mb.getRestitutionCombineMode());
+}
+
+// A contact point where a side names no kit shape, as a triangle of a mesh.
+__attribute__((noinline)) bool CombineMaterialsOnTriangles(btManifoldPoint& point,
+                                                           const btCollisionObjectWrapper* wrap0, int partId0,
+                                                           int index0, const btCollisionObjectWrapper* wrap1,
+                                                           int partId1, int index1)
+{
     const bool triangle0 = wrap0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
     const bool triangle1 = wrap1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
     if (triangle0)
@@ -93,20 +121,22 @@ bool CombineMaterialsAtPoint(btManifoldPoint& point, const btCollisionObjectWrap
     const PhysicsKitShape* b = KitShapeOfSide(wrap1);
     if (a == nullptr || b == nullptr)
         return false;
-    const PhysicsKitScene& scene = a->getActor().getScene();
-    const PhysicsKitMaterial* ma = scene.getMaterialFromIndex(a->getMaterial());
-    const PhysicsKitMaterial* mb = scene.getMaterialFromIndex(b->getMaterial());
-    if (ma == nullptr)
-        ma = scene.getMaterialFromIndex(0);
-    if (mb == nullptr)
-        mb = scene.getMaterialFromIndex(0);
-    const bool frictionless = ((ma->getFlags() | mb->getFlags()) & kMaterialDisableFriction) != 0;
-    point.m_combinedFriction =
-        frictionless ? 0.0f
-                     : CombineMaterialValues(ma->getDynamicFriction(), ma->getFrictionCombineMode(),
-                                             mb->getDynamicFriction(), mb->getFrictionCombineMode());
-    point.m_combinedRestitution = CombineMaterialValues(ma->getRestitution(), ma->getRestitutionCombineMode(),
-                                                        mb->getRestitution(), mb->getRestitutionCombineMode());
+    CombineMaterials(point, *a, *b);
+    return true;
+}
+
+// Each new contact point takes the two shapes' combined material values.
+// Called for every point of every step. A side that names a kit shape is no
+// triangle (Bullet makes triangles of meshes as it goes): the triangle work
+// only for a side that names none, out of this path.
+bool CombineMaterialsAtPoint(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int partId0, int index0,
+                             const btCollisionObjectWrapper* wrap1, int partId1, int index1)
+{
+    const PhysicsKitShape* a = KitShape(wrap0->getCollisionShape());
+    const PhysicsKitShape* b = KitShape(wrap1->getCollisionShape());
+    if (a == nullptr || b == nullptr)
+        return CombineMaterialsOnTriangles(point, wrap0, partId0, index0, wrap1, partId1, index1);
+    CombineMaterials(point, *a, *b);
     return true;
 }
 
@@ -407,7 +437,7 @@ void PhysicsKitScene::GatherReports(float substep)
     std::set<ShapePair> overlaps;
     // Touching manifolds by actor pair (lower address first), in the order
     // they were found within a pair.
-    m_TouchingManifolds.clear();
+    m_FoundManifolds.clear();
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
     {
         const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
@@ -429,10 +459,16 @@ void PhysicsKitScene::GatherReports(float substep)
         }
         const PhysicsKitActor* a = KitActor(objects[0]);
         const PhysicsKitActor* b = KitActor(objects[1]);
-        m_TouchingManifolds.emplace_back(b < a ? ActorPair(b, a) : ActorPair(a, b), i);
+        m_FoundManifolds.emplace_back(b < a ? ActorPair(b, a) : ActorPair(a, b), i);
     }
-    // By pair, then by manifold index: the order they were found.
-    std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end());
+    // By pair, then by manifold index: the order they were found. Resting
+    // piles find the same manifolds step after step, already sorted then.
+    if (m_FoundManifolds != m_LastFoundManifolds)
+    {
+        m_TouchingManifolds = m_FoundManifolds;
+        std::sort(m_TouchingManifolds.begin(), m_TouchingManifolds.end());
+        m_LastFoundManifolds.swap(m_FoundManifolds);
+    }
 
     // One touch per actor pair, facing as its first manifold.
     m_NewTouches.clear();
@@ -711,13 +747,6 @@ void PhysicsKitScene::setGroupCollisionFlag(int group1, int group2, bool enable)
     }
 }
 
-bool PhysicsKitScene::getGroupCollisionFlag(int group1, int group2) const
-{
-    if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
-        return false;
-    return (m_GroupCollision[group1] >> group2) & 1u;
-}
-
 void PhysicsKitScene::setActorGroupPairFlags(int group1, int group2, uint32_t flags)
 {
     if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
@@ -727,13 +756,6 @@ void PhysicsKitScene::setActorGroupPairFlags(int group1, int group2, uint32_t fl
     }
     m_ActorGroupPairFlags[group1][group2] = flags;
     m_ActorGroupPairFlags[group2][group1] = flags;
-}
-
-uint32_t PhysicsKitScene::getActorGroupPairFlags(int group1, int group2) const
-{
-    if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
-        return 0;
-    return m_ActorGroupPairFlags[group1][group2];
 }
 
 void PhysicsKitScene::setShapePairFlags(PhysicsKitShape& shape1, PhysicsKitShape& shape2, uint32_t flags)

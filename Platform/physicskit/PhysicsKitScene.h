@@ -83,10 +83,21 @@ public:
 
     // Collision groups 0..31; all pairs collide at first.
     void setGroupCollisionFlag(int group1, int group2, bool enable);
-    bool getGroupCollisionFlag(int group1, int group2) const;
+    // Inline, as the flags below: asked for every shape pair of every step.
+    bool getGroupCollisionFlag(int group1, int group2) const
+    {
+        if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
+            return false;
+        return (m_GroupCollision[group1] >> group2) & 1u;
+    }
     // Actor groups 0..31: the report events a pair of their actors gives.
     void setActorGroupPairFlags(int group1, int group2, uint32_t flags);
-    uint32_t getActorGroupPairFlags(int group1, int group2) const;
+    uint32_t getActorGroupPairFlags(int group1, int group2) const
+    {
+        if (group1 < 0 || group1 > 31 || group2 < 0 || group2 > 31)
+            return 0;
+        return m_ActorGroupPairFlags[group1][group2];
+    }
     void setShapePairFlags(PhysicsKitShape& shape1, PhysicsKitShape& shape2, uint32_t flags);
     uint32_t getShapePairFlags(PhysicsKitShape& shape1, PhysicsKitShape& shape2) const;
 
@@ -183,7 +194,11 @@ private:
     // The last simulate's touches (by key) and trigger overlaps, against
     // which the next is compared; and the reports waiting for fetchResults.
     std::vector<Touch> m_Touches;
-    // GatherReports' lists, kept between steps for their room.
+    // GatherReports' lists, kept between steps for their room: the touching
+    // manifolds (actor pair, index) as found this step and the last, and
+    // the last sorted.
+    std::vector<std::pair<ActorPair, int>> m_FoundManifolds;
+    std::vector<std::pair<ActorPair, int>> m_LastFoundManifolds;
     std::vector<std::pair<ActorPair, int>> m_TouchingManifolds;
     std::vector<Touch> m_NewTouches;
     std::set<ShapePair> m_TriggerOverlaps;

@@ -44,6 +44,29 @@ Orrex::Component* BodyOrCollider(Rigidbody* body, Collider* collider)
     return body != nullptr ? static_cast<Orrex::Component*>(body) : collider;
 }
 
+// Whether a written-back pose may be stored without its change message: the
+// message would reach only the body itself, which ignores it (no other
+// receiver on the game object, no children), and no cached matrix would be
+// cleared by it. Most bodies of a physics scene, every fixed step.
+bool OnlyBodyHearsWriteBack(const MessageHandler& handler, Rigidbody& body, Transform& transform)
+{
+    if (!body.IgnoresWriteBack() || transform.GetChildrenCount() != 0 || transform.HasValidCachedMatrix())
+        return false;
+    Orrex::GameObject* gameObject = body.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return false;
+    const int messageID = kOnTransformChanged.messageID;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const int classID = gameObject->GetComponentClassIDAtIndex(i);
+        if (!handler.HasMessageCallback(classID, messageID))
+            continue;
+        if (classID != ClassID::Rigidbody || gameObject->GetComponentAtIndex(i) != &body)
+            return false;
+    }
+    return true;
+}
+
 // Rotation by the angular velocity over the time.
 Quaternionf AngularStep(const Vector3f& omega, float time)
 {
@@ -155,6 +178,11 @@ void PhysicsManager::SimulatePaused()
 void PhysicsManager::WritePosesBack()
 {
     SetColliderTransformMessages(false);
+    // A body knows the write-back by the manager in the table: another
+    // manager's write-back reaches its handler as an ordinary move.
+    const PhysicsManager* heard = GetPhysicsManagerPtr();
+    const bool heardAsWriteBack = heard != nullptr && !heard->GetColliderTransformMessages();
+    const MessageHandler& handler = GetMessageHandler();
     for (List<Rigidbody>& bucket : m_DepthBuckets)
         for (ListNode<Rigidbody>& link : bucket)
         {
@@ -164,7 +192,11 @@ void PhysicsManager::WritePosesBack()
             if (Transform* transform = body.GetTransform())
             {
                 const PhysicsKitPose pose = body.GetActor()->getGlobalPose();
-                transform->SetPositionAndRotation(FromKit(pose.position), FromKit(pose.rotation));
+                if (heardAsWriteBack && OnlyBodyHearsWriteBack(handler, body, *transform))
+                    transform->SetPositionAndRotationWithoutNotification(FromKit(pose.position),
+                                                                         FromKit(pose.rotation));
+                else
+                    transform->SetPositionAndRotation(FromKit(pose.position), FromKit(pose.rotation));
             }
         }
     SetColliderTransformMessages(true);

@@ -294,7 +294,7 @@ void Rigidbody::TransformChanged(int mask)
     // The write-back of this body's own pose: nothing to send back.
     const PhysicsManager* manager = GetPhysicsManagerPtr();
     const bool fromPhysics = manager != nullptr && !manager->GetColliderTransformMessages();
-    if (fromPhysics && !m_IsKinematic && !m_Actor->isSleeping())
+    if (fromPhysics && IgnoresWriteBack())
         return;
     Transform* transform = GetTransform();
     if (transform == nullptr)
@@ -311,6 +311,11 @@ void Rigidbody::TransformChanged(int mask)
     else
         return;
     SetActorPose(position, rotation, mask);
+}
+
+bool Rigidbody::IgnoresWriteBack() const
+{
+    return m_Actor != nullptr && !m_IsKinematic && !m_Actor->isSleeping();
 }
 
 Vector3f Rigidbody::GetVelocity() const

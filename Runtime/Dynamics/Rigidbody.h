@@ -56,6 +56,9 @@ public:
     // The handler of "OnTransformChanged" (mask: 0x1 position, 0x2 rotation,
     // 0x8 scale, 0x10 kinematic move only, 0x20 parent).
     void TransformChanged(int mask);
+    // An awake body that is not kinematic ignores the change message of its
+    // own pose write-back.
+    bool IgnoresWriteBack() const;
 
     PhysicsKitActor* GetActor() const { return m_Actor; }
     bool IsInMainScene() const { return m_InMainScene; }

@@ -387,6 +387,43 @@ TEST_F(PhysicsStepTest, ABodyFallingUnderAFallingBodyEndsWithBothTransformsOnThe
     EXPECT_TRUE(m_Manager->GetColliderTransformMessages());
 }
 
+// The write-back's change message is left out only where the body itself
+// would be its one receiver: another receiver on the object still hears every
+// write-back, and a matrix cached before the step is not left stale.
+TEST_F(PhysicsStepTest, TheWriteBackMessageReachesOtherReceiversAndClearsACachedMatrix)
+{
+    m_Manager->SetGravity(Vector3f(0.0f, -9.81f, 0.0f));
+    GameObject& alone = NewObject("Alone", Vector3f(0.0f, 10.0f, 0.0f));
+    AddTo<Rigidbody>(alone);
+    AddTo<BoxCollider>(alone);
+    GameObject& heard = NewObject("Heard", Vector3f(5.0f, 10.0f, 0.0f));
+    AddTo<Rigidbody>(heard);
+    AddTo<BoxCollider>(heard);
+    RecordingComponent& renderer = RecordingComponent::AddTo(heard, ClassID::MeshRenderer, "renderer");
+    heard.SetSupportedMessagesDirty();
+    Transform& aloneTransform = GameObjectTestContext::TransformOf(alone);
+
+    for (int step = 0; step < 3; ++step)
+    {
+        const bool cached = step != 1;
+        if (cached)
+            aloneTransform.GetLocalToWorldMatrix();
+        Deliveries().clear();
+        Step(1);
+        int heardMasks = 0;
+        for (const Received& received : Deliveries())
+            if (received.message == "OnTransformChanged" && received.receiver == &renderer)
+            {
+                ++heardMasks;
+                EXPECT_EQ(0x3, received.payload.GetInt());
+            }
+        EXPECT_EQ(1, heardMasks) << "step " << step;
+        const Vector3f matrixPosition = aloneTransform.GetLocalToWorldMatrix().GetPosition();
+        EXPECT_EQ(aloneTransform.GetPosition().y, matrixPosition.y) << "step " << step << " cached " << cached;
+        EXPECT_LT(matrixPosition.y, 10.0f);
+    }
+}
+
 TEST_F(PhysicsStepTest, ColliderTransformMessagesSwitchEveryColliderClass)
 {
     const MessageHandler& handler = GetMessageHandler();
