@@ -221,6 +221,8 @@ void ParticleSystem::PreIntegrate(size_t first, size_t end, float dt)
     const bool worldSimulation = !m_Settings.moveWithTransform;
     const Matrix4x4f& localToWorld = m_State.localToWorld;
     m_InitialModule.Update(p, first, end, dt, m_JobGravity);
+    if (m_VelocityModule.enabled || m_RotationModule.enabled || m_RotationBySpeedModule.enabled)
+        p.stepTermsCleared = false;
     if (m_RotationModule.enabled)
         m_RotationModule.Update(p, first, end);
     if (m_VelocityModule.enabled)
@@ -244,46 +246,137 @@ void ParticleSystem::PostIntegrate(size_t first, size_t& end, float dt)
 void ParticleSystem::UpdateParticles(size_t from, float dt)
 {
     ParticleArrays& p = m_Particles;
+    const size_t count = p.array_size();
     // Only the initial module before integration: one pass does both (each
     // particle, a moved-in one included, is reset once).
     const bool fused = !m_RotationModule.enabled && !m_VelocityModule.enabled && !m_ForceModule.enabled &&
                        !m_ClampVelocityModule.enabled && !m_RotationBySpeedModule.enabled;
-    if (fused)
-        Integrate<true>(from, dt);
+    size_t firstDead = count;
+    if (fused && p.stepTermsCleared)
+        firstDead = Integrate<true, true>(from, count, dt);
+    else if (fused)
+    {
+        firstDead = Integrate<true, false>(from, count, dt);
+        if (from == 0)
+            p.stepTermsCleared = true;
+    }
     else
     {
-        PreIntegrate(from, p.array_size(), dt);
-        Integrate<false>(from, dt);
+        // A chunk at a time through every module and the integration, so
+        // that its arrays stay in cache between the passes. A particle's step
+        // reads only its own values, and the force module's draws keep their
+        // order.
+        for (size_t first = from; first < count; first += kUpdateChunk)
+        {
+            const size_t end = std::min(count, first + kUpdateChunk);
+            PreIntegrate(first, end, dt);
+            firstDead = std::min(firstDead, Integrate<false, false>(first, end, dt));
+        }
     }
+    KillDead(firstDead);
     size_t end = p.array_size();
     PostIntegrate(from, end, dt);
 }
 
-// Two passes with the result of the single kill-as-you-go loop: every
-// particle is stepped where it stands (one that dies keeps its position and
-// rotation, as the kill would have left them), then the dead are swapped out
-// in the same order. A particle's step does not depend on its index, so
-// stepping the last particle before it is moved in changes nothing.
-template<bool WithInitialModule>
-void ParticleSystem::Integrate(size_t from, float dt)
+namespace
 {
+typedef int FourMasks __attribute__((vector_size(16)));
+
+FourLanes LoadLanes(const float* f)
+{
+    FourLanes v;
+    std::memcpy(&v, f, sizeof(v));
+    return v;
+}
+
+void StoreLanes(float* f, const FourLanes& v)
+{
+    std::memcpy(f, &v, sizeof(v));
+}
+
+FourLanes Broadcast(float value)
+{
+    return FourLanes{value, value, value, value};
+}
+} // namespace
+
+// Every particle is stepped where it stands (one that dies keeps its
+// position and rotation, as the kill would have left them); KillDead then
+// swaps the dead out in the order of the single kill-as-you-go loop. A
+// particle's step does not depend on its index, so stepping the last
+// particle before it is moved in changes nothing. Four particles at a time:
+// their vectors are three lanes of four floats, lane for lane the scalar
+// operations. Returns the first dead index, or end for none.
+template<bool WithInitialModule, bool TermsCleared>
+size_t ParticleSystem::Integrate(size_t first, size_t end, float dt)
+{
+    static_assert(WithInitialModule || !TermsCleared, "cleared terms come from the initial module's step");
     ParticleArrays& p = m_Particles;
-    const size_t count = p.array_size();
     const Vector3f gravityStep = m_JobGravity * dt;
-    Vector3f* __restrict position = p.position.data();
-    Vector3f* __restrict velocity = p.velocity.data();
-    Vector3f* __restrict moduleVelocity = p.moduleVelocity.data();
+    float* __restrict position = reinterpret_cast<float*>(p.position.data());
+    float* __restrict velocity = reinterpret_cast<float*>(p.velocity.data());
+    float* __restrict moduleVelocity = reinterpret_cast<float*>(p.moduleVelocity.data());
     float* __restrict rotation = p.rotation.data();
     float* __restrict angularSpeed = p.angularSpeed.data();
     float* __restrict lifetime = p.remainingLifetime.data();
-    size_t firstDead = count;
-    for (size_t i = from; i < count; ++i)
+    const FourLanes step = Broadcast(dt), zero = Broadcast(0.0f);
+    const FourLanes gravity[3] = {{gravityStep.x, gravityStep.y, gravityStep.z, gravityStep.x},
+                                  {gravityStep.y, gravityStep.z, gravityStep.x, gravityStep.y},
+                                  {gravityStep.z, gravityStep.x, gravityStep.y, gravityStep.z}};
+    size_t firstDead = end;
+    size_t i = first;
+    for (; i + 4 <= end; i += 4)
     {
+        const FourLanes life = LoadLanes(lifetime + i) - step;
+        StoreLanes(lifetime + i, life);
+        const FourMasks dead = life < zero;
+        if (firstDead == end && (dead[0] | dead[1] | dead[2] | dead[3]) != 0)
+            firstDead = i + (dead[0] ? 0 : dead[1] ? 1 : dead[2] ? 2 : 3);
+        // Each particle's mask over its three components.
+        const FourMasks deadComponents[3] = {__builtin_shuffle(dead, FourMasks{0, 0, 0, 1}),
+                                             __builtin_shuffle(dead, FourMasks{1, 1, 2, 2}),
+                                             __builtin_shuffle(dead, FourMasks{2, 3, 3, 3})};
+        for (int k = 0; k < 3; ++k)
+        {
+            float* const v = velocity + 3 * i + 4 * k;
+            float* const x = position + 3 * i + 4 * k;
+            FourLanes speed = LoadLanes(v);
+            FourLanes extra = zero;
+            if (WithInitialModule)
+            {
+                speed += gravity[k];
+                StoreLanes(v, speed);
+                if (!TermsCleared)
+                    StoreLanes(moduleVelocity + 3 * i + 4 * k, zero);
+            }
+            else
+                extra = LoadLanes(moduleVelocity + 3 * i + 4 * k);
+            const FourLanes moved = LoadLanes(x);
+            StoreLanes(x, deadComponents[k] ? moved : moved + step * (speed + extra));
+        }
+        if (!TermsCleared)
+        {
+            FourLanes spin = zero;
+            if (WithInitialModule)
+                StoreLanes(angularSpeed + i, zero);
+            else
+                spin = LoadLanes(angularSpeed + i);
+            const FourLanes turned = LoadLanes(rotation + i);
+            StoreLanes(rotation + i, dead ? turned : turned + step * spin);
+        }
+    }
+    const Vector3f noExtra(0, 0, 0);
+    for (; i < end; ++i)
+    {
+        Vector3f& v = p.velocity[i];
         if (WithInitialModule)
         {
-            moduleVelocity[i] = Vector3f(0, 0, 0);
-            velocity[i] += gravityStep;
-            angularSpeed[i] = 0.0f;
+            v += gravityStep;
+            if (!TermsCleared)
+            {
+                p.moduleVelocity[i] = noExtra;
+                angularSpeed[i] = 0.0f;
+            }
         }
         lifetime[i] -= dt;
         if (lifetime[i] < 0.0f)
@@ -291,17 +384,31 @@ void ParticleSystem::Integrate(size_t from, float dt)
             firstDead = std::min(firstDead, i);
             continue;
         }
-        position[i] += dt * (velocity[i] + moduleVelocity[i]);
-        rotation[i] += dt * angularSpeed[i];
+        p.position[i] += dt * (v + (WithInitialModule ? noExtra : p.moduleVelocity[i]));
+        if (!TermsCleared)
+            rotation[i] += dt * angularSpeed[i];
     }
-    size_t i = firstDead;
-    while (i < p.array_size())
+    return firstDead;
+}
+
+void ParticleSystem::KillDead(size_t from)
+{
+    ParticleArrays& p = m_Particles;
+    size_t count = p.array_size();
+    size_t i = from;
+    while (i < count)
     {
         if (p.remainingLifetime[i] < 0.0f)
-            KillParticle(i);
+        {
+            QueueDeathEvent(i);
+            --count;
+            p.MoveParticle(i, count);
+        }
         else
             ++i;
     }
+    if (count != p.array_size())
+        ResizeParticles(count);
 }
 
 void ParticleSystem::EmitForStep(float t0, float t1, float dt, bool emit)
@@ -376,13 +483,18 @@ void ParticleSystem::StartParticles(size_t first, const Matrix4x4f& matrix, floa
     }
 }
 
-void ParticleSystem::KillParticle(size_t index)
+void ParticleSystem::QueueDeathEvent(size_t index)
 {
     if (m_State.subEmitterPresent[kSubEmitterDeath] && EventQueueHasRoom())
     {
         EmissionAccumulator accumulator;
         QueueSubEmitterEvent(accumulator, kSubEmitterDeath, index, 0.0f, 1e-4f, 1.0f);
     }
+}
+
+void ParticleSystem::KillParticle(size_t index)
+{
+    QueueDeathEvent(index);
     const size_t last = m_Particles.array_size() - 1;
     m_Particles.MoveParticle(index, last);
     ResizeParticles(last);
