@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleLanes.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -17,8 +18,6 @@
 
 namespace
 {
-typedef float FourLanes __attribute__((vector_size(16)));
-
 // Passes that may unlink systems walk a moved-out copy of the list; each
 // system goes back to the end of the list before its body runs, so the body
 // may unlink it.
@@ -277,28 +276,6 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
     size_t end = p.array_size();
     PostIntegrate(from, end, dt);
 }
-
-namespace
-{
-typedef int FourMasks __attribute__((vector_size(16)));
-
-FourLanes LoadLanes(const float* f)
-{
-    FourLanes v;
-    std::memcpy(&v, f, sizeof(v));
-    return v;
-}
-
-void StoreLanes(float* f, const FourLanes& v)
-{
-    std::memcpy(f, &v, sizeof(v));
-}
-
-FourLanes Broadcast(float value)
-{
-    return FourLanes{value, value, value, value};
-}
-} // namespace
 
 // Every particle is stepped where it stands (one that dies keeps its
 // position and rotation, as the kill would have left them); KillDead then

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/ParticleSystem/VelocityModules.h"
 
+#include "Runtime/Graphics/ParticleSystem/ParticleLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +22,20 @@ void VelocityModule::Update(ParticleArrays& particles, size_t first, size_t end,
     Matrix4x4f matrix;
     const bool transform = SpaceTransform(worldSimulation, inWorldSpace, localToWorld, matrix);
     const bool random = AxesUseRandom();
-    for (size_t i = first; i < end; ++i)
+    size_t i = first;
+    for (; i + 4 <= end; i += 4)
+    {
+        const FourLanes t = NormalizedAges(particles, i);
+        FourLanes r[3] = {Broadcast(0.0f), Broadcast(0.0f), Broadcast(0.0f)};
+        if (random)
+            ThreeRandomLanes(particles, i, r);
+        LaneVectors v = {EvaluateLanes(x, t, r[0]), EvaluateLanes(y, t, r[1]), EvaluateLanes(z, t, r[2])};
+        if (transform)
+            v = MultiplyVectors(matrix, v);
+        Vector3f* moduleVelocity = particles.moduleVelocity.data() + i;
+        StoreVectors(moduleVelocity, LoadVectors(moduleVelocity) + v);
+    }
+    for (; i < end; ++i)
     {
         const float t = NormalizedAge(particles, i);
         float r[3] = {0.0f, 0.0f, 0.0f};
@@ -39,7 +54,22 @@ void ForceModule::Update(ParticleArrays& particles, size_t first, size_t end, fl
     Matrix4x4f matrix;
     const bool transform = SpaceTransform(worldSimulation, inWorldSpace, localToWorld, matrix);
     const bool derived = !randomizePerFrame && AxesUseRandom();
-    for (size_t i = first; i < end; ++i)
+    size_t i = first;
+    // Per-frame draws come one particle after the other.
+    for (; !randomizePerFrame && i + 4 <= end; i += 4)
+    {
+        const FourLanes t = NormalizedAges(particles, i);
+        FourLanes r[3] = {Broadcast(0.0f), Broadcast(0.0f), Broadcast(0.0f)};
+        if (derived)
+            ThreeRandomLanes(particles, i, r);
+        LaneVectors f = {EvaluateLanes(x, t, r[0]), EvaluateLanes(y, t, r[1]), EvaluateLanes(z, t, r[2])};
+        if (transform)
+            f = MultiplyVectors(matrix, f);
+        const FourLanes step = Broadcast(dt);
+        Vector3f* velocity = particles.velocity.data() + i;
+        StoreVectors(velocity, LoadVectors(velocity) + LaneVectors{f.x * step, f.y * step, f.z * step});
+    }
+    for (; i < end; ++i)
     {
         const float t = NormalizedAge(particles, i);
         float r[3] = {0.0f, 0.0f, 0.0f};
@@ -69,7 +99,27 @@ void ClampVelocityModule::CheckConsistency()
 
 void ClampVelocityModule::Update(ParticleArrays& particles, size_t first, size_t end) const
 {
-    for (size_t i = first; i < end; ++i)
+    size_t i = first;
+    for (; !separateAxis && i + 4 <= end; i += 4)
+    {
+        const FourLanes t = NormalizedAges(particles, i);
+        const FourLanes limit = EvaluateCurveLanes(magnitude, t, LoadLanes(particles.randomValue.data() + i));
+        Vector3f* velocity = particles.velocity.data() + i;
+        const LaneVectors module = LoadVectors(particles.moduleVelocity.data() + i);
+        const LaneVectors total = LoadVectors(velocity) + module;
+        // NormalizeSafe(total) * Damp(Magnitude(total), limit, dampen).
+        const FourLanes length = SquareRoot(total.x * total.x + total.y * total.y + total.z * total.z);
+        const FourMasks measurable = length > Broadcast(Vector3f::epsilon);
+        const FourLanes size = Select(length < Broadcast(0.0f), -length, length);
+        const FourLanes shrunk = limit + (size - limit) * Broadcast(1.0f - dampen);
+        const FourLanes damped =
+            Select(size <= limit, length, Select(length < Broadcast(0.0f), -shrunk, shrunk));
+        const LaneVectors clamped = {Select(measurable, total.x / length, Broadcast(0.0f)) * damped,
+                                     Select(measurable, total.y / length, Broadcast(0.0f)) * damped,
+                                     Select(measurable, total.z / length, Broadcast(0.0f)) * damped};
+        StoreVectors(velocity, clamped - module);
+    }
+    for (; i < end; ++i)
     {
         const float t = NormalizedAge(particles, i);
         const Vector3f total = particles.velocity[i] + particles.moduleVelocity[i];
