@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/ParticleSystem/LifetimeModules.h"
 
 #include "Runtime/Animation/AnimationCurve.h"
-#include "Runtime/Graphics/ParticleSystem/ParticleLanes.h"
+#include "Runtime/Graphics/ParticleSystem/ModuleLanes.h"
 
 namespace
 {
@@ -58,12 +58,12 @@ void SizeBySpeedModule::Apply(const ParticleArrays& particles, float* sizes) con
 
 void RotationModule::Update(ParticleArrays& particles, size_t first, size_t end) const
 {
+    const RotationLanes lanes(*this);
     size_t i = first;
     for (; i + 4 <= end; i += 4)
     {
         float* const spin = particles.angularSpeed.data() + i;
-        const FourLanes turn =
-            EvaluateCurveLanes(curve, NormalizedAges(particles, i), LoadLanes(particles.randomValue.data() + i));
+        const FourLanes turn = lanes.Spin(NormalizedAges(particles, i), LoadLanes(particles.randomValue.data() + i));
         StoreLanes(spin, LoadLanes(spin) + turn);
     }
     for (; i < end; ++i)

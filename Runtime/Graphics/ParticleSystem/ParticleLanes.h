@@ -12,33 +12,37 @@
 #include <cstdint>
 #include <cstring>
 
+// The lane helpers are small and sit in every pass's loop; the compiler
+// would otherwise keep some as calls passing vectors through memory.
+#define PARTICLE_LANES_INLINE inline __attribute__((always_inline))
+
 typedef float FourLanes __attribute__((vector_size(16)));
 typedef int32_t FourMasks __attribute__((vector_size(16)));
 typedef uint32_t FourWords __attribute__((vector_size(16)));
 
-inline FourLanes LoadLanes(const float* f)
+PARTICLE_LANES_INLINE FourLanes LoadLanes(const float* f)
 {
     FourLanes v;
     std::memcpy(&v, f, sizeof(v));
     return v;
 }
 
-inline void StoreLanes(float* f, const FourLanes& v)
+PARTICLE_LANES_INLINE void StoreLanes(float* f, const FourLanes& v)
 {
     std::memcpy(f, &v, sizeof(v));
 }
 
-inline FourLanes Broadcast(float value)
+PARTICLE_LANES_INLINE FourLanes Broadcast(float value)
 {
     return FourLanes{value, value, value, value};
 }
 
-inline FourLanes Select(const FourMasks& mask, const FourLanes& yes, const FourLanes& no)
+PARTICLE_LANES_INLINE FourLanes Select(const FourMasks& mask, const FourLanes& yes, const FourLanes& no)
 {
     return mask ? yes : no;
 }
 
-inline FourLanes SquareRoot(const FourLanes& v)
+PARTICLE_LANES_INLINE FourLanes SquareRoot(const FourLanes& v)
 {
 #if defined(__SSE2__)
     return __builtin_ia32_sqrtps(v);
@@ -53,14 +57,14 @@ struct LaneVectors
     FourLanes x, y, z;
 };
 
-inline LaneVectors LoadVectors(const Vector3f* v)
+PARTICLE_LANES_INLINE LaneVectors LoadVectors(const Vector3f* v)
 {
     const float* f = &v->x;
     return LaneVectors{FourLanes{f[0], f[3], f[6], f[9]}, FourLanes{f[1], f[4], f[7], f[10]},
                        FourLanes{f[2], f[5], f[8], f[11]}};
 }
 
-inline void StoreVectors(Vector3f* v, const LaneVectors& lanes)
+PARTICLE_LANES_INLINE void StoreVectors(Vector3f* v, const LaneVectors& lanes)
 {
     const FourLanes &x = lanes.x, &y = lanes.y, &z = lanes.z;
     const FourLanes a = {x[0], y[0], z[0], x[1]};
@@ -72,18 +76,18 @@ inline void StoreVectors(Vector3f* v, const LaneVectors& lanes)
     StoreLanes(f + 8, c);
 }
 
-inline LaneVectors operator+(const LaneVectors& a, const LaneVectors& b)
+PARTICLE_LANES_INLINE LaneVectors operator+(const LaneVectors& a, const LaneVectors& b)
 {
     return LaneVectors{a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
-inline LaneVectors operator-(const LaneVectors& a, const LaneVectors& b)
+PARTICLE_LANES_INLINE LaneVectors operator-(const LaneVectors& a, const LaneVectors& b)
 {
     return LaneVectors{a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
 // NormalizedAge of particles i to i + 3.
-inline FourLanes NormalizedAges(const ParticleArrays& particles, size_t i)
+PARTICLE_LANES_INLINE FourLanes NormalizedAges(const ParticleArrays& particles, size_t i)
 {
     const FourLanes initial = LoadLanes(particles.initialLifetime.data() + i);
     const FourLanes age = (initial - LoadLanes(particles.remainingLifetime.data() + i)) / initial;
@@ -92,14 +96,14 @@ inline FourLanes NormalizedAges(const ParticleArrays& particles, size_t i)
 }
 
 // RandomFromLowBits of each lane.
-inline FourLanes RandomsFromLowBits(const FourWords& bits)
+PARTICLE_LANES_INLINE FourLanes RandomsFromLowBits(const FourWords& bits)
 {
     const FourMasks low = FourMasks(bits & FourWords{0x7fffff, 0x7fffff, 0x7fffff, 0x7fffff});
     return __builtin_convertvector(low, FourLanes) * Broadcast(1.1920930e-7f);
 }
 
 // ThreeRandomValues of particles i to i + 3.
-inline void ThreeRandomLanes(const ParticleArrays& particles, size_t i, FourLanes values[3])
+PARTICLE_LANES_INLINE void ThreeRandomLanes(const ParticleArrays& particles, size_t i, FourLanes values[3])
 {
     values[0] = LoadLanes(particles.randomValue.data() + i);
     FourWords x;
@@ -116,45 +120,88 @@ inline void ThreeRandomLanes(const ParticleArrays& particles, size_t i, FourLane
     values[2] = RandomsFromLowBits(second);
 }
 
-inline FourLanes EvaluateLanes(const PolynomialCurve& curve, const FourLanes& t)
+// A polynomial's coefficients in lanes, taken once per pass: the passes
+// store floats, which the compiler cannot tell from the curve's.
+struct LanePolynomial
 {
-    const FourMasks late = t > Broadcast(curve.splitTime);
-    const float* c0 = curve.segments[0];
-    const float* c1 = curve.segments[1];
-    const FourLanes s = Select(late, t - Broadcast(curve.splitTime), t);
-    FourLanes value = Select(late, Broadcast(c1[0]), Broadcast(c0[0]));
-    value = value * s + Select(late, Broadcast(c1[1]), Broadcast(c0[1]));
-    value = value * s + Select(late, Broadcast(c1[2]), Broadcast(c0[2]));
-    return value * s + Select(late, Broadcast(c1[3]), Broadcast(c0[3]));
-}
-
-// MinMaxCurve::EvaluateCurve of each lane.
-inline FourLanes EvaluateCurveLanes(const MinMaxCurve& curve, const FourLanes& t, const FourLanes& r)
-{
-    if (!curve.hasPolynomialForm)
-        return FourLanes{curve.EvaluateSlow(t[0], r[0]), curve.EvaluateSlow(t[1], r[1]),
-                         curve.EvaluateSlow(t[2], r[2]), curve.EvaluateSlow(t[3], r[3])};
-    const FourLanes a = EvaluateLanes(curve.maxPolynomial, t);
-    const FourLanes b = curve.polynomialsShared ? a : EvaluateLanes(curve.minPolynomial, t);
-    return r * a + (Broadcast(1.0f) - r) * b;
-}
-
-// MinMaxCurve::Evaluate of each lane.
-inline FourLanes EvaluateLanes(const MinMaxCurve& curve, const FourLanes& t, const FourLanes& r)
-{
-    if (curve.minMaxState == kMMCScalar)
-        return Broadcast(curve.scalar);
-    if (curve.minMaxState == kMMCTwoConstants)
+    explicit LanePolynomial(const PolynomialCurve& curve) : split(Broadcast(curve.splitTime))
     {
-        const float a = curve.scalar * (curve.maxCurve.GetKeyCount() > 0 ? curve.maxCurve.GetKey(0).value : 0.0f);
-        const float b = curve.scalar * (curve.minCurve.GetKeyCount() > 0 ? curve.minCurve.GetKey(0).value : 0.0f);
-        return r * Broadcast(a) + (Broadcast(1.0f) - r) * Broadcast(b);
+        for (int k = 0; k < 4; ++k)
+        {
+            early[k] = Broadcast(curve.segments[0][k]);
+            late[k] = Broadcast(curve.segments[1][k]);
+        }
     }
-    return EvaluateCurveLanes(curve, t, r);
-}
+    // PolynomialCurve::Evaluate of each lane.
+    PARTICLE_LANES_INLINE FourLanes Evaluate(const FourLanes& t) const
+    {
+        const FourMasks isLate = t > split;
+        if ((isLate[0] | isLate[1] | isLate[2] | isLate[3]) == 0)
+            return ((early[0] * t + early[1]) * t + early[2]) * t + early[3];
+        const FourLanes s = Select(isLate, t - split, t);
+        FourLanes value = Select(isLate, late[0], early[0]);
+        for (int k = 1; k < 4; ++k)
+            value = value * s + Select(isLate, late[k], early[k]);
+        return value;
+    }
+
+    FourLanes split;
+    FourLanes early[4];
+    FourLanes late[4];
+};
+
+// A MinMaxCurve evaluated four lanes at a time, its mode and constants taken
+// once per pass.
+class LaneCurve
+{
+public:
+    LaneCurve(const MinMaxCurve& curve)
+        : m_Curve(curve), m_Mode(curve.minMaxState), m_Polynomial(curve.hasPolynomialForm),
+          m_Shared(curve.polynomialsShared), m_Max(curve.maxPolynomial), m_Min(curve.minPolynomial),
+          m_Scalar(Broadcast(curve.scalar)), m_MaxConstant(Broadcast(curve.scalar * FirstKey(curve.maxCurve))),
+          m_MinConstant(Broadcast(curve.scalar * FirstKey(curve.minCurve)))
+    {
+    }
+    // MinMaxCurve::EvaluateCurve of each lane.
+    PARTICLE_LANES_INLINE FourLanes EvaluateCurve(const FourLanes& t, const FourLanes& r) const
+    {
+        if (!m_Polynomial)
+            return EvaluateSlow(t, r);
+        const FourLanes a = m_Max.Evaluate(t);
+        const FourLanes b = m_Shared ? a : m_Min.Evaluate(t);
+        return r * a + (Broadcast(1.0f) - r) * b;
+    }
+    // MinMaxCurve::Evaluate of each lane.
+    PARTICLE_LANES_INLINE FourLanes Evaluate(const FourLanes& t, const FourLanes& r) const
+    {
+        if (m_Mode == kMMCScalar)
+            return m_Scalar;
+        if (m_Mode == kMMCTwoConstants)
+            return r * m_MaxConstant + (Broadcast(1.0f) - r) * m_MinConstant;
+        return EvaluateCurve(t, r);
+    }
+
+private:
+    __attribute__((noinline)) FourLanes EvaluateSlow(const FourLanes& t, const FourLanes& r) const
+    {
+        return FourLanes{m_Curve.EvaluateSlow(t[0], r[0]), m_Curve.EvaluateSlow(t[1], r[1]),
+                         m_Curve.EvaluateSlow(t[2], r[2]), m_Curve.EvaluateSlow(t[3], r[3])};
+    }
+    static float FirstKey(const AnimationCurve& curve) { return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f; }
+
+    const MinMaxCurve& m_Curve;
+    int m_Mode;
+    bool m_Polynomial;
+    bool m_Shared;
+    LanePolynomial m_Max;
+    LanePolynomial m_Min;
+    FourLanes m_Scalar;
+    FourLanes m_MaxConstant;
+    FourLanes m_MinConstant;
+};
 
 // Matrix4x4f::MultiplyVector3 of each lane.
-inline LaneVectors MultiplyVectors(const Matrix4x4f& m, const LaneVectors& v)
+PARTICLE_LANES_INLINE LaneVectors MultiplyVectors(const Matrix4x4f& m, const LaneVectors& v)
 {
     auto row = [&](int k) {
         return Broadcast(m[k]) * v.x + Broadcast(m[k + 4]) * v.y + Broadcast(m[k + 8]) * v.z;

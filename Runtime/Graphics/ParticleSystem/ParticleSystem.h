@@ -232,6 +232,7 @@ private:
     // place; optionally with the initial module's step in the same pass.
     template<bool WithInitialModule, bool TermsCleared>
     size_t Integrate(size_t first, size_t end, float dt);
+    size_t StepInLanes(size_t first, size_t end, float dt);
     // Swaps out the dead from index from on, queueing their death events.
     void KillDead(size_t from);
     void QueueDeathEvent(size_t index);

@@ -5,7 +5,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/ParticleSystem/ParticleLanes.h"
+#include "Runtime/Graphics/ParticleSystem/ModuleLanes.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -261,11 +261,22 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
     }
     else
     {
-        // A chunk at a time through every module and the integration, so
-        // that its arrays stay in cache between the passes. A particle's step
-        // reads only its own values, and the force module's draws keep their
-        // order.
-        for (size_t first = from; first < count; first += kUpdateChunk)
+        size_t first = from;
+        // Fused: each particle visited once by every module and the
+        // integration, where every enabled module has a lane form.
+        const bool inLanes = !m_RotationBySpeedModule.enabled &&
+                             !(m_ForceModule.enabled && m_ForceModule.randomizePerFrame) &&
+                             !(m_ClampVelocityModule.enabled && m_ClampVelocityModule.separateAxis);
+        if (inLanes)
+        {
+            first = from + (count - from) / 4 * 4;
+            firstDead = StepInLanes(from, first, dt);
+        }
+        // Else, and for the last few, a chunk at a time through every module
+        // and the integration, so that its arrays stay in cache between the
+        // passes. A particle's step reads only its own values, and the force
+        // module's draws keep their order.
+        for (; first < count; first += kUpdateChunk)
         {
             const size_t end = std::min(count, first + kUpdateChunk);
             PreIntegrate(first, end, dt);
@@ -364,6 +375,70 @@ size_t ParticleSystem::Integrate(size_t first, size_t end, float dt)
         p.position[i] += dt * (v + (WithInitialModule ? noExtra : p.moduleVelocity[i]));
         if (!TermsCleared)
             rotation[i] += dt * angularSpeed[i];
+    }
+    return firstDead;
+}
+
+// PreIntegrate and Integrate<false, false> in one visit of each particle,
+// four at a time: the same operations in the same order on each particle.
+// [Limit: end - first is a multiple of 4; no rotation by speed, per-frame
+// force draws or per-axis clamp]
+size_t ParticleSystem::StepInLanes(size_t first, size_t end, float dt)
+{
+    ParticleArrays& p = m_Particles;
+    const bool worldSimulation = !m_Settings.moveWithTransform;
+    const Matrix4x4f& localToWorld = m_State.localToWorld;
+    const bool rotate = m_RotationModule.enabled, move = m_VelocityModule.enabled;
+    const bool push = m_ForceModule.enabled, clamp = m_ClampVelocityModule.enabled;
+    if (rotate || move)
+        p.stepTermsCleared = false;
+    const RotationLanes rotation(m_RotationModule);
+    const VelocityLanes velocityLanes(m_VelocityModule, worldSimulation, localToWorld);
+    const ForceLanes force(m_ForceModule, dt, worldSimulation, localToWorld);
+    const ClampLanes clampLanes(m_ClampVelocityModule);
+    const bool random = (move && velocityLanes.UsesRandom()) || (push && force.UsesRandom());
+    const Vector3f g = m_JobGravity * dt;
+    const LaneVectors gravity = {Broadcast(g.x), Broadcast(g.y), Broadcast(g.z)};
+    const FourLanes step = Broadcast(dt), zero = Broadcast(0.0f);
+    size_t firstDead = end;
+    for (size_t i = first; i < end; i += 4)
+    {
+        const FourLanes t = NormalizedAges(p, i);
+        const FourLanes randomValue = LoadLanes(p.randomValue.data() + i);
+        RandomLanes r;
+        if (random)
+            ThreeRandomLanes(p, i, r.values);
+        // The initial module, then the others in PreIntegrate's order.
+        LaneVectors velocity = LoadVectors(p.velocity.data() + i) + gravity;
+        LaneVectors moduleVelocity = {zero, zero, zero};
+        FourLanes spin = zero;
+        if (rotate)
+            spin = spin + rotation.Spin(t, randomValue);
+        if (move)
+            moduleVelocity = moduleVelocity + velocityLanes.Velocity(t, r);
+        if (push)
+            velocity = velocity + force.Impulse(t, r);
+        if (clamp)
+            velocity = clampLanes.Clamp(t, randomValue, velocity, moduleVelocity);
+        StoreVectors(p.velocity.data() + i, velocity);
+        StoreVectors(p.moduleVelocity.data() + i, moduleVelocity);
+        StoreLanes(p.angularSpeed.data() + i, spin);
+        // Integrate: the dead keep their position and rotation.
+        float* const lifetime = p.remainingLifetime.data() + i;
+        const FourLanes life = LoadLanes(lifetime) - step;
+        StoreLanes(lifetime, life);
+        const FourMasks dead = life < zero;
+        if (firstDead == end && (dead[0] | dead[1] | dead[2] | dead[3]) != 0)
+            firstDead = i + (dead[0] ? 0 : dead[1] ? 1 : dead[2] ? 2 : 3);
+        const LaneVectors total = velocity + moduleVelocity;
+        const LaneVectors position = LoadVectors(p.position.data() + i);
+        StoreVectors(p.position.data() + i,
+                     LaneVectors{Select(dead, position.x, position.x + step * total.x),
+                                 Select(dead, position.y, position.y + step * total.y),
+                                 Select(dead, position.z, position.z + step * total.z)});
+        float* const turned = p.rotation.data() + i;
+        const FourLanes angle = LoadLanes(turned);
+        StoreLanes(turned, Select(dead, angle, angle + step * spin));
     }
     return firstDead;
 }

@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/ParticleSystem/VelocityModules.h"
 
-#include "Runtime/Graphics/ParticleSystem/ParticleLanes.h"
+#include "Runtime/Graphics/ParticleSystem/ModuleLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,22 +19,20 @@ bool SpaceTransform(bool worldSimulation, bool moduleInWorld, const Matrix4x4f& 
 void VelocityModule::Update(ParticleArrays& particles, size_t first, size_t end, bool worldSimulation,
                             const Matrix4x4f& localToWorld) const
 {
-    Matrix4x4f matrix;
-    const bool transform = SpaceTransform(worldSimulation, inWorldSpace, localToWorld, matrix);
-    const bool random = AxesUseRandom();
+    const VelocityLanes lanes(*this, worldSimulation, localToWorld);
     size_t i = first;
     for (; i + 4 <= end; i += 4)
     {
-        const FourLanes t = NormalizedAges(particles, i);
-        FourLanes r[3] = {Broadcast(0.0f), Broadcast(0.0f), Broadcast(0.0f)};
-        if (random)
-            ThreeRandomLanes(particles, i, r);
-        LaneVectors v = {EvaluateLanes(x, t, r[0]), EvaluateLanes(y, t, r[1]), EvaluateLanes(z, t, r[2])};
-        if (transform)
-            v = MultiplyVectors(matrix, v);
+        RandomLanes r;
+        if (lanes.UsesRandom())
+            ThreeRandomLanes(particles, i, r.values);
         Vector3f* moduleVelocity = particles.moduleVelocity.data() + i;
-        StoreVectors(moduleVelocity, LoadVectors(moduleVelocity) + v);
+        StoreVectors(moduleVelocity,
+                     LoadVectors(moduleVelocity) + lanes.Velocity(NormalizedAges(particles, i), r));
     }
+    Matrix4x4f matrix;
+    const bool transform = SpaceTransform(worldSimulation, inWorldSpace, localToWorld, matrix);
+    const bool random = AxesUseRandom();
     for (; i < end; ++i)
     {
         const float t = NormalizedAge(particles, i);
@@ -51,24 +49,22 @@ void VelocityModule::Update(ParticleArrays& particles, size_t first, size_t end,
 void ForceModule::Update(ParticleArrays& particles, size_t first, size_t end, float dt, bool worldSimulation,
                          const Matrix4x4f& localToWorld)
 {
+    size_t i = first;
+    if (!randomizePerFrame)
+    {
+        const ForceLanes lanes(*this, dt, worldSimulation, localToWorld);
+        for (; i + 4 <= end; i += 4)
+        {
+            RandomLanes r;
+            if (lanes.UsesRandom())
+                ThreeRandomLanes(particles, i, r.values);
+            Vector3f* velocity = particles.velocity.data() + i;
+            StoreVectors(velocity, LoadVectors(velocity) + lanes.Impulse(NormalizedAges(particles, i), r));
+        }
+    }
     Matrix4x4f matrix;
     const bool transform = SpaceTransform(worldSimulation, inWorldSpace, localToWorld, matrix);
     const bool derived = !randomizePerFrame && AxesUseRandom();
-    size_t i = first;
-    // Per-frame draws come one particle after the other.
-    for (; !randomizePerFrame && i + 4 <= end; i += 4)
-    {
-        const FourLanes t = NormalizedAges(particles, i);
-        FourLanes r[3] = {Broadcast(0.0f), Broadcast(0.0f), Broadcast(0.0f)};
-        if (derived)
-            ThreeRandomLanes(particles, i, r);
-        LaneVectors f = {EvaluateLanes(x, t, r[0]), EvaluateLanes(y, t, r[1]), EvaluateLanes(z, t, r[2])};
-        if (transform)
-            f = MultiplyVectors(matrix, f);
-        const FourLanes step = Broadcast(dt);
-        Vector3f* velocity = particles.velocity.data() + i;
-        StoreVectors(velocity, LoadVectors(velocity) + LaneVectors{f.x * step, f.y * step, f.z * step});
-    }
     for (; i < end; ++i)
     {
         const float t = NormalizedAge(particles, i);
@@ -100,24 +96,16 @@ void ClampVelocityModule::CheckConsistency()
 void ClampVelocityModule::Update(ParticleArrays& particles, size_t first, size_t end) const
 {
     size_t i = first;
-    for (; !separateAxis && i + 4 <= end; i += 4)
+    if (!separateAxis)
     {
-        const FourLanes t = NormalizedAges(particles, i);
-        const FourLanes limit = EvaluateCurveLanes(magnitude, t, LoadLanes(particles.randomValue.data() + i));
-        Vector3f* velocity = particles.velocity.data() + i;
-        const LaneVectors module = LoadVectors(particles.moduleVelocity.data() + i);
-        const LaneVectors total = LoadVectors(velocity) + module;
-        // NormalizeSafe(total) * Damp(Magnitude(total), limit, dampen).
-        const FourLanes length = SquareRoot(total.x * total.x + total.y * total.y + total.z * total.z);
-        const FourMasks measurable = length > Broadcast(Vector3f::epsilon);
-        const FourLanes size = Select(length < Broadcast(0.0f), -length, length);
-        const FourLanes shrunk = limit + (size - limit) * Broadcast(1.0f - dampen);
-        const FourLanes damped =
-            Select(size <= limit, length, Select(length < Broadcast(0.0f), -shrunk, shrunk));
-        const LaneVectors clamped = {Select(measurable, total.x / length, Broadcast(0.0f)) * damped,
-                                     Select(measurable, total.y / length, Broadcast(0.0f)) * damped,
-                                     Select(measurable, total.z / length, Broadcast(0.0f)) * damped};
-        StoreVectors(velocity, clamped - module);
+        const ClampLanes lanes(*this);
+        for (; i + 4 <= end; i += 4)
+        {
+            Vector3f* velocity = particles.velocity.data() + i;
+            const FourLanes t = NormalizedAges(particles, i);
+            StoreVectors(velocity, lanes.Clamp(t, LoadLanes(particles.randomValue.data() + i), LoadVectors(velocity),
+                                               LoadVectors(particles.moduleVelocity.data() + i)));
+        }
     }
     for (; i < end; ++i)
     {
