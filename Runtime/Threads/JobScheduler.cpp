@@ -18,7 +18,8 @@ int RoundUpTo256(int count)
 } // namespace
 
 JobScheduler::JobScheduler(int processorCount)
-    : m_GroupCount(kGroupCount), m_WorkerCount(0), m_Workers(nullptr), m_Quit(false), m_IdleWorkers(0), m_ActiveGroup(0)
+    : m_GroupCount(kGroupCount), m_WorkerCount(0), m_Workers(nullptr), m_Quit(false), m_IdleWorkers(0),
+      m_SpinningWorkers(0), m_ActiveGroup(0)
 {
     for (JobGroup& group : m_Groups)
     {
@@ -137,6 +138,7 @@ bool JobScheduler::SubmitJob(int group, JobFunction function, void* userData, vo
 
 void JobScheduler::WakeWorkers(int count)
 {
+    count -= AtomicLoad(&m_SpinningWorkers);
     for (int woken = 0; woken < count && AtomicLoad(&m_IdleWorkers) > 0; ++woken)
     {
         if (AtomicDecrement(&m_IdleWorkers) < 0)
@@ -163,6 +165,14 @@ bool JobScheduler::TakeJob(int group, Job& job)
             return true;
         }
     }
+}
+
+bool JobScheduler::AnyJobWaiting()
+{
+    for (int i = 0; i < m_GroupCount; ++i)
+        if (AtomicLoad(&m_Groups[i].nextJob) < AtomicLoad(&m_Groups[i].jobCount))
+            return true;
+    return false;
 }
 
 void JobScheduler::RunJob(int group, const Job& job)
@@ -210,12 +220,36 @@ void* JobScheduler::WorkerLoop(void* argument)
             scheduler->m_GroupTableLock.Unlock();
         }
         if (found)
-            scheduler->RunJob(current, job);
-        else
         {
-            AtomicIncrement(&scheduler->m_IdleWorkers);
-            scheduler->m_WakeSemaphore.WaitForSignal();
+            scheduler->RunJob(current, job);
+            continue;
         }
+        // One worker at a time spins, standing in for a sleeper that
+        // SubmitJob would otherwise wake; more would only crowd the lock
+        // when the job comes.
+        if (AtomicCompareExchange(&scheduler->m_SpinningWorkers, 1, 0))
+        {
+            bool waiting = false;
+            for (int spin = 0; spin < kIdleSpins && !waiting && !AtomicLoad(&scheduler->m_Quit); ++spin)
+            {
+                CpuRelax();
+                waiting = scheduler->AnyJobWaiting();
+            }
+            AtomicDecrement(&scheduler->m_SpinningWorkers);
+            if (waiting)
+                continue;
+        }
+        AtomicIncrement(&scheduler->m_IdleWorkers);
+        // A job submitted as the spin ended may have counted on this worker:
+        // take it out of the idle count again, unless a waker already has,
+        // whose signal is then this worker's.
+        if (scheduler->AnyJobWaiting())
+        {
+            if (AtomicDecrement(&scheduler->m_IdleWorkers) >= 0)
+                continue;
+            AtomicIncrement(&scheduler->m_IdleWorkers);
+        }
+        scheduler->m_WakeSemaphore.WaitForSignal();
     }
     return nullptr;
 }
@@ -231,6 +265,10 @@ void JobScheduler::WaitForGroup(int group)
         Job job;
         while (TakeJob(group, job))
             RunJob(group, job);
+        // The last job's end signals the semaphore; a wait that starts after
+        // it takes no sleep.
+        for (int spin = 0; spin < kWaitSpins && AtomicLoad(&jobGroup.outstanding) != 0; ++spin)
+            CpuRelax();
         jobGroup.doneSemaphore.WaitForSignal();
     }
     AtomicDecrement(&jobGroup.outstanding);
