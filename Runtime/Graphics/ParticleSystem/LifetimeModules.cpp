@@ -58,13 +58,17 @@ void SizeBySpeedModule::Apply(const ParticleArrays& particles, float* sizes) con
 
 void RotationModule::Update(ParticleArrays& particles, size_t first, size_t end) const
 {
-    const RotationLanes lanes(*this);
     size_t i = first;
-    for (; i + 4 <= end; i += 4)
+    if (end - first >= 4)
     {
-        float* const spin = particles.angularSpeed.data() + i;
-        const FourLanes turn = lanes.Spin(NormalizedAges(particles, i), LoadLanes(particles.randomValue.data() + i));
-        StoreLanes(spin, LoadLanes(spin) + turn);
+        const RotationLanes lanes(*this);
+        for (; i + 4 <= end; i += 4)
+        {
+            float* const spin = particles.angularSpeed.data() + i;
+            const FourLanes turn =
+                lanes.Spin(NormalizedAges(particles, i), LoadLanes(particles.randomValue.data() + i));
+            StoreLanes(spin, LoadLanes(spin) + turn);
+        }
     }
     for (; i < end; ++i)
         particles.angularSpeed[i] += curve.EvaluateCurve(NormalizedAge(particles, i), particles.randomValue[i]);

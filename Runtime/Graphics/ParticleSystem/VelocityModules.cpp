@@ -19,16 +19,20 @@ bool SpaceTransform(bool worldSimulation, bool moduleInWorld, const Matrix4x4f& 
 void VelocityModule::Update(ParticleArrays& particles, size_t first, size_t end, bool worldSimulation,
                             const Matrix4x4f& localToWorld) const
 {
-    const VelocityLanes lanes(*this, worldSimulation, localToWorld);
     size_t i = first;
-    for (; i + 4 <= end; i += 4)
+    // Started particles come one at a time: no lanes for them.
+    if (end - first >= 4)
     {
-        RandomLanes r;
-        if (lanes.UsesRandom())
-            ThreeRandomLanes(particles, i, r.values);
-        Vector3f* moduleVelocity = particles.moduleVelocity.data() + i;
-        StoreVectors(moduleVelocity,
-                     LoadVectors(moduleVelocity) + lanes.Velocity(NormalizedAges(particles, i), r));
+        const VelocityLanes lanes(*this, worldSimulation, localToWorld);
+        for (; i + 4 <= end; i += 4)
+        {
+            RandomLanes r;
+            if (lanes.UsesRandom())
+                ThreeRandomLanes(particles, i, r.values);
+            Vector3f* moduleVelocity = particles.moduleVelocity.data() + i;
+            StoreVectors(moduleVelocity,
+                         LoadVectors(moduleVelocity) + lanes.Velocity(NormalizedAges(particles, i), r));
+        }
     }
     Matrix4x4f matrix;
     const bool transform = SpaceTransform(worldSimulation, inWorldSpace, localToWorld, matrix);
@@ -50,7 +54,7 @@ void ForceModule::Update(ParticleArrays& particles, size_t first, size_t end, fl
                          const Matrix4x4f& localToWorld)
 {
     size_t i = first;
-    if (!randomizePerFrame)
+    if (!randomizePerFrame && end - first >= 4)
     {
         const ForceLanes lanes(*this, dt, worldSimulation, localToWorld);
         for (; i + 4 <= end; i += 4)
@@ -96,7 +100,7 @@ void ClampVelocityModule::CheckConsistency()
 void ClampVelocityModule::Update(ParticleArrays& particles, size_t first, size_t end) const
 {
     size_t i = first;
-    if (!separateAxis)
+    if (!separateAxis && end - first >= 4)
     {
         const ClampLanes lanes(*this);
         for (; i + 4 <= end; i += 4)
