@@ -57,23 +57,23 @@ struct LaneVectors
     FourLanes x, y, z;
 };
 
+// Three loads of x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3, shuffled apart.
 PARTICLE_LANES_INLINE LaneVectors LoadVectors(const Vector3f* v)
 {
     const float* f = &v->x;
-    return LaneVectors{FourLanes{f[0], f[3], f[6], f[9]}, FourLanes{f[1], f[4], f[7], f[10]},
-                       FourLanes{f[2], f[5], f[8], f[11]}};
+    const FourLanes a = LoadLanes(f), b = LoadLanes(f + 4), c = LoadLanes(f + 8);
+    return LaneVectors{__builtin_shuffle(__builtin_shuffle(a, b, FourMasks{0, 3, 6, 7}), c, FourMasks{0, 1, 2, 5}),
+                       __builtin_shuffle(__builtin_shuffle(a, b, FourMasks{1, 4, 7, 0}), c, FourMasks{0, 1, 2, 6}),
+                       __builtin_shuffle(__builtin_shuffle(a, b, FourMasks{2, 5, 0, 0}), c, FourMasks{0, 1, 4, 7})};
 }
 
 PARTICLE_LANES_INLINE void StoreVectors(Vector3f* v, const LaneVectors& lanes)
 {
     const FourLanes &x = lanes.x, &y = lanes.y, &z = lanes.z;
-    const FourLanes a = {x[0], y[0], z[0], x[1]};
-    const FourLanes b = {y[1], z[1], x[2], y[2]};
-    const FourLanes c = {z[2], x[3], y[3], z[3]};
     float* f = &v->x;
-    StoreLanes(f, a);
-    StoreLanes(f + 4, b);
-    StoreLanes(f + 8, c);
+    StoreLanes(f, __builtin_shuffle(__builtin_shuffle(x, y, FourMasks{0, 4, 1, 5}), z, FourMasks{0, 1, 4, 2}));
+    StoreLanes(f + 4, __builtin_shuffle(__builtin_shuffle(y, z, FourMasks{1, 5, 2, 6}), x, FourMasks{0, 1, 6, 2}));
+    StoreLanes(f + 8, __builtin_shuffle(__builtin_shuffle(x, y, FourMasks{3, 7, 3, 7}), z, FourMasks{6, 0, 1, 7}));
 }
 
 PARTICLE_LANES_INLINE LaneVectors operator+(const LaneVectors& a, const LaneVectors& b)
