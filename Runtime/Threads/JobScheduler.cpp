@@ -86,13 +86,10 @@ int JobScheduler::BeginGroup(int maxJobs)
 
     JobGroup& group = m_Groups[index];
     AtomicStore(&group.outstanding, 1);
-    // Workers may still be leaving the group from its previous use; they
-    // need the lock to do so.
+    // Workers may still be leaving the group from its previous use, which
+    // they do without the lock; none can enter while it is held.
     while (AtomicLoad(&group.workersInside) != 0)
-    {
-        m_GroupTableLock.Unlock();
-        m_GroupTableLock.Lock();
-    }
+        CpuRelax();
     AtomicStore(&group.jobCount, 0);
     AtomicStore(&group.nextJob, 0);
     if (maxJobs < 0)
@@ -198,10 +195,12 @@ void* JobScheduler::WorkerLoop(void* argument)
         bool found = current != -1 && current == AtomicLoad(&scheduler->m_ActiveGroup) && scheduler->TakeJob(current, job);
         if (!found)
         {
-            scheduler->m_GroupTableLock.Lock();
+            // Done with the group's job array: leaving needs no lock, so the
+            // group's next owner does not wait for this worker to get it.
             if (current != -1)
                 AtomicDecrement(&scheduler->m_Groups[current].workersInside);
             current = -1;
+            scheduler->m_GroupTableLock.Lock();
             int active = AtomicLoad(&scheduler->m_ActiveGroup);
             for (int i = 0; i < scheduler->m_GroupCount && !found; ++i)
             {
