@@ -42,6 +42,22 @@ PARTICLE_LANES_INLINE FourLanes Select(const FourMasks& mask, const FourLanes& y
     return mask ? yes : no;
 }
 
+// Whether any lane of a comparison's mask is set.
+PARTICLE_LANES_INLINE bool AnyLane(const FourMasks& mask)
+{
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps(reinterpret_cast<const FourLanes&>(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
+// The first set lane of a mask with a lane set.
+PARTICLE_LANES_INLINE size_t FirstLane(const FourMasks& mask)
+{
+    return mask[0] ? 0 : mask[1] ? 1 : mask[2] ? 2 : 3;
+}
+
 PARTICLE_LANES_INLINE FourLanes SquareRoot(const FourLanes& v)
 {
 #if defined(__SSE2__)
@@ -136,7 +152,7 @@ struct LanePolynomial
     PARTICLE_LANES_INLINE FourLanes Evaluate(const FourLanes& t) const
     {
         const FourMasks isLate = t > split;
-        if ((isLate[0] | isLate[1] | isLate[2] | isLate[3]) == 0)
+        if (!AnyLane(isLate))
             return ((early[0] * t + early[1]) * t + early[2]) * t + early[3];
         const FourLanes s = Select(isLate, t - split, t);
         FourLanes value = Select(isLate, late[0], early[0]);

@@ -318,8 +318,8 @@ size_t ParticleSystem::Integrate(size_t first, size_t end, float dt)
         const FourLanes life = LoadLanes(lifetime + i) - step;
         StoreLanes(lifetime + i, life);
         const FourMasks dead = life < zero;
-        if (firstDead == end && (dead[0] | dead[1] | dead[2] | dead[3]) != 0)
-            firstDead = i + (dead[0] ? 0 : dead[1] ? 1 : dead[2] ? 2 : 3);
+        if (firstDead == end && AnyLane(dead))
+            firstDead = i + FirstLane(dead);
         // Each particle's mask over its three components.
         const FourMasks deadComponents[3] = {__builtin_shuffle(dead, FourMasks{0, 0, 0, 1}),
                                              __builtin_shuffle(dead, FourMasks{1, 1, 2, 2}),
@@ -428,8 +428,8 @@ size_t ParticleSystem::StepInLanes(size_t first, size_t end, float dt)
         const FourLanes life = LoadLanes(lifetime) - step;
         StoreLanes(lifetime, life);
         const FourMasks dead = life < zero;
-        if (firstDead == end && (dead[0] | dead[1] | dead[2] | dead[3]) != 0)
-            firstDead = i + (dead[0] ? 0 : dead[1] ? 1 : dead[2] ? 2 : 3);
+        if (firstDead == end && AnyLane(dead))
+            firstDead = i + FirstLane(dead);
         const LaneVectors total = velocity + moduleVelocity;
         const LaneVectors position = LoadVectors(p.position.data() + i);
         StoreVectors(p.position.data() + i,
