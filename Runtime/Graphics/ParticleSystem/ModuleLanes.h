@@ -46,28 +46,27 @@ private:
 class ForceLanes
 {
 public:
-    ForceLanes(const ForceModule& module, float dt, bool worldSimulation, const Matrix4x4f& localToWorld)
-        : m_X(module.x), m_Y(module.y), m_Z(module.z), m_Random(module.AxesUseRandom()), m_Step(Broadcast(dt))
+    ForceLanes(const ForceModule& module, bool worldSimulation, const Matrix4x4f& localToWorld)
+        : m_X(module.x), m_Y(module.y), m_Z(module.z), m_Random(module.AxesUseRandom())
     {
         m_Transform = SpaceTransform(worldSimulation, module.inWorldSpace, localToWorld, m_Matrix);
     }
     bool UsesRandom() const { return m_Random; }
-    // The velocity the force adds in the step.
-    PARTICLE_LANES_INLINE LaneVectors Impulse(const FourLanes& t, const RandomLanes& r) const
+    // The velocity the force adds in a step of each lane's length.
+    PARTICLE_LANES_INLINE LaneVectors Impulse(const FourLanes& t, const RandomLanes& r, const FourLanes& step) const
     {
         const RandomLanes none;
         const FourLanes* values = m_Random ? r.values : none.values;
         LaneVectors f = {m_X.Evaluate(t, values[0]), m_Y.Evaluate(t, values[1]), m_Z.Evaluate(t, values[2])};
         if (m_Transform)
             f = MultiplyVectors(m_Matrix, f);
-        return LaneVectors{f.x * m_Step, f.y * m_Step, f.z * m_Step};
+        return LaneVectors{f.x * step, f.y * step, f.z * step};
     }
 
 private:
     LaneCurve m_X, m_Y, m_Z;
     bool m_Random;
     bool m_Transform;
-    FourLanes m_Step;
     Matrix4x4f m_Matrix;
 };
 
@@ -115,4 +114,60 @@ public:
 
 private:
     LaneCurve m_Curve;
+};
+
+// Every motion module's lane form for one pass, and which modules are on.
+class MotionLanes
+{
+public:
+    MotionLanes(const RotationModule& rotation, const VelocityModule& velocity, const ForceModule& force,
+                const ClampVelocityModule& clamp, bool worldSimulation, const Matrix4x4f& localToWorld)
+        : m_Rotate(rotation.enabled), m_Move(velocity.enabled), m_Push(force.enabled), m_Clamp(clamp.enabled),
+          m_Rotation(rotation), m_Velocity(velocity, worldSimulation, localToWorld),
+          m_Force(force, worldSimulation, localToWorld), m_ClampLanes(clamp),
+          m_Random((m_Move && m_Velocity.UsesRandom()) || (m_Push && m_Force.UsesRandom()))
+    {
+    }
+    // Whether every enabled module has a lane form: no rotation by speed,
+    // per-frame force draws or per-axis clamp.
+    static bool Covers(const RotationBySpeedModule& bySpeed, const ForceModule& force, const ClampVelocityModule& clamp)
+    {
+        return !bySpeed.enabled && !(force.enabled && force.randomizePerFrame) && !(clamp.enabled && clamp.separateAxis);
+    }
+    // Whether the step writes module velocities or angular speeds.
+    bool WritesTerms() const { return m_Rotate || m_Move; }
+    // The initial module's step and then the others in their order, for
+    // particles i to i + 3 with steps of each lane's length: the results
+    // for the caller to store.
+    PARTICLE_LANES_INLINE void PreIntegrate(const ParticleArrays& p, size_t i, const FourLanes& step,
+                                            const Vector3f& gravity, LaneVectors& velocity,
+                                            LaneVectors& moduleVelocity, FourLanes& spin) const
+    {
+        const FourLanes t = NormalizedAges(p, i);
+        const FourLanes randomValue = LoadLanes(p.randomValue.data() + i);
+        RandomLanes r;
+        if (m_Random)
+            ThreeRandomLanes(p, i, r.values);
+        const FourLanes zero = Broadcast(0.0f);
+        velocity = LoadVectors(p.velocity.data() + i) +
+                   LaneVectors{Broadcast(gravity.x) * step, Broadcast(gravity.y) * step, Broadcast(gravity.z) * step};
+        moduleVelocity = LaneVectors{zero, zero, zero};
+        spin = zero;
+        if (m_Rotate)
+            spin = spin + m_Rotation.Spin(t, randomValue);
+        if (m_Move)
+            moduleVelocity = moduleVelocity + m_Velocity.Velocity(t, r);
+        if (m_Push)
+            velocity = velocity + m_Force.Impulse(t, r, step);
+        if (m_Clamp)
+            velocity = m_ClampLanes.Clamp(t, randomValue, velocity, moduleVelocity);
+    }
+
+private:
+    bool m_Rotate, m_Move, m_Push, m_Clamp;
+    RotationLanes m_Rotation;
+    VelocityLanes m_Velocity;
+    ForceLanes m_Force;
+    ClampLanes m_ClampLanes;
+    bool m_Random;
 };

@@ -233,6 +233,8 @@ private:
     template<bool WithInitialModule, bool TermsCleared>
     size_t Integrate(size_t first, size_t end, float dt);
     size_t StepInLanes(size_t first, size_t end, float dt);
+    template<class StartFraction>
+    size_t PrepareStartsInLanes(size_t first, float dt, float tn, const StartFraction& startFraction);
     // Swaps out the dead from index from on, queueing their death events.
     void KillDead(size_t from);
     void QueueDeathEvent(size_t index);

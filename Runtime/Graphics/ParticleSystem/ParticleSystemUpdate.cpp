@@ -264,10 +264,7 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
         size_t first = from;
         // Fused: each particle visited once by every module and the
         // integration, where every enabled module has a lane form.
-        const bool inLanes = !m_RotationBySpeedModule.enabled &&
-                             !(m_ForceModule.enabled && m_ForceModule.randomizePerFrame) &&
-                             !(m_ClampVelocityModule.enabled && m_ClampVelocityModule.separateAxis);
-        if (inLanes)
+        if (MotionLanes::Covers(m_RotationBySpeedModule, m_ForceModule, m_ClampVelocityModule))
         {
             first = from + (count - from) / 4 * 4;
             firstDead = StepInLanes(from, first, dt);
@@ -386,40 +383,17 @@ size_t ParticleSystem::Integrate(size_t first, size_t end, float dt)
 size_t ParticleSystem::StepInLanes(size_t first, size_t end, float dt)
 {
     ParticleArrays& p = m_Particles;
-    const bool worldSimulation = !m_Settings.moveWithTransform;
-    const Matrix4x4f& localToWorld = m_State.localToWorld;
-    const bool rotate = m_RotationModule.enabled, move = m_VelocityModule.enabled;
-    const bool push = m_ForceModule.enabled, clamp = m_ClampVelocityModule.enabled;
-    if (rotate || move)
+    const MotionLanes motion(m_RotationModule, m_VelocityModule, m_ForceModule, m_ClampVelocityModule,
+                             !m_Settings.moveWithTransform, m_State.localToWorld);
+    if (motion.WritesTerms())
         p.stepTermsCleared = false;
-    const RotationLanes rotation(m_RotationModule);
-    const VelocityLanes velocityLanes(m_VelocityModule, worldSimulation, localToWorld);
-    const ForceLanes force(m_ForceModule, dt, worldSimulation, localToWorld);
-    const ClampLanes clampLanes(m_ClampVelocityModule);
-    const bool random = (move && velocityLanes.UsesRandom()) || (push && force.UsesRandom());
-    const Vector3f g = m_JobGravity * dt;
-    const LaneVectors gravity = {Broadcast(g.x), Broadcast(g.y), Broadcast(g.z)};
     const FourLanes step = Broadcast(dt), zero = Broadcast(0.0f);
     size_t firstDead = end;
     for (size_t i = first; i < end; i += 4)
     {
-        const FourLanes t = NormalizedAges(p, i);
-        const FourLanes randomValue = LoadLanes(p.randomValue.data() + i);
-        RandomLanes r;
-        if (random)
-            ThreeRandomLanes(p, i, r.values);
-        // The initial module, then the others in PreIntegrate's order.
-        LaneVectors velocity = LoadVectors(p.velocity.data() + i) + gravity;
-        LaneVectors moduleVelocity = {zero, zero, zero};
-        FourLanes spin = zero;
-        if (rotate)
-            spin = spin + rotation.Spin(t, randomValue);
-        if (move)
-            moduleVelocity = moduleVelocity + velocityLanes.Velocity(t, r);
-        if (push)
-            velocity = velocity + force.Impulse(t, r);
-        if (clamp)
-            velocity = clampLanes.Clamp(t, randomValue, velocity, moduleVelocity);
+        LaneVectors velocity, moduleVelocity;
+        FourLanes spin;
+        motion.PreIntegrate(p, i, step, m_JobGravity, velocity, moduleVelocity, spin);
         StoreVectors(p.velocity.data() + i, velocity);
         StoreVectors(p.moduleVelocity.data() + i, moduleVelocity);
         StoreLanes(p.angularSpeed.data() + i, spin);
@@ -506,15 +480,22 @@ void ParticleSystem::StartParticles(size_t first, const Matrix4x4f& matrix, floa
         m_ShapeModule.Start(p, matrix, first);
     const float tn = t / duration;
     const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
+    auto startFraction = [&](size_t i) {
+        const size_t k = i - first;
+        return k < static_cast<size_t>(std::max(rateCount, 0))
+                   ? (float(k) + accumulator.carriedFraction) * accumulator.timePerParticle
+                   : 0.0f;
+    };
+    const size_t prepared = PrepareStartsInLanes(first, dt, tn, startFraction);
     size_t i = first;
     while (i < p.array_size())
     {
-        const size_t k = i - first;
-        const float frac = k < static_cast<size_t>(std::max(rateCount, 0))
-                               ? (float(k) + accumulator.carriedFraction) * accumulator.timePerParticle
-                               : 0.0f;
-        p.velocity[i] *= m_InitialModule.startSpeed.Evaluate(tn, p.randomValue[i]);
-        PreIntegrate(i, i + 1, dt * frac);
+        const float frac = startFraction(i);
+        if (i >= prepared)
+        {
+            p.velocity[i] *= m_InitialModule.startSpeed.Evaluate(tn, p.randomValue[i]);
+            PreIntegrate(i, i + 1, dt * frac);
+        }
         p.velocity[i] += inherited;
         p.position[i] -= dt * (float(state.remainingSteps) + frac) * emitterVelocity;
         p.remainingLifetime[i] -= dt * frac;
@@ -533,6 +514,44 @@ void ParticleSystem::StartParticles(size_t first, const Matrix4x4f& matrix, floa
         if (p.array_size() == count)
             ++i;
     }
+}
+
+// The start speed and PreIntegrate of new particles from first on, four at
+// a time, ahead of the rest of their start: each particle's own values, so
+// the order changes nothing while no start kills a particle (a kill moves
+// another particle into the place). Returns the end of the prepared ones.
+template<class StartFraction>
+size_t ParticleSystem::PrepareStartsInLanes(size_t first, float dt, float tn, const StartFraction& startFraction)
+{
+    ParticleArrays& p = m_Particles;
+    const size_t count = p.array_size();
+    const size_t end = first + (count - first) / 4 * 4;
+    if (end == first || m_SubModule.enabled || m_CollisionModule.enabled ||
+        !MotionLanes::Covers(m_RotationBySpeedModule, m_ForceModule, m_ClampVelocityModule))
+        return first;
+    for (size_t i = first; i < count; ++i)
+        if (p.remainingLifetime[i] - dt * startFraction(i) < 0.0f)
+            return first;
+    const MotionLanes motion(m_RotationModule, m_VelocityModule, m_ForceModule, m_ClampVelocityModule,
+                             !m_Settings.moveWithTransform, m_State.localToWorld);
+    if (motion.WritesTerms())
+        p.stepTermsCleared = false;
+    for (size_t i = first; i < end; i += 4)
+    {
+        float steps[4];
+        for (size_t k = 0; k < 4; ++k)
+        {
+            p.velocity[i + k] *= m_InitialModule.startSpeed.Evaluate(tn, p.randomValue[i + k]);
+            steps[k] = dt * startFraction(i + k);
+        }
+        LaneVectors velocity, moduleVelocity;
+        FourLanes spin;
+        motion.PreIntegrate(p, i, LoadLanes(steps), m_JobGravity, velocity, moduleVelocity, spin);
+        StoreVectors(p.velocity.data() + i, velocity);
+        StoreVectors(p.moduleVelocity.data() + i, moduleVelocity);
+        StoreLanes(p.angularSpeed.data() + i, spin);
+    }
+    return end;
 }
 
 void ParticleSystem::QueueDeathEvent(size_t index)

@@ -56,14 +56,15 @@ void ForceModule::Update(ParticleArrays& particles, size_t first, size_t end, fl
     size_t i = first;
     if (!randomizePerFrame && end - first >= 4)
     {
-        const ForceLanes lanes(*this, dt, worldSimulation, localToWorld);
+        const ForceLanes lanes(*this, worldSimulation, localToWorld);
+        const FourLanes step = Broadcast(dt);
         for (; i + 4 <= end; i += 4)
         {
             RandomLanes r;
             if (lanes.UsesRandom())
                 ThreeRandomLanes(particles, i, r.values);
             Vector3f* velocity = particles.velocity.data() + i;
-            StoreVectors(velocity, LoadVectors(velocity) + lanes.Impulse(NormalizedAges(particles, i), r));
+            StoreVectors(velocity, LoadVectors(velocity) + lanes.Impulse(NormalizedAges(particles, i), r, step));
         }
     }
     Matrix4x4f matrix;
