@@ -74,22 +74,35 @@ struct LaneVectors
 };
 
 // Three loads of x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3, shuffled apart.
+// Each shuffle takes its low two lanes from its first operand and its high
+// two from its second, one instruction on SSE.
 PARTICLE_LANES_INLINE LaneVectors LoadVectors(const Vector3f* v)
 {
     const float* f = &v->x;
     const FourLanes a = LoadLanes(f), b = LoadLanes(f + 4), c = LoadLanes(f + 8);
-    return LaneVectors{__builtin_shuffle(__builtin_shuffle(a, b, FourMasks{0, 3, 6, 7}), c, FourMasks{0, 1, 2, 5}),
-                       __builtin_shuffle(__builtin_shuffle(a, b, FourMasks{1, 4, 7, 0}), c, FourMasks{0, 1, 2, 6}),
-                       __builtin_shuffle(__builtin_shuffle(a, b, FourMasks{2, 5, 0, 0}), c, FourMasks{0, 1, 4, 7})};
+    const FourLanes b2c1 = __builtin_shuffle(b, c, FourMasks{2, 2, 5, 5});
+    const FourLanes a1b0 = __builtin_shuffle(a, b, FourMasks{1, 1, 4, 4});
+    const FourLanes b3c2 = __builtin_shuffle(b, c, FourMasks{3, 3, 6, 6});
+    const FourLanes a2b1 = __builtin_shuffle(a, b, FourMasks{2, 2, 5, 5});
+    return LaneVectors{__builtin_shuffle(a, b2c1, FourMasks{0, 3, 4, 6}),
+                       __builtin_shuffle(a1b0, b3c2, FourMasks{0, 2, 4, 6}),
+                       __builtin_shuffle(a2b1, c, FourMasks{0, 2, 4, 7})};
 }
 
 PARTICLE_LANES_INLINE void StoreVectors(Vector3f* v, const LaneVectors& lanes)
 {
     const FourLanes &x = lanes.x, &y = lanes.y, &z = lanes.z;
+    // Pairs of lanes interleaved, then joined half by half.
+    const FourLanes xyLow = __builtin_shuffle(x, y, FourMasks{0, 4, 1, 5});
+    const FourLanes zxLow = __builtin_shuffle(z, x, FourMasks{0, 4, 1, 5});
+    const FourLanes yzLow = __builtin_shuffle(y, z, FourMasks{0, 4, 1, 5});
+    const FourLanes xyHigh = __builtin_shuffle(x, y, FourMasks{2, 6, 3, 7});
+    const FourLanes zxHigh = __builtin_shuffle(z, x, FourMasks{2, 6, 3, 7});
+    const FourLanes yzHigh = __builtin_shuffle(y, z, FourMasks{2, 6, 3, 7});
     float* f = &v->x;
-    StoreLanes(f, __builtin_shuffle(__builtin_shuffle(x, y, FourMasks{0, 4, 1, 5}), z, FourMasks{0, 1, 4, 2}));
-    StoreLanes(f + 4, __builtin_shuffle(__builtin_shuffle(y, z, FourMasks{1, 5, 2, 6}), x, FourMasks{0, 1, 6, 2}));
-    StoreLanes(f + 8, __builtin_shuffle(__builtin_shuffle(x, y, FourMasks{3, 7, 3, 7}), z, FourMasks{6, 0, 1, 7}));
+    StoreLanes(f, __builtin_shuffle(xyLow, zxLow, FourMasks{0, 1, 4, 7}));
+    StoreLanes(f + 4, __builtin_shuffle(yzLow, xyHigh, FourMasks{2, 3, 4, 5}));
+    StoreLanes(f + 8, __builtin_shuffle(zxHigh, yzHigh, FourMasks{0, 3, 6, 7}));
 }
 
 PARTICLE_LANES_INLINE LaneVectors operator+(const LaneVectors& a, const LaneVectors& b)
