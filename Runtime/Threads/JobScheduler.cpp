@@ -15,6 +15,22 @@ int RoundUpTo256(int count)
 {
     return (count + 255) & ~255;
 }
+
+// Pauses until done() holds or seconds have passed; the clock is read every
+// 16 pauses. True when done() held.
+template<class Done>
+bool SpinFor(double seconds, const Done& done)
+{
+    const double start = GetTimeSinceStartup();
+    for (int spin = 1;; ++spin)
+    {
+        if (done())
+            return true;
+        CpuRelax();
+        if ((spin & 15) == 0 && GetTimeSinceStartup() - start > seconds)
+            return done();
+    }
+}
 } // namespace
 
 JobScheduler::JobScheduler(int processorCount)
@@ -228,12 +244,9 @@ void* JobScheduler::WorkerLoop(void* argument)
         // when the job comes.
         if (AtomicCompareExchange(&scheduler->m_SpinningWorkers, 1, 0))
         {
-            bool waiting = false;
-            for (int spin = 0; spin < kIdleSpins && !waiting && !AtomicLoad(&scheduler->m_Quit); ++spin)
-            {
-                CpuRelax();
-                waiting = scheduler->AnyJobWaiting();
-            }
+            const bool waiting = SpinFor(kSpinSeconds, [scheduler] {
+                return AtomicLoad(&scheduler->m_Quit) || scheduler->AnyJobWaiting();
+            });
             AtomicDecrement(&scheduler->m_SpinningWorkers);
             if (waiting)
                 continue;
@@ -266,8 +279,7 @@ void JobScheduler::WaitForGroup(int group)
             RunJob(group, job);
         // The last job's end signals the semaphore; a wait that starts after
         // it takes no sleep.
-        for (int spin = 0; spin < kWaitSpins && AtomicLoad(&jobGroup.outstanding) != 0; ++spin)
-            CpuRelax();
+        SpinFor(kSpinSeconds, [&jobGroup] { return AtomicLoad(&jobGroup.outstanding) == 0; });
         jobGroup.doneSemaphore.WaitForSignal();
     }
     AtomicDecrement(&jobGroup.outstanding);

@@ -41,12 +41,11 @@ class JobScheduler
 public:
     static constexpr int kGroupCount = 4;
     static constexpr int kMaxWorkers = 128;
-    // Checks, a pause apart, before sleeping: a worker out of jobs looks for
-    // the next group's (the passes of a frame come a few microseconds
-    // apart), and the owner waits for its last jobs to end (short jobs end
-    // sooner than a sleeping thread wakes). Tens of microseconds at most.
-    static constexpr int kIdleSpins = 1024;
-    static constexpr int kWaitSpins = 2048;
+    // How long a thread spins before sleeping: one worker out of jobs looks
+    // for the next group's (the passes of a frame come microseconds apart),
+    // and the owner waits for its last jobs to end (short jobs end sooner
+    // than a sleeping thread wakes).
+    static constexpr double kSpinSeconds = 100e-6;
 
     // Starts min(processorCount - 1, 128) workers (none below 2 processors).
     explicit JobScheduler(int processorCount);
