@@ -20,6 +20,17 @@ typedef float FourLanes __attribute__((vector_size(16)));
 typedef int32_t FourMasks __attribute__((vector_size(16)));
 typedef uint32_t FourWords __attribute__((vector_size(16)));
 
+// Lanes I0..I3 of a then b (4 to 7 are b's), in either compiler's form.
+template<int I0, int I1, int I2, int I3, class Lanes>
+PARTICLE_LANES_INLINE Lanes Shuffle(const Lanes& a, const Lanes& b)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(a, b, I0, I1, I2, I3);
+#else
+    return __builtin_shuffle(a, b, FourMasks{I0, I1, I2, I3});
+#endif
+}
+
 PARTICLE_LANES_INLINE FourLanes LoadLanes(const float* f)
 {
     FourLanes v;
@@ -46,7 +57,7 @@ PARTICLE_LANES_INLINE FourLanes Select(const FourMasks& mask, const FourLanes& y
 PARTICLE_LANES_INLINE bool AnyLane(const FourMasks& mask)
 {
 #if defined(__SSE__)
-    return __builtin_ia32_movmskps(reinterpret_cast<const FourLanes&>(mask)) != 0;
+    return __builtin_ia32_movmskps(FourLanes(mask)) != 0;
 #else
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
 #endif
@@ -80,29 +91,29 @@ PARTICLE_LANES_INLINE LaneVectors LoadVectors(const Vector3f* v)
 {
     const float* f = &v->x;
     const FourLanes a = LoadLanes(f), b = LoadLanes(f + 4), c = LoadLanes(f + 8);
-    const FourLanes b2c1 = __builtin_shuffle(b, c, FourMasks{2, 2, 5, 5});
-    const FourLanes a1b0 = __builtin_shuffle(a, b, FourMasks{1, 1, 4, 4});
-    const FourLanes b3c2 = __builtin_shuffle(b, c, FourMasks{3, 3, 6, 6});
-    const FourLanes a2b1 = __builtin_shuffle(a, b, FourMasks{2, 2, 5, 5});
-    return LaneVectors{__builtin_shuffle(a, b2c1, FourMasks{0, 3, 4, 6}),
-                       __builtin_shuffle(a1b0, b3c2, FourMasks{0, 2, 4, 6}),
-                       __builtin_shuffle(a2b1, c, FourMasks{0, 2, 4, 7})};
+    const FourLanes b2c1 = Shuffle<2, 2, 5, 5>(b, c);
+    const FourLanes a1b0 = Shuffle<1, 1, 4, 4>(a, b);
+    const FourLanes b3c2 = Shuffle<3, 3, 6, 6>(b, c);
+    const FourLanes a2b1 = Shuffle<2, 2, 5, 5>(a, b);
+    return LaneVectors{Shuffle<0, 3, 4, 6>(a, b2c1),
+                       Shuffle<0, 2, 4, 6>(a1b0, b3c2),
+                       Shuffle<0, 2, 4, 7>(a2b1, c)};
 }
 
 PARTICLE_LANES_INLINE void StoreVectors(Vector3f* v, const LaneVectors& lanes)
 {
     const FourLanes &x = lanes.x, &y = lanes.y, &z = lanes.z;
     // Pairs of lanes interleaved, then joined half by half.
-    const FourLanes xyLow = __builtin_shuffle(x, y, FourMasks{0, 4, 1, 5});
-    const FourLanes zxLow = __builtin_shuffle(z, x, FourMasks{0, 4, 1, 5});
-    const FourLanes yzLow = __builtin_shuffle(y, z, FourMasks{0, 4, 1, 5});
-    const FourLanes xyHigh = __builtin_shuffle(x, y, FourMasks{2, 6, 3, 7});
-    const FourLanes zxHigh = __builtin_shuffle(z, x, FourMasks{2, 6, 3, 7});
-    const FourLanes yzHigh = __builtin_shuffle(y, z, FourMasks{2, 6, 3, 7});
+    const FourLanes xyLow = Shuffle<0, 4, 1, 5>(x, y);
+    const FourLanes zxLow = Shuffle<0, 4, 1, 5>(z, x);
+    const FourLanes yzLow = Shuffle<0, 4, 1, 5>(y, z);
+    const FourLanes xyHigh = Shuffle<2, 6, 3, 7>(x, y);
+    const FourLanes zxHigh = Shuffle<2, 6, 3, 7>(z, x);
+    const FourLanes yzHigh = Shuffle<2, 6, 3, 7>(y, z);
     float* f = &v->x;
-    StoreLanes(f, __builtin_shuffle(xyLow, zxLow, FourMasks{0, 1, 4, 7}));
-    StoreLanes(f + 4, __builtin_shuffle(yzLow, xyHigh, FourMasks{2, 3, 4, 5}));
-    StoreLanes(f + 8, __builtin_shuffle(zxHigh, yzHigh, FourMasks{0, 3, 6, 7}));
+    StoreLanes(f, Shuffle<0, 1, 4, 7>(xyLow, zxLow));
+    StoreLanes(f + 4, Shuffle<2, 3, 4, 5>(yzLow, xyHigh));
+    StoreLanes(f + 8, Shuffle<0, 3, 6, 7>(zxHigh, yzHigh));
 }
 
 PARTICLE_LANES_INLINE LaneVectors operator+(const LaneVectors& a, const LaneVectors& b)

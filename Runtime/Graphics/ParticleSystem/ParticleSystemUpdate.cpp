@@ -318,9 +318,8 @@ size_t ParticleSystem::Integrate(size_t first, size_t end, float dt)
         if (firstDead == end && AnyLane(dead))
             firstDead = i + FirstLane(dead);
         // Each particle's mask over its three components.
-        const FourMasks deadComponents[3] = {__builtin_shuffle(dead, FourMasks{0, 0, 0, 1}),
-                                             __builtin_shuffle(dead, FourMasks{1, 1, 2, 2}),
-                                             __builtin_shuffle(dead, FourMasks{2, 3, 3, 3})};
+        const FourMasks deadComponents[3] = {Shuffle<0, 0, 0, 1>(dead, dead), Shuffle<1, 1, 2, 2>(dead, dead),
+                                             Shuffle<2, 3, 3, 3>(dead, dead)};
         for (int k = 0; k < 3; ++k)
         {
             float* const v = velocity + 3 * i + 4 * k;
