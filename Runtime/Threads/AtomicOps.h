@@ -43,3 +43,15 @@ inline void FullMemoryBarrier()
 {
     __atomic_thread_fence(__ATOMIC_SEQ_CST);
 }
+
+// Tells the processor this thread is spinning on a value another thread
+// changes: cheaper for the sibling hardware thread, and no memory-order
+// mis-speculation on leaving the loop.
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}

@@ -15,10 +15,27 @@ int RoundUpTo256(int count)
 {
     return (count + 255) & ~255;
 }
+
+// Pauses until done() holds or seconds have passed; the clock is read every
+// 16 pauses. True when done() held.
+template<class Done>
+bool SpinFor(double seconds, const Done& done)
+{
+    const double start = GetTimeSinceStartup();
+    for (int spin = 1;; ++spin)
+    {
+        if (done())
+            return true;
+        CpuRelax();
+        if ((spin & 15) == 0 && GetTimeSinceStartup() - start > seconds)
+            return done();
+    }
+}
 } // namespace
 
 JobScheduler::JobScheduler(int processorCount)
-    : m_GroupCount(kGroupCount), m_WorkerCount(0), m_Workers(nullptr), m_Quit(false), m_IdleWorkers(0), m_ActiveGroup(0)
+    : m_GroupCount(kGroupCount), m_WorkerCount(0), m_Workers(nullptr), m_Quit(false), m_IdleWorkers(0),
+      m_SpinningWorkers(0), m_ActiveGroup(0)
 {
     for (JobGroup& group : m_Groups)
     {
@@ -85,13 +102,10 @@ int JobScheduler::BeginGroup(int maxJobs)
 
     JobGroup& group = m_Groups[index];
     AtomicStore(&group.outstanding, 1);
-    // Workers may still be leaving the group from its previous use; they
-    // need the lock to do so.
+    // Workers may still be leaving the group from its previous use, which
+    // they do without the lock; none can enter while it is held.
     while (AtomicLoad(&group.workersInside) != 0)
-    {
-        m_GroupTableLock.Unlock();
-        m_GroupTableLock.Lock();
-    }
+        CpuRelax();
     AtomicStore(&group.jobCount, 0);
     AtomicStore(&group.nextJob, 0);
     if (maxJobs < 0)
@@ -137,6 +151,7 @@ bool JobScheduler::SubmitJob(int group, JobFunction function, void* userData, vo
 
 void JobScheduler::WakeWorkers(int count)
 {
+    count -= AtomicLoad(&m_SpinningWorkers);
     for (int woken = 0; woken < count && AtomicLoad(&m_IdleWorkers) > 0; ++woken)
     {
         if (AtomicDecrement(&m_IdleWorkers) < 0)
@@ -165,6 +180,14 @@ bool JobScheduler::TakeJob(int group, Job& job)
     }
 }
 
+bool JobScheduler::AnyJobWaiting()
+{
+    for (int i = 0; i < m_GroupCount; ++i)
+        if (AtomicLoad(&m_Groups[i].nextJob) < AtomicLoad(&m_Groups[i].jobCount))
+            return true;
+    return false;
+}
+
 void JobScheduler::RunJob(int group, const Job& job)
 {
     void* value = job.function(job.userData);
@@ -188,10 +211,12 @@ void* JobScheduler::WorkerLoop(void* argument)
         bool found = current != -1 && current == AtomicLoad(&scheduler->m_ActiveGroup) && scheduler->TakeJob(current, job);
         if (!found)
         {
-            scheduler->m_GroupTableLock.Lock();
+            // Done with the group's job array: leaving needs no lock, so the
+            // group's next owner does not wait for this worker to get it.
             if (current != -1)
                 AtomicDecrement(&scheduler->m_Groups[current].workersInside);
             current = -1;
+            scheduler->m_GroupTableLock.Lock();
             int active = AtomicLoad(&scheduler->m_ActiveGroup);
             for (int i = 0; i < scheduler->m_GroupCount && !found; ++i)
             {
@@ -210,12 +235,33 @@ void* JobScheduler::WorkerLoop(void* argument)
             scheduler->m_GroupTableLock.Unlock();
         }
         if (found)
-            scheduler->RunJob(current, job);
-        else
         {
-            AtomicIncrement(&scheduler->m_IdleWorkers);
-            scheduler->m_WakeSemaphore.WaitForSignal();
+            scheduler->RunJob(current, job);
+            continue;
         }
+        // One worker at a time spins, standing in for a sleeper that
+        // SubmitJob would otherwise wake; more would only crowd the lock
+        // when the job comes.
+        if (AtomicCompareExchange(&scheduler->m_SpinningWorkers, 1, 0))
+        {
+            const bool waiting = SpinFor(kSpinSeconds, [scheduler] {
+                return AtomicLoad(&scheduler->m_Quit) || scheduler->AnyJobWaiting();
+            });
+            AtomicDecrement(&scheduler->m_SpinningWorkers);
+            if (waiting)
+                continue;
+        }
+        AtomicIncrement(&scheduler->m_IdleWorkers);
+        // A job submitted as the spin ended may have counted on this worker:
+        // take it out of the idle count again, unless a waker already has,
+        // whose signal is then this worker's.
+        if (scheduler->AnyJobWaiting())
+        {
+            if (AtomicDecrement(&scheduler->m_IdleWorkers) >= 0)
+                continue;
+            AtomicIncrement(&scheduler->m_IdleWorkers);
+        }
+        scheduler->m_WakeSemaphore.WaitForSignal();
     }
     return nullptr;
 }
@@ -231,6 +277,9 @@ void JobScheduler::WaitForGroup(int group)
         Job job;
         while (TakeJob(group, job))
             RunJob(group, job);
+        // The last job's end signals the semaphore; a wait that starts after
+        // it takes no sleep.
+        SpinFor(kSpinSeconds, [&jobGroup] { return AtomicLoad(&jobGroup.outstanding) == 0; });
         jobGroup.doneSemaphore.WaitForSignal();
     }
     AtomicDecrement(&jobGroup.outstanding);

@@ -41,6 +41,11 @@ class JobScheduler
 public:
     static constexpr int kGroupCount = 4;
     static constexpr int kMaxWorkers = 128;
+    // How long a thread spins before sleeping: one worker out of jobs looks
+    // for the next group's (the passes of a frame come microseconds apart),
+    // and the owner waits for its last jobs to end (short jobs end sooner
+    // than a sleeping thread wakes).
+    static constexpr double kSpinSeconds = 100e-6;
 
     // Starts min(processorCount - 1, 128) workers (none below 2 processors).
     explicit JobScheduler(int processorCount);
@@ -63,6 +68,8 @@ private:
     static void* WorkerLoop(void* scheduler);
     bool IsValidGroup(int group) const;
     bool TakeJob(int group, Job& job);
+    // Whether any group holds a job not yet taken; read without the lock.
+    bool AnyJobWaiting();
     void RunJob(int group, const Job& job);
     void WakeWorkers(int count);
 
@@ -74,6 +81,7 @@ private:
     SemaphoreLock m_GroupTableLock;
     Semaphore m_WakeSemaphore;
     int m_IdleWorkers;
+    int m_SpinningWorkers;
     int m_ActiveGroup;
 };
 

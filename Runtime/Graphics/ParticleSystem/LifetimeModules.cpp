@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/ParticleSystem/LifetimeModules.h"
 
 #include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Graphics/ParticleSystem/ModuleLanes.h"
 
 namespace
 {
@@ -57,7 +58,19 @@ void SizeBySpeedModule::Apply(const ParticleArrays& particles, float* sizes) con
 
 void RotationModule::Update(ParticleArrays& particles, size_t first, size_t end) const
 {
-    for (size_t i = first; i < end; ++i)
+    size_t i = first;
+    if (end - first >= 4)
+    {
+        const RotationLanes lanes(*this);
+        for (; i + 4 <= end; i += 4)
+        {
+            float* const spin = particles.angularSpeed.data() + i;
+            const FourLanes turn =
+                lanes.Spin(NormalizedAges(particles, i), LoadLanes(particles.randomValue.data() + i));
+            StoreLanes(spin, LoadLanes(spin) + turn);
+        }
+    }
+    for (; i < end; ++i)
         particles.angularSpeed[i] += curve.EvaluateCurve(NormalizedAge(particles, i), particles.randomValue[i]);
 }
 

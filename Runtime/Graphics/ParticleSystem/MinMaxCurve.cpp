@@ -146,6 +146,9 @@ ColorRGBAf MinMaxGradient::Evaluate(float t, float r) const
 
 ColorRGBA32 MinMaxGradient::Evaluate32(float t, float r) const
 {
+    // Bytes to floats and back give every byte unchanged.
+    if (minMaxState == kMMGColor)
+        return maxColor;
     const ColorRGBAf c = Evaluate(t, r);
     return ColorRGBA32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
 }

@@ -25,7 +25,7 @@ ParticleArrays::ParticleArrays(MemLabelId label)
     : position(label), velocity(label), moduleVelocity(label), rotationAxis(label), rotation(label),
       angularSpeed(label), size(label), color(label), randomValue(label), remainingLifetime(label),
       initialLifetime(label), birthEmissionRemainder(label), usesRotationAxis(false),
-      usesBirthEmissionRemainder(false)
+      usesBirthEmissionRemainder(false), stepTermsCleared(false)
 {
 }
 
@@ -164,6 +164,7 @@ void ParticleArrays::ViewOverBlock(void* block, size_t capacity)
 
 void ParticleArrays::CopyFromRecords(const ParticleRecord* records, size_t n)
 {
+    stepTermsCleared = false;
     for (size_t i = 0; i < n; ++i)
     {
         const ParticleRecord& record = records[i];

@@ -83,4 +83,10 @@ public:
     dynamic_array<float> birthEmissionRemainder;
     bool usesRotationAxis;
     bool usesBirthEmissionRemainder;
+    // Every module velocity and angular speed is +0, and adding +0 leaves
+    // every rotation as it is (none is -0 or a signalling NaN): a step
+    // without motion modules may then leave those three arrays alone. Set by
+    // such a step; cleared by whatever writes them otherwise. New particles
+    // start with zeros and have +0 added to their rotation.
+    bool stepTermsCleared;
 };

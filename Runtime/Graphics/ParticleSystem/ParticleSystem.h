@@ -90,6 +90,9 @@ public:
     static constexpr float kMaxStepLength = 0.03f;
     static const int kMaxSteps = 100000;
     static const size_t kMaxParticleSteps = 1000000;
+    // Particles per pass of the modules and the integration: their arrays
+    // stay in cache from one pass to the next.
+    static const size_t kUpdateChunk = 512;
 
     ParticleSystem(MemLabelId label, ObjectCreationMode mode);
 
@@ -225,10 +228,16 @@ private:
     void AdvanceTime(float step);
     void UpdateParticles(size_t from, float dt);
     void PreIntegrate(size_t first, size_t end, float dt);
-    // Lifetime, death and motion of particles [from, count); optionally
-    // with the initial module's step in the same pass.
-    template<bool WithInitialModule>
-    void Integrate(size_t from, float dt);
+    // Lifetime and motion of particles [first, end), the dead left in
+    // place; optionally with the initial module's step in the same pass.
+    template<bool WithInitialModule, bool TermsCleared>
+    size_t Integrate(size_t first, size_t end, float dt);
+    size_t StepInLanes(size_t first, size_t end, float dt);
+    template<class StartFraction>
+    size_t PrepareStartsInLanes(size_t first, float dt, float tn, const StartFraction& startFraction);
+    // Swaps out the dead from index from on, queueing their death events.
+    void KillDead(size_t from);
+    void QueueDeathEvent(size_t index);
     void PostIntegrate(size_t first, size_t& end, float dt);
     void EmitForStep(float t0, float t1, float dt, bool emit);
     size_t AddParticles(int count);

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/ParticleSystem/ModuleLanes.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -17,8 +18,6 @@
 
 namespace
 {
-typedef float FourLanes __attribute__((vector_size(16)));
-
 // Passes that may unlink systems walk a moved-out copy of the list; each
 // system goes back to the end of the list before its body runs, so the body
 // may unlink it.
@@ -221,6 +220,8 @@ void ParticleSystem::PreIntegrate(size_t first, size_t end, float dt)
     const bool worldSimulation = !m_Settings.moveWithTransform;
     const Matrix4x4f& localToWorld = m_State.localToWorld;
     m_InitialModule.Update(p, first, end, dt, m_JobGravity);
+    if (m_VelocityModule.enabled || m_RotationModule.enabled || m_RotationBySpeedModule.enabled)
+        p.stepTermsCleared = false;
     if (m_RotationModule.enabled)
         m_RotationModule.Update(p, first, end);
     if (m_VelocityModule.enabled)
@@ -244,46 +245,122 @@ void ParticleSystem::PostIntegrate(size_t first, size_t& end, float dt)
 void ParticleSystem::UpdateParticles(size_t from, float dt)
 {
     ParticleArrays& p = m_Particles;
+    const size_t count = p.array_size();
     // Only the initial module before integration: one pass does both (each
     // particle, a moved-in one included, is reset once).
     const bool fused = !m_RotationModule.enabled && !m_VelocityModule.enabled && !m_ForceModule.enabled &&
                        !m_ClampVelocityModule.enabled && !m_RotationBySpeedModule.enabled;
-    if (fused)
-        Integrate<true>(from, dt);
+    size_t firstDead = count;
+    if (fused && p.stepTermsCleared)
+        firstDead = Integrate<true, true>(from, count, dt);
+    else if (fused)
+    {
+        firstDead = Integrate<true, false>(from, count, dt);
+        if (from == 0)
+            p.stepTermsCleared = true;
+    }
     else
     {
-        PreIntegrate(from, p.array_size(), dt);
-        Integrate<false>(from, dt);
+        size_t first = from;
+        // Fused: each particle visited once by every module and the
+        // integration, where every enabled module has a lane form.
+        if (MotionLanes::Covers(m_RotationBySpeedModule, m_ForceModule, m_ClampVelocityModule))
+        {
+            first = from + (count - from) / 4 * 4;
+            firstDead = StepInLanes(from, first, dt);
+        }
+        // Else, and for the last few, a chunk at a time through every module
+        // and the integration, so that its arrays stay in cache between the
+        // passes. A particle's step reads only its own values, and the force
+        // module's draws keep their order.
+        for (; first < count; first += kUpdateChunk)
+        {
+            const size_t end = std::min(count, first + kUpdateChunk);
+            PreIntegrate(first, end, dt);
+            firstDead = std::min(firstDead, Integrate<false, false>(first, end, dt));
+        }
     }
+    KillDead(firstDead);
     size_t end = p.array_size();
     PostIntegrate(from, end, dt);
 }
 
-// Two passes with the result of the single kill-as-you-go loop: every
-// particle is stepped where it stands (one that dies keeps its position and
-// rotation, as the kill would have left them), then the dead are swapped out
-// in the same order. A particle's step does not depend on its index, so
-// stepping the last particle before it is moved in changes nothing.
-template<bool WithInitialModule>
-void ParticleSystem::Integrate(size_t from, float dt)
+// Every particle is stepped where it stands (one that dies keeps its
+// position and rotation, as the kill would have left them); KillDead then
+// swaps the dead out in the order of the single kill-as-you-go loop. A
+// particle's step does not depend on its index, so stepping the last
+// particle before it is moved in changes nothing. Four particles at a time:
+// their vectors are three lanes of four floats, lane for lane the scalar
+// operations. Returns the first dead index, or end for none.
+template<bool WithInitialModule, bool TermsCleared>
+size_t ParticleSystem::Integrate(size_t first, size_t end, float dt)
 {
+    static_assert(WithInitialModule || !TermsCleared, "cleared terms come from the initial module's step");
     ParticleArrays& p = m_Particles;
-    const size_t count = p.array_size();
     const Vector3f gravityStep = m_JobGravity * dt;
-    Vector3f* __restrict position = p.position.data();
-    Vector3f* __restrict velocity = p.velocity.data();
-    Vector3f* __restrict moduleVelocity = p.moduleVelocity.data();
+    float* __restrict position = reinterpret_cast<float*>(p.position.data());
+    float* __restrict velocity = reinterpret_cast<float*>(p.velocity.data());
+    float* __restrict moduleVelocity = reinterpret_cast<float*>(p.moduleVelocity.data());
     float* __restrict rotation = p.rotation.data();
     float* __restrict angularSpeed = p.angularSpeed.data();
     float* __restrict lifetime = p.remainingLifetime.data();
-    size_t firstDead = count;
-    for (size_t i = from; i < count; ++i)
+    const FourLanes step = Broadcast(dt), zero = Broadcast(0.0f);
+    const FourLanes gravity[3] = {{gravityStep.x, gravityStep.y, gravityStep.z, gravityStep.x},
+                                  {gravityStep.y, gravityStep.z, gravityStep.x, gravityStep.y},
+                                  {gravityStep.z, gravityStep.x, gravityStep.y, gravityStep.z}};
+    size_t firstDead = end;
+    size_t i = first;
+    for (; i + 4 <= end; i += 4)
     {
+        const FourLanes life = LoadLanes(lifetime + i) - step;
+        StoreLanes(lifetime + i, life);
+        const FourMasks dead = life < zero;
+        if (firstDead == end && AnyLane(dead))
+            firstDead = i + FirstLane(dead);
+        // Each particle's mask over its three components.
+        const FourMasks deadComponents[3] = {Shuffle<0, 0, 0, 1>(dead, dead), Shuffle<1, 1, 2, 2>(dead, dead),
+                                             Shuffle<2, 3, 3, 3>(dead, dead)};
+        for (int k = 0; k < 3; ++k)
+        {
+            float* const v = velocity + 3 * i + 4 * k;
+            float* const x = position + 3 * i + 4 * k;
+            FourLanes speed = LoadLanes(v);
+            FourLanes extra = zero;
+            if (WithInitialModule)
+            {
+                speed += gravity[k];
+                StoreLanes(v, speed);
+                if (!TermsCleared)
+                    StoreLanes(moduleVelocity + 3 * i + 4 * k, zero);
+            }
+            else
+                extra = LoadLanes(moduleVelocity + 3 * i + 4 * k);
+            const FourLanes moved = LoadLanes(x);
+            StoreLanes(x, deadComponents[k] ? moved : moved + step * (speed + extra));
+        }
+        if (!TermsCleared)
+        {
+            FourLanes spin = zero;
+            if (WithInitialModule)
+                StoreLanes(angularSpeed + i, zero);
+            else
+                spin = LoadLanes(angularSpeed + i);
+            const FourLanes turned = LoadLanes(rotation + i);
+            StoreLanes(rotation + i, dead ? turned : turned + step * spin);
+        }
+    }
+    const Vector3f noExtra(0, 0, 0);
+    for (; i < end; ++i)
+    {
+        Vector3f& v = p.velocity[i];
         if (WithInitialModule)
         {
-            moduleVelocity[i] = Vector3f(0, 0, 0);
-            velocity[i] += gravityStep;
-            angularSpeed[i] = 0.0f;
+            v += gravityStep;
+            if (!TermsCleared)
+            {
+                p.moduleVelocity[i] = noExtra;
+                angularSpeed[i] = 0.0f;
+            }
         }
         lifetime[i] -= dt;
         if (lifetime[i] < 0.0f)
@@ -291,17 +368,72 @@ void ParticleSystem::Integrate(size_t from, float dt)
             firstDead = std::min(firstDead, i);
             continue;
         }
-        position[i] += dt * (velocity[i] + moduleVelocity[i]);
-        rotation[i] += dt * angularSpeed[i];
+        p.position[i] += dt * (v + (WithInitialModule ? noExtra : p.moduleVelocity[i]));
+        if (!TermsCleared)
+            rotation[i] += dt * angularSpeed[i];
     }
-    size_t i = firstDead;
-    while (i < p.array_size())
+    return firstDead;
+}
+
+// PreIntegrate and Integrate<false, false> in one visit of each particle,
+// four at a time: the same operations in the same order on each particle.
+// [Limit: end - first is a multiple of 4; no rotation by speed, per-frame
+// force draws or per-axis clamp]
+size_t ParticleSystem::StepInLanes(size_t first, size_t end, float dt)
+{
+    ParticleArrays& p = m_Particles;
+    const MotionLanes motion(m_RotationModule, m_VelocityModule, m_ForceModule, m_ClampVelocityModule,
+                             !m_Settings.moveWithTransform, m_State.localToWorld);
+    if (motion.WritesTerms())
+        p.stepTermsCleared = false;
+    const FourLanes step = Broadcast(dt), zero = Broadcast(0.0f);
+    size_t firstDead = end;
+    for (size_t i = first; i < end; i += 4)
+    {
+        LaneVectors velocity, moduleVelocity;
+        FourLanes spin;
+        motion.PreIntegrate(p, i, step, m_JobGravity, velocity, moduleVelocity, spin);
+        StoreVectors(p.velocity.data() + i, velocity);
+        StoreVectors(p.moduleVelocity.data() + i, moduleVelocity);
+        StoreLanes(p.angularSpeed.data() + i, spin);
+        // Integrate: the dead keep their position and rotation.
+        float* const lifetime = p.remainingLifetime.data() + i;
+        const FourLanes life = LoadLanes(lifetime) - step;
+        StoreLanes(lifetime, life);
+        const FourMasks dead = life < zero;
+        if (firstDead == end && AnyLane(dead))
+            firstDead = i + FirstLane(dead);
+        const LaneVectors total = velocity + moduleVelocity;
+        const LaneVectors position = LoadVectors(p.position.data() + i);
+        StoreVectors(p.position.data() + i,
+                     LaneVectors{Select(dead, position.x, position.x + step * total.x),
+                                 Select(dead, position.y, position.y + step * total.y),
+                                 Select(dead, position.z, position.z + step * total.z)});
+        float* const turned = p.rotation.data() + i;
+        const FourLanes angle = LoadLanes(turned);
+        StoreLanes(turned, Select(dead, angle, angle + step * spin));
+    }
+    return firstDead;
+}
+
+void ParticleSystem::KillDead(size_t from)
+{
+    ParticleArrays& p = m_Particles;
+    size_t count = p.array_size();
+    size_t i = from;
+    while (i < count)
     {
         if (p.remainingLifetime[i] < 0.0f)
-            KillParticle(i);
+        {
+            QueueDeathEvent(i);
+            --count;
+            p.MoveParticle(i, count);
+        }
         else
             ++i;
     }
+    if (count != p.array_size())
+        ResizeParticles(count);
 }
 
 void ParticleSystem::EmitForStep(float t0, float t1, float dt, bool emit)
@@ -347,15 +479,22 @@ void ParticleSystem::StartParticles(size_t first, const Matrix4x4f& matrix, floa
         m_ShapeModule.Start(p, matrix, first);
     const float tn = t / duration;
     const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
+    auto startFraction = [&](size_t i) {
+        const size_t k = i - first;
+        return k < static_cast<size_t>(std::max(rateCount, 0))
+                   ? (float(k) + accumulator.carriedFraction) * accumulator.timePerParticle
+                   : 0.0f;
+    };
+    const size_t prepared = PrepareStartsInLanes(first, dt, tn, startFraction);
     size_t i = first;
     while (i < p.array_size())
     {
-        const size_t k = i - first;
-        const float frac = k < static_cast<size_t>(std::max(rateCount, 0))
-                               ? (float(k) + accumulator.carriedFraction) * accumulator.timePerParticle
-                               : 0.0f;
-        p.velocity[i] *= m_InitialModule.startSpeed.Evaluate(tn, p.randomValue[i]);
-        PreIntegrate(i, i + 1, dt * frac);
+        const float frac = startFraction(i);
+        if (i >= prepared)
+        {
+            p.velocity[i] *= m_InitialModule.startSpeed.Evaluate(tn, p.randomValue[i]);
+            PreIntegrate(i, i + 1, dt * frac);
+        }
         p.velocity[i] += inherited;
         p.position[i] -= dt * (float(state.remainingSteps) + frac) * emitterVelocity;
         p.remainingLifetime[i] -= dt * frac;
@@ -376,13 +515,56 @@ void ParticleSystem::StartParticles(size_t first, const Matrix4x4f& matrix, floa
     }
 }
 
-void ParticleSystem::KillParticle(size_t index)
+// The start speed and PreIntegrate of new particles from first on, four at
+// a time, ahead of the rest of their start: each particle's own values, so
+// the order changes nothing while no start kills a particle (a kill moves
+// another particle into the place). Returns the end of the prepared ones.
+template<class StartFraction>
+size_t ParticleSystem::PrepareStartsInLanes(size_t first, float dt, float tn, const StartFraction& startFraction)
+{
+    ParticleArrays& p = m_Particles;
+    const size_t count = p.array_size();
+    const size_t end = first + (count - first) / 4 * 4;
+    if (end == first || m_SubModule.enabled || m_CollisionModule.enabled ||
+        !MotionLanes::Covers(m_RotationBySpeedModule, m_ForceModule, m_ClampVelocityModule))
+        return first;
+    for (size_t i = first; i < count; ++i)
+        if (p.remainingLifetime[i] - dt * startFraction(i) < 0.0f)
+            return first;
+    const MotionLanes motion(m_RotationModule, m_VelocityModule, m_ForceModule, m_ClampVelocityModule,
+                             !m_Settings.moveWithTransform, m_State.localToWorld);
+    if (motion.WritesTerms())
+        p.stepTermsCleared = false;
+    for (size_t i = first; i < end; i += 4)
+    {
+        float steps[4];
+        for (size_t k = 0; k < 4; ++k)
+        {
+            p.velocity[i + k] *= m_InitialModule.startSpeed.Evaluate(tn, p.randomValue[i + k]);
+            steps[k] = dt * startFraction(i + k);
+        }
+        LaneVectors velocity, moduleVelocity;
+        FourLanes spin;
+        motion.PreIntegrate(p, i, LoadLanes(steps), m_JobGravity, velocity, moduleVelocity, spin);
+        StoreVectors(p.velocity.data() + i, velocity);
+        StoreVectors(p.moduleVelocity.data() + i, moduleVelocity);
+        StoreLanes(p.angularSpeed.data() + i, spin);
+    }
+    return end;
+}
+
+void ParticleSystem::QueueDeathEvent(size_t index)
 {
     if (m_State.subEmitterPresent[kSubEmitterDeath] && EventQueueHasRoom())
     {
         EmissionAccumulator accumulator;
         QueueSubEmitterEvent(accumulator, kSubEmitterDeath, index, 0.0f, 1e-4f, 1.0f);
     }
+}
+
+void ParticleSystem::KillParticle(size_t index)
+{
+    QueueDeathEvent(index);
     const size_t last = m_Particles.array_size() - 1;
     m_Particles.MoveParticle(index, last);
     ResizeParticles(last);

@@ -99,6 +99,28 @@ void ShapeModule::Prepare(Object& owner, int32_t randomSeed)
     m_Random.SetSeed(seed);
 }
 
+// Inline: the shapes' loops call it per particle.
+inline void ShapeModule::PlaceParticle(ParticleArrays& particles, size_t i, const Matrix4x4f& matrix, const Vector3f& p,
+                                Vector3f d)
+{
+    if (randomDirection)
+        d = RandomPointOnUnitSphere(m_Random);
+    d = NormalizeSafe(d);
+    const float speed = Magnitude(particles.velocity[i]);
+    particles.velocity[i] = matrix.MultiplyVector3(d * speed);
+    const Vector3f placed = matrix.MultiplyVector3(p);
+    particles.position[i] += placed;
+    if (particles.usesRotationAxis)
+    {
+        Vector3f axis = Cross(-d, Vector3f(0, 0, 1));
+        if (SqrMagnitude(axis) <= 0.01f)
+            axis = Cross(-placed, Vector3f(0, 0, 1));
+        if (SqrMagnitude(axis) <= 0.01f)
+            axis = Vector3f(0, 1, 0);
+        particles.rotationAxis[i] = Normalize(axis);
+    }
+}
+
 void ShapeModule::Start(ParticleArrays& particles, const Matrix4x4f& matrix, size_t first)
 {
     if (type == kShapeMesh)
@@ -143,27 +165,6 @@ void ShapeModule::Start(ParticleArrays& particles, const Matrix4x4f& matrix, siz
             break;
         }
         PlaceParticle(particles, i, matrix, p, d);
-    }
-}
-
-void ShapeModule::PlaceParticle(ParticleArrays& particles, size_t i, const Matrix4x4f& matrix, const Vector3f& p,
-                                Vector3f d)
-{
-    if (randomDirection)
-        d = RandomPointOnUnitSphere(m_Random);
-    d = NormalizeSafe(d);
-    const float speed = Magnitude(particles.velocity[i]);
-    particles.velocity[i] = matrix.MultiplyVector3(d * speed);
-    const Vector3f placed = matrix.MultiplyVector3(p);
-    particles.position[i] += placed;
-    if (particles.usesRotationAxis)
-    {
-        Vector3f axis = Cross(-d, Vector3f(0, 0, 1));
-        if (SqrMagnitude(axis) <= 0.01f)
-            axis = Cross(-placed, Vector3f(0, 0, 1));
-        if (SqrMagnitude(axis) <= 0.01f)
-            axis = Vector3f(0, 1, 0);
-        particles.rotationAxis[i] = Normalize(axis);
     }
 }
 

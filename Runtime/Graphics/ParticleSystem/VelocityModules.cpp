@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/ParticleSystem/VelocityModules.h"
 
+#include "Runtime/Graphics/ParticleSystem/ModuleLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,10 +19,25 @@ bool SpaceTransform(bool worldSimulation, bool moduleInWorld, const Matrix4x4f& 
 void VelocityModule::Update(ParticleArrays& particles, size_t first, size_t end, bool worldSimulation,
                             const Matrix4x4f& localToWorld) const
 {
+    size_t i = first;
+    // Started particles come one at a time: no lanes for them.
+    if (end - first >= 4)
+    {
+        const VelocityLanes lanes(*this, worldSimulation, localToWorld);
+        for (; i + 4 <= end; i += 4)
+        {
+            RandomLanes r;
+            if (lanes.UsesRandom())
+                ThreeRandomLanes(particles, i, r.values);
+            Vector3f* moduleVelocity = particles.moduleVelocity.data() + i;
+            StoreVectors(moduleVelocity,
+                         LoadVectors(moduleVelocity) + lanes.Velocity(NormalizedAges(particles, i), r));
+        }
+    }
     Matrix4x4f matrix;
     const bool transform = SpaceTransform(worldSimulation, inWorldSpace, localToWorld, matrix);
     const bool random = AxesUseRandom();
-    for (size_t i = first; i < end; ++i)
+    for (; i < end; ++i)
     {
         const float t = NormalizedAge(particles, i);
         float r[3] = {0.0f, 0.0f, 0.0f};
@@ -36,10 +53,24 @@ void VelocityModule::Update(ParticleArrays& particles, size_t first, size_t end,
 void ForceModule::Update(ParticleArrays& particles, size_t first, size_t end, float dt, bool worldSimulation,
                          const Matrix4x4f& localToWorld)
 {
+    size_t i = first;
+    if (!randomizePerFrame && end - first >= 4)
+    {
+        const ForceLanes lanes(*this, worldSimulation, localToWorld);
+        const FourLanes step = Broadcast(dt);
+        for (; i + 4 <= end; i += 4)
+        {
+            RandomLanes r;
+            if (lanes.UsesRandom())
+                ThreeRandomLanes(particles, i, r.values);
+            Vector3f* velocity = particles.velocity.data() + i;
+            StoreVectors(velocity, LoadVectors(velocity) + lanes.Impulse(NormalizedAges(particles, i), r, step));
+        }
+    }
     Matrix4x4f matrix;
     const bool transform = SpaceTransform(worldSimulation, inWorldSpace, localToWorld, matrix);
     const bool derived = !randomizePerFrame && AxesUseRandom();
-    for (size_t i = first; i < end; ++i)
+    for (; i < end; ++i)
     {
         const float t = NormalizedAge(particles, i);
         float r[3] = {0.0f, 0.0f, 0.0f};
@@ -69,7 +100,19 @@ void ClampVelocityModule::CheckConsistency()
 
 void ClampVelocityModule::Update(ParticleArrays& particles, size_t first, size_t end) const
 {
-    for (size_t i = first; i < end; ++i)
+    size_t i = first;
+    if (!separateAxis && end - first >= 4)
+    {
+        const ClampLanes lanes(*this);
+        for (; i + 4 <= end; i += 4)
+        {
+            Vector3f* velocity = particles.velocity.data() + i;
+            const FourLanes t = NormalizedAges(particles, i);
+            StoreVectors(velocity, lanes.Clamp(t, LoadLanes(particles.randomValue.data() + i), LoadVectors(velocity),
+                                               LoadVectors(particles.moduleVelocity.data() + i)));
+        }
+    }
+    for (; i < end; ++i)
     {
         const float t = NormalizedAge(particles, i);
         const Vector3f total = particles.velocity[i] + particles.moduleVelocity[i];

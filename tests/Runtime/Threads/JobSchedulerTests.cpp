@@ -264,6 +264,30 @@ TEST(JobScheduler, SeveralOwnersShareTheWorkers)
         EXPECT_EQ(0, wrongTotals[o]) << "owner " << o;
 }
 
+// Jobs left to the workers while the owner waits elsewhere: each is taken
+// whether the workers are spinning, just giving up their spin or asleep.
+TEST(JobScheduler, AJobNotWaitedForIsTakenByAWorkerWhateverTheWorkersAreDoing)
+{
+    JobScheduler scheduler(kQuadCore);
+    int missed = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        int counter = 0;
+        CountingJob job = {&counter, round, ThreadID()};
+        const int group = scheduler.BeginGroup(1);
+        ASSERT_GE(group, 0);
+        ASSERT_TRUE(scheduler.SubmitJob(group, &Count, &job, nullptr));
+        int waited = 0;
+        for (; AtomicLoad(&counter) == 0 && waited < 2000; ++waited)
+            Thread::Sleep(0.001);
+        missed += AtomicLoad(&counter) == 0 ? 1 : 0;
+        scheduler.WaitForGroup(group);
+        // From back to back to well past the workers' spin.
+        Thread::Sleep(0.00002 * (round % 7));
+    }
+    EXPECT_EQ(0, missed);
+}
+
 TEST(JobScheduler, TheEngineSchedulerFollowsTheProcessorCount)
 {
     CreateJobScheduler(3);

@@ -211,6 +211,21 @@ TEST(MinMaxGradientTest, RandomBetweenTwoColoursUsesFactor255AtOne)
     EXPECT_EQ(ColorRGBA32(255, 160, 0, 255), gradient.Evaluate32(0.7f, 0.2f));
 }
 
+// A constant colour is handed back as stored; through floats and back (the
+// random pair of two equal colours) every byte comes back the same.
+TEST(MinMaxGradientTest, AConstantColourIsItsBytesAsTheFloatRoundTripGives)
+{
+    MinMaxGradient constant, pair;
+    pair.minMaxState = kMMGRandomBetweenTwoColors;
+    for (int b = 0; b < 256; ++b)
+    {
+        const ColorRGBA32 c(uint8_t(b), uint8_t(255 - b), uint8_t(b / 2), uint8_t(b));
+        constant.maxColor = pair.minColor = pair.maxColor = c;
+        EXPECT_EQ(c, constant.Evaluate32(0.3f, 0.6f)) << b;
+        EXPECT_EQ(c, pair.Evaluate32(0.3f, 0.6f)) << b;
+    }
+}
+
 namespace
 {
 // A generator whose next raw draw is value.
