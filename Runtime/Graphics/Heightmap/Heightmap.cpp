@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -64,18 +65,46 @@ Vector3f Heightmap::GetSize() const
     return Vector3f((m_Width - 1) * m_Scale.x, m_Scale.y, (m_Height - 1) * m_Scale.z);
 }
 
-float Heightmap::GetInterpolatedHeight(float u, float v) const
+template<class ReadFunction>
+float Heightmap::InterpolateHeight(float u, float v, ReadFunction read) const
 {
     const GridCell cell = CellAt(u, v);
     const int ix = cell.x, iy = cell.y;
     const float tx = cell.tx, ty = cell.ty;
-    const float h00 = GetHeight(ix, iy), h10 = GetHeight(ix + 1, iy);
-    const float h01 = GetHeight(ix, iy + 1), h11 = GetHeight(ix + 1, iy + 1);
+    const float h00 = read(ix, iy), h10 = read(ix + 1, iy);
+    const float h01 = read(ix, iy + 1), h11 = read(ix + 1, iy + 1);
     // Both triangles, then a select: which one holds (u, v) is a coin toss
     // for scattered queries, and a branch on it mispredicts half the time.
     const float upper = h00 + tx * (h10 - h00) + ty * (h11 - h10);
     const float lower = h00 + tx * (h11 - h01) + ty * (h01 - h00);
     return tx > ty ? upper : lower;
+}
+
+float Heightmap::GetInterpolatedHeight(float u, float v) const
+{
+    return InterpolateHeight(u, v, [this](int x, int y) { return GetHeight(x, y); });
+}
+
+void Heightmap::GetInterpolatedHeights(const float* u, const float* v, int count, float* out) const
+{
+    if (m_Heights.empty())
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = GetInterpolatedHeight(u[i], v[i]);
+        return;
+    }
+    // GetHeight with the grid's fields read once.
+    const int16_t* heights = m_Heights.data();
+    const int lastX = m_Width - 1, lastY = m_Height - 1;
+    const size_t rows = (size_t)m_Height;
+    const float scale = m_Scale.y / kHeightmapMaxHeight;
+    const auto read = [&](int x, int y) {
+        x = x < 0 ? 0 : (x > lastX ? lastX : x);
+        y = y < 0 ? 0 : (y > lastY ? lastY : y);
+        return heights[(size_t)x * rows + y] * scale;
+    };
+    for (int i = 0; i < count; ++i)
+        out[i] = InterpolateHeight(u[i], v[i], read);
 }
 
 void Heightmap::GetHeights(int x, int y, int width, int height, float* out) const
@@ -131,11 +160,9 @@ float Heightmap::HeightAcrossBorders(int x, int y, const HeightmapNeighbours* ne
     return current->GetHeight(x, y);
 }
 
-Vector3f Heightmap::SampleNormalAcrossBorders(int x, int y, const HeightmapNeighbours* neighbours) const
+template<class HeightFunction>
+Vector3f Heightmap::SobelNormal(int x, int y, HeightFunction h) const
 {
-    auto h = [&](int a, int b) {
-        return neighbours != nullptr ? HeightAcrossBorders(a, b, neighbours) : GetHeight(a, b);
-    };
     const float sx = (h(x + 1, y - 1) + 2.0f * h(x + 1, y) + h(x + 1, y + 1)) -
                      (h(x - 1, y - 1) + 2.0f * h(x - 1, y) + h(x - 1, y + 1));
     const float sz = (h(x - 1, y + 1) + 2.0f * h(x, y + 1) + h(x + 1, y + 1)) -
@@ -143,10 +170,25 @@ Vector3f Heightmap::SampleNormalAcrossBorders(int x, int y, const HeightmapNeigh
     return NormalizeFast(Vector3f(-sx / m_Scale.x, 5.0f, -sz / m_Scale.z));
 }
 
-template<class SampleFunction>
-Vector3f Heightmap::InterpolateNormal(float u, float v, SampleFunction sample) const
+Vector3f Heightmap::SampleNormalAcrossBorders(int x, int y, const HeightmapNeighbours* neighbours) const
 {
-    const GridCell cell = CellAt(u, v);
+    // Without neighbours the reads are inline, and the repeated ones shared;
+    // inside the border they need no clamping.
+    if (neighbours == nullptr && x > 0 && y > 0 && x < m_Width - 1 && y < m_Height - 1 && !m_Heights.empty())
+    {
+        const int16_t* at = &m_Heights[(size_t)x * m_Height + y];
+        const ptrdiff_t row = m_Height;
+        const float scale = m_Scale.y / kHeightmapMaxHeight;
+        return SobelNormal(x, y, [&](int a, int b) { return at[(a - x) * row + (b - y)] * scale; });
+    }
+    if (neighbours == nullptr)
+        return SobelNormal(x, y, [this](int a, int b) { return GetHeight(a, b); });
+    return SobelNormal(x, y, [&](int a, int b) { return HeightAcrossBorders(a, b, neighbours); });
+}
+
+template<class SampleFunction>
+Vector3f Heightmap::InterpolateNormalInCell(const GridCell& cell, SampleFunction sample) const
+{
     const int ix = cell.x, iy = cell.y;
     const float tx = cell.tx, ty = cell.ty;
     const Vector3f n00 = sample(ix, iy), n10 = sample(ix + 1, iy);
@@ -155,25 +197,77 @@ Vector3f Heightmap::InterpolateNormal(float u, float v, SampleFunction sample) c
     return NormalizeFast(n);
 }
 
+template<class SampleFunction>
+Vector3f Heightmap::InterpolateNormal(float u, float v, SampleFunction sample) const
+{
+    return InterpolateNormalInCell(CellAt(u, v), sample);
+}
+
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 {
     return InterpolateNormal(u, v, [this](int x, int y) { return SampleNormal(x, y); });
 }
 
+Vector3f Heightmap::CachedSampleNormal(int x, int y, HeightmapNormalCache& cache) const
+{
+    uint8_t* known = nullptr;
+    Vector3f* normal = cache.Find(x, y, known);
+    if (normal == nullptr)
+        return SampleNormal(x, y);
+    if (!*known)
+    {
+        *normal = SampleNormal(x, y);
+        *known = 1;
+    }
+    return *normal;
+}
+
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v, HeightmapNormalCache& cache) const
 {
-    return InterpolateNormal(u, v, [&](int x, int y) {
-        uint8_t* known = nullptr;
-        Vector3f* normal = cache.Find(x, y, known);
-        if (normal == nullptr)
-            return SampleNormal(x, y);
-        if (!*known)
+    return InterpolateNormal(u, v, [&](int x, int y) { return CachedSampleNormal(x, y, cache); });
+}
+
+void Heightmap::GetInterpolatedNormals(const float* u, const float* v, int count, HeightmapNormalCache& cache,
+                                       Vector3f* out) const
+{
+    if (count <= 0)
+        return;
+    // The grid points under all of them are made known first; then each
+    // point reads its four without a check.
+    GridCell low = CellAt(u[0], v[0]), high = low;
+    for (int i = 1; i < count; ++i)
+    {
+        const GridCell cell = CellAt(u[i], v[i]);
+        low.x = std::min(low.x, cell.x);
+        low.y = std::min(low.y, cell.y);
+        high.x = std::max(high.x, cell.x);
+        high.y = std::max(high.y, cell.y);
+    }
+    if (high.x < INT_MAX && high.y < INT_MAX && cache.Prepare(*this, low.x, low.y, high.x + 1, high.y + 1))
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = InterpolateNormalInCell(CellAt(u[i], v[i]), [&](int x, int y) { return cache.At(x, y); });
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = InterpolateNormal(u[i], v[i], [&](int x, int y) { return CachedSampleNormal(x, y, cache); });
+}
+
+bool HeightmapNormalCache::Prepare(const Heightmap& heightmap, int x0, int y0, int x1, int y1)
+{
+    if (x0 < m_X0 || y0 < m_Y0 || x1 >= m_X0 + m_Width || y1 >= m_Y0 + m_Height)
+        return false;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
         {
-            *normal = SampleNormal(x, y);
-            *known = 1;
+            const size_t k = (size_t)(y - m_Y0) * m_Width + (x - m_X0);
+            if (!m_Known[k])
+            {
+                m_Normals[k] = heightmap.SampleNormal(x, y);
+                m_Known[k] = 1;
+            }
         }
-        return *normal;
-    });
+    return true;
 }
 
 HeightmapNormalCache::HeightmapNormalCache(const Heightmap& heightmap, float u0, float v0, float u1, float v1)
