@@ -91,23 +91,24 @@ Matrix4x4f InstanceMatrix(float angle, const Vector3f& scale, const Vector3f& ro
     return m;
 }
 
-ColorRGBA32 MultiplyBytes(const ColorRGBA32& a, const ColorRGBA32& b)
+// ColorRGBA32(dry * (1 - noise) + healthy * noise) as 16-bit lanes: each
+// channel clamped to 0..1 (NaN to 0), times 255, plus 0.5, truncated.
+__m128i InstanceColor(__m128 dry, __m128 healthy, float noise)
 {
-    return ColorRGBA32((uint8_t)(a.r * b.r / 255), (uint8_t)(a.g * b.g / 255), (uint8_t)(a.b * b.b / 255),
-                       (uint8_t)(a.a * b.a / 255));
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(dry, _mm_set1_ps(1.0f - noise)), _mm_mul_ps(healthy, _mm_set1_ps(noise)));
+    const __m128 clamped = _mm_and_ps(_mm_cmpgt_ps(mixed, _mm_setzero_ps()), _mm_min_ps(mixed, _mm_set1_ps(1.0f)));
+    const __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    return _mm_packs_epi32(bytes, bytes);
 }
 
-// MultiplyBytes of four colours by one: x / 255 is (x * 0x8081) >> 23 for
-// every product of two bytes.
-void MultiplyFourColors(const ColorRGBA32* colors, ColorRGBA32 by, uint32_t out[4])
+// A vertex colour times the instance's, a / 255 per byte as
+// (a * 0x8081) >> 23, exact for every product of two bytes.
+uint32_t MultiplyColor(const ColorRGBA32& vertex, __m128i instance)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i four = _mm_loadu_si128((const __m128i*)colors);
-    const __m128i factor = _mm_unpacklo_epi8(_mm_set1_epi32((int)by.AsUInt32()), zero);
-    const __m128i magic = _mm_set1_epi16((short)0x8081);
-    const __m128i low = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_unpacklo_epi8(four, zero), factor), magic), 7);
-    const __m128i high = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(_mm_unpackhi_epi8(four, zero), factor), magic), 7);
-    _mm_storeu_si128((__m128i*)out, _mm_packus_epi16(low, high));
+    const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)vertex.AsUInt32()), _mm_setzero_si128());
+    const __m128i product = _mm_mullo_epi16(bytes, instance);
+    const __m128i quotient = _mm_srli_epi16(_mm_mulhi_epu16(product, _mm_set1_epi16((short)0x8081)), 7);
+    return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(quotient, quotient));
 }
 
 // A patch mesh's vertices: ResizeVertices without a layout interleaves
@@ -147,26 +148,17 @@ void PutXYZ(uint8_t* vertex, size_t offset, __m128 value)
     _mm_store_ss((float*)(vertex + offset + 8), _mm_movehl_ps(value, value));
 }
 
-// An instance's colours (the prototype's times the instance's) and both uvs.
-void PutColorsAndUVs(const VertexLayout& layout, uint8_t* vertex, uint32_t count, const ColorRGBA32* colors,
-                     ColorRGBA32 color, const Vector2f* uvs, const Vector2f& uv1)
+// out[i] = run[i] + first, eight at a time.
+void AddToIndices(const uint16_t* run, uint32_t count, uint16_t first, uint16_t* out)
 {
-    uint32_t j = 0;
-    for (; j + 4 <= count; j += 4)
-    {
-        uint32_t four[4];
-        MultiplyFourColors(colors + j, color, four);
-        for (uint32_t k = 0; k < 4; ++k)
-            Put(vertex + (j + k) * layout.stride, layout.color, four[k]);
-    }
-    for (; j < count; ++j)
-        Put(vertex + j * layout.stride, layout.color, MultiplyBytes(colors[j], color));
-    for (j = 0; j < count; ++j, vertex += layout.stride)
-    {
-        Put(vertex, layout.uv0, uvs[j]);
-        Put(vertex, layout.uv1, uv1);
-    }
+    const __m128i add = _mm_set1_epi16((short)first);
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128((__m128i*)(out + i), _mm_add_epi16(_mm_loadu_si128((const __m128i*)(run + i)), add));
+    for (; i < count; ++i)
+        out[i] = (uint16_t)(run[i] + first);
 }
+
 } // namespace
 
 const DetailPrototype* DetailDatabase::ContributingPrototype(int prototypeIndex, int renderMode) const
@@ -250,6 +242,8 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
     float cellU[kCellMax], cellV[kCellMax], cellT[kCellMax], cellHeight[kCellMax];
     float noiseX[kCellMax], noiseZ[kCellMax], cellNoise[kCellMax];
     Vector3f cellNormal[kCellMax];
+    const int kIndexRunMax = 255 * 6;
+    uint16_t indexRun[kIndexRunMax];
     const VertexLayout layout(data);
     uint32_t V = 0, I = 0;
     float maxHalfWidth = 0.0f, maxHeight = 0.0f;
@@ -276,7 +270,15 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
         const float noiseSpread = prototype->noiseSpread, sizeX = size.x, sizeZ = size.z;
         const float minWidth = prototype->minWidth, maxWidth = prototype->maxWidth;
         const float minTall = prototype->minHeight, maxTall = prototype->maxHeight;
-        const ColorRGBAf dryColor = prototype->dryColor, healthyColor = prototype->healthyColor;
+        const __m128 dryColor = _mm_loadu_ps(&prototype->dryColor.r);
+        const __m128 healthyColor = _mm_loadu_ps(&prototype->healthyColor.r);
+        // A cell's indices are this run, built once per layer, plus the
+        // cell's first vertex (16-bit sums wrap as the per-instance ones
+        // do); prototypes too big for it write theirs an instance at a time.
+        const int indexRunInstances = pt != 0 && pt * 255 <= (uint32_t)kIndexRunMax ? 255 : 0;
+        for (int i = 0; i < indexRunInstances; ++i)
+            for (uint32_t j = 0; j < pt; ++j)
+                indexRun[i * pt + j] = (uint16_t)(prototypeTriangles[j] + i * pv);
         for (int y = 0; y < S; ++y)
         {
             for (int x = 0; x < S; ++x)
@@ -297,6 +299,7 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
                     instances = std::min<int>(instances, (int)(((uint32_t)indexCount - I) / pt));
                 if (instances <= 0)
                     continue;
+                const uint32_t cellFirstVertex = V, cellFirstIndex = I;
                 Rand random = m_Random;
                 for (int i = 0; i < instances; ++i)
                 {
@@ -321,9 +324,15 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
                     const float u = cellU[i], v = cellV[i], noise = cellNoise[i];
                     const Vector3f root(u * sizeX, cellHeight[i], v * sizeZ);
                     const Vector3f terrainNormal = terrainNormals ? cellNormal[i] : Vector3f();
-                    const ColorRGBA32 color(dryColor * (1.0f - noise) + healthyColor * noise);
+                    const __m128i color = InstanceColor(dryColor, healthyColor, noise);
+                    const Vector2f uv1(u, v);
                     uint8_t* vertex = layout.data + (size_t)V * layout.stride;
-                    PutColorsAndUVs(layout, vertex, pv, prototypeColors, color, prototypeUVs, Vector2f(u, v));
+                    // What every mode writes of vertex j.
+                    const auto putCommon = [&](uint32_t j) {
+                        Put(vertex, layout.color, MultiplyColor(prototypeColors[j], color));
+                        Put(vertex, layout.uv0, prototypeUVs[j]);
+                        Put(vertex, layout.uv1, uv1);
+                    };
                     if (billboard)
                     {
                         const float hw = minWidth * 0.5f + (maxWidth - minWidth) * 0.5f * noise;
@@ -337,6 +346,7 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
                             Put(vertex, layout.position, root);
                             Put(vertex, layout.tangent, corners[j]);
                             Put(vertex, layout.normal, terrainNormal);
+                            putCommon(j);
                         }
                         const __m128 rootVector = _mm_setr_ps(root.x, root.y, root.z, 0.0f);
                         boundsMin = _mm_min_ps(boundsMin, rootVector);
@@ -354,8 +364,7 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
                         // bounds' Min and Max are minps and maxps.
                         const __m128 c0 = _mm_loadu_ps(&matrix.m_Data[0]), c1 = _mm_loadu_ps(&matrix.m_Data[4]);
                         const __m128 c2 = _mm_loadu_ps(&matrix.m_Data[8]), c3 = _mm_loadu_ps(&matrix.m_Data[12]);
-                        for (uint32_t j = 0; j < pv; ++j, vertex += layout.stride)
-                        {
+                        const auto putPosition = [&](uint32_t j) {
                             const Vector3f& p = prototypeVertices[j];
                             const __m128 position =
                                 _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p.x)), _mm_mul_ps(c1, _mm_set1_ps(p.y))),
@@ -364,17 +373,33 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
                             boundsMin = _mm_min_ps(boundsMin, position);
                             boundsMax = _mm_max_ps(boundsMax, position);
                             PutXYZ(vertex, layout.position, position);
-                            Put(vertex, layout.normal,
-                                renderMode == kDetailGrass ? terrainNormal : RotateVector(rotation, prototypeNormals[j]));
-                        }
+                            putCommon(j);
+                        };
+                        if (renderMode == kDetailGrass)
+                            for (uint32_t j = 0; j < pv; ++j, vertex += layout.stride)
+                            {
+                                putPosition(j);
+                                Put(vertex, layout.normal, terrainNormal);
+                            }
+                        else
+                            for (uint32_t j = 0; j < pv; ++j, vertex += layout.stride)
+                            {
+                                putPosition(j);
+                                Put(vertex, layout.normal, RotateVector(rotation, prototypeNormals[j]));
+                            }
                     }
-                    uint16_t* out = indices.data() + I;
-                    const uint16_t first = (uint16_t)V;
-                    for (uint32_t j = 0; j < pt; ++j)
-                        out[j] = (uint16_t)(prototypeTriangles[j] + first);
+                    if (indexRunInstances == 0)
+                    {
+                        uint16_t* out = indices.data() + I;
+                        const uint16_t first = (uint16_t)V;
+                        for (uint32_t j = 0; j < pt; ++j)
+                            out[j] = (uint16_t)(prototypeTriangles[j] + first);
+                    }
                     V += pv;
                     I += pt;
                 }
+                if (indexRunInstances != 0)
+                    AddToIndices(indexRun, (uint32_t)instances * pt, (uint16_t)cellFirstVertex, indices.data() + cellFirstIndex);
             }
         }
     }
