@@ -107,19 +107,21 @@ float PerlinNoiseNormalized(float x, float y)
 
 namespace
 {
-__m128 FadeFour(__m128 t)
+// Inlined (the four-wide loop calls them once per lane group; as calls they
+// cost a third of it).
+__attribute__((always_inline)) inline __m128 FadeFour(__m128 t)
 {
     const __m128 cube = _mm_mul_ps(_mm_mul_ps(t, t), t);
     const __m128 inner = _mm_mul_ps(t, _mm_sub_ps(_mm_mul_ps(t, _mm_set1_ps(6.0f)), _mm_set1_ps(15.0f)));
     return _mm_mul_ps(cube, _mm_add_ps(inner, _mm_set1_ps(10.0f)));
 }
 
-__m128 LerpFour(__m128 t, __m128 a, __m128 b)
+__attribute__((always_inline)) inline __m128 LerpFour(__m128 t, __m128 a, __m128 b)
 {
     return _mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a)));
 }
 
-__m128 Select(__m128 mask, __m128 ifSet, __m128 ifClear)
+__attribute__((always_inline)) inline __m128 Select(__m128 mask, __m128 ifSet, __m128 ifClear)
 {
     return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
 }
@@ -127,7 +129,7 @@ __m128 Select(__m128 mask, __m128 ifSet, __m128 ifClear)
 // Gradient's tables as masks: the first term is y from bit 3 on, else x;
 // the second is y below 4, x at 12 and 14, else +0; bits 0 and 1 pick the
 // signs, multiplied in as +-1 as the tables do.
-__m128 GradientFour(__m128i hash, __m128 x, __m128 y)
+__attribute__((always_inline)) inline __m128 GradientFour(__m128i hash, __m128 x, __m128 y)
 {
     const __m128i h = _mm_and_si128(hash, _mm_set1_epi32(15));
     const __m128 firstIsY = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(h, _mm_set1_epi32(8)), _mm_set1_epi32(8)));

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <emmintrin.h>
 #include <limits>
 
 namespace
@@ -227,31 +228,57 @@ Vector3f Heightmap::GetInterpolatedNormal(float u, float v, HeightmapNormalCache
     return InterpolateNormal(u, v, [&](int x, int y) { return CachedSampleNormal(x, y, cache); });
 }
 
+__attribute__((always_inline)) inline Vector3f Heightmap::InterpolatePreparedNormal(const GridCell& cell,
+                                                                               const HeightmapNormalCache& cache) const
+{
+    // InterpolateNormalInCell with x, y and z in the lanes of one register:
+    // the same products, sums and normalisation per component (the cache
+    // keeps a spare element, so each normal loads as four floats).
+    const float* corner = &cache.At(cell.x, cell.y).x;
+    const ptrdiff_t row = (ptrdiff_t)cache.RowLength() * 3;
+    const __m128 n00 = _mm_loadu_ps(corner), n10 = _mm_loadu_ps(corner + 3);
+    const __m128 n01 = _mm_loadu_ps(corner + row), n11 = _mm_loadu_ps(corner + row + 3);
+    const __m128 tx = _mm_set1_ps(cell.tx), ty = _mm_set1_ps(cell.ty);
+    const __m128 sx = _mm_set1_ps(1.0f - cell.tx), sy = _mm_set1_ps(1.0f - cell.ty);
+    const __m128 top = _mm_add_ps(_mm_mul_ps(tx, n11), _mm_mul_ps(sx, n01));
+    const __m128 bottom = _mm_add_ps(_mm_mul_ps(tx, n10), _mm_mul_ps(sx, n00));
+    const __m128 n = _mm_add_ps(_mm_mul_ps(ty, top), _mm_mul_ps(sy, bottom));
+    const __m128 squares = _mm_mul_ps(n, n);
+    const __m128 sum = _mm_add_ss(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, 1)),
+                                  _mm_shuffle_ps(squares, squares, 2));
+    float result[4];
+    _mm_storeu_ps(result, _mm_mul_ps(n, _mm_set1_ps(FastInvSqrt(_mm_cvtss_f32(sum)))));
+    return Vector3f(result[0], result[1], result[2]);
+}
+
 void Heightmap::GetInterpolatedNormals(const float* u, const float* v, int count, HeightmapNormalCache& cache,
                                        Vector3f* out) const
 {
-    if (count <= 0)
-        return;
-    // The grid points under all of them are made known first; then each
-    // point reads its four without a check.
-    GridCell low = CellAt(u[0], v[0]), high = low;
-    for (int i = 1; i < count; ++i)
+    const int kChunk = 64;
+    for (int start = 0; start < count; start += kChunk)
     {
-        const GridCell cell = CellAt(u[i], v[i]);
-        low.x = std::min(low.x, cell.x);
-        low.y = std::min(low.y, cell.y);
-        high.x = std::max(high.x, cell.x);
-        high.y = std::max(high.y, cell.y);
+        const int n = std::min(kChunk, count - start);
+        // The grid points under the chunk are made known first; then each
+        // point reads its four without a check.
+        GridCell cells[kChunk];
+        int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+        for (int i = 0; i < n; ++i)
+        {
+            cells[i] = CellAt(u[start + i], v[start + i]);
+            x0 = std::min(x0, cells[i].x);
+            y0 = std::min(y0, cells[i].y);
+            x1 = std::max(x1, cells[i].x);
+            y1 = std::max(y1, cells[i].y);
+        }
+        if (x1 < INT_MAX && y1 < INT_MAX && cache.Prepare(*this, x0, y0, x1 + 1, y1 + 1))
+            for (int i = 0; i < n; ++i)
+                out[start + i] = InterpolatePreparedNormal(cells[i], cache);
+        else
+            for (int i = 0; i < n; ++i)
+                out[start + i] = InterpolateNormalInCell(cells[i], [&](int x, int y) { return CachedSampleNormal(x, y, cache); });
     }
-    if (high.x < INT_MAX && high.y < INT_MAX && cache.Prepare(*this, low.x, low.y, high.x + 1, high.y + 1))
-    {
-        for (int i = 0; i < count; ++i)
-            out[i] = InterpolateNormalInCell(CellAt(u[i], v[i]), [&](int x, int y) { return cache.At(x, y); });
-        return;
-    }
-    for (int i = 0; i < count; ++i)
-        out[i] = InterpolateNormal(u[i], v[i], [&](int x, int y) { return CachedSampleNormal(x, y, cache); });
 }
+
 
 bool HeightmapNormalCache::Prepare(const Heightmap& heightmap, int x0, int y0, int x1, int y1)
 {
@@ -285,9 +312,10 @@ HeightmapNormalCache::HeightmapNormalCache(const Heightmap& heightmap, float u0,
     m_Y0 = y0;
     m_Width = x1 - x0 + 1;
     m_Height = y1 - y0 + 1;
-    m_Normals.resize_uninitialized((size_t)m_Width * m_Height);
+    // One spare element: the last normal also loads as four floats.
+    m_Normals.resize_filled((size_t)m_Width * m_Height + 1, Vector3f(0.0f, 0.0f, 0.0f));
     m_Known.resize_filled((size_t)m_Width * m_Height, 0);
-    if (m_Normals.size() != m_Known.size() || m_Known.size() != (size_t)m_Width * m_Height)
+    if (m_Normals.size() != m_Known.size() + 1 || m_Known.size() != (size_t)m_Width * m_Height)
         m_Width = m_Height = 0;
 }
 

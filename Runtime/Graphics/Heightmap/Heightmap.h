@@ -89,6 +89,8 @@ public:
     // not known yet are sampled, and At reads them.
     bool Prepare(const class Heightmap& heightmap, int x0, int y0, int x1, int y1);
     const Vector3f& At(int x, int y) const { return m_Normals[(size_t)(y - m_Y0) * m_Width + (x - m_X0)]; }
+    // Points a row apart in the window are this many elements apart.
+    int RowLength() const { return m_Width; }
 
 private:
     int m_X0, m_Y0, m_Width, m_Height;
@@ -241,6 +243,8 @@ private:
     Vector3f InterpolateNormal(float u, float v, SampleFunction sample) const;
     template<class SampleFunction>
     Vector3f InterpolateNormalInCell(const GridCell& cell, SampleFunction sample) const;
+    // InterpolateNormalInCell over normals HeightmapNormalCache::Prepare made known.
+    Vector3f InterpolatePreparedNormal(const GridCell& cell, const HeightmapNormalCache& cache) const;
     // GetInterpolatedHeight over heights read by read(x, y) (clamped
     // indices), already scaled.
     template<class ReadFunction>
