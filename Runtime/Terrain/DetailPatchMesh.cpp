@@ -275,7 +275,7 @@ Mesh* DetailDatabase::CreatePatchMesh(int px, int py, const Vector3f& size, int,
         // A cell's indices are this run, built once per layer, plus the
         // cell's first vertex (16-bit sums wrap as the per-instance ones
         // do); prototypes too big for it write theirs an instance at a time.
-        const int indexRunInstances = pt != 0 && pt * 255 <= (uint32_t)kIndexRunMax ? 255 : 0;
+        const int indexRunInstances = pt != 0 && pt <= (uint32_t)kIndexRunMax / 255 ? 255 : 0;
         for (int i = 0; i < indexRunInstances; ++i)
             for (uint32_t j = 0; j < pt; ++j)
                 indexRun[i * pt + j] = (uint16_t)(prototypeTriangles[j] + i * pv);
