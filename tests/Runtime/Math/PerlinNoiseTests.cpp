@@ -1,4 +1,5 @@
 #include "Runtime/Math/PerlinNoise.h"
+#include "Runtime/Math/Rand.h"
 
 #include <gtest/gtest.h>
 
@@ -66,17 +67,12 @@ TEST(PerlinNoise, TheBatchedFormMatchesTheSingleOneBitForBit)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<float> xs, ys;
-    uint32_t seed = 7;
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) / 16777216.0f;
-    };
-    for (int i = 0; i < 1001; ++i)
-    {
-        xs.push_back((next() - 0.5f) * 600.0f);
-        ys.push_back((next() - 0.5f) * 600.0f);
-    }
+    Rand random(7);
+    std::vector<float> xs(1001), ys(1001);
+    for (float& x : xs)
+        x = (random.GetFloat() - 0.5f) * 600.0f;
+    for (float& y : ys)
+        y = (random.GetFloat() - 0.5f) * 600.0f;
     const float special[][2] = {{0, 0}, {-0.0f, 3}, {255.999f, 256}, {2147483520.0f, 1}, {2147483648.0f, 1},
                                 {1e10f, 0.5f}, {inf, 1}, {1, -inf}, {nan, 2}, {12.5f, 1e-30f}, {-17.25f, -0.75f}};
     for (const auto& p : special)

@@ -3,6 +3,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/VertexChannels.h"
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Math/Rand.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -152,16 +153,13 @@ TEST(HeightmapTest, BatchedQueriesMatchTheSingleOnesBitForBit)
     map.SetResolution(65);
     map.SetSize(Vector3f(64.0f, 9.0f, 48.0f));
     Fill(map, Bumps);
-    std::vector<float> u, v;
-    uint32_t seed = 3;
-    auto next = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) / 16777216.0f;
-    };
+    // 150 points in the window's quarter of the grid, then its borders.
+    Rand random(3);
+    std::vector<float> u(150), v(150);
     for (int i = 0; i < 150; ++i)
     {
-        u.push_back(0.25f + 0.25f * next());
-        v.push_back(0.5f + 0.25f * next());
+        u[i] = 0.25f + 0.25f * random.GetFloat();
+        v[i] = 0.5f + 0.25f * random.GetFloat();
     }
     for (float edge : {-0.2f, 0.0f, 1.0f, 1.3f})
     {
