@@ -104,7 +104,47 @@ void Heightmap::GetInterpolatedHeights(const float* u, const float* v, int count
         y = y < 0 ? 0 : (y > lastY ? lastY : y);
         return heights[(size_t)x * rows + y] * scale;
     };
-    for (int i = 0; i < count; ++i)
+    // Four at a time: CellAt, the clamps and the interpolation with SSE2
+    // (the same conversions, products and sums), the sixteen reads scalar.
+    const __m128 spanX = _mm_set1_ps((float)lastX), spanY = _mm_set1_ps((float)lastY);
+    const __m128 scaleFour = _mm_set1_ps(scale);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+    const __m128i limitX = _mm_set1_epi32(lastX), limitY = _mm_set1_epi32(lastY);
+    const auto clamp = [&](__m128i value, __m128i limit) {
+        const __m128i above = _mm_cmpgt_epi32(value, limit);
+        value = _mm_or_si128(_mm_and_si128(above, limit), _mm_andnot_si128(above, value));
+        return _mm_andnot_si128(_mm_cmplt_epi32(value, zero), value);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 fx = _mm_mul_ps(_mm_loadu_ps(u + i), spanX), fy = _mm_mul_ps(_mm_loadu_ps(v + i), spanY);
+        const __m128i ix = _mm_cvttps_epi32(fx), iy = _mm_cvttps_epi32(fy);
+        const __m128 tx = _mm_sub_ps(fx, _mm_cvtepi32_ps(ix)), ty = _mm_sub_ps(fy, _mm_cvtepi32_ps(iy));
+        alignas(16) int32_t x0[4], x1[4], y0[4], y1[4], samples[4][4];
+        _mm_store_si128((__m128i*)x0, clamp(ix, limitX));
+        _mm_store_si128((__m128i*)x1, clamp(_mm_add_epi32(ix, one), limitX));
+        _mm_store_si128((__m128i*)y0, clamp(iy, limitY));
+        _mm_store_si128((__m128i*)y1, clamp(_mm_add_epi32(iy, one), limitY));
+        for (int k = 0; k < 4; ++k)
+        {
+            samples[0][k] = heights[(size_t)x0[k] * rows + y0[k]];
+            samples[1][k] = heights[(size_t)x1[k] * rows + y0[k]];
+            samples[2][k] = heights[(size_t)x0[k] * rows + y1[k]];
+            samples[3][k] = heights[(size_t)x1[k] * rows + y1[k]];
+        }
+        const auto sample = [&](int which) {
+            return _mm_mul_ps(_mm_cvtepi32_ps(_mm_load_si128((const __m128i*)samples[which])), scaleFour);
+        };
+        const __m128 h00 = sample(0), h10 = sample(1), h01 = sample(2), h11 = sample(3);
+        const __m128 upper =
+            _mm_add_ps(_mm_add_ps(h00, _mm_mul_ps(tx, _mm_sub_ps(h10, h00))), _mm_mul_ps(ty, _mm_sub_ps(h11, h10)));
+        const __m128 lower =
+            _mm_add_ps(_mm_add_ps(h00, _mm_mul_ps(tx, _mm_sub_ps(h11, h01))), _mm_mul_ps(ty, _mm_sub_ps(h01, h00)));
+        const __m128 takeUpper = _mm_cmpgt_ps(tx, ty);
+        _mm_storeu_ps(out + i, _mm_or_ps(_mm_and_ps(takeUpper, upper), _mm_andnot_ps(takeUpper, lower)));
+    }
+    for (; i < count; ++i)
         out[i] = InterpolateHeight(u[i], v[i], read);
 }
 
