@@ -1,6 +1,7 @@
 #include "Runtime/Math/PerlinNoise.h"
 
 #include <cmath>
+#include <emmintrin.h>
 #include <cstdint>
 #include <limits>
 
@@ -102,4 +103,90 @@ float PerlinNoise(float x, float y)
 float PerlinNoiseNormalized(float x, float y)
 {
     return (PerlinNoise(x, y) + 0.69f) / 1.483f;
+}
+
+namespace
+{
+// Inlined (the four-wide loop calls them once per lane group; as calls they
+// cost a third of it).
+__attribute__((always_inline)) inline __m128 FadeFour(__m128 t)
+{
+    const __m128 cube = _mm_mul_ps(_mm_mul_ps(t, t), t);
+    const __m128 inner = _mm_mul_ps(t, _mm_sub_ps(_mm_mul_ps(t, _mm_set1_ps(6.0f)), _mm_set1_ps(15.0f)));
+    return _mm_mul_ps(cube, _mm_add_ps(inner, _mm_set1_ps(10.0f)));
+}
+
+__attribute__((always_inline)) inline __m128 LerpFour(__m128 t, __m128 a, __m128 b)
+{
+    return _mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a)));
+}
+
+__attribute__((always_inline)) inline __m128 Select(__m128 mask, __m128 ifSet, __m128 ifClear)
+{
+    return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+}
+
+// Gradient's tables as masks: the first term is y from bit 3 on, else x;
+// the second is y below 4, x at 12 and 14, else +0; bits 0 and 1 pick the
+// signs, multiplied in as +-1 as the tables do.
+__attribute__((always_inline)) inline __m128 GradientFour(__m128i hash, __m128 x, __m128 y)
+{
+    const __m128i h = _mm_and_si128(hash, _mm_set1_epi32(15));
+    const __m128 firstIsY = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(h, _mm_set1_epi32(8)), _mm_set1_epi32(8)));
+    const __m128 secondIsY = _mm_castsi128_ps(_mm_cmplt_epi32(h, _mm_set1_epi32(4)));
+    const __m128 secondIsX = _mm_castsi128_ps(
+        _mm_or_si128(_mm_cmpeq_epi32(h, _mm_set1_epi32(12)), _mm_cmpeq_epi32(h, _mm_set1_epi32(14))));
+    const __m128 signBit = _mm_set1_ps(-0.0f), one = _mm_set1_ps(1.0f);
+    const __m128 firstNegative = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(h, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+    const __m128 secondNegative = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(h, _mm_set1_epi32(2)), _mm_set1_epi32(2)));
+    const __m128 firstSign = _mm_or_ps(one, _mm_and_ps(firstNegative, signBit));
+    const __m128 secondSign = _mm_or_ps(one, _mm_and_ps(secondNegative, signBit));
+    const __m128 first = Select(firstIsY, y, x);
+    const __m128 second = _mm_or_ps(_mm_and_ps(secondIsY, y), _mm_and_ps(secondIsX, x));
+    return _mm_add_ps(_mm_mul_ps(first, firstSign), _mm_mul_ps(second, secondSign));
+}
+} // namespace
+
+void PerlinNoiseNormalized(const float* xs, const float* ys, int count, float* out)
+{
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 limit = _mm_set1_ps(2147483648.0f), one = _mm_set1_ps(1.0f);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 x = _mm_and_ps(_mm_loadu_ps(xs + i), absMask);
+        const __m128 y = _mm_and_ps(_mm_loadu_ps(ys + i), absMask);
+        // Non-finite input and coordinates from 2^31 up take the scalar path.
+        if (_mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(x, limit), _mm_cmplt_ps(y, limit))) != 15)
+        {
+            for (int k = i; k < i + 4; ++k)
+                out[k] = PerlinNoiseNormalized(xs[k], ys[k]);
+            continue;
+        }
+        const __m128i wholeX = _mm_cvttps_epi32(x), wholeY = _mm_cvttps_epi32(y);
+        const __m128 fx = _mm_sub_ps(x, _mm_cvtepi32_ps(wholeX));
+        const __m128 fy = _mm_sub_ps(y, _mm_cvtepi32_ps(wholeY));
+        alignas(16) int32_t cellX[4], cellY[4], hashes[4][4];
+        _mm_store_si128((__m128i*)cellX, wholeX);
+        _mm_store_si128((__m128i*)cellY, wholeY);
+        for (int k = 0; k < 4; ++k)
+        {
+            const int X = cellX[k] & 255, Y = cellY[k] & 255;
+            const int A = Permute(X) + Y, B = Permute(X + 1) + Y;
+            hashes[0][k] = Permute(Permute(A));
+            hashes[1][k] = Permute(Permute(B));
+            hashes[2][k] = Permute(Permute(A + 1));
+            hashes[3][k] = Permute(Permute(B + 1));
+        }
+        const __m128 u = FadeFour(fx), v = FadeFour(fy);
+        const __m128 fx1 = _mm_sub_ps(fx, one), fy1 = _mm_sub_ps(fy, one);
+        const __m128 aa = GradientFour(_mm_load_si128((const __m128i*)hashes[0]), fx, fy);
+        const __m128 ba = GradientFour(_mm_load_si128((const __m128i*)hashes[1]), fx1, fy);
+        const __m128 ab = GradientFour(_mm_load_si128((const __m128i*)hashes[2]), fx, fy1);
+        const __m128 bb = GradientFour(_mm_load_si128((const __m128i*)hashes[3]), fx1, fy1);
+        const __m128 noise = LerpFour(v, LerpFour(u, aa, ba), LerpFour(u, ab, bb));
+        _mm_storeu_ps(out + i, _mm_div_ps(_mm_add_ps(noise, _mm_set1_ps(0.69f)), _mm_set1_ps(1.483f)));
+    }
+    for (; i < count; ++i)
+        out[i] = PerlinNoiseNormalized(xs[i], ys[i]);
 }

@@ -7,3 +7,6 @@
 float PerlinNoise(float x, float y);
 // (PerlinNoise + 0.69) / 1.483: mostly 0..1, 0.4653 at integer points.
 float PerlinNoiseNormalized(float x, float y);
+// PerlinNoiseNormalized of count points, the same bits: four at a time with
+// SSE2 where each step is the same IEEE operation.
+void PerlinNoiseNormalized(const float* x, const float* y, int count, float* out);

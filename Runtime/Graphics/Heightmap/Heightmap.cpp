@@ -10,7 +10,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <emmintrin.h>
 #include <limits>
 
 namespace
@@ -64,18 +66,86 @@ Vector3f Heightmap::GetSize() const
     return Vector3f((m_Width - 1) * m_Scale.x, m_Scale.y, (m_Height - 1) * m_Scale.z);
 }
 
-float Heightmap::GetInterpolatedHeight(float u, float v) const
+template<class ReadFunction>
+float Heightmap::InterpolateHeight(float u, float v, ReadFunction read) const
 {
     const GridCell cell = CellAt(u, v);
     const int ix = cell.x, iy = cell.y;
     const float tx = cell.tx, ty = cell.ty;
-    const float h00 = GetHeight(ix, iy), h10 = GetHeight(ix + 1, iy);
-    const float h01 = GetHeight(ix, iy + 1), h11 = GetHeight(ix + 1, iy + 1);
+    const float h00 = read(ix, iy), h10 = read(ix + 1, iy);
+    const float h01 = read(ix, iy + 1), h11 = read(ix + 1, iy + 1);
     // Both triangles, then a select: which one holds (u, v) is a coin toss
     // for scattered queries, and a branch on it mispredicts half the time.
     const float upper = h00 + tx * (h10 - h00) + ty * (h11 - h10);
     const float lower = h00 + tx * (h11 - h01) + ty * (h01 - h00);
     return tx > ty ? upper : lower;
+}
+
+float Heightmap::GetInterpolatedHeight(float u, float v) const
+{
+    return InterpolateHeight(u, v, [this](int x, int y) { return GetHeight(x, y); });
+}
+
+void Heightmap::GetInterpolatedHeights(const float* u, const float* v, int count, float* out) const
+{
+    if (m_Heights.empty())
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = GetInterpolatedHeight(u[i], v[i]);
+        return;
+    }
+    // GetHeight with the grid's fields read once.
+    const int16_t* heights = m_Heights.data();
+    const int lastX = m_Width - 1, lastY = m_Height - 1;
+    const size_t rows = (size_t)m_Height;
+    const float scale = m_Scale.y / kHeightmapMaxHeight;
+    const auto read = [&](int x, int y) {
+        x = x < 0 ? 0 : (x > lastX ? lastX : x);
+        y = y < 0 ? 0 : (y > lastY ? lastY : y);
+        return heights[(size_t)x * rows + y] * scale;
+    };
+    // Four at a time: CellAt, the clamps and the interpolation with SSE2
+    // (the same conversions, products and sums), the sixteen reads scalar.
+    const __m128 spanX = _mm_set1_ps((float)lastX), spanY = _mm_set1_ps((float)lastY);
+    const __m128 scaleFour = _mm_set1_ps(scale);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+    const __m128i limitX = _mm_set1_epi32(lastX), limitY = _mm_set1_epi32(lastY);
+    const auto clamp = [&](__m128i value, __m128i limit) {
+        const __m128i above = _mm_cmpgt_epi32(value, limit);
+        value = _mm_or_si128(_mm_and_si128(above, limit), _mm_andnot_si128(above, value));
+        return _mm_andnot_si128(_mm_cmplt_epi32(value, zero), value);
+    };
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 fx = _mm_mul_ps(_mm_loadu_ps(u + i), spanX), fy = _mm_mul_ps(_mm_loadu_ps(v + i), spanY);
+        const __m128i ix = _mm_cvttps_epi32(fx), iy = _mm_cvttps_epi32(fy);
+        const __m128 tx = _mm_sub_ps(fx, _mm_cvtepi32_ps(ix)), ty = _mm_sub_ps(fy, _mm_cvtepi32_ps(iy));
+        alignas(16) int32_t x0[4], x1[4], y0[4], y1[4], samples[4][4];
+        _mm_store_si128((__m128i*)x0, clamp(ix, limitX));
+        _mm_store_si128((__m128i*)x1, clamp(_mm_add_epi32(ix, one), limitX));
+        _mm_store_si128((__m128i*)y0, clamp(iy, limitY));
+        _mm_store_si128((__m128i*)y1, clamp(_mm_add_epi32(iy, one), limitY));
+        for (int k = 0; k < 4; ++k)
+        {
+            samples[0][k] = heights[(size_t)x0[k] * rows + y0[k]];
+            samples[1][k] = heights[(size_t)x1[k] * rows + y0[k]];
+            samples[2][k] = heights[(size_t)x0[k] * rows + y1[k]];
+            samples[3][k] = heights[(size_t)x1[k] * rows + y1[k]];
+        }
+        const auto sample = [&](int which) {
+            return _mm_mul_ps(_mm_cvtepi32_ps(_mm_load_si128((const __m128i*)samples[which])), scaleFour);
+        };
+        const __m128 h00 = sample(0), h10 = sample(1), h01 = sample(2), h11 = sample(3);
+        const __m128 upper =
+            _mm_add_ps(_mm_add_ps(h00, _mm_mul_ps(tx, _mm_sub_ps(h10, h00))), _mm_mul_ps(ty, _mm_sub_ps(h11, h10)));
+        const __m128 lower =
+            _mm_add_ps(_mm_add_ps(h00, _mm_mul_ps(tx, _mm_sub_ps(h11, h01))), _mm_mul_ps(ty, _mm_sub_ps(h01, h00)));
+        const __m128 takeUpper = _mm_cmpgt_ps(tx, ty);
+        _mm_storeu_ps(out + i, _mm_or_ps(_mm_and_ps(takeUpper, upper), _mm_andnot_ps(takeUpper, lower)));
+    }
+    for (; i < count; ++i)
+        out[i] = InterpolateHeight(u[i], v[i], read);
 }
 
 void Heightmap::GetHeights(int x, int y, int width, int height, float* out) const
@@ -131,11 +201,9 @@ float Heightmap::HeightAcrossBorders(int x, int y, const HeightmapNeighbours* ne
     return current->GetHeight(x, y);
 }
 
-Vector3f Heightmap::SampleNormalAcrossBorders(int x, int y, const HeightmapNeighbours* neighbours) const
+template<class HeightFunction>
+Vector3f Heightmap::SobelNormal(int x, int y, HeightFunction h) const
 {
-    auto h = [&](int a, int b) {
-        return neighbours != nullptr ? HeightAcrossBorders(a, b, neighbours) : GetHeight(a, b);
-    };
     const float sx = (h(x + 1, y - 1) + 2.0f * h(x + 1, y) + h(x + 1, y + 1)) -
                      (h(x - 1, y - 1) + 2.0f * h(x - 1, y) + h(x - 1, y + 1));
     const float sz = (h(x - 1, y + 1) + 2.0f * h(x, y + 1) + h(x + 1, y + 1)) -
@@ -143,10 +211,25 @@ Vector3f Heightmap::SampleNormalAcrossBorders(int x, int y, const HeightmapNeigh
     return NormalizeFast(Vector3f(-sx / m_Scale.x, 5.0f, -sz / m_Scale.z));
 }
 
-template<class SampleFunction>
-Vector3f Heightmap::InterpolateNormal(float u, float v, SampleFunction sample) const
+Vector3f Heightmap::SampleNormalAcrossBorders(int x, int y, const HeightmapNeighbours* neighbours) const
 {
-    const GridCell cell = CellAt(u, v);
+    // Without neighbours the reads are inline, and the repeated ones shared;
+    // inside the border they need no clamping.
+    if (neighbours == nullptr && x > 0 && y > 0 && x < m_Width - 1 && y < m_Height - 1 && !m_Heights.empty())
+    {
+        const int16_t* at = &m_Heights[(size_t)x * m_Height + y];
+        const ptrdiff_t row = m_Height;
+        const float scale = m_Scale.y / kHeightmapMaxHeight;
+        return SobelNormal(x, y, [&](int a, int b) { return at[(a - x) * row + (b - y)] * scale; });
+    }
+    if (neighbours == nullptr)
+        return SobelNormal(x, y, [this](int a, int b) { return GetHeight(a, b); });
+    return SobelNormal(x, y, [&](int a, int b) { return HeightAcrossBorders(a, b, neighbours); });
+}
+
+template<class SampleFunction>
+Vector3f Heightmap::InterpolateNormalInCell(const GridCell& cell, SampleFunction sample) const
+{
     const int ix = cell.x, iy = cell.y;
     const float tx = cell.tx, ty = cell.ty;
     const Vector3f n00 = sample(ix, iy), n10 = sample(ix + 1, iy);
@@ -155,25 +238,103 @@ Vector3f Heightmap::InterpolateNormal(float u, float v, SampleFunction sample) c
     return NormalizeFast(n);
 }
 
+template<class SampleFunction>
+Vector3f Heightmap::InterpolateNormal(float u, float v, SampleFunction sample) const
+{
+    return InterpolateNormalInCell(CellAt(u, v), sample);
+}
+
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 {
     return InterpolateNormal(u, v, [this](int x, int y) { return SampleNormal(x, y); });
 }
 
+Vector3f Heightmap::CachedSampleNormal(int x, int y, HeightmapNormalCache& cache) const
+{
+    uint8_t* known = nullptr;
+    Vector3f* normal = cache.Find(x, y, known);
+    if (normal == nullptr)
+        return SampleNormal(x, y);
+    if (!*known)
+    {
+        *normal = SampleNormal(x, y);
+        *known = 1;
+    }
+    return *normal;
+}
+
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v, HeightmapNormalCache& cache) const
 {
-    return InterpolateNormal(u, v, [&](int x, int y) {
-        uint8_t* known = nullptr;
-        Vector3f* normal = cache.Find(x, y, known);
-        if (normal == nullptr)
-            return SampleNormal(x, y);
-        if (!*known)
+    return InterpolateNormal(u, v, [&](int x, int y) { return CachedSampleNormal(x, y, cache); });
+}
+
+__attribute__((always_inline)) inline Vector3f Heightmap::InterpolatePreparedNormal(const GridCell& cell,
+                                                                               const HeightmapNormalCache& cache) const
+{
+    // InterpolateNormalInCell with x, y and z in the lanes of one register:
+    // the same products, sums and normalisation per component (the cache
+    // keeps a spare element, so each normal loads as four floats).
+    const float* corner = &cache.At(cell.x, cell.y).x;
+    const ptrdiff_t row = (ptrdiff_t)cache.RowLength() * 3;
+    const __m128 n00 = _mm_loadu_ps(corner), n10 = _mm_loadu_ps(corner + 3);
+    const __m128 n01 = _mm_loadu_ps(corner + row), n11 = _mm_loadu_ps(corner + row + 3);
+    const __m128 tx = _mm_set1_ps(cell.tx), ty = _mm_set1_ps(cell.ty);
+    const __m128 sx = _mm_set1_ps(1.0f - cell.tx), sy = _mm_set1_ps(1.0f - cell.ty);
+    const __m128 top = _mm_add_ps(_mm_mul_ps(tx, n11), _mm_mul_ps(sx, n01));
+    const __m128 bottom = _mm_add_ps(_mm_mul_ps(tx, n10), _mm_mul_ps(sx, n00));
+    const __m128 n = _mm_add_ps(_mm_mul_ps(ty, top), _mm_mul_ps(sy, bottom));
+    const __m128 squares = _mm_mul_ps(n, n);
+    const __m128 sum = _mm_add_ss(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, 1)),
+                                  _mm_shuffle_ps(squares, squares, 2));
+    float result[4];
+    _mm_storeu_ps(result, _mm_mul_ps(n, _mm_set1_ps(FastInvSqrt(_mm_cvtss_f32(sum)))));
+    return Vector3f(result[0], result[1], result[2]);
+}
+
+void Heightmap::GetInterpolatedNormals(const float* u, const float* v, int count, HeightmapNormalCache& cache,
+                                       Vector3f* out) const
+{
+    const int kChunk = 64;
+    for (int start = 0; start < count; start += kChunk)
+    {
+        const int n = std::min(kChunk, count - start);
+        // The grid points under the chunk are made known first; then each
+        // point reads its four without a check.
+        GridCell cells[kChunk];
+        int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+        for (int i = 0; i < n; ++i)
         {
-            *normal = SampleNormal(x, y);
-            *known = 1;
+            cells[i] = CellAt(u[start + i], v[start + i]);
+            x0 = std::min(x0, cells[i].x);
+            y0 = std::min(y0, cells[i].y);
+            x1 = std::max(x1, cells[i].x);
+            y1 = std::max(y1, cells[i].y);
         }
-        return *normal;
-    });
+        if (x1 < INT_MAX && y1 < INT_MAX && cache.Prepare(*this, x0, y0, x1 + 1, y1 + 1))
+            for (int i = 0; i < n; ++i)
+                out[start + i] = InterpolatePreparedNormal(cells[i], cache);
+        else
+            for (int i = 0; i < n; ++i)
+                out[start + i] = InterpolateNormalInCell(cells[i], [&](int x, int y) { return CachedSampleNormal(x, y, cache); });
+    }
+}
+
+
+bool HeightmapNormalCache::Prepare(const Heightmap& heightmap, int x0, int y0, int x1, int y1)
+{
+    if (x0 < m_X0 || y0 < m_Y0 || x1 >= m_X0 + m_Width || y1 >= m_Y0 + m_Height)
+        return false;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+        {
+            const size_t k = (size_t)(y - m_Y0) * m_Width + (x - m_X0);
+            if (!m_Known[k])
+            {
+                m_Normals[k] = heightmap.SampleNormal(x, y);
+                m_Known[k] = 1;
+            }
+        }
+    return true;
 }
 
 HeightmapNormalCache::HeightmapNormalCache(const Heightmap& heightmap, float u0, float v0, float u1, float v1)
@@ -191,9 +352,10 @@ HeightmapNormalCache::HeightmapNormalCache(const Heightmap& heightmap, float u0,
     m_Y0 = y0;
     m_Width = x1 - x0 + 1;
     m_Height = y1 - y0 + 1;
-    m_Normals.resize_uninitialized((size_t)m_Width * m_Height);
+    // One spare element: the last normal also loads as four floats.
+    m_Normals.resize_filled((size_t)m_Width * m_Height + 1, Vector3f(0.0f, 0.0f, 0.0f));
     m_Known.resize_filled((size_t)m_Width * m_Height, 0);
-    if (m_Normals.size() != m_Known.size() || m_Known.size() != (size_t)m_Width * m_Height)
+    if (m_Normals.size() != m_Known.size() + 1 || m_Known.size() != (size_t)m_Width * m_Height)
         m_Width = m_Height = 0;
 }
 

@@ -85,6 +85,12 @@ public:
         known = &m_Known[k];
         return &m_Normals[k];
     }
+    // Whether the window holds grid points [x0, x1] x [y0, y1]; if so those
+    // not known yet are sampled, and At reads them.
+    bool Prepare(const class Heightmap& heightmap, int x0, int y0, int x1, int y1);
+    const Vector3f& At(int x, int y) const { return m_Normals[(size_t)(y - m_Y0) * m_Width + (x - m_X0)]; }
+    // Points a row apart in the window are this many elements apart.
+    int RowLength() const { return m_Width; }
 
 private:
     int m_X0, m_Y0, m_Width, m_Height;
@@ -130,12 +136,18 @@ public:
     // World height at normalised (u, v), over the cell's two triangles split
     // from (x, y) to (x + 1, y + 1); outside [0, 1] the border value.
     float GetInterpolatedHeight(float u, float v) const;
+    // GetInterpolatedHeight of count points, the same bits: for many
+    // queries at once (a detail patch's instances).
+    void GetInterpolatedHeights(const float* u, const float* v, int count, float* out) const;
     // Normalised heights of a block, element (j, i) at j * width + i. The
     // block must lie inside the grid (unchecked).
     void GetHeights(int x, int y, int width, int height, float* out) const;
     Vector3f GetInterpolatedNormal(float u, float v) const;
     // The same normal, its sample normals kept in the cache.
     Vector3f GetInterpolatedNormal(float u, float v, HeightmapNormalCache& cache) const;
+    // The same of count points.
+    void GetInterpolatedNormals(const float* u, const float* v, int count, HeightmapNormalCache& cache,
+                                Vector3f* out) const;
     // Slope in degrees; 0 on flat ground.
     float GetSteepness(float u, float v) const;
     // The grid size SetResolution makes of a request.
@@ -229,6 +241,17 @@ private:
     }
     template<class SampleFunction>
     Vector3f InterpolateNormal(float u, float v, SampleFunction sample) const;
+    template<class SampleFunction>
+    Vector3f InterpolateNormalInCell(const GridCell& cell, SampleFunction sample) const;
+    // InterpolateNormalInCell over normals HeightmapNormalCache::Prepare made known.
+    Vector3f InterpolatePreparedNormal(const GridCell& cell, const HeightmapNormalCache& cache) const;
+    // GetInterpolatedHeight over heights read by read(x, y) (clamped
+    // indices), already scaled.
+    template<class ReadFunction>
+    float InterpolateHeight(float u, float v, ReadFunction read) const;
+    template<class HeightFunction>
+    Vector3f SobelNormal(int x, int y, HeightFunction h) const;
+    Vector3f CachedSampleNormal(int x, int y, HeightmapNormalCache& cache) const;
     void Notify(int flags);
     // Fills the descriptor and a new buffer of kit samples the caller frees.
     void FillHeightFieldDesc(PhysicsKitHeightFieldDesc& desc, dynamic_array<uint32_t>& samples) const;

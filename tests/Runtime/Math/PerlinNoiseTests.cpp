@@ -1,9 +1,13 @@
 #include "Runtime/Math/PerlinNoise.h"
+#include "Runtime/Math/Rand.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -54,5 +58,40 @@ TEST(PerlinNoise, NonFiniteInputGivesNaN)
     EXPECT_TRUE(std::isnan(PerlinNoise(inf, 0.5f)));
     EXPECT_TRUE(std::isnan(PerlinNoise(0.5f, -inf)));
     EXPECT_TRUE(std::isnan(PerlinNoiseNormalized(nan, 0.5f)));
+}
+
+// The four-wide form against the scalar one, bits compared (NaN included):
+// groups with a coordinate from 2^31 up or not finite take the scalar path,
+// the rest the vector one, and a count not a multiple of four ends scalar.
+TEST(PerlinNoise, TheBatchedFormMatchesTheSingleOneBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Rand random(7);
+    std::vector<float> xs(1001), ys(1001);
+    for (float& x : xs)
+        x = (random.GetFloat() - 0.5f) * 600.0f;
+    for (float& y : ys)
+        y = (random.GetFloat() - 0.5f) * 600.0f;
+    const float special[][2] = {{0, 0}, {-0.0f, 3}, {255.999f, 256}, {2147483520.0f, 1}, {2147483648.0f, 1},
+                                {1e10f, 0.5f}, {inf, 1}, {1, -inf}, {nan, 2}, {12.5f, 1e-30f}, {-17.25f, -0.75f}};
+    for (const auto& p : special)
+    {
+        xs.insert(xs.begin() + 37 * (&p - special), p[0]);
+        ys.insert(ys.begin() + 37 * (&p - special), p[1]);
+    }
+    xs.push_back(0.3f);
+    ys.push_back(0.9f);
+    ASSERT_NE(xs.size() % 4, 0u);
+    std::vector<float> batched(xs.size());
+    PerlinNoiseNormalized(xs.data(), ys.data(), (int)xs.size(), batched.data());
+    for (size_t i = 0; i < xs.size(); ++i)
+    {
+        const float single = PerlinNoiseNormalized(xs[i], ys[i]);
+        uint32_t a, b;
+        std::memcpy(&a, &single, 4);
+        std::memcpy(&b, &batched[i], 4);
+        ASSERT_EQ(a, b) << i << ": " << xs[i] << ", " << ys[i];
+    }
 }
 } // namespace

@@ -3,11 +3,13 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/VertexChannels.h"
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Math/Rand.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -140,6 +142,46 @@ TEST(HeightmapTest, InterpolationSplitsCellsOnTheirDiagonal)
     map.SetHeights(32, 32, 1, 1, top, false);
     EXPECT_FLOAT_EQ(map.GetInterpolatedHeight(1.0f, 1.0f), map.GetHeight(32, 32));
     EXPECT_FLOAT_EQ(map.GetInterpolatedHeight(3.0f, 2.0f), map.GetHeight(32, 32));
+}
+
+// The batched height and normal queries against the single ones, bits
+// compared: points inside a normal cache's window, outside it (and outside
+// the grid), and more than one chunk of them.
+TEST(HeightmapTest, BatchedQueriesMatchTheSingleOnesBitForBit)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(65);
+    map.SetSize(Vector3f(64.0f, 9.0f, 48.0f));
+    Fill(map, Bumps);
+    // 150 points in the window's quarter of the grid, then its borders.
+    Rand random(3);
+    std::vector<float> u(150), v(150);
+    for (int i = 0; i < 150; ++i)
+    {
+        u[i] = 0.25f + 0.25f * random.GetFloat();
+        v[i] = 0.5f + 0.25f * random.GetFloat();
+    }
+    for (float edge : {-0.2f, 0.0f, 1.0f, 1.3f})
+    {
+        u.push_back(edge);
+        v.push_back(0.6f);
+        u.push_back(0.3f);
+        v.push_back(edge);
+    }
+    const int count = (int)u.size();
+    std::vector<float> heights(count);
+    map.GetInterpolatedHeights(u.data(), v.data(), count, heights.data());
+    HeightmapNormalCache cache(map, 0.25f, 0.5f, 0.5f, 0.75f);
+    std::vector<Vector3f> normals(count);
+    map.GetInterpolatedNormals(u.data(), v.data(), 100, cache, normals.data());
+    map.GetInterpolatedNormals(u.data() + 100, v.data() + 100, count - 100, cache, normals.data() + 100);
+    for (int i = 0; i < count; ++i)
+    {
+        const float height = map.GetInterpolatedHeight(u[i], v[i]);
+        const Vector3f normal = map.GetInterpolatedNormal(u[i], v[i]);
+        ASSERT_EQ(std::memcmp(&height, &heights[i], sizeof(float)), 0) << u[i] << ", " << v[i];
+        ASSERT_EQ(std::memcmp(&normal, &normals[i], sizeof(Vector3f)), 0) << u[i] << ", " << v[i];
+    }
 }
 
 TEST(HeightmapTest, PatchErrorsAndRangesMatchBruteForce)
