@@ -116,7 +116,7 @@ private:
     Slot* FindSlot(const UITouch* touch, unsigned frame);
     void UpdateSlot(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen);
     // What every update adds: position, movement, taps and time.
-    void AddMove(Slot& slot, const UITouch& touch, unsigned frame, const ScreenTransform& screen);
+    void AddMove(Slot& slot, const UITouch& touch, const ScreenTransform& screen);
     void ReleaseFinishedSlots(unsigned frame);
     void CancelStaleSlots(const UITouchSet& all, unsigned frame);
 
@@ -157,7 +157,7 @@ inline __attribute__((always_inline)) void TouchTable::Update(const UITouchSet& 
         {
             m_SearchStart = (m_SearchStart + 1) & (kMaxTouches - 1);
             slot->record.phase = kUITouchPhaseMoved;
-            AddMove(*slot, *touch, frame, screen);
+            AddMove(*slot, *touch, screen);
             continue;
         }
         // Enough for CanTake; the search decides the rest.
@@ -205,23 +205,29 @@ inline __attribute__((always_inline)) void TouchTable::UpdateSlot(Slot& slot, co
         else
             record.phase = phase;
     }
-    AddMove(slot, touch, frame, screen);
+    slot.frame = frame;
+    AddMove(slot, touch, screen);
 }
 
-inline __attribute__((always_inline)) void TouchTable::AddMove(Slot& slot, const UITouch& touch, unsigned frame,
+inline __attribute__((always_inline)) void TouchTable::AddMove(Slot& slot, const UITouch& touch,
                                                                const ScreenTransform& screen)
 {
-    Touch& record = slot.record;
+    // Everything read before anything is written: the compiler cannot tell
+    // the touch from the slot, and would read the touch and the position
+    // back after each store.
+    const Vector2f pos = ToScreen(touch.location, screen);
     const Vector2f previous = ToScreen(touch.previousLocation, screen);
-    record.pos = ToScreen(touch.location, screen);
-    record.deltaPos += record.pos;
-    record.deltaPos -= previous;
-    record.tapCount = touch.tapCount;
-
+    const int tapCount = touch.tapCount;
     const double timestamp = touch.timestamp;
+    Touch& record = slot.record;
+    const Vector2f deltaPos = record.deltaPos + pos - previous;
     const float dt = NonNegative(float(timestamp - slot.lastTimestamp));
-    record.deltaTime = NonNegative(record.deltaTime + dt);
-    slot.frame = frame;
+    const float deltaTime = NonNegative(record.deltaTime + dt);
+
+    record.pos = pos;
+    record.deltaPos = deltaPos;
+    record.tapCount = tapCount;
+    record.deltaTime = deltaTime;
     slot.lastTimestamp = NonNegative(float(timestamp));
 }
 
