@@ -153,7 +153,8 @@ inline __attribute__((always_inline)) void TouchTable::Update(const UITouchSet& 
     {
         // Usually the slot after the last one found holds the touch.
         Slot* slot = &m_Slots[m_SearchStart];
-        if (slot->touch == touch && IsMovedAgain(*slot, *touch, frame))
+        // Laid out straight through: the other paths jump.
+        if (__builtin_expect(slot->touch == touch && IsMovedAgain(*slot, *touch, frame), 1))
         {
             m_SearchStart = (m_SearchStart + 1) & (kMaxTouches - 1);
             slot->record.phase = kUITouchPhaseMoved;
