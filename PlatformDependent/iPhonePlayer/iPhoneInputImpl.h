@@ -142,8 +142,9 @@ private:
 
 // Handlers run many times a frame: what each runs is here, inline; the walks
 // over the slots are in the source file. Forced inline: called, the handler
-// saves and restores six registers around some 70 instructions of work
-// (TouchFrameBench, one-touch events: 120 instructions a call before).
+// saves and restores six registers around the work, some 50 instructions
+// for a touch moved again (TouchFrameBench, one-touch events: 120 a call
+// before).
 inline __attribute__((always_inline)) void TouchTable::Update(const UITouchSet& changed, const UITouchSet& all,
                                                               unsigned frame, const ScreenTransform& screen)
 {
