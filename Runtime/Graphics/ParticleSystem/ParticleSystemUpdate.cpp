@@ -251,7 +251,10 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
     const bool fused = !m_RotationModule.enabled && !m_VelocityModule.enabled && !m_ForceModule.enabled &&
                        !m_ClampVelocityModule.enabled && !m_RotationBySpeedModule.enabled;
     size_t firstDead = count;
-    if (fused && p.stepTermsCleared)
+    // Only a death event reads a dead particle.
+    if (fused && p.stepTermsCleared && !m_State.subEmitterPresent[kSubEmitterDeath])
+        firstDead = Integrate<true, true, false>(from, count, dt);
+    else if (fused && p.stepTermsCleared)
         firstDead = Integrate<true, true>(from, count, dt);
     else if (fused)
     {
@@ -292,7 +295,7 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
 // particle before it is moved in changes nothing. Four particles at a time:
 // their vectors are three lanes of four floats, lane for lane the scalar
 // operations. Returns the first dead index, or end for none.
-template<bool WithInitialModule, bool TermsCleared>
+template<bool WithInitialModule, bool TermsCleared, bool KeepDead>
 size_t ParticleSystem::Integrate(size_t first, size_t end, float dt)
 {
     static_assert(WithInitialModule || !TermsCleared, "cleared terms come from the initial module's step");
@@ -336,7 +339,10 @@ size_t ParticleSystem::Integrate(size_t first, size_t end, float dt)
             else
                 extra = LoadLanes(moduleVelocity + 3 * i + 4 * k);
             const FourLanes moved = LoadLanes(x);
-            StoreLanes(x, deadComponents[k] ? moved : moved + step * (speed + extra));
+            if (KeepDead)
+                StoreLanes(x, deadComponents[k] ? moved : moved + step * (speed + extra));
+            else
+                StoreLanes(x, moved + step * (speed + extra));
         }
         if (!TermsCleared)
         {
