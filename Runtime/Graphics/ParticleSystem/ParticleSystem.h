@@ -234,6 +234,7 @@ private:
     // them before the kill discards them.
     template<bool WithInitialModule, bool TermsCleared, bool KeepDead = true>
     size_t Integrate(size_t first, size_t end, float dt);
+    template<bool KeepDead>
     size_t StepInLanes(size_t first, size_t end, float dt);
     template<class StartFraction>
     size_t PrepareStartsInLanes(size_t first, float dt, float tn, const StartFraction& startFraction);

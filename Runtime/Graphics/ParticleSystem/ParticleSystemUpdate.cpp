@@ -270,7 +270,8 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
         if (MotionLanes::Covers(m_RotationBySpeedModule, m_ForceModule, m_ClampVelocityModule))
         {
             first = from + (count - from) / 4 * 4;
-            firstDead = StepInLanes(from, first, dt);
+            firstDead = m_State.subEmitterPresent[kSubEmitterDeath] ? StepInLanes<true>(from, first, dt)
+                                                                     : StepInLanes<false>(from, first, dt);
         }
         // Else, and for the last few, a chunk at a time through every module
         // and the integration, so that its arrays stay in cache between the
@@ -384,7 +385,9 @@ size_t ParticleSystem::Integrate(size_t first, size_t end, float dt)
 // PreIntegrate and Integrate<false, false> in one visit of each particle,
 // four at a time: the same operations in the same order on each particle.
 // [Limit: end - first is a multiple of 4; no rotation by speed, per-frame
-// force draws or per-axis clamp]
+// force draws or per-axis clamp] Without KeepDead the dead move and turn
+// too, as in Integrate.
+template<bool KeepDead>
 size_t ParticleSystem::StepInLanes(size_t first, size_t end, float dt)
 {
     ParticleArrays& p = m_Particles;
@@ -411,13 +414,23 @@ size_t ParticleSystem::StepInLanes(size_t first, size_t end, float dt)
             firstDead = i + FirstLane(dead);
         const LaneVectors total = velocity + moduleVelocity;
         const LaneVectors position = LoadVectors(p.position.data() + i);
-        StoreVectors(p.position.data() + i,
-                     LaneVectors{Select(dead, position.x, position.x + step * total.x),
-                                 Select(dead, position.y, position.y + step * total.y),
-                                 Select(dead, position.z, position.z + step * total.z)});
+        const LaneVectors moved{position.x + step * total.x, position.y + step * total.y,
+                                position.z + step * total.z};
         float* const turned = p.rotation.data() + i;
         const FourLanes angle = LoadLanes(turned);
-        StoreLanes(turned, Select(dead, angle, angle + step * spin));
+        const FourLanes spun = angle + step * spin;
+        if (KeepDead)
+        {
+            StoreVectors(p.position.data() + i, LaneVectors{Select(dead, position.x, moved.x),
+                                                            Select(dead, position.y, moved.y),
+                                                            Select(dead, position.z, moved.z)});
+            StoreLanes(turned, Select(dead, angle, spun));
+        }
+        else
+        {
+            StoreVectors(p.position.data() + i, moved);
+            StoreLanes(turned, spun);
+        }
     }
     return firstDead;
 }
