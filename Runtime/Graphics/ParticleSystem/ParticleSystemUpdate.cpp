@@ -440,8 +440,15 @@ void ParticleSystem::KillDead(size_t from)
     ParticleArrays& p = m_Particles;
     size_t count = p.array_size();
     size_t i = from;
+    const FourLanes zero = Broadcast(0.0f);
     while (i < count)
     {
+        // Four living particles stay as they are.
+        if (i + 4 <= count && !AnyLane(LoadLanes(p.remainingLifetime.data() + i) < zero))
+        {
+            i += 4;
+            continue;
+        }
         if (p.remainingLifetime[i] < 0.0f)
         {
             QueueDeathEvent(i);
