@@ -18,7 +18,8 @@ class VelocityLanes
 {
 public:
     VelocityLanes(const VelocityModule& module, bool worldSimulation, const Matrix4x4f& localToWorld)
-        : m_X(module.x), m_Y(module.y), m_Z(module.z), m_Random(module.AxesUseRandom())
+        : m_X(module.x), m_Y(module.y), m_Z(module.z), m_Random(module.AxesUseRandom()),
+          m_SameAxes(m_X.SameAs(m_Y) && m_X.SameAs(m_Z))
     {
         m_Transform = SpaceTransform(worldSimulation, module.inWorldSpace, localToWorld, m_Matrix);
     }
@@ -29,7 +30,7 @@ public:
     {
         const RandomLanes none;
         const FourLanes* values = m_Random ? r.values : none.values;
-        LaneVectors v = {m_X.Evaluate(t, values[0]), m_Y.Evaluate(t, values[1]), m_Z.Evaluate(t, values[2])};
+        LaneVectors v = LaneCurve::EvaluateAxes(m_X, m_Y, m_Z, m_SameAxes, t, values);
         if (m_Transform)
             v = MultiplyVectors(m_Matrix, v);
         return v;
@@ -38,6 +39,7 @@ public:
 private:
     LaneCurve m_X, m_Y, m_Z;
     bool m_Random;
+    bool m_SameAxes;
     bool m_Transform;
     Matrix4x4f m_Matrix;
 };
@@ -47,7 +49,8 @@ class ForceLanes
 {
 public:
     ForceLanes(const ForceModule& module, bool worldSimulation, const Matrix4x4f& localToWorld)
-        : m_X(module.x), m_Y(module.y), m_Z(module.z), m_Random(module.AxesUseRandom())
+        : m_X(module.x), m_Y(module.y), m_Z(module.z), m_Random(module.AxesUseRandom()),
+          m_SameAxes(m_X.SameAs(m_Y) && m_X.SameAs(m_Z))
     {
         m_Transform = SpaceTransform(worldSimulation, module.inWorldSpace, localToWorld, m_Matrix);
     }
@@ -57,7 +60,7 @@ public:
     {
         const RandomLanes none;
         const FourLanes* values = m_Random ? r.values : none.values;
-        LaneVectors f = {m_X.Evaluate(t, values[0]), m_Y.Evaluate(t, values[1]), m_Z.Evaluate(t, values[2])};
+        LaneVectors f = LaneCurve::EvaluateAxes(m_X, m_Y, m_Z, m_SameAxes, t, values);
         if (m_Transform)
             f = MultiplyVectors(m_Matrix, f);
         return LaneVectors{f.x * step, f.y * step, f.z * step};
@@ -66,6 +69,7 @@ public:
 private:
     LaneCurve m_X, m_Y, m_Z;
     bool m_Random;
+    bool m_SameAxes;
     bool m_Transform;
     Matrix4x4f m_Matrix;
 };

@@ -171,10 +171,27 @@ struct LanePolynomial
             early[k] = Broadcast(curve.segments[0][k]);
             late[k] = Broadcast(curve.segments[1][k]);
         }
+        const float* a = curve.segments[0];
+        const float* b = curve.segments[1];
+        const float value = a[3];
+        constant = std::isfinite(curve.splitTime) && std::isfinite(value) && value != 0.0f && b[3] == value;
+        for (int k = 0; k < 3; ++k)
+            constant = constant && a[k] == 0.0f && b[k] == 0.0f;
+    }
+    // The same coefficients, bit for bit.
+    bool SameAs(const LanePolynomial& other) const
+    {
+        static_assert(sizeof(early) == 4 * sizeof(FourLanes) && sizeof(late) == 4 * sizeof(FourLanes), "no padding");
+        return std::memcmp(&split, &other.split, sizeof(FourLanes)) == 0 &&
+               std::memcmp(early, other.early, sizeof(early)) == 0 && std::memcmp(late, other.late, sizeof(late)) == 0;
     }
     // PolynomialCurve::Evaluate of each lane.
     PARTICLE_LANES_INLINE FourLanes Evaluate(const FourLanes& t) const
     {
+        // Zero terms of a finite s are zeros, and a zero plus a non-zero
+        // constant is the constant.
+        if (constant && !AnyLane(t - t != Broadcast(0.0f)))
+            return early[3];
         const FourMasks isLate = t > split;
         if (!AnyLane(isLate))
             return ((early[0] * t + early[1]) * t + early[2]) * t + early[3];
@@ -188,6 +205,9 @@ struct LanePolynomial
     FourLanes split;
     FourLanes early[4];
     FourLanes late[4];
+    // Only the last coefficient, non-zero, finite and the same in both
+    // segments, over a finite split.
+    bool constant;
 };
 
 // A MinMaxCurve evaluated four lanes at a time, its mode and constants taken
@@ -210,6 +230,26 @@ public:
         const FourLanes a = m_Max.Evaluate(t);
         const FourLanes b = m_Shared ? a : m_Min.Evaluate(t);
         return r * a + (Broadcast(1.0f) - r) * b;
+    }
+    // Whether Evaluate goes through the polynomials.
+    bool UsesPolynomials() const { return m_Mode != kMMCScalar && m_Mode != kMMCTwoConstants && m_Polynomial; }
+    // Whether other evaluates as this curve does at every t and r.
+    bool SameAs(const LaneCurve& other) const
+    {
+        return m_Mode == other.m_Mode && m_Polynomial == other.m_Polynomial && m_Shared == other.m_Shared &&
+               m_Max.SameAs(other.m_Max) && m_Min.SameAs(other.m_Min);
+    }
+    // EvaluateCurve of three curves at t, each with its own random values,
+    // the polynomials evaluated once when all three are the same curve.
+    static PARTICLE_LANES_INLINE LaneVectors EvaluateAxes(const LaneCurve& x, const LaneCurve& y, const LaneCurve& z,
+                                                          bool sameAxes, const FourLanes& t, const FourLanes r[3])
+    {
+        if (!sameAxes || !x.UsesPolynomials())
+            return LaneVectors{x.Evaluate(t, r[0]), y.Evaluate(t, r[1]), z.Evaluate(t, r[2])};
+        const FourLanes a = x.m_Max.Evaluate(t);
+        const FourLanes b = x.m_Shared ? a : x.m_Min.Evaluate(t);
+        const FourLanes one = Broadcast(1.0f);
+        return LaneVectors{r[0] * a + (one - r[0]) * b, r[1] * a + (one - r[1]) * b, r[2] * a + (one - r[2]) * b};
     }
     // MinMaxCurve::Evaluate of each lane.
     PARTICLE_LANES_INLINE FourLanes Evaluate(const FourLanes& t, const FourLanes& r) const

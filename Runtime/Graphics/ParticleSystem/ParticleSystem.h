@@ -230,8 +230,11 @@ private:
     void PreIntegrate(size_t first, size_t end, float dt);
     // Lifetime and motion of particles [first, end), the dead left in
     // place; optionally with the initial module's step in the same pass.
-    template<bool WithInitialModule, bool TermsCleared>
+    // Without KeepDead the dead four at a time may move too: nothing reads
+    // them before the kill discards them.
+    template<bool WithInitialModule, bool TermsCleared, bool KeepDead = true>
     size_t Integrate(size_t first, size_t end, float dt);
+    template<bool KeepDead>
     size_t StepInLanes(size_t first, size_t end, float dt);
     template<class StartFraction>
     size_t PrepareStartsInLanes(size_t first, float dt, float tn, const StartFraction& startFraction);

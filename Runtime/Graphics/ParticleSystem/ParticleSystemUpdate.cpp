@@ -251,7 +251,10 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
     const bool fused = !m_RotationModule.enabled && !m_VelocityModule.enabled && !m_ForceModule.enabled &&
                        !m_ClampVelocityModule.enabled && !m_RotationBySpeedModule.enabled;
     size_t firstDead = count;
-    if (fused && p.stepTermsCleared)
+    // Only a death event reads a dead particle.
+    if (fused && p.stepTermsCleared && !m_State.subEmitterPresent[kSubEmitterDeath])
+        firstDead = Integrate<true, true, false>(from, count, dt);
+    else if (fused && p.stepTermsCleared)
         firstDead = Integrate<true, true>(from, count, dt);
     else if (fused)
     {
@@ -267,7 +270,8 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
         if (MotionLanes::Covers(m_RotationBySpeedModule, m_ForceModule, m_ClampVelocityModule))
         {
             first = from + (count - from) / 4 * 4;
-            firstDead = StepInLanes(from, first, dt);
+            firstDead = m_State.subEmitterPresent[kSubEmitterDeath] ? StepInLanes<true>(from, first, dt)
+                                                                     : StepInLanes<false>(from, first, dt);
         }
         // Else, and for the last few, a chunk at a time through every module
         // and the integration, so that its arrays stay in cache between the
@@ -292,7 +296,7 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
 // particle before it is moved in changes nothing. Four particles at a time:
 // their vectors are three lanes of four floats, lane for lane the scalar
 // operations. Returns the first dead index, or end for none.
-template<bool WithInitialModule, bool TermsCleared>
+template<bool WithInitialModule, bool TermsCleared, bool KeepDead>
 size_t ParticleSystem::Integrate(size_t first, size_t end, float dt)
 {
     static_assert(WithInitialModule || !TermsCleared, "cleared terms come from the initial module's step");
@@ -336,7 +340,10 @@ size_t ParticleSystem::Integrate(size_t first, size_t end, float dt)
             else
                 extra = LoadLanes(moduleVelocity + 3 * i + 4 * k);
             const FourLanes moved = LoadLanes(x);
-            StoreLanes(x, deadComponents[k] ? moved : moved + step * (speed + extra));
+            if (KeepDead)
+                StoreLanes(x, deadComponents[k] ? moved : moved + step * (speed + extra));
+            else
+                StoreLanes(x, moved + step * (speed + extra));
         }
         if (!TermsCleared)
         {
@@ -378,7 +385,9 @@ size_t ParticleSystem::Integrate(size_t first, size_t end, float dt)
 // PreIntegrate and Integrate<false, false> in one visit of each particle,
 // four at a time: the same operations in the same order on each particle.
 // [Limit: end - first is a multiple of 4; no rotation by speed, per-frame
-// force draws or per-axis clamp]
+// force draws or per-axis clamp] Without KeepDead the dead move and turn
+// too, as in Integrate.
+template<bool KeepDead>
 size_t ParticleSystem::StepInLanes(size_t first, size_t end, float dt)
 {
     ParticleArrays& p = m_Particles;
@@ -405,13 +414,23 @@ size_t ParticleSystem::StepInLanes(size_t first, size_t end, float dt)
             firstDead = i + FirstLane(dead);
         const LaneVectors total = velocity + moduleVelocity;
         const LaneVectors position = LoadVectors(p.position.data() + i);
-        StoreVectors(p.position.data() + i,
-                     LaneVectors{Select(dead, position.x, position.x + step * total.x),
-                                 Select(dead, position.y, position.y + step * total.y),
-                                 Select(dead, position.z, position.z + step * total.z)});
+        const LaneVectors moved{position.x + step * total.x, position.y + step * total.y,
+                                position.z + step * total.z};
         float* const turned = p.rotation.data() + i;
         const FourLanes angle = LoadLanes(turned);
-        StoreLanes(turned, Select(dead, angle, angle + step * spin));
+        const FourLanes spun = angle + step * spin;
+        if (KeepDead)
+        {
+            StoreVectors(p.position.data() + i, LaneVectors{Select(dead, position.x, moved.x),
+                                                            Select(dead, position.y, moved.y),
+                                                            Select(dead, position.z, moved.z)});
+            StoreLanes(turned, Select(dead, angle, spun));
+        }
+        else
+        {
+            StoreVectors(p.position.data() + i, moved);
+            StoreLanes(turned, spun);
+        }
     }
     return firstDead;
 }
@@ -421,8 +440,15 @@ void ParticleSystem::KillDead(size_t from)
     ParticleArrays& p = m_Particles;
     size_t count = p.array_size();
     size_t i = from;
+    const FourLanes zero = Broadcast(0.0f);
     while (i < count)
     {
+        // Four living particles stay as they are.
+        if (i + 4 <= count && !AnyLane(LoadLanes(p.remainingLifetime.data() + i) < zero))
+        {
+            i += 4;
+            continue;
+        }
         if (p.remainingLifetime[i] < 0.0f)
         {
             QueueDeathEvent(i);

@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Strips/TriangleStrips.h"
 #include "Runtime/Geometry/Triangle.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleArrays.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleLanes.h"
 #include "Runtime/Math/RandomSampling.h"
 
 #include <algorithm>
@@ -132,7 +133,8 @@ void ShapeModule::Start(ParticleArrays& particles, const Matrix4x4f& matrix, siz
     const float sinAngle = std::sin(radians);
     const float cosAngle = std::cos(radians);
     const size_t count = particles.array_size();
-    for (size_t i = first; i < count; ++i)
+    const size_t placed = type == kShapeCone ? StartConeInLanes(particles, matrix, first, sinAngle, cosAngle) : first;
+    for (size_t i = placed; i < count; ++i)
     {
         Vector3f p, d;
         switch (type)
@@ -166,6 +168,48 @@ void ShapeModule::Start(ParticleArrays& particles, const Matrix4x4f& matrix, siz
         }
         PlaceParticle(particles, i, matrix, p, d);
     }
+}
+
+// The cone's placement four particles at a time, where each particle's
+// direction is its own: the draws, sines and cosines one particle after
+// another in the scalar order, the rest lane for lane the operations of
+// RandomPointInsideUnitCircle and PlaceParticle. Returns the end of the
+// placed ones.
+size_t ShapeModule::StartConeInLanes(ParticleArrays& particles, const Matrix4x4f& matrix, size_t first,
+                                     float sinAngle, float cosAngle)
+{
+    if (randomDirection || particles.usesRotationAxis)
+        return first;
+    const size_t end = first + (particles.array_size() - first) / 4 * 4;
+    const FourLanes one = Broadcast(1.0f), zero = Broadcast(0.0f), spread = Broadcast(sinAngle);
+    const FourLanes height = Broadcast(cosAngle), scale = Broadcast(radius), epsilon = Broadcast(Vector3f::epsilon);
+    for (size_t i = first; i < end; i += 4)
+    {
+        float cosines[2][4], sines[2][4], draws[2][4];
+        for (int k = 0; k < 4; ++k)
+            for (int circle = 0; circle < 2; ++circle)
+            {
+                const float a = RandomInRange(m_Random, 0.0f, 6.2831855f);
+                cosines[circle][k] = std::cos(a);
+                sines[circle][k] = std::sin(a);
+                draws[circle][k] = m_Random.GetFloat();
+            }
+        const FourLanes inner = SquareRoot(one - LoadLanes(draws[0])), outer = SquareRoot(one - LoadLanes(draws[1]));
+        const LaneVectors p{scale * (LoadLanes(cosines[0]) * inner), scale * (LoadLanes(sines[0]) * inner), zero};
+        const LaneVectors d{spread * (LoadLanes(cosines[1]) * outer), spread * (LoadLanes(sines[1]) * outer), height};
+        // NormalizeSafe: a length of epsilon or less gives zero.
+        const FourLanes length = SquareRoot(d.x * d.x + d.y * d.y + d.z * d.z);
+        const FourMasks longEnough = length > epsilon;
+        const LaneVectors unit{Select(longEnough, d.x / length, zero), Select(longEnough, d.y / length, zero),
+                               Select(longEnough, d.z / length, zero)};
+        const LaneVectors v = LoadVectors(particles.velocity.data() + i);
+        const FourLanes speed = SquareRoot(v.x * v.x + v.y * v.y + v.z * v.z);
+        StoreVectors(particles.velocity.data() + i,
+                     MultiplyVectors(matrix, LaneVectors{unit.x * speed, unit.y * speed, unit.z * speed}));
+        StoreVectors(particles.position.data() + i,
+                     LoadVectors(particles.position.data() + i) + MultiplyVectors(matrix, p));
+    }
+    return end;
 }
 
 namespace

@@ -90,6 +90,8 @@ public:
 
 private:
     void StartOnMesh(ParticleArrays& particles, const Matrix4x4f& matrix, size_t first);
+    size_t StartConeInLanes(ParticleArrays& particles, const Matrix4x4f& matrix, size_t first, float sinAngle,
+                            float cosAngle);
     // Turns the shape's point and direction by the matrix; the direction
     // keeps the initial module's speed.
     void PlaceParticle(ParticleArrays& particles, size_t i, const Matrix4x4f& matrix, const Vector3f& p, Vector3f d);
