@@ -165,31 +165,11 @@ struct ColorRGBA32;
 
 // Their stored bytes are their floats in order: a single value is read as
 // one copy, an array as one block.
-template<>
-struct TransferRawCopy<Vector2f>
-{
-    static constexpr bool value = true;
-};
-template<>
-struct TransferRawCopy<Vector3f>
-{
-    static constexpr bool value = true;
-};
-template<>
-struct TransferRawCopy<Vector4f>
-{
-    static constexpr bool value = true;
-};
-template<>
-struct TransferRawCopy<Quaternionf>
-{
-    static constexpr bool value = true;
-};
-template<>
-struct TransferRawCopy<ColorRGBAf>
-{
-    static constexpr bool value = true;
-};
+template<> struct TransferRawCopy<Vector2f> : std::true_type {};
+template<> struct TransferRawCopy<Vector3f> : std::true_type {};
+template<> struct TransferRawCopy<Vector4f> : std::true_type {};
+template<> struct TransferRawCopy<Quaternionf> : std::true_type {};
+template<> struct TransferRawCopy<ColorRGBAf> : std::true_type {};
 
 struct VectorNodeMetaFlags
 {

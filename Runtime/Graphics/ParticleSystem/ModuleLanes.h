@@ -14,19 +14,23 @@ struct RandomLanes
     FourLanes values[3] = {Broadcast(0.0f), Broadcast(0.0f), Broadcast(0.0f)};
 };
 
-class VelocityLanes
+// Three axis curves in the module's space, shared by velocity and force.
+class AxisCurveLanes
 {
 public:
-    VelocityLanes(const VelocityModule& module, bool worldSimulation, const Matrix4x4f& localToWorld)
+    template<class Module>
+    AxisCurveLanes(const Module& module, bool worldSimulation, const Matrix4x4f& localToWorld)
         : m_X(module.x), m_Y(module.y), m_Z(module.z), m_Random(module.AxesUseRandom()),
           m_SameAxes(m_X.SameAs(m_Y) && m_X.SameAs(m_Z))
     {
         m_Transform = SpaceTransform(worldSimulation, module.inWorldSpace, localToWorld, m_Matrix);
     }
     bool UsesRandom() const { return m_Random; }
-    // The velocity added to moduleVelocity; r from ThreeRandomLanes when
-    // UsesRandom.
-    PARTICLE_LANES_INLINE LaneVectors Velocity(const FourLanes& t, const RandomLanes& r) const
+
+protected:
+    // The curves at t, turned into the simulation's space; r from
+    // ThreeRandomLanes when UsesRandom.
+    PARTICLE_LANES_INLINE LaneVectors Evaluate(const FourLanes& t, const RandomLanes& r) const
     {
         const RandomLanes none;
         const FourLanes* values = m_Random ? r.values : none.values;
@@ -44,34 +48,31 @@ private:
     Matrix4x4f m_Matrix;
 };
 
+class VelocityLanes : public AxisCurveLanes
+{
+public:
+    VelocityLanes(const VelocityModule& module, bool worldSimulation, const Matrix4x4f& localToWorld)
+        : AxisCurveLanes(module, worldSimulation, localToWorld)
+    {
+    }
+    // The velocity added to moduleVelocity.
+    PARTICLE_LANES_INLINE LaneVectors Velocity(const FourLanes& t, const RandomLanes& r) const { return Evaluate(t, r); }
+};
+
 // Without randomizePerFrame, whose draws come one particle after another.
-class ForceLanes
+class ForceLanes : public AxisCurveLanes
 {
 public:
     ForceLanes(const ForceModule& module, bool worldSimulation, const Matrix4x4f& localToWorld)
-        : m_X(module.x), m_Y(module.y), m_Z(module.z), m_Random(module.AxesUseRandom()),
-          m_SameAxes(m_X.SameAs(m_Y) && m_X.SameAs(m_Z))
+        : AxisCurveLanes(module, worldSimulation, localToWorld)
     {
-        m_Transform = SpaceTransform(worldSimulation, module.inWorldSpace, localToWorld, m_Matrix);
     }
-    bool UsesRandom() const { return m_Random; }
     // The velocity the force adds in a step of each lane's length.
     PARTICLE_LANES_INLINE LaneVectors Impulse(const FourLanes& t, const RandomLanes& r, const FourLanes& step) const
     {
-        const RandomLanes none;
-        const FourLanes* values = m_Random ? r.values : none.values;
-        LaneVectors f = LaneCurve::EvaluateAxes(m_X, m_Y, m_Z, m_SameAxes, t, values);
-        if (m_Transform)
-            f = MultiplyVectors(m_Matrix, f);
+        const LaneVectors f = Evaluate(t, r);
         return LaneVectors{f.x * step, f.y * step, f.z * step};
     }
-
-private:
-    LaneCurve m_X, m_Y, m_Z;
-    bool m_Random;
-    bool m_SameAxes;
-    bool m_Transform;
-    Matrix4x4f m_Matrix;
 };
 
 // The magnitude clamp; per-axis clamps stay one particle at a time.
