@@ -1,7 +1,8 @@
 using System.Runtime.CompilerServices;
 using OrrexEngine;
 
-// Internal calls for the binding generator's test: value types cross by address.
+// Internal calls for the binding generator's test: value types cross by
+// address, objects come back through their wrappers.
 namespace OrrexGeneratorFixtures
 {
     public static class Mirrored
@@ -11,5 +12,12 @@ namespace OrrexGeneratorFixtures
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Matrix4x4 Compose(ref Bounds bounds, out Color32 colour, int count);
+    }
+
+    // An object result of a class the target's own header only declares.
+    public static class Objects
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Material FirstMaterial(Renderer self);
     }
 }
