@@ -28,6 +28,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "GraphicsFixtures.h"
 #include "PlayerBundleHost.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -123,6 +124,7 @@ void RegisterFixtureBindings()
     RegisterInternalCall("OrrexTesting.NativeFixtures::RegisterScript", BindingEntry<&RegisterScript>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::BeginLogCapture", BindingEntry<&BeginLogCapture>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::EndLogCapture", BindingEntry<&EndLogCapture>());
+    RegisterGraphicsFixtureBindings();
 }
 
 struct TestTotals

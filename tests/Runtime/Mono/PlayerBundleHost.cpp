@@ -14,7 +14,6 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneGyroscope.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "Runtime/Export/BindingRegistration.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineServices.h"
@@ -27,6 +26,7 @@
 #include "Runtime/Utilities/ApplicationPaths.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
+#include "tests/Runtime/GfxDevice/SurfaceRecordingGfxDevice.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -201,8 +201,9 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     GetEngineServices().createScreenManager = &CreateScreenManagerIPhone;
     if (!PlayerInitEngineNoGraphics(dataFolder, bundleFolder))
         return Fail("   engine intialization failed\n");
-    // The device lives as long as the process.
-    SetGfxDevice(new RecordingGfxDevice());
+    // The device lives as long as the process. Its render surfaces are
+    // records, so render textures work once the caps allow them.
+    SetGfxDevice(new SurfaceRecordingGfxDevice());
     if (!PlayerInitEngineGraphics())
         return Fail("   gfx intialization failed\n");
 
