@@ -21,7 +21,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Export/ScriptRandomSeed.h"
+#include "Runtime/Export/core/ScriptRandomSeed.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineServices.h"
