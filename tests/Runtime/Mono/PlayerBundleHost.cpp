@@ -202,7 +202,10 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     if (!PlayerInitEngineNoGraphics(dataFolder, bundleFolder))
         return Fail("   engine intialization failed\n");
     // The device lives as long as the process.
-    SetGfxDevice(new RecordingGfxDevice());
+    GfxDevice* gfxDevice = settings.createDevice != nullptr ? settings.createDevice() : new RecordingGfxDevice();
+    if (gfxDevice == nullptr)
+        return Fail("   no graphics device\n");
+    SetGfxDevice(gfxDevice);
     if (!PlayerInitEngineGraphics())
         return Fail("   gfx intialization failed\n");
 
