@@ -45,13 +45,16 @@ int Run(const std::string& command, std::string* output)
 class GeneratorArea
 {
 public:
-    explicit GeneratorArea(const std::string& manifestLines)
+    // typeLines: the area's NativeTypes.tsv, none when empty.
+    explicit GeneratorArea(const std::string& manifestLines, const std::string& typeLines = std::string())
     {
         char folderTemplate[] = "/tmp/orrex-generator-XXXXXX";
         m_Folder = mkdtemp(folderTemplate);
         m_Area = m_Folder + "/fixtures";
         std::system(("mkdir -p " + m_Area).c_str());
         std::ofstream(m_Area + "/InternalCalls.tsv") << "# test manifest\n\n" << manifestLines;
+        if (!typeLines.empty())
+            std::ofstream(m_Area + "/NativeTypes.tsv") << typeLines;
     }
     ~GeneratorArea() { std::system(("rm -rf " + m_Folder).c_str()); }
 
@@ -175,6 +178,27 @@ TEST(InternalCallGenerator, ATargetThatDoesNotCompileIsReportedAtItsRow)
     EXPECT_NE(bad.Compile(&errors), 0);
     EXPECT_NE(errors.find(bad.Manifest() + ":4:"), std::string::npos) << errors;
     EXPECT_NE(errors.find("RotateByNoSuchFunction"), std::string::npos) << errors;
+}
+
+// A setup line's function runs once the area's calls are registered, and its
+// header comes along; the registration still compiles.
+TEST(InternalCallGenerator, SetupLinesAreCalledAtTheEndOfTheRegistration)
+{
+    GeneratorArea area(std::string(kCompose) + "\t=Matrix4x4f::identity\n",
+                       "setup\tInstallFixtureHooks\tRuntime/Misc/BuildSettings.h\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.bindings.find("#include \"Runtime/Misc/BuildSettings.h\"\n"), std::string::npos) << run.bindings;
+    size_t registration = run.bindings.find("RegisterInternalCall(\"OrrexGeneratorFixtures.Mirrored::Compose\"");
+    size_t setup = run.bindings.find("    InstallFixtureHooks();\n}\n");
+    ASSERT_NE(registration, std::string::npos) << run.bindings;
+    EXPECT_NE(setup, std::string::npos) << run.bindings;
+    EXPECT_LT(registration, setup) << "after the calls";
+
+    GeneratorArea malformed(std::string(kCompose) + "\t=Matrix4x4f::identity\n", "setup\tInstallFixtureHooks\n");
+    GeneratorRun refused = malformed.Native("OrrexGeneratorMirrored.dll");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.output.find("NativeTypes.tsv:1: error: expected"), std::string::npos) << refused.output;
 }
 
 TEST(InternalCallGenerator, PropertyRowsBecomePartialClassesOfCSharp)
