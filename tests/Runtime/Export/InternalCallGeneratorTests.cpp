@@ -45,14 +45,17 @@ int Run(const std::string& command, std::string* output)
 class GeneratorArea
 {
 public:
-    explicit GeneratorArea(const std::string& manifestLines)
+    explicit GeneratorArea(const std::string& manifestLines, const std::string& typeLines = std::string())
     {
         char folderTemplate[] = "/tmp/orrex-generator-XXXXXX";
         m_Folder = mkdtemp(folderTemplate);
         m_Area = m_Folder + "/fixtures";
         std::system(("mkdir -p " + m_Area).c_str());
         std::ofstream(m_Area + "/InternalCalls.tsv") << "# test manifest\n\n" << manifestLines;
+        if (!typeLines.empty())
+            std::ofstream(m_Area + "/NativeTypes.tsv") << typeLines;
     }
+
     ~GeneratorArea() { std::system(("rm -rf " + m_Folder).c_str()); }
 
     std::string Manifest() const { return m_Area + "/InternalCalls.tsv"; }
@@ -175,6 +178,28 @@ TEST(InternalCallGenerator, ATargetThatDoesNotCompileIsReportedAtItsRow)
     EXPECT_NE(bad.Compile(&errors), 0);
     EXPECT_NE(errors.find(bad.Manifest() + ":4:"), std::string::npos) << errors;
     EXPECT_NE(errors.find("RotateByNoSuchFunction"), std::string::npos) << errors;
+}
+
+// A float array appended to a call is its elements and their count; the
+// target takes them as a pointer and an int.
+TEST(InternalCallGenerator, AnArrayOfPlainValuesPassesItsElementsAndCount)
+{
+    char folderTemplate[] = "/tmp/orrex-generator-target-XXXXXX";
+    const std::string targetFolder = mkdtemp(folderTemplate);
+    const std::string header = targetFolder + "/FillTarget.h";
+    std::ofstream(header) << "#pragma once\nvoid FillSamples(float* data, int count, int channel);\n";
+    GeneratorArea area("OrrexGeneratorFixtures.Mirrored::Fill\tstatic void (float[], int)\tRuntime/Math\tFillSamples\n",
+                       "header\t" + header + "\tFillSamples\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.declarations.find("void OrrexGeneratorFixtures_Mirrored_Fill(MonoArray*, int);"), std::string::npos)
+        << run.declarations;
+    EXPECT_NE(run.bindings.find("FillSamples(ArrayElements<float>(samples), ArrayLength(samples), channel);"),
+              std::string::npos)
+        << run.bindings;
+    std::string compiled;
+    EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
+    std::system(("rm -rf " + targetFolder).c_str());
 }
 
 TEST(InternalCallGenerator, PropertyRowsBecomePartialClassesOfCSharp)
