@@ -27,10 +27,6 @@ namespace OrrexEngine
     {
     }
 
-    public class AudioSource : Behaviour
-    {
-    }
-
     public class ParticleEmitter : Component
     {
     }

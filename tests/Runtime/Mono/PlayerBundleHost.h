@@ -33,6 +33,12 @@ struct PlayerBundleSettings
     std::string inputFile;
     // The game clock's step between frames. [Units: s]
     double frameTime = 1.0 / 30.0;
+    // As orrex-player's --audio-out and --microphone: the mix to this WAV
+    // file, and a recording device named after this one that plays it
+    // (empty: none). With either, the kit mixes by the game clock, so runs
+    // repeat sample for sample.
+    std::string audioOutFile;
+    std::string microphoneFile;
 };
 
 // False, with a console line, when any stage fails.
