@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/BindingConversions.h"
+#include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrappers.h"
@@ -50,6 +51,20 @@ public:
 private:
     MonoObject* m_Wrapper;
 };
+
+// A one-dimensional array of plain values (float[], int[], ...) appended to
+// a target's call passes as two arguments: its elements (null for a null
+// array) and their count (0 for a null array).
+template<class T>
+T* ArrayElements(MonoArray* array)
+{
+    return static_cast<T*>(GetMonoArrayElements(array, sizeof(T)));
+}
+
+inline int ArrayLength(MonoArray* array)
+{
+    return int(GetMonoArrayLengthSafe(array));
+}
 
 // Strings out: never null.
 inline MonoString* StringResult(const std::string& text)

@@ -6,7 +6,8 @@
 //   GetTimeManagerPtr()->GetDeltaTime        the same through a pointer; a null
 //                                    pointer gives the default result and drops
 //                                    a write
-// The converted managed arguments are appended as the call's arguments. A
+// The converted managed arguments are appended as the call's arguments (an
+// array of plain values as its elements and their count). A
 // target that ends with ')' is a call written out, and one that begins with
 // '=' an expression used as it is (a field, a constant); in both, a managed
 // parameter's name stands for its converted value and `self` for the resolved
@@ -133,6 +134,11 @@ internal class ForwardWriter
             return "(" + parameter.Name + " != 0)";
         if (type.FullName == "System.String")
             return "StringArgument(" + parameter.Name + ")";
+        // An array of plain values appended to a call is its elements and
+        // their count; written out, the target gets the array itself.
+        if (!inExpression && IsValueArray(type))
+            return String.Format("ArrayElements<{0}>({1}), ArrayLength({1})",
+                                 AssemblyCalls.NativeTypeName(type.GetElementType(), types, row), parameter.Name);
         if (AssemblyCalls.IsEngineObject(type))
         {
             NativeClass native = AssemblyCalls.NearestClass(type, types);
@@ -145,6 +151,11 @@ internal class ForwardWriter
             return "ObjectArgument<" + native.NativeType + ">(" + parameter.Name + ")";
         }
         return parameter.Name;
+    }
+
+    private static bool IsValueArray(Type type)
+    {
+        return type.IsArray && type.GetArrayRank() == 1 && type.GetElementType().IsPrimitive;
     }
 
     // The class-table entry the instance resolves with: the one named by the

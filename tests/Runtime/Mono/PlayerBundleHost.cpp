@@ -13,6 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneGyroscope.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/InputManager.h"
@@ -199,6 +200,10 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
         settings.registerCalls();
     // The platform's screen manager, over the default simulated phone.
     GetEngineServices().createScreenManager = &CreateScreenManagerIPhone;
+    // Read when the audio manager starts the sound system, as it loads.
+    GetAudioOutputOptions().wavFile = settings.audioOutFile;
+    GetAudioOutputOptions().microphoneFile = settings.microphoneFile;
+    GetAudioOutputOptions().stepped = !settings.audioOutFile.empty() || !settings.microphoneFile.empty();
     if (!PlayerInitEngineNoGraphics(dataFolder, bundleFolder))
         return Fail("   engine intialization failed\n");
     // The device lives as long as the process.
