@@ -32,7 +32,7 @@ private:
 // A managed engine object argument of declared class T. A target taking T*
 // gets null for a null or destroyed object; one taking T& requires it (the
 // missing-object failure); one taking a PPtr stores the wrapper's instance ID
-// unresolved (0 for null).
+// unresolved (0 for null); one taking MonoObject* gets the wrapper itself.
 template<class T>
 class ObjectArgument
 {
@@ -41,6 +41,7 @@ public:
 
     operator T*() const { return ConvertWrapper<T>(m_Wrapper); }
     operator T&() const { return ResolveInstance<T>(m_Wrapper); }
+    operator MonoObject*() const { return m_Wrapper; }
     template<class U>
     operator PPtr<U>() const
     {

@@ -4,8 +4,8 @@
 //   Camera.SetFov                    the instance resolved as Camera, its member
 //   GetPreloadManager().SetThreadPriority   a call on what an accessor returns
 //   GetTimeManagerPtr()->GetDeltaTime        the same through a pointer; a null
-//                                    pointer gives the default result and drops
-//                                    a write
+//                                    pointer gives the default result (an empty
+//                                    string for a string) and drops a write
 // The converted managed arguments are appended as the call's arguments. A
 // target that ends with ')' is a call written out, and one that begins with
 // '=' an expression used as it is (a field, a constant); in both, a managed
@@ -339,7 +339,9 @@ internal class ForwardWriter
             if (output != null)
                 statements.Add(String.Format("if (pointer == nullptr) {{ *{0} = {1}(); return; }}", output.Name, output.NativeType.TrimEnd('*')));
             else
-                statements.Add(returnType == typeof(void) ? "if (pointer == nullptr) return;" : "if (pointer == nullptr) return {};");
+                statements.Add(returnType == typeof(void) ? "if (pointer == nullptr) return;"
+                               : returnType.FullName == "System.String" ? "if (pointer == nullptr) return StringResult(\"\");"
+                               : "if (pointer == nullptr) return {};");
         }
         statements.Add(ResultStatement(returnType, nativeReturn, output, written));
 
