@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -99,4 +100,15 @@ inline MonoObject* ObjectResult(MonoObject* wrapper)
 inline MonoObject* ObjectResult(std::nullptr_t)
 {
     return nullptr;
+}
+
+// What a struct read answers when its manager does not exist: all zero (the
+// mirrors are trivially copyable, and some leave their fields unset when
+// default-constructed).
+template<class T>
+T ZeroValue()
+{
+    T value;
+    std::memset(static_cast<void*>(&value), 0, sizeof(value));
+    return value;
 }

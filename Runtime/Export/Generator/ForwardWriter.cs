@@ -4,8 +4,9 @@
 //   Camera.SetFov                    the instance resolved as Camera, its member
 //   GetPreloadManager().SetThreadPriority   a call on what an accessor returns
 //   GetTimeManagerPtr()->GetDeltaTime        the same through a pointer; a null
-//                                    pointer gives the default result (an empty
-//                                    string for a string) and drops a write
+//                                    pointer gives 0, false, null, an empty
+//                                    string or an all-zero struct, and drops
+//                                    a write
 // The converted managed arguments are appended as the call's arguments. A
 // target that ends with ')' is a call written out, and one that begins with
 // '=' an expression used as it is (a field, a constant); in both, a managed
@@ -337,11 +338,13 @@ internal class ForwardWriter
         {
             statements.Add("auto* pointer = " + pointer + ";");
             if (output != null)
-                statements.Add(String.Format("if (pointer == nullptr) {{ *{0} = {1}(); return; }}", output.Name, output.NativeType.TrimEnd('*')));
+                statements.Add(String.Format("if (pointer == nullptr) {{ *{0} = ZeroValue<{1}>(); return; }}", output.Name, output.NativeType.TrimEnd('*')));
             else
                 statements.Add(returnType == typeof(void) ? "if (pointer == nullptr) return;"
                                : returnType.FullName == "System.String" ? "if (pointer == nullptr) return StringResult(\"\");"
-                               : "if (pointer == nullptr) return {};");
+                               : returnType.IsValueType && !returnType.IsEnum && !returnType.IsPrimitive
+                                   ? String.Format("if (pointer == nullptr) return ZeroValue<{0}>();", nativeReturn)
+                                   : "if (pointer == nullptr) return {};");
         }
         statements.Add(ResultStatement(returnType, nativeReturn, output, written));
 
