@@ -1,4 +1,5 @@
-// Bindings of OrrexEngine.Object that do more than forward.
+// Bindings of OrrexEngine.Object that do more than forward: the original of
+// a clone is resolved (the missing-object failure) and passed by address.
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/GameCode/GameObjectLookups.h"
 #include "Runtime/Misc/LevelSwitching.h"
@@ -11,6 +12,7 @@ void OrrexEngine_Object_DontDestroyOnLoad(MonoObject* target)
         KeepObjectAcrossLevelLoads(object);
 }
 
+// Converted, not resolved: a destroyed object still has a text.
 MonoString* OrrexEngine_Object_ToString(MonoObject* self)
 {
     return ManagedStringFromStdString(ObjectToString(ConvertWrapper<Object>(self)));
