@@ -93,7 +93,7 @@ bool StartDataToolScripting(const std::string& managedDir, const std::vector<std
     ManagedSearchPaths paths;
     paths.push_back(managedLink.string());
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-    if (!StartManagedRuntime(paths, ORREX_MONO_CONFIG_DIR, &RegisterBindings))
+    if (!StartManagedRuntime(paths, ORREX_MONO_CONFIG_DIR, RegisterBindings))
     {
         fs::remove_all(dataFolder, failure);
         *error = "the managed runtime did not start";

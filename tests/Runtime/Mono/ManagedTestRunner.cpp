@@ -1,8 +1,8 @@
 // Runs the [Test] methods of C# test assemblies inside the engine's own
 // scripting host, so that they exercise the real internal calls.
 //
-//   ManagedTestRunner --data <folder> <assembly>...
-//   ManagedTestRunner --bundle <folder> [--device <profile.json>] [--input <file>] <assembly>...
+//   ManagedTestRunner --data <folder> [--seed N] <assembly>...
+//   ManagedTestRunner --bundle <folder> [--device <profile.json>] [--input <file>] [--seed N] <assembly>...
 //
 // --data: <folder>/Managed holds OrrexEngine.dll and the named assemblies,
 // which load after it into the child domain; no player runs.
@@ -12,9 +12,11 @@
 // OrrexEngine.dll in place of the data's list. NativeFixtures.PlayFrames then
 // runs player-loop frames; --device and --input stand the player for a
 // device profile and play a scripted input file, as orrex-player's options
-// of the same names do. Prints one line per failing test and a
+// of the same names do, and --seed N seeds the scripts' random generator
+// before the first script runs. Prints one line per failing test and a
 // closing "N passed, N failed"; the exit status is non-zero when any test
 // failed or an assembly did not load.
+#include "Runtime/Export/core/ScriptRandomSeed.h"
 #include "Runtime/Misc/PlayerQuit.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingFrame.h"
@@ -33,7 +35,9 @@
 
 #include <mono/metadata/tokentype.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -243,6 +247,7 @@ int main(int argc, char** argv)
     std::string bundleFolder;
     std::string deviceProfile;
     std::string inputFile;
+    std::string seed;
     std::vector<std::string> assemblies;
     for (int i = 1; i < argc; ++i)
     {
@@ -254,16 +259,23 @@ int main(int argc, char** argv)
             deviceProfile = argv[++i];
         else if (strcmp(argv[i], "--input") == 0 && i + 1 < argc)
             inputFile = argv[++i];
+        else if (strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+            seed = argv[++i];
         else
             assemblies.push_back(argv[i]);
     }
-    if (dataFolder.empty() == bundleFolder.empty() || assemblies.empty() ||
+    char* seedEnd = nullptr;
+    const long long seedValue = seed.empty() ? 0 : std::strtoll(seed.c_str(), &seedEnd, 10);
+    const bool badSeed = !seed.empty() && (*seedEnd != '\0' || seedValue < INT32_MIN || seedValue > INT32_MAX);
+    if (dataFolder.empty() == bundleFolder.empty() || assemblies.empty() || badSeed ||
         (bundleFolder.empty() && !(deviceProfile.empty() && inputFile.empty())))
     {
         fprintf(stderr, "usage: ManagedTestRunner (--data <folder> | --bundle <folder> [--device <profile.json>] "
-                        "[--input <file>]) <assembly>...\n");
+                        "[--input <file>]) [--seed N] <assembly>...\n");
         return 2;
     }
+    if (!seed.empty())
+        SeedScriptRandom(uint32_t(int32_t(seedValue)));
     const bool started = bundleFolder.empty() ? StartHost(dataFolder, assemblies) : StartBundle(bundleFolder, deviceProfile, inputFile, assemblies);
     if (!started)
     {

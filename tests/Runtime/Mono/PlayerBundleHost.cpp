@@ -145,9 +145,9 @@ void UpdateInputBeforeFrame(int frame)
 
 // On the device a frame lasts a display refresh, in which the loading thread
 // reads on. These frames take no real time, so after each one the loading
-// thread gets until it has handed the main thread work (objects to
-// integrate, a finish, a callback) or has nothing left to do; a level load
-// then moves on every frame. The limit only keeps a hung load from hanging
+// thread gets until it has handed the main thread work (an object read
+// whole to integrate, a finish, a callback) or has nothing left to do; a
+// level load then moves on every frame. The limit only keeps a hung load from hanging
 // the run.
 const double kLoadingStepLimitSeconds = 30.0;
 const double kLoadingStepPollSeconds = 0.001;
@@ -161,7 +161,7 @@ void WaitForLoadingStep()
     while (preload->IsLoading() && !preload->IsWaitingForMainThread())
     {
         PersistentManager* persistent = GetPersistentManager();
-        if ((persistent != nullptr && persistent->HasPendingIntegration()) ||
+        if ((persistent != nullptr && persistent->HasIntegrationReady()) ||
             GetTimeSinceStartup() - start > kLoadingStepLimitSeconds)
             return;
         Thread::Sleep(kLoadingStepPollSeconds);
@@ -202,7 +202,10 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     if (!PlayerInitEngineNoGraphics(dataFolder, bundleFolder))
         return Fail("   engine intialization failed\n");
     // The device lives as long as the process.
-    SetGfxDevice(new RecordingGfxDevice());
+    GfxDevice* gfxDevice = settings.createDevice != nullptr ? settings.createDevice() : new RecordingGfxDevice();
+    if (gfxDevice == nullptr)
+        return Fail("   no graphics device\n");
+    SetGfxDevice(gfxDevice);
     if (!PlayerInitEngineGraphics())
         return Fail("   gfx intialization failed\n");
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class GfxDevice;
+
 struct PlayerBundleSettings
 {
     // The folder that holds Data/mainData and Data/Managed.
@@ -33,6 +35,10 @@ struct PlayerBundleSettings
     std::string inputFile;
     // The game clock's step between frames. [Units: s]
     double frameTime = 1.0 / 30.0;
+    // Makes the graphics device (and its context) once the engine has
+    // started without graphics; null for a recording device. A device it
+    // cannot make (null) fails the start-up.
+    GfxDevice* (*createDevice)() = nullptr;
 };
 
 // False, with a console line, when any stage fails.
