@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,7 @@ private:
 // A managed engine object argument of declared class T. A target taking T*
 // gets null for a null or destroyed object; one taking T& requires it (the
 // missing-object failure); one taking a PPtr stores the wrapper's instance ID
-// unresolved (0 for null).
+// unresolved (0 for null); one taking MonoObject* gets the wrapper itself.
 template<class T>
 class ObjectArgument
 {
@@ -42,6 +43,7 @@ public:
 
     operator T*() const { return ConvertWrapper<T>(m_Wrapper); }
     operator T&() const { return ResolveInstance<T>(m_Wrapper); }
+    operator MonoObject*() const { return m_Wrapper; }
     template<class U>
     operator PPtr<U>() const
     {
@@ -113,4 +115,15 @@ inline MonoObject* ObjectResult(MonoObject* wrapper)
 inline MonoObject* ObjectResult(std::nullptr_t)
 {
     return nullptr;
+}
+
+// What a struct read answers when its manager does not exist: all zero (the
+// mirrors are trivially copyable, and some leave their fields unset when
+// default-constructed).
+template<class T>
+T ZeroValue()
+{
+    T value;
+    std::memset(static_cast<void*>(&value), 0, sizeof(value));
+    return value;
 }

@@ -4,7 +4,8 @@
 //   Camera.SetFov                    the instance resolved as Camera, its member
 //   GetPreloadManager().SetThreadPriority   a call on what an accessor returns
 //   GetTimeManagerPtr()->GetDeltaTime        the same through a pointer; a null
-//                                    pointer gives the default result and drops
+//                                    pointer gives 0, false, null, an empty
+//                                    string or an all-zero struct, and drops
 //                                    a write
 // The converted managed arguments are appended as the call's arguments (an
 // array of plain values as its elements and their count). A
@@ -348,9 +349,13 @@ internal class ForwardWriter
         {
             statements.Add("auto* pointer = " + pointer + ";");
             if (output != null)
-                statements.Add(String.Format("if (pointer == nullptr) {{ *{0} = {1}(); return; }}", output.Name, output.NativeType.TrimEnd('*')));
+                statements.Add(String.Format("if (pointer == nullptr) {{ *{0} = ZeroValue<{1}>(); return; }}", output.Name, output.NativeType.TrimEnd('*')));
             else
-                statements.Add(returnType == typeof(void) ? "if (pointer == nullptr) return;" : "if (pointer == nullptr) return {};");
+                statements.Add(returnType == typeof(void) ? "if (pointer == nullptr) return;"
+                               : returnType.FullName == "System.String" ? "if (pointer == nullptr) return StringResult(\"\");"
+                               : returnType.IsValueType && !returnType.IsEnum && !returnType.IsPrimitive
+                                   ? String.Format("if (pointer == nullptr) return ZeroValue<{0}>();", nativeReturn)
+                                   : "if (pointer == nullptr) return {};");
         }
         statements.Add(ResultStatement(returnType, nativeReturn, output, written));
 
