@@ -9,7 +9,7 @@ namespace OrrexTweens
     // driver exists, on a game object of its own made on first use and kept
     // across level loads. Runs are pooled: once tweens run, a frame
     // allocates nothing.
-    public sealed class TweenDriver : MonoBehaviour
+    internal sealed class TweenDriver : MonoBehaviour
     {
         private const string ObjectName = "TweenDriver";
         private static TweenDriver s_Current;
