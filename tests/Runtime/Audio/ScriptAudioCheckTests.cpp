@@ -9,8 +9,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace
@@ -21,12 +19,6 @@ PlayerRun PlayToWav(const std::string& wavPath)
 {
     return RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_SCRIPT_AUDIO_BUNDLE_DIR) +
                                                       "' --frames 250 --frame-time 0.02 --audio-out '" + wavPath + "'");
-}
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 size_t CountLines(const std::string& text, const std::string& line)
@@ -103,7 +95,7 @@ TEST(ScriptAudioCheck, FivePhasesMixAsTheScriptSetsThemAndRepeatByteForByte)
     EXPECT_LE(sine, 0.25);
 
     ASSERT_EQ(PlayToWav(second).status, 0);
-    EXPECT_TRUE(FileBytes(first) == FileBytes(second)) << "a second run mixed other bytes";
+    EXPECT_TRUE(ReadFileBytes(first) == ReadFileBytes(second)) << "a second run mixed other bytes";
     std::remove(first.c_str());
     std::remove(second.c_str());
 }
