@@ -8,10 +8,6 @@ namespace OrrexEngine
     {
     }
 
-    public class AudioSource : Behaviour
-    {
-    }
-
     public class ParticleEmitter : Component
     {
     }

@@ -56,6 +56,7 @@ public:
         if (!typeLines.empty())
             std::ofstream(m_Area + "/NativeTypes.tsv") << typeLines;
     }
+
     ~GeneratorArea() { std::system(("rm -rf " + m_Folder).c_str()); }
 
     std::string Manifest() const { return m_Area + "/InternalCalls.tsv"; }
@@ -199,6 +200,28 @@ TEST(InternalCallGenerator, SetupLinesAreCalledAtTheEndOfTheRegistration)
     GeneratorRun refused = malformed.Native("OrrexGeneratorMirrored.dll");
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.output.find("NativeTypes.tsv:1: error: expected"), std::string::npos) << refused.output;
+}
+
+// A float array appended to a call is its elements and their count; the
+// target takes them as a pointer and an int.
+TEST(InternalCallGenerator, AnArrayOfPlainValuesPassesItsElementsAndCount)
+{
+    char folderTemplate[] = "/tmp/orrex-generator-target-XXXXXX";
+    const std::string targetFolder = mkdtemp(folderTemplate);
+    const std::string header = targetFolder + "/FillTarget.h";
+    std::ofstream(header) << "#pragma once\nvoid FillSamples(float* data, int count, int channel);\n";
+    GeneratorArea area("OrrexGeneratorFixtures.Mirrored::Fill\tstatic void (float[], int)\tRuntime/Math\tFillSamples\n",
+                       "header\t" + header + "\tFillSamples\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.declarations.find("void OrrexGeneratorFixtures_Mirrored_Fill(MonoArray*, int);"), std::string::npos)
+        << run.declarations;
+    EXPECT_NE(run.bindings.find("FillSamples(ArrayElements<float>(samples), ArrayLength(samples), channel);"),
+              std::string::npos)
+        << run.bindings;
+    std::string compiled;
+    EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
+    std::system(("rm -rf " + targetFolder).c_str());
 }
 
 TEST(InternalCallGenerator, PropertyRowsBecomePartialClassesOfCSharp)
