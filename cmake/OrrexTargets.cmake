@@ -6,6 +6,9 @@
 #       GoogleTest executable registered with CTest under LABEL.
 #   orrex_add_benchmark(Name SOURCES ... [LIBS ...])
 #       Google Benchmark executable in bench/.
+#   orrex_add_found_subfolders()
+#       adds every folder of the current source folder that has a
+#       CMakeLists.txt, in name order.
 
 set(ORREX_WARNINGS -Wall -Wextra)
 if(ORREX_WERROR)
@@ -38,8 +41,14 @@ if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$" AND NOT ORREX_SANITIZE AN
   set(orrex_split_dwarf_default ON)
 endif()
 option(ORREX_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ${orrex_split_dwarf_default})
+# GCC adds name tables to split objects for a debugger's index; lld makes
+# that index (--gdb-index) instead of copying the tables, which took 26 MB
+# of a 38 MB test executable.
 if(ORREX_SPLIT_DWARF)
   add_compile_options(-gsplit-dwarf)
+  if(ORREX_LLD AND ORREX_HAVE_LLD)
+    add_link_options(-Wl,--gdb-index)
+  endif()
 endif()
 
 # Test and benchmark code gets line tables only (-g1: file and line in
@@ -63,6 +72,17 @@ function(orrex_add_folder_if_present folder)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/${folder} ${CMAKE_BINARY_DIR}/${folder})
   endif()
+endfunction()
+
+# Found rather than listed, so that folders written side by side (the packs,
+# their tests and benchmarks) never edit the same line.
+function(orrex_add_found_subfolders)
+  file(GLOB found_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT found_lists)
+  foreach(found_list IN LISTS found_lists)
+    get_filename_component(found_folder ${found_list} DIRECTORY)
+    add_subdirectory(${found_folder})
+  endforeach()
 endfunction()
 
 function(orrex_add_library name)

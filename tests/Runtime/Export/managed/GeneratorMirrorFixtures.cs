@@ -2,7 +2,8 @@ using System.Runtime.CompilerServices;
 using OrrexEngine;
 
 // Internal calls for the binding generator's test: value types cross by
-// address, objects come back through their wrappers.
+// address, arrays of plain values as their elements and count, objects come
+// back through their wrappers.
 namespace OrrexGeneratorFixtures
 {
     public static class Mirrored
@@ -12,6 +13,9 @@ namespace OrrexGeneratorFixtures
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Matrix4x4 Compose(ref Bounds bounds, out Color32 colour, int count);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Fill(float[] samples, int channel);
     }
 
     // An object result of a class the target's own header only declares.
