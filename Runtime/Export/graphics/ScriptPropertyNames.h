@@ -7,8 +7,9 @@
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
-// The name's ID through FastPropertyName::Init; -1 for a null string. Names
-// below 256 characters are converted on the stack.
+// The name's ID through FastPropertyName::Init; -1 for a null string. Short
+// names are remembered per thread until FastPropertyName's next Cleanup;
+// names below 256 characters are converted on the stack.
 int PropertyNameToID(MonoString* name);
 
 inline FastPropertyName ScriptPropertyName(MonoString* name)

@@ -145,6 +145,17 @@ namespace OrrexEngineGraphicsTests
             Assert.AreEqual(id, Shader.PropertyToID("_GfxTestName"), "one name, one ID");
             Assert.IsTrue(id != Shader.PropertyToID("_GfxTestOther"), "another name, another ID");
             Assert.AreEqual(Shader.PropertyToID(new string('x', 300)), Shader.PropertyToID(new string('x', 300)), "a long name");
+            // Names that differ only in units the name cache does not hash
+            // share its slot; each must keep its own ID, in turn and when
+            // built at run time (another string object, the same text).
+            int first = Shader.PropertyToID("_abcd");
+            int second = Shader.PropertyToID("_abXd");
+            Assert.IsTrue(first != second, "names sharing a cache slot");
+            Assert.AreEqual(first, Shader.PropertyToID("_abcd"));
+            Assert.AreEqual(second, Shader.PropertyToID("_abXd"));
+            Assert.AreEqual(first, Shader.PropertyToID(string.Concat("_ab", "cd")));
+            Assert.IsTrue(Shader.PropertyToID("") != first, "the empty name");
+            Assert.AreEqual(Shader.PropertyToID(""), Shader.PropertyToID(""));
 
             Assert.Throws<NullReferenceException>(() => Shader.SetGlobalTexture("_GfxTestTexture", null));
             Texture2D texture = new Texture2D(2, 2);
