@@ -55,6 +55,11 @@ private:
     bool m_Committed;
 };
 
+// Called by a commit that replaces an entry, between moving the old entry
+// aside and moving the new one in; null for none. Tests stop a process there.
+typedef void (*CacheEntryReplaceHook)();
+void SetCacheEntryReplaceHookForTests(CacheEntryReplaceHook hook);
+
 // Registers the two cache-writing file streams with the web streams. Any
 // number of calls.
 void InstallDownloadCacheFileStreams();
