@@ -29,9 +29,6 @@
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNames.h"
-
-#include <unistd.h>
 
 namespace
 {
@@ -55,18 +52,6 @@ void RunHostPlayerFrame()
     if (AppController* controller = GetHostState().controller)
         controller->RunPlayerFrame();
 }
-
-// The engine resolves relative paths against the application's folder once
-// it runs; a path given on the command line means the working directory's.
-std::string FromWorkingDirectory(const std::string& path)
-{
-    if (path.empty() || path[0] == '/')
-        return path;
-    char directory[4096];
-    if (getcwd(directory, sizeof(directory)) == nullptr)
-        return path;
-    return AppendPathComponent(directory, path);
-}
 } // namespace
 
 void QuitPlayer()
@@ -85,7 +70,6 @@ AppController::AppController(const PlayerOptions& options)
     HostState& host = GetHostState();
     host.controller = this;
     host.runPlayerFrame = &RunHostPlayerFrame;
-    m_Options.inputFile = FromWorkingDirectory(options.inputFile);
     ApplySimulatedDevice(options.deviceFile);
     RegisterMovieViewControllerClasses();
     NSBundle::MainBundle().SetBundlePath(options.bundlePath);
@@ -226,7 +210,9 @@ void AppController::Quit()
 {
     // The host's quits are forced: a script's CancelQuit cannot keep it alive.
     QuitPlayer();
-    TerminateApplication(0);
+    // The player's quit closed the sound kit, which completed the mix file.
+    const bool outputFailed = m_ScreenshotFailed || (!m_Options.audioOutFile.empty() && AudioOutputFileFailed());
+    TerminateApplication(outputFailed ? 1 : 0);
 }
 
 void AppController::ShutdownHostInput()
