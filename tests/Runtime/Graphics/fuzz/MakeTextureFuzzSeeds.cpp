@@ -74,6 +74,9 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < rgb.size(); ++i)
         rgb[i] = uint8_t(i * 13);
     Write(images, "rgb.jpg", WriteJpegFile(16, 8, 3, rgb));
+    // Headers declaring far more pixels than the files hold.
+    Write(images, "huge.png", WriteHollowPngFile(10000, 10000));
+    Write(images, "huge.jpg", WriteJpegFileDeclaring(8, 8, 60000, 60000));
 
     const uint8_t formats[7] = {0, 1, 2, 3, 4, 5, 6};
     for (uint8_t format : formats)
