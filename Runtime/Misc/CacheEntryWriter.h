@@ -32,8 +32,10 @@ public:
     // "Couldn't write to cache file!".
     void Write(const FileStream::Directory& directory, uint32_t position, const uint8_t* bytes, size_t length,
                std::string* error);
-    // Writes the entry "__info" and moves the folder into place; false with
-    // the error of the step that failed.
+    // Writes the entry "__info" and moves the folder into place; an entry
+    // already there is moved aside first and deleted once the new one is in
+    // (CachingManager restores it after a kill between the two moves). False
+    // with the error of the step that failed.
     bool Commit(const FileStream::Directory& directory, std::string* error);
 
     const std::string& GetTemporaryFolder() const { return m_TemporaryFolder; }
