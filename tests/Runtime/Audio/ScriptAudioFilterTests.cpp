@@ -11,9 +11,11 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Mono/AssemblyReloadCount.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -245,14 +247,17 @@ TEST_F(ScriptAudioFilterTest, AReloadOfTheScriptingDomainWhileAFilterPlaysKeepsI
     mixer.Run(&MixTwoBlocks, m_Manager->GetSoundSystem());
     mixer.WaitForExit();
     EXPECT_EQ(2, StaticInt("HalfGainFilter", "calls"));
-    MonoDomain* oldDomain = mono_domain_get();
+    const unsigned reloads = GetAssemblyReloadCount();
 
     {
         // The reload names the live scripts it finds, as the player's would.
         LogCapture log;
         ASSERT_EQ(GetMonoManager().ReloadAssembly(AssemblyMask(2, true)), MonoManager::kEverythingLoaded);
     }
-    ASSERT_NE(oldDomain, mono_domain_get());
+    ASSERT_EQ(reloads + 1, GetAssemblyReloadCount());
+    // The arrays are the new domain's (which may take the old one's address).
+    ASSERT_NE(nullptr, m_Manager->GetScriptBuffers());
+    EXPECT_EQ(mono_domain_get(), m_Manager->GetScriptBuffers()->GetDSPReadDomain());
     EXPECT_EQ(nullptr, behaviour->GetInstance());
     mixer.Run(&MixTwoBlocks, m_Manager->GetSoundSystem());
     mixer.WaitForExit();
