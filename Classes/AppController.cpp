@@ -21,6 +21,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Export/core/ScriptRandomSeed.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineServices.h"
@@ -71,6 +72,8 @@ AppController::AppController(const PlayerOptions& options)
     host.controller = this;
     host.runPlayerFrame = &RunHostPlayerFrame;
     ApplySimulatedDevice(options.deviceFile);
+    if (options.seeded)
+        SeedScriptRandom(uint32_t(options.seed));
     RegisterMovieViewControllerClasses();
     NSBundle::MainBundle().SetBundlePath(options.bundlePath);
 

@@ -6,6 +6,9 @@
 #       GoogleTest executable registered with CTest under LABEL.
 #   orrex_add_benchmark(Name SOURCES ... [LIBS ...])
 #       Google Benchmark executable in bench/.
+#   orrex_add_found_subfolders()
+#       adds every folder of the current source folder that has a
+#       CMakeLists.txt, in name order.
 
 set(ORREX_WARNINGS -Wall -Wextra)
 if(ORREX_WERROR)
@@ -16,6 +19,45 @@ endif()
 add_compile_options(-ffp-contract=off)
 # Source paths in log lines are relative to the repository root.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+# Links through LLVM's lld when it is there: it links the test executables,
+# which take in most of the engine with its debug information, several
+# times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ORREX_HAVE_LLD)
+option(ORREX_LLD "Link with lld (found: ${ORREX_HAVE_LLD})" ${ORREX_HAVE_LLD})
+if(ORREX_LLD AND ORREX_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Debug information stays beside the objects (-gsplit-dwarf: one .dwo file
+# per object, which gdb reads from the build folder) instead of being copied
+# into every executable: each test executable links most of the engine, and
+# with its debug information inside, the 300 executables of a build took
+# 18 GB and most of their link time. Not in the sanitized builds, whose
+# reports read the debug information of the executable itself.
+set(orrex_split_dwarf_default OFF)
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$" AND NOT ORREX_SANITIZE AND NOT ORREX_TSAN)
+  set(orrex_split_dwarf_default ON)
+endif()
+option(ORREX_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ${orrex_split_dwarf_default})
+# GCC adds name tables to split objects for a debugger's index; lld makes
+# that index (--gdb-index) instead of copying the tables, which took 26 MB
+# of a 38 MB test executable.
+if(ORREX_SPLIT_DWARF)
+  add_compile_options(-gsplit-dwarf)
+  if(ORREX_LLD AND ORREX_HAVE_LLD)
+    add_link_options(-Wl,--gdb-index)
+  endif()
+endif()
+
+# Test and benchmark code gets line tables only (-g1: file and line in
+# stack traces and debuggers, no variables or types): they compile faster and
+# link much faster; the engine libraries keep the build type's full -g.
+set(ORREX_TEST_DEBUG_OPTIONS)
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+  set(ORREX_TEST_DEBUG_OPTIONS -g1)
+endif()
 
 if(ORREX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -30,6 +72,17 @@ function(orrex_add_folder_if_present folder)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/${folder} ${CMAKE_BINARY_DIR}/${folder})
   endif()
+endfunction()
+
+# Found rather than listed, so that folders written side by side (the packs,
+# their tests and benchmarks) never edit the same line.
+function(orrex_add_found_subfolders)
+  file(GLOB found_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT found_lists)
+  foreach(found_list IN LISTS found_lists)
+    get_filename_component(found_folder ${found_list} DIRECTORY)
+    add_subdirectory(${found_folder})
+  endforeach()
 endfunction()
 
 function(orrex_add_library name)
@@ -66,7 +119,7 @@ function(orrex_add_test name)
   # Test code is mostly GoogleTest macros and set-up that runs once; the
   # engine it calls is optimised in its own libraries. Unoptimised, a test
   # file compiles in about 60% of the time.
-  target_compile_options(${name} PRIVATE ${ORREX_WARNINGS} -O0)
+  target_compile_options(${name} PRIVATE ${ORREX_WARNINGS} -O0 ${ORREX_TEST_DEBUG_OPTIONS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   if(ARG_NO_MAIN)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
@@ -91,7 +144,7 @@ endfunction()
 function(orrex_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${ORREX_WARNINGS})
+  target_compile_options(${name} PRIVATE ${ORREX_WARNINGS} ${ORREX_TEST_DEBUG_OPTIONS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -1,27 +1,19 @@
 #include "Runtime/Export/BindingRegistration.h"
 
-#include "Runtime/Mono/MonoIncludes.h"
-
 namespace
 {
-// The game's and the packs' modules join this list with their assemblies.
+// In the byte order of their file names: the class libraries, the engine's,
+// the game's and the packs' assemblies (managed/packs).
 const char* const kCompiledModules[] = {
-    "Mono.Security.dll", "OrrexEngine.dll", "System.Core.dll", "System.dll", "mscorlib.dll",
+    "Mono.Security.dll", "OrrexEngine.dll",   "OrrexGame.dll",  "OrrexGuiKit.dll", "OrrexNativeKit.dll",
+    "OrrexSaveData.dll", "OrrexSpriteKit.dll", "OrrexTweens.dll", "System.Core.dll", "System.dll",
+    "mscorlib.dll",
 };
 const int kCompiledModuleCount = int(sizeof(kCompiledModules) / sizeof(kCompiledModules[0]));
 
 int g_RegisteredModuleCount = 0;
 const char* g_RegisteredModules[kCompiledModuleCount];
 } // namespace
-
-// Registered without the runtime's GC-mode switch around each call: threads
-// are suspended preemptively (StartManagedRuntime), so a binding may touch
-// managed objects, block or take locks like any native code. With the switch
-// an internal call took 20 ns here, without it 6 ns (InternalCallBench).
-void RegisterInternalCall(const char* name, const void* function)
-{
-    mono_dangerous_add_raw_internal_call(name, function);
-}
 
 void RegisterAotModules()
 {

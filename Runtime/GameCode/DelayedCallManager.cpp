@@ -53,14 +53,21 @@ void DelayedCallManager::CallObjectDelayed(DelayedCall* callback, PPtr<Object> o
     call.object = object.GetInstanceID();
     call.mode = mode;
     call.timeStamp = m_CallObjectTimeStamp;
+    Insert(call);
+}
+
+void DelayedCallManager::Insert(const Callback& call)
+{
     // A multiset inserts after the entries with an equal time.
-    m_CallObjects.insert(call);
+    Container::iterator entry = m_CallObjects.insert(Entry{call, DelayedCallObjectIndex<Container::iterator>::kNoLink});
+    entry->link = m_ByObject.Insert(entry);
 }
 
 DelayedCallManager::Container::iterator DelayedCallManager::Remove(Container::iterator entry)
 {
     if (entry == m_NextIterator)
         ++m_NextIterator;
+    m_ByObject.Erase(entry->link);
     return m_CallObjects.erase(entry);
 }
 
@@ -95,7 +102,7 @@ void DelayedCallManager::Update(int mask)
                 next.time += next.repeatRate;
                 if ((next.mode & kWaitForNextFrame) != 0)
                     next.frame = timeManager.GetFrameCount() + 1;
-                m_CallObjects.insert(next);
+                Insert(next);
                 Remove(entry);
                 next.callback(object, next.userData);
             }
@@ -134,26 +141,52 @@ void DelayedCallManager::RemoveCallsWhere(Matches matches)
         RunCleanup(call);
 }
 
+template<class Matches>
+void DelayedCallManager::RemoveObjectCallsWhere(int instanceID, Matches matches)
+{
+    // As RemoveCallsWhere; most cancels remove one call or none, so the
+    // first few are kept without an allocation.
+    const int kKept = 4;
+    Callback kept[kKept];
+    int keptCount = 0;
+    vector_labeled<Callback, kMemDefaultTemp> more;
+    for (int link = m_ByObject.First(instanceID); link != m_ByObject.kNoLink;)
+    {
+        const Container::iterator entry = m_ByObject.Get(link);
+        link = m_ByObject.Next(link);
+        if (!matches(*entry))
+            continue;
+        if (keptCount < kKept)
+            kept[keptCount++] = *entry;
+        else
+            more.push_back(*entry);
+        Remove(entry);
+    }
+    for (int i = 0; i < keptCount; ++i)
+        RunCleanup(kept[i]);
+    for (const Callback& call : more)
+        RunCleanup(call);
+}
+
 void DelayedCallManager::CancelCalls(PPtr<Object> object, DelayedCall* callback, ShouldCancelCall* predicate,
                                      void* userData)
 {
     const int instanceID = object.GetInstanceID();
-    RemoveCallsWhere(
-        [&](const Callback& call) { return IsMatchingCall(call, instanceID, callback, predicate, userData); });
+    RemoveObjectCallsWhere(instanceID, [&](const Callback& call) {
+        return IsMatchingCall(call, instanceID, callback, predicate, userData);
+    });
 }
 
 void DelayedCallManager::CancelCallsOfEither(PPtr<Object> object, DelayedCall* callbackA, DelayedCall* callbackB)
 {
-    const int instanceID = object.GetInstanceID();
-    RemoveCallsWhere([&](const Callback& call) {
-        return call.object == instanceID && (call.callback == callbackA || call.callback == callbackB);
+    RemoveObjectCallsWhere(object.GetInstanceID(), [&](const Callback& call) {
+        return call.callback == callbackA || call.callback == callbackB;
     });
 }
 
 void DelayedCallManager::CancelAllCalls(PPtr<Object> object)
 {
-    const int instanceID = object.GetInstanceID();
-    RemoveCallsWhere([&](const Callback& call) { return call.object == instanceID; });
+    RemoveObjectCallsWhere(object.GetInstanceID(), [](const Callback&) { return true; });
 }
 
 void DelayedCallManager::ClearAll()
@@ -165,8 +198,8 @@ bool DelayedCallManager::HasDelayedCall(PPtr<Object> object, DelayedCall* callba
                                         void* userData) const
 {
     const int instanceID = object.GetInstanceID();
-    for (const Callback& call : m_CallObjects)
-        if (IsMatchingCall(call, instanceID, callback, predicate, userData))
+    for (int link = m_ByObject.First(instanceID); link != m_ByObject.kNoLink; link = m_ByObject.Next(link))
+        if (IsMatchingCall(*m_ByObject.Get(link), instanceID, callback, predicate, userData))
             return true;
     return false;
 }

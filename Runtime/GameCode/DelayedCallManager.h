@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/DelayedCallNodeAllocator.h"
+#include "Runtime/GameCode/DelayedCallObjectIndex.h"
 
 #include <set>
 
@@ -78,20 +79,32 @@ public:
 
     size_t GetCallCount() const { return m_CallObjects.size(); }
 
-    typedef std::multiset<Callback, std::less<Callback>, DelayedCallNodeAllocator<Callback>> Container;
+    // A queued call and its link among its object's calls.
+    struct Entry : Callback
+    {
+        mutable int link;
+    };
+    typedef std::multiset<Entry, std::less<Entry>, DelayedCallNodeAllocator<Entry>> Container;
 
 protected:
     ~DelayedCallManager() override;
 
 private:
+    // Queues the call after the entries with an equal time and indexes it.
+    void Insert(const Callback& call);
+    // Every call of the queue; ClearAll.
     template<class Matches>
     void RemoveCallsWhere(Matches matches);
+    // The calls of one object, through the index.
+    template<class Matches>
+    void RemoveObjectCallsWhere(int instanceID, Matches matches);
     // Erases the entry, moving a running pass past it first; returns the next entry.
     Container::iterator Remove(Container::iterator entry);
 
     Container m_CallObjects;
     Container::iterator m_NextIterator;
     int m_CallObjectTimeStamp;
+    DelayedCallObjectIndex<Container::iterator> m_ByObject;
 };
 
 // Queues callback for the object, due after delay seconds of the time

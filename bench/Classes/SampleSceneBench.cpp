@@ -8,24 +8,19 @@
 //   spritesN/Player: the scene as it plays;
 //   spritesN/PlayerScriptsDisabled: the same bundle with every script
 //   component stored disabled.
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Graphics/ImageDecoding.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Shaders/Material.h"
+#include "Support/BenchBundle.h"
 #include "Support/GLES20BenchDevice.h"
+#include "Support/SampleSprite.h"
 #include "Support/StraightQuadDraws.h"
 #include "tests/Support/EngineStartup.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,17 +45,11 @@ std::vector<Vector3f> GridPositions(int count)
     return positions;
 }
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // The sample description with its Mover (game object 110 and components
 // 111..114) repeated at each position.
 json SceneWithSprites(int count, bool scriptsEnabled)
 {
-    json description = json::parse(ReadText(fs::path(ORREX_CONTENT_DIR) / "SampleGame.json"));
+    json description = json::parse(ReadBenchFile(fs::path(ORREX_CONTENT_DIR) / "SampleGame.json"));
     json& objects = description["files"][0]["objects"];
     std::map<int, json> mover;
     json others = json::array();
@@ -95,29 +84,20 @@ json SceneWithSprites(int count, bool scriptsEnabled)
         }
     }
     objects = others;
-    for (json& object : description["files"][1]["objects"])
-        if (object.contains("image"))
-            object["image"] = (fs::path(ORREX_CONTENT_DIR) / std::string(object["image"])).string();
     return description;
 }
 
-// A bundle folder with the scene, built by the data tool; empty on failure.
-std::string BuildBundle(int count, bool scriptsEnabled)
+const BenchBundlePaths kBundlePaths = {ORREX_DATA_TOOL_PATH, ORREX_CONTENT_DIR, ORREX_MANAGED_DIR,
+                                      ORREX_SAMPLE_BUNDLE_DIR};
+
+// A bundle folder with the scene; empty on failure, with the data tool's
+// message in error.
+std::string BuildBundle(int count, bool scriptsEnabled, std::string* error)
 {
     const fs::path folder = fs::temp_directory_path() /
                             ("orrex-scene-bench-" + std::to_string(count) + (scriptsEnabled ? "-scripts" : "-still"));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "Data");
-    std::ofstream(folder / "scene.json") << SceneWithSprites(count, scriptsEnabled).dump();
-    fs::copy_file(fs::path(ORREX_CONTENT_DIR) / "Sprite.shader", folder / "Sprite.shader");
-    const std::string command = std::string("'") + ORREX_DATA_TOOL_PATH + "' build '" + (folder / "scene.json").string() +
-                                "' '" + (folder / "Data").string() + "' --managed '" + ORREX_MANAGED_DIR + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return std::string();
-    fs::create_directory_symlink(ORREX_MANAGED_DIR, folder / "Data/Managed");
-    fs::copy_file(fs::path(ORREX_SAMPLE_BUNDLE_DIR) / "Data/orrex default resources",
-                  folder / "Data/orrex default resources");
-    return folder.string();
+    return BuildBenchBundle(SceneWithSprites(count, scriptsEnabled), folder, kBundlePaths, error) ? folder.string()
+                                                                                                 : std::string();
 }
 
 // Seconds the player takes for frames frames of the bundle; negative when it fails.
@@ -133,10 +113,11 @@ double PlayerSeconds(const std::string& bundle, int frames)
 
 void Player(benchmark::State& state, int count, bool scriptsEnabled)
 {
-    const std::string bundle = BuildBundle(count, scriptsEnabled);
+    std::string error;
+    const std::string bundle = BuildBundle(count, scriptsEnabled, &error);
     if (bundle.empty())
     {
-        state.SkipWithError("the data tool could not build the bundle");
+        state.SkipWithError(error.c_str());
         return;
     }
     for (auto _ : state)
@@ -167,22 +148,9 @@ struct RawDraws
         device = CreateBenchDeviceGLES20();
         if (device == nullptr)
             return;
-        Texture2D* texture = NewTexture2DObject(kCreateObjectDefault, kMemTexture);
-        texture->Reset();
-        const std::string png = ReadText(fs::path(ORREX_CONTENT_DIR) / "Sprite.png");
-        DecodeImageBytesIntoTexture(*texture, reinterpret_cast<const uint8_t*>(png.data()), png.size(), false, false);
-        texture->SetFilterMode(kTexFilterNearest);
-        texture->Apply(false, false);
-        material = Orrex::Material::CreateFromShaderText(ReadText(fs::path(ORREX_CONTENT_DIR) / "Sprite.shader"), 0);
-        material->SetTexture(FastPropertyName("_MainTex"), texture);
-        quad = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
-        quad->PostLoad(4);
-        const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}};
-        const Vector2f uv[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-        const uint32_t triangles[6] = {0, 1, 2, 2, 1, 3};
-        quad->SetVertices(corners, 4);
-        quad->SetUV(0, uv, 4);
-        quad->ReplaceSubMeshIndices(triangles, 6, 0, 0);
+        const SampleSprite sprite = MakeSampleSprite(ORREX_CONTENT_DIR);
+        material = sprite.material;
+        quad = sprite.quad;
     }
 
     void Frame(const std::vector<Matrix4x4f>& worlds) const

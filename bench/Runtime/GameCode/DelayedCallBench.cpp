@@ -5,6 +5,10 @@
 // this run. Scenarios:
 //   QueueAndRun    every call runs once and leaves the queue
 //   QueueAndCancel every call is cancelled by object before it runs
+//   CancelEachN    N objects with one queued call each, all due at once (as
+//                  the pending Starts of a scene's N scripts), each object's
+//                  calls cancelled in turn; the baseline is a std::multimap
+//                  keyed by instance ID, erased by key
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -12,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -157,6 +162,53 @@ void CancelEngine(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kCalls);
 }
 
+// A script's first Start is queued 10 s early, in the passes of mode 7.
+const float kStartDelay = -10.0f;
+
+// Instance IDs of objects that need not exist: a cancel only names them.
+int CancelEachID(int index)
+{
+    return 1000000 + 2 * index;
+}
+
+void CancelEachBaseline(benchmark::State& state)
+{
+    GetWorld();
+    const int count = int(state.range(0));
+    std::multimap<int, DelayedCallManager::Callback> calls;
+    int ran = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const DelayedCallManager::Callback call{kStartDelay, -1, 0.0f, false, &ran, &CountCall, nullptr,
+                                                    CancelEachID(i), 7, 0};
+            calls.emplace(call.object, call);
+        }
+        for (int i = 0; i < count; ++i)
+            calls.erase(CancelEachID(i));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+
+void CancelEachEngine(benchmark::State& state)
+{
+    World& world = GetWorld();
+    const int count = int(state.range(0));
+    int ran = 0;
+    for (auto _ : state)
+    {
+        world.time->SetTime(1.0);
+        for (int i = 0; i < count; ++i)
+            CallDelayed(&CountCall, PPtr<Object>(CancelEachID(i)), kStartDelay, &ran, 0.0f, nullptr, 7);
+        for (int i = 0; i < count; ++i)
+            world.calls->CancelAllCalls(PPtr<Object>(CancelEachID(i)));
+    }
+    if (world.calls->GetCallCount() != 0)
+        state.SkipWithError("calls were left in the queue");
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+
 struct Scenario
 {
     const char* name;
@@ -176,6 +228,16 @@ const bool g_Registered = [] {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string(scenario.name) + "/DelayedCallManager").c_str(), scenario.engine)
             ->Unit(benchmark::kMicrosecond);
+    }
+    for (int count : {10000, 100000})
+    {
+        const std::string name = "CancelEach" + std::to_string(count);
+        benchmark::RegisterBenchmark((name + "/baseline").c_str(), &CancelEachBaseline)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/DelayedCallManager").c_str(), &CancelEachEngine)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond);
     }
     return true;
 }();

@@ -308,4 +308,155 @@ TEST_F(DelayedCallTest, QueueNodesComeFromTheSharedPool)
     // Freed nodes are reused.
     EXPECT_EQ(chunks + 1, pool->GetChunkCount());
 }
+// The cases that cancelling by object through its index must get right.
+class DelayedCallCancelTest : public DelayedCallTest
+{
+protected:
+    Object* MakeTarget()
+    {
+        m_Others.push_back(PlayerTestContext::Create(ClassID::TextAsset));
+        return m_Others.back();
+    }
+    Probe* QueueFor(Object* target, const std::string& name, float delay, std::function<void()> action = nullptr)
+    {
+        Probe* probe = MakeProbe(name, std::move(action));
+        CallDelayed(&RecordCall, PPtr<Object>(target), delay, probe, 0.0f, &RecordCleanup, Calls::kRunAfterUpdate);
+        return probe;
+    }
+    void TearDown() override
+    {
+        for (Object* other : m_Others)
+            if (other != nullptr)
+                Object::Destroy(other);
+        DelayedCallTest::TearDown();
+    }
+    std::vector<Object*> m_Others;
+};
+
+TEST_F(DelayedCallCancelTest, CancelDuringARunRemovesOnlyThatObjectsCalls)
+{
+    Object* other = MakeTarget();
+    Object* third = MakeTarget();
+    QueueFor(m_Target, "first", 0.0f, [&] {
+        m_Calls->CancelAllCalls(PPtr<Object>(other));
+        m_Calls->CancelAllCalls(PPtr<Object>(third));
+        QueueFor(third, "queued after the cancel", 0.0f);
+    });
+    QueueFor(other, "other next", 0.0f);
+    QueueFor(m_Target, "second", 0.0f);
+    QueueFor(third, "third", 0.0f);
+    QueueFor(other, "other later", 0.5f);
+    m_Time->SetTime(m_Time->GetCurTime() + 1.0);
+    m_Calls->Update(Calls::kRunAfterUpdate);
+    EXPECT_EQ(Events({"first", "~other next", "~other later", "~third", "~first", "second", "~second"}), g_Events);
+    ASSERT_EQ(1u, m_Calls->GetCallCount());
+    g_Events.clear();
+    m_Calls->Update(Calls::kRunAfterUpdate);
+    EXPECT_EQ(Events({"queued after the cancel", "~queued after the cancel"}), g_Events);
+}
+
+TEST_F(DelayedCallCancelTest, AnObjectsSeveralCallsLeaveInQueueOrder)
+{
+    Object* other = MakeTarget();
+    m_Time->SetTime(1.0);
+    QueueFor(m_Target, "due 4", 3.0f);
+    QueueFor(other, "other due 2", 1.0f);
+    QueueFor(m_Target, "due 2", 1.0f);
+    QueueFor(m_Target, "due 3", 2.0f);
+    QueueFor(m_Target, "due 2 again", 1.0f);
+    CallDelayed(&OtherCall, PPtr<Object>(m_Target), 1.5f, MakeProbe("other callback"), 0.0f, &RecordCleanup,
+                Calls::kRunAfterUpdate);
+
+    m_Calls->CancelCalls(PPtr<Object>(m_Target), &OtherCall);
+    EXPECT_EQ(Events({"~other callback"}), g_Events);
+    EXPECT_TRUE(m_Calls->HasDelayedCall(PPtr<Object>(m_Target), &RecordCall));
+    g_Events.clear();
+    m_Calls->CancelAllCalls(PPtr<Object>(m_Target));
+    EXPECT_EQ(Events({"~due 2", "~due 2 again", "~due 3", "~due 4"}), g_Events);
+    EXPECT_FALSE(m_Calls->HasDelayedCall(PPtr<Object>(m_Target), &RecordCall));
+    // A second cancel, and one of an ID that never had a call, find nothing.
+    g_Events.clear();
+    m_Calls->CancelAllCalls(PPtr<Object>(m_Target));
+    m_Calls->CancelAllCalls(PPtr<Object>(123456789));
+    EXPECT_TRUE(g_Events.empty());
+
+    m_Time->SetTime(10.0);
+    m_Calls->Update(Calls::kRunAfterUpdate);
+    EXPECT_EQ(Events({"other due 2", "~other due 2"}), g_Events);
+}
+
+TEST_F(DelayedCallCancelTest, CancellingADestroyedObjectsCallsRunsTheirCleanups)
+{
+    Object* doomed = MakeTarget();
+    const int doomedID = doomed->GetInstanceID();
+    QueueFor(doomed, "a", 1.0f);
+    QueueFor(doomed, "b", 2.0f);
+    QueueFor(m_Target, "kept", 1.0f);
+    Object::Destroy(doomed);
+    m_Others.back() = nullptr;
+    m_Calls->CancelAllCalls(PPtr<Object>(doomedID));
+    EXPECT_EQ(Events({"~a", "~b"}), g_Events);
+    EXPECT_EQ(1u, m_Calls->GetCallCount());
+}
+
+TEST_F(DelayedCallCancelTest, ACallQueuedAgainFromItsOwnCallbackCanBeCancelled)
+{
+    // Queued again and cancelled inside its callback: the pass goes on.
+    Probe* self = QueueFor(m_Target, "self", 0.0f);
+    self->action = [&] {
+        CallDelayed(&RecordCall, PPtr<Object>(m_Target), 0.0f, MakeProbe("again"), 0.0f, &RecordCleanup,
+                    Calls::kRunAfterUpdate);
+        m_Calls->CancelCalls(PPtr<Object>(m_Target), &RecordCall);
+    };
+    QueueFor(MakeTarget(), "next", 0.0f);
+    m_Calls->Update(Calls::kRunAfterUpdate);
+    EXPECT_EQ(Events({"self", "~again", "~self", "next", "~next"}), g_Events);
+    EXPECT_EQ(0u, m_Calls->GetCallCount());
+
+    // Queued again by its callback and cancelled after the pass.
+    g_Events.clear();
+    int runs = 0;
+    Probe* looping = MakeProbe("loop");
+    looping->action = [&] {
+        ++runs;
+        CallDelayed(&RecordCall, PPtr<Object>(m_Target), 0.0f, looping, 0.0f, nullptr, Calls::kRunAfterUpdate);
+    };
+    CallDelayed(&RecordCall, PPtr<Object>(m_Target), 0.0f, looping, 0.0f, nullptr, Calls::kRunAfterUpdate);
+    m_Calls->Update(Calls::kRunAfterUpdate);
+    m_Calls->Update(Calls::kRunAfterUpdate);
+    EXPECT_EQ(2, runs);
+    EXPECT_TRUE(m_Calls->HasDelayedCall(PPtr<Object>(m_Target), &RecordCall));
+    m_Calls->CancelAllCalls(PPtr<Object>(m_Target));
+    m_Calls->Update(Calls::kRunAfterUpdate);
+    EXPECT_EQ(2, runs);
+    EXPECT_EQ(0u, m_Calls->GetCallCount());
+}
+
+TEST_F(DelayedCallCancelTest, ManyObjectsCancelledInAnyOrderLeaveTheRestRunning)
+{
+    // Enough objects for the index to grow several times and for cancels to
+    // empty slots that others probed past.
+    std::vector<Object*> targets;
+    for (int i = 0; i < 150; ++i)
+        targets.push_back(MakeTarget());
+    for (int i = 0; i < 150; ++i)
+        QueueFor(targets[i], std::to_string(i), 0.001f * float(i + 1));
+    Events expected;
+    for (int i = 0; i < 150; ++i)
+    {
+        if (i % 3 == 0)
+            m_Calls->CancelAllCalls(PPtr<Object>(targets[149 - i]));
+    }
+    g_Events.clear();
+    for (int i = 0; i < 150; ++i)
+        if ((149 - i) % 3 != 0)
+        {
+            expected.push_back(std::to_string(i));
+            expected.push_back("~" + std::to_string(i));
+        }
+    m_Time->SetTime(m_Time->GetCurTime() + 1.0);
+    m_Calls->Update(Calls::kRunAfterUpdate);
+    EXPECT_EQ(expected, g_Events);
+    EXPECT_EQ(0u, m_Calls->GetCallCount());
+}
 } // namespace

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/TextureServices.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Misc/FrameStageTimer.h"
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -289,5 +290,88 @@ TEST_F(PlayerLoopTest, CursorIsInsideTheWindowUpToItsEdges)
     Frame(true);
     EXPECT_TRUE(screen->GetCursorInsideWindow()) << "batch mode does not track the cursor";
     ReleaseScreenManager();
+}
+
+// Writes "stage <Name>" into the frame's trace, between the steps it times.
+class TracingStageTimer : public FrameStageTimer
+{
+public:
+    void RecordStage(FrameStage stage, double) override
+    {
+        FrameTrace().push_back(std::string("stage ") + GetFrameStageName(stage));
+        ++records;
+    }
+    int records = 0;
+};
+
+Trace StagesOf(const Trace& frame)
+{
+    Trace stages;
+    for (const std::string& entry : frame)
+        if (entry.compare(0, 6, "stage ") == 0)
+            stages.push_back(entry);
+    return stages;
+}
+
+TEST_F(PlayerLoopTest, AnAttachedStageTimerGetsEveryStageOnceAfterItsSteps)
+{
+    Frame();
+    TracingStageTimer timer;
+    SetFrameStageTimer(&timer);
+    CountingHook hook;
+    const Trace expected = {
+        "gfx.PresentFrame", "gfx.ResetFrameStats", "gfx.BeginFrame", "stage Present", "time.Update", "stage Time",
+        "webStreams", "uploadTextures", "stage Preload", "sceneVisibility", "renderBuffers", "textMeshes",
+        "stage Input", "delayed(4)", "stage DelayedCallsBeforeFixedLoop", "physics.BeforeFixedSteps",
+        "audio.FixedUpdate", "b.FixedUpdate", "animation", "physics.FixedStep", "delayed(1)",
+        "physics.AfterFixedSteps", "stage FixedBehaviours", "stage FixedAnimation", "stage FixedPhysics",
+        "stage FixedDelayedCalls", "stage FixedLoop", "guiEvents", "navMesh", "b.Update", "stage BehaviourUpdate",
+        "delayed(2)", "stage DelayedCallsAfterUpdate", "animation", "stage Animation", "physics.UpdateAfterScripts",
+        "stage PhysicsAfterScripts", "network.NetworkUpdate", "masterServer.NetworkUpdate", "stage Networking",
+        "particleSystems", "b.LateUpdate", "stage LateUpdate", "delayed(2)", "stage DelayedCallsAfterLateUpdate",
+        "audio.Update", "stage Audio", "legacyParticles", "physics.UpdateBeforeRendering",
+        "stage PhysicsBeforeRendering", "renderers", "stage Renderers", "hook", "skinnedMeshes", "pluginMessages",
+        "stage UpdateManager", "hook", "videoTextures", "cameras", "stage Rendering", "guiRepaint", "stage GUI",
+        "delayed(32)", "stage EndOfFrameCalls", "sceneEndOfFrame", "gfx.EndFrame", "stage EndFrame",
+        "stage ScreenAndInputEnd", "stage MemoryMaintenance", "gameCenter", "stage Other"};
+    EXPECT_EQ(expected, Frame(false, true, &hook));
+
+    // Every stage once, in the loop's order, also when steps are left out:
+    // two fixed steps, none, batch mode, no rendering, a lost device.
+    Trace allStages;
+    for (int stage = 0; stage < kFrameStageCount; ++stage)
+        allStages.push_back(std::string("stage ") + GetFrameStageName(FrameStage(stage)));
+    struct Case
+    {
+        const char* name;
+        double extraTime;
+        bool batchMode;
+        bool performRendering;
+        bool valid;
+        int fixedSteps;
+    };
+    const Case cases[] = {
+        {"two fixed steps", kFixedStep, false, true, true, 2},
+        {"no fixed step", -kFixedStep * 0.75, false, true, true, 0},
+        {"batch mode", 0.0, true, true, true, 1},
+        {"no rendering", 0.0, false, false, true, 1},
+        {"lost device", 0.0, false, true, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Device->valid = c.valid;
+        PlayerTestContext::Clock().now += c.extraTime;
+        LogCapture log;
+        const Trace frame = Frame(c.batchMode, c.performRendering);
+        EXPECT_EQ(allStages, StagesOf(frame));
+        EXPECT_EQ(c.fixedSteps, Count(frame, "physics.FixedStep"));
+    }
+    m_Device->valid = true;
+
+    SetFrameStageTimer(nullptr);
+    const int records = timer.records;
+    EXPECT_TRUE(StagesOf(Frame()).empty());
+    EXPECT_EQ(records, timer.records);
 }
 } // namespace

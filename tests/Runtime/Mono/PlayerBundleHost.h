@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class GfxDevice;
+
 struct PlayerBundleSettings
 {
     // The folder that holds Data/mainData and Data/Managed.
@@ -33,6 +35,17 @@ struct PlayerBundleSettings
     std::string inputFile;
     // The game clock's step between frames. [Units: s]
     double frameTime = 1.0 / 30.0;
+    // Makes the graphics device (and its context) once the engine has
+    // started without graphics; null for a recording device. A device it
+    // cannot make (null) fails the start-up.
+    GfxDevice* (*createDevice)() = nullptr;
+
+    // As orrex-player's --audio-out and --microphone: the mix to this WAV
+    // file, and a recording device named after this one that plays it
+    // (empty: none). With either, the kit mixes by the game clock, so runs
+    // repeat sample for sample.
+    std::string audioOutFile;
+    std::string microphoneFile;
 };
 
 // False, with a console line, when any stage fails.
