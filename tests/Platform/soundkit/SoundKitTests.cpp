@@ -450,20 +450,6 @@ TEST_F(SoundKitTest, NonFiniteFloatSamplesMixAsSilence)
 
 namespace
 {
-std::string ReadFileBytes(const std::string& path)
-{
-    std::string bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t read;
-        while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            bytes.append(buffer, read);
-        std::fclose(file);
-    }
-    return bytes;
-}
-
 uint32_t HeaderWord(const std::string& bytes, size_t at)
 {
     return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
