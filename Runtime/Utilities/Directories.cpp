@@ -88,7 +88,10 @@ bool CreateDirectory(const std::string& path)
         return false;
     if (DirectoryExists(path))
         return true;
-    return mkdir(PathToAbsolutePath(path).c_str(), 0755) == 0;
+    if (mkdir(PathToAbsolutePath(path).c_str(), 0755) == 0)
+        return true;
+    // Another process may have made it since the check.
+    return errno == EEXIST && DirectoryExists(path);
 }
 
 bool CreateDirectoryRecursive(const std::string& path)
