@@ -1,8 +1,11 @@
+using System;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 using OrrexEngine;
 
 // Internal calls for the binding generator's test: value types cross by
-// address, arrays of plain values as their elements and count.
+// address, arrays of plain values as their elements and count, a managed
+// pointer object as the instance of a static call.
 namespace OrrexGeneratorFixtures
 {
     public static class Mirrored
@@ -15,5 +18,16 @@ namespace OrrexGeneratorFixtures
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Fill(float[] samples, int channel);
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public class Counter
+    {
+#pragma warning disable 169, 649
+        internal IntPtr m_Ptr;
+#pragma warning restore 169, 649
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int INTERNAL_CALL_Add(Counter self, int amount);
     }
 }
