@@ -4,8 +4,9 @@ using System.Runtime.InteropServices;
 using OrrexEngine;
 
 // Internal calls for the binding generator's test: value types cross by
-// address, arrays of plain values as their elements and count, a managed
-// pointer object as the instance of a static call.
+// address, arrays of plain values as their elements and count, objects come
+// back through their wrappers, a managed pointer object is the instance of
+// a static call.
 namespace OrrexGeneratorFixtures
 {
     public static class Mirrored
@@ -18,6 +19,13 @@ namespace OrrexGeneratorFixtures
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Fill(float[] samples, int channel);
+    }
+
+    // An object result of a class the target's own header only declares.
+    public static class Objects
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Material FirstMaterial(Renderer self);
     }
 
     [StructLayout(LayoutKind.Sequential)]
