@@ -141,14 +141,6 @@ BenchHost& Host()
     return host;
 }
 
-void RunLoop(benchmark::State& state, MonoMethod* method, void** arguments, int items)
-{
-    const int collectionsBefore = mono_gc_collection_count(0);
-    RunBenchLoop(state, method, arguments);
-    state.counters["collections"] = mono_gc_collection_count(0) - collectionsBefore;
-    state.SetItemsProcessed(state.iterations() * items);
-}
-
 void ControllerMoveNative(benchmark::State& state)
 {
     const std::vector<CharacterController*>& controllers = Host().controllers;
@@ -167,7 +159,7 @@ void ControllerMoveManaged(benchmark::State& state)
 {
     int frames = kFrames;
     void* arguments[2] = {Host().controllerArray, &frames};
-    RunLoop(state, Host().controllerMoves, arguments, kFrames);
+    RunCountedBenchLoop(state, Host().controllerMoves, arguments, kFrames);
 }
 
 void ClothVerticesNative(benchmark::State& state)
@@ -200,7 +192,7 @@ void ClothVerticesManaged(benchmark::State& state)
 
     int count = kVertexReads;
     void* arguments[2] = {Host().clothWrapper, &count};
-    RunLoop(state, Host().vertexReads, arguments, kVertexReads);
+    RunCountedBenchLoop(state, Host().vertexReads, arguments, kVertexReads);
 }
 
 void ManagedArrayAllocations(benchmark::State& state)
@@ -208,7 +200,7 @@ void ManagedArrayAllocations(benchmark::State& state)
     int length = 1089;
     int count = kVertexReads;
     void* arguments[2] = {&length, &count};
-    RunLoop(state, Host().arrayAllocations, arguments, kVertexReads);
+    RunCountedBenchLoop(state, Host().arrayAllocations, arguments, kVertexReads);
 }
 } // namespace
 
