@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/DecodeDestination.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -69,8 +70,12 @@ uint8_t* PrepareDecodeDestination(Texture2D& texture, int width, int height, Tex
     return level.GetImageData();
 }
 
-bool DecodeImageBytesIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compressRequested,
-                                 bool markNonReadable)
+namespace
+{
+// JPEG first, then PNG. Bytes neither takes become the placeholder, or with
+// refuseOthers are logged and refused.
+bool DecodeInto(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compressRequested,
+                bool markNonReadable, bool refuseOthers)
 {
     const bool compress = compressRequested && gGraphicsCaps.hasCompressionOnLoad;
     uint8_t* temporary = nullptr;
@@ -83,6 +88,11 @@ bool DecodeImageBytesIntoTexture(Texture2D& texture, const uint8_t* bytes, size_
     if (!loaded)
     {
         FreeTemporary(temporary);
+        if (refuseOthers)
+        {
+            ErrorString("LoadImage: the data is neither a JPEG nor a PNG image");
+            return false;
+        }
         StorePlaceholder(texture);
     }
 
@@ -97,4 +107,17 @@ bool DecodeImageBytesIntoTexture(Texture2D& texture, const uint8_t* bytes, size_
     }
     texture.CommitWithMipRebuild();
     return true;
+}
+} // namespace
+
+bool DecodeImageBytesIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compressRequested,
+                                 bool markNonReadable)
+{
+    return DecodeInto(texture, bytes, byteCount, compressRequested, markNonReadable, false);
+}
+
+bool LoadImageBytesIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compressRequested,
+                               bool markNonReadable)
+{
+    return DecodeInto(texture, bytes, byteCount, compressRequested, markNonReadable, true);
 }

@@ -21,6 +21,13 @@ struct jpeg_decompress_struct;
 bool DecodeImageBytesIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compressRequested,
                                  bool markNonReadable);
 
+// The same for script callers, who must learn of bad bytes: those neither
+// loader accepts log an error and give false, the texture left as it was
+// (unless a loader had already re-made its storage for a picture that then
+// failed to decode).
+bool LoadImageBytesIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compressRequested,
+                               bool markNonReadable);
+
 // Each false when the bytes are not a picture it reads, or the texture cannot
 // hold it. With compress the pixels go to *temporary (RGBA32, a whole mip
 // chain when the texture has one), which the caller frees with kMemTexture.

@@ -357,6 +357,13 @@ internal class ForwardWriter
                                    ? String.Format("if (pointer == nullptr) return ZeroValue<{0}>();", nativeReturn)
                                    : "if (pointer == nullptr) return {};");
         }
+        // An object result converts to its wrapper through Object, which needs its class complete.
+        if (AssemblyCalls.IsEngineObject(returnType))
+        {
+            NativeClass resultClass = AssemblyCalls.NearestClass(returnType, types);
+            if (resultClass != null && !resultClass.Record)
+                Headers.Add(resultClass.Header);
+        }
         statements.Add(ResultStatement(returnType, nativeReturn, output, written));
 
         List<string> signature = new List<string>();

@@ -231,6 +231,32 @@ TEST_F(TextureTest, FilesNeitherLoaderTakesBecomeThePlaceholder)
     EXPECT_TRUE(log.Contains("Texture has out of range widht / height"));
 }
 
+// Script loads refuse what the placeholder would stand in for.
+TEST_F(TextureTest, ScriptLoadsOfBytesNeitherLoaderTakesFailAndKeepThePixels)
+{
+    const std::vector<uint8_t> garbage = {0x3b, 0x91, 0x07, 0xe2, 0x5c, 0x10, 0xaa, 0x4f,
+                                          0xd3, 0x68, 0x2e, 0xf1, 0x86, 0x09, 0x77, 0xc5};
+    for (const std::vector<uint8_t>& file : {garbage, std::vector<uint8_t>{}})
+    {
+        Texture2D& texture = NewTexture(2, 2, kTexFormatARGB32, false);
+        const uint8_t* storage = texture.GetRawImageData();
+        texture.SetPixel(0, 1, 1, ColorRGBAf(0, 1, 0, 1));
+        LogCapture log;
+        EXPECT_FALSE(LoadImageBytesIntoTexture(texture, file.data(), file.size(), false, false));
+        EXPECT_EQ(1u, log.CountContaining("LoadImage: the data is neither a JPEG nor a PNG image"));
+        EXPECT_EQ(2, texture.PixelWidth());
+        EXPECT_EQ(kTexFormatARGB32, texture.GetTextureFormat());
+        EXPECT_EQ(storage, texture.GetRawImageData());
+        EXPECT_EQ(ColorRGBA32(0, 255, 0, 255), Texel(texture, 1, 1));
+    }
+    // Good bytes load as the engine's own decoding does.
+    const std::vector<uint8_t> file = RampPngFile(4, 4);
+    Texture2D& texture = NewTexture();
+    EXPECT_TRUE(LoadImageBytesIntoTexture(texture, file.data(), file.size(), false, false));
+    EXPECT_EQ(4, texture.PixelWidth());
+    EXPECT_TRUE(texture.IsUploaded());
+}
+
 TEST_F(TextureTest, DecodingKeepsMatchingStorageAndRebuildsTheMipChain)
 {
     const std::vector<uint8_t> file = RampPngFile(4, 4);

@@ -2,7 +2,8 @@ using System.Runtime.CompilerServices;
 using OrrexEngine;
 
 // Internal calls for the binding generator's test: value types cross by
-// address, arrays of plain values as their elements and count.
+// address, arrays of plain values as their elements and count, objects come
+// back through their wrappers.
 namespace OrrexGeneratorFixtures
 {
     public static class Mirrored
@@ -15,5 +16,12 @@ namespace OrrexGeneratorFixtures
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Fill(float[] samples, int channel);
+    }
+
+    // An object result of a class the target's own header only declares.
+    public static class Objects
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Material FirstMaterial(Renderer self);
     }
 }
