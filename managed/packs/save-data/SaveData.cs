@@ -118,7 +118,8 @@ namespace OrrexSaveData
             {
                 try
                 {
-                    SaveFileSystem.current.DeleteFile(id.file);
+                    if (SaveFileSystem.current.FileExists(id.file))
+                        SaveFileSystem.current.DeleteFile(id.file);
                 }
                 catch (Exception fault)
                 {

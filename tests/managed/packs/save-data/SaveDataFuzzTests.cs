@@ -8,12 +8,29 @@ using Random = System.Random;
 
 namespace SaveDataTests
 {
+    // One file's bytes served from memory, so the fuzzing reads no disk.
+    internal sealed class FileInMemory : SaveFileSystem
+    {
+        public string path;
+        public byte[] bytes;
+
+        internal override bool FileExists(string file)
+        {
+            return file == path || base.FileExists(file);
+        }
+
+        internal override byte[] ReadFile(string file)
+        {
+            return file == path ? bytes : base.ReadFile(file);
+        }
+    }
+
     // Seeded random and mutated files: Exists and every load give a value
     // or SaveDataException, never another exception.
     public static class SaveDataFuzzTests
     {
-        private const int MutatedFiles = 1500;
-        private const int RandomFiles = 300;
+        private const int MutatedFiles = 4000;
+        private const int RandomFiles = 1000;
         private static readonly string[] s_Tags = { "b", "i", "s", "v", "t", "a", "l", "" };
         private static readonly byte[] s_HeaderBytes = { 0x51, 0x52, 0x53, 0x56, 0x64, 0x65, 0x7B, 0x7C, 0x7E, 0x7F, 0x00, 0x11 };
         private static readonly int[] s_Counts = { int.MaxValue, -1, int.MinValue, 0x10000, 255, 0 };
@@ -60,9 +77,9 @@ namespace SaveDataTests
             return bytes.ToArray();
         }
 
-        private static void Probe(SaveFolder folder, byte[] file, string what)
+        private static void Probe(SaveFolder folder, FileInMemory files, byte[] file, string what)
         {
-            folder.Put("fuzz", file);
+            files.bytes = file;
             foreach (string tag in s_Tags)
             {
                 string id = folder.Id(tag.Length > 0 ? "fuzz?tag=" + tag : "fuzz");
@@ -100,7 +117,7 @@ namespace SaveDataTests
             texture.SetPixels32(new[] { new Color32(1, 2, 3, 4), new Color32(5, 6, 7, 8), new Color32(9, 10, 11, 12),
                                         new Color32(13, 14, 15, 16) });
             texture.Apply();
-            Random random = new Random(20135);
+            Random random = new Random(7301);
             using (SaveFolder folder = new SaveFolder())
             {
                 SaveData.Save(true, folder.Id("fuzz?tag=b"));
@@ -114,19 +131,29 @@ namespace SaveDataTests
                 byte[] source = folder.Bytes("fuzz");
                 Assert.AreEqual(-7, SaveData.Load<int>(folder.Id("fuzz?tag=i")), "the source file reads");
 
-                NativeFixtures.CaptureLog(() =>
+                FileInMemory files = new FileInMemory { path = folder.PathOf("fuzz") };
+                SaveFileSystem previous = SaveFileSystem.current;
+                SaveFileSystem.current = files;
+                try
                 {
-                    for (int i = 0; i < MutatedFiles; ++i)
-                        Probe(folder, Mutate(source, random), "mutation " + i);
-                    for (int i = 0; i < RandomFiles; ++i)
+                    NativeFixtures.CaptureLog(() =>
                     {
-                        byte[] noise = new byte[random.Next(64)];
-                        random.NextBytes(noise);
-                        if (noise.Length > 0 && random.Next(2) == 0)
-                            noise[0] = 0x7E;
-                        Probe(folder, noise, "random file " + i);
-                    }
-                });
+                        for (int i = 0; i < MutatedFiles; ++i)
+                            Probe(folder, files, Mutate(source, random), "mutation " + i);
+                        for (int i = 0; i < RandomFiles; ++i)
+                        {
+                            byte[] noise = new byte[random.Next(64)];
+                            random.NextBytes(noise);
+                            if (noise.Length > 0 && random.Next(2) == 0)
+                                noise[0] = 0x7E;
+                            Probe(folder, files, noise, "random file " + i);
+                        }
+                    });
+                }
+                finally
+                {
+                    SaveFileSystem.current = previous;
+                }
             }
             Object.DestroyImmediate(texture);
         }
