@@ -117,13 +117,18 @@ FileOwners OwnFiles(const std::string& root, const LibraryGraph& graph)
     return owners;
 }
 
-std::vector<HiddenInclude> HiddenIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners)
+namespace
 {
-    std::map<std::string, std::set<std::string>> reachable;
-    std::vector<HiddenInclude> hidden;
+// Each include of a file of the tree by a file of a library in owners (of
+// only, when given) of a header another library owns.
+std::vector<HiddenInclude> CrossIncludes(const std::string& root, const FileOwners& owners, const std::string& only)
+{
+    std::vector<HiddenInclude> includes;
     std::error_code error;
     for (const auto& [file, from] : owners.owner)
     {
+        if (!only.empty() && from != only)
+            continue;
         fs::path full = fs::path(file).is_absolute() ? fs::path(file) : fs::path(root) / file;
         for (const std::string& name : QuotedIncludes(ReadWholeFile(full.string())))
         {
@@ -136,14 +141,30 @@ std::vector<HiddenInclude> HiddenIncludes(const std::string& root, const Library
             else
                 continue;
             auto owner = owners.owner.find(header);
-            if (owner == owners.owner.end() || owner->second == from)
-                continue;
-            auto it = reachable.find(from);
-            if (it == reachable.end())
-                it = reachable.emplace(from, graph.Reachable(from)).first;
-            if (it->second.count(owner->second) == 0)
-                hidden.push_back({from, owner->second, file, header});
+            if (owner != owners.owner.end() && owner->second != from)
+                includes.push_back({from, owner->second, file, header});
         }
     }
+    return includes;
+}
+}
+
+std::vector<HiddenInclude> HiddenIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners)
+{
+    std::map<std::string, std::set<std::string>> reachable;
+    std::vector<HiddenInclude> hidden;
+    for (const HiddenInclude& include : CrossIncludes(root, owners, ""))
+    {
+        auto it = reachable.find(include.from);
+        if (it == reachable.end())
+            it = reachable.emplace(include.from, graph.Reachable(include.from)).first;
+        if (it->second.count(include.to) == 0)
+            hidden.push_back(include);
+    }
     return hidden;
+}
+
+std::vector<HiddenInclude> IncludesOf(const std::string& root, const std::string& library, const FileOwners& owners)
+{
+    return CrossIncludes(root, owners, library);
 }

@@ -33,3 +33,7 @@ struct HiddenInclude
 // for beside the including file, then at the root; one found in neither
 // (system and generated headers) is not the tree's.
 std::vector<HiddenInclude> HiddenIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners);
+
+// Every include by a file of library of a header of another library, hidden
+// or not: what the library uses of the others.
+std::vector<HiddenInclude> IncludesOf(const std::string& root, const std::string& library, const FileOwners& owners);

@@ -1,11 +1,13 @@
 // library-layers: checks the layering of the engine's libraries (README.md).
 //
-//   library-layers --root DIR --graph FILE [--allow FILE] [--list]
+//   library-layers --root DIR --graph FILE [--allow FILE] [--list] [--uses NAME]
 //
 // Exits with status 0 when the layers hold, 1 with one line per problem on
 // standard output when they do not, 2 on a usage or input error. --list also
-// prints each library with the libraries it links.
+// prints each library with the libraries it links; --uses prints each
+// include by library NAME of another library's header.
 
+#include "IncludeCheck.h"
 #include "LayerCheck.h"
 #include "LibraryGraph.h"
 
@@ -15,7 +17,7 @@
 
 int main(int argc, char** argv)
 {
-    std::string root, graphFile, allowFile;
+    std::string root, graphFile, allowFile, uses;
     bool list = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -28,6 +30,8 @@ int main(int argc, char** argv)
             graphFile = argv[++i];
         else if (i + 1 < argc && option == "--allow")
             allowFile = argv[++i];
+        else if (i + 1 < argc && option == "--uses")
+            uses = argv[++i];
         else
         {
             std::fprintf(stderr, "library-layers: unknown argument %s\n", argv[i]);
@@ -36,7 +40,7 @@ int main(int argc, char** argv)
     }
     if (root.empty() || graphFile.empty())
     {
-        std::fprintf(stderr, "usage: library-layers --root DIR --graph FILE [--allow FILE] [--list]\n");
+        std::fprintf(stderr, "usage: library-layers --root DIR --graph FILE [--allow FILE] [--list] [--uses NAME]\n");
         return 2;
     }
 
@@ -64,6 +68,11 @@ int main(int argc, char** argv)
                 std::printf(" %s", link.c_str());
             std::printf("\n");
         }
+    }
+    if (!uses.empty())
+    {
+        for (const HiddenInclude& include : IncludesOf(root, uses, OwnFiles(root, graph)))
+            std::printf("%s uses %s: %s -> %s\n", include.from.c_str(), include.to.c_str(), include.file.c_str(), include.header.c_str());
     }
     std::vector<std::string> problems = CheckLayers(root, graph, allowed);
     for (const std::string& problem : problems)
