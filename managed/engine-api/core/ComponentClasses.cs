@@ -28,10 +28,6 @@ namespace OrrexEngine
     {
     }
 
-    public class NetworkView : Behaviour
-    {
-    }
-
     public class ParticleSystem : Component
     {
     }
