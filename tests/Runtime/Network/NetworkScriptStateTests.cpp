@@ -123,7 +123,7 @@ TEST_F(NetworkScriptStateTest, AScriptWritesTheStateARoundSendsAndOnlyChangesFol
     std::vector<NetKitPacket> first = Round(client, 1);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(NetworkManager::GetPacketIdentifier(first[0].data), kStateInitial);
-    EXPECT_EQ(TraceCount("NetStateProbe wrote True 7 0.5 h\xc3\xa9llo (1, 2, 3) from -1 view SceneID: 1 Level Prefix: 0"), 1u);
+    EXPECT_EQ(TraceCount("NetStateProbe wrote 1 7 0.5 h\xc3\xa9llo (1, 2, 3) from -1 view SceneID: 1 Level Prefix: 0"), 1u);
     NetKitBitStream in = AfterViewID(first[0].data);
     std::vector<uint8_t> state;
     NetworkBitStream reader(in, state, nullptr, 0, true);
@@ -160,8 +160,9 @@ TEST_F(NetworkScriptStateTest, AScriptReadsArrivingStateAndAnExceptionIsLoggedAn
     view.SetViewID(NetworkViewID::Scene(2));
     Entries().clear();
 
+    // The probe's flag goes in as 5 and comes back as the 1 read.
     ProbeState sent;
-    sent.on = false;
+    sent.on = true;
     sent.count = 9;
     sent.amount = 1.5f;
     sent.label = "abc";
@@ -176,7 +177,7 @@ TEST_F(NetworkScriptStateTest, AScriptReadsArrivingStateAndAnExceptionIsLoggedAn
     info.viewID = view.GetViewID();
     NetKitBitStream in(message.GetData(), message.GetNumberOfBytesUsed());
     view.ReceiveState(in, info, kStateInitial);
-    EXPECT_EQ(TraceCount("NetStateProbe read False 9 1.5 abc (4, 2, 3) from 3 view SceneID: 2 Level Prefix: 0"), 1u);
+    EXPECT_EQ(TraceCount("NetStateProbe read 1 9 1.5 abc (4, 2, 3) from 3 view SceneID: 2 Level Prefix: 0"), 1u);
 
     LogCapture log;
     Call(*script, "Fail");
@@ -187,5 +188,5 @@ TEST_F(NetworkScriptStateTest, AScriptReadsArrivingStateAndAnExceptionIsLoggedAn
     NetKitBitStream third(message.GetData(), message.GetNumberOfBytesUsed());
     view.ReceiveState(third, info, kStateInitial);
     EXPECT_EQ(log.CountContaining("state probe failure"), 2u);
-    EXPECT_EQ(TraceCount("NetStateProbe read False 9 1.5 abc (4, 2, 3) from 3 view SceneID: 2 Level Prefix: 0"), 3u);
+    EXPECT_EQ(TraceCount("NetStateProbe read 1 9 1.5 abc (4, 2, 3) from 3 view SceneID: 2 Level Prefix: 0"), 3u);
 }

@@ -1,5 +1,6 @@
 using System;
 using System.Globalization;
+using System.Reflection;
 using OrrexEngine;
 
 namespace ScriptFixtures
@@ -34,13 +35,17 @@ namespace ScriptFixtures
         void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
         {
             bool reading = stream.isReading;
-            stream.Serialize(ref on);
+            // The flag as 5 through the stream's own call, which gives back
+            // 0 or 1 in either direction; the trace shows what came back.
+            object[] flag = { on ? 5 : 0 };
+            typeof(BitStream).GetMethod("Serializeb", BindingFlags.NonPublic | BindingFlags.Instance).Invoke(stream, flag);
+            on = (int)flag[0] != 0;
             stream.Serialize(ref count);
             stream.Serialize(ref amount, 0.001f);
             stream.Serialize(ref label);
             stream.Serialize(ref where, 0.001f);
             kept = stream;
-            Native.Trace("NetStateProbe " + (reading ? "read " : "wrote ") + on + " " + count + " " + F(amount) + " " + label
+            Native.Trace("NetStateProbe " + (reading ? "read " : "wrote ") + flag[0] + " " + count + " " + F(amount) + " " + label
                 + " (" + F(where.x) + ", " + F(where.y) + ", " + F(where.z) + ") from " + info.sender + " view "
                 + info.networkView.viewID);
             if (fail)
