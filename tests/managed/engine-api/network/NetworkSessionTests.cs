@@ -184,6 +184,43 @@ namespace OrrexEngineNetworkTests
             NetworkScene.Stop();
         }
 
+        // Null text is empty text and null arrays are empty lists: each call
+        // answers, logs at most, and the next one still works.
+        [Test]
+        public static void NullTextAndArraysAreAnsweredNotFollowed()
+        {
+            NetworkScene.Stop();
+            Func<object>[] calls = {
+                () => Network.Connect((string)null, 25000),
+                () => Network.Connect((string[])null, 25000),
+                () => { HostData host = new HostData(); host.guid = ""; return Network.Connect(host); },
+                () => { Network.incomingPassword = null; return Network.incomingPassword; },
+                () => { Network.proxyPassword = null; return Network.proxyPassword; },
+                () => { MasterServer.RegisterHost(null, null, null); return null; },
+                () => { MasterServer.RequestHostList(null); return null; },
+                () => new Ping(null).ip,
+            };
+            string[] answers = new string[calls.Length];
+            string[] entries = NativeFixtures.CaptureLog(() =>
+            {
+                for (int i = 0; i < calls.Length; i++)
+                {
+                    answers[i] = "" + calls[i]();
+                    Network.Disconnect(0);
+                }
+            });
+            Assert.AreEqual(NetworkConnectionError.IncorrectParameters.ToString(), answers[0], "no host name");
+            Assert.AreEqual(NetworkConnectionError.EmptyConnectTarget.ToString(), answers[1], "a null list");
+            Assert.AreEqual(NetworkConnectionError.EmptyConnectTarget.ToString(), answers[2], "a host without addresses");
+            Assert.AreEqual("", answers[3], "no password");
+            Assert.AreEqual("", answers[4], "no proxy password");
+            Assert.AreEqual("", answers[7], "a ping of nothing");
+            NetworkScene.Logged(entries, "Empty game type given during host registration, aborting", "a registration");
+            NetworkScene.Logged(entries, "Empty game type given in QueryHostList(), aborting query.", "a host list request");
+            NetworkScene.StartServer(4);
+            NetworkScene.Stop();
+        }
+
         [Test]
         public static void DestroyAndInstantiateTakeOnlyWhatTheyCan()
         {
