@@ -31,53 +31,70 @@ bool ParseAddress(MonoString* text, NetKitAddress& address)
     return true;
 }
 
-NetKitAddress WithPort(NetKitAddress address, int port)
+// One of the manager's three addresses, by its getter and setter.
+struct AddressSetting
 {
-    address.port = uint16_t(port);
-    return address;
+    const NetKitAddress& (NetworkManager::*get)() const;
+    void (NetworkManager::*set)(const NetKitAddress&);
+};
+
+const AddressSetting kProxy = { &NetworkManager::GetProxyAddress, &NetworkManager::SetProxyAddress };
+const AddressSetting kFacilitator = { &NetworkManager::GetFacilitatorAddress, &NetworkManager::SetFacilitatorAddress };
+const AddressSetting kTester = { &NetworkManager::GetConnectionTesterAddress, &NetworkManager::SetConnectionTesterAddress };
+
+MonoString* GetIP(const AddressSetting& setting)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? AddressText((manager->*setting.get)()) : StringResult("");
+}
+
+void SetIP(const AddressSetting& setting, MonoString* value)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    NetKitAddress address = (manager->*setting.get)();
+    if (ParseAddress(value, address))
+        (manager->*setting.set)(address);
+}
+
+void SetPort(const AddressSetting& setting, int value)
+{
+    NetworkManager* manager = GetNetworkManagerPtr();
+    if (manager == nullptr)
+        return;
+    NetKitAddress address = (manager->*setting.get)();
+    address.port = uint16_t(value);
+    (manager->*setting.set)(address);
 }
 } // namespace
 
 void OrrexEngine_Network_set_proxyPort(int value)
 {
-    if (NetworkManager* manager = GetNetworkManagerPtr())
-        manager->SetProxyAddress(WithPort(manager->GetProxyAddress(), value));
+    SetPort(kProxy, value);
 }
 
 MonoString* OrrexEngine_Network_get_proxyIP()
 {
-    NetworkManager* manager = GetNetworkManagerPtr();
-    return manager != nullptr ? AddressText(manager->GetProxyAddress()) : StringResult("");
+    return GetIP(kProxy);
 }
 
 void OrrexEngine_Network_set_proxyIP(MonoString* value)
 {
-    NetworkManager* manager = GetNetworkManagerPtr();
-    if (manager == nullptr)
-        return;
-    NetKitAddress address = manager->GetProxyAddress();
-    if (ParseAddress(value, address))
-        manager->SetProxyAddress(address);
+    SetIP(kProxy, value);
 }
 
 // The getters look the default facilitator up first, when there is one.
 MonoString* OrrexEngine_Network_get_natFacilitatorIP()
 {
-    NetworkManager* manager = GetNetworkManagerPtr();
-    if (manager == nullptr)
-        return StringResult("");
-    manager->ResolveFacilitatorAddress();
-    return AddressText(manager->GetFacilitatorAddress());
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->ResolveFacilitatorAddress();
+    return GetIP(kFacilitator);
 }
 
 void OrrexEngine_Network_set_natFacilitatorIP(MonoString* value)
 {
-    NetworkManager* manager = GetNetworkManagerPtr();
-    if (manager == nullptr)
-        return;
-    NetKitAddress address = manager->GetFacilitatorAddress();
-    if (ParseAddress(value, address))
-        manager->SetFacilitatorAddress(address);
+    SetIP(kFacilitator, value);
 }
 
 int OrrexEngine_Network_get_natFacilitatorPort()
@@ -91,28 +108,20 @@ int OrrexEngine_Network_get_natFacilitatorPort()
 
 void OrrexEngine_Network_set_natFacilitatorPort(int value)
 {
-    if (NetworkManager* manager = GetNetworkManagerPtr())
-        manager->SetFacilitatorAddress(WithPort(manager->GetFacilitatorAddress(), value));
+    SetPort(kFacilitator, value);
 }
 
 MonoString* OrrexEngine_Network_get_connectionTesterIP()
 {
-    NetworkManager* manager = GetNetworkManagerPtr();
-    return manager != nullptr ? AddressText(manager->GetConnectionTesterAddress()) : StringResult("");
+    return GetIP(kTester);
 }
 
 void OrrexEngine_Network_set_connectionTesterIP(MonoString* value)
 {
-    NetworkManager* manager = GetNetworkManagerPtr();
-    if (manager == nullptr)
-        return;
-    NetKitAddress address = manager->GetConnectionTesterAddress();
-    if (ParseAddress(value, address))
-        manager->SetConnectionTesterAddress(address);
+    SetIP(kTester, value);
 }
 
 void OrrexEngine_Network_set_connectionTesterPort(int value)
 {
-    if (NetworkManager* manager = GetNetworkManagerPtr())
-        manager->SetConnectionTesterAddress(WithPort(manager->GetConnectionTesterAddress(), value));
+    SetPort(kTester, value);
 }
