@@ -7,9 +7,9 @@ using Object = OrrexEngine.Object;
 
 namespace OrrexEngineNetworkTests
 {
-    // This process as the server of a real partner: a player process over
-    // the NetworkChecks Session bundle as its client, on 127.0.0.1. The
-    // server's script greets it with a remote call and writes its state;
+    // This process with a real partner on 127.0.0.1: a player process over
+    // the NetworkChecks Session bundle as its client, then as its server.
+    // The server's script greets with a remote call and writes its state;
     // the client answers and leaves.
     public class NetworkPartnerTests
     {
@@ -79,6 +79,97 @@ namespace OrrexEngineNetworkTests
             Assert.AreEqual("", Assert.Throws<NullReferenceException>(() => { bool w = kept.isWriting; }).Message, "its direction");
             Network.maxConnections = 4;
             Object.Destroy(gameObject);
+            NetworkScene.Stop();
+        }
+
+        [Test]
+        public static void AsAClientThisProcessIsGreetedReadsTheStateAndLeaves()
+        {
+            NetworkScene.Stop();
+            NetworkView view;
+            GameObject gameObject = NetworkScene.WithView("Guest", out view);
+            SessionGuest guest = (SessionGuest)gameObject.AddComponent(typeof(SessionGuest));
+            NetworkMessages messages = (NetworkMessages)gameObject.AddComponent(typeof(NetworkMessages));
+            view.viewID = NetworkScene.ViewID(0, 1, 1);
+            view.observed = guest;
+
+            // A port the system gave a moment ago; another taker fails the
+            // server's start (-2), and another port is tried.
+            string sandbox = Sandbox();
+            Process server = null;
+            int port = 0;
+            for (int attempt = 0; attempt < 3 && server == null; attempt++)
+            {
+                using (NetworkScene.HoldPort(out port))
+                {
+                }
+                server = NetworkScene.Start("ORREX_PLAYER",
+                    "--bundle " + Environment.GetEnvironmentVariable("ORREX_NETWORK_SESSION_BUNDLE") + " --frames 1800",
+                    "ORREX_CHECK_ROLE", "server", "ORREX_CHECK_PORT", port.ToString(), "XDG_DATA_HOME", sandbox);
+                string line;
+                while ((line = server.StandardOutput.ReadLine()) != null && !line.StartsWith("NetCheck: server "))
+                {
+                }
+                if (line != "NetCheck: server 0")
+                {
+                    NetworkScene.End(server);
+                    server = null;
+                }
+            }
+            Assert.IsTrue(server != null, "a server player starts");
+            try
+            {
+                Assert.AreEqual(NetworkConnectionError.NoError, Network.Connect("127.0.0.1", port), "connecting");
+                Assert.IsTrue(NetworkScene.PlayUntil(() => messages.Has("OnConnectedToServer as 1")),
+                              "connected as player 1: " + String.Join(", ", messages.received.ToArray()));
+                Assert.IsTrue(Network.isClient && Network.peerType == NetworkPeerType.Client, "a client");
+                Assert.AreEqual(1, Network.connections.Length, "its one connection");
+                Assert.AreEqual(0, Network.connections[0].GetHashCode(), "is the server");
+                Assert.AreEqual(port, Network.connections[0].port, "at its port");
+                Assert.AreEqual("127.0.0.1", Network.player.externalIP, "seen from outside at 127.0.0.1");
+                Assert.AreEqual(Network.player.port, Network.player.externalPort, "at its own port");
+                Assert.IsTrue(NetworkScene.PlayUntil(() => guest.seen.Contains("Greet hello 42 from 0 view " + view.viewID)
+                                                           && guest.seen.Contains("state 7 reading from 0")),
+                              "greeted and given the counter: " + String.Join(", ", guest.seen.ToArray()));
+                Assert.IsTrue(Network.GetLastPing(Network.connections[0]) >= -1, "the server's ping, or none yet");
+                Network.Disconnect();
+                Assert.IsTrue(messages.Has("OnDisconnectedFromServer Disconnected"),
+                              "told at once: " + String.Join(", ", messages.received.ToArray()));
+                Assert.IsTrue(server.WaitForExit(NetworkScene.DeadlineMS), "the server quits once its player left");
+                string output = server.StandardOutput.ReadToEnd();
+                Assert.IsTrue(output.Contains("NetCheck: Reply thanks from 1"), "the answer arrived:\n" + output);
+            }
+            finally
+            {
+                NetworkScene.End(server);
+            }
+            Directory.Delete(sandbox, true);
+            Object.Destroy(gameObject);
+            NetworkScene.Stop();
+        }
+
+        [Test]
+        public static void ARefusedLinkEndsInOnFailedToConnectWithTheReason()
+        {
+            NetworkScene.Stop();
+            NetworkMessages messages = (NetworkMessages)new GameObject("Refused").AddComponent(typeof(NetworkMessages));
+            Process banning = NetworkScene.Start("ORREX_NETSERVICES", "master --port 0 --lifetime 60 --ban");
+            try
+            {
+                string first = banning.StandardOutput.ReadLine();
+                Assert.IsTrue(first != null && first.StartsWith("listening on 127.0.0.1:"), "it listens: " + first);
+                int port = int.Parse(first.Substring("listening on 127.0.0.1:".Length));
+                Assert.AreEqual(NetworkConnectionError.NoError, Network.Connect("127.0.0.1", port), "the attempt starts");
+                Assert.IsTrue(NetworkScene.PlayUntil(() => messages.Has("OnFailedToConnect ConnectionBanned")),
+                              "refused as banned: " + String.Join(", ", messages.received.ToArray()));
+                Assert.AreEqual(NetworkPeerType.Disconnected, Network.peerType, "and not connected");
+            }
+            finally
+            {
+                banning.Kill();
+                NetworkScene.End(banning);
+            }
+            Object.Destroy(messages.gameObject);
             NetworkScene.Stop();
         }
     }

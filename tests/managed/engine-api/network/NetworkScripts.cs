@@ -27,6 +27,7 @@ namespace OrrexEngineNetworkTests
         public List<string> received = new List<string>();
 
         void OnServerInitialized(NetworkPlayer player) { received.Add("OnServerInitialized " + player); }
+        void OnConnectedToServer() { received.Add("OnConnectedToServer as " + Network.player); }
         void OnPlayerConnected(NetworkPlayer player) { received.Add("OnPlayerConnected " + player); }
         void OnPlayerDisconnected(NetworkPlayer player) { received.Add("OnPlayerDisconnected " + player); }
         void OnDisconnectedFromServer(NetworkDisconnection reason) { received.Add("OnDisconnectedFromServer " + reason); }
@@ -79,6 +80,35 @@ namespace OrrexEngineNetworkTests
             flagWritten = (int)flag[0];
             kept = stream;
             string entry = "Serialize " + direction + " from " + info.sender + " at " + info.timestamp;
+            if (!seen.Contains(entry))
+                seen.Add(entry);
+        }
+    }
+
+    // The client's side of the NetworkChecks Session server: answers the
+    // greeting and reads the counter; it records what each callback saw.
+    public class SessionGuest : MonoBehaviour
+    {
+        public int counter;
+        public List<string> seen = new List<string>();
+
+        [RPC]
+        void Greet(string text, int number, NetworkMessageInfo info)
+        {
+            seen.Add("Greet " + text + " " + number + " from " + info.sender + " view " + info.networkView.viewID);
+            networkView.RPC("Reply", RPCMode.Server, "thanks");
+        }
+
+        [RPC]
+        void Reply(string text, NetworkMessageInfo info)
+        {
+        }
+
+        void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
+        {
+            string direction = (stream.isWriting ? "writing" : "") + (stream.isReading ? "reading" : "");
+            stream.Serialize(ref counter);
+            string entry = "state " + counter + " " + direction + " from " + info.sender;
             if (!seen.Contains(entry))
                 seen.Add(entry);
         }
