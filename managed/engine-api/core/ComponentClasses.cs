@@ -1,9 +1,8 @@
 namespace OrrexEngine
 {
     // The component classes that the getters of Component and GameObject
-    // return, the clip SampleAnimation takes and the mesh a mesh collider
-    // takes. Each gains its members with its subsystem; until then a wrapper
-    // of one is only a reference.
+    // return and the clip SampleAnimation takes. Each gains its members
+    // with its subsystem; until then a wrapper of one is only a reference.
     public class Light : Behaviour
     {
     }
@@ -37,10 +36,6 @@ namespace OrrexEngine
     }
 
     public class AnimationClip : Object
-    {
-    }
-
-    public class Mesh : Object
     {
     }
 }
