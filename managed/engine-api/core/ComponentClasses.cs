@@ -1,17 +1,13 @@
 namespace OrrexEngine
 {
     // The component classes that the getters of Component and GameObject
-    // return and the clip SampleAnimation takes. Each gains its members
-    // with its subsystem; until then a wrapper of one is only a reference.
+    // return. Each gains its members with its subsystem; until then a wrapper
+    // of one is only a reference.
     public class Light : Behaviour
     {
     }
 
     public class ParticleEmitter : Component
-    {
-    }
-
-    public class Animation : Behaviour
     {
     }
 
@@ -32,10 +28,6 @@ namespace OrrexEngine
     }
 
     public class ParticleSystem : Component
-    {
-    }
-
-    public class AnimationClip : Object
     {
     }
 }
