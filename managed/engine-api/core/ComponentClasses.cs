@@ -1,8 +1,7 @@
 namespace OrrexEngine
 {
     // The component classes that the getters of Component and GameObject
-    // return and the mesh a mesh collider
-    // takes. Each gains its members with its subsystem; until then a wrapper
+    // return. Each gains its members with its subsystem; until then a wrapper
     // of one is only a reference.
     public class Light : Behaviour
     {
@@ -25,10 +24,6 @@ namespace OrrexEngine
     }
 
     public class ParticleSystem : Component
-    {
-    }
-
-    public class Mesh : Object
     {
     }
 }

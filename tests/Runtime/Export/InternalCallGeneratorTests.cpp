@@ -268,6 +268,30 @@ TEST(InternalCallGenerator, AnArrayOfPlainValuesPassesItsElementsAndCount)
     std::system(("rm -rf " + targetFolder).c_str());
 }
 
+// A Vector3[] is read in place like a float[]; an array of structs that hold
+// references reaches the target as the managed array.
+TEST(InternalCallGenerator, AnArrayOfReferenceFreeMirrorsPassesItsElementsAndCount)
+{
+    char folderTemplate[] = "/tmp/orrex-generator-target-XXXXXX";
+    const std::string targetFolder = mkdtemp(folderTemplate);
+    const std::string header = targetFolder + "/PlaceTarget.h";
+    std::ofstream(header) << "#pragma once\n#include \"Runtime/Math/Vector3.h\"\n#include \"Runtime/Mono/MonoTypes.h\"\n"
+                             "struct FixtureTagged { MonoObject* material; int tag; };\n"
+                             "void PlacePoints(const Vector3f* points, int count, MonoArray* tags);\n";
+    GeneratorArea area("OrrexGeneratorFixtures.Mirrored::Place\tstatic void (OrrexEngine.Vector3[], "
+                       "OrrexGeneratorFixtures.Tagged[])\tRuntime/Math\tPlacePoints\n",
+                       "header\t" + header + "\tPlacePoints\n" + "mirror\tOrrexGeneratorFixtures.Tagged\tFixtureTagged\t" +
+                           header + "\tmaterial tag\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.bindings.find("PlacePoints(ArrayElements<Vector3f>(points), ArrayLength(points), tags);"),
+              std::string::npos)
+        << run.bindings;
+    std::string compiled;
+    EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
+    std::system(("rm -rf " + targetFolder).c_str());
+}
+
 // A static INTERNAL_CALL_ form whose self is a managed pointer object
 // resolves it as its record, raising the record line's message when empty.
 TEST(InternalCallGenerator, AManagedPointerSelfOfAStaticCallIsItsRecord)
