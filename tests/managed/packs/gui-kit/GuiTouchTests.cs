@@ -179,13 +179,14 @@ namespace GuiKitTests
                 Assert.AreEqual("1 3", Kit.Codes("FullScreen", from), "outside the buttons, the full-screen control");
 
                 Recorder near = new Recorder();
-                stage.Control("Near", 60f, 240f, 40f, near);
+                // A trigger, as a control's collider often is, to keep out of the physics.
+                stage.Control("Near", 60f, 240f, 40f, near).collider.isTrigger = true;
                 Recorder bare = new Recorder();
                 stage.Make("Bare", Kit.WorldAt(160f, 240f, -8f)).AddComponent<GuiControl>().AddInputDelegate(bare.Handler);
                 stage.Blocker("Blocker", 160f, 240f, 40f);
                 from = Kit.Logged;
                 string[] logged = NativeFixtures.CaptureLog(() => NativeFixtures.PlayUntilFrame(78));
-                Assert.AreEqual("1 3", near.Codes, "a nearer control over ButtonA");
+                Assert.AreEqual("1 3", near.Codes, "a nearer control over ButtonA, on a trigger");
                 Assert.AreEqual(0, Kit.Logged - from, "nothing for the check's controls behind it or the plain collider");
                 Assert.AreEqual("", bare.Codes, "a control without a collider takes no touch");
                 Assert.AreEqual(0, Kit.Errors(logged), "and no error");
