@@ -100,11 +100,6 @@ namespace OrrexGuiKit
             set { m_PressToken = value; }
         }
 
-        internal Camera viewCamera
-        {
-            get { return camera != null ? camera : Camera.main; }
-        }
-
         protected virtual void OnEnable()
         {
             m_Live = true;

@@ -37,6 +37,8 @@ namespace OrrexGuiKit
         private int m_PressCount;
         private readonly List<Camera> m_Cameras = new List<Camera>(4);
         private int m_CamerasFrame = -1;
+        private Camera m_Main;
+        private int m_MainFrame = -1;
 
         internal static void Add(GuiControl control)
         {
@@ -252,31 +254,35 @@ namespace OrrexGuiKit
                 return;
             m_CamerasFrame = frame;
             m_Cameras.Clear();
-            Camera main = null;
-            bool mainRead = false;
             for (int i = 0; i < s_Controls.Count; ++i)
             {
-                Camera view = s_Controls[i].camera;
-                if (view == null)
-                {
-                    if (!mainRead)
-                    {
-                        main = Camera.main;
-                        mainRead = true;
-                    }
-                    view = main;
-                }
+                Camera view = ViewOf(s_Controls[i]);
                 if (view != null && view.enabled && !m_Cameras.Contains(view))
                     m_Cameras.Add(view);
             }
         }
 
+        // The control's camera, else the main camera, looked up once a frame.
+        private Camera ViewOf(GuiControl control)
+        {
+            Camera view = control.camera;
+            if (view != null)
+                return view;
+            int frame = Time.frameCount;
+            if (m_MainFrame != frame)
+            {
+                m_Main = Camera.main;
+                m_MainFrame = frame;
+            }
+            return m_Main;
+        }
+
         // Whether the ray of the control's camera through the point meets the
         // control's own collider, whatever lies in front of it.
-        private static bool IsOver(GuiControl control, Vector3 position)
+        private bool IsOver(GuiControl control, Vector3 position)
         {
             Collider collider = control.collider;
-            Camera view = control.viewCamera;
+            Camera view = ViewOf(control);
             if (collider == null || view == null)
                 return false;
             RaycastHit hit;
