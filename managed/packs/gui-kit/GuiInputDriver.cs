@@ -78,6 +78,12 @@ namespace OrrexGuiKit
                 }
                 if (index < 0)
                     continue;
+                // A handler earlier in this pass may have reset or destroyed its control.
+                if (!Follows(m_Presses[index]))
+                {
+                    Remove(index);
+                    continue;
+                }
                 m_Presses[index].listed = true;
                 m_Presses[index].position = position;
                 switch (touch.phase)
