@@ -12,6 +12,7 @@
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
 #include "Platform/uikit/SimulatedDevice.h"
+#include "PlatformDependent/iPhonePlayer/NativeKit.h"
 #include "Platform/uikit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/PluginMessages.h"
@@ -43,6 +44,7 @@ void ApplySimulatedDevice(const std::string& path)
         ErrorString(error + "; the default phone is used");
     SetSimulatedDevice(device);
     InstallSimulatedGameKit(device);
+    EnableNativeKit(true);
     HostDeviceFacts facts;
     facts.systemVersion = device.systemVersion.c_str();
     SetHostDeviceFacts(facts);

@@ -8,7 +8,10 @@
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
 #include "Platform/uikit/SimulatedDevice.h"
+#include "Platform/uikit/SimulatedScreens.h"
 #include "Platform/uikit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/NativeKit.h"
+#include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneGyroscope.h"
@@ -20,6 +23,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -106,6 +110,7 @@ void InstallDevice(const std::string& profile)
     if (!profile.empty() && !LoadSimulatedDevice(profile, &device, &error))
         ConsolePrintf("%s; the default phone stands in\n", error.c_str());
     SetSimulatedDevice(device);
+    EnableNativeKit(true);
 }
 
 void InstallInput(const std::string& inputFile)
@@ -124,6 +129,7 @@ void InstallInput(const std::string& inputFile)
     g_ScriptedInput->SetTouchView(g_TouchView.get());
     g_ScriptedInput->SetMotionSink(SimulatedMotionSink());
     g_ScriptedInput->SetLocationSink(SimulatedLocationSink());
+    g_ScriptedInput->SetScreenSink(SimulatedScreenSink());
 }
 
 // The frame's system events through the main run loop, then what the
@@ -202,6 +208,9 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
         settings.registerCalls();
     // The platform's screen manager, over the default simulated phone.
     GetEngineServices().createScreenManager = &CreateScreenManagerIPhone;
+    // Native plug-ins' messages reach scripts once a frame, as in the player.
+    InitializePluginMessages();
+    GetFrameSubsystems().processPluginMessages = &ProcessPluginMessages;
     // Read when the audio manager starts the sound system, as it loads.
     GetAudioOutputOptions().wavFile = settings.audioOutFile;
     GetAudioOutputOptions().microphoneFile = settings.microphoneFile;

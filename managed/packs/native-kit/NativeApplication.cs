@@ -1,0 +1,34 @@
+namespace OrrexNativeKit
+{
+    // The application object: its key window holds the root view controller,
+    // whose view the game's own views are added to.
+    public sealed class NativeApplication
+    {
+        private static readonly NativeApplication s_Shared = new NativeApplication();
+        private readonly NativeWindow m_KeyWindow = new NativeWindow();
+
+        private NativeApplication()
+        {
+        }
+
+        public static NativeApplication shared
+        {
+            get { return s_Shared; }
+        }
+
+        public NativeWindow keyWindow
+        {
+            get { return m_KeyWindow; }
+        }
+    }
+
+    public sealed class NativeWindow
+    {
+        private readonly ViewController m_Root = new ViewController();
+
+        public ViewController rootViewController
+        {
+            get { return m_Root; }
+        }
+    }
+}
