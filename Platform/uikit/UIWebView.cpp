@@ -2,7 +2,22 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
-void LoadWebViewRequest(const std::string& url)
+void UIWebView::LoadRequest(const std::string& url)
 {
+    m_History.resize(size_t(m_Current + 1));
+    m_History.push_back(url);
+    m_Current = int(m_History.size()) - 1;
     LogString("web view: load " + url);
+}
+
+void UIWebView::GoBack()
+{
+    if (CanGoBack())
+        --m_Current;
+}
+
+void UIWebView::GoForward()
+{
+    if (CanGoForward())
+        ++m_Current;
 }

@@ -9,7 +9,10 @@
 // The hosts that play a bundle switch the kit on (the player, the test
 // runner's bundle mode); it then answers as a device when the device
 // profile's "nativeKit" is true. Switching it off takes every simulated
-// screen down. It is defined beside the entry points: a host that calls it
-// links them all into its executable.
+// screen down and forgets the views scripts made. It is defined beside the
+// entry points and calls into the views' file: a host that calls it links
+// them all into its executable.
 void EnableNativeKit(bool enabled);
 bool IsNativeKitDevice();
+// Destroys the views scripts made and forgets every view handle.
+void ClearNativeKitViews();

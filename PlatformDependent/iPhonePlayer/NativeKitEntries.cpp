@@ -10,7 +10,6 @@
 #include "Platform/uikit/SimulatedScreens.h"
 #include "Platform/uikit/UIAlertView.h"
 #include "Platform/uikit/UIImagePickerController.h"
-#include "Platform/uikit/UIWebView.h"
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
@@ -87,7 +86,10 @@ void EnableNativeKit(bool enabled)
 {
     g_Enabled = enabled;
     if (!enabled)
+    {
         ClearSimulatedScreens();
+        ClearNativeKitViews();
+    }
 }
 
 bool IsNativeKitDevice()
@@ -206,10 +208,5 @@ __attribute__((visibility("default"))) void OrrexNativeKitLoadProduct(long long 
             message["tag"] = tag;
             Send(message);
         });
-}
-
-__attribute__((visibility("default"))) void OrrexNativeKitShowWebViewLoad(const char* url)
-{
-    LoadWebViewRequest(Text(url));
 }
 }

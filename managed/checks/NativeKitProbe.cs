@@ -1,7 +1,8 @@
 using OrrexEngine;
 using OrrexNativeKit;
 
-// The NativeKitChecks level's behaviour: prompts for a photo, then shows an
+// The NativeKitChecks level's behaviour: puts a web view into the root view,
+// prompts for a photo, then shows an
 // alert once one is chosen and the picker is gone, logging every kit event. After the alert it
 // shows a last one and destroys the kit's receiver, so that the last
 // alert's result finds no one.
@@ -34,6 +35,12 @@ public class NativeKitProbe : MonoBehaviour
             Destroy(GameObject.Find("OrrexNativeKit"));
         };
         Debug.Log("NativeKitProbe: isDevice " + NativeDevice.isDevice);
+        NativeView root = NativeApplication.shared.keyWindow.rootViewController.view;
+        WebView help = new WebView(new Rect(0f, 0f, root.bounds.width, 100f));
+        root.AddSubview(help);
+        help.LoadRequest(new NativeUrlRequest(NativeUrl.FromString("http://help.example/")));
+        Debug.Log("NativeKitProbe: web view in the root view " + (help.superview == root) + ", " + root.bounds.width +
+                  " x " + root.bounds.height);
         NativeKit.PromptForPhoto(0.5f, NativeKit.SavedPhotosAlbum);
     }
 }

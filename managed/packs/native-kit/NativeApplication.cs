@@ -24,11 +24,18 @@ namespace OrrexNativeKit
 
     public sealed class NativeWindow
     {
-        private readonly ViewController m_Root = new ViewController();
+        private ViewController m_Root;
 
+        // Its view is the GL view the game draws into (in a host without a
+        // window, a view of the screen's size).
         public ViewController rootViewController
         {
-            get { return m_Root; }
+            get
+            {
+                if (m_Root == null)
+                    m_Root = new ViewController(NativeView.Root());
+                return m_Root;
+            }
         }
     }
 }

@@ -32,7 +32,54 @@ namespace OrrexNativeKit
         internal static extern void OrrexNativeKitLoadProduct(long itemId, int tag);
 
         [DllImport("__Internal")]
-        internal static extern void OrrexNativeKitShowWebViewLoad(string url);
+        internal static extern int OrrexNativeKitRootView();
+
+        // kind 0 a plain view, 1 a web view.
+        [DllImport("__Internal")]
+        internal static extern int OrrexNativeKitCreateView(int kind, float x, float y, float width, float height);
+
+        // which 0 the frame, 1 the bounds: x, y, width, height.
+        [DllImport("__Internal")]
+        internal static extern int OrrexNativeKitGetViewRect(int view, int which, [In, Out] float[] rect);
+
+        [DllImport("__Internal")]
+        internal static extern void OrrexNativeKitSetViewFrame(int view, float x, float y, float width, float height);
+
+        [DllImport("__Internal")]
+        internal static extern int OrrexNativeKitGetSuperview(int view);
+
+        [DllImport("__Internal")]
+        internal static extern int OrrexNativeKitGetSubviewCount(int view);
+
+        [DllImport("__Internal")]
+        internal static extern int OrrexNativeKitGetSubview(int view, int index);
+
+        [DllImport("__Internal")]
+        internal static extern int OrrexNativeKitAddSubview(int parent, int child);
+
+        [DllImport("__Internal")]
+        internal static extern void OrrexNativeKitRemoveFromSuperview(int view);
+
+        [DllImport("__Internal")]
+        internal static extern int OrrexNativeKitGetHidden(int view);
+
+        [DllImport("__Internal")]
+        internal static extern void OrrexNativeKitSetHidden(int view, int hidden);
+
+        [DllImport("__Internal")]
+        internal static extern void OrrexNativeKitWebViewLoad(int view, string url);
+
+        // step -1 back, 1 forward.
+        [DllImport("__Internal")]
+        internal static extern void OrrexNativeKitWebViewGo(int view, int step);
+
+        // what 0 can go back, 1 can go forward.
+        [DllImport("__Internal")]
+        internal static extern int OrrexNativeKitWebViewCan(int view, int what);
+
+        // The address as UTF-8 into buffer; its length, -1 for none.
+        [DllImport("__Internal")]
+        internal static extern int OrrexNativeKitWebViewUrl(int view, [Out] byte[] buffer, int capacity);
 
         // False in a host that lacks the entries (nothing to call).
         internal static bool HostIsDevice()

@@ -8,13 +8,25 @@ namespace OrrexNativeKit
     {
         private NativeView m_View;
 
-        // Made on first use, the size of the screen.
+        public ViewController()
+        {
+        }
+
+        internal ViewController(NativeView view)
+        {
+            m_View = view;
+        }
+
+        // Made on first use, the size of the root view.
         public NativeView view
         {
             get
             {
                 if (m_View == null)
-                    m_View = new NativeView(new Rect(0f, 0f, Screen.width, Screen.height));
+                {
+                    Rect screen = NativeApplication.shared.keyWindow.rootViewController.view.bounds;
+                    m_View = new NativeView(new Rect(0f, 0f, screen.width, screen.height));
+                }
                 return m_View;
             }
         }

@@ -1,4 +1,4 @@
-using System.Collections.Generic;
+using System.Text;
 using OrrexEngine;
 
 namespace OrrexNativeKit
@@ -7,27 +7,36 @@ namespace OrrexNativeKit
     // history, and each load prints "web view: load URL".
     public sealed class WebView : NativeView
     {
-        private readonly List<string> m_History = new List<string>();
-        private int m_Current = -1;
-
-        public WebView(Rect frame) : base(frame)
+        public WebView(Rect frame) : base(WebKind, frame)
         {
         }
 
         // The address shown; null before the first load.
         public string url
         {
-            get { return m_Current >= 0 ? m_History[m_Current] : null; }
+            get
+            {
+                if (handle == 0)
+                    return null;
+                byte[] buffer = new byte[256];
+                int length = NativeCalls.OrrexNativeKitWebViewUrl(handle, buffer, buffer.Length);
+                if (length >= buffer.Length)
+                {
+                    buffer = new byte[length + 1];
+                    length = NativeCalls.OrrexNativeKitWebViewUrl(handle, buffer, buffer.Length);
+                }
+                return length < 0 ? null : Encoding.UTF8.GetString(buffer, 0, length);
+            }
         }
 
         public bool canGoBack
         {
-            get { return m_Current > 0; }
+            get { return handle != 0 && NativeCalls.OrrexNativeKitWebViewCan(handle, 0) != 0; }
         }
 
         public bool canGoForward
         {
-            get { return m_Current >= 0 && m_Current < m_History.Count - 1; }
+            get { return handle != 0 && NativeCalls.OrrexNativeKitWebViewCan(handle, 1) != 0; }
         }
 
         // A new load drops the pages ahead of the current one.
@@ -38,27 +47,20 @@ namespace OrrexNativeKit
                 Debug.LogError("WebView.LoadRequest: no address to load");
                 return;
             }
-            if (!NativeDevice.isDevice)
-            {
-                Debug.LogWarning("WebView.LoadRequest: not running on the device; nothing loaded");
-                return;
-            }
-            m_History.RemoveRange(m_Current + 1, m_History.Count - m_Current - 1);
-            m_History.Add(request.url.absoluteString);
-            m_Current = m_History.Count - 1;
-            NativeCalls.OrrexNativeKitShowWebViewLoad(request.url.absoluteString);
+            if (handle != 0)
+                NativeCalls.OrrexNativeKitWebViewLoad(handle, request.url.absoluteString);
         }
 
         public void GoBack()
         {
-            if (canGoBack)
-                --m_Current;
+            if (handle != 0)
+                NativeCalls.OrrexNativeKitWebViewGo(handle, -1);
         }
 
         public void GoForward()
         {
-            if (canGoForward)
-                ++m_Current;
+            if (handle != 0)
+                NativeCalls.OrrexNativeKitWebViewGo(handle, 1);
         }
     }
 }

@@ -40,12 +40,21 @@ namespace NativeKitTests
             Assert.AreEqual(null, NativeUrl.FromString("not an address"), "an address that is not one");
 
             NativeView root = NativeApplication.shared.keyWindow.rootViewController.view;
+            Assert.AreEqual(new Rect(0f, 0f, 320f, 480f), root.bounds, "the root view: the screen, in points");
+            Assert.AreEqual(new Rect(0f, 40f, 320f, 200f), web.frame, "the frame as made");
             Assert.AreEqual(new Rect(0f, 0f, 320f, 200f), web.bounds, "bounds from the origin");
+            web.frame = new Rect(10f, 20f, 100f, 50f);
+            Assert.AreEqual(new Rect(10f, 20f, 100f, 50f), web.frame, "the frame as set");
             root.AddSubview(web);
             Assert.IsTrue(root.subviews.Contains(web) && web.superview == root, "in the root view");
+            Assert.IsFalse(web.hidden, "shown");
             web.hidden = true;
             Assert.IsTrue(web.hidden, "hidden");
-            root.AddSubview(root);
+            NativeView inner = new NativeView(new Rect(0f, 0f, 10f, 10f));
+            web.AddSubview(inner);
+            string[] refused = NativeFixtures.CaptureLog(() => inner.AddSubview(root));
+            Assert.AreEqual(1, Log.With(refused, "cannot be added inside itself").Length, Log.Show(refused));
+            Assert.IsTrue(inner.superview == web && root.superview == null, "the tree as it was");
             web.RemoveFromSuperview();
             Assert.IsFalse(root.subviews.Contains(web), "out of the root view");
             Assert.AreEqual(null, web.superview, "no superview");
