@@ -9,7 +9,14 @@
 
 namespace
 {
-const int kMaxSide = 16384;
+const int kMaxSide = 8192;
+// 64 MiB of RGBA: a picture above this is refused before any allocation.
+const long long kMaxPixels = 16 * 1024 * 1024;
+
+bool SizeAccepted(long long width, long long height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
 
 // Reads the whole picture as RGBA32, bottom row first as images keep it.
 bool ReadPng(const std::string& path, Image* image, std::string* error)
@@ -23,9 +30,9 @@ bool ReadPng(const std::string& path, Image* image, std::string* error)
         png_image_free(&png);
         return false;
     }
-    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide)
+    if (!SizeAccepted(png.width, png.height))
     {
-        *error = "a PNG file of an unsupported size";
+        *error = "a PNG picture too large or empty";
         png_image_free(&png);
         return false;
     }
@@ -62,9 +69,9 @@ bool ReadPngSize(const std::string& path, int* width, int* height, std::string* 
 bool WriteScaledPng(const std::string& source, const std::string& destination, int width, int height,
                     std::string* error)
 {
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+    if (!SizeAccepted(width, height))
     {
-        *error = "the size must be 1 to 16384 pixels a side";
+        *error = "the size must be 1 to 8192 pixels a side and 16777216 pixels at most";
         return false;
     }
     Image picture;

@@ -98,16 +98,20 @@ namespace NativeKitTests
             File.WriteAllText(notes, "not a picture");
             string[][] cases =
             {
-                new[] { "a missing file", "Resize/missing.png", "no such file" },
-                new[] { "a text file", notes, "left as it was" },
-                new[] { "a path out of the folder", "../outside.png", "leaves the persistent data folder" },
+                // name, path, side, a word of the error
+                new[] { "a missing file", "Resize/missing.png", "8", "no such file" },
+                new[] { "a text file", notes, "8", "left as it was" },
+                new[] { "a path out of the folder", "../outside.png", "8", "leaves the persistent data folder" },
+                new[] { "a size of nothing", photo, "0", "the size must be" },
+                new[] { "a size too large to hold", photo, "8192", "the size must be" },
             };
             foreach (string[] c in cases)
             {
-                string[] log = NativeFixtures.CaptureLog(() => NativeKit.ResizeImage(c[1], 8, 8));
-                Assert.AreEqual(1, Log.With(log, c[2]).Length, c[0] + ": " + Log.Show(log));
+                string[] log = NativeFixtures.CaptureLog(() => NativeKit.ResizeImage(c[1], int.Parse(c[2]), int.Parse(c[2])));
+                Assert.AreEqual(1, Log.With(log, c[3]).Length, c[0] + ": " + Log.Show(log));
             }
             Assert.AreEqual("not a picture", File.ReadAllText(notes), "the text file as it was");
+            Assert.AreEqual("20 x 10", Pictures.SizeOf(photo), "the photo as it was");
             Assert.IsFalse(File.Exists(Path.Combine(Path.GetDirectoryName(photo), "missing.png")), "nothing written");
         }
 
