@@ -95,7 +95,7 @@ struct SimulatedDevice
     // Whether the system has iAd (Platform/iad): banners from 4.0,
     // interstitials from 4.3.
     bool iAd = false;
-    // The native kit's system parts: whether the player has the kit at all
+    // The native kit's system screens: whether the player has the kit at all
     // ("nativeKit"), whether a mail account is set up ("mail"), the folder
     // of PNG pictures the photo picker offers in name order ("photos",
     // relative to the profile; empty for none) and the store items whose

@@ -18,24 +18,24 @@ std::vector<AlertOnScreen>& Alerts()
 }
 } // namespace
 
-std::vector<std::string> AlertButtonTitles(const UIAlertViewSpec& spec)
+std::vector<std::string> AlertButtonTitles(const UIAlertViewContent& content)
 {
     std::vector<std::string> buttons;
-    if (!spec.cancelButtonTitle.empty())
-        buttons.push_back(spec.cancelButtonTitle);
-    buttons.insert(buttons.end(), spec.otherButtonTitles.begin(), spec.otherButtonTitles.end());
+    if (!content.cancelButtonTitle.empty())
+        buttons.push_back(content.cancelButtonTitle);
+    buttons.insert(buttons.end(), content.otherButtonTitles.begin(), content.otherButtonTitles.end());
     return buttons;
 }
 
-void ShowAlertView(const UIAlertViewSpec& spec, std::function<void(int index, const std::string& title)> dismissed)
+void ShowAlertView(const UIAlertViewContent& content, std::function<void(int index, const std::string& title)> dismissed)
 {
     AlertOnScreen alert;
-    alert.buttons = AlertButtonTitles(spec);
+    alert.buttons = AlertButtonTitles(content);
     alert.dismissed = std::move(dismissed);
     std::string titles;
     for (const std::string& button : alert.buttons)
         titles += (titles.empty() ? "" : ", ") + button;
-    LogString(FormatString("native alert: %s | %s | %s", spec.title.c_str(), spec.message.c_str(), titles.c_str()));
+    LogString(FormatString("native alert: %s | %s | %s", content.title.c_str(), content.message.c_str(), titles.c_str()));
     Alerts().push_back(std::move(alert));
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct UIAlertViewSpec
+struct UIAlertViewContent
 {
     std::string title;
     std::string message;
@@ -20,11 +20,11 @@ struct UIAlertViewSpec
 
 // The buttons in their numbered order: the cancel button (when there is one),
 // then the others.
-std::vector<std::string> AlertButtonTitles(const UIAlertViewSpec& spec);
+std::vector<std::string> AlertButtonTitles(const UIAlertViewContent& content);
 
 // Puts the alert on screen, over any other; dismissed gets the tapped
 // button's number and title once the user taps one.
-void ShowAlertView(const UIAlertViewSpec& spec, std::function<void(int index, const std::string& title)> dismissed);
+void ShowAlertView(const UIAlertViewContent& content, std::function<void(int index, const std::string& title)> dismissed);
 bool IsAlertViewOnScreen();
 // The user taps button index of the alert on top. False, with the reason,
 // when no alert is up or it has no such button.

@@ -126,21 +126,21 @@ __attribute__((visibility("default"))) void OrrexNativeKitShowAlert(const char* 
                                                                     const char* cancel, const char* others,
                                                                     const char* channel)
 {
-    UIAlertViewSpec spec;
-    spec.title = Text(title);
-    spec.message = Text(message);
-    spec.cancelButtonTitle = Text(cancel);
+    UIAlertViewContent content;
+    content.title = Text(title);
+    content.message = Text(message);
+    content.cancelButtonTitle = Text(cancel);
     const nlohmann::json titles = nlohmann::json::parse(Text(others), nullptr, false);
     if (titles.is_array())
     {
         for (const nlohmann::json& item : titles)
         {
             if (item.is_string())
-                spec.otherButtonTitles.push_back(item.get<std::string>());
+                content.otherButtonTitles.push_back(item.get<std::string>());
         }
     }
     const std::string to = Text(channel);
-    ShowAlertView(spec, [to](int index, const std::string& button) {
+    ShowAlertView(content, [to](int index, const std::string& button) {
         nlohmann::json dismissed = Event("alertDismissed", to);
         dismissed["index"] = index;
         dismissed["button"] = button;
