@@ -4,10 +4,6 @@ namespace OrrexEngine
     // return and the mesh a mesh collider
     // takes. Each gains its members with its subsystem; until then a wrapper
     // of one is only a reference.
-    public class Light : Behaviour
-    {
-    }
-
     public class ParticleEmitter : Component
     {
     }
