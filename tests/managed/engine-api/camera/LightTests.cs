@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using OrrexEngine;
+using OrrexEngineGraphicsTests;
 using OrrexTesting;
 using Object = OrrexEngine.Object;
 
@@ -143,7 +144,7 @@ namespace OrrexEngineLightingTests
             Light spot = NewLight("Spot", LightType.Spot);
             Texture2D tall = new Texture2D(4, 8);
             string[] log = NativeFixtures.CaptureLog(() => spot.cookie = tall);
-            Assert.AreEqual(1, Count(log, "Spotlight cookies must be square (width and height must be equal)"), "logged once");
+            Assert.AreEqual(1, GraphicsTestKit.Count(log, "Spotlight cookies must be square (width and height must be equal)"), "logged once");
             Assert.IsTrue(spot.cookie == null, "and dropped");
             spot.cookie = square;
             Assert.IsTrue(spot.cookie == square, "a square texture stays on a spot light");
@@ -248,15 +249,6 @@ namespace OrrexEngineLightingTests
             Assert.AreEqual(String.Join(",", wanted.ToArray()), String.Join(",", names.ToArray()), what);
             for (int i = 0; i < expected.Length; i++)
                 Assert.IsTrue(actual[i] == expected[i], what + ": the same wrappers");
-        }
-
-        public static int Count(string[] entries, string text)
-        {
-            int count = 0;
-            foreach (string entry in entries)
-                if (entry.Contains(text))
-                    count++;
-            return count;
         }
     }
 }

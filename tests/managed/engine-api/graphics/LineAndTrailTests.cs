@@ -1,4 +1,5 @@
 using OrrexEngine;
+using OrrexEngineGraphicsTests;
 using OrrexTesting;
 using Object = OrrexEngine.Object;
 
@@ -57,7 +58,7 @@ namespace OrrexEngineLightingTests
             {
                 string[] log = NativeFixtures.CaptureLog(() => line.SetPosition(index, new Vector3(9f, 9f, 9f)));
                 Assert.AreEqual(1, log.Length, "one entry for " + index);
-                Assert.AreEqual(1, LightTests.Count(log, OutOfBounds), "the message for " + index);
+                Assert.AreEqual(1, GraphicsTestKit.Count(log, OutOfBounds), "the message for " + index);
                 Assert.IsTrue(log[0].StartsWith("1|"), "an error");
             }
             Assert.AreEqual(2, LightingFixtures.LineVertexCount(line), "nothing added");
