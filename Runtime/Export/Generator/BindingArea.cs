@@ -54,13 +54,16 @@ internal class ManifestRow
 
 // A managed value type and the native record with the same layout. Members
 // name the native fields in the order of the managed ones; "name[n]" stands
-// for the n elements of an array member.
+// for the n elements of an array member. A by-value mirror (one 32-bit
+// integer field, such as a player number) may also cross by value: the C
+// ABI and the runtime both pass and return it in a register, as its integer.
 internal class NativeMirror
 {
     public string ManagedClass;
     public string NativeType;
     public string Header;
     public string[] Members;
+    public bool ByValue;
     public string File;
     public int Line;
 
@@ -206,13 +209,14 @@ internal class BindingArea
         {
             string[] fields = line.Value;
             string kind = fields[0];
-            if (kind == "mirror" && fields.Length == 5)
+            if (kind == "mirror" && (fields.Length == 5 || (fields.Length == 6 && fields[5] == "by-value")))
             {
                 NativeMirror mirror = new NativeMirror();
                 mirror.ManagedClass = fields[1];
                 mirror.NativeType = fields[2];
                 mirror.Header = fields[3];
                 mirror.Members = fields[4].Split(new char[] { ' ' }, StringSplitOptions.RemoveEmptyEntries);
+                mirror.ByValue = fields.Length == 6;
                 mirror.File = path;
                 mirror.Line = line.Key;
                 Mirrors.Add(mirror);
@@ -240,7 +244,7 @@ internal class BindingArea
             }
             else
             {
-                Report.Error(path, line.Key, "expected 'mirror<TAB>managed<TAB>native<TAB>header<TAB>members', " +
+                Report.Error(path, line.Key, "expected 'mirror<TAB>managed<TAB>native<TAB>header<TAB>members[<TAB>by-value]', " +
                              "'class<TAB>managed<TAB>native<TAB>header', 'record<TAB>managed<TAB>native<TAB>header[<TAB>message]', " +
                              "'header<TAB>header<TAB>names' or 'setup<TAB>function<TAB>header'");
             }

@@ -14,6 +14,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneGyroscope.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -204,6 +205,7 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     GetAudioOutputOptions().wavFile = settings.audioOutFile;
     GetAudioOutputOptions().microphoneFile = settings.microphoneFile;
     GetAudioOutputOptions().stepped = !settings.audioOutFile.empty() || !settings.microphoneFile.empty();
+    RegisterAllClasses();
     if (!PlayerInitEngineNoGraphics(dataFolder, bundleFolder))
         return Fail("   engine intialization failed\n");
     // The device lives as long as the process. The default one's render
