@@ -32,6 +32,9 @@ internal class ManifestRow
     public string Owner;
     public string Native;
     public string Managed;
+    // The target gives an object result as Component*: its managed class's
+    // header is not needed (the component getters).
+    public bool ResultAsComponent;
     // The comment lines right above the row, without their '#'.
     public List<string> Comments = new List<string>();
 
@@ -296,6 +299,7 @@ internal class BindingArea
                 row.Owner = "Runtime/BaseClasses";
                 row.Native = String.Format("=ComponentForGetter<{0}, {1}>({2})", fields[2], match, gameObject);
                 row.Managed = "public";
+                row.ResultAsComponent = true;
                 row.Comments = comments[comments.Count - 1];
                 Rows.Add(row);
             }
