@@ -45,6 +45,12 @@ void StorePlaceholder(Texture2D& texture)
 }
 } // namespace
 
+std::string DeclaredSizeRefusal(uint64_t width, uint64_t height, size_t byteCount)
+{
+    return "declares " + std::to_string(width) + "x" + std::to_string(height) + " but holds " +
+           std::to_string(byteCount) + " bytes";
+}
+
 uint8_t* PrepareDecodeDestination(Texture2D& texture, int width, int height, TextureFormat target, bool compress,
                                   uint8_t** temporary, size_t* rowBytes)
 {
@@ -79,18 +85,22 @@ bool DecodeInto(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool
 {
     const bool compress = compressRequested && gGraphicsCaps.hasCompressionOnLoad;
     uint8_t* temporary = nullptr;
-    bool loaded = LoadJpegIntoTexture(texture, bytes, byteCount, compress, &temporary);
+    std::string refusal;
+    bool loaded = LoadJpegIntoTexture(texture, bytes, byteCount, compress, &temporary, &refusal);
     if (!loaded)
     {
         FreeTemporary(temporary);
-        loaded = LoadPngIntoTexture(texture, bytes, byteCount, compress, &temporary);
+        loaded = LoadPngIntoTexture(texture, bytes, byteCount, compress, &temporary, &refusal);
     }
     if (!loaded)
     {
         FreeTemporary(temporary);
+        if (!refusal.empty())
+            ErrorString("Image '" + std::string(texture.GetName()) + "' " + refusal);
         if (refuseOthers)
         {
-            ErrorString("LoadImage: the data is neither a JPEG nor a PNG image");
+            if (refusal.empty())
+                ErrorString("LoadImage: the data is neither a JPEG nor a PNG image");
             return false;
         }
         StorePlaceholder(texture);

@@ -116,14 +116,6 @@ BenchHost& Host()
     return host;
 }
 
-void RunLoop(benchmark::State& state, MonoMethod* method, void** arguments, int items)
-{
-    const int collectionsBefore = mono_gc_collection_count(0);
-    RunBenchLoop(state, method, arguments);
-    state.counters["collections"] = mono_gc_collection_count(0) - collectionsBefore;
-    state.SetItemsProcessed(state.iterations() * items);
-}
-
 // The rays of PhysicsLoops.Raycasts.
 std::vector<Ray> BoxRays()
 {
@@ -151,7 +143,7 @@ void RaycastManaged(benchmark::State& state)
 {
     int count = kRays;
     void* arguments[1] = {&count};
-    RunLoop(state, Host().raycasts, arguments, kRays);
+    RunCountedBenchLoop(state, Host().raycasts, arguments, kRays);
 }
 
 void RaycastAllNative(benchmark::State& state)
@@ -173,21 +165,21 @@ void RaycastAllManaged(benchmark::State& state)
     int count = kRaycastAlls;
     Vector3f origin(0.0f, 100.0f, 0.0f);
     void* arguments[2] = {&count, &origin};
-    RunLoop(state, Host().raycastAlls, arguments, kRaycastAlls);
+    RunCountedBenchLoop(state, Host().raycastAlls, arguments, kRaycastAlls);
 }
 
 void EmptyVectorCalls(benchmark::State& state)
 {
     int count = kVelocityTurns;
     void* arguments[1] = {&count};
-    RunLoop(state, Host().emptyVectorCalls, arguments, kVelocityTurns);
+    RunCountedBenchLoop(state, Host().emptyVectorCalls, arguments, kVelocityTurns);
 }
 
 void VelocityReadsAndWrites(benchmark::State& state)
 {
     int count = kVelocityTurns;
     void* arguments[2] = {Host().body, &count};
-    RunLoop(state, Host().velocities, arguments, kVelocityTurns);
+    RunCountedBenchLoop(state, Host().velocities, arguments, kVelocityTurns);
 }
 
 // A ground box under 100 boxes that never sleep, each with the script.

@@ -1,9 +1,12 @@
+using System;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 using OrrexEngine;
 
 // Internal calls for the binding generator's test: value types cross by
 // address, arrays of plain values as their elements and count, objects come
-// back through their wrappers.
+// back through their wrappers, a managed pointer object is the instance of
+// a static call.
 namespace OrrexGeneratorFixtures
 {
     public static class Mirrored
@@ -23,5 +26,16 @@ namespace OrrexGeneratorFixtures
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Material FirstMaterial(Renderer self);
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    public class Counter
+    {
+#pragma warning disable 169, 649
+        internal IntPtr m_Ptr;
+#pragma warning restore 169, 649
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int INTERNAL_CALL_Add(Counter self, int amount);
     }
 }

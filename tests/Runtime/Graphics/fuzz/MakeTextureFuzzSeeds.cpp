@@ -88,6 +88,9 @@ int main(int argc, char** argv)
     DeleteFuzzTexture(painted);
     Write(images, "not-an-image", {0x3b, 0x91, 0x07, 0xe2, 0x5c, 0x10, 0xaa, 0x4f, 0xd3, 0x68, 0x2e, 0xf1, 0x86, 0x09, 0x77,
                                    0xc5});
+    // Headers declaring far more pixels than the files hold.
+    Write(images, "huge.png", WriteHollowPngFile(10000, 10000));
+    Write(images, "huge.jpg", WriteJpegFileDeclaring(8, 8, 60000, 60000));
 
     const uint8_t formats[7] = {0, 1, 2, 3, 4, 5, 6};
     for (uint8_t format : formats)

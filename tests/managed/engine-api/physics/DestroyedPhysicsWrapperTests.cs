@@ -50,6 +50,9 @@ namespace OrrexEnginePhysicsTests
                                              typeof(RaycastCollider), typeof(WheelCollider));
             GameObject joints = new GameObject("GoneJoints", typeof(Rigidbody), typeof(HingeJoint), typeof(SpringJoint),
                                                typeof(CharacterJoint), typeof(ConfigurableJoint));
+            GameObject controller = new GameObject("GoneController", typeof(CharacterController));
+            GameObject cloth = new GameObject("GoneCloth", typeof(ClothRenderer));
+            GameObject skin = new GameObject("GoneSkin", typeof(SkinnedCloth));
             PhysicMaterial material = new PhysicMaterial("Gone");
             Dictionary<Type, Object> wrappers = new Dictionary<Type, Object>();
             foreach (Type type in new[] { typeof(Rigidbody), typeof(ConstantForce), typeof(BoxCollider), typeof(SphereCollider),
@@ -61,10 +64,18 @@ namespace OrrexEnginePhysicsTests
                 wrappers[type] = joints.GetComponent(type);
             wrappers[typeof(Joint)] = joints.GetComponent(typeof(HingeJoint));
             wrappers[typeof(PhysicMaterial)] = material;
+            wrappers[typeof(CharacterController)] = controller.GetComponent(typeof(CharacterController));
+            wrappers[typeof(ClothRenderer)] = cloth.GetComponent(typeof(ClothRenderer));
+            wrappers[typeof(InteractiveCloth)] = cloth.GetComponent(typeof(InteractiveCloth));
+            wrappers[typeof(Cloth)] = cloth.GetComponent(typeof(InteractiveCloth));
+            wrappers[typeof(SkinnedCloth)] = skin.GetComponent(typeof(SkinnedCloth));
             foreach (KeyValuePair<Type, Object> pair in wrappers)
                 Assert.IsTrue(pair.Value != null, pair.Key.Name + " made");
             Object.DestroyImmediate(body);
             Object.DestroyImmediate(joints);
+            Object.DestroyImmediate(controller);
+            Object.DestroyImmediate(cloth);
+            Object.DestroyImmediate(skin);
             Object.DestroyImmediate(material);
 
             List<string> wrong = new List<string>();
@@ -90,7 +101,7 @@ namespace OrrexEnginePhysicsTests
                 }
             }
             Assert.AreEqual("", String.Join("\n", wrong.ToArray()));
-            Assert.IsTrue(called > 250, "every member was called (" + called + ")");
+            Assert.IsTrue(called > 400, "every member was called (" + called + ")");
         }
     }
 }

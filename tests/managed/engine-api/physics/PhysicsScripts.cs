@@ -1,3 +1,4 @@
+using System;
 using System.Collections.Generic;
 using OrrexEngine;
 
@@ -53,6 +54,21 @@ namespace OrrexEnginePhysicsTests
         void OnJointBreak(float force)
         {
             forces.Add(force);
+        }
+    }
+
+    // Keeps the hits of its controller's moves; react, when set, runs inside
+    // the message.
+    public class ControllerHitRecorder : MonoBehaviour
+    {
+        public List<ControllerColliderHit> hits = new List<ControllerColliderHit>();
+        public Action<ControllerColliderHit> react;
+
+        void OnControllerColliderHit(ControllerColliderHit hit)
+        {
+            hits.Add(hit);
+            if (react != null)
+                react(hit);
         }
     }
 }
