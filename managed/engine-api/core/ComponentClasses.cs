@@ -1,7 +1,8 @@
 namespace OrrexEngine
 {
     // The component classes that the getters of Component and GameObject
-    // return and the mesh a mesh collider
+    // return, the mesh a mesh collider
+    // takes and the font a GUI style
     // takes. Each gains its members with its subsystem; until then a wrapper
     // of one is only a reference.
     public class Light : Behaviour
@@ -33,6 +34,10 @@ namespace OrrexEngine
     }
 
     public class Mesh : Object
+    {
+    }
+
+    public class Font : Object
     {
     }
 }
