@@ -33,6 +33,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "GUIFixtures.h"
 #include "GraphicsFixtures.h"
 #include "PlayerBundleHost.h"
 #include "Runtime/Audio/Support/AudioFixtureBindings.h"
@@ -134,6 +135,7 @@ void RegisterFixtureBindings()
     RegisterInternalCall("OrrexTesting.NativeFixtures::EndLogCapture", BindingEntry<&EndLogCapture>());
     RegisterAudioFixtureBindings();
     RegisterGraphicsFixtureBindings();
+    RegisterGUIFixtureBindings();
 }
 
 struct TestTotals
