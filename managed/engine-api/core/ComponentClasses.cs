@@ -1,10 +1,8 @@
 namespace OrrexEngine
 {
     // The component classes that the getters of Component and GameObject
-    // return, the mesh a mesh collider
-    // takes and the font a GUI style
-    // takes. Each gains its members with its subsystem; until then a wrapper
-    // of one is only a reference.
+    // return and the font a GUI style takes. Each gains its members with
+    // its subsystem; until then a wrapper of one is only a reference.
     public class Light : Behaviour
     {
     }
@@ -25,15 +23,7 @@ namespace OrrexEngine
     {
     }
 
-    public class NetworkView : Behaviour
-    {
-    }
-
     public class ParticleSystem : Component
-    {
-    }
-
-    public class Mesh : Object
     {
     }
 
