@@ -35,6 +35,7 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "GUIFixtures.h"
 #include "GraphicsFixtures.h"
+#include "LightingFixtures.h"
 #include "PlayerBundleHost.h"
 #include "Runtime/Audio/Support/AudioFixtureBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -136,6 +137,7 @@ void RegisterFixtureBindings()
     RegisterAudioFixtureBindings();
     RegisterGraphicsFixtureBindings();
     RegisterGUIFixtureBindings();
+    RegisterLightingFixtureBindings();
 }
 
 struct TestTotals
