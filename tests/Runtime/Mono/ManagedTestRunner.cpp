@@ -20,6 +20,7 @@
 // closing "N passed, N failed"; the exit status is non-zero when any test
 // failed or an assembly did not load.
 #include "Runtime/Export/core/ScriptRandomSeed.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/PlayerQuit.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingFrame.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "GraphicsFixtures.h"
 #include "PlayerBundleHost.h"
@@ -50,7 +52,7 @@
 namespace
 {
 // Fixture bindings of OrrexTesting.NativeFixtures: a live named native object
-// (a text asset) for tests that need one, and its destruction.
+// (a text asset) for tests that need one, its contents, and its destruction.
 MonoObject* CreateNamedAsset(MonoString* name)
 {
     Object* asset = Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault);
@@ -58,6 +60,14 @@ MonoObject* CreateNamedAsset(MonoString* name)
     ManagedStringToStdString(name, utf8);
     asset->SetName(utf8.c_str());
     return GetOrCreateManagedWrapper(asset);
+}
+
+// Stores every byte given as the text asset's contents, zero bytes too.
+void SetTextAssetBytes(MonoObject* target, MonoArray* bytes)
+{
+    TextAsset& asset = ResolveInstance<TextAsset>(target);
+    const char* data = bytes != nullptr ? mono_array_addr(bytes, char, 0) : nullptr;
+    asset.SetScriptText(std::string(data != nullptr ? data : "", bytes != nullptr ? mono_array_length(bytes) : 0), true);
 }
 
 void DestroyNative(MonoObject* target)
@@ -127,6 +137,7 @@ void RegisterFixtureBindings()
 {
     RegisterInternalCall("OrrexTesting.NativeFixtures::CreateNamedAsset", BindingEntry<&CreateNamedAsset>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::DestroyNative", BindingEntry<&DestroyNative>());
+    RegisterInternalCall("OrrexTesting.NativeFixtures::SetTextAssetBytes", BindingEntry<&SetTextAssetBytes>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::PlayFrames", BindingEntry<&PlayFrames>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::PlayUntilFrame", BindingEntry<&PlayUntilFrame>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::RegisterScript", BindingEntry<&RegisterScript>());
@@ -311,7 +322,10 @@ int main(int argc, char** argv)
     // clean-up included: the runtime's finalisers let go of what the
     // scripts' wrappers held (async operations among them).
     if (g_PlayerRunning)
+    {
         PlayerQuit(true, true);
+        GetEngineServices().createPlatformWWW = nullptr;
+    }
     else
         CleanupManagedRuntime();
     return totals.failed == 0 ? 0 : 1;

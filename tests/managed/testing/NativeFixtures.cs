@@ -9,6 +9,10 @@ namespace OrrexTesting
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern OrrexEngine.Object CreateNamedAsset(string name);
 
+        // The text asset's contents, every byte as given.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTextAssetBytes(OrrexEngine.Object textAsset, byte[] bytes);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyNative(OrrexEngine.Object target);
 
