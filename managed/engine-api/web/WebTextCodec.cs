@@ -1,3 +1,4 @@
+using System;
 using System.IO;
 using System.Text;
 
@@ -82,28 +83,38 @@ namespace OrrexEngine
 
         public static byte[] Encode(byte[] input, byte escapeChar, byte space, byte[] forbidden, bool upperCase)
         {
-            using (MemoryStream stream = new MemoryStream(input.Length * 2))
+            // Forms encode whole bodies: a table of what must be escaped, and
+            // an output of the worst case, cut to size once.
+            bool[] escaped = new bool[256];
+            for (int b = 0; b < 256; ++b)
+                escaped[b] = b < 32 || b > 126;
+            for (int i = 0; i < forbidden.Length; ++i)
+                escaped[forbidden[i]] = true;
+            escaped[32] = false;
+            byte[] digits = upperCase ? upperHexDigits : lowerHexDigits;
+            byte[] output = new byte[input.Length * 3];
+            int length = 0;
+            for (int i = 0; i < input.Length; ++i)
             {
-                byte[] digits = upperCase ? upperHexDigits : lowerHexDigits;
-                for (int i = 0; i < input.Length; ++i)
+                byte b = input[i];
+                if (b == 32)
                 {
-                    byte b = input[i];
-                    if (b == 32)
-                    {
-                        stream.WriteByte(space);
-                    }
-                    else if (b < 32 || b > 126 || ContainsByte(forbidden, b))
-                    {
-                        stream.WriteByte(escapeChar);
-                        stream.Write(ByteToHex(b, digits), 0, 2);
-                    }
-                    else
-                    {
-                        stream.WriteByte(b);
-                    }
+                    output[length++] = space;
                 }
-                return stream.ToArray();
+                else if (escaped[b])
+                {
+                    output[length++] = escapeChar;
+                    output[length++] = digits[b >> 4];
+                    output[length++] = digits[b & 15];
+                }
+                else
+                {
+                    output[length++] = b;
+                }
             }
+            byte[] result = new byte[length];
+            Buffer.BlockCopy(output, 0, result, 0, length);
+            return result;
         }
 
         public static bool ContainsByte(byte[] array, byte b)
