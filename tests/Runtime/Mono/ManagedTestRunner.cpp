@@ -52,22 +52,30 @@
 namespace
 {
 // Fixture bindings of OrrexTesting.NativeFixtures: a live named native object
-// (a text asset) for tests that need one, its contents, and its destruction.
-MonoObject* CreateNamedAsset(MonoString* name)
+// (an animation clip, whose managed class adds nothing to Object's members)
+// for tests that need one, a text asset of given bytes, and their
+// destruction.
+MonoObject* NewNamedObject(int classID, MonoString* name)
 {
-    Object* asset = Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* asset = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
     std::string utf8;
     ManagedStringToStdString(name, utf8);
     asset->SetName(utf8.c_str());
     return GetOrCreateManagedWrapper(asset);
 }
 
-// Stores every byte given as the text asset's contents, zero bytes too.
-void SetTextAssetBytes(MonoObject* target, MonoArray* bytes)
+MonoObject* CreateNamedAsset(MonoString* name)
 {
-    TextAsset& asset = ResolveInstance<TextAsset>(target);
-    const char* data = bytes != nullptr ? mono_array_addr(bytes, char, 0) : nullptr;
-    asset.SetScriptText(std::string(data != nullptr ? data : "", bytes != nullptr ? mono_array_length(bytes) : 0), true);
+    return NewNamedObject(ClassID::AnimationClip, name);
+}
+
+// Every byte given is the text asset's contents, zero bytes too.
+MonoObject* CreateTextAsset(MonoString* name, MonoArray* bytes)
+{
+    MonoObject* wrapper = NewNamedObject(ClassID::TextAsset, name);
+    const char* data = bytes != nullptr ? mono_array_addr(bytes, char, 0) : "";
+    ResolveInstance<TextAsset>(wrapper).SetScriptText(std::string(data, bytes != nullptr ? mono_array_length(bytes) : 0), true);
+    return wrapper;
 }
 
 void DestroyNative(MonoObject* target)
@@ -137,7 +145,7 @@ void RegisterFixtureBindings()
 {
     RegisterInternalCall("OrrexTesting.NativeFixtures::CreateNamedAsset", BindingEntry<&CreateNamedAsset>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::DestroyNative", BindingEntry<&DestroyNative>());
-    RegisterInternalCall("OrrexTesting.NativeFixtures::SetTextAssetBytes", BindingEntry<&SetTextAssetBytes>());
+    RegisterInternalCall("OrrexTesting.NativeFixtures::CreateTextAsset", BindingEntry<&CreateTextAsset>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::PlayFrames", BindingEntry<&PlayFrames>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::PlayUntilFrame", BindingEntry<&PlayUntilFrame>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::RegisterScript", BindingEntry<&RegisterScript>());

@@ -152,8 +152,7 @@ namespace OrrexEngineWebTests
             };
             foreach (var c in cases)
             {
-                TextAsset asset = (TextAsset)NativeFixtures.CreateNamedAsset("text");
-                NativeFixtures.SetTextAssetBytes(asset, c.bytes);
+                TextAsset asset = NativeFixtures.CreateTextAsset("text", c.bytes);
                 Assert.AreEqual(c.text, asset.text);
                 Assert.AreEqual(c.bytes.Length, asset.bytes.Length);
                 Assert.IsTrue(asset.bytes.SequenceEqual(c.bytes), "every byte");
