@@ -46,8 +46,23 @@ MonoArray* NewByteArray(const uint8_t* bytes, size_t size)
     return array;
 }
 
+// A header line holds one name and one value: no control bytes (tabs aside
+// in values), no separator or blank in the name, nothing empty as a name.
+bool IsHeaderText(const std::string& text, bool name)
+{
+    if (name && text.empty())
+        return false;
+    for (unsigned char c : text)
+    {
+        if ((c < 32 && !(c == '\t' && !name)) || c == 127 || (name && (c == ':' || c == ' ' || c == '\t')))
+            return false;
+    }
+    return true;
+}
+
 // Pairs from the start, an odd last element dropped, the last pair of a
-// name winning; a pair without a name says nothing and is dropped too.
+// name winning; a pair that could not stand as one header line is dropped
+// with an error, so that no script text adds lines of its own.
 WWWHeaders HeaderMapOf(MonoArray* headers)
 {
     WWWHeaders map;
@@ -55,8 +70,11 @@ WWWHeaders HeaderMapOf(MonoArray* headers)
     for (size_t i = 0; i + 1 < count; i += 2)
     {
         const std::string name = ManagedStringToUtf8(mono_array_get(headers, MonoString*, i));
-        if (!name.empty())
-            map[name] = ManagedStringToUtf8(mono_array_get(headers, MonoString*, i + 1));
+        const std::string value = ManagedStringToUtf8(mono_array_get(headers, MonoString*, i + 1));
+        if (IsHeaderText(name, true) && IsHeaderText(value, false))
+            map[name] = value;
+        else
+            ErrorString("WWW: a request header was dropped: its name or value would not stand as one header line");
     }
     return map;
 }

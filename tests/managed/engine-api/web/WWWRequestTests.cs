@@ -36,14 +36,20 @@ namespace OrrexEngineWebTests
                     new { path = "/odd", headers = new[] { "X-One", "1", "X-Two" }, expected = new[] { "X-One=1" }, absent = "X-Two" },
                     new { path = "/twice", headers = new[] { "X-Same", "first", "X-Same", "second" }, expected = new[] { "X-Same=second" }, absent = "" },
                     new { path = "/none", headers = new string[0], expected = new string[0], absent = "X-One" },
+                    new { path = "/injected", headers = new[] { "X-Bad", "1\r\nX-Injected: yes", "X-Ok", "2" }, expected = new[] { "X-Ok=2" }, absent = "X-Injected" },
+                    new { path = "/badname", headers = new[] { "X-Bad: no", "1", "", "2" }, expected = new string[0], absent = "X-Bad" },
                 };
                 foreach (var c in cases)
                 {
-                    using (WWW www = WithRawHeaders(server.Url(c.path), body, c.headers))
+                    WWW www = null;
+                    string[] log = NativeFixtures.CaptureLog(() => www = WithRawHeaders(server.Url(c.path), body, c.headers));
+                    using (www)
                     {
                         Downloads.WaitFor(www);
                         Assert.AreEqual(null, www.error, c.path);
                     }
+                    Assert.AreEqual(c.path == "/injected" ? 1 : c.path == "/badname" ? 2 : 0,
+                                    log.Count(e => e.Contains("a request header was dropped")));
                     SeenRequest seen = server.Last(c.path);
                     Assert.AreEqual("POST", seen.Method, c.path);
                     Assert.AreEqual("x=1", Encoding.ASCII.GetString(seen.Body), c.path);
