@@ -168,7 +168,9 @@ namespace OrrexEngine
             {
                 if (!isDone)
                     throw new OrrexException("WWW is not ready downloading yet");
-                return GetTextEncoder().GetString(bytes);
+                // A cached request refuses its bytes (logged): no text either.
+                byte[] data = bytes;
+                return data != null ? GetTextEncoder().GetString(data) : null;
             }
         }
 

@@ -61,6 +61,10 @@ namespace OrrexEngineWebTests
                     }
                     Downloads.WaitFor(cached);
                     Assert.AreEqual(null, cached.error);
+                    string text = "unread";
+                    string[] refused = NativeFixtures.CaptureLog(() => text = cached.text);
+                    Assert.AreEqual(null, text);
+                    Assert.AreEqual(1, refused.Length);
                     AssetBundle bundle = cached.assetBundle;
                     Assert.IsTrue(bundle != null, "the downloaded bundle");
                     Assert.AreEqual("some notes", ((TextAsset)bundle.Load("notes")).text);
