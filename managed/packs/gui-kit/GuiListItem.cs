@@ -16,6 +16,7 @@ namespace OrrexGuiKit
         public float length;
 
         private GuiScrollList m_List;
+        private Transform m_Transform;
         private int m_Index = -1;
         private Transform m_FormerParent;
         private GuiControl m_Forwarding;
@@ -42,13 +43,15 @@ namespace OrrexGuiKit
             get { return !m_Hidden && (m_List == null || m_List.takesTouches); }
         }
 
-        internal bool hidden
+        // The item's transform, kept for the list's layout.
+        internal Transform placed
         {
-            get { return m_Hidden; }
+            get { return m_Transform; }
         }
 
         internal void Join(GuiScrollList joined, int at)
         {
+            m_Transform = transform;
             m_List = joined;
             m_Index = at;
             m_FormerParent = transform.parent;
@@ -104,6 +107,12 @@ namespace OrrexGuiKit
                     m_SwitchedOff[i].enabled = true;
             }
             m_SwitchedOff.Clear();
+        }
+
+        void OnDestroy()
+        {
+            if (m_List != null)
+                m_List.Forget(this);
         }
 
         private void Forward(GuiInput input)

@@ -40,6 +40,7 @@ namespace OrrexGuiKit
         private int m_ScrollStartFrame;
 
         private bool m_OwnDelegate;
+        private bool m_LayoutDue;
         // The press whose drag scrolls the list.
         private int m_DragTouch;
         private bool m_Dragging;
@@ -161,7 +162,7 @@ namespace OrrexGuiKit
         // range) and hides the ones outside the viewport.
         internal void Layout()
         {
-            DropDestroyed();
+            m_LayoutDue = false;
             float total = 0f;
             for (int i = 0; i < m_Items.Length; ++i)
                 total += m_Items[i].length;
@@ -172,13 +173,21 @@ namespace OrrexGuiKit
             {
                 GuiListItem item = m_Items[i];
                 float length = item.length;
-                Transform placed = item.transform;
+                Transform placed = item.placed;
                 Vector3 at = placed.localPosition;
                 at.y = -(start + length * 0.5f);
                 placed.localPosition = at;
                 item.SetHidden(!(start < viewLength && start + length > 0f));
                 start += length;
             }
+        }
+
+        // An item destroyed while listed leaves the list; the rest close up
+        // at the next update, as the list may be going too.
+        internal void Forget(GuiListItem item)
+        {
+            Drop(item, true, false);
+            m_LayoutDue = true;
         }
 
         // A record of one of the items' controls, for the list's delegates
@@ -196,6 +205,8 @@ namespace OrrexGuiKit
 
         void Update()
         {
+            if (m_LayoutDue && !m_Scrolling)
+                Layout();
             if (!m_Scrolling || m_ScrollStartFrame == Time.frameCount)
                 return;
             m_ScrollElapsed += Time.deltaTime;
@@ -277,31 +288,6 @@ namespace OrrexGuiKit
             item.Leave(!destroy);
             if (layout)
                 Layout();
-        }
-
-        // Items whose objects were destroyed without RemoveItem.
-        private void DropDestroyed()
-        {
-            int kept = 0;
-            for (int i = 0; i < m_Items.Length; ++i)
-            {
-                if (m_Items[i] != null)
-                    ++kept;
-            }
-            if (kept == m_Items.Length)
-                return;
-            GuiListItem[] alive = new GuiListItem[kept];
-            kept = 0;
-            for (int i = 0; i < m_Items.Length; ++i)
-            {
-                if (m_Items[i] != null)
-                {
-                    alive[kept] = m_Items[i];
-                    alive[kept].Renumber(kept);
-                    ++kept;
-                }
-            }
-            m_Items = alive;
         }
 
         // The collider's world height in the list's units.

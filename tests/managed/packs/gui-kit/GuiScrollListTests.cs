@@ -112,8 +112,17 @@ namespace GuiKitTests
                 Assert.AreEqual(1, Containers.Item(1).index, "the rest renumbered");
                 Assert.IsTrue(doomed.list == null && doomed.index == -1, "in no list");
                 Assert.IsTrue(doomed.gameObject != null, "still there in this frame");
+
+                // Destroyed by someone else while listed.
+                GuiListItem lost = MakeItem(stage, "Lost", 20f);
+                list.InsertItem(lost, 0);
+                Object.Destroy(lost.gameObject);
                 NativeFixtures.PlayFrames(1);
                 Assert.IsTrue(doomed == null, "destroyed at the end of the frame");
+                Assert.AreEqual("Item0 Item1 Item2 Item3 Item4", Containers.Names(list), "a destroyed item leaves the list");
+                Assert.AreEqual(0, Containers.Item(0).index, "the rest renumbered at once");
+                NativeFixtures.PlayFrames(1);
+                AssertLaidOut(list, 0f, "closed up at the list's next update");
             }
 
             GuiListItem kept = Containers.Item(2);
