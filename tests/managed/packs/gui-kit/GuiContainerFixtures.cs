@@ -7,13 +7,13 @@ namespace GuiKitTests
 {
     // The GuiKitChecks containers. ItemList's viewport is 160 units tall
     // from its origin at the input point (70, 20) down; its items Item0 to
-    // Item4 are 40, 60, 30, 80 and 50 long (Item4's length from its
-    // collider), 260 in all, so the scroll's range is 100. PanelRow's three
+    // Item4 are 40, 60, 30, 80 and 40 long (Item4, a list-entry clone, has
+    // its length from its collider), 250 in all, so the scroll's range is 90. PanelRow's three
     // panels wait 400 to the side. Slider's knob runs from x -100 to 100
     // with 7 steps, its middle at the input point (160, 440).
     public static class Containers
     {
-        public static readonly float[] Lengths = { 40f, 60f, 30f, 80f, 50f };
+        public const float Range = 90f;
 
         public static GuiScrollList List
         {

@@ -69,7 +69,7 @@ namespace GuiKitTests
                 Assert.AreEqual(i, Containers.Item(i).index, "Item" + i + "'s index");
                 Assert.IsTrue(Containers.Item(i).list == list, "Item" + i + "'s list");
             }
-            Assert.AreEqual(50f, Containers.Item(4).length, "a length of 0 taken from the collider");
+            Assert.AreEqual(40f, Containers.Item(4).length, "no length: taken from the collider");
             AssertLaidOut(list, 0f, "at the start");
             Assert.AreEqual("11110", Shown(), "Item3 partly in view, Item4 below it");
 
@@ -164,14 +164,14 @@ namespace GuiKitTests
             GuiScrollList list = Containers.List;
             PositionCase[] cases = {
                 new PositionCase { set = 0.5f, expected = 0.5f, shown = "01110" },
-                new PositionCase { set = 1.5f, expected = 1f, shown = "00111" },
+                new PositionCase { set = 1.5f, expected = 1f, shown = "01111" },
                 new PositionCase { set = -1f, expected = 0f, shown = "11110" },
             };
             foreach (PositionCase c in cases)
             {
                 list.scrollPosition = c.set;
                 Assert.AreEqual(c.expected, list.scrollPosition, "set " + c.set);
-                AssertLaidOut(list, c.expected * 100f, "set " + c.set);
+                AssertLaidOut(list, c.expected * Containers.Range, "set " + c.set);
                 Assert.AreEqual(c.shown, Shown(), "the items in view, set " + c.set);
             }
             list.scrollPosition = 0.25f;
@@ -249,7 +249,7 @@ namespace GuiKitTests
         {
             GuiScrollList list = Containers.List;
             list.scrollPosition = 0f;
-            // Item4 starts at 210, beyond the end of the range (100).
+            // Item4 starts at 210, beyond the end of the range (90).
             list.ScrollToItem(Containers.Item(4), 1f);
             Assert.AreEqual(0f, list.scrollPosition, "from the next frame on");
             NativeFixtures.PlayFrames(15);
@@ -258,7 +258,7 @@ namespace GuiKitTests
             Assert.IsTrue(list.scrollPosition < 1f, "not there before 1 s");
             NativeFixtures.PlayFrames(1);
             Assert.AreEqual(1f, list.scrollPosition, "at the end after 1 s");
-            AssertLaidOut(list, 100f, "at the end");
+            AssertLaidOut(list, Containers.Range, "at the end");
 
             Action[] stops = {
                 () => list.ProcessInput(new GuiInput(GuiInputCode.Press, new Vector3(70f, 400f, 0f), -1)),
@@ -277,7 +277,7 @@ namespace GuiKitTests
             }
             // Item1 starts at 40.
             list.ScrollToItem(Containers.Item(1), 0f);
-            Containers.Near(0.4f, list.scrollPosition, "0 s: at once, the item's start at the top");
+            Containers.Near(40f / Containers.Range, list.scrollPosition, "0 s: at once, the item's start at the top");
 
             using (Stage stage = new Stage())
             {
@@ -285,7 +285,7 @@ namespace GuiKitTests
                 string[] logged = NativeFixtures.CaptureLog(() => list.ScrollToItem(stray, 1f));
                 Assert.AreEqual(1, Warnings(logged, "\"Stray\" is not in the list"), "one warning: " + string.Join(" | ", logged));
                 NativeFixtures.PlayFrames(2);
-                Containers.Near(0.4f, list.scrollPosition, "nothing changed");
+                Containers.Near(40f / Containers.Range, list.scrollPosition, "nothing changed");
             }
             Assert.Throws<ArgumentException>(() => list.ScrollToItem(Containers.Item(0), float.NaN));
             Assert.Throws<ArgumentException>(() => list.ScrollToItem(Containers.Item(0), -1f));
@@ -312,12 +312,12 @@ namespace GuiKitTests
             {
                 // Pressed on Item1, up 20 four times, then down past the start.
                 NativeFixtures.PlayUntilFrame(80);
-                float[] positions = { 0f, 0.2f, 0.4f, 0.6f, 0.8f, 0f };
-                foreach (float expected in positions)
+                float[] offsets = { 0f, 20f, 40f, 60f, 80f, 0f };
+                foreach (float expected in offsets)
                 {
                     NativeFixtures.PlayFrames(1);
-                    Containers.Near(expected, list.scrollPosition, "the drag, frame " + (Time.frameCount - 1));
-                    Containers.Near(Containers.MiddleY(40f, 60f, expected * 100f),
+                    Containers.Near(expected / Containers.Range, list.scrollPosition, "the drag, frame " + (Time.frameCount - 1));
+                    Containers.Near(Containers.MiddleY(40f, 60f, expected),
                                     Containers.Item(1).transform.localPosition.y, "Item1 under the finger");
                 }
                 NativeFixtures.PlayFrames(1);
