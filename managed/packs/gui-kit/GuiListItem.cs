@@ -12,7 +12,7 @@ namespace OrrexGuiKit
     {
         // [Units: the list's local units] The item's extent along the list;
         // when not above 0 as the item is inserted, the list takes its
-        // collider's height.
+        // collider's height. One negative or not finite takes no room.
         public float length;
 
         private GuiScrollList m_List;

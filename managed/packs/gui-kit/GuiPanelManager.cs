@@ -102,7 +102,7 @@ namespace OrrexGuiKit
                 return;
             m_Current = 0;
             for (int i = 0; i < panels.Length; ++i)
-                SetX(panels[i], i == 0 ? 0f : spacing);
+                LocalX.Set(panels[i], i == 0 ? 0f : spacing);
         }
 
         private void Slide(int next, float direction)
@@ -111,7 +111,7 @@ namespace OrrexGuiKit
             GameObject outgoing = panels[m_Current];
             GameObject incoming = panels[next];
             m_Current = next;
-            SetX(incoming, direction * spacing);
+            LocalX.Set(incoming, direction * spacing);
             m_OutPanel = outgoing;
             m_InPanel = incoming;
             m_OutX = -direction * spacing;
@@ -143,9 +143,9 @@ namespace OrrexGuiKit
             m_Out = null;
             m_In = null;
             if (m_OutPanel != null && m_OutPanel != m_InPanel)
-                SetX(m_OutPanel, m_OutX);
+                LocalX.Set(m_OutPanel, m_OutX);
             if (m_InPanel != null)
-                SetX(m_InPanel, 0f);
+                LocalX.Set(m_InPanel, 0f);
             m_OutPanel = null;
             m_InPanel = null;
         }
@@ -153,16 +153,6 @@ namespace OrrexGuiKit
         private int Count()
         {
             return panels != null ? panels.Length : 0;
-        }
-
-        private static void SetX(GameObject panel, float x)
-        {
-            if (panel == null)
-                return;
-            Transform placed = panel.transform;
-            Vector3 at = placed.localPosition;
-            at.x = x;
-            placed.localPosition = at;
         }
     }
 }

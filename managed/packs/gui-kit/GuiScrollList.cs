@@ -165,14 +165,14 @@ namespace OrrexGuiKit
             m_LayoutDue = false;
             float total = 0f;
             for (int i = 0; i < m_Items.Length; ++i)
-                total += m_Items[i].length;
+                total += SpanOf(m_Items[i]);
             m_Total = total;
             m_Offset = Mathf.Clamp(m_Offset, 0f, Math.Max(0f, total - viewLength));
             float start = -m_Offset;
             for (int i = 0; i < m_Items.Length; ++i)
             {
                 GuiListItem item = m_Items[i];
-                float length = item.length;
+                float length = SpanOf(item);
                 Transform placed = item.placed;
                 Vector3 at = placed.localPosition;
                 at.y = -(start + length * 0.5f);
@@ -190,8 +190,7 @@ namespace OrrexGuiKit
             m_LayoutDue = true;
         }
 
-        // A record of one of the items' controls, for the list's delegates
-        // (its own following first).
+        // A record of one of the items' controls, for the list's delegates.
         internal void HearItem(GuiInput input)
         {
             RunHandlers(input);
@@ -272,8 +271,15 @@ namespace OrrexGuiKit
         {
             float start = 0f;
             for (int i = 0; i < index; ++i)
-                start += m_Items[i].length;
+                start += SpanOf(m_Items[i]);
             return start;
+        }
+
+        // A length that is negative or not finite takes no room.
+        private static float SpanOf(GuiListItem item)
+        {
+            float length = item.length;
+            return length > 0f && length < float.PositiveInfinity ? length : 0f;
         }
 
         private void Drop(GuiListItem item, bool destroy, bool layout)

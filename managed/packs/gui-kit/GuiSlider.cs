@@ -71,7 +71,7 @@ namespace OrrexGuiKit
                         break;
                     float to = Mathf.Clamp(x + m_Grab, Math.Min(minX, maxX), Math.Max(minX, maxX));
                     m_Value = maxX != minX ? Mathf.Clamp01((to - minX) / (maxX - minX)) : 0f;
-                    SetKnobX(to);
+                    LocalX.Set(knob, to);
                     break;
                 case GuiInputCode.MoveOff:
                     break;
@@ -99,17 +99,7 @@ namespace OrrexGuiKit
 
         private void PlaceKnob()
         {
-            SetKnobX(minX + (maxX - minX) * m_Value);
-        }
-
-        private void SetKnobX(float x)
-        {
-            if (knob == null)
-                return;
-            Transform placed = knob.transform;
-            Vector3 at = placed.localPosition;
-            at.x = x;
-            placed.localPosition = at;
+            LocalX.Set(knob, minX + (maxX - minX) * m_Value);
         }
     }
 }

@@ -238,6 +238,14 @@ namespace GuiKitTests
             NativeFixtures.PlayFrames(1);
             Assert.IsFalse(manager.pending, "cleared");
             Containers.Near(Containers.MiddleY(50f, 60f, 0f), second.transform.localPosition.y, "laid out by the new length");
+            foreach (float bad in new[] { float.NaN, float.PositiveInfinity, -5f })
+            {
+                first.length = bad;
+                list.scrollPosition = 1f;
+                Containers.Near(Containers.MiddleY(0f, 60f, 210f - 160f), second.transform.localPosition.y,
+                                "a length of " + bad + " takes no room");
+            }
+            list.scrollPosition = 0f;
             first.length = 40f;
             manager.pending = true;
             NativeFixtures.PlayFrames(1);
