@@ -30,7 +30,9 @@ orrex_build_data(TARGET web_check_download_default_resources_data
   DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/DefaultResources.json
   OUT_DIR ${web_check_bundle}/Data
   OUTPUTS "orrex default resources"
-  INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS})
+  INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine)
 add_dependencies(web_check_download_data web_check_download_default_resources_data)
 add_custom_command(OUTPUT ${web_check_bundle}/Data/Managed
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
