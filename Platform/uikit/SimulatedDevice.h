@@ -104,6 +104,10 @@ struct SimulatedDevice
     bool mail = false;
     std::string photosFolder;
     std::vector<int64_t> storeItems;
+    // Certificate authorities the device trusts besides the system's
+    // ("trustedCertificates": PEM files relative to the profile's folder),
+    // as paths; the host hands each to the URL loading layer.
+    std::vector<std::string> trustedCertificates;
 };
 
 // Reads a profile over the defaults. False, with the reason naming the file,
