@@ -385,7 +385,7 @@ internal class ForwardWriter
                                    : "if (pointer == nullptr) return {};");
         }
         // An object result converts to its wrapper through Object, which needs its class complete.
-        if (AssemblyCalls.IsEngineObject(returnType))
+        if (AssemblyCalls.IsEngineObject(returnType) && !row.ResultAsComponent)
         {
             NativeClass resultClass = AssemblyCalls.NearestClass(returnType, types);
             if (resultClass != null && !resultClass.Record)

@@ -23,10 +23,6 @@ namespace OrrexEngine
     {
     }
 
-    public class NetworkView : Behaviour
-    {
-    }
-
     public class ParticleSystem : Component
     {
     }
