@@ -198,6 +198,34 @@ namespace OrrexEngineGraphicsTests
         }
 
         [Test]
+        public static void SubmeshesWithoutAMaterialAreNotBatched()
+        {
+            GameObject root = new GameObject("SubmeshRoot");
+            Mesh three = MeshTestKit.Quad("ThreeParts");
+            three.subMeshCount = 3;
+            three.SetTriangles(new int[] { 1, 2, 3 }, 1);
+            three.SetTriangles(new int[] { 0, 1, 3 }, 2);
+            Material material = GraphicsTestKit.NewMaterial("OnePart");
+            GameObject one = Drawn("OneMaterialThreeParts", three, material, root, Vector3.zero);
+            GameObject other = Drawn("PlainQuad", MeshTestKit.Quad("PlainQuad"), material, root, Vector3.right);
+
+            NativeFixtures.BeginLogCapture();
+            StaticBatchingUtility.Combine(root);
+            GraphicsTestKit.NothingLogged(NativeFixtures.EndLogCapture(), "fewer materials than submeshes is no warning");
+            Mesh combined = MeshOf(one);
+            Assert.IsTrue(combined == MeshOf(other), "combined");
+            Assert.AreEqual(2, combined.subMeshCount, "one submesh for each renderer");
+            int subset = GraphicsFixtures.SubsetIndex(one.renderer, 0);
+            int offset = subset == 0 ? 0 : 4;
+            int[] expected = new int[6];
+            for (int i = 0; i < 6; i++)
+                expected[i] = offset + MeshTestKit.QuadTriangles[i];
+            MeshTestKit.Same(expected, combined.GetTriangles(subset), "only its first submesh");
+            Assert.AreEqual(1, one.renderer.sharedMaterials.Length, "its material is kept");
+            Object.DestroyImmediate(root);
+        }
+
+        [Test]
         public static void AnOddNumberOfNegativeScalesReversesTheWinding()
         {
             object[][] cases = {
