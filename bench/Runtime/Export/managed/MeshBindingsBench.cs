@@ -97,9 +97,14 @@ namespace OrrexBench
             StaticBatchingUtility.Combine(batchRoot);
         }
 
+        // The combined mesh goes too, so runs do not pile meshes up.
         public static void DestroyQuads()
         {
+            Transform first = batchRoot.transform.childCount > 0 ? batchRoot.transform.GetChild(0) : null;
+            Mesh combined = first != null ? first.GetComponent<MeshFilter>().sharedMesh : null;
             Object.DestroyImmediate(batchRoot);
+            if (combined != null && combined != quad)
+                Object.DestroyImmediate(combined);
         }
     }
 }
