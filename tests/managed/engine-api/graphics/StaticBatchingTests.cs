@@ -288,5 +288,27 @@ namespace OrrexEngineGraphicsTests
             Assert.AreEqual(0, fresh.renderer.staticBatchIndex, "and is not batched");
             Object.DestroyImmediate(root);
         }
+
+        [Test]
+        public static void NullAndDestroyedObjectsInTheArrayAreSkipped()
+        {
+            Material material = GraphicsTestKit.NewMaterial("Listed");
+            Mesh quad = MeshTestKit.Quad("ListedQuad");
+            GameObject first = Drawn("ListedA", quad, material, null, Vector3.zero);
+            GameObject second = Drawn("ListedB", quad, material, null, Vector3.right);
+            GameObject gone = Drawn("ListedGone", quad, material, null, Vector3.up);
+            Object.DestroyImmediate(gone);
+            GameObject[] listed = { null, first, gone, second, null };
+
+            NativeFixtures.BeginLogCapture();
+            StaticBatchingUtility.Combine(listed, null);
+            GraphicsTestKit.NothingLogged(NativeFixtures.EndLogCapture(), "skipping logs nothing");
+            Mesh combined = MeshOf(first);
+            Assert.IsTrue(combined != quad && combined == MeshOf(second), "the live two are combined");
+            Assert.AreEqual(8, combined.vertexCount, "of their vertices only");
+            Object.DestroyImmediate(first);
+            Object.DestroyImmediate(second);
+            Object.DestroyImmediate(combined);
+        }
     }
 }
