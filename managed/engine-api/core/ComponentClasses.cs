@@ -3,10 +3,6 @@ namespace OrrexEngine
     // The component classes that the getters of Component and GameObject
     // return. Each gains its members with its subsystem; until then a wrapper
     // of one is only a reference.
-    public class Light : Behaviour
-    {
-    }
-
     public class ParticleEmitter : Component
     {
     }

@@ -34,6 +34,7 @@
 #include "Runtime/Mono/ScriptingHostStartup.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "GraphicsFixtures.h"
+#include "LightingFixtures.h"
 #include "PlayerBundleHost.h"
 #include "Runtime/Audio/Support/AudioFixtureBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -134,6 +135,7 @@ void RegisterFixtureBindings()
     RegisterInternalCall("OrrexTesting.NativeFixtures::EndLogCapture", BindingEntry<&EndLogCapture>());
     RegisterAudioFixtureBindings();
     RegisterGraphicsFixtureBindings();
+    RegisterLightingFixtureBindings();
 }
 
 struct TestTotals
