@@ -33,6 +33,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "GUIFixtures.h"
 #include "GraphicsFixtures.h"
 #include "LightingFixtures.h"
 #include "PlayerBundleHost.h"
@@ -135,6 +136,7 @@ void RegisterFixtureBindings()
     RegisterInternalCall("OrrexTesting.NativeFixtures::EndLogCapture", BindingEntry<&EndLogCapture>());
     RegisterAudioFixtureBindings();
     RegisterGraphicsFixtureBindings();
+    RegisterGUIFixtureBindings();
     RegisterLightingFixtureBindings();
 }
 
