@@ -2,9 +2,9 @@
 #include "Classes/AppController.h"
 
 #include "Platform/corelocation/SimulatedLocationSink.h"
+#include "Platform/coremotion/SimulatedMotionSink.h"
 #include "Platform/gamekit/GameKitSimulation.h"
 #include "Platform/iad/AdLines.h"
-#include "Platform/coremotion/SimulatedMotionSink.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
@@ -13,6 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/ServiceCalls.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/Player.h"
@@ -74,7 +75,7 @@ void AppController::StartPlayer(const std::string& bundlePath)
     ManagedSearchPaths paths;
     paths.push_back(managedFolder);
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-    if (!StartManagedRuntime(paths, ORREX_MONO_CONFIG_DIR))
+    if (!StartManagedRuntime(paths, ORREX_MONO_CONFIG_DIR, &RegisterBindings))
         FailStartup("   mono intialization failed\n");
 
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))

@@ -17,6 +17,39 @@ add_compile_options(-ffp-contract=off)
 # Source paths in log lines are relative to the repository root.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
+# Links through LLVM's lld when it is there: it links the test executables,
+# which take in most of the engine with its debug information, several
+# times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld ORREX_HAVE_LLD)
+option(ORREX_LLD "Link with lld (found: ${ORREX_HAVE_LLD})" ${ORREX_HAVE_LLD})
+if(ORREX_LLD AND ORREX_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Debug information stays beside the objects (-gsplit-dwarf: one .dwo file
+# per object, which gdb reads from the build folder) instead of being copied
+# into every executable: each test executable links most of the engine, and
+# with its debug information inside, the 300 executables of a build took
+# 18 GB and most of their link time. Not in the sanitized builds, whose
+# reports read the debug information of the executable itself.
+set(orrex_split_dwarf_default OFF)
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$" AND NOT ORREX_SANITIZE AND NOT ORREX_TSAN)
+  set(orrex_split_dwarf_default ON)
+endif()
+option(ORREX_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ${orrex_split_dwarf_default})
+if(ORREX_SPLIT_DWARF)
+  add_compile_options(-gsplit-dwarf)
+endif()
+
+# Test and benchmark code gets line tables only (-g1: file and line in
+# stack traces and debuggers, no variables or types): they compile faster and
+# link much faster; the engine libraries keep the build type's full -g.
+set(ORREX_TEST_DEBUG_OPTIONS)
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
+  set(ORREX_TEST_DEBUG_OPTIONS -g1)
+endif()
+
 if(ORREX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -66,7 +99,7 @@ function(orrex_add_test name)
   # Test code is mostly GoogleTest macros and set-up that runs once; the
   # engine it calls is optimised in its own libraries. Unoptimised, a test
   # file compiles in about 60% of the time.
-  target_compile_options(${name} PRIVATE ${ORREX_WARNINGS} -O0)
+  target_compile_options(${name} PRIVATE ${ORREX_WARNINGS} -O0 ${ORREX_TEST_DEBUG_OPTIONS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   if(ARG_NO_MAIN)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
@@ -91,7 +124,7 @@ endfunction()
 function(orrex_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${ORREX_WARNINGS})
+  target_compile_options(${name} PRIVATE ${ORREX_WARNINGS} ${ORREX_TEST_DEBUG_OPTIONS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

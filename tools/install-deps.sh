@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ clang pkg-config git
+  # a compiler cache and a faster linker (cmake/OrrexCompilerCache.cmake,
+  # cmake/OrrexTargets.cmake), used when present
+  ccache lld
   # the shader language's scanner and grammar are generated at build time
   flex bison
   libgtest-dev libgmock-dev libbenchmark-dev

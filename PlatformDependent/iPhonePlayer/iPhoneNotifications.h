@@ -73,7 +73,7 @@ int LocalNotificationGetApplicationIconBadgeNumber(LocalNotificationCell* cell);
 void LocalNotificationSetApplicationIconBadgeNumber(LocalNotificationCell* cell, int number);
 // A managed Hashtable (empty without user info); null without a
 // notification. Raises "Invalid key/value type." for content it cannot
-// convert: call only inside a binding frame (Runtime/Export/BindingFrame.h).
+// convert: call only inside a binding frame (Runtime/Mono/BindingFrame.h).
 MonoObject* LocalNotificationGetUserInfo(LocalNotificationCell* cell);
 // A managed IDictionary; raises as above.
 void LocalNotificationSetUserInfo(LocalNotificationCell* cell, MonoObject* dictionary);

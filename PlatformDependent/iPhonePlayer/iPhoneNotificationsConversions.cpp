@@ -1,7 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneNotificationsConversions.h"
 
 #include "PlatformDependent/iPhonePlayer/iPhoneNotifications.h"
-#include "Runtime/Export/BindingRaise.h"
+#include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"

@@ -1,7 +1,5 @@
 #include "Runtime/Export/BindingRegistration.h"
 
-#include "Runtime/Mono/MonoIncludes.h"
-
 namespace
 {
 // The game's and the packs' modules join this list with their assemblies.
@@ -13,15 +11,6 @@ const int kCompiledModuleCount = int(sizeof(kCompiledModules) / sizeof(kCompiled
 int g_RegisteredModuleCount = 0;
 const char* g_RegisteredModules[kCompiledModuleCount];
 } // namespace
-
-// Registered without the runtime's GC-mode switch around each call: threads
-// are suspended preemptively (StartManagedRuntime), so a binding may touch
-// managed objects, block or take locks like any native code. With the switch
-// an internal call took 20 ns here, without it 6 ns (InternalCallBench).
-void RegisterInternalCall(const char* name, const void* function)
-{
-    mono_dangerous_add_raw_internal_call(name, function);
-}
 
 void RegisterAotModules()
 {

@@ -2,14 +2,10 @@
 // What managed code reaches by name: the internal calls and the compiled
 // managed modules. Main thread, at start-up.
 
-// Registers every bound internal call of InternalCalls.tsv (generated from
-// it); StartManagedRuntime calls it once as its last step.
+// Registers every bound internal call of the Runtime/Export/<area>/
+// manifests, area by area (generated from them). The host hands it to
+// StartManagedRuntime, which calls it once as its last step.
 void RegisterBindings();
-
-// Binds one internal call by its exact full name ("Namespace.Class::Method",
-// case-sensitive, no signature); registering a name again keeps the later
-// function.
-void RegisterInternalCall(const char* name, const void* function);
 
 // Records the compiled managed modules in their fixed order (the byte order of
 // their file names). The runtime here compiles just in time, so recording is

@@ -1,6 +1,5 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
-#include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/ComponentScriptingHost.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrappers.h"
@@ -73,7 +72,8 @@ mono_bool PlatformAssemblyCallback(const char* imageName)
 }
 } // namespace
 
-bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFolder)
+bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFolder,
+                         InternalCallRegistration registerInternalCalls)
 {
     if (g_Started)
     {
@@ -124,7 +124,8 @@ bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFold
     InstallManagedTwinRuntime();
     InstallComponentScriptingHost();
 
-    RegisterBindings();
+    if (registerInternalCalls != nullptr)
+        registerInternalCalls();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // domain, the platform-assembly test, and shutdown. Main thread only.
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 #include <string>
@@ -12,10 +13,12 @@ typedef vector_labeled<std::string, kMemMono> ManagedSearchPaths;
 // Prints "Mono path[%d] = '%s'" for every path, gives the runtime paths[0] as
 // its assembly folder and configFolder as its configuration folder, searches
 // all paths for assemblies, creates the root domain "Orrex Root Domain" and
-// registers every internal call. False when the root domain could not be
+// then calls registerInternalCalls (the host's RegisterBindings; null for a
+// host that runs no engine scripts). False when the root domain could not be
 // created; the caller then ends start-up. Once per process: the runtime
 // cannot be started again after CleanupManagedRuntime.
-bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFolder);
+bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFolder,
+                         InternalCallRegistration registerInternalCalls);
 bool IsManagedRuntimeStarted();
 
 // Quit: marks the runtime as shutting down, stops its threads and tears the

@@ -2,8 +2,8 @@
 #include "Runtime/Scripting/ScriptingUtilities.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Export/BindingRaise.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include <cstring>

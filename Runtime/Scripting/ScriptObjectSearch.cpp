@@ -3,9 +3,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Export/BindingRaise.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"

@@ -394,7 +394,7 @@ TEST(PlayerStartupDeathTest, AManagedRuntimeThatCannotStartEndsStartUpWithItsLin
             dup2(2, 1); // the console lines go to standard output
             ManagedSearchPaths paths;
             paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-            StartManagedRuntime(paths, "/etc");
+            StartManagedRuntime(paths, "/etc", nullptr);
             PlayerOptions options;
             options.bundlePath = ORREX_SAMPLE_BUNDLE_DIR;
             AppController controller(options);

@@ -53,7 +53,7 @@ inline std::string UnexpectedLogEntries(const std::string& output)
     {
         const size_t end = output.find('\n', at);
         const std::string entry = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (entry.find("Runtime/Export/DebugBindings.cpp") == std::string::npos &&
+        if (entry.find("Runtime/Export/core/DebugBindings.cpp") == std::string::npos &&
             entry.find("Runtime/Mono/MonoManager.cpp") == std::string::npos)
             unexpected += entry + "\n";
         at += entry.size();

@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ManagedSearchPaths paths;
     paths.push_back(AppendPathComponent(g_DataFolder, "Managed"));
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-    if (!StartManagedRuntime(paths, "/etc"))
+    if (!StartManagedRuntime(paths, "/etc", &RegisterBindings))
         return 1;
     static RecordingGfxDevice device;
     SetGfxDevice(&device);

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -72,7 +73,7 @@ bool StartEngine()
     ManagedSearchPaths paths;
     paths.push_back(managed);
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-    if (!StartManagedRuntime(paths, "/etc"))
+    if (!StartManagedRuntime(paths, "/etc", &RegisterBindings))
         return false;
     static RecordingGfxDevice device;
     SetGfxDevice(&device);

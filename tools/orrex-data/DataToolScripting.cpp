@@ -92,7 +92,7 @@ bool StartDataToolScripting(const std::string& managedDir, const std::vector<std
     ManagedSearchPaths paths;
     paths.push_back(managedLink.string());
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-    if (!StartManagedRuntime(paths, ORREX_MONO_CONFIG_DIR))
+    if (!StartManagedRuntime(paths, ORREX_MONO_CONFIG_DIR, nullptr))
     {
         fs::remove_all(dataFolder, failure);
         *error = "the managed runtime did not start";

@@ -6,9 +6,9 @@
 #include "ManagedBenchHost.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/BindingFrame.h"
+#include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 

@@ -10,9 +10,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Export/BindingConversions.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/BindingConversions.h"
+#include "Runtime/Mono/BindingFrame.h"
+#include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 // its loop caused, which must be none.
 #include "ManagedBenchHost.h"
 
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/BindingFrame.h"
+#include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
 #include <benchmark/benchmark.h>

@@ -5,37 +5,11 @@ namespace OrrexEngine
 {
     // A game object's place, orientation and scale, and its place in the
     // hierarchy. Enumerating a transform yields its direct children.
-    public class Transform : Component, IEnumerable
+    public partial class Transform : Component, IEnumerable
     {
         protected Transform()
         {
         }
-
-        // The world position.
-        public Vector3 position
-        {
-            get { Vector3 value; INTERNAL_get_position(out value); return value; }
-            set { INTERNAL_set_position(ref value); }
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_get_position(out Vector3 value);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_set_position(ref Vector3 value);
-
-        // Relative to the parent.
-        public Vector3 localPosition
-        {
-            get { Vector3 value; INTERNAL_get_localPosition(out value); return value; }
-            set { INTERNAL_set_localPosition(ref value); }
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_get_localPosition(out Vector3 value);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_set_localPosition(ref Vector3 value);
 
         // The world rotation's Euler angles in degrees.
         public Vector3 eulerAngles
@@ -43,19 +17,6 @@ namespace OrrexEngine
             get { return rotation.eulerAngles; }
             set { rotation = Quaternion.Euler(value); }
         }
-
-        // Degrees.
-        public Vector3 localEulerAngles
-        {
-            get { Vector3 value; INTERNAL_get_localEulerAngles(out value); return value; }
-            set { INTERNAL_set_localEulerAngles(ref value); }
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_get_localEulerAngles(out Vector3 value);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_set_localEulerAngles(ref Vector3 value);
 
         // The world directions of the local axes. Setting one turns the
         // transform the shortest way (forward: with world up kept up).
@@ -76,71 +37,6 @@ namespace OrrexEngine
             get { return rotation * Vector3.forward; }
             set { rotation = Quaternion.LookRotation(value); }
         }
-
-        // The world rotation; stored normalized.
-        public Quaternion rotation
-        {
-            get { Quaternion value; INTERNAL_get_rotation(out value); return value; }
-            set { INTERNAL_set_rotation(ref value); }
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_get_rotation(out Quaternion value);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_set_rotation(ref Quaternion value);
-
-        // Stored normalized; shorter than 0.00001 gives the identity.
-        public Quaternion localRotation
-        {
-            get { Quaternion value; INTERNAL_get_localRotation(out value); return value; }
-            set { INTERNAL_set_localRotation(ref value); }
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_get_localRotation(out Quaternion value);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_set_localRotation(ref Quaternion value);
-
-        public Vector3 localScale
-        {
-            get { Vector3 value; INTERNAL_get_localScale(out value); return value; }
-            set { INTERNAL_set_localScale(ref value); }
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_get_localScale(out Vector3 value);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_set_localScale(ref Vector3 value);
-
-        // Null at a root. Setting keeps the world pose; a refused change (to
-        // a descendant, or while either object is being destroyed) changes
-        // nothing.
-        public extern Transform parent
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        public Matrix4x4 worldToLocalMatrix
-        {
-            get { Matrix4x4 value; INTERNAL_get_worldToLocalMatrix(out value); return value; }
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_get_worldToLocalMatrix(out Matrix4x4 value);
-
-        public Matrix4x4 localToWorldMatrix
-        {
-            get { Matrix4x4 value; INTERNAL_get_localToWorldMatrix(out value); return value; }
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_get_localToWorldMatrix(out Matrix4x4 value);
 
         // Moves by translation, in the transform's own axes unless World.
         public void Translate(Vector3 translation, Space relativeTo)
@@ -335,19 +231,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_InverseTransformPoint(Transform self, ref Vector3 v);
 
-        // The topmost transform; a root is its own.
-        public extern Transform root
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public extern int childCount
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
         // Unparents every child; each keeps its world pose.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void DetachChildren();
@@ -360,15 +243,6 @@ namespace OrrexEngine
         {
             return Find(name);
         }
-
-        // The diagonal of the world rotation and scale.
-        public Vector3 lossyScale
-        {
-            get { Vector3 value; INTERNAL_get_lossyScale(out value); return value; }
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_get_lossyScale(out Vector3 value);
 
         // True for parent itself and its ancestors; a missing parent raises.
         [MethodImpl(MethodImplOptions.InternalCall)]

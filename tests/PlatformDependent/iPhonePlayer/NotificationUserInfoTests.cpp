@@ -5,8 +5,8 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneNotificationsConversions.h"
 
 #include "Platform/uikit/SimulatedDevice.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/BindingFrame.h"
+#include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoTestContext.h"
 

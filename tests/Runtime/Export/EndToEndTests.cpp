@@ -1,9 +1,9 @@
 // A script reaches a native object through the real internal calls and the
 // engine calls a throwing script, as the player does.
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
-#include "Runtime/Export/BindingConversions.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/BindingConversions.h"
+#include "Runtime/Mono/BindingFrame.h"
+#include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"

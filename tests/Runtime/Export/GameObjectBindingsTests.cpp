@@ -7,8 +7,8 @@
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
-#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Support/LogCapture.h"
 
@@ -113,7 +113,7 @@ TEST_F(GameObjectBindingsTest, FailedAdditionsAreLoggedWithTheirSourceLine)
     EXPECT_EQ(69, entries[1].line);
     for (const CapturedLogEntry& entry : entries)
     {
-        EXPECT_EQ("Runtime/Export/GameObjectExport", entry.file);
+        EXPECT_EQ("Runtime/Export/core/GameObjectExport", entry.file);
         EXPECT_EQ(4, entry.mode);
         EXPECT_EQ(gameObject.GetInstanceID(), entry.instanceID);
     }

@@ -1,5 +1,6 @@
-// The internal-call manifest against the loaded engine assembly and the
+// The internal-call manifests against the loaded engine assembly and the
 // runtime's registration table.
+#include "ListedInternalCalls.gen.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestContext.h"
 
@@ -7,39 +8,11 @@
 
 #include <mono/metadata/tokentype.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <string>
 
 namespace
 {
-struct ManifestEntry
-{
-    std::string name;
-    bool bound;
-};
-
-std::vector<ManifestEntry> ReadManifest()
-{
-    std::vector<ManifestEntry> entries;
-    std::ifstream file(ORREX_INTERNAL_CALL_MANIFEST);
-    std::string line;
-    while (std::getline(file, line))
-    {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> fields;
-        std::stringstream stream(line);
-        std::string field;
-        while (std::getline(stream, field, '\t'))
-            fields.push_back(field);
-        EXPECT_EQ(fields.size(), 5u) << line;
-        if (fields.size() == 5)
-            entries.push_back({fields[0], fields[4] != "-"});
-    }
-    return entries;
-}
-
 // Every internal-call method of the image by the full name the runtime binds it under.
 std::map<std::string, MonoMethod*> InternalCallsOf(MonoImage* image)
 {
@@ -67,12 +40,12 @@ TEST(InternalCallCoverage, ManifestAssemblyAndRegistrationAgree)
 {
     ASSERT_EQ(MonoTestContext::ReloadAll(), MonoManager::kEverythingLoaded);
     std::map<std::string, MonoMethod*> managed = InternalCallsOf(MonoTestContext::Manager().GetEngineImage());
-    std::vector<ManifestEntry> manifest = ReadManifest();
-    ASSERT_FALSE(manifest.empty());
+    const int listedCount = int(sizeof(kListedInternalCalls) / sizeof(kListedInternalCalls[0]));
+    ASSERT_GT(listedCount, 0);
 
     int bound = 0;
     std::map<std::string, bool> listed;
-    for (const ManifestEntry& entry : manifest)
+    for (const ListedInternalCall& entry : kListedInternalCalls)
     {
         listed[entry.name] = entry.bound;
         auto call = managed.find(entry.name);
@@ -89,9 +62,9 @@ TEST(InternalCallCoverage, ManifestAssemblyAndRegistrationAgree)
     for (const auto& call : managed)
         EXPECT_TRUE(listed.count(call.first)) << call.first << " is an internal call of OrrexEngine.dll missing from the manifest";
 
-    std::printf("Internal calls bound: %d of %d in the manifest (the rest are bound by their subsystems)\n", bound,
-                int(manifest.size()));
+    std::printf("Internal calls bound: %d of %d in the manifests (the rest are bound by their subsystems)\n", bound,
+                listedCount);
     testing::Test::RecordProperty("BoundInternalCalls", bound);
-    testing::Test::RecordProperty("ManifestInternalCalls", int(manifest.size()));
+    testing::Test::RecordProperty("ManifestInternalCalls", listedCount);
 }
 } // namespace

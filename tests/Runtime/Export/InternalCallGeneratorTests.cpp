@@ -1,5 +1,7 @@
-// The binding generator run on small assemblies of its own: how mirrored
-// value types appear in native signatures, and the struct-by-value refusal.
+// The binding generator run on small areas and assemblies of its own: how
+// mirrored value types appear in native signatures, the rows it refuses (each
+// named by file and line), a generated binding the compiler rejects at its
+// row, and the C# of generated properties.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,9 +15,11 @@ namespace
 {
 struct GeneratorRun
 {
-    int status;
+    int status = -1;
     std::string output;
     std::string declarations;
+    std::string bindings;
+    std::string managed;
 };
 
 std::string ReadFile(const std::string& path)
@@ -26,61 +30,180 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Writes the manifest lines into a fresh folder and runs the generator on
-// the assembly with it.
-GeneratorRun RunGenerator(const std::string& assembly, const std::string& manifestLines)
+// The command's status and what it printed on both streams.
+int Run(const std::string& command, std::string* output)
 {
-    char folderTemplate[] = "/tmp/orrex-generator-XXXXXX";
-    const std::string folder = mkdtemp(folderTemplate);
-    const std::string manifest = folder + "/calls.tsv";
-    std::ofstream(manifest) << "# test manifest\n" << manifestLines;
-    // OrrexEngine.dll, which the fixtures reference, is found through MONO_PATH.
-    const std::string command = std::string("MONO_PATH=") + ORREX_MANAGED_DIR + " " + ORREX_MONO + " " + ORREX_INTERNAL_CALL_GENERATOR + " " + manifest + " " +
-                                ORREX_TEST_ASSEMBLY_DIR + "/" + assembly + " " + folder + "/declarations.h " + folder +
-                                "/registration.cpp " + folder + "/mirrors.h 2>&1";
-    GeneratorRun run;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     char buffer[512];
     while (pipe != nullptr && fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        run.output += buffer;
-    run.status = pipe != nullptr ? pclose(pipe) : -1;
-    run.declarations = ReadFile(folder + "/declarations.h");
-    std::system(("rm -rf " + folder).c_str());
-    return run;
+        *output += buffer;
+    return pipe != nullptr ? pclose(pipe) : -1;
 }
+
+// An area "fixtures" in a fresh folder: the manifest header takes lines 1
+// and 2, so the first manifest line is line 3.
+class GeneratorArea
+{
+public:
+    explicit GeneratorArea(const std::string& manifestLines)
+    {
+        char folderTemplate[] = "/tmp/orrex-generator-XXXXXX";
+        m_Folder = mkdtemp(folderTemplate);
+        m_Area = m_Folder + "/fixtures";
+        std::system(("mkdir -p " + m_Area).c_str());
+        std::ofstream(m_Area + "/InternalCalls.tsv") << "# test manifest\n\n" << manifestLines;
+    }
+    ~GeneratorArea() { std::system(("rm -rf " + m_Folder).c_str()); }
+
+    std::string Manifest() const { return m_Area + "/InternalCalls.tsv"; }
+    std::string Output() const { return m_Folder + "/out"; }
+
+    // The native step on the assembly, with the math area's mirrors.
+    GeneratorRun Native(const std::string& assembly) const
+    {
+        GeneratorRun run;
+        // OrrexEngine.dll, which the fixtures reference, is found through MONO_PATH.
+        run.status = Run(std::string("MONO_PATH=") + ORREX_MANAGED_DIR + " " + ORREX_MONO + " " + ORREX_INTERNAL_CALL_GENERATOR +
+                             " native " + m_Area + " " + ORREX_TEST_ASSEMBLY_DIR + "/" + assembly + " " + Output() + " " +
+                             m_Area + " " + ORREX_BINDING_AREAS_DIR + "/math",
+                         &run.output);
+        run.declarations = ReadFile(Output() + "/FixturesInternalCalls.gen.h");
+        run.bindings = ReadFile(Output() + "/FixturesBindings.gen.cpp");
+        return run;
+    }
+
+    GeneratorRun Managed() const
+    {
+        GeneratorRun run;
+        run.status = Run(std::string(ORREX_MONO) + " " + ORREX_INTERNAL_CALL_GENERATOR + " managed " + m_Folder +
+                             "/Properties.gen.cs " + m_Area + " " + ORREX_BINDING_AREAS_DIR + "/math",
+                         &run.output);
+        run.managed = ReadFile(m_Folder + "/Properties.gen.cs");
+        return run;
+    }
+
+    // Compiles the generated bindings as the build does, without linking.
+    int Compile(std::string* output) const
+    {
+        return Run(std::string(ORREX_CXX_COMPILER) + " -std=c++17 -fsyntax-only -I" + ORREX_SOURCE_ROOT + " -I" + ORREX_GENERATED_INCLUDE_DIR + " -I" +
+                       ORREX_MONO_INCLUDE_DIR + " -I" + Output() + " " + Output() + "/FixturesBindings.gen.cpp",
+                   output);
+    }
+
+private:
+    std::string m_Folder;
+    std::string m_Area;
+};
+
+const char* const kRotate = "OrrexGeneratorFixtures.Mirrored::Rotate\tstatic OrrexEngine.Vector3 "
+                            "(ref OrrexEngine.Quaternion, ref OrrexEngine.Vector3, out float)\tRuntime/Math";
+const char* const kCompose = "OrrexGeneratorFixtures.Mirrored::Compose\tstatic OrrexEngine.Matrix4x4 "
+                             "(ref OrrexEngine.Bounds, out OrrexEngine.Color32, int)\tRuntime/Math";
 
 TEST(InternalCallGenerator, MirroredStructsCrossAsPointersAndReturnByValue)
 {
-    const std::string manifest =
-        "OrrexGeneratorFixtures.Mirrored::Rotate\tstatic OrrexEngine.Vector3 (ref OrrexEngine.Quaternion, ref OrrexEngine.Vector3, out float)\t"
-        "Vector3f (Quaternionf*, Vector3f*, float*)\tRuntime/Math\tOrrexGeneratorFixtures_Mirrored_Rotate\n"
-        "OrrexGeneratorFixtures.Mirrored::Compose\tstatic OrrexEngine.Matrix4x4 (ref OrrexEngine.Bounds, out OrrexEngine.Color32, int)\t"
-        "Matrix4x4f (AABB*, ColorRGBA32*, int)\tRuntime/Math\tOrrexGeneratorFixtures_Mirrored_Compose\n";
-    GeneratorRun run = RunGenerator("OrrexGeneratorMirrored.dll", manifest);
+    GeneratorArea area(std::string(kRotate) + "\n" + kCompose + "\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.declarations.find("Vector3f OrrexGeneratorFixtures_Mirrored_Rotate(Quaternionf*, Vector3f*, float*);"),
               std::string::npos)
         << run.declarations;
-    EXPECT_NE(run.declarations.find("#include \"mirrors.h\""), std::string::npos) << "the mirrors' headers come along";
-
-    // A native signature that does not follow from the managed one is refused.
-    GeneratorRun wrong = RunGenerator("OrrexGeneratorMirrored.dll",
-                                      manifest.substr(0, manifest.find('\n') + 1) +
-                                          "OrrexGeneratorFixtures.Mirrored::Compose\tstatic OrrexEngine.Matrix4x4 (ref OrrexEngine.Bounds, out OrrexEngine.Color32, int)\t"
-                                          "Matrix4x4f* (AABB, ColorRGBA32*, int)\tRuntime/Math\t-\n");
-    EXPECT_NE(wrong.status, 0);
-    EXPECT_NE(wrong.output.find("must be 'Matrix4x4f (AABB*, ColorRGBA32*, int)'"), std::string::npos) << wrong.output;
+    EXPECT_NE(run.declarations.find("Matrix4x4f OrrexGeneratorFixtures_Mirrored_Compose(AABB*, ColorRGBA32*, int);"),
+              std::string::npos)
+        << run.declarations;
+    EXPECT_NE(run.declarations.find("#include \"Runtime/Math/Quaternion.h\""), std::string::npos)
+        << "the mirrors' headers come along";
+    EXPECT_NE(run.bindings.find("RegisterInternalCall(\"OrrexGeneratorFixtures.Mirrored::Rotate\", "
+                                "BindingEntry<&OrrexGeneratorFixtures_Mirrored_Rotate>());"),
+              std::string::npos)
+        << run.bindings;
 }
 
-TEST(InternalCallGenerator, AStructPassedByValueFailsTheBuild)
+TEST(InternalCallGenerator, RowsItCannotExpressFailTheBuildAtTheirLine)
 {
-    GeneratorRun run = RunGenerator(
-        "OrrexGeneratorByValue.dll",
-        "OrrexGeneratorFixtures.ByValue::Contains\tstatic bool (ref OrrexEngine.Bounds, OrrexEngine.Vector3)\t"
-        "MonoBoolean (AABB*, Vector3f)\tRuntime/Geometry\t-\n");
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.output.find("'OrrexGeneratorFixtures.ByValue::Contains' takes the struct OrrexEngine.Vector3 by value"),
+    struct Case
+    {
+        const char* name;
+        std::string assembly;
+        std::string lines;
+        // After the manifest's path.
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a managed signature that differs from the assembly's", "OrrexGeneratorMirrored.dll",
+         std::string(kRotate) + "\n" +
+             "OrrexGeneratorFixtures.Mirrored::Compose\tstatic OrrexEngine.Matrix4x4 (ref OrrexEngine.Bounds, int)\tRuntime/Math\n",
+         ":4: error: managed signature of 'OrrexGeneratorFixtures.Mirrored::Compose' is "
+         "'static OrrexEngine.Matrix4x4 (ref OrrexEngine.Bounds, out OrrexEngine.Color32, int)' in the assembly"},
+        {"a call the assembly does not have", "OrrexGeneratorMirrored.dll",
+         "OrrexGeneratorFixtures.Mirrored::Spin\tstatic void ()\tRuntime/Math\n",
+         ":3: error: 'OrrexGeneratorFixtures.Mirrored::Spin' is not an internal call of the managed assembly"},
+        {"a struct passed by value", "OrrexGeneratorByValue.dll",
+         "OrrexGeneratorFixtures.ByValue::Contains\tstatic bool (ref OrrexEngine.Bounds, OrrexEngine.Vector3)\tRuntime/Geometry\t=true\n",
+         ":3: error: 'OrrexGeneratorFixtures.ByValue::Contains' takes the struct OrrexEngine.Vector3 by value"},
+        {"a static call's target using an instance", "OrrexGeneratorMirrored.dll",
+         std::string(kRotate) + "\tself.Rotate\n",
+         ":3: error: 'OrrexGeneratorFixtures.Mirrored::Rotate' is static and has no instance"},
+        {"a line with too few fields", "OrrexGeneratorMirrored.dll", "OrrexGeneratorFixtures.Mirrored::Rotate\n",
+         ":3: error: expected 3 to 5 tab-separated fields"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GeneratorArea area(c.lines);
+        GeneratorRun run = area.Native(c.assembly);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.output.find(area.Manifest() + c.expected), std::string::npos)
+            << run.output;
+    }
+}
+
+// Each generated binding carries its row's position, so the compiler names
+// the row of a target that does not exist; a good target compiles.
+TEST(InternalCallGenerator, ATargetThatDoesNotCompileIsReportedAtItsRow)
+{
+    GeneratorArea good(std::string(kCompose) + "\t=Matrix4x4f::identity\n");
+    GeneratorRun run = good.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.bindings.find("#line 3 \"" + good.Manifest() + "\""), std::string::npos) << run.bindings;
+    std::string compiled;
+    EXPECT_EQ(good.Compile(&compiled), 0) << compiled;
+
+    GeneratorArea bad(std::string(kCompose) + "\t=Matrix4x4f::identity\n" + kRotate + "\tRotateByNoSuchFunction\n");
+    ASSERT_EQ(bad.Native("OrrexGeneratorMirrored.dll").status, 0);
+    std::string errors;
+    EXPECT_NE(bad.Compile(&errors), 0);
+    EXPECT_NE(errors.find(bad.Manifest() + ":4:"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("RotateByNoSuchFunction"), std::string::npos) << errors;
+}
+
+TEST(InternalCallGenerator, PropertyRowsBecomePartialClassesOfCSharp)
+{
+    GeneratorArea area("# World units.\n"
+                       "Fixtures.Mover::INTERNAL_get_position\tvoid (out OrrexEngine.Vector3)\tRuntime/Graphics\t-\tpublic\n"
+                       "Fixtures.Mover::INTERNAL_set_position\tvoid (ref OrrexEngine.Vector3)\tRuntime/Graphics\t-\tpublic\n"
+                       "Fixtures.Mover::get_speed\tstatic float ()\tRuntime/Graphics\t-\tinternal\n"
+                       "Fixtures.Mover::Move\tvoid ()\tRuntime/Graphics\t-\n");
+    GeneratorRun run = area.Managed();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.managed.find("partial class Mover"), std::string::npos) << run.managed;
+    EXPECT_NE(run.managed.find("        // World units.\n"
+                               "        public global::OrrexEngine.Vector3 position\n"
+                               "        {\n"
+                               "            get { global::OrrexEngine.Vector3 value; INTERNAL_get_position(out value); return value; }\n"
+                               "            set { INTERNAL_set_position(ref value); }\n"
+                               "        }\n"),
               std::string::npos)
-        << run.output;
+        << run.managed;
+    EXPECT_NE(run.managed.find("private extern void INTERNAL_set_position(ref global::OrrexEngine.Vector3 value);"),
+              std::string::npos)
+        << run.managed;
+    EXPECT_NE(run.managed.find("internal static extern float speed\n"), std::string::npos) << run.managed;
+    EXPECT_EQ(run.managed.find("Move("), std::string::npos) << "a method's C# stays hand-written";
+
+    GeneratorArea method("Fixtures.Mover::Move\tvoid ()\tRuntime/Graphics\t-\tpublic\n");
+    GeneratorRun refused = method.Managed();
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.output.find(method.Manifest() + ":3: error: only properties"), std::string::npos) << refused.output;
 }
 } // namespace

@@ -314,7 +314,7 @@ TEST_F(MathBindingsTest, FromToAndLookRotationsMatchTheEngineWithTheirFallbacks)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].message, "Look rotation viewing vector is zero");
     EXPECT_EQ(entries[0].mode, kLogMode);
-    const std::string source = "Runtime/Export/MathBindings.cpp";
+    const std::string source = "Runtime/Export/math/MathBindings.cpp";
     EXPECT_EQ(entries[0].file.substr(entries[0].file.size() - std::min(entries[0].file.size(), source.size())), source);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -47,7 +48,7 @@ public:
         // The script manager loads its assemblies when it wakes.
         ManagedSearchPaths paths;
         paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-        ASSERT_TRUE(StartManagedRuntime(paths, "/etc"));
+        ASSERT_TRUE(StartManagedRuntime(paths, "/etc", &RegisterBindings));
         SetGfxDevice(&EngineTestContext::Device());
         InitializeEngine();
         // The handler tables are built by the graphics stage.

@@ -3,6 +3,8 @@
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -14,7 +16,6 @@
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNames.h"
 #include "Support/LogCapture.h"
@@ -54,7 +55,7 @@ TEST(PlayerStartup, StagesLoadTheManagersAndTheFirstSceneOfMainData)
     ManagedSearchPaths paths;
     paths.push_back(AppendPathComponent(data, "Managed"));
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-    ASSERT_TRUE(StartManagedRuntime(paths, "/etc"));
+    ASSERT_TRUE(StartManagedRuntime(paths, "/etc", &RegisterBindings));
 
     LogCapture log;
     ASSERT_TRUE(PlayerInitEngineNoGraphics(data, bundle));

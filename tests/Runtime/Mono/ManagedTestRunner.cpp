@@ -15,9 +15,10 @@
 // of the same names do. Prints one line per failing test and a
 // closing "N passed, N failed"; the exit status is non-zero when any test
 // failed or an assembly did not load.
-#include "Runtime/Export/BindingConversions.h"
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Misc/PlayerQuit.h"
+#include "Runtime/Mono/BindingConversions.h"
+#include "Runtime/Mono/BindingFrame.h"
+#include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/ManagedStrings.h"
@@ -26,7 +27,6 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
-#include "Runtime/Misc/PlayerQuit.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "PlayerBundleHost.h"
 #include "Runtime/Utilities/LogAssert.h"

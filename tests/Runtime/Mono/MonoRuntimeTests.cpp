@@ -29,7 +29,7 @@ TEST(MonoRuntime, RunsOnlyOnce)
 {
     ManagedSearchPaths paths;
     paths.push_back("/nowhere");
-    EXPECT_FALSE(StartManagedRuntime(paths, "/etc"));
+    EXPECT_FALSE(StartManagedRuntime(paths, "/etc", nullptr));
     EXPECT_TRUE(IsManagedRuntimeStarted());
 }
 

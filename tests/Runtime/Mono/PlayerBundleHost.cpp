@@ -2,8 +2,8 @@
 
 #include "Classes/FixedFrameTimeSource.h"
 #include "Platform/corelocation/SimulatedLocationSink.h"
-#include "Platform/posix/SystemInfo.h"
 #include "Platform/coremotion/SimulatedMotionSink.h"
+#include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
@@ -13,10 +13,11 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneGyroscope.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
-#include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -192,7 +193,7 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     // The installed runtime's configuration, as the other test hosts use it:
     // its library maps are what the class libraries need to format numbers.
     InstallDevice(settings.deviceProfile);
-    if (!StartManagedRuntime(paths, "/etc"))
+    if (!StartManagedRuntime(paths, "/etc", &RegisterBindings))
         return Fail("   mono intialization failed\n");
     if (settings.registerCalls != nullptr)
         settings.registerCalls();

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
-#include "Runtime/Export/BindingFrame.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -15,8 +15,9 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrappers.h"
@@ -185,7 +186,7 @@ public:
         ManagedSearchPaths paths;
         paths.push_back(managed);
         paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-        ASSERT_TRUE(StartManagedRuntime(paths, "/etc"));
+        ASSERT_TRUE(StartManagedRuntime(paths, "/etc", &RegisterBindings));
         state.device = new RecordingDevice();
         SetGfxDevice(state.device);
         InitializeEngine();

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNames.h"
 
@@ -18,7 +19,7 @@ MonoManager* StartScriptingHost(const ScriptingHostSettings& settings)
     ManagedSearchPaths paths;
     paths.push_back(AppendPathComponent(settings.dataFolder, "Managed"));
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-    if (!StartManagedRuntime(paths, "/etc"))
+    if (!StartManagedRuntime(paths, "/etc", &RegisterBindings))
         return nullptr;
 
     MonoManager* manager =

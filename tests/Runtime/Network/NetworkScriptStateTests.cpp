@@ -6,8 +6,8 @@
 // engine's operations.
 #include "ScriptedNetworkTest.h"
 
-#include "Runtime/Export/BindingFrame.h"
-#include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/BindingFrame.h"
+#include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Network/NetworkBitStream.h"
 #include "Runtime/Network/ScriptBitStream.h"
 

@@ -1,0 +1,101 @@
+#pragma once
+// What generated bindings (the targets of Runtime/Export/<area>/InternalCalls.tsv)
+// put between a managed argument and the native parameter it reaches, and
+// between a native result and the managed caller. The native side's own
+// types pick the conversion by overload, so a row names only its target.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/BindingConversions.h"
+#include "Runtime/Mono/ManagedObjectLayout.h"
+#include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/ManagedWrappers.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// A managed string as UTF-8 text for the length of the call (null gives ""),
+// for targets taking any of the three string forms.
+class StringArgument
+{
+public:
+    explicit StringArgument(MonoString* string) : m_Text(ManagedStringToUtf8(string)) {}
+
+    operator const std::string&() const { return m_Text; }
+    operator const char*() const { return m_Text.c_str(); }
+    operator std::string_view() const { return m_Text; }
+
+private:
+    std::string m_Text;
+};
+
+// A managed engine object argument of declared class T. A target taking T*
+// gets null for a null or destroyed object; one taking T& requires it (the
+// missing-object failure); one taking a PPtr stores the wrapper's instance ID
+// unresolved (0 for null).
+template<class T>
+class ObjectArgument
+{
+public:
+    explicit ObjectArgument(MonoObject* wrapper) : m_Wrapper(wrapper) {}
+
+    operator T*() const { return ConvertWrapper<T>(m_Wrapper); }
+    operator T&() const { return ResolveInstance<T>(m_Wrapper); }
+    template<class U>
+    operator PPtr<U>() const
+    {
+        return PPtr<U>(m_Wrapper != nullptr ? GetInstanceIDOfWrapper(m_Wrapper) : 0);
+    }
+
+private:
+    MonoObject* m_Wrapper;
+};
+
+// Strings out: never null.
+inline MonoString* StringResult(const std::string& text)
+{
+    return ManagedStringFromStdString(text);
+}
+
+inline MonoString* StringResult(const char* text)
+{
+    return ManagedStringFromCString(text);
+}
+
+inline MonoString* StringResult(MonoString* string)
+{
+    return string;
+}
+
+// A target that answers null on purpose.
+inline MonoString* StringResult(std::nullptr_t)
+{
+    return nullptr;
+}
+
+// Object results: the object's wrapper, null for none.
+inline MonoObject* ObjectResult(Object* object)
+{
+    return ManagedWrapperOf(object);
+}
+
+inline MonoObject* ObjectResult(Object& object)
+{
+    return ManagedWrapperOf(&object);
+}
+
+template<class T>
+MonoObject* ObjectResult(const PPtr<T>& reference)
+{
+    return ManagedWrapperOf(static_cast<T*>(reference));
+}
+
+inline MonoObject* ObjectResult(MonoObject* wrapper)
+{
+    return wrapper;
+}
+
+inline MonoObject* ObjectResult(std::nullptr_t)
+{
+    return nullptr;
+}
