@@ -21,6 +21,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Export/core/ScriptRandomSeed.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineServices.h"
@@ -87,6 +88,8 @@ AppController::AppController(const PlayerOptions& options)
     host.runPlayerFrame = &RunHostPlayerFrame;
     m_Options.inputFile = FromWorkingDirectory(options.inputFile);
     ApplySimulatedDevice(options.deviceFile);
+    if (options.seeded)
+        SeedScriptRandom(uint32_t(options.seed));
     RegisterMovieViewControllerClasses();
     NSBundle::MainBundle().SetBundlePath(options.bundlePath);
 

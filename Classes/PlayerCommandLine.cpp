@@ -1,6 +1,7 @@
 #include "Classes/PlayerCommandLine.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +9,7 @@
 const char* const kPlayerUsage =
     "usage: orrex-player [--bundle DIR] [--frames N] [--frame-time SECONDS] [--input FILE]\n"
     "                    [--screenshot N:FILE.png] [--window] [--gles1] [--device FILE]\n"
-    "                    [--audio-out FILE.wav] [--microphone FILE.wav] [--help]\n"
+    "                    [--audio-out FILE.wav] [--microphone FILE.wav] [--seed N] [--help]\n"
     "  --bundle DIR          the application bundle, the folder that holds Data/\n"
     "                        (default: the sample bundle built with the player)\n"
     "  --frames N            quit with status 0 after N frames (N >= 1)\n"
@@ -26,11 +27,14 @@ const char* const kPlayerUsage =
     "                        complete at quit\n"
     "  --microphone FILE.wav a recording device named after FILE that delivers its\n"
     "                        samples in real time, looping\n"
+    "  --seed N              seed the scripts' random generator with N (a 32-bit\n"
+    "                        integer) before the first script runs, so that runs\n"
+    "                        repeat exactly (default: the clock)\n"
     "  --help                print this text\n";
 
 namespace
 {
-bool ParseInt(const char* text, int minimum, int* value)
+bool ParseInt(const char* text, long minimum, int* value)
 {
     char* end = nullptr;
     errno = 0;
@@ -80,6 +84,11 @@ bool ParseValue(const std::string& option, const char* value, PlayerOptions* opt
         return *value != '\0' && !(options->microphoneFile = value).empty();
     if (option == "--device")
         return *value != '\0' && !(options->deviceFile = value).empty();
+    if (option == "--seed")
+    {
+        options->seeded = ParseInt(value, INT32_MIN, &options->seed);
+        return options->seeded;
+    }
     return ParseScreenshot(value, options);
 }
 } // namespace
@@ -105,7 +114,7 @@ PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::str
         }
         const bool takesValue = option == "--bundle" || option == "--frames" || option == "--frame-time" ||
                                 option == "--input" || option == "--screenshot" || option == "--device" ||
-                                option == "--audio-out" || option == "--microphone";
+                                option == "--audio-out" || option == "--microphone" || option == "--seed";
         if (!takesValue)
         {
             *problem = "unknown option '" + option + "'";

@@ -24,6 +24,8 @@ struct PlayerOptions
     std::string deviceFile;
     std::string audioOutFile; // empty: no WAV of the mix
     std::string microphoneFile; // empty: no recording device of a file
+    bool seeded = false;        // --seed: the scripts' random generator starts from seed
+    int seed = 0;
 };
 
 enum PlayerCommandLineResult

@@ -38,8 +38,14 @@ if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$" AND NOT ORREX_SANITIZE AN
   set(orrex_split_dwarf_default ON)
 endif()
 option(ORREX_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ${orrex_split_dwarf_default})
+# GCC adds name tables to split objects for a debugger's index; lld makes
+# that index (--gdb-index) instead of copying the tables, which took 26 MB
+# of a 38 MB test executable.
 if(ORREX_SPLIT_DWARF)
   add_compile_options(-gsplit-dwarf)
+  if(ORREX_LLD AND ORREX_HAVE_LLD)
+    add_link_options(-Wl,--gdb-index)
+  endif()
 endif()
 
 # Test and benchmark code gets line tables only (-g1: file and line in

@@ -29,6 +29,7 @@ void FreeChannel(ChannelSlot& slot)
         dsp->channel = 0;
     slot.dsps.clear();
     slot.userData = nullptr;
+    slot.history = SampleHistory();
     slot.generation = (slot.generation + 1) & 0xFFFFF;
     if (slot.generation == 0)
         slot.generation = 1;

@@ -382,6 +382,12 @@ int ChannelGetUserData(Channel channel, void** userData);
 int ChannelSetChannelGroup(Channel channel, ChannelGroup* group);
 int ChannelGetChannelGroup(Channel channel, ChannelGroup** group);
 int ChannelGetCurrentSound(Channel channel, Sound** sound);
+// The last `count` samples of one output channel (0 or 1) of what the
+// channel added to its group, and their spectrum as GroupGetSpectrum gives
+// it. A channel keeps its samples from its first such query on: until then
+// they read as silence.
+int ChannelGetWaveData(Channel channel, float* data, int count, int channelOffset);
+int ChannelGetSpectrum(Channel channel, float* data, int count, int channelOffset, int windowType);
 // Appends a unit to the channel's own chain, run in order on its samples
 // before they reach its group. A unit sits in one chain at a time
 // (kSoundErrBadCommand); the channel's end takes it out again.

@@ -74,6 +74,22 @@ struct DSP
     bool bypass = false;
 };
 
+// The newest mixed frames of a group or a channel, stereo interleaved, a
+// ring of kHistoryFrames frames: what wave data and spectra read.
+const size_t kHistoryFrames = 16384;
+struct SampleHistory
+{
+    std::vector<float> samples; // empty: nothing kept yet
+    size_t write = 0;           // the ring's next frame
+
+    bool Keeping() const { return !samples.empty(); }
+    // Starts keeping frames (silence until the first is mixed).
+    void Keep();
+    void Record(const float* block, unsigned int frames);
+    // The last `count` frames' samples of one output channel (0 or 1).
+    void Read(float* data, int count, int channelOffset) const;
+};
+
 struct Reverb3D
 {
     std::unique_ptr<SoundEffect> effect; // an SFX reverb, wet only
@@ -92,8 +108,7 @@ struct ChannelGroup
     std::vector<ChannelGroup*> children;
     std::vector<DSP*> dsps;
     std::vector<float> mix;        // this block, stereo interleaved
-    std::vector<float> history;    // the last samples heard, stereo interleaved, a ring
-    size_t historyWrite = 0;       // the ring's next frame
+    SampleHistory history;         // the last samples heard
 };
 
 struct ChannelSlot
@@ -123,6 +138,9 @@ struct ChannelSlot
     float dopplerLevel = 1.0f;
     float panLevel = 1.0f;
     float spread = 0.0f;
+    // What the channel adds to its group, kept from the first wave-data or
+    // spectrum query of the channel on.
+    SampleHistory history;
 };
 
 struct RecordDriver

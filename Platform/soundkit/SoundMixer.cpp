@@ -17,7 +17,6 @@ namespace SoundKit
 namespace
 {
 const float kSpeedOfSound = 340.0f;
-const size_t kHistoryFrames = 16384;
 
 float Dot(const Vector& a, const Vector& b)
 {
@@ -373,7 +372,7 @@ void MixChannel(KitState& kit, ChannelSlot& slot, Channel handle, unsigned int f
     const ChannelMix mix = ComputeChannelMix(kit, slot, handle);
     float* bus = slot.group != nullptr ? slot.group->mix.data() : kit.master->mix.data();
     float* target = bus;
-    if (!slot.dsps.empty() || slot.sourceDSP != nullptr)
+    if (!slot.dsps.empty() || slot.sourceDSP != nullptr || slot.history.Keeping())
     {
         kit.channelBlock.assign(size_t(frames) * 2, 0.0f);
         target = kit.channelBlock.data();
@@ -395,6 +394,8 @@ void MixChannel(KitState& kit, ChannelSlot& slot, Channel handle, unsigned int f
     }
     for (DSP* dsp : slot.dsps)
         RunDSP(kit, *dsp, target, frames);
+    if (slot.history.Keeping())
+        slot.history.Record(target, frames);
     if (target != bus)
         for (unsigned int i = 0; i < frames * 2; ++i)
             bus[i] += target[i];
@@ -422,12 +423,8 @@ void FinishGroup(KitState& kit, ChannelGroup& group, unsigned int frames)
     for (unsigned int i = 0; i < frames * 2; ++i)
         group.mix[i] *= group.volume;
     // Keep the newest samples for wave data and spectra.
-    if (group.history.size() != kHistoryFrames * 2)
-        group.history.assign(kHistoryFrames * 2, 0.0f);
-    const size_t first = std::min<size_t>(frames, kHistoryFrames - group.historyWrite);
-    std::memcpy(group.history.data() + group.historyWrite * 2, group.mix.data(), first * 2 * sizeof(float));
-    std::memcpy(group.history.data(), group.mix.data() + first * 2, (frames - first) * 2 * sizeof(float));
-    group.historyWrite = (group.historyWrite + frames) % kHistoryFrames;
+    group.history.Keep();
+    group.history.Record(group.mix.data(), frames);
 }
 } // namespace
 
@@ -460,56 +457,6 @@ void MixBlock()
     kit.wavFile.Write(kit.master->mix.data(), size_t(frames) * 2);
     DeliverRecordings(kit, frames);
     kit.dspClock += frames;
-}
-
-int GroupGetWaveData(ChannelGroup* group, float* data, int count, int channelOffset)
-{
-    if (group == nullptr || data == nullptr || count <= 0 || size_t(count) > kHistoryFrames || channelOffset < 0 ||
-        channelOffset > 1)
-        return kSoundErrInvalidParam;
-    MutexAutoLock lock(Kit().lock);
-    if (group->history.size() != kHistoryFrames * 2)
-        group->history.assign(kHistoryFrames * 2, 0.0f);
-    const size_t first = group->historyWrite + kHistoryFrames - size_t(count);
-    for (int i = 0; i < count; ++i)
-        data[i] = group->history[((first + size_t(i)) % kHistoryFrames) * 2 + channelOffset];
-    return kSoundOK;
-}
-
-int GroupGetSpectrum(ChannelGroup* group, float* data, int count, int channelOffset, int windowType)
-{
-    if (count < 64 || count > 8192 || (count & (count - 1)) != 0 || windowType < 0 || windowType > 3)
-        return kSoundErrInvalidParam;
-    std::vector<float> wave(size_t(count) * 2);
-    const int result = GroupGetWaveData(group, wave.data(), count * 2, channelOffset);
-    if (result != kSoundOK)
-        return result;
-    const int n = count * 2;
-    const double pi = 3.14159265358979323846;
-    for (int i = 0; i < n; ++i)
-    {
-        double w = 1.0;
-        const double x = double(i) / (n - 1);
-        if (windowType == 1)
-            w = 1.0 - std::fabs(2.0 * x - 1.0);
-        else if (windowType == 2)
-            w = 0.54 - 0.46 * std::cos(2.0 * pi * x);
-        else if (windowType == 3)
-            w = 0.5 - 0.5 * std::cos(2.0 * pi * x);
-        wave[i] = float(wave[i] * w);
-    }
-    for (int k = 0; k < count; ++k)
-    {
-        double re = 0.0, im = 0.0;
-        for (int i = 0; i < n; ++i)
-        {
-            const double a = 2.0 * pi * k * i / n;
-            re += wave[i] * std::cos(a);
-            im -= wave[i] * std::sin(a);
-        }
-        data[k] = float(2.0 * std::sqrt(re * re + im * im) / n);
-    }
-    return kSoundOK;
 }
 
 } // namespace SoundKit

@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/ServiceCalls.h"
 
 #include "Platform/gles/HostDeviceFacts.h"
+#include "PlatformDependent/iPhonePlayer/BoundServiceCalls.h"
 #include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
@@ -85,6 +86,12 @@ MonoObject* ManagedArgument(const ScriptedCallArgument& argument)
     return mono_gchandle_get_target(CallObjects()[size_t(argument.number) - 1].managed);
 }
 
+// The engine object @number names, or null.
+Object* NativeArgument(int number)
+{
+    return number >= 1 && size_t(number) <= CallObjects().size() ? CallObjects()[size_t(number) - 1].native : nullptr;
+}
+
 // What a call hands back: nothing, or the text after "->".
 struct CallResult
 {
@@ -124,14 +131,14 @@ void GetGeneration(const Arguments&, CallResult* result)
     result->Set(FormatInt(GetDeviceGeneration()));
 }
 
-void GetDataPath(const Arguments&, CallResult* result)
+void GetDataPathCall(const Arguments&, CallResult* result)
 {
-    result->Set(FormatCallText(GetBundlePath() + "/Data"));
+    result->Set(FormatCallText(GetDataPath()));
 }
 
-void GetStreamingAssetsPath(const Arguments&, CallResult* result)
+void GetStreamingAssetsPathCall(const Arguments&, CallResult* result)
 {
-    result->Set(FormatCallText(GetBundlePath() + "/Data/Raw"));
+    result->Set(FormatCallText(GetDataPath() + "/Raw"));
 }
 
 void GetSystemCopyBuffer(const Arguments&, CallResult* result)
@@ -768,8 +775,8 @@ void ServicesClearRemote(const Arguments&, CallResult*)
 const ServiceCall kServiceCalls[] = {
     {"iPhone::get_generation", "", &GetGeneration},
     {"iPhoneSettings::get_generation", "", &GetGeneration},
-    {"Application::get_dataPath", "", &GetDataPath},
-    {"Application::get_streamingAssetsPath", "", &GetStreamingAssetsPath},
+    {"Application::get_dataPath", "", &GetDataPathCall},
+    {"Application::get_streamingAssetsPath", "", &GetStreamingAssetsPathCall},
     {"GUIUtility::get_systemCopyBuffer", "", &GetSystemCopyBuffer},
     {"GUIUtility::set_systemCopyBuffer", "t", &SetSystemCopyBuffer},
     {"Handheld::Vibrate", "", &CallVibrate},
@@ -1005,13 +1012,30 @@ std::string FormatCallText(const std::string& text)
 
 bool RunServiceCall(const ScriptedCall& call)
 {
+    std::string error;
+    std::string printed;
+    switch (RunBoundCall(call, BoundCallObjects{&FormatObject, &NativeArgument}, &printed, &error))
+    {
+    case kCallRan:
+        if (!printed.empty())
+        {
+            printf("call %s -> %s\n", call.name.c_str(), printed.c_str());
+            fflush(stdout);
+        }
+        return true;
+    case kCallRefused:
+        ErrorString(FormatString("%s: %s; line skipped: %s", call.where.c_str(), error.c_str(), call.lineText.c_str()));
+        return false;
+    case kCallNotBound:
+        break;
+    }
+
     const ServiceCall* found = nullptr;
     for (const ServiceCall& entry : kServiceCalls)
     {
         if (call.name == entry.name)
             found = &entry;
     }
-    std::string error;
     if (found == nullptr)
         error = FormatString("unknown call '%s'", call.name.c_str());
     else

@@ -1,10 +1,12 @@
 #pragma once
-// A test aid until the bindings exist: the scripted input file's
-// `call CLASS::METHOD ARG...` lines run the native operation that
-// "OrrexEngine.CLASS::METHOD" will forward to, on the main thread in their
-// frame (Platform/uikit/README.md has the format). A call with a result
-// prints "call CLASS::METHOD -> VALUE" on standard output. An unknown name
-// or arguments that do not fit is logged as a bad line and skipped.
+// The scripted input file's `call CLASS::METHOD ARG...` lines, on the main
+// thread in their frame (Platform/uikit/README.md has the format). A line
+// naming an internal call the engine assembly binds runs that binding
+// (BoundServiceCalls.h); the table here runs the native operation of the
+// services whose bindings do not exist yet, and answers the folder calls for
+// hosts that run no scripts. A call with a result prints
+// "call CLASS::METHOD -> VALUE" on standard output. An unknown name or
+// arguments that do not fit is logged as a bad line and skipped.
 
 #include "Platform/uikit/ScriptedCall.h"
 

@@ -98,6 +98,11 @@ void ResetBundlePathCache()
     g_BundlePath.clear();
 }
 
+std::string GetDataPath()
+{
+    return GetBundlePath() + "/Data";
+}
+
 namespace
 {
 const int kSystemLanguageUnknown = 40;

@@ -31,6 +31,8 @@ float GetScreenDPI();
 const std::string& GetBundlePath();
 // Forgets the cached path (tests that change the bundle).
 void ResetBundlePathCache();
+// Where the player reads its data: the bundle's path joined with "Data".
+std::string GetDataPath();
 
 // The system language code of the user's first preferred language
 // ("AppleLanguages" in the standard user defaults): 10 for "en", 15 for

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <cstring>
@@ -529,10 +530,12 @@ int AudioManager::GetOutputSampleRate() const
 
 void AudioManager::SetOutputSampleRate(int rate)
 {
-    if (m_System == nullptr)
+    if (m_System == nullptr || rate == GetOutputSampleRate())
         return;
     CloseSoundSystem();
-    m_System->SetSoftwareFormat(rate, SoundKit::kFormatPCMFloat, 2, 6, 1);
+    // 16-bit PCM, the kit's own output channels, 6 inputs, linear resampling.
+    if (m_System->SetSoftwareFormat(rate, SoundKit::kFormatPCM16, 0, 6, 1) != SoundKit::kSoundOK)
+        ErrorString(FormatString("%dHz is an invalid output samplerate for this platform", rate));
     ReloadSoundSystem();
 }
 
@@ -541,6 +544,26 @@ void AudioManager::SetDSPBufferSize(int length, int count)
     if (m_System == nullptr)
         return;
     CloseSoundSystem();
-    m_System->SetDSPBufferSize(unsigned(length), count);
+    // A negative length is refused as the kit refuses a size, not passed on
+    // as a huge unsigned one.
+    if (length < 0 || m_System->SetDSPBufferSize(unsigned(length), count) != SoundKit::kSoundOK)
+        ErrorString(FormatString("DSP ringbuffer of %d samples (x %d) is invalid for this platform", length, count));
     ReloadSoundSystem();
+}
+
+bool AudioManager::GetDSPBufferSize(int& length, int& count) const
+{
+    if (m_System == nullptr)
+        return false;
+    unsigned int kitLength = 0;
+    int kitCount = 0;
+    const int result = m_System->GetDSPBufferSize(&kitLength, &kitCount);
+    if (result != SoundKit::kSoundOK)
+    {
+        ErrorString(SoundKit::SoundResultText(result));
+        return false;
+    }
+    length = int(kitLength);
+    count = kitCount;
+    return true;
 }

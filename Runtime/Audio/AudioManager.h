@@ -97,10 +97,15 @@ public:
     int GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }
     int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
 
-    // Output rate and DSP buffer: close, set the kit value, reload.
+    // Output rate and DSP buffer: close, set the kit value, reload (the rate
+    // only when it changes). A value the kit refuses is logged, and the
+    // reload happens all the same; every playing sound stops.
     int GetOutputSampleRate() const;
     void SetOutputSampleRate(int rate);
     void SetDSPBufferSize(int length, int count);
+    // The kit's DSP buffer length and count; false, with the kit's failure
+    // logged, leaves both as they were (also without a kit system).
+    bool GetDSPBufferSize(int& length, int& count) const;
 
     // Sound factory for clips.
     SoundKit::Sound* CreateSound(const char* nameOrData, SoundKit::CreateSoundInfo info, uint32_t mode,

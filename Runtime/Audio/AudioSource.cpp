@@ -399,6 +399,18 @@ void AudioSource::Cleanup()
     ReleaseGroups();
 }
 
+void AudioSource::GetOutputData(float* data, int count, int channelOffset)
+{
+    if (m_Channel != 0)
+        SoundKit::ChannelGetWaveData(m_Channel, data, count, channelOffset);
+}
+
+void AudioSource::GetSpectrumData(float* data, int count, int channelOffset, int windowType)
+{
+    if (m_Channel != 0)
+        SoundKit::ChannelGetSpectrum(m_Channel, data, count, channelOffset, windowType);
+}
+
 float AudioSource::GetSecPosition()
 {
     if (m_Channel != 0)

@@ -79,6 +79,13 @@ public:
     AudioClip* GetAudioClip() const;
     void Cleanup();
 
+    // The main channel's last `count` samples of one output channel, and
+    // their spectrum (SoundKit::ChannelGetSpectrum's counts and windows).
+    // Without a main channel, or for a count the kit refuses, `data` is
+    // left as it is.
+    void GetOutputData(float* data, int count, int channelOffset);
+    void GetSpectrumData(float* data, int count, int channelOffset, int windowType);
+
     float GetSecPosition();
     void SetSecPosition(float seconds);
     unsigned int GetSamplePosition();
@@ -102,6 +109,12 @@ public:
     float GetPanLevel() const;
     float GetSpread() const;
     float GetVolume() const { return m_Volume; }
+    bool GetMute() const { return m_Mute; }
+    float GetDopplerLevel() const { return m_DopplerLevel; }
+    int GetRolloffMode() const { return m_RolloffMode; }
+    bool GetBypassEffects() const { return m_BypassEffects; }
+    bool GetIgnoreListenerVolume() const { return m_IgnoreListenerVolume; }
+    bool GetPlayOnAwake() const { return m_PlayOnAwake; }
     float GetPitch() const { return m_Pitch; }
     float GetMinDistance() const { return m_MinDistance; }
     float GetMaxDistance() const { return m_MaxDistance; }

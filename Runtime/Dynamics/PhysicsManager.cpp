@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsKitAdapters.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
@@ -229,7 +230,8 @@ void PhysicsManager::CleanupPhysics()
 PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_Gravity(0.0f, -9.81f, 0.0f), m_RaycastsHitTriggers(true),
       m_ColliderTransformMessages(true), m_CachedDefaultMaterial(nullptr), m_SolverIterationCount(6),
-      m_SmoothedClothDeltaTime(0.0f), m_LayerCollisionMatrix(kLayerCount, kAllLayers)
+      m_SmoothedClothDeltaTime(0.0f), m_LayerCollisionMatrix(kLayerCount, kAllLayers), m_UnheldBounceThreshold(0.0f),
+      m_UnheldSleepVelocity(0.0f), m_UnheldSleepAngularVelocity(0.0f), m_UnheldMaxAngularVelocity(0.0f)
 {
     PhysicsSDK* sdk = GetPhysicsSDK();
     if (sdk == nullptr)
@@ -293,49 +295,57 @@ void PhysicsManager::SetGravity(const Vector3f& gravity)
 float PhysicsManager::GetBounceThreshold() const
 {
     const PhysicsSDK* sdk = GetPhysicsSDK();
-    return sdk != nullptr ? -sdk->getParameter(kParamBounceThreshold) : 0.0f;
+    return sdk != nullptr ? -sdk->getParameter(kParamBounceThreshold) : m_UnheldBounceThreshold;
 }
 
 void PhysicsManager::SetBounceThreshold(float threshold)
 {
     if (PhysicsSDK* sdk = GetPhysicsSDK())
         sdk->setParameter(kParamBounceThreshold, -threshold);
+    else
+        m_UnheldBounceThreshold = threshold;
 }
 
 float PhysicsManager::GetSleepVelocity() const
 {
     const PhysicsSDK* sdk = GetPhysicsSDK();
-    return sdk != nullptr ? std::sqrt(sdk->getParameter(kParamSleepLinearVelocitySq)) : 0.0f;
+    return sdk != nullptr ? std::sqrt(sdk->getParameter(kParamSleepLinearVelocitySq)) : m_UnheldSleepVelocity;
 }
 
 void PhysicsManager::SetSleepVelocity(float velocity)
 {
     if (PhysicsSDK* sdk = GetPhysicsSDK())
         sdk->setParameter(kParamSleepLinearVelocitySq, velocity * velocity);
+    else
+        m_UnheldSleepVelocity = velocity;
 }
 
 float PhysicsManager::GetSleepAngularVelocity() const
 {
     const PhysicsSDK* sdk = GetPhysicsSDK();
-    return sdk != nullptr ? std::sqrt(sdk->getParameter(kParamSleepAngularVelocitySq)) : 0.0f;
+    return sdk != nullptr ? std::sqrt(sdk->getParameter(kParamSleepAngularVelocitySq)) : m_UnheldSleepAngularVelocity;
 }
 
 void PhysicsManager::SetSleepAngularVelocity(float velocity)
 {
     if (PhysicsSDK* sdk = GetPhysicsSDK())
         sdk->setParameter(kParamSleepAngularVelocitySq, velocity * velocity);
+    else
+        m_UnheldSleepAngularVelocity = velocity;
 }
 
 float PhysicsManager::GetMaxAngularVelocity() const
 {
     const PhysicsSDK* sdk = GetPhysicsSDK();
-    return sdk != nullptr ? sdk->getParameter(kParamMaxAngularVelocity) : 0.0f;
+    return sdk != nullptr ? sdk->getParameter(kParamMaxAngularVelocity) : m_UnheldMaxAngularVelocity;
 }
 
 void PhysicsManager::SetMaxAngularVelocity(float velocity)
 {
     if (PhysicsSDK* sdk = GetPhysicsSDK())
         sdk->setParameter(kParamMaxAngularVelocity, velocity);
+    else
+        m_UnheldMaxAngularVelocity = velocity;
 }
 
 float PhysicsManager::GetMinPenetrationForPenalty() const
@@ -392,6 +402,11 @@ void PhysicsManager::IgnoreCollision(PhysicsKitShape* a, PhysicsKitShape* b, boo
         return;
     }
     g_Scene->setShapePairFlags(*a, *b, ignore ? kIgnorePair : 0);
+}
+
+void PhysicsManager::IgnoreCollision(const Collider& a, const Collider& b, bool ignore)
+{
+    IgnoreCollision(a.GetShape(), b.GetShape(), ignore);
 }
 
 void PhysicsManager::IgnoreLayerCollision(int layer1, int layer2, bool ignore)

@@ -55,8 +55,10 @@ public:
 
     const Vector3f& GetGravity() const { return m_Gravity; }
     void SetGravity(const Vector3f& gravity);
-    // SDK parameters; without an SDK the setters do nothing and the getters
-    // answer 0 (the minimum penetration 1).
+    // SDK parameters. Without an SDK the bounce threshold, the sleep
+    // velocities and the maximum angular velocity answer what was last set
+    // (0 before any), and the minimum penetration answers 1 and ignores
+    // writes.
     float GetBounceThreshold() const;
     void SetBounceThreshold(float threshold);
     float GetSleepVelocity() const;
@@ -82,6 +84,8 @@ public:
 
     // Both shapes must exist; logs otherwise. Lost when a shape is remade.
     void IgnoreCollision(PhysicsKitShape* a, PhysicsKitShape* b, bool ignore);
+    // The same for the colliders' shapes (an inactive collider has none).
+    void IgnoreCollision(const Collider& a, const Collider& b, bool ignore);
     // Layers 0..31; others log "layer numbers must be between 0 and 32".
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;
@@ -182,6 +186,11 @@ private:
     float m_SmoothedClothDeltaTime;
     std::vector<uint32_t> m_LayerCollisionMatrix;
     std::vector<Collider*> m_OverlapList;
+    // What the SDK parameters would hold, for a run without an SDK.
+    float m_UnheldBounceThreshold;
+    float m_UnheldSleepVelocity;
+    float m_UnheldSleepAngularVelocity;
+    float m_UnheldMaxAngularVelocity;
 
     TriggerQueue m_TriggerQueue;
     CollisionQueue m_CollisionQueue;

@@ -2,9 +2,12 @@
 
 namespace
 {
-// The game's and the packs' modules join this list with their assemblies.
+// In the byte order of their file names: the class libraries, the engine's,
+// the game's and the packs' assemblies (managed/packs).
 const char* const kCompiledModules[] = {
-    "Mono.Security.dll", "OrrexEngine.dll", "System.Core.dll", "System.dll", "mscorlib.dll",
+    "Mono.Security.dll", "OrrexEngine.dll",   "OrrexGame.dll",  "OrrexGuiKit.dll", "OrrexNativeKit.dll",
+    "OrrexSaveData.dll", "OrrexSpriteKit.dll", "OrrexTweens.dll", "System.Core.dll", "System.dll",
+    "mscorlib.dll",
 };
 const int kCompiledModuleCount = int(sizeof(kCompiledModules) / sizeof(kCompiledModules[0]));
 

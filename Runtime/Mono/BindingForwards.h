@@ -6,11 +6,13 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/BindingConversions.h"
+#include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,7 +34,7 @@ private:
 // A managed engine object argument of declared class T. A target taking T*
 // gets null for a null or destroyed object; one taking T& requires it (the
 // missing-object failure); one taking a PPtr stores the wrapper's instance ID
-// unresolved (0 for null).
+// unresolved (0 for null); one taking MonoObject* gets the wrapper itself.
 template<class T>
 class ObjectArgument
 {
@@ -41,6 +43,7 @@ public:
 
     operator T*() const { return ConvertWrapper<T>(m_Wrapper); }
     operator T&() const { return ResolveInstance<T>(m_Wrapper); }
+    operator MonoObject*() const { return m_Wrapper; }
     template<class U>
     operator PPtr<U>() const
     {
@@ -50,6 +53,20 @@ public:
 private:
     MonoObject* m_Wrapper;
 };
+
+// A one-dimensional array of plain values (float[], int[], ...) appended to
+// a target's call passes as two arguments: its elements (null for a null
+// array) and their count (0 for a null array).
+template<class T>
+T* ArrayElements(MonoArray* array)
+{
+    return static_cast<T*>(GetMonoArrayElements(array, sizeof(T)));
+}
+
+inline int ArrayLength(MonoArray* array)
+{
+    return int(GetMonoArrayLengthSafe(array));
+}
 
 // Strings out: never null.
 inline MonoString* StringResult(const std::string& text)
@@ -98,4 +115,15 @@ inline MonoObject* ObjectResult(MonoObject* wrapper)
 inline MonoObject* ObjectResult(std::nullptr_t)
 {
     return nullptr;
+}
+
+// What a struct read answers when its manager does not exist: all zero (the
+// mirrors are trivially copyable, and some leave their fields unset when
+// default-constructed).
+template<class T>
+T ZeroValue()
+{
+    T value;
+    std::memset(static_cast<void*>(&value), 0, sizeof(value));
+    return value;
 }

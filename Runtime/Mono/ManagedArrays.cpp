@@ -21,6 +21,11 @@ size_t GetMonoArrayLengthSafe(MonoArray* array)
     return array != nullptr ? mono_array_length(array) : 0;
 }
 
+void* GetMonoArrayElements(MonoArray* array, size_t elementSize)
+{
+    return array != nullptr ? mono_array_addr_with_size(array, int(elementSize), 0) : nullptr;
+}
+
 MonoArray* NewManagedArray2D(MonoClass* elementClass, size_t length0, size_t length1)
 {
     uintptr_t lengths[2] = {length0, length1};

@@ -10,6 +10,9 @@
 size_t GetMonoArrayLength(MonoArray* array);
 // 0 for a null array.
 size_t GetMonoArrayLengthSafe(MonoArray* array);
+// The storage of a one-dimensional array's elements of elementSize bytes;
+// null for a null array.
+void* GetMonoArrayElements(MonoArray* array, size_t elementSize);
 
 // Rectangular arrays without lower bounds.
 MonoArray* NewManagedArray2D(MonoClass* elementClass, size_t length0, size_t length1);

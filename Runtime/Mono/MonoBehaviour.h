@@ -131,9 +131,16 @@ public:
     // Whether the instance is still alive.
     bool DisableScriptableObject();
 
-    // The engine-message handler of class 114 and its probe.
+    // The engine-message handler of class 114 and its probe. A handler's
+    // parameter must take the payload's managed class; otherwise the handler
+    // is not called and the mismatch is logged.
     static void HandleNotifyMessage(Object* receiver, int messageID, const MessagePayload& payload);
     static bool CanHandleNotifyMessage(Object* receiver, int messageID, const MessagePayload& payload);
+    // Makes the managed argument of a collision message from its record, for
+    // handlers that declare one; the physics bindings install it. Without it
+    // such handlers get no argument.
+    typedef MonoObject* (*CollisionArgumentMaker)(const void* record);
+    static void SetCollisionArgumentMaker(CollisionArgumentMaker maker);
 
     // The script filter the audio subsystem made for this behaviour, or null;
     // the behaviour owns it.

@@ -80,7 +80,34 @@ MonoObject* BoxValue(MonoClass* klass, void* value)
 {
     return klass != nullptr ? mono_value_box(mono_domain_get(), klass, value) : nullptr;
 }
+
+MonoBehaviour::CollisionArgumentMaker g_CollisionArgumentMaker = nullptr;
+
+bool DeclaresParameter(MonoMethod* method)
+{
+    return mono_signature_get_param_count(mono_method_signature(method)) != 0;
+}
+
+// Whether the handler's parameter takes an argument of class given; logs the
+// mismatch otherwise.
+bool ParameterTakes(const MonoBehaviour& behaviour, MonoMethod* method, MonoClass* given)
+{
+    void* iterator = nullptr;
+    MonoClass* parameter = mono_class_from_mono_type(mono_signature_get_params(mono_method_signature(method), &iterator));
+    if (mono_class_is_subclass_of(given, parameter, false))
+        return true;
+    ErrorStringWithInstanceID(FormatString("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                           mono_method_get_name(method), mono_class_get_name(given),
+                                           mono_class_get_name(parameter)),
+                              behaviour.GetInstanceID());
+    return false;
+}
 } // namespace
+
+void MonoBehaviour::SetCollisionArgumentMaker(CollisionArgumentMaker maker)
+{
+    g_CollisionArgumentMaker = maker;
+}
 
 MonoMethod* MonoBehaviour::GetMethodInSlot(int slot) const
 {
@@ -221,30 +248,29 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int messageID, const M
             break;
         }
         case kMessageParameterCollision:
-            // The managed Collision comes with the physics subsystem.
-            break;
-        case kMessageParameterControllerHit:
         {
-            argument = payload.GetPointer<MonoObject>();
-            if (argument == nullptr || mono_signature_get_param_count(mono_method_signature(method)) == 0)
+            // Made only for a handler that takes it: parameterless handlers
+            // cost no managed allocation.
+            if (!DeclaresParameter(method) || g_CollisionArgumentMaker == nullptr)
                 break;
-            void* iterator = nullptr;
-            MonoClass* parameter =
-                mono_class_from_mono_type(mono_signature_get_params(mono_method_signature(method), &iterator));
-            MonoClass* given = mono_object_get_class(argument);
-            if (!mono_class_is_subclass_of(given, parameter, false))
-            {
-                ErrorStringWithInstanceID(FormatString("%s couldn't be called because the expected parameter %s "
-                                                       "doesn't match %s.",
-                                                       mono_method_get_name(method), mono_class_get_name(given),
-                                                       mono_class_get_name(parameter)),
-                                          behaviour.GetInstanceID());
+            MonoManager* manager = GetMonoManagerPtr();
+            MonoClass* collision = manager != nullptr ? manager->GetCommonClasses().collision : nullptr;
+            if (collision == nullptr || !ParameterTakes(behaviour, method, collision))
                 return;
-            }
+            argument = g_CollisionArgumentMaker(payload.GetPointer<const void>());
             break;
         }
+        case kMessageParameterControllerHit:
+            argument = payload.GetPointer<MonoObject>();
+            if (argument != nullptr && DeclaresParameter(method) &&
+                !ParameterTakes(behaviour, method, mono_object_get_class(argument)))
+                return;
+            break;
         default:
             argument = GetOrCreateManagedWrapper(payload.GetPointer<Object>());
+            if (argument != nullptr && DeclaresParameter(method) &&
+                !ParameterTakes(behaviour, method, mono_object_get_class(argument)))
+                return;
             break;
     }
     behaviour.InvokeMethodOrCoroutine(method, argument);

@@ -143,9 +143,14 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
 
 MonoManager::~MonoManager()
 {
+    // Only the manager whose tables the mirrors show takes them down: a
+    // second one (the data tool builds the manager of a description while
+    // its own runs) leaves the running one's in place.
+    const bool published = g_ClassIDToVTable != nullptr && g_ClassIDToVTable == m_ClassIDToVTable.data();
     ClearClassTable();
     m_ClassIDToVTable.clear();
-    PublishTableMirrors();
+    if (published)
+        PublishTableMirrors();
 }
 
 void MonoManager::PostLoad(int mode)

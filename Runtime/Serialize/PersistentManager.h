@@ -174,6 +174,9 @@ public:
     // waiting; null otherwise.
     Object* IntegrateOne(int instanceID);
     bool HasPendingIntegration();
+    // IntegrateThreadedObjects would take an object now: the loading thread
+    // waits for integration and the first waiting object is read whole.
+    bool HasIntegrationReady();
     // Waiting in the integration list.
     bool IsQueuedForIntegration(int instanceID);
     // Waiting for integration or being read in the current batch.

@@ -28,6 +28,13 @@ bool PersistentManager::HasPendingIntegration()
     return !m_IntegrationList.empty();
 }
 
+bool PersistentManager::HasIntegrationReady()
+{
+    MutexAutoLock lock(m_IntegrationMutex);
+    return AtomicLoad(&m_AllowIntegration) != 0 && !m_IntegrationList.empty() &&
+           m_IntegrationList.front().completed != 0;
+}
+
 bool PersistentManager::IsQueuedForIntegration(int instanceID)
 {
     MutexAutoLock lock(m_IntegrationMutex);
@@ -59,7 +66,19 @@ void PersistentManager::ReadObjectThreaded(SerializedFile& file, int localID, in
         m_LoadingIDs.insert(instanceID);
     }
 
+    // Made before it is read and known to its entry at once: a reference
+    // back to it from an object its own read loads (two scripts naming each
+    // other) then finds it instead of null. Only this thread reads an
+    // entry before it is completed.
     Object* object = nullptr;
+    if (file.IsAvailable(localID))
+        object = Object::CreateByClassID(file.GetClassID(localID), instanceID, kMemBaseObject,
+                                         kCreateObjectFromNonMainThread);
+    if (object != nullptr)
+    {
+        MutexAutoLock lock(m_IntegrationMutex);
+        entry->object = object;
+    }
     bool typeTreeChanged = false;
     file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, isPersistent, &typeTreeChanged, &object);
     if (object != nullptr)

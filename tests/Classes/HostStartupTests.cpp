@@ -59,7 +59,7 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
     std::vector<std::string> words = {"orrex-player", "--frames",     "12",         "--frame-time", "0.02",
                                       "--input",      "in.txt",       "--screenshot", "7:shot.png", "--window",
                                       "--bundle",     "/b",           "--device",     "pad.json",     "--gles1",
-                                      "--screenshot", "1:first.png", "--microphone", "mic.wav"};
+                                      "--screenshot", "1:first.png", "--microphone", "mic.wav", "--seed", "-5"};
     std::vector<char*> argv = Arguments(words);
     PlayerOptions options;
     std::string problem;
@@ -77,6 +77,8 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
     EXPECT_EQ("pad.json", options.deviceFile);
     EXPECT_TRUE(options.gles1);
     EXPECT_EQ("mic.wav", options.microphoneFile);
+    EXPECT_TRUE(options.seeded);
+    EXPECT_EQ(-5, options.seed);
 
     std::vector<std::string> none = {"orrex-player"};
     std::vector<char*> noArgv = Arguments(none);
@@ -88,6 +90,7 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
     EXPECT_TRUE(defaults.screenshots.empty());
     EXPECT_FALSE(defaults.windowed);
     EXPECT_FALSE(defaults.gles1);
+    EXPECT_FALSE(defaults.seeded);
 
     // The last frame itself can be saved; without a frame limit any frame can.
     for (const std::vector<std::string>& last : {std::vector<std::string>{"--frames", "7", "--screenshot", "7:a.png"},
@@ -125,6 +128,8 @@ TEST(PlayerCommandLine, UnknownOptionsAndBadValuesAreRefusedAndHelpAsksForTheUsa
         {{"--screenshot", "3:"}, kInvalidCommandLine, "option '--screenshot' has a bad value '3:'"},
         {{"--bundle", ""}, kInvalidCommandLine, "option '--bundle' has a bad value ''"},
         {{"--device", ""}, kInvalidCommandLine, "option '--device' has a bad value ''"},
+        {{"--seed", "1.5"}, kInvalidCommandLine, "option '--seed' has a bad value '1.5'"},
+        {{"--seed", "2147483648"}, kInvalidCommandLine, "option '--seed' has a bad value '2147483648'"},
         {{"--frames"}, kInvalidCommandLine, "option '--frames' needs a value"},
         {{"-x"}, kInvalidCommandLine, "unknown option '-x'"},
         {{"--frames", "5", "extra"}, kInvalidCommandLine, "unknown option 'extra'"},

@@ -5,6 +5,7 @@
 #include "NavMeshSoupBuilder.h"
 #include "TerrainHeightmapInput.h"
 #include "PersistentIDTable.h"
+#include "ScriptReferenceTargets.h"
 #include "TextFileFields.h"
 #include "TextureImageInput.h"
 #include "TypeTreeJSON.h"
@@ -38,6 +39,7 @@ struct ObjectDescription
 {
     int localID;
     std::string className;
+    std::string origin;     // where the object comes from, for messages; may be empty
     const DataJSON* fields; // null: every field keeps its default
     std::string image;      // a Texture2D's image file, resolved; empty for none
     std::string heightmap;  // a TerrainData's heightmap picture, resolved; empty for none
@@ -261,8 +263,14 @@ private:
             described.className = object["class"].get<std::string>();
             described.localID = int(localID->get<int64_t>());
             described.fields = object.contains("fields") ? &object["fields"] : nullptr;
+            if (object.contains("origin"))
+            {
+                if (!object["origin"].is_string())
+                    return Fail(ObjectName(file, described) + ": \"origin\" must be a text");
+                described.origin = object["origin"].get<std::string>();
+            }
             const std::string named = ObjectName(file, described);
-            if (!CheckKeys(object, {"class", "localID", "fields", "image", "ttf", "characters", "navMeshSoup", "heightmap"}, &unknown))
+            if (!CheckKeys(object, {"class", "localID", "origin", "fields", "image", "ttf", "characters", "navMeshSoup", "heightmap"}, &unknown))
                 return Fail(named + ": unknown key \"" + unknown + "\"");
             if (!ReadFontKeys(object, described, named))
                 return false;
@@ -432,7 +440,7 @@ private:
                     continue;
                 ObjectHandle script;
                 std::string broken;
-                if (!BuildObject(object, references, ids, &script, &reason, &broken))
+                if (!BuildObject(object, references, ids, nullptr, &script, &reason, &broken))
                     return Fail(ObjectName(file, object) + ": " + reason);
                 ResolveDataToolScript(static_cast<MonoScript&>(*script));
                 m_Scripts[std::make_pair(file.name, object.localID)] = std::move(script);
@@ -443,7 +451,8 @@ private:
 
     std::string ObjectName(const FileDescription& file, const ObjectDescription& object) const
     {
-        return "file \"" + file.name + "\", object " + std::to_string(object.localID) + " (" + object.className + ")";
+        return "file \"" + file.name + "\", object " + std::to_string(object.localID) + " (" + object.className + ")" +
+               (object.origin.empty() ? std::string() : " from " + object.origin);
     }
 
     // A file to write: a described file, or the "resS" companion of one.
@@ -457,6 +466,10 @@ private:
     {
         PersistentIDTable ids;
         FileReferences references(file, m_FilesByName, m_Scripts, ids);
+        ScriptReferenceTargets targets(
+            [&](int instanceID, std::string* className, int* scriptInstanceID, std::string* reason) {
+                return DescribeReferenceTarget(file, references, ids, instanceID, className, scriptInstanceID, reason);
+            });
         SerializedFileWriter writer;
         std::vector<ObjectHandle> built;
         for (const ObjectDescription& object : file.objects)
@@ -470,7 +483,8 @@ private:
             std::string reason;
             std::string broken;
             built.emplace_back();
-            if (!BuildObject(object, references, ids, &built.back(), &reason, &broken))
+            if (!BuildObject(object, references, ids, IsDataToolScriptingStarted() ? &targets : nullptr, &built.back(),
+                             &reason, &broken))
                 return Fail(ObjectName(file, object) + ": " + reason);
             if (!broken.empty())
                 m_BrokenAssets.push_back(m_DescriptionName + ": " + ObjectName(file, object) + ": " + broken);
@@ -496,10 +510,56 @@ private:
         return true;
     }
 
+    // The described object a reference of a script field names: its class
+    // and, for a script component or asset, the instance ID of its built
+    // script. References leave the description only for files the build
+    // does not have (the built-in resources), whose objects it cannot stand in for.
+    bool DescribeReferenceTarget(const FileDescription& file, const FileReferences& references, PersistentIDTable& ids,
+                                 int instanceID, std::string* className, int* scriptInstanceID, std::string* reason) const
+    {
+        int fileID = 0;
+        int pathID = 0;
+        ids.InstanceIDToFileAndPathID(instanceID, &fileID, &pathID);
+        if (fileID == 0 && pathID == 0)
+            return Fail(reason, "a script field holds a reference the build did not make");
+        const FileDescription* target = &file;
+        if (fileID > 0)
+        {
+            const std::string& name = references.Externals()[size_t(fileID) - 1];
+            auto found = m_FilesByName.find(name);
+            if (found == m_FilesByName.end())
+                return Fail(reason, "a script field refers to \"" + name + "\", a file outside the description; " +
+                                        "script fields refer only to described objects");
+            target = found->second;
+        }
+        for (const ObjectDescription& object : target->objects)
+        {
+            if (object.localID != pathID)
+                continue;
+            *className = object.className;
+            *scriptInstanceID = 0;
+            if (object.fields == nullptr || !object.fields->contains("m_Script"))
+                return true;
+            const DataJSON& script = (*object.fields)["m_Script"];
+            if (!script.is_object() || !script.contains("localID") || !script["localID"].is_number_integer())
+                return true;
+            const std::string scriptFile = script.contains("file") && script["file"].is_string()
+                                               ? script["file"].get<std::string>()
+                                               : target->name;
+            auto built = m_Scripts.find(std::make_pair(scriptFile, script["localID"].get<int>()));
+            if (built != m_Scripts.end())
+                *scriptInstanceID = built->second->GetInstanceID();
+            return true;
+        }
+        return Fail(reason, "file \"" + target->name + "\" has no object with local ID " + std::to_string(pathID));
+    }
+
     // A broken asset file is no failure: the object is built without what
-    // the file holds, with the reason in brokenAsset.
+    // the file holds, with the reason in brokenAsset. Script components read
+    // their reference fields' targets from targets (null: before scripts exist).
     static bool BuildObject(const ObjectDescription& described, FileReferences& references, PersistentIDTable& ids,
-                            ObjectHandle* built, std::string* reason, std::string* brokenAsset)
+                            ScriptReferenceTargets* targets, ObjectHandle* built, std::string* reason,
+                            std::string* brokenAsset)
     {
         const int classID = Object::GetClassIDByName(described.className.c_str());
         if (classID < 0)
@@ -539,7 +599,19 @@ private:
         dynamic_array<uint8_t> stored(kMemSerialization);
         stored.assign(bytes.data(), bytes.data() + bytes.size());
         bool outOfBounds = false;
-        const size_t taken = ReadObjectFromBytes(*object, kFileTransferOptions, stored, &outOfBounds);
+        size_t taken = 0;
+        if (targets != nullptr && classID == ClassID::MonoBehaviour)
+        {
+            ScriptReferenceTargets::Installed installed(*targets);
+            taken = ReadObjectFromBytes(*object, kFileTransferOptions, stored, &outOfBounds);
+            const std::string targetError = targets->TakeError();
+            if (!targetError.empty())
+                return Fail(reason, targetError);
+        }
+        else
+        {
+            taken = ReadObjectFromBytes(*object, kFileTransferOptions, stored, &outOfBounds);
+        }
         if (outOfBounds || taken != stored.size())
             return Fail(reason, "its read transfer took " + std::to_string(taken) + " of the " +
                                     std::to_string(stored.size()) + " bytes its fields make");

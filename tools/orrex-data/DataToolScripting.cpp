@@ -1,6 +1,7 @@
 #include "DataToolScripting.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -92,7 +93,7 @@ bool StartDataToolScripting(const std::string& managedDir, const std::vector<std
     ManagedSearchPaths paths;
     paths.push_back(managedLink.string());
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
-    if (!StartManagedRuntime(paths, ORREX_MONO_CONFIG_DIR, nullptr))
+    if (!StartManagedRuntime(paths, ORREX_MONO_CONFIG_DIR, RegisterBindings))
     {
         fs::remove_all(dataFolder, failure);
         *error = "the managed runtime did not start";

@@ -4,6 +4,7 @@
 #include "PersistentIDTable.h"
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Serialize/StreamedResourceSink.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
+#include "Runtime/Utilities/FileContents.h"
 
 #include <cstdio>
 #include <map>
@@ -61,6 +63,26 @@ DataJSON ObjectFields(Object& object, const std::vector<std::string>& externals,
     GenerateTypeTree(object, tree, kStreamedResourceImage);
     DataJSON fields;
     if (!TypeTreeBytesToJSON(tree, bytes.data(), bytes.size(), externals, &fields, error))
+        return nullptr;
+    return fields;
+}
+
+// A script component's fields as stored, walked with the type tree its
+// script gives it: written back, its reference fields would be null, since
+// the tool loads none of the objects they name.
+DataJSON StoredScriptFields(Object& object, const std::string& fileBytes, const ObjectInfo& info,
+                            const std::vector<std::string>& externals, std::string* error)
+{
+    if (size_t(info.byteStart) + size_t(info.byteSize) > fileBytes.size())
+    {
+        *error = "the object's bytes lie outside the file";
+        return nullptr;
+    }
+    TypeTree tree;
+    GenerateTypeTree(object, tree, 0);
+    DataJSON fields;
+    if (!TypeTreeBytesToJSON(tree, reinterpret_cast<const uint8_t*>(fileBytes.data()) + info.byteStart, info.byteSize,
+                             externals, &fields, error))
         return nullptr;
     return fields;
 }
@@ -159,7 +181,16 @@ bool DumpSerializedFile(const std::string& path, bool withObjects, DataJSON* dum
     const uint32_t dataBase = header.version == kSerializedFileVersion ? header.dataOffset : 0;
     PersistentIDTable ids;
     FileScripts scripts;
-    if (withObjects && !managedDir.empty() && !file.IsBigEndian() && !scripts.Load(file, managedDir, ids, error))
+    const bool withScripts = withObjects && !managedDir.empty() && !file.IsBigEndian();
+    // Read before the runtime starts, which may change the working folder.
+    std::string fileBytes;
+    std::string readError;
+    if (withScripts && !ReadStringFromFile(&fileBytes, path, &readError))
+    {
+        *error = "'" + path + "' cannot be read: " + readError;
+        return false;
+    }
+    if (withScripts && !scripts.Load(file, managedDir, ids, error))
         return false;
     DataJSON& objects = (*dump)["objects"];
     objects = DataJSON::array();
@@ -192,7 +223,11 @@ bool DumpSerializedFile(const std::string& path, bool withObjects, DataJSON* dum
                 else
                 {
                     std::string walkError;
-                    entry["fields"] = ObjectFields(*object, externals, &walkError);
+                    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object);
+                    if (withScripts && behaviour != nullptr && behaviour->GetInstance() != nullptr)
+                        entry["fields"] = StoredScriptFields(*object, fileBytes, info, externals, &walkError);
+                    else
+                        entry["fields"] = ObjectFields(*object, externals, &walkError);
                     if (!walkError.empty())
                         entry["error"] = walkError;
                 }

@@ -115,6 +115,9 @@ internal class BindingArea
     public List<NativeClass> Classes = new List<NativeClass>();
     // Native name (class, function, variable) -> the header that declares it.
     public Dictionary<string, string> Headers = new Dictionary<string, string>();
+    // Hand-written functions the area's registration calls after registering
+    // its calls, each with the header that declares it, in file order.
+    public List<KeyValuePair<string, string>> Setups = new List<KeyValuePair<string, string>>();
 
     public const string ManifestFile = "InternalCalls.tsv";
     public const string TypesFile = "NativeTypes.tsv";
@@ -231,11 +234,15 @@ internal class BindingArea
                 foreach (string name in fields[2].Split(new char[] { ' ' }, StringSplitOptions.RemoveEmptyEntries))
                     AddHeader(path, line.Key, name, fields[1]);
             }
+            else if (kind == "setup" && fields.Length == 3)
+            {
+                Setups.Add(new KeyValuePair<string, string>(fields[1], fields[2]));
+            }
             else
             {
                 Report.Error(path, line.Key, "expected 'mirror<TAB>managed<TAB>native<TAB>header<TAB>members', " +
-                             "'class<TAB>managed<TAB>native<TAB>header', 'record<TAB>managed<TAB>native<TAB>header[<TAB>message]' " +
-                             "or 'header<TAB>header<TAB>names'");
+                             "'class<TAB>managed<TAB>native<TAB>header', 'record<TAB>managed<TAB>native<TAB>header[<TAB>message]', " +
+                             "'header<TAB>header<TAB>names' or 'setup<TAB>function<TAB>header'");
             }
         }
     }

@@ -4,9 +4,11 @@
 //   Camera.SetFov                    the instance resolved as Camera, its member
 //   GetPreloadManager().SetThreadPriority   a call on what an accessor returns
 //   GetTimeManagerPtr()->GetDeltaTime        the same through a pointer; a null
-//                                    pointer gives the default result and drops
+//                                    pointer gives 0, false, null, an empty
+//                                    string or an all-zero struct, and drops
 //                                    a write
-// The converted managed arguments are appended as the call's arguments. A
+// The converted managed arguments are appended as the call's arguments (an
+// array of plain values as its elements and their count). A
 // target that ends with ')' is a call written out, and one that begins with
 // '=' an expression used as it is (a field, a constant); in both, a managed
 // parameter's name stands for its converted value and `self` for the resolved
@@ -133,6 +135,11 @@ internal class ForwardWriter
             return "(" + parameter.Name + " != 0)";
         if (type.FullName == "System.String")
             return "StringArgument(" + parameter.Name + ")";
+        // An array of plain values appended to a call is its elements and
+        // their count; written out, the target gets the array itself.
+        if (!inExpression && IsValueArray(type))
+            return String.Format("ArrayElements<{0}>({1}), ArrayLength({1})",
+                                 AssemblyCalls.NativeTypeName(type.GetElementType(), types, row), parameter.Name);
         if (AssemblyCalls.IsEngineObject(type))
         {
             NativeClass native = AssemblyCalls.NearestClass(type, types);
@@ -145,6 +152,11 @@ internal class ForwardWriter
             return "ObjectArgument<" + native.NativeType + ">(" + parameter.Name + ")";
         }
         return parameter.Name;
+    }
+
+    private static bool IsValueArray(Type type)
+    {
+        return type.IsArray && type.GetArrayRank() == 1 && type.GetElementType().IsPrimitive;
     }
 
     // The class-table entry the instance resolves with: the one named by the
@@ -337,9 +349,13 @@ internal class ForwardWriter
         {
             statements.Add("auto* pointer = " + pointer + ";");
             if (output != null)
-                statements.Add(String.Format("if (pointer == nullptr) {{ *{0} = {1}(); return; }}", output.Name, output.NativeType.TrimEnd('*')));
+                statements.Add(String.Format("if (pointer == nullptr) {{ *{0} = ZeroValue<{1}>(); return; }}", output.Name, output.NativeType.TrimEnd('*')));
             else
-                statements.Add(returnType == typeof(void) ? "if (pointer == nullptr) return;" : "if (pointer == nullptr) return {};");
+                statements.Add(returnType == typeof(void) ? "if (pointer == nullptr) return;"
+                               : returnType.FullName == "System.String" ? "if (pointer == nullptr) return StringResult(\"\");"
+                               : returnType.IsValueType && !returnType.IsEnum && !returnType.IsPrimitive
+                                   ? String.Format("if (pointer == nullptr) return ZeroValue<{0}>();", nativeReturn)
+                                   : "if (pointer == nullptr) return {};");
         }
         statements.Add(ResultStatement(returnType, nativeReturn, output, written));
 

@@ -172,10 +172,14 @@ internal static class InternalCallGenerator
         bindings.AppendFormat("#include \"{0}\"\n\n", declarationsName);
         bindings.Append("#include \"Runtime/Mono/BindingConversions.h\"\n#include \"Runtime/Mono/BindingForwards.h\"\n");
         bindings.Append("#include \"Runtime/Mono/BindingFrame.h\"\n#include \"Runtime/Mono/InternalCallRegistration.h\"\n");
+        foreach (KeyValuePair<string, string> setup in area.Setups)
+            writer.Headers.Add(setup.Value);
         foreach (string header in writer.Headers)
             bindings.AppendFormat("#include \"{0}\"\n", header);
         bindings.AppendFormat("\nvoid Register{0}Bindings()\n{{\n", area.Title);
         bindings.Append(registrations);
+        foreach (KeyValuePair<string, string> setup in area.Setups)
+            bindings.AppendFormat("    {0}();\n", setup.Key);
         bindings.Append("}\n\n");
         bindings.Append(forwards);
 

@@ -1,6 +1,6 @@
 // The bindings of OrrexEngine.Camera that do more than forward (the
 // forwards are rows of InternalCalls.tsv): the camera lists, set-up of the
-// current camera, HDR, the layer cull distances and copying.
+// current camera, the layer cull distances and copying.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/GameObjectLookups.h"
@@ -54,13 +54,6 @@ void OrrexEngine_Camera_SetupCurrent(MonoObject* cur)
     RenderTexture::SetActive(nullptr);
 }
 
-// Asked for is not enough: the last render set-up must have found HDR usable.
-MonoBoolean OrrexEngine_Camera_get_hdr(MonoObject* self)
-{
-    const Camera& camera = ResolveCamera(self);
-    return camera.GetHDR() && camera.GetHDRUsable();
-}
-
 MonoArray* OrrexEngine_Camera_get_layerCullDistances(MonoObject* self)
 {
     const Camera& camera = ResolveCamera(self);
@@ -92,4 +85,3 @@ void OrrexEngine_Camera_CopyFrom(MonoObject* self, MonoObject* other)
     }
     ResolveCamera(self).CopyFrom(*source);
 }
-

@@ -4,7 +4,6 @@
 #include "Runtime/Export/core/AsyncOperationExport.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/LevelSwitching.h"
-#include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedStrings.h"
@@ -19,27 +18,6 @@ bool IsLevelIndexInBuild(int index)
     return settings != nullptr && index >= 0 && index < settings->GetLevelCount();
 }
 } // namespace
-
-int OrrexEngine_Application_get_levelCount()
-{
-    const BuildSettings* settings = GetBuildSettingsPtr();
-    return settings != nullptr ? settings->GetLevelCount() : 0;
-}
-
-int OrrexEngine_Application_get_loadedLevel()
-{
-    return GetLoadedLevelIndex();
-}
-
-MonoString* OrrexEngine_Application_get_loadedLevelName()
-{
-    return ManagedStringFromStdString(GetLoadedLevelName());
-}
-
-MonoBoolean OrrexEngine_Application_get_isLoadingLevel()
-{
-    return IsLoadingLevel();
-}
 
 // Index -1 selects by name (a level a loaded bundle carries first), any
 // other index by index; the name then only appears in the error.
@@ -79,28 +57,8 @@ float OrrexEngine_Application_GetStreamProgressForLevel(int index)
     return IsLevelIndexInBuild(index) ? 1.0f : 0.0f;
 }
 
-float OrrexEngine_Application_GetStreamProgressForLevelByName(MonoString*)
-{
-    return 1.0f;
-}
-
-int OrrexEngine_Application_get_streamedBytes()
-{
-    return 0;
-}
-
 void OrrexEngine_Application_DontDestroyOnLoad(MonoObject* target)
 {
     if (Object* object = NativeObjectOfWrapper(target))
         KeepObjectAcrossLevelLoads(object);
-}
-
-void OrrexEngine_Application_set_backgroundLoadingPriority(int priority)
-{
-    GetPreloadManager().SetThreadPriority(priority);
-}
-
-int OrrexEngine_Application_get_backgroundLoadingPriority()
-{
-    return GetPreloadManager().GetThreadPriority();
 }

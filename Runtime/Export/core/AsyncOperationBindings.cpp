@@ -35,23 +35,3 @@ void OrrexEngine_AsyncOperation_InternalDestroy(MonoObject* self)
     if (operation != nullptr)
         operation->Release();
 }
-
-MonoBoolean OrrexEngine_AsyncOperation_get_isDone(MonoObject* self)
-{
-    return ResolveRecord<AsyncOperation>(self, "(null)").IsDone();
-}
-
-float OrrexEngine_AsyncOperation_get_progress(MonoObject* self)
-{
-    return ResolveRecord<AsyncOperation>(self, "(null)").GetProgress();
-}
-
-int OrrexEngine_AsyncOperation_get_priority(MonoObject* self)
-{
-    return ResolveRecord<AsyncOperation>(self, "(null)").GetPriority();
-}
-
-void OrrexEngine_AsyncOperation_set_priority(MonoObject* self, int priority)
-{
-    ResolveRecord<AsyncOperation>(self, "(null)").SetPriority(priority);
-}

@@ -1,7 +1,6 @@
 // Bindings of OrrexEngine.Debug and OrrexEngine.OrrexLogWriter: script log
 // entries into the engine log, and the managed console's text onto the
-// engine's console. Line drawing and breaks have no effect in this player.
-#include "Runtime/Misc/BuildSettings.h"
+// engine's console.
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -17,24 +16,6 @@ void OrrexEngine_Debug_Internal_Log(int level, MonoString* message, MonoObject* 
     const int mode = level == 0 ? kScriptingLogMode : level == 1 ? kScriptingWarningMode : kScriptingErrorMode;
     const int instanceID = context != nullptr ? GetInstanceIDOfWrapper(context) : 0;
     LogMessageString(text, 0, __FILE__, __LINE__, mode, instanceID, 0);
-}
-
-MonoBoolean OrrexEngine_Debug_get_isDebugBuild()
-{
-    const BuildSettings* settings = GetBuildSettingsPtr();
-    return settings != nullptr && settings->IsDebugBuild();
-}
-
-void OrrexEngine_Debug_INTERNAL_CALL_DrawLine(Vector3f*, Vector3f*, ColorRGBAf*, float, MonoBoolean)
-{
-}
-
-void OrrexEngine_Debug_Break()
-{
-}
-
-void OrrexEngine_Debug_DebugBreak()
-{
 }
 
 // Printed as it comes, without a line end of its own: the writer's pieces

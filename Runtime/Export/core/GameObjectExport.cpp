@@ -57,12 +57,10 @@ Component* AddComponentForScript(GameObject& gameObject, MonoReflectionType* typ
     return added;
 }
 
-Component* AddComponentByNameForScript(GameObject& gameObject, MonoString* className)
+Component* AddComponentByNameForScript(GameObject& gameObject, const char* className)
 {
-    std::string name;
-    ManagedStringToStdString(className, name);
     std::string error;
-    Component* added = AddComponentByName(gameObject, name.c_str(), &error);
+    Component* added = AddComponentByName(gameObject, className, &error);
     if (added == nullptr)
         LogMessageString(error, 0, kExportSource, kAddComponentByNameLine, kLogMode, gameObject.GetInstanceID());
     return added;

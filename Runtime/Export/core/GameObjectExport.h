@@ -20,7 +20,7 @@ Orrex::GameObject& CreateGameObjectForScript(MonoString* name);
 // native class, anything else as a script (a script record is made for a
 // class that has none). Null for a null type, without a line.
 Orrex::Component* AddComponentForScript(Orrex::GameObject& gameObject, MonoReflectionType* type);
-Orrex::Component* AddComponentByNameForScript(Orrex::GameObject& gameObject, MonoString* className);
+Orrex::Component* AddComponentByNameForScript(Orrex::GameObject& gameObject, const char* className);
 
 void LogPlayAnimationUnsupported();
 void LogStopAnimationUnsupported();

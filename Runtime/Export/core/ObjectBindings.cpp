@@ -1,36 +1,10 @@
-// Bindings of OrrexEngine.Object and OrrexEngine.Resources.
-#include "Runtime/BaseClasses/ImmediateDestruction.h"
+// Bindings of OrrexEngine.Object that do more than forward: the original of
+// a clone is resolved (the missing-object failure) and passed by address.
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/GameCode/GameObjectLookups.h"
 #include "Runtime/Misc/LevelSwitching.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedStrings.h"
-#include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Scripting/ScriptingUtilities.h"
-
-namespace
-{
-// Hide flags scripts see: the low 4 bits.
-const int kScriptHideFlagsMask = 0xF;
-} // namespace
-
-// No resolution: the instance ID goes to the engine, which ignores one that
-// names nothing.
-void OrrexEngine_Object_Destroy(MonoObject* obj, float delay)
-{
-    ScriptDestroyObject(PPtr<Object>(obj != nullptr ? GetInstanceIDOfWrapper(obj) : 0), delay);
-}
-
-void OrrexEngine_Object_DestroyObject(MonoObject* obj, float delay)
-{
-    OrrexEngine_Object_Destroy(obj, delay);
-}
-
-// The removal checks always run, whatever the flag says.
-void OrrexEngine_Object_DestroyImmediate(MonoObject* obj, MonoBoolean)
-{
-    ScriptDestroyObjectImmediate(ConvertWrapper<Object>(obj));
-}
 
 void OrrexEngine_Object_DontDestroyOnLoad(MonoObject* target)
 {
@@ -38,34 +12,7 @@ void OrrexEngine_Object_DontDestroyOnLoad(MonoObject* target)
         KeepObjectAcrossLevelLoads(object);
 }
 
-MonoBoolean OrrexEngine_Object_CompareBaseObjects(MonoObject* lhs, MonoObject* rhs)
-{
-    return CompareBaseObjects(lhs, rhs);
-}
-
-MonoString* OrrexEngine_Object_get_name(MonoObject* self)
-{
-    return ManagedStringFromCString(ResolveInstance<Object>(self).GetName());
-}
-
-void OrrexEngine_Object_set_name(MonoObject* self, MonoString* name)
-{
-    Object& object = ResolveInstance<Object>(self);
-    std::string utf8;
-    ManagedStringToStdString(name, utf8);
-    object.SetName(utf8.c_str());
-}
-
-int OrrexEngine_Object_get_hideFlags(MonoObject* self)
-{
-    return ResolveInstance<Object>(self).GetHideFlags() & kScriptHideFlagsMask;
-}
-
-void OrrexEngine_Object_set_hideFlags(MonoObject* self, int flags)
-{
-    ResolveInstance<Object>(self).SetHideFlags(flags);
-}
-
+// Converted, not resolved: a destroyed object still has a text.
 MonoString* OrrexEngine_Object_ToString(MonoObject* self)
 {
     return ManagedStringFromStdString(ObjectToString(ConvertWrapper<Object>(self)));
@@ -80,24 +27,4 @@ MonoObject* OrrexEngine_Object_INTERNAL_CALL_Internal_InstantiateSingle(MonoObje
                                                                        Quaternionf* rotation)
 {
     return ManagedWrapperOf(InstantiateObject(&ResolveInstance<Object>(data), *position, *rotation));
-}
-
-MonoArray* OrrexEngine_Object_FindObjectsOfType(MonoReflectionType* type)
-{
-    return FindAllObjectsOfType(type, kFindSceneObjects);
-}
-
-MonoArray* OrrexEngine_Object_FindSceneObjectsOfType(MonoReflectionType* type)
-{
-    return FindAllObjectsOfType(type, kFindSceneObjects);
-}
-
-MonoArray* OrrexEngine_Object_FindObjectsOfTypeIncludingAssets(MonoReflectionType* type)
-{
-    return FindAllObjectsOfType(type, kFindAssetsAndSceneObjects);
-}
-
-MonoArray* OrrexEngine_Resources_FindObjectsOfTypeAll(MonoReflectionType* type)
-{
-    return FindAllObjectsOfType(type, kFindAllObjects);
 }

@@ -1,6 +1,7 @@
 // Bindings of OrrexEngine.Random: one process-wide generator that only these
 // calls draw from, seeded from the clock in whole seconds before any script
 // runs. Main thread only; not locked.
+#include "Runtime/Export/core/ScriptRandomSeed.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rand.h"
 #include "Runtime/Math/Vector2.h"
@@ -87,4 +88,9 @@ Quaternionf OrrexEngine_Random_get_rotation()
     if (q.w < 0.0f)
         q = Quaternionf(-q.x, -q.y, -q.z, -q.w);
     return q;
+}
+
+void SeedScriptRandom(uint32_t seed)
+{
+    gScriptRand.SetSeed(seed);
 }

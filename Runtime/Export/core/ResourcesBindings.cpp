@@ -3,8 +3,6 @@
 // NullReferenceException "(null)"; every load failure gives null or an empty
 // array.
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Export/core/AsyncOperationExport.h"
-#include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedReflection.h"
@@ -86,27 +84,4 @@ MonoArray* OrrexEngine_Resources_LoadAll(MonoString* path, MonoReflectionType* t
         }
     }
     return NewWrapperArray(ClassID::Object, found.data(), found.size());
-}
-
-// The player has no asset database.
-MonoObject* OrrexEngine_Resources_LoadAssetAtPath(MonoString*, MonoReflectionType*)
-{
-    return nullptr;
-}
-
-MonoObject* OrrexEngine_Resources_GetBuiltinResource(MonoReflectionType* type, MonoString* path)
-{
-    return GetBuiltinResourceForScripts(type, ManagedStringToUtf8(path).c_str());
-}
-
-void OrrexEngine_Resources_UnloadAsset(MonoObject* assetToUnload)
-{
-    UnloadAssetObject(NativeObjectOfWrapper(assetToUnload));
-}
-
-// Queued on the preload manager; the pass runs on the main thread while the
-// loading thread waits.
-MonoObject* OrrexEngine_Resources_UnloadUnusedAssets()
-{
-    return NewManagedAsyncOperation(UnloadUnusedAssetsOperation::Create());
 }

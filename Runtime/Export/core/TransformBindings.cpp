@@ -60,4 +60,3 @@ void OrrexEngine_Transform_DetachChildren(MonoObject* self)
             if (child->GetParent() == &transform)
                 child->SetParent(nullptr, Transform::kWorldPositionStays);
 }
-

@@ -118,7 +118,8 @@ void Heightmap::GetInterpolatedHeights(const float* u, const float* v, int count
     int i = 0;
     for (; i + 4 <= count; i += 4)
     {
-        const __m128 fx = _mm_mul_ps(_mm_loadu_ps(u + i), spanX), fy = _mm_mul_ps(_mm_loadu_ps(v + i), spanY);
+        const __m128 fx = HoldGridPositions(_mm_mul_ps(_mm_loadu_ps(u + i), spanX));
+        const __m128 fy = HoldGridPositions(_mm_mul_ps(_mm_loadu_ps(v + i), spanY));
         const __m128i ix = _mm_cvttps_epi32(fx), iy = _mm_cvttps_epi32(fy);
         const __m128 tx = _mm_sub_ps(fx, _mm_cvtepi32_ps(ix)), ty = _mm_sub_ps(fy, _mm_cvtepi32_ps(iy));
         alignas(16) int32_t x0[4], x1[4], y0[4], y1[4], samples[4][4];

@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
+#include <xmmintrin.h>
 #include <string>
 
 class Collider;
@@ -223,15 +224,25 @@ public:
 
 private:
     // The grid cell under normalised (u, v), truncated toward zero, and the
-    // position inside it.
+    // position inside it. Grid positions are first held within
+    // +-kFarGridPosition (NaN goes to the top), so that far-off queries of
+    // damaged data neither overflow the conversion to int nor the neighbour
+    // indices after it; no real grid comes near that bound. The batched
+    // queries hold their lanes the same way (HoldGridPositions).
+    static constexpr float kFarGridPosition = 1e9f;
     struct GridCell
     {
         int x, y;
         float tx, ty;
     };
+    static __m128 HoldGridPositions(__m128 f)
+    {
+        return _mm_max_ps(_mm_min_ps(f, _mm_set1_ps(kFarGridPosition)), _mm_set1_ps(-kFarGridPosition));
+    }
     GridCell CellAt(float u, float v) const
     {
-        const float fx = u * (m_Width - 1), fy = v * (m_Height - 1);
+        const float fx = _mm_cvtss_f32(HoldGridPositions(_mm_set_ss(u * (m_Width - 1))));
+        const float fy = _mm_cvtss_f32(HoldGridPositions(_mm_set_ss(v * (m_Height - 1))));
         GridCell cell;
         cell.x = (int)fx;
         cell.y = (int)fy;

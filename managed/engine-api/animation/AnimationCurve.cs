@@ -7,7 +7,7 @@ namespace OrrexEngine
     // A keyframed float curve. The native curve lives as long as this object:
     // made by the constructor, freed by the finaliser.
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class AnimationCurve
+    public sealed partial class AnimationCurve
     {
         // The native curve; the first field.
         internal IntPtr m_Ptr;

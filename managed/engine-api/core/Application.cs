@@ -11,7 +11,7 @@ namespace OrrexEngine
 
     // The running player: its levels and their loading, paths, versions, the
     // frame-rate target, permission requests and the script log hook.
-    public sealed class Application
+    public sealed partial class Application
     {
         private static LogCallback s_LogCallback;
 
@@ -71,36 +71,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void CancelQuit();
 
-        public static extern int loadedLevel
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern string loadedLevelName
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern bool isLoadingLevel
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern int levelCount
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern int streamedBytes
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float GetStreamProgressForLevel(int levelIndex);
 
@@ -123,31 +93,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool CanStreamedLevelBeLoadedByName(string levelName);
 
-        public static extern bool isPlaying
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern bool isEditor
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern bool isWebPlayer
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        // 8 in this player.
-        public static extern int platform
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
         public static bool isPlayer
         {
             get { return !isEditor; }
@@ -166,64 +111,13 @@ namespace OrrexEngine
             CaptureScreenshot(filename, 0);
         }
 
-        public static extern bool runInBackground
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
         // A null or destroyed target is ignored.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DontDestroyOnLoad(Object mono);
 
-        public static extern string dataPath
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern string streamingAssetsPath
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        // Empty when the folder cannot be created.
-        public static extern string persistentDataPath
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern string temporaryCachePath
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern string srcValue
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern string absoluteURL
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
         public static string absoluteUrl
         {
             get { return absoluteURL; }
-        }
-
-        public static extern string orrexVersion
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -232,53 +126,9 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern int GetNumericOrrexVersion(string version);
 
-        public static extern bool webSecurityEnabled
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern string webSecurityHostUrl
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
         // Returns at once; nothing tells whether the address opened.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void OpenURL(string url);
-
-        // 0 or less runs at every display refresh.
-        public static extern int targetFrameRate
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        // 0 to 39 for the recognised languages, 40 when unknown.
-        public static extern int systemLanguage
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        // 0 low, 1 below normal, 2 normal, 4 high.
-        public static extern int backgroundLoadingPriority
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        // 0 not reachable, 1 through the carrier data network, 2 through a local network.
-        public static extern int internetReachability
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
 
         // Permission requests for the capture devices; at most one is pending.
         [MethodImpl(MethodImplOptions.InternalCall)]

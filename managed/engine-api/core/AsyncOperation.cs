@@ -7,7 +7,7 @@ namespace OrrexEngine
     // The handle of background work that the engine returns; a coroutine
     // that yields it continues when the work is done.
     [StructLayout(LayoutKind.Sequential)]
-    public class AsyncOperation
+    public partial class AsyncOperation
     {
 #pragma warning disable 169, 649
         // The native operation, set by the engine, which holds one reference for it.
@@ -25,25 +25,5 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void InternalDestroy();
-
-        public extern bool isDone
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public extern float progress
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public extern int priority
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
     }
 }

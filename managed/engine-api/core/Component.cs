@@ -12,13 +12,6 @@ namespace OrrexEngine
         {
         }
 
-        // Null for a component without game object.
-        public extern GameObject gameObject
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponent(Type type);
 
@@ -71,23 +64,6 @@ namespace OrrexEngine
         public T[] GetComponents<T>() where T : Component
         {
             return (T[])GetComponentsWithCorrectReturnType(typeof(T));
-        }
-
-        // False for a component without game object.
-        public extern bool active
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        public extern string tag
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
         }
 
         // An undefined tag raises before anything else is looked at.

@@ -1,33 +1,10 @@
 namespace OrrexEngine
 {
     // The component classes that the getters of Component and GameObject
-    // return, and the clip SampleAnimation takes. Each gains its members with
-    // its subsystem; until then a wrapper of one is only a reference.
+    // return, the clip SampleAnimation takes and the mesh a mesh collider
+    // takes. Each gains its members with its subsystem; until then a wrapper
+    // of one is only a reference.
     public class Light : Behaviour
-    {
-    }
-
-    public class Rigidbody : Component
-    {
-    }
-
-    public class Collider : Component
-    {
-    }
-
-    public class Joint : Component
-    {
-    }
-
-    public class HingeJoint : Joint
-    {
-    }
-
-    public class ConstantForce : Behaviour
-    {
-    }
-
-    public class AudioSource : Behaviour
     {
     }
 
@@ -60,6 +37,10 @@ namespace OrrexEngine
     }
 
     public class AnimationClip : Object
+    {
+    }
+
+    public class Mesh : Object
     {
     }
 }

@@ -7,7 +7,7 @@ namespace OrrexEngine
     // A running coroutine, as StartCoroutine returns it; yielding it waits
     // until it finishes.
     [StructLayout(LayoutKind.Sequential)]
-    public sealed class Coroutine
+    public sealed partial class Coroutine
     {
 #pragma warning disable 169, 649
         // The native coroutine, set by the engine.

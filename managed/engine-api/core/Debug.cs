@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 namespace OrrexEngine
 {
     // Script log entries, debug lines and breaks.
-    public sealed class Debug
+    public sealed partial class Debug
     {
         // What Log writes for a null message.
         internal const string NullMessageText = "Null";
@@ -98,11 +98,5 @@ namespace OrrexEngine
         // Level 0 log, 1 warning, 2 error.
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_Log(int level, string message, Object context);
-
-        public static extern bool isDebugBuild
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
     }
 }

@@ -115,49 +115,9 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern Component[] GetComponentsInternal(Type type, bool useSearchTypeAsArrayType, bool recursive, bool includeInactive);
 
-        // Always false here.
-        public extern bool isStatic
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        public extern bool isStaticBatchable
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        // 0 to 31; other values are refused with a logged error.
-        public extern int layer
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        public extern bool active
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
         // This object and every object below it.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetActiveRecursively(bool state);
-
-        public extern string tag
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool CompareTag(string tag);

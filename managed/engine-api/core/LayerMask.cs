@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 namespace OrrexEngine
 {
     // A set of the 32 layers, one bit each; converts to and from its int.
-    public struct LayerMask
+    public partial struct LayerMask
     {
         private int m_Mask;
 

@@ -5,7 +5,7 @@ namespace OrrexEngine
 {
     // Base class of every script component: delayed and repeated calls of
     // its own methods by name, and coroutines.
-    public class MonoBehaviour : Behaviour
+    public partial class MonoBehaviour : Behaviour
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern MonoBehaviour();
@@ -62,14 +62,6 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void StopAllCoroutines();
-
-        public extern bool useGUILayout
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_CancelInvokeAll();

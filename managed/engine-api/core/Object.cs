@@ -8,7 +8,7 @@ namespace OrrexEngine
     // side: the scripting host looks their offsets up by name when the
     // assemblies load and fills them when it binds a wrapper.
     [StructLayout(LayoutKind.Sequential)]
-    public class Object
+    public partial class Object
     {
 #pragma warning disable 169, 649
         private int m_InstanceID;
@@ -121,23 +121,6 @@ namespace OrrexEngine
         public static Object[] FindObjectsOfTypeAll(Type type)
         {
             return Resources.FindObjectsOfTypeAll(type);
-        }
-
-        public extern string name
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        // The low 4 bits of the native hide flags.
-        public extern int hideFlags
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
         }
 
         // Keeps target when the next level replaces this one.

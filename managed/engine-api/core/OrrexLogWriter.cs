@@ -7,7 +7,7 @@ namespace OrrexEngine
 {
     // The managed console's output onto the engine's console: every write
     // ends in the two overridden operations. Any thread.
-    public sealed class OrrexLogWriter : TextWriter
+    public sealed partial class OrrexLogWriter : TextWriter
     {
         // The first half of a character outside the basic plane, written
         // unit by unit, waits here for its second half.

@@ -13,7 +13,7 @@ namespace OrrexEngine
 
     // Small values kept between runs under string keys. A key holds one kind
     // of value at a time; reading another kind gives the default.
-    public sealed class PlayerPrefs
+    public sealed partial class PlayerPrefs
     {
         private const string StoreFailedMessage = "Could not store the preference value";
 

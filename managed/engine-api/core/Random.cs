@@ -4,17 +4,8 @@ namespace OrrexEngine
 {
     // The engine's script random generator: one xorshift generator for the
     // whole process, seeded from the clock at start-up.
-    public sealed class Random
+    public sealed partial class Random
     {
-        // Reads back the value set only until the next draw.
-        public static extern int seed
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
         // Between min and max in either order; max when the draw is 0.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float Range(float min, float max);
@@ -38,19 +29,6 @@ namespace OrrexEngine
             return Range(min, max);
         }
 
-        // In [0, 1).
-        public static extern float value
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern Vector3 insideUnitSphere
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
         public static Vector2 insideUnitCircle
         {
             get
@@ -63,18 +41,5 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void GetRandomUnitCircle(out Vector2 output);
-
-        public static extern Vector3 onUnitSphere
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        // A unit quaternion with w >= 0.
-        public static extern Quaternion rotation
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
     }
 }

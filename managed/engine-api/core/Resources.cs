@@ -5,7 +5,7 @@ namespace OrrexEngine
 {
     // Loaded objects, and assets under the build's resource paths, which are
     // matched in lower case.
-    public sealed class Resources
+    public sealed partial class Resources
     {
         // Every loaded object of the type: assets, inactive and hidden ones too.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -6,7 +6,7 @@ namespace OrrexEngine
     // A script-made object that lives without a game object. Made with
     // CreateInstance; one made with "new" gets its native object too, with a
     // warning.
-    public class ScriptableObject : Object
+    public partial class ScriptableObject : Object
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern ScriptableObject();

@@ -4,7 +4,7 @@ namespace OrrexEngine
 {
     // The device's gyroscope and its motion estimate; Input.gyro is the one
     // a script reads.
-    public sealed class Gyroscope
+    public sealed partial class Gyroscope
     {
         private int m_GyroIndex;
 

@@ -5,7 +5,7 @@ namespace OrrexEngine
     // Keys, buttons and the project's virtual axes, the mouse, touches,
     // acceleration and the device's sensors, as the engine holds them this
     // frame.
-    public sealed class Input
+    public sealed partial class Input
     {
         private static Gyroscope m_MainGyro;
         private static LocationService locationServiceInstance;
@@ -98,116 +98,6 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ResetInputAxes();
-
-        // Screen pixels; z is always 0.
-        public static extern Vector3 mousePosition
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern bool anyKey
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern bool anyKeyDown
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern string inputString
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        // In g: the last sample.
-        public static extern Vector3 acceleration
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern int accelerationEventCount
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern int touchCount
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        // A device orientation: 0 unknown, 1 portrait, ... 6 face down.
-        public static extern int deviceOrientation
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern string compositionString
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern bool imeIsSelected
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern bool isGyroAvailable
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public static extern bool eatKeyPressOnTextFieldFocus
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        public static extern bool multiTouchEnabled
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        public static extern int imeCompositionMode
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_get_compositionCursorPos(out Vector2 value);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_set_compositionCursorPos(ref Vector2 value);
-
-        public static Vector2 compositionCursorPos
-        {
-            get
-            {
-                Vector2 value;
-                INTERNAL_get_compositionCursorPos(out value);
-                return value;
-            }
-            set { INTERNAL_set_compositionCursorPos(ref value); }
-        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AccelerationEvent GetAccelerationEvent(int index);

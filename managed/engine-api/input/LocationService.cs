@@ -11,28 +11,8 @@ namespace OrrexEngine
     }
 
     // The device's position; Input.location is the one a script reads.
-    public sealed class LocationService
+    public sealed partial class LocationService
     {
-        public extern bool isEnabledByUser
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public extern LocationServiceStatus status
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        // Read while the service is not running, it warns and still answers
-        // the last fix (zeros before the first).
-        public extern LocationInfo lastData
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
         // Metres.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Start(float desiredAccuracyInMeters, float updateDistanceInMeters);

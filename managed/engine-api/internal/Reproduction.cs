@@ -4,7 +4,7 @@ namespace OrrexEngineInternal
 {
     // Reproduction helpers of internal development builds; this player
     // refuses them.
-    public sealed class Reproduction
+    public sealed partial class Reproduction
     {
         public Reproduction()
         {

@@ -8,7 +8,7 @@ namespace OrrexEngine
     // AABB. It spans center - extents .. center + extents; negative extents
     // are kept.
     [StructLayout(LayoutKind.Sequential)]
-    public struct Bounds
+    public partial struct Bounds
     {
         private Vector3 m_Center;
         private Vector3 m_Extents;

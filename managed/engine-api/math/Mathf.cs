@@ -5,7 +5,7 @@ namespace OrrexEngine
 {
     // Single-precision math for scripts. The System.Math functions are
     // evaluated in double precision and rounded back to single.
-    public struct Mathf
+    public partial struct Mathf
     {
         public const float Deg2Rad = 0.0174532924f;
         public const float Rad2Deg = 57.2957802f;

@@ -8,7 +8,7 @@ namespace OrrexEngine
     // column C, stored column by column. Points are column vectors; the
     // translation is m03, m13, m23.
     [StructLayout(LayoutKind.Sequential)]
-    public struct Matrix4x4
+    public partial struct Matrix4x4
     {
         public float m00;
         public float m10;
@@ -262,13 +262,6 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool INTERNAL_CALL_Invert(ref Matrix4x4 inMatrix, out Matrix4x4 dest);
-
-        // Every element within (strictly less than) 1e-5 of the identity's.
-        public extern bool isIdentity
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
 
         // Translation, rotation (not normalised) and scale.
         public static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s)

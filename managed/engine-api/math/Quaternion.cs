@@ -8,7 +8,7 @@ namespace OrrexEngine
     // normalises on store; the conversions, interpolations and look rotations
     // are computed natively, in radians.
     [StructLayout(LayoutKind.Sequential)]
-    public struct Quaternion
+    public partial struct Quaternion
     {
         public float x;
         public float y;

@@ -9,7 +9,7 @@ namespace OrrexEngine
     // it, which brings a loop of Vector3 arithmetic from 3.2x to 1.5x the same
     // arithmetic on floats (MathTypesBench).
     [StructLayout(LayoutKind.Sequential)]
-    public struct Vector3
+    public partial struct Vector3
     {
         public float x;
         public float y;

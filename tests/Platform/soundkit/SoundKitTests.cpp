@@ -323,6 +323,54 @@ TEST_F(SoundKitTest, GroupsMultiplyTheirGainsUpTheTree)
     EXPECT_EQ(0.0f, wave[255]);
 }
 
+TEST_F(SoundKitTest, ChannelsGiveWhatTheyAddToTheirGroupFromTheirFirstQueryOn)
+{
+    Start();
+    // 1378.125 Hz is bin 64 of a 2048-sample window at 44100 Hz.
+    Sound* tone = MakeSound(EncodeTestFile(MakeSine(1378.125, 44100, 44100, 0.5), 44100, 1, kTestWavFloat), kSoundTypeWAV);
+    Sound* level = MakeSound(EncodeTestFile(std::vector<float>(44100, 0.25f), 44100, 1, kTestWavFloat), kSoundTypeWAV);
+    ASSERT_NE(nullptr, tone);
+    ASSERT_NE(nullptr, level);
+    Channel toneChannel, levelChannel;
+    ASSERT_EQ(kSoundOK, m_System->PlaySound(-1, tone, false, &toneChannel));
+    ASSERT_EQ(kSoundOK, m_System->PlaySound(-1, level, false, &levelChannel));
+    ChannelSetVolume(levelChannel, 0.5f);
+    ChannelSetPan(levelChannel, 1.0f); // right only
+    float wave[1024];
+    // Nothing kept before the first query.
+    ASSERT_EQ(kSoundOK, ChannelGetWaveData(levelChannel, wave, 1024, 1));
+    EXPECT_EQ(0.0f, wave[1023]);
+    m_System->MixBlocks(3);
+    ASSERT_EQ(kSoundOK, ChannelGetWaveData(levelChannel, wave, 1024, 1));
+    EXPECT_NEAR(0.125f, wave[0], 1e-6);
+    EXPECT_NEAR(0.125f, wave[1023], 1e-6);
+    ASSERT_EQ(kSoundOK, ChannelGetWaveData(levelChannel, wave, 1024, 0));
+    EXPECT_EQ(0.0f, wave[1023]) << "panned right: the left side gets nothing";
+    // The group hears both; the level channel's spectrum has no tone.
+    ChannelGroup* master = nullptr;
+    m_System->GetMasterChannelGroup(&master);
+    ASSERT_EQ(kSoundOK, ChannelGetWaveData(toneChannel, wave, 4, 0));
+    m_System->MixBlocks(3);
+    float spectrum[1024];
+    ASSERT_EQ(kSoundOK, ChannelGetSpectrum(toneChannel, spectrum, 1024, 0, 0));
+    EXPECT_NEAR(0.5f, spectrum[64], 0.01f);
+    EXPECT_LT(spectrum[80], 0.01f);
+    float levelSpectrum[1024];
+    ASSERT_EQ(kSoundOK, ChannelGetSpectrum(levelChannel, levelSpectrum, 1024, 1, 3));
+    EXPECT_LT(levelSpectrum[64], 0.01f);
+    float groupSpectrum[1024];
+    ASSERT_EQ(kSoundOK, GroupGetSpectrum(master, groupSpectrum, 1024, 0, 0));
+    EXPECT_NEAR(spectrum[64], groupSpectrum[64], 1e-4) << "the same transform over the group's samples";
+    // Refused counts and windows, and a channel that has ended.
+    EXPECT_EQ(kSoundErrInvalidParam, ChannelGetSpectrum(toneChannel, spectrum, 1000, 0, 0));
+    EXPECT_EQ(kSoundErrInvalidParam, ChannelGetSpectrum(toneChannel, spectrum, 1024, 0, 4));
+    EXPECT_EQ(kSoundErrInvalidParam, ChannelGetWaveData(toneChannel, wave, 0, 0));
+    EXPECT_EQ(kSoundErrInvalidParam, ChannelGetWaveData(toneChannel, wave, 16, 2));
+    ChannelStop(toneChannel);
+    EXPECT_EQ(kSoundErrInvalidHandle, ChannelGetWaveData(toneChannel, wave, 16, 0));
+    EXPECT_EQ(kSoundErrInvalidHandle, ChannelGetSpectrum(toneChannel, spectrum, 64, 0, 0));
+}
+
 TEST_F(SoundKitTest, ResamplingKeepsTheFrequencyWithLowDistortion)
 {
     Start(48000);

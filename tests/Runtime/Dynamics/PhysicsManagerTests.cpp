@@ -278,7 +278,7 @@ PhysicsSDK* FailToMakeSDK(uint32_t, PhysicsKitAllocator*, PhysicsKitOutputStream
     return nullptr;
 }
 
-TEST_F(PhysicsManagerTest, WithoutAnSDKStartUpLogsAndEveryOperationDoesNothing)
+TEST_F(PhysicsManagerTest, WithoutAnSDKStartUpLogsAndOnlyTheSettingsAreKept)
 {
     SetManagerInTable(kPhysicsManagerIndex, nullptr);
     PhysicsManager::CleanupPhysics();
@@ -293,6 +293,9 @@ TEST_F(PhysicsManagerTest, WithoutAnSDKStartUpLogsAndEveryOperationDoesNothing)
 
     PhysicsManager* manager = NewManager();
     manager->SetBounceThreshold(5.0f);
+    manager->SetSleepAngularVelocity(0.5f);
+    manager->SetMaxAngularVelocity(9.0f);
+    manager->SetMinPenetrationForPenalty(0.2f);
     manager->SetSolverIterationCount(20);
     manager->IgnoreLayerCollision(1, 2, true);
     manager->IgnoreLayerCollision(1, 40, true);
@@ -300,8 +303,12 @@ TEST_F(PhysicsManagerTest, WithoutAnSDKStartUpLogsAndEveryOperationDoesNothing)
     manager->ApplyDefaultMaterial();
     manager->PostLoad(0);
     manager->RecreateSceneIfEmpty();
-    EXPECT_FLOAT_EQ(0.0f, manager->GetBounceThreshold());
+    // The SDK-held settings answer what was last set, 0 before any; the
+    // minimum penetration stays 1.
+    EXPECT_FLOAT_EQ(5.0f, manager->GetBounceThreshold());
     EXPECT_FLOAT_EQ(0.0f, manager->GetSleepVelocity());
+    EXPECT_FLOAT_EQ(0.5f, manager->GetSleepAngularVelocity());
+    EXPECT_FLOAT_EQ(9.0f, manager->GetMaxAngularVelocity());
     EXPECT_FLOAT_EQ(1.0f, manager->GetMinPenetrationForPenalty());
     EXPECT_EQ(6, manager->GetSolverIterationCount());
     EXPECT_FALSE(manager->GetIgnoreLayerCollision(1, 2));

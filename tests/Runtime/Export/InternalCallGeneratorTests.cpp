@@ -45,14 +45,18 @@ int Run(const std::string& command, std::string* output)
 class GeneratorArea
 {
 public:
-    explicit GeneratorArea(const std::string& manifestLines)
+    // typeLines: the area's NativeTypes.tsv, none when empty.
+    explicit GeneratorArea(const std::string& manifestLines, const std::string& typeLines = std::string())
     {
         char folderTemplate[] = "/tmp/orrex-generator-XXXXXX";
         m_Folder = mkdtemp(folderTemplate);
         m_Area = m_Folder + "/fixtures";
         std::system(("mkdir -p " + m_Area).c_str());
         std::ofstream(m_Area + "/InternalCalls.tsv") << "# test manifest\n\n" << manifestLines;
+        if (!typeLines.empty())
+            std::ofstream(m_Area + "/NativeTypes.tsv") << typeLines;
     }
+
     ~GeneratorArea() { std::system(("rm -rf " + m_Folder).c_str()); }
 
     std::string Manifest() const { return m_Area + "/InternalCalls.tsv"; }
@@ -175,6 +179,49 @@ TEST(InternalCallGenerator, ATargetThatDoesNotCompileIsReportedAtItsRow)
     EXPECT_NE(bad.Compile(&errors), 0);
     EXPECT_NE(errors.find(bad.Manifest() + ":4:"), std::string::npos) << errors;
     EXPECT_NE(errors.find("RotateByNoSuchFunction"), std::string::npos) << errors;
+}
+
+// A setup line's function runs once the area's calls are registered, and its
+// header comes along; the registration still compiles.
+TEST(InternalCallGenerator, SetupLinesAreCalledAtTheEndOfTheRegistration)
+{
+    GeneratorArea area(std::string(kCompose) + "\t=Matrix4x4f::identity\n",
+                       "setup\tInstallFixtureHooks\tRuntime/Misc/BuildSettings.h\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.bindings.find("#include \"Runtime/Misc/BuildSettings.h\"\n"), std::string::npos) << run.bindings;
+    size_t registration = run.bindings.find("RegisterInternalCall(\"OrrexGeneratorFixtures.Mirrored::Compose\"");
+    size_t setup = run.bindings.find("    InstallFixtureHooks();\n}\n");
+    ASSERT_NE(registration, std::string::npos) << run.bindings;
+    EXPECT_NE(setup, std::string::npos) << run.bindings;
+    EXPECT_LT(registration, setup) << "after the calls";
+
+    GeneratorArea malformed(std::string(kCompose) + "\t=Matrix4x4f::identity\n", "setup\tInstallFixtureHooks\n");
+    GeneratorRun refused = malformed.Native("OrrexGeneratorMirrored.dll");
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.output.find("NativeTypes.tsv:1: error: expected"), std::string::npos) << refused.output;
+}
+
+// A float array appended to a call is its elements and their count; the
+// target takes them as a pointer and an int.
+TEST(InternalCallGenerator, AnArrayOfPlainValuesPassesItsElementsAndCount)
+{
+    char folderTemplate[] = "/tmp/orrex-generator-target-XXXXXX";
+    const std::string targetFolder = mkdtemp(folderTemplate);
+    const std::string header = targetFolder + "/FillTarget.h";
+    std::ofstream(header) << "#pragma once\nvoid FillSamples(float* data, int count, int channel);\n";
+    GeneratorArea area("OrrexGeneratorFixtures.Mirrored::Fill\tstatic void (float[], int)\tRuntime/Math\tFillSamples\n",
+                       "header\t" + header + "\tFillSamples\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.declarations.find("void OrrexGeneratorFixtures_Mirrored_Fill(MonoArray*, int);"), std::string::npos)
+        << run.declarations;
+    EXPECT_NE(run.bindings.find("FillSamples(ArrayElements<float>(samples), ArrayLength(samples), channel);"),
+              std::string::npos)
+        << run.bindings;
+    std::string compiled;
+    EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
+    std::system(("rm -rf " + targetFolder).c_str());
 }
 
 TEST(InternalCallGenerator, PropertyRowsBecomePartialClassesOfCSharp)

@@ -48,6 +48,36 @@ TEST(NativeMirrorLayout, EveryMirrorHasTheManagedSizeAndFieldOffsets)
     }
 }
 
+// The physics records whose object references widen them on 64-bit hosts,
+// and the joint records beside them: the sizes the kit's layouts need.
+TEST(NativeMirrorLayout, ThePhysicsRecordsHaveTheKitsSizes)
+{
+    struct Expected
+    {
+        const char* managedClass;
+        size_t size;
+        size_t lastFieldOffset;
+    };
+    const Expected expected[] = {
+        {"OrrexEngine.RaycastHit", 48, 40},     {"OrrexEngine.ContactPoint", 40, 32},
+        {"OrrexEngine.WheelGroundHit", 72, 64}, {"OrrexEngine.JointMotor", 12, 8},
+        {"OrrexEngine.JointSpring", 12, 8},     {"OrrexEngine.JointLimits", 24, 20},
+        {"OrrexEngine.SoftJointLimit", 16, 12}, {"OrrexEngine.JointDrive", 16, 12},
+        {"OrrexEngine.WheelFrictionCurve", 20, 16},
+    };
+    for (const Expected& record : expected)
+    {
+        SCOPED_TRACE(record.managedClass);
+        const NativeMirrorLayout* found = nullptr;
+        for (const NativeMirrorLayout& mirror : kNativeMirrorLayouts)
+            if (std::string(mirror.managedClass) == record.managedClass)
+                found = &mirror;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->size, record.size);
+        EXPECT_EQ(found->fieldOffsets[found->fieldCount - 1], record.lastFieldOffset);
+    }
+}
+
 TEST(NativeMirrorLayout, TheReloadFindsTheMathTypes)
 {
     LogCapture log;

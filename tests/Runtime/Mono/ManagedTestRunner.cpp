@@ -1,8 +1,9 @@
 // Runs the [Test] methods of C# test assemblies inside the engine's own
 // scripting host, so that they exercise the real internal calls.
 //
-//   ManagedTestRunner --data <folder> <assembly>...
-//   ManagedTestRunner --bundle <folder> [--device <profile.json>] [--input <file>] <assembly>...
+//   ManagedTestRunner --data <folder> [--seed N] <assembly>...
+//   ManagedTestRunner --bundle <folder> [--device <profile.json>] [--input <file>]
+//                     [--audio-out FILE.wav] [--microphone FILE.wav] [--seed N] <assembly>...
 //
 // --data: <folder>/Managed holds OrrexEngine.dll and the named assemblies,
 // which load after it into the child domain; no player runs.
@@ -10,11 +11,15 @@
 // <folder>/Data as the player does without graphics, with the first level
 // loaded and the named assemblies (from <folder>/Data/Managed) loaded after
 // OrrexEngine.dll in place of the data's list. NativeFixtures.PlayFrames then
-// runs player-loop frames; --device and --input stand the player for a
-// device profile and play a scripted input file, as orrex-player's options
-// of the same names do. Prints one line per failing test and a
+// runs player-loop frames; --device, --input, --audio-out and --microphone
+// stand the player for a device profile, play a scripted input file, write
+// the mix (mixed by the game clock) and add a recording device, as
+// orrex-player's options of the same names do, and --seed N seeds the
+// scripts' random generator before the first script runs. Prints one line
+// per failing test and a
 // closing "N passed, N failed"; the exit status is non-zero when any test
 // failed or an assembly did not load.
+#include "Runtime/Export/core/ScriptRandomSeed.h"
 #include "Runtime/Misc/PlayerQuit.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingFrame.h"
@@ -29,11 +34,14 @@
 #include "Runtime/Mono/ScriptingHostStartup.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "PlayerBundleHost.h"
+#include "Runtime/Audio/Support/AudioFixtureBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <mono/metadata/tokentype.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -123,6 +131,7 @@ void RegisterFixtureBindings()
     RegisterInternalCall("OrrexTesting.NativeFixtures::RegisterScript", BindingEntry<&RegisterScript>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::BeginLogCapture", BindingEntry<&BeginLogCapture>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::EndLogCapture", BindingEntry<&EndLogCapture>());
+    RegisterAudioFixtureBindings();
 }
 
 struct TestTotals
@@ -222,13 +231,11 @@ bool StartHost(const std::string& dataFolder, const std::vector<std::string>& as
     return manager->ReloadAssembly(AssemblyMask(manager->GetAssemblyNames().size(), true)) == MonoManager::kEverythingLoaded;
 }
 
-bool StartBundle(const std::string& bundleFolder, const std::string& deviceProfile, const std::string& inputFile,
+bool StartBundle(const std::string& bundleFolder, const PlayerBundleSettings& options,
                  const std::vector<std::string>& assemblies)
 {
-    PlayerBundleSettings settings;
+    PlayerBundleSettings settings = options;
     settings.bundleFolder = bundleFolder;
-    settings.deviceProfile = deviceProfile;
-    settings.inputFile = inputFile;
     settings.assemblyNames = assemblies;
     settings.registerCalls = &RegisterFixtureBindings;
     g_PlayerRunning = StartPlayerBundle(settings);
@@ -241,8 +248,8 @@ int main(int argc, char** argv)
     SetMainThreadID(GetCurrentThreadID());
     std::string dataFolder;
     std::string bundleFolder;
-    std::string deviceProfile;
-    std::string inputFile;
+    PlayerBundleSettings bundleOptions;
+    std::string seed;
     std::vector<std::string> assemblies;
     for (int i = 1; i < argc; ++i)
     {
@@ -251,20 +258,33 @@ int main(int argc, char** argv)
         else if (strcmp(argv[i], "--bundle") == 0 && i + 1 < argc)
             bundleFolder = argv[++i];
         else if (strcmp(argv[i], "--device") == 0 && i + 1 < argc)
-            deviceProfile = argv[++i];
+            bundleOptions.deviceProfile = argv[++i];
         else if (strcmp(argv[i], "--input") == 0 && i + 1 < argc)
-            inputFile = argv[++i];
+            bundleOptions.inputFile = argv[++i];
+        else if (strcmp(argv[i], "--audio-out") == 0 && i + 1 < argc)
+            bundleOptions.audioOutFile = argv[++i];
+        else if (strcmp(argv[i], "--microphone") == 0 && i + 1 < argc)
+            bundleOptions.microphoneFile = argv[++i];
+        else if (strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
+            seed = argv[++i];
         else
             assemblies.push_back(argv[i]);
     }
-    if (dataFolder.empty() == bundleFolder.empty() || assemblies.empty() ||
-        (bundleFolder.empty() && !(deviceProfile.empty() && inputFile.empty())))
+    char* seedEnd = nullptr;
+    const long long seedValue = seed.empty() ? 0 : std::strtoll(seed.c_str(), &seedEnd, 10);
+    const bool badSeed = !seed.empty() && (*seedEnd != '\0' || seedValue < INT32_MIN || seedValue > INT32_MAX);
+    const bool playerOptions = !bundleOptions.deviceProfile.empty() || !bundleOptions.inputFile.empty() ||
+                               !bundleOptions.audioOutFile.empty() || !bundleOptions.microphoneFile.empty();
+    if (dataFolder.empty() == bundleFolder.empty() || assemblies.empty() || badSeed ||
+        (bundleFolder.empty() && playerOptions))
     {
         fprintf(stderr, "usage: ManagedTestRunner (--data <folder> | --bundle <folder> [--device <profile.json>] "
-                        "[--input <file>]) <assembly>...\n");
+                        "[--input <file>] [--audio-out FILE.wav] [--microphone FILE.wav]) [--seed N] <assembly>...\n");
         return 2;
     }
-    const bool started = bundleFolder.empty() ? StartHost(dataFolder, assemblies) : StartBundle(bundleFolder, deviceProfile, inputFile, assemblies);
+    if (!seed.empty())
+        SeedScriptRandom(uint32_t(int32_t(seedValue)));
+    const bool started = bundleFolder.empty() ? StartHost(dataFolder, assemblies) : StartBundle(bundleFolder, bundleOptions, assemblies);
     if (!started)
     {
         ConsolePrintf("0 passed, 1 failed\n");

@@ -174,7 +174,7 @@ TEST_F(MonoManagerTest, NativeClassesMapToTheirNearestManagedClass)
         {ClassID::Transform, "Transform"},
         {ClassID::Camera, "Camera"},
         {ClassID::MeshRenderer, "Renderer"}, // no managed MeshRenderer yet: its base's class
-        {ClassID::BoxCollider, "Collider"},
+        {ClassID::BoxCollider, "BoxCollider"},
         {ClassID::NamedObject, "Object"},
         {TestNamedObject::kClassID, "Object"},
         {ClassID::MonoManager, "Object"},
@@ -219,8 +219,8 @@ TEST_F(MonoManagerTest, CommonClassesAreFoundByNameAndMissingOnesLoggedUnlessOpt
     EXPECT_TRUE(log.Contains("Mono Class Particle couldn't be found! This might lead to random crashes later on!"));
     EXPECT_TRUE(log.Contains("Mono Class GUIUtility and method Internal_GetKeyboardControl couldn't be found!"));
     // Optional entries are missing quietly.
-    EXPECT_EQ(common.raycastHit, nullptr);
-    EXPECT_FALSE(log.Contains("RaycastHit"));
+    EXPECT_EQ(common.hostData, nullptr);
+    EXPECT_FALSE(log.Contains("HostData"));
     EXPECT_FALSE(log.Contains("GameCenterPlatform"));
 }
 

@@ -13,6 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneGyroscope.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/InputManager.h"
@@ -145,9 +146,9 @@ void UpdateInputBeforeFrame(int frame)
 
 // On the device a frame lasts a display refresh, in which the loading thread
 // reads on. These frames take no real time, so after each one the loading
-// thread gets until it has handed the main thread work (objects to
-// integrate, a finish, a callback) or has nothing left to do; a level load
-// then moves on every frame. The limit only keeps a hung load from hanging
+// thread gets until it has handed the main thread work (an object read
+// whole to integrate, a finish, a callback) or has nothing left to do; a
+// level load then moves on every frame. The limit only keeps a hung load from hanging
 // the run.
 const double kLoadingStepLimitSeconds = 30.0;
 const double kLoadingStepPollSeconds = 0.001;
@@ -161,7 +162,7 @@ void WaitForLoadingStep()
     while (preload->IsLoading() && !preload->IsWaitingForMainThread())
     {
         PersistentManager* persistent = GetPersistentManager();
-        if ((persistent != nullptr && persistent->HasPendingIntegration()) ||
+        if ((persistent != nullptr && persistent->HasIntegrationReady()) ||
             GetTimeSinceStartup() - start > kLoadingStepLimitSeconds)
             return;
         Thread::Sleep(kLoadingStepPollSeconds);
@@ -199,6 +200,10 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
         settings.registerCalls();
     // The platform's screen manager, over the default simulated phone.
     GetEngineServices().createScreenManager = &CreateScreenManagerIPhone;
+    // Read when the audio manager starts the sound system, as it loads.
+    GetAudioOutputOptions().wavFile = settings.audioOutFile;
+    GetAudioOutputOptions().microphoneFile = settings.microphoneFile;
+    GetAudioOutputOptions().stepped = !settings.audioOutFile.empty() || !settings.microphoneFile.empty();
     if (!PlayerInitEngineNoGraphics(dataFolder, bundleFolder))
         return Fail("   engine intialization failed\n");
     // The device lives as long as the process.

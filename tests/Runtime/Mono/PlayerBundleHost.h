@@ -39,6 +39,13 @@ struct PlayerBundleSettings
     // started without graphics; null for a recording device. A device it
     // cannot make (null) fails the start-up.
     GfxDevice* (*createDevice)() = nullptr;
+
+    // As orrex-player's --audio-out and --microphone: the mix to this WAV
+    // file, and a recording device named after this one that plays it
+    // (empty: none). With either, the kit mixes by the game clock, so runs
+    // repeat sample for sample.
+    std::string audioOutFile;
+    std::string microphoneFile;
 };
 
 // False, with a console line, when any stage fails.

@@ -130,22 +130,33 @@ protected:
             Entries().push_back("exception");
     }
 
-    // One round a second later: the state packets the client received.
-    std::vector<NetKitPacket> Round(RawPeer& client)
+    // One round a second later: the state packets the client received. It
+    // waits for the `expected` ones (up to ten seconds: a loaded machine can
+    // hold this thread off for longer than a fixed window), then 150 ms more
+    // for any further packet, which the caller's count then shows.
+    std::vector<NetKitPacket> Round(RawPeer& client, size_t expected)
     {
         g_Now = (g_Now < 0 ? 0 : g_Now) + 1.0;
         Update();
         std::vector<NetKitPacket> states;
+        uint64_t deadline = NetKitGetTimeMS() + 10000;
         uint64_t end = NetKitGetTimeMS() + 150;
-        while (NetKitGetTimeMS() < end)
+        for (;;)
         {
             NetKitPacket packet;
             while (client.Kit().Receive(packet))
             {
                 int id = NetworkManager::GetPacketIdentifier(packet.data);
                 if (id == kStateUpdate || id == kStateInitial)
+                {
                     states.push_back(packet);
+                    if (states.size() == expected)
+                        end = NetKitGetTimeMS() + 150;
+                }
             }
+            uint64_t now = NetKitGetTimeMS();
+            if (now >= deadline || (states.size() >= expected && now >= end))
+                break;
             usleep(1000);
         }
         return states;
@@ -174,7 +185,7 @@ TEST_F(NetworkScriptStateTest, AScriptWritesTheStateARoundSendsAndOnlyChangesFol
     view.SetViewID(NetworkViewID::Scene(1));
     Entries().clear();
 
-    std::vector<NetKitPacket> first = Round(client);
+    std::vector<NetKitPacket> first = Round(client, 1);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(NetworkManager::GetPacketIdentifier(first[0].data), kStateInitial);
     EXPECT_EQ(TraceCount("NetStateProbe wrote True 7 0.5 h\xc3\xa9llo (1, 2, 3) from -1 view SceneID: 1 Level Prefix: 0"), 1u);
@@ -195,9 +206,9 @@ TEST_F(NetworkScriptStateTest, AScriptWritesTheStateARoundSendsAndOnlyChangesFol
     EXPECT_EQ(read.where[2], 3.0f);
 
     // Nothing changed: the script runs but no update is sent.
-    EXPECT_TRUE(Round(client).empty());
+    EXPECT_TRUE(Round(client, 0).empty());
     Call(*script, "Bump");
-    std::vector<NetKitPacket> changed = Round(client);
+    std::vector<NetKitPacket> changed = Round(client, 1);
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(NetworkManager::GetPacketIdentifier(changed[0].data), kStateUpdate);
 

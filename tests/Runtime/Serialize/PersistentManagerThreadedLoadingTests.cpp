@@ -6,6 +6,8 @@
 #include "Support/LogCapture.h"
 
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -301,10 +303,12 @@ TEST_F(ThreadedLoading, AnIncompleteFrontEntryStallsIntegrationUntilItCompletes)
         Manager().LoadObjectsThreaded(ids, 1, nullptr);
     });
     gate.entered.WaitForSignal();
-    // The list now holds the first node (not completed) and, behind it, the
-    // node it referenced (completed).
-    EXPECT_EQ(Manager().FindIntegratingObject(first), nullptr);
+    // The list now holds the first node (made, not completed) and, behind
+    // it, the node it referenced (completed): nothing is ready to integrate.
+    EXPECT_NE(Manager().FindIntegratingObject(first), nullptr);
     EXPECT_NE(Manager().FindIntegratingObject(second), nullptr);
+    EXPECT_TRUE(Manager().HasPendingIntegration());
+    EXPECT_FALSE(Manager().HasIntegrationReady());
     std::thread waiter([this] { Manager().WaitForIntegration(); });
 
     LogCapture log;
@@ -326,11 +330,53 @@ TEST_F(ThreadedLoading, AnIncompleteFrontEntryStallsIntegrationUntilItCompletes)
     gate.release.Signal();
     loader.join();
     SetThreadedPostLoadHook(nullptr);
+    EXPECT_TRUE(Manager().HasIntegrationReady());
     EXPECT_EQ(IntegrateUntilSomeArrive(10.0f, 0), 2u);
     waiter.join();
     EXPECT_EQ(JournalIDs(), (std::vector<int>{first, second}));
     EXPECT_EQ(LiveNode(first)->m_Other.Dereference(), LiveNode(second));
     g_Gate = nullptr;
+}
+
+// Each node's threaded step looks its reference up, as a script component's
+// read looks up the objects its fields name.
+std::vector<std::pair<int, Object*>>* g_LookedUp = nullptr;
+
+void LookUpReference(Object& object)
+{
+    LoadedNodeFixture& node = static_cast<LoadedNodeFixture&>(object);
+    g_LookedUp->emplace_back(node.GetInstanceID(), FindObjectByInstanceIDAnyThread(node.m_Other.GetInstanceID()));
+}
+
+TEST_F(ThreadedLoading, AReferenceBackToAnObjectStillBeingReadFindsThatObject)
+{
+    Build({FileJSON("level0", {NodeJSON(1, 10, "{\"localID\": 2}"), NodeJSON(2, 20, "{\"localID\": 1}")})});
+    const int first = ID("level0", 1);
+    const int second = ID("level0", 2);
+    std::vector<std::pair<int, Object*>> lookedUp;
+    g_LookedUp = &lookedUp;
+    SetThreadedPostLoadHook(&LookUpReference);
+    std::thread loader([&] {
+        const int ids[] = {first};
+        Manager().LoadObjectsThreaded(ids, 1, nullptr);
+    });
+    loader.join();
+    SetThreadedPostLoadHook(nullptr);
+    g_LookedUp = nullptr;
+
+    // The first node's step reads the second, whose step finds the first
+    // while the first is still in the middle of its read.
+    ASSERT_EQ(lookedUp.size(), 2u);
+    EXPECT_EQ(lookedUp[0].first, second);
+    EXPECT_EQ(lookedUp[1].first, first);
+    Object* firstNode = Manager().FindIntegratingObject(first);
+    ASSERT_NE(firstNode, nullptr);
+    EXPECT_EQ(lookedUp[0].second, firstNode);
+    EXPECT_EQ(lookedUp[1].second, Manager().FindIntegratingObject(second));
+    std::thread waiter([this] { Manager().WaitForIntegration(); });
+    EXPECT_EQ(IntegrateUntilSomeArrive(10.0f, 0), 2u);
+    waiter.join();
+    EXPECT_EQ(LiveNode(first), firstNode);
 }
 
 TEST_F(ThreadedLoading, IntegratingEverythingWakesObjectsInClassOrderThenInstanceIDOrder)

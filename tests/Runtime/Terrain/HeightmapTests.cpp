@@ -161,7 +161,8 @@ TEST(HeightmapTest, BatchedQueriesMatchTheSingleOnesBitForBit)
         u[i] = 0.25f + 0.25f * random.GetFloat();
         v[i] = 0.5f + 0.25f * random.GetFloat();
     }
-    for (float edge : {-0.2f, 0.0f, 1.0f, 1.3f})
+    // Far off the grid too (damaged data): past int's range, infinite, NaN.
+    for (float edge : {-0.2f, 0.0f, 1.0f, 1.3f, 3e9f, -2.7e19f, INFINITY, -INFINITY, NAN})
     {
         u.push_back(edge);
         v.push_back(0.6f);
@@ -179,6 +180,7 @@ TEST(HeightmapTest, BatchedQueriesMatchTheSingleOnesBitForBit)
     {
         const float height = map.GetInterpolatedHeight(u[i], v[i]);
         const Vector3f normal = map.GetInterpolatedNormal(u[i], v[i]);
+        ASSERT_TRUE(std::isfinite(height)) << u[i] << ", " << v[i];
         ASSERT_EQ(std::memcmp(&height, &heights[i], sizeof(float)), 0) << u[i] << ", " << v[i];
         ASSERT_EQ(std::memcmp(&normal, &normals[i], sizeof(Vector3f)), 0) << u[i] << ", " << v[i];
     }

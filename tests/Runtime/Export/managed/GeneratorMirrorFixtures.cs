@@ -1,7 +1,8 @@
 using System.Runtime.CompilerServices;
 using OrrexEngine;
 
-// Internal calls for the binding generator's test: value types cross by address.
+// Internal calls for the binding generator's test: value types cross by
+// address, arrays of plain values as their elements and count.
 namespace OrrexGeneratorFixtures
 {
     public static class Mirrored
@@ -11,5 +12,8 @@ namespace OrrexGeneratorFixtures
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Matrix4x4 Compose(ref Bounds bounds, out Color32 colour, int count);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Fill(float[] samples, int channel);
     }
 }
