@@ -71,6 +71,9 @@ void ParticleSystem::UpdateSystems(List<ParticleSystem>& systems, float dt, bool
     {
         JobScheduler& scheduler = GetJobScheduler();
         const int group = scheduler.BeginGroup(systemCount);
+        // The last system's job is the caller's own: it would otherwise wait
+        // idle for a worker to wake, which is most of the time of one system.
+        ParticleSystem* callersJob = nullptr;
         size_t offset = 0;
         for (ListNode<ParticleSystem>& node : systems)
         {
@@ -87,11 +90,18 @@ void ParticleSystem::UpdateSystems(List<ParticleSystem>& systems, float dt, bool
             }
             system.m_JobDeltaTime = dt;
             system.m_JobFixedStep = fixedStep;
-            if (group >= 0)
-                scheduler.SubmitJob(group, &ParticleSystem::UpdateJob, &system, nullptr);
+            if (group < 0)
+                continue;
+            if (callersJob != nullptr)
+                scheduler.SubmitJob(group, &ParticleSystem::UpdateJob, callersJob, nullptr);
+            callersJob = &system;
         }
         if (group >= 0)
+        {
+            if (callersJob != nullptr)
+                ParticleSystem::UpdateJob(callersJob);
             scheduler.WaitForGroup(group);
+        }
     }
     // Pass 3, in list order. A sub-emitter that starts playing relinks
     // itself, so the order is taken first.
