@@ -13,6 +13,7 @@
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/ServiceCalls.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
@@ -78,6 +79,7 @@ void AppController::StartPlayer(const std::string& bundlePath)
     if (!StartManagedRuntime(paths, ORREX_MONO_CONFIG_DIR, &RegisterBindings))
         FailStartup("   mono intialization failed\n");
 
+    RegisterAllClasses();
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
         FailStartup("   engine intialization failed\n");
 

@@ -46,6 +46,15 @@ public:
     // The game object was deactivated (kDeactivate* modes in GameObject.h).
     virtual void Deactivate(int mode);
 
+    // What the object model asks of a game object's hierarchy component (the
+    // Transform, which builds on this library) when it activates or destroys
+    // a hierarchy: its children's game objects in order, null for a child
+    // that has none or names another father, and leaving its father. Other
+    // components have no children.
+    virtual int GetHierarchyChildCount() const { return 0; }
+    virtual GameObject* GetHierarchyChildGameObject(int) const { return nullptr; }
+    virtual void RemoveFromHierarchyParent() {}
+
     // Null while the component belongs to no game object.
     GameObject* GetGameObjectPtr() const;
     // The reference as stored (possibly an unresolved instance ID).

@@ -4,7 +4,6 @@
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -119,11 +118,6 @@ Component* GameObject::FindComponentOfExactClass(int classID) const
             return component;
     }
     return nullptr;
-}
-
-Transform* GameObject::GetTransformComponent() const
-{
-    return static_cast<Transform*>(FindComponentOfExactClass(ClassID::Transform));
 }
 
 Component* GameObject::QueryRendererComponent() const
@@ -335,13 +329,11 @@ namespace
 // Children first, then the game object itself.
 void SetActiveFlagsRecursively(GameObject& gameObject, bool state, vector_labeled<GameObject*>& postOrder)
 {
-    if (Transform* transform = gameObject.GetTransformComponent())
+    if (Component* transform = gameObject.FindComponentOfExactClass(ClassID::Transform))
     {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        for (int i = 0; i < transform->GetHierarchyChildCount(); ++i)
         {
-            Transform* child = transform->GetChild(i);
-            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-            if (childObject != nullptr)
+            if (GameObject* childObject = transform->GetHierarchyChildGameObject(i))
                 SetActiveFlagsRecursively(*childObject, state, postOrder);
         }
     }

@@ -4,7 +4,6 @@
 #include "Runtime/BaseClasses/ComponentRequirements.h"
 #include "Runtime/BaseClasses/ComponentScripting.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -20,13 +19,12 @@ const char kDestroyedMultipleTimes[] =
 
 void ChildGameObjects(GameObject& gameObject, vector_labeled<GameObject*>& out)
 {
-    Transform* transform = gameObject.GetTransformComponent();
+    Component* transform = gameObject.FindComponentOfExactClass(ClassID::Transform);
     if (transform == nullptr)
         return;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        if (Transform* child = transform->GetChild(i))
-            if (GameObject* childObject = child->GetGameObjectPtr())
-                out.push_back(childObject);
+    for (int i = 0; i < transform->GetHierarchyChildCount(); ++i)
+        if (GameObject* childObject = transform->GetHierarchyChildGameObject(i))
+            out.push_back(childObject);
 }
 
 void WillDestroyGameObjectHierarchy(GameObject& gameObject)
@@ -237,8 +235,8 @@ void DestroyObjectImmediateChecked(Object* object, bool force)
 void DestroyGameObjectHierarchy(GameObject& gameObject)
 {
     WillDestroyGameObjectHierarchy(gameObject);
-    if (Transform* transform = gameObject.GetTransformComponent())
-        transform->RemoveFromParent();
+    if (Component* transform = gameObject.FindComponentOfExactClass(ClassID::Transform))
+        transform->RemoveFromHierarchyParent();
     DestroyGameObjectRecursive(gameObject);
 }
 

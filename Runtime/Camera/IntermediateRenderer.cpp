@@ -3,7 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/MeshDrawing.h"
-#include "Runtime/Graphics/TransformType.h"
+#include "Runtime/Math/TransformType.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
 #include <algorithm>

@@ -101,17 +101,18 @@ void RenderManager::RemoveRenderable(Renderable* renderable)
 
 void RenderManager::InvokeOnRenderObjectCallbacks()
 {
-    if (m_OnRenderObjectCallbacks.empty())
+    RenderObjectCallbackList& callbacks = GetOnRenderObjectBehaviours();
+    if (callbacks.empty())
         return;
     // The behaviours move to a list of their own and back one by one before
     // each call, so one that unlinks itself or another is never skipped or
     // walked past.
     RenderObjectCallbackList pending;
-    pending.append(m_OnRenderObjectCallbacks);
+    pending.append(callbacks);
     while (!pending.empty())
     {
         ListNode<MonoBehaviour>& node = pending.front();
-        m_OnRenderObjectCallbacks.push_back(node);
+        callbacks.push_back(node);
         MonoBehaviour* behaviour = node.GetData();
         if (behaviour != nullptr && behaviour->GetInstance() != nullptr)
             behaviour->CallOnRenderObject();
@@ -170,7 +171,7 @@ void RenderManager::RemoveCamera(Camera* camera)
 
 RenderManager::~RenderManager()
 {
-    m_OnRenderObjectCallbacks.clear();
+    GetOnRenderObjectBehaviours().clear();
     m_Renderables.clear();
     m_Cameras.clear();
     m_OffScreenCameras.clear();

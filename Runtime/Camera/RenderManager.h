@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Mono/OnRenderObjectBehaviours.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <map>
@@ -23,8 +24,6 @@ public:
     virtual ~Renderable() {}
     virtual void RenderRenderable(const Camera& camera) = 0;
 };
-class MonoBehaviour;
-typedef List<MonoBehaviour> RenderObjectCallbackList;
 
 class RenderManager : public GlobalGameManager
 {
@@ -73,7 +72,7 @@ public:
 
     // The scripting host links a behaviour in while it is in its managers and
     // its script has OnRenderObject; emptied when the manager goes.
-    RenderObjectCallbackList& GetOnRenderObjectCallbacks() { return m_OnRenderObjectCallbacks; }
+    RenderObjectCallbackList& GetOnRenderObjectCallbacks() { return GetOnRenderObjectBehaviours(); }
     // OnRenderObject of every linked behaviour that has its script
     // instance; a behaviour may unlink itself or others meanwhile.
     void InvokeOnRenderObjectCallbacks();
@@ -93,7 +92,6 @@ private:
     Rectf m_WindowRect;
     IntViewport m_CurrentViewport;
     Renderables m_Renderables;
-    RenderObjectCallbackList m_OnRenderObjectCallbacks;
 };
 
 RenderManager& GetRenderManager();

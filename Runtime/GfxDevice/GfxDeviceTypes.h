@@ -4,7 +4,7 @@
 // small enumerations the device operations take. Stand-alone: callers that
 // only describe state include this, not GfxDevice.h.
 
-#include "Runtime/Graphics/TransformType.h"
+#include "Runtime/Math/TransformType.h"
 
 #include <cstdint>
 

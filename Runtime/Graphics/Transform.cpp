@@ -13,6 +13,12 @@
 IMPLEMENT_CLASS(Transform)
 IMPLEMENT_OBJECT_SERIALIZE(Transform)
 
+// A member of the game object, defined with the class it returns.
+Transform* Orrex::GameObject::GetTransformComponent() const
+{
+    return static_cast<Transform*>(FindComponentOfExactClass(ClassID::Transform));
+}
+
 using Orrex::GameObject;
 
 namespace

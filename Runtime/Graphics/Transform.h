@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/SerializedLinks.h"
 #include "Runtime/BaseClasses/TaggedObjectPtr.h"
-#include "Runtime/Graphics/TransformType.h"
+#include "Runtime/Math/TransformType.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -110,6 +110,13 @@ public:
     Transform* GetParent() const { return m_Father.Resolve(); }
     // Leaves m_Father as it is; game-object destruction uses it.
     void RemoveFromParent();
+    int GetHierarchyChildCount() const override { return GetChildrenCount(); }
+    Orrex::GameObject* GetHierarchyChildGameObject(int index) const override
+    {
+        Transform* child = GetChild(index);
+        return child != nullptr ? child->GetGameObjectPtr() : nullptr;
+    }
+    void RemoveFromHierarchyParent() override { RemoveFromParent(); }
     int GetChildrenCount() const { return int(m_Children.size()); }
     // Null for an entry whose transform names another father: walks down a
     // stored hierarchy whose lists disagree would otherwise go round a loop.

@@ -8,7 +8,6 @@
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/CameraServices.h"
 #include "Runtime/GUI/GUIManager.h"
@@ -74,7 +73,9 @@ bool InitializeEngine()
     GetMemoryManager().InitializeThreadTempAllocator(kMainThreadTempAllocatorSize);
     SetMainThreadID(GetCurrentThreadID());
 
-    RegisterAllClasses();
+    // The host registered the engine's classes (RegisterAllClasses), as it
+    // hands the scripting host its bindings: the class registry links every
+    // class library, this one among them.
     Object::FinalizeClassRegistry();
 
     AssignMessageIDs();

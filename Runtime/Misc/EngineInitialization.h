@@ -2,8 +2,9 @@
 // The engine's start-up in two stages (before and after the graphics device
 // exists) and its tear-down at quit. Main thread.
 
-// Temp allocator and main thread, the class registry, messages, manager
-// class IDs, tags and layers, the screen manager and the process-wide state
+// Temp allocator and main thread, the class registry (of the classes the
+// host registered before, with RegisterAllClasses), messages, manager class
+// IDs, tags and layers, the screen manager and the process-wide state
 // of rendering and GUI; the level-load completions. Always true.
 bool InitializeEngine();
 // Once only (later calls return true at once): prints "Initialize engine

@@ -7,7 +7,6 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InstanceIDMapLock.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
@@ -16,6 +15,7 @@
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/OnRenderObjectBehaviours.h"
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
@@ -463,8 +463,11 @@ void MonoBehaviour::AddToManager()
     if (GetMethodInSlot(kLateUpdateSlot) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     if (GetMethodInSlot(kOnRenderObjectSlot) != nullptr)
-        if (RenderManager* renderManager = GetRenderManagerPtr())
-            renderManager->GetOnRenderObjectCallbacks().push_back(m_RenderObjectNode);
+    {
+        Object* renderManager = GetManagerPtrFromTable(kRenderManagerIndex);
+        if (renderManager != nullptr && renderManager->IsDerivedFrom(ClassID::RenderManager))
+            GetOnRenderObjectBehaviours().push_back(m_RenderObjectNode);
+    }
 
     if (GetMethodInSlot(kOnEnableSlot) != nullptr)
     {
@@ -573,4 +576,11 @@ std::string GetScriptFullClassNameOfBehaviour(const MonoBehaviour& behaviour)
 {
     MonoScript* script = behaviour.GetScript();
     return script != nullptr ? script->GetScriptFullClassName() : std::string();
+}
+
+RenderObjectCallbackList& GetOnRenderObjectBehaviours()
+{
+    // Never destroyed: behaviours may unlink themselves at any point of exit.
+    static RenderObjectCallbackList* behaviours = new RenderObjectCallbackList();
+    return *behaviours;
 }

@@ -6,7 +6,6 @@
 // against the bytes left before anything is allocated for it. Private to
 // one thread.
 
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/CachedBlockReader.h"
 #include "Runtime/Serialize/PersistentIDConversion.h"
 #include "Runtime/Serialize/SerializeTraits.h"

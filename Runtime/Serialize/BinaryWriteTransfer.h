@@ -2,7 +2,6 @@
 // The binary write transfer kind: appends each field's bytes, little-endian,
 // at a CachedBlockWriter cursor. Private to one thread.
 
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/CachedBlockWriter.h"
 #include "Runtime/Serialize/PersistentIDConversion.h"
 #include "Runtime/Serialize/ResourceImage.h"

@@ -3,7 +3,6 @@
 // a class transfers to a GenerateIDFunctor, with the meta flags of the
 // fields around it; plain data is skipped. Private to one thread.
 
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/dynamic_array.h"

@@ -4,8 +4,6 @@
 // describes the class's stored layout without touching any data. Private to
 // one thread.
 
-#include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -67,11 +65,13 @@ private:
     int m_ChildMetaFlags;
 };
 
-// "PPtr<" + the registered name of T + ">", built on first use.
+// "PPtr<" + the registered name of T + ">", built on first use. The name
+// is asked through T (a class of the object model, which builds on these
+// transfer kinds), so this header needs none of it.
 template<class T>
 const char* PPtrTypeName()
 {
-    static const std::string name = std::string("PPtr<") + Object::GetClassNameByID(T::kClassID) + ">";
+    static const std::string name = std::string("PPtr<") + T::GetClassNameByID(T::kClassID) + ">";
     return name.c_str();
 }
 

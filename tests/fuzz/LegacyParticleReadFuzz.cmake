@@ -1,7 +1,8 @@
 # The legacy particle components and the lens-flare asset under libFuzzer, included from
 # tests/Runtime/Filters/Particles/CMakeLists.txt. Built by orrex_add_fuzzer
-# (README.md): the legacy particle library is instrumented; the rest of the
-# engine comes from the main build's libraries.
+# (README.md): the legacy particle library and the camera library (with the
+# flares) are instrumented; the rest of the engine comes from the main
+# build's libraries.
 
 include(${CMAKE_SOURCE_DIR}/tests/fuzz/FuzzTargets.cmake)
 if(NOT ORREX_FUZZING)
@@ -12,7 +13,7 @@ add_executable(MakeLegacyParticleSeeds ${CMAKE_SOURCE_DIR}/tests/fuzz/MakeLegacy
 target_include_directories(MakeLegacyParticleSeeds PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(MakeLegacyParticleSeeds PRIVATE ${ORREX_WARNINGS})
 target_link_libraries(MakeLegacyParticleSeeds PRIVATE orrex_EngineStartup orrex_ClassRegistry orrex_Particles
-                      orrex_Flare)
+                      orrex_Camera)
 set_target_properties(MakeLegacyParticleSeeds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz)
 
 # Seeds written by the engine's writer; the fuzzing corpus starts empty each run.
@@ -22,7 +23,7 @@ add_test(NAME LegacyParticleReadFuzzSeeds
   COMMAND MakeLegacyParticleSeeds ${legacy_particle_seeds} ${legacy_particle_corpus})
 orrex_add_fuzzer(LegacyParticleReadFuzz LABEL Particles
   SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/LegacyParticleReadFuzzer.cpp
-  INSTRUMENT orrex_Particles orrex_Flare
+  INSTRUMENT orrex_Particles orrex_Camera
   LIBS orrex_EngineStartup orrex_ClassRegistry
   INCLUDES ${CMAKE_SOURCE_DIR}/tests
   INPUT_TIMEOUT 60

@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -93,6 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         return 1;
     static RecordingGfxDevice device;
     SetGfxDevice(&device);
+    RegisterAllClasses();
     InitializeEngine();
     SetIsPlaying(true);
     InitializeEngineGraphics();

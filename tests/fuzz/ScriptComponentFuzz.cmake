@@ -19,7 +19,7 @@ add_executable(MakeScriptComponentSeeds
 target_include_directories(MakeScriptComponentSeeds PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(MakeScriptComponentSeeds PRIVATE ${script_fuzz_definitions})
 target_compile_options(MakeScriptComponentSeeds PRIVATE ${ORREX_WARNINGS})
-target_link_libraries(MakeScriptComponentSeeds PRIVATE orrex_Player orrex_Scripting orrex_Export)
+target_link_libraries(MakeScriptComponentSeeds PRIVATE orrex_Player orrex_Scripting orrex_Export orrex_ClassRegistry)
 set_target_properties(MakeScriptComponentSeeds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz)
 add_dependencies(MakeScriptComponentSeeds managed_OrrexScriptFixtures managed_OrrexEngine)
 
@@ -30,7 +30,7 @@ add_test(NAME ScriptComponentFuzzSeeds COMMAND MakeScriptComponentSeeds ${script
 orrex_add_fuzzer(ScriptComponentFuzz LABEL Mono
   SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/ScriptComponentFuzzer.cpp ${CMAKE_SOURCE_DIR}/tests/fuzz/ScriptComponentFuzzContext.cpp
   INSTRUMENT orrex_Mono orrex_Serialize orrex_SerializeTransfer
-  LIBS orrex_Player orrex_Scripting orrex_Export
+  LIBS orrex_Player orrex_Scripting orrex_Export orrex_ClassRegistry
   DEFINITIONS ${script_fuzz_definitions}
   ARTIFACTS ${CMAKE_BINARY_DIR}/tests/fuzz/script- INPUTS ${script_corpus} ${script_seeds}
   FIXTURE ScriptComponentFuzzCorpus OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz)

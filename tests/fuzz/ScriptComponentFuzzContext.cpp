@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
@@ -77,6 +78,7 @@ bool StartEngine()
         return false;
     static RecordingGfxDevice device;
     SetGfxDevice(&device);
+    RegisterAllClasses();
     InitializeEngine();
     InitializeEngineGraphics();
 

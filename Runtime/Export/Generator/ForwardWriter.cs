@@ -8,7 +8,8 @@
 //                                    string or an all-zero struct, and drops
 //                                    a write
 // The converted managed arguments are appended as the call's arguments (an
-// array of plain values as its elements and their count). A
+// array of numbers or of reference-free mirrored structs as its elements and
+// their count). A
 // target that ends with ')' is a call written out, and one that begins with
 // '=' an expression used as it is (a field, a constant); in both, a managed
 // parameter's name stands for its converted value and `self` for the resolved
@@ -154,9 +155,34 @@ internal class ForwardWriter
         return parameter.Name;
     }
 
-    private static bool IsValueArray(Type type)
+    // A managed pointer class: a record line of some area stands for it.
+    private bool IsRecordClass(Type type)
     {
-        return type.IsArray && type.GetArrayRank() == 1 && type.GetElementType().IsPrimitive;
+        NativeClass native = AssemblyCalls.NearestClass(type, types);
+        return native != null && native.Record;
+    }
+
+    // One-dimensional arrays of numbers, or of mirrored structs that hold no
+    // references (a Vector3[], a Matrix4x4[]): their elements are read in
+    // place.
+    private bool IsValueArray(Type type)
+    {
+        if (!type.IsArray || type.GetArrayRank() != 1)
+            return false;
+        Type element = type.GetElementType();
+        return element.IsPrimitive || (types.MirrorOf(element.FullName) != null && HoldsNoReferences(element));
+    }
+
+    private static bool HoldsNoReferences(Type type)
+    {
+        if (type.IsPrimitive || type.IsEnum)
+            return true;
+        if (!type.IsValueType)
+            return false;
+        foreach (FieldInfo field in type.GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance))
+            if (!HoldsNoReferences(field.FieldType))
+                return false;
+        return true;
     }
 
     // The class-table entry the instance resolves with: the one named by the
@@ -209,8 +235,8 @@ internal class ForwardWriter
         string nativeReturn = AssemblyCalls.NativeReturnType(method, types, row);
         List<string> nativeTypes = AssemblyCalls.NativeParameterTypes(method, row.Name, types, row);
 
-        // The instance: this, or the first parameter "self" of a static
-        // INTERNAL_CALL_ form.
+        // The instance: this, or the first parameter "self" (an engine object
+        // or a managed pointer object) of a static INTERNAL_CALL_ form.
         List<Parameter> parameters = new List<Parameter>();
         List<Parameter> ordered = new List<Parameter>();
         Parameter instance = null;
@@ -227,7 +253,8 @@ internal class ForwardWriter
             parameter.ByRef = managed.ParameterType.IsByRef;
             parameter.ManagedType = parameter.ByRef ? managed.ParameterType.GetElementType() : managed.ParameterType;
             ordered.Add(parameter);
-            if (instance == null && parameters.Count == 0 && managed.Name == "self" && !parameter.ByRef && AssemblyCalls.IsEngineObject(parameter.ManagedType))
+            if (instance == null && parameters.Count == 0 && managed.Name == "self" && !parameter.ByRef &&
+                (AssemblyCalls.IsEngineObject(parameter.ManagedType) || IsRecordClass(parameter.ManagedType)))
             {
                 parameter.Name = "self";
                 instance = parameter;
@@ -356,6 +383,13 @@ internal class ForwardWriter
                                : returnType.IsValueType && !returnType.IsEnum && !returnType.IsPrimitive
                                    ? String.Format("if (pointer == nullptr) return ZeroValue<{0}>();", nativeReturn)
                                    : "if (pointer == nullptr) return {};");
+        }
+        // An object result converts to its wrapper through Object, which needs its class complete.
+        if (AssemblyCalls.IsEngineObject(returnType) && !row.ResultAsComponent)
+        {
+            NativeClass resultClass = AssemblyCalls.NearestClass(returnType, types);
+            if (resultClass != null && !resultClass.Record)
+                Headers.Add(resultClass.Header);
         }
         statements.Add(ResultStatement(returnType, nativeReturn, output, written));
 

@@ -69,8 +69,8 @@ void ParticleSystem::UpdateSystems(List<ParticleSystem>& systems, float dt, bool
     block.resize_filled(totalEvents, SubEmitterEvent());
     if (systemCount > 0)
     {
-        JobScheduler& scheduler = GetJobScheduler();
-        const int group = scheduler.BeginGroup(systemCount);
+        JobScheduler* scheduler = GetJobScheduler();
+        const int group = scheduler != nullptr ? scheduler->BeginGroup(systemCount) : -1;
         // The last system's job is the caller's own: it would otherwise wait
         // idle for a worker to wake, which is most of the time of one system.
         ParticleSystem* callersJob = nullptr;
@@ -90,17 +90,25 @@ void ParticleSystem::UpdateSystems(List<ParticleSystem>& systems, float dt, bool
             }
             system.m_JobDeltaTime = dt;
             system.m_JobFixedStep = fixedStep;
+            // Without a scheduler (none made yet, or already gone) the
+            // update runs here; a scheduler without a free group leaves the
+            // systems where they were.
+            if (scheduler == nullptr)
+            {
+                ParticleSystem::UpdateJob(&system);
+                continue;
+            }
             if (group < 0)
                 continue;
             if (callersJob != nullptr)
-                scheduler.SubmitJob(group, &ParticleSystem::UpdateJob, callersJob, nullptr);
+                scheduler->SubmitJob(group, &ParticleSystem::UpdateJob, callersJob, nullptr);
             callersJob = &system;
         }
         if (group >= 0)
         {
             if (callersJob != nullptr)
                 ParticleSystem::UpdateJob(callersJob);
-            scheduler.WaitForGroup(group);
+            scheduler->WaitForGroup(group);
         }
     }
     // Pass 3, in list order. A sub-emitter that starts playing relinks

@@ -1,18 +1,13 @@
 namespace OrrexEngine
 {
     // The component classes that the getters of Component and GameObject
-    // return, the clip SampleAnimation takes and the mesh a mesh collider
-    // takes. Each gains its members with its subsystem; until then a wrapper
+    // return. Each gains its members with its subsystem; until then a wrapper
     // of one is only a reference.
     public class Light : Behaviour
     {
     }
 
     public class ParticleEmitter : Component
-    {
-    }
-
-    public class Animation : Behaviour
     {
     }
 
@@ -28,19 +23,7 @@ namespace OrrexEngine
     {
     }
 
-    public class NetworkView : Behaviour
-    {
-    }
-
     public class ParticleSystem : Component
-    {
-    }
-
-    public class AnimationClip : Object
-    {
-    }
-
-    public class Mesh : Object
     {
     }
 }

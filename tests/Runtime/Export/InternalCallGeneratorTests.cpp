@@ -59,6 +59,8 @@ public:
 
     ~GeneratorArea() { std::system(("rm -rf " + m_Folder).c_str()); }
 
+    void WriteTypes(const std::string& lines) const { std::ofstream(m_Area + "/NativeTypes.tsv") << lines; }
+
     std::string Manifest() const { return m_Area + "/InternalCalls.tsv"; }
     std::string Output() const { return m_Folder + "/out"; }
 
@@ -73,6 +75,16 @@ public:
                          &run.output);
         run.declarations = ReadFile(Output() + "/FixturesInternalCalls.gen.h");
         run.bindings = ReadFile(Output() + "/FixturesBindings.gen.cpp");
+        return run;
+    }
+
+    // The registration step, which checks the mirrors against the assembly.
+    GeneratorRun Registration(const std::string& assembly) const
+    {
+        GeneratorRun run;
+        run.status = Run(std::string("MONO_PATH=") + ORREX_MANAGED_DIR + " " + ORREX_MONO + " " + ORREX_INTERNAL_CALL_GENERATOR +
+                             " registration " + ORREX_TEST_ASSEMBLY_DIR + "/" + assembly + " " + Output() + " " + m_Area,
+                         &run.output);
         return run;
     }
 
@@ -121,6 +133,38 @@ TEST(InternalCallGenerator, MirroredStructsCrossAsPointersAndReturnByValue)
                                 "BindingEntry<&OrrexGeneratorFixtures_Mirrored_Rotate>());"),
               std::string::npos)
         << run.bindings;
+}
+
+// A struct of one 32-bit integer crosses by value where its mirror line
+// says so, as the integer would; without the word, or for a wider struct,
+// the build refuses it.
+TEST(InternalCallGenerator, AMirrorOfOneIntegerMarkedByValuePassesAndReturnsByValue)
+{
+    const std::string next = "OrrexGeneratorFixtures.Handles::Next\tstatic OrrexGeneratorFixtures.Handle "
+                             "(OrrexGeneratorFixtures.Handle)\tRuntime/Network\n";
+    const std::string handle = "mirror\tOrrexGeneratorFixtures.Handle\tScriptingNetworkPlayer\t"
+                               "Runtime/Export/network/ScriptingNetworkRecords.h\tindex";
+    GeneratorArea byValue(next, handle + "\tby-value\n");
+    GeneratorRun run = byValue.Native("OrrexGeneratorByValue.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.declarations.find("ScriptingNetworkPlayer OrrexGeneratorFixtures_Handles_Next(ScriptingNetworkPlayer);"),
+              std::string::npos)
+        << run.declarations;
+
+    GeneratorArea unmarked(next, handle + "\n");
+    run = unmarked.Native("OrrexGeneratorByValue.dll");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(unmarked.Manifest() +
+                              ":3: error: 'OrrexGeneratorFixtures.Handles::Next' takes the struct OrrexGeneratorFixtures.Handle by value"),
+              std::string::npos)
+        << run.output;
+
+    GeneratorArea wide("", "mirror\tOrrexGeneratorFixtures.Pair\tScriptViewID\tRuntime/Network/NetworkViewID.h\t"
+                           "first second\tby-value\n");
+    run = wide.Registration("OrrexGeneratorByValue.dll");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("OrrexGeneratorFixtures.Pair crosses by value only as one 32-bit integer field"), std::string::npos)
+        << run.output;
 }
 
 TEST(InternalCallGenerator, RowsItCannotExpressFailTheBuildAtTheirLine)
@@ -222,6 +266,67 @@ TEST(InternalCallGenerator, AnArrayOfPlainValuesPassesItsElementsAndCount)
     std::string compiled;
     EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
     std::system(("rm -rf " + targetFolder).c_str());
+}
+
+// A Vector3[] is read in place like a float[]; an array of structs that hold
+// references reaches the target as the managed array.
+TEST(InternalCallGenerator, AnArrayOfReferenceFreeMirrorsPassesItsElementsAndCount)
+{
+    char folderTemplate[] = "/tmp/orrex-generator-target-XXXXXX";
+    const std::string targetFolder = mkdtemp(folderTemplate);
+    const std::string header = targetFolder + "/PlaceTarget.h";
+    std::ofstream(header) << "#pragma once\n#include \"Runtime/Math/Vector3.h\"\n#include \"Runtime/Mono/MonoTypes.h\"\n"
+                             "struct FixtureTagged { MonoObject* material; int tag; };\n"
+                             "void PlacePoints(const Vector3f* points, int count, MonoArray* tags);\n";
+    GeneratorArea area("OrrexGeneratorFixtures.Mirrored::Place\tstatic void (OrrexEngine.Vector3[], "
+                       "OrrexGeneratorFixtures.Tagged[])\tRuntime/Math\tPlacePoints\n",
+                       "header\t" + header + "\tPlacePoints\n" + "mirror\tOrrexGeneratorFixtures.Tagged\tFixtureTagged\t" +
+                           header + "\tmaterial tag\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.bindings.find("PlacePoints(ArrayElements<Vector3f>(points), ArrayLength(points), tags);"),
+              std::string::npos)
+        << run.bindings;
+    std::string compiled;
+    EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
+    std::system(("rm -rf " + targetFolder).c_str());
+}
+
+// A static INTERNAL_CALL_ form whose self is a managed pointer object
+// resolves it as its record, raising the record line's message when empty.
+TEST(InternalCallGenerator, AManagedPointerSelfOfAStaticCallIsItsRecord)
+{
+    char folderTemplate[] = "/tmp/orrex-generator-target-XXXXXX";
+    const std::string targetFolder = mkdtemp(folderTemplate);
+    const std::string header = targetFolder + "/CounterTarget.h";
+    std::ofstream(header) << "#pragma once\nstruct FixtureCounter\n{\n    int Add(int amount);\n};\n";
+    GeneratorArea area("OrrexGeneratorFixtures.Counter::INTERNAL_CALL_Add\tstatic int (OrrexGeneratorFixtures.Counter, int)\t"
+                       "Runtime/Math\tFixtureCounter.Add\n",
+                       "record\tOrrexGeneratorFixtures.Counter\tFixtureCounter\t" + header + "\tcounter gone\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.bindings.find("FixtureCounter& instance = ResolveRecord<FixtureCounter>(self, \"counter gone\"); "
+                                "return instance.Add(amount);"),
+              std::string::npos)
+        << run.bindings;
+    std::string compiled;
+    EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
+    std::system(("rm -rf " + targetFolder).c_str());
+}
+
+// Renderer.h only declares Material; the result's conversion to its wrapper
+// needs the class whole.
+TEST(InternalCallGenerator, AnObjectResultBringsItsClassHeader)
+{
+    GeneratorArea area("OrrexGeneratorFixtures.Objects::FirstMaterial\tstatic OrrexEngine.Material (OrrexEngine.Renderer)"
+                       "\tRuntime/Camera\tself.InstantiateMaterialAt(0, true)\n");
+    area.WriteTypes("class\tOrrexEngine.Renderer\tRenderer\tRuntime/Camera/Renderer.h\n"
+                    "class\tOrrexEngine.Material\tOrrex::Material\tRuntime/Shaders/Material.h\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.bindings.find("#include \"Runtime/Shaders/Material.h\""), std::string::npos) << run.bindings;
+    std::string compiled;
+    EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
 }
 
 TEST(InternalCallGenerator, PropertyRowsBecomePartialClassesOfCSharp)

@@ -49,7 +49,8 @@ TEST(NativeMirrorLayout, EveryMirrorHasTheManagedSizeAndFieldOffsets)
 }
 
 // The physics records whose object references widen them on 64-bit hosts,
-// and the joint records beside them: the sizes the kit's layouts need.
+// and the joint and cloth records beside them: the sizes the kit's layouts
+// need (the kit reads skinning coefficients 16 bytes apart).
 TEST(NativeMirrorLayout, ThePhysicsRecordsHaveTheKitsSizes)
 {
     struct Expected
@@ -63,7 +64,7 @@ TEST(NativeMirrorLayout, ThePhysicsRecordsHaveTheKitsSizes)
         {"OrrexEngine.WheelGroundHit", 72, 64}, {"OrrexEngine.JointMotor", 12, 8},
         {"OrrexEngine.JointSpring", 12, 8},     {"OrrexEngine.JointLimits", 24, 20},
         {"OrrexEngine.SoftJointLimit", 16, 12}, {"OrrexEngine.JointDrive", 16, 12},
-        {"OrrexEngine.WheelFrictionCurve", 20, 16},
+        {"OrrexEngine.WheelFrictionCurve", 20, 16}, {"OrrexEngine.ClothSkinningCoefficient", 16, 12},
     };
     for (const Expected& record : expected)
     {
@@ -75,6 +76,37 @@ TEST(NativeMirrorLayout, ThePhysicsRecordsHaveTheKitsSizes)
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->size, record.size);
         EXPECT_EQ(found->fieldOffsets[found->fieldCount - 1], record.lastFieldOffset);
+    }
+}
+
+// The mesh records whose references widen them on 64-bit hosts, and the
+// bone weight the skin is copied to and from as raw memory.
+TEST(NativeMirrorLayout, TheMeshRecordsHaveTheirSixtyFourBitLayouts)
+{
+    struct Expected
+    {
+        const char* managedClass;
+        size_t size;
+        std::vector<size_t> offsets;
+    };
+    const Expected expected[] = {
+        {"OrrexEngine.CombineInstance", 80, {0, 8, 12}},
+        {"OrrexEngine.MeshInstance", 96, {0, 8, 16, 80}},
+        {"OrrexEngine.SubMeshInstance", 32, {0, 8, 16, 24, 28}},
+        {"OrrexEngine.BoneWeight", 32, {0, 4, 8, 12, 16, 20, 24, 28}},
+    };
+    for (const Expected& record : expected)
+    {
+        SCOPED_TRACE(record.managedClass);
+        const NativeMirrorLayout* found = nullptr;
+        for (const NativeMirrorLayout& mirror : kNativeMirrorLayouts)
+            if (std::string(mirror.managedClass) == record.managedClass)
+                found = &mirror;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->size, record.size);
+        ASSERT_EQ(size_t(found->fieldCount), record.offsets.size());
+        for (size_t i = 0; i < record.offsets.size(); ++i)
+            EXPECT_EQ(found->fieldOffsets[i], record.offsets[i]) << "field " << i;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -50,6 +51,7 @@ public:
         paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
         ASSERT_TRUE(StartManagedRuntime(paths, "/etc", &RegisterBindings));
         SetGfxDevice(&EngineTestContext::Device());
+        RegisterAllClasses();
         InitializeEngine();
         // The handler tables are built by the graphics stage.
         RegisterMessageCallback(ClassID::Transform, kOnLevelWasLoaded, &RecordLevelWasLoaded, kMessageParameterInt);

@@ -3,6 +3,7 @@
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -58,6 +59,7 @@ TEST(PlayerStartup, StagesLoadTheManagersAndTheFirstSceneOfMainData)
     ASSERT_TRUE(StartManagedRuntime(paths, "/etc", &RegisterBindings));
 
     LogCapture log;
+    RegisterAllClasses();
     ASSERT_TRUE(PlayerInitEngineNoGraphics(data, bundle));
     // The five managers needed before graphics exist now, nothing else yet.
     for (int slot : {kPlayerSettingsIndex, kInputManagerIndex, kBuildSettingsIndex, kRenderManagerIndex,

@@ -14,8 +14,9 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneGyroscope.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/BindingRegistration.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineServices.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Utilities/ApplicationPaths.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
+#include "tests/Runtime/GfxDevice/SurfaceRecordingGfxDevice.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -204,10 +206,12 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     GetAudioOutputOptions().wavFile = settings.audioOutFile;
     GetAudioOutputOptions().microphoneFile = settings.microphoneFile;
     GetAudioOutputOptions().stepped = !settings.audioOutFile.empty() || !settings.microphoneFile.empty();
+    RegisterAllClasses();
     if (!PlayerInitEngineNoGraphics(dataFolder, bundleFolder))
         return Fail("   engine intialization failed\n");
-    // The device lives as long as the process.
-    GfxDevice* gfxDevice = settings.createDevice != nullptr ? settings.createDevice() : new RecordingGfxDevice();
+    // The device lives as long as the process. The default one's render
+    // surfaces are records, so render textures work once the caps allow them.
+    GfxDevice* gfxDevice = settings.createDevice != nullptr ? settings.createDevice() : new SurfaceRecordingGfxDevice();
     if (gfxDevice == nullptr)
         return Fail("   no graphics device\n");
     SetGfxDevice(gfxDevice);
@@ -224,7 +228,13 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
         return Fail("   the test assemblies did not load\n");
 
     const SimulatedDevice& device = GetSimulatedDevice();
-    SetScreenSize(int(device.screenWidth * device.screenScale), int(device.screenHeight * device.screenScale));
+    const int screenWidth = int(device.screenWidth * device.screenScale);
+    const int screenHeight = int(device.screenHeight * device.screenScale);
+    SetScreenSize(screenWidth, screenHeight);
+    // As the player's host does once it has its drawable, so that cameras
+    // map screen points as they do there.
+    if (RenderManager* render = GetRenderManagerPtr())
+        render->SetWindowRect(Rectf(0.0f, 0.0f, float(screenWidth), float(screenHeight)));
     g_FrameTime = settings.frameTime;
     GetTimeManager().SetTimeSource(&Clock());
     InstallInput(settings.inputFile);

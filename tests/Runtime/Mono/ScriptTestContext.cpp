@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -189,6 +190,7 @@ public:
         ASSERT_TRUE(StartManagedRuntime(paths, "/etc", &RegisterBindings));
         state.device = new RecordingDevice();
         SetGfxDevice(state.device);
+        RegisterAllClasses();
         InitializeEngine();
         InitializeEngineGraphics();
         RegisterFixtureBindings();

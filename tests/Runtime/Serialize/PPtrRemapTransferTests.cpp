@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 
 #include <gtest/gtest.h>

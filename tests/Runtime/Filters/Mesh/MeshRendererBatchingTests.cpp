@@ -4,7 +4,7 @@
 #include "MeshRendererTestContext.h"
 
 #include "Runtime/GfxDevice/DrawBatchQueue.h"
-#include "Runtime/Graphics/TransformType.h"
+#include "Runtime/Math/TransformType.h"
 
 #include <numeric>
 

@@ -1,0 +1,188 @@
+// The layering check on small trees: a CMake file per library, sources with
+// their includes, and the graph file the configuration would write.
+
+#include "tools/library-layers/LayerCheck.h"
+#include "tools/library-layers/LibraryGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class LibraryLayersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/orrex-library-layers-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(folder));
+        m_Root = folder;
+    }
+    void TearDown() override { fs::remove_all(m_Root); }
+
+    void Write(const std::string& path, const std::string& text)
+    {
+        fs::create_directories(fs::path(m_Root / path).parent_path());
+        std::ofstream(m_Root / path) << text;
+    }
+
+    // A library in folder with its links and sources; the sources' text is
+    // their includes.
+    void AddLibrary(const std::string& name, const std::string& folder, const std::vector<std::string>& links,
+                    const std::map<std::string, std::string>& sources)
+    {
+        m_Graph += "library\t" + name + "\t" + folder + "\n";
+        for (const std::string& link : links)
+            m_Graph += "link\t" + name + "\t" + link + "\n";
+        for (const auto& [source, text] : sources)
+        {
+            m_Graph += "source\t" + name + "\t" + source + "\n";
+            Write(folder + "/" + source, text);
+        }
+    }
+
+    std::vector<std::string> Check(const std::string& allowList = "")
+    {
+        Write("build/library-graph.txt", m_Graph);
+        Write("build/CMakeCache.txt", "");
+        Write("allowed.txt", allowList);
+        LibraryGraph graph;
+        std::string error;
+        EXPECT_TRUE(ReadConfiguredGraph((m_Root / "build/library-graph.txt").string(), m_Root.string(), &graph, &error)) << error;
+        AddLinksOfCMakeFiles(m_Root.string(), &graph);
+        std::vector<AllowedEdge> allowed;
+        EXPECT_TRUE(ReadAllowList((m_Root / "allowed.txt").string(), graph, &allowed, &error)) << error;
+        return CheckLayers(m_Root.string(), graph, allowed);
+    }
+
+    fs::path m_Root;
+    std::string m_Graph;
+};
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+}
+
+TEST_F(LibraryLayersTest, LayeredLibrariesPassAndACycleIsNamedWithItsPath)
+{
+    AddLibrary("Core", "Core", {}, {{"Core.cpp", "#include \"Core.h\"\n"}, {"Core.h", ""}});
+    AddLibrary("Device", "Device", {"Core"}, {{"Device.cpp", "#include \"Core/Core.h\"\n"}});
+    AddLibrary("Scene", "Scene", {"Device"}, {{"Scene.cpp", "#include \"Core/Core.h\"\n#include \"Device/Device.h\"\n"}});
+    Write("Device/Device.h", "");
+    EXPECT_EQ("", Joined(Check()));
+
+    // Core reaching up to Scene closes Core -> Scene -> Device -> Core.
+    m_Graph += "link\tCore\tScene\n";
+    std::vector<std::string> problems = Check();
+    ASSERT_EQ(1u, problems.size()) << Joined(problems);
+    EXPECT_EQ("link cycle of 3 libraries (Core Device Scene): Core -> Scene -> Device -> Core", problems[0]);
+}
+
+TEST_F(LibraryLayersTest, ALateLinkInAnyBranchOfACMakeFileCounts)
+{
+    AddLibrary("Shaders", "Shaders", {}, {{"Shaders.cpp", ""}});
+    AddLibrary("Texture", "Texture", {"Shaders"}, {{"Texture.cpp", ""}});
+    Write("Texture/CMakeLists.txt",
+          "if(SOME_OPTION)\n"
+          "  # target_link_libraries(orrex_Texture PUBLIC orrex_Missing) in a comment is no link\n"
+          "  target_link_libraries(orrex_Shaders PUBLIC $<$<BOOL:${X}>:orrex_Texture>)\n"
+          "endif()\n"
+          "target_link_libraries(test_orrex_Texture PRIVATE orrex_Texture)\n");
+    std::vector<std::string> problems = Check();
+    ASSERT_EQ(1u, problems.size()) << Joined(problems);
+    EXPECT_EQ("link cycle of 2 libraries (Shaders Texture): Shaders -> Texture -> Shaders", problems[0]);
+}
+
+TEST_F(LibraryLayersTest, AnIncludeMustReachALibraryDependedOnDirectlyOrThroughOthers)
+{
+    AddLibrary("Core", "Core", {}, {{"Core.cpp", ""}});
+    AddLibrary("Device", "Device", {"Core"}, {{"Device.cpp", ""}});
+    AddLibrary("Scene", "Scene", {"Device"}, {{"Scene.cpp", "#include \"Core/Core.h\"\n"}});
+    // Core's header, owned through its folder, reaches up to Scene; the
+    // include of an unknown or system header is not the tree's.
+    Write("Core/Core.h", "#include \"Scene/SceneTypes.h\"\n#include \"generated.h\"\n#include <vector>\n");
+    Write("Scene/SceneTypes.h", "");
+    std::vector<std::string> problems = Check();
+    ASSERT_EQ(1u, problems.size()) << Joined(problems);
+    EXPECT_EQ("Core includes Scene without depending on it (1 includes, first Core/Core.h -> Scene/SceneTypes.h)", problems[0]);
+}
+
+TEST_F(LibraryLayersTest, AHeaderBelongsToItsListingItsSourceOrTheLowestLibraryOfItsFolder)
+{
+    AddLibrary("Image", "Graphics", {}, {{"Image.cpp", ""}});
+    AddLibrary("Texture", "Graphics", {"Image"}, {{"Texture.cpp", "#include \"Image.h\"\n#include \"Formats.h\"\n"}, {"Formats.h", ""}});
+    AddLibrary("Mesh", "Mesh", {"Image"}, {{"Mesh.cpp", "#include \"Graphics/Image.h\"\n#include \"Graphics/Texture.h\"\n#include \"Graphics/Shared.h\"\n"}});
+    Write("Graphics/Image.h", "#include \"Formats.h\"\n");
+    Write("Graphics/Texture.h", "");
+    Write("Graphics/Shared.h", "");
+    std::vector<std::string> problems = Check();
+    ASSERT_EQ(2u, problems.size()) << Joined(problems);
+    EXPECT_EQ("Image includes Texture without depending on it (1 includes, first Graphics/Image.h -> Graphics/Formats.h)", problems[0]);
+    EXPECT_EQ("Mesh includes Texture without depending on it (1 includes, first Mesh/Mesh.cpp -> Graphics/Texture.h)", problems[1]);
+
+    // A folder-mate below neither leaves the folder without a lowest library.
+    AddLibrary("Probes", "Graphics", {}, {{"Probes.cpp", ""}});
+    problems = Check();
+    ASSERT_EQ(3u, problems.size()) << Joined(problems);
+    EXPECT_EQ("header of no one library, list it in the SOURCES of its own: Graphics/Shared.h: Image Probes Texture", problems[0]);
+}
+
+TEST_F(LibraryLayersTest, TheAllowListLetsANamedEdgePassAndFailsOnceItAllowsNothing)
+{
+    AddLibrary("Base", "Base", {"Graphics"}, {{"Base.cpp", "#include \"Mono/Mono.h\"\n"}});
+    AddLibrary("Graphics", "Graphics", {"Base"}, {{"Graphics.cpp", ""}});
+    AddLibrary("Mono", "Mono", {}, {{"Mono.cpp", ""}});
+    Write("Mono/Mono.h", "");
+    EXPECT_EQ(2u, Check().size());
+    EXPECT_EQ("", Joined(Check("# the walk of a transform's children\n"
+                               "link Base Graphics: Transform's child walk\n"
+                               "include Base Mono: scripts of a game object\n")));
+
+    // Allowing the other edge of the cycle breaks it as well; an entry that
+    // allows nothing, because the include is gone or the link never was, fails.
+    Write("Base/Base.cpp", "");
+    EXPECT_EQ("allow-list line 2 (include Base Mono) allows nothing any more: remove it\n"
+              "allow-list line 3 (link Mono Base) allows nothing any more: remove it\n",
+              Joined(Check("link Graphics Base: Transform's child walk\n"
+                           "include Base Mono: scripts of a game object\n"
+                           "link Mono Base: never linked\n")));
+}
+
+TEST_F(LibraryLayersTest, AnAllowListEntryNeedsItsReasonAndKnownLibraries)
+{
+    AddLibrary("Base", "Base", {}, {{"Base.cpp", ""}});
+    Write("build/library-graph.txt", m_Graph);
+    LibraryGraph graph;
+    std::string error;
+    ASSERT_TRUE(ReadConfiguredGraph((m_Root / "build/library-graph.txt").string(), m_Root.string(), &graph, &error));
+    struct Case
+    {
+        const char* name;
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no reason", "link Base Base\n", "an entry needs its reason after a ':'"},
+        {"empty reason", "include Base Base:  \n", "an entry needs its reason after a ':'"},
+        {"other kind", "uses Base Base: why\n", "expected \"link A B: reason\" or \"include A B: reason\""},
+        {"unknown library", "link Base Other: why\n", "no library Other"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Write("allowed.txt", std::string("# comment\n\n") + c.line);
+        std::vector<AllowedEdge> allowed;
+        EXPECT_FALSE(ReadAllowList((m_Root / "allowed.txt").string(), graph, &allowed, &error));
+        EXPECT_EQ((m_Root / "allowed.txt").string() + ":3: " + c.error, error);
+    }
+}

@@ -1,0 +1,170 @@
+#include "IncludeCheck.h"
+
+#include "TreeFiles.h"
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string FolderOf(const std::string& path)
+{
+    return fs::path(path).parent_path().generic_string();
+}
+
+std::string StemOf(const std::string& path)
+{
+    fs::path p(path);
+    return (p.parent_path() / p.stem()).generic_string();
+}
+
+bool IsHeader(const std::string& path)
+{
+    std::string extension = fs::path(path).extension().string();
+    return extension == ".h" || extension == ".hpp" || extension == ".inl";
+}
+
+// The names of the quoted includes of text.
+std::vector<std::string> QuotedIncludes(const std::string& text)
+{
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        size_t i = text.find_first_not_of(" \t", at);
+        if (i < end && text[i] == '#')
+        {
+            i = text.find_first_not_of(" \t", i + 1);
+            if (i < end && text.compare(i, 7, "include") == 0)
+            {
+                size_t open = text.find_first_not_of(" \t", i + 7);
+                if (open < end && text[open] == '"')
+                {
+                    size_t close = text.find('"', open + 1);
+                    if (close < end)
+                        names.push_back(text.substr(open + 1, close - open - 1));
+                }
+            }
+        }
+        at = end + 1;
+    }
+    return names;
+}
+}
+
+FileOwners OwnFiles(const std::string& root, const LibraryGraph& graph)
+{
+    FileOwners owners;
+    std::map<std::string, std::string> byStem;                 // source without extension -> library
+    std::map<std::string, std::set<std::string>> byFolder;     // folder -> libraries with sources there
+    std::map<std::string, std::set<std::string>> reached;
+    auto reachable = [&](const std::string& name) -> const std::set<std::string>& {
+        auto it = reached.find(name);
+        if (it == reached.end())
+            it = reached.emplace(name, graph.Reachable(name)).first;
+        return it->second;
+    };
+    for (const auto& [name, library] : graph.libraries)
+    {
+        for (const std::string& source : library.sources)
+        {
+            owners.owner[source] = name;
+            if (!IsHeader(source))
+                byStem.emplace(StemOf(source), name);
+            byFolder[FolderOf(source)].insert(name);
+        }
+    }
+    for (const std::string& header : TreeFiles(root, {".h", ".hpp", ".inl"}))
+    {
+        if (owners.owner.count(header) != 0)
+            continue;
+        auto stem = byStem.find(StemOf(header));
+        if (stem != byStem.end())
+        {
+            owners.owner[header] = stem->second;
+            continue;
+        }
+        auto folder = byFolder.find(FolderOf(header));
+        if (folder == byFolder.end())
+            continue;
+        // The folder's lowest library, which every other one of the folder
+        // reaches: what the header includes must then be below it.
+        std::vector<std::string> lowest;
+        for (const std::string& candidate : folder->second)
+        {
+            bool below = true;
+            for (const std::string& other : folder->second)
+                if (other != candidate && reachable(other).count(candidate) == 0)
+                    below = false;
+            if (below)
+                lowest.push_back(candidate);
+        }
+        if (lowest.size() == 1)
+        {
+            owners.owner[header] = lowest.front();
+            continue;
+        }
+        std::string line = header + ":";
+        for (const std::string& name : folder->second)
+            line += " " + name;
+        owners.ambiguous.push_back(line);
+    }
+    return owners;
+}
+
+namespace
+{
+// Each include of a file of the tree by a file of a library in owners (of
+// only, when given) of a header another library owns.
+std::vector<HiddenInclude> CrossIncludes(const std::string& root, const FileOwners& owners, const std::string& only)
+{
+    std::vector<HiddenInclude> includes;
+    std::error_code error;
+    for (const auto& [file, from] : owners.owner)
+    {
+        if (!only.empty() && from != only)
+            continue;
+        fs::path full = fs::path(file).is_absolute() ? fs::path(file) : fs::path(root) / file;
+        for (const std::string& name : QuotedIncludes(ReadWholeFile(full.string())))
+        {
+            fs::path beside = full.parent_path() / name;
+            std::string header;
+            if (fs::exists(beside, error))
+                header = TreeRelativePath(root, "", beside.string());
+            else if (fs::exists(fs::path(root) / name, error))
+                header = TreeRelativePath(root, "", name);
+            else
+                continue;
+            auto owner = owners.owner.find(header);
+            if (owner != owners.owner.end() && owner->second != from)
+                includes.push_back({from, owner->second, file, header});
+        }
+    }
+    return includes;
+}
+}
+
+std::vector<HiddenInclude> HiddenIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners)
+{
+    std::map<std::string, std::set<std::string>> reachable;
+    std::vector<HiddenInclude> hidden;
+    for (const HiddenInclude& include : CrossIncludes(root, owners, ""))
+    {
+        auto it = reachable.find(include.from);
+        if (it == reachable.end())
+            it = reachable.emplace(include.from, graph.Reachable(include.from)).first;
+        if (it->second.count(include.to) == 0)
+            hidden.push_back(include);
+    }
+    return hidden;
+}
+
+std::vector<HiddenInclude> IncludesOf(const std::string& root, const std::string& library, const FileOwners& owners)
+{
+    return CrossIncludes(root, owners, library);
+}

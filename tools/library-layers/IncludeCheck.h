@@ -1,0 +1,39 @@
+#pragma once
+
+// Which library each file of the tree belongs to, and the includes that reach
+// a library the including one does not depend on.
+
+#include "LibraryGraph.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The library of every source and header of the tree (paths relative to
+// root). A header belongs to the library that lists it, else to the one that
+// lists a source of the same name beside it, else to the lowest library whose
+// sources share its folder (the one every other library of the folder
+// reaches). A header that none of these decides is ambiguous: the check asks
+// for it to be listed in the SOURCES of its library.
+struct FileOwners
+{
+    std::map<std::string, std::string> owner;
+    std::vector<std::string> ambiguous;   // "header: Library Library ..."
+};
+FileOwners OwnFiles(const std::string& root, const LibraryGraph& graph);
+
+struct HiddenInclude
+{
+    std::string from, to;       // libraries
+    std::string file, header;   // the including file and the header it names
+};
+
+// Each include "..." in a library's files of a header of another library that
+// the first neither links nor reaches through its links. An include is looked
+// for beside the including file, then at the root; one found in neither
+// (system and generated headers) is not the tree's.
+std::vector<HiddenInclude> HiddenIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners);
+
+// Every include by a file of library of a header of another library, hidden
+// or not: what the library uses of the others.
+std::vector<HiddenInclude> IncludesOf(const std::string& root, const std::string& library, const FileOwners& owners);
