@@ -10,6 +10,7 @@
 #include "Platform/gles/HostDeviceFacts.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/RunLoop.h"
+#include "Platform/urlloading/URLLoadingSettings.h"
 #include "Platform/uikit/ScriptedInput.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Platform/uikit/UIDevice.h"
@@ -42,6 +43,8 @@ void ApplySimulatedDevice(const std::string& path)
     if (!path.empty() && !LoadSimulatedDevice(path, &device, &error))
         ErrorString(error + "; the default phone is used");
     SetSimulatedDevice(device);
+    for (const std::string& certificate : device.trustedCertificates)
+        AddTrustedCAFile(certificate);
     InstallSimulatedGameKit(device);
     HostDeviceFacts facts;
     facts.systemVersion = device.systemVersion.c_str();

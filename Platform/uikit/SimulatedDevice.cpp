@@ -145,6 +145,30 @@ bool ReadCameras(const nlohmann::json& value, const std::string& sourceName, Sim
     return true;
 }
 
+// Each a readable file, relative to the profile's folder unless absolute.
+bool ReadTrustedCertificates(const nlohmann::json& value, const std::string& sourceName,
+                             std::vector<std::string>* out)
+{
+    if (!value.is_array())
+        return false;
+    const size_t slash = sourceName.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : sourceName.substr(0, slash + 1);
+    std::vector<std::string> paths;
+    for (const nlohmann::json& entry : value)
+    {
+        if (!entry.is_string() || entry.get<std::string>().empty())
+            return false;
+        const std::string name = entry.get<std::string>();
+        const std::string path = name[0] == '/' ? name : folder + name;
+        std::string contents;
+        if (!ReadStringFromFile(&contents, path))
+            return false;
+        paths.push_back(path);
+    }
+    *out = paths;
+    return true;
+}
+
 bool ReadReachability(const nlohmann::json& value, SimulatedReachability* out)
 {
     if (value == "none")
@@ -237,6 +261,11 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
         {
             ok = ReadBool(value, &parsed.iAd);
             expected = "true or false";
+        }
+        else if (key == "trustedCertificates")
+        {
+            ok = ReadTrustedCertificates(value, sourceName, &parsed.trustedCertificates);
+            expected = "an array of readable PEM files, relative to the profile's folder";
         }
         else if (key == "reachability")
         {

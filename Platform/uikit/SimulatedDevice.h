@@ -95,6 +95,10 @@ struct SimulatedDevice
     // Whether the system has iAd (Platform/iad): banners from 4.0,
     // interstitials from 4.3.
     bool iAd = false;
+    // Certificate authorities the device trusts besides the system's
+    // ("trustedCertificates": PEM files relative to the profile's folder),
+    // as paths; the host hands each to the URL loading layer.
+    std::vector<std::string> trustedCertificates;
 };
 
 // Reads a profile over the defaults. False, with the reason naming the file,

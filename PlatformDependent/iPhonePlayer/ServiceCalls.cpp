@@ -2,7 +2,6 @@
 
 #include "Platform/gles/HostDeviceFacts.h"
 #include "PlatformDependent/iPhonePlayer/BoundServiceCalls.h"
-#include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNotifications.h"
@@ -139,16 +138,6 @@ void GetDataPathCall(const Arguments&, CallResult* result)
 void GetStreamingAssetsPathCall(const Arguments&, CallResult* result)
 {
     result->Set(FormatCallText(GetDataPath() + "/Raw"));
-}
-
-void GetSystemCopyBuffer(const Arguments&, CallResult* result)
-{
-    result->Set(FormatCallText(GetCopyBuffer()));
-}
-
-void SetSystemCopyBuffer(const Arguments& arguments, CallResult*)
-{
-    SetCopyBuffer(arguments[0].text);
 }
 
 void CallVibrate(const Arguments&, CallResult*)
@@ -777,8 +766,6 @@ const ServiceCall kServiceCalls[] = {
     {"iPhoneSettings::get_generation", "", &GetGeneration},
     {"Application::get_dataPath", "", &GetDataPathCall},
     {"Application::get_streamingAssetsPath", "", &GetStreamingAssetsPathCall},
-    {"GUIUtility::get_systemCopyBuffer", "", &GetSystemCopyBuffer},
-    {"GUIUtility::set_systemCopyBuffer", "t", &SetSystemCopyBuffer},
     {"Handheld::Vibrate", "", &CallVibrate},
     {"iPhoneUtils::Vibrate", "", &CallVibrate},
     {"Handheld::INTERNAL_CALL_PlayFullScreenMovie", "tcii", &PlayMovie},

@@ -95,6 +95,8 @@ public:
     float GetLengthSeconds() const;
     int GetRuntimeMemorySize() const;
     bool Is3D() const { return m_3D; }
+    // Before the clip has its sound: a download's clip takes it from the script.
+    void Set3D(bool is3D) { m_3D = is3D; }
     int GetFormat() const { return m_Format; }
     int GetType() const { return m_Type; }
     SoundKit::Sound* GetSound() const { return m_Sound; }

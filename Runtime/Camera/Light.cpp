@@ -278,6 +278,13 @@ void Light::SetRange(float range)
     Precompute();
 }
 
+void Light::SetRangeFromScript(float range)
+{
+    m_Range = range > 0.0f ? range : 0.0f;
+    m_DeviceLightValid = false;
+    Precompute();
+}
+
 void Light::SetSpotAngle(float angle)
 {
     m_SpotAngle = angle;

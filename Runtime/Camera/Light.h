@@ -118,7 +118,20 @@ public:
     // Range and spot angle as the bindings set them: store, check, recompute.
     void SetRange(float range);
     void SetSpotAngle(float angle);
-    void SetRenderMode(int mode) { m_RenderMode = mode; }
+    // The range as scripts set it: store, recompute, without the consistency
+    // check, which would also clamp shadow values set directly and drop a
+    // cookie. [Limit: values not above 0, NaN included, store 0]
+    void SetRangeFromScript(float range);
+    void SetRenderMode(int mode)
+    {
+        m_RenderMode = mode;
+        m_DeviceLightValid = false;
+    }
+    // Stored as given; the next consistency check clamps them.
+    void SetShadowStrength(float strength) { m_Shadows.m_Strength = strength; }
+    void SetShadowBias(float bias) { m_Shadows.m_Bias = bias; }
+    void SetShadowSoftness(float softness) { m_Shadows.m_Softness = softness; }
+    void SetShadowSoftnessFade(float fade) { m_Shadows.m_SoftnessFade = fade; }
     void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
     void SetLightmapping(int mode) { m_Lightmapping = mode; }
     void SetActuallyLightmapped(bool value) { m_ActuallyLightmapped = value; }

@@ -4,6 +4,7 @@
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/GUIEventQueue.h"
 #include "Runtime/GUI/IDList.h"
+#include "Runtime/GUI/ScriptGUIRecord.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 
 #include <iterator>
@@ -93,10 +95,19 @@ GUIScriptingHooks DefaultHooks()
 
 GUIScriptingHooks g_Hooks = DefaultHooks();
 
+// The client an object stands for: itself, or a script behaviour's record.
+GUIClient* ClientOf(Object* object)
+{
+    if (GUIClient* client = dynamic_cast<GUIClient*>(object))
+        return client;
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object);
+    return behaviour != nullptr ? behaviour->GetGUIRecord() : nullptr;
+}
+
 // The pending authorization dialog's script when it has a GUI, else null.
 GUIClient* DialogClient()
 {
-    return dynamic_cast<GUIClient*>(GetUserAuthorizationManager().GetDialogBehaviour());
+    return ClientOf(GetUserAuthorizationManager().GetDialogBehaviour());
 }
 
 bool CursorLocked()
@@ -117,7 +128,7 @@ bool TabDirection(const InputEvent& event, int* direction)
 
 GUIClient* FindGUIClient(int instanceID)
 {
-    return instanceID != 0 ? dynamic_cast<GUIClient*>(FindLiveObjectByInstanceID(instanceID)) : nullptr;
+    return instanceID != 0 ? ClientOf(FindLiveObjectByInstanceID(instanceID)) : nullptr;
 }
 
 GUIClient* GUIManager::ClientRef::Resolve() const
@@ -132,7 +143,10 @@ GUIScriptingHooks& GetGUIScriptingHooks()
 
 void ResetGUIScriptingHooks()
 {
-    g_Hooks = DefaultHooks();
+    GUIScriptingHooks hooks = DefaultHooks();
+    hooks.createManagedEvent = g_Hooks.createManagedEvent;
+    hooks.readManagedEvent = g_Hooks.readManagedEvent;
+    g_Hooks = hooks;
 }
 
 void GUIManager::AddGUIScript(ListNode<GUIClient>& node)
@@ -334,6 +348,7 @@ void InitializeGUIManager()
 {
     if (g_Manager == nullptr)
         g_Manager = ORREX_NEW(GUIManager, kMemDefault)();
+    InstallScriptGUIHooks();
 }
 
 void CleanupGUIManager()

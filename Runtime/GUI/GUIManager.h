@@ -29,15 +29,15 @@ struct GUIScriptingHooks
     void (*beginTabControlSearch)();
     void (*endTabControlSearch)(int direction);
     void (*setKeyboardControl)(int controlID);
-    // A managed event holding a copy of event, and the copy read back; empty
-    // until the managed event has its binding, and the windows' pass needs
-    // both.
+    // A managed event holding a copy of event, and the copy read back; the
+    // GUI bindings fill both in, and script passes and the windows' pass
+    // need both.
     MonoObject* (*createManagedEvent)(const InputEvent& event);
     void (*readManagedEvent)(MonoObject* managed, InputEvent& event);
 };
 
 GUIScriptingHooks& GetGUIScriptingHooks();
-// Back to the scripting host's methods.
+// Back to the scripting host's methods; the bindings' event copies stay.
 void ResetGUIScriptingHooks();
 
 class GUIManager

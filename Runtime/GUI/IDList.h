@@ -8,17 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-struct GUIState
-{
-    // Wraps as an unsigned 32-bit value.
-    int nextControlID = 1;
-    // The in-game windows' managed ID list (a managed-runtime handle, 0 for
-    // none), set by the scripting host after each script reload.
-    uint32_t windowsIDListHandle = 0;
-};
-
-GUIState& GetGUIState();
-
 class IDList
 {
 public:
@@ -31,7 +20,8 @@ public:
     // The next pair with this hint from the search position on; a new ID
     // appended when there is none (or its ID is 0).
     int CalculateNextFromHintList(int hint);
-    // Moves the search position to the pair holding id; nothing when absent.
+    // Moves the search position to the first pair from it on holding id;
+    // nothing when absent.
     void SkipToControlID(int id);
     void ResetIdx() { m_Idx = 0; }
 
@@ -42,3 +32,16 @@ private:
     int m_Idx = 0;
     std::vector<Entry> m_Hints;
 };
+
+struct GUIState
+{
+    // Wraps as an unsigned 32-bit value.
+    int nextControlID = 1;
+    // The in-game windows' IDs, and the GUI calls made without a behaviour.
+    IDList windowsIDList;
+    // The managed ID list over windowsIDList (a managed-runtime handle, 0
+    // for none), made again after each script reload.
+    uint32_t windowsIDListHandle = 0;
+};
+
+GUIState& GetGUIState();

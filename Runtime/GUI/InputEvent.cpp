@@ -4,9 +4,7 @@
 
 #include <cstring>
 
-namespace
-{
-char* CopyName(const char* name)
+char* CopyCommandName(const char* name)
 {
     if (name == nullptr)
         return nullptr;
@@ -15,12 +13,17 @@ char* CopyName(const char* name)
     std::memcpy(copy, name, size);
     return copy;
 }
-} // namespace
+
+void FreeCommandName(char* name)
+{
+    if (name != nullptr)
+        ORREX_FREE(kMemDefault, name);
+}
 
 InputEvent::InputEvent(const InputEvent& other)
     : type(other.type), mousePosition(other.mousePosition), delta(other.delta), button(other.button),
       modifiers(other.modifiers), pressure(other.pressure), clickCount(other.clickCount),
-      character(other.character), keyCode(other.keyCode), commandName(CopyName(other.commandName))
+      character(other.character), keyCode(other.keyCode), commandName(CopyCommandName(other.commandName))
 {
 }
 
@@ -43,14 +46,12 @@ InputEvent& InputEvent::operator=(const InputEvent& other)
 
 InputEvent::~InputEvent()
 {
-    if (commandName != nullptr)
-        ORREX_FREE(kMemDefault, commandName);
+    FreeCommandName(commandName);
 }
 
 void InputEvent::SetCommandName(const char* name)
 {
-    char* copy = CopyName(name);
-    if (commandName != nullptr)
-        ORREX_FREE(kMemDefault, commandName);
+    char* copy = CopyCommandName(name);
+    FreeCommandName(commandName);
     commandName = copy;
 }

@@ -47,3 +47,8 @@ struct InputEvent
     // Copies name (null: none).
     void SetCommandName(const char* name);
 };
+
+// Command-name storage as events own it: a copy of name (null for null), and
+// its release (null: nothing).
+char* CopyCommandName(const char* name);
+void FreeCommandName(char* name);

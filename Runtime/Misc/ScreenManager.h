@@ -75,6 +75,7 @@ public:
 
     // Requests, carried out by the next Update.
     void RequestResolution(int width, int height, bool fullscreen, int refreshRate);
+    bool HasResolutionRequest() const { return m_RequestedWidth != -1 && m_RequestedHeight != -1; }
     void RequestSetFullscreen(bool fullscreen);
     // Changes the full-screen state at once, through SetResolutionImmediate,
     // when it differs from the current one.

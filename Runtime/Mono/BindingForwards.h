@@ -69,6 +69,14 @@ private:
     MonoObject* m_Wrapper;
 };
 
+// The instance ID of what an argument resolved to (an ObjectArgument's T*):
+// 0 for a null or destroyed object, which never raises. For targets that
+// store a reference by ID only when it names a live object.
+inline int InstanceIDOf(const Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
 // A one-dimensional array of plain values (float[], int[], ...) appended to
 // a target's call passes as two arguments: its elements (null for a null
 // array) and their count (0 for a null array).

@@ -75,6 +75,7 @@ const CommonEntry kEntries[kCommonScriptingClassCount] = {
     {kSingleArrayClass, nullptr, nullptr, nullptr, false},
     GAME_CENTER("GameCenterPlatform"), GAME_CENTER("GcScoreData"), GAME_CENTER("GcAchievementData"),
     GAME_CENTER("GcAchievementDescriptionData"), GAME_CENTER("GcUserProfileData"),
+    METHOD_QUIET("GUIUtility", "EndGUIFromException"),
 };
 
 #undef ENGINE

@@ -1,7 +1,7 @@
 #pragma once
 // The managed classes and methods the engine uses on per-frame paths, looked
 // up by name once after the assemblies load so that no call looks a name up.
-// 95 pointer-sized entries in a fixed order; a missing entry is null and is
+// 96 pointer-sized entries in a fixed order; a missing entry is null and is
 // never called (a call through it does nothing, a derivation test against it
 // is false).
 
@@ -104,11 +104,12 @@ struct CommonScriptingClasses
     MonoClass* gcAchievementData;
     MonoClass* gcAchievementDescriptionData;
     MonoClass* gcUserProfileData;
+    MonoMethod* endGUIFromException;
 };
 
-const int kCommonScriptingClassCount = 95;
+const int kCommonScriptingClassCount = 96;
 static_assert(sizeof(CommonScriptingClasses) == kCommonScriptingClassCount * sizeof(void*),
-              "the common-class record has 95 pointer-sized entries");
+              "the common-class record has 96 pointer-sized entries");
 
 class MonoManager;
 

@@ -49,6 +49,8 @@ T* FieldAt(MonoObject* object, int offset)
 CachedFieldOffset g_CoroutinePointer;
 CachedFieldOffset g_AsyncOperationPointer;
 CachedFieldOffset g_WaitForSecondsSeconds;
+CachedFieldOffset g_DownloadHandle;
+CoroutineDownloadWait* g_DownloadWait = nullptr;
 
 const CommonScriptingClasses& CommonClasses()
 {
@@ -156,8 +158,17 @@ YieldOutcome ActOnYield(Coroutine& coroutine, MonoObject* yielded)
         ++coroutine.m_RefCount;
         return kYieldWaits;
     }
-    // Downloads ("WWW") come with the web requests; until then a download
-    // yields like any other object.
+    // A disposed download has nothing to wait for: the coroutine ends.
+    if (g_DownloadWait != nullptr && Derives(klass, common.www))
+    {
+        const int offset = FieldOffset(g_DownloadHandle, klass, "m_NativeHandle");
+        void* download = offset >= 0 ? *FieldAt<void*>(yielded, offset) : nullptr;
+        if (download == nullptr)
+            return kYieldEnds;
+        ++coroutine.m_RefCount;
+        g_DownloadWait(download, &ContinueCoroutine, coroutine.m_Behaviour, &coroutine, &Coroutine::Release);
+        return kYieldWaits;
+    }
     if (Derives(klass, common.asyncOperation))
     {
         const int offset = FieldOffset(g_AsyncOperationPointer, klass, "m_Ptr");
@@ -187,6 +198,11 @@ bool IsNamedMethodOf(void* callUserData, void* name)
 Mutex g_ReleasedByManagedMutex;
 vector_labeled<Coroutine*, kMemMono> g_ReleasedByManaged;
 } // namespace
+
+void SetCoroutineDownloadWait(CoroutineDownloadWait* wait)
+{
+    g_DownloadWait = wait;
+}
 
 void Coroutine::Advance(Coroutine* coroutine)
 {

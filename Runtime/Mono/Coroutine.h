@@ -3,8 +3,8 @@
 // stepped by calling MoveNext and reading Current. The value yielded says
 // when to step again: null and WaitForSeconds in a later frame's pass after
 // Update, WaitForFixedUpdate after a fixed step, WaitForEndOfFrame at the end
-// of the frame, another coroutine when it finishes, an AsyncOperation when
-// it completes. Each pending wait is one queued delayed call, one completion
+// of the frame, another coroutine when it finishes, an AsyncOperation or a
+// download (a WWW) when it completes. Each pending wait is one queued delayed call, one completion
 // callback or one link to another coroutine, and holds one reference on the
 // record. Main thread only, except QueueCoroutineReleaseFromManaged.
 
@@ -63,6 +63,14 @@ Coroutine* GetCoroutineOfWrapper(MonoObject* wrapper);
 // The callback of every wait: steps the coroutine when its behaviour is
 // still the one the wait was queued for, else logs "Coroutine continue failure".
 void ContinueCoroutine(Object* behaviour, void* coroutine);
+
+// How a yielded download is waited for: continue(behaviour, userData) in
+// the first frame in which the download is done, cleanup(userData) when the
+// wait ends either way. The web bindings install it (the download lives above
+// this library); without it a download waits a frame like any other object.
+typedef void CoroutineDownloadWait(void* download, void (*continueCoroutine)(Object*, void*), Object* behaviour,
+                                   void* userData, void (*cleanup)(void*));
+void SetCoroutineDownloadWait(CoroutineDownloadWait* wait);
 
 // The managed wrapper's finaliser (OrrexEngine.Coroutine::ReleaseCoroutine),
 // on the runtime's finaliser thread: the wrapper's record is handed to the

@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/OnRenderObjectBehaviours.h"
 #include "Runtime/Mono/ScriptFieldTransfer.h"
+#include "Runtime/Mono/ScriptGUIHooks.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -104,6 +105,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     , m_UseGUILayout(true)
     , m_IsDestroying(false)
     , m_AudioCustomFilter(nullptr)
+    , m_GUIRecord(nullptr)
 {
 }
 
@@ -116,6 +118,8 @@ MonoBehaviour::~MonoBehaviour()
         ReleaseMonoInstance();
         StopAllCoroutines();
     }
+    if (m_GUIRecord != nullptr && GetScriptGUIHooks().destroyed != nullptr)
+        GetScriptGUIHooks().destroyed(*this);
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
@@ -309,6 +313,8 @@ void MonoBehaviour::ReleaseMonoInstance()
             SetWrapperInstanceIDAndPtr(instance, 0, nullptr);
         SetManagedTwin(nullptr);
     }
+    if (m_GUIRecord != nullptr && GetScriptGUIHooks().instanceReleased != nullptr)
+        GetScriptGUIHooks().instanceReleased(*this);
     m_Class = nullptr;
     m_Methods = nullptr;
     m_MethodMap = nullptr;
@@ -443,6 +449,12 @@ ScriptAudioFilterHooks& GetScriptAudioFilterHooks()
     return hooks;
 }
 
+ScriptGUIHooks& GetScriptGUIHooks()
+{
+    static ScriptGUIHooks hooks;
+    return hooks;
+}
+
 void MonoBehaviour::AddToManager()
 {
     if (GetScriptAudioFilterHooks().enabledChanged != nullptr)
@@ -476,7 +488,12 @@ void MonoBehaviour::AddToManager()
         if (!Survived(this, instanceID) || !GetEnabled())
             return;
         CallMethodInSlot(kOnEnableSlot);
+        // OnEnable may have destroyed or disabled the behaviour.
+        if (!Survived(this, instanceID) || !IsAddedToManager())
+            return;
     }
+    if (GetMethodInSlot(kOnGUISlot) != nullptr && GetScriptGUIHooks().enabledChanged != nullptr)
+        GetScriptGUIHooks().enabledChanged(*this, true);
 }
 
 void MonoBehaviour::RemoveFromManager()
@@ -487,6 +504,8 @@ void MonoBehaviour::RemoveFromManager()
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    if (m_GUIRecord != nullptr && GetScriptGUIHooks().enabledChanged != nullptr)
+        GetScriptGUIHooks().enabledChanged(*this, false);
 
     const int instanceID = GetInstanceID();
     if (IsInstanceAlive() && m_AwakeCalled)

@@ -4,8 +4,8 @@
 // object's managed twin), shares the script's method cache, joins the update
 // lists for the callbacks the script has and runs them: Awake, OnEnable,
 // Start (once, before the first update of any kind), Update, FixedUpdate,
-// LateUpdate, OnRenderObject, OnDisable, OnDestroy, OnValidate and the
-// engine messages. A MonoBehaviour without a game object whose script derives
+// LateUpdate, OnRenderObject, OnGUI (through the GUI dispatch,
+// ScriptGUIHooks.h), OnDisable, OnDestroy, OnValidate and the engine messages. A MonoBehaviour without a game object whose script derives
 // from ScriptableObject is a scriptable object.
 //
 // A script may destroy its own behaviour from any callback: every sequence
@@ -24,6 +24,7 @@
 
 class AudioCustomFilter;
 class MonoBehaviour;
+class ScriptGUIRecord;
 struct Coroutine;
 struct MessagePayload;
 
@@ -147,6 +148,11 @@ public:
     AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
     void SetAudioCustomFilter(AudioCustomFilter* filter) { m_AudioCustomFilter = filter; }
 
+    // The behaviour's GUI state (ScriptGUIHooks.h), made by the GUI dispatch
+    // when the behaviour first joins it, or null; the behaviour owns it.
+    ScriptGUIRecord* GetGUIRecord() const { return m_GUIRecord; }
+    void SetGUIRecord(ScriptGUIRecord* record) { m_GUIRecord = record; }
+
     // --- Coroutines (Coroutine.h) ---
     // A coroutine over the result when method returns IEnumerator; null
     // otherwise or when it ended in its first step.
@@ -199,6 +205,7 @@ private:
     bool m_UseGUILayout;
     bool m_IsDestroying;
     AudioCustomFilter* m_AudioCustomFilter;
+    ScriptGUIRecord* m_GUIRecord;
 };
 
 // While the behaviour's script asset is destroyed: cancels the behaviour's

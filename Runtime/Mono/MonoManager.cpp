@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/ScriptGUIHooks.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/FileContents.h"
@@ -232,6 +233,8 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
             object->SetManagedTwin(nullptr);
     }
     Object::UnlockInstanceIDMap();
+    if (GetScriptGUIHooks().assembliesUnloading != nullptr)
+        GetScriptGUIHooks().assembliesUnloading();
 
     m_CommonClasses = CommonScriptingClasses();
     InstallPlatformAssemblyCallback();
@@ -266,6 +269,8 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
     InstallTerrainCulling(m_CommonClasses);
     LookUpManagedObjectLayout(m_CommonClasses.object);
     CallSetProjectFolder();
+    if (GetScriptGUIHooks().assembliesReloaded != nullptr)
+        GetScriptGUIHooks().assembliesReloaded();
 
     if (Object::FindAllDerivedObjects(ClassID::MonoBehaviour, nullptr, false) != 0)
         ErrorString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");

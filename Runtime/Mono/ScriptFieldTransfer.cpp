@@ -10,6 +10,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/ManagedStrings.h"
@@ -185,6 +186,15 @@ void ScriptFieldWalk<TransferFunction>::TransferFields(const ScriptFieldContext&
             return; // the level ends here in every kind
         TransferField(context, field, type);
     }
+    if (m_Stopped)
+        return;
+    // A style read (or remapped in place) pushes what it now holds to its
+    // native twin.
+    bool stored = kReading;
+    if constexpr (kRemapping)
+        stored = m_Transfer.StoresResults();
+    if (stored && context.instance != nullptr && context.klass == m_Common.guiStyle && m_Common.guiStyle != nullptr)
+        CallInstanceMethodByName(context.instance, "Apply", nullptr, nullptr);
 }
 
 template<class TransferFunction>

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -64,6 +65,13 @@ MonoScript* FindScriptForCreateInstance(MonoClass* klass)
     }
     MonoManager* manager = GetMonoManagerPtr();
     MonoScript* script = manager != nullptr ? manager->FindScriptForClass(klass) : nullptr;
+    // A game's data holds no script of the engine assembly's own scriptable
+    // objects (a GUI skin made in code); one is made for the class.
+    MonoClass* scriptableObject = manager != nullptr ? manager->GetCommonClasses().scriptableObject : nullptr;
+    if (script == nullptr && scriptableObject != nullptr &&
+        mono_class_get_image(klass) == mono_class_get_image(scriptableObject) &&
+        mono_class_is_subclass_of(klass, scriptableObject, false))
+        script = CreateScriptForClass(klass);
     return CheckScriptForCreateInstance(script, mono_class_get_name(klass));
 }
 

@@ -54,7 +54,9 @@ foreach(bundle Terrain TerrainSeam)
     DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/DefaultResources.json
     OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/${bundle}/Data
     OUTPUTS "orrex default resources"
-    INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS})
+    INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
+    MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+    ASSEMBLIES managed_OrrexEngine)
 endforeach()
 add_dependencies(terrain_check_data terrain_check_default_resources_Terrain)
 add_dependencies(terrain_seam_check_data terrain_check_default_resources_TerrainSeam)

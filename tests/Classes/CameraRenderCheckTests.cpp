@@ -1,16 +1,19 @@
 // The player on the render check bundles, read back from the saved frame:
 // five cameras of a loaded level clearing their viewports on the real device,
-// one textured quad drawn by a forward and a vertex-lit camera, and quads
-// whose textures and colours a script sets.
+// one textured quad drawn by a forward and a vertex-lit camera, quads
+// whose textures and colours a script sets, and a scene a script lights.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -52,6 +55,19 @@ void ExpectPixels(const PNGImage& image, const Expected* pixels, size_t count, i
         EXPECT_NEAR(e.g, p[1], tolerance);
         EXPECT_NEAR(e.b, p[2], tolerance);
     }
+}
+// The console lines that start with prefix are exactly these, each once.
+void ExpectLinesOnce(const std::string& output, const std::string& prefix, std::initializer_list<const char*> expected)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    std::string text;
+    while (std::getline(lines, text))
+        if (text.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(text);
+    EXPECT_EQ(expected.size(), found.size()) << output;
+    for (const char* line : expected)
+        EXPECT_EQ(1, std::count(found.begin(), found.end(), line)) << line << "\n" << output;
 }
 } // namespace
 
@@ -113,14 +129,35 @@ TEST(CameraRenderCheck, ScriptsPaintTexturesRenderIntoTexturesAndTintThroughProp
         {"clear", 240, 260, 26, 26, 26},
     };
     ExpectPixels(image, kPixels, std::size(kPixels), 4);
-    for (const char* line : {"TextureCheck: read back 0 255 0", "TextureCheck: PNG round trip 16 of 16 pixels",
-                             "TextureCheck: shared colour 1 1 1"})
-    {
-        int count = 0;
-        std::istringstream lines(output);
-        std::string text;
-        while (std::getline(lines, text))
-            count += text == line ? 1 : 0;
-        EXPECT_EQ(1, count) << line << "\n" << output;
-    }
+    ExpectLinesOnce(output, "TextureCheck: ", {"TextureCheck: read back 0 255 0", "TextureCheck: PNG round trip 16 of 16 pixels",
+                                               "TextureCheck: shared colour 1 1 1"});
+}
+
+// Quads of 100 units at (-120, 40) on layer 8 and (120, 40) on layer 9 under
+// an orthographic camera of size 160, lit per vertex: the script's red
+// directional light lights layer 8 only and the ambient is black. The "Sky"
+// camera in the top right quarter draws the script's magenta skybox, and the
+// script's green line runs across at y = -120.
+TEST(CameraRenderCheck, ScriptsLightTheSceneAndSetTheSkyLineAndQualityLevel)
+{
+    std::string output;
+    const PNGImage image = ThirdFrameOf(ORREX_SCRIPT_LIGHTING_BUNDLE_DIR, &output);
+    ASSERT_EQ(480, image.width);
+    ASSERT_EQ(320, image.height);
+    const uint8_t* lit = &image.rows[120][120 * 3];
+    EXPECT_GE(lit[0], 100) << "the lit quad is red";
+    EXPECT_LE(lit[1], 12);
+    EXPECT_LE(lit[2], 12);
+    const uint8_t* unlit = &image.rows[120][360 * 3];
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_LE(unlit[channel], 12) << "outside the light's mask, with the ambient black: channel " << channel;
+    const Expected kPixels[] = {
+        {"skybox", 420, 40, 255, 0, 255},
+        {"line", 240, 280, 0, 255, 0},
+        {"clear", 240, 300, 26, 26, 26},
+    };
+    ExpectPixels(image, kPixels, std::size(kPixels), 4);
+    ExpectLinesOnce(output, "LightCheck: ", {"LightCheck: intensity 8 range 0 spot 179",
+                                             "LightCheck: directional lights on layer 8: 1, on layer 9: 0",
+                                             "LightCheck: quality 2 of Low,Medium,High, saved 2"});
 }

@@ -67,7 +67,7 @@ while read -r name; do
   [ -n "$name" ] || continue
   if [ $first -eq 1 ]; then bundle="$staged/game"; first=0; else bundle="$staged/checks/$name"; fi
   build_data "$work/$name.data.log" "$work/$name.json" "$bundle/Data" --managed "${option[managed]}"
-  build_data "$work/$name.resources.log" "${option[default-resources]}" "$bundle/Data"
+  build_data "$work/$name.resources.log" "${option[default-resources]}" "$bundle/Data" --managed "${option[managed]}"
   cp "$work/$name.Info.json" "$bundle/Info.json" || fail
   ln -s "${option[managed]}" "$bundle/Data/Managed" || fail
 done < "$work/bundles.txt"

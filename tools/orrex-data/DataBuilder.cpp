@@ -189,7 +189,9 @@ public:
             if (!BuildFile(file, outputs))
                 return false;
         }
-        if (IsDataToolScriptingStarted() && !AddAssemblyRecord(outputs))
+        // The record goes with a bundle's main data; a description of other
+        // files (the built-in resources) shares its folder with one.
+        if (IsDataToolScriptingStarted() && m_FilesByName.count("mainData") != 0 && !AddAssemblyRecord(outputs))
             return false;
         return WriteAll(outDir, outputs);
     }

@@ -48,6 +48,9 @@ public:
     void SetIgnoreLayers(uint32_t mask) { m_IgnoreLayers.m_Bits = mask; }
     float GetNearClipPlane() const { return m_NearClipPlane; }
     float GetFarClipPlane() const { return m_FarClipPlane; }
+    float GetFieldOfView() const { return m_FieldOfView; }
+    float GetAspectRatio() const { return m_AspectRatio; }
+    float GetOrthographicSize() const { return m_OrthographicSize; }
     bool GetOrthographic() const { return m_Orthographic; }
     PPtr<Material> GetMaterial() const { return m_Material; }
     uint32_t GetIgnoreLayers() const { return m_IgnoreLayers.m_Bits; }

@@ -229,6 +229,17 @@ void VertexData::RejectIfTooShort()
         if (!(m_CurrentChannels & (1u << c)))
             continue;
         const ChannelInfo& info = m_Channels[c];
+        // Channels are read as floats in place; a file's odd alignment or
+        // offset would place them off a 4-byte boundary.
+        if ((info.offset & 3) != 0 || (info.stride & 3) != 0)
+        {
+            ErrorString(FormatString("Vertex data channel %d at offset %d with stride %d is not 4-byte aligned; the "
+                                     "vertex data is emptied",
+                                     c, info.offset, info.stride));
+            VertexData empty;
+            Swap(empty);
+            return;
+        }
         uint64_t end = (uint64_t)(uint32_t)info.offset + (uint64_t)(uint32_t)info.stride * (m_VertexCount - 1) +
                        (uint64_t)GetVertexChannelSize(c);
         if (info.offset < 0)

@@ -46,6 +46,8 @@ public:
     float GetMinVertexDistance() const { return m_MinVertexDistance; }
     void SetMinVertexDistance(float distance) { m_MinVertexDistance = distance; }
     void SetWidths(float startWidth, float endWidth);
+    float GetStartWidth() const { return m_Parameters.startWidth; }
+    float GetEndWidth() const { return m_Parameters.endWidth; }
     bool GetAutodestruct() const { return m_AutodestructState != kTrailAutodestructOff; }
     void SetAutodestruct(bool on) { m_AutodestructState = on ? kTrailAutodestructArmed : kTrailAutodestructOff; }
     int GetAutodestructState() const { return m_AutodestructState; }

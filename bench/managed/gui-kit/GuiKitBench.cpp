@@ -20,6 +20,17 @@
 // managed_bytes_per_frame_idle, the same over 1,000 frames after the input
 // has ended, with the controls still there (System.GC's own counter, less
 // the cost of reading it).
+//   GuiKitList200/GuiKit    a kit scroll list of 200 entries (collider,
+//                           renderer, control), the viewport the screen's
+//                           height, scrolled by one finger's drag that moves
+//                           10 pixels up or down every frame: the driver's
+//                           follow-up of the press on an entry, the record
+//                           passed on to the list and its layout of all 200
+//   GuiKitList200/baseline  the same 200 entries moved the same way by one
+//                           behaviour, after the drag has ended
+// Both are whole frames as above. The list variant runs once per process
+// with up to 5 repetitions (the drag's input is that long), before the
+// list baseline.
 #include "PlayerBundleHost.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -46,6 +57,19 @@ const int kTimedFrames = 2000;
 const int kIdleFrames = 1000;
 // Touches for both variants, each run once.
 const int kTouchFrames = 2 * (kWarmUpFrames + kTimedFrames);
+const int kListEntries = 200;
+// The list's drag, after the grid's touches and idle frames.
+const int kDragStart = kTouchFrames + kIdleFrames + 100;
+const int kDragMoves = 5 * (kWarmUpFrames + kTimedFrames) + 1;
+const int kDragEnd = kDragStart + kDragMoves + 1;
+
+// As GuiKitBenchScene.DragOffset: the finger 10 pixels up a frame from 468
+// (the middle of entry 19) to 8, then back down.
+int DragOffset(int moves)
+{
+    const int phase = moves % 92;
+    return 10 * (phase <= 46 ? phase : 92 - phase);
+}
 
 std::string g_InputFile;
 
@@ -89,6 +113,10 @@ std::string WriteInputFile()
         out << "frame " << frame << "\n" << began << "frame " << frame + 1 << "\n" << within << "frame " << frame + 2
             << "\n" << onward << "frame " << frame + 3 << "\n" << ended;
     }
+    out << "frame " << kDragStart << "\ntouch 1 began 160 468\n";
+    for (int move = 1; move <= kDragMoves; ++move)
+        out << "frame " << kDragStart + move << "\ntouch 1 moved 160 " << 468 - DragOffset(move) << "\n";
+    out << "frame " << kDragEnd - 1 << "\ntouch 1 ended\n";
     return out ? path : std::string();
 }
 
@@ -99,6 +127,10 @@ struct Bench
     MonoMethod* records = nullptr;
     MonoMethod* hits = nullptr;
     MonoMethod* allocatedBytes = nullptr;
+    MonoMethod* makeList = nullptr;
+    MonoMethod* listMade = nullptr;
+    MonoMethod* listRecords = nullptr;
+    MonoMethod* listPosition = nullptr;
 
     Bench()
     {
@@ -122,7 +154,12 @@ struct Bench
         records = mono_class_get_method_from_name(scene, "Records", 0);
         hits = mono_class_get_method_from_name(scene, "Hits", 0);
         allocatedBytes = mono_class_get_method_from_name(gc, "GetAllocatedBytesForCurrentThread", 0);
-        started = make != nullptr && records != nullptr && hits != nullptr && allocatedBytes != nullptr;
+        makeList = mono_class_get_method_from_name(scene, "MakeList", 3);
+        listMade = mono_class_get_method_from_name(scene, "ListMade", 0);
+        listRecords = mono_class_get_method_from_name(scene, "ListRecords", 0);
+        listPosition = mono_class_get_method_from_name(scene, "ListPosition", 0);
+        started = make != nullptr && records != nullptr && hits != nullptr && allocatedBytes != nullptr &&
+                  makeList != nullptr && listMade != nullptr && listRecords != nullptr && listPosition != nullptr;
     }
 
     // The boxed result (null for none or when the call threw).
@@ -142,6 +179,29 @@ struct Bench
         MonoObject* exception = nullptr;
         mono_runtime_invoke(make, nullptr, arguments, &exception);
         return exception == nullptr;
+    }
+
+    bool MakeList(bool kit) const
+    {
+        int32_t count = kListEntries;
+        mono_bool useKit = kit;
+        int32_t firstFrame = GetPlayedBundleFrames();
+        void* arguments[3] = {&count, &useKit, &firstFrame};
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(makeList, nullptr, arguments, &exception);
+        return exception == nullptr;
+    }
+
+    bool ListMade() const
+    {
+        MonoObject* result = Call(listMade, nullptr);
+        return result != nullptr && *static_cast<mono_bool*>(mono_object_unbox(result));
+    }
+
+    float ListPosition() const
+    {
+        MonoObject* result = Call(listPosition, nullptr);
+        return result != nullptr ? *static_cast<float*>(mono_object_unbox(result)) : -1.0f;
     }
 
     int Count(MonoMethod* method) const
@@ -214,6 +274,71 @@ void Frames(benchmark::State& state, bool kit)
         PlayBundleFrames(left);
     state.counters["managed_bytes_per_frame_idle"] = bench.BytesPerFrame(kIdleFrames);
 }
+void TimedFrames(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const double start = MainThreadSeconds();
+        PlayBundleFrames(1);
+        state.SetIterationTime(MainThreadSeconds() - start);
+    }
+}
+
+void ListFrames(benchmark::State& state, bool kit)
+{
+    Bench& bench = GetBench();
+    if (!bench.started)
+    {
+        state.SkipWithError("the player did not start over the GuiKitChecks bundle");
+        return;
+    }
+    if (kit && !bench.ListMade())
+    {
+        // The list must be there when the drag's touch begins.
+        const int before = kDragStart - GetPlayedBundleFrames();
+        if (before < 0)
+        {
+            state.SkipWithError("the drag has begun: run the list variant once per process, before its baseline");
+            return;
+        }
+        PlayBundleFrames(before);
+        if (!bench.MakeList(true))
+        {
+            state.SkipWithError("the list could not be made");
+            return;
+        }
+    }
+    if (!kit)
+    {
+        const int left = kDragEnd - GetPlayedBundleFrames();
+        if (left > 0)
+            PlayBundleFrames(left);
+        if (!bench.MakeList(false))
+        {
+            state.SkipWithError("the entries could not be made");
+            return;
+        }
+    }
+    PlayBundleFrames(kWarmUpFrames);
+    if (kit && GetPlayedBundleFrames() + kTimedFrames >= kDragEnd)
+    {
+        state.SkipWithError("past the drag's input: at most 5 repetitions");
+        return;
+    }
+    const int recordsBefore = bench.Count(bench.listRecords);
+    const int64_t bytesBefore = bench.AllocatedBytes();
+    TimedFrames(state);
+    const int64_t bytes = bench.AllocatedBytes() - bytesBefore;
+    state.SetItemsProcessed(state.iterations() * kListEntries);
+    if (!kit)
+        return;
+    // One move record a frame, passed on by the pressed entry's control.
+    const int records = bench.Count(bench.listRecords) - recordsBefore;
+    if (records != kTimedFrames)
+        state.SkipWithError(("the list got " + std::to_string(records) + " records").c_str());
+    state.counters["managed_bytes_per_frame"] = double(bytes) / kTimedFrames;
+    state.counters["scroll_position"] = bench.ListPosition();
+}
 } // namespace
 
 BENCHMARK_CAPTURE(Frames, baseline, false)
@@ -223,6 +348,16 @@ BENCHMARK_CAPTURE(Frames, baseline, false)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Frames, GuiKit, true)
     ->Name("GuiKit10x100/GuiKit")
+    ->Iterations(kTimedFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ListFrames, GuiKit, true)
+    ->Name("GuiKitList200/GuiKit")
+    ->Iterations(kTimedFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ListFrames, baseline, false)
+    ->Name("GuiKitList200/baseline")
     ->Iterations(kTimedFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -1,12 +1,8 @@
 namespace OrrexEngine
 {
     // The component classes that the getters of Component and GameObject
-    // return. Each gains its members with its subsystem; until then a wrapper
-    // of one is only a reference.
-    public class Light : Behaviour
-    {
-    }
-
+    // return and the font a GUI style takes. Each gains its members with
+    // its subsystem; until then a wrapper of one is only a reference.
     public class ParticleEmitter : Component
     {
     }
@@ -24,6 +20,10 @@ namespace OrrexEngine
     }
 
     public class ParticleSystem : Component
+    {
+    }
+
+    public class Font : Object
     {
     }
 }

@@ -65,6 +65,21 @@ namespace OrrexGuiKit
         {
             if (input == null)
                 throw new ArgumentNullException("input");
+            RunHandlers(input);
+            if (input.code == GuiInputCode.Release)
+                Use();
+        }
+
+        // Back to StateNormal: the press is forgotten, without an event, and
+        // the rest of its touch is ignored.
+        public void ResetState()
+        {
+            m_PressToken = 0;
+        }
+
+        // The delegates alone, as a list hears its items' records.
+        internal void RunHandlers(GuiInput input)
+        {
             // Delegates added while these run get the next record.
             int count = m_Handlers.Count;
             for (int i = 0; i < count; ++i)
@@ -78,20 +93,43 @@ namespace OrrexGuiKit
                     Debug.LogError(exception);
                 }
             }
-            if (input.code == GuiInputCode.Release)
-                Use();
-        }
-
-        // Back to StateNormal: the press is forgotten, without an event, and
-        // the rest of its touch is ignored.
-        public void ResetState()
-        {
-            m_PressToken = 0;
         }
 
         internal bool live
         {
             get { return m_Live; }
+        }
+
+        // The camera the control's touches are seen through.
+        internal Camera view
+        {
+            get { return GuiInputDriver.ViewOf(this); }
+        }
+
+        // Where the ray of the control's camera through a screen point meets
+        // the plane z = 0 of the space, in that space's coordinates (world
+        // ones for none); false without a camera or with the plane edge-on.
+        internal bool PointIn(Transform space, Vector3 screenPoint, out Vector3 point)
+        {
+            point = Vector3.zero;
+            Camera seen = view;
+            if (seen == null)
+                return false;
+            Ray ray = seen.ScreenPointToRay(screenPoint);
+            Vector3 origin = ray.origin;
+            Vector3 direction = ray.direction;
+            if (space != null)
+            {
+                // Two points, so the space's scale applies to the direction too.
+                Vector3 ahead = space.InverseTransformPoint(origin + direction);
+                origin = space.InverseTransformPoint(origin);
+                direction = ahead - origin;
+            }
+            if (Math.Abs(direction.z) < 1e-6f)
+                return false;
+            float along = -origin.z / direction.z;
+            point = origin + direction * along;
+            return true;
         }
 
         internal int pressToken

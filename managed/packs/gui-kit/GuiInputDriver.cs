@@ -18,6 +18,8 @@ namespace OrrexGuiKit
     {
         private const string ObjectName = "GuiInputDriver";
         private static GuiInputDriver s_Current;
+        private static Camera s_Main;
+        private static int s_MainFrame = -1;
         // The enabled controls, whose cameras the hit test casts through.
         private static readonly List<GuiControl> s_Controls = new List<GuiControl>();
         private static int s_LastToken;
@@ -37,8 +39,6 @@ namespace OrrexGuiKit
         private int m_PressCount;
         private readonly List<Camera> m_Cameras = new List<Camera>(4);
         private int m_CamerasFrame = -1;
-        private Camera m_Main;
-        private int m_MainFrame = -1;
 
         internal static void Add(GuiControl control)
         {
@@ -231,6 +231,8 @@ namespace OrrexGuiKit
         }
 
         // The control of the nearest collider any control camera's ray hits.
+        // The colliders of list items that take no touches (hidden, or
+        // their list's collider off) are looked through.
         private GuiControl HitTest(Vector3 position)
         {
             GatherCameras();
@@ -241,15 +243,42 @@ namespace OrrexGuiKit
                 Camera view = m_Cameras[i];
                 if (view == null)
                     continue;
+                Ray ray = view.ScreenPointToRay(position);
                 RaycastHit hit;
-                if (Physics.Raycast(view.ScreenPointToRay(position), out hit, view.farClipPlane, view.cullingMask) &&
-                    hit.distance < nearestDistance)
+                if (!Physics.Raycast(ray, out hit, view.farClipPlane, view.cullingMask))
+                    continue;
+                if (IgnoresTouches(hit.collider) && !NearestTaking(ray, view, out hit))
+                    continue;
+                if (hit.distance < nearestDistance)
                 {
                     nearest = hit.collider;
                     nearestDistance = hit.distance;
                 }
             }
             return nearest != null ? nearest.GetComponent<GuiControl>() : null;
+        }
+
+        private static bool IgnoresTouches(Collider collider)
+        {
+            GuiListItem item = collider.GetComponent<GuiListItem>();
+            return item != null && !item.takesTouches;
+        }
+
+        // All the ray's hits, only when the nearest was an ignored item.
+        private static bool NearestTaking(Ray ray, Camera view, out RaycastHit nearest)
+        {
+            nearest = default(RaycastHit);
+            bool found = false;
+            RaycastHit[] hits = Physics.RaycastAll(ray, view.farClipPlane, view.cullingMask);
+            for (int i = 0; i < hits.Length; ++i)
+            {
+                if ((!found || hits[i].distance < nearest.distance) && !IgnoresTouches(hits[i].collider))
+                {
+                    nearest = hits[i];
+                    found = true;
+                }
+            }
+            return found;
         }
 
         // The enabled cameras of the enabled controls, once a frame.
@@ -269,18 +298,18 @@ namespace OrrexGuiKit
         }
 
         // The control's camera, else the main camera, looked up once a frame.
-        private Camera ViewOf(GuiControl control)
+        internal static Camera ViewOf(GuiControl control)
         {
             Camera view = control.camera;
             if (view != null)
                 return view;
             int frame = Time.frameCount;
-            if (m_MainFrame != frame)
+            if (s_MainFrame != frame)
             {
-                m_Main = Camera.main;
-                m_MainFrame = frame;
+                s_Main = Camera.main;
+                s_MainFrame = frame;
             }
-            return m_Main;
+            return s_Main;
         }
 
         // Whether the ray of the control's camera through the point meets the

@@ -14,7 +14,9 @@ namespace OrrexTweens
         QuartOut,
     }
 
-    internal static class EaseCurves
+    // The curves themselves, for eased values that are not a tween's
+    // (the GUI kit's list scroll).
+    public static class EaseCurves
     {
         internal static bool IsKnown(Ease ease)
         {
@@ -22,7 +24,7 @@ namespace OrrexTweens
         }
 
         // [Limit: 0 <= p <= 1] the fraction of the run's time.
-        internal static float Evaluate(Ease ease, float p)
+        public static float Evaluate(Ease ease, float p)
         {
             switch (ease)
             {

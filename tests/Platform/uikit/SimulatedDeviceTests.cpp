@@ -92,6 +92,30 @@ TEST_F(SimulatedDeviceTest, AProfileReplacesTheDefaultPhoneKeyByKey)
     EXPECT_TRUE(machine.cameras.empty());
 }
 
+TEST_F(SimulatedDeviceTest, TrustedCertificatesAreReadableFilesBesideTheProfile)
+{
+    TemporaryFolder folder;
+    std::ofstream(folder / "ca.pem") << "-----BEGIN CERTIFICATE-----\n";
+    const std::string profile = folder / "device.json";
+    SimulatedDevice device;
+    std::string error;
+    ASSERT_TRUE(ParseSimulatedDevice(R"({"trustedCertificates": ["ca.pem", ")" + folder / "ca.pem" + R"("]})", profile,
+                                     &device, &error))
+        << error;
+    EXPECT_EQ((std::vector<std::string>{folder / "ca.pem", folder / "ca.pem"}), device.trustedCertificates);
+    EXPECT_TRUE(SimulatedDevice().trustedCertificates.empty());
+
+    const char* kBad = "\"trustedCertificates\" must be an array of readable PEM files, relative to the profile's folder";
+    for (const char* text : {R"({"trustedCertificates": ["missing.pem"]})", R"({"trustedCertificates": "ca.pem"})",
+                             R"({"trustedCertificates": [""]})", R"({"trustedCertificates": [1]})"})
+    {
+        SimulatedDevice refused;
+        EXPECT_FALSE(ParseSimulatedDevice(text, profile, &refused, &error)) << text;
+        EXPECT_EQ("device file " + profile + ": " + kBad, error) << text;
+        EXPECT_TRUE(refused.trustedCertificates.empty());
+    }
+}
+
 TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothing)
 {
     struct Case

@@ -3,7 +3,6 @@
 #include "Platform/iad/AdLines.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/SimulatedDevice.h"
-#include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/ServiceCalls.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneAds.h"
@@ -22,7 +21,6 @@ class ServiceCallsTest : public testing::Test
 protected:
     void TearDown() override
     {
-        SetCopyBuffer("");
         ClearPlayedSystemSounds();
         ResetServiceCallObjects();
         SetSimulatedDevice(SimulatedDevice());
@@ -67,30 +65,6 @@ TEST_F(ServiceCallsTest, GenerationComesFromTheProfilesModel)
     EXPECT_EQ("call iPhoneSettings::get_generation -> 13\n", Result("iPhoneSettings::get_generation"));
 }
 
-TEST_F(ServiceCallsTest, CopyBufferRoundTripsAnyText)
-{
-    EXPECT_EQ("call GUIUtility::get_systemCopyBuffer -> \"\"\n", Result("GUIUtility::get_systemCopyBuffer"));
-    const struct
-    {
-        const char* argument;
-        const char* printed;
-    } cases[] = {
-        {"\"\"", "\"\""},
-        {"\"\xC3\xA9\xE2\x98\x83\"", "\"\xC3\xA9\xE2\x98\x83\""},
-        {"\"say \\\"hi\\\" \\\\ now\"", "\"say \\\"hi\\\" \\\\ now\""},
-        {"null", "\"\""},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.argument);
-        EXPECT_EQ("", Result(std::string("GUIUtility::set_systemCopyBuffer ") + c.argument));
-        EXPECT_EQ(std::string("call GUIUtility::get_systemCopyBuffer -> ") + c.printed + "\n",
-                  Result("GUIUtility::get_systemCopyBuffer"));
-    }
-    SetCopyBuffer("\xC3\xA9\xE2\x98\x83");
-    EXPECT_EQ("\xC3\xA9\xE2\x98\x83", GetCopyBuffer());
-}
-
 TEST_F(ServiceCallsTest, VibrateTwicePlaysTheVibrationSoundTwice)
 {
     EXPECT_EQ("", Result("Handheld::Vibrate"));
@@ -120,9 +94,9 @@ TEST_F(ServiceCallsTest, UnknownCallsAndWrongArgumentsAreBadLines)
     const char* bad[] = {
         "iPhone::get_nothing",
         "iPhone::get_generation 1",
-        "GUIUtility::set_systemCopyBuffer",
-        "GUIUtility::set_systemCopyBuffer 12",
-        "GUIUtility::set_systemCopyBuffer \"a\" \"b\"",
+        "Handheld::INTERNAL_CALL_PlayFullScreenMovie \"clip.mp4\"",
+        "Handheld::INTERNAL_CALL_PlayFullScreenMovie 12 (0,0,0,1) 2 1",
+        "Handheld::INTERNAL_CALL_PlayFullScreenMovie \"clip.mp4\" (0,0,0,1) 2 1 0",
         // Integers the argument's type cannot hold.
         "ADBannerView::GetSizeFromSizeIdentifier 2147483648",
         "ADBannerView::GetSizeFromSizeIdentifier -2147483649",
@@ -139,7 +113,6 @@ TEST_F(ServiceCallsTest, UnknownCallsAndWrongArgumentsAreBadLines)
         EXPECT_TRUE(log.Contains(std::string("calls.txt:1: ")));
         EXPECT_TRUE(log.Contains(std::string("line skipped: call ") + line));
     }
-    EXPECT_EQ("", GetCopyBuffer());
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 // not fit the binding's signature is a bad line.
 #include "PlayerBindingTestContext.h"
 
+#include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
 #include "PlatformDependent/iPhonePlayer/ServiceCalls.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "Support/LogCapture.h"
@@ -80,6 +81,29 @@ TEST_F(ServiceCallBindingTest, CallsReachTheBindingsWithTheirArgumentsAndResults
     EXPECT_EQ("call GameObject::Find -> null\n", Result("GameObject::Find \"Nothing\""));
 }
 
+// The copy buffer is the process's own: empty at first, any text kept.
+TEST_F(ServiceCallBindingTest, CopyBufferLinesReachTheGUIUtilityBinding)
+{
+    EXPECT_EQ("call GUIUtility::get_systemCopyBuffer -> \"\"\n", Result("GUIUtility::get_systemCopyBuffer"));
+    const struct
+    {
+        const char* argument;
+        const char* printed;
+    } cases[] = {
+        {"\"\xC3\xA9\xE2\x98\x83\"", "\"\xC3\xA9\xE2\x98\x83\""},
+        {"\"say \\\"hi\\\" \\\\ now\"", "\"say \\\"hi\\\" \\\\ now\""},
+        {"null", "\"\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ("", Result(std::string("GUIUtility::set_systemCopyBuffer ") + c.argument));
+        EXPECT_EQ(std::string("call GUIUtility::get_systemCopyBuffer -> ") + c.printed + "\n",
+                  Result("GUIUtility::get_systemCopyBuffer"));
+    }
+    SetCopyBuffer("");
+}
+
 TEST_F(ServiceCallBindingTest, ArgumentsThatDoNotFitAndRaisesAreBadLines)
 {
     const struct
@@ -96,6 +120,7 @@ TEST_F(ServiceCallBindingTest, ArgumentsThatDoNotFitAndRaisesAreBadLines)
         {"Object::get_name @9", "argument 1 must be the object @N a call made"},
         {"Random::get_onUnitSphere", "its result is a OrrexEngine.Vector3, which a call line does not read"},
         {"Input::GetKeyInt 5000", "it raised OrrexException: Invalid KeyCode enum."},
+        {"GUIUtility::set_systemCopyBuffer 12", "argument 1 must be a text or null"},
     };
     for (const auto& bad : cases)
     {

@@ -20,6 +20,7 @@
 // closing "N passed, N failed"; the exit status is non-zero when any test
 // failed or an assembly did not load.
 #include "Runtime/Export/core/ScriptRandomSeed.h"
+#include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/PlayerQuit.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingFrame.h"
@@ -32,8 +33,11 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "GUIFixtures.h"
 #include "GraphicsFixtures.h"
+#include "LightingFixtures.h"
 #include "PlayerBundleHost.h"
 #include "Runtime/Audio/Support/AudioFixtureBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -50,14 +54,30 @@
 namespace
 {
 // Fixture bindings of OrrexTesting.NativeFixtures: a live named native object
-// (a text asset) for tests that need one, and its destruction.
-MonoObject* CreateNamedAsset(MonoString* name)
+// (an animation clip, whose managed class adds nothing to Object's members)
+// for tests that need one, a text asset of given bytes, and their
+// destruction.
+MonoObject* NewNamedObject(int classID, MonoString* name)
 {
-    Object* asset = Object::CreateByClassID(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault);
+    Object* asset = Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault);
     std::string utf8;
     ManagedStringToStdString(name, utf8);
     asset->SetName(utf8.c_str());
     return GetOrCreateManagedWrapper(asset);
+}
+
+MonoObject* CreateNamedAsset(MonoString* name)
+{
+    return NewNamedObject(ClassID::AnimationClip, name);
+}
+
+// Every byte given is the text asset's contents, zero bytes too.
+MonoObject* CreateTextAsset(MonoString* name, MonoArray* bytes)
+{
+    MonoObject* wrapper = NewNamedObject(ClassID::TextAsset, name);
+    const char* data = bytes != nullptr ? mono_array_addr(bytes, char, 0) : "";
+    ResolveInstance<TextAsset>(wrapper).SetScriptText(std::string(data, bytes != nullptr ? mono_array_length(bytes) : 0), true);
+    return wrapper;
 }
 
 void DestroyNative(MonoObject* target)
@@ -127,6 +147,7 @@ void RegisterFixtureBindings()
 {
     RegisterInternalCall("OrrexTesting.NativeFixtures::CreateNamedAsset", BindingEntry<&CreateNamedAsset>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::DestroyNative", BindingEntry<&DestroyNative>());
+    RegisterInternalCall("OrrexTesting.NativeFixtures::CreateTextAsset", BindingEntry<&CreateTextAsset>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::PlayFrames", BindingEntry<&PlayFrames>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::PlayUntilFrame", BindingEntry<&PlayUntilFrame>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::RegisterScript", BindingEntry<&RegisterScript>());
@@ -134,6 +155,8 @@ void RegisterFixtureBindings()
     RegisterInternalCall("OrrexTesting.NativeFixtures::EndLogCapture", BindingEntry<&EndLogCapture>());
     RegisterAudioFixtureBindings();
     RegisterGraphicsFixtureBindings();
+    RegisterGUIFixtureBindings();
+    RegisterLightingFixtureBindings();
 }
 
 struct TestTotals
@@ -311,7 +334,10 @@ int main(int argc, char** argv)
     // clean-up included: the runtime's finalisers let go of what the
     // scripts' wrappers held (async operations among them).
     if (g_PlayerRunning)
+    {
         PlayerQuit(true, true);
+        GetEngineServices().createPlatformWWW = nullptr;
+    }
     else
         CleanupManagedRuntime();
     return totals.failed == 0 ? 0 : 1;

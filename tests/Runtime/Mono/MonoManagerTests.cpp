@@ -331,7 +331,10 @@ TEST_F(MonoManagerTest, CommonClassesAreFoundByNameAndMissingOnesLoggedUnlessOpt
     // Not in the engine assembly yet: logged, null, never called.
     EXPECT_EQ(common.particle, nullptr);
     EXPECT_TRUE(log.Contains("Mono Class Particle couldn't be found! This might lead to random crashes later on!"));
-    EXPECT_TRUE(log.Contains("Mono Class GUIUtility and method Internal_GetKeyboardControl couldn't be found!"));
+    // The GUI frame's methods are there.
+    EXPECT_NE(common.beginGUI, nullptr);
+    EXPECT_NE(common.endGUIFromException, nullptr);
+    EXPECT_FALSE(log.Contains("Mono Class GUIUtility"));
     // Optional entries are missing quietly.
     EXPECT_EQ(common.detailPrototype, nullptr);
     EXPECT_FALSE(log.Contains("DetailPrototype"));

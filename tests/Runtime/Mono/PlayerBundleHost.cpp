@@ -9,6 +9,8 @@
 #include "Platform/uikit/ScriptedInput.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Platform/uikit/UIView.h"
+#include "Platform/urlloading/URLLoadingSettings.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneGyroscope.h"
@@ -106,6 +108,8 @@ void InstallDevice(const std::string& profile)
     if (!profile.empty() && !LoadSimulatedDevice(profile, &device, &error))
         ConsolePrintf("%s; the default phone stands in\n", error.c_str());
     SetSimulatedDevice(device);
+    for (const std::string& certificate : device.trustedCertificates)
+        AddTrustedCAFile(certificate);
 }
 
 void InstallInput(const std::string& inputFile)
@@ -130,12 +134,13 @@ void InstallInput(const std::string& inputFile)
 // player's frame driver does before the player loop.
 void UpdateInputBeforeFrame(int frame)
 {
-    if (g_ScriptedInput != nullptr && g_ScriptedInput->PostSystemEvents(frame))
+    if (g_ScriptedInput != nullptr)
+        g_ScriptedInput->PostSystemEvents(frame);
+    // What is pending (system events, the downloads' connection callbacks),
+    // as the player's frame driver serves it before each frame.
+    RunLoop& runLoop = GetMainRunLoop();
+    while (runLoop.RunInMode(0.001, true) == RunLoop::kRunHandledSource)
     {
-        RunLoop& runLoop = GetMainRunLoop();
-        while (runLoop.RunInMode(0.001, true) == RunLoop::kRunHandledSource)
-        {
-        }
     }
     PollMotion();
     if (g_ScriptedInput != nullptr)
@@ -202,6 +207,8 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
         settings.registerCalls();
     // The platform's screen manager, over the default simulated phone.
     GetEngineServices().createScreenManager = &CreateScreenManagerIPhone;
+    // Scripts' downloads, as the player's host installs them.
+    GetEngineServices().createPlatformWWW = &CreateIPhoneWWW;
     // Read when the audio manager starts the sound system, as it loads.
     GetAudioOutputOptions().wavFile = settings.audioOutFile;
     GetAudioOutputOptions().microphoneFile = settings.microphoneFile;

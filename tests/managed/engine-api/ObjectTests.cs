@@ -31,7 +31,7 @@ namespace OrrexEngineTests
             Assert.IsTrue(hero, "implicit bool of a live object");
             Assert.IsTrue(hero != null, "!= null");
             Assert.AreEqual("Hero", hero.name);
-            Assert.AreEqual("Hero (OrrexEngine.TextAsset)", hero.ToString());
+            Assert.AreEqual("Hero (OrrexEngine.AnimationClip)", hero.ToString());
             Assert.AreEqual(hero.GetInstanceID(), hero.GetHashCode());
             Assert.IsTrue(hero.GetInstanceID() < 0, "run-time objects get negative IDs");
             Assert.IsFalse(hero.Equals("Hero"), "a live object differs from a non-engine object");

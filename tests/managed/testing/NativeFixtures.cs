@@ -5,9 +5,13 @@ namespace OrrexTesting
     // Native objects for tests that need a live one; the test runner binds these.
     public static class NativeFixtures
     {
-        // A named native asset and its wrapper.
+        // A named native asset (an animation clip) and its wrapper.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern OrrexEngine.Object CreateNamedAsset(string name);
+
+        // A text asset holding every byte as given.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern OrrexEngine.TextAsset CreateTextAsset(string name, byte[] bytes);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyNative(OrrexEngine.Object target);

@@ -303,6 +303,39 @@ TEST(VertexDataTransfer, OffsetsKeptFromTheFileMustStayInsideTheBlock)
     EXPECT_EQ(4, same.GetChannel(kShaderChannelVertex).offset);
 }
 
+TEST(VertexDataTransfer, ChannelsOffAFourByteBoundaryEmptyTheVertexData)
+{
+    // Kept from the file (same channels and count): an offset or a stride
+    // inside the block but off the floats' boundary.
+    struct Case
+    {
+        const char* name;
+        uint32_t offset, stride;
+    } cases[] = {
+        {"odd offset", 1, 12},
+        {"offset of 2", 2, 12},
+        {"stride of 13", 0, 13},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VertexData data;
+        data.Resize(3, kShaderChannelMaskVertex);
+        SerializedVertexData file;
+        file.Header(kShaderChannelMaskVertex, 3);
+        file.Stream(kShaderChannelMaskVertex, c.offset, c.stride, 16);
+        file.EmptyStreams(3);
+        file.Data(64);
+        LogCapture log;
+        testing::internal::CaptureStdout();
+        Read(data, file.bytes);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(1u, log.CountContaining("is not 4-byte aligned; the vertex data is emptied"));
+        EXPECT_EQ(0u, data.GetVertexCount());
+        EXPECT_TRUE(data.GetPositions().IsNull());
+    }
+}
+
 TEST(VertexDataTransfer, EmptyVertexDataRoundTrips)
 {
     VertexData data;

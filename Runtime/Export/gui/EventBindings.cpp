@@ -1,0 +1,69 @@
+// Bindings of OrrexEngine.Event that own its command name, and the managed
+// event copies the GUI dispatch hands to scripts.
+#include "Runtime/Export/gui/ManagedEventRecord.h"
+
+#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/Mono/BindingRaise.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ManagedStrings.h"
+#include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoManager.h"
+
+#include <string>
+
+namespace
+{
+MonoObject* CreateManagedEvent(const InputEvent& event)
+{
+    MonoManager* mono = GetMonoManagerPtr();
+    MonoClass* eventClass = mono != nullptr ? mono->GetCommonClasses().event : nullptr;
+    if (eventClass == nullptr)
+        return nullptr;
+    // A new object is all zeros, which is an event without command name.
+    MonoObject* managed = mono_object_new(mono_domain_get(), eventClass);
+    if (managed != nullptr)
+        ManagedEventRecord(managed) = event;
+    return managed;
+}
+
+void ReadManagedEvent(MonoObject* managed, InputEvent& event)
+{
+    if (managed != nullptr)
+        event = ManagedEventRecord(managed);
+}
+} // namespace
+
+InputEvent& ManagedEventRecord(MonoObject* event)
+{
+    return *reinterpret_cast<InputEvent*>(reinterpret_cast<char*>(event) + sizeof(MonoObject));
+}
+
+void InstallGUIEventHooks()
+{
+    GUIScriptingHooks& hooks = GetGUIScriptingHooks();
+    hooks.createManagedEvent = &CreateManagedEvent;
+    hooks.readManagedEvent = &ReadManagedEvent;
+}
+
+// The old text is the event's own; a null string gives no text.
+void* OrrexEngine_Event_ConvertStringToCString(void* oldBuffer, MonoString* str)
+{
+    FreeCommandName(static_cast<char*>(oldBuffer));
+    if (str == nullptr)
+        return nullptr;
+    const std::string text = ManagedStringToUtf8(str);
+    return CopyCommandName(text.c_str());
+}
+
+MonoString* OrrexEngine_Event_ConvertCStringToString(void* buffer)
+{
+    return ManagedStringFromCString(static_cast<const char*>(buffer));
+}
+
+// The target gets a copy of the source's command name.
+void OrrexEngine_Event_CopyInternal(MonoObject* from, MonoObject* to)
+{
+    if (from == nullptr || to == nullptr)
+        RaiseNullException("(null)");
+    ManagedEventRecord(to) = ManagedEventRecord(from);
+}

@@ -1,0 +1,25 @@
+# GUI frame: one camera clearing to (0.2, 0.4, 0.6) whose GUIFrameCheck
+# script (managed/checks) draws the built-in skin's button style over
+# (40, 40, 160, 80) and follows a press on it; the built-in resources beside
+# it for the skin. Portrait, 320 x 480.
+set(ORREX_GUI_CHECKS_DIR ${CMAKE_BINARY_DIR}/GUIChecks CACHE INTERNAL "Bundles of the GUI checks")
+orrex_build_data(TARGET gui_check_frame_data
+  DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/GUIChecks/GUIFrame.json
+  OUT_DIR ${ORREX_GUI_CHECKS_DIR}/GUIFrame/Data
+  OUTPUTS mainData
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
+orrex_build_data(TARGET gui_check_frame_default_resources_data
+  DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/DefaultResources.json
+  OUT_DIR ${ORREX_GUI_CHECKS_DIR}/GUIFrame/Data
+  OUTPUTS "orrex default resources"
+  INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine)
+add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/GUIFrame/Data/Managed
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_GUI_CHECKS_DIR}/GUIFrame/Data/Managed
+  COMMENT "Linking the GUI frame bundle's Managed folder"
+  VERBATIM)
+add_custom_target(gui_check_frame_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/GUIFrame/Data/Managed)
+add_dependencies(gui_check_frame_managed gui_check_frame_data gui_check_frame_default_resources_data)

@@ -1,0 +1,91 @@
+// make-game-skin-png FOLDER: draws the 26 textures of the built-in GUI skin
+// into FOLDER, under the names the built-in resources table gives them. Each
+// is a 12 x 12 opaque image of one fill colour with a one-texel outline at
+// half the fill value; the skin's styles use a border of 4, so the outline
+// never stretches and the inside of a control is the exact fill colour.
+
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/PngEncoder.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+const int kSide = 12;
+
+struct SkinTexture
+{
+    const char* file;
+    uint8_t r, g, b;
+};
+
+const SkinTexture kTextures[] = {
+    {"box.png", 64, 64, 64},
+    {"button.png", 96, 96, 96},
+    {"button hover.png", 128, 128, 128},
+    {"button active.png", 48, 48, 48},
+    {"button on.png", 64, 96, 160},
+    {"button on hover.png", 80, 112, 176},
+    {"toggle.png", 96, 96, 96},
+    {"toggle hover.png", 128, 128, 128},
+    {"toggle active.png", 48, 48, 48},
+    {"toggle on.png", 64, 160, 64},
+    {"toggle on hover.png", 80, 176, 80},
+    {"toggle on active.png", 32, 128, 32},
+    {"textfield.png", 224, 224, 224},
+    {"textfield hover.png", 240, 240, 240},
+    {"textfield on.png", 255, 255, 255},
+    {"horizontalslider.png", 160, 160, 160},
+    {"verticalslider.png", 160, 160, 160},
+    {"horizontal scrollbar.png", 160, 160, 160},
+    {"vertical scrollbar.png", 160, 160, 160},
+    {"slider thumb.png", 32, 64, 192},
+    // The built-in resources table spells it so.
+    {"slidert humb hover.png", 64, 96, 224},
+    {"slider thumb active.png", 16, 32, 128},
+    {"horizontal scrollbar thumb.png", 80, 80, 80},
+    {"vertical scrollbar thumb.png", 80, 80, 80},
+    {"window.png", 112, 112, 112},
+    {"window on.png", 144, 144, 144},
+};
+
+bool Draw(const SkinTexture& texture, const std::string& path)
+{
+    Image image(kSide, kSide, kTexFormatRGBA32);
+    for (int y = 0; y < kSide; ++y)
+    {
+        uint8_t* row = image.GetRowPtr(y);
+        for (int x = 0; x < kSide; ++x)
+        {
+            const bool outline = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1;
+            uint8_t* p = row + x * 4;
+            p[0] = outline ? texture.r / 2 : texture.r;
+            p[1] = outline ? texture.g / 2 : texture.g;
+            p[2] = outline ? texture.b / 2 : texture.b;
+            p[3] = 255;
+        }
+    }
+    std::string error;
+    if (!EncodeImageToPngFile(image, path, &error))
+    {
+        std::fprintf(stderr, "make-game-skin-png: cannot write '%s': %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fputs("usage: make-game-skin-png FOLDER\n", stderr);
+        return 2;
+    }
+    for (const SkinTexture& texture : kTextures)
+        if (!Draw(texture, std::string(argv[1]) + "/" + texture.file))
+            return 1;
+    return 0;
+}
