@@ -30,9 +30,6 @@
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNames.h"
-
-#include <unistd.h>
 
 namespace
 {
@@ -56,18 +53,6 @@ void RunHostPlayerFrame()
     if (AppController* controller = GetHostState().controller)
         controller->RunPlayerFrame();
 }
-
-// The engine resolves relative paths against the application's folder once
-// it runs; a path given on the command line means the working directory's.
-std::string FromWorkingDirectory(const std::string& path)
-{
-    if (path.empty() || path[0] == '/')
-        return path;
-    char directory[4096];
-    if (getcwd(directory, sizeof(directory)) == nullptr)
-        return path;
-    return AppendPathComponent(directory, path);
-}
 } // namespace
 
 void QuitPlayer()
@@ -86,7 +71,6 @@ AppController::AppController(const PlayerOptions& options)
     HostState& host = GetHostState();
     host.controller = this;
     host.runPlayerFrame = &RunHostPlayerFrame;
-    m_Options.inputFile = FromWorkingDirectory(options.inputFile);
     ApplySimulatedDevice(options.deviceFile);
     if (options.seeded)
         SeedScriptRandom(uint32_t(options.seed));
@@ -229,7 +213,9 @@ void AppController::Quit()
 {
     // The host's quits are forced: a script's CancelQuit cannot keep it alive.
     QuitPlayer();
-    TerminateApplication(0);
+    // The player's quit closed the sound kit, which completed the mix file.
+    const bool outputFailed = m_ScreenshotFailed || (!m_Options.audioOutFile.empty() && AudioOutputFileFailed());
+    TerminateApplication(outputFailed ? 1 : 0);
 }
 
 void AppController::ShutdownHostInput()

@@ -107,6 +107,9 @@ private:
     // served inside the start-up's slices would post the same frame again.
     int m_LastScriptedFrame = -1;
     int m_AccelerometerCountdown;
+    // A screenshot the command line asked for could not be saved: the run
+    // goes on and ends with status 1, as for a mix that could not be written.
+    bool m_ScreenshotFailed = false;
     std::unique_ptr<FixedFrameTimeSource> m_FixedTime;
     std::unique_ptr<ScriptedInput> m_ScriptedInput;
     std::unique_ptr<Thread> m_RenderThread;

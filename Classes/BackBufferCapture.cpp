@@ -28,9 +28,10 @@ bool SavePixelsAsPNG(const std::string& path, int width, int height, const uint8
     // RGB24 first, so that the file stays 24-bit RGB.
     Image rgb(width, height, kTexFormatRGB24);
     rgb.Blit(ImageView(width, height, width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(rgba)), kImageBlitCopy);
-    if (!EncodeImageToPngFile(rgb, path))
+    std::string reason;
+    if (!EncodeImageToPngFile(rgb, path, &reason))
     {
-        ErrorString("Failed to write the back buffer to '" + path + "'");
+        ErrorString("Failed to write the back buffer to '" + path + "': " + reason);
         return false;
     }
     return true;

@@ -12,6 +12,7 @@ public:
 
     double GetRealTime() override { return m_Now; }
     void Sleep(double) override {}
+    float GetFixedFrameStep() override { return float(m_FrameTime); }
     void AdvanceFrame() { m_Now += m_FrameTime; }
 
 private:

@@ -258,9 +258,14 @@ void AppController::RunPlayerFrame()
 void AppController::AfterRepaint()
 {
     for (PlayerScreenshot& screenshot : m_Options.screenshots)
-        if (m_RepaintCount == screenshot.frame &&
-            ReadSurfaceFrame(&GetHostState().surface, &SaveFrame, &screenshot.path))
+    {
+        if (m_RepaintCount != screenshot.frame)
+            continue;
+        if (ReadSurfaceFrame(&GetHostState().surface, &SaveFrame, &screenshot.path))
             ConsolePrintf("Saved frame %d to '%s'\n", m_RepaintCount, screenshot.path.c_str());
+        else
+            m_ScreenshotFailed = true;
+    }
     if (m_RepaintCount == m_Options.frameLimit)
         Quit();
 }

@@ -1,10 +1,13 @@
 #include "Classes/PlayerCommandLine.h"
 
+#include "Runtime/Utilities/PathNames.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 const char* const kPlayerUsage =
     "usage: orrex-player [--bundle DIR] [--frames N] [--frame-time SECONDS] [--input FILE]\n"
@@ -91,7 +94,34 @@ bool ParseValue(const std::string& option, const char* value, PlayerOptions* opt
     }
     return ParseScreenshot(value, options);
 }
+
+bool NamesAMissingFile(const std::string& path)
+{
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
 } // namespace
+
+PlayerCommandLineResult ResolvePlayerPaths(PlayerOptions* options, std::string* problem)
+{
+    const struct
+    {
+        const char* option;
+        std::string* path;
+    } named[] = {{"--input", &options->inputFile}, {"--microphone", &options->microphoneFile}};
+    for (const auto& file : named)
+        if (NamesAMissingFile(*file.path))
+        {
+            *problem = std::string("option '") + file.option + "' names a missing file '" + *file.path + "'";
+            return kInvalidCommandLine;
+        }
+    options->inputFile = PathFromWorkingDirectory(options->inputFile);
+    options->microphoneFile = PathFromWorkingDirectory(options->microphoneFile);
+    options->audioOutFile = PathFromWorkingDirectory(options->audioOutFile);
+    for (PlayerScreenshot& screenshot : options->screenshots)
+        screenshot.path = PathFromWorkingDirectory(screenshot.path);
+    return kRunPlayer;
+}
 
 PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::string& defaultBundle,
                                            PlayerOptions* options, std::string* problem)
@@ -146,7 +176,10 @@ int CheckPlayerCommandLine(int argc, char** argv, const char* program, const std
                            PlayerOptions* options)
 {
     std::string problem;
-    switch (ParsePlayerOptions(argc, argv, defaultBundle, options, &problem))
+    PlayerCommandLineResult result = ParsePlayerOptions(argc, argv, defaultBundle, options, &problem);
+    if (result == kRunPlayer)
+        result = ResolvePlayerPaths(options, &problem);
+    switch (result)
     {
         case kShowPlayerUsage:
             std::fputs(kPlayerUsage, stdout);

@@ -42,7 +42,13 @@ extern const char* const kPlayerUsage;
 // then names; a screenshot frame after the last frame is one too.
 PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::string& defaultBundle,
                                            PlayerOptions* options, std::string* problem);
-// A program's entry over ParsePlayerOptions: -1 when the player should run;
+// The files the options name, made absolute against the working folder (the
+// engine resolves relative paths against the bundle once it runs): the
+// input, the screenshots, the mix and the microphone. An input or microphone
+// file that does not exist is a problem like a bad value.
+PlayerCommandLineResult ResolvePlayerPaths(PlayerOptions* options, std::string* problem);
+// A program's entry over ParsePlayerOptions and ResolvePlayerPaths: -1 when
+// the player should run;
 // otherwise the usage was printed (to stdout for --help, to stderr after
 // "program: problem") and this is the exit status, 0 or 2.
 int CheckPlayerCommandLine(int argc, char** argv, const char* program, const std::string& defaultBundle,

@@ -3,10 +3,11 @@
 # folder of the same machine hits what this one compiled.
 #
 #   ORREX_CCACHE          on by default when ccache is found
-#   ORREX_CCACHE_MAXSIZE  the cache size the build needs (a whole build with
-#                         its fuzz copies takes about 2.5 GB); a smaller
-#                         configured size is raised to it for the build's
-#                         calls only
+#   ORREX_CCACHE_MAXSIZE  the least cache size the build runs with (a whole
+#                         build with its fuzz copies takes about 0.3 GB of
+#                         compressed cache, so this keeps a few dozen); a
+#                         smaller configured size is raised to it for the
+#                         build's calls only
 #
 # A compiler launcher given on the command line
 # (-DCMAKE_CXX_COMPILER_LAUNCHER=...) is kept as it is.

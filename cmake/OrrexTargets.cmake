@@ -6,6 +6,9 @@
 #       GoogleTest executable registered with CTest under LABEL.
 #   orrex_add_benchmark(Name SOURCES ... [LIBS ...])
 #       Google Benchmark executable in bench/.
+#   orrex_add_found_subfolders()
+#       adds every folder of the current source folder that has a
+#       CMakeLists.txt, in name order.
 
 set(ORREX_WARNINGS -Wall -Wextra)
 if(ORREX_WERROR)
@@ -69,6 +72,17 @@ function(orrex_add_folder_if_present folder)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/${folder} ${CMAKE_BINARY_DIR}/${folder})
   endif()
+endfunction()
+
+# Found rather than listed, so that folders written side by side (the packs,
+# their tests and benchmarks) never edit the same line.
+function(orrex_add_found_subfolders)
+  file(GLOB found_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT found_lists)
+  foreach(found_list IN LISTS found_lists)
+    get_filename_component(found_folder ${found_list} DIRECTORY)
+    add_subdirectory(${found_folder})
+  endforeach()
 endfunction()
 
 function(orrex_add_library name)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -239,6 +240,123 @@ LinearTap LinearSource(int i, int sourceSize, int destinationSize)
     return tap;
 }
 
+// Between two layouts of whole-byte channels each destination byte is one
+// source byte, 255 (a channel the source lacks) or 0 (a byte no channel
+// covers), so rows convert without the working row.
+struct BytePlan
+{
+    int source[4]; // source byte of each destination byte, -1 for the fill
+    uint8_t fill[4];
+};
+
+BytePlan MakeBytePlan(const LayoutCodec& from, const LayoutCodec& to)
+{
+    BytePlan plan;
+    for (int k = 0; k < 4; ++k)
+    {
+        plan.source[k] = -1;
+        plan.fill[k] = 0;
+    }
+    for (int c = 0; c < kChannels; ++c)
+    {
+        const int at = to.channels[c].wholeByte;
+        if (at < 0)
+            continue;
+        plan.source[at] = from.channels[c].wholeByte;
+        plan.fill[at] = 255;
+    }
+    return plan;
+}
+
+// Destination byte k is source byte (k + turn) % 4 for one turn.
+bool IsRotation(const BytePlan& plan)
+{
+    for (int k = 0; k < 4; ++k)
+        if (plan.source[0] < 0 || plan.source[k] != (plan.source[0] + k) % 4)
+            return false;
+    return true;
+}
+
+void ConvertByteRow(const uint8_t* source, int sourceBytes, const BytePlan& plan, int destinationBytes, int count,
+                    uint8_t* destination)
+{
+    if (sourceBytes == 4 && destinationBytes == 4 && IsRotation(plan))
+    {
+        // Bytes that only move round the pixel (ARGB32 and RGBA32): one turn of the word.
+        const uint32_t turn = uint32_t(plan.source[0]) * 8;
+        for (int i = 0; i < count; ++i)
+        {
+            uint32_t in;
+            std::memcpy(&in, source + size_t(i) * 4, 4);
+            const uint32_t out = turn == 0 ? in : (in >> turn) | (in << (32 - turn));
+            std::memcpy(destination + size_t(i) * 4, &out, 4);
+        }
+        return;
+    }
+    if (sourceBytes == 4 && destinationBytes == 4)
+    {
+        // Whole pixels as little-endian words: a shift and a mask per byte.
+        uint32_t shift[4], keep[4], fill = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            shift[k] = uint32_t(plan.source[k] < 0 ? 0 : plan.source[k] * 8);
+            keep[k] = plan.source[k] < 0 ? 0u : 0xFFu;
+            fill |= uint32_t(plan.source[k] < 0 ? plan.fill[k] : 0) << (8 * k);
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            uint32_t in;
+            std::memcpy(&in, source + size_t(i) * 4, 4);
+            const uint32_t out = ((in >> shift[0]) & keep[0]) | ((in >> shift[1]) & keep[1]) << 8 |
+                                 ((in >> shift[2]) & keep[2]) << 16 | ((in >> shift[3]) & keep[3]) << 24 | fill;
+            std::memcpy(destination + size_t(i) * 4, &out, 4);
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        // Read whole before writing: in place, the pixel is its own source.
+        uint8_t in[4];
+        std::memcpy(in, source + size_t(i) * size_t(sourceBytes), size_t(sourceBytes));
+        uint8_t* out = destination + size_t(i) * size_t(destinationBytes);
+        for (int k = 0; k < destinationBytes; ++k)
+            out[k] = plan.source[k] < 0 ? plan.fill[k] : in[plan.source[k]];
+    }
+}
+
+// The bytes a copy of width x height touches, whichever way the rows run.
+struct ByteSpan
+{
+    const uint8_t* start;
+    const uint8_t* end;
+};
+
+ByteSpan SpanOf(const BlitterSurface& surface, int width, int height)
+{
+    const uint8_t* first = RowOf(surface, 0);
+    const uint8_t* last = RowOf(surface, height - 1);
+    const std::less<const uint8_t*> before;
+    ByteSpan span;
+    span.start = before(first, last) ? first : last;
+    span.end = (before(first, last) ? last : first) + size_t(width) * size_t(surface.layout.bitsPerPixel / 8);
+    return span;
+}
+
+// A pixel at a time needs the source unchanged by what it writes: apart, or
+// each pixel converted in its own place.
+bool CanConvertByPixel(const BlitterSurface& source, const BlitterSurface& destination, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return true;
+    if (source.pixels == destination.pixels && source.pitch == destination.pitch &&
+        source.layout.bitsPerPixel == destination.layout.bitsPerPixel)
+        return true;
+    const ByteSpan read = SpanOf(source, width, height);
+    const ByteSpan written = SpanOf(destination, width, height);
+    const std::less<const uint8_t*> before;
+    return !(before(read.start, written.end) && before(written.start, read.end));
+}
+
 void CopyOverlap(const BlitterSurface& source, const LayoutCodec& from, const DecodeTables& tables,
                  const BlitterSurface& destination, const LayoutCodec& to)
 {
@@ -249,6 +367,14 @@ void CopyOverlap(const BlitterSurface& source, const LayoutCodec& from, const De
         const size_t rowBytes = size_t(width) * size_t(from.bytesPerPixel);
         for (int y = 0; y < height; ++y)
             std::memmove(MutableRowOf(destination, y), RowOf(source, y), rowBytes);
+        return;
+    }
+    if (from.byteChannels && to.byteChannels && CanConvertByPixel(source, destination, width, height))
+    {
+        const BytePlan plan = MakeBytePlan(from, to);
+        for (int y = 0; y < height; ++y)
+            ConvertByteRow(RowOf(source, y), from.bytesPerPixel, plan, to.bytesPerPixel, width,
+                           MutableRowOf(destination, y));
         return;
     }
     std::vector<uint8_t> rgba(size_t(width) * kChannels);

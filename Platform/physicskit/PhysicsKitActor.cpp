@@ -527,7 +527,10 @@ bool PhysicsKitActor::updateMassFromShapes(float density, float totalMass)
 void PhysicsKitActor::setLinearVelocity(const PhysicsKitVec3& velocity)
 {
     if (m_Body != nullptr)
+    {
         m_Body->setLinearVelocity(ToBullet(velocity));
+        m_VelocityBeforeStep = velocity;
+    }
 }
 
 PhysicsKitVec3 PhysicsKitActor::getLinearVelocity() const
@@ -712,6 +715,7 @@ void PhysicsKitActor::putToSleep()
 
 void PhysicsKitActor::BeginSimulate(float dt)
 {
+    m_VelocityBeforeStep = getLinearVelocity();
     if (!IsMoving())
         return;
     m_Force = FromBullet(ToBullet(m_Force) + ToBullet(m_SmoothImpulse) / dt);

@@ -74,6 +74,10 @@ public:
 
     void setLinearVelocity(const PhysicsKitVec3& velocity);
     PhysicsKitVec3 getLinearVelocity() const;
+    // The velocity the body entered the latest simulate with, or was given
+    // since: contacts measure their approach speed from it, as the solver
+    // has taken it away by the time they are reported.
+    PhysicsKitVec3 getLinearVelocityBeforeStep() const { return m_VelocityBeforeStep; }
     void setAngularVelocity(const PhysicsKitVec3& velocity);
     PhysicsKitVec3 getAngularVelocity() const;
     // v <- v * max(0, 1 - drag * dt) per substep. [Limit: >= 0]
@@ -162,6 +166,7 @@ private:
     // Forces for the next simulate; impulses of modes 3 and 4 until it starts.
     PhysicsKitVec3 m_Force, m_Torque;
     PhysicsKitVec3 m_SmoothImpulse, m_SmoothAngularImpulse;
+    PhysicsKitVec3 m_VelocityBeforeStep;
     bool m_HasKinematicTarget;
     PhysicsKitPose m_KinematicTarget;
 };

@@ -10,6 +10,7 @@
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsKitWheelShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
+#include "Runtime/Threads/Mutex.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
@@ -31,6 +32,13 @@
 
 namespace
 {
+// Taken around every step of any scene (see simulate).
+Mutex& BulletGlobalsLock()
+{
+    static Mutex lock;
+    return lock;
+}
+
 bool ChildShapesMayCollide(const btCollisionShape* shape0, const btCollisionShape* shape1)
 {
     const PhysicsKitShape* a = KitShape(shape0);
@@ -377,15 +385,16 @@ void PhysicsKitScene::simulate(float elapsedTime)
         for (PhysicsKitJoint* joint : m_Joints)
             joint->BeginSubstep(substep);
         PhysicsKitWheelShape::Substep(m_Wheels, substep);
-        // maxSubSteps 0: exactly one step of this length. No lock: what a
-        // step of Debian's Bullet 3.24 writes outside its own world is
-        // statistics (gNumClampedCcdMotions, gNumSplitImpulseRecoveries,
-        // the polyhedral clipping's test counts, the sparse distance field's
-        // reset count), gDisableDeactivation set to false from our drawer's
-        // mode 0, and once-only warning flags and guarded constants. Its
-        // profile zones are ours and do nothing (PhysicsSDK.cpp), and its
-        // blocks come from the kit allocator, which any thread may use.
-        world.stepSimulation(substep, 0);
+        // maxSubSteps 0: exactly one step of this length. A step of
+        // Debian's Bullet 3.24 writes process-wide globals outside its own
+        // world (gNumClampedCcdMotions, gNumSplitImpulseRecoveries, the
+        // polyhedral clipping's test counts, gDisableDeactivation, once-only
+        // warning flags), and cloth scenes step on job threads: one lock
+        // around the step keeps those writes from racing.
+        {
+            MutexAutoLock lock(BulletGlobalsLock());
+            world.stepSimulation(substep, 0);
+        }
         for (PhysicsKitActor* actor : m_Actors)
             actor->EndSubstep();
         for (PhysicsKitCloth* cloth : m_SteppedCloths)

@@ -35,6 +35,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace SoundKit
 {
@@ -54,6 +55,7 @@ enum SoundResult
     kSoundErrInvalidParam = 37,
     kSoundErrMemory = 43,
     kSoundErrOutputInit = 60,
+    kSoundErrOutputFile = 61, // the mix file could not be created or written
     kSoundErrInjected = 99,
 };
 // One text per code, ending in a blank. Unknown codes share one text.
@@ -283,6 +285,10 @@ public:
     // Output to a WAV file, complete at Close or Release. Only while not
     // initialised; an empty path writes none.
     int SetOutputFile(const char* path);
+    // kSoundErrOutputFile, with the system's reason, once the mix file of the
+    // last Init could not be created or written; Close completes it, and a
+    // failure there is reported here afterwards too. kSoundOK otherwise.
+    int GetOutputFileResult(std::string* reason);
     // Stepping: with a positive rate of game time, Update mixes exactly the
     // whole DSP blocks due by the clock given here, instead of a kit thread
     // mixing in real time.

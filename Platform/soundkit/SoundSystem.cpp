@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace SoundKit
@@ -108,9 +109,22 @@ void CloseLocked(KitState& kit)
 }
 } // namespace
 
+namespace
+{
+// A process that ends without closing the kit (a benchmark, a tool) still
+// stops and joins the kit's threads and completes its mix file: handlers
+// registered with atexit after the state was made run before its destructor.
+void CloseKitAtExit()
+{
+    CloseLocked(Kit());
+}
+} // namespace
+
 KitState& Kit()
 {
     static KitState kit;
+    static const bool closesAtExit = std::atexit(&CloseKitAtExit) == 0;
+    (void)closesAtExit;
     return kit;
 }
 
@@ -156,6 +170,7 @@ const char* SoundResultText(int result)
     case kSoundErrInvalidParam: return "An invalid parameter was passed to this function. ";
     case kSoundErrMemory: return "Not enough memory or resources. ";
     case kSoundErrOutputInit: return "Error initializing output device. ";
+    case kSoundErrOutputFile: return "Error writing the output file. ";
     case kSoundErrInjected: return "Failure injected by a test. ";
     default: return "Unknown error. ";
     }
@@ -360,10 +375,11 @@ int System::Init(int maxChannels, unsigned int, const void*)
         kit.master = new ChannelGroup();
         kit.master->name = "ChannelGroup master";
         kit.groups.push_back(kit.master);
-        if (!kit.outputPath.empty() && !kit.wavFile.Open(kit.outputPath, kit.sampleRate, 2))
-        {
-            std::fprintf(stderr, "sound kit: cannot write the mix to %s\n", kit.outputPath.c_str());
-        }
+        // A mix file that cannot be made is reported by GetOutputFileResult;
+        // the kit still mixes.
+        kit.wavFile.ClearFailure();
+        if (!kit.outputPath.empty())
+            kit.wavFile.Open(kit.outputPath, kit.sampleRate, 2);
         OpenRecordDrivers(kit);
         kit.initialised = true;
         kit.mixThreadQuit.store(false);
@@ -510,6 +526,17 @@ int System::SetOutputFile(const char* path)
         return kSoundErrInitialized;
     kit.outputPath = path != nullptr ? path : "";
     return kSoundOK;
+}
+
+int System::GetOutputFileResult(std::string* reason)
+{
+    KitState& kit = Kit();
+    MutexAutoLock lock(kit.lock);
+    if (!kit.wavFile.Failed())
+        return kSoundOK;
+    if (reason != nullptr)
+        *reason = kit.wavFile.GetError();
+    return kSoundErrOutputFile;
 }
 
 int System::SetSteppedClock(bool stepped)

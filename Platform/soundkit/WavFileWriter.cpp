@@ -1,5 +1,7 @@
 #include "Platform/soundkit/WavFileWriter.h"
 
+#include "Runtime/Utilities/PathNames.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -43,21 +45,27 @@ void MakeHeader(unsigned char* h, int sampleRate, int channels, uint32_t dataByt
 bool WavFileWriter::Open(const std::string& path, int sampleRate, int channels)
 {
     Close();
-    m_File = std::fopen(path.c_str(), "wb");
-    if (m_File == nullptr)
+    m_Error.clear();
+    // The kit's paths are the process's, as the C library takes them, not
+    // the engine's (which are relative to its base directory).
+    if (!m_Writer.Open(PathFromWorkingDirectory(path), &m_Error))
+    {
+        if (m_Error.empty())
+            m_Error = "cannot create the file";
         return false;
+    }
     m_SampleRate = sampleRate;
     m_Channels = channels;
     m_DataBytes = 0;
     unsigned char header[44];
     MakeHeader(header, sampleRate, channels, 0);
-    std::fwrite(header, 1, sizeof(header), m_File);
+    m_Writer.Write(header, sizeof(header));
     return true;
 }
 
 void WavFileWriter::Write(const float* samples, size_t count)
 {
-    if (m_File == nullptr)
+    if (!m_Writer.IsOpen())
         return;
     std::vector<unsigned char> bytes(count * 2);
     for (size_t i = 0; i < count; ++i)
@@ -67,20 +75,21 @@ void WavFileWriter::Write(const float* samples, size_t count)
         const int v = int(std::lround(x * 32767.0f));
         PutU16(&bytes[i * 2], uint32_t(v) & 0xFFFF);
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), m_File);
+    m_Writer.Write(bytes.data(), bytes.size());
     m_DataBytes += uint32_t(bytes.size());
 }
 
-void WavFileWriter::Close()
+bool WavFileWriter::Close()
 {
-    if (m_File == nullptr)
-        return;
+    if (!m_Writer.IsOpen())
+        return !Failed();
     unsigned char header[44];
     MakeHeader(header, m_SampleRate, m_Channels, m_DataBytes);
-    std::fseek(m_File, 0, SEEK_SET);
-    std::fwrite(header, 1, sizeof(header), m_File);
-    std::fclose(m_File);
-    m_File = nullptr;
+    m_Writer.WriteAt(0, header, sizeof(header));
+    std::string reason;
+    if (!m_Writer.Commit(&reason) && m_Error.empty())
+        m_Error = reason;
+    return !Failed();
 }
 
 } // namespace SoundKit

@@ -3,6 +3,7 @@
 #include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/CrashSafeFileWriter.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/FileContents.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -12,8 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -48,45 +47,6 @@ void LoadIfNeeded(PrefsStore& store)
     if (!ReadStringFromFile(&bytes, path) || !DecodePlayerPrefs(bytes, &store.values))
         ErrorString("The player preferences file '" + path +
                     "' is damaged or incomplete; starting with empty preferences.");
-}
-
-bool WriteAll(int descriptor, const std::string& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size())
-    {
-        const ssize_t result = write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-        {
-            if (result == 0)
-                errno = EIO;
-            return false;
-        }
-        written += size_t(result);
-    }
-    return true;
-}
-
-// The bytes reach the disk under a temporary name first; only a complete
-// file replaces the old one. The name carries the process ID: two players
-// sharing the folder would otherwise write into one temporary file and
-// rename a mix of both. 0, or the errno of the step that failed.
-int WriteFileAtomically(const std::string& path, const std::string& bytes)
-{
-    const std::string temporary = path + ".tmp." + std::to_string(getpid());
-    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (descriptor < 0)
-        return errno;
-    int error = WriteAll(descriptor, bytes) && fsync(descriptor) == 0 ? 0 : errno;
-    if (close(descriptor) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        unlink(temporary.c_str());
-    return error;
 }
 
 // The system's domain: what the device says.
@@ -182,14 +142,18 @@ bool NSUserDefaults::Synchronize()
         return true;
     const std::string path = GetStorePath();
     errno = 0;
-    int error = 0;
+    std::string reason;
+    bool written = false;
     if (!CreateDirectoryRecursive(GetParentPath(path)))
-        error = errno != 0 ? errno : ENOTDIR;
+        reason = std::strerror(errno != 0 ? errno : ENOTDIR);
     else
-        error = WriteFileAtomically(path, EncodePlayerPrefs(store.values));
-    if (error != 0)
     {
-        ErrorString("Could not write the player preferences to '" + path + "': " + std::strerror(error));
+        const std::string bytes = EncodePlayerPrefs(store.values);
+        written = WriteFileCrashSafe(path, bytes.data(), bytes.size(), &reason);
+    }
+    if (!written)
+    {
+        ErrorString("Could not write the player preferences to '" + path + "': " + reason);
         return false;
     }
     store.dirty = false;

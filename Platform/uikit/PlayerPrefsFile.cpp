@@ -1,8 +1,9 @@
 #include "Platform/uikit/PlayerPrefsFile.h"
 
+#include "Runtime/Utilities/Checksum.h"
+
 #include <cstdint>
 #include <cstring>
-#include <zlib.h>
 
 namespace
 {
@@ -31,7 +32,7 @@ void PutBytes(std::string& out, const std::string& bytes)
 
 uint32_t Checksum(const char* data, size_t size)
 {
-    return uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(data), uInt(size)));
+    return ComputeCRC32(data, size);
 }
 
 // Reads from a byte range; every read checks the bytes that are left.

@@ -91,7 +91,8 @@ public:
     // --- Clips ---
     int GetClipCount() const { return static_cast<int>(m_Animations.size()); }
     AnimationClip* GetClip() const;
-    void SetClip(AnimationClip* clip);
+    // Stores the reference only: the clip is neither loaded nor checked.
+    void SetClip(PPtr<AnimationClip> clip);
     const Clips& GetClips() const { return m_Animations; }
     void SetClips(const Clips& clips) { m_Animations = clips; }
     // A part of the clip, a loop frame or another name makes a renamed copy
@@ -113,7 +114,11 @@ public:
     int GetCullingType() const { return m_CullingType; }
     void SetCullingType(int type);
     const AABB& GetLocalBounds() const { return m_UserAABB; }
+    // Stores the user box and switches to culling type 3.
     void SetLocalBounds(const AABB& bounds);
+    // The box culling places: the clips' for type 2, the user box for 3, a
+    // zero box for the others.
+    AABB GetCullingBounds() const;
     bool IsPlaying();
     bool GetVisible() const { return m_Visible; }
     void SetVisible(bool visible) override;

@@ -92,13 +92,18 @@ void Animation::LinkSceneCulling()
         scene->AddAnimationToCull(m_CullingRecord);
 }
 
+AABB Animation::GetCullingBounds() const
+{
+    if (m_CullingType == kCullByClipBounds)
+        return m_ClipBounds;
+    if (m_CullingType == kCullByUserBounds)
+        return m_UserAABB;
+    return AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+}
+
 AABB Animation::GetWorldCullingBounds()
 {
-    AABB local(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
-    if (m_CullingType == kCullByClipBounds)
-        local = m_ClipBounds;
-    else if (m_CullingType == kCullByUserBounds)
-        local = m_UserAABB;
+    const AABB local = GetCullingBounds();
     Orrex::GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = gameObject != nullptr ? gameObject->GetTransformComponent() : nullptr;
     if (transform == nullptr)

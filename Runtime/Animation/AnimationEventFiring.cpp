@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationEventFiring.h"
 
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/ManagedAnimationEvent.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedStrings.h"
@@ -14,10 +15,12 @@
 namespace
 {
 // The one argument the method's signature asks for. False for a signature
-// an event cannot call.
-bool MakeArgument(MonoMethod* method, const AnimationEvent& event, MonoObject** argument)
+// an event cannot call. A managed AnimationEvent argument is lent the
+// record, with the firing state, for the length of the call (*lent).
+bool MakeArgument(MonoMethod* method, AnimationEvent& event, AnimationState& state, MonoObject** argument, bool* lent)
 {
     *argument = nullptr;
+    *lent = false;
     MonoMethodSignature* signature = mono_method_signature(method);
     const uint32_t count = signature != nullptr ? mono_signature_get_param_count(signature) : 0;
     if (count == 0)
@@ -56,7 +59,19 @@ bool MakeArgument(MonoMethod* method, const AnimationEvent& event, MonoObject** 
     case MONO_TYPE_CLASS:
     {
         MonoManager* manager = GetMonoManagerPtr();
-        MonoClass* objectClass = manager != nullptr ? manager->GetCommonClasses().object : nullptr;
+        if (manager == nullptr)
+            return false;
+        MonoClass* eventClass = manager->GetCommonClasses().animationEvent;
+        if (eventClass != nullptr && klass == eventClass)
+        {
+            *argument = NewManagedAnimationEvent(&event, kEventLentByEngine);
+            if (*argument == nullptr)
+                return false;
+            event.state = &state;
+            *lent = true;
+            return true;
+        }
+        MonoClass* objectClass = manager->GetCommonClasses().object;
         if (objectClass == nullptr || !mono_class_is_subclass_of(klass, objectClass, false))
             return false;
         *argument = GetOrCreateManagedWrapper(event.objectReferenceParameter);
@@ -68,7 +83,7 @@ bool MakeArgument(MonoMethod* method, const AnimationEvent& event, MonoObject** 
 }
 } // namespace
 
-bool FireAnimationEventOnScripts(AnimationEvent& event, AnimationState&, Animation& animation)
+bool FireAnimationEventOnScripts(AnimationEvent& event, AnimationState& state, Animation& animation)
 {
     Orrex::GameObject* gameObject = animation.GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActive())
@@ -85,7 +100,8 @@ bool FireAnimationEventOnScripts(AnimationEvent& event, AnimationState&, Animati
         if (method == nullptr)
             continue;
         MonoObject* argument = nullptr;
-        if (!MakeArgument(method, event, &argument))
+        bool lent = false;
+        if (!MakeArgument(method, event, state, &argument, &lent))
         {
             ErrorStringWithInstanceID(
                 FormatString("Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or 1 "
@@ -96,6 +112,12 @@ bool FireAnimationEventOnScripts(AnimationEvent& event, AnimationState&, Animati
             continue;
         }
         behaviour->InvokeMethodOrCoroutine(method, argument);
+        // A handler that kept its event reaches nothing through it.
+        if (lent)
+        {
+            event.state = nullptr;
+            SetManagedEventRecord(argument, nullptr);
+        }
     }
     return true;
 }

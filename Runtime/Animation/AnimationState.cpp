@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -28,7 +29,7 @@ int HalfCycle(double time, float start, float length)
 } // namespace
 
 AnimationState::AnimationState()
-    : m_Curves(nullptr), m_Weight(0.0f), m_WrappedTime(0.0f), m_Time(0.0), m_LastUpdateTime(0.0), m_Layer(0),
+    : m_WrapperHandle(0), m_Curves(nullptr), m_Weight(0.0f), m_WrappedTime(0.0f), m_Time(0.0), m_LastUpdateTime(0.0), m_Layer(0),
       m_Speed(1.0f), m_EffectiveSpeed(1.0f), m_StopTime(0.0f), m_FadeOutLength(0.0f), m_FadeTarget(0.0f),
       m_FlagsA(0), m_FlagsB(kCursorSearch), m_EventCursor(-1), m_DirtyBits(kRebind | kResort),
       m_WrapMode(kWrapDefault), m_BlendMode(kBlendModeBlend), m_FadeRate(0.0f), m_SavedWrappedTime(0.0f),
@@ -84,6 +85,7 @@ void AnimationState::Destroy()
     m_Name.clear();
     FreeCurveTable();
     m_ClipNode.RemoveFromList();
+    FreeRecordWrapper(m_WrapperHandle);
 }
 
 void AnimationState::SetEnabled(bool enabled)

@@ -5,6 +5,7 @@
 // class, created with new and deleted by its component. Main thread only.
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
@@ -80,7 +81,8 @@ public:
 
     // now is the engine time the state counts its updates from.
     void Init(const std::string& name, AnimationClip* clip, double now, int wrapMode, bool isClone);
-    // Drops the clip, mixing transforms, name and curve table.
+    // Drops the clip, mixing transforms, name and curve table, and releases
+    // the managed wrapper: it points at nothing from then on.
     void Destroy();
 
     // Enabling a disabled state restarts its update clock at the
@@ -200,6 +202,9 @@ private:
         SetCursorState(kCursorValid);
     }
 
+    // The strong handle of the managed wrapper (GetOrCreateRecordWrapper
+    // reads it), 0 for none; it must stay the first member.
+    ScriptingGCHandle m_WrapperHandle;
     BoundCurve* m_Curves;
     float m_Weight;
     float m_WrappedTime;

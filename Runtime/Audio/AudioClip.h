@@ -47,13 +47,19 @@ public:
     // now. It is kept across level loads. Main thread.
     bool CreateUserSound(const std::string& name, unsigned int lengthSamples, int channels, int frequency,
                          bool is3D, bool stream);
-    // Records the calling thread's managed domain and, when the clip has a
-    // managed object, its PCM reader and set-position methods.
+    // When the clip has a managed object, its PCM reader and set-position
+    // methods, which the callbacks read under the script buffers' PCM-read
+    // lock. The callbacks attach to those buffers' domain.
     void CachePCMCallbackMethods();
+    // The methods go with the scripting domain they belong to; the caller
+    // holds the PCM-read lock. The clip plays silence until they are cached
+    // again.
+    void ForgetPCMCallbackMethods();
     bool IsScriptClip() const { return m_ScriptClip; }
     // The kit's callbacks of a script-made clip, on the kit's threads. A read
     // fills the kit's buffer from the managed reader; a thread that cannot
-    // attach to the managed runtime gets silence, logged once per clip.
+    // attach to the managed runtime gets silence, logged once per clip, and
+    // so does a read while there is no runtime or a reload is under way.
     static int PCMReadCallback(SoundKit::Sound* sound, void* data, unsigned int bytes);
     static int PCMSetPositionCallback(SoundKit::Sound* sound, int subsound, unsigned int position, int unit);
 
@@ -169,7 +175,6 @@ private:
     bool m_ScriptClip;
     unsigned int m_ScriptClipLength;
     bool m_ScriptClipStream;
-    MonoDomain* m_Domain;
     MonoMethod* m_PCMReaderMethod;
     MonoMethod* m_PCMSetPositionMethod;
     std::atomic<bool> m_AttachFailureLogged;

@@ -54,6 +54,12 @@ private:
     bool m_Usable;
 };
 
+AudioScriptBufferManager* ScriptBuffers()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->GetScriptBuffers() : nullptr;
+}
+
 AudioClip* ClipOfSound(SoundKit::Sound* sound)
 {
     void* userData = nullptr;
@@ -100,13 +106,25 @@ bool AudioClip::ScriptClipFitsTheKit() const
 
 void AudioClip::CachePCMCallbackMethods()
 {
-    m_Domain = mono_domain_get();
     MonoObject* managed = GetCachedManagedTwin();
     if (managed == nullptr)
         return;
     MonoClass* klass = mono_object_get_class(managed);
-    m_PCMReaderMethod = FindMethodWithOneParameter(klass, "InvokePCMReaderCallback_Internal");
-    m_PCMSetPositionMethod = FindMethodWithOneParameter(klass, "InvokePCMSetPositionCallback_Internal");
+    MonoMethod* reader = FindMethodWithOneParameter(klass, "InvokePCMReaderCallback_Internal");
+    MonoMethod* setPosition = FindMethodWithOneParameter(klass, "InvokePCMSetPositionCallback_Internal");
+    AudioScriptBufferManager* buffers = ScriptBuffers();
+    if (buffers != nullptr)
+        buffers->GetPCMReadLock().Lock();
+    m_PCMReaderMethod = reader;
+    m_PCMSetPositionMethod = setPosition;
+    if (buffers != nullptr)
+        buffers->GetPCMReadLock().Unlock();
+}
+
+void AudioClip::ForgetPCMCallbackMethods()
+{
+    m_PCMReaderMethod = nullptr;
+    m_PCMSetPositionMethod = nullptr;
 }
 
 int AudioClip::PCMReadCallback(SoundKit::Sound* sound, void* data, unsigned int bytes)
@@ -114,7 +132,22 @@ int AudioClip::PCMReadCallback(SoundKit::Sound* sound, void* data, unsigned int 
     AudioClip* clip = ClipOfSound(sound);
     if (clip == nullptr)
         return SoundKit::kSoundOK;
-    CallbackThreadScope thread(clip->m_Domain);
+    AudioScriptBufferManager* buffers = ScriptBuffers();
+    if (buffers == nullptr)
+    {
+        std::memset(data, 0, bytes);
+        return SoundKit::kSoundOK;
+    }
+    // Held until the reader returns: a reload of the scripting domain waits
+    // for it before the arrays, the methods and the domain go.
+    MutexAutoLock lock(buffers->GetPCMReadLock());
+    MonoDomain* domain = buffers->GetPCMReadDomain();
+    if (domain == nullptr)
+    {
+        std::memset(data, 0, bytes);
+        return SoundKit::kSoundOK;
+    }
+    CallbackThreadScope thread(domain);
     if (!thread.Usable())
     {
         // Four other callback threads hold the runtime: silence rather than
@@ -126,9 +159,7 @@ int AudioClip::PCMReadCallback(SoundKit::Sound* sound, void* data, unsigned int 
                              0, "Runtime/Audio/AudioClip", 0, kErrorMode, clip->GetInstanceID());
         return SoundKit::kSoundOK;
     }
-    AudioManager* manager = GetAudioManagerPtr();
-    AudioScriptBufferManager* buffers = manager != nullptr ? manager->GetScriptBuffers() : nullptr;
-    MonoArray* array = buffers != nullptr ? buffers->GetPCMReadArray(bytes / 4) : nullptr;
+    MonoArray* array = buffers->GetPCMReadArray(bytes / 4);
     MonoObject* managed = GetOrCreateManagedWrapper(clip);
     if (array == nullptr || managed == nullptr || clip->m_PCMReaderMethod == nullptr)
         return SoundKit::kSoundOK;
@@ -149,9 +180,14 @@ int AudioClip::PCMReadCallback(SoundKit::Sound* sound, void* data, unsigned int 
 int AudioClip::PCMSetPositionCallback(SoundKit::Sound* sound, int, unsigned int position, int)
 {
     AudioClip* clip = ClipOfSound(sound);
-    if (clip == nullptr)
+    AudioScriptBufferManager* buffers = ScriptBuffers();
+    if (clip == nullptr || buffers == nullptr)
         return SoundKit::kSoundOK;
-    CallbackThreadScope thread(clip->m_Domain);
+    MutexAutoLock lock(buffers->GetPCMReadLock());
+    MonoDomain* domain = buffers->GetPCMReadDomain();
+    if (domain == nullptr)
+        return SoundKit::kSoundOK;
+    CallbackThreadScope thread(domain);
     MonoObject* managed = thread.Usable() ? GetOrCreateManagedWrapper(clip) : nullptr;
     if (managed == nullptr || clip->m_PCMSetPositionMethod == nullptr)
         return SoundKit::kSoundOK;

@@ -39,7 +39,7 @@ void ScriptDestroyed(MonoBehaviour& behaviour)
 } // namespace
 
 AudioCustomFilter::AudioCustomFilter(MonoBehaviour* behaviour)
-    : m_Domain(nullptr), m_DSP(nullptr), m_Behaviour(behaviour), m_PlayingSource(nullptr), m_AttachFailureLogged(false)
+    : m_DSP(nullptr), m_Behaviour(behaviour), m_PlayingSource(nullptr), m_AttachFailureLogged(false)
 {
     Init();
 }
@@ -72,7 +72,6 @@ void AudioCustomFilter::Init()
         else
             SoundKit::DSPSetBypass(m_DSP, true);
     }
-    m_Domain = mono_domain_get();
 }
 
 SoundKit::DSP* AudioCustomFilter::GetOrCreateDSP()
@@ -100,8 +99,18 @@ void AudioCustomFilter::ReadCallback(SoundKit::DSP* dsp, float* samples, unsigne
     AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
     if (filter == nullptr || filter->m_Behaviour == nullptr || !filter->m_Behaviour->GetEnabled() || channels <= 0)
         return;
+    AudioManager* manager = GetAudioManagerPtr();
+    AudioScriptBufferManager* buffers = manager != nullptr ? manager->GetScriptBuffers() : nullptr;
+    if (buffers == nullptr)
+        return;
+    // Held until the script returns: a reload of the scripting domain waits
+    // for it before it lets go of the arrays and the domain.
+    MutexAutoLock lock(buffers->GetDSPReadLock());
+    MonoDomain* domain = buffers->GetDSPReadDomain();
+    if (domain == nullptr)
+        return;
     const bool mainThread = CurrentThreadIsMainThread();
-    if (!mainThread && AttachCurrentThreadToMono(filter->m_Domain) == 0)
+    if (!mainThread && AttachCurrentThreadToMono(domain) == 0)
     {
         // Four other callback threads hold the runtime: the block passes
         // through untouched rather than run managed code unattached.
@@ -111,18 +120,16 @@ void AudioCustomFilter::ReadCallback(SoundKit::DSP* dsp, float* samples, unsigne
                              0, kAudioCustomFilterFile, 0, kErrorMode, filter->m_Behaviour->GetInstanceID());
         return;
     }
-    filter->Process(samples, size_t(frames) * size_t(channels), channels);
+    filter->Process(*buffers, samples, size_t(frames) * size_t(channels), channels);
     if (!mainThread)
         DetachCurrentThreadFromMono();
 }
 
-void AudioCustomFilter::Process(float* samples, size_t count, int channels)
+void AudioCustomFilter::Process(AudioScriptBufferManager& buffers, float* samples, size_t count, int channels)
 {
-    AudioManager* manager = GetAudioManagerPtr();
-    AudioScriptBufferManager* buffers = manager != nullptr ? manager->GetScriptBuffers() : nullptr;
     MonoObject* instance = m_Behaviour->GetInstance();
     MonoMethod* method = m_Behaviour->GetMethodInSlot(kOnAudioFilterReadSlot);
-    MonoArray* array = buffers != nullptr ? buffers->GetDSPReadArray(count) : nullptr;
+    MonoArray* array = buffers.GetDSPReadArray(count);
     // An array shorter than the block (beyond the buffers' capacity) would
     // hand the script a cut block: pass the block through instead.
     if (array == nullptr || instance == nullptr || method == nullptr || mono_array_length(array) != count)

@@ -12,6 +12,7 @@
 
 #include <atomic>
 
+class AudioScriptBufferManager;
 class AudioSource;
 class MonoBehaviour;
 
@@ -24,8 +25,9 @@ public:
     AudioCustomFilter(const AudioCustomFilter&) = delete;
     AudioCustomFilter& operator=(const AudioCustomFilter&) = delete;
 
-    // Creates the unit when missing; always records the calling thread's
-    // managed domain, which the mixer thread attaches to.
+    // Creates the unit when missing. The mixer thread attaches to the domain
+    // of the script buffers (AudioScriptBufferManager), which a reload of the
+    // scripting domain replaces.
     void Init();
     SoundKit::DSP* GetOrCreateDSP();
     SoundKit::DSP* GetDSP() const { return m_DSP; }
@@ -41,9 +43,9 @@ public:
     static void InstallScriptHooks();
 
 private:
-    void Process(float* samples, size_t count, int channels);
+    // The caller holds the buffers' DSP-read lock.
+    void Process(AudioScriptBufferManager& buffers, float* samples, size_t count, int channels);
 
-    MonoDomain* m_Domain;
     SoundKit::DSP* m_DSP;
     MonoBehaviour* m_Behaviour;
     AudioSource* m_PlayingSource;

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/DomainReloadListeners.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -56,12 +57,50 @@ void ForEachLive(int classID, void (*run)(T&))
     for (Object* object : objects)
         run(*static_cast<T*>(object));
 }
+// Around a reload of the scripting domain: the arrays the kit's callbacks
+// hand to scripts and the script-made clips' methods belong to the old
+// domain. Callbacks see no domain in between and pass their blocks through.
+void ReleaseScriptObjects(void* buffers)
+{
+    AudioScriptBufferManager& scriptBuffers = *static_cast<AudioScriptBufferManager*>(buffers);
+    {
+        MutexAutoLock lock(scriptBuffers.GetPCMReadLock());
+        ForEachLive<AudioClip>(ClassID::AudioClip, [](AudioClip& clip) { clip.ForgetPCMCallbackMethods(); });
+    }
+    scriptBuffers.ReleaseForDomainReload();
+}
+
+void RemakeScriptObjects(void* buffers)
+{
+    static_cast<AudioScriptBufferManager*>(buffers)->RemakeAfterDomainReload();
+}
 } // namespace
 
 AudioOutputOptions& GetAudioOutputOptions()
 {
     static AudioOutputOptions options;
     return options;
+}
+
+namespace
+{
+bool g_AudioOutputFileFailed = false;
+
+// Once per failure: the kit keeps reporting it until its next Init.
+void CheckOutputFile(SoundKit::System& system)
+{
+    std::string reason;
+    if (g_AudioOutputFileFailed || system.GetOutputFileResult(&reason) == SoundKit::kSoundOK)
+        return;
+    g_AudioOutputFileFailed = true;
+    LogMessageString("Could not write the mix to '" + GetAudioOutputOptions().wavFile + "': " + reason, 0,
+                     kAudioManagerFile, 0, kErrorMode);
+}
+} // namespace
+
+bool AudioOutputFileFailed()
+{
+    return g_AudioOutputFileFailed;
 }
 
 AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
@@ -186,6 +225,7 @@ bool AudioManager::InitOutputDevice()
         ReportKitFailure("FMOD failed to initialize ... ", result);
         return false;
     }
+    CheckOutputFile(*m_System);
     return true;
 }
 
@@ -247,6 +287,7 @@ bool AudioManager::InitSoundSystem()
     m_System->GetSoftwareFormat(nullptr, nullptr, &outputChannels, &maxInputChannels, nullptr, nullptr);
     m_ScriptBuffers = ORREX_NEW(AudioScriptBufferManager, kMemAudio)(
         4096, int(bufferLength) * std::max(outputChannels, maxInputChannels));
+    AddDomainReloadListener(DomainReloadListener{&ReleaseScriptObjects, &RemakeScriptObjects, m_ScriptBuffers});
     return true;
 }
 
@@ -255,6 +296,7 @@ void AudioManager::CloseSoundSystem()
     if (m_System != nullptr)
         CloseKitSystem();
     // After the kit closed, so no callback still holds an array.
+    RemoveDomainReloadListener(m_ScriptBuffers);
     ORREX_DELETE(m_ScriptBuffers, kMemAudio);
     m_ScriptBuffers = nullptr;
 }
@@ -279,6 +321,7 @@ void AudioManager::CloseKitSystem()
     m_MasterGroup = nullptr;
     ForEachLive<AudioClip>(ClassID::AudioClip, [](AudioClip& clip) { clip.Cleanup(); });
     m_System->Close();
+    CheckOutputFile(*m_System);
 }
 
 void AudioManager::ReloadSoundSystem()

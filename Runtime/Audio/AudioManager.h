@@ -37,6 +37,10 @@ struct AudioOutputOptions
     std::string microphoneFile;
 };
 AudioOutputOptions& GetAudioOutputOptions();
+// True once the WAV file asked for could not be created or written (named
+// in the log with its reason when that was found); a host that was asked for
+// it ends with a failure status. Stays set for the rest of the process.
+bool AudioOutputFileFailed();
 
 class AudioManager : public GlobalGameManager
 {

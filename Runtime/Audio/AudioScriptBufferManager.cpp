@@ -21,21 +21,34 @@ AudioScriptBufferManager::AudioScriptBufferManager(int pcmReadCapacity, int dspR
 {
     m_PCMRead.capacity = size_t(std::max(pcmReadCapacity, 0));
     m_DSPRead.capacity = size_t(std::max(dspReadCapacity, 0));
-    if (!ManagedRuntimeIsLive())
-        return;
-    MonoDomain* domain = mono_domain_get();
-    m_PCMRead.domain = domain;
-    m_DSPRead.domain = domain;
-    if (domain == nullptr)
-        return;
-    m_PCMRead.Get(m_PCMRead.capacity);
-    m_DSPRead.Get(m_DSPRead.capacity);
+    m_PCMRead.Make();
+    m_DSPRead.Make();
 }
 
 AudioScriptBufferManager::~AudioScriptBufferManager()
 {
     m_PCMRead.Release();
     m_DSPRead.Release();
+}
+
+void AudioScriptBufferManager::ReleaseForDomainReload()
+{
+    m_PCMRead.Release();
+    m_DSPRead.Release();
+}
+
+void AudioScriptBufferManager::RemakeAfterDomainReload()
+{
+    m_PCMRead.Make();
+    m_DSPRead.Make();
+}
+
+void AudioScriptBufferManager::ArraySet::Make()
+{
+    MutexAutoLock hold(lock);
+    domain = ManagedRuntimeIsLive() ? mono_domain_get() : nullptr;
+    if (domain != nullptr)
+        Get(capacity);
 }
 
 MonoArray* AudioScriptBufferManager::ArraySet::Get(size_t count)
@@ -68,9 +81,12 @@ MonoArray* AudioScriptBufferManager::ArraySet::Get(size_t count)
 
 void AudioScriptBufferManager::ArraySet::Release()
 {
+    // Waits for a callback that is using an array of the set.
+    MutexAutoLock hold(lock);
     // At quit the runtime may be gone already, and its handles with it.
     if (ManagedRuntimeIsLive())
         for (PinnedArray& pinned : arrays)
             mono_gchandle_free(pinned.handle);
     arrays.clear();
+    domain = nullptr;
 }

@@ -11,11 +11,16 @@
 // and an array that looks shorter than its storage is swept although pinned,
 // or has its tail handed to other objects.
 //
-// Made and destroyed on the main thread while the kit is closed; the
-// accessors run on the kit's threads and take no lock (each set serves one
-// kind of callback, and the kit runs one callback of each kind at a time).
+// Made and destroyed on the main thread while the kit is closed. A callback
+// holds its set's lock (GetPCMReadLock, GetDSPReadLock) from before it
+// attaches to the set's domain until it is done with the array and the
+// script; a reload of the scripting domain releases every array under those
+// locks first (the domain is null then, and callbacks pass their block
+// through) and makes them again in the new domain, so no callback ever
+// touches an object or a domain that is gone.
 
 #include "Runtime/Mono/MonoTypes.h"
+#include "Runtime/Threads/Mutex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +45,23 @@ public:
     // callback of that length left. A length not seen before allocates once
     // (null when the runtime refuses); the calling thread must be attached to
     // the runtime, as it is to run the script callback.
+    // The caller holds the set's lock.
     MonoArray* GetPCMReadArray(size_t count) { return m_PCMRead.Get(count); }
     MonoArray* GetDSPReadArray(size_t count) { return m_DSPRead.Get(count); }
+
+    Mutex& GetPCMReadLock() { return m_PCMRead.lock; }
+    Mutex& GetDSPReadLock() { return m_DSPRead.lock; }
+    // The domain the set's arrays belong to, which callbacks attach to; null
+    // without a runtime and while a reload has the arrays released. The
+    // caller holds the set's lock.
+    MonoDomain* GetPCMReadDomain() const { return m_PCMRead.domain; }
+    MonoDomain* GetDSPReadDomain() const { return m_DSPRead.domain; }
+
+    // Main thread, around a reload of the scripting domain: every array is
+    // unpinned while its domain still exists, then made again in the domain
+    // current after the reload.
+    void ReleaseForDomainReload();
+    void RemakeAfterDomainReload();
 
     int GetPCMReadCapacity() const { return int(m_PCMRead.capacity); }
     int GetDSPReadCapacity() const { return int(m_DSPRead.capacity); }
@@ -56,6 +76,7 @@ private:
     };
     struct ArraySet
     {
+        Mutex lock;
         MonoDomain* domain = nullptr;
         size_t capacity = 0;
         uint64_t uses = 0;
@@ -63,6 +84,8 @@ private:
 
         MonoArray* Get(size_t count);
         void Release();
+        // In the current domain, with the capacity-length array made.
+        void Make();
     };
 
     ArraySet m_PCMRead;

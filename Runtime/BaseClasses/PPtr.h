@@ -3,9 +3,12 @@
 // held as its instance ID. In files the transfer machinery writes it as
 // (m_FileID, m_PathID); at run time only the ID exists. Dereferencing gives
 // the live object, or loads it through the persistent manager when the ID is
-// file-backed and not in memory yet. Main thread: no lock is taken.
+// file-backed and not in memory yet. The main thread looks up without a
+// lock; other threads take the instance-ID lock, since the main thread
+// inserts and erases while they read.
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Threads/CurrentThread.h"
 
 // The dereference every PPtr and TaggedObjectPtr shares: 0 gives null without
 // a lookup; a live object is returned; otherwise Object::LoadByInstanceID.
@@ -13,7 +16,9 @@ inline Object* ResolveInstanceID(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    if (Object* live = FindLiveObjectByInstanceID(instanceID))
+    Object* live = CurrentThreadIsMainThread() ? FindLiveObjectByInstanceID(instanceID)
+                                               : Object::FindByInstanceIDLocked(instanceID);
+    if (live != nullptr)
         return live;
     return Object::LoadByInstanceID(instanceID);
 }

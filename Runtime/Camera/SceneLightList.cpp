@@ -170,8 +170,8 @@ void SceneLightList::BeginActiveLights(const ShadowCullData& cullData, bool useJ
     }
     m_ActiveLights.clear();
     m_JobCullData = &cullData;
-    JobScheduler& scheduler = GetJobScheduler();
-    m_JobGroup = scheduler.BeginGroup(1);
+    JobScheduler* scheduler = GetJobScheduler();
+    m_JobGroup = scheduler != nullptr ? scheduler->BeginGroup(1) : -1;
     struct Trampoline
     {
         static void* Run(void* userData)
@@ -180,11 +180,11 @@ void SceneLightList::BeginActiveLights(const ShadowCullData& cullData, bool useJ
             return nullptr;
         }
     };
-    if (m_JobGroup == -1 || !scheduler.SubmitJob(m_JobGroup, &Trampoline::Run, this, nullptr))
+    if (m_JobGroup == -1 || !scheduler->SubmitJob(m_JobGroup, &Trampoline::Run, this, nullptr))
     {
         // No group to run it in: compute it here, so the output exists.
         if (m_JobGroup != -1)
-            scheduler.WaitForGroup(m_JobGroup);
+            scheduler->WaitForGroup(m_JobGroup);
         m_JobGroup = -1;
         FindActiveLights(cullData, m_JobActiveLights);
     }
@@ -194,7 +194,7 @@ const dynamic_array<ActiveLight>& SceneLightList::GetJobActiveLights()
 {
     if (m_JobGroup != -1)
     {
-        GetJobScheduler().WaitForGroup(m_JobGroup);
+        GetJobScheduler()->WaitForGroup(m_JobGroup);
         m_JobGroup = -1;
     }
     return m_JobActiveLights;
@@ -206,7 +206,7 @@ void SceneLightList::EndActiveLights()
     // the array goes.
     if (m_JobGroup != -1)
     {
-        GetJobScheduler().WaitForGroup(m_JobGroup);
+        GetJobScheduler()->WaitForGroup(m_JobGroup);
         m_JobGroup = -1;
     }
     m_ActiveUsesJob = false;

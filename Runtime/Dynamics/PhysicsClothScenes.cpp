@@ -97,12 +97,12 @@ void PhysicsManager::BeginClothSimulation()
     }
     if (jobs.empty())
         return;
-    // The scheduler exists from engine start-up; one without workers runs
-    // the jobs here.
-    const bool inlineJobs = g_ClothJobsInline || GetJobScheduler().GetWorkerCount() == 0;
-    g_ClothGroup = inlineJobs ? -1 : GetJobScheduler().BeginGroup((int)slots.size());
+    // Without a scheduler, or with one without workers, the jobs run here.
+    JobScheduler* scheduler = GetJobScheduler();
+    const bool inlineJobs = g_ClothJobsInline || scheduler == nullptr || scheduler->GetWorkerCount() == 0;
+    g_ClothGroup = inlineJobs ? -1 : scheduler->BeginGroup((int)slots.size());
     for (ClothSceneJob& job : jobs)
-        if (g_ClothGroup < 0 || !GetJobScheduler().SubmitJob(g_ClothGroup, &StepClothScene, &job, nullptr))
+        if (g_ClothGroup < 0 || !scheduler->SubmitJob(g_ClothGroup, &StepClothScene, &job, nullptr))
             StepClothScene(&job);
 }
 
@@ -110,7 +110,7 @@ void PhysicsManager::EndClothSimulation()
 {
     if (g_ClothGroup >= 0)
     {
-        GetJobScheduler().WaitForGroup(g_ClothGroup);
+        GetJobScheduler()->WaitForGroup(g_ClothGroup);
         g_ClothGroup = -1;
     }
     Jobs().clear();

@@ -23,9 +23,11 @@ Collider* FirstColliderOf(const PhysicsKitActor* actor)
     return actor != nullptr && actor->getNbShapes() > 0 ? ColliderOf(actor->getShapes()[0]) : nullptr;
 }
 
+// Before the step: the solver has already stopped bodies that hit.
 Vector3f BodyVelocity(const PhysicsKitActor* actor)
 {
-    return actor != nullptr && actor->isDynamic() ? FromKit(actor->getLinearVelocity()) : Vector3f(0.0f, 0.0f, 0.0f);
+    return actor != nullptr && actor->isDynamic() ? FromKit(actor->getLinearVelocityBeforeStep())
+                                                  : Vector3f(0.0f, 0.0f, 0.0f);
 }
 } // namespace
 

@@ -5,8 +5,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Shaders/ShaderParams.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
+#include <cstdlib>
 
 namespace
 {
@@ -273,8 +275,22 @@ void RecreateOwnedGfxResources()
         owners.releaseRenderTextures();
 }
 
+namespace
+{
+// A caller that reaches for the device before it exists (an object of a
+// texture class made by a damaged start-up file, say) stops here with its
+// reason rather than dereferencing null.
+[[noreturn]] void StopWithoutGfxDevice()
+{
+    LogMessage("The graphics device was asked for before it was created", 0, __FILE__, __LINE__, kFatalMode, 0, 0);
+    std::abort();
+}
+} // namespace
+
 GfxDevice& GetGfxDevice()
 {
+    if (g_GfxDevice == nullptr)
+        StopWithoutGfxDevice();
     return *g_GfxDevice;
 }
 
@@ -285,6 +301,8 @@ GfxDevice* GetGfxDevicePtr()
 
 GfxDevice& GetRealGfxDevice()
 {
+    if (g_GfxDevice == nullptr)
+        StopWithoutGfxDevice();
     return *g_GfxDevice;
 }
 

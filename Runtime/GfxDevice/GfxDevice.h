@@ -389,7 +389,8 @@ GfxDeviceResourceOwners& GetGfxDeviceResourceOwners();
 // Runs the filled entries in order.
 void RecreateOwnedGfxResources();
 
-// The one device. Callers never test for null after start-up.
+// The one device. Callers never test for null after start-up; asked for
+// before one is installed, it logs a fatal error and aborts.
 GfxDevice& GetGfxDevice();
 GfxDevice& GetRealGfxDevice();
 // Null while no device is installed (the host's surface code runs before the

@@ -30,6 +30,6 @@ void SetGfxDeviceHost(const GfxDeviceHost* host);
 const GfxDeviceHost* GetGfxDeviceHost();
 
 // The GL framebuffer the devices bind when they draw to the screen; the
-// host's surface sets it.
+// host's surface sets it, also when it replaces its framebuffer.
 void SetDefaultFramebufferGLES(uint32_t framebuffer);
 uint32_t GetDefaultFramebufferGLES();

@@ -32,7 +32,8 @@ SkinningState s_Skinning;
 void GfxDevice::BeginSkinning(int jobCount)
 {
     SkinningState& state = s_Skinning;
-    state.group = GetJobScheduler().BeginGroup(jobCount);
+    JobScheduler* scheduler = GetJobScheduler();
+    state.group = scheduler != nullptr ? scheduler->BeginGroup(jobCount) : -1;
     // Reserved up front: running jobs read their entries, which must not move.
     state.entries.clear();
     state.entries.reserve(jobCount > 0 ? (size_t)jobCount : 0);
@@ -72,7 +73,7 @@ bool GfxDevice::SkinMesh(const SkinMeshRecord& record, VBO* vbo)
     state.entries.push_back(SkinEntry{copy, vbo});
     SkinMeshRecord* job = &state.entries.back().record;
     // A group the scheduler could not give still gets its skinning, at once.
-    if (state.group < 0 || !GetJobScheduler().SubmitJob(state.group, DeformSkinnedMeshJob, job, nullptr))
+    if (state.group < 0 || !GetJobScheduler()->SubmitJob(state.group, DeformSkinnedMeshJob, job, nullptr))
         DeformSkinnedMesh(*job);
     return true;
 }
@@ -83,7 +84,7 @@ void GfxDevice::EndSkinning()
     if (!state.open)
         return;
     if (state.group >= 0)
-        GetJobScheduler().WaitForGroup(state.group);
+        GetJobScheduler()->WaitForGroup(state.group);
     for (SkinEntry& entry : state.entries)
     {
         if (entry.vbo != nullptr)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class Texture2D;
 
@@ -16,3 +17,7 @@ class Texture2D;
 // storage is refused or no destination exists.
 uint8_t* PrepareDecodeDestination(Texture2D& texture, int width, int height, TextureFormat target, bool compress,
                                   uint8_t** temporary, size_t* rowBytes);
+
+// What a loader refuses a file with whose header declares more pixels than
+// its bytes can hold: "declares <w>x<h> but holds <n> bytes".
+std::string DeclaredSizeRefusal(uint64_t width, uint64_t height, size_t byteCount);

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/DecodeDestination.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -44,6 +45,12 @@ void StorePlaceholder(Texture2D& texture)
 }
 } // namespace
 
+std::string DeclaredSizeRefusal(uint64_t width, uint64_t height, size_t byteCount)
+{
+    return "declares " + std::to_string(width) + "x" + std::to_string(height) + " but holds " +
+           std::to_string(byteCount) + " bytes";
+}
+
 uint8_t* PrepareDecodeDestination(Texture2D& texture, int width, int height, TextureFormat target, bool compress,
                                   uint8_t** temporary, size_t* rowBytes)
 {
@@ -69,20 +76,33 @@ uint8_t* PrepareDecodeDestination(Texture2D& texture, int width, int height, Tex
     return level.GetImageData();
 }
 
-bool DecodeImageBytesIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compressRequested,
-                                 bool markNonReadable)
+namespace
+{
+// JPEG first, then PNG. Bytes neither takes become the placeholder, or with
+// refuseOthers are logged and refused.
+bool DecodeInto(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compressRequested,
+                bool markNonReadable, bool refuseOthers)
 {
     const bool compress = compressRequested && gGraphicsCaps.hasCompressionOnLoad;
     uint8_t* temporary = nullptr;
-    bool loaded = LoadJpegIntoTexture(texture, bytes, byteCount, compress, &temporary);
+    std::string refusal;
+    bool loaded = LoadJpegIntoTexture(texture, bytes, byteCount, compress, &temporary, &refusal);
     if (!loaded)
     {
         FreeTemporary(temporary);
-        loaded = LoadPngIntoTexture(texture, bytes, byteCount, compress, &temporary);
+        loaded = LoadPngIntoTexture(texture, bytes, byteCount, compress, &temporary, &refusal);
     }
     if (!loaded)
     {
         FreeTemporary(temporary);
+        if (!refusal.empty())
+            ErrorString("Image '" + std::string(texture.GetName()) + "' " + refusal);
+        if (refuseOthers)
+        {
+            if (refusal.empty())
+                ErrorString("LoadImage: the data is neither a JPEG nor a PNG image");
+            return false;
+        }
         StorePlaceholder(texture);
     }
 
@@ -97,4 +117,17 @@ bool DecodeImageBytesIntoTexture(Texture2D& texture, const uint8_t* bytes, size_
     }
     texture.CommitWithMipRebuild();
     return true;
+}
+} // namespace
+
+bool DecodeImageBytesIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compressRequested,
+                                 bool markNonReadable)
+{
+    return DecodeInto(texture, bytes, byteCount, compressRequested, markNonReadable, false);
+}
+
+bool LoadImageBytesIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compressRequested,
+                               bool markNonReadable)
+{
+    return DecodeInto(texture, bytes, byteCount, compressRequested, markNonReadable, true);
 }

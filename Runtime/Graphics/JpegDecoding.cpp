@@ -6,7 +6,9 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
@@ -95,6 +97,16 @@ void StoreScanline(const JSAMPLE* samples, int components, int width, uint8_t* r
             out[3] = 255;
     }
 }
+// Huffman coding spends at least one bit on each 8 x 8 block of the first
+// component, so the coded data after the headers bounds the picture's
+// size. Arithmetic coding can spend less, and is not held to it.
+bool CodedDataCanHoldBlocks(const jpeg_decompress_struct& info)
+{
+    if (info.arith_code)
+        return true;
+    const uint64_t blocks = (uint64_t(info.image_width) + 7) / 8 * ((uint64_t(info.image_height) + 7) / 8);
+    return blocks <= 8 * uint64_t(info.src->bytes_in_buffer);
+}
 } // namespace
 
 void JpegMemorySource::Attach(jpeg_decompress_struct* info, const uint8_t* bytes, size_t byteCount)
@@ -115,7 +127,7 @@ void JpegMemorySource::Attach(jpeg_decompress_struct* info, const uint8_t* bytes
 // Only plain values live between the setjmp and libjpeg's calls, so its
 // longjmp skips no destructor.
 bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compress,
-                         uint8_t** temporary)
+                         uint8_t** temporary, std::string* refusal)
 {
     // Bytes that do not start like a JPEG file are left to the other loaders
     // without libjpeg's complaint.
@@ -134,6 +146,13 @@ bool LoadJpegIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCo
     jpeg_create_decompress(&info);
     JpegMemorySource::Attach(&info, bytes, byteCount);
     jpeg_read_header(&info, TRUE);
+    if (!CodedDataCanHoldBlocks(info))
+    {
+        if (refusal != nullptr)
+            *refusal = DeclaredSizeRefusal(info.image_width, info.image_height, byteCount);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     jpeg_start_decompress(&info);
 
     const int width = int(info.output_width);

@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -65,6 +66,37 @@ struct PngReadState
     void Destroy() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
 };
 
+// Bytes of the image data chunks, as far as the file holds them.
+uint64_t ImageDataBytes(const uint8_t* bytes, size_t byteCount)
+{
+    uint64_t total = 0;
+    size_t at = kSignatureBytes;
+    while (byteCount - at >= 8)
+    {
+        const uint8_t* chunk = bytes + at;
+        const uint64_t length = uint64_t(chunk[0]) << 24 | uint64_t(chunk[1]) << 16 | uint64_t(chunk[2]) << 8 | chunk[3];
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0)
+            total += std::min<uint64_t>(length, byteCount - at - 8);
+        const uint64_t next = uint64_t(at) + 12 + length;
+        if (next > byteCount)
+            break;
+        at = size_t(next);
+    }
+    return total;
+}
+
+// Deflate gives at most 1032 bytes for one (a 258-byte match in two bits),
+// so no real file's scan lines (a filter byte and the row's samples each)
+// exceed 1032 times its image data plus 1 KB of stream framing. Row bytes
+// are rounded down so that interlaced files, whose passes round their own
+// rows, are never held to more than they store.
+bool ImageDataCanHoldRows(const uint8_t* bytes, size_t byteCount, uint64_t width, uint64_t height,
+                          uint64_t bitsPerPixel)
+{
+    const uint64_t scanLines = height * (1 + width * bitsPerPixel / 8);
+    return scanLines <= 1032 * ImageDataBytes(bytes, byteCount) + 1024;
+}
+
 // The rows of the picture through the row table, last row of the file first
 // in memory; a jump back from libpng lands here, after the table exists.
 bool ReadRows(PngReadState& state, png_bytep* rows)
@@ -81,7 +113,7 @@ bool ReadRows(PngReadState& state, png_bytep* rows)
 // longjmp skips no destructor; what is allocated after the first setjmp is
 // read through ReadRows, which sets its own.
 bool LoadPngIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCount, bool compress,
-                        uint8_t** temporary)
+                        uint8_t** temporary, std::string* refusal)
 {
     if (bytes == nullptr || byteCount <= 7 || png_sig_cmp(bytes, 0, kSignatureBytes) != 0)
         return false;
@@ -105,6 +137,13 @@ bool LoadPngIntoTexture(Texture2D& texture, const uint8_t* bytes, size_t byteCou
     int colorType = 0;
     int interlace = 0;
     png_get_IHDR(state.png, state.info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    if (!ImageDataCanHoldRows(bytes, byteCount, width, height, uint64_t(png_get_channels(state.png, state.info)) * bitDepth))
+    {
+        if (refusal != nullptr)
+            *refusal = DeclaredSizeRefusal(width, height, byteCount);
+        state.Destroy();
+        return false;
+    }
 
     png_set_strip_16(state.png);
     png_set_packing(state.png);

@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/PngEncoder.h"
 
 #include "Runtime/Graphics/Image.h"
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Utilities/CrashSafeFileWriter.h"
 
 #include <png.h>
 
@@ -75,10 +75,14 @@ bool EncodeImageToPng(const ImageView& image, dynamic_array<uint8_t>& bytes)
     return !bytes.empty();
 }
 
-bool EncodeImageToPngFile(const ImageView& image, const std::string& path)
+bool EncodeImageToPngFile(const ImageView& image, const std::string& path, std::string* error)
 {
     dynamic_array<uint8_t> bytes(kMemNewDelete);
     if (!EncodeImageToPng(image, bytes))
+    {
+        if (error != nullptr)
+            *error = "the image could not be encoded";
         return false;
-    return WriteBytesToFile(bytes.data(), bytes.size(), path);
+    }
+    return WriteFileCrashSafe(path, bytes.data(), bytes.size(), error);
 }

@@ -13,5 +13,7 @@ class ImageView;
 // Replaces bytes with the file. False when the image has no pixels or libpng
 // fails.
 bool EncodeImageToPng(const ImageView& image, dynamic_array<uint8_t>& bytes);
-// Encodes into memory, then writes the file at path. False when either fails.
-bool EncodeImageToPngFile(const ImageView& image, const std::string& path);
+// Encodes into memory, then writes the file at path with the crash-safe
+// write (CrashSafeFileWriter.h): the old file stays whole until the new one
+// is. False when either fails; a failed write gives its reason.
+bool EncodeImageToPngFile(const ImageView& image, const std::string& path, std::string* error = nullptr);

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Shaders/GlobalProperties.h"
@@ -32,9 +33,11 @@ List<RenderTexture>& AllRenderTextures()
 const int kColorBytesPerPixel[kRTFormatCount] = {4, 4, 8, 4, 2, 2, 2, 4, 4, 8, 8};
 const int kDepthBytesPerPixel[3] = {0, 2, 4};
 
+// 0 counts, as it does for scripts' Mathf.IsPowerOfTwo; creation refuses a
+// side that small before any power-of-two test matters.
 bool IsPowerOfTwoSide(int side)
 {
-    return side > 0 && (side & (side - 1)) == 0;
+    return side >= 0 && IsPowerOfTwo(uint32_t(side));
 }
 
 // What the capability record says for render textures. The record's two

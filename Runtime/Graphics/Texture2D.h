@@ -105,7 +105,9 @@ public:
     // Exactly max(width >> mip, 1) x max(height >> mip, 1) colours; the array
     // is left untouched when the level cannot be read.
     void GetPixels32(int mip, ColorRGBA32* colors) const;
-    void SetPixels32(const ColorRGBA32* colors, int mip);
+    // The whole level from arraySize colours: fewer than it holds write
+    // nothing ("Array size must be at least width*height").
+    void SetPixels32(const ColorRGBA32* colors, int arraySize, int mip);
     // Reads a rectangle of the current frame buffer into level 0 of an
     // ARGB32 or RGB24 image at (destinationX, destinationY).
     void ReadPixels(int image, int sourceX, int sourceY, int width, int height, int destinationX, int destinationY,

@@ -180,13 +180,18 @@ void Texture2D::GetPixels32(int mip, ColorRGBA32* colors) const
         target.Blit(decoded.SubView(0, 0, w, h), kImageBlitCopy);
 }
 
-void Texture2D::SetPixels32(const ColorRGBA32* colors, int mip)
+void Texture2D::SetPixels32(const ColorRGBA32* colors, int arraySize, int mip)
 {
     if (!CheckPixelsReadable())
         return;
     ImageView level;
     if (!GetImageView(0, mip, &level))
         return;
+    if (int64_t(arraySize) < int64_t(level.GetWidth()) * level.GetHeight())
+    {
+        ErrorString("Array size must be at least width*height");
+        return;
+    }
     const ImageView source(level.GetWidth(), level.GetHeight(), level.GetWidth() * 4, kTexFormatRGBA32,
                            const_cast<ColorRGBA32*>(colors));
     level.Blit(source, kImageBlitCopy);

@@ -15,7 +15,9 @@ namespace
 {
 const float kMinimumFixedTimestep = 0.0001f;
 const float kMaximumFixedTimestep = 10.0f;
-// The nominal step of the frame after a reset or a pause.
+const float kDefaultFixedTimestep = 0.02f;
+// The nominal step of the frame after a reset or a pause, unless the time
+// source's frames all last the same.
 const float kNominalFrameStep = 0.02f;
 // A frame shorter than this still advances the clock by it, so that time
 // never stands still between two frames.
@@ -59,8 +61,8 @@ TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     , m_LastSyncEnd(0.0)
     , m_TimeSource(&GetSystemTimeSource())
 {
-    m_FixedTime.m_DeltaTime = kNominalFrameStep;
-    m_FixedTime.m_SmoothDeltaTime = kNominalFrameStep;
+    m_FixedTime.m_DeltaTime = kDefaultFixedTimestep;
+    m_FixedTime.m_SmoothDeltaTime = kDefaultFixedTimestep;
     ResetTime();
 }
 
@@ -71,6 +73,18 @@ TimeManager::~TimeManager()
 void TimeManager::SetTimeSource(TimeSource* source)
 {
     m_TimeSource = source != nullptr ? source : &GetSystemTimeSource();
+    if (m_FirstFrameAfterReset && IsPlaying())
+    {
+        m_DynamicTime.m_DeltaTime = NominalFrameStep();
+        m_DynamicTime.m_InvDeltaTime = 1.0f / m_DynamicTime.m_DeltaTime;
+        ActivateClock(m_DynamicTime);
+    }
+}
+
+float TimeManager::NominalFrameStep()
+{
+    const float fixed = m_TimeSource->GetFixedFrameStep();
+    return fixed > 0.0f ? fixed : kNominalFrameStep;
 }
 
 double TimeManager::RealTimeNow()
@@ -106,8 +120,8 @@ void TimeManager::ResetTime()
     m_RenderFrameCount = 0;
     if (IsPlaying())
     {
-        m_DynamicTime.m_DeltaTime = kNominalFrameStep;
-        m_DynamicTime.m_InvDeltaTime = 1.0f / kNominalFrameStep;
+        m_DynamicTime.m_DeltaTime = NominalFrameStep();
+        m_DynamicTime.m_InvDeltaTime = 1.0f / m_DynamicTime.m_DeltaTime;
     }
     else
     {
@@ -140,7 +154,7 @@ void TimeManager::SetTime(double time)
 {
     m_DynamicTime.m_LastFrameTime = m_DynamicTime.m_CurFrameTime;
     m_DynamicTime.m_CurFrameTime = time;
-    m_DynamicTime.m_DeltaTime = time == 0.0 ? kNominalFrameStep : float(time - m_DynamicTime.m_LastFrameTime);
+    m_DynamicTime.m_DeltaTime = time == 0.0 ? NominalFrameStep() : float(time - m_DynamicTime.m_LastFrameTime);
     UpdateDerivedDynamicTime();
     ActivateClock(m_DynamicTime);
     m_ZeroTime = RealTimeNow() - m_DynamicTime.m_CurFrameTime;
@@ -165,7 +179,7 @@ void TimeManager::Update()
     if (m_FirstFrameAfterPause)
     {
         m_FirstFrameAfterPause = false;
-        SetTime(current + m_TimeScale * kNominalFrameStep);
+        SetTime(current + m_TimeScale * NominalFrameStep());
         return;
     }
 

@@ -65,7 +65,9 @@ public:
     // Stored unchecked; above 0, each frame advances exactly 1/rate scaled seconds.
     void SetCaptureFramerate(int rate) { m_CaptureFramerate = rate; }
 
-    // Null restores the system source. The source must outlive its use.
+    // Null restores the system source. The source must outlive its use. A
+    // source of fixed frames sets the step of the frames after a reset or a
+    // pause, the next one included.
     void SetTimeSource(TimeSource* source);
 
     // The active clock.
@@ -98,6 +100,8 @@ protected:
 
 private:
     double RealTimeNow();
+    // The step of the frames after a reset or a pause.
+    float NominalFrameStep();
     // Copies the five fields of the holder into the active clock.
     void ActivateClock(const TimeHolder& holder) { m_ActiveTime = holder; }
     // Inverse and smoothed delta of the dynamic clock from its delta.

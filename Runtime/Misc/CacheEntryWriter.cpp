@@ -7,6 +7,7 @@
 #include "Runtime/Misc/DownloadCacheInfo.h"
 #include "Runtime/Misc/URLCredentials.h"
 #include "Runtime/Misc/UncompressedFileStreamDiskCache.h"
+#include "Runtime/Utilities/CrashSafeFileWriter.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
@@ -17,6 +18,7 @@
 namespace
 {
 const char* const kWriteError = "Couldn't write to cache file!";
+CacheEntryReplaceHook g_ReplaceHook = nullptr;
 
 // A name that stays inside the folder and is not one of the cache's own.
 bool IsSafeEntryFileName(const std::string& name)
@@ -174,25 +176,44 @@ bool CacheEntryWriter::Commit(const FileStream::Directory& directory, std::strin
         return false;
     }
     m_Written += uint32_t(infoText.size());
+    // The old entry waits aside until the new one is in: a process killed
+    // between the two moves leaves it for the next start to put back
+    // (CachingManager::RestoreReplacedEntries).
     const std::string entryFolder = manager.GetEntryFolder(m_Address, m_Version);
-    if (DirectoryExists(entryFolder) && !DeleteFileOrDirectory(entryFolder))
+    const std::string aside = entryFolder + kCacheReplacedEntrySuffix;
+    if (DirectoryExists(aside))
+        DeleteFileOrDirectory(aside);
+    const bool replacing = DirectoryExists(entryFolder);
+    if (replacing && std::rename(entryFolder.c_str(), aside.c_str()) != 0)
     {
         *error = "Couldn't remove existing cached file.";
         return false;
     }
+    if (g_ReplaceHook != nullptr)
+        g_ReplaceHook();
     m_LockFile.Close();
     DeleteFileOrDirectory(AppendPathComponent(m_TemporaryFolder, kCacheLockFileName));
     if (std::rename(m_TemporaryFolder.c_str(), entryFolder.c_str()) != 0)
     {
+        if (replacing)
+            std::rename(aside.c_str(), entryFolder.c_str());
         *error = "Couldn't move cache data into place.";
         return false;
     }
+    SyncFolder(cacheFolder);
+    if (replacing)
+        DeleteFileOrDirectory(aside);
     m_Committed = true;
     for (const std::string& file : info.files)
         SetNoBackupFlag(AppendPathComponent(entryFolder, file));
     ConsolePrintf("%s cached to %s\n", MaskURLCredentials(m_Address).c_str(), entryFolder.c_str());
     manager.GetCurrentCache().AddEntry(entryFolder, m_Written);
     return true;
+}
+
+void SetCacheEntryReplaceHookForTests(CacheEntryReplaceHook hook)
+{
+    g_ReplaceHook = hook;
 }
 
 void InstallDownloadCacheFileStreams()

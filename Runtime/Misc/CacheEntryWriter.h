@@ -32,8 +32,10 @@ public:
     // "Couldn't write to cache file!".
     void Write(const FileStream::Directory& directory, uint32_t position, const uint8_t* bytes, size_t length,
                std::string* error);
-    // Writes the entry "__info" and moves the folder into place; false with
-    // the error of the step that failed.
+    // Writes the entry "__info" and moves the folder into place; an entry
+    // already there is moved aside first and deleted once the new one is in
+    // (CachingManager restores it after a kill between the two moves). False
+    // with the error of the step that failed.
     bool Commit(const FileStream::Directory& directory, std::string* error);
 
     const std::string& GetTemporaryFolder() const { return m_TemporaryFolder; }
@@ -54,6 +56,11 @@ private:
     std::vector<bool> m_Complete;
     bool m_Committed;
 };
+
+// Called by a commit that replaces an entry, between moving the old entry
+// aside and moving the new one in; null for none. Tests stop a process there.
+typedef void (*CacheEntryReplaceHook)();
+void SetCacheEntryReplaceHookForTests(CacheEntryReplaceHook hook);
 
 // Registers the two cache-writing file streams with the web streams. Any
 // number of calls.

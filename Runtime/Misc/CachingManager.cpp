@@ -3,6 +3,7 @@
 #include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/NoBackupFlag.h"
 #include "Runtime/Misc/DownloadCacheInfo.h"
+#include "Runtime/Utilities/CrashSafeFileWriter.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <dirent.h>
 
 namespace
 {
@@ -35,6 +37,7 @@ std::string GetDownloadCacheRoot()
 CachingManager::CachingManager(const std::string& cacheRoot)
     : m_Enabled(false), m_CacheIndexBuilt(false), m_CacheRoot(cacheRoot)
 {
+    RestoreReplacedEntries();
     OpenCache(kSharedCacheName, kUnlimitedDiskSpace);
     CleanTempFolders();
     m_Enabled = true;
@@ -77,6 +80,46 @@ void CachingManager::CleanTempFolders()
         if (FileExists(lock) && IsFileOrDirectoryLocked(lock))
             continue;
         DeleteFileOrDirectory(child);
+    }
+}
+
+// A replacement moves the old entry aside, moves the new one in, then
+// deletes the old one. Killed between the two moves it leaves only the old
+// entry, aside: that goes back. Killed after them it leaves both: the aside
+// one goes.
+void CachingManager::RestoreReplacedEntries()
+{
+    if (m_CacheRoot.empty())
+        return;
+    const std::string suffix = kCacheReplacedEntrySuffix;
+    set_labeled<std::string> caches;
+    GetDirectoryContents(m_CacheRoot, &caches);
+    for (const std::string& cache : caches)
+    {
+        if (GetLastPathComponent(cache) == kCacheTempFolderName)
+            continue;
+        // The listing of the cache folder skips the "*.tmp" names looked for.
+        DIR* directory = opendir(cache.c_str());
+        if (directory == nullptr)
+            continue;
+        std::vector<std::string> aside;
+        while (dirent* entry = readdir(directory))
+        {
+            const std::string name = entry->d_name;
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                aside.push_back(name);
+        }
+        closedir(directory);
+        for (const std::string& name : aside)
+        {
+            const std::string from = AppendPathComponent(cache, name);
+            const std::string entry = AppendPathComponent(cache, name.substr(0, name.size() - suffix.size()));
+            if (DirectoryExists(entry))
+                DeleteFileOrDirectory(from);
+            else
+                std::rename(from.c_str(), entry.c_str());
+        }
+        SyncFolder(cache);
     }
 }
 

@@ -18,6 +18,9 @@
 const char* const kSharedCacheName = "Shared";
 const char* const kCacheTempFolderName = "Temp";
 const char* const kCacheLockFileName = "__lock";
+// An entry being replaced waits under its name with this suffix until the
+// new one is in (a "*.tmp" name, which listings and scans skip).
+const char* const kCacheReplacedEntrySuffix = ".replaced.tmp";
 
 // The library folder joined with "OrrexCache"; empty without one.
 std::string GetDownloadCacheRoot();
@@ -27,8 +30,9 @@ class AsyncCachedOrrexWebStream;
 class CachingManager
 {
 public:
-    // Opens "Shared" (its scan starts), cleans the temporary folders that
-    // are not in use and enables caching.
+    // Puts back the entries a replacement killed half-way left aside, opens
+    // "Shared" (its scan starts), cleans the temporary folders that are not
+    // in use and enables caching.
     explicit CachingManager(const std::string& cacheRoot);
     ~CachingManager();
     CachingManager(const CachingManager&) = delete;
@@ -65,6 +69,7 @@ public:
 private:
     void OpenCache(const std::string& name, uint64_t maximumAvailableDiskSpace);
     void CleanTempFolders();
+    void RestoreReplacedEntries();
     // Logs once that caching is off; false then.
     bool CheckAvailable() const;
 

@@ -2,13 +2,12 @@
 
 #include "Platform/commoncrypto/CommonDigest.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/CrashSafeFileWriter.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/FileContents.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -113,24 +112,16 @@ bool ReadCacheText(const std::string& path, std::string* text)
 
 bool WriteCacheTextAtomically(const std::string& path, const std::string& text, bool retries)
 {
-    const std::string temporary = path + ".writing";
-    FILE* file = nullptr;
-    for (int attempt = 0; attempt < (retries ? kFileOpenRetryCount : 1) && file == nullptr; ++attempt)
+    CrashSafeFileWriter writer;
+    bool opened = false;
+    for (int attempt = 0; attempt < (retries ? kFileOpenRetryCount : 1) && !opened; ++attempt)
     {
         if (attempt > 0)
             Thread::Sleep(kFileOpenRetryPause);
-        file = OpenFileRaw(temporary, kWritePermission);
+        opened = writer.Open(path);
     }
-    if (file == nullptr)
+    if (!opened)
         return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = fsync(fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    writer.Write(text.data(), text.size());
+    return writer.Commit();
 }

@@ -35,7 +35,8 @@ std::string FormatCacheInfo(int expirationTime, int oldestEntryTime);
 
 // Reads path's text; false when it cannot be read.
 bool ReadCacheText(const std::string& path, std::string* text);
-// Writes text to a temporary name beside path, flushed, then renames it into
-// place, so that a reader sees the old text or the new one. With retries the
-// open is tried kFileOpenRetryCount times. No failure is logged.
+// Writes text with the crash-safe write (CrashSafeFileWriter.h), so that a
+// reader sees the old text or the new one, and two processes writing one
+// info file never share a temporary. With retries the open is tried
+// kFileOpenRetryCount times. No failure is logged.
 bool WriteCacheTextAtomically(const std::string& path, const std::string& text, bool retries = false);

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNames.h"
 #include "Runtime/Utilities/StringOperations.h"
 
 
@@ -21,6 +22,21 @@ Object* LoadManagerOfSlot(const std::string& path, int slot)
     return PPtr<Object>(instanceID);
 }
 
+// Empty when the file's object table gives the slot's object a class that
+// fits the slot. Checked before anything is made: an object of another class
+// (a texture, say) may need services that do not exist this early.
+std::string SlotClassMismatch(const std::string& path, int slot)
+{
+    const int storedClassID = GetPersistentManager()->GetClassIDForPathAndFileID(path, slot + 1);
+    const int slotClassID = GetManagerTableArray().classIDs[slot];
+    if (storedClassID == -1 || Object::IsDerivedFromClassID(storedClassID, slotClassID))
+        return std::string();
+    const char* storedName = Object::GetClassNameByID(storedClassID);
+    const std::string stored = *storedName != '\0' ? std::string(storedName) : FormatString("class %i", storedClassID);
+    return FormatString(": object %i of %s is a %s, not a %s", slot + 1, GetLastPathComponent(path).c_str(),
+                        stored.c_str(), Object::GetClassNameByID(slotClassID));
+}
+
 bool HoldsManagerOfSlot(int slot)
 {
     const ManagerTable& table = GetManagerTableArray();
@@ -33,6 +49,9 @@ std::string PreloadGlobalManagers(const std::string& path)
 {
     for (int slot : kPreloadedSlots)
     {
+        const std::string mismatch = SlotClassMismatch(path, slot);
+        if (!mismatch.empty())
+            return FormatString("Could not preload global game manager #%i%s", slot, mismatch.c_str());
         SetManagerInTable(slot, LoadManagerOfSlot(path, slot));
         if (!HoldsManagerOfSlot(slot))
             return FormatString("Could not preload global game manager #%i", slot);

@@ -8,6 +8,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/LevelSwitching.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -61,6 +62,10 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", message.c_str());
         return false;
     }
+    // The refused assembly was named when it was checked.
+    MonoManager* mono = GetMonoManagerPtr();
+    if (mono != nullptr && mono->FoundDamagedAssembly())
+        return false;
     RunFrameStep(GetFrameSubsystems().createSharedIdentityTransform);
     return true;
 }

@@ -29,7 +29,7 @@ MonoArray* NewValueArray(MonoClass* elementClass, const void* elements, size_t c
     }
     MonoArray* array = mono_array_new(mono_domain_get(), elementClass, count);
     // The value copy applies the write barrier to any reference the elements hold.
-    if (count != 0)
+    if (count != 0 && elements != nullptr)
         mono_gc_wbarrier_value_copy(mono_array_addr_with_size(array, int(elementSize), 0), const_cast<void*>(elements),
                                     int(count), elementClass);
     return array;

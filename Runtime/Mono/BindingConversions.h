@@ -65,5 +65,6 @@ MonoArray* NewWrapperArray(int elementClassID, Object* const* objects, size_t co
 
 // Arrays out of value types: one-dimensional, of elementClass (a common
 // class, such as the managed Vector3), the native elements copied in one
-// block. Null, logged, when the managed element size is not elementSize.
+// block, or zeroed when elements is null (records the caller fills in).
+// Null, logged, when the managed element size is not elementSize.
 MonoArray* NewValueArray(MonoClass* elementClass, const void* elements, size_t count, size_t elementSize);

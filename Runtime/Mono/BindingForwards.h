@@ -17,18 +17,33 @@
 #include <string_view>
 
 // A managed string as UTF-8 text for the length of the call (null gives ""),
-// for targets taking any of the three string forms.
+// for targets taking any of the three string forms, converted when a target
+// first reads it; targets that look the string up themselves (helpers taking
+// MonoString*) get it unconverted.
 class StringArgument
 {
 public:
-    explicit StringArgument(MonoString* string) : m_Text(ManagedStringToUtf8(string)) {}
+    explicit StringArgument(MonoString* string) : m_String(string) {}
 
-    operator const std::string&() const { return m_Text; }
-    operator const char*() const { return m_Text.c_str(); }
-    operator std::string_view() const { return m_Text; }
+    operator MonoString*() const { return m_String; }
+    operator const std::string&() const { return Text(); }
+    operator const char*() const { return Text().c_str(); }
+    operator std::string_view() const { return Text(); }
 
 private:
-    std::string m_Text;
+    const std::string& Text() const
+    {
+        if (!m_Converted)
+        {
+            ManagedStringToStdString(m_String, m_Text);
+            m_Converted = true;
+        }
+        return m_Text;
+    }
+
+    MonoString* m_String;
+    mutable std::string m_Text;
+    mutable bool m_Converted = false;
 };
 
 // A managed engine object argument of declared class T. A target taking T*

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 
 namespace
 {
@@ -124,12 +125,20 @@ ScriptingGCHandle CreateIDListWrapper(void* idList, MonoClass* idListClass)
     return mono_gchandle_new(wrapper, false);
 }
 
-void FreeIDListWrapper(ScriptingGCHandle& handle)
+void FreeRecordWrapper(ScriptingGCHandle& handle)
 {
     if (handle == 0)
         return;
-    if (MonoObject* target = mono_gchandle_get_target(handle))
-        SetRecordPtrOfWrapper(target, nullptr);
-    mono_gchandle_free(handle);
+    if (IsManagedRuntimeStarted() && !mono_runtime_is_shutting_down())
+    {
+        if (MonoObject* target = mono_gchandle_get_target(handle))
+            SetRecordPtrOfWrapper(target, nullptr);
+        mono_gchandle_free(handle);
+    }
     handle = 0;
+}
+
+void FreeIDListWrapper(ScriptingGCHandle& handle)
+{
+    FreeRecordWrapper(handle);
 }

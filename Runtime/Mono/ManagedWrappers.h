@@ -40,11 +40,15 @@ Object* NativeObjectOfWrapper(MonoObject* wrapper);
 // object of the class pointing back at the record and stores a strong handle
 // to it in the record.
 MonoObject* GetOrCreateRecordWrapper(void* record, MonoClass* klass);
+// For a record going away: clears the record field of the handle's wrapper
+// (when it is alive), so that its calls find no record, and frees the handle.
+// 0 does nothing; once the runtime has shut down the handle is only forgotten.
+void FreeRecordWrapper(ScriptingGCHandle& handle);
 
 // A constructed IDList wrapper whose record field points at idList; returns a
 // strong handle to it.
 ScriptingGCHandle CreateIDListWrapper(void* idList, MonoClass* idListClass);
-// Clears the wrapper's record field (when it is alive) and frees the handle.
+// FreeRecordWrapper.
 void FreeIDListWrapper(ScriptingGCHandle& handle);
 
 // Installs the GC-handle side of Object's managed twin over this runtime's

@@ -4,7 +4,9 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/Mono/AssemblyRecord.h"
 #include "Runtime/Mono/AssemblyReloadCount.h"
+#include "Runtime/Mono/DomainReloadListeners.h"
 #include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
@@ -137,7 +139,7 @@ void ScriptingManager::ClearClassTable()
 MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
     : ScriptingManager(label, mode)
     , m_CommonClasses()
-    , m_ChildDomain(nullptr)
+    , m_ChildDomain(nullptr), m_FoundDamagedAssembly(false)
 {
 }
 
@@ -213,6 +215,8 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
     if (HasLoadedImages())
         ErrorString("Reload Assembly may not be called multiple times in the player");
 
+    ReleaseBeforeDomainReload();
+
     // Every wrapper lives in the domain that is about to go: script
     // behaviours let go of their instances, every other object of its wrapper.
     Object::LockInstanceIDMap();
@@ -252,6 +256,7 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
         for (MonoImage*& image : m_ScriptImages)
             image = nullptr;
         ClearAllTables();
+        RemakeAfterDomainReload();
         return kFailedLoadingEngineAssembly;
     }
 
@@ -266,6 +271,8 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
         ErrorString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
     if (Object::FindAllDerivedObjects(ClassID::MonoScript, nullptr, false) != 0)
         ErrorString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
+
+    RemakeAfterDomainReload();
 
     ConsolePrintf("- Completed reload, in %6.3f seconds\n", GetTimeSinceStartup() - start);
     return failed ? kFailedLoadingScriptAssemblies : kEverythingLoaded;
@@ -290,6 +297,24 @@ void MonoManager::LoadAssemblies(const AssemblyMask& mask)
 {
     // Indexed like the names; an entry stays null unless its assembly loads.
     m_ScriptImages.assign(m_AssemblyNames.size(), nullptr);
+    m_FoundDamagedAssembly = false;
+
+    AssemblyRecord record;
+    bool recorded = false;
+    std::string recordText;
+    const std::string recordPath = PathToAbsolutePath(kAssemblyRecordFileName);
+    if (FileExists(recordPath))
+    {
+        recorded = ReadStringFromFile(&recordText, recordPath) && ParseAssemblyRecord(recordText, &record);
+        if (!recorded)
+        {
+            ErrorString(std::string("The assembly record 'Data/") + kAssemblyRecordFileName +
+                        "' is damaged; no managed assembly is loaded");
+            m_FoundDamagedAssembly = true;
+            return;
+        }
+    }
+
     for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
     {
         if (i >= mask.size() || !mask[i])
@@ -297,12 +322,25 @@ void MonoManager::LoadAssemblies(const AssemblyMask& mask)
 
         const std::string path = GetAssemblyPath(int(i));
         std::string bytes;
-        if (!ReadStringFromFile(&bytes, path))
+        const bool read = ReadPaddedAssemblyBytes(path, &bytes);
+        const std::string fileBytes = read ? bytes.substr(0, bytes.size() - kAssemblyBytesPadding) : std::string();
+        // A missing assembly is reported by its loaders as before; one that
+        // is there but not what was built is never handed to the runtime.
+        const bool missing = !read && !FileExists(path) && !DirectoryExists(path);
+        if (recorded && !missing && (!read || !AssemblyMatchesRecord(record, m_AssemblyNames[i], fileBytes)))
+        {
+            ErrorString("Managed assembly 'Data/Managed/" + m_AssemblyNames[i] +
+                        "' is damaged (size or checksum differs from the one recorded when the bundle was built)");
+            m_FoundDamagedAssembly = true;
+            continue;
+        }
+        if (!read)
             continue;
 
         MonoImageOpenStatus status = MONO_IMAGE_OK;
-        MonoImage* image = mono_image_open_from_data_with_name(const_cast<char*>(bytes.data()), uint32_t(bytes.size()),
-                                                               true, &status, false, path.c_str());
+        MonoImage* image = mono_image_open_from_data_with_name(const_cast<char*>(bytes.data()),
+                                                               uint32_t(bytes.size() - kAssemblyBytesPadding), true,
+                                                               &status, false, path.c_str());
         if (image == nullptr)
         {
             ConsolePrintf("Failed loading assembly %s\n", m_AssemblyNames[i].c_str());

@@ -86,6 +86,10 @@ public:
     // -1 when the image is not one of the script images.
     int GetAssemblyIndex(MonoImage* image) const;
     MonoDomain* GetChildDomain() const { return m_ChildDomain; }
+    // True when the last reload refused an assembly whose bytes differ from
+    // the bundle's assembly record (AssemblyRecord.h); the player does not
+    // start then.
+    bool FoundDamagedAssembly() const { return m_FoundDamagedAssembly; }
 
     // Class name in "OrrexEngine" of the engine assembly; a missing class is
     // logged unless quiet.
@@ -140,6 +144,7 @@ private:
     vector_labeled<std::string, kMemMono> m_AssemblyNames;
     vector_labeled<MonoVTable*, kMemMono> m_ClassIDToVTable;
     MonoDomain* m_ChildDomain;
+    bool m_FoundDamagedAssembly;
 };
 
 template<class TransferFunction>

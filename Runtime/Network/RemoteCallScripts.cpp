@@ -1,6 +1,7 @@
 #include "Runtime/Network/RemoteCallScripts.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/AssemblyReloadCount.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedReflection.h"
@@ -69,8 +70,8 @@ std::vector<MonoType*> ParameterTypes(MonoMethod* method)
 }
 
 // What a method's declaration says, looked up once per method: the [RPC]
-// attribute and the parameters. Cleared when the engine's RPC class changes
-// (a reload of the scripting domain makes new classes and methods).
+// attribute and the parameters. Cleared after every reload of the scripting
+// domain, whose new methods may take the addresses of the old ones.
 struct CallMethodInfo
 {
     bool remote = false;
@@ -82,12 +83,15 @@ const CallMethodInfo& DescribeMethod(MonoMethod* method)
 {
     static std::unordered_map<MonoMethod*, CallMethodInfo> cache;
     static MonoClass* cachedFor = nullptr;
+    static unsigned cachedReload = 0;
     const CommonScriptingClasses* common = Common();
     MonoClass* rpc = common != nullptr ? common->rpc : nullptr;
-    if (rpc != cachedFor)
+    const unsigned reload = GetAssemblyReloadCount();
+    if (rpc != cachedFor || reload != cachedReload)
     {
         cache.clear();
         cachedFor = rpc;
+        cachedReload = reload;
     }
     auto found = cache.find(method);
     if (found != cache.end())

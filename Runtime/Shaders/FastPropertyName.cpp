@@ -4,6 +4,8 @@
 #include "Runtime/Shaders/BuiltinPropertyNames.h"
 #include "Runtime/Shaders/PropertyNameLock.h"
 
+#include <atomic>
+
 namespace
 {
 typedef string_labeled<kMemRenderer> NameText;
@@ -14,6 +16,7 @@ const char kNoName[] = "<noninit>";
 // Created on first Init, deleted by Cleanup; guarded by the name lock.
 NameMap* g_NameMap = nullptr;
 int32_t g_NextUserID = 0;
+std::atomic<uint32_t> g_Generation{0};
 } // namespace
 
 Mutex& GetPropertyNameLock()
@@ -92,4 +95,10 @@ void FastPropertyName::Cleanup()
     ORREX_DELETE(g_NameMap, kMemRenderer);
     g_NameMap = nullptr;
     CleanupBuiltinPropertyTables();
+    g_Generation.fetch_add(1, std::memory_order_release);
+}
+
+uint32_t FastPropertyName::GetGeneration()
+{
+    return g_Generation.load(std::memory_order_acquire);
 }

@@ -51,6 +51,9 @@ public:
     // Frees the stored names, the map and the built-in tables (shader
     // runtime shutdown). IDs handed out before are not handed out again.
     static void Cleanup();
+    // Counts the Cleanups, so that a cache of IDs knows when a name may get
+    // another one.
+    static uint32_t GetGeneration();
 
     // Serialized as the text only; reading turns it back into an ID.
     template<class TransferFunction>

@@ -285,9 +285,9 @@ void JobScheduler::WaitForGroup(int group)
     AtomicDecrement(&jobGroup.outstanding);
 }
 
-JobScheduler& GetJobScheduler()
+JobScheduler* GetJobScheduler()
 {
-    return *g_JobScheduler;
+    return g_JobScheduler;
 }
 
 void CreateJobScheduler(int processorCount)

@@ -85,7 +85,9 @@ private:
     int m_ActiveGroup;
 };
 
-// The engine's scheduler, between CreateJobScheduler and DestroyJobScheduler.
-JobScheduler& GetJobScheduler();
+// The engine's scheduler, between CreateJobScheduler and DestroyJobScheduler;
+// null outside them (tests, tools, a start-up that failed), when callers run
+// their jobs inline.
+JobScheduler* GetJobScheduler();
 void CreateJobScheduler(int processorCount = GetProcessorCount());
 void DestroyJobScheduler();

@@ -88,7 +88,11 @@ bool CreateDirectory(const std::string& path)
         return false;
     if (DirectoryExists(path))
         return true;
-    return mkdir(PathToAbsolutePath(path).c_str(), 0755) == 0;
+    if (mkdir(PathToAbsolutePath(path).c_str(), 0755) == 0)
+        return true;
+    // Another process (or thread) may have made it between the check and
+    // the mkdir: a folder that is there now is what the caller asked for.
+    return errno == EEXIST && DirectoryExists(path);
 }
 
 bool CreateDirectoryRecursive(const std::string& path)

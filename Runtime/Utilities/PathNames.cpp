@@ -54,9 +54,16 @@ void SetBaseDirectory(const std::string& path)
         BaseDirectory() = path;
         return;
     }
+    BaseDirectory() = PathFromWorkingDirectory(path);
+}
+
+std::string PathFromWorkingDirectory(const std::string& path)
+{
+    if (path.empty() || IsAbsolutePath(path))
+        return path;
     char buffer[4096];
     const char* current = getcwd(buffer, sizeof(buffer));
-    BaseDirectory() = current != nullptr ? AppendPathComponent(current, path) : path;
+    return current != nullptr ? AppendPathComponent(current, path) : path;
 }
 
 std::string PathToAbsolutePath(const std::string& path)

@@ -11,6 +11,9 @@ const std::string& GetBaseDirectory();
 void SetBaseDirectory(const std::string& path);
 // The path itself when absolute, else the base directory joined with it.
 std::string PathToAbsolutePath(const std::string& path);
+// The path itself when absolute or empty, else the process's working folder
+// joined with it: for paths a user typed on a command line.
+std::string PathFromWorkingDirectory(const std::string& path);
 
 // Joins with exactly one separator between a and b; an empty side gives the
 // other side unchanged.

@@ -17,3 +17,28 @@ orrex_build_data(TARGET physics_check_cloth_drape_data
   OUT_DIR ${ORREX_PHYSICS_CHECKS_DIR}/ClothDrape/Data
   OUTPUTS mainData sharedassets0.assets
   INPUTS ${cloth_drape_source}/Color.shader)
+
+# Scripted cloth: the same sheet and sphere, the sheet carrying a probe that
+# holds it without gravity, then pulls it down by an external acceleration.
+set(scripted_cloth_source ${ORREX_PHYSICS_CHECKS_DIR}/ScriptedClothSource)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/RenderChecks/Color.shader ${scripted_cloth_source}/Color.shader COPYONLY)
+add_custom_command(OUTPUT ${scripted_cloth_source}/ScriptedCloth.json
+  COMMAND make-cloth-grid ${CMAKE_CURRENT_SOURCE_DIR}/PhysicsChecks/ScriptedCloth.json
+          ${scripted_cloth_source}/ScriptedCloth.json Sheet 10 2
+  DEPENDS make-cloth-grid ${CMAKE_CURRENT_SOURCE_DIR}/PhysicsChecks/ScriptedCloth.json
+  COMMENT "Writing the scripted cloth's grid"
+  VERBATIM)
+orrex_build_data(TARGET physics_check_scripted_cloth_data
+  DESCRIPTION ${scripted_cloth_source}/ScriptedCloth.json
+  OUT_DIR ${ORREX_PHYSICS_CHECKS_DIR}/ScriptedCloth/Data
+  OUTPUTS mainData sharedassets0.assets
+  INPUTS ${scripted_cloth_source}/Color.shader
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
+add_custom_command(OUTPUT ${ORREX_PHYSICS_CHECKS_DIR}/ScriptedCloth/Data/Managed
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_PHYSICS_CHECKS_DIR}/ScriptedCloth/Data/Managed
+  COMMENT "Linking the scripted cloth bundle's Managed folder"
+  VERBATIM)
+add_custom_target(physics_check_scripted_cloth_managed ALL DEPENDS ${ORREX_PHYSICS_CHECKS_DIR}/ScriptedCloth/Data/Managed)
+add_dependencies(physics_check_scripted_cloth_managed physics_check_scripted_cloth_data)

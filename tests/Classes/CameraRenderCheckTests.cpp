@@ -1,6 +1,7 @@
 // The player on the render check bundles, read back from the saved frame:
 // five cameras of a loaded level clearing their viewports on the real device,
-// and one textured quad drawn by a forward and a vertex-lit camera.
+// one textured quad drawn by a forward and a vertex-lit camera, and quads
+// whose textures and colours a script sets.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace
@@ -19,8 +21,9 @@ struct Expected
     int r, g, b;
 };
 
-// Frame 3 of the bundle, saved by the player and read back.
-PNGImage ThirdFrameOf(const std::string& bundle)
+// Frame 3 of the bundle, saved by the player and read back; output, when
+// given, gets the player's console.
+PNGImage ThirdFrameOf(const std::string& bundle, std::string* output = nullptr)
 {
     TemporaryFolder out;
     const std::string path = out / "frame.png";
@@ -30,6 +33,8 @@ PNGImage ThirdFrameOf(const std::string& bundle)
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
     PNGImage image;
     EXPECT_TRUE(ReadPNG(path, &image)) << run.output;
+    if (output != nullptr)
+        *output = run.output;
     return image;
 }
 
@@ -91,4 +96,31 @@ TEST(CameraRenderCheck, EachCameraDrawsTheLevelOfDetailItSelects)
         {"clear, bottom right", 470, 310, 0, 0, 0},
     };
     ExpectPixels(ThirdFrameOf(ORREX_LOD_BUNDLE_DIR), kPixels, std::size(kPixels), 12);
+}
+
+// Quads of 128 units at (-160, 40), (0, 40) and (160, 40) under an
+// orthographic camera of size 160: a texture painted orange by the script, an
+// off-screen camera's render texture cleared blue, and a white material
+// tinted green by a property block the script let go of.
+TEST(CameraRenderCheck, ScriptsPaintTexturesRenderIntoTexturesAndTintThroughPropertyBlocks)
+{
+    std::string output;
+    const PNGImage image = ThirdFrameOf(ORREX_SCRIPT_TEXTURES_BUNDLE_DIR, &output);
+    const Expected kPixels[] = {
+        {"painted texture", 80, 120, 255, 128, 0},
+        {"render texture", 240, 120, 0, 64, 255},
+        {"property block", 400, 120, 0, 255, 0},
+        {"clear", 240, 260, 26, 26, 26},
+    };
+    ExpectPixels(image, kPixels, std::size(kPixels), 4);
+    for (const char* line : {"TextureCheck: read back 0 255 0", "TextureCheck: PNG round trip 16 of 16 pixels",
+                             "TextureCheck: shared colour 1 1 1"})
+    {
+        int count = 0;
+        std::istringstream lines(output);
+        std::string text;
+        while (std::getline(lines, text))
+            count += text == line ? 1 : 0;
+        EXPECT_EQ(1, count) << line << "\n" << output;
+    }
 }

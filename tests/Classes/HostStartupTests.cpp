@@ -11,7 +11,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -155,6 +157,51 @@ TEST(PlayerCommandLine, UnknownOptionsAndBadValuesAreRefusedAndHelpAsksForTheUsa
     }
 }
 
+// Files named on the command line are the working folder's; an input or a
+// microphone file that is not there stops the player before it starts.
+TEST(PlayerCommandLine, NamedFilesAreTheWorkingFoldersAndMissingInputsAreRefused)
+{
+    TemporaryFolder folder;
+    std::ofstream(folder / "in.txt") << "frame 1\n";
+    std::ofstream(folder / "mic.wav") << "RIFF";
+    char previous[4096];
+    ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));
+    ASSERT_EQ(0, chdir(folder.Path().c_str()));
+    struct Case
+    {
+        std::string input;
+        std::string microphone;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"in.txt", "mic.wav", ""},
+        {"none.txt", "", "option '--input' names a missing file 'none.txt'"},
+        {"", "gone/mic.wav", "option '--microphone' names a missing file 'gone/mic.wav'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.problem);
+        PlayerOptions options;
+        options.inputFile = c.input;
+        options.microphoneFile = c.microphone;
+        options.audioOutFile = "mix.wav";
+        options.screenshots.push_back(PlayerScreenshot{3, "shots/a.png"});
+        options.screenshots.push_back(PlayerScreenshot{4, "/abs/b.png"});
+        std::string problem;
+        const PlayerCommandLineResult result = ResolvePlayerPaths(&options, &problem);
+        EXPECT_EQ(*c.problem != '\0' ? kInvalidCommandLine : kRunPlayer, result);
+        EXPECT_EQ(c.problem, problem);
+        if (result != kRunPlayer)
+            continue;
+        EXPECT_EQ(folder / "in.txt", options.inputFile);
+        EXPECT_EQ(folder / "mic.wav", options.microphoneFile);
+        EXPECT_EQ(folder / "mix.wav", options.audioOutFile);
+        EXPECT_EQ(folder / "shots/a.png", options.screenshots[0].path);
+        EXPECT_EQ("/abs/b.png", options.screenshots[1].path);
+    }
+    ASSERT_EQ(0, chdir(previous));
+}
+
 // The back buffer through the real OpenGL ES 2.0 device.
 class BackBufferCaptureTest : public testing::Test
 {
@@ -212,7 +259,8 @@ TEST_F(BackBufferCaptureTest, UnwritableFileIsLoggedAndReported)
 {
     LogCapture log;
     EXPECT_FALSE(SaveBackBufferAsPNG("/nonexistent-folder/shot.png", 4, 4));
-    EXPECT_TRUE(log.Contains("Failed to write the back buffer to '/nonexistent-folder/shot.png'"));
+    EXPECT_TRUE(
+        log.Contains("Failed to write the back buffer to '/nonexistent-folder/shot.png': No such file or directory"));
     EXPECT_FALSE(SaveBackBufferAsPNG("/tmp/never.png", 0, 4));
 }
 } // namespace

@@ -95,5 +95,5 @@ TEST(ParticleFrame, AConeOfParticlesIsDrawnTheSameOnEveryRun)
         SCOPED_TRACE(std::to_string(at[0]) + ", " + std::to_string(at[1]));
         EXPECT_TRUE(IsClear(&first.rows[at[1]][at[0] * 3]));
     }
-    EXPECT_EQ(0x1982d010155aaef5ull, PixelHash(first)) << std::hex << PixelHash(first);
+    EXPECT_EQ(0xdb850fc50cbbfbe8ull, PixelHash(first)) << std::hex << PixelHash(first);
 }

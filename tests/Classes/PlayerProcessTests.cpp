@@ -89,6 +89,31 @@ TEST(PlayerProcess, TheSampleMoverMovesAtItsStoredSpeedAndTurnsBackAfterOneSecon
         EXPECT_EQ(std::string::npos, result.output.find(problem)) << problem << "\n" << result.output;
 }
 
+// With a fixed frame time every frame moves the clock by it, the frames
+// after the level's reset included: the mover's x after the same frames is
+// proportional to the frame time, with no nominal step of another length.
+TEST(PlayerProcess, AFixedFrameTimeIsTheStepOfEveryFrameFromTheFirst)
+{
+    long steps = -1;
+    for (const double frameTime : {0.04, 0.1, 0.2})
+    {
+        SCOPED_TRACE(frameTime);
+        const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() +
+                                               "' --frames 1 --frame-time " + std::to_string(frameTime));
+        EXPECT_EQ(0, result.status) << result.output;
+        const double x = NumberAfter(result.output, "SampleMover quit: x=");
+        const double step = 2.5 * frameTime;
+        const long k = std::lround(x / step);
+        EXPECT_GE(k, 1) << result.output;
+        EXPECT_NEAR(k * step, x, 0.006) << result.output;
+        if (steps >= 0)
+        {
+            EXPECT_EQ(steps, k) << result.output;
+        }
+        steps = k;
+    }
+}
+
 TEST(PlayerProcess, PlaysABundleNamedRelativeToTheWorkingFolder)
 {
     const std::filesystem::path bundle(SampleBundle());
@@ -145,6 +170,68 @@ TEST(PlayerProcess, ACorruptedMainDataIsNamedWithItsReasonBeforeStartUpGivesUp)
     EXPECT_NE(std::string::npos, named) << result.output;
     EXPECT_NE(std::string::npos, givesUp) << result.output;
     EXPECT_LT(named, givesUp);
+}
+
+// A shared-assets file copied over mainData: its first object is a texture,
+// which is named and never made (making it would need the graphics device).
+TEST(PlayerProcess, AMainDataOfAnotherFilesObjectsIsRefusedByClassBeforeAnythingIsMade)
+{
+    TemporaryFolder bundle;
+    std::filesystem::create_directories(bundle / "Data");
+    std::filesystem::copy_file(SampleBundle() + "/Data/sharedassets0.assets", bundle / "Data/mainData");
+    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    EXPECT_EQ(1, result.status) << result.output;
+    EXPECT_NE(std::string::npos,
+              result.output.find("PlayerInitEngineNoGraphics settings: Could not preload global game manager #0: "
+                                 "object 1 of mainData is a Texture2D, not a PlayerSettings\n"
+                                 "   engine intialization failed\n"))
+        << result.output;
+}
+
+// The sample's game assembly damaged in a copy of the bundle: the player
+// names it from the bundle's assembly record and stops before the managed
+// runtime reads it; without the record the bundle loads as it always did.
+TEST(PlayerProcess, AGameAssemblyThatDiffersFromTheBundlesRecordStopsTheStartUp)
+{
+    const std::string game = SampleBundle() + "/Data/Managed/OrrexGame.dll";
+    std::string good;
+    {
+        std::ifstream in(game, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(good.size(), 1100u);
+    ASSERT_TRUE(std::filesystem::exists(SampleBundle() + "/Data/assemblies.crc"));
+    std::string flipped = good;
+    flipped[1054] = char(flipped[1054] ^ 0x08);
+    // The other damages are the manager's own tests.
+    const std::pair<const char*, std::string> cases[] = {
+        {"one flipped bit", flipped},
+        {"truncated to half", good.substr(0, good.size() / 2)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        TemporaryFolder bundle;
+        std::filesystem::copy(SampleBundle() + "/Data", bundle / "Data", std::filesystem::copy_options::recursive);
+        const std::string copy = bundle / "Data/Managed/OrrexGame.dll";
+        std::filesystem::remove(copy);
+        std::ofstream(copy, std::ios::binary) << c.second;
+        const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+        EXPECT_EQ(1, result.status) << result.output;
+        EXPECT_NE(std::string::npos,
+                  result.output.find("Managed assembly 'Data/Managed/OrrexGame.dll' is damaged (size or checksum "
+                                     "differs from the one recorded when the bundle was built)\n"))
+            << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("OrrexGame.dll into")) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("gfx intialization failed")) << result.output;
+    }
+
+    TemporaryFolder bundle;
+    std::filesystem::copy(SampleBundle() + "/Data", bundle / "Data", std::filesystem::copy_options::recursive);
+    std::filesystem::remove(bundle / "Data/assemblies.crc");
+    const ProcessResult unrecorded = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    EXPECT_EQ(0, unrecorded.status) << unrecorded.output;
+    EXPECT_NE(std::string::npos, unrecorded.output.find("OrrexGame.dll into")) << unrecorded.output;
 }
 
 TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePlayerGoesOn)
@@ -224,11 +311,19 @@ TEST(PlayerProcess, ReadsTheScriptedInputFileItIsGiven)
     EXPECT_EQ(0, result.status) << result.output;
     EXPECT_NE(std::string::npos, result.output.find(path + ":4: unknown key name 'nosuchkey'")) << result.output;
 
-    const ProcessResult missing =
-        RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic + " --input '" + folder.Path() +
-                  "/none.txt'");
-    EXPECT_EQ(0, missing.status) << missing.output;
-    EXPECT_NE(std::string::npos, missing.output.find("none.txt could not be read")) << missing.output;
+    // A named input that is not there is a bad command line.
+    for (const char* option : {"--input", "--microphone"})
+    {
+        SCOPED_TRACE(option);
+        const std::string none = folder / "none.txt";
+        const ProcessResult missing = RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic +
+                                                " " + option + " '" + none + "'");
+        EXPECT_EQ(2, missing.status) << missing.output;
+        EXPECT_EQ(0u, missing.output.find(std::string("orrex-player: option '") + option + "' names a missing file '" +
+                                          none + "'\n"))
+            << missing.output;
+        EXPECT_EQ(std::string::npos, missing.output.find("-> registered mono modules")) << missing.output;
+    }
 }
 
 // Each frame's lines run once, the start-up's first two frames too.
@@ -277,6 +372,76 @@ TEST(PlayerProcess, BadCommandLinesAreRefusedWithTheUsageBeforeTheEngineStarts)
     EXPECT_EQ(0, help.status) << help.output;
     EXPECT_EQ(0u, help.output.find("usage: orrex-player")) << help.output;
     EXPECT_EQ(std::string::npos, help.output.find("-> registered mono modules")) << help.output;
+}
+
+// An output the command line asked for that cannot be written is named with
+// its reason; the run plays all its frames and ends with status 1.
+TEST(PlayerProcess, ARequestedOutputThatCannotBeWrittenEndsTheRunWithStatusOne)
+{
+    struct Case
+    {
+        const char* options;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"--audio-out /dev/full", "Could not write the mix to '/dev/full': No space left on device\n"},
+        {"--audio-out /nonexistent-folder/mix.wav",
+         "Could not write the mix to '/nonexistent-folder/mix.wav': No such file or directory\n"},
+        {"--screenshot 2:/dev/full", "Failed to write the back buffer to '/dev/full': No space left on device\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        const ProcessResult result =
+            RunPlayer(std::string("--bundle '") + SampleBundle() + "' --frames 5 --frame-time 0.02 " + c.options);
+        EXPECT_EQ(1, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find(c.line)) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("SampleMover quit: x=")) << "the run is not cut short\n"
+                                                                                << result.output;
+    }
+}
+
+// A screenshot named relative to the working folder lands there, not in the
+// bundle's data folder.
+TEST(PlayerProcess, ARelativeScreenshotPathIsTheWorkingFoldersOwn)
+{
+    TemporaryFolder folder;
+    const ProcessResult result =
+        RunPlayer(std::string("--bundle '") + SampleBundle() + "' --frames 2 --frame-time 0.02 --screenshot 2:shot.png",
+                  "cd '" + folder.Path() + "' &&");
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Saved frame 2 to '" + folder / "shot.png" + "'")) << result.output;
+    PNGImage image;
+    EXPECT_TRUE(ReadPNG(folder / "shot.png", &image));
+    EXPECT_FALSE(std::filesystem::exists(SampleBundle() + "/Data/shot.png"));
+}
+
+// Killed while it plays, a run leaves the mix file of the run before it as
+// it was: the new mix only replaces it once it is complete.
+TEST(PlayerProcess, ARunKilledWhileItWritesTheMixKeepsThePreviousFile)
+{
+    TemporaryFolder folder;
+    const std::string mix = folder / "mix.wav";
+    const ProcessResult first =
+        RunPlayer(std::string("--bundle '") + SampleBundle() + "' --frames 20 --frame-time 0.02 --audio-out '" + mix + "'");
+    ASSERT_EQ(0, first.status) << first.output;
+    std::string before;
+    {
+        std::ifstream in(mix, std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(before.size(), 44u);
+    // Real time: the run is still mixing when it is killed.
+    const ProcessResult killed = RunPlayer(std::string("--bundle '") + SampleBundle() + "' --audio-out '" + mix + "'",
+                                           "exec timeout -s KILL 4 env");
+    // timeout sends the kill to its whole group, itself included: no exit status.
+    EXPECT_EQ(-1, killed.status) << "killed by timeout\n" << killed.output;
+    std::string after;
+    {
+        std::ifstream in(mix, std::ios::binary);
+        after.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(before, after);
 }
 
 TEST(PlayerProcess, AnInputPathThatIsAFolderIsReportedAndThePlayerRuns)

@@ -80,8 +80,8 @@ SampleScene ReadSampleScene()
 // The mover's x after frame n: each frame's Update moves it by speed times
 // the frame time; the coroutine started in frame 1 turns it back in the
 // first frame at least one second of game time later, after that frame's
-// Update. The level's first updates run at the clock's nominal 0.02 s step
-// and put it up to a tenth of a unit (3 pixels) further; the points checked
+// Update. The two updates of the start-up, before the first repaint, move it
+// by two more frame times (a sixth of a unit, 5 pixels); the points checked
 // lie well inside the sprite's body for that.
 double MoverXAfterFrame(const SampleScene& scene, int frame)
 {

@@ -48,11 +48,21 @@ struct InkBox
     bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
 };
 
+// The advance of the character's record, found by the code each carries.
+float AdvanceOf(const nlohmann::json& font, char c)
+{
+    for (const nlohmann::json& rect : font["m_CharacterRects"])
+        if (rect["index"] == int(c))
+            return rect["width"].get<float>();
+    ADD_FAILURE() << "no record for '" << c << "'";
+    return 0.0f;
+}
+
 InkBox MeasuredBox(const nlohmann::json& font, float x, float y)
 {
     float width = 0.0f;
     for (char c : std::string("Orrex"))
-        width += font["m_CharacterRects"][int(c)]["width"].get<float>();
+        width += AdvanceOf(font, c);
     const float height = font["m_LineSpacing"].get<float>();
     return InkBox{int(x - width / 2.0f) - kMargin, int(x + width / 2.0f) + kMargin, int(y - height / 2.0f) - kMargin,
                   int(y + height / 2.0f) + kMargin};

@@ -1,5 +1,6 @@
 // Writes the mesh fuzzer's seeds: meshes stored by the engine's own writer,
-// plain and compressed, and compressed rotation curves.
+// plain and compressed, a compressed one whose constant bind poses claim a
+// million matrices, and compressed rotation curves.
 //   MakeMeshReadSeeds SEED_DIR WORK_DIR
 // Both folders are emptied first; WORK_DIR is where the fuzzer keeps the
 // inputs it finds.
@@ -7,6 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
@@ -15,6 +17,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -74,6 +77,64 @@ bool Write(Mesh& mesh, const std::string& path)
 {
     dynamic_array<uint8_t> bytes(kMemDefault);
     WriteObjectToVector(mesh, &bytes, 0);
+    return WriteBytes(bytes, path);
+}
+
+template<class T>
+bool TransferToBytes(T& value, const char* name, dynamic_array<uint8_t>* bytes)
+{
+    MemoryCacheWriter sink(*bytes);
+    BinaryWriteTransfer transfer(0);
+    transfer.GetCachedWriter().Init(&sink);
+    transfer.Transfer(value, name);
+    return transfer.GetCachedWriter().CompleteWriting();
+}
+
+// A skinned quad stored compressed, with its m_BindPoses made constant (width
+// 0, no bytes) and claiming 2^24 items: a million matrices in a few hundred
+// bytes. The mesh's stored compressed form is found by its own bytes and
+// replaced; the lengths of both are multiples of 4, so what follows keeps its
+// alignment.
+bool WriteHugeConstantBindPoses(const std::string& path)
+{
+    Mesh* mesh = NewQuad(true, false);
+    mesh->SetMeshCompression(1);
+    dynamic_array<uint8_t> stored(kMemDefault);
+    WriteObjectToVector(*mesh, &stored, 0);
+    CompressedMesh compressed;
+    compressed.Compress(*mesh, 1);
+    Object::DestroyLocked(mesh);
+    dynamic_array<uint8_t> original(kMemDefault);
+    dynamic_array<uint8_t> damaged(kMemDefault);
+    bool made = TransferToBytes(compressed, "m_CompressedMesh", &original);
+    compressed.m_BindPoses.m_BitSize = 0;
+    compressed.m_BindPoses.m_NumItems = 1u << 24;
+    compressed.m_BindPoses.m_Data.clear();
+    made = TransferToBytes(compressed, "m_CompressedMesh", &damaged) && made;
+    const uint8_t* at = std::search(stored.begin(), stored.end(), original.begin(), original.end());
+    if (!made || at == stored.end())
+    {
+        std::fprintf(stderr, "MakeMeshReadSeeds: cannot make %s\n", path.c_str());
+        return false;
+    }
+    dynamic_array<uint8_t> bytes(kMemDefault);
+    const auto append = [&bytes](const uint8_t* first, const uint8_t* last) {
+        for (; first != last; ++first)
+            bytes.push_back(*first);
+    };
+    append(stored.begin(), at);
+    append(damaged.begin(), damaged.end());
+    append(at + original.size(), stored.end());
+    // Read back, the compressed form is refused and the mesh left empty.
+    Mesh* read = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    ReadObjectFromVector(*read, bytes, 0);
+    const bool refused = read->GetVertexCount() == 0;
+    Object::DestroyLocked(read);
+    if (!refused)
+    {
+        std::fprintf(stderr, "MakeMeshReadSeeds: %s was read as a mesh\n", path.c_str());
+        return false;
+    }
     return WriteBytes(bytes, path);
 }
 
@@ -143,6 +204,7 @@ int main(int argc, char** argv)
     Mesh* empty = static_cast<Mesh*>(Object::CreateByClassID(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
     written = Write(*empty, seeds + "/mesh-empty") && written;
     Object::DestroyLocked(empty);
+    written = WriteHugeConstantBindPoses(seeds + "/mesh-million-constant-bind-poses") && written;
     written = WriteCurve(false, seeds + "/curve-short-slopes") && written;
     written = WriteCurve(true, seeds + "/curve-both-slopes") && written;
     GetMemoryManager().ReleaseThreadTempAllocator();

@@ -9,7 +9,8 @@ if(NOT ORREX_FUZZING)
   return()
 endif()
 
-# The corpus starts empty each configure.
+# The corpus starts empty each configure; the seeds are inputs that once
+# found a fault.
 set(network_message_corpus ${CMAKE_BINARY_DIR}/tests/fuzz/network-message-corpus)
 file(MAKE_DIRECTORY ${network_message_corpus})
 orrex_add_fuzzer(NetworkMessageFuzz LABEL Network
@@ -18,5 +19,6 @@ orrex_add_fuzzer(NetworkMessageFuzz LABEL Network
   LIBS orrex_EngineStartup
   INCLUDES ${CMAKE_SOURCE_DIR}/tests
   OPTIONS -close_fd_mask=1
-  ARTIFACTS ${CMAKE_BINARY_DIR}/tests/fuzz/network-message- INPUTS ${network_message_corpus}
+  ARTIFACTS ${CMAKE_BINARY_DIR}/tests/fuzz/network-message-
+  INPUTS ${network_message_corpus} ${CMAKE_SOURCE_DIR}/tests/fuzz/network-message-seeds
   OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz)

@@ -8,8 +8,9 @@
 //   3  the kit's call-frame decoder with one registered call.
 // For 0 and 1 the rest is a run of packets, each a sender byte (one of four
 // addresses) and a length byte before its bytes; after them one send round
-// runs. The engine starts once per process; the manager is started again for
-// each input, so every input begins from the same state. Built with clang,
+// runs, and the manager disconnects. The engine starts once per process; the
+// manager is started again for each input, so every input begins from the
+// same state. Built with clang,
 // AddressSanitizer and UndefinedBehaviorSanitizer (tests/fuzz/README.md).
 
 #include "Platform/netkit/NetKitHello.h"
@@ -149,6 +150,11 @@ struct World
         }
         g_Now += 1.0;
         manager->NetworkUpdate();
+        // The peer's service thread ends with the input: a thread left
+        // running, or still starting when the leak check looks, would show
+        // its own blocks (its scratch allocator, the sanitizer's record of
+        // it) as leaked.
+        manager->Disconnect(0, false);
     }
 };
 

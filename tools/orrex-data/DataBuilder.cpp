@@ -12,6 +12,7 @@
 
 #include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/AssemblyRecord.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
@@ -188,6 +189,8 @@ public:
             if (!BuildFile(file, outputs))
                 return false;
         }
+        if (IsDataToolScriptingStarted() && !AddAssemblyRecord(outputs))
+            return false;
         return WriteAll(outDir, outputs);
     }
 
@@ -461,6 +464,24 @@ private:
         std::string name;
         dynamic_array<uint8_t> content{kMemSerialization};
     };
+
+    // The player checks the assemblies the scripts were laid out from
+    // against this record before its managed runtime reads them.
+    bool AddAssemblyRecord(std::vector<OutputFile>& outputs)
+    {
+        if (m_FilesByName.count(kAssemblyRecordFileName) != 0)
+            return Fail(std::string("file \"") + kAssemblyRecordFileName + "\" is the assembly record's name");
+        std::string text;
+        std::string reason;
+        if (!FormatDataToolAssemblyRecord(&text, &reason))
+            return Fail(reason);
+        OutputFile record;
+        record.name = kAssemblyRecordFileName;
+        record.content.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                              reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+        outputs.push_back(std::move(record));
+        return true;
+    }
 
     bool BuildFile(const FileDescription& file, std::vector<OutputFile>& outputs)
     {

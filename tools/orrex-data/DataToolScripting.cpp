@@ -3,9 +3,11 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/AssemblyRecord.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Utilities/FileContents.h"
 #include "Runtime/Utilities/PathNames.h"
 
 #include <algorithm>
@@ -127,6 +129,25 @@ bool StartDataToolScripting(const std::string& managedDir, const std::vector<std
 bool IsDataToolScriptingStarted()
 {
     return State().started;
+}
+
+bool FormatDataToolAssemblyRecord(std::string* text, std::string* error)
+{
+    const ScriptingState& state = State();
+    AssemblyRecord record;
+    for (const std::string& name : state.assemblyNames)
+    {
+        const std::string path = (std::filesystem::path(state.managedDir) / name).string();
+        std::string bytes;
+        if (!ReadStringFromFile(&bytes, path))
+        {
+            *error = "cannot read the assembly \"" + path + "\" to record it";
+            return false;
+        }
+        record.push_back(MakeAssemblyRecordEntry(name, bytes));
+    }
+    *text = FormatAssemblyRecord(record);
+    return true;
 }
 
 void StopDataToolScripting()

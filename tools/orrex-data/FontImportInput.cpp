@@ -113,17 +113,13 @@ void ApplyFontImport(Object& object, const FontImport& import)
         // Characters below the start offset have no index.
         if (int(glyph.code) < font.GetAsciiStartOffset())
             continue;
-        const unsigned index = unsigned(glyph.code) - unsigned(font.GetAsciiStartOffset());
-        // Gaps are empty glyphs at their own index.
-        while (rects.size() <= index)
-        {
-            rects.emplace_back();
-            rects.back().index = unsigned(rects.size() - 1);
-        }
-        rects[index].index = index;
-        rects[index].uv = glyph.uv;
-        rects[index].vert = glyph.vert;
-        rects[index].width = glyph.width;
+        // Each record carries its character in index: one per glyph, no gaps.
+        CharacterInfo info;
+        info.index = unsigned(glyph.code) - unsigned(font.GetAsciiStartOffset());
+        info.uv = glyph.uv;
+        info.vert = glyph.vert;
+        info.width = glyph.width;
+        rects.push_back(info);
     }
     KerningValueList& kerning = font.GetKerningValues();
     kerning.clear();

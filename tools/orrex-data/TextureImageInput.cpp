@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Utilities/PathNames.h"
 
 namespace
 {
@@ -46,10 +47,15 @@ TextureImageResult ApplyTextureImage(Object& object, const std::string& imagePat
         return Fail(error, "cannot read the image \"" + imagePath + "\"", TextureImageResult::kBrokenFile);
     const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
     uint8_t* temporary = nullptr;
-    if (!LoadJpegIntoTexture(*texture, data, bytes.size(), false, &temporary) &&
-        !LoadPngIntoTexture(*texture, data, bytes.size(), false, &temporary))
+    std::string refusal;
+    if (!LoadJpegIntoTexture(*texture, data, bytes.size(), false, &temporary, &refusal) &&
+        !LoadPngIntoTexture(*texture, data, bytes.size(), false, &temporary, &refusal))
+    {
+        if (!refusal.empty())
+            return Fail(error, "Image '" + GetLastPathComponent(imagePath) + "' " + refusal, TextureImageResult::kBrokenFile);
         return Fail(error, "the image \"" + imagePath + "\" is neither a JPEG nor a PNG file the engine reads",
                     TextureImageResult::kBrokenFile);
+    }
 
     if (formatGiven && requested != texture->GetTextureFormat())
     {

@@ -154,6 +154,13 @@ internal class ForwardWriter
         return parameter.Name;
     }
 
+    // A managed pointer class: a record line of some area stands for it.
+    private bool IsRecordClass(Type type)
+    {
+        NativeClass native = AssemblyCalls.NearestClass(type, types);
+        return native != null && native.Record;
+    }
+
     private static bool IsValueArray(Type type)
     {
         return type.IsArray && type.GetArrayRank() == 1 && type.GetElementType().IsPrimitive;
@@ -209,8 +216,8 @@ internal class ForwardWriter
         string nativeReturn = AssemblyCalls.NativeReturnType(method, types, row);
         List<string> nativeTypes = AssemblyCalls.NativeParameterTypes(method, row.Name, types, row);
 
-        // The instance: this, or the first parameter "self" of a static
-        // INTERNAL_CALL_ form.
+        // The instance: this, or the first parameter "self" (an engine object
+        // or a managed pointer object) of a static INTERNAL_CALL_ form.
         List<Parameter> parameters = new List<Parameter>();
         List<Parameter> ordered = new List<Parameter>();
         Parameter instance = null;
@@ -227,7 +234,8 @@ internal class ForwardWriter
             parameter.ByRef = managed.ParameterType.IsByRef;
             parameter.ManagedType = parameter.ByRef ? managed.ParameterType.GetElementType() : managed.ParameterType;
             ordered.Add(parameter);
-            if (instance == null && parameters.Count == 0 && managed.Name == "self" && !parameter.ByRef && AssemblyCalls.IsEngineObject(parameter.ManagedType))
+            if (instance == null && parameters.Count == 0 && managed.Name == "self" && !parameter.ByRef &&
+                (AssemblyCalls.IsEngineObject(parameter.ManagedType) || IsRecordClass(parameter.ManagedType)))
             {
                 parameter.Name = "self";
                 instance = parameter;
@@ -356,6 +364,13 @@ internal class ForwardWriter
                                : returnType.IsValueType && !returnType.IsEnum && !returnType.IsPrimitive
                                    ? String.Format("if (pointer == nullptr) return ZeroValue<{0}>();", nativeReturn)
                                    : "if (pointer == nullptr) return {};");
+        }
+        // An object result converts to its wrapper through Object, which needs its class complete.
+        if (AssemblyCalls.IsEngineObject(returnType))
+        {
+            NativeClass resultClass = AssemblyCalls.NearestClass(returnType, types);
+            if (resultClass != null && !resultClass.Record)
+                Headers.Add(resultClass.Header);
         }
         statements.Add(ResultStatement(returnType, nativeReturn, output, written));
 

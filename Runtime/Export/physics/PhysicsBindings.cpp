@@ -9,6 +9,17 @@
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Mono/BindingConversions.h"
 
+namespace
+{
+// The manager to query along the direction at unit length; null without a
+// manager or for a direction that finds nothing.
+PhysicsManager* QueryAlong(const Vector3f& direction, Vector3f& unit)
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    return manager != nullptr && NormalizeQueryDirection(direction, unit) ? manager : nullptr;
+}
+} // namespace
+
 // The first collider is resolved, and may raise, before the second.
 void OrrexEngine_Physics_IgnoreCollision(MonoObject* collider1, MonoObject* collider2, MonoBoolean ignore)
 {
@@ -24,8 +35,8 @@ MonoBoolean OrrexEngine_Physics_INTERNAL_CALL_Internal_Raycast(Vector3f* origin,
 {
     ClearRaycastHitCollider(*hitInfo);
     Vector3f unit;
-    PhysicsManager* manager = GetPhysicsManagerPtr();
-    if (manager == nullptr || !NormalizeQueryDirection(*direction, unit))
+    PhysicsManager* manager = QueryAlong(*direction, unit);
+    if (manager == nullptr)
         return false;
     RaycastHit hit;
     if (!manager->Raycast(Ray(*origin, unit), distance, hit, uint32_t(layermask)))
@@ -38,8 +49,8 @@ MonoBoolean OrrexEngine_Physics_INTERNAL_CALL_Internal_RaycastTest(Vector3f* ori
                                                                   float distance, int layermask)
 {
     Vector3f unit;
-    PhysicsManager* manager = GetPhysicsManagerPtr();
-    if (manager == nullptr || !NormalizeQueryDirection(*direction, unit))
+    PhysicsManager* manager = QueryAlong(*direction, unit);
+    if (manager == nullptr)
         return false;
     return manager->RaycastTest(Ray(*origin, unit), distance, uint32_t(layermask));
 }
@@ -48,8 +59,8 @@ MonoArray* OrrexEngine_Physics_INTERNAL_CALL_RaycastAll(Vector3f* origin, Vector
                                                         int layermask)
 {
     Vector3f unit;
-    PhysicsManager* manager = GetPhysicsManagerPtr();
-    if (manager == nullptr || !NormalizeQueryDirection(*direction, unit))
+    PhysicsManager* manager = QueryAlong(*direction, unit);
+    if (manager == nullptr)
         return CreateManagedRaycastHitArray(nullptr, 0);
     return ConvertRaycastHitsToManaged(manager->RaycastAll(Ray(*origin, unit), distance, uint32_t(layermask)));
 }
@@ -60,8 +71,8 @@ MonoBoolean OrrexEngine_Physics_INTERNAL_CALL_Internal_CapsuleCast(Vector3f* poi
 {
     ClearRaycastHitCollider(*hitInfo);
     Vector3f unit;
-    PhysicsManager* manager = GetPhysicsManagerPtr();
-    if (manager == nullptr || !NormalizeQueryDirection(*direction, unit))
+    PhysicsManager* manager = QueryAlong(*direction, unit);
+    if (manager == nullptr)
         return false;
     RaycastHit hit;
     if (!manager->CapsuleCast(*point1, *point2, radius, unit, distance, hit, uint32_t(layermask)))
@@ -74,8 +85,8 @@ MonoArray* OrrexEngine_Physics_INTERNAL_CALL_CapsuleCastAll(Vector3f* point1, Ve
                                                             Vector3f* direction, float distance, int layermask)
 {
     Vector3f unit;
-    PhysicsManager* manager = GetPhysicsManagerPtr();
-    if (manager == nullptr || !NormalizeQueryDirection(*direction, unit))
+    PhysicsManager* manager = QueryAlong(*direction, unit);
+    if (manager == nullptr)
         return CreateManagedRaycastHitArray(nullptr, 0);
     return ConvertRaycastHitsToManaged(
         manager->CapsuleCastAll(*point1, *point2, radius, unit, distance, uint32_t(layermask)));

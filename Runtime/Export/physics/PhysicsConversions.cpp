@@ -10,7 +10,6 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
 
 
 namespace
@@ -19,22 +18,6 @@ const CommonScriptingClasses* CommonClasses()
 {
     MonoManager* manager = GetMonoManagerPtr();
     return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
-}
-
-// A new array of a value type whose managed elements are elementSize bytes;
-// null, logged, when they are not.
-MonoArray* NewRecordArray(MonoClass* elementClass, size_t count, size_t elementSize)
-{
-    if (elementClass == nullptr)
-        return nullptr;
-    const size_t managedSize = size_t(mono_class_array_element_size(elementClass));
-    if (managedSize != elementSize)
-    {
-        ErrorString(FormatString("A %s is %d bytes in managed code, %d natively", mono_class_get_name(elementClass),
-                                 int(managedSize), int(elementSize)));
-        return nullptr;
-    }
-    return mono_array_new(mono_domain_get(), elementClass, count);
 }
 
 template<class T>
@@ -110,8 +93,8 @@ void ClearRaycastHitCollider(ScriptingRaycastHit& managed)
 MonoArray* CreateManagedRaycastHitArray(const RaycastHit* hits, size_t count)
 {
     const CommonScriptingClasses* common = CommonClasses();
-    MonoArray* array = NewRecordArray(common != nullptr ? common->raycastHit : nullptr, count,
-                                      sizeof(ScriptingRaycastHit));
+    MonoArray* array = NewValueArray(common != nullptr ? common->raycastHit : nullptr, nullptr, count,
+                                     sizeof(ScriptingRaycastHit));
     if (array == nullptr)
         return nullptr;
     for (size_t i = 0; i < count; ++i)
@@ -138,7 +121,8 @@ MonoObject* ConvertCollisionToManaged(const CollisionRecord& record)
     const CollisionFields* fields = FieldsOf(common->collision);
     if (fields == nullptr)
         return nullptr;
-    MonoArray* contacts = NewRecordArray(common->contactPoint, record.points.size(), sizeof(ScriptingContactPoint));
+    MonoArray* contacts =
+        NewValueArray(common->contactPoint, nullptr, record.points.size(), sizeof(ScriptingContactPoint));
     if (contacts == nullptr)
         return nullptr;
 

@@ -24,6 +24,12 @@ enum
     // A packed array of width 0 holds any number of items in no bytes; no
     // 16-bit mesh comes near this many.
     kMaxCompressedItems = 1 << 24,
+    // Bind poses of width 0 (every float the same) cost no bytes however
+    // many they claim: at most this many matrices (4 MB) are expanded.
+    kMaxConstantBindPoses = 65536,
+    // A vertex's skin entry packs at most three weights and four bones.
+    kMaxWeightsPerVertex = 3,
+    kMaxBonesPerVertex = 4,
 };
 
 uint32_t ChannelBits(int level, uint32_t bits)
@@ -53,6 +59,27 @@ std::string CheckCount(const char* name, uint32_t items, std::initializer_list<u
         expected += (expected.empty() ? "" : " or ") + std::to_string(count);
     }
     return FormatString("%s holds %u items where %s belong", name, items, expected.c_str());
+}
+
+// Constant bind poses (width 0) are all alike and cost nothing to claim: at
+// most kMaxConstantBindPoses of them, and with skin data no more than its
+// bone indices reach.
+std::string CheckConstantBindPoses(const PackedBitVectorFloat& bindPoses, const PackedBitVectorInt& boneIndices)
+{
+    const uint32_t matrices = bindPoses.m_NumItems / 16;
+    if (matrices > (uint32_t)kMaxConstantBindPoses)
+        return FormatString("m_BindPoses claims %u matrices, more than %d", matrices, (int)kMaxConstantBindPoses);
+    if (boneIndices.m_NumItems == 0)
+        return std::string();
+    dynamic_array<uint32_t> bones((size_t)boneIndices.m_NumItems, kMemGeometryTemp);
+    boneIndices.Unpack(bones.data());
+    uint32_t largest = 0;
+    for (uint32_t bone : bones)
+        largest = bone > largest ? bone : largest;
+    if (uint64_t(matrices) > uint64_t(largest) + 1)
+        return FormatString("m_BindPoses claims %u matrices, more than the %u its bone indices reach", matrices,
+                            largest + 1);
+    return std::string();
 }
 
 // Walks the packed skin weights as Decompress reads them: a vertex ends when
@@ -273,6 +300,12 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         problem = CheckCount("m_TangentSigns", m_TangentSigns.m_NumItems, {hasTangents ? 2 * n : 0});
     if (problem.empty())
         problem = CheckCount("m_Colors", m_Colors.m_NumItems, {0, n});
+    // Counts tied to the vertex count before anything is expanded: a width-0
+    // array claims its items in no bytes.
+    if (problem.empty() && m_Weights.m_NumItems > uint64_t(n) * kMaxWeightsPerVertex)
+        problem = FormatString("m_Weights holds %u items, more than %u vertices take", m_Weights.m_NumItems, n);
+    if (problem.empty() && m_BoneIndices.m_NumItems > uint64_t(n) * kMaxBonesPerVertex)
+        problem = FormatString("m_BoneIndices holds %u items, more than %u vertices take", m_BoneIndices.m_NumItems, n);
     if (problem.empty())
     {
         weights.resize_uninitialized(m_Weights.m_NumItems);
@@ -286,6 +319,8 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
             problem = FormatString("m_Weights take %u bone indices but m_BoneIndices holds %u", bones,
                                    m_BoneIndices.m_NumItems);
     }
+    if (problem.empty() && m_BindPoses.m_BitSize == 0)
+        problem = CheckConstantBindPoses(m_BindPoses, m_BoneIndices);
 
     mesh.m_Skin.clear_and_free();
     if (!problem.empty())

@@ -288,21 +288,21 @@ void ParticleSystemRenderer::DrawParticleSet(const ParticleSystem& system, const
         ParticleVertex* output = static_cast<ParticleVertex*>(vertices);
         if (chunk >= kParticleVertexJobThreshold)
         {
-            JobScheduler& scheduler = GetJobScheduler();
+            JobScheduler* scheduler = GetJobScheduler();
             ParticleVertexJob jobs[kMaxParticleVertexJobs];
-            const int group = scheduler.BeginGroup(kMaxParticleVertexJobs);
+            const int group = scheduler != nullptr ? scheduler->BeginGroup(kMaxParticleVertexJobs) : -1;
             int done = 0;
             for (int j = 0; j < kMaxParticleVertexJobs && done < chunk; ++j)
             {
                 // The seventh job takes all that remain.
                 const int take = j == 6 ? chunk - done : std::min(kParticlesPerVertexJob, chunk - done);
                 jobs[j] = {&data, &particles, &arrays, first + done, take, output + done * 4};
-                if (group < 0 || !scheduler.SubmitJob(group, &VertexJob, &jobs[j], nullptr))
+                if (group < 0 || !scheduler->SubmitJob(group, &VertexJob, &jobs[j], nullptr))
                     GenerateParticleVertices(jobs[j]);
                 done += take;
             }
             if (group >= 0)
-                scheduler.WaitForGroup(group);
+                scheduler->WaitForGroup(group);
         }
         else
         {

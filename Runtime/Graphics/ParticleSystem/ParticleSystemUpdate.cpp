@@ -69,8 +69,8 @@ void ParticleSystem::UpdateSystems(List<ParticleSystem>& systems, float dt, bool
     block.resize_filled(totalEvents, SubEmitterEvent());
     if (systemCount > 0)
     {
-        JobScheduler& scheduler = GetJobScheduler();
-        const int group = scheduler.BeginGroup(systemCount);
+        JobScheduler* scheduler = GetJobScheduler();
+        const int group = scheduler != nullptr ? scheduler->BeginGroup(systemCount) : -1;
         size_t offset = 0;
         for (ListNode<ParticleSystem>& node : systems)
         {
@@ -87,11 +87,16 @@ void ParticleSystem::UpdateSystems(List<ParticleSystem>& systems, float dt, bool
             }
             system.m_JobDeltaTime = dt;
             system.m_JobFixedStep = fixedStep;
-            if (group >= 0)
-                scheduler.SubmitJob(group, &ParticleSystem::UpdateJob, &system, nullptr);
+            // Without a scheduler (none made yet, or already gone) the
+            // update runs here; a scheduler without a free group leaves the
+            // systems where they were.
+            if (scheduler == nullptr)
+                ParticleSystem::UpdateJob(&system);
+            else if (group >= 0)
+                scheduler->SubmitJob(group, &ParticleSystem::UpdateJob, &system, nullptr);
         }
         if (group >= 0)
-            scheduler.WaitForGroup(group);
+            scheduler->WaitForGroup(group);
     }
     // Pass 3, in list order. A sub-emitter that starts playing relinks
     // itself, so the order is taken first.

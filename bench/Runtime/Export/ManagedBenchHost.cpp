@@ -44,3 +44,11 @@ void RunBenchLoop(benchmark::State& state, MonoMethod* method, void** arguments)
         }
     }
 }
+
+void RunCountedBenchLoop(benchmark::State& state, MonoMethod* method, void** arguments, int items)
+{
+    const int collectionsBefore = mono_gc_collection_count(0);
+    RunBenchLoop(state, method, arguments);
+    state.counters["collections"] = mono_gc_collection_count(0) - collectionsBefore;
+    state.SetItemsProcessed(state.iterations() * items);
+}

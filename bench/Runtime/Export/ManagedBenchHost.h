@@ -14,3 +14,6 @@ MonoMethod* BenchMethod(const char* className, const char* name, int parameterCo
 // Invokes the static method once per benchmark iteration; a managed exception
 // ends the benchmark with an error.
 void RunBenchLoop(benchmark::State& state, MonoMethod* method, void** arguments);
+// The same, reporting the garbage collections the loop caused and items
+// processed per iteration.
+void RunCountedBenchLoop(benchmark::State& state, MonoMethod* method, void** arguments, int items);

@@ -60,7 +60,7 @@ Pictures& Shared()
     return pictures;
 }
 
-typedef bool (*Loader)(Texture2D&, const uint8_t*, size_t, bool, uint8_t**);
+typedef bool (*Loader)(Texture2D&, const uint8_t*, size_t, bool, uint8_t**, std::string*);
 
 // One file decoded again and again into the same texture, whose storage fits.
 void DecodeIntoTexture(benchmark::State& state, Loader load, const std::vector<uint8_t>& file)
@@ -69,7 +69,7 @@ void DecodeIntoTexture(benchmark::State& state, Loader load, const std::vector<u
     for (auto _ : state)
     {
         uint8_t* temporary = nullptr;
-        load(texture, file.data(), file.size(), false, &temporary);
+        load(texture, file.data(), file.size(), false, &temporary, nullptr);
         benchmark::DoNotOptimize(texture.GetRawImageData());
     }
 }

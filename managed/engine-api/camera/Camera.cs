@@ -106,5 +106,45 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool IsFiltered(GameObject go);
+
+        // Draws the camera now with the shader in place of each object's:
+        // with a tag, only objects whose shader has the tag, through the
+        // replacement's subshader with the same value.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RenderWithShader(Shader shader, string replacementTag);
+
+        // Every later render of the camera draws with the shader, as
+        // RenderWithShader does; ResetReplacementShader stops it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetReplacementShader(Shader shader, string replacementTag);
+
+        public bool RenderToCubemap(Cubemap cubemap)
+        {
+            return RenderToCubemap(cubemap, 63);
+        }
+
+        // The faces of faceMask (bit i face i: +X, -X, +Y, -Y, +Z, -Z) seen
+        // from the camera's position; false, logged, when it cannot.
+        public bool RenderToCubemap(Cubemap cubemap, int faceMask)
+        {
+            return Internal_RenderToCubemapTexture(cubemap, faceMask);
+        }
+
+        public bool RenderToCubemap(RenderTexture cubemap)
+        {
+            return RenderToCubemap(cubemap, 63);
+        }
+
+        // Into a cube render texture (isCubemap set).
+        public bool RenderToCubemap(RenderTexture cubemap, int faceMask)
+        {
+            return Internal_RenderToCubemapRT(cubemap, faceMask);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool Internal_RenderToCubemapTexture(Cubemap cubemap, int faceMask);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern bool Internal_RenderToCubemapRT(RenderTexture cubemap, int faceMask);
     }
 }

@@ -13,5 +13,14 @@ namespace OrrexEngine
         // The submesh drawn for a material; the material list grows to fit.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetSubsetIndex(int index, int subSetIndexForMaterial);
+
+        // The renderer keeps a copy of the block; null removes it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetPropertyBlock(MaterialPropertyBlock properties);
+
+        // Draws the renderer's submesh now with the pass Material.SetPass
+        // made current.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Render(int materialIndex);
     }
 }

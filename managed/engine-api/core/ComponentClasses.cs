@@ -1,7 +1,7 @@
 namespace OrrexEngine
 {
     // The component classes that the getters of Component and GameObject
-    // return, the clip SampleAnimation takes and the mesh a mesh collider
+    // return and the mesh a mesh collider
     // takes. Each gains its members with its subsystem; until then a wrapper
     // of one is only a reference.
     public class Light : Behaviour
@@ -9,10 +9,6 @@ namespace OrrexEngine
     }
 
     public class ParticleEmitter : Component
-    {
-    }
-
-    public class Animation : Behaviour
     {
     }
 
@@ -33,10 +29,6 @@ namespace OrrexEngine
     }
 
     public class ParticleSystem : Component
-    {
-    }
-
-    public class AnimationClip : Object
     {
     }
 

@@ -39,6 +39,52 @@ TEST(PixelBlitter, NarrowChannelsWidenByBitReplication)
     EXPECT_EQ(source, back);
 }
 
+// Whole-byte layouts convert byte for byte: a channel the source lacks is
+// 255, a byte no channel covers 0.
+TEST(PixelBlitter, WholeByteLayoutsMoveTheirBytes)
+{
+    const BlitterPixelLayout argb = Integer(32, 0xFF00, 0xFF0000, 0xFF000000, 0xFF);
+    const BlitterPixelLayout rgb = Integer(24, 0xFF, 0xFF00, 0xFF0000, 0);
+    const BlitterPixelLayout rgbx = Integer(32, 0xFF, 0xFF00, 0xFF0000, 0);
+    const BlitterPixelLayout alpha = Integer(8, 0, 0, 0, 0xFF);
+    struct Case
+    {
+        const char* what;
+        BlitterPixelLayout from, to;
+        std::vector<uint8_t> source, expected;
+    };
+    const Case cases[] = {
+        {"ARGB to RGBA", argb, kRGBA, {1, 2, 3, 4, 5, 6, 7, 8}, {2, 3, 4, 1, 6, 7, 8, 5}},
+        {"RGBA to ARGB", kRGBA, argb, {2, 3, 4, 1, 6, 7, 8, 5}, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"RGB to RGBA", rgb, kRGBA, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 255, 4, 5, 6, 255}},
+        {"RGBA to RGB", kRGBA, rgb, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 5, 6, 7}},
+        {"RGBA to RGBX", kRGBA, rgbx, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 0, 5, 6, 7, 0}},
+        {"alpha to ARGB", alpha, argb, {9, 10}, {9, 255, 255, 255, 10, 255, 255, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> source = c.source;
+        std::vector<uint8_t> destination(c.expected.size(), 77);
+        const int fromBytes = c.from.bitsPerPixel / 8, toBytes = c.to.bitsPerPixel / 8;
+        ASSERT_EQ(kBlitterDone, BlitSurface(Surface(source, 2, 1, 2 * fromBytes, c.from),
+                                            Surface(destination, 2, 1, 2 * toBytes, c.to), kBlitterNoScale));
+        EXPECT_EQ(c.expected, destination);
+    }
+    // In place: the same pixels swizzled, and RGB widened to RGBA over its own bytes.
+    std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    BlitSurface(Surface(pixels, 2, 1, 8, argb), Surface(pixels, 2, 1, 8, kRGBA), kBlitterNoScale);
+    EXPECT_EQ((std::vector<uint8_t>{2, 3, 4, 1, 6, 7, 8, 5}), pixels);
+    std::vector<uint8_t> widened = {1, 2, 3, 4, 5, 6, 0, 0};
+    BlitSurface(Surface(widened, 2, 1, 8, rgb), Surface(widened, 2, 1, 8, kRGBA), kBlitterNoScale);
+    EXPECT_EQ((std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}), widened);
+    // Three-byte pixels reversed in their own place read each pixel whole first.
+    std::vector<uint8_t> reversed = {1, 2, 3, 4, 5, 6};
+    BlitSurface(Surface(reversed, 2, 1, 6, rgb), Surface(reversed, 2, 1, 6, Integer(24, 0xFF0000, 0xFF00, 0xFF, 0)),
+                kBlitterNoScale);
+    EXPECT_EQ((std::vector<uint8_t>{3, 2, 1, 6, 5, 4}), reversed);
+}
+
 TEST(PixelBlitter, RowsFollowEachSurfacesPitch)
 {
     // Two rows of 2 RGBA texels with 4 bytes of padding each, into an 8-bit

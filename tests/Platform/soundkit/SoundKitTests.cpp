@@ -8,8 +8,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -442,4 +446,133 @@ TEST_F(SoundKitTest, NonFiniteFloatSamplesMixAsSilence)
         EXPECT_EQ(0.0f, wave[i]) << i;
     EXPECT_EQ(0.5f, wave[12]);
     EXPECT_EQ(0.5f, wave[102]);
+}
+
+namespace
+{
+uint32_t HeaderWord(const std::string& bytes, size_t at)
+{
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
+// Runs body in a child process with its standard output and error sent to
+// *output; the exit status, or -signal when it was killed.
+template<class Body>
+int RunChild(Body body, std::string* output)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1000;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        body();
+        std::exit(0);
+    }
+    close(pipeEnds[1]);
+    char buffer[4096];
+    ssize_t read;
+    while ((read = ::read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+        output->append(buffer, size_t(read));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// A real-time kit writing its mix: its own mixing thread runs.
+System* StartMixingInto(const std::string& path)
+{
+    System* system = nullptr;
+    CreateSystem(&system);
+    system->SetOutput(kOutputNoSound);
+    system->SetOutputFile(path.c_str());
+    system->Init(100, 0, nullptr);
+    return system;
+}
+} // namespace
+
+// A process that never closes the kit (a benchmark's) still joins the kit's
+// threads at its exit, and its mix file is complete.
+TEST(SoundKitExit, AProcessThatNeverClosesTheKitEndsWithItsThreadsJoinedAndItsMixComplete)
+{
+    const std::string path = "soundkit-exit-" + std::to_string(getpid()) + ".wav";
+    std::string output;
+    const int status = RunChild(
+        [&] {
+            StartMixingInto(path);
+            usleep(100000);
+        },
+        &output);
+    EXPECT_EQ(0, status) << output;
+    EXPECT_EQ(std::string::npos, output.find("Thread was not cleaned up")) << output;
+    const std::string wav = ReadFileBytes(path);
+    ASSERT_GT(wav.size(), 44u + 1024u);
+    EXPECT_EQ(wav.size() - 44, HeaderWord(wav, 40)) << "the header's data size";
+    std::remove(path.c_str());
+}
+
+TEST(SoundKitExit, AMixThatCannotBeWrittenIsReportedWithItsReason)
+{
+    struct Case
+    {
+        const char* path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/dev/full", "No space left on device"},
+        {"/nonexistent-folder/mix.wav", "No such file or directory"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        System* system = nullptr;
+        ASSERT_EQ(kSoundOK, CreateSystem(&system));
+        system->SetOutput(kOutputNoSound);
+        system->SetSteppedClock(true);
+        system->SetOutputFile(c.path);
+        ASSERT_EQ(kSoundOK, system->Init(100, 0, nullptr));
+        system->MixBlocks(4);
+        system->Close();
+        std::string reason;
+        EXPECT_EQ(kSoundErrOutputFile, system->GetOutputFileResult(&reason));
+        EXPECT_EQ(c.reason, reason);
+        // A run without a file has nothing to report.
+        system->SetOutputFile("");
+        ASSERT_EQ(kSoundOK, system->Init(100, 0, nullptr));
+        EXPECT_EQ(kSoundOK, system->GetOutputFileResult(&reason));
+        system->Release();
+    }
+}
+
+// Killed while it mixes, a run leaves the previous mix file as it was.
+TEST(SoundKitExit, ARunKilledWhileItMixesKeepsThePreviousFile)
+{
+    const std::string path = "soundkit-killed-" + std::to_string(getpid()) + ".wav";
+    FILE* previous = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, previous);
+    std::fputs("the previous mix", previous);
+    std::fclose(previous);
+    std::string output;
+    const int status = RunChild(
+        [&] {
+            StartMixingInto(path);
+            usleep(200000);
+            raise(SIGKILL);
+        },
+        &output);
+    EXPECT_EQ(-SIGKILL, status) << output;
+    EXPECT_EQ("the previous mix", ReadFileBytes(path));
+    // The killed run's temporary goes with the next mix of that name.
+    System* system = StartMixingInto(path);
+    system->Release();
+    EXPECT_EQ("RIFF", ReadFileBytes(path).substr(0, 4));
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_NE(0u, entry.path().filename().string().find(path + ".tmp.")) << entry.path();
+    std::remove(path.c_str());
 }

@@ -305,6 +305,26 @@ TEST_F(PlayerPrefsTest, FailedWriteLeavesThePreviousFileIntact)
     EXPECT_FALSE(FileExists(temporary));
 }
 
+// A save killed before its rename leaves its temporary; the next save of
+// another process removes it.
+TEST_F(PlayerPrefsTest, ATemporaryAKilledSaveLeftIsRemovedByTheNextSave)
+{
+    PlayerPrefs::SetInt("level", 3);
+    ASSERT_TRUE(PlayerPrefs::Sync());
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(child, waitpid(child, nullptr, 0));
+    const std::string left = PlayerPrefs::GetStorePath() + ".tmp." + std::to_string(child);
+    ASSERT_TRUE(WriteBytesToFile("half a save", 11, left));
+    PlayerPrefs::SetInt("level", 4);
+    EXPECT_TRUE(PlayerPrefs::Sync());
+    EXPECT_FALSE(FileExists(left));
+    PlayerPrefs::Reload();
+    EXPECT_EQ(4, PlayerPrefs::GetInt("level"));
+}
+
 TEST_F(PlayerPrefsTest, TwoProcessesSyncingAtOnceLeaveOneCompleteFile)
 {
     // Each side writes its own long value over and over; the file must

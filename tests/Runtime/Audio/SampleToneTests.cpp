@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <unistd.h>
 
@@ -19,12 +17,6 @@ PlayerRun PlayToWav(const std::string& wavPath)
 {
     return RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_SAMPLE_BUNDLE_DIR) +
                                                       "' --frames 100 --frame-time 0.02 --audio-out '" + wavPath + "'");
-}
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 bool HasLineStarting(const std::string& text, const std::string& prefix)
@@ -64,7 +56,7 @@ TEST(SampleTone, TwoSecondsOfStereoWithTheToneThenSilenceAndTheSameBytesEachRun)
     }
 
     ASSERT_EQ(PlayToWav(second).status, 0);
-    EXPECT_TRUE(FileBytes(first) == FileBytes(second)) << "a second run mixed other bytes";
+    EXPECT_TRUE(ReadFileBytes(first) == ReadFileBytes(second)) << "a second run mixed other bytes";
     std::remove(first.c_str());
     std::remove(second.c_str());
 }

@@ -11,10 +11,14 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Mono/AssemblyReloadCount.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -226,4 +230,52 @@ TEST_F(ScriptAudioFilterTest, AFifthCallbackThreadPassesTheBlockThrough)
     const std::vector<float> mix = Mix(0);
     EXPECT_NEAR(0.5, MeanLevel(mix, 0, 2), 0.002);
     EXPECT_NEAR(0.25, MeanLevel(mix, 2, 2), 0.002);
+}
+
+// A reload of the scripting domain while a script filter plays: the arrays
+// handed to scripts go before the old domain does and are made again in the
+// new one, which the mixing thread then attaches to. Blocks mixed while the
+// behaviour has no instance pass through; once it has its new one the
+// filter runs again.
+TEST_F(ScriptAudioFilterTest, AReloadOfTheScriptingDomainWhileAFilterPlaysKeepsItRunning)
+{
+    AudioSource& source = PlayConstantThrough("HalfGainFilter");
+    MonoBehaviour* behaviour =
+        static_cast<MonoBehaviour*>(source.GetGameObjectPtr()->QueryComponent(ClassID::MonoBehaviour));
+    ASSERT_NE(nullptr, behaviour);
+    Thread mixer;
+    mixer.Run(&MixTwoBlocks, m_Manager->GetSoundSystem());
+    mixer.WaitForExit();
+    EXPECT_EQ(2, StaticInt("HalfGainFilter", "calls"));
+    const unsigned reloads = GetAssemblyReloadCount();
+
+    {
+        // The reload names the live scripts it finds, as the player's would.
+        LogCapture log;
+        ASSERT_EQ(GetMonoManager().ReloadAssembly(AssemblyMask(2, true)), MonoManager::kEverythingLoaded);
+    }
+    ASSERT_EQ(reloads + 1, GetAssemblyReloadCount());
+    // The arrays are the new domain's (which may take the old one's address).
+    ASSERT_NE(nullptr, m_Manager->GetScriptBuffers());
+    EXPECT_EQ(mono_domain_get(), m_Manager->GetScriptBuffers()->GetDSPReadDomain());
+    EXPECT_EQ(nullptr, behaviour->GetInstance());
+    mixer.Run(&MixTwoBlocks, m_Manager->GetSoundSystem());
+    mixer.WaitForExit();
+
+    // Every script finds its class in the new domain; the behaviour gets its
+    // new instance, whose class counts from zero.
+    vector_labeled<Object*> scripts;
+    Object::FindAllDerivedObjectPointers(ClassID::MonoScript, &scripts, false);
+    for (Object* script : scripts)
+        static_cast<MonoScript*>(script)->ResolveClass();
+    behaviour->SetupMonoInstance(nullptr);
+    ASSERT_NE(nullptr, behaviour->GetInstance());
+    mixer.Run(&MixTwoBlocks, m_Manager->GetSoundSystem());
+    mixer.WaitForExit();
+    EXPECT_EQ(2, StaticInt("HalfGainFilter", "calls"));
+
+    const std::vector<float> mix = Mix(0);
+    EXPECT_NEAR(0.25, MeanLevel(mix, 1, 1), 0.002);
+    EXPECT_NEAR(0.5, MeanLevel(mix, 2, 2), 0.002) << "passed through while the behaviour had no instance";
+    EXPECT_NEAR(0.25, MeanLevel(mix, 4, 2), 0.002);
 }

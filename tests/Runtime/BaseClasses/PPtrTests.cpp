@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -143,6 +145,42 @@ TEST(PPtr, AReferenceFollowedOffTheMainThreadLoadsWithoutAwaking)
     EXPECT_EQ(std::vector<int>{8502}, store.threadedLoads);
     EXPECT_TRUE(store.loads.empty());
     Object::Destroy(fromWorker);
+}
+
+// The main thread's creations and destructions insert into and erase from
+// the instance-ID map, growing and shrinking it, while a worker follows
+// references: every one still finds its object (and ThreadSanitizer sees
+// the worker's lookups under the map's lock).
+TEST(PPtr, ReferencesFollowedOnAWorkerWhileTheMainThreadMakesAndDestroysObjects)
+{
+    std::vector<Object*> kept;
+    for (int i = 0; i < 64; ++i)
+        kept.push_back(Create(ClassID::EditorExtension));
+    std::atomic<bool> stop(false);
+    std::atomic<int> misses(0);
+    std::atomic<int> rounds(0);
+    std::thread worker([&] {
+        while (!stop.load())
+        {
+            for (Object* object : kept)
+                if (PPtr<Object>(object->GetInstanceID()).Dereference() != object)
+                    ++misses;
+            ++rounds;
+        }
+    });
+    for (int round = 0; round < 40 || rounds.load() < 20; ++round)
+    {
+        std::vector<Object*> made;
+        for (int i = 0; i < 500; ++i)
+            made.push_back(Create(ClassID::EditorExtension));
+        for (Object* object : made)
+            Object::Destroy(object);
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(0, misses.load());
+    for (Object* object : kept)
+        Object::Destroy(object);
 }
 
 TEST(InstanceIDs, ClearLiveInstanceIDsZeroesOnlyLiveOnes)

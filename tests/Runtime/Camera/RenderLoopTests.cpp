@@ -439,7 +439,6 @@ TEST_F(LoopDrawTest, EqualObjectsShareTheirLightSetUp)
 
 TEST_F(LoopDrawTest, DeferredPathFindsActiveLightsOnAJobAndEndsAfterIt)
 {
-    CreateJobScheduler(4);
     Material* opaque = ShaderMaterial(kForwardShader, 2000);
     Material* transparent = ShaderMaterial(kForwardShader, 3000);
     LoggingRenderer a(device, "opaque", opaque, Vector3f(0, 0, 0));
@@ -452,11 +451,18 @@ TEST_F(LoopDrawTest, DeferredPathFindsActiveLightsOnAJobAndEndsAfterIt)
     SceneLightList& list = settings->GetLightList();
     ShadowCullData cull;
     SetupShadowCullData(*camera, camera->GetPosition(), cull);
-    list.BeginActiveLights(cull, true);
-    EXPECT_TRUE(list.IsActiveUsingJob());
-    EXPECT_TRUE(list.GetActiveLights().empty());
-    ASSERT_EQ(1u, list.GetJobActiveLights().size());
-    list.EndActiveLights();
+    // On a worker, and inline when there is no scheduler at all.
+    for (int processors : {0, 4})
+    {
+        SCOPED_TRACE(processors);
+        if (processors > 0)
+            CreateJobScheduler(processors);
+        list.BeginActiveLights(cull, true);
+        EXPECT_TRUE(list.IsActiveUsingJob());
+        EXPECT_TRUE(list.GetActiveLights().empty());
+        ASSERT_EQ(1u, list.GetJobActiveLights().size());
+        list.EndActiveLights();
+    }
 
     LogCapture log;
     Run(2);

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <string>
 
 using Orrex::GameObject;
 
@@ -501,10 +502,13 @@ TEST_F(SkinnedClothTest, TheWriteBackIsInTheRootsSpaceAndJobsMatchInlineSteps)
     // their max distance below, written back turned into the root's frame.
     Mesh& mesh = NewGridMesh(3, 0.75f);
     std::vector<std::vector<float>> results;
-    for (const bool inlineJobs : {true, false})
+    // Inline by choice, on workers, and inline because there is no scheduler.
+    for (const char* mode : {"inline", "jobs", "no scheduler"})
     {
-        SCOPED_TRACE(inlineJobs ? "inline" : "jobs");
-        SetClothJobsInline(inlineJobs);
+        SCOPED_TRACE(mode);
+        SetClothJobsInline(std::string(mode) == "inline");
+        if (std::string(mode) == "no scheduler")
+            DestroyJobScheduler();
         SkinnedCloth& cloth = NewSkinnedCloth(mesh);
         GameObjectTestContext::TransformOf(*cloth.GetGameObjectPtr())
             .SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 3.14159265f / 2.0f));
@@ -531,6 +535,7 @@ TEST_F(SkinnedClothTest, TheWriteBackIsInTheRootsSpaceAndJobsMatchInlineSteps)
         DestroyObjectImmediateChecked(cloth.GetGameObjectPtr(), true);
     }
     EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], results[2]);
 }
 
 TEST_F(SkinnedClothTest, SeparateClothScenesSteppedAtOnceMatchScenesSteppedInTurn)
@@ -538,7 +543,7 @@ TEST_F(SkinnedClothTest, SeparateClothScenesSteppedAtOnceMatchScenesSteppedInTur
     // Six cloths, a cloth scene each, stepped by three workers and the main
     // thread at the same time: nothing their worlds share may change what
     // any of them computes.
-    ASSERT_EQ(3, GetJobScheduler().GetWorkerCount());
+    ASSERT_EQ(3, GetJobScheduler()->GetWorkerCount());
     const int kCloths = 6;
     Mesh& mesh = NewGridMesh(8, 1.0f);
     const uint32_t n = mesh.GetVertexCount();

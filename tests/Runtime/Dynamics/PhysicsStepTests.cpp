@@ -154,6 +154,29 @@ TEST_F(PhysicsStepTest, ExitEventsSendOnCollisionExitAlone)
     EXPECT_EQ(expected, m_Deliveries);
 }
 
+// The solver has stopped the box by the time the pair is reported: the
+// record keeps the speed the bodies met at.
+TEST_F(PhysicsStepTest, AHitReportsTheRelativeVelocityTheBodiesMetWith)
+{
+    GameObject& ground = Listener("Ground", Vector3f(0.0f, -0.5f, 0.0f));
+    AddTo<BoxCollider>(ground).SetSize(Vector3f(10.0f, 1.0f, 10.0f));
+    GameObject& box = Listener("Box", Vector3f(0.0f, 1.0f, 0.0f));
+    Rigidbody& body = AddTo<Rigidbody>(box);
+    AddTo<BoxCollider>(box);
+    body.SetVelocity(Vector3f(0.0f, -5.0f, 0.0f));
+    std::vector<Vector3f> seen;
+    m_Handler = [&](const Received& received) {
+        if (received.message == "OnCollisionEnter")
+            seen.push_back(received.payload.GetPointer<CollisionRecord>()->relativeVelocity);
+    };
+    for (int i = 0; i < 30 && seen.empty(); ++i)
+        StepCounted();
+    ASSERT_EQ(2u, seen.size()) << "both sides";
+    EXPECT_NEAR(5.0f, std::fabs(seen[0].y), 1e-3f);
+    EXPECT_NEAR(0.0f, body.GetVelocity().y, 0.5f) << "the box has stopped";
+    m_Handler = nullptr;
+}
+
 TEST_F(PhysicsStepTest, TriggerRecordsGoToTheTriggerFirstThenTheOthersBodyOrItself)
 {
     GameObject& trigger = Listener("Trigger", Vector3f(0.0f, 0.0f, 0.0f));

@@ -1,7 +1,9 @@
 #include "Runtime/Mono/BindingConversions.h"
+#include "Runtime/Mono/BindingForwards.h"
 
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
+#include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestContext.h"
@@ -106,5 +108,20 @@ TEST_F(BindingConversionsTest, ArraysOfValuesAreCopiedInOneBlock)
     LogCapture log;
     EXPECT_EQ(NewValueArray(pairClass, pairs, 2, sizeof(int)), nullptr);
     EXPECT_TRUE(log.Contains("A IntPair is 8 bytes in managed code, 4 natively"));
+}
+
+TEST_F(BindingConversionsTest, StringArgumentsReachEachTargetFormAndTheRawString)
+{
+    MonoString* managed = NewManagedString("_MainTex \xc3\xa9");
+    const StringArgument argument(managed);
+    // A helper taking the managed string gets the object itself.
+    EXPECT_EQ(static_cast<MonoString*>(argument), managed);
+    EXPECT_EQ(static_cast<const std::string&>(argument), "_MainTex \xc3\xa9");
+    EXPECT_STREQ(static_cast<const char*>(argument), "_MainTex \xc3\xa9");
+    EXPECT_EQ(static_cast<std::string_view>(argument), "_MainTex \xc3\xa9");
+
+    const StringArgument null(nullptr);
+    EXPECT_EQ(static_cast<MonoString*>(null), nullptr);
+    EXPECT_STREQ(static_cast<const char*>(null), "");
 }
 } // namespace

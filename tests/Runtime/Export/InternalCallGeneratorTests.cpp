@@ -59,6 +59,8 @@ public:
 
     ~GeneratorArea() { std::system(("rm -rf " + m_Folder).c_str()); }
 
+    void WriteTypes(const std::string& lines) const { std::ofstream(m_Area + "/NativeTypes.tsv") << lines; }
+
     std::string Manifest() const { return m_Area + "/InternalCalls.tsv"; }
     std::string Output() const { return m_Folder + "/out"; }
 
@@ -222,6 +224,43 @@ TEST(InternalCallGenerator, AnArrayOfPlainValuesPassesItsElementsAndCount)
     std::string compiled;
     EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
     std::system(("rm -rf " + targetFolder).c_str());
+}
+
+// A static INTERNAL_CALL_ form whose self is a managed pointer object
+// resolves it as its record, raising the record line's message when empty.
+TEST(InternalCallGenerator, AManagedPointerSelfOfAStaticCallIsItsRecord)
+{
+    char folderTemplate[] = "/tmp/orrex-generator-target-XXXXXX";
+    const std::string targetFolder = mkdtemp(folderTemplate);
+    const std::string header = targetFolder + "/CounterTarget.h";
+    std::ofstream(header) << "#pragma once\nstruct FixtureCounter\n{\n    int Add(int amount);\n};\n";
+    GeneratorArea area("OrrexGeneratorFixtures.Counter::INTERNAL_CALL_Add\tstatic int (OrrexGeneratorFixtures.Counter, int)\t"
+                       "Runtime/Math\tFixtureCounter.Add\n",
+                       "record\tOrrexGeneratorFixtures.Counter\tFixtureCounter\t" + header + "\tcounter gone\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.bindings.find("FixtureCounter& instance = ResolveRecord<FixtureCounter>(self, \"counter gone\"); "
+                                "return instance.Add(amount);"),
+              std::string::npos)
+        << run.bindings;
+    std::string compiled;
+    EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
+    std::system(("rm -rf " + targetFolder).c_str());
+}
+
+// Renderer.h only declares Material; the result's conversion to its wrapper
+// needs the class whole.
+TEST(InternalCallGenerator, AnObjectResultBringsItsClassHeader)
+{
+    GeneratorArea area("OrrexGeneratorFixtures.Objects::FirstMaterial\tstatic OrrexEngine.Material (OrrexEngine.Renderer)"
+                       "\tRuntime/Camera\tself.InstantiateMaterialAt(0, true)\n");
+    area.WriteTypes("class\tOrrexEngine.Renderer\tRenderer\tRuntime/Camera/Renderer.h\n"
+                    "class\tOrrexEngine.Material\tOrrex::Material\tRuntime/Shaders/Material.h\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.bindings.find("#include \"Runtime/Shaders/Material.h\""), std::string::npos) << run.bindings;
+    std::string compiled;
+    EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
 }
 
 TEST(InternalCallGenerator, PropertyRowsBecomePartialClassesOfCSharp)

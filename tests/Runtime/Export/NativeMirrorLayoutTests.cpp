@@ -49,7 +49,8 @@ TEST(NativeMirrorLayout, EveryMirrorHasTheManagedSizeAndFieldOffsets)
 }
 
 // The physics records whose object references widen them on 64-bit hosts,
-// and the joint records beside them: the sizes the kit's layouts need.
+// and the joint and cloth records beside them: the sizes the kit's layouts
+// need (the kit reads skinning coefficients 16 bytes apart).
 TEST(NativeMirrorLayout, ThePhysicsRecordsHaveTheKitsSizes)
 {
     struct Expected
@@ -63,7 +64,7 @@ TEST(NativeMirrorLayout, ThePhysicsRecordsHaveTheKitsSizes)
         {"OrrexEngine.WheelGroundHit", 72, 64}, {"OrrexEngine.JointMotor", 12, 8},
         {"OrrexEngine.JointSpring", 12, 8},     {"OrrexEngine.JointLimits", 24, 20},
         {"OrrexEngine.SoftJointLimit", 16, 12}, {"OrrexEngine.JointDrive", 16, 12},
-        {"OrrexEngine.WheelFrictionCurve", 20, 16},
+        {"OrrexEngine.WheelFrictionCurve", 20, 16}, {"OrrexEngine.ClothSkinningCoefficient", 16, 12},
     };
     for (const Expected& record : expected)
     {

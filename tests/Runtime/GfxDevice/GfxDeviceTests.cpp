@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -251,4 +252,17 @@ TEST(GfxDeviceBase, TextureIDsStartAtOneAndStayUniqueAcrossThreads)
         ASSERT_EQ((TextureID)(i + 3), all[i]);
     device.FreeTextureID(5);
     EXPECT_EQ(kThreads * kPerThread + 3, device.CreateTextureID());
+}
+
+// Asked for before any device is installed, the device accessors stop the
+// process with their reason instead of dereferencing null.
+TEST(GfxDeviceBaseDeathTest, AskingForTheDeviceBeforeItExistsIsANamedFatalError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EQ(nullptr, GetGfxDevicePtr());
+    // The log goes to standard output; the death test reads standard error.
+    EXPECT_DEATH((dup2(STDERR_FILENO, STDOUT_FILENO), GetGfxDevice()),
+                 "The graphics device was asked for before it was created");
+    EXPECT_DEATH((dup2(STDERR_FILENO, STDOUT_FILENO), GetRealGfxDevice()),
+                 "The graphics device was asked for before it was created");
 }

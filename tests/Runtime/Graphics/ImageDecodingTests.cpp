@@ -231,6 +231,111 @@ TEST_F(TextureTest, FilesNeitherLoaderTakesBecomeThePlaceholder)
     EXPECT_TRUE(log.Contains("Texture has out of range widht / height"));
 }
 
+// Script loads refuse what the placeholder would stand in for.
+TEST_F(TextureTest, ScriptLoadsOfBytesNeitherLoaderTakesFailAndKeepThePixels)
+{
+    const std::vector<uint8_t> garbage = {0x3b, 0x91, 0x07, 0xe2, 0x5c, 0x10, 0xaa, 0x4f,
+                                          0xd3, 0x68, 0x2e, 0xf1, 0x86, 0x09, 0x77, 0xc5};
+    for (const std::vector<uint8_t>& file : {garbage, std::vector<uint8_t>{}})
+    {
+        Texture2D& texture = NewTexture(2, 2, kTexFormatARGB32, false);
+        const uint8_t* storage = texture.GetRawImageData();
+        texture.SetPixel(0, 1, 1, ColorRGBAf(0, 1, 0, 1));
+        LogCapture log;
+        EXPECT_FALSE(LoadImageBytesIntoTexture(texture, file.data(), file.size(), false, false));
+        EXPECT_EQ(1u, log.CountContaining("LoadImage: the data is neither a JPEG nor a PNG image"));
+        EXPECT_EQ(2, texture.PixelWidth());
+        EXPECT_EQ(kTexFormatARGB32, texture.GetTextureFormat());
+        EXPECT_EQ(storage, texture.GetRawImageData());
+        EXPECT_EQ(ColorRGBA32(0, 255, 0, 255), Texel(texture, 1, 1));
+    }
+    // Good bytes load as the engine's own decoding does.
+    const std::vector<uint8_t> file = RampPngFile(4, 4);
+    Texture2D& texture = NewTexture();
+    EXPECT_TRUE(LoadImageBytesIntoTexture(texture, file.data(), file.size(), false, false));
+    EXPECT_EQ(4, texture.PixelWidth());
+    EXPECT_TRUE(texture.IsUploaded());
+}
+
+TEST_F(TextureTest, AFileDeclaringMorePixelsThanItsBytesHoldIsRefusedBeforeStorageIsMade)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* refusal;
+    };
+    const std::vector<uint8_t> hollowPng = WriteHollowPngFile(10000, 10000);
+    const std::vector<uint8_t> hollowJpeg = WriteJpegFileDeclaring(8, 8, 60000, 60000);
+    const Case cases[] = {
+        {"huge.png", hollowPng, "declares 10000x10000 but holds 69 bytes"},
+        {"huge.jpg", hollowJpeg, "declares 60000x60000 but holds "},
+    };
+    ASSERT_EQ(69u, hollowPng.size());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The loader leaves the texture's storage as it was.
+        Texture2D& kept = NewTexture(4, 4, kTexFormatARGB32, false);
+        const uint8_t* storage = kept.GetRawImageData();
+        uint8_t* temporary = nullptr;
+        std::string refusal;
+        const bool png = c.name == std::string("huge.png");
+        EXPECT_FALSE(png ? LoadPngIntoTexture(kept, c.file.data(), c.file.size(), false, &temporary, &refusal)
+                         : LoadJpegIntoTexture(kept, c.file.data(), c.file.size(), false, &temporary, &refusal));
+        EXPECT_EQ(0u, refusal.find(c.refusal)) << refusal;
+        EXPECT_EQ(storage, kept.GetRawImageData());
+        EXPECT_EQ(4, kept.PixelWidth());
+        EXPECT_EQ(nullptr, temporary);
+
+        // Decoded as a whole it is the placeholder, with the texture named.
+        Texture2D& texture = NewTexture(c.name);
+        LogCapture log;
+        EXPECT_TRUE(DecodeInto(texture, c.file));
+        EXPECT_TRUE(log.Contains(std::string("Image '") + c.name + "' " + refusal));
+        EXPECT_EQ(8, texture.PixelWidth());
+    }
+}
+
+TEST_F(TextureTest, LargePicturesCompressedAsFarAsDeflateGoesStillLoad)
+{
+    // Every pixel zero: the most a real file's image data can be compressed.
+    struct Case
+    {
+        const char* name;
+        int side;
+        int colorType;
+        int bitDepth;
+        bool interlaced;
+        int channels;
+    } cases[] = {
+        {"RGBA", 2048, PNG_COLOR_TYPE_RGBA, 8, false, 4},
+        {"grey of bit depth 1, interlaced", 4096, PNG_COLOR_TYPE_GRAY, 1, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PngFileSpec spec;
+        spec.width = c.side;
+        spec.height = c.side;
+        spec.colorType = c.colorType;
+        spec.bitDepth = c.bitDepth;
+        spec.interlaced = c.interlaced;
+        const std::vector<uint8_t> file =
+            WritePngFile(spec, std::vector<uint16_t>(size_t(c.side) * size_t(c.side) * size_t(c.channels), 0));
+        Texture2D& texture = NewTexture();
+        LogCapture log;
+        ASSERT_TRUE(DecodeInto(texture, file));
+        EXPECT_EQ(c.side, texture.PixelWidth());
+        EXPECT_EQ(c.side, texture.PixelHeight());
+        EXPECT_FALSE(log.Contains("declares"));
+    }
+    const std::vector<uint8_t> jpeg = WriteJpegFile(2048, 2048, 1, std::vector<uint8_t>(2048 * 2048, 0), 50);
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(DecodeInto(texture, jpeg));
+    EXPECT_EQ(2048, texture.PixelWidth());
+}
+
 TEST_F(TextureTest, DecodingKeepsMatchingStorageAndRebuildsTheMipChain)
 {
     const std::vector<uint8_t> file = RampPngFile(4, 4);

@@ -109,11 +109,19 @@ TEST_F(TextureTest, GetPixels32DecodesCompressedLevelsAtTheirDecodeSize)
     // Uncompressed levels are converted; SetPixels32 writes them back.
     Texture2D& rgb = NewTexture(2, 1, kTexFormatRGB24, false);
     const ColorRGBA32 written[2] = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(5, 6, 7, 8)};
-    rgb.SetPixels32(written, 0);
+    rgb.SetPixels32(written, 2, 0);
     ColorRGBA32 read[2];
     rgb.GetPixels32(0, read);
     EXPECT_EQ(ColorRGBA32(1, 2, 3, 255), read[0]);
     EXPECT_EQ(ColorRGBA32(5, 6, 7, 255), read[1]);
+
+    // An array shorter than the level is refused before anything is read.
+    LogCapture shortLog;
+    const ColorRGBA32 one[1] = {ColorRGBA32(200, 200, 200, 200)};
+    rgb.SetPixels32(one, 1, 0);
+    EXPECT_TRUE(shortLog.Contains("Array size must be at least width*height"));
+    rgb.GetPixels32(0, read);
+    EXPECT_EQ(ColorRGBA32(1, 2, 3, 255), read[0]);
 }
 
 TEST_F(TextureTest, ReadPixelsClipsToTheTextureAndChecksItsFormat)

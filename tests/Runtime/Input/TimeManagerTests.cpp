@@ -233,6 +233,37 @@ TEST_F(TimeManagerTest, PauseMakesTheNextFrameNominal)
     EXPECT_NEAR(before + 0.02 + 0.016, m_Time->GetCurTime(), 1e-6);
 }
 
+TEST_F(TimeManagerTest, ASourceOfFixedFramesGivesTheFramesAfterAResetOrAPauseItsStep)
+{
+    struct FixedFrames : ManualTimeSource
+    {
+        float GetFixedFrameStep() override { return 0.01f; }
+    } fixed;
+    fixed.now = m_Clock.now;
+    // Installed after the reset, before the first frame: that frame takes the step too.
+    m_Time->ResetTime();
+    m_Time->SetTimeSource(&fixed);
+    EXPECT_FLOAT_EQ(0.01f, m_Time->GetDeltaTime());
+    fixed.Advance(0.01);
+    m_Time->Update();
+    EXPECT_EQ(0.0, m_Time->GetCurTime());
+    EXPECT_FLOAT_EQ(0.01f, m_Time->GetDeltaTime());
+    fixed.Advance(0.01);
+    m_Time->Update();
+    EXPECT_DOUBLE_EQ(double(0.01f), m_Time->GetCurTime());
+    fixed.Advance(0.01);
+    m_Time->Update();
+    EXPECT_NEAR(0.02, m_Time->GetCurTime(), 1e-6);
+
+    m_Time->SetFirstFrameAfterPause();
+    fixed.Advance(30.0);
+    m_Time->Update();
+    EXPECT_NEAR(0.03, m_Time->GetCurTime(), 1e-6);
+    m_Time->SetTime(0.0);
+    EXPECT_FLOAT_EQ(0.01f, m_Time->GetDeltaTime());
+    m_Time->SetTimeSource(nullptr);
+}
+
 TEST_F(TimeManagerTest, SetTimeRebasesAndSmoothsTheDelta)
 {
     m_Time->SetTime(4.0);

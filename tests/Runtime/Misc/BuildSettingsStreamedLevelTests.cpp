@@ -14,7 +14,7 @@ TEST_F(StreamedLevelTest, AnExplicitlyLoadedStreamedLevelResolvesByNameBeforeThe
     Build({FileJSON("forest-data", {ObjectJSON("TagManager", 1)})});
     BuildSettings* settings = static_cast<BuildSettings*>(
         Object::CreateByClassID(ClassID::BuildSettings, 0, kMemBaseObject, kCreateObjectDefault));
-    settings->levels.push_back("Assets/Forest.unity");
+    settings->levels.push_back("Assets/Forest.level");
     settings->PostLoad(0);
 
     EXPECT_FALSE(settings->StreamedLevelExists("Forest"));

@@ -69,7 +69,7 @@ protected:
 TEST_F(BuildSettingsTest, ThreeLevelsLiveInMainDataAndTwoLevelFiles)
 {
     AddFiles({"mainData", "level0", "level1"});
-    Load({"Assets/Menu.unity", "Assets/Game.unity", "Assets/End.unity"});
+    Load({"Assets/Menu.level", "Assets/Game.level", "Assets/End.level"});
     ASSERT_EQ(3, m_Settings->GetLevelCount());
 
     struct Case
@@ -113,7 +113,7 @@ TEST_F(BuildSettingsTest, ABuildWithoutLevelsStillHasLevelZero)
 TEST_F(BuildSettingsTest, NamesAreTheLastComponentWithoutExtension)
 {
     AddFiles({"mainData", "level0", "level1", "level2"});
-    Load({"Assets/Scenes/Menu.unity", "Assets/v1.2/Intro", "Other/menu.scene", "Assets/Levels.old/boss.unity"});
+    Load({"Assets/Scenes/Menu.level", "Assets/v1.2/Intro", "Other/menu.scene", "Assets/Levels.old/boss.level"});
     EXPECT_EQ("Menu", m_Settings->GetLevelName(0));
     EXPECT_EQ("Intro", m_Settings->GetLevelName(1));
     EXPECT_EQ("boss", m_Settings->GetLevelName(3));
@@ -122,7 +122,7 @@ TEST_F(BuildSettingsTest, NamesAreTheLastComponentWithoutExtension)
     // The first match wins, ignoring case.
     EXPECT_EQ(0, m_Settings->GetLevelIndexByName("MENU"));
     EXPECT_EQ(1, m_Settings->GetLevelIndexByName("intro"));
-    EXPECT_EQ(-1, m_Settings->GetLevelIndexByName("Intro.unity"));
+    EXPECT_EQ(-1, m_Settings->GetLevelIndexByName("Intro.level"));
     EXPECT_EQ(-1, m_Settings->GetLevelIndexByName("Scenes/Menu"));
 
     const Paths paths = Resolve("BOSS", -1);
@@ -136,7 +136,7 @@ TEST_F(BuildSettingsTest, UnknownLevelIsReportedWithItsIndex)
 {
     // "level1" is missing from the data folder.
     AddFiles({"mainData", "level0"});
-    Load({"A.unity", "B.unity", "C.unity"});
+    Load({"A.level", "B.level", "C.level"});
     struct Case
     {
         const char* name;
@@ -172,7 +172,7 @@ TEST_F(BuildSettingsTest, ClassHashesAndVersion)
 {
     m_Settings->runtimeClassHashes = {{129, 0xAAAA0001u}, {1, 0x11u}, {47, 0x47u}};
     m_Settings->m_Version = "3.5.7f6";
-    Load({"A.unity"});
+    Load({"A.level"});
     EXPECT_EQ(0x11u, m_Settings->GetRuntimeClassHash(1));
     EXPECT_EQ(0x47u, m_Settings->GetRuntimeClassHash(47));
     EXPECT_EQ(0xAAAA0001u, m_Settings->GetRuntimeClassHash(129));
@@ -193,7 +193,7 @@ TEST_F(BuildSettingsTest, DefaultsOfANewBuild)
 TEST_F(BuildSettingsTest, ReadsItsStoredForm)
 {
     const char* const hex = "02000000"                   // levels: 2
-                            "09000000 412f422e 756e6974 79000000" // "A/B.unity"
+                            "09000000 412f422e 6c657665 6c000000" // "A/B.level"
                             "01000000 43000000"          // "C"
                             "01000100"                   // the four switches, then align
                             "07000000 332e352e 37663600" // m_Version "3.5.7f6"

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -186,4 +189,48 @@ TEST_F(CacheFileStream, ANewDownloadReplacesTheEntry)
     ASSERT_EQ("", Download(WebFile({{"CustomAssetBundle-1", TextBytes(200)}})));
     EXPECT_FALSE(std::filesystem::exists(EntryFolder() + "/old"));
     EXPECT_EQ(200u, std::filesystem::file_size(EntryFolder() + "/CustomAssetBundle-1"));
+}
+
+namespace
+{
+[[noreturn]] void KillThisProcess()
+{
+    raise(SIGKILL);
+    _exit(3);
+}
+} // namespace
+
+// A replacement killed between moving the old entry aside and moving the
+// new one in: the next start puts the old entry back.
+TEST_F(CacheFileStream, AReplacementKilledBetweenItsTwoMovesKeepsTheOldEntryAfterTheNextStart)
+{
+    ASSERT_EQ("", Download(WebFile({{"CustomAssetBundle-1", TextBytes(100)}, {"old", TextBytes(5)}})));
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0)
+    {
+        SetCacheEntryReplaceHookForTests(&KillThisProcess);
+        Download(WebFile({{"CustomAssetBundle-1", TextBytes(200)}}));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child got to the replacement";
+    EXPECT_FALSE(std::filesystem::exists(EntryFolder())) << "killed between the moves";
+    EXPECT_TRUE(std::filesystem::exists(EntryFolder() + kCacheReplacedEntrySuffix));
+
+    DestroyCachingManager();
+    CachingManager& restarted = GetCachingManager();
+    for (int i = 0; i < 1000 && !restarted.GetCurrentCache().IsReady(); ++i)
+        Thread::Sleep(0.005);
+    EXPECT_TRUE(restarted.IsVersionCached(kAddress, 3));
+    EXPECT_TRUE(std::filesystem::exists(EntryFolder() + "/old"));
+    EXPECT_EQ(100u, std::filesystem::file_size(EntryFolder() + "/CustomAssetBundle-1"));
+    EXPECT_FALSE(std::filesystem::exists(EntryFolder() + kCacheReplacedEntrySuffix));
+    EXPECT_TRUE(TempIsEmpty()) << "the killed download's folder is cleaned";
+
+    // A replacement that ran to its end leaves nothing aside.
+    ASSERT_EQ("", Download(WebFile({{"CustomAssetBundle-1", TextBytes(300)}})));
+    EXPECT_EQ(300u, std::filesystem::file_size(EntryFolder() + "/CustomAssetBundle-1"));
+    EXPECT_FALSE(std::filesystem::exists(EntryFolder() + kCacheReplacedEntrySuffix));
 }

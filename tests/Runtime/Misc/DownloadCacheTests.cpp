@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -331,4 +334,40 @@ TEST_F(DownloadCacheTest, TheIndexListsLiveCachesAndDeletesExpiredOnes)
         names.push_back(cache->GetName());
     EXPECT_EQ((std::vector<std::string>{"Live"}), names);
     EXPECT_FALSE(std::filesystem::exists(Root() + "/Old"));
+}
+
+// Two processes writing one info file at once: each through a temporary of
+// its own, so the file is always one side's whole text.
+TEST_F(DownloadCacheTest, TwoProcessesWritingAnInfoFileNeverShareATemporary)
+{
+    const std::string path = m_Folder / "__info";
+    const auto writeMany = [&path](int side) {
+        for (int round = 0; round < 300; ++round)
+        {
+            CacheEntryInfo info;
+            info.lastUsed = side;
+            info.files.assign(size_t(50 + side), std::string(200, char('a' + side)));
+            if (!WriteCacheTextAtomically(path, FormatCacheEntryInfo(info)))
+                return false;
+        }
+        return true;
+    };
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0)
+        _exit(writeMany(2) ? 0 : 1);
+    const bool wrote = writeMany(1);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(wrote);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    std::string text;
+    ASSERT_TRUE(ReadCacheText(path, &text));
+    CacheEntryInfo info;
+    ASSERT_TRUE(ParseCacheEntryInfo(text, &info));
+    EXPECT_EQ(size_t(50 + info.lastUsed), info.files.size());
+    EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(m_Folder.Path()),
+                                std::filesystem::directory_iterator()))
+        << "no temporary is left";
 }

@@ -77,6 +77,23 @@ TEST_F(GlobalManagersTest, PreloadStopsAtTheFirstManagerItCannotLoad)
     EXPECT_EQ(GetManagerFromTable(kQualitySettingsIndex), nullptr);
 }
 
+// A mainData whose first object is of another class (a shared-assets file
+// copied over it) is refused from its object table: nothing is made, since a
+// texture made this early would need a graphics device that is not there.
+TEST_F(GlobalManagersTest, PreloadRefusesAnObjectOfAnotherClassBeforeMakingIt)
+{
+    Build({FileJSON("mainData", {ObjectJSON("Texture2D", 1, R"({"m_Width": 1, "m_Height": 1,
+        "m_CompleteImageSize": 4, "m_TextureFormat": 4, "m_ImageCount": 1, "image data": [1, 2, 3, 4]})"),
+                                 ObjectJSON("InputManager", 2)})});
+    EXPECT_EQ(PreloadGlobalManagers("mainData"),
+              "Could not preload global game manager #0: object 1 of mainData is a Texture2D, not a PlayerSettings");
+    EXPECT_EQ(FindLiveObjectByInstanceID(ID("mainData", 1)), nullptr);
+    vector_labeled<Object*> textures;
+    Object::FindAllDerivedObjectPointers(ClassID::Texture2D, &textures, false);
+    EXPECT_TRUE(textures.empty());
+    EXPECT_EQ(GetManagerFromTable(kPlayerSettingsIndex), nullptr);
+}
+
 TEST_F(GlobalManagersTest, LoadingFailsWhenTheFileHoldsAnotherManagerInASlot)
 {
     // A TagManager where the input manager belongs.

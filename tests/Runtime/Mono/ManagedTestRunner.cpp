@@ -33,6 +33,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "GraphicsFixtures.h"
 #include "PlayerBundleHost.h"
 #include "Runtime/Audio/Support/AudioFixtureBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -132,6 +133,7 @@ void RegisterFixtureBindings()
     RegisterInternalCall("OrrexTesting.NativeFixtures::BeginLogCapture", BindingEntry<&BeginLogCapture>());
     RegisterInternalCall("OrrexTesting.NativeFixtures::EndLogCapture", BindingEntry<&EndLogCapture>());
     RegisterAudioFixtureBindings();
+    RegisterGraphicsFixtureBindings();
 }
 
 struct TestTotals

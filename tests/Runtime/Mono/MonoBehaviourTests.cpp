@@ -284,6 +284,27 @@ TEST_F(MonoBehaviourTest, EngineMessagesReachTheScriptWithTheirArgument)
     EXPECT_FALSE(gameObject.WillHandleMessage(kOnBecameVisible));
 }
 
+// The handler's parameter type is checked against the wrapper that arrives:
+// an object of another class is not handed over.
+TEST_F(MonoBehaviourTest, AnObjectArgumentOfAnotherClassIsRefusedWithTheMismatchMessage)
+{
+    GameObject& gameObject = NewGameObject("m");
+    MonoBehaviour& behaviour = AddScript(gameObject, "MessageTargets");
+    GameObject& other = NewGameObject("other");
+    Object* transform = other.QueryComponent(ClassID::Transform);
+    ASSERT_NE(transform, nullptr);
+    LogCapture log;
+    gameObject.SendMessage(kOnParticleCollision, MessagePayload::Pointer(ClassID::Transform, transform));
+    EXPECT_TRUE(EntriesOf("m.").empty());
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"OnParticleCollision couldn't be called because the expected "
+                                                        "parameter Transform doesn't match GameObject."}));
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].instanceID, behaviour.GetInstanceID());
+
+    gameObject.SendMessage(kOnParticleCollision, MessagePayload::Pointer(ClassID::GameObject, &other));
+    EXPECT_EQ(EntriesOf("m."), (std::vector<std::string>{"m.OnParticleCollision other"}));
+}
+
 // Three receivers of one message; the first one's hook changes the game object.
 class MessageWalkTest : public MonoBehaviourTest
 {

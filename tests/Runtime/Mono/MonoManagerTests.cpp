@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoManager.h"
 
+#include "Runtime/Mono/AssemblyRecord.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestContext.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -11,6 +12,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -153,6 +156,117 @@ TEST_F(MonoManagerTest, UnreadableAssemblyPrintsFailedLoading)
     EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingScriptAssemblies);
     EXPECT_NE(console.find("Failed loading assembly Broken.dll\n"), std::string::npos) << console;
     remove(ManagedPath("Broken.dll").c_str());
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The bundle's assembly record says what each assembly's bytes were when it
+// was built; one that differs never reaches the managed runtime, whose own
+// checks of a damaged image end the process.
+TEST_F(MonoManagerTest, AnAssemblyThatDiffersFromTheRecordIsRefusedBeforeTheRuntimeSeesIt)
+{
+    const std::string good = ReadAll(ManagedPath("OrrexHostTests.dll"));
+    ASSERT_GT(good.size(), 2000u);
+    const std::string recordPath = AppendPathComponent(MonoTestContext::DataFolder(), kAssemblyRecordFileName);
+    const std::string damagedPath = ManagedPath("Damaged.dll");
+    WriteAll(recordPath, FormatAssemblyRecord({MakeAssemblyRecordEntry("OrrexEngine.dll",
+                                                                       ReadAll(ManagedPath("OrrexEngine.dll"))),
+                                               MakeAssemblyRecordEntry("Damaged.dll", good)}));
+    struct Case
+    {
+        const char* name;
+        std::string bytes; // empty with folder set: a folder in its place
+        bool folder;
+    };
+    std::string flipped = good;
+    flipped[1054] = char(flipped[1054] ^ 0x08);
+    const Case cases[] = {
+        {"one flipped bit", flipped, false},
+        {"truncated to half", good.substr(0, good.size() / 2), false},
+        {"zero length", std::string(), false},
+        {"a folder", std::string(), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.folder)
+            std::filesystem::create_directories(damagedPath);
+        else
+            WriteAll(damagedPath, c.bytes);
+        Names() = {"OrrexEngine.dll", "Damaged.dll"};
+        std::string console;
+        LogCapture log;
+        EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingScriptAssemblies);
+        EXPECT_TRUE(log.Contains("Managed assembly 'Data/Managed/Damaged.dll' is damaged (size or checksum differs "
+                                 "from the one recorded when the bundle was built)"));
+        EXPECT_TRUE(MonoTestContext::Manager().FoundDamagedAssembly());
+        EXPECT_EQ(console.find("Damaged.dll into"), std::string::npos) << console;
+        EXPECT_EQ(console.find("Failed loading assembly"), std::string::npos) << console;
+        // The recorded engine assembly matches and loads.
+        EXPECT_NE(MonoTestContext::Manager().GetEngineImage(), nullptr);
+        std::filesystem::remove(damagedPath);
+    }
+
+    // The bytes as recorded load, and the flag goes with the damage.
+    WriteAll(damagedPath, good);
+    Names() = {"OrrexEngine.dll", "Damaged.dll"};
+    std::string console;
+    EXPECT_EQ(Reload(console), MonoManager::kEverythingLoaded);
+    EXPECT_FALSE(MonoTestContext::Manager().FoundDamagedAssembly());
+
+    // A record that is not one loads nothing.
+    WriteAll(recordPath, "OrrexEngine.dll twelve\n");
+    LogCapture log;
+    EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingEngineAssembly);
+    EXPECT_TRUE(log.Contains("The assembly record 'Data/assemblies.crc' is damaged; no managed assembly is loaded"));
+    EXPECT_TRUE(MonoTestContext::Manager().FoundDamagedAssembly());
+    std::filesystem::remove(recordPath);
+    std::filesystem::remove(damagedPath);
+}
+
+TEST(AssemblyRecord, ReadsBackWhatItWritesAndRefusesOtherLines)
+{
+    const AssemblyRecord record = {MakeAssemblyRecordEntry("Orrex Game.dll", "abc"),
+                                   MakeAssemblyRecordEntry("E.dll", "")};
+    const std::string text = FormatAssemblyRecord(record);
+    EXPECT_EQ(text, "Orrex Game.dll 3 352441c2\nE.dll 0 00000000\n");
+    AssemblyRecord read;
+    ASSERT_TRUE(ParseAssemblyRecord(text, &read));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].name, "Orrex Game.dll");
+    EXPECT_EQ(read[0].size, 3u);
+    EXPECT_EQ(read[0].crc, 0x352441c2u);
+    EXPECT_TRUE(AssemblyMatchesRecord(read, "Orrex Game.dll", "abc"));
+    EXPECT_FALSE(AssemblyMatchesRecord(read, "Orrex Game.dll", "abd"));
+    EXPECT_FALSE(AssemblyMatchesRecord(read, "E.dll", "x"));
+    EXPECT_TRUE(AssemblyMatchesRecord(read, "Unrecorded.dll", "anything"));
+    for (const char* bad : {"A.dll 3\n", "A.dll x 352441c2\n", "A.dll 3 352441c\n", "A.dll 3 352441C2\n",
+                            " 3 352441c2\n", "A.dll 99999999999999999999 352441c2\n"})
+    {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParseAssemblyRecord(bad, &read));
+    }
+}
+
+TEST(AssemblyRecord, TheBytesHandedToTheRuntimeEndInZeros)
+{
+    const std::string path = ManagedPath("OrrexHostTests.dll");
+    const std::string file = ReadAll(path);
+    std::string bytes;
+    ASSERT_TRUE(ReadPaddedAssemblyBytes(path, &bytes));
+    ASSERT_EQ(bytes.size(), file.size() + kAssemblyBytesPadding);
+    EXPECT_EQ(bytes.substr(0, file.size()), file);
+    EXPECT_EQ(bytes.substr(file.size()), std::string(kAssemblyBytesPadding, '\0'));
+    EXPECT_FALSE(ReadPaddedAssemblyBytes(MonoTestContext::DataFolder(), &bytes));
 }
 
 TEST_F(MonoManagerTest, NativeClassesMapToTheirNearestManagedClass)

@@ -16,7 +16,6 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
 #include "Runtime/Export/BindingRegistration.h"
-#include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineServices.h"
@@ -29,6 +28,7 @@
 #include "Runtime/Utilities/ApplicationPaths.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
+#include "tests/Runtime/GfxDevice/SurfaceRecordingGfxDevice.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -208,8 +208,9 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     RegisterAllClasses();
     if (!PlayerInitEngineNoGraphics(dataFolder, bundleFolder))
         return Fail("   engine intialization failed\n");
-    // The device lives as long as the process.
-    GfxDevice* gfxDevice = settings.createDevice != nullptr ? settings.createDevice() : new RecordingGfxDevice();
+    // The device lives as long as the process. The default one's render
+    // surfaces are records, so render textures work once the caps allow them.
+    GfxDevice* gfxDevice = settings.createDevice != nullptr ? settings.createDevice() : new SurfaceRecordingGfxDevice();
     if (gfxDevice == nullptr)
         return Fail("   no graphics device\n");
     SetGfxDevice(gfxDevice);

@@ -180,5 +180,5 @@ TEST(NavMeshScene, TwoRunnersPassThePillarOnOppositeSidesTheSameWayTwice)
     EXPECT_EQ(first, second);
     EXPECT_EQ(arrivedA, runners[0].arrivedAt);
     EXPECT_EQ(arrivedB, runners[1].arrivedAt);
-    EXPECT_EQ(0x34bc513d9b7476f7ull, first) << std::hex << first;
+    EXPECT_EQ(0x0369c53e8fe979d3ull, first) << std::hex << first;
 }

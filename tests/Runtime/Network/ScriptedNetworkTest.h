@@ -232,12 +232,15 @@ protected:
         return Drain({ &client })[0];
     }
 
-    // What each peer received within 150 ms of frames.
+    // What each peer received within 150 ms of frames, and at least as many
+    // passes of a frame and a read as milliseconds: on a loaded machine this
+    // thread can be held off past the window, and a relayed packet needs
+    // passes on both sides, not time.
     std::vector<std::vector<ReceivedCall>> Drain(std::vector<RawPeer*> peers, uint32_t ms = 150)
     {
         std::vector<std::vector<ReceivedCall>> calls(peers.size());
         uint64_t end = NetKitGetTimeMS() + ms;
-        while (NetKitGetTimeMS() < end)
+        for (uint32_t pass = 0; pass < ms || NetKitGetTimeMS() < end; ++pass)
         {
             Update();
             for (size_t i = 0; i < peers.size(); ++i)

@@ -74,7 +74,10 @@ TEST(FastPropertyName, UserNamesCountUpAndAreStable)
 TEST(FastPropertyName, CleanupKeepsIDsFromBeingReused)
 {
     FastPropertyName before("_CleanupTestName");
+    const uint32_t generation = FastPropertyName::GetGeneration();
     FastPropertyName::Cleanup();
+    // Caches of IDs see that the name may now get another one.
+    EXPECT_NE(generation, FastPropertyName::GetGeneration());
     EXPECT_STREQ("<noninit>", before.GetName());
     FastPropertyName after("_CleanupTestOther");
     EXPECT_GT(after.index, before.index);

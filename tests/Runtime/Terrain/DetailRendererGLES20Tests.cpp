@@ -44,7 +44,7 @@ protected:
         std::vector<ColorRGBA32> pixels(64);
         for (int i = 0; i < 64; ++i)
             pixels[i] = i % 8 < 4 ? ColorRGBA32(255, 0, 0, 0) : ColorRGBA32(0, 200, 0, 255);
-        m_Texture->SetPixels32(pixels.data(), 0);
+        m_Texture->SetPixels32(pixels.data(), int(pixels.size()), 0);
         m_Texture->Apply(true, false);
         DetailDatabase& details = m_Data->GetDetailDatabase();
         details.SetDetailResolution(8, 8);

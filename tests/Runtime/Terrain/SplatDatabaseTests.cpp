@@ -203,7 +203,7 @@ TEST_F(SplatDatabaseTest, AnAlphamapOfAnotherSizeReadsZeroAndTakesNoWrites)
     Texture2D& alphamap = *splats.GetAlphamapTexture(0);
     ASSERT_TRUE(alphamap.Resize(8, 8, kTexFormatARGB32, true));
     std::vector<ColorRGBA32> full(64, ColorRGBA32(255, 0, 0, 0));
-    alphamap.SetPixels32(full.data(), 0);
+    alphamap.SetPixels32(full.data(), int(full.size()), 0);
     LogCapture log;
     std::vector<float> read(16 * 16, 0.5f);
     ASSERT_TRUE(splats.GetAlphamaps(0, 0, 16, 16, read.data(), read.size()));

@@ -36,7 +36,7 @@ protected:
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 pixels[(size_t)y * width + x] = x < width / 2 ? left : right;
-        texture->SetPixels32(pixels.data(), 0);
+        texture->SetPixels32(pixels.data(), int(pixels.size()), 0);
         texture->Apply(true, false);
         m_Objects.push_back(texture);
         return *texture;

@@ -291,17 +291,19 @@ TEST(JobScheduler, AJobNotWaitedForIsTakenByAWorkerWhateverTheWorkersAreDoing)
 TEST(JobScheduler, TheEngineSchedulerFollowsTheProcessorCount)
 {
     CreateJobScheduler(3);
-    EXPECT_EQ(2, GetJobScheduler().GetWorkerCount());
+    EXPECT_EQ(2, GetJobScheduler()->GetWorkerCount());
     DestroyJobScheduler();
 
     CreateJobScheduler();
     int expected = GetProcessorCount() - 1;
-    EXPECT_EQ(expected < 0 ? 0 : (expected > 128 ? 128 : expected), GetJobScheduler().GetWorkerCount());
+    EXPECT_EQ(expected < 0 ? 0 : (expected > 128 ? 128 : expected), GetJobScheduler()->GetWorkerCount());
     int counter = 0;
     CountingJob job = {&counter, 1, ThreadID()};
-    int group = GetJobScheduler().BeginGroup(1);
-    GetJobScheduler().SubmitJob(group, &Count, &job, nullptr);
-    GetJobScheduler().WaitForGroup(group);
+    int group = GetJobScheduler()->BeginGroup(1);
+    GetJobScheduler()->SubmitJob(group, &Count, &job, nullptr);
+    GetJobScheduler()->WaitForGroup(group);
     EXPECT_EQ(1, counter);
     DestroyJobScheduler();
+    // Callers run their jobs inline without one.
+    EXPECT_EQ(nullptr, GetJobScheduler());
 }

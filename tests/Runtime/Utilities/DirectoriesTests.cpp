@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -73,6 +74,29 @@ TEST(DirectoriesTest, CreateDirectoryRecursiveMakesMissingParents)
     EXPECT_FALSE(CreateDirectoryRecursive(folder / "a/file"));
     EXPECT_FALSE(CreateDirectoryRecursive(folder / "a/file/below"));
     EXPECT_FALSE(CreateDirectoryRecursive("no-slash-and-no-base"));
+}
+
+// Two processes making the same new folders at once: each finds them made,
+// whichever mkdir came first.
+TEST(DirectoriesTest, CreateDirectoryRecursiveRacedByAnotherProcessSucceeds)
+{
+    TemporaryFolder folder;
+    const auto makeMany = [&folder] {
+        for (int round = 0; round < 300; ++round)
+            if (!CreateDirectoryRecursive(folder / ("r" + std::to_string(round) + "/a/b")))
+                return false;
+        return true;
+    };
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0)
+        _exit(makeMany() ? 0 : 1);
+    const bool made = makeMany();
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    EXPECT_TRUE(made);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 TEST(DirectoriesTest, DirectoryContentsSkipHiddenAndTemporaryNames)

@@ -68,11 +68,12 @@ TEST_F(FontDataToolTest, ATrueTypeFileBecomesARectangleFontWithAnInkedAtlas)
     EXPECT_EQ(19, font["m_LineSpacing"]);
     EXPECT_LT(0, font["m_Ascent"].get<float>());
     const DataJSON& rects = font["m_CharacterRects"];
-    ASSERT_EQ(95u, rects.size() - 32); // codes 0..126, the first 32 empty
+    // One record per character of the set, codes 32..126, none for the codes below.
+    ASSERT_EQ(95u, rects.size());
     for (size_t code = 32; code <= 126; ++code)
     {
         SCOPED_TRACE(code);
-        const DataJSON& rect = rects[code];
+        const DataJSON& rect = rects[code - 32];
         EXPECT_EQ(code, rect["index"].get<size_t>());
         const float width = rect["width"].get<float>();
         EXPECT_EQ(std::floor(width), width);
@@ -143,9 +144,13 @@ TEST_F(FontDataToolTest, CharactersChooseTheGlyphs)
     std::string error;
     ASSERT_TRUE(Build("\"ttf\": \"Fonts/DejaVuSans.ttf\", \"characters\": \"AV\\u00e9\"", kFontFields, &error))
         << error;
+    // A record for each chosen character, in code order, and none between.
     const DataJSON rects = Dump()[0]["fields"]["m_CharacterRects"];
-    ASSERT_EQ(0xE9u + 1, rects.size());
-    EXPECT_LT(0.0f, rects['A']["width"].get<float>());
-    EXPECT_LT(0.0f, rects[0xE9]["width"].get<float>());
-    EXPECT_EQ(0.0f, rects['B']["width"].get<float>());
+    ASSERT_EQ(3u, rects.size());
+    const unsigned codes[] = {'A', 'V', 0xE9};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(codes[i], rects[i]["index"].get<unsigned>());
+        EXPECT_LT(0.0f, rects[i]["width"].get<float>());
+    }
 }

@@ -170,10 +170,10 @@ void BM_BillboardJobs(benchmark::State& state)
     {
         for (size_t start = 0; start < jobs.size(); start += kMaxParticleVertexJobs)
         {
-            const int group = GetJobScheduler().BeginGroup(kMaxParticleVertexJobs);
+            const int group = GetJobScheduler()->BeginGroup(kMaxParticleVertexJobs);
             for (size_t j = start; j < std::min(jobs.size(), start + kMaxParticleVertexJobs); ++j)
-                GetJobScheduler().SubmitJob(group, &VertexJob, &jobs[j], nullptr);
-            GetJobScheduler().WaitForGroup(group);
+                GetJobScheduler()->SubmitJob(group, &VertexJob, &jobs[j], nullptr);
+            GetJobScheduler()->WaitForGroup(group);
         }
         benchmark::DoNotOptimize(scene.vertices.data());
     }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace
@@ -74,6 +76,12 @@ std::vector<float> ReadWavFloats(const std::string& path)
     sf_readf_float(file, out.data(), info.frames);
     sf_close(file);
     return out;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 std::vector<float> DecodeLockedSamples(const void* bytes, size_t length, int format)

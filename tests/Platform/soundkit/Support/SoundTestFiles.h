@@ -28,6 +28,8 @@ std::vector<unsigned char> EncodeTestFile(const std::vector<float>& samples, int
 std::vector<unsigned char> MakeTestModule(int period, int cycleBytes, int rows);
 // Interleaved floats of a WAV file; empty when it cannot be read.
 std::vector<float> ReadWavFloats(const std::string& path);
+// The file's bytes as they are (empty when it cannot be read), to compare two mixes.
+std::string ReadFileBytes(const std::string& path);
 // Floats from locked sample bytes of a kit sample format (1 to 5).
 std::vector<float> DecodeLockedSamples(const void* bytes, size_t length, int format);
 // Frequency from the rising zero crossings of one channel over frames [first, last).

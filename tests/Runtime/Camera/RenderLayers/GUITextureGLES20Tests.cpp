@@ -45,7 +45,7 @@ protected:
                 const bool border = x < 10 || x >= 54 || y < 10 || y >= 54;
                 pixels[size_t(y * 64 + x)] = border ? ColorRGBA32(255, 0, 0, 255) : ColorRGBA32(0, 0, 255, 255);
             }
-        m_Texture->SetPixels32(pixels.data(), 0);
+        m_Texture->SetPixels32(pixels.data(), int(pixels.size()), 0);
         m_Texture->SetFilterMode(0);
         m_Texture->Apply(false, false);
         return *m_Texture;

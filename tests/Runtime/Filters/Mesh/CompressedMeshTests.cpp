@@ -217,6 +217,35 @@ TEST_F(CompressedMeshTest, CountsThatDoNotFitAreRefusedAndLeaveTheMeshEmpty)
              c.m_Triangles.m_NumItems = 1u << 30;
          },
          "m_Triangles claims 1073741824 items"},
+        // Width-0 arrays claim their items in no bytes: a 624-byte mesh could
+        // otherwise expand into 64 MB of bind poses.
+        {"constant bind poses claiming a million matrices",
+         [](CompressedMesh& c) {
+             c.m_BindPoses.m_BitSize = 0;
+             c.m_BindPoses.m_NumItems = 1u << 24;
+         },
+         "m_BindPoses claims 1048576 matrices, more than 65536"},
+        {"constant bind poses past the skin's bones",
+         [](CompressedMesh& c) {
+             const uint32_t weights[4] = {31, 31, 31, 31}, bones[4] = {0, 1, 0, 1};
+             c.m_Weights.Pack(weights, 4);
+             c.m_BoneIndices.Pack(bones, 4);
+             c.m_BindPoses.m_BitSize = 0;
+             c.m_BindPoses.m_NumItems = 3 * 16;
+         },
+         "m_BindPoses claims 3 matrices, more than the 2 its bone indices reach"},
+        {"constant weights past the vertices",
+         [](CompressedMesh& c) {
+             c.m_Weights.m_BitSize = 0;
+             c.m_Weights.m_NumItems = 1u << 20;
+         },
+         "m_Weights holds 1048576 items, more than 4 vertices take"},
+        {"constant bone indices past the vertices",
+         [](CompressedMesh& c) {
+             c.m_BoneIndices.m_BitSize = 0;
+             c.m_BoneIndices.m_NumItems = 17;
+         },
+         "m_BoneIndices holds 17 items, more than 4 vertices take"},
         {"more vertices than indices reach",
          [](CompressedMesh& c) {
              c.m_Vertices.m_BitSize = 0;

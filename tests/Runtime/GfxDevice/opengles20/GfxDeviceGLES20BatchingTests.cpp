@@ -265,16 +265,18 @@ protected:
         DestroyJobScheduler();
         GLES20BatchingTest::TearDown();
     }
+    // 0: no scheduler at all, as in a tool or a start-up that failed.
     void UseScheduler(int processors)
     {
         DestroyJobScheduler();
-        CreateJobScheduler(processors);
+        if (processors > 0)
+            CreateJobScheduler(processors);
     }
 };
 
 TEST_F(GLES20SkinningTest, RecordsRunAsJobsOnWorkersAndInlineWithoutThem)
 {
-    for (int processors : {4, 1})
+    for (int processors : {4, 1, 0})
     {
         SCOPED_TRACE(processors);
         UseScheduler(processors);
@@ -288,7 +290,7 @@ TEST_F(GLES20SkinningTest, RecordsRunAsJobsOnWorkersAndInlineWithoutThem)
             SkinMeshRecord record = quads[0].Record(Moved((float)r, 0));
             record.destination = quads[r].destination;
             EXPECT_TRUE(Device().SkinMesh(record, nullptr));
-            if (processors == 1)
+            if (processors <= 1)
             {
                 EXPECT_FLOAT_EQ(r + 0.2f, quads[r].destination[3][0]) << "skinned before SkinMesh returns";
             }

@@ -1,6 +1,7 @@
 // Render targets of the OpenGL ES 2.0 device on Mesa: surfaces, switching
 // through the framebuffer cache, the back-buffer format and the depth tables.
 
+#include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/RenderSurfaceGLES.h"
@@ -151,6 +152,40 @@ TEST_F(RenderSurfaceTest, DrawnPixelsLandInTheTargetAndTheBackBufferComesBack)
     Device().SetViewport(0, 0, kWidth, kHeight);
     ClearTo(0.0f, 0.0f, 0.25f, 1.0f);
     EXPECT_EQ(kClearPixel, ReadPixel(kWidth / 2, kHeight / 2));
+}
+
+// The player's host makes its framebuffer again once the settings ask for
+// another display format; leaving a render texture must reach the new one.
+TEST_F(RenderSurfaceTest, TheBackBufferIsTheFramebufferTheHostNamedLast)
+{
+    RenderSurfaceBase* color = Color(16, 16);
+    RenderSurfaceBase* depth = Depth(16, 16, kDepthFormat16);
+    ASSERT_TRUE(Activate(color, depth));
+    ASSERT_TRUE(ActivateBackBuffer());
+    const GLint original = BoundFramebuffer();
+
+    GLuint hostFramebuffer = 0, hostColor = 0;
+    glGenRenderbuffers(1, &hostColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, hostColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB565, kWidth, kHeight);
+    glGenFramebuffers(1, &hostFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, hostFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, hostColor);
+    SetDefaultFramebufferGLES(hostFramebuffer);
+    EXPECT_EQ(-1, GetRenderTargetStateGLES().backBufferFormat) << "the new buffer's format is read again";
+
+    ASSERT_TRUE(Activate(color, depth));
+    ASSERT_TRUE(ActivateBackBuffer());
+    EXPECT_EQ(GLint(hostFramebuffer), BoundFramebuffer());
+    EXPECT_EQ(kRTFormatRGB565, GetBackBufferRenderTextureFormat());
+    EXPECT_EQ(uint32_t(GL_FRAMEBUFFER_COMPLETE), glCheckFramebufferStatus(GL_FRAMEBUFFER)) << "its attachment stays";
+
+    SetDefaultFramebufferGLES(GLuint(original));
+    ASSERT_TRUE(Activate(color, depth));
+    ASSERT_TRUE(ActivateBackBuffer());
+    EXPECT_EQ(original, BoundFramebuffer());
+    glDeleteFramebuffers(1, &hostFramebuffer);
+    glDeleteRenderbuffers(1, &hostColor);
 }
 
 TEST_F(RenderSurfaceTest, TheSameTargetsTwiceCostNothing)

@@ -65,5 +65,5 @@ TEST(ParticlePlayback, TwoRunsOfTheFountainMatchRecordForRecord)
     ASSERT_GT(first.size(), 100u);
     ASSERT_EQ(first.size(), second.size());
     EXPECT_EQ(RecordHash(first), RecordHash(second));
-    EXPECT_EQ(0x722934b60e1d61e8ull, RecordHash(first)) << std::hex << RecordHash(first) << " of " << std::dec << first.size();
+    EXPECT_EQ(0x3a178cefbad26eb6ull, RecordHash(first)) << std::hex << RecordHash(first) << " of " << std::dec << first.size();
 }

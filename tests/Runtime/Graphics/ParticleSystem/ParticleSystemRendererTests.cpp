@@ -7,6 +7,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -124,9 +125,11 @@ TEST_F(ParticleRendererTest, AMovedLocalSystemAndASheetFrame)
     Draw(system);
     ExpectNear(Vector3f(1.5f, 0.5f, -10), Chunk()[0].position);
     ExpectNear(Vector3f(2.5f, 1.5f, -10), Chunk()[5].position);
+    // Chunk() gives a copy: it must outlive the pointers into it.
+    const std::vector<ParticleVertex> chunk = Chunk();
     for (int particle = 0; particle < 2; ++particle)
     {
-        const ParticleVertex* quad = &Chunk()[particle * 4];
+        const ParticleVertex* quad = &chunk[particle * 4];
         EXPECT_EQ(0.5f, quad[0].uv[0]) << "frame 1 of 2 x 2";
         EXPECT_EQ(1.0f, quad[0].uv[1]);
         EXPECT_EQ(1.0f, quad[2].uv[0]);
@@ -195,6 +198,46 @@ TEST_F(ParticleRendererTest, SixThousandParticlesMakeTwoChunks)
     // Every quad of the jobbed chunk was written, the last job's included.
     ExpectNear(Vector3f(0.5f, -0.5f, -10), Chunk(0)[21331 - 1].position);
     ExpectNear(Vector3f(-0.5f, 0.5f, -10), Chunk(1)[0].position);
+}
+
+// The update jobs and the vertex jobs of a large chunk, on workers and with
+// no scheduler at all (a tool, a start-up that failed): the same vertices.
+TEST_F(ParticleRendererTest, WithoutASchedulerTheJobsRunInlineToTheSameVertices)
+{
+    const int kCount = 3000;
+    std::vector<ParticleRecord> records(kCount);
+    for (int i = 0; i < kCount; ++i)
+    {
+        ParticleRecord& r = records[i];
+        r = ParticleRecord();
+        r.position = Vector3f(float(i % 50) * 0.1f, float(i / 50) * 0.1f, 0.0f);
+        r.velocity = Vector3f(0.0f, 1.0f, float(i % 7) * 0.1f);
+        r.size = 0.5f;
+        r.rotation = float(i) * 0.01f;
+        r.color = ColorRGBA32(255, 160, 0, 255);
+        r.remainingLifetime = r.initialLifetime = 10.0f;
+    }
+    std::vector<std::vector<ParticleVertex>> drawn;
+    for (int processors : {4, 0})
+    {
+        SCOPED_TRACE(processors);
+        DestroyJobScheduler();
+        if (processors > 0)
+            CreateJobScheduler(processors);
+        ParticleSystem& system = NewSystem("drawn", true);
+        system.SetParticles(records.data(), kCount);
+        system.Play();
+        Update(0.1f);
+        Device().ClearChunks();
+        Draw(system);
+        ASSERT_EQ(size_t(kCount) * 4, Chunk(0).size());
+        drawn.push_back(Chunk(0));
+        system.Stop();
+        system.Clear();
+    }
+    // The last job's quads were written too (in view space, ten units ahead).
+    EXPECT_LT(drawn[0].back().position.z, -9.0f);
+    EXPECT_EQ(0, std::memcmp(drawn[0].data(), drawn[1].data(), drawn[0].size() * sizeof(ParticleVertex)));
 }
 
 TEST_F(ParticleRendererTest, NothingIsDrawnWithoutSystemParticlesOrAKnownMode)

@@ -450,7 +450,7 @@ TEST_F(ParticleUpdateTest, WithoutAFreeJobGroupNoSystemAdvancesButBoundsStillPas
     ASSERT_EQ(4, system.GetParticleCount());
     int groups[JobScheduler::kGroupCount];
     for (int& group : groups)
-        group = GetJobScheduler().BeginGroup(1);
+        group = GetJobScheduler()->BeginGroup(1);
     system.Stop();
     system.SetTime(0.5f);
     {
@@ -459,7 +459,7 @@ TEST_F(ParticleUpdateTest, WithoutAFreeJobGroupNoSystemAdvancesButBoundsStillPas
         EXPECT_GE(log.Count(), 1u);
     }
     for (int group : groups)
-        GetJobScheduler().WaitForGroup(group);
+        GetJobScheduler()->WaitForGroup(group);
     EXPECT_EQ(0.5f, system.GetTime());
     EXPECT_EQ(4, system.GetParticleCount());
     EXPECT_TRUE(RendererOf(system).IsInUpdateList());

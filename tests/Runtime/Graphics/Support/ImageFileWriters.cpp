@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -128,4 +129,64 @@ std::vector<uint8_t> WriteJpegFile(int width, int height, int components, const 
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return out;
+}
+
+namespace
+{
+void AppendBigEndian(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(value >> shift));
+}
+
+void AppendChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    AppendBigEndian(out, uint32_t(data.size()));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    AppendBigEndian(out, uint32_t(crc32(0, out.data() + typeAt, uInt(out.size() - typeAt))));
+}
+} // namespace
+
+std::vector<uint8_t> WriteHollowPngFile(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    AppendBigEndian(header, width);
+    AppendBigEndian(header, height);
+    for (uint8_t field : {8, PNG_COLOR_TYPE_RGBA, 0, 0, 0})
+        header.push_back(field);
+    AppendChunk(file, "IHDR", header);
+    const uint8_t zeros[4] = {};
+    std::vector<uint8_t> stream(compressBound(sizeof(zeros)));
+    uLongf streamBytes = uLongf(stream.size());
+    if (compress(stream.data(), &streamBytes, zeros, sizeof(zeros)) != Z_OK)
+        std::abort();
+    stream.resize(streamBytes);
+    AppendChunk(file, "IDAT", stream);
+    AppendChunk(file, "IEND", {});
+    return file;
+}
+
+std::vector<uint8_t> WriteJpegFileDeclaring(int width, int height, uint16_t declaredWidth, uint16_t declaredHeight)
+{
+    std::vector<uint8_t> file =
+        WriteJpegFile(width, height, 3, std::vector<uint8_t>(size_t(width) * size_t(height) * 3, 120));
+    // Segments after the start marker: marker (2), length (2), contents. The
+    // baseline frame header holds precision (1), height (2) and width (2).
+    size_t at = 2;
+    while (at + 9 <= file.size() && file[at] == 0xFF)
+    {
+        if (file[at + 1] == 0xC0)
+        {
+            file[at + 5] = uint8_t(declaredHeight >> 8);
+            file[at + 6] = uint8_t(declaredHeight);
+            file[at + 7] = uint8_t(declaredWidth >> 8);
+            file[at + 8] = uint8_t(declaredWidth);
+            return file;
+        }
+        at += 2 + (size_t(file[at + 2]) << 8 | file[at + 3]);
+    }
+    std::abort();
 }

@@ -27,3 +27,11 @@ std::vector<uint8_t> WritePngFile(const PngFileSpec& spec, const std::vector<uin
 // components 1 (grey), 3 (RGB) or 4 (CMYK); samples top row first.
 std::vector<uint8_t> WriteJpegFile(int width, int height, int components, const std::vector<uint8_t>& samples,
                                    int quality = 95);
+
+// A PNG whose header declares width x height RGBA at 8 bits but whose image
+// data is one tiny zlib stream: 69 bytes whatever the size it claims.
+std::vector<uint8_t> WriteHollowPngFile(uint32_t width, uint32_t height);
+
+// A JPEG file of width x height whose frame header is rewritten to declare
+// declaredWidth x declaredHeight; the coded data stays that of the small one.
+std::vector<uint8_t> WriteJpegFileDeclaring(int width, int height, uint16_t declaredWidth, uint16_t declaredHeight);

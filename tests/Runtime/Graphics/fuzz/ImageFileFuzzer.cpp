@@ -1,7 +1,8 @@
 // libFuzzer target: arbitrary bytes through the JPEG loader, then the PNG
-// loader, into a texture (the placeholder when neither takes them), which
-// then rebuilds its mip chain and uploads to the recording device. Inputs
-// that declare pictures above a megapixel are skipped.
+// loader, into a texture (the placeholder when neither takes them, or for the
+// script's load nothing), which then rebuilds its mip chain and uploads to
+// the recording device. Inputs that declare pictures above a megapixel are
+// skipped.
 
 #include "FuzzTexture.h"
 
@@ -58,7 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte chooses whether the texture starts with a mip chain.
     if (size != 0 && (bytes[0] & 1) != 0)
         texture->InitStorage(4, 4, kTexFormatARGB32, Texture2D::kInitStorageMipChain, 1);
-    DecodeImageBytesIntoTexture(*texture, bytes.data(), bytes.size(), false, size != 0 && (bytes[0] & 2) != 0);
+    // The second whether it drops its pixels, the third whether the script's load takes the bytes.
+    const bool unreadable = size != 0 && (bytes[0] & 2) != 0;
+    if (size != 0 && (bytes[0] & 4) != 0)
+        LoadImageBytesIntoTexture(*texture, bytes.data(), bytes.size(), false, unreadable);
+    else
+        DecodeImageBytesIntoTexture(*texture, bytes.data(), bytes.size(), false, unreadable);
     DeleteFuzzTexture(texture);
     return 0;
 }

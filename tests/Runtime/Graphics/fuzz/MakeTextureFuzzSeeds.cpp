@@ -74,6 +74,23 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < rgb.size(); ++i)
         rgb[i] = uint8_t(i * 13);
     Write(images, "rgb.jpg", WriteJpegFile(16, 8, 3, rgb));
+    // What the script tests load: a texture's own PNG bytes, and bytes that are no image.
+    Texture2D* painted = NewFuzzTexture();
+    painted->InitStorage(4, 4, kTexFormatARGB32, 0, 1);
+    // ARGB32: alpha, red, green, blue.
+    for (int i = 0; i < 16; ++i)
+        for (int channel = 0; channel < 4; ++channel)
+            painted->GetRawImageData()[i * 4 + channel] =
+                uint8_t(channel == 0 ? 255 : channel == 1 ? i * 16 : channel == 2 ? 255 - i : i * 3);
+    dynamic_array<uint8_t> png(kMemDefault);
+    if (painted->EncodeToPNG(png))
+        Write(images, "encoded.png", std::vector<uint8_t>(png.begin(), png.end()));
+    DeleteFuzzTexture(painted);
+    Write(images, "not-an-image", {0x3b, 0x91, 0x07, 0xe2, 0x5c, 0x10, 0xaa, 0x4f, 0xd3, 0x68, 0x2e, 0xf1, 0x86, 0x09, 0x77,
+                                   0xc5});
+    // Headers declaring far more pixels than the files hold.
+    Write(images, "huge.png", WriteHollowPngFile(10000, 10000));
+    Write(images, "huge.jpg", WriteJpegFileDeclaring(8, 8, 60000, 60000));
 
     const uint8_t formats[7] = {0, 1, 2, 3, 4, 5, 6};
     for (uint8_t format : formats)

@@ -1,5 +1,6 @@
 using System;
 using OrrexEngine;
+using OrrexEngineTests;
 using OrrexTesting;
 using Object = OrrexEngine.Object;
 
@@ -45,6 +46,12 @@ namespace OrrexEnginePhysicsTests
         public static string Log(Action action)
         {
             return String.Join("\n", Messages(NativeFixtures.CaptureLog(action)));
+        }
+
+        public static void Near(Vector2 expected, Vector2 actual, float tolerance, string what)
+        {
+            MathAssert.Near(expected.x, actual.x, tolerance, what + " (x)");
+            MathAssert.Near(expected.y, actual.y, tolerance, what + " (y)");
         }
 
         public static void NullReference(Action action, string what)

@@ -1,0 +1,73 @@
+#include "Runtime/Export/graphics/ScriptPropertyNames.h"
+
+#include "Runtime/Mono/ManagedStrings.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+// Scripts name the same few properties every frame; a small cache of each
+// thread's recent names, compared by their UTF-16 units, spares them the
+// conversion and the locked look-up of the name map.
+const size_t kCachedUnits = 24;
+const uint32_t kCacheBits = 6;
+const uint32_t kCacheSlots = 1u << kCacheBits;
+
+struct CachedName
+{
+    uint32_t generation; // FastPropertyName's generation + 1; 0 for an empty slot
+    uint32_t length;
+    int32_t id;
+    char16_t units[kCachedUnits];
+};
+
+thread_local CachedName t_Cache[kCacheSlots];
+
+// A few units and the length, not every unit: property names mostly share
+// their first units ("_"), and a full hash costs more than the look-up saves.
+uint32_t HashUnits(std::u16string_view units)
+{
+    const size_t length = units.size();
+    if (length == 0)
+        return 0;
+    const uint32_t mixed = uint32_t(length) ^ (uint32_t(units[length - 1]) << 6) ^
+                           (uint32_t(units[length / 2]) << 13) ^ (uint32_t(units[length > 1 ? 1 : 0]) << 20);
+    return (mixed * 2654435761u) >> (32 - kCacheBits);
+}
+
+int LookUpName(MonoString* name)
+{
+    const ManagedStringText text(name);
+    const std::string_view view = text.View();
+    // FastPropertyName wants a terminated text.
+    char terminated[kManagedStringStackConversionLimit];
+    if (view.size() < sizeof(terminated))
+    {
+        memcpy(terminated, view.data(), view.size());
+        terminated[view.size()] = '\0';
+        return FastPropertyName().Init(terminated);
+    }
+    return FastPropertyName().Init(std::string(view).c_str());
+}
+} // namespace
+
+int PropertyNameToID(MonoString* name)
+{
+    if (name == nullptr)
+        return -1;
+    const std::u16string_view units = ManagedStringUnits(name);
+    if (units.size() > kCachedUnits)
+        return LookUpName(name);
+    const uint32_t generation = FastPropertyName::GetGeneration() + 1;
+    CachedName& slot = t_Cache[HashUnits(units)];
+    if (slot.generation == generation && slot.length == units.size() &&
+        memcmp(slot.units, units.data(), units.size() * sizeof(char16_t)) == 0)
+        return slot.id;
+    const int id = LookUpName(name);
+    slot.generation = generation;
+    slot.length = uint32_t(units.size());
+    slot.id = id;
+    memcpy(slot.units, units.data(), units.size() * sizeof(char16_t));
+    return id;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The record of the managed assemblies a bundle was built with: the data
+// builder writes "assemblies.crc" beside mainData, one line per assembly
+// ("<file name> <byte size> <CRC-32 as 8 hex digits>"), and the player
+// compares each assembly with it before the managed runtime sees a byte.
+// The runtime's own checks of a damaged image end the process, so a damaged
+// assembly must never reach it. A bundle without the record loads unchecked.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern const char* const kAssemblyRecordFileName;
+// Zero bytes after the assembly's bytes in the buffer handed to the
+// runtime, so that a name read past the end of a damaged image stops there.
+const size_t kAssemblyBytesPadding = 16;
+
+struct AssemblyRecordEntry
+{
+    std::string name;
+    uint64_t size = 0;
+    uint32_t crc = 0;
+};
+typedef std::vector<AssemblyRecordEntry> AssemblyRecord;
+
+AssemblyRecordEntry MakeAssemblyRecordEntry(const std::string& name, const std::string& bytes);
+std::string FormatAssemblyRecord(const AssemblyRecord& record);
+// False when a line is not of the record's form.
+bool ParseAssemblyRecord(const std::string& text, AssemblyRecord* record);
+
+// True when the record has no line for the name, or its line matches.
+bool AssemblyMatchesRecord(const AssemblyRecord& record, const std::string& name, const std::string& bytes);
+
+// The file's bytes followed by kAssemblyBytesPadding zero bytes; false when it
+// cannot be read (a folder, a missing file).
+bool ReadPaddedAssemblyBytes(const std::string& path, std::string* bytes);
