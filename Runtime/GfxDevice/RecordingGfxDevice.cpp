@@ -2,7 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Filters/Mesh/SkinMeshRecord.h"
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/StringOperations.h"
 #include "Runtime/Utilities/dynamic_array.h"

@@ -1,10 +1,10 @@
 #include "Runtime/Shaders/PassState.h"
 
-#include "External/shaderlang/ParserState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Shaders/GlobalFogMode.h"
+#include "Runtime/Shaders/ParserState.h"
 #include "Runtime/Shaders/ProgramVariants.h"
 #include "Runtime/Shaders/SubProgram.h"
 

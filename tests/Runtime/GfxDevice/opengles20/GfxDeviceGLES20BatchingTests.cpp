@@ -4,7 +4,7 @@
 // run on the job scheduler's workers or inline.
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Filters/Mesh/SkinMeshRecord.h"
-#include "Runtime/Filters/Mesh/SubMesh.h"
+#include "Runtime/GfxDevice/SubMesh.h"
 #include "Runtime/GfxDevice/BatchGeometry.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
