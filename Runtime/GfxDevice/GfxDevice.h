@@ -37,8 +37,6 @@ struct TextureCombiners
 };
 struct VertexBufferData;
 struct RenderLoop;
-struct ShaderFloatParam;
-struct ShaderVectorParam;
 namespace ShaderLang
 {
 class PropertySheet;
@@ -74,10 +72,6 @@ public:
     virtual DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
     virtual DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
     virtual DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
-    // The *FromShader operations resolve their parameters against a property
-    // sheet and hand the values to the plain operation.
-    virtual void SetBlendStateFromShader(const DeviceBlendState* state, const ShaderFloatParam& alphaRef,
-                                         const ShaderLang::PropertySheet* sheet);
     virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
@@ -105,12 +99,8 @@ public:
 
     // --- Fixed-function lighting, material and colour -----------------------
     virtual void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) = 0;
-    virtual void SetMaterialFromShader(const ShaderVectorParam& ambient, const ShaderVectorParam& diffuse,
-                                       const ShaderVectorParam& specular, const ShaderVectorParam& emission,
-                                       const ShaderFloatParam& shininess, const ShaderLang::PropertySheet* sheet);
     virtual void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                              const float emission[4], float shininess) = 0;
-    virtual void SetColorFromShader(const ShaderVectorParam& color, const ShaderLang::PropertySheet* sheet);
     virtual void SetColor(const float color[4]) = 0;
 
     // --- Viewport and scissor -----------------------------------------------
@@ -154,9 +144,6 @@ public:
     // [Limit: light 0..3]
     virtual void SetLight(int light, const GfxVertexLight& data) = 0;
     virtual void SetAmbient(const float ambient[4]) = 0;
-    virtual void EnableFogFromShader(FogMode fogMode, const ShaderFloatParam& fogStart, const ShaderFloatParam& fogEnd,
-                                     const ShaderFloatParam& fogDensity, const ShaderVectorParam& fogColor,
-                                     const ShaderLang::PropertySheet* sheet);
     virtual void EnableFog(const FogParams& fog) = 0;
     // Fog mode 0 and density 0 when fog was on.
     virtual void DisableFog() = 0;
