@@ -559,7 +559,9 @@ void NetKitPeer::Shutdown(uint32_t blockMS)
         State::Link* link = state.links[i];
         if (link->linked)
         {
-            enet_peer_disconnect(link->peer, kDisconnectNotified);
+            // After what is queued: a plain disconnect drops the packets
+            // still waiting to go (a reliable call sent just before).
+            enet_peer_disconnect_later(link->peer, kDisconnectNotified);
             ++i;
             continue;
         }

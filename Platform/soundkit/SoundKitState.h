@@ -44,6 +44,8 @@ struct UserStream
     bool seekPending = false;
     unsigned int seekPosition = 0;
     uint64_t generation = 0;
+    // The read counter when the last restart was asked for.
+    uint64_t restartReadCounter = 0;
 
     unsigned int Ahead() const { return unsigned(writeCounter - readCounter); }
 };

@@ -141,10 +141,17 @@ void RestartUserStream(Sound& sound, unsigned int position)
     UserStream& stream = *sound.stream;
     if (stream.fileRead != nullptr)
         return; // a file stream plays on from where its bytes are
+    // A second restart to the same place before a frame was taken changes
+    // nothing (playing restarts the stream, and the source then sets its
+    // start position): the ring already fills from there, and the script's
+    // reader is not told twice.
+    if (stream.generation != 0 && stream.seekPosition == position && stream.readCounter == stream.restartReadCounter)
+        return;
     ++stream.generation;
     stream.seekPending = true;
     stream.seekPosition = position;
     stream.writeCounter = stream.readCounter;
+    stream.restartReadCounter = stream.readCounter;
 }
 
 void StopStreamThread(KitState& kit)

@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/StringOperations.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -101,6 +102,26 @@ bool ParameterTakes(const MonoBehaviour& behaviour, MonoMethod* method, MonoClas
                                            mono_class_get_name(parameter)),
                               behaviour.GetInstanceID());
     return false;
+}
+
+// The class an int message's number reaches the handler as: the engine type
+// the message names for its parameter (a player, a reason code: an enum or a
+// struct of that one number) when the handler declares it, else Int32.
+MonoClass* IntMessageClass(MonoMethod* method, const MessageIdentifier& message)
+{
+    if (message.scriptParameterName != nullptr && DeclaresParameter(method))
+    {
+        void* iterator = nullptr;
+        MonoClass* parameter =
+            mono_class_from_mono_type(mono_signature_get_params(mono_method_signature(method), &iterator));
+        uint32_t alignment = 0;
+        if (parameter != nullptr && mono_class_is_valuetype(parameter) &&
+            mono_class_value_size(parameter, &alignment) == int(sizeof(int32_t)) &&
+            strcmp(mono_class_get_namespace(parameter), "OrrexEngine") == 0 &&
+            strcmp(mono_class_get_name(parameter), message.scriptParameterName) == 0)
+            return parameter;
+    }
+    return mono_get_int32_class();
 }
 } // namespace
 
@@ -232,7 +253,7 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int messageID, const M
         case kMessageParameterInt:
         {
             int32_t value = payload.GetInt();
-            argument = BoxValue(mono_get_int32_class(), &value);
+            argument = BoxValue(IntMessageClass(method, message), &value);
             break;
         }
         case kMessageParameterBool:

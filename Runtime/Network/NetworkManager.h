@@ -133,6 +133,9 @@ public:
     // previous facilitator, whose disconnections are ignored).
     void SetFacilitatorAddress(const NetKitAddress& address);
     const NetKitAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    // Looks the facilitator's host name up while its address is 0; nothing
+    // (and no error) without a host name.
+    void ResolveFacilitatorAddress();
     int GetDebugLevel() const { return m_DebugLevel; }
     void SetDebugLevel(int level) { m_DebugLevel = level; }
     float GetSendRate() const { return m_Sendrate; }
@@ -251,6 +254,7 @@ public:
     void SetProxyAddress(const NetKitAddress& address) { m_ProxyAddress = address; }
     const NetKitAddress& GetProxyAddress() const { return m_ProxyAddress; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
     void SetProxyHostName(const std::string& host) { m_ProxyHost = host; }
     // The proxy's relay port for this server; 0 until it answered.
     uint16_t GetRelayPort() const { return m_RelayPort; }

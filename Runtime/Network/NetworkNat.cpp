@@ -16,6 +16,8 @@ namespace
 const uint16_t kDefaultFacilitatorPort = 50005;
 const uint16_t kDefaultTesterPort = 10737;
 const int kGuidConnectLinks = 2;
+const char* const kFacilitatorResolveError = "Cannot resolve facilitator address, make sure you are connected to the "
+                                             "internet before connecting to a server with NAT punchthrough enabled";
 
 int64_t WallSeconds()
 {
@@ -51,11 +53,15 @@ void NetworkManager::SetSecondsSource(SecondsFunction source)
     m_Seconds = source ? source : WallSeconds;
 }
 
+void NetworkManager::ResolveFacilitatorAddress()
+{
+    if (!m_FacilitatorHost.empty())
+        ResolveHostAddress(m_FacilitatorAddress, m_FacilitatorHost.c_str(), kFacilitatorResolveError);
+}
+
 bool NetworkManager::ConnectToFacilitator()
 {
-    ResolveHostAddress(m_FacilitatorAddress, m_FacilitatorHost.c_str(),
-        "Cannot resolve facilitator address, make sure you are connected to the internet before connecting to a "
-        "server with NAT punchthrough enabled");
+    ResolveHostAddress(m_FacilitatorAddress, m_FacilitatorHost.c_str(), kFacilitatorResolveError);
     if (m_FacilitatorAddress.ip == 0)
         return false;
     m_NatPunchthrough.AddFacilitator(m_FacilitatorAddress);

@@ -70,3 +70,21 @@ private:
     uint32_t m_ID = 0;
     uint32_t m_Type = kAllocated;
 };
+
+// The managed NetworkViewID as scripts hold it: level prefix, number, type.
+struct ScriptViewID
+{
+    uint32_t levelPrefix;
+    uint32_t id;
+    uint32_t type;
+};
+
+inline NetworkViewID FromScriptViewID(const ScriptViewID& id)
+{
+    return NetworkViewID(id.levelPrefix, id.id, id.type);
+}
+
+inline ScriptViewID ToScriptViewID(const NetworkViewID& id)
+{
+    return ScriptViewID { id.GetLevelPrefix(), id.GetIDNumber(), id.GetType() };
+}

@@ -399,9 +399,7 @@ void InvokeReceivedCall(NetworkManager& manager, Orrex::GameObject& gameObject, 
     info.sender = manager.FindPlayerByAddress(sender);
     if (sender == manager.GetKitPeer().GetInternalAddress())
         info.sender = manager.GetPlayerNumber();
-    info.levelPrefix = viewID.GetLevelPrefix();
-    info.id = viewID.GetIDNumber();
-    info.kind = viewID.GetType();
+    info.viewID = ToScriptViewID(viewID);
 
     int gameObjectID = gameObject.GetInstanceID();
     bool found = false;

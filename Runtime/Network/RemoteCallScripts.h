@@ -25,9 +25,7 @@ struct NetworkMessageInfoMirror
 {
     double timestamp;
     int32_t sender;
-    uint32_t levelPrefix;
-    uint32_t id;
-    uint32_t kind;
+    ScriptViewID viewID;
 };
 static_assert(sizeof(NetworkMessageInfoMirror) == 24, "the managed NetworkMessageInfo is 24 bytes on x86_64");
 

@@ -64,9 +64,7 @@ bool SerializeScriptState(MonoBehaviour& script, NetworkBitStream& stream, const
     NetworkMessageInfoMirror mirror;
     mirror.timestamp = info.timestamp;
     mirror.sender = info.sender;
-    mirror.levelPrefix = info.viewID.GetLevelPrefix();
-    mirror.id = info.viewID.GetIDNumber();
-    mirror.kind = info.viewID.GetType();
+    mirror.viewID = ToScriptViewID(info.viewID);
     void* arguments[2] = { wrapper, &mirror };
     int id = script.GetInstanceID();
     MonoObject* exception = nullptr;
@@ -129,9 +127,9 @@ bool ScriptBitStreamSerializeVector3(MonoObject* wrapper, Vector3f& value, float
 bool ScriptBitStreamSerializeViewID(MonoObject* wrapper, ScriptViewID& value)
 {
     return WithStream(wrapper, [&](NetworkBitStream& stream) {
-        NetworkViewID id(value.levelPrefix, value.id, value.type);
+        NetworkViewID id = FromScriptViewID(value);
         stream.SerializeViewID(id);
-        value = ScriptViewID { id.GetLevelPrefix(), id.GetIDNumber(), id.GetType() };
+        value = ToScriptViewID(id);
     });
 }
 
@@ -140,8 +138,9 @@ bool ScriptBitStreamSerializeString(MonoObject* wrapper, MonoString*& value)
     return WithStream(wrapper, [&](NetworkBitStream& stream) {
         std::string text = stream.IsReading() || value == nullptr ? std::string() : ManagedStringToUtf8(value);
         stream.SerializeString(text);
+        // The variable may be a field of an object on the managed heap.
         if (stream.IsReading())
-            value = ManagedStringFromStdString(text);
+            mono_gc_wbarrier_generic_store(&value, reinterpret_cast<MonoObject*>(ManagedStringFromStdString(text)));
     });
 }
 

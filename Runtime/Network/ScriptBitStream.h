@@ -9,6 +9,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/MonoTypes.h"
+#include "Runtime/Network/NetworkViewID.h"
 
 #include <cstdint>
 
@@ -23,14 +24,6 @@ bool SerializeScriptState(MonoBehaviour& script, NetworkBitStream& stream, const
 
 // Null when the wrapper names no stream (outside its call).
 NetworkBitStream* GetScriptBitStream(MonoObject* wrapper);
-
-// A managed view ID: level prefix, number, type.
-struct ScriptViewID
-{
-    uint32_t levelPrefix;
-    uint32_t id;
-    uint32_t type;
-};
 
 // Any non-zero value is true; written back as 0 or 1.
 bool ScriptBitStreamSerializeBool(MonoObject* wrapper, int32_t& value);

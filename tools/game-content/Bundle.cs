@@ -69,6 +69,7 @@ namespace GameContent
             }
             files.AddRange(sharedAssets);
             AddResources();
+            AddOrderedScripts();
             AddManagers();
 
             var description = new JsonObject();
@@ -888,6 +889,9 @@ namespace GameContent
                 fields["m_ClassName"] = new JsonString(script.Type.Name);
                 fields["m_Namespace"] = new JsonString(script.Type.Namespace ?? "");
                 fields["m_AssemblyName"] = new JsonString(script.Assembly);
+                int order;
+                if (settings.ExecutionOrder.TryGetValue(script.FullName, out order))
+                    fields["m_ExecutionOrder"] = new JsonNumber(order);
                 var obj = new JsonObject();
                 obj["class"] = new JsonString("MonoScript");
                 obj["localID"] = new JsonNumber(scripts[script.FullName]);
@@ -895,6 +899,20 @@ namespace GameContent
                 head.Add(obj);
             }
             mainData.Objects.Items.InsertRange(0, head.Items);
+        }
+
+        // A class with an execution order gets its MonoScript whether or not
+        // a level uses it, so that a behaviour added at run time finds it.
+        void AddOrderedScripts()
+        {
+            foreach (var order in settings.ExecutionOrder)
+            {
+                ScriptClass script = content.Scripts.Find(order.Key);
+                if (script == null || script.ScriptableObject || script.ChecksOnly)
+                    throw new Where(content.Settings.Name, null, "executionOrder").Fault(
+                        "\"" + order.Key + "\" is no behaviour class of the game's or the packs' assemblies");
+                ScriptReference(script, mainData);
+            }
         }
 
         JsonObject MonoManagerFields()

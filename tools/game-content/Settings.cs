@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Globalization;
 using System.Linq;
 
 namespace GameContent
@@ -56,6 +57,9 @@ namespace GameContent
         public JsonObject Info = new JsonObject();
         public readonly List<string> QualityNames = new List<string>();
         public int FontSize = 32;
+        // Script classes by full name, with the execution order their
+        // MonoScripts give their behaviours (lower updates first).
+        public readonly SortedDictionary<string, int> ExecutionOrder = new SortedDictionary<string, int>(StringComparer.Ordinal);
 
         readonly Content content;
 
@@ -66,7 +70,7 @@ namespace GameContent
             var where = new Where(file.Name);
             JsonObject root = file.Root;
             string unknown = root.UnknownKey("product", "player", "orientations", "levels", "tags", "layers", "quality",
-                                             "input", "time", "physics", "audio", "font");
+                                             "input", "time", "physics", "audio", "font", "executionOrder");
             if (unknown != null)
                 throw where.Fault("unknown key \"" + unknown + "\"");
             ReadProduct(root.Get("product"), where.With("product"));
@@ -75,6 +79,7 @@ namespace GameContent
             ReadTags(root.Get("tags"), where.With("tags"));
             ReadLayers(root.Get("layers"), where.With("layers"));
             ReadQuality(root.Get("quality"), where.With("quality"));
+            ReadExecutionOrder(root.Get("executionOrder"), where.With("executionOrder"));
             Input = Fields(root, "input", where);
             Time = Fields(root, "time", where);
             Physics = Fields(root, "physics", where);
@@ -208,6 +213,24 @@ namespace GameContent
                 if (name.Length == 0 || BuiltinLayers.ContainsKey(name) || Layers.ContainsValue(name))
                     throw where.With(member.Key).Fault("the layer name \"" + name + "\" is empty, built in or used twice");
                 Layers[layer] = name;
+            }
+        }
+
+        void ReadExecutionOrder(Json value, Where where)
+        {
+            if (value == null)
+                return;
+            var orders = value as JsonObject;
+            if (orders == null)
+                throw where.Fault("must map script classes to whole numbers");
+            foreach (var member in orders.Members)
+            {
+                var number = member.Value as JsonNumber;
+                int order;
+                if (number == null || !number.IsInteger ||
+                    !int.TryParse(number.Text, NumberStyles.AllowLeadingSign, CultureInfo.InvariantCulture, out order))
+                    throw where.With(member.Key).Fault("must be a whole number (a signed 32-bit one)");
+                ExecutionOrder[member.Key] = order;
             }
         }
 

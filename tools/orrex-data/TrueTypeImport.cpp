@@ -121,6 +121,8 @@ bool ImportTrueType(const uint8_t* bytes, size_t size, int pixelSize, const std:
         const unsigned largest = unsigned(8 * pixelSize + 16);
         if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width > largest || bitmap.rows > largest)
             continue;
+        if (bitmap.buffer == nullptr && bitmap.width > 0 && bitmap.rows > 0)
+            continue;
         RenderedGlyph glyph;
         glyph.code = code;
         glyph.left = slot->bitmap_left;
@@ -129,7 +131,8 @@ bool ImportTrueType(const uint8_t* bytes, size_t size, int pixelSize, const std:
         glyph.rows = int(bitmap.rows);
         glyph.advance = float(WholePixels(slot->advance.x));
         glyph.pixels.resize(size_t(glyph.width) * size_t(glyph.rows));
-        for (int row = 0; row < glyph.rows; ++row)
+        // A blank glyph (no columns) has no pixels to copy.
+        for (int row = 0; glyph.width > 0 && row < glyph.rows; ++row)
         {
             const unsigned char* source = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
             if (bitmap.pitch < 0)
@@ -159,7 +162,7 @@ bool ImportTrueType(const uint8_t* bytes, size_t size, int pixelSize, const std:
     for (const RenderedGlyph& glyph : glyphs)
     {
         // Stored bottom row first: the glyph's top row has the highest v.
-        for (int row = 0; row < glyph.rows; ++row)
+        for (int row = 0; glyph.width > 0 && row < glyph.rows; ++row)
             std::memcpy(font->atlas.data() + size_t(height - 1 - (glyph.y + row)) * size_t(width) + size_t(glyph.x),
                         glyph.pixels.data() + size_t(row) * size_t(glyph.width), size_t(glyph.width));
         TrueTypeGlyph out;

@@ -113,7 +113,8 @@ internal static class AssemblyCalls
                 parameters.Add(NativeTypeName(type.GetElementType(), types, row) + "*");
                 continue;
             }
-            if (types.MirrorOf(type.FullName) != null)
+            NativeMirror mirror = types.MirrorOf(type.FullName);
+            if (mirror != null && !mirror.ByValue)
                 RowError(row, "'{0}' takes the struct {1} by value; pass it by ref, as its address", name, type.FullName);
             parameters.Add(NativeTypeName(type, types, row));
         }

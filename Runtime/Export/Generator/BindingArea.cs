@@ -32,6 +32,9 @@ internal class ManifestRow
     public string Owner;
     public string Native;
     public string Managed;
+    // The target gives an object result as Component*: its managed class's
+    // header is not needed (the component getters).
+    public bool ResultAsComponent;
     // The comment lines right above the row, without their '#'.
     public List<string> Comments = new List<string>();
 
@@ -54,13 +57,16 @@ internal class ManifestRow
 
 // A managed value type and the native record with the same layout. Members
 // name the native fields in the order of the managed ones; "name[n]" stands
-// for the n elements of an array member.
+// for the n elements of an array member. A by-value mirror (one 32-bit
+// integer field, such as a player number) may also cross by value: the C
+// ABI and the runtime both pass and return it in a register, as its integer.
 internal class NativeMirror
 {
     public string ManagedClass;
     public string NativeType;
     public string Header;
     public string[] Members;
+    public bool ByValue;
     public string File;
     public int Line;
 
@@ -206,13 +212,14 @@ internal class BindingArea
         {
             string[] fields = line.Value;
             string kind = fields[0];
-            if (kind == "mirror" && fields.Length == 5)
+            if (kind == "mirror" && (fields.Length == 5 || (fields.Length == 6 && fields[5] == "by-value")))
             {
                 NativeMirror mirror = new NativeMirror();
                 mirror.ManagedClass = fields[1];
                 mirror.NativeType = fields[2];
                 mirror.Header = fields[3];
                 mirror.Members = fields[4].Split(new char[] { ' ' }, StringSplitOptions.RemoveEmptyEntries);
+                mirror.ByValue = fields.Length == 6;
                 mirror.File = path;
                 mirror.Line = line.Key;
                 Mirrors.Add(mirror);
@@ -240,7 +247,7 @@ internal class BindingArea
             }
             else
             {
-                Report.Error(path, line.Key, "expected 'mirror<TAB>managed<TAB>native<TAB>header<TAB>members', " +
+                Report.Error(path, line.Key, "expected 'mirror<TAB>managed<TAB>native<TAB>header<TAB>members[<TAB>by-value]', " +
                              "'class<TAB>managed<TAB>native<TAB>header', 'record<TAB>managed<TAB>native<TAB>header[<TAB>message]', " +
                              "'header<TAB>header<TAB>names' or 'setup<TAB>function<TAB>header'");
             }
@@ -292,6 +299,7 @@ internal class BindingArea
                 row.Owner = "Runtime/BaseClasses";
                 row.Native = String.Format("=ComponentForGetter<{0}, {1}>({2})", fields[2], match, gameObject);
                 row.Managed = "public";
+                row.ResultAsComponent = true;
                 row.Comments = comments[comments.Count - 1];
                 Rows.Add(row);
             }

@@ -8,7 +8,8 @@
 //                                    string or an all-zero struct, and drops
 //                                    a write
 // The converted managed arguments are appended as the call's arguments (an
-// array of plain values as its elements and their count). A
+// array of numbers or of reference-free mirrored structs as its elements and
+// their count). A
 // target that ends with ')' is a call written out, and one that begins with
 // '=' an expression used as it is (a field, a constant); in both, a managed
 // parameter's name stands for its converted value and `self` for the resolved
@@ -161,9 +162,27 @@ internal class ForwardWriter
         return native != null && native.Record;
     }
 
-    private static bool IsValueArray(Type type)
+    // One-dimensional arrays of numbers, or of mirrored structs that hold no
+    // references (a Vector3[], a Matrix4x4[]): their elements are read in
+    // place.
+    private bool IsValueArray(Type type)
     {
-        return type.IsArray && type.GetArrayRank() == 1 && type.GetElementType().IsPrimitive;
+        if (!type.IsArray || type.GetArrayRank() != 1)
+            return false;
+        Type element = type.GetElementType();
+        return element.IsPrimitive || (types.MirrorOf(element.FullName) != null && HoldsNoReferences(element));
+    }
+
+    private static bool HoldsNoReferences(Type type)
+    {
+        if (type.IsPrimitive || type.IsEnum)
+            return true;
+        if (!type.IsValueType)
+            return false;
+        foreach (FieldInfo field in type.GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance))
+            if (!HoldsNoReferences(field.FieldType))
+                return false;
+        return true;
     }
 
     // The class-table entry the instance resolves with: the one named by the
@@ -366,7 +385,7 @@ internal class ForwardWriter
                                    : "if (pointer == nullptr) return {};");
         }
         // An object result converts to its wrapper through Object, which needs its class complete.
-        if (AssemblyCalls.IsEngineObject(returnType))
+        if (AssemblyCalls.IsEngineObject(returnType) && !row.ResultAsComponent)
         {
             NativeClass resultClass = AssemblyCalls.NearestClass(returnType, types);
             if (resultClass != null && !resultClass.Record)

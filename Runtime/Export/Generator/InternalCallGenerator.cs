@@ -271,6 +271,8 @@ internal static class InternalCallGenerator
             FieldInfo[] fields = type.GetFields(BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.DeclaredOnly);
             if (fields.Length != mirror.Fields().Count)
                 Report.Error(mirror.File, mirror.Line, "{0} has {1} fields but its native mirror {2} lists {3}", mirror.ManagedClass, fields.Length, mirror.NativeType, mirror.Fields().Count);
+            if (mirror.ByValue && (fields.Length != 1 || (fields[0].FieldType != typeof(int) && fields[0].FieldType != typeof(uint))))
+                Report.Error(mirror.File, mirror.Line, "{0} crosses by value only as one 32-bit integer field", mirror.ManagedClass);
         }
     }
 

@@ -123,15 +123,19 @@ void Mesh::NotifyIntermediateUsers(MeshIntermediateUser::Event event)
 
 void Mesh::MarkChannelsChanged(uint32_t channels, bool indicesChanged)
 {
+    MarkChannelsChanged(channels, indicesChanged, (channels & kShaderChannelMaskVertex) != 0 || indicesChanged);
+}
+
+void Mesh::MarkChannelsChanged(uint32_t channels, bool indicesChanged, bool collisionChanged)
+{
     if (channels != 0)
         m_VerticesDirty = true;
     if (indicesChanged)
         m_IndicesDirty = true;
     if ((channels & kShaderChannelMaskVertex) != 0 || indicesChanged)
-    {
-        m_CollisionMesh.MarkOutOfDate();
         m_CachedBonesBounds.clear_and_free();
-    }
+    if (collisionChanged)
+        m_CollisionMesh.MarkOutOfDate();
     NotifyObjectUsers(kOnDidModifyMesh);
 }
 

@@ -39,7 +39,7 @@ enum ReplaceIndicesFlags
 {
     kIndicesAre16Bit = 1,          // else 32-bit, stored truncated to 16 bits
     kIndicesAreStrip = 2,          // one triangle strip: no multiple-of-3 rule
-    kIndicesRebuildCollision = 4,  // marks the collision data out of date
+    kIndicesRebuildCollision = 4,  // marks the collision data out of date; without it the cooked data stays
     kIndicesOnlyResize = 8,        // sizes the range only: no source, no copy, no check
     kIndicesUseWholeMeshRange = 16 // first vertex 0, every vertex, the mesh's bounds
 };
@@ -98,6 +98,8 @@ public:
     // marks the collision data out of date and empties the bone bounds for
     // positions or indices, and sends "OnDidModifyMesh".
     void MarkChannelsChanged(uint32_t channels, bool indicesChanged);
+    // The same, with the collision data marked out of date only when asked.
+    void MarkChannelsChanged(uint32_t channels, bool indicesChanged, bool collisionChanged);
     // Adds the channels of the set the mesh lacks (same vertex count; their
     // values unset) and tells the users; returns the channels added.
     uint32_t AddChannels(uint32_t channels);

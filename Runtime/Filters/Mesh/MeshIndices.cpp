@@ -162,9 +162,8 @@ bool Mesh::ReplaceSubMeshIndices(const void* indices, uint32_t count, int subMes
         UpdateSubMeshVertexRange(subMesh);
         RecalculateSubMeshBounds(subMesh);
     }
-    if (flags & kIndicesRebuildCollision)
-        m_CollisionMesh.MarkOutOfDate();
-    MarkChannelsChanged(0, true);
+    // Without the flag colliders keep the data cooked from the old indices.
+    MarkChannelsChanged(0, true, (flags & kIndicesRebuildCollision) != 0);
     return true;
 }
 

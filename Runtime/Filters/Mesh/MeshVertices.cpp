@@ -72,8 +72,8 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
     }
     if (count < previous && GetMaxIndex() >= (int)count)
     {
-        ErrorString("Mesh.vertices is too small. The supplied array has less vertices than are referenced by the "
-                    "triangles array.");
+        ErrorString("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by "
+                    "the triangles array.");
         return;
     }
     ReleaseSkinningToken();

@@ -1,8 +1,7 @@
 namespace OrrexEngine
 {
     // The component classes that the getters of Component and GameObject
-    // return and the mesh a mesh collider
-    // takes. Each gains its members with its subsystem; until then a wrapper
+    // return. Each gains its members with its subsystem; until then a wrapper
     // of one is only a reference.
     public class Light : Behaviour
     {
@@ -24,15 +23,7 @@ namespace OrrexEngine
     {
     }
 
-    public class NetworkView : Behaviour
-    {
-    }
-
     public class ParticleSystem : Component
-    {
-    }
-
-    public class Mesh : Object
     {
     }
 }

@@ -1,19 +1,89 @@
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace OrrexEngine
 {
     // A network view's name on every peer, made and read by the native
-    // network manager (kind 1: a scene view; other kinds: allocated).
+    // network manager (kind 1: a scene view; other kinds: allocated). Every
+    // comparison and text goes through the engine.
     [StructLayout(LayoutKind.Sequential)]
-    public struct NetworkViewID
+    public partial struct NetworkViewID
     {
+#pragma warning disable 169, 649 // set by the engine
         internal uint levelPrefix;
         internal uint id;
         internal uint kind;
+#pragma warning restore 169, 649
+
+        // All three fields 0.
+        public static NetworkViewID unassigned
+        {
+            get
+            {
+                NetworkViewID value;
+                get_unassigned(out value);
+                return value;
+            }
+        }
+
+        // This peer allocated it.
+        public bool isMine
+        {
+            get { return INTERNAL_CALL_Internal_IsMine(ref this); }
+        }
+
+        public NetworkPlayer owner
+        {
+            get
+            {
+                NetworkPlayer player;
+                INTERNAL_CALL_Internal_GetOwner(ref this, out player);
+                return player;
+            }
+        }
 
         public override string ToString()
         {
-            return kind == 1 ? "SceneID: " + id + " Level Prefix: " + levelPrefix : "AllocatedID: " + (int)id;
+            return INTERNAL_CALL_Internal_GetString(ref this);
         }
+
+        public static bool operator ==(NetworkViewID lhs, NetworkViewID rhs)
+        {
+            return INTERNAL_CALL_Internal_Compare(ref lhs, ref rhs);
+        }
+
+        public static bool operator !=(NetworkViewID lhs, NetworkViewID rhs)
+        {
+            return !INTERNAL_CALL_Internal_Compare(ref lhs, ref rhs);
+        }
+
+        public override bool Equals(object other)
+        {
+            if (!(other is NetworkViewID))
+                return false;
+            NetworkViewID rhs = (NetworkViewID)other;
+            return INTERNAL_CALL_Internal_Compare(ref this, ref rhs);
+        }
+
+        public override int GetHashCode()
+        {
+            return (int)(levelPrefix ^ id ^ kind);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void get_unassigned(out NetworkViewID value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_Internal_IsMine(ref NetworkViewID value);
+
+        // False when no player owns it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_Internal_GetOwner(ref NetworkViewID value, out NetworkPlayer player);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern string INTERNAL_CALL_Internal_GetString(ref NetworkViewID value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool INTERNAL_CALL_Internal_Compare(ref NetworkViewID lhs, ref NetworkViewID rhs);
     }
 }

@@ -156,6 +156,25 @@ TEST(NetKitPeerTest, ANotifiedCloseIs19AndSilenceIs20)
     }
 }
 
+TEST(NetKitPeerTest, PacketsSentRightBeforeAShutdownArriveBeforeTheNotification)
+{
+    NetKitPeer server(Loopback()), client(Loopback());
+    ASSERT_TRUE(server.Startup(4, 0));
+    ASSERT_TRUE(client.Startup(2, 0));
+    ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(server), "", 4, 250));
+    NetKitPacket accepted;
+    ASSERT_TRUE(WaitFor(client, kNetKitConnectionRequestAccepted, &accepted));
+    ASSERT_TRUE(WaitFor(server, kNetKitNewIncomingConnection));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(client.Send(Payload(140, "last words"), kNetKitHighPriority, kNetKitReliableOrdered, 0,
+            accepted.sender, false));
+    client.Shutdown(2000);
+
+    std::vector<uint8_t> seen;
+    EXPECT_TRUE(WaitFor(server, kNetKitDisconnectionNotification, nullptr, 4000, &seen));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 140), 3);
+}
+
 TEST(NetKitPeerTest, AnUnconnectedPingGetsAPong)
 {
     NetKitPeer server(Loopback()), client(Loopback());

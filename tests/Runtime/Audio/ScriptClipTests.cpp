@@ -123,7 +123,7 @@ TEST_F(ScriptClipTest, AClipThatIsNotAStreamReadsItsSamplesOnceOnTheMainThread)
     // 88200 floats in arrays of at most 4096: 21 whole ones and 2184.
     EXPECT_EQ(22, RoleInt("reads"));
     EXPECT_EQ(2184, RoleInt("lastLength"));
-    EXPECT_EQ(0, RoleInt("offMainThreadReads"));
+    EXPECT_EQ(22, RoleInt("mainThreadReads"));
     EXPECT_EQ(44100u, clip.GetSampleCount());
     EXPECT_EQ(SoundKit::kFormatPCMFloat, clip.GetFormat());
     EXPECT_EQ(32, clip.GetBitsPerSample());
@@ -144,7 +144,7 @@ TEST_F(ScriptClipTest, AStreamedClipIsReadOnTheKitsThreadHeardAndRepositioned)
     // 16384-byte reads hand the script 4096 floats, on the stream thread.
     EXPECT_EQ(4096, RoleInt("lastLength"));
     EXPECT_GT(RoleInt("reads"), 0);
-    EXPECT_EQ(RoleInt("reads"), RoleInt("offMainThreadReads"));
+    EXPECT_EQ(0, RoleInt("mainThreadReads"));
     EXPECT_EQ(0, RoleInt("lastPosition"));
 
     source.SetSamplePosition(22050);

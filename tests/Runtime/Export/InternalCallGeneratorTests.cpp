@@ -78,6 +78,16 @@ public:
         return run;
     }
 
+    // The registration step, which checks the mirrors against the assembly.
+    GeneratorRun Registration(const std::string& assembly) const
+    {
+        GeneratorRun run;
+        run.status = Run(std::string("MONO_PATH=") + ORREX_MANAGED_DIR + " " + ORREX_MONO + " " + ORREX_INTERNAL_CALL_GENERATOR +
+                             " registration " + ORREX_TEST_ASSEMBLY_DIR + "/" + assembly + " " + Output() + " " + m_Area,
+                         &run.output);
+        return run;
+    }
+
     GeneratorRun Managed() const
     {
         GeneratorRun run;
@@ -123,6 +133,38 @@ TEST(InternalCallGenerator, MirroredStructsCrossAsPointersAndReturnByValue)
                                 "BindingEntry<&OrrexGeneratorFixtures_Mirrored_Rotate>());"),
               std::string::npos)
         << run.bindings;
+}
+
+// A struct of one 32-bit integer crosses by value where its mirror line
+// says so, as the integer would; without the word, or for a wider struct,
+// the build refuses it.
+TEST(InternalCallGenerator, AMirrorOfOneIntegerMarkedByValuePassesAndReturnsByValue)
+{
+    const std::string next = "OrrexGeneratorFixtures.Handles::Next\tstatic OrrexGeneratorFixtures.Handle "
+                             "(OrrexGeneratorFixtures.Handle)\tRuntime/Network\n";
+    const std::string handle = "mirror\tOrrexGeneratorFixtures.Handle\tScriptingNetworkPlayer\t"
+                               "Runtime/Export/network/ScriptingNetworkRecords.h\tindex";
+    GeneratorArea byValue(next, handle + "\tby-value\n");
+    GeneratorRun run = byValue.Native("OrrexGeneratorByValue.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.declarations.find("ScriptingNetworkPlayer OrrexGeneratorFixtures_Handles_Next(ScriptingNetworkPlayer);"),
+              std::string::npos)
+        << run.declarations;
+
+    GeneratorArea unmarked(next, handle + "\n");
+    run = unmarked.Native("OrrexGeneratorByValue.dll");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(unmarked.Manifest() +
+                              ":3: error: 'OrrexGeneratorFixtures.Handles::Next' takes the struct OrrexGeneratorFixtures.Handle by value"),
+              std::string::npos)
+        << run.output;
+
+    GeneratorArea wide("", "mirror\tOrrexGeneratorFixtures.Pair\tScriptViewID\tRuntime/Network/NetworkViewID.h\t"
+                           "first second\tby-value\n");
+    run = wide.Registration("OrrexGeneratorByValue.dll");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("OrrexGeneratorFixtures.Pair crosses by value only as one 32-bit integer field"), std::string::npos)
+        << run.output;
 }
 
 TEST(InternalCallGenerator, RowsItCannotExpressFailTheBuildAtTheirLine)
@@ -219,6 +261,30 @@ TEST(InternalCallGenerator, AnArrayOfPlainValuesPassesItsElementsAndCount)
     EXPECT_NE(run.declarations.find("void OrrexGeneratorFixtures_Mirrored_Fill(MonoArray*, int);"), std::string::npos)
         << run.declarations;
     EXPECT_NE(run.bindings.find("FillSamples(ArrayElements<float>(samples), ArrayLength(samples), channel);"),
+              std::string::npos)
+        << run.bindings;
+    std::string compiled;
+    EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
+    std::system(("rm -rf " + targetFolder).c_str());
+}
+
+// A Vector3[] is read in place like a float[]; an array of structs that hold
+// references reaches the target as the managed array.
+TEST(InternalCallGenerator, AnArrayOfReferenceFreeMirrorsPassesItsElementsAndCount)
+{
+    char folderTemplate[] = "/tmp/orrex-generator-target-XXXXXX";
+    const std::string targetFolder = mkdtemp(folderTemplate);
+    const std::string header = targetFolder + "/PlaceTarget.h";
+    std::ofstream(header) << "#pragma once\n#include \"Runtime/Math/Vector3.h\"\n#include \"Runtime/Mono/MonoTypes.h\"\n"
+                             "struct FixtureTagged { MonoObject* material; int tag; };\n"
+                             "void PlacePoints(const Vector3f* points, int count, MonoArray* tags);\n";
+    GeneratorArea area("OrrexGeneratorFixtures.Mirrored::Place\tstatic void (OrrexEngine.Vector3[], "
+                       "OrrexGeneratorFixtures.Tagged[])\tRuntime/Math\tPlacePoints\n",
+                       "header\t" + header + "\tPlacePoints\n" + "mirror\tOrrexGeneratorFixtures.Tagged\tFixtureTagged\t" +
+                           header + "\tmaterial tag\n");
+    GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.bindings.find("PlacePoints(ArrayElements<Vector3f>(points), ArrayLength(points), tags);"),
               std::string::npos)
         << run.bindings;
     std::string compiled;

@@ -79,6 +79,37 @@ TEST(NativeMirrorLayout, ThePhysicsRecordsHaveTheKitsSizes)
     }
 }
 
+// The mesh records whose references widen them on 64-bit hosts, and the
+// bone weight the skin is copied to and from as raw memory.
+TEST(NativeMirrorLayout, TheMeshRecordsHaveTheirSixtyFourBitLayouts)
+{
+    struct Expected
+    {
+        const char* managedClass;
+        size_t size;
+        std::vector<size_t> offsets;
+    };
+    const Expected expected[] = {
+        {"OrrexEngine.CombineInstance", 80, {0, 8, 12}},
+        {"OrrexEngine.MeshInstance", 96, {0, 8, 16, 80}},
+        {"OrrexEngine.SubMeshInstance", 32, {0, 8, 16, 24, 28}},
+        {"OrrexEngine.BoneWeight", 32, {0, 4, 8, 12, 16, 20, 24, 28}},
+    };
+    for (const Expected& record : expected)
+    {
+        SCOPED_TRACE(record.managedClass);
+        const NativeMirrorLayout* found = nullptr;
+        for (const NativeMirrorLayout& mirror : kNativeMirrorLayouts)
+            if (std::string(mirror.managedClass) == record.managedClass)
+                found = &mirror;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->size, record.size);
+        ASSERT_EQ(size_t(found->fieldCount), record.offsets.size());
+        for (size_t i = 0; i < record.offsets.size(); ++i)
+            EXPECT_EQ(found->fieldOffsets[i], record.offsets[i]) << "field " << i;
+    }
+}
+
 TEST(NativeMirrorLayout, TheReloadFindsTheMathTypes)
 {
     LogCapture log;

@@ -333,8 +333,8 @@ TEST_F(MonoManagerTest, CommonClassesAreFoundByNameAndMissingOnesLoggedUnlessOpt
     EXPECT_TRUE(log.Contains("Mono Class Particle couldn't be found! This might lead to random crashes later on!"));
     EXPECT_TRUE(log.Contains("Mono Class GUIUtility and method Internal_GetKeyboardControl couldn't be found!"));
     // Optional entries are missing quietly.
-    EXPECT_EQ(common.hostData, nullptr);
-    EXPECT_FALSE(log.Contains("HostData"));
+    EXPECT_EQ(common.detailPrototype, nullptr);
+    EXPECT_FALSE(log.Contains("DetailPrototype"));
     EXPECT_FALSE(log.Contains("GameCenterPlatform"));
 }
 

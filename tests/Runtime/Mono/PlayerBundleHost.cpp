@@ -15,6 +15,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -227,7 +228,13 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
         return Fail("   the test assemblies did not load\n");
 
     const SimulatedDevice& device = GetSimulatedDevice();
-    SetScreenSize(int(device.screenWidth * device.screenScale), int(device.screenHeight * device.screenScale));
+    const int screenWidth = int(device.screenWidth * device.screenScale);
+    const int screenHeight = int(device.screenHeight * device.screenScale);
+    SetScreenSize(screenWidth, screenHeight);
+    // As the player's host does once it has its drawable, so that cameras
+    // map screen points as they do there.
+    if (RenderManager* render = GetRenderManagerPtr())
+        render->SetWindowRect(Rectf(0.0f, 0.0f, float(screenWidth), float(screenHeight)));
     g_FrameTime = settings.frameTime;
     GetTimeManager().SetTimeSource(&Clock());
     InstallInput(settings.inputFile);

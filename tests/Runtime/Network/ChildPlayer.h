@@ -1,9 +1,10 @@
 #pragma once
 // A player in a child process: this test executable run again with a gtest
-// filter naming one role, its output read line by line. The child's stdin
-// stays open while the parent wants it: the child ends when it closes, when
-// its lifetime passes, or by SIGKILL (a child that has not exited 5 s after
-// Close, and the destructor). Every wait is bounded.
+// filter naming one role, or another executable (the player host), its
+// output read line by line. The child's stdin stays open while the parent
+// wants it: a role ends when it closes, when its lifetime passes, or by
+// SIGKILL (a child that has not exited 5 s after Close, or the timeout
+// given, and the destructor). Every wait is bounded.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -25,38 +26,17 @@ class ChildPlayer
 public:
     ChildPlayer(const std::string& role, const std::vector<std::string>& environment)
     {
-        int out[2], in[2];
-        // Close-on-exec: a later child must not hold this one's stdin open.
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
-            return;
         char self[4096] = {};
         if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
             return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string filter = "--gtest_filter=" + role;
-        std::vector<char*> argv = { self, const_cast<char*>(filter.c_str()),
-            const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr };
-        std::vector<std::string> variables = environment;
-        for (char** e = environ; *e != nullptr; ++e)
-            variables.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& variable : variables)
-            envp.push_back(const_cast<char*>(variable.c_str()));
-        envp.push_back(nullptr);
-        if (posix_spawn(&m_Pid, self, &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        m_Output = out[0];
-        m_Input = in[1];
-        fcntl(m_Output, F_SETFL, O_NONBLOCK);
+        Spawn(self, { "--gtest_filter=" + role, "--gtest_also_run_disabled_tests" }, environment);
+    }
+
+    // Another executable (a player) with its arguments, stdin open as above.
+    ChildPlayer(const std::string& executable, const std::vector<std::string>& arguments,
+        const std::vector<std::string>& environment)
+    {
+        Spawn(executable, arguments, environment);
     }
 
     ~ChildPlayer()
@@ -72,6 +52,8 @@ public:
     }
 
     bool Started() const { return m_Pid > 0; }
+    // After Close: the exit status, -1 when it was killed or did not exit.
+    int ExitStatus() const { return m_ExitStatus; }
 
     // Closes the child's stdin and waits up to timeoutMS for it to end;
     // false when it had to be killed. The wait is on the clock: output that
@@ -88,8 +70,10 @@ public:
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMS);
         for (;;)
         {
-            if (waitpid(m_Pid, nullptr, WNOHANG) == m_Pid)
+            int status = 0;
+            if (waitpid(m_Pid, &status, WNOHANG) == m_Pid)
             {
+                m_ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
                 m_Pid = -1;
                 Read(0);
                 return true;
@@ -173,7 +157,43 @@ public:
     }
 
 private:
+    void Spawn(const std::string& executable, const std::vector<std::string>& arguments,
+        const std::vector<std::string>& environment)
+    {
+        int out[2], in[2];
+        // Close-on-exec: a later child must not hold this one's stdin open.
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv = { const_cast<char*>(executable.c_str()) };
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        std::vector<std::string> variables = environment;
+        for (char** e = environ; *e != nullptr; ++e)
+            variables.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(const_cast<char*>(variable.c_str()));
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_Pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        m_Output = out[0];
+        m_Input = in[1];
+        fcntl(m_Output, F_SETFL, O_NONBLOCK);
+    }
+
     pid_t m_Pid = -1;
+    int m_ExitStatus = -1;
     int m_Output = -1;
     int m_Input = -1;
     std::string m_Pending;

@@ -1,13 +1,9 @@
 // A network view observing a script: its "OnSerializeNetworkView" writes the
-// state a server round sends and reads the state that arrives, through a
-// managed BitStream that names the native stream only during the call. The
-// engine's BitStream class comes with the bindings; here the common-class
-// entry points at the fixture's stand-in, whose calls are bound to the
-// engine's operations.
+// state a server round sends and reads the state that arrives, through the
+// engine's managed BitStream, which names the native stream only during the
+// call.
 #include "ScriptedNetworkTest.h"
 
-#include "Runtime/Mono/BindingFrame.h"
-#include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Network/NetworkBitStream.h"
 #include "Runtime/Network/ScriptBitStream.h"
 
@@ -17,44 +13,6 @@ double g_Now = -100.0;
 double StateClock()
 {
     return g_Now;
-}
-
-void Check(bool hadStream)
-{
-    if (!hadStream)
-        RaiseNullException("%s", "");
-}
-void Serializeb(MonoObject* self, int32_t* value)
-{
-    Check(ScriptBitStreamSerializeBool(self, *value));
-}
-void Serializei(MonoObject* self, int32_t* value)
-{
-    Check(ScriptBitStreamSerializeInt(self, *value));
-}
-void Serializef(MonoObject* self, float* value, float maxDelta)
-{
-    Check(ScriptBitStreamSerializeFloat(self, *value, maxDelta));
-}
-void Serializev(MonoObject* self, Vector3f* value, float maxDelta)
-{
-    Check(ScriptBitStreamSerializeVector3(self, *value, maxDelta));
-}
-void SerializeText(MonoObject* self, MonoString** value)
-{
-    Check(ScriptBitStreamSerializeString(self, *value));
-}
-MonoBoolean IsReading(MonoObject* self)
-{
-    bool reading = false;
-    Check(ScriptBitStreamIsReading(self, reading));
-    return reading;
-}
-
-// The test-only override of the common-class entry the bindings will fill.
-MonoClass*& CommonBitStream()
-{
-    return const_cast<CommonScriptingClasses&>(Common()).bitStream;
 }
 
 // The values a NetStateProbe writes, as a delta stream against nothing.
@@ -83,30 +41,9 @@ protected:
     void SetUp() override
     {
         ScriptedNetworkTest::SetUp();
-        static bool bound = false;
-        if (!bound)
-        {
-            RegisterInternalCall("ScriptFixtures.BitStream::Serializeb", BindingEntry<&Serializeb>());
-            RegisterInternalCall("ScriptFixtures.BitStream::Serializei", BindingEntry<&Serializei>());
-            RegisterInternalCall("ScriptFixtures.BitStream::Serializef", BindingEntry<&Serializef>());
-            RegisterInternalCall("ScriptFixtures.BitStream::INTERNAL_CALL_Serializev",
-                BindingEntry<&Serializev>());
-            RegisterInternalCall("ScriptFixtures.BitStream::Serialize", BindingEntry<&SerializeText>());
-            RegisterInternalCall("ScriptFixtures.BitStream::get_isReading", BindingEntry<&IsReading>());
-            bound = true;
-        }
-        m_SavedBitStream = CommonBitStream();
-        // Before the script is made: its method check reads the entry.
-        CommonBitStream() = FixtureClass("BitStream");
         ScriptFor("NetStateProbe");
         g_Now = -100.0;
         m_Manager->SetRealtimeSource(StateClock);
-    }
-
-    void TearDown() override
-    {
-        ScriptedNetworkTest::TearDown();
-        CommonBitStream() = m_SavedBitStream;
     }
 
     // A game object with the probe, and a mode-1 view observing it.
@@ -161,8 +98,6 @@ protected:
         }
         return states;
     }
-
-    MonoClass* m_SavedBitStream = nullptr;
 };
 
 NetKitBitStream AfterViewID(const std::vector<uint8_t>& data)
@@ -188,7 +123,7 @@ TEST_F(NetworkScriptStateTest, AScriptWritesTheStateARoundSendsAndOnlyChangesFol
     std::vector<NetKitPacket> first = Round(client, 1);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(NetworkManager::GetPacketIdentifier(first[0].data), kStateInitial);
-    EXPECT_EQ(TraceCount("NetStateProbe wrote True 7 0.5 h\xc3\xa9llo (1, 2, 3) from -1 view SceneID: 1 Level Prefix: 0"), 1u);
+    EXPECT_EQ(TraceCount("NetStateProbe wrote 1 7 0.5 h\xc3\xa9llo (1, 2, 3) from -1 view SceneID: 1 Level Prefix: 0"), 1u);
     NetKitBitStream in = AfterViewID(first[0].data);
     std::vector<uint8_t> state;
     NetworkBitStream reader(in, state, nullptr, 0, true);
@@ -225,8 +160,9 @@ TEST_F(NetworkScriptStateTest, AScriptReadsArrivingStateAndAnExceptionIsLoggedAn
     view.SetViewID(NetworkViewID::Scene(2));
     Entries().clear();
 
+    // The probe's flag goes in as 5 and comes back as the 1 read.
     ProbeState sent;
-    sent.on = false;
+    sent.on = true;
     sent.count = 9;
     sent.amount = 1.5f;
     sent.label = "abc";
@@ -241,7 +177,7 @@ TEST_F(NetworkScriptStateTest, AScriptReadsArrivingStateAndAnExceptionIsLoggedAn
     info.viewID = view.GetViewID();
     NetKitBitStream in(message.GetData(), message.GetNumberOfBytesUsed());
     view.ReceiveState(in, info, kStateInitial);
-    EXPECT_EQ(TraceCount("NetStateProbe read False 9 1.5 abc (4, 2, 3) from 3 view SceneID: 2 Level Prefix: 0"), 1u);
+    EXPECT_EQ(TraceCount("NetStateProbe read 1 9 1.5 abc (4, 2, 3) from 3 view SceneID: 2 Level Prefix: 0"), 1u);
 
     LogCapture log;
     Call(*script, "Fail");
@@ -252,5 +188,5 @@ TEST_F(NetworkScriptStateTest, AScriptReadsArrivingStateAndAnExceptionIsLoggedAn
     NetKitBitStream third(message.GetData(), message.GetNumberOfBytesUsed());
     view.ReceiveState(third, info, kStateInitial);
     EXPECT_EQ(log.CountContaining("state probe failure"), 2u);
-    EXPECT_EQ(TraceCount("NetStateProbe read False 9 1.5 abc (4, 2, 3) from 3 view SceneID: 2 Level Prefix: 0"), 3u);
+    EXPECT_EQ(TraceCount("NetStateProbe read 1 9 1.5 abc (4, 2, 3) from 3 view SceneID: 2 Level Prefix: 0"), 3u);
 }

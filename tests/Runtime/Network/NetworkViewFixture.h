@@ -113,16 +113,23 @@ protected:
     }
 
     // One send round a second later; then what each client received (the
-    // identifiers, and with packets the packets).
+    // identifiers, and with packets the packets). A loaded machine may hold a
+    // loopback packet back for a while, so the round waits (up to 10 s) until
+    // each client has at least its `expected` count, then 150 ms more for any
+    // surplus the check should see.
     std::vector<std::vector<uint8_t>> Round(std::vector<RawPeer*> clients,
-        std::vector<std::vector<NetKitPacket>>* packets = nullptr)
+        std::vector<std::vector<NetKitPacket>>* packets = nullptr,
+        std::vector<size_t> expected = {})
     {
         if (packets)
             packets->assign(clients.size(), std::vector<NetKitPacket>());
+        expected.resize(clients.size(), 0);
         ViewTestNow() = (ViewTestNow() < 0 ? 0 : ViewTestNow()) + 1.0;
         m_Manager->NetworkUpdate();
         std::vector<std::vector<uint8_t>> received(clients.size());
-        uint64_t end = NetKitGetTimeMS() + 150;
+        uint64_t start = NetKitGetTimeMS();
+        uint64_t end = start + 150;
+        bool waiting = true;
         while (NetKitGetTimeMS() < end)
         {
             for (size_t i = 0; i < clients.size(); ++i)
@@ -135,11 +142,39 @@ protected:
                         (*packets)[i].push_back(packet);
                 }
             }
+            if (waiting)
+            {
+                bool all = true;
+                for (size_t i = 0; i < clients.size(); ++i)
+                    all = all && received[i].size() >= expected[i];
+                uint64_t now = NetKitGetTimeMS();
+                if (all)
+                {
+                    waiting = false;
+                    end = now + 150;
+                }
+                else if (now - start < 10000)
+                    end = now + 150;
+            }
             usleep(1000);
         }
         return received;
     }
 
+    // A round whose identifiers must equal `expected`: it waits for that many
+    // packets per client. Use it through EXPECT_ROUND, which names the caller's line.
+    void ExpectRound(const char* file, int line, std::vector<RawPeer*> clients,
+        const std::vector<std::vector<uint8_t>>& expected)
+    {
+        ::testing::ScopedTrace trace(file, line, "round");
+        std::vector<size_t> counts;
+        for (const std::vector<uint8_t>& ids : expected)
+            counts.push_back(ids.size());
+        EXPECT_EQ(Round(clients, nullptr, counts), expected);
+    }
+
     NetworkManager* m_Manager = nullptr;
 };
+
+#define EXPECT_ROUND(...) ExpectRound(__FILE__, __LINE__, __VA_ARGS__)
 

@@ -100,7 +100,7 @@ TEST_F(NetworkViewKindsTest, ARigidbodyCarriesItsPoseAndVelocitiesAndTakesOnlyWh
     source.SetVelocity(Vector3f(4, 5, 6));
     source.SetAngularVelocity(Vector3f(0.5f, 0, -0.25f));
     std::vector<std::vector<NetKitPacket>> packets;
-    Round({ &client }, &packets);
+    Round({ &client }, &packets, { 1 });
     InitialState state;
     ASSERT_TRUE(FindInitialState(packets[0], state));
     EXPECT_EQ(state.id, NetworkViewID::Scene(1));
@@ -169,7 +169,7 @@ TEST_F(NetworkViewKindsTest, AnAnimationCarriesEachStatesFlagWeightAndTime)
     source.GetStateAtIndex(1)->SetWeight(0.75f);
     source.GetStateAtIndex(1)->SetTime(1.5f);
     std::vector<std::vector<NetKitPacket>> packets;
-    Round({ &client }, &packets);
+    Round({ &client }, &packets, { 1 });
     InitialState state;
     ASSERT_TRUE(FindInitialState(packets[0], state));
     {

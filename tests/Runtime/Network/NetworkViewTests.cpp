@@ -61,19 +61,19 @@ TEST_F(NetworkViewTest, ReliableDeltaSendsOneInitialStatePerPlayerThenOnlyChange
     Join(a, port);
     Join(b, port);
 
-    EXPECT_EQ(Round({ &a, &b }), (std::vector<Ids> { { 128 }, { 128 } }));
-    EXPECT_EQ(Round({ &a, &b }), (std::vector<Ids> { {}, {} }));
+    EXPECT_ROUND({ &a, &b }, { { 128 }, { 128 } });
+    EXPECT_ROUND({ &a, &b }, { {}, {} });
     TransformOf(*view.GetGameObjectPtr()).SetLocalPosition(Vector3f(1, 2, 3));
-    EXPECT_EQ(Round({ &a, &b }), (std::vector<Ids> { { 127 }, { 127 } }));
-    EXPECT_EQ(Round({ &a, &b }), (std::vector<Ids> { {}, {} }));
+    EXPECT_ROUND({ &a, &b }, { { 127 }, { 127 } });
+    EXPECT_ROUND({ &a, &b }, { {}, {} });
 
     // Out of scope: nothing; back in scope: updates, not a new initial state.
     ASSERT_TRUE(view.SetScope(2, false));
     TransformOf(*view.GetGameObjectPtr()).SetLocalPosition(Vector3f(4, 5, 6));
-    EXPECT_EQ(Round({ &a, &b }), (std::vector<Ids> { { 127 }, {} }));
+    EXPECT_ROUND({ &a, &b }, { { 127 }, {} });
     ASSERT_TRUE(view.SetScope(2, true));
     TransformOf(*view.GetGameObjectPtr()).SetLocalPosition(Vector3f(7, 8, 9));
-    EXPECT_EQ(Round({ &a, &b }), (std::vector<Ids> { { 127 }, { 127 } }));
+    EXPECT_ROUND({ &a, &b }, { { 127 }, { 127 } });
 }
 
 TEST_F(NetworkViewTest, UnreliableSendsEveryRoundButNeverToTheOwner)
@@ -87,9 +87,9 @@ TEST_F(NetworkViewTest, UnreliableSendsEveryRoundButNeverToTheOwner)
     view.SetViewID(NetworkViewID::Allocated(50));
     EXPECT_EQ(view.GetOwnerAddress(), m_Manager->GetPlayerAddress(1));
 
-    EXPECT_EQ(Round({ &owner, &other }), (std::vector<Ids> { {}, { 128 } }));
-    EXPECT_EQ(Round({ &owner, &other }), (std::vector<Ids> { {}, { 127 } }));
-    EXPECT_EQ(Round({ &owner, &other }), (std::vector<Ids> { {}, { 127 } }));
+    EXPECT_ROUND({ &owner, &other }, { {}, { 128 } });
+    EXPECT_ROUND({ &owner, &other }, { {}, { 127 } });
+    EXPECT_ROUND({ &owner, &other }, { {}, { 127 } });
 }
 
 TEST_F(NetworkViewTest, ASendRateOf0SendsNothing)
@@ -99,8 +99,8 @@ TEST_F(NetworkViewTest, ASendRateOf0SendsNothing)
     RawPeer a;
     Join(a, port);
     m_Manager->SetSendRate(0.0f);
-    EXPECT_EQ(Round({ &a }), (std::vector<Ids> { {} }));
-    EXPECT_EQ(Round({ &a }), (std::vector<Ids> { {} }));
+    EXPECT_ROUND({ &a }, { {} });
+    EXPECT_ROUND({ &a }, { {} });
 }
 
 TEST_F(NetworkViewTest, TheServerTakesStateOnlyFromTheOwnerAndOnlyWhole)

@@ -132,6 +132,9 @@ TEST(GameBuild, ABadSourceStopsTheBuildWithOneLineAndLeavesTheBundlesAsTheyWere)
          "game-sounds: sounds/bad.json: clip \"a\": \"rate\" must be 11025, 22050 or 44100"},
         {"localization/settings.json", "", "{\"sheets\": [{\"resource\": \"Localization/en\", \"file\": \"en.txt\"}]}",
          "game-content: localization/settings.json: sheet 0: the file localization/en.txt is missing"},
+        {"settings.json", "\"OrrexGuiKit.GuiInputDriver\": -100", "\"OrrexGuiKit.Nope\": -100",
+         "game-content: settings.json: executionOrder: \"OrrexGuiKit.Nope\" is no behaviour class of the game's or "
+         "the packs' assemblies"},
         {"levels/play.json", "\"m_Depth\": 2", "\"m_Depth\": 2, \"m_Nope\": 1",
          "(Camera) from levels/play.json: PlayCamera: component 0: Camera: field \"m_Nope\": no such field in Camera"},
     };

@@ -19,6 +19,16 @@ namespace OrrexGeneratorFixtures
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Fill(float[] samples, int channel);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Place(Vector3[] points, Tagged[] tags);
+    }
+
+    // A struct holding a reference: its arrays cross as the runtime hands them over.
+    public struct Tagged
+    {
+        public Material material;
+        public int tag;
     }
 
     // An object result of a class the target's own header only declares.

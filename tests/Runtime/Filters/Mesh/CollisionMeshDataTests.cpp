@@ -200,9 +200,12 @@ TEST_F(CollisionMeshDataTest, ColoursKeepTheDataUpToDatePositionsAndIndicesDoNot
     EXPECT_TRUE(cube.GetCollisionMeshData().IsOutOfDate());
     EXPECT_EQ(shared, cube.GetCookedTriangleMesh()) << "the shared mesh stays; colliders cook their own";
 
+    // New indices mark it only when asked to (flag 4).
     Mesh& quad = NewQuad();
     ASSERT_NE(nullptr, quad.GetCookedConvexMesh());
     EXPECT_TRUE(quad.ReplaceSubMeshIndices(kQuadIndices, 3, 0, 0));
+    EXPECT_FALSE(quad.GetCollisionMeshData().IsOutOfDate());
+    EXPECT_TRUE(quad.ReplaceSubMeshIndices(kQuadIndices, 3, 0, kIndicesRebuildCollision));
     EXPECT_TRUE(quad.GetCollisionMeshData().IsOutOfDate());
 }
 

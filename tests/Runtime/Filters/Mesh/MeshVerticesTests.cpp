@@ -24,8 +24,8 @@ TEST_F(MeshVerticesTest, VertexCountLimitsAndTheTrianglesThatUseThem)
 
     log.Clear();
     mesh.SetVertices(kQuadPositions, 3);
-    EXPECT_EQ("Mesh.vertices is too small. The supplied array has less vertices than are referenced by the triangles "
-              "array.",
+    EXPECT_EQ("Mesh.vertices is too small. The supplied vertex array has less vertices than are referenced by the "
+              "triangles array.",
               log.Entries().at(0).message);
     EXPECT_EQ(4u, mesh.GetVertexCount());
 

@@ -31,7 +31,7 @@ namespace ScriptFixtures
         void Kinds(bool flag, NetworkPlayer player, NetworkViewID view, Quaternion turn, NetworkMessageInfo info)
         {
             Native.Trace("NetProbe.Kinds " + flag + " " + player + " " + view + " (" + F(turn.x) + ", " + F(turn.y) + ", "
-                + F(turn.z) + ", " + F(turn.w) + ") view " + info.viewID + " from " + info.sender);
+                + F(turn.z) + ", " + F(turn.w) + ") view " + info.networkView.viewID + " from " + info.sender);
         }
 
         [RPC]

@@ -1,35 +1,10 @@
 using System;
 using System.Globalization;
-using System.Runtime.CompilerServices;
+using System.Reflection;
 using OrrexEngine;
 
 namespace ScriptFixtures
 {
-    // Stands for the engine's BitStream (one native pointer) until its
-    // bindings land; the state tests bind its calls to the engine's.
-    public class BitStream
-    {
-#pragma warning disable 169 // set by the engine
-        IntPtr m_Ptr;
-#pragma warning restore 169
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void Serializeb(ref int value);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void Serializei(ref int value);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void Serializef(ref float value, float maxDelta);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void INTERNAL_CALL_Serializev(ref Vector3 value, float maxDelta);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void Serialize(ref string value);
-        public extern bool isReading
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-    }
-
     // A script whose state a network view carries: a flag, a count, an
     // amount, a label and a place; it traces every exchange.
     public class NetStateProbe : MonoBehaviour
@@ -60,17 +35,19 @@ namespace ScriptFixtures
         void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
         {
             bool reading = stream.isReading;
-            int flag = on ? 1 : 0;
-            stream.Serializeb(ref flag);
-            on = flag != 0;
-            stream.Serializei(ref count);
-            stream.Serializef(ref amount, 0.001f);
+            // The flag as 5 through the stream's own call, which gives back
+            // 0 or 1 in either direction; the trace shows what came back.
+            object[] flag = { on ? 5 : 0 };
+            typeof(BitStream).GetMethod("Serializeb", BindingFlags.NonPublic | BindingFlags.Instance).Invoke(stream, flag);
+            on = (int)flag[0] != 0;
+            stream.Serialize(ref count);
+            stream.Serialize(ref amount, 0.001f);
             stream.Serialize(ref label);
-            stream.INTERNAL_CALL_Serializev(ref where, 0.001f);
+            stream.Serialize(ref where, 0.001f);
             kept = stream;
-            Native.Trace("NetStateProbe " + (reading ? "read " : "wrote ") + on + " " + count + " " + F(amount) + " " + label
+            Native.Trace("NetStateProbe " + (reading ? "read " : "wrote ") + flag[0] + " " + count + " " + F(amount) + " " + label
                 + " (" + F(where.x) + ", " + F(where.y) + ", " + F(where.z) + ") from " + info.sender + " view "
-                + info.viewID);
+                + info.networkView.viewID);
             if (fail)
                 throw new InvalidOperationException("state probe failure");
         }
@@ -79,7 +56,7 @@ namespace ScriptFixtures
         public void UseKeptStream()
         {
             int value = 0;
-            kept.Serializei(ref value);
+            kept.Serialize(ref value);
         }
     }
 }

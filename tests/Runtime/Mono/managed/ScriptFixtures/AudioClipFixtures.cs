@@ -9,7 +9,9 @@ namespace ScriptFixtures
     {
         public static int reads;
         public static int lastLength;
-        public static int offMainThreadReads;
+        // Counted on the main thread only, so the test reads it without a race
+        // against the stream thread's reads.
+        public static int mainThreadReads;
         public static int positions;
         public static int lastPosition;
         public static bool throwOnRead;
@@ -18,7 +20,7 @@ namespace ScriptFixtures
 
         public static void Reset()
         {
-            reads = lastLength = offMainThreadReads = positions = 0;
+            reads = lastLength = mainThreadReads = positions = 0;
             lastPosition = -1;
             throwOnRead = false;
             level = 0.25f;
@@ -29,8 +31,8 @@ namespace ScriptFixtures
         {
             reads++;
             lastLength = data.Length;
-            if (System.Threading.Thread.CurrentThread.ManagedThreadId != mainThread)
-                offMainThreadReads++;
+            if (System.Threading.Thread.CurrentThread.ManagedThreadId == mainThread)
+                mainThreadReads++;
             if (throwOnRead)
                 throw new System.InvalidOperationException("reader broke");
             for (int i = 0; i < data.Length; i++)

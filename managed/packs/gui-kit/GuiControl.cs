@@ -1,0 +1,126 @@
+using System;
+using System.Collections.Generic;
+using OrrexEngine;
+
+namespace OrrexGuiKit
+{
+    // A control of the kit: a behaviour on an object with a collider. The
+    // input driver gives it the touches that begin over its collider (the
+    // nearest hit of the control cameras' rays) and follows each press to its
+    // end; the control hands every record to its delegates and, when used
+    // (GuiInputCode.Release), plays clickSound and calls methodName on
+    // scriptTarget. Without a collider, or with it switched off, it takes no
+    // touches. It follows one touch at a time.
+    public class GuiControl : MonoBehaviour
+    {
+        public const int StateNormal = 0;
+        public const int StatePressed = 1;
+        public const int StateDisabled = 2;
+
+        // Called on use by name: an instance method without parameters,
+        // public or not; one that returns an IEnumerator runs as a coroutine
+        // of the target. Nothing is called while either is unset.
+        public MonoBehaviour scriptTarget;
+        public string methodName;
+        // Played once on each use when set.
+        public AudioSource clickSound;
+        // The camera whose view the control is in; the main camera when unset.
+        public new Camera camera;
+
+        private readonly List<GuiInputHandler> m_Handlers = new List<GuiInputHandler>();
+        private readonly MethodNameCall m_Call = new MethodNameCall();
+        // Between OnEnable and OnDisable: enabled on an active object.
+        private bool m_Live;
+        // The press the driver follows, 0 for none.
+        private int m_PressToken;
+
+        // StateDisabled while the behaviour is disabled or its object
+        // inactive, else StatePressed while a touch presses it, else
+        // StateNormal.
+        public int state
+        {
+            get
+            {
+                if (!m_Live)
+                    return StateDisabled;
+                return m_PressToken != 0 ? StatePressed : StateNormal;
+            }
+        }
+
+        // Runs after the handlers added before it. Refused: null
+        // (ArgumentNullException).
+        public void AddInputDelegate(GuiInputHandler handler)
+        {
+            if (handler == null)
+                throw new ArgumentNullException("handler");
+            m_Handlers.Add(handler);
+        }
+
+        // The control's own processing of a record, whoever made it: the
+        // delegates in order, then for GuiInputCode.Release the use. The
+        // press state is the driver's and stays as it is. A throwing delegate
+        // is logged and the others still run. Refused: null
+        // (ArgumentNullException), with nothing run.
+        public void ProcessInput(GuiInput input)
+        {
+            if (input == null)
+                throw new ArgumentNullException("input");
+            // Delegates added while these run get the next record.
+            int count = m_Handlers.Count;
+            for (int i = 0; i < count; ++i)
+            {
+                try
+                {
+                    m_Handlers[i](input);
+                }
+                catch (Exception exception)
+                {
+                    Debug.LogError(exception);
+                }
+            }
+            if (input.code == GuiInputCode.Release)
+                Use();
+        }
+
+        // Back to StateNormal: the press is forgotten, without an event, and
+        // the rest of its touch is ignored.
+        public void ResetState()
+        {
+            m_PressToken = 0;
+        }
+
+        internal bool live
+        {
+            get { return m_Live; }
+        }
+
+        internal int pressToken
+        {
+            get { return m_PressToken; }
+            set { m_PressToken = value; }
+        }
+
+        protected virtual void OnEnable()
+        {
+            m_Live = true;
+            GuiInputDriver.Add(this);
+        }
+
+        // A press survives until the driver's next pass, which ends it unless
+        // the control is back by then (as a kept object is after a level
+        // load).
+        protected virtual void OnDisable()
+        {
+            m_Live = false;
+            GuiInputDriver.Remove(this);
+        }
+
+        private void Use()
+        {
+            if (clickSound != null)
+                clickSound.Play();
+            if (scriptTarget != null && !string.IsNullOrEmpty(methodName))
+                m_Call.Invoke(scriptTarget, methodName, this);
+        }
+    }
+}
