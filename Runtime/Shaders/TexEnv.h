@@ -9,12 +9,11 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/BindableTexture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
-
-class Texture;
 
 // "NONE", "1D", "2D", "3D", "cubemap", "any"; "unknown" for other values.
 const char* GetTextureDimensionName(int dimension);
@@ -59,13 +58,13 @@ public:
     // one, UV scale and mip bias come from it and the environment joins its
     // user list. A declared dimension other than 5 that differs from the
     // texture's logs an error; the texture stays assigned.
-    void SetTexture(TextureID id, int dimension, Texture* texture, Vector4f* scaleOffset);
+    void SetTexture(TextureID id, int dimension, BindableTexture* texture, Vector4f* scaleOffset);
     // SetTexture with the texture's ID, dimension and object (null: none),
     // then its texel size (texel width, texel height, device width, device
     // height) into texelSize when given and into the device's built-in
     // vector builtinVector when not -1. Sets up the device's built-in
     // textures.
-    void SetTextureFromTexture(Texture* texture, Vector4f* texelSize, int builtinVector);
+    void SetTextureFromTexture(BindableTexture* texture, Vector4f* texelSize, int builtinVector);
     // Assigns nothing and leaves any texture's list; the bound dimension
     // becomes the declared one (0 for "any").
     void ClearTexture(Vector4f* scaleOffset);
@@ -137,8 +136,8 @@ private:
     TextureID m_AssignedTexture;
     TextureID m_TextureToBind;
     ListNode<TexEnv> m_TextureLink;
-    // The texture whose user list m_TextureLink is in; read only while linked.
-    Texture* m_LinkedTexture;
+    // The user list of the texture m_TextureLink is in; read only while linked.
+    List<TexEnv>* m_LinkedUsers;
     PropertySheet* m_Owner;
     Vector4f* m_ScaleOffset;
     float m_UVScale[2];
