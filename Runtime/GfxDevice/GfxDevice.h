@@ -132,6 +132,9 @@ public:
     // null (GpuProgram.h).
     virtual GpuProgram* CreateGpuProgram(ShaderLang::SubProgram& owner, const std::string& source,
                                          ShaderErrors& errors);
+    // The program for GLES text (its prefix taken off) on a renderer that
+    // runs it; null here, the devices that run GLSL make their own class.
+    virtual GpuProgram* CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text);
     // Null stages draw with the fixed-function pipeline.
     virtual void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
                             const ShaderLang::PropertySheet* sheet) = 0;

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Filters/Mesh/SkinMeshRecord.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/StringOperations.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -356,6 +357,11 @@ void RecordingGfxDevice::SetTextureTransform(int unit, TextureDimension dim, Tex
 }
 
 void RecordingGfxDevice::SetMaterialProperties(const MaterialPropertyBlock&) { Record("SetMaterialProperties"); }
+
+GpuProgram* RecordingGfxDevice::CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text)
+{
+    return ORREX_NEW(GlslGpuProgramGLES20, kMemRenderer)(owner, text);
+}
 
 void RecordingGfxDevice::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
                                     const ShaderLang::PropertySheet*)

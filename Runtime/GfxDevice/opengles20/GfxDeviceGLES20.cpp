@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GraphicsCapsGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ProgramCacheGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
@@ -156,6 +157,11 @@ void GfxDeviceGLES20::SetSRGBWrite(bool /*enable*/) {}
 bool GfxDeviceGLES20::GetSRGBWrite()
 {
     return false;
+}
+
+GpuProgram* GfxDeviceGLES20::CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text)
+{
+    return ORREX_NEW(GlslGpuProgramGLES20, kMemRenderer)(owner, text);
 }
 
 void GfxDeviceGLES20::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* /*fragment*/,

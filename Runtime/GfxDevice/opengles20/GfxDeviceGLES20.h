@@ -97,6 +97,7 @@ public:
                              const float matrix[16]) override;
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
 
+    GpuProgram* CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text) override;
     void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
                     const ShaderLang::PropertySheet* sheet) override;
     bool IsShaderActive() const override;

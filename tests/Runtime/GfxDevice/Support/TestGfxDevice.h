@@ -82,6 +82,7 @@ public:
     void SetTextureBias(int, float) override {}
     void SetTextureTransform(int, TextureDimension, TexGenMode, bool, const float*) override {}
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
+    GpuProgram* CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text) override;
     void SetShaders(ShaderLang::SubProgram*, ShaderLang::SubProgram*, const ShaderLang::PropertySheet*) override {}
     bool IsShaderActive() const override { return false; }
     void DestroySubProgram(ShaderLang::SubProgram* subProgram) override;
