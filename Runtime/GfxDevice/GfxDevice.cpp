@@ -123,6 +123,15 @@ void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformTyp
                              (transformType & kOddNegativeScaleTransform) != 0);
 }
 
+void GfxDevice::ApplyTextureUnit(int unit, const TextureUnitSetup& setup)
+{
+    const TextureDimension dimension = (TextureDimension)setup.GetDimension();
+    SetTexture(unit, setup.texture, dimension);
+    if (unit < 8)
+        SetTextureTransform(unit, dimension, (TexGenMode)setup.GetTexGen(), setup.IsIdentity(), setup.matrix.GetPtr());
+    SetTextureBias(unit, setup.mipBias);
+}
+
 void GfxDevice::SetInverseScale(float invScale)
 {
     m_BuiltinParamValues.SetVectorParam(kShaderVecScale, Vector4f(0.0f, 0.0f, 0.0f, invScale));

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureStages.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -41,7 +42,6 @@ namespace ShaderLang
 {
 class PropertySheet;
 class SubProgram;
-struct TextureStage;
 } // namespace ShaderLang
 
 // Renderer kinds the GPU program selection compares against.
@@ -112,13 +112,16 @@ public:
     virtual void GetScissorRect(int values[4]) const = 0;
 
     // --- Textures and texture stages ----------------------------------------
-    // Null when the device cannot express the stages.
-    virtual TextureCombiners* CreateTextureCombiners(int count, const ShaderLang::TextureStage* stages,
-                                                     const ShaderLang::PropertySheet* sheet) = 0;
+    // Null when the device cannot express the stages; the device keeps a
+    // copy of them.
+    virtual TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages) = 0;
     // Frees the object and nulls the reference.
     virtual void DeleteTextureCombiners(TextureCombiners*& combiners) = 0;
-    virtual void SetTextureCombiners(TextureCombiners* combiners, const ShaderLang::PropertySheet* sheet) = 0;
+    // values: one per stage up to kMaxTextureStageValues, resolved for the pass.
+    virtual void SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values) = 0;
     virtual void SetTexture(int unit, TextureID texture, TextureDimension dim) = 0;
+    // SetTexture, SetTextureTransform (units 0 to 7) and SetTextureBias.
+    void ApplyTextureUnit(int unit, const TextureUnitSetup& setup);
     virtual void SetTextureParams(TextureID texture, TextureDimension dim, TextureFilterMode filter,
                                   TextureWrapMode wrap, int anisoLevel, bool hasMipMaps) = 0;
     virtual void SetTextureBias(int unit, float bias) = 0;

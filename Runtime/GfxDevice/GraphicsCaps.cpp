@@ -3,6 +3,7 @@
 #include "Platform/gles/GLESContext.h"
 #include "Platform/gles/GLESExtensions.h"
 #include "Platform/posix/SystemInfo.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <GLES2/gl2.h>
@@ -105,6 +106,15 @@ bool FindWholeWord(const char* list, const char* word)
         p += length;
     }
     return false;
+}
+
+bool IsTextureDimensionSupported(int dimension)
+{
+    if (dimension == kTexDim3D)
+        return gGraphicsCaps.has3DTexture;
+    if (dimension == kTexDimCUBE)
+        return gGraphicsCaps.hasCubeMapTextures;
+    return true;
 }
 
 bool IsGLExtensionSupported(const char* extension)

@@ -117,6 +117,10 @@ struct GraphicsCaps
 
 extern GraphicsCaps gGraphicsCaps;
 
+// Whether textures of the dimension can be bound: 3D textures and cube maps
+// need their capability.
+bool IsTextureDimensionSupported(int dimension);
+
 // Whole-word search of the driver's extension string, fetched on the first
 // call and kept (asked again while the driver answers null). Needs the GL
 // context current.

@@ -314,8 +314,7 @@ void RecordingGfxDevice::DisableScissor()
 
 void RecordingGfxDevice::GetScissorRect(int values[4]) const { std::memcpy(values, m_Scissor, sizeof(m_Scissor)); }
 
-TextureCombiners* RecordingGfxDevice::CreateTextureCombiners(int count, const ShaderLang::TextureStage*,
-                                                             const ShaderLang::PropertySheet*)
+TextureCombiners* RecordingGfxDevice::CreateTextureCombiners(int count, const TextureCombinerStage*)
 {
     Record("CreateTextureCombiners", FormatString("%d", count));
     return ORREX_NEW(TextureCombiners, kMemRenderer)();
@@ -328,7 +327,7 @@ void RecordingGfxDevice::DeleteTextureCombiners(TextureCombiners*& combiners)
     combiners = nullptr;
 }
 
-void RecordingGfxDevice::SetTextureCombiners(TextureCombiners*, const ShaderLang::PropertySheet*)
+void RecordingGfxDevice::SetTextureCombiners(TextureCombiners*, const TextureStageValues*)
 {
     Record("SetTextureCombiners");
 }

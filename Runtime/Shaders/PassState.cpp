@@ -6,7 +6,10 @@
 #include "Runtime/Shaders/GlobalFogMode.h"
 #include "Runtime/Shaders/ParserState.h"
 #include "Runtime/Shaders/ProgramVariants.h"
+#include "Runtime/Shaders/PropertyResolution.h"
 #include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/TextureStage.h"
 
 #include <algorithm>
 
@@ -173,6 +176,39 @@ const ChannelAssigns* ApplyPassState(const PassState& state, const PropertySheet
     device.SetDepthState(state.depthState);
     device.SetRasterState(state.rasterState);
     return vertex != nullptr ? &vertex->GetChannels() : nullptr;
+}
+
+TextureCombiners* CreatePassTextureCombiners(GfxDevice& device, const TextureStage* stages, int count,
+                                             const PropertySheet* sheet)
+{
+    dynamic_array<TextureCombinerStage> records(count > 0 ? count : 0, kMemDynamicArray);
+    for (int i = 0; i < count; ++i)
+    {
+        const TextureStage& stage = stages[i];
+        records[i].colorCombiner = stage.colorCombiner;
+        records[i].alphaCombiner = stage.alphaCombiner;
+        records[i].hasConstantColor = stage.hasConstantColor;
+        records[i].textureDimension = ResolveTexEnv(sheet, stage.texture, kTexDimAny)->GetBoundDimension();
+    }
+    return device.CreateTextureCombiners(count, records.data());
+}
+
+void SetPassTextureCombiners(GfxDevice& device, TextureCombiners* combiners, const TextureStage* stages, int count,
+                             const PropertySheet* sheet)
+{
+    if (combiners == nullptr)
+        return;
+    TextureStageValues values[kMaxTextureStageValues];
+    const int resolved = std::min(count, kMaxTextureStageValues);
+    for (int i = 0; i < resolved; ++i)
+    {
+        const TextureStage& stage = stages[i];
+        ResolveTexEnv(sheet, stage.texture, kTexDimAny)->PrepareUnit(sheet, values[i].unit);
+        const Vector4f constant = ResolveShaderVector(stage.constantColor, sheet);
+        for (int c = 0; c < 4; ++c)
+            values[i].constantColor[c] = constant[c];
+    }
+    device.SetTextureCombiners(combiners, values);
 }
 
 bool IsPassStateSupported(const PassState& state)

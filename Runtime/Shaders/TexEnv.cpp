@@ -253,7 +253,7 @@ void TexEnv::TextureMipBiasChanged(float bias)
         m_Owner->NotifyOwnerChanged();
 }
 
-void TexEnv::PrepareUnit(FastPropertyName name, const PropertySheet* sheet, TextureUnitSetup& out) const
+void TexEnv::PrepareUnit(const PropertySheet* sheet, TextureUnitSetup& out) const
 {
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
     TextureID texture = m_TextureToBind;
@@ -266,7 +266,6 @@ void TexEnv::PrepareUnit(FastPropertyName name, const PropertySheet* sheet, Text
             dimension = kTexDim2D;
     }
     out.texture = texture;
-    out.name = name;
     out.mipBias = m_MipBias;
     out.dimensionAndTexGen = (uint8_t)((dimension & 15) | ((m_TexGen & 15) << 4));
 
@@ -292,28 +291,8 @@ void TexEnv::PrepareUnit(FastPropertyName name, const PropertySheet* sheet, Text
     out.flags = identity ? 1 : 0;
 }
 
-void TexEnv::ApplyUnit(int unit, const TextureUnitSetup& setup)
-{
-    GfxDevice& device = GetGfxDevice();
-    TextureDimension dimension = (TextureDimension)setup.GetDimension();
-    device.SetTexture(unit, setup.texture, dimension);
-    if (unit < 8)
-        device.SetTextureTransform(unit, dimension, (TexGenMode)setup.GetTexGen(), setup.IsIdentity(),
-                                   setup.matrix.GetPtr());
-    device.SetTextureBias(unit, setup.mipBias);
-}
-
 void TexEnv::SetDefaultTextureSource(DefaultTextureSource source)
 {
     g_DefaultTextureSource = source;
-}
-
-bool TexEnv::IsDimensionSupported(int dimension)
-{
-    if (dimension == kTexDim3D)
-        return gGraphicsCaps.has3DTexture;
-    if (dimension == kTexDimCUBE)
-        return gGraphicsCaps.hasCubeMapTextures;
-    return true;
 }
 } // namespace ShaderLang

@@ -6,7 +6,7 @@
 // matrix property that replaces it, and the texture-coordinate generation.
 // Main thread only.
 
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureStages.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/BindableTexture.h"
@@ -21,21 +21,6 @@ const char* GetTextureDimensionName(int dimension);
 namespace ShaderLang
 {
 class PropertySheet;
-
-// What an environment hands to the device for one texture unit.
-struct TextureUnitSetup
-{
-    TextureID texture;
-    FastPropertyName name;
-    float mipBias;
-    uint8_t dimensionAndTexGen; // dimension in the low 4 bits, generation mode in the high 4
-    uint8_t flags;              // bit 0: the matrix is the identity
-    Matrix4x4f matrix;
-
-    int GetDimension() const { return dimensionAndTexGen & 15; }
-    int GetTexGen() const { return dimensionAndTexGen >> 4; }
-    bool IsIdentity() const { return (flags & 1) != 0; }
-};
 
 class TexEnv
 {
@@ -90,11 +75,8 @@ public:
     void TextureUVScaleChanged(float x, float y);
     void TextureMipBiasChanged(float bias);
 
-    void PrepareUnit(FastPropertyName name, const PropertySheet* sheet, TextureUnitSetup& out) const;
-    // SetTexture, SetTextureTransform (units 0 to 7) and SetTextureBias on
-    // the device.
-    static void ApplyUnit(int unit, const TextureUnitSetup& setup);
-    static bool IsDimensionSupported(int dimension);
+    // What the device binds on a unit for this environment (GfxDevice.h).
+    void PrepareUnit(const PropertySheet* sheet, TextureUnitSetup& out) const;
     // The texture PrepareUnit binds when an environment has none: the
     // built-in default of the declared dimension. The texture code installs
     // it; without a source nothing (texture 0) is bound.

@@ -38,7 +38,7 @@ struct DeviceStencilStateGLES : DeviceStencilState
 struct TextureCombinersGLES : TextureCombiners
 {
     int count;
-    const ShaderLang::TextureStage* stages;
+    TextureCombinerStage stages[kMaxTextureUnitsGLES];
 };
 
 // The layout the client arrays read: position, normal, colour (red first),
@@ -105,10 +105,9 @@ public:
     bool IsScissorEnabled() const override;
     void GetScissorRect(int values[4]) const override;
 
-    TextureCombiners* CreateTextureCombiners(int count, const ShaderLang::TextureStage* stages,
-                                             const ShaderLang::PropertySheet* sheet) override;
+    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages) override;
     void DeleteTextureCombiners(TextureCombiners*& combiners) override;
-    void SetTextureCombiners(TextureCombiners* combiners, const ShaderLang::PropertySheet* sheet) override;
+    void SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values) override;
     void SetTexture(int unit, TextureID texture, TextureDimension dim) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, TextureFilterMode filter, TextureWrapMode wrap,
                           int anisoLevel, bool hasMipMaps) override;
@@ -216,7 +215,8 @@ private:
 
     // The pair last applied, skipped while a render loop runs passes.
     const TextureCombiners* m_CurrCombiners;
-    const ShaderLang::PropertySheet* m_CurrCombinerSheet;
+    // The values the current combiners were last set with.
+    TextureStageValues m_CurrCombinerValues[kMaxTextureUnitsGLES];
 
     GfxPrimitiveType m_ImmediateMode;
     dynamic_array<ImmediateVertexGLES> m_ImmediateVertices;

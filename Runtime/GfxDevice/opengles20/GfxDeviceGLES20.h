@@ -37,7 +37,7 @@ struct DeviceStencilStateGLES20 : DeviceStencilState
 struct TextureCombinersGLES20 : TextureCombiners
 {
     int count;
-    const ShaderLang::TextureStage* stages;
+    TextureCombinerStage stages[kMaxTextureUnitsGLES20];
 };
 
 class GfxDeviceGLES20 : public GfxDevice
@@ -85,10 +85,9 @@ public:
     bool IsScissorEnabled() const override;
     void GetScissorRect(int values[4]) const override;
 
-    TextureCombiners* CreateTextureCombiners(int count, const ShaderLang::TextureStage* stages,
-                                             const ShaderLang::PropertySheet* sheet) override;
+    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages) override;
     void DeleteTextureCombiners(TextureCombiners*& combiners) override;
-    void SetTextureCombiners(TextureCombiners* combiners, const ShaderLang::PropertySheet* sheet) override;
+    void SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values) override;
     void SetTexture(int unit, TextureID texture, TextureDimension dim) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, TextureFilterMode filter, TextureWrapMode wrap,
                           int anisoLevel, bool hasMipMaps) override;
