@@ -330,31 +330,6 @@ bool GfxDeviceGLES::IsInsideFrame() const
     return false;
 }
 
-void GfxDeviceGLES::PresentFrame()
-{
-    const GfxDeviceHost* host = GetGfxDeviceHost();
-    if (host != nullptr && host->presentFrame != nullptr)
-        host->presentFrame();
-    else
-        PresentRenderbuffer();
-}
-
-bool GfxDeviceGLES::IsValidState()
-{
-    return true;
-}
-
-void GfxDeviceGLES::FinishRendering()
-{
-    glFinish();
-}
-
-bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
-{
-    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
-    return true;
-}
-
 void GfxDeviceGLES::RecreateResources()
 {
     // Framebuffer names belong to the lost context.

@@ -10,7 +10,7 @@
 // GfxDeviceGLESImmediate.cpp. Upload and read-back:
 // GfxDeviceGLESTextureUpload.cpp. Render targets: RenderSurfaceGLES11.cpp.
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 #include "Runtime/GfxDevice/RenderStateCache.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -52,7 +52,7 @@ struct ImmediateVertexGLES
 };
 static_assert(sizeof(ImmediateVertexGLES) == 92, "immediate vertices are 92 bytes");
 
-class GfxDeviceGLES : public GfxDevice
+class GfxDeviceGLES : public GfxDeviceCommonGLES
 {
 public:
     enum
@@ -155,9 +155,6 @@ public:
     void BeginFrame(bool flag) override;
     void EndFrame() override;
     bool IsInsideFrame() const override;
-    void PresentFrame() override;
-    bool IsValidState() override;
-    void FinishRendering() override;
 
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
@@ -167,8 +164,6 @@ public:
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
 
-    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
 

@@ -209,7 +209,6 @@ DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
     return *m_DynamicVBO;
 }
 
-
 void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int)
 {
     ErrorString("3D textures are not supported by OpenGLES!");
@@ -232,31 +231,6 @@ void GfxDeviceGLES20::EndFrame() {}
 
 bool GfxDeviceGLES20::IsInsideFrame() const
 {
-    return true;
-}
-
-void GfxDeviceGLES20::PresentFrame()
-{
-    const GfxDeviceHost* host = GetGfxDeviceHost();
-    if (host != nullptr && host->presentFrame != nullptr)
-        host->presentFrame();
-    else
-        PresentRenderbuffer();
-}
-
-bool GfxDeviceGLES20::IsValidState()
-{
-    return true;
-}
-
-void GfxDeviceGLES20::FinishRendering()
-{
-    glFinish();
-}
-
-bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
-{
-    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return true;
 }
 

@@ -9,7 +9,7 @@
 // RenderSurfaceGLES20.cpp.
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 #include "Runtime/GfxDevice/RenderStateCache.h"
 #include "Runtime/GfxDevice/opengles20/DeviceStateGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ImmediateModeGLES20.h"
@@ -40,7 +40,7 @@ struct TextureCombinersGLES20 : TextureCombiners
     TextureCombinerStage stages[kMaxTextureUnitsGLES20];
 };
 
-class GfxDeviceGLES20 : public GfxDevice
+class GfxDeviceGLES20 : public GfxDeviceCommonGLES
 {
 public:
     GfxDeviceGLES20();
@@ -138,9 +138,6 @@ public:
     void BeginFrame(bool flag) override;
     void EndFrame() override;
     bool IsInsideFrame() const override;
-    void PresentFrame() override;
-    bool IsValidState() override;
-    void FinishRendering() override;
 
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
@@ -150,8 +147,6 @@ public:
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
 
-    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
 
