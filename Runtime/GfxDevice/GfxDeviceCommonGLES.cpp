@@ -2,6 +2,7 @@
 
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
+#include "Runtime/GfxDevice/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/TextureUploadGLES.h"
 
 #include <GLES2/gl2.h>
@@ -35,4 +36,19 @@ bool GfxDeviceCommonGLES::ReadbackImage(ImageView& image, int left, int bottom, 
                                         int destY)
 {
     return ReadbackImageGLES(image, left, bottom, width, height, destX, destY);
+}
+
+RenderSurfaceBase* GfxDeviceCommonGLES::GetActiveRenderColorSurface(int /*index*/)
+{
+    return GetRenderTargetStateGLES().activeColor;
+}
+
+RenderSurfaceBase* GfxDeviceCommonGLES::GetActiveRenderDepthSurface()
+{
+    return GetRenderTargetStateGLES().activeDepth;
+}
+
+int GfxDeviceCommonGLES::GetDefaultHDRRTFormat() const
+{
+    return GetDefaultRTFormat();
 }

@@ -138,8 +138,6 @@ public:
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
     bool SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface, int mipLevel,
                           int face) override;
-    RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
 
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
                          int height, int format, int mipCount, uint32_t uploadFlags, int masterTextureLimit,
@@ -176,7 +174,6 @@ public:
 
     void RecreateResources() override;
     int GetDefaultRTFormat() const override;
-    int GetDefaultHDRRTFormat() const override;
 
     // Inspection for tests and tools.
     const DeviceStateGLES& GetState() const { return m_State; }

@@ -120,8 +120,6 @@ public:
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
     bool SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface, int mipLevel,
                           int face) override;
-    RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
 
     // Texture upload and read-back: TextureUploadGLES20.cpp.
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
@@ -159,7 +157,6 @@ public:
 
     void RecreateResources() override;
     int GetDefaultRTFormat() const override;
-    int GetDefaultHDRRTFormat() const override;
 
     // Inspection for tests and tools.
     const DeviceStateGLES20& GetState() const { return m_State; }
