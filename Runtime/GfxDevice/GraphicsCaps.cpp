@@ -204,6 +204,24 @@ void ProbeAnisotropy(GraphicsCaps& caps)
     }
 }
 
+void ProbeSharedGLESFlags(GraphicsCaps& caps)
+{
+    caps.hasMipLevelBias = IsGLExtensionSupported("GL_EXT_texture_lod_bias");
+    caps.hasMipMaxLevel = IsGLExtensionSupported("GL_APPLE_texture_max_level");
+    caps.hasBlendSquare = true;
+    caps.hasDeviceFlagA = true;
+    caps.hasCompressionOnLoad = false;
+    caps.hasDeviceFlagB = true;
+    caps.hasRenderTextureFlagA = false;
+    caps.hasDeviceFlagF = true;
+    caps.has3DTexture = false;
+    caps.hasRenderToTexture = true;
+    caps.hasRenderLoopUnitFlag = false;
+    caps.needsToSwizzleVertexColors = false;
+    for (bool& flag : caps.platformFlags)
+        flag = false;
+}
+
 void ProbeCompressedTextureFormats(GraphicsCaps& caps)
 {
     // By the engine's texture format numbers.
