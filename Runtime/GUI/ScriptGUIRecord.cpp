@@ -4,9 +4,9 @@
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
+#include "Runtime/Mono/ManagedThunk.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -42,19 +42,36 @@ MonoObject* NewIDListWrapper(IDList& list, ScriptingGCHandle& handle)
     return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
 }
 
-bool IsTrue(MonoObject* boxedBoolean)
-{
-    return boxedBoolean != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(boxedBoolean)) != 0;
-}
+// GUIUtility's frame methods through their thunks: every behaviour makes
+// four calls into the runtime per event. Dropped when the assemblies unload.
+using SetBeginGUIArgumentsFunction = void (*)(MonoObject* evt, int skinMode, int instanceID, MonoBoolean useLayout,
+                                              MonoObject* idList, MonoObject** exception);
+using BeginGUIFunction = void (*)(MonoObject** exception);
+using EndGUIFunction = void (*)(MonoBoolean doLayout, MonoBoolean doWindows, MonoObject* idList, MonoObject** exception);
+using EndGUIFromExceptionFunction = MonoBoolean (*)(MonoObject* exception, MonoObject** thrown);
 
-// One GUI pass of method on target (null for a static method) over event.
-// target stays reachable from this frame's stack, which the collector scans.
+struct FrameThunks
+{
+    ManagedThunk<SetBeginGUIArgumentsFunction> setBeginGUIArguments;
+    ManagedThunk<BeginGUIFunction> beginGUI;
+    ManagedThunk<EndGUIFunction> endGUI;
+    ManagedThunk<EndGUIFromExceptionFunction> endGUIFromException;
+};
+
+FrameThunks g_FrameThunks;
+
+using OnGUIFunction = ScriptGUIRecord::OnGUIFunction;
+
+// One GUI pass of method on target (null for a static method) over event;
+// onGUI, when there is one, is method's thunk. target stays reachable from
+// this frame's stack, which the collector scans.
 struct GUIPass
 {
     MonoMethod* method;
     MonoObject* target;
     MonoObject* idList;
     int instanceID;
+    OnGUIFunction onGUI;
 };
 
 bool RunGUIPass(const GUIPass& pass, InputEvent& event, bool useLayout, bool endLayout, bool windows, int skin)
@@ -64,26 +81,40 @@ bool RunGUIPass(const GUIPass& pass, InputEvent& event, bool useLayout, bool end
     if (common == nullptr || common->setBeginGUIArguments == nullptr || common->beginGUI == nullptr ||
         common->endGUI == nullptr || hooks.createManagedEvent == nullptr || hooks.readManagedEvent == nullptr)
         return false;
+    const SetBeginGUIArgumentsFunction setBeginGUIArguments =
+        g_FrameThunks.setBeginGUIArguments.For(common->setBeginGUIArguments);
+    const BeginGUIFunction beginGUI = g_FrameThunks.beginGUI.For(common->beginGUI);
+    const EndGUIFunction endGUI = g_FrameThunks.endGUI.For(common->endGUI);
+    if (setBeginGUIArguments == nullptr || beginGUI == nullptr || endGUI == nullptr)
+        return false;
     MonoObject* managed = hooks.createManagedEvent(event);
     if (managed == nullptr)
         return false;
 
-    int instanceID = pass.instanceID;
-    MonoBoolean layout = useLayout ? 1 : 0;
-    void* beginArguments[] = {managed, &skin, &instanceID, &layout, pass.idList};
-    CallStaticMonoMethod(common->setBeginGUIArguments, beginArguments);
-    CallStaticMonoMethod(common->beginGUI, nullptr);
+    // The frame's begin is logged as an engine call, without the behaviour.
+    MonoObject* beginException = nullptr;
+    setBeginGUIArguments(managed, skin, pass.instanceID, useLayout ? 1 : 0, pass.idList, &beginException);
+    if (beginException != nullptr)
+        LogScriptingException(beginException, 0, "");
+    beginException = nullptr;
+    beginGUI(&beginException);
+    if (beginException != nullptr)
+        LogScriptingException(beginException, 0, "");
 
     MonoObject* exception = nullptr;
-    mono_runtime_invoke(pass.method, pass.target, nullptr, &exception);
+    if (pass.onGUI != nullptr)
+        pass.onGUI(pass.target, &exception);
+    else
+        mono_runtime_invoke(pass.method, pass.target, nullptr, &exception);
     if (exception != nullptr)
     {
-        void* exitArguments[] = {exception};
+        const EndGUIFromExceptionFunction endGUIFromException =
+            g_FrameThunks.endGUIFromException.For(common->endGUIFromException);
         MonoObject* exitException = nullptr;
-        MonoObject* exited = InvokeStaticMethodChecked(common->endGUIFromException, exitArguments, &exitException);
+        const bool exited = endGUIFromException != nullptr && endGUIFromException(exception, &exitException) != 0;
         if (exitException != nullptr)
             LogScriptingException(exitException, pass.instanceID, "");
-        if (IsTrue(exited))
+        if (exited && exitException == nullptr)
         {
             // Left through GUIUtility.ExitGUI: the event as the script left it.
             InputEvent left;
@@ -94,11 +125,8 @@ bool RunGUIPass(const GUIPass& pass, InputEvent& event, bool useLayout, bool end
         return false;
     }
 
-    MonoBoolean doLayout = endLayout ? 1 : 0;
-    MonoBoolean doWindows = windows ? 1 : 0;
-    void* endArguments[] = {&doLayout, &doWindows, pass.idList};
     MonoObject* endException = nullptr;
-    InvokeStaticMethodChecked(common->endGUI, endArguments, &endException);
+    endGUI(endLayout ? 1 : 0, windows ? 1 : 0, pass.idList, &endException);
     if (endException != nullptr)
         LogScriptingException(endException, pass.instanceID, "");
     hooks.readManagedEvent(managed, event);
@@ -135,7 +163,10 @@ void BehaviourEnabledChanged(MonoBehaviour& behaviour, bool enabled)
 void BehaviourInstanceReleased(MonoBehaviour& behaviour)
 {
     if (ScriptGUIRecord* record = behaviour.GetGUIRecord())
+    {
         record->ReleaseIDListWrapper();
+        record->ReleaseOnGUIThunk();
+    }
 }
 
 void BehaviourDestroyed(MonoBehaviour& behaviour)
@@ -145,8 +176,10 @@ void BehaviourDestroyed(MonoBehaviour& behaviour)
     behaviour.SetGUIRecord(nullptr);
 }
 
-void ReleaseWindowsIDList()
+// The frame methods' thunks go with the domain; so does the windows' ID list.
+void AssembliesUnloading()
 {
+    g_FrameThunks = FrameThunks();
     FreeIDListWrapper(GetGUIState().windowsIDListHandle);
 }
 
@@ -213,7 +246,8 @@ bool ScriptGUIRecord::DoGUI(InputEvent& event, bool useLayout, bool endLayout, b
                                   instanceID);
         idList = NewIDListWrapper(m_IDList, m_IDListHandle);
     }
-    const GUIPass pass = {behaviour.GetMethodInSlot(kOnGUISlot), behaviour.GetInstance(), idList, instanceID};
+    MonoMethod* onGUI = behaviour.GetMethodInSlot(kOnGUISlot);
+    const GUIPass pass = {onGUI, behaviour.GetInstance(), idList, instanceID, m_OnGUI.For(onGUI)};
     return RunGUIPass(pass, event, useLayout, endLayout, windows, skin);
 }
 
@@ -234,7 +268,7 @@ bool DoGUIWithoutBehaviour(MonoMethod* method, MonoObject* target, InputEvent& e
         FreeIDListWrapper(state.windowsIDListHandle);
         idList = NewIDListWrapper(state.windowsIDList, state.windowsIDListHandle);
     }
-    const GUIPass pass = {method, target, idList, kNoBehaviourInstanceID};
+    const GUIPass pass = {method, target, idList, kNoBehaviourInstanceID, nullptr};
     return RunGUIPass(pass, event, useLayout, endLayout, windows, skin);
 }
 
@@ -244,6 +278,6 @@ void InstallScriptGUIHooks()
     hooks.enabledChanged = &BehaviourEnabledChanged;
     hooks.instanceReleased = &BehaviourInstanceReleased;
     hooks.destroyed = &BehaviourDestroyed;
-    hooks.assembliesUnloading = &ReleaseWindowsIDList;
+    hooks.assembliesUnloading = &AssembliesUnloading;
     hooks.assembliesReloaded = &MakeWindowsIDList;
 }
