@@ -4,6 +4,7 @@
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedThunk.h"
@@ -42,36 +43,27 @@ MonoObject* NewIDListWrapper(IDList& list, ScriptingGCHandle& handle)
     return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
 }
 
-// GUIUtility's frame methods through their thunks: every behaviour makes
-// four calls into the runtime per event. Dropped when the assemblies unload.
+// "SetBeginGUIArguments" goes through its thunk: it only stores its
+// arguments. OnGUI and the other frame methods stay on mono_runtime_invoke:
+// an exception a thunk catches has the thunk's wrapper frame in its logged
+// trace, and their exceptions are logged with the scripts' frames only.
 using SetBeginGUIArgumentsFunction = void (*)(MonoObject* evt, int skinMode, int instanceID, MonoBoolean useLayout,
                                               MonoObject* idList, MonoObject** exception);
-using BeginGUIFunction = void (*)(MonoObject** exception);
-using EndGUIFunction = void (*)(MonoBoolean doLayout, MonoBoolean doWindows, MonoObject* idList, MonoObject** exception);
-using EndGUIFromExceptionFunction = MonoBoolean (*)(MonoObject* exception, MonoObject** thrown);
+ManagedThunk<SetBeginGUIArgumentsFunction> g_SetBeginGUIArguments;
 
-struct FrameThunks
+bool IsTrue(MonoObject* boxedBoolean)
 {
-    ManagedThunk<SetBeginGUIArgumentsFunction> setBeginGUIArguments;
-    ManagedThunk<BeginGUIFunction> beginGUI;
-    ManagedThunk<EndGUIFunction> endGUI;
-    ManagedThunk<EndGUIFromExceptionFunction> endGUIFromException;
-};
+    return boxedBoolean != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(boxedBoolean)) != 0;
+}
 
-FrameThunks g_FrameThunks;
-
-using OnGUIFunction = ScriptGUIRecord::OnGUIFunction;
-
-// One GUI pass of method on target (null for a static method) over event;
-// onGUI, when there is one, is method's thunk. target stays reachable from
-// this frame's stack, which the collector scans.
+// One GUI pass of method on target (null for a static method) over event.
+// target stays reachable from this frame's stack, which the collector scans.
 struct GUIPass
 {
     MonoMethod* method;
     MonoObject* target;
     MonoObject* idList;
     int instanceID;
-    OnGUIFunction onGUI;
 };
 
 bool RunGUIPass(const GUIPass& pass, InputEvent& event, bool useLayout, bool endLayout, bool windows, int skin)
@@ -81,40 +73,36 @@ bool RunGUIPass(const GUIPass& pass, InputEvent& event, bool useLayout, bool end
     if (common == nullptr || common->setBeginGUIArguments == nullptr || common->beginGUI == nullptr ||
         common->endGUI == nullptr || hooks.createManagedEvent == nullptr || hooks.readManagedEvent == nullptr)
         return false;
-    const SetBeginGUIArgumentsFunction setBeginGUIArguments =
-        g_FrameThunks.setBeginGUIArguments.For(common->setBeginGUIArguments);
-    const BeginGUIFunction beginGUI = g_FrameThunks.beginGUI.For(common->beginGUI);
-    const EndGUIFunction endGUI = g_FrameThunks.endGUI.For(common->endGUI);
-    if (setBeginGUIArguments == nullptr || beginGUI == nullptr || endGUI == nullptr)
-        return false;
     MonoObject* managed = hooks.createManagedEvent(event);
     if (managed == nullptr)
         return false;
 
-    // The frame's begin is logged as an engine call, without the behaviour.
-    MonoObject* beginException = nullptr;
-    setBeginGUIArguments(managed, skin, pass.instanceID, useLayout ? 1 : 0, pass.idList, &beginException);
-    if (beginException != nullptr)
-        LogScriptingException(beginException, 0, "");
-    beginException = nullptr;
-    beginGUI(&beginException);
-    if (beginException != nullptr)
-        LogScriptingException(beginException, 0, "");
+    if (SetBeginGUIArgumentsFunction setBeginGUIArguments = g_SetBeginGUIArguments.For(common->setBeginGUIArguments))
+    {
+        MonoObject* beginException = nullptr;
+        setBeginGUIArguments(managed, skin, pass.instanceID, useLayout ? 1 : 0, pass.idList, &beginException);
+        if (beginException != nullptr)
+            LogScriptingException(beginException, 0, "");
+    }
+    else
+    {
+        int instanceID = pass.instanceID;
+        MonoBoolean layout = useLayout ? 1 : 0;
+        void* beginArguments[] = {managed, &skin, &instanceID, &layout, pass.idList};
+        CallStaticMonoMethod(common->setBeginGUIArguments, beginArguments);
+    }
+    CallStaticMonoMethod(common->beginGUI, nullptr);
 
     MonoObject* exception = nullptr;
-    if (pass.onGUI != nullptr)
-        pass.onGUI(pass.target, &exception);
-    else
-        mono_runtime_invoke(pass.method, pass.target, nullptr, &exception);
+    mono_runtime_invoke(pass.method, pass.target, nullptr, &exception);
     if (exception != nullptr)
     {
-        const EndGUIFromExceptionFunction endGUIFromException =
-            g_FrameThunks.endGUIFromException.For(common->endGUIFromException);
+        void* exitArguments[] = {exception};
         MonoObject* exitException = nullptr;
-        const bool exited = endGUIFromException != nullptr && endGUIFromException(exception, &exitException) != 0;
+        MonoObject* exited = InvokeStaticMethodChecked(common->endGUIFromException, exitArguments, &exitException);
         if (exitException != nullptr)
             LogScriptingException(exitException, pass.instanceID, "");
-        if (exited && exitException == nullptr)
+        if (IsTrue(exited))
         {
             // Left through GUIUtility.ExitGUI: the event as the script left it.
             InputEvent left;
@@ -125,8 +113,11 @@ bool RunGUIPass(const GUIPass& pass, InputEvent& event, bool useLayout, bool end
         return false;
     }
 
+    MonoBoolean doLayout = endLayout ? 1 : 0;
+    MonoBoolean doWindows = windows ? 1 : 0;
+    void* endArguments[] = {&doLayout, &doWindows, pass.idList};
     MonoObject* endException = nullptr;
-    endGUI(endLayout ? 1 : 0, windows ? 1 : 0, pass.idList, &endException);
+    InvokeStaticMethodChecked(common->endGUI, endArguments, &endException);
     if (endException != nullptr)
         LogScriptingException(endException, pass.instanceID, "");
     hooks.readManagedEvent(managed, event);
@@ -163,10 +154,7 @@ void BehaviourEnabledChanged(MonoBehaviour& behaviour, bool enabled)
 void BehaviourInstanceReleased(MonoBehaviour& behaviour)
 {
     if (ScriptGUIRecord* record = behaviour.GetGUIRecord())
-    {
         record->ReleaseIDListWrapper();
-        record->ReleaseOnGUIThunk();
-    }
 }
 
 void BehaviourDestroyed(MonoBehaviour& behaviour)
@@ -176,10 +164,10 @@ void BehaviourDestroyed(MonoBehaviour& behaviour)
     behaviour.SetGUIRecord(nullptr);
 }
 
-// The frame methods' thunks go with the domain; so does the windows' ID list.
+// The thunk goes with the domain; so does the windows' ID list.
 void AssembliesUnloading()
 {
-    g_FrameThunks = FrameThunks();
+    g_SetBeginGUIArguments.Reset();
     FreeIDListWrapper(GetGUIState().windowsIDListHandle);
 }
 
@@ -246,8 +234,7 @@ bool ScriptGUIRecord::DoGUI(InputEvent& event, bool useLayout, bool endLayout, b
                                   instanceID);
         idList = NewIDListWrapper(m_IDList, m_IDListHandle);
     }
-    MonoMethod* onGUI = behaviour.GetMethodInSlot(kOnGUISlot);
-    const GUIPass pass = {onGUI, behaviour.GetInstance(), idList, instanceID, m_OnGUI.For(onGUI)};
+    const GUIPass pass = {behaviour.GetMethodInSlot(kOnGUISlot), behaviour.GetInstance(), idList, instanceID};
     return RunGUIPass(pass, event, useLayout, endLayout, windows, skin);
 }
 
@@ -268,7 +255,7 @@ bool DoGUIWithoutBehaviour(MonoMethod* method, MonoObject* target, InputEvent& e
         FreeIDListWrapper(state.windowsIDListHandle);
         idList = NewIDListWrapper(state.windowsIDList, state.windowsIDListHandle);
     }
-    const GUIPass pass = {method, target, idList, kNoBehaviourInstanceID, nullptr};
+    const GUIPass pass = {method, target, idList, kNoBehaviourInstanceID};
     return RunGUIPass(pass, event, useLayout, endLayout, windows, skin);
 }
 

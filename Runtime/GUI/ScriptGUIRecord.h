@@ -9,7 +9,6 @@
 
 #include "Runtime/GUI/GUIClient.h"
 #include "Runtime/GUI/IDList.h"
-#include "Runtime/Mono/ManagedThunk.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 class MonoBehaviour;
@@ -17,8 +16,6 @@ class MonoBehaviour;
 class ScriptGUIRecord final : public GUIClient
 {
 public:
-    using OnGUIFunction = void (*)(MonoObject* instance, MonoObject** exception);
-
     explicit ScriptGUIRecord(MonoBehaviour& behaviour);
     // Leaves the dispatch's list and lets go of the managed ID list.
     ~ScriptGUIRecord();
@@ -36,8 +33,6 @@ public:
     // The managed ID list no longer reaches the native one; the next pass
     // makes a new one and says so.
     void ReleaseIDListWrapper();
-    // The instance went: so may the script's methods, with the OnGUI thunk.
-    void ReleaseOnGUIThunk() { m_OnGUI.Reset(); }
     const IDList& GetIDList() const { return m_IDList; }
 
 private:
@@ -45,7 +40,6 @@ private:
     ListNode<GUIClient> m_Node;
     IDList m_IDList;
     ScriptingGCHandle m_IDListHandle;
-    ManagedThunk<OnGUIFunction> m_OnGUI;
 };
 
 // The GUI pass of a script method called without a behaviour: the in-game
