@@ -5,7 +5,10 @@
 // takes the instance first (instance methods only), then the method's
 // parameters as they are (primitives and enums by value, objects as objects,
 // other value types boxed) and, last, where a thrown exception goes (null
-// when none); its result means nothing when one was thrown. A thunk lasts
+// when none); its result means nothing when one was thrown. An exception it
+// catches has the thunk's wrapper frame at the end of its stack trace, so
+// calls whose exceptions are logged as a script's stay on
+// mono_runtime_invoke, whose own frame does not show in traces. A thunk lasts
 // as long as its method's domain: whoever keeps one drops it at the reload
 // that frees the method. Main thread, or a thread attached to the runtime.
 
