@@ -10,6 +10,8 @@
 #include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include <string>
+
 namespace
 {
 // Instance IDs of the skins by skin mode; only the game skin (0) is filled.
@@ -18,7 +20,12 @@ int gSkins[3];
 // answered (or failed to) while ready, asking again would only log again.
 bool gGameSkinFetched = false;
 
-const char* const kGameSkinName = "GameSkin/GameSkin.guiskin";
+// Made once: the look-up runs every GUI pass while the store is not ready.
+const std::string& GameSkinName()
+{
+    static const std::string name("GameSkin/GameSkin.guiskin");
+    return name;
+}
 
 IDList& ListOf(void* list, const char* call)
 {
@@ -45,7 +52,7 @@ MonoObject* OrrexEngine_GUIUtility_Internal_LoadSkin(int skinMode, MonoReflectio
     if (!gGameSkinFetched && ResolveInstanceID(gSkins[0]) == nullptr)
     {
         DefaultResourceStore& store = GetDefaultResourceStore();
-        Object* skin = store.GetResource(ClassID::MonoBehaviour, kGameSkinName);
+        Object* skin = store.GetResource(ClassID::MonoBehaviour, GameSkinName());
         gSkins[0] = skin != nullptr ? skin->GetInstanceID() : 0;
         gGameSkinFetched = store.IsReady();
     }

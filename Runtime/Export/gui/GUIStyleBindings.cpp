@@ -25,6 +25,8 @@ struct FinalisedStyles
 {
     Mutex mutex;
     std::vector<GUIStyle*> styles;
+    // Set under the lock with each push: every GUI pass looks, few find one.
+    std::atomic<bool> pending{false};
 };
 
 FinalisedStyles& Finalised()
@@ -148,11 +150,14 @@ RectOffset ReadOffset(MonoObject* offset, const ManagedStyleLayout& layout)
 
 void FreeQueuedScriptGUIStyles()
 {
+    FinalisedStyles& finalised = Finalised();
+    if (!finalised.pending.load(std::memory_order_acquire))
+        return;
     std::vector<GUIStyle*> styles;
     {
-        FinalisedStyles& finalised = Finalised();
         MutexAutoLock lock(finalised.mutex);
         styles.swap(finalised.styles);
+        finalised.pending.store(false, std::memory_order_relaxed);
     }
     for (GUIStyle* style : styles)
     {
@@ -187,6 +192,7 @@ void OrrexEngine_GUIStyle_Cleanup(MonoObject* self)
     FinalisedStyles& finalised = Finalised();
     MutexAutoLock lock(finalised.mutex);
     finalised.styles.push_back(style);
+    finalised.pending.store(true, std::memory_order_release);
 }
 
 void OrrexEngine_GUIStyle_Internal_ApplyToCache(MonoObject* self)

@@ -88,6 +88,15 @@ namespace OrrexEngine
             }
         }
 
+        // BeginGUI's reset, as assigning null: inside the frame already, and
+        // null needs no asking whether it is a destroyed skin.
+        internal static void SelectDefaultSkin()
+        {
+            GUISkin value = GUIUtility.GetDefaultSkin();
+            s_Skin = value;
+            value.MakeCurrent();
+        }
+
         public static Color color
         {
             get { return s_Color; }

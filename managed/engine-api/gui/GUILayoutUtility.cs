@@ -1,5 +1,5 @@
 using System;
-using System.Collections;
+using System.Collections.Generic;
 
 namespace OrrexEngine
 {
@@ -15,14 +15,20 @@ namespace OrrexEngine
     // "ClearCachedLayouts".
     public sealed partial class GUILayoutUtility
     {
-        internal static Hashtable behaviourCaches;
-        internal static Hashtable windowCaches;
+        // Keyed by int, not boxed: each GUI pass selects a cache.
+        internal static Dictionary<int, GUILayoutCache> behaviourCaches;
+        internal static Dictionary<int, GUILayoutCache> windowCaches;
         internal static GUILayoutCache current;
+
+        // The last selection: a pass asks for its cache up to three times.
+        private static GUILayoutCache s_LastSelected;
+        private static int s_LastSelectedID;
+        private static bool s_LastSelectedIsWindow;
 
         static GUILayoutUtility()
         {
-            behaviourCaches = new Hashtable();
-            windowCaches = new Hashtable();
+            behaviourCaches = new Dictionary<int, GUILayoutCache>();
+            windowCaches = new Dictionary<int, GUILayoutCache>();
             current = new GUILayoutCache();
         }
 
@@ -34,18 +40,24 @@ namespace OrrexEngine
         {
             behaviourCaches.Clear();
             windowCaches.Clear();
+            s_LastSelected = null;
         }
 
         // The cache under the ID, made when there is none.
         internal static GUILayoutCache SelectLayoutCache(int instanceID, bool isWindow)
         {
-            Hashtable caches = isWindow ? windowCaches : behaviourCaches;
-            GUILayoutCache cache = (GUILayoutCache)caches[instanceID];
-            if (cache == null)
+            if (s_LastSelected != null && s_LastSelectedID == instanceID && s_LastSelectedIsWindow == isWindow)
+                return s_LastSelected;
+            Dictionary<int, GUILayoutCache> caches = isWindow ? windowCaches : behaviourCaches;
+            GUILayoutCache cache;
+            if (!caches.TryGetValue(instanceID, out cache) || cache == null)
             {
                 cache = new GUILayoutCache();
                 caches[instanceID] = cache;
             }
+            s_LastSelected = cache;
+            s_LastSelectedID = instanceID;
+            s_LastSelectedIsWindow = isWindow;
             return cache;
         }
 

@@ -64,7 +64,7 @@ namespace OrrexEngine
         private static void BeginGUI()
         {
             insideGUI = true;
-            GUI.skin = null;
+            GUI.SelectDefaultSkin();
             GUI.lastTooltip = "";
             GUI.ResetState();
             GUIClip.Begin();
@@ -141,7 +141,8 @@ namespace OrrexEngine
         internal static GUISkin GetDefaultSkin(int skinMode)
         {
             GUISkin skin = Internal_LoadSkin(skinMode, typeof(GUISkin)) as GUISkin;
-            if (skin != null)
+            // A null reference is null without asking the engine.
+            if ((object)skin != null && skin != null)
                 return skin;
             if (s_PlainSkin == null)
             {

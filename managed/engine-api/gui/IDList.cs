@@ -44,7 +44,9 @@ namespace OrrexEngine
         internal int NextControlID(int hint, int focusType, Rect rect)
         {
             Event current = Event.current;
-            if (current.type == EventType.Used)
+            // Read once: nothing below changes the GUI's enabled state or clip.
+            EventType type = current.type;
+            if (type == EventType.Used)
                 return -1;
             int id = CalculateNextFromHintList(m_Ptr, hint);
             if (nextControlName != null)
@@ -52,7 +54,7 @@ namespace OrrexEngine
                 namedControls[nextControlName] = new GUIFocusRecord(id);
                 nextControlName = null;
             }
-            if (current.type == EventType.Layout)
+            if (type == EventType.Layout)
                 return id;
             if (current.rawType != EventType.KeyDown || !GUI.enabled)
                 return id;
