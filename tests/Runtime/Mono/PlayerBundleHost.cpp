@@ -8,10 +8,13 @@
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
 #include "Platform/uikit/SimulatedDevice.h"
+#include "Platform/uikit/SimulatedScreens.h"
 #include "Platform/uikit/UIView.h"
 #include "Platform/urlloading/URLLoadingSettings.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
+#include "PlatformDependent/iPhonePlayer/NativeKit.h"
+#include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneGyroscope.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
@@ -22,6 +25,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -108,6 +112,7 @@ void InstallDevice(const std::string& profile)
     if (!profile.empty() && !LoadSimulatedDevice(profile, &device, &error))
         ConsolePrintf("%s; the default phone stands in\n", error.c_str());
     SetSimulatedDevice(device);
+    EnableNativeKit(true);
     for (const std::string& certificate : device.trustedCertificates)
         AddTrustedCAFile(certificate);
 }
@@ -128,6 +133,7 @@ void InstallInput(const std::string& inputFile)
     g_ScriptedInput->SetTouchView(g_TouchView.get());
     g_ScriptedInput->SetMotionSink(SimulatedMotionSink());
     g_ScriptedInput->SetLocationSink(SimulatedLocationSink());
+    g_ScriptedInput->SetScreenSink(SimulatedScreenSink());
 }
 
 // The frame's system events through the main run loop, then what the
@@ -207,6 +213,9 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
         settings.registerCalls();
     // The platform's screen manager, over the default simulated phone.
     GetEngineServices().createScreenManager = &CreateScreenManagerIPhone;
+    // Native plug-ins' messages reach scripts once a frame, as in the player.
+    InitializePluginMessages();
+    GetFrameSubsystems().processPluginMessages = &ProcessPluginMessages;
     // Scripts' downloads, as the player's host installs them.
     GetEngineServices().createPlatformWWW = &CreateIPhoneWWW;
     // Read when the audio manager starts the sound system, as it loads.
