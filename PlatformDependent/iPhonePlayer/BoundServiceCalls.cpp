@@ -115,12 +115,10 @@ bool Convert(const ScriptedCallArgument& argument, MonoType* type, const BoundCa
     return false;
 }
 
-// What the result line shows; false for a result a line cannot show.
-bool CanFormat(MonoType* type)
+bool IsPlainField(MonoType* type)
 {
     switch (KindOf(type))
     {
-    case MONO_TYPE_VOID:
     case MONO_TYPE_BOOLEAN:
     case MONO_TYPE_I4:
     case MONO_TYPE_U4:
@@ -128,8 +126,81 @@ bool CanFormat(MonoType* type)
     case MONO_TYPE_R4:
     case MONO_TYPE_R8:
     case MONO_TYPE_STRING: return true;
-    default: return IsEngineObject(type);
+    default: return false;
     }
+}
+
+// The element class of an array of structs whose fields are all plain
+// values (numbers, bools, strings), such as WebCamDevice[]; null otherwise.
+MonoClass* PlainRecordElement(MonoType* type)
+{
+    if (mono_type_get_type(type) != MONO_TYPE_SZARRAY)
+        return nullptr;
+    MonoClass* element = mono_class_get_element_class(mono_class_from_mono_type(type));
+    if (!mono_class_is_valuetype(element) || mono_class_is_enum(element))
+        return nullptr;
+    void* iterator = nullptr;
+    int fields = 0;
+    while (MonoClassField* field = mono_class_get_fields(element, &iterator))
+    {
+        if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) != 0)
+            continue;
+        if (!IsPlainField(mono_field_get_type(field)))
+            return nullptr;
+        ++fields;
+    }
+    return fields > 0 ? element : nullptr;
+}
+
+// What the result line shows; false for a result a line cannot show.
+bool CanFormat(MonoType* type)
+{
+    if (KindOf(type) == MONO_TYPE_VOID || IsPlainField(type))
+        return true;
+    return IsEngineObject(type) || PlainRecordElement(type) != nullptr;
+}
+
+std::string FormatPlain(int kind, const void* value)
+{
+    switch (kind)
+    {
+    case MONO_TYPE_STRING:
+    {
+        MonoString* text = *static_cast<MonoString* const*>(value);
+        return text != nullptr ? FormatCallText(ManagedStringToUtf8(text)) : "null";
+    }
+    case MONO_TYPE_BOOLEAN: return *static_cast<const MonoBoolean*>(value) != 0 ? "true" : "false";
+    case MONO_TYPE_I4: return FormatString("%d", *static_cast<const int32_t*>(value));
+    case MONO_TYPE_U4: return FormatString("%u", *static_cast<const uint32_t*>(value));
+    case MONO_TYPE_I8: return FormatString("%lld", static_cast<long long>(*static_cast<const int64_t*>(value)));
+    case MONO_TYPE_R4: return FormatString("%g", *static_cast<const float*>(value));
+    default: return FormatString("%g", *static_cast<const double*>(value));
+    }
+}
+
+// "[(field,field), (field,field)]": each element's fields in declaration order.
+std::string FormatRecords(MonoClass* element, MonoArray* array)
+{
+    const int size = mono_class_value_size(element, nullptr);
+    std::string text = "[";
+    for (uintptr_t i = 0; i < mono_array_length(array); ++i)
+    {
+        const char* address = mono_array_addr_with_size(array, size, i);
+        text += i == 0 ? "(" : ", (";
+        void* iterator = nullptr;
+        bool first = true;
+        while (MonoClassField* field = mono_class_get_fields(element, &iterator))
+        {
+            if ((mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) != 0)
+                continue;
+            // Field offsets of a value type count the boxed object's header.
+            const char* value = address + mono_field_get_offset(field) - sizeof(MonoObject);
+            text += (first ? "" : ",") + FormatPlain(KindOf(mono_field_get_type(field)), value);
+            first = false;
+        }
+        text += ")";
+    }
+    return text + "]";
 }
 
 std::string Format(MonoType* type, MonoObject* result, const BoundCallObjects& objects)
@@ -146,16 +217,9 @@ std::string Format(MonoType* type, MonoObject* result, const BoundCallObjects& o
         Object* object = NativeObjectOfWrapper(result);
         return object != nullptr ? objects.format(object) : "null";
     }
-    const void* boxed = mono_object_unbox(result);
-    switch (kind)
-    {
-    case MONO_TYPE_BOOLEAN: return *static_cast<const MonoBoolean*>(boxed) != 0 ? "true" : "false";
-    case MONO_TYPE_I4: return FormatString("%d", *static_cast<const int32_t*>(boxed));
-    case MONO_TYPE_U4: return FormatString("%u", *static_cast<const uint32_t*>(boxed));
-    case MONO_TYPE_I8: return FormatString("%lld", static_cast<long long>(*static_cast<const int64_t*>(boxed)));
-    case MONO_TYPE_R4: return FormatString("%g", *static_cast<const float*>(boxed));
-    default: return FormatString("%g", *static_cast<const double*>(boxed));
-    }
+    if (MonoClass* element = PlainRecordElement(type))
+        return FormatRecords(element, reinterpret_cast<MonoArray*>(result));
+    return FormatPlain(kind, mono_object_unbox(result));
 }
 
 std::string DescribeException(MonoObject* exception)

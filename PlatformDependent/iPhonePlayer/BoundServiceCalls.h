@@ -5,8 +5,9 @@
 // An instance member takes its object as the first argument (`@N`).
 // Arguments and results: integers (int, long, enums), numbers (float,
 // double), bools as 0 or 1 (printed true/false), text or null (strings),
-// `@N` or null (engine objects). Struct results are refused: the runtime's
-// invoke reads the small ones wrong (Runtime/Export/README.md).
+// `@N` or null (engine objects); arrays of structs of such values print as
+// "[(field,field), ...]". Struct results are refused: the runtime's invoke
+// reads the small ones wrong (Runtime/Export/README.md).
 
 #include "Platform/uikit/ScriptedCall.h"
 

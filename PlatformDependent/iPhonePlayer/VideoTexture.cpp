@@ -91,6 +91,10 @@ struct WebCamTexture::Controller : public AVCaptureVideoDataOutputSampleBufferDe
     int width = 0;
     int height = 0;
     bool isUpdated = false;
+    // A frame that did not fit the buffer (the first one, or one of a new
+    // size), packed, for the update that makes the buffer to take over: the
+    // first picture scripts see is the camera's, not the buffer's black.
+    std::vector<uint8_t> pending;
     std::atomic<int> copied{0};
     std::unique_ptr<AVCaptureSession> session;
 
@@ -109,6 +113,14 @@ struct WebCamTexture::Controller : public AVCaptureVideoDataOutputSampleBufferDe
                                        const_cast<uint8_t*>(buffer.baseAddress)),
                              kImageBlitCopy);
             ++copied;
+        }
+        else if (buffer.bytesPerRow >= size_t(buffer.width) * 4 && buffer.width > 0 && buffer.height > 0)
+        {
+            pending.resize(size_t(buffer.width) * size_t(buffer.height) * 4);
+            ImageView(buffer.width, buffer.height, buffer.width * 4, kTexFormatBGRA32, pending.data())
+                .Blit(ImageView(buffer.width, buffer.height, int(buffer.bytesPerRow), kTexFormatBGRA32,
+                                const_cast<uint8_t*>(buffer.baseAddress)),
+                      kImageBlitCopy);
         }
         isUpdated = true;
     }
@@ -205,6 +217,17 @@ void WebCamTexture::UpdateVideo()
         controller.bufferWidth = controller.imageBuffer != nullptr ? controller.width : 0;
         controller.bufferHeight = controller.imageBuffer != nullptr ? controller.height : 0;
         controller.bufferRowBytes = size_t(GetBufferRowLength()) * 4;
+        if (controller.imageBuffer != nullptr &&
+            controller.pending.size() == size_t(controller.width) * size_t(controller.height) * 4)
+        {
+            ImageView(controller.bufferWidth, controller.bufferHeight, int(controller.bufferRowBytes), kTexFormatBGRA32,
+                      controller.imageBuffer)
+                .Blit(ImageView(controller.width, controller.height, controller.width * 4, kTexFormatBGRA32,
+                                controller.pending.data()),
+                      kImageBlitCopy);
+            ++controller.copied;
+        }
+        controller.pending.clear();
     }
     UploadFrame();
     controller.isUpdated = false;

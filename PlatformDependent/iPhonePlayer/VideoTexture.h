@@ -3,10 +3,8 @@
 // device's cameras (Platform/capture). Frames arrive on "cameraQueue" and are
 // copied into the texture's buffer there, under the buffer's lock; the main
 // thread's per-frame update sizes the buffer and uploads it. Main thread,
-// except where said.
-//
-// Not yet in the class table: scripts cannot make one until its binding and
-// its class registration exist.
+// except where said. Scripts make, play and read one through the managed
+// WebCamTexture (Runtime/Export/webcam).
 
 #include "Runtime/Graphics/BaseVideoTexture.h"
 
@@ -51,9 +49,13 @@ public:
 
     void SetDeviceName(const std::string& name) { m_DeviceName = name; }
     const std::string& GetDeviceName() const { return m_DeviceName; }
+    // Stored unchecked; they apply from the next capture set-up.
     void SetRequestedWidth(int width) { m_RequestedWidth = width; }
+    int GetRequestedWidth() const { return m_RequestedWidth; }
     void SetRequestedHeight(int height) { m_RequestedHeight = height; }
+    int GetRequestedHeight() const { return m_RequestedHeight; }
     void SetRequestedFPS(float fps) { m_RequestedFPS = fps; }
+    float GetRequestedFPS() const { return m_RequestedFPS; }
 
     // Sets capture up on the first play (logging why when it cannot) and
     // starts it; reports playing in every case.

@@ -182,8 +182,9 @@ TEST_F(VideoTextureTest, ABlueCameraFillsTheTextureFromTheFirstUpdateOn)
     texture->Stop();
 }
 
-// Frames of another size than the buffer's are not copied; the next update
-// re-sizes the buffer to them.
+// Frames of another size than the buffer's are not copied into it; the next
+// update re-sizes the buffer to them and takes the last such frame over, so
+// the first picture shown is the camera's.
 TEST_F(VideoTextureTest, AFrameOfAnotherSizeResizesTheBufferAtTheNextUpdate)
 {
     UseCameras({"Cam"});
@@ -202,21 +203,25 @@ TEST_F(VideoTextureTest, AFrameOfAnotherSizeResizesTheBufferAtTheNextUpdate)
     EXPECT_EQ(0, texture->GetCopiedFrameCount()) << "no buffer before the first update";
     texture->UpdateVideo();
     ASSERT_EQ(8, texture->PixelWidth());
+    EXPECT_EQ(1, texture->GetCopiedFrameCount()) << "the frame that made the buffer";
+    EXPECT_EQ(10, reinterpret_cast<const uint8_t*>(texture->GetImageBuffer())[5 * texture->GetBufferRowLength() * 4 + 7 * 4]);
     texture->ReceiveFrame(frame(8, 6, 40, 20));
-    EXPECT_EQ(1, texture->GetCopiedFrameCount());
+    EXPECT_EQ(2, texture->GetCopiedFrameCount());
     // Larger and smaller frames, and one whose rows are too short.
     for (const CVPixelBuffer& other : {frame(64, 48, 256, 30), frame(2, 2, 8, 40), frame(8, 6, 16, 50)})
     {
         texture->ReceiveFrame(other);
-        EXPECT_EQ(1, texture->GetCopiedFrameCount());
+        EXPECT_EQ(2, texture->GetCopiedFrameCount());
         EXPECT_EQ(8, texture->PixelWidth());
     }
     texture->ReceiveFrame(frame(64, 48, 300, 60));
     texture->UpdateVideo();
     EXPECT_EQ(64, texture->PixelWidth());
     EXPECT_EQ(48, texture->PixelHeight());
+    EXPECT_EQ(3, texture->GetCopiedFrameCount());
+    EXPECT_EQ(60, reinterpret_cast<const uint8_t*>(texture->GetImageBuffer())[47 * texture->GetBufferRowLength() * 4 + 63 * 4]);
     texture->ReceiveFrame(frame(64, 48, 300, 70));
-    EXPECT_EQ(2, texture->GetCopiedFrameCount());
+    EXPECT_EQ(4, texture->GetCopiedFrameCount());
     EXPECT_EQ(70, reinterpret_cast<const uint8_t*>(texture->GetImageBuffer())[47 * texture->GetBufferRowLength() * 4 + 63 * 4]);
     texture->Stop();
     texture->ReceiveFrame(frame(64, 48, 256, 80));

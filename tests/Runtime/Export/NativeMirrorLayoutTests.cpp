@@ -110,6 +110,34 @@ TEST(NativeMirrorLayout, TheMeshRecordsHaveTheirSixtyFourBitLayouts)
     }
 }
 
+// The navigation records scripts share with the engine, byte for byte.
+TEST(NativeMirrorLayout, TheNavigationRecordsHaveTheirLayouts)
+{
+    struct Expected
+    {
+        const char* managedClass;
+        size_t size;
+        std::vector<size_t> offsets;
+    };
+    const Expected expected[] = {
+        {"OrrexEngine.NavMeshHit", 36, {0, 12, 24, 28, 32}},
+        {"OrrexEngine.OffMeshLinkData", 40, {0, 4, 8, 12, 16, 28}},
+    };
+    for (const Expected& record : expected)
+    {
+        SCOPED_TRACE(record.managedClass);
+        const NativeMirrorLayout* found = nullptr;
+        for (const NativeMirrorLayout& mirror : kNativeMirrorLayouts)
+            if (std::string(mirror.managedClass) == record.managedClass)
+                found = &mirror;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->size, record.size);
+        ASSERT_EQ(size_t(found->fieldCount), record.offsets.size());
+        for (size_t i = 0; i < record.offsets.size(); ++i)
+            EXPECT_EQ(found->fieldOffsets[i], record.offsets[i]) << "field " << i;
+    }
+}
+
 TEST(NativeMirrorLayout, TheReloadFindsTheMathTypes)
 {
     LogCapture log;

@@ -314,6 +314,11 @@ void NavCrowd::CompleteLinkTraversal(int index)
     NavCrowdAgent* agent = AgentAt(index);
     if (agent == nullptr)
         return;
+    // The corridor already starts past the connection: an agent its owner
+    // completes early lands on the far end, or it would walk from the near
+    // one along a corridor it is not on.
+    if (m_Traversals[index].active != 0)
+        NavVCopy(agent->position, m_Traversals[index].endPoint);
     agent->state = kNavAgentWalking;
     NavVSet(agent->velocity, 0, 0, 0);
     EndTraversal(index);

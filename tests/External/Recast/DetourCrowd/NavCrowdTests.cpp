@@ -282,9 +282,15 @@ TEST(NavCrowd, WithoutAutomaticTraversalTheAgentWaitsForItsOwner)
     t.Run(5, 0.1f);
     EXPECT_EQ(x, t.Agent(agent).position[0]);
     EXPECT_EQ(kNavAgentTraversing, t.Agent(agent).state);
+    float end[3];
+    NavVCopy(end, t.crowd->GetLinkTraversal(agent)->endPoint);
     t.crowd->CompleteLinkTraversal(agent);
     EXPECT_EQ(kNavAgentWalking, t.Agent(agent).state);
     EXPECT_EQ(0, ConnectionState(t, t.mesh.OffMeshConnections().at(0)) & kNavOffMeshOccupied);
+    // Completed by its owner, it stands on the far end, where its corridor goes on.
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(end[axis], t.Agent(agent).position[axis]) << axis;
+    EXPECT_GT(t.Agent(agent).position[0], 1.0f);
 }
 
 TEST(NavCrowd, EndingATraversalReleasesOnlyAConnectionStillBeingCrossed)
