@@ -40,5 +40,7 @@ function(orrex_add_binding_area)
   orrex_add_library(Bindings${title} SOURCES ${ARG_SOURCES} ${declarations} ${bindings}
     DEPENDS Mono ${ARG_DEPENDS})
   target_include_directories(orrex_Bindings${title} PRIVATE ${generated})
-  target_compile_options(orrex_Bindings${title} PRIVATE -include ${declarations})
+  # The code is position-independent but never interposed: without this the
+  # compiler keeps every binding out of its frame, a call more per call.
+  target_compile_options(orrex_Bindings${title} PRIVATE -include ${declarations} -fno-semantic-interposition)
 endfunction()

@@ -11,15 +11,25 @@
 
 #include <cstddef>
 
-// Null for a null wrapper, a destroyed object or an object of another class.
-// With the pointer cached this is a load and one class test.
+// Whether the object is a T. Most calls name the object's own class, which
+// the first comparison settles without the derived-from matrix.
 template<class T>
-T* ConvertWrapper(MonoObject* wrapper)
+inline __attribute__((always_inline)) bool IsObjectOfClass(const Object& object)
+{
+    if constexpr (T::kClassID == ClassID::Object)
+        return true;
+    const int classID = object.GetClassID();
+    return classID == T::kClassID || Object::IsDerivedFromClassID(classID, T::kClassID);
+}
+
+// Null for a null wrapper, a destroyed object or an object of another class.
+// With the pointer cached this is a load and one class test, inline in the
+// binding.
+template<class T>
+inline __attribute__((always_inline)) T* ConvertWrapper(MonoObject* wrapper)
 {
     Object* object = NativeObjectOfWrapper(wrapper);
-    if (object == nullptr)
-        return nullptr;
-    if (T::kClassID != ClassID::Object && !object->IsDerivedFrom(T::kClassID))
+    if (object == nullptr || !IsObjectOfClass<T>(*object))
         return nullptr;
     return static_cast<T*>(object);
 }
@@ -35,7 +45,7 @@ inline Object* ConvertWrapperOfClass(MonoObject* wrapper, int classID)
 
 // The instance of a binding; a missing one raises the missing-object failure.
 template<class T>
-T& ResolveInstance(MonoObject* self)
+inline __attribute__((always_inline)) T& ResolveInstance(MonoObject* self)
 {
     T* object = ConvertWrapper<T>(self);
     if (object == nullptr)

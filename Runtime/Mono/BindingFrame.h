@@ -10,10 +10,12 @@
 template<auto Binding>
 struct BindingFrame;
 
+// Call takes in the binding and what it calls inline (a generated binding
+// and its conversions), so the frame adds no call of its own.
 template<class Result, class... Arguments, Result (*Binding)(Arguments...)>
 struct BindingFrame<Binding>
 {
-    static Result Call(Arguments... arguments)
+    __attribute__((flatten)) static Result Call(Arguments... arguments)
     {
         try
         {

@@ -43,13 +43,22 @@ bool NarrowAscii(const mono_unichar2* units, int length, char* buffer)
 }
 } // namespace
 
-std::u16string_view ManagedStringUnits(MonoString* string)
+std::atomic<int> ManagedStringsDetail::gUnitsOffset{0};
+
+std::u16string_view ManagedStringsDetail::MeasureStringUnits(MonoString* string)
 {
-    if (string == nullptr)
-        return std::u16string_view();
     static_assert(sizeof(mono_unichar2) == sizeof(char16_t), "UTF-16 units");
-    return std::u16string_view(reinterpret_cast<const char16_t*>(mono_string_chars(string)),
-                               size_t(mono_string_length(string)));
+    const char* start = reinterpret_cast<const char*>(string);
+    const char* units = reinterpret_cast<const char*>(mono_string_chars(string));
+    const int32_t length = mono_string_length(string);
+    // Kept only when the length is where the inline read expects it.
+    const ptrdiff_t offset = units - start;
+    int32_t stored = -1;
+    if (offset >= ptrdiff_t(sizeof(stored)) && offset < 256)
+        std::memcpy(&stored, units - sizeof(stored), sizeof(stored));
+    if (stored == length)
+        gUnitsOffset.store(int(offset), std::memory_order_relaxed);
+    return std::u16string_view(reinterpret_cast<const char16_t*>(units), size_t(length));
 }
 
 bool IsAsciiUnits(std::u16string_view units)

@@ -1,12 +1,16 @@
 #pragma once
-// Strings between native UTF-8 and managed UTF-16. Free of shared state; any
-// thread attached to the runtime may call them. New strings are made in the
+// Strings between native UTF-8 and managed UTF-16. Free of shared state but
+// the string layout, measured once; any thread attached to the runtime may
+// call them. New strings are made in the
 // current domain.
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Mono/MonoTypes.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -34,9 +38,29 @@ private:
     std::string_view m_View;
 };
 
+namespace ManagedStringsDetail
+{
+// Where a string's first unit lies from its start, its 32-bit length right
+// before it: taken from the first string read (0 until then), so that names
+// looked up every call are read without a call into the runtime.
+extern std::atomic<int> gUnitsOffset;
+std::u16string_view MeasureStringUnits(MonoString* string);
+} // namespace ManagedStringsDetail
+
 // A managed string's UTF-16 units in place, valid while the string is
 // reachable and unmoved (for the length of one call); null gives none.
-std::u16string_view ManagedStringUnits(MonoString* string);
+inline std::u16string_view ManagedStringUnits(MonoString* string)
+{
+    if (string == nullptr)
+        return std::u16string_view();
+    const int offset = ManagedStringsDetail::gUnitsOffset.load(std::memory_order_relaxed);
+    if (offset == 0)
+        return ManagedStringsDetail::MeasureStringUnits(string);
+    const char* start = reinterpret_cast<const char*>(string);
+    int32_t length;
+    std::memcpy(&length, start + offset - sizeof(length), sizeof(length));
+    return std::u16string_view(reinterpret_cast<const char16_t*>(start + offset), size_t(length));
+}
 // Whether every unit is below 128, so the units read as ASCII bytes.
 bool IsAsciiUnits(std::u16string_view units);
 

@@ -88,12 +88,8 @@ MonoObject* ManagedWrapperFromInstanceIDThreaded(int instanceID, bool threaded)
     return GetOrCreateManagedWrapper(object);
 }
 
-Object* NativeObjectOfWrapper(MonoObject* wrapper)
+Object* NativeObjectOfUncachedWrapper(MonoObject* wrapper)
 {
-    if (wrapper == nullptr)
-        return nullptr;
-    if (Object* cached = GetCachedPtrOfWrapper(wrapper))
-        return cached;
     return ResolveInstanceID(GetInstanceIDOfWrapper(wrapper));
 }
 

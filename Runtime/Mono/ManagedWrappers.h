@@ -6,6 +6,7 @@
 // instance-ID map's lock, so callback threads attached to the runtime may ask
 // for wrappers at the same time as the main thread.
 
+#include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 class Object;
@@ -32,8 +33,18 @@ MonoObject* ManagedWrapperFromInstanceIDThreaded(int instanceID, bool threaded);
 
 // The native object behind a wrapper: its cached pointer when set (no class
 // check), else its instance ID dereferenced like a persistent reference. Null
-// for a null wrapper or a destroyed object.
-Object* NativeObjectOfWrapper(MonoObject* wrapper);
+// for a null wrapper or a destroyed object. Every bound call starts here, so
+// the cached pointer is read inline.
+Object* NativeObjectOfUncachedWrapper(MonoObject* wrapper);
+
+inline __attribute__((always_inline)) Object* NativeObjectOfWrapper(MonoObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return nullptr;
+    if (Object* cached = GetCachedPtrOfWrapper(wrapper))
+        return cached;
+    return NativeObjectOfUncachedWrapper(wrapper);
+}
 
 // A native record whose first 32 bits hold the GC handle of its wrapper (0 for
 // none). Returns the live wrapper; otherwise frees a dead handle, creates a new

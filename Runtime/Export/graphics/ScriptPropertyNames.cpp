@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/ManagedStrings.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -36,6 +37,33 @@ uint32_t HashUnits(std::u16string_view units)
     return (mixed * 2654435761u) >> (32 - kCacheBits);
 }
 
+// Four units a step, the last step overlapping the one before: a library
+// compare costs more than these few units.
+bool SameUnits(const char16_t* cached, std::u16string_view units)
+{
+    const size_t length = units.size();
+    if (length < 4)
+    {
+        for (size_t i = 0; i < length; ++i)
+            if (cached[i] != units[i])
+                return false;
+        return true;
+    }
+    for (size_t i = 0;; i += 4)
+    {
+        if (i > length - 4)
+            i = length - 4;
+        uint64_t left;
+        uint64_t right;
+        memcpy(&left, cached + i, sizeof(left));
+        memcpy(&right, units.data() + i, sizeof(right));
+        if (left != right)
+            return false;
+        if (i == length - 4)
+            return true;
+    }
+}
+
 int LookUpName(MonoString* name)
 {
     const ManagedStringText text(name);
@@ -61,8 +89,7 @@ int PropertyNameToID(MonoString* name)
         return LookUpName(name);
     const uint32_t generation = FastPropertyName::GetGeneration() + 1;
     CachedName& slot = t_Cache[HashUnits(units)];
-    if (slot.generation == generation && slot.length == units.size() &&
-        memcmp(slot.units, units.data(), units.size() * sizeof(char16_t)) == 0)
+    if (slot.generation == generation && slot.length == units.size() && SameUnits(slot.units, units))
         return slot.id;
     const int id = LookUpName(name);
     slot.generation = generation;

@@ -79,6 +79,23 @@ TEST(ManagedStrings, NullAndUnconvertibleStringsGiveEmptyText)
 }
 
 // GUI text borrows the managed string's own units; a copy owns its own.
+// The units are read in place without the runtime once the layout is known:
+// every string must still give the runtime's own address and length.
+TEST(ManagedStrings, UnitsInPlaceMatchTheRuntimesView)
+{
+    const std::u16string texts[] = {u"", u"a", u"_Cutoff", u"h\u00e9llo \u2603", Ascii(300)};
+    for (int pass = 0; pass < 2; ++pass)
+        for (const std::u16string& text : texts)
+        {
+            MonoString* managed = Utf16(text);
+            const std::u16string_view units = ManagedStringUnits(managed);
+            EXPECT_EQ(reinterpret_cast<const char16_t*>(mono_string_chars(managed)), units.data()) << text.size();
+            EXPECT_EQ(size_t(mono_string_length(managed)), units.size());
+            EXPECT_EQ(std::u16string_view(text), units);
+        }
+    EXPECT_TRUE(ManagedStringUnits(nullptr).empty());
+}
+
 TEST(ManagedStrings, GUITextViewsTheStringsOwnUnits)
 {
     MonoString* managed = Utf16(u"h\u00e9llo \u2603");
