@@ -1,6 +1,7 @@
 #include "GraphicsFixtures.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
@@ -66,6 +67,15 @@ void EnableRenderTextures()
     gGraphicsCaps.hasRenderToCubemap = true;
     gGraphicsCaps.hasCubeMapTextures = true;
     gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGB32] = true;
+}
+
+// Image effects also want render textures of any size.
+void EnableImageEffects()
+{
+    EnableRenderTextures();
+    gGraphicsCaps.npot = kNPOTRestricted;
+    if (gGraphicsCaps.maxRenderTextureSize < 2048)
+        gGraphicsCaps.maxRenderTextureSize = 2048;
 }
 
 int MinAnisotropy()
@@ -191,6 +201,28 @@ MonoString* QueuedDraws(MonoObject* camera)
     return NewManagedString(text.str().c_str());
 }
 
+// The camera's image effects in running order, one line each: "opaque" or
+// "final", the component's instance ID and its LDR flag (0 or 1).
+MonoString* ImageEffects(MonoObject* camera)
+{
+    std::ostringstream text;
+    const ImageFilters* filters = ResolveInstance<Camera>(camera).GetImageFilters();
+    if (filters != nullptr)
+    {
+        const char* stages[2] = {"opaque", "final"};
+        const std::vector<ImageFilter>* lists[2] = {&filters->GetAfterOpaque(), &filters->GetAfterEverything()};
+        bool first = true;
+        for (int stage = 0; stage < 2; ++stage)
+            for (const ImageFilter& filter : *lists[stage])
+            {
+                text << (first ? "" : "\n") << stages[stage] << " " << filter.component->GetInstanceID() << " "
+                     << filter.transformsToLDR;
+                first = false;
+            }
+    }
+    return NewManagedString(text.str().c_str());
+}
+
 void ClearQueuedDraws(MonoObject* camera)
 {
     if (IntermediateRenderers* list = QueuedList(camera))
@@ -204,6 +236,7 @@ void RegisterGraphicsFixtureBindings()
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::LastDeviceCall", BindingEntry<&LastDeviceCall>());
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::ClearDeviceCalls", BindingEntry<&ClearDeviceCalls>());
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::EnableRenderTextures", BindingEntry<&EnableRenderTextures>());
+    RegisterInternalCall("OrrexTesting.GraphicsFixtures::EnableImageEffects", BindingEntry<&EnableImageEffects>());
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::MinAnisotropy", BindingEntry<&MinAnisotropy>());
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::MaxAnisotropy", BindingEntry<&MaxAnisotropy>());
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::SetScreenReadAllowed", BindingEntry<&SetScreenRead>());
@@ -217,6 +250,7 @@ void RegisterGraphicsFixtureBindings()
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::SubsetIndex", BindingEntry<&SubsetIndex>());
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::KeepChunks", BindingEntry<&KeepChunks>());
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::LastChunkSpriteVertices", BindingEntry<&LastChunkSpriteVertices>());
+    RegisterInternalCall("OrrexTesting.GraphicsFixtures::ImageEffects", BindingEntry<&ImageEffects>());
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::QueuedDraws", BindingEntry<&QueuedDraws>());
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::ClearQueuedDraws", BindingEntry<&ClearQueuedDraws>());
 }

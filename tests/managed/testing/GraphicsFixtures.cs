@@ -23,6 +23,10 @@ namespace OrrexTesting
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void EnableRenderTextures();
 
+        // Render textures as above, of any size, so cameras run image effects.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EnableImageEffects();
+
         // The anisotropy range the textures' settings clamp to.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int MinAnisotropy();
@@ -72,6 +76,11 @@ namespace OrrexTesting
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string LastChunkSpriteVertices();
+
+        // The camera's image effects in running order, a line each: "opaque"
+        // or "final", the component's instance ID, its LDR flag (0 or 1).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string ImageEffects(Camera camera);
 
         // The draws Graphics.DrawMesh queued for the camera (the scene's for
         // null), one line each: "mesh M material T layer L submesh S cast C
