@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ScriptImageEffects.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferKinds.h"
@@ -77,6 +78,7 @@ void Camera::Reset()
 
 void Camera::InitializeClass()
 {
+    InstallScriptImageEffects();
     RegisterMessageCallback(ClassID::Camera, kOnTransformChanged, &Camera::TransformChangedCallback,
                             kMessageParameterInt);
 }

@@ -21,6 +21,7 @@ using Orrex::Material;
 extern bool g_InsideImageFilter;
 extern RenderTexture* g_StageSource;
 extern RenderTexture* g_StageDestination;
+extern Rectf g_StageScreenRect;
 
 namespace
 {
@@ -96,6 +97,13 @@ void SetBlitTarget(RenderTexture* texture, int flags)
         RenderSurfaceBase* color = texture->GetColorSurfaceHandle();
         RenderTexture::SetActiveSurfaces(1, &color, g_StageSource->GetDepthBuffer(), texture, texture->GetWidth(),
                                          texture->GetHeight(), 0, uint32_t(flags));
+    }
+    else if (g_InsideImageFilter && texture == nullptr && g_StageDestination == nullptr)
+    {
+        // The whole back buffer would stretch the camera's frame over every
+        // other camera's part of the screen.
+        RenderTexture::SetActive(nullptr, 0, uint32_t(flags) | kRTActivateKeepViewport);
+        SetGLViewport(g_StageScreenRect);
     }
     else
         RenderTexture::SetActive(texture, 0, uint32_t(flags));

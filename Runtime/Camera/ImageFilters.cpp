@@ -11,12 +11,15 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include "Runtime/Math/Rect.h"
+
 #include <algorithm>
 
 // Shared with the blit routines (ImageFilterBlit.cpp).
 bool g_InsideImageFilter = false;
 RenderTexture* g_StageSource = nullptr;
 RenderTexture* g_StageDestination = nullptr;
+Rectf g_StageScreenRect;
 
 namespace
 {
@@ -165,6 +168,7 @@ void ImageFilters::DoRender(RenderTexture* target, bool opaqueEffects, bool opaq
     }
     g_StageSource = source;
     g_StageDestination = lastDestination;
+    g_StageScreenRect = m_ScreenRect;
 
     const auto isTarget = [this](const RenderTexture* texture) {
         return texture == m_FirstTarget || texture == m_SecondTarget;

@@ -5,6 +5,8 @@
 // and one spare. The blit routines the effects draw with sit beside it.
 // Main thread only.
 
+#include "Runtime/Math/Rect.h"
+
 #include <vector>
 
 class Object;
@@ -44,6 +46,9 @@ public:
     // Takes the two temporaries of a frame (the first with depth) when there
     // are effects or opaqueEffects.
     void Prepare(bool opaqueEffects, bool hdr);
+    // Where the camera draws on the screen, in pixels: a stage that ends on
+    // the screen blits into this rectangle only.
+    void SetScreenRect(const Rectf& pixelRect) { m_ScreenRect = pixelRect; }
     // One stage of the chain into target (null: the screen). The final stage
     // gives both temporaries back.
     void DoRender(RenderTexture* target, bool opaqueEffects, bool opaqueStage, bool direct, bool hdr);
@@ -66,6 +71,7 @@ private:
     RenderTexture* m_FirstTarget = nullptr;
     RenderTexture* m_SecondTarget = nullptr;
     RenderTexture* m_ResultTarget = nullptr;
+    Rectf m_ScreenRect;
 };
 
 // Render textures are on and may have any size; the chain is skipped
@@ -76,7 +82,8 @@ bool IsInsideImageFilter();
 
 // Makes texture (null: the screen) the target of a blit. Inside an effect,
 // the stage's destination of the source's size keeps the source's depth
-// surface, so the effect can depth-test against the scene.
+// surface, so the effect can depth-test against the scene, and the screen
+// as the stage's destination is the camera's rectangle of it.
 void SetBlitTarget(RenderTexture* texture, int flags);
 // A full-screen quad from source (may be null) into destination through one
 // pass of material, or every pass for -1; any other pass is logged and

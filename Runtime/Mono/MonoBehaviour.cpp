@@ -14,10 +14,12 @@
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/OnRenderObjectBehaviours.h"
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Mono/ScriptGUIHooks.h"
+#include "Runtime/Mono/ScriptImageEffectHooks.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Serialize/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -455,6 +457,12 @@ ScriptGUIHooks& GetScriptGUIHooks()
     return hooks;
 }
 
+ScriptImageEffectHooks& GetScriptImageEffectHooks()
+{
+    static ScriptImageEffectHooks hooks;
+    return hooks;
+}
+
 void MonoBehaviour::AddToManager()
 {
     if (GetScriptAudioFilterHooks().enabledChanged != nullptr)
@@ -492,6 +500,8 @@ void MonoBehaviour::AddToManager()
         if (!Survived(this, instanceID) || !IsAddedToManager())
             return;
     }
+    if (GetMethodInSlot(kOnRenderImageSlot) != nullptr && GetScriptImageEffectHooks().enabledChanged != nullptr)
+        GetScriptImageEffectHooks().enabledChanged(*this, true);
     if (GetMethodInSlot(kOnGUISlot) != nullptr && GetScriptGUIHooks().enabledChanged != nullptr)
         GetScriptGUIHooks().enabledChanged(*this, true);
 }
@@ -506,6 +516,8 @@ void MonoBehaviour::RemoveFromManager()
     m_RenderObjectNode.RemoveFromList();
     if (m_GUIRecord != nullptr && GetScriptGUIHooks().enabledChanged != nullptr)
         GetScriptGUIHooks().enabledChanged(*this, false);
+    if (GetMethodInSlot(kOnRenderImageSlot) != nullptr && GetScriptImageEffectHooks().enabledChanged != nullptr)
+        GetScriptImageEffectHooks().enabledChanged(*this, false);
 
     const int instanceID = GetInstanceID();
     if (IsInstanceAlive() && m_AwakeCalled)
@@ -542,6 +554,22 @@ void MonoBehaviour::CallStartIfNeeded()
         return;
     if (MonoMethod* start = GetMethodInSlot(kCoroutineStartSlot))
         InvokeMethodOrCoroutine(start, nullptr);
+}
+
+void MonoBehaviour::RenderImage(Object* source, Object* destination)
+{
+    MonoMethod* method = GetMethodInSlot(kOnRenderImageSlot);
+    if (method == nullptr)
+        return;
+    const int instanceID = GetInstanceID();
+    CallStartIfNeeded();
+    if (!Survived(this, instanceID) || GetInstance() == nullptr)
+        return;
+    void* arguments[2] = {ManagedWrapperOf(source), ManagedWrapperOf(destination)};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(method, GetInstance(), arguments, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, instanceID, "");
 }
 
 void MonoBehaviour::CallStartThen(int slot)

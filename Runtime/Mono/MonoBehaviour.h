@@ -78,6 +78,10 @@ public:
     void LateUpdate() override;
     // For the render manager's list: start methods, then "OnRenderObject".
     void CallOnRenderObject();
+    // For the camera's image-effect chain: start methods, then
+    // "OnRenderImage" with the wrappers of the two render textures (null for
+    // the screen); an exception is logged.
+    void RenderImage(Object* source, Object* destination);
 
     // --- Script and instance ---
     // Switches to script (leaving and rejoining the managers when it is in

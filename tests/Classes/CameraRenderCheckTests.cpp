@@ -1,8 +1,8 @@
 // The player on the render check bundles, read back from the saved frame:
 // five cameras of a loaded level clearing their viewports on the real device,
 // one textured quad drawn by a forward and a vertex-lit camera, quads whose
-// textures and colours a script sets, a scene a script lights and meshes a
-// script builds.
+// textures and colours a script sets, a scene a script lights, meshes a
+// script builds and a script's image effect and drawing.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -192,4 +192,22 @@ TEST(CameraRenderCheck, ScriptsBuildCombineSkinAndBatchMeshes)
     ExpectLinesOnce(run.output, "MeshCheck: ",
                     {"MeshCheck: built 4 vertices, 6 indices, bounds (-170.0, 90.0, 0.0)", "MeshCheck: cube mesh True",
                      "MeshCheck: static batch shares one mesh of 8 vertices: True"});
+}
+
+// Two orthographic cameras of size 160 over a white 80 x 80 quad at the
+// origin: "Effect" (the left half) tints its frame red through a script's
+// OnRenderImage; for "Plain" (the right half) a script queues a cyan 40 x 40
+// quad at (0, 100) and draws a yellow immediate-mode quad over the
+// viewport's (0.8, 0.05)-(0.95, 0.2).
+TEST(CameraRenderCheck, ScriptsTintThroughImageEffectsAndDrawMeshesAndImmediateQuads)
+{
+    std::string output;
+    const PNGImage image = ThirdFrameOf(ORREX_SCRIPT_DRAWING_BUNDLE_DIR, &output);
+    const Expected kPixels[] = {
+        {"tinted quad", 120, 160, 255, 0, 0},   {"tinted clear", 120, 60, 26, 0, 0},
+        {"plain quad", 360, 160, 255, 255, 255}, {"queued mesh", 360, 60, 0, 255, 255},
+        {"immediate quad", 450, 280, 255, 255, 0}, {"plain clear", 300, 200, 26, 26, 26},
+    };
+    ExpectPixels(image, kPixels, std::size(kPixels), 4);
+    ExpectLinesOnce(output, "DrawCheck: ", {"DrawCheck: planes 6, quad seen True, box behind seen False"});
 }

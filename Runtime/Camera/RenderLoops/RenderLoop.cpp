@@ -114,6 +114,7 @@ void RenderLoop::RunImageEffects(RenderTexture* target, bool opaqueStage)
         }
     }
     const bool hdr = camera->GetHDR() && camera->GetHDRUsable();
+    imageFilters.SetScreenRect(camera->GetPixelRect());
     imageFilters.DoRender(target, opaqueEffects, opaqueStage, direct, hdr);
     // Without a chain there is no texture to draw on into; the camera keeps
     // its target.

@@ -3,7 +3,10 @@
 #include "Runtime/Camera/Flare/Flare.h"
 #include "Runtime/Camera/Flare/FlareManager.h"
 #include "Runtime/Camera/Flare/LensFlare.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODSelectionManager.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Filters/Misc/LineRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -12,10 +15,13 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Mono/BindingConversions.h"
+#include "Runtime/Mono/BindingForwards.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Shaders/GlobalFogMode.h"
+
+#include "LightProbeFixtures.h"
 
 namespace
 {
@@ -132,6 +138,44 @@ MonoBoolean ResolutionRequested()
     const ScreenManager* screen = GetScreenManagerPtr();
     return screen != nullptr && screen->HasResolutionRequest();
 }
+// Four probes at the corners of a tetrahedron, coefficient k of probe p
+// being p * 100 + k, with the hull's outer cells.
+MonoObject* NewScriptLightProbes()
+{
+    return ManagedWrapperOf(&::NewLightProbes(MakeTetrahedronFixture(SweepKind::kCubic), "Script probes"));
+}
+
+// Levels without renderers at the heights replace the group's; a
+// registered group is refreshed.
+void SetLODLevels(MonoObject* group, MonoArray* screenRelativeHeights)
+{
+    LODGroup& target = ResolveInstance<LODGroup>(group);
+    const float* heights = ArrayElements<float>(screenRelativeHeights);
+    target.GetLODs().clear();
+    for (int i = 0; i < ArrayLength(screenRelativeHeights); ++i)
+    {
+        LOD level;
+        level.screenRelativeHeight = heights[i];
+        target.GetLODs().push_back(level);
+    }
+    target.Refresh();
+}
+
+// The switch distance of the first level in the group's record of the LOD
+// manager; -1 while the group has no record.
+float LODRecordDistance(MonoObject* group)
+{
+    const LODGroup& target = ResolveInstance<LODGroup>(group);
+    const int index = target.GetLODGroupIndex();
+    if (index <= 0 || index >= GetLODSelectionManager().GetRecordCount())
+        return -1.0f;
+    return GetLODSelectionManager().GetRecord(index).switchDistances[0];
+}
+
+int PortalIndex(MonoObject* portal)
+{
+    return ResolveInstance<OcclusionPortal>(portal).GetPortalIndex();
+}
 } // namespace
 
 void RegisterLightingFixtureBindings()
@@ -151,5 +195,9 @@ void RegisterLightingFixtureBindings()
     RegisterInternalCall("OrrexTesting.LightingFixtures::InScene", BindingEntry<&InScene>());
     RegisterInternalCall("OrrexTesting.LightingFixtures::DeviceLightValid", BindingEntry<&DeviceLightValid>());
     RegisterInternalCall("OrrexTesting.LightingFixtures::LODBias", BindingEntry<&LODBias>());
+    RegisterInternalCall("OrrexTesting.LightingFixtures::NewLightProbes", BindingEntry<&NewScriptLightProbes>());
+    RegisterInternalCall("OrrexTesting.LightingFixtures::SetLODLevels", BindingEntry<&SetLODLevels>());
+    RegisterInternalCall("OrrexTesting.LightingFixtures::LODRecordDistance", BindingEntry<&LODRecordDistance>());
+    RegisterInternalCall("OrrexTesting.LightingFixtures::PortalIndex", BindingEntry<&PortalIndex>());
     RegisterInternalCall("OrrexTesting.LightingFixtures::ResolutionRequested", BindingEntry<&ResolutionRequested>());
 }

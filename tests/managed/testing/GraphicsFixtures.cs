@@ -23,6 +23,10 @@ namespace OrrexTesting
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void EnableRenderTextures();
 
+        // Render textures as above, of any size, so cameras run image effects.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EnableImageEffects();
+
         // The anisotropy range the textures' settings clamp to.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int MinAnisotropy();
@@ -40,6 +44,9 @@ namespace OrrexTesting
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void GetDeviceMatrices(out Matrix4x4 world, out Matrix4x4 view);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GetDeviceProjection(out Matrix4x4 projection);
 
         // The enabled global shader keywords, one bit each.
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -61,5 +68,27 @@ namespace OrrexTesting
         // materials.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int SubsetIndex(Renderer renderer, int index);
+
+        // Keeping the dynamic buffer's chunks (cleared on each call), and the
+        // last one read as GUI vertices: "x y z r g b a u v" a line.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void KeepChunks(bool keep);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LastChunkSpriteVertices();
+
+        // The camera's image effects in running order, a line each: "opaque"
+        // or "final", the component's instance ID, its LDR flag (0 or 1).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string ImageEffects(Camera camera);
+
+        // The draws Graphics.DrawMesh queued for the camera (the scene's for
+        // null), one line each: "mesh M material T layer L submesh S cast C
+        // receive R at X Y Z values V...", and dropping them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string QueuedDraws(Camera camera);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ClearQueuedDraws(Camera camera);
     }
 }

@@ -66,5 +66,25 @@ namespace OrrexTesting
         // A resolution change waits for the end of the frame.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool ResolutionRequested();
+
+        // Four probes at the corners of a tetrahedron; coefficient k of probe
+        // p is p * 100 + k.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern LightProbes NewLightProbes();
+
+        // Levels without renderers at the screen heights, in place of the
+        // group's.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetLODLevels(LODGroup group, float[] screenRelativeHeights);
+
+        // The first level's switch distance in the LOD manager's record of
+        // the group; -1 without a record.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float LODRecordDistance(LODGroup group);
+
+        // The portal's index in the scene's occlusion data; -1 while not
+        // registered.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int PortalIndex(OcclusionPortal portal);
     }
 }
