@@ -999,32 +999,36 @@ std::string FormatCallText(const std::string& text)
 
 bool RunServiceCall(const ScriptedCall& call)
 {
-    std::string error;
-    std::string printed;
-    switch (RunBoundCall(call, BoundCallObjects{&FormatObject, &NativeArgument}, &printed, &error))
-    {
-    case kCallRan:
-        if (!printed.empty())
-        {
-            printf("call %s -> %s\n", call.name.c_str(), printed.c_str());
-            fflush(stdout);
-        }
-        return true;
-    case kCallRefused:
-        ErrorString(FormatString("%s: %s; line skipped: %s", call.where.c_str(), error.c_str(), call.lineText.c_str()));
-        return false;
-    case kCallNotBound:
-        break;
-    }
-
+    // The table drives the natives themselves, so its names keep it even
+    // once their bindings exist (whose by-reference arguments and handle
+    // objects a line cannot give).
     const ServiceCall* found = nullptr;
     for (const ServiceCall& entry : kServiceCalls)
     {
         if (call.name == entry.name)
             found = &entry;
     }
+    std::string error;
     if (found == nullptr)
+    {
+        std::string printed;
+        switch (RunBoundCall(call, BoundCallObjects{&FormatObject, &NativeArgument}, &printed, &error))
+        {
+        case kCallRan:
+            if (!printed.empty())
+            {
+                printf("call %s -> %s\n", call.name.c_str(), printed.c_str());
+                fflush(stdout);
+            }
+            return true;
+        case kCallRefused:
+            ErrorString(FormatString("%s: %s; line skipped: %s", call.where.c_str(), error.c_str(), call.lineText.c_str()));
+            return false;
+        case kCallNotBound:
+            break;
+        }
         error = FormatString("unknown call '%s'", call.name.c_str());
+    }
     else
         CheckArguments(found->arguments, call.arguments, &error);
     if (!error.empty())

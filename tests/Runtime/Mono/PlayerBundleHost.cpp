@@ -1,6 +1,8 @@
 #include "PlayerBundleHost.h"
 
 #include "Classes/FixedFrameTimeSource.h"
+#include "Platform/iad/AdLines.h"
+#include "Platform/uikit/Application.h"
 #include "Platform/corelocation/SimulatedLocationSink.h"
 #include "Platform/coremotion/SimulatedMotionSink.h"
 #include "Platform/posix/SystemInfo.h"
@@ -13,6 +15,8 @@
 #include "Platform/urlloading/URLLoadingSettings.h"
 #include "PlatformDependent/iPhonePlayer/NativeKit.h"
 #include "PlatformDependent/iPhonePlayer/PluginMessages.h"
+#include "PlatformDependent/iPhonePlayer/ReceivedNotifications.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneNotifications.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
@@ -117,8 +121,32 @@ void InstallDevice(const std::string& profile)
         AddTrustedCAFile(certificate);
 }
 
+// What the player's application delegate does with notifications and the
+// push service's answers; the host's launch is not simulated.
+class BundleHostDelegate : public ApplicationDelegate
+{
+public:
+    bool DidFinishLaunching(int, char**, const ApplicationLaunchOptions&) override { return true; }
+    void DidReceiveLocalNotification(const UILocalNotification& notification) override
+    {
+        AddReceivedLocalNotification(notification);
+    }
+    void DidReceiveRemoteNotification(const PropertyListValue& payload) override
+    {
+        AddReceivedRemoteNotification(payload);
+    }
+    void DidRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken) override
+    {
+        SetDeviceToken(deviceToken);
+    }
+    void DidFailToRegisterForRemoteNotifications(const NSError& error) override { SetRegistrationError(error); }
+};
+
 void InstallInput(const std::string& inputFile)
 {
+    static BundleHostDelegate delegate;
+    if (UIApplication::SharedApplication().GetDelegate() == nullptr)
+        UIApplication::SharedApplication().SetDelegate(&delegate);
     SetInputFrameCounter(1);
     ResetTouches();
     ClearAcceleration();
@@ -134,6 +162,7 @@ void InstallInput(const std::string& inputFile)
     g_ScriptedInput->SetMotionSink(SimulatedMotionSink());
     g_ScriptedInput->SetLocationSink(SimulatedLocationSink());
     g_ScriptedInput->SetScreenSink(SimulatedScreenSink());
+    g_ScriptedInput->SetAdSink(SimulatedAdSink());
 }
 
 // The frame's system events through the main run loop, then what the

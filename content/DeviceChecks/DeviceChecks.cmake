@@ -1,0 +1,28 @@
+# Device services from a script: the DeviceServicesCheck script (managed/checks)
+# opens the keyboard, presents a notification, shows a banner, reads the
+# generation and plays Data/Raw/clip.mp4, a solid (230, 40, 200) movie of
+# 64 x 48 made here by orrex-make-movie.
+set(ORREX_DEVICE_CHECKS_DIR ${CMAKE_BINARY_DIR}/DeviceChecks CACHE INTERNAL "Bundles of the device checks")
+set(device_check_source ${ORREX_DEVICE_CHECKS_DIR}/Source)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/DeviceChecks/Services.json ${device_check_source}/Services.json COPYONLY)
+orrex_build_data(TARGET device_check_services_data
+  DESCRIPTION ${device_check_source}/Services.json
+  OUT_DIR ${ORREX_DEVICE_CHECKS_DIR}/Services/Data
+  OUTPUTS mainData
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
+set(device_check_movie ${ORREX_DEVICE_CHECKS_DIR}/Services/Data/Raw/clip.mp4)
+add_custom_command(OUTPUT ${device_check_movie}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_DEVICE_CHECKS_DIR}/Services/Data/Raw
+  COMMAND orrex-make-movie ${device_check_movie} 64 48 5 40 E628C8
+  DEPENDS orrex-make-movie
+  COMMENT "Making the device check's movie"
+  VERBATIM)
+add_custom_command(OUTPUT ${ORREX_DEVICE_CHECKS_DIR}/Services/Data/Managed
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_DEVICE_CHECKS_DIR}/Services/Data/Managed
+  COMMENT "Linking the device check bundle's Managed folder"
+  VERBATIM)
+add_custom_target(device_check_services_managed ALL
+  DEPENDS ${ORREX_DEVICE_CHECKS_DIR}/Services/Data/Managed ${device_check_movie})
+add_dependencies(device_check_services_managed device_check_services_data)
