@@ -2,9 +2,9 @@
 // do more than forward: the lightmap list as LightmapData objects, the probe
 // arrays and the checked coefficient arrays.
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Export/graphics/ValueArrays.h"
-#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingForwards.h"
