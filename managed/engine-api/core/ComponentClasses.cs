@@ -19,10 +19,6 @@ namespace OrrexEngine
     {
     }
 
-    public class ParticleSystem : Component
-    {
-    }
-
     public class Font : Object
     {
     }
