@@ -10,3 +10,17 @@ namespace OrrexEngine
         Mesh = 4,
     }
 }
+
+namespace OrrexEngine
+{
+    // How a legacy renderer lays out its quads; the values are the native
+    // arrangement's.
+    public enum ParticleRenderMode
+    {
+        Billboard = 0,
+        SortedBillboard = 2,
+        Stretch = 3,
+        HorizontalBillboard = 4,
+        VerticalBillboard = 5,
+    }
+}

@@ -57,5 +57,62 @@ namespace OrrexEngineParticleTests
             Assert.Throws<NullReferenceException>(() => system.Play());
             Assert.Throws<NullReferenceException>(() => system.IsAlive());
         }
+
+        [Test]
+        public static void DestroyedLegacyComponentsRaise()
+        {
+            GameObject owner = new GameObject("GoneLegacy");
+            ParticleEmitter emitter = (ParticleEmitter)owner.AddComponent("EllipsoidParticleEmitter");
+            ParticleAnimator animator = (ParticleAnimator)owner.AddComponent("ParticleAnimator");
+            ParticleRenderer renderer = (ParticleRenderer)owner.AddComponent("ParticleRenderer");
+            Object.DestroyImmediate(owner);
+            Vector3 v = Vector3.one;
+            Action[] calls =
+            {
+                () => { bool b = emitter.enabled; }, () => emitter.enabled = true,
+                () => { bool b = emitter.emit; }, () => emitter.emit = true,
+                () => { float f = emitter.minSize; }, () => emitter.minSize = 1f,
+                () => { float f = emitter.maxSize; }, () => emitter.maxSize = 1f,
+                () => { float f = emitter.minEnergy; }, () => emitter.minEnergy = 1f,
+                () => { float f = emitter.maxEnergy; }, () => emitter.maxEnergy = 1f,
+                () => { float f = emitter.minEmission; }, () => emitter.minEmission = 1f,
+                () => { float f = emitter.maxEmission; }, () => emitter.maxEmission = 1f,
+                () => { float f = emitter.rndAngularVelocity; }, () => emitter.rndAngularVelocity = 1f,
+                () => { float f = emitter.angularVelocity; }, () => emitter.angularVelocity = 1f,
+                () => { float f = emitter.emitterVelocityScale; }, () => emitter.emitterVelocityScale = 1f,
+                () => { v = emitter.worldVelocity; }, () => emitter.worldVelocity = v,
+                () => { v = emitter.localVelocity; }, () => emitter.localVelocity = v,
+                () => { v = emitter.rndVelocity; }, () => emitter.rndVelocity = v,
+                () => { bool b = emitter.useWorldSpace; }, () => emitter.useWorldSpace = true,
+                () => { bool b = emitter.rndRotation; }, () => emitter.rndRotation = true,
+                () => { int n = emitter.particleCount; }, () => { Particle[] p = emitter.particles; },
+                () => emitter.particles = new Particle[1], () => emitter.particles = null,
+                () => emitter.Emit(3), () => emitter.Emit(-3), () => emitter.Emit(v, v, 1f, 1f, Color.red),
+                () => emitter.Emit(v, v, 1f, 1f, Color.red, 90f, 1f), () => emitter.ClearParticles(),
+                () => emitter.Simulate(1f),
+                () => { Color[] c = animator.colorAnimation; }, () => animator.colorAnimation = new Color[5],
+                () => { bool b = animator.doesAnimateColor; }, () => animator.doesAnimateColor = true,
+                () => { bool b = animator.autodestruct; }, () => animator.autodestruct = true,
+                () => { float f = animator.damping; }, () => animator.damping = 1f,
+                () => { float f = animator.sizeGrow; }, () => animator.sizeGrow = 1f,
+                () => { v = animator.force; }, () => animator.force = v,
+                () => { v = animator.rndForce; }, () => animator.rndForce = v,
+                () => { v = animator.localRotationAxis; }, () => animator.localRotationAxis = v,
+                () => { v = animator.worldRotationAxis; }, () => animator.worldRotationAxis = v,
+                () => { ParticleRenderMode m = renderer.particleRenderMode; },
+                () => renderer.particleRenderMode = ParticleRenderMode.Stretch,
+                () => { float f = renderer.lengthScale; }, () => renderer.lengthScale = 1f,
+                () => { float f = renderer.velocityScale; }, () => renderer.velocityScale = 1f,
+                () => { float f = renderer.cameraVelocityScale; }, () => renderer.cameraVelocityScale = 1f,
+                () => { float f = renderer.maxParticleSize; }, () => renderer.maxParticleSize = 1f,
+                () => { float f = renderer.uvAnimationCycles; }, () => renderer.uvAnimationCycles = 1f,
+                () => { int n = renderer.uvAnimationXTile; }, () => renderer.uvAnimationXTile = 2,
+                () => { int n = renderer.uvAnimationYTile; }, () => renderer.uvAnimationYTile = 2,
+                () => { Rect[] r = renderer.uvTiles; }, () => renderer.uvTiles = new Rect[2],
+                () => { int n = renderer.legacyUvAnimationXTile; }, () => renderer.legacyMaxParticleSize = 1f,
+            };
+            for (int i = 0; i < calls.Length; i++)
+                Raises("legacy call " + i, calls[i]);
+        }
     }
 }
