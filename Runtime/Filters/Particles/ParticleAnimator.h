@@ -49,6 +49,10 @@ public:
     void SetForce(const Vector3f& value) { m_Force = value; }
     void SetDamping(float value) { m_Damping = value; }
     void SetStopSimulation(bool value) { m_StopSimulation = value; }
+    const Vector3f& GetWorldRotationAxis() const { return m_WorldRotationAxis; }
+    const Vector3f& GetLocalRotationAxis() const { return m_LocalRotationAxis; }
+    const Vector3f& GetRndForce() const { return m_RndForce; }
+    const Vector3f& GetForce() const { return m_Force; }
     float GetDamping() const { return m_Damping; }
     float GetSizeGrow() const { return m_SizeGrow; }
     bool GetStopSimulation() const { return m_StopSimulation; }

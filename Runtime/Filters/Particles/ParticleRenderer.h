@@ -84,6 +84,8 @@ public:
     void SetMaxParticleSize(float value) { m_MaxParticleSize = value; }
     float GetMaxParticleSize() const { return m_MaxParticleSize; }
     float GetLengthScale() const { return m_LengthScale; }
+    float GetCameraVelocityScale() const { return m_CameraVelocityScale; }
+    float GetVelocityScale() const { return m_VelocityScale; }
 
 protected:
     ~ParticleRenderer() override;

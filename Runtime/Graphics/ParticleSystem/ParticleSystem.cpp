@@ -288,7 +288,7 @@ void ParticleSystem::SetParticles(const ParticleRecord* records, int n)
     m_Particles.CopyFromRecords(records, count);
     for (size_t i = 0; i < m_Particles.array_size();)
     {
-        if (m_Particles.remainingLifetime[i] < 0.0f)
+        if (!(m_Particles.remainingLifetime[i] >= 0.0f))
             KillParticle(i);
         else
             ++i;

@@ -133,7 +133,7 @@ public:
 
     // The records of particles [0, n) (both optional arrays made first).
     void GetParticles(ParticleRecord* records, int n);
-    // Replaces the particles; those with negative lifetime are removed.
+    // Replaces the particles; those with a negative or NaN lifetime are removed.
     void SetParticles(const ParticleRecord* records, int n);
     int GetParticleCount() const { return static_cast<int>(m_Particles.array_size()); }
 

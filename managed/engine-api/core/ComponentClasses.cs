@@ -3,10 +3,6 @@ namespace OrrexEngine
     // The component classes that the getters of Component and GameObject
     // return and the font a GUI style takes. Each gains its members with
     // its subsystem; until then a wrapper of one is only a reference.
-    public class ParticleEmitter : Component
-    {
-    }
-
     public class GUIElement : Behaviour
     {
     }
@@ -16,10 +12,6 @@ namespace OrrexEngine
     }
 
     public class GUIText : GUIElement
-    {
-    }
-
-    public class ParticleSystem : Component
     {
     }
 

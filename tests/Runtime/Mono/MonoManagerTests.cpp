@@ -328,9 +328,11 @@ TEST_F(MonoManagerTest, CommonClassesAreFoundByNameAndMissingOnesLoggedUnlessOpt
     EXPECT_NE(common.extractStringFromExceptionInternal, nullptr);
     EXPECT_NE(common.postprocessStacktrace, nullptr);
 
+    EXPECT_EQ(common.particle, mono_class_from_name(engine, "OrrexEngine", "Particle"));
+    EXPECT_FALSE(log.Contains("Mono Class Particle couldn't be found"));
     // Not in the engine assembly yet: logged, null, never called.
-    EXPECT_EQ(common.particle, nullptr);
-    EXPECT_TRUE(log.Contains("Mono Class Particle couldn't be found! This might lead to random crashes later on!"));
+    EXPECT_EQ(common.hideInInspector, nullptr);
+    EXPECT_TRUE(log.Contains("Mono Class HideInInspector couldn't be found! This might lead to random crashes later on!"));
     // The GUI frame's methods are there.
     EXPECT_NE(common.beginGUI, nullptr);
     EXPECT_NE(common.endGUIFromException, nullptr);
