@@ -2,6 +2,7 @@
 
 #include "Classes/FixedFrameTimeSource.h"
 #include "Platform/corelocation/SimulatedLocationSink.h"
+#include "Platform/gamekit/GameKitSimulation.h"
 #include "Platform/coremotion/SimulatedMotionSink.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/ApplicationFolders.h"
@@ -10,6 +11,7 @@
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Platform/uikit/UIView.h"
 #include "Platform/urlloading/URLLoadingSettings.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EngineServices.h"
+#include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -108,6 +111,8 @@ void InstallDevice(const std::string& profile)
     if (!profile.empty() && !LoadSimulatedDevice(profile, &device, &error))
         ConsolePrintf("%s; the default phone stands in\n", error.c_str());
     SetSimulatedDevice(device);
+    // The profile's "gameKit", as the player's host installs it.
+    InstallSimulatedGameKit(device);
     for (const std::string& certificate : device.trustedCertificates)
         AddTrustedCAFile(certificate);
 }
@@ -209,6 +214,8 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     GetEngineServices().createScreenManager = &CreateScreenManagerIPhone;
     // Scripts' downloads, as the player's host installs them.
     GetEngineServices().createPlatformWWW = &CreateIPhoneWWW;
+    // Queued Game Center answers reach scripts one a frame, as in the player.
+    GetFrameSubsystems().deliverGameCenterResult = &DeliverGameCenterResult;
     // Read when the audio manager starts the sound system, as it loads.
     GetAudioOutputOptions().wavFile = settings.audioOutFile;
     GetAudioOutputOptions().microphoneFile = settings.microphoneFile;
