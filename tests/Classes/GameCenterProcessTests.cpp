@@ -16,6 +16,7 @@
 namespace
 {
 const char* const kPlatform = "SocialPlatforms.GameCenter.GameCenterPlatform::";
+const char* const kLeaderboard = "SocialPlatforms.GameCenter.GcLeaderboard::";
 
 // --- Notifications (frames 19 to 21) ---------------------------------------
 // Two pushed payloads, a local notification presented now, and a remote
@@ -80,7 +81,9 @@ std::string Calls()
 {
     return std::string("frame 2\n") + "call " + kPlatform + "Internal_Authenticate\n" + "frame 6\n" + "call " +
            kPlatform + "Internal_UserName\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 50\n" +
-           "frame 10\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 60\n" + NotificationCalls();
+           "frame 10\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 60\n" + NotificationCalls() +
+           "frame 22\n" + "call " + kLeaderboard + "Internal_LoadScores \"hi\" 1 10 0 2\n" + "frame 23\n" + "call " +
+           kLeaderboard + "Loading " + Object(4) + "\n";
 }
 
 // ---- Ads ----
@@ -201,6 +204,9 @@ TEST_F(GameCenterProcess, TheConsoleShowsTheFlowAndEveryAnswerFindsItsManagedMet
                                "Already reported first\n", "Looking for first, cache count is 1\n",
                                "Reporting achievement first, with 60.000000\n"});
     EXPECT_EQ(run.output.find("Couldn't call method"), std::string::npos) << run.output;
+    // A board loaded by a call line is a managed leaderboard the next line names.
+    ExpectInOrder(run.output, {std::string("call ") + kLeaderboard + "Internal_LoadScores -> " + Object(4) + "\n",
+                               std::string("call ") + kLeaderboard + "Loading -> false\n"});
     // ---- Ads ----
     ExpectInOrder(run.output, {"call ADBannerView::InitWrapper -> @1\n", "call ADInterstitialAd::InitWrapper -> @2\n",
                                "call ADInterstitialAd::Present -> false\n", kBottomBanner,
