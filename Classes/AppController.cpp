@@ -13,6 +13,7 @@
 #include "Platform/urlloading/URLLoadingSettings.h"
 #include "Platform/uikit/ScriptedInput.h"
 #include "Platform/uikit/SimulatedDevice.h"
+#include "PlatformDependent/iPhonePlayer/NativeKit.h"
 #include "Platform/uikit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/PluginMessages.h"
@@ -46,6 +47,7 @@ void ApplySimulatedDevice(const std::string& path)
     for (const std::string& certificate : device.trustedCertificates)
         AddTrustedCAFile(certificate);
     InstallSimulatedGameKit(device);
+    EnableNativeKit(true);
     HostDeviceFacts facts;
     facts.systemVersion = device.systemVersion.c_str();
     SetHostDeviceFacts(facts);

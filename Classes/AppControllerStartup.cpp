@@ -8,6 +8,7 @@
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
+#include "Platform/uikit/SimulatedScreens.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
@@ -118,6 +119,7 @@ void AppController::StartPlayer(const std::string& bundlePath)
             m_ScriptedInput->SetCallSink(calls);
             m_ScriptedInput->SetGameKitSink(SimulatedGameKitSink());
             m_ScriptedInput->SetAdSink(SimulatedAdSink());
+            m_ScriptedInput->SetScreenSink(SimulatedScreenSink());
         }
     }
 }

@@ -233,7 +233,7 @@ bool Pass::IsSupported(const PropertySheet* sheet)
     GfxDevice* device = GetGfxDevicePtr();
     if (device == nullptr)
         return true;
-    m_Combiners = device->CreateTextureCombiners((int)m_Stages.size(), m_Stages.data(), sheet);
+    m_Combiners = CreatePassTextureCombiners(*device, m_Stages.data(), (int)m_Stages.size(), sheet);
     return m_Combiners != nullptr;
 }
 
@@ -252,9 +252,8 @@ const ChannelAssigns* Pass::ApplyPass(const PropertySheet* sheet)
     {
         // A pass drawn without its support test makes its combiners here.
         if (m_Combiners == nullptr)
-            m_Combiners = device.CreateTextureCombiners((int)m_Stages.size(), m_Stages.data(), sheet);
-        if (m_Combiners != nullptr)
-            device.SetTextureCombiners(m_Combiners, sheet);
+            m_Combiners = CreatePassTextureCombiners(device, m_Stages.data(), (int)m_Stages.size(), sheet);
+        SetPassTextureCombiners(device, m_Combiners, m_Stages.data(), (int)m_Stages.size(), sheet);
     }
     return vertexChannels != nullptr ? vertexChannels : &m_Channels;
 }

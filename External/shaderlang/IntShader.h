@@ -4,7 +4,7 @@
 // and the fallback. Passes are reference counted because fallback copies and
 // UsePass share them between subshaders and shaders. Main thread only.
 
-#include "External/shaderlang/ParserState.h"
+#include "Runtime/Shaders/ParserState.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/PassState.h"

@@ -3,7 +3,7 @@
 // end turns into a runtime shader. Each node owns the nodes below it; the
 // whole tree goes with its ParserShader. Main thread only.
 
-#include "External/shaderlang/ParserState.h"
+#include "Runtime/Shaders/ParserState.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/TextureStage.h"

@@ -41,7 +41,7 @@ typedef vector_labeled<ShaderLang::ParserTextureStage, kMemRenderer> ParserStage
 #include "External/shaderlang/ShaderScanner.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Math/ScalarMath.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/StringOperations.h"
 

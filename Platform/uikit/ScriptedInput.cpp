@@ -104,6 +104,11 @@ void ScriptedInput::Deliver(void* userData)
     }
     else if (event.kind >= ScriptedInputEvent::kPushToken && event.kind <= ScriptedInputEvent::kPushPayload)
         DeliverPush(event);
+    else if (event.kind == ScriptedInputEvent::kScreen)
+    {
+        if (delivery->feed->m_ScreenSink.serve != nullptr)
+            delivery->feed->m_ScreenSink.serve(event.screen, event.line);
+    }
     else
         delivery->feed->DeliverTouch(event);
 }
@@ -275,12 +280,12 @@ void ScriptedInput::DeliverKeyboard(const ScriptedInputEvent& event)
 
 namespace
 {
-// Touches, samples, location and keyboard events and calls, which reach their
+// Touches, samples, location, keyboard and screen events and calls, which reach their
 // receivers through the run loop.
 bool IsDelivered(ScriptedInputEvent::Kind kind)
 {
     return (kind >= ScriptedInputEvent::kTouchBegan && kind <= ScriptedInputEvent::kTouchLost) ||
-           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kPushPayload);
+           (kind >= ScriptedInputEvent::kAcceleration && kind <= ScriptedInputEvent::kScreen);
 }
 
 void TurnDevice(void* orientation)

@@ -62,6 +62,15 @@ struct ScriptedAdSink
     void (*serve)(const ScriptedAdLine& line) = nullptr;
 };
 
+// Where the user's lines on the simulated system screens go (the native
+// kit's alert, picker, composer and store page); without one they are
+// dropped. line: the line's number, for the warnings of a line served
+// while no such screen is up.
+struct ScriptedScreenSink
+{
+    void (*serve)(const ScriptedScreenLine& screen, int line) = nullptr;
+};
+
 class ScriptedInput
 {
 public:
@@ -79,6 +88,7 @@ public:
     void SetCallSink(const ScriptedCallSink& sink) { m_CallSink = sink; }
     void SetGameKitSink(const ScriptedGameKitSink& sink) { m_GameKitSink = sink; }
     void SetAdSink(const ScriptedAdSink& sink) { m_AdSink = sink; }
+    void SetScreenSink(const ScriptedScreenSink& sink) { m_ScreenSink = sink; }
 
     // Once per frame, before the input step: the frame's keys through
     // SetKeyState and mouse lines as moves, in file order. Frames count from
@@ -107,6 +117,7 @@ private:
     ScriptedCallSink m_CallSink;
     ScriptedGameKitSink m_GameKitSink;
     ScriptedAdSink m_AdSink;
+    ScriptedScreenSink m_ScreenSink;
     // Touch objects keep their addresses for the feed's life, so a lost
     // touch is never mistaken for a new one.
     std::deque<UITouch> m_TouchObjects;

@@ -181,6 +181,8 @@ bool ScriptedInputFile::ParseLine(const std::vector<std::string>& words, const s
         parsed = ParseAd(words, content, &event, error);
     else if (command == "push")
         parsed = ParsePush(words, content, &event, error);
+    else if (command == "alert" || command == "photo" || command == "mail" || command == "store")
+        parsed = ParseScreen(words, &event, error);
     else
         *error = FormatString("unknown event '%s'", command.c_str());
     if (!parsed)
@@ -655,4 +657,53 @@ bool ScriptedInputFile::ParseAd(const std::vector<std::string>& words, const std
     }
     *error = form;
     return false;
+}
+
+bool ScriptedInputFile::ParseScreen(const std::vector<std::string>& words, ScriptedInputEvent* event,
+                                    std::string* error)
+{
+    event->kind = ScriptedInputEvent::kScreen;
+    ScriptedScreenLine& screen = event->screen;
+    const std::string& command = words[0];
+    const std::string action = words.size() >= 2 ? words[1] : std::string();
+    bool numbered = false;
+    int least = 0;
+    if (command == "alert" && action == "button")
+    {
+        screen.action = ScriptedScreenLine::kAlertButton;
+        numbered = true;
+    }
+    else if (command == "photo" && action == "pick")
+    {
+        screen.action = ScriptedScreenLine::kPhotoPick;
+        numbered = true;
+        least = 1;
+    }
+    else if (command == "photo" && action == "cancel")
+        screen.action = ScriptedScreenLine::kPhotoCancel;
+    else if (command == "mail" && action == "close")
+        screen.action = ScriptedScreenLine::kMailClose;
+    else if (command == "store" && action == "finish")
+        screen.action = ScriptedScreenLine::kStoreFinish;
+    else
+    {
+        *error = "expected alert button N, photo pick N, photo cancel, mail close or store finish";
+        return false;
+    }
+    if (!numbered)
+    {
+        if (words.size() != 2)
+        {
+            *error = FormatString("expected %s %s with nothing after it", command.c_str(), action.c_str());
+            return false;
+        }
+        return true;
+    }
+    if (words.size() != 3 || !ParseInt(words[2], &screen.number) || screen.number < least)
+    {
+        *error = FormatString("expected %s %s N, N a whole number of %d or more", command.c_str(), action.c_str(),
+                              least);
+        return false;
+    }
+    return true;
 }

@@ -44,6 +44,24 @@ struct ScriptedAdLine
     bool leave = false;
 };
 
+// A line of the user on a simulated system screen (the native kit's alert,
+// photo picker, mail composer and store page).
+struct ScriptedScreenLine
+{
+    enum Action
+    {
+        // Taps button `number` of the alert (0 the cancel button).
+        kAlertButton,
+        // Picks picture `number` of the picker (from 1), or cancels it.
+        kPhotoPick,
+        kPhotoCancel,
+        kMailClose,
+        kStoreFinish,
+    };
+    Action action = kAlertButton;
+    int number = 0;
+};
+
 struct ScriptedInputEvent
 {
     enum Kind
@@ -88,6 +106,8 @@ struct ScriptedInputEvent
         kPushToken,
         kPushError,
         kPushPayload,
+        // The user on a simulated system screen (screen).
+        kScreen,
     };
     enum MotionPart
     {
@@ -123,6 +143,7 @@ struct ScriptedInputEvent
     bool hasText;          // kGameKitError: false for `none`; kPushError: false without a text
     ScriptedCall call; // kCall
     ScriptedAdLine ad; // kAd
+    ScriptedScreenLine screen; // kScreen
     int line; // where the event stands in its file
 };
 
@@ -161,6 +182,7 @@ private:
                       std::string* error);
     bool ParseAd(const std::vector<std::string>& words, const std::string& content, ScriptedInputEvent* event,
                  std::string* error);
+    bool ParseScreen(const std::vector<std::string>& words, ScriptedInputEvent* event, std::string* error);
     bool ParsePush(const std::vector<std::string>& words, const std::string& content, ScriptedInputEvent* event,
                    std::string* error);
 

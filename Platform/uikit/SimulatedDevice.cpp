@@ -257,10 +257,38 @@ bool ParseSimulatedDevice(const std::string& text, const std::string& sourceName
                 parsed.gameKit = value.dump();
             expected = "an object (Platform/gamekit/README.md)";
         }
-        else if (key == "iAd")
+        else if (key == "iAd" || key == "nativeKit" || key == "mail")
         {
-            ok = ReadBool(value, &parsed.iAd);
+            ok = ReadBool(value, key == "iAd" ? &parsed.iAd : key == "mail" ? &parsed.mail : &parsed.nativeKit);
             expected = "true or false";
+        }
+        else if (key == "photos")
+        {
+            ok = value.is_string() && !value.get<std::string>().empty();
+            if (ok)
+            {
+                const std::string photos = value.get<std::string>();
+                const size_t slash = sourceName.rfind('/');
+                const std::string folder =
+                    slash == std::string::npos ? std::string() : sourceName.substr(0, slash + 1);
+                parsed.photosFolder = photos[0] == '/' ? photos : folder + photos;
+            }
+            expected = "a folder, a text that is not empty";
+        }
+        else if (key == "store")
+        {
+            ok = value.is_array();
+            std::vector<int64_t> items;
+            for (const nlohmann::json& item : ok ? value : nlohmann::json::array())
+            {
+                if (!item.is_number_integer())
+                    ok = false;
+                else
+                    items.push_back(item.get<int64_t>());
+            }
+            if (ok)
+                parsed.storeItems = items;
+            expected = "an array of whole numbers";
         }
         else if (key == "trustedCertificates")
         {

@@ -95,6 +95,15 @@ struct SimulatedDevice
     // Whether the system has iAd (Platform/iad): banners from 4.0,
     // interstitials from 4.3.
     bool iAd = false;
+    // The native kit's system screens: whether the player has the kit at all
+    // ("nativeKit"), whether a mail account is set up ("mail"), the folder
+    // of PNG pictures the photo picker offers in name order ("photos",
+    // relative to the profile; empty for none) and the store items whose
+    // product pages load ("store").
+    bool nativeKit = true;
+    bool mail = false;
+    std::string photosFolder;
+    std::vector<int64_t> storeItems;
     // Certificate authorities the device trusts besides the system's
     // ("trustedCertificates": PEM files relative to the profile's folder),
     // as paths; the host hands each to the URL loading layer.

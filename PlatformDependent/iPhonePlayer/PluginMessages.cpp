@@ -8,6 +8,8 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <utility>
+
 namespace
 {
 const int kMaxArgumentDepth = 10;
@@ -93,8 +95,9 @@ void ProcessPluginMessages()
     // arrive in this pass.
     for (size_t i = 0; i < queue.messages.size(); ++i)
     {
-        // A copy: a receiver that queues may move the array.
-        const PluginMessage message = queue.messages[i];
+        // Taken out of the array, which a receiver that queues may move;
+        // the delivered slots are only cleared after the pass.
+        const PluginMessage message = std::move(queue.messages[i]);
         Transform* transform = FindGameObjectByPath(message.objectName.c_str());
         if (transform == nullptr)
         {

@@ -33,6 +33,24 @@ enum CameraClearFlags
     kCameraClearNothing = 4,
 };
 
+// A camera's rendering path ("m_RenderingPath"). Pre-pass is deferred
+// lighting, which this platform never draws: the actual path is 0 or 1.
+enum RenderingPath
+{
+    kRenderPathUsePlayerSettings = -1,
+    kRenderPathVertexLit = 0,
+    kRenderPathForward = 1,
+    kRenderPathPrePass = 2,
+};
+
+// The render queues of a camera's loop: queues up to kOpaqueQueueLast draw
+// in the opaque pass (before the skybox and the opaque image effects), the
+// others from kTransparentQueueFirst up to kRenderQueueEnd in the
+// transparent pass.
+const int kOpaqueQueueLast = 2500;
+const int kTransparentQueueFirst = 2501;
+const int kRenderQueueEnd = 5000;
+
 // Bits of the render flags passed to Camera::Render and Camera::SetupRender.
 enum CameraRenderFlags
 {

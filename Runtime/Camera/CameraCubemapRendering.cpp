@@ -71,8 +71,8 @@ void Camera::BeginCubeRender(CubeRenderSettings& saved, RenderTexture* target)
     m_ImplicitAspect = false;
     m_FieldOfView = 90.0f;
     m_DirtyProjection = m_DirtyWorldToClip = true;
-    if (GetActualRenderingPath() == 2)
-        m_RenderingPath = 1;
+    if (GetActualRenderingPath() == kRenderPathPrePass)
+        m_RenderingPath = kRenderPathForward;
 }
 
 void Camera::EndCubeRender(const CubeRenderSettings& saved)

@@ -274,7 +274,7 @@ void Camera::SetupRender(uint32_t flags)
     device.SetViewMatrix(GetWorldToCameraMatrix());
     SetupShaderConstants();
 
-    m_HDRUsable = IsHDRFormatSupported() && !(GetCurrentAntiAliasing() != 0 && GetActualRenderingPath() != 2);
+    m_HDRUsable = IsHDRFormatSupported() && !(GetCurrentAntiAliasing() != 0 && GetActualRenderingPath() != kRenderPathPrePass);
 }
 
 void Camera::AddImageFilter(const ImageFilter& filter)
@@ -315,21 +315,21 @@ Rectf Camera::GetRenderRectangle() const
 int Camera::GetActualRenderingPath() const
 {
     int path = m_RenderingPath;
-    if (path == -1)
+    if (path == kRenderPathUsePlayerSettings)
     {
         const PlayerSettings* settings = GetPlayerSettingsPtr();
-        path = settings != nullptr ? settings->m_RenderingPath : 1;
+        path = settings != nullptr ? settings->m_RenderingPath : kRenderPathForward;
     }
     // Both GL ES devices have the per-pixel path; only the shader level
     // decides, and the deferred path is never available here.
-    if (path == 1 || path == 2)
-        return gGraphicsCaps.shaderCaps >= 20 ? 1 : 0;
+    if (path == kRenderPathForward || path == kRenderPathPrePass)
+        return gGraphicsCaps.shaderCaps >= 20 ? kRenderPathForward : kRenderPathVertexLit;
     return path;
 }
 
 void Camera::WarnAboutHDR() const
 {
-    if (GetCurrentAntiAliasing() > 0 && GetActualRenderingPath() == 1)
+    if (GetCurrentAntiAliasing() > 0 && GetActualRenderingPath() == kRenderPathForward)
         LogMessageString("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
                          "will render without HDR buffers. Disable Antialiasing in the Quality settings if you want "
                          "to use HDR.",

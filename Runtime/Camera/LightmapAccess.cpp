@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Camera/LightmapSettings.h"
 
 namespace
 {

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Graphics/BackBufferWindowRect.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ RenderManager::RenderManager(MemLabelId label, ObjectCreationMode mode)
     , m_WindowRect(0.0f, 0.0f, 128.0f, 128.0f)
     , m_CurrentViewport{0, 0, 128, 128}
 {
+    LendBackBufferWindowRect(this, &m_WindowRect);
 }
 
 void RenderManager::SetWindowRect(const Rectf& rect)
@@ -171,6 +173,7 @@ void RenderManager::RemoveCamera(Camera* camera)
 
 RenderManager::~RenderManager()
 {
+    LendBackBufferWindowRect(this, nullptr);
     GetOnRenderObjectBehaviours().clear();
     m_Renderables.clear();
     m_Cameras.clear();

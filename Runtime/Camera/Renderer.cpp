@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/CullingDepth.h"
 #include "Runtime/Camera/Scene.h"
+#include "Runtime/GameCode/PrimitiveCreation.h"
 #include "Runtime/GfxDevice/DrawBatchQueue.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferKinds.h"
@@ -58,6 +59,17 @@ bool IsFinite(const Vector3f& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// The default material of a new primitive; the slot list grows to hold it.
+void SetPrimitiveMaterial(Orrex::Component& renderer, int materialInstanceID, int index)
+{
+    Renderer& target = static_cast<Renderer&>(renderer);
+    if (index < 0)
+        return;
+    if (index >= target.GetMaterialCount())
+        target.SetMaterialCount(index + 1);
+    target.SetMaterial(index, PPtr<Material>(materialInstanceID));
+}
+
 } // namespace
 
 Renderer::Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode)
@@ -98,6 +110,7 @@ void Renderer::InitializeClass()
     DrawBatchRenderers& batchEntries = GetDrawBatchRenderers();
     batchEntries.getRendererKind = &GetKindOfRenderer;
     batchEntries.render = &RenderWithOwnDraw;
+    GetPrimitiveComponentSetters().setMaterial = &SetPrimitiveMaterial;
 }
 
 void Renderer::Reset()

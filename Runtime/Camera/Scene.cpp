@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -221,12 +222,20 @@ void Scene::ClearIntermediateRenderers()
 
 void Scene::NotifyVisible()
 {
+    // Only a node that has just become visible holds exactly
+    // kVisibleCurrentFrame; memchr finds those without a branch per node. A
+    // callback may add nodes, so the flags are read afresh after each.
     LockRendererList(true);
-    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    for (size_t i = 0; i < m_VisibilityFlags.size(); ++i)
     {
+        const uint8_t* flags = m_VisibilityFlags.data();
+        const void* found = std::memchr(flags + i, kVisibleCurrentFrame, m_VisibilityFlags.size() - i);
+        if (found == nullptr)
+            break;
+        i = static_cast<size_t>(static_cast<const uint8_t*>(found) - flags);
         // A node removed by an earlier callback waits, disabled, and its
         // renderer may be gone already.
-        if (m_VisibilityFlags[i] != kVisibleCurrentFrame || m_Nodes[i].disabled)
+        if (m_Nodes[i].disabled)
             continue;
         m_Nodes[i].renderer->RendererBecameVisible();
         m_VisibilityFlags[i] |= kBecameVisibleCalled;
@@ -236,15 +245,26 @@ void Scene::NotifyVisible()
 
 void Scene::NotifyInvisible()
 {
-    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    size_t i = 0;
+    while (i < m_VisibilityFlags.size())
     {
-        uint8_t& flags = m_VisibilityFlags[i];
-        if (flags == kVisiblePreviousFrame && m_Nodes[i].renderer != nullptr)
+        // Up to the next node that was visible last frame and is not now,
+        // the flags only shift, in one plain loop.
+        uint8_t* flags = m_VisibilityFlags.data();
+        const size_t count = m_VisibilityFlags.size();
+        const void* found = std::memchr(flags + i, kVisiblePreviousFrame, count - i);
+        const size_t end = found != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(found) - flags) : count;
+        for (; i < end; ++i)
+            flags[i] = static_cast<uint8_t>((flags[i] & kVisibleCurrentFrame) != 0 ? kVisiblePreviousFrame : 0);
+        if (i == count)
+            break;
+        if (m_Nodes[i].renderer != nullptr)
             m_Nodes[i].renderer->RendererBecameInvisible();
-        // The loop may have removed nodes from under i (a script disabling a
-        // renderer); what is left is read afresh.
+        // The callback may have removed nodes from under i (a script
+        // disabling a renderer); what is left is read afresh.
         if (i < m_VisibilityFlags.size())
             m_VisibilityFlags[i] = (m_VisibilityFlags[i] & kVisibleCurrentFrame) != 0 ? kVisiblePreviousFrame : 0;
+        ++i;
     }
 }
 

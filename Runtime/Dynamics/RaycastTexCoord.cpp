@@ -2,7 +2,7 @@
 
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/BatchGeometry.h"
 
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Filters/Mesh/VertexStreamTransform.h"
 
 #include <cstring>

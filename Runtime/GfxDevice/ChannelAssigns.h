@@ -4,7 +4,7 @@
 // to set up the GL arrays of a draw. The shader parser keeps the bindings a
 // shader text names in one as well.
 
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 
 #include <cstdint>
 

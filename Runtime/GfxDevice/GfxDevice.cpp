@@ -4,7 +4,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Shaders/ShaderParams.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <atomic>
@@ -124,40 +123,13 @@ void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, int transformTyp
                              (transformType & kOddNegativeScaleTransform) != 0);
 }
 
-void GfxDevice::SetBlendStateFromShader(const DeviceBlendState* state, const ShaderFloatParam& alphaRef,
-                                        const ShaderLang::PropertySheet* sheet)
+void GfxDevice::ApplyTextureUnit(int unit, const TextureUnitSetup& setup)
 {
-    SetBlendState(state, ResolveShaderFloat(alphaRef, sheet));
-}
-
-void GfxDevice::SetMaterialFromShader(const ShaderVectorParam& ambient, const ShaderVectorParam& diffuse,
-                                      const ShaderVectorParam& specular, const ShaderVectorParam& emission,
-                                      const ShaderFloatParam& shininess, const ShaderLang::PropertySheet* sheet)
-{
-    Vector4f values[4] = {ResolveShaderVector(ambient, sheet), ResolveShaderVector(diffuse, sheet),
-                          ResolveShaderVector(specular, sheet), ResolveShaderVector(emission, sheet)};
-    SetMaterial(&values[0].x, &values[1].x, &values[2].x, &values[3].x, ResolveShaderFloat(shininess, sheet));
-}
-
-void GfxDevice::SetColorFromShader(const ShaderVectorParam& color, const ShaderLang::PropertySheet* sheet)
-{
-    Vector4f value = ResolveShaderVector(color, sheet);
-    SetColor(&value.x);
-}
-
-void GfxDevice::EnableFogFromShader(FogMode fogMode, const ShaderFloatParam& fogStart, const ShaderFloatParam& fogEnd,
-                                    const ShaderFloatParam& fogDensity, const ShaderVectorParam& fogColor,
-                                    const ShaderLang::PropertySheet* sheet)
-{
-    FogParams fog;
-    fog.mode = fogMode;
-    Vector4f color = ResolveShaderVector(fogColor, sheet);
-    for (int i = 0; i < 4; ++i)
-        fog.color[i] = color[i];
-    fog.start = ResolveShaderFloat(fogStart, sheet);
-    fog.end = ResolveShaderFloat(fogEnd, sheet);
-    fog.density = ResolveShaderFloat(fogDensity, sheet);
-    EnableFog(fog);
+    const TextureDimension dimension = (TextureDimension)setup.GetDimension();
+    SetTexture(unit, setup.texture, dimension);
+    if (unit < 8)
+        SetTextureTransform(unit, dimension, (TexGenMode)setup.GetTexGen(), setup.IsIdentity(), setup.matrix.GetPtr());
+    SetTextureBias(unit, setup.mipBias);
 }
 
 void GfxDevice::SetInverseScale(float invScale)

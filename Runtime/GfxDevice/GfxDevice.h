@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureStages.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -37,13 +38,10 @@ struct TextureCombiners
 };
 struct VertexBufferData;
 struct RenderLoop;
-struct ShaderFloatParam;
-struct ShaderVectorParam;
 namespace ShaderLang
 {
 class PropertySheet;
 class SubProgram;
-struct TextureStage;
 } // namespace ShaderLang
 
 // Renderer kinds the GPU program selection compares against.
@@ -74,10 +72,6 @@ public:
     virtual DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
     virtual DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
     virtual DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
-    // The *FromShader operations resolve their parameters against a property
-    // sheet and hand the values to the plain operation.
-    virtual void SetBlendStateFromShader(const DeviceBlendState* state, const ShaderFloatParam& alphaRef,
-                                         const ShaderLang::PropertySheet* sheet);
     virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
@@ -105,12 +99,8 @@ public:
 
     // --- Fixed-function lighting, material and colour -----------------------
     virtual void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) = 0;
-    virtual void SetMaterialFromShader(const ShaderVectorParam& ambient, const ShaderVectorParam& diffuse,
-                                       const ShaderVectorParam& specular, const ShaderVectorParam& emission,
-                                       const ShaderFloatParam& shininess, const ShaderLang::PropertySheet* sheet);
     virtual void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                              const float emission[4], float shininess) = 0;
-    virtual void SetColorFromShader(const ShaderVectorParam& color, const ShaderLang::PropertySheet* sheet);
     virtual void SetColor(const float color[4]) = 0;
 
     // --- Viewport and scissor -----------------------------------------------
@@ -122,13 +112,16 @@ public:
     virtual void GetScissorRect(int values[4]) const = 0;
 
     // --- Textures and texture stages ----------------------------------------
-    // Null when the device cannot express the stages.
-    virtual TextureCombiners* CreateTextureCombiners(int count, const ShaderLang::TextureStage* stages,
-                                                     const ShaderLang::PropertySheet* sheet) = 0;
+    // Null when the device cannot express the stages; the device keeps a
+    // copy of them.
+    virtual TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages) = 0;
     // Frees the object and nulls the reference.
     virtual void DeleteTextureCombiners(TextureCombiners*& combiners) = 0;
-    virtual void SetTextureCombiners(TextureCombiners* combiners, const ShaderLang::PropertySheet* sheet) = 0;
+    // values: one per stage up to kMaxTextureStageValues, resolved for the pass.
+    virtual void SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values) = 0;
     virtual void SetTexture(int unit, TextureID texture, TextureDimension dim) = 0;
+    // SetTexture, SetTextureTransform (units 0 to 7) and SetTextureBias.
+    void ApplyTextureUnit(int unit, const TextureUnitSetup& setup);
     virtual void SetTextureParams(TextureID texture, TextureDimension dim, TextureFilterMode filter,
                                   TextureWrapMode wrap, int anisoLevel, bool hasMipMaps) = 0;
     virtual void SetTextureBias(int unit, float bias) = 0;
@@ -142,6 +135,9 @@ public:
     // null (GpuProgram.h).
     virtual GpuProgram* CreateGpuProgram(ShaderLang::SubProgram& owner, const std::string& source,
                                          ShaderErrors& errors);
+    // The program for GLES text (its prefix taken off) on a renderer that
+    // runs it; null here, the devices that run GLSL make their own class.
+    virtual GpuProgram* CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text);
     // Null stages draw with the fixed-function pipeline.
     virtual void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
                             const ShaderLang::PropertySheet* sheet) = 0;
@@ -154,9 +150,6 @@ public:
     // [Limit: light 0..3]
     virtual void SetLight(int light, const GfxVertexLight& data) = 0;
     virtual void SetAmbient(const float ambient[4]) = 0;
-    virtual void EnableFogFromShader(FogMode fogMode, const ShaderFloatParam& fogStart, const ShaderFloatParam& fogEnd,
-                                     const ShaderFloatParam& fogDensity, const ShaderVectorParam& fogColor,
-                                     const ShaderLang::PropertySheet* sheet);
     virtual void EnableFog(const FogParams& fog) = 0;
     // Fog mode 0 and density 0 when fog was on.
     virtual void DisableFog() = 0;

@@ -2,8 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
@@ -105,7 +104,7 @@ GpuProgram* CreateGpuProgramForText(ShaderLang::SubProgram& owner, const std::st
     case kProgramTextGLES:
         if (!IsGLES20Renderer(GetRealGfxDevice().GetRenderer()))
             return nullptr;
-        return ORREX_NEW(GlslGpuProgramGLES20, kMemRenderer)(owner, source.substr(sizeof(kGLESPrefix) - 1));
+        return GetRealGfxDevice().CreateGlslProgram(owner, source.substr(sizeof(kGLESPrefix) - 1));
     case kProgramTextATI:
         PrintATIRefusal();
         return nullptr;
@@ -124,4 +123,9 @@ GpuProgram* CreateGpuProgramForText(ShaderLang::SubProgram& owner, const std::st
 GpuProgram* GfxDevice::CreateGpuProgram(ShaderLang::SubProgram& owner, const std::string& source, ShaderErrors& errors)
 {
     return CreateGpuProgramForText(owner, source, errors);
+}
+
+GpuProgram* GfxDevice::CreateGlslProgram(ShaderLang::SubProgram&, const std::string&)
+{
+    return nullptr;
 }

@@ -60,7 +60,8 @@ protected:
 // ES 2.0 renderers only, unknown texts yes, the other platforms' kinds no.
 bool IsGpuProgramSupported(const std::string& source);
 
-// The base body of GfxDevice::CreateGpuProgram: a program for the GLES text
-// of an OpenGL ES 2.0 renderer, null for everything else. An empty or
+// The base body of GfxDevice::CreateGpuProgram: for the GLES text of an
+// OpenGL ES 2.0 renderer the device's CreateGlslProgram, null for everything
+// else. An empty or
 // unrecognised text adds an error to the list; "!!error" prints a line.
 GpuProgram* CreateGpuProgramForText(ShaderLang::SubProgram& owner, const std::string& source, ShaderErrors& errors);

@@ -3,6 +3,7 @@
 #include "Platform/gles/GLESContext.h"
 #include "Platform/gles/GLESExtensions.h"
 #include "Platform/posix/SystemInfo.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <GLES2/gl2.h>
@@ -107,6 +108,15 @@ bool FindWholeWord(const char* list, const char* word)
     return false;
 }
 
+bool IsTextureDimensionSupported(int dimension)
+{
+    if (dimension == kTexDim3D)
+        return gGraphicsCaps.has3DTexture;
+    if (dimension == kTexDimCUBE)
+        return gGraphicsCaps.hasCubeMapTextures;
+    return true;
+}
+
 bool IsGLExtensionSupported(const char* extension)
 {
     if (!g_HasExtensionString || (g_ExtensionContext != GetGLESContextSerial() && GetGLESAPILevel() != kGLESAPINone))
@@ -192,6 +202,24 @@ void ProbeAnisotropy(GraphicsCaps& caps)
         glGetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso);
         caps.maxAnisoLevel = maxAniso;
     }
+}
+
+void ProbeSharedGLESFlags(GraphicsCaps& caps)
+{
+    caps.hasMipLevelBias = IsGLExtensionSupported("GL_EXT_texture_lod_bias");
+    caps.hasMipMaxLevel = IsGLExtensionSupported("GL_APPLE_texture_max_level");
+    caps.hasBlendSquare = true;
+    caps.hasDeviceFlagA = true;
+    caps.hasCompressionOnLoad = false;
+    caps.hasDeviceFlagB = true;
+    caps.hasRenderTextureFlagA = false;
+    caps.hasDeviceFlagF = true;
+    caps.has3DTexture = false;
+    caps.hasRenderToTexture = true;
+    caps.hasRenderLoopUnitFlag = false;
+    caps.needsToSwizzleVertexColors = false;
+    for (bool& flag : caps.platformFlags)
+        flag = false;
 }
 
 void ProbeCompressedTextureFormats(GraphicsCaps& caps)

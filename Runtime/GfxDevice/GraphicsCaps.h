@@ -117,6 +117,10 @@ struct GraphicsCaps
 
 extern GraphicsCaps gGraphicsCaps;
 
+// Whether textures of the dimension can be bound: 3D textures and cube maps
+// need their capability.
+bool IsTextureDimensionSupported(int dimension);
+
 // Whole-word search of the driver's extension string, fetched on the first
 // call and kept (asked again while the driver answers null). Needs the GL
 // context current.
@@ -142,6 +146,11 @@ bool IsEitherGLExtensionSupported(const char* first, const char* second);
 void ProbeCommonGLStrings(GraphicsCaps& caps);
 // Anisotropic filtering and its maximum level (1 without the extension).
 void ProbeAnisotropy(GraphicsCaps& caps);
+// The flags both probes set alike: mip bias and maximum level from their
+// extensions, square blending, no compression on load, render to texture,
+// no 3D textures, no vertex-colour swizzle, and the device and platform
+// flags.
+void ProbeSharedGLESFlags(GraphicsCaps& caps);
 // The texture formats both probes decide alike: ARGB32, the RGB24 variant
 // and Alpha16 off; DXT1, PVRTC, ETC1 and ATC from their extensions. DXT3,
 // DXT5 and BGRA32 differ between the versions and are left to the probes.

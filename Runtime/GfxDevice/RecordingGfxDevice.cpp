@@ -2,7 +2,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Filters/Mesh/SkinMeshRecord.h"
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/StringOperations.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -313,8 +314,7 @@ void RecordingGfxDevice::DisableScissor()
 
 void RecordingGfxDevice::GetScissorRect(int values[4]) const { std::memcpy(values, m_Scissor, sizeof(m_Scissor)); }
 
-TextureCombiners* RecordingGfxDevice::CreateTextureCombiners(int count, const ShaderLang::TextureStage*,
-                                                             const ShaderLang::PropertySheet*)
+TextureCombiners* RecordingGfxDevice::CreateTextureCombiners(int count, const TextureCombinerStage*)
 {
     Record("CreateTextureCombiners", FormatString("%d", count));
     return ORREX_NEW(TextureCombiners, kMemRenderer)();
@@ -327,7 +327,7 @@ void RecordingGfxDevice::DeleteTextureCombiners(TextureCombiners*& combiners)
     combiners = nullptr;
 }
 
-void RecordingGfxDevice::SetTextureCombiners(TextureCombiners*, const ShaderLang::PropertySheet*)
+void RecordingGfxDevice::SetTextureCombiners(TextureCombiners*, const TextureStageValues*)
 {
     Record("SetTextureCombiners");
 }
@@ -356,6 +356,11 @@ void RecordingGfxDevice::SetTextureTransform(int unit, TextureDimension dim, Tex
 }
 
 void RecordingGfxDevice::SetMaterialProperties(const MaterialPropertyBlock&) { Record("SetMaterialProperties"); }
+
+GpuProgram* RecordingGfxDevice::CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text)
+{
+    return ORREX_NEW(GlslGpuProgramGLES20, kMemRenderer)(owner, text);
+}
 
 void RecordingGfxDevice::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
                                     const ShaderLang::PropertySheet*)

@@ -73,10 +73,9 @@ public:
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     void GetScissorRect(int values[4]) const override;
 
-    TextureCombiners* CreateTextureCombiners(int count, const ShaderLang::TextureStage* stages,
-                                             const ShaderLang::PropertySheet* sheet) override;
+    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages) override;
     void DeleteTextureCombiners(TextureCombiners*& combiners) override;
-    void SetTextureCombiners(TextureCombiners* combiners, const ShaderLang::PropertySheet* sheet) override;
+    void SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values) override;
     void SetTexture(int unit, TextureID texture, TextureDimension dim) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, TextureFilterMode filter, TextureWrapMode wrap,
                           int anisoLevel, bool hasMipMaps) override;
@@ -85,6 +84,7 @@ public:
                              const float matrix[16]) override;
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
 
+    GpuProgram* CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text) override;
     void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
                     const ShaderLang::PropertySheet* sheet) override;
     bool IsShaderActive() const override { return m_ShaderActive; }

@@ -165,20 +165,23 @@ void InterleavedChannelOffsets(uint32_t channels, int offsets[kShaderChannelCoun
 
 namespace
 {
+// One channel into every vertex of the interleaved block: a copy of fixed
+// size per vertex, chosen once per channel rather than once per element.
 template<size_t Size>
-void CopyElement(uint8_t* dest, const uint8_t* source)
+void CopyChannel(uint8_t* dest, int destStride, const uint8_t* source, int sourceStep, int count)
 {
-    std::memcpy(dest, source, Size);
+    for (int v = 0; v < count; ++v, dest += destStride, source += sourceStep)
+        std::memcpy(dest, source, Size);
 }
 
-void CopyElementOfSize(uint8_t* dest, const uint8_t* source, int size)
+void CopyChannelOfSize(uint8_t* dest, int destStride, const uint8_t* source, int sourceStep, int size, int count)
 {
     switch (size)
     {
-    case 4: CopyElement<4>(dest, source); break;
-    case 8: CopyElement<8>(dest, source); break;
-    case 12: CopyElement<12>(dest, source); break;
-    default: CopyElement<16>(dest, source); break;
+    case 4: CopyChannel<4>(dest, destStride, source, sourceStep, count); break;
+    case 8: CopyChannel<8>(dest, destStride, source, sourceStep, count); break;
+    case 12: CopyChannel<12>(dest, destStride, source, sourceStep, count); break;
+    default: CopyChannel<16>(dest, destStride, source, sourceStep, count); break;
     }
 }
 } // namespace
@@ -218,13 +221,6 @@ void InterleaveVertexChannels(const VertexBufferData& source, uint32_t channels,
         return;
     }
 
-    for (int v = 0; v < source.vertexCount; ++v)
-    {
-        for (int c = 0; c < present; ++c)
-        {
-            CopyElementOfSize(dest, sources[c], sizes[c]);
-            dest += sizes[c];
-            sources[c] += steps[c];
-        }
-    }
+    for (int c = 0, offset = 0; c < present; offset += sizes[c], ++c)
+        CopyChannelOfSize(dest + offset, stride, sources[c], steps[c], sizes[c], source.vertexCount);
 }

@@ -6,7 +6,7 @@
 // buffer for geometry rebuilt every draw: lock a chunk, write, unlock, draw.
 // Each device has its own implementations; all run on the main thread.
 
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>

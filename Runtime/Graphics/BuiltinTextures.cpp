@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 
-#include "Runtime/Camera/LightAttenuation.h"
+#include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"

@@ -6,9 +6,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Graphics/BackBufferWindowRect.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/ScalarMath.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -65,10 +65,9 @@ bool IsSupportedFormat(int format)
 // drawable without a player.
 void BackBufferViewport(int viewport[4])
 {
-    const RenderManager* manager = DynamicObjectCast<RenderManager>(GetManagerPtrFromTable(kRenderManagerIndex));
-    if (manager != nullptr)
+    if (const Rectf* window = GetBackBufferWindowRect())
     {
-        const Rectf& rect = manager->GetWindowRect();
+        const Rectf& rect = *window;
         viewport[0] = int(rect.x);
         viewport[1] = int(rect.y);
         viewport[2] = int(rect.width);

@@ -116,6 +116,17 @@ void Texture::SetUVScale(float x, float y)
         it->GetData()->TextureUVScaleChanged(x, y);
 }
 
+void Texture::GetTextureBinding(ShaderLang::TextureBinding& out)
+{
+    out.id = m_TexID;
+    out.dimension = Dimension();
+    out.uvScale[0] = m_UVScale[0];
+    out.uvScale[1] = m_UVScale[1];
+    out.mipBias = m_TextureSettings.m_MipBias;
+    out.texelSize = Vector4f(m_TexelSize[0], m_TexelSize[1], float(DeviceWidth()), float(DeviceHeight()));
+    out.users = &m_TexEnvUsers;
+}
+
 void Texture::SetTexelSize(float x, float y)
 {
     m_TexelSize[0] = x;

@@ -10,13 +10,10 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Shaders/BindableTexture.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class ImageView;
-namespace ShaderLang
-{
-class TexEnv;
-}
 
 // The uploadFlags bit of GfxDevice::UploadTexture2D for a texture new to
 // the device.
@@ -29,7 +26,7 @@ enum AnisotropicFiltering
     kAnisotropicForceEnable = 2, // at least 9
 };
 
-class Texture : public NamedObject
+class Texture : public NamedObject, public ShaderLang::BindableTexture
 {
 public:
     DECLARE_OBJECT_CLASS(Texture, NamedObject)
@@ -88,6 +85,8 @@ public:
     // The texture environments showing this texture; they link and unlink
     // themselves.
     List<ShaderLang::TexEnv>& GetTexEnvUsers() { return m_TexEnvUsers; }
+    // What an environment it is assigned to reads.
+    void GetTextureBinding(ShaderLang::TextureBinding& out) override;
 
     // On a change of mode: the limits (min 9 when forced, else 1; max 16
     // unless disabled, then 1), then every live texture applies its settings.

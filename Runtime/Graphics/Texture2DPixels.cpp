@@ -4,11 +4,11 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BackBufferWindowRect.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageTexelAccess.h"
 #include "Runtime/Graphics/PVRTCDecompressor.h"
 #include "Runtime/Graphics/PngEncoder.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -221,10 +221,10 @@ void Texture2D::ReadPixels(int image, int sourceX, int sourceY, int width, int h
     if (device.GetActiveRenderTexture() == nullptr)
     {
         // The back buffer's origin is the window's.
-        if (RenderManager* manager = DynamicObjectCast<RenderManager>(GetManagerPtrFromTable(kRenderManagerIndex)))
+        if (const Rectf* window = GetBackBufferWindowRect())
         {
-            sourceX += int(manager->GetWindowRect().x);
-            sourceY += int(manager->GetWindowRect().y);
+            sourceX += int(window->x);
+            sourceY += int(window->y);
         }
     }
     if (sourceX < 0)

@@ -30,8 +30,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 
     PersistentManager* persistent = ORREX_NEW(PathNamePersistentManager, kMemSerialization)(kPlayerCacheBlockCount);
     SetBaseDirectory(dataFolder);
-    persistent->RemapPathName(kBuiltinResourcesPath,
-                              AppendPathComponent(applicationFolder, "Data/orrex default resources"));
+    // A relative path would be taken as one inside the data folder.
+    persistent->RemapPathName(kBuiltinResourcesPath, PathFromWorkingDirectory(AppendPathComponent(
+                                                         applicationFolder, "Data/orrex default resources")));
 
     if (!InitializeEngine())
     {

@@ -88,7 +88,6 @@ MonoObject* CallInstanceMethodByName(MonoObject* instance, const char* methodNam
 void* MatchManagedArgument(MonoObject* argument, MonoType* parameterType)
 {
     MonoClass* argumentClass = mono_object_get_class(argument);
-    MonoClass* parameterClass = mono_class_from_mono_type(parameterType);
     const int code = mono_type_get_type(parameterType);
     if (code >= MONO_TYPE_BOOLEAN && code <= MONO_TYPE_R8)
     {
@@ -99,9 +98,10 @@ void* MatchManagedArgument(MonoObject* argument, MonoType* parameterType)
     switch (code)
     {
         case MONO_TYPE_VALUETYPE:
-            return argumentClass == parameterClass ? mono_object_unbox(argument) : nullptr;
+            return argumentClass == mono_class_from_mono_type(parameterType) ? mono_object_unbox(argument) : nullptr;
         case MONO_TYPE_CLASS:
-            return mono_class_is_subclass_of(argumentClass, parameterClass, false) ? argument : nullptr;
+            return mono_class_is_subclass_of(argumentClass, mono_class_from_mono_type(parameterType), false) ? argument
+                                                                                                               : nullptr;
         case MONO_TYPE_STRING:
             return argumentClass == mono_get_string_class() ? argument : nullptr;
         case MONO_TYPE_OBJECT:

@@ -116,6 +116,22 @@ std::string ManagedStringToUtf8(MonoString* string)
 MonoString* NewManagedString(const char* utf8)
 {
     MonoDomain* domain = mono_domain_get();
+    if (utf8 != nullptr)
+    {
+        // ASCII widens unit for unit: no runtime conversion through its
+        // temporary buffer. Anything else takes the runtime's path.
+        size_t length = 0;
+        while (utf8[length] != '\0' && static_cast<unsigned char>(utf8[length]) < 0x80)
+            ++length;
+        if (utf8[length] == '\0' && length <= size_t(INT32_MAX))
+            if (MonoString* string = mono_string_new_size(domain, int32_t(length)))
+            {
+                mono_unichar2* units = mono_string_chars(string);
+                for (size_t i = 0; i < length; ++i)
+                    units[i] = mono_unichar2(utf8[i]);
+                return string;
+            }
+    }
     MonoString* string = utf8 != nullptr ? mono_string_new(domain, utf8) : nullptr;
     if (string == nullptr)
         string = mono_string_new_len(domain, "", 0);

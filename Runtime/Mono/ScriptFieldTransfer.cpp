@@ -550,6 +550,30 @@ void ScriptFieldWalk<TransferFunction>::TransferPlainArray(const ArrayPlace& pla
                                  place.name, int(elementSize), int(sizeof(Native))));
         return;
     }
+    if constexpr (kReading && IsRawCopyTransferType<Native>())
+    {
+        // Read straight into the fresh managed array: a 256 KB float[] read
+        // through a native array of its own cost a third more (its
+        // allocation, zero fill and second copy) on top of the managed
+        // allocation. An array held by a resource image takes the general way.
+        if (place.owner != nullptr && m_Transfer.GetCachedReader().GetActiveResourceImage() == nullptr)
+        {
+            const size_t count = m_Transfer.ReadArrayCount(MinimumStreamSize<Native>());
+            MonoArray* array = mono_array_new(mono_domain_get(), place.elementClass, uintptr_t(count));
+            if (count != 0)
+            {
+                char* storage = ElementStorage(array, elementSize);
+                m_Transfer.ReadDirect(storage, count * elementSize);
+                if (isBool)
+                    for (size_t i = 0; i < count; ++i)
+                        storage[i] = storage[i] != 0 ? 1 : 0;
+            }
+            if constexpr (std::is_same<Native, uint8_t>::value)
+                m_Transfer.Align();
+            InstallArray(place, array, count);
+            return;
+        }
+    }
     dynamic_array<Native> values(kMemMono);
     if constexpr (kWriting)
     {

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 using Orrex::GameObject;
 
@@ -12,23 +13,34 @@ namespace
 {
 typedef vector_labeled<int, kMemDefaultTemp> InstanceIDList;
 
+struct Receiver
+{
+    int instanceID;
+    Orrex::Component* component;
+};
+
 // The receivers are taken by instance ID first and each is looked up again
 // before its call: a receiver may destroy or add components, and the walk
-// neither skips one nor reaches a freed one.
+// neither skips one nor reaches a freed one. Until the first call has run
+// nothing can have changed, so the components taken are used as they are.
 bool DeliverToScripts(GameObject& gameObject, const char* methodName, MonoObject* argument)
 {
     if (!gameObject.IsActive())
         return false;
-    InstanceIDList receivers;
+    // A message per object and frame is common: a few receivers fit on the stack.
+    Receiver onStack[8];
+    dynamic_array<Receiver> receivers(onStack, 8, kMemDefaultTemp);
+    receivers.clear();
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         if (gameObject.GetComponentClassIDAtIndex(i) == ClassID::MonoBehaviour)
             if (Orrex::Component* component = gameObject.GetComponentAtIndex(i))
-                receivers.push_back(component->GetInstanceID());
+                receivers.push_back(Receiver{component->GetInstanceID(), component});
 
     bool received = false;
-    for (int instanceID : receivers)
+    for (const Receiver& receiver : receivers)
     {
-        MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(FindLiveObjectByInstanceID(instanceID));
+        MonoBehaviour* behaviour =
+            DynamicObjectCast<MonoBehaviour>(received ? FindLiveObjectByInstanceID(receiver.instanceID) : receiver.component);
         if (behaviour == nullptr || behaviour->GetGameObjectPtr() != &gameObject || behaviour->GetInstance() == nullptr)
             continue;
         MonoMethod* method = behaviour->FindMethod(methodName);

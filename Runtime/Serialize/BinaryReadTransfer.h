@@ -58,6 +58,16 @@ public:
     void Transfer(T& data, const char* name, int metaFlags = 0);
 
     void TransferArraySize(int32_t& size) { m_Cache.Read(&size, sizeof(size)); }
+    // An array's element count, checked as an array's read checks it: 0
+    // (corruption logged) when the bytes left cannot hold that many elements
+    // of at least minimumElementSize bytes. For a caller that reads the
+    // elements into storage of its own.
+    size_t ReadArrayCount(size_t minimumElementSize)
+    {
+        size_t count = 0;
+        ReadCount(minimumElementSize, &count);
+        return count;
+    }
     void ReadDirect(void* destination, size_t size) { m_Cache.ReadDirect(destination, size); }
     void Align() { m_Cache.Align(); }
     // The byte count of a run of raw bytes; 0 (corruption logged) when the

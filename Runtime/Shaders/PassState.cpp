@@ -1,12 +1,15 @@
 #include "Runtime/Shaders/PassState.h"
 
-#include "External/shaderlang/ParserState.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Shaders/GlobalFogMode.h"
+#include "Runtime/Shaders/ParserState.h"
 #include "Runtime/Shaders/ProgramVariants.h"
+#include "Runtime/Shaders/PropertyResolution.h"
 #include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Shaders/TextureStage.h"
 
 #include <algorithm>
 
@@ -130,6 +133,8 @@ uint32_t SetPassProgram(PassState& state, int slot, Program* program)
     return program->GetChannelMask();
 }
 
+// The pass's fog, material, colour and alpha reference, resolved against
+// the sheet once for the pass; the device takes the values.
 const ChannelAssigns* ApplyPassState(const PassState& state, const PropertySheet* sheet)
 {
     GfxDevice& device = GetGfxDevice();
@@ -138,8 +143,17 @@ const ChannelAssigns* ApplyPassState(const PassState& state, const PropertySheet
     if (fogMode == kFogDisabled)
         device.DisableFog();
     else
-        device.EnableFogFromShader((FogMode)fogMode, state.fogStart, state.fogEnd, state.fogDensity, state.fogColor,
-                                   sheet);
+    {
+        FogParams fog;
+        fog.mode = (FogMode)fogMode;
+        const Vector4f color = ResolveShaderVector(state.fogColor, sheet);
+        for (int i = 0; i < 4; ++i)
+            fog.color[i] = color[i];
+        fog.start = ResolveShaderFloat(state.fogStart, sheet);
+        fog.end = ResolveShaderFloat(state.fogEnd, sheet);
+        fog.density = ResolveShaderFloat(state.fogDensity, sheet);
+        device.EnableFog(fog);
+    }
 
     Program* vertexProgram = state.programs[PassState::kVertexProgramSlot];
     Program* fragmentProgram = state.programs[PassState::kFragmentProgramSlot];
@@ -149,13 +163,52 @@ const ChannelAssigns* ApplyPassState(const PassState& state, const PropertySheet
 
     device.SetFFLighting(state.lighting, state.separateSpecular, (ColorMaterialMode)state.colorMaterial);
     if (state.lighting || vertexProgram != nullptr)
-        device.SetMaterialFromShader(state.ambient, state.diffuse, state.specular, state.emission, state.shininess,
-                                     sheet);
-    device.SetColorFromShader(state.color, sheet);
-    device.SetBlendStateFromShader(state.blendState, state.alphaRef, sheet);
+    {
+        const Vector4f material[4] = {ResolveShaderVector(state.ambient, sheet), ResolveShaderVector(state.diffuse, sheet),
+                                      ResolveShaderVector(state.specular, sheet),
+                                      ResolveShaderVector(state.emission, sheet)};
+        device.SetMaterial(&material[0].x, &material[1].x, &material[2].x, &material[3].x,
+                           ResolveShaderFloat(state.shininess, sheet));
+    }
+    const Vector4f color = ResolveShaderVector(state.color, sheet);
+    device.SetColor(&color.x);
+    device.SetBlendState(state.blendState, ResolveShaderFloat(state.alphaRef, sheet));
     device.SetDepthState(state.depthState);
     device.SetRasterState(state.rasterState);
     return vertex != nullptr ? &vertex->GetChannels() : nullptr;
+}
+
+TextureCombiners* CreatePassTextureCombiners(GfxDevice& device, const TextureStage* stages, int count,
+                                             const PropertySheet* sheet)
+{
+    dynamic_array<TextureCombinerStage> records(count > 0 ? count : 0, kMemDynamicArray);
+    for (int i = 0; i < count; ++i)
+    {
+        const TextureStage& stage = stages[i];
+        records[i].colorCombiner = stage.colorCombiner;
+        records[i].alphaCombiner = stage.alphaCombiner;
+        records[i].hasConstantColor = stage.hasConstantColor;
+        records[i].textureDimension = ResolveTexEnv(sheet, stage.texture, kTexDimAny)->GetBoundDimension();
+    }
+    return device.CreateTextureCombiners(count, records.data());
+}
+
+void SetPassTextureCombiners(GfxDevice& device, TextureCombiners* combiners, const TextureStage* stages, int count,
+                             const PropertySheet* sheet)
+{
+    if (combiners == nullptr)
+        return;
+    TextureStageValues values[kMaxTextureStageValues];
+    const int resolved = std::min(count, kMaxTextureStageValues);
+    for (int i = 0; i < resolved; ++i)
+    {
+        const TextureStage& stage = stages[i];
+        ResolveTexEnv(sheet, stage.texture, kTexDimAny)->PrepareUnit(sheet, values[i].unit);
+        const Vector4f constant = ResolveShaderVector(stage.constantColor, sheet);
+        for (int c = 0; c < 4; ++c)
+            values[i].constantColor[c] = constant[c];
+    }
+    device.SetTextureCombiners(combiners, values);
 }
 
 bool IsPassStateSupported(const PassState& state)

@@ -10,12 +10,15 @@
 #include <cstdint>
 
 class ChannelAssigns;
+class GfxDevice;
+struct TextureCombiners;
 
 namespace ShaderLang
 {
 class Program;
 class PropertySheet;
 struct ParserState;
+struct TextureStage;
 
 // The property IDs a subshader reads: distinct, never -1, in order of
 // first use.
@@ -84,6 +87,16 @@ uint32_t SetPassProgram(PassState& state, int slot, Program* program);
 // state, in that order. Returns the channel assignment of the vertex
 // variant, or null without one.
 const ChannelAssigns* ApplyPassState(const PassState& state, const PropertySheet* sheet);
+
+// The device's combiners for a fixed-function pass's texture stages, each
+// with the bound dimension of the texture its property shows in the sheet;
+// null when the device cannot express them.
+TextureCombiners* CreatePassTextureCombiners(GfxDevice& device, const TextureStage* stages, int count,
+                                             const PropertySheet* sheet);
+// Resolves each stage's texture unit and constant colour against the sheet
+// and hands them to the device with its combiners.
+void SetPassTextureCombiners(GfxDevice& device, TextureCombiners* combiners, const TextureStage* stages, int count,
+                             const PropertySheet* sheet);
 
 // Whether the device can draw the state: its programs are supported and
 // its blend setup is one the capabilities allow.

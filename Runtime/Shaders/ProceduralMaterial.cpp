@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/ProceduralMaterial.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Graphics/ProceduralTexture.h"
+#include "Runtime/Shaders/ProceduralTexture.h"
 #include "Runtime/Graphics/SubstanceArchive.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/TransferKinds.h"

@@ -1,7 +1,6 @@
 #include "Runtime/Shaders/PropertySheet.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/BuiltinPropertyNames.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -171,7 +170,7 @@ TextureProperty& PropertySheet::AddTextureProperty(FastPropertyName name, TexEnv
     return m_Textures.insert(std::make_pair(name, record)).first->second;
 }
 
-TexEnv* PropertySheet::ApplyTexture(FastPropertyName name, Texture* texture, const float* placement)
+TexEnv* PropertySheet::ApplyTexture(FastPropertyName name, BindableTexture* texture, const float* placement)
 {
     TextureProperty& record = GetTextureProperty(name);
     TexEnv& env = *record.texEnv;
@@ -184,7 +183,9 @@ TexEnv* PropertySheet::ApplyTexture(FastPropertyName name, Texture* texture, con
     }
 
     LinkTextureVectors(name, record);
-    env.SetTexture(texture->GetTextureID(), texture->Dimension(), texture, record.scaleOffset);
+    TextureBinding binding;
+    texture->GetTextureBinding(binding);
+    env.SetTexture(binding.id, binding.dimension, texture, record.scaleOffset);
     if (placement != nullptr)
     {
         env.SetOffset(placement[2], placement[3]);
@@ -192,27 +193,26 @@ TexEnv* PropertySheet::ApplyTexture(FastPropertyName name, Texture* texture, con
         env.SetPivot(placement[4], placement[5]);
         env.SetRotation(placement[6]);
     }
-    *record.scaleOffset = Vector4f(texture->GetUVScaleX() * env.GetScaleX(), texture->GetUVScaleY() * env.GetScaleY(),
+    *record.scaleOffset = Vector4f(binding.uvScale[0] * env.GetScaleX(), binding.uvScale[1] * env.GetScaleY(),
                                    env.GetOffsetX(), env.GetOffsetY());
-    *record.texelSize = Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), (float)texture->DeviceWidth(),
-                                 (float)texture->DeviceHeight());
+    *record.texelSize = binding.texelSize;
 
     int declared = env.GetDeclaredDimension();
-    if (declared != kTexDimAny && declared != texture->Dimension())
+    if (declared != kTexDimAny && declared != binding.dimension)
     {
         ErrorString(FormatString("Error assigning %s texture to %s texture property '%s': Dimensions must match",
-                                 GetTextureDimensionName(texture->Dimension()), GetTextureDimensionName(declared),
+                                 GetTextureDimensionName(binding.dimension), GetTextureDimensionName(declared),
                                  name.GetName()));
     }
     return &env;
 }
 
-TexEnv* PropertySheet::SetTexture(FastPropertyName name, Texture* texture)
+TexEnv* PropertySheet::SetTexture(FastPropertyName name, BindableTexture* texture)
 {
     return ApplyTexture(name, texture, nullptr);
 }
 
-TexEnv* PropertySheet::SetTextureWithPlacement(FastPropertyName name, Texture* texture, float scaleX,
+TexEnv* PropertySheet::SetTextureWithPlacement(FastPropertyName name, BindableTexture* texture, float scaleX,
                                                float scaleY, float offsetX, float offsetY, float pivotX, float pivotY,
                                                float rotationDegrees)
 {

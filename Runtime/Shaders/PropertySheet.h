@@ -14,7 +14,6 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ThreadSharedObject.h"
 
-class Texture;
 namespace Orrex
 {
 class Material;
@@ -22,6 +21,7 @@ class Material;
 
 namespace ShaderLang
 {
+class BindableTexture;
 class TexEnv;
 
 struct TextureProperty
@@ -77,8 +77,8 @@ public:
 
     // Null texture: no texture, companions reset. A texture whose dimension
     // differs from the declared one (other than "any") is logged and kept.
-    TexEnv* SetTexture(FastPropertyName name, Texture* texture);
-    TexEnv* SetTextureWithPlacement(FastPropertyName name, Texture* texture, float scaleX,
+    TexEnv* SetTexture(FastPropertyName name, BindableTexture* texture);
+    TexEnv* SetTextureWithPlacement(FastPropertyName name, BindableTexture* texture, float scaleX,
                                     float scaleY, float offsetX, float offsetY, float pivotX, float pivotY,
                                     float rotationDegrees);
     void SetTextureScale(FastPropertyName name, float x, float y);
@@ -113,7 +113,7 @@ private:
     // built-in vector of that name, else this sheet's (inserted with its
     // default when absent).
     void LinkTextureVectors(FastPropertyName name, TextureProperty& record);
-    TexEnv* ApplyTexture(FastPropertyName name, Texture* texture, const float* placement);
+    TexEnv* ApplyTexture(FastPropertyName name, BindableTexture* texture, const float* placement);
 
     Floats m_Floats;
     Vectors m_Vectors;

@@ -2,7 +2,6 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertyResolution.h"
@@ -31,7 +30,7 @@ namespace ShaderLang
 {
 TexEnv::TexEnv()
     : m_BoundDimension(kTexDimNone), m_DeclaredDimension(kTexDimAny), m_AssignedTexture(kNoTexture),
-      m_TextureToBind(kNoTexture), m_TextureLink(this), m_LinkedTexture(nullptr), m_Owner(nullptr),
+      m_TextureToBind(kNoTexture), m_TextureLink(this), m_LinkedUsers(nullptr), m_Owner(nullptr),
       m_ScaleOffset(nullptr), m_UVScale{1.0f, 1.0f}, m_MipBias(0.0f), m_Scale{1.0f, 1.0f}, m_Offset{0.0f, 0.0f},
       m_Pivot{0.0f, 0.0f}, m_Rotation(0.0f), m_Identity(true), m_TexGen(kTexGenDisabled)
 {
@@ -53,7 +52,7 @@ TexEnv::TexEnv(const char* matrixName, const char* defaultTextureName, int dimen
 TexEnv::TexEnv(const TexEnv& other)
     : m_BoundDimension(other.m_BoundDimension), m_DeclaredDimension(other.m_DeclaredDimension),
       m_AssignedTexture(other.m_AssignedTexture), m_TextureToBind(other.m_TextureToBind), m_TextureLink(this),
-      m_LinkedTexture(nullptr), m_Owner(nullptr), m_ScaleOffset(nullptr), m_UVScale{other.m_UVScale[0], other.m_UVScale[1]},
+      m_LinkedUsers(nullptr), m_Owner(nullptr), m_ScaleOffset(nullptr), m_UVScale{other.m_UVScale[0], other.m_UVScale[1]},
       m_MipBias(other.m_MipBias), m_Matrix(other.m_Matrix), m_MatrixProperty(other.m_MatrixProperty),
       m_Scale{other.m_Scale[0], other.m_Scale[1]}, m_Offset{other.m_Offset[0], other.m_Offset[1]},
       m_Pivot{other.m_Pivot[0], other.m_Pivot[1]}, m_Rotation(other.m_Rotation), m_Identity(other.m_Identity),
@@ -61,9 +60,8 @@ TexEnv::TexEnv(const TexEnv& other)
 {
     if (other.m_TextureLink.IsInList())
     {
-        m_LinkedTexture = other.m_LinkedTexture;
-        List<TexEnv>& users = m_LinkedTexture->GetTexEnvUsers();
-        users.insert(List<TexEnv>::iterator(const_cast<ListNode<TexEnv>*>(&other.m_TextureLink)), m_TextureLink);
+        m_LinkedUsers = other.m_LinkedUsers;
+        m_LinkedUsers->insert(List<TexEnv>::iterator(const_cast<ListNode<TexEnv>*>(&other.m_TextureLink)), m_TextureLink);
     }
 }
 
@@ -83,7 +81,7 @@ TextureID TexEnv::DefaultTextureToBind() const
     return env != nullptr ? env->GetTextureToBind() : kNoTexture;
 }
 
-void TexEnv::SetTexture(TextureID id, int dimension, Texture* texture, Vector4f* scaleOffset)
+void TexEnv::SetTexture(TextureID id, int dimension, BindableTexture* texture, Vector4f* scaleOffset)
 {
     m_AssignedTexture = id;
     m_ScaleOffset = scaleOffset;
@@ -97,12 +95,14 @@ void TexEnv::SetTexture(TextureID id, int dimension, Texture* texture, Vector4f*
         m_TextureLink.RemoveFromList();
         return;
     }
-    m_UVScale[0] = texture->GetUVScaleX();
-    m_UVScale[1] = texture->GetUVScaleY();
-    m_MipBias = texture->GetMipBias();
-    texture->GetTexEnvUsers().push_back(m_TextureLink);
-    m_LinkedTexture = texture;
-    int textureDimension = texture->Dimension();
+    TextureBinding binding;
+    texture->GetTextureBinding(binding);
+    m_UVScale[0] = binding.uvScale[0];
+    m_UVScale[1] = binding.uvScale[1];
+    m_MipBias = binding.mipBias;
+    binding.users->push_back(m_TextureLink);
+    m_LinkedUsers = binding.users;
+    int textureDimension = binding.dimension;
     if (m_DeclaredDimension != kTexDimAny && m_DeclaredDimension != textureDimension)
     {
         ErrorString(FormatString("Error assigning %s texture to %s texture property: Dimensions must match",
@@ -111,16 +111,17 @@ void TexEnv::SetTexture(TextureID id, int dimension, Texture* texture, Vector4f*
     }
 }
 
-void TexEnv::SetTextureFromTexture(Texture* texture, Vector4f* texelSize, int builtinVector)
+void TexEnv::SetTextureFromTexture(BindableTexture* texture, Vector4f* texelSize, int builtinVector)
 {
     if (texture == nullptr)
     {
         SetTexture(kNoTexture, m_BoundDimension, nullptr, nullptr);
         return;
     }
-    SetTexture(texture->GetTextureID(), texture->Dimension(), texture, nullptr);
-    const Vector4f size(texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(texture->DeviceWidth()),
-                        float(texture->DeviceHeight()));
+    TextureBinding binding;
+    texture->GetTextureBinding(binding);
+    SetTexture(binding.id, binding.dimension, texture, nullptr);
+    const Vector4f size = binding.texelSize;
     if (texelSize != nullptr)
         *texelSize = size;
     if (builtinVector >= 0 && builtinVector < kShaderVecCount)
@@ -252,7 +253,7 @@ void TexEnv::TextureMipBiasChanged(float bias)
         m_Owner->NotifyOwnerChanged();
 }
 
-void TexEnv::PrepareUnit(FastPropertyName name, const PropertySheet* sheet, TextureUnitSetup& out) const
+void TexEnv::PrepareUnit(const PropertySheet* sheet, TextureUnitSetup& out) const
 {
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
     TextureID texture = m_TextureToBind;
@@ -265,7 +266,6 @@ void TexEnv::PrepareUnit(FastPropertyName name, const PropertySheet* sheet, Text
             dimension = kTexDim2D;
     }
     out.texture = texture;
-    out.name = name;
     out.mipBias = m_MipBias;
     out.dimensionAndTexGen = (uint8_t)((dimension & 15) | ((m_TexGen & 15) << 4));
 
@@ -291,28 +291,8 @@ void TexEnv::PrepareUnit(FastPropertyName name, const PropertySheet* sheet, Text
     out.flags = identity ? 1 : 0;
 }
 
-void TexEnv::ApplyUnit(int unit, const TextureUnitSetup& setup)
-{
-    GfxDevice& device = GetGfxDevice();
-    TextureDimension dimension = (TextureDimension)setup.GetDimension();
-    device.SetTexture(unit, setup.texture, dimension);
-    if (unit < 8)
-        device.SetTextureTransform(unit, dimension, (TexGenMode)setup.GetTexGen(), setup.IsIdentity(),
-                                   setup.matrix.GetPtr());
-    device.SetTextureBias(unit, setup.mipBias);
-}
-
 void TexEnv::SetDefaultTextureSource(DefaultTextureSource source)
 {
     g_DefaultTextureSource = source;
-}
-
-bool TexEnv::IsDimensionSupported(int dimension)
-{
-    if (dimension == kTexDim3D)
-        return gGraphicsCaps.has3DTexture;
-    if (dimension == kTexDimCUBE)
-        return gGraphicsCaps.hasCubeMapTextures;
-    return true;
 }
 } // namespace ShaderLang

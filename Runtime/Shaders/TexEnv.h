@@ -6,15 +6,14 @@
 // matrix property that replaces it, and the texture-coordinate generation.
 // Main thread only.
 
-#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureStages.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/BindableTexture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>
-
-class Texture;
 
 // "NONE", "1D", "2D", "3D", "cubemap", "any"; "unknown" for other values.
 const char* GetTextureDimensionName(int dimension);
@@ -22,21 +21,6 @@ const char* GetTextureDimensionName(int dimension);
 namespace ShaderLang
 {
 class PropertySheet;
-
-// What an environment hands to the device for one texture unit.
-struct TextureUnitSetup
-{
-    TextureID texture;
-    FastPropertyName name;
-    float mipBias;
-    uint8_t dimensionAndTexGen; // dimension in the low 4 bits, generation mode in the high 4
-    uint8_t flags;              // bit 0: the matrix is the identity
-    Matrix4x4f matrix;
-
-    int GetDimension() const { return dimensionAndTexGen & 15; }
-    int GetTexGen() const { return dimensionAndTexGen >> 4; }
-    bool IsIdentity() const { return (flags & 1) != 0; }
-};
 
 class TexEnv
 {
@@ -59,13 +43,13 @@ public:
     // one, UV scale and mip bias come from it and the environment joins its
     // user list. A declared dimension other than 5 that differs from the
     // texture's logs an error; the texture stays assigned.
-    void SetTexture(TextureID id, int dimension, Texture* texture, Vector4f* scaleOffset);
+    void SetTexture(TextureID id, int dimension, BindableTexture* texture, Vector4f* scaleOffset);
     // SetTexture with the texture's ID, dimension and object (null: none),
     // then its texel size (texel width, texel height, device width, device
     // height) into texelSize when given and into the device's built-in
     // vector builtinVector when not -1. Sets up the device's built-in
     // textures.
-    void SetTextureFromTexture(Texture* texture, Vector4f* texelSize, int builtinVector);
+    void SetTextureFromTexture(BindableTexture* texture, Vector4f* texelSize, int builtinVector);
     // Assigns nothing and leaves any texture's list; the bound dimension
     // becomes the declared one (0 for "any").
     void ClearTexture(Vector4f* scaleOffset);
@@ -91,11 +75,8 @@ public:
     void TextureUVScaleChanged(float x, float y);
     void TextureMipBiasChanged(float bias);
 
-    void PrepareUnit(FastPropertyName name, const PropertySheet* sheet, TextureUnitSetup& out) const;
-    // SetTexture, SetTextureTransform (units 0 to 7) and SetTextureBias on
-    // the device.
-    static void ApplyUnit(int unit, const TextureUnitSetup& setup);
-    static bool IsDimensionSupported(int dimension);
+    // What the device binds on a unit for this environment (GfxDevice.h).
+    void PrepareUnit(const PropertySheet* sheet, TextureUnitSetup& out) const;
     // The texture PrepareUnit binds when an environment has none: the
     // built-in default of the declared dimension. The texture code installs
     // it; without a source nothing (texture 0) is bound.
@@ -137,8 +118,8 @@ private:
     TextureID m_AssignedTexture;
     TextureID m_TextureToBind;
     ListNode<TexEnv> m_TextureLink;
-    // The texture whose user list m_TextureLink is in; read only while linked.
-    Texture* m_LinkedTexture;
+    // The user list of the texture m_TextureLink is in; read only while linked.
+    List<TexEnv>* m_LinkedUsers;
     PropertySheet* m_Owner;
     Vector4f* m_ScaleOffset;
     float m_UVScale[2];

@@ -4,7 +4,7 @@
 #include "Runtime/Terrain/TreeRenderer.h"
 
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

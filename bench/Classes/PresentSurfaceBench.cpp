@@ -3,6 +3,10 @@
 // bare copy and swap of the same renderbuffer (the baseline), at a phone's
 // 960 x 640 and a tablet's 2048 x 1536 drawable. The GL calls each present
 // makes, as the GL-call recorder counts them, should not grow with the size.
+// Each timed present ends with glFinish in both variants, so a figure holds
+// the copy the present queued and not a share of some later one; a fresh
+// surface is presented a few times untimed first. The "ratio" counter of
+// PresentSurface pairs each of its presents with a bare one (see below).
 #include "Classes/CreateWindowAndContext.h"
 #include "Classes/HostState.h"
 #include "Classes/iPhone_GlesSupport.h"
@@ -12,10 +16,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace
 {
+const int kWarmUpPresents = 10;
+
 // The host's window, context and surface for a screen of that many points at
 // scale 2; false when Mesa gives no context.
 bool MakeSurface(float widthPoints, float heightPoints)
@@ -58,6 +65,17 @@ void PresentHost()
     PresentSurface(&GetHostState().surface);
 }
 
+double TimedPresent(void (*present)())
+{
+    const auto start = std::chrono::steady_clock::now();
+    present();
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The PresentSurface variant also makes a bare present next to each of its
+// own, in alternating order, so that its "ratio" counter (host over bare)
+// compares presents made under the same load.
 void RunPresents(benchmark::State& state, float widthPoints, float heightPoints, void (*present)())
 {
     if (!MakeSurface(widthPoints, heightPoints))
@@ -65,9 +83,25 @@ void RunPresents(benchmark::State& state, float widthPoints, float heightPoints,
         state.SkipWithError("no OpenGL ES context");
         return;
     }
-    for (auto _ : state)
+    for (int i = 0; i < kWarmUpPresents; ++i)
         present();
     glFinish();
+    const bool paired = present != &PresentBare;
+    double ours = 0, bare = 0;
+    bool bareFirst = true;
+    for (auto _ : state)
+    {
+        if (paired && bareFirst)
+            bare += TimedPresent(&PresentBare);
+        const double seconds = TimedPresent(present);
+        if (paired && !bareFirst)
+            bare += TimedPresent(&PresentBare);
+        bareFirst = !bareFirst;
+        ours += seconds;
+        state.SetIterationTime(seconds);
+    }
+    if (paired && bare > 0)
+        state.counters["ratio"] = ours / bare;
     ReportGLCallsPerPresent(state, present);
 }
 
@@ -89,7 +123,7 @@ void Tablet_PresentSurface(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(Phone_baseline)->Name("Present960x640/baseline")->Unit(benchmark::kMicrosecond);
-BENCHMARK(Phone_PresentSurface)->Name("Present960x640/PresentSurface")->Unit(benchmark::kMicrosecond);
-BENCHMARK(Tablet_baseline)->Name("Present2048x1536/baseline")->Unit(benchmark::kMicrosecond);
-BENCHMARK(Tablet_PresentSurface)->Name("Present2048x1536/PresentSurface")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Phone_baseline)->Name("Present960x640/baseline")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Phone_PresentSurface)->Name("Present960x640/PresentSurface")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Tablet_baseline)->Name("Present2048x1536/baseline")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(Tablet_PresentSurface)->Name("Present2048x1536/PresentSurface")->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -10,7 +10,7 @@ orrex_build_data(TARGET gui_check_frame_data
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
 orrex_build_data(TARGET gui_check_frame_default_resources_data
-  DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/DefaultResources.json
+  DESCRIPTION ${ORREX_DEFAULT_RESOURCES_DESCRIPTION}
   OUT_DIR ${ORREX_GUI_CHECKS_DIR}/GUIFrame/Data
   OUTPUTS "orrex default resources"
   INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}

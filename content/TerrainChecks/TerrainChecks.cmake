@@ -51,7 +51,7 @@ orrex_build_data(TARGET terrain_seam_check_data
   INPUTS ${terrain_check_picture_files} ${terrain_check_shader_files})
 foreach(bundle Terrain TerrainSeam)
   orrex_build_data(TARGET terrain_check_default_resources_${bundle}
-    DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/DefaultResources.json
+    DESCRIPTION ${ORREX_DEFAULT_RESOURCES_DESCRIPTION}
     OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/${bundle}/Data
     OUTPUTS "orrex default resources"
     INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}

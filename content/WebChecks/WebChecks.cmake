@@ -27,7 +27,7 @@ orrex_build_data(TARGET web_check_download_data
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
 orrex_build_data(TARGET web_check_download_default_resources_data
-  DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/DefaultResources.json
+  DESCRIPTION ${ORREX_DEFAULT_RESOURCES_DESCRIPTION}
   OUT_DIR ${web_check_bundle}/Data
   OUTPUTS "orrex default resources"
   INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}

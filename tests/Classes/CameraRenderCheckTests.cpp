@@ -1,7 +1,8 @@
 // The player on the render check bundles, read back from the saved frame:
 // five cameras of a loaded level clearing their viewports on the real device,
-// one textured quad drawn by a forward and a vertex-lit camera, quads
-// whose textures and colours a script sets, and a scene a script lights.
+// one textured quad drawn by a forward and a vertex-lit camera, quads whose
+// textures and colours a script sets, a scene a script lights and meshes a
+// script builds.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -160,4 +161,35 @@ TEST(CameraRenderCheck, ScriptsLightTheSceneAndSetTheSkyLineAndQualityLevel)
     ExpectLinesOnce(output, "LightCheck: ", {"LightCheck: intensity 8 range 0 spot 179",
                                              "LightCheck: directional lights on layer 8: 1, on layer 9: 0",
                                              "LightCheck: quality 2 of Low,Medium,High, saved 2"});
+}
+
+// Under an orthographic camera of size 160: a magenta square built from
+// arrays, two yellow squares combined into one mesh, a cyan square skinned
+// to a bone moved to (150, 90) (the origin it left stays clear), a blue cube
+// primitive of scale 80 at (0, -80) and two white quads batched under
+// "BatchRoot". The bundle is given relative to the working folder, as on the
+// command line, and still finds its built-in resources.
+TEST(CameraRenderCheck, ScriptsBuildCombineSkinAndBatchMeshes)
+{
+    TemporaryFolder out;
+    const std::string path = out / "frame.png";
+    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH,
+                                              "--bundle ScriptMeshes --frames 3 --frame-time 0.0166667 --screenshot 3:'" +
+                                                  path + "'",
+                                              "cd '" ORREX_RENDER_CHECKS_DIR "' &&");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+    PNGImage image;
+    ASSERT_TRUE(ReadPNG(path, &image)) << run.output;
+    const Expected kPixels[] = {
+        {"built square", 70, 70, 255, 0, 255},     {"combined, left", 210, 70, 255, 255, 0},
+        {"combined, right", 270, 70, 255, 255, 0}, {"between the combined", 240, 70, 26, 26, 26},
+        {"where the skin was", 240, 160, 26, 26, 26}, {"skinned square", 390, 70, 0, 255, 255},
+        {"cube", 240, 240, 0, 0, 255},             {"batched, left", 80, 280, 255, 255, 255},
+        {"batched, right", 400, 280, 255, 255, 255},
+    };
+    ExpectPixels(image, kPixels, std::size(kPixels), 4);
+    ExpectLinesOnce(run.output, "MeshCheck: ",
+                    {"MeshCheck: built 4 vertices, 6 indices, bounds (-170.0, 90.0, 0.0)", "MeshCheck: cube mesh True",
+                     "MeshCheck: static batch shares one mesh of 8 vertices: True"});
 }

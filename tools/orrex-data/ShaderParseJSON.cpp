@@ -3,7 +3,7 @@
 #include "External/shaderlang/ParserShader.h"
 #include "External/shaderlang/ShaderParser.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 #include <cerrno>

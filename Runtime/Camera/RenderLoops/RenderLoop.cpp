@@ -50,7 +50,7 @@ RenderLoop* RenderLoop::Create(Camera& camera)
     loop->cameraPosition = Vector3f::zero;
     loop->sortOrthographic = false;
     loop->queueStart = 0;
-    loop->queueEnd = 2501;
+    loop->queueEnd = kTransparentQueueFirst;
     loop->opaqueObjects.set_memory_label(kMemRenderer);
     loop->transparentObjects.set_memory_label(kMemRenderer);
     loop->forwardLoop = new ForwardLightingLoop();
@@ -81,7 +81,7 @@ void RenderLoop::PrepareFrame()
 
 bool UsesOpaqueImageEffects(const Camera& camera)
 {
-    if (camera.GetActualRenderingPath() == 2)
+    if (camera.GetActualRenderingPath() == kRenderPathPrePass)
         return true;
     if (gGraphicsCaps.hasMultiSample && CurrentAntiAliasing() > 1)
         return false;
@@ -148,7 +148,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes
     RenderSettings* settings = GetRenderSettingsPtr();
     SceneLightList* lights = settings != nullptr ? &settings->GetLightList() : nullptr;
     if (lights != nullptr)
-        lights->BeginActiveLights(*loop.shadowCullData, renderingPath == 2);
+        lights->BeginActiveLights(*loop.shadowCullData, renderingPath == kRenderPathPrePass);
 
     const Vector4f zRow = loop.worldToCameraMatrix.GetRow(2);
     for (const VisibleNode& node : nodes)
@@ -176,17 +176,17 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes
             data.sortDistance = key - fudge;
             data.depth = -z;
             data.visibleNode = &node;
-            (data.queue <= 2500 ? loop.opaqueObjects : loop.transparentObjects).push_back(data);
+            (data.queue <= kOpaqueQueueLast ? loop.opaqueObjects : loop.transparentObjects).push_back(data);
         }
     }
 
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
     loop.queueStart = 0;
-    loop.queueEnd = 2501;
-    if (renderingPath == 2)
+    loop.queueEnd = kTransparentQueueFirst;
+    if (renderingPath == kRenderPathPrePass)
         LogMessageString("Pre-pass rendering loop should never happen on this platform!", 0,
                          "Runtime/Camera/RenderLoops/RenderLoopPrivate", 384, kErrorMode);
-    else if (renderingPath == 1)
+    else if (renderingPath == kRenderPathForward)
         loop.forwardLoop->Run(loop, loop.opaqueObjects, true, linear);
     else
         loop.vertexLoop->Run(loop, loop.opaqueObjects, true, linear);
@@ -199,9 +199,9 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes
 
     loop.RunImageEffects(loop.camera->GetTargetTexture(), true);
 
-    loop.queueStart = 2501;
-    loop.queueEnd = 5000;
-    if (renderingPath == 0)
+    loop.queueStart = kTransparentQueueFirst;
+    loop.queueEnd = kRenderQueueEnd;
+    if (renderingPath == kRenderPathVertexLit)
         loop.vertexLoop->Run(loop, loop.transparentObjects, false, linear);
     else
         loop.forwardLoop->Run(loop, loop.transparentObjects, false, linear);

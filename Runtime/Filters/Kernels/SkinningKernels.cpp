@@ -1,7 +1,7 @@
 #include "Runtime/Filters/Kernels/SkinningKernels.h"
 
 #include "Runtime/Filters/Kernels/Float4.h"
-#include "Runtime/Filters/Mesh/BoneInfluence.h"
+#include "Runtime/Filters/Kernels/BoneInfluence.h"
 
 #include <cstdint>
 #include <cstring>

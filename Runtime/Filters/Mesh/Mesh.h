@@ -16,9 +16,9 @@
 // mesh unchanged.
 
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Filters/Mesh/BoneInfluence.h"
+#include "Runtime/Filters/Kernels/BoneInfluence.h"
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
-#include "Runtime/Filters/Mesh/SubMesh.h"
+#include "Runtime/GfxDevice/SubMesh.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/BoundsMinMax.h"

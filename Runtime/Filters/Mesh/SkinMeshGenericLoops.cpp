@@ -1,6 +1,6 @@
 // The generic skinning loops: any stride, any offsets and any pass-through
 // size, one vertex at a time.
-#include "Runtime/Filters/Mesh/BoneInfluence.h"
+#include "Runtime/Filters/Kernels/BoneInfluence.h"
 #include "Runtime/Filters/Mesh/SkinMeshRecord.h"
 
 #include <cstring>

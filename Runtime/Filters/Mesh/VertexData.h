@@ -7,7 +7,7 @@
 // the main thread.
 
 #include "Runtime/Filters/Mesh/StrideIterator.h"
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"

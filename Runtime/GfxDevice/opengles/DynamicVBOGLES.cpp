@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DrawGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
@@ -97,30 +98,14 @@ void DynamicGLESVBO::DrawChunk(const ChannelAssigns& channels, uint32_t triangle
                           (int)m_LastChunkStride);
     device.BeforeDrawCall(false);
 
-    uint64_t start = GetGfxTicks();
-    switch (m_Topology)
+    if (m_Topology == kChunkQuads && m_QuadIndices == nullptr)
     {
-    case kChunkTriangles:
-        glDrawElements(GL_TRIANGLES, m_LastChunkIndices, GL_UNSIGNED_SHORT, m_IndexBuffer);
-        break;
-    case kChunkTriangleStrip:
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, m_LastChunkVertices);
-        break;
-    case kChunkQuads:
-    {
-        if (m_QuadIndices == nullptr)
-        {
-            m_QuadIndices = (uint16_t*)ORREX_MALLOC(kMemDynamicGeometry, kQuadIndexCount * sizeof(uint16_t));
-            FillQuadIndices(m_QuadIndices, kMaxQuadChunkQuads);
-        }
-        // Whole quads only, and no more than the index pattern covers.
-        glDrawElements(GL_TRIANGLES, QuadChunkIndexCount(m_LastChunkVertices), GL_UNSIGNED_SHORT, m_QuadIndices);
-        break;
+        m_QuadIndices = (uint16_t*)ORREX_MALLOC(kMemDynamicGeometry, kQuadIndexCount * sizeof(uint16_t));
+        FillQuadIndices(m_QuadIndices, kMaxQuadChunkQuads);
     }
-    case kChunkIndexedStrip:
-        glDrawElements(GL_TRIANGLE_STRIP, m_LastChunkIndices, GL_UNSIGNED_SHORT, m_IndexBuffer);
-        break;
-    }
-    uint64_t ticks = GetGfxTicks() - start;
-    device.AddDrawCall(triangleCount, m_LastChunkVertices, ticks, -1);
+    // Whole quads only, and no more than the index pattern covers.
+    const bool quads = m_Topology == kChunkQuads;
+    DrawChunkGLES(device, m_Topology, m_LastChunkVertices,
+                  quads ? QuadChunkIndexCount(m_LastChunkVertices) : m_LastChunkIndices,
+                  quads ? (const void*)m_QuadIndices : m_IndexBuffer, triangleCount);
 }

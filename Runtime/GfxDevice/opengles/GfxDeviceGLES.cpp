@@ -49,7 +49,7 @@ bool ColorChangedGLES(const float cached[4], const float value[4])
 GfxDeviceGLES::GfxDeviceGLES()
     : m_DynamicVBO(nullptr), m_CurrBlendState(nullptr), m_CurrAlphaRef(-1.0f), m_CurrDepthState(nullptr),
       m_CurrStencilState(nullptr), m_CurrStencilRef(-1), m_CurrRasterState(nullptr), m_CurrCombiners(nullptr),
-      m_CurrCombinerSheet(nullptr), m_ImmediateMode(kPrimitiveTriangles), m_ImmediateVertices(kMemImmediateGeometry),
+      m_ImmediateMode(kPrimitiveTriangles), m_ImmediateVertices(kMemImmediateGeometry),
       m_QuadIndices(nullptr), m_ScratchFramebuffer(0)
 {
     ResetStateCache();
@@ -118,7 +118,6 @@ void GfxDeviceGLES::ResetStateCache()
     m_CurrStencilRef = -1;
     m_CurrRasterState = nullptr;
     m_CurrCombiners = nullptr;
-    m_CurrCombinerSheet = nullptr;
 }
 
 void GfxDeviceGLES::InvalidateState()
@@ -160,7 +159,6 @@ void GfxDeviceGLES::InvalidateState()
 void GfxDeviceGLES::OnRenderLoopBegin(RenderLoop* /*loop*/, bool /*flag*/)
 {
     m_CurrCombiners = nullptr;
-    m_CurrCombinerSheet = nullptr;
 }
 
 void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
@@ -330,31 +328,6 @@ void GfxDeviceGLES::EndFrame() {}
 bool GfxDeviceGLES::IsInsideFrame() const
 {
     return false;
-}
-
-void GfxDeviceGLES::PresentFrame()
-{
-    const GfxDeviceHost* host = GetGfxDeviceHost();
-    if (host != nullptr && host->presentFrame != nullptr)
-        host->presentFrame();
-    else
-        PresentRenderbuffer();
-}
-
-bool GfxDeviceGLES::IsValidState()
-{
-    return true;
-}
-
-void GfxDeviceGLES::FinishRendering()
-{
-    glFinish();
-}
-
-bool GfxDeviceGLES::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
-{
-    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
-    return true;
 }
 
 void GfxDeviceGLES::RecreateResources()

@@ -10,7 +10,7 @@
 // GfxDeviceGLESImmediate.cpp. Upload and read-back:
 // GfxDeviceGLESTextureUpload.cpp. Render targets: RenderSurfaceGLES11.cpp.
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 #include "Runtime/GfxDevice/RenderStateCache.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -38,7 +38,7 @@ struct DeviceStencilStateGLES : DeviceStencilState
 struct TextureCombinersGLES : TextureCombiners
 {
     int count;
-    const ShaderLang::TextureStage* stages;
+    TextureCombinerStage stages[kMaxTextureUnitsGLES];
 };
 
 // The layout the client arrays read: position, normal, colour (red first),
@@ -52,7 +52,7 @@ struct ImmediateVertexGLES
 };
 static_assert(sizeof(ImmediateVertexGLES) == 92, "immediate vertices are 92 bytes");
 
-class GfxDeviceGLES : public GfxDevice
+class GfxDeviceGLES : public GfxDeviceCommonGLES
 {
 public:
     enum
@@ -105,10 +105,9 @@ public:
     bool IsScissorEnabled() const override;
     void GetScissorRect(int values[4]) const override;
 
-    TextureCombiners* CreateTextureCombiners(int count, const ShaderLang::TextureStage* stages,
-                                             const ShaderLang::PropertySheet* sheet) override;
+    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages) override;
     void DeleteTextureCombiners(TextureCombiners*& combiners) override;
-    void SetTextureCombiners(TextureCombiners* combiners, const ShaderLang::PropertySheet* sheet) override;
+    void SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values) override;
     void SetTexture(int unit, TextureID texture, TextureDimension dim) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, TextureFilterMode filter, TextureWrapMode wrap,
                           int anisoLevel, bool hasMipMaps) override;
@@ -139,8 +138,6 @@ public:
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
     bool SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface, int mipLevel,
                           int face) override;
-    RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
 
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
                          int height, int format, int mipCount, uint32_t uploadFlags, int masterTextureLimit,
@@ -156,9 +153,6 @@ public:
     void BeginFrame(bool flag) override;
     void EndFrame() override;
     bool IsInsideFrame() const override;
-    void PresentFrame() override;
-    bool IsValidState() override;
-    void FinishRendering() override;
 
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
@@ -168,8 +162,6 @@ public:
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
 
-    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
 
@@ -182,7 +174,6 @@ public:
 
     void RecreateResources() override;
     int GetDefaultRTFormat() const override;
-    int GetDefaultHDRRTFormat() const override;
 
     // Inspection for tests and tools.
     const DeviceStateGLES& GetState() const { return m_State; }
@@ -216,7 +207,8 @@ private:
 
     // The pair last applied, skipped while a render loop runs passes.
     const TextureCombiners* m_CurrCombiners;
-    const ShaderLang::PropertySheet* m_CurrCombinerSheet;
+    // The values the current combiners were last set with.
+    TextureStageValues m_CurrCombinerValues[kMaxTextureUnitsGLES];
 
     GfxPrimitiveType m_ImmediateMode;
     dynamic_array<ImmediateVertexGLES> m_ImmediateVertices;

@@ -31,7 +31,3 @@ void GfxDeviceGLES::UploadTexture3D(TextureID, const uint8_t*, int, int, int, in
     ErrorString("3D textures are not supported by OpenGLES!");
 }
 
-bool GfxDeviceGLES::ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY)
-{
-    return ReadbackImageGLES(image, left, bottom, width, height, destX, destY);
-}

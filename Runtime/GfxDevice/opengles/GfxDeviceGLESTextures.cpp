@@ -6,16 +6,13 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Shaders/PropertyResolution.h"
-#include "Runtime/Shaders/ShaderParams.h"
-#include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/TextureStage.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <GLES/glext.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -92,6 +89,20 @@ void SendCombinerWord(const CombineNames& names, uint32_t word)
     glTexEnvf(GL_TEXTURE_ENV, names.scale, w.scale);
 }
 
+bool SameStageValues(const TextureStageValues* a, const TextureStageValues* b, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const TextureUnitSetup& x = a[i].unit;
+        const TextureUnitSetup& y = b[i].unit;
+        if (x.texture != y.texture || x.mipBias != y.mipBias || x.dimensionAndTexGen != y.dimensionAndTexGen ||
+            x.flags != y.flags || std::memcmp(x.matrix.GetPtr(), y.matrix.GetPtr(), sizeof(float) * 16) != 0 ||
+            std::memcmp(a[i].constantColor, b[i].constantColor, sizeof(a[i].constantColor)) != 0)
+            return false;
+    }
+    return true;
+}
+
 Matrix4x4f Multiply(const Matrix4x4f& left, const Matrix4x4f& right)
 {
     Matrix4x4f result;
@@ -118,8 +129,7 @@ void GfxDeviceGLES::UpdateTexGenMasks(int unit)
     m_State.normalTexGen = normal ? (m_State.normalTexGen | bit) : (m_State.normalTexGen & ~bit);
 }
 
-TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(int count, const ShaderLang::TextureStage* stages,
-                                                        const ShaderLang::PropertySheet* sheet)
+TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(int count, const TextureCombinerStage* stages)
 {
     if (count > gGraphicsCaps.maxTexImageUnits || count < 0)
         return nullptr;
@@ -129,13 +139,12 @@ TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(int count, const ShaderL
         const uint32_t word = stages[i].colorCombiner;
         if ((word & kInterpolateBit) != 0 && (word & 0x6000u) != 0)
             return nullptr;
-        const ShaderLang::TexEnv* env = ShaderLang::ResolveTexEnv(sheet, stages[i].texture, kTexDimAny);
-        if (env != nullptr && !ShaderLang::TexEnv::IsDimensionSupported(env->GetBoundDimension()))
+        if (!IsTextureDimensionSupported(stages[i].textureDimension))
             return nullptr;
     }
     TextureCombinersGLES* combiners = ORREX_NEW(TextureCombinersGLES, kMemRenderer)();
     combiners->count = count;
-    combiners->stages = stages;
+    std::copy(stages, stages + std::min(count, int(kMaxTextureUnitsGLES)), combiners->stages);
     return combiners;
 }
 
@@ -147,34 +156,25 @@ void GfxDeviceGLES::DeleteTextureCombiners(TextureCombiners*& combiners)
     combiners = nullptr;
 }
 
-void GfxDeviceGLES::SetTextureCombiners(TextureCombiners* combiners, const ShaderLang::PropertySheet* sheet)
+void GfxDeviceGLES::SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values)
 {
     if (combiners == nullptr)
         return;
-    if (IsInsideRenderLoop() && combiners == m_CurrCombiners && sheet == m_CurrCombinerSheet)
-        return;
-    m_CurrCombiners = combiners;
-    m_CurrCombinerSheet = sheet;
     const TextureCombinersGLES& stages = static_cast<const TextureCombinersGLES&>(*combiners);
     const int maxUnits = std::min(gGraphicsCaps.maxTexImageUnits, int(kMaxTextureUnitsGLES));
     const int count = std::min(stages.count, maxUnits);
+    // Inside a render loop the same stages with the same values change nothing.
+    if (IsInsideRenderLoop() && combiners == m_CurrCombiners && SameStageValues(values, m_CurrCombinerValues, count))
+        return;
+    m_CurrCombiners = combiners;
+    std::copy(values, values + count, m_CurrCombinerValues);
     for (int i = 0; i < count; ++i)
     {
-        const ShaderLang::TextureStage& stage = stages.stages[i];
-        ShaderLang::TexEnv* env = ShaderLang::ResolveTexEnv(sheet, stage.texture, kTexDimAny);
-        if (env != nullptr)
-        {
-            ShaderLang::TextureUnitSetup setup;
-            env->PrepareUnit(stage.texture, sheet, setup);
-            ShaderLang::TexEnv::ApplyUnit(i, setup);
-        }
+        const TextureCombinerStage& stage = stages.stages[i];
+        ApplyTextureUnit(i, values[i].unit);
         ActivateTextureUnit(i);
         if (stage.hasConstantColor)
-        {
-            const Vector4f constant = ResolveShaderVector(stage.constantColor, sheet);
-            const float color[4] = {constant.x, constant.y, constant.z, constant.w};
-            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, color);
-        }
+            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, values[i].constantColor);
         ApplyCombinerWords(i, stage.colorCombiner, stage.alphaCombiner);
     }
     for (int i = count; i < maxUnits; ++i)

@@ -32,16 +32,9 @@ void ProbeCapsGLES11()
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_OES, &caps.maxRenderTextureSize);
     caps.maxCubeMapSize = 0;
 
-    caps.hasMipLevelBias = IsGLExtensionSupported("GL_EXT_texture_lod_bias");
-    caps.hasMipMaxLevel = IsGLExtensionSupported("GL_APPLE_texture_max_level");
+    ProbeSharedGLESFlags(caps);
     caps.hasMultiSample = false;
-    caps.hasBlendSquare = true;
     caps.hasSeparateAlphaBlend = false;
-    caps.hasDeviceFlagA = true;
-    caps.hasCompressionOnLoad = false;
-    caps.hasDeviceFlagB = true;
-    caps.hasRenderTextureFlagA = false;
-    caps.hasDeviceFlagF = true;
 
     ProbeCompressedTextureFormats(caps);
     bool s3tc = IsGLExtensionSupported("GL_EXT_texture_compression_s3tc");
@@ -54,27 +47,21 @@ void ProbeCapsGLES11()
         caps.supportsRenderTextureFormat[format] = false;
 
     caps.hasCubeMapTextures = false;
-    caps.has3DTexture = false;
     if (IsEitherGLExtensionSupported("GL_OES_texture_npot", "GL_ARB_texture_non_power_of_two"))
         caps.npot = kNPOTFull;
     else if (IsEitherGLExtensionSupported("GL_APPLE_texture_2D_limited_npot", "GL_IMG_texture_npot"))
         caps.npot = kNPOTRestricted;
     else
         caps.npot = kNPOTNone;
-    caps.hasRenderToTexture = true;
     caps.hasRenderToCubemap = false;
     caps.hasStencil = false;
     caps.hasNativeDepthTexture = false;
     caps.hasStencilInDepthTexture = false;
     caps.hasRenderTextureFlagB = false;
     caps.hasTwoSidedStencil = false;
-    caps.hasRenderLoopUnitFlag = false;
-    caps.needsToSwizzleVertexColors = false;
 
     caps.gles.hasVertexArrayObject = IsGLExtensionSupported("GL_OES_vertex_array_object");
     caps.gles.has24DepthFormat = IsGLExtensionSupported("GL_OES_depth24");
     caps.gles.isPowerVR = caps.rendererString.find("PowerVR") != std::string::npos;
     caps.gles.isMali = caps.rendererString.find("Mali") != std::string::npos;
-    for (bool& flag : caps.platformFlags)
-        flag = false;
 }

@@ -179,16 +179,6 @@ bool GfxDeviceGLES::SetRenderTargets(int count, RenderSurfaceBase** colorSurface
     return true;
 }
 
-RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int /*index*/)
-{
-    return GetRenderTargetStateGLES().activeColor;
-}
-
-RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface()
-{
-    return GetRenderTargetStateGLES().activeDepth;
-}
-
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                           int height)
 {
@@ -213,9 +203,4 @@ int GfxDeviceGLES::GetDefaultRTFormat() const
 {
     const int format = GetActiveColorFormat();
     return format >= 0 && format < kRTFormatCount && gGraphicsCaps.supportsRenderTextureFormat[format] ? format : 0;
-}
-
-int GfxDeviceGLES::GetDefaultHDRRTFormat() const
-{
-    return GetDefaultRTFormat();
 }

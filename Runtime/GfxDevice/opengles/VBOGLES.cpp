@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DrawGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
@@ -144,13 +145,7 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
         SetupArrays(channels, missingChannels);
     }
 
-    device.BeforeDrawCall(false);
-
-    uint64_t start = GetGfxTicks();
-    glDrawElements(topology == kVBOTopologyTriangles ? GL_TRIANGLES : GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_SHORT,
-                   indices);
-    uint64_t ticks = GetGfxTicks() - start;
-    device.AddDrawCall(triangleCount, vertexCount, ticks, DrawnPrimitivesForIndices(topology, indexCount));
+    DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount);
 
     if (useVAO)
     {

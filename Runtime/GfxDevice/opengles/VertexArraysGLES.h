@@ -5,7 +5,7 @@
 // enabled, so a draw only switches the ones whose state changes. Main thread
 // only.
 
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DrawGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/ExtensionsGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
@@ -116,27 +117,12 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels, uint32_t triangl
     SetupVertexArraysGLES20(channels, WantedTargetsForDraw(channels, missing), m_ChannelData, m_LastChunkChannels,
                             (int)m_LastChunkStride);
 
-    uint64_t start = GetGfxTicks();
-    switch (m_Topology)
-    {
-    case kChunkTriangles:
-        glDrawElements(GL_TRIANGLES, m_LastChunkIndices, GL_UNSIGNED_SHORT, m_IndexBuffer);
-        break;
-    case kChunkTriangleStrip:
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, m_LastChunkVertices);
-        break;
-    case kChunkQuads:
-    {
-        // Whole quads only, and no more than the index pattern covers.
-        glDrawElements(GL_TRIANGLES, QuadChunkIndexCount(m_LastChunkVertices), GL_UNSIGNED_SHORT, nullptr);
-        break;
-    }
-    case kChunkIndexedStrip:
-        glDrawElements(GL_TRIANGLE_STRIP, m_LastChunkIndices, GL_UNSIGNED_SHORT, m_IndexBuffer);
-        break;
-    }
-    uint64_t ticks = GetGfxTicks() - start;
-    device.AddDrawCall(triangleCount, m_LastChunkVertices, ticks, -1);
+    // Quads draw from the bound element buffer: whole quads only, and no more
+    // than the index pattern covers.
+    const bool quads = m_Topology == kChunkQuads;
+    DrawChunkGLES(device, m_Topology, m_LastChunkVertices,
+                  quads ? QuadChunkIndexCount(m_LastChunkVertices) : m_LastChunkIndices,
+                  quads ? nullptr : m_IndexBuffer, triangleCount);
     if (m_Topology == kChunkQuads)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

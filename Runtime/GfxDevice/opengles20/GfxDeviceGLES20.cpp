@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GraphicsCapsGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ProgramCacheGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
@@ -158,6 +159,11 @@ bool GfxDeviceGLES20::GetSRGBWrite()
     return false;
 }
 
+GpuProgram* GfxDeviceGLES20::CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text)
+{
+    return ORREX_NEW(GlslGpuProgramGLES20, kMemRenderer)(owner, text);
+}
+
 void GfxDeviceGLES20::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* /*fragment*/,
                                  const ShaderLang::PropertySheet* sheet)
 {
@@ -203,7 +209,6 @@ DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
     return *m_DynamicVBO;
 }
 
-
 void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int)
 {
     ErrorString("3D textures are not supported by OpenGLES!");
@@ -226,31 +231,6 @@ void GfxDeviceGLES20::EndFrame() {}
 
 bool GfxDeviceGLES20::IsInsideFrame() const
 {
-    return true;
-}
-
-void GfxDeviceGLES20::PresentFrame()
-{
-    const GfxDeviceHost* host = GetGfxDeviceHost();
-    if (host != nullptr && host->presentFrame != nullptr)
-        host->presentFrame();
-    else
-        PresentRenderbuffer();
-}
-
-bool GfxDeviceGLES20::IsValidState()
-{
-    return true;
-}
-
-void GfxDeviceGLES20::FinishRendering()
-{
-    glFinish();
-}
-
-bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
-{
-    glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     return true;
 }
 

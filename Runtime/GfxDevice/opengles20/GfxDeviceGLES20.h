@@ -9,7 +9,7 @@
 // RenderSurfaceGLES20.cpp.
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 #include "Runtime/GfxDevice/RenderStateCache.h"
 #include "Runtime/GfxDevice/opengles20/DeviceStateGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ImmediateModeGLES20.h"
@@ -37,10 +37,10 @@ struct DeviceStencilStateGLES20 : DeviceStencilState
 struct TextureCombinersGLES20 : TextureCombiners
 {
     int count;
-    const ShaderLang::TextureStage* stages;
+    TextureCombinerStage stages[kMaxTextureUnitsGLES20];
 };
 
-class GfxDeviceGLES20 : public GfxDevice
+class GfxDeviceGLES20 : public GfxDeviceCommonGLES
 {
 public:
     GfxDeviceGLES20();
@@ -85,10 +85,9 @@ public:
     bool IsScissorEnabled() const override;
     void GetScissorRect(int values[4]) const override;
 
-    TextureCombiners* CreateTextureCombiners(int count, const ShaderLang::TextureStage* stages,
-                                             const ShaderLang::PropertySheet* sheet) override;
+    TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages) override;
     void DeleteTextureCombiners(TextureCombiners*& combiners) override;
-    void SetTextureCombiners(TextureCombiners* combiners, const ShaderLang::PropertySheet* sheet) override;
+    void SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values) override;
     void SetTexture(int unit, TextureID texture, TextureDimension dim) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, TextureFilterMode filter, TextureWrapMode wrap,
                           int anisoLevel, bool hasMipMaps) override;
@@ -97,6 +96,7 @@ public:
                              const float matrix[16]) override;
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
 
+    GpuProgram* CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text) override;
     void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
                     const ShaderLang::PropertySheet* sheet) override;
     bool IsShaderActive() const override;
@@ -120,8 +120,6 @@ public:
     void DestroyRenderSurface(RenderSurfaceBase*& surface) override;
     bool SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface, int mipLevel,
                           int face) override;
-    RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
-    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
 
     // Texture upload and read-back: TextureUploadGLES20.cpp.
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
@@ -138,9 +136,6 @@ public:
     void BeginFrame(bool flag) override;
     void EndFrame() override;
     bool IsInsideFrame() const override;
-    void PresentFrame() override;
-    bool IsValidState() override;
-    void FinishRendering() override;
 
     void ImmediateVertex(float x, float y, float z) override;
     void ImmediateNormal(float x, float y, float z) override;
@@ -150,8 +145,6 @@ public:
     void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
 
-    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
-    bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
 
@@ -164,7 +157,6 @@ public:
 
     void RecreateResources() override;
     int GetDefaultRTFormat() const override;
-    int GetDefaultHDRRTFormat() const override;
 
     // Inspection for tests and tools.
     const DeviceStateGLES20& GetState() const { return m_State; }

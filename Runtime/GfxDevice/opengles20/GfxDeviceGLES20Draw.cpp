@@ -8,10 +8,7 @@
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
 #include "Runtime/Shaders/GlobalProperties.h"
-#include "Runtime/Shaders/PropertyResolution.h"
 #include "Runtime/Shaders/SubProgram.h"
-#include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/TextureStage.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -66,15 +63,14 @@ void GfxDeviceGLES20::UpdateTexGenMasks(int unit)
     m_State.normalTexGen = state.needsNormal ? (m_State.normalTexGen | bit) : (m_State.normalTexGen & ~bit);
 }
 
-TextureCombiners* GfxDeviceGLES20::CreateTextureCombiners(int count, const ShaderLang::TextureStage* stages,
-                                                          const ShaderLang::PropertySheet* /*sheet*/)
+TextureCombiners* GfxDeviceGLES20::CreateTextureCombiners(int count, const TextureCombinerStage* stages)
 {
     // Every stage takes a texture-coordinate attribute after the first three.
     if (!(count + 3 < gGraphicsCaps.gles20.maxAttributes))
         return nullptr;
     TextureCombinersGLES20* combiners = ORREX_NEW(TextureCombinersGLES20, kMemRenderer)();
     combiners->count = count;
-    combiners->stages = stages;
+    std::copy(stages, stages + std::max(0, std::min(count, int(kMaxTextureUnitsGLES20))), combiners->stages);
     return combiners;
 }
 
@@ -84,7 +80,7 @@ void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombiners*& combiners)
     combiners = nullptr;
 }
 
-void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const ShaderLang::PropertySheet* sheet)
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values)
 {
     if (combiners == nullptr)
         return;
@@ -94,16 +90,12 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const Sha
     m_State.textureUnitCount = count;
     for (int i = 0; i < count; ++i)
     {
-        const ShaderLang::TextureStage& stage = stages.stages[i];
-        ShaderLang::TexEnv* env = ShaderLang::ResolveTexEnv(sheet, stage.texture, kTexDimAny);
-        ShaderLang::TextureUnitSetup setup;
-        env->PrepareUnit(stage.texture, sheet, setup);
-        ShaderLang::TexEnv::ApplyUnit(i, setup);
+        const TextureCombinerStage& stage = stages.stages[i];
+        ApplyTextureUnit(i, values[i].unit);
 
         TextureUnitStateGLES20& unit = m_State.textures[i];
-        Vector4f constant = ResolveShaderVector(stage.constantColor, sheet);
         for (int c = 0; c < 4; ++c)
-            unit.constantColor[c] = constant[c];
+            unit.constantColor[c] = values[i].constantColor[c];
         unit.colorCombiner = stage.colorCombiner;
         unit.alphaCombiner = stage.alphaCombiner;
     }

@@ -261,9 +261,9 @@ int ApplyGpuProgram(GlslGpuProgramGLES20& program, const ShaderLang::PropertyShe
     {
         const GpuProgramParameters::TextureParameter& texture = textures[unit];
         ShaderLang::TexEnv* env = ShaderLang::ResolveTexEnv(sheet, texture.name, texture.dimension);
-        ShaderLang::TextureUnitSetup setup;
-        env->PrepareUnit(texture.name, sheet, setup);
-        ShaderLang::TexEnv::ApplyUnit((int)unit, setup);
+        TextureUnitSetup setup;
+        env->PrepareUnit(sheet, setup);
+        GetRealGfxDevice().ApplyTextureUnit((int)unit, setup);
     }
 
     if (fogMode > 0)

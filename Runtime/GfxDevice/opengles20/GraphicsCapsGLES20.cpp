@@ -39,17 +39,10 @@ void ProbeCapsGLES20()
     glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &caps.maxCubeMapSize);
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &caps.maxRenderTextureSize);
 
-    caps.hasMipLevelBias = IsGLExtensionSupported("GL_EXT_texture_lod_bias");
-    caps.hasMipMaxLevel = IsGLExtensionSupported("GL_APPLE_texture_max_level");
+    ProbeSharedGLESFlags(caps);
     caps.hasMultiSample = IsGLExtensionSupported("GL_APPLE_framebuffer_multisample");
-    caps.hasBlendSquare = true;
     caps.hasSeparateAlphaBlend = true;
     caps.hasBlendOps = IsGLExtensionSupported("GL_EXT_blend_minmax");
-    caps.hasDeviceFlagA = true;
-    caps.hasCompressionOnLoad = false;
-    caps.hasDeviceFlagB = true;
-    caps.hasRenderTextureFlagA = false;
-    caps.hasDeviceFlagF = true;
 
     ProbeCompressedTextureFormats(caps);
     bool s3tc = IsGLExtensionSupported("GL_EXT_texture_compression_s3tc");
@@ -66,17 +59,13 @@ void ProbeCapsGLES20()
     caps.supportsRenderTextureFormat[10] = false;
 
     caps.hasCubeMapTextures = true;
-    caps.has3DTexture = false;
     caps.npot = IsEitherGLExtensionSupported("GL_OES_texture_npot", "GL_ARB_texture_non_power_of_two") ? kNPOTFull
                                                                                                        : kNPOTRestricted;
-    caps.hasRenderToTexture = true;
     caps.hasRenderToCubemap = true;
     caps.hasStencil = packedDepthStencil;
     caps.hasNativeDepthTexture = depthTexture;
     caps.hasStencilInDepthTexture = depthTexture && packedDepthStencil;
     caps.hasTwoSidedStencil = packedDepthStencil;
-    caps.hasRenderLoopUnitFlag = false;
-    caps.needsToSwizzleVertexColors = false;
 
     GraphicsCapsGLES20& gles20 = caps.gles20;
     gles20.hasGLSL = true;
@@ -96,8 +85,6 @@ void ProbeCapsGLES20()
     gles20.hasDynamicGeometryInClientMemory = true;
     gles20.isTegra = RendererContains(caps, "Tegra");
     gles20.isPowerVRForPrecision = powerVR;
-    for (bool& flag : caps.platformFlags)
-        flag = false;
 
     // Queried as the phone's driver is; the answer is not used.
     IsGLExtensionSupported("GL_NV_timer_query");

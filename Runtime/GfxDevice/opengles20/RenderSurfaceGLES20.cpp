@@ -180,16 +180,6 @@ bool GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceBase** colorSurfa
     return true;
 }
 
-RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderColorSurface(int /*index*/)
-{
-    return GetRenderTargetStateGLES().activeColor;
-}
-
-RenderSurfaceBase* GfxDeviceGLES20::GetActiveRenderDepthSurface()
-{
-    return GetRenderTargetStateGLES().activeDepth;
-}
-
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,
                                             int width, int height)
 {
@@ -260,9 +250,4 @@ int GfxDeviceGLES20::GetDefaultRTFormat() const
 {
     const int format = GetBackBufferRenderTextureFormat();
     return gGraphicsCaps.supportsRenderTextureFormat[format] ? format : kRTFormatARGB32;
-}
-
-int GfxDeviceGLES20::GetDefaultHDRRTFormat() const
-{
-    return GetDefaultRTFormat();
 }

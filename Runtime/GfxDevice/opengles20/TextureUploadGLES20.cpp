@@ -90,7 +90,3 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, 
     }
 }
 
-bool GfxDeviceGLES20::ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY)
-{
-    return ReadbackImageGLES(image, left, bottom, width, height, destX, destY);
-}

@@ -5,7 +5,7 @@
 // which attributes are enabled, so a draw only enables or disables the ones
 // whose state changes. Main thread only.
 
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Graphics/Heightmap/PatchStripCache.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Utilities/LogAssert.h"

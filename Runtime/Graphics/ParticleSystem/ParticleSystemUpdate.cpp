@@ -71,6 +71,9 @@ void ParticleSystem::UpdateSystems(List<ParticleSystem>& systems, float dt, bool
     {
         JobScheduler* scheduler = GetJobScheduler();
         const int group = scheduler != nullptr ? scheduler->BeginGroup(systemCount) : -1;
+        // The last system's job is the caller's own: it would otherwise wait
+        // idle for a worker to wake, which is most of the time of one system.
+        ParticleSystem* callersJob = nullptr;
         size_t offset = 0;
         for (ListNode<ParticleSystem>& node : systems)
         {
@@ -91,12 +94,22 @@ void ParticleSystem::UpdateSystems(List<ParticleSystem>& systems, float dt, bool
             // update runs here; a scheduler without a free group leaves the
             // systems where they were.
             if (scheduler == nullptr)
+            {
                 ParticleSystem::UpdateJob(&system);
-            else if (group >= 0)
-                scheduler->SubmitJob(group, &ParticleSystem::UpdateJob, &system, nullptr);
+                continue;
+            }
+            if (group < 0)
+                continue;
+            if (callersJob != nullptr)
+                scheduler->SubmitJob(group, &ParticleSystem::UpdateJob, callersJob, nullptr);
+            callersJob = &system;
         }
         if (group >= 0)
+        {
+            if (callersJob != nullptr)
+                ParticleSystem::UpdateJob(callersJob);
             scheduler->WaitForGroup(group);
+        }
     }
     // Pass 3, in list order. A sub-emitter that starts playing relinks
     // itself, so the order is taken first.

@@ -6,7 +6,7 @@
 #include "External/shaderlang/ShaderLang.h"
 #include "External/shaderlang/ShaderParser.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +31,15 @@ std::vector<std::string> CorpusTexts()
     while (dirent* entry = readdir(dir))
     {
         std::string name = entry->d_name;
-        if (name.size() < 8 || name.compare(name.size() - 7, 7, ".shader") != 0 || name == "SyntaxError.shader")
+        if (name.size() < 8 || name.compare(name.size() - 7, 7, ".shader") != 0)
+            continue;
+        // A text whose golden file holds no sub-shaders is one that must not
+        // parse (a syntax error, a text that is no shader): not timed here.
+        const std::string stem = std::string(ORREX_SHADER_CORPUS_DIR) + "/" + name.substr(0, name.size() - 7);
+        std::ifstream golden(stem + ".json", std::ios::binary);
+        std::ostringstream expected;
+        expected << golden.rdbuf();
+        if (expected.str().find("\"subShaders\"") == std::string::npos)
             continue;
         std::ifstream stream(std::string(ORREX_SHADER_CORPUS_DIR) + "/" + name, std::ios::binary);
         std::ostringstream contents;

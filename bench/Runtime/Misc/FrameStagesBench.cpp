@@ -40,6 +40,7 @@
 #include "Support/StraightQuadDraws.h"
 
 #include <GLES2/gl2.h>
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,6 +49,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <memory>
 #include <string>
 #include <utility>
@@ -106,11 +108,21 @@ struct Engine
     MonoScript* mover = nullptr;
     MonoMethod* update = nullptr;
 
+    // The bundle, one per process so that runs side by side keep their own;
+    // removed at exit.
+    fs::path folder;
+
+    ~Engine()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
     Engine()
     {
         const BenchBundlePaths paths = {ORREX_DATA_TOOL_PATH, ORREX_CONTENT_DIR, ORREX_MANAGED_DIR,
                                         ORREX_SAMPLE_BUNDLE_DIR};
-        const fs::path folder = fs::temp_directory_path() / "orrex-frame-stages-bench";
+        folder = fs::temp_directory_path() / ("orrex-frame-stages-bench-" + std::to_string(getpid()));
         std::string error;
         if (!BuildBenchBundle(FrameBundleDescription(), folder, paths, &error))
         {

@@ -127,8 +127,9 @@ void FloatArrayWrite(benchmark::State& state)
 }
 void FloatArrayAllocation(benchmark::State& state)
 {
-    MonoClass* single = mono_get_single_class();
+    // The runtime first: the class is only there once it has started.
     Host();
+    MonoClass* single = mono_get_single_class();
     for (auto _ : state)
         benchmark::DoNotOptimize(mono_array_new(mono_domain_get(), single, 65536));
     state.SetBytesProcessed(int64_t(state.iterations()) * 65536 * 4);

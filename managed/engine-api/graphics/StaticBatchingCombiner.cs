@@ -62,6 +62,9 @@ namespace OrrexEngine
             Array.Sort(gameObjects, new GameObjectBatchOrder());
             foreach (GameObject gameObject in gameObjects)
             {
+                // A null or destroyed element has no filter either.
+                if (gameObject == null)
+                    continue;
                 MeshFilter filter = gameObject.GetComponent(typeof(MeshFilter)) as MeshFilter;
                 if (filter == null)
                     continue;

@@ -6,7 +6,7 @@
 #include "External/shaderlang/ShaderLang.h"
 #include "External/shaderlang/ShaderParser.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 
 #include <gtest/gtest.h>
 

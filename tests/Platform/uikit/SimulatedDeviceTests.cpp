@@ -85,6 +85,18 @@ TEST_F(SimulatedDeviceTest, AProfileReplacesTheDefaultPhoneKeyByKey)
     EXPECT_EQ((std::vector<std::string>{"low", "1280x720"}), media.cameras[1].presets);
     EXPECT_FALSE(media.v4l2Cameras);
 
+    EXPECT_TRUE(phone.nativeKit && !phone.mail && phone.photosFolder.empty() && phone.storeItems.empty())
+        << "the kit, no mail account, no album, no store items";
+    SimulatedDevice kit;
+    ASSERT_TRUE(ParseSimulatedDevice(R"({"nativeKit": false, "mail": true, "photos": "album",
+                                         "store": [284417350, 7]})",
+                                     "profiles/k.json", &kit, &error))
+        << error;
+    EXPECT_FALSE(kit.nativeKit);
+    EXPECT_TRUE(kit.mail);
+    EXPECT_EQ("profiles/album", kit.photosFolder) << "relative to the profile";
+    EXPECT_EQ((std::vector<int64_t>{284417350, 7}), kit.storeItems);
+
     SimulatedDevice machine;
     ASSERT_TRUE(ParseSimulatedDevice(R"({"cameras": "v4l2"})", "m.json", &machine, &error)) << error;
     EXPECT_TRUE(machine.videoCapture);
@@ -145,6 +157,12 @@ TEST_F(SimulatedDeviceTest, ABrokenProfileIsRefusedWithItsReasonAndChangesNothin
         {R"({"hardwareAddress": 2})", kBadAddress},
         {R"({"mediaPlayer": "yes"})", "device file d.json: \"mediaPlayer\" must be true or false"},
         {R"({"iAd": 1})", "device file d.json: \"iAd\" must be true or false"},
+        {R"({"nativeKit": "no"})", "device file d.json: \"nativeKit\" must be true or false"},
+        {R"({"mail": 1})", "device file d.json: \"mail\" must be true or false"},
+        {R"({"photos": ""})", "device file d.json: \"photos\" must be a folder, a text that is not empty"},
+        {R"({"store": [1, "2"]})", "device file d.json: \"store\" must be an array of whole numbers"},
+        {R"({"store": [1.5]})", "device file d.json: \"store\" must be an array of whole numbers"},
+        {R"({"store": 1})", "device file d.json: \"store\" must be an array of whole numbers"},
         {R"({"cameras": "v4l3"})", kBadCameras},
         {R"({"cameras": [{"name": "Cam"}]})", kBadCameras},
         {R"({"cameras": [{"name": "Cam", "frames": "f", "presets": ["4k"]}]})", kBadCameras},

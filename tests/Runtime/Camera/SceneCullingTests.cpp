@@ -133,6 +133,42 @@ TEST_F(SceneTest, ARendererSeenInTwoFramesBecomesVisibleOnceAndInvisibleOnceAfte
     EXPECT_EQ(1, CountDelivered("OnBecameInvisible", "seen"));
 }
 
+TEST_F(SceneTest, BecameInvisibleReachesEachNodeThatLeftOnceWhenACallbackRemovesAnother)
+{
+    NewCamera("camera");
+    std::vector<BoxRenderer*> renderers;
+    for (int i = 0; i < 40; ++i)
+        renderers.push_back(&NewRegistered(("r" + std::to_string(i)).c_str(), Vector3f(0, 0, 10)));
+    RunFrame();
+    RunFrame();
+    for (int i : {5, 17, 30})
+        TransformOf(*renderers[i]->GetGameObjectPtr()).SetPosition(Vector3f(0, 0, -50));
+    RunFrame();
+    Deliveries().clear();
+    // Telling r5 removes r20: the last node, r39, moves into its slot.
+    OnReceive() = [&](const Received& r) {
+        if (r.message == "OnBecameInvisible" && r.receiver->GetName() == std::string("r5"))
+            renderers[20]->SetEnabled(false);
+    };
+    GetScene().NotifyInvisible();
+    OnReceive() = nullptr;
+    EXPECT_EQ(39, GetScene().GetNodeCount());
+    for (int i = 0; i < 40; ++i)
+        if (i != 20)
+            EXPECT_EQ(i == 5 || i == 17 || i == 30 ? 1 : 0, CountDelivered("OnBecameInvisible", ("r" + std::to_string(i)).c_str())) << i;
+
+    // The moved node kept its visibility: it is not told again while seen,
+    // and is told once when it leaves.
+    Renderer::UpdateAllRenderers();
+    RenderAllCameras();
+    EXPECT_EQ(0, CountDelivered("OnBecameVisible", "r39"));
+    TransformOf(*renderers[39]->GetGameObjectPtr()).SetPosition(Vector3f(0, 0, -50));
+    RunFrame();
+    GetScene().NotifyInvisible();
+    EXPECT_EQ(1, CountDelivered("OnBecameInvisible", "r39"));
+    EXPECT_EQ(1, CountDelivered("OnBecameInvisible", "r17"));
+}
+
 TEST_F(SceneTest, TheCamerasVisibleNodesFollowItsMaskAndLayerDistances)
 {
     Camera& camera = NewCamera("camera");

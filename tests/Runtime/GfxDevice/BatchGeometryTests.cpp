@@ -1,7 +1,7 @@
 // The index and vertex helpers of the batching brackets.
 #include "Runtime/GfxDevice/BatchGeometry.h"
 
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Support/BuiltinTextureLookup.h"
 #include "Support/TestTexture.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
@@ -116,12 +117,12 @@ TEST_F(BuiltinTexturesGLES20Test, BuiltinsDrawTheirTexels)
     ShaderLang::TextureStage stage;
     stage.texture = FastPropertyName("_MainTex");
     sheet->SetTexture(stage.texture, &marker);
-    TextureCombiners* combiners = Device().CreateTextureCombiners(1, &stage, sheet);
+    TextureCombiners* combiners = ShaderLang::CreatePassTextureCombiners(Device(), &stage, 1, sheet);
     ASSERT_NE(nullptr, combiners);
-    Device().SetTextureCombiners(combiners, sheet);
-    ShaderLang::TextureUnitSetup unit;
-    property.PrepareUnit(FastPropertyName("_MainTex"), sheet, unit);
-    ShaderLang::TexEnv::ApplyUnit(0, unit);
+    ShaderLang::SetPassTextureCombiners(Device(), combiners, &stage, 1, sheet);
+    TextureUnitSetup unit;
+    property.PrepareUnit(sheet, unit);
+    GetGfxDevice().ApplyTextureUnit(0, unit);
     const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     Device().ImmediateBegin(kPrimitiveQuads);
     for (const float* corner : corners)

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapAccess.h"
-#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Misc/EngineServices.h"
 #include "Support/LogCapture.h"
 

@@ -4,7 +4,7 @@
 
 #include "TextureTestContext.h"
 
-#include "Runtime/Graphics/ProceduralTexture.h"
+#include "Runtime/Shaders/ProceduralTexture.h"
 #include "Runtime/Graphics/SubstanceArchive.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"

@@ -1,5 +1,6 @@
 #include "GraphicsFixtures.h"
 
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Export/graphics/ScreenReadPermission.h"
 #include "Runtime/Export/graphics/ScriptPropertyBlock.h"
 #include "Runtime/Export/graphics/ScriptSetPass.h"
@@ -110,6 +111,15 @@ int LivePropertyBlocks()
 {
     return CountLiveScriptPropertyBlocks();
 }
+
+// Scripts only set the subset a material draws; -1 past the materials.
+int SubsetIndex(MonoObject* renderer, int index)
+{
+    Renderer& target = ResolveInstance<Renderer>(renderer);
+    if (index < 0 || index >= target.GetMaterialCount())
+        return -1;
+    return target.GetSubsetIndex(index);
+}
 } // namespace
 
 void RegisterGraphicsFixtureBindings()
@@ -127,4 +137,5 @@ void RegisterGraphicsFixtureBindings()
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::ScriptSetPassShader", BindingEntry<&ScriptSetPassShader>());
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::ForgetScriptSetPass", BindingEntry<&ForgetScriptSetPass>());
     RegisterInternalCall("OrrexTesting.GraphicsFixtures::LivePropertyBlocks", BindingEntry<&LivePropertyBlocks>());
+    RegisterInternalCall("OrrexTesting.GraphicsFixtures::SubsetIndex", BindingEntry<&SubsetIndex>());
 }

@@ -107,22 +107,31 @@ TEST(ManagedStrings, NewStringsAreNeverNull)
         const char* name;
         const char* utf8;
         int expectedLength;
+        const char* expectedText;
     };
     const Case cases[] = {
-        {"ASCII", "hello", 5},
-        {"two-byte and three-byte sequences", "caf\xc3\xa9 \xe6\x97\xa5", 6},
-        {"empty", "", 0},
-        {"truncated sequence", "ab\xc3", 0},
-        {"stray continuation byte", "\x80xyz", 0},
-        {"overlong encoding", "\xc0\xaf", 0},
-        {"null text", nullptr, 0},
+        {"ASCII", "hello", 5, "hello"},
+        {"every ASCII byte from 1 to 127", nullptr, 127, nullptr},
+        {"two-byte and three-byte sequences", "caf\xc3\xa9 \xe6\x97\xa5", 6, "caf\xc3\xa9 \xe6\x97\xa5"},
+        {"ASCII, then a two-byte sequence", "ab\xc3\xa9", 3, "ab\xc3\xa9"},
+        {"empty", "", 0, ""},
+        {"truncated sequence", "ab\xc3", 0, ""},
+        {"ASCII, then a stray continuation byte", "abc\x80", 0, ""},
+        {"stray continuation byte", "\x80xyz", 0, ""},
+        {"overlong encoding", "\xc0\xaf", 0, ""},
+        {"null text", nullptr, 0, ""},
     };
+    std::string everyAscii;
+    for (int c = 1; c < 128; ++c)
+        everyAscii += char(c);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        MonoString* string = NewManagedString(c.utf8);
+        const bool allAscii = c.expectedLength == 127;
+        MonoString* string = NewManagedString(allAscii ? everyAscii.c_str() : c.utf8);
         ASSERT_NE(string, nullptr);
         EXPECT_EQ(mono_string_length(string), c.expectedLength);
+        EXPECT_EQ(ManagedStringToUtf8(string), allAscii ? everyAscii : std::string(c.expectedText));
     }
     EXPECT_EQ(ManagedStringToUtf8(ManagedStringFromStdString("caf\xc3\xa9")), "caf\xc3\xa9");
     EXPECT_EQ(ManagedStringToUtf8(ManagedStringFromCString("plain")), "plain");

@@ -9,11 +9,14 @@
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
 #include "Platform/uikit/SimulatedDevice.h"
+#include "Platform/uikit/SimulatedScreens.h"
 #include "Platform/uikit/UIView.h"
 #include "Platform/urlloading/URLLoadingSettings.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
+#include "PlatformDependent/iPhonePlayer/NativeKit.h"
+#include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneGyroscope.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
@@ -113,6 +116,7 @@ void InstallDevice(const std::string& profile)
     SetSimulatedDevice(device);
     // The profile's "gameKit", as the player's host installs it.
     InstallSimulatedGameKit(device);
+    EnableNativeKit(true);
     for (const std::string& certificate : device.trustedCertificates)
         AddTrustedCAFile(certificate);
 }
@@ -133,6 +137,7 @@ void InstallInput(const std::string& inputFile)
     g_ScriptedInput->SetTouchView(g_TouchView.get());
     g_ScriptedInput->SetMotionSink(SimulatedMotionSink());
     g_ScriptedInput->SetLocationSink(SimulatedLocationSink());
+    g_ScriptedInput->SetScreenSink(SimulatedScreenSink());
 }
 
 // The frame's system events through the main run loop, then what the
@@ -212,6 +217,9 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
         settings.registerCalls();
     // The platform's screen manager, over the default simulated phone.
     GetEngineServices().createScreenManager = &CreateScreenManagerIPhone;
+    // Native plug-ins' messages reach scripts once a frame, as in the player.
+    InitializePluginMessages();
+    GetFrameSubsystems().processPluginMessages = &ProcessPluginMessages;
     // Scripts' downloads, as the player's host installs them.
     GetEngineServices().createPlatformWWW = &CreateIPhoneWWW;
     // Queued Game Center answers reach scripts one a frame, as in the player.

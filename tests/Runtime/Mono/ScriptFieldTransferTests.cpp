@@ -390,6 +390,40 @@ TEST_F(ScriptFieldTransferTest, AListReadBackHasExactlyItsStoredCount)
     EXPECT_EQ(mono_array_get(flags, uint8_t, 2), 1);
 }
 
+TEST_F(ScriptFieldTransferTest, StoredArraysReplaceTheHeldArraysWithTheirExactElements)
+{
+    MonoBehaviour& behaviour = NewScript("Lists");
+    MonoObject* instance = behaviour.GetInstance();
+    MonoObject* heldBytes = GetObject(instance, "bytes");
+    // points: one Vector3; bytes: five, padded; flags: stored bytes 2, 0, 255,
+    // padded; names and items empty.
+    const std::vector<uint8_t> fields = FromHex("01000000 0000803f 00000040 00004040 "
+                                                "05000000 0a0b0c0d 0e000000 "
+                                                "03000000 0200ff00 "
+                                                "00000000 00000000");
+    ASSERT_TRUE(ReadObjectBytes(behaviour, WithHead(behaviour, fields)).complete);
+    MonoObject* points = GetObject(instance, "points");
+    ASSERT_EQ(GetValue<int>(points, "_size"), 1);
+    MonoArray* pointItems = reinterpret_cast<MonoArray*>(GetObject(points, "_items"));
+    EXPECT_EQ(mono_array_get(pointItems, Vector3f, 0), Vector3f(1, 2, 3));
+    MonoArray* bytes = reinterpret_cast<MonoArray*>(GetObject(instance, "bytes"));
+    EXPECT_NE(reinterpret_cast<MonoObject*>(bytes), heldBytes) << "the held array is replaced, not reused";
+    ASSERT_EQ(mono_array_length(bytes), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(mono_array_get(bytes, uint8_t, i), 10 + i);
+    MonoArray* flags = reinterpret_cast<MonoArray*>(GetObject(instance, "flags"));
+    ASSERT_EQ(mono_array_length(flags), 3u);
+    EXPECT_EQ(mono_array_get(flags, uint8_t, 0), 1) << "a stored 2 reads as true";
+    EXPECT_EQ(mono_array_get(flags, uint8_t, 1), 0);
+    EXPECT_EQ(mono_array_get(flags, uint8_t, 2), 1) << "a stored 255 reads as true";
+
+    // A count the record cannot hold: an empty array and a corrupt read.
+    LogCapture log;
+    const ObjectReadResult bad = ReadObjectBytes(behaviour, WithHead(behaviour, FromHex("ffffff7f 00000000")));
+    EXPECT_FALSE(bad.complete);
+    EXPECT_EQ(GetValue<int>(GetObject(instance, "points"), "_size"), 0);
+}
+
 TEST_F(ScriptFieldTransferTest, ARecordWithOneMoreTrailingIntIsReadFourBytesShort)
 {
     MonoBehaviour& wider = NewScript("TwoInts");

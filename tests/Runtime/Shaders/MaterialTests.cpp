@@ -415,8 +415,8 @@ TEST_F(MaterialTest, AnUnassignedTexturePropertyBindsItsDefaultOrTheDimensionsBu
     {
         SCOPED_TRACE(c.property);
         const FastPropertyName name(c.property);
-        ShaderLang::TextureUnitSetup setup;
-        material.GetProperties().GetTexEnv(name)->PrepareUnit(name, &material.GetProperties(), setup);
+        TextureUnitSetup setup;
+        material.GetProperties().GetTexEnv(name)->PrepareUnit(&material.GetProperties(), setup);
         EXPECT_EQ(c.texture, setup.texture);
         EXPECT_EQ(c.dimension, setup.GetDimension());
     }

@@ -6,7 +6,7 @@
 #include "External/shaderlang/ParserShader.h"
 #include "External/shaderlang/ShaderParser.h"
 #include "Runtime/Shaders/ProgramVariants.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"

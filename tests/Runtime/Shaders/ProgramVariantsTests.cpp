@@ -2,7 +2,7 @@
 
 #include "External/shaderlang/ShaderLang.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Shaders/ShaderProgramTestDevice.h"
 

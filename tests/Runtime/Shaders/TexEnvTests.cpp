@@ -6,7 +6,6 @@
 #include "Shaders/ShaderTestContext.h"
 
 using ShaderLang::TexEnv;
-using ShaderLang::TextureUnitSetup;
 
 namespace
 {
@@ -101,10 +100,8 @@ TEST_F(TexEnvTest, PrepareUnitRecordsWhatTheDeviceBinds)
     TexEnv env(nullptr, nullptr, kTexDim2D, kTexGenSphereMap);
     env.SetTexture(texture.GetTextureID(), texture.Dimension(), &texture, nullptr);
     TextureUnitSetup setup;
-    FastPropertyName name("_MainTex");
-    env.PrepareUnit(name, nullptr, setup);
+    env.PrepareUnit(nullptr, setup);
     EXPECT_EQ(texture.GetTextureID(), setup.texture);
-    EXPECT_EQ(name, setup.name);
     EXPECT_EQ(-0.5f, setup.mipBias);
     EXPECT_EQ(kTexDim2D, setup.GetDimension());
     EXPECT_EQ(kTexGenSphereMap, setup.GetTexGen());
@@ -120,7 +117,7 @@ TEST_F(TexEnvTest, PrepareUnitRecordsWhatTheDeviceBinds)
     sheet->SetMatrix(FastPropertyName("_MyTexMatrix"), custom);
     TexEnv matrixEnv("_MyTexMatrix", nullptr, kTexDimAny, kTexGenDisabled);
     EXPECT_FALSE(matrixEnv.IsIdentity());
-    matrixEnv.PrepareUnit(name, sheet, setup);
+    matrixEnv.PrepareUnit(sheet, setup);
     EXPECT_EQ(0.25f, setup.matrix.Get(0, 3));
     // No texture anywhere: an "any" environment binds as two-dimensional.
     EXPECT_EQ(TexEnv::kNoTexture, setup.texture);
@@ -128,7 +125,7 @@ TEST_F(TexEnvTest, PrepareUnitRecordsWhatTheDeviceBinds)
     sheet->Release();
 
     TexEnv plain;
-    plain.PrepareUnit(name, nullptr, setup);
+    plain.PrepareUnit(nullptr, setup);
     EXPECT_TRUE(setup.IsIdentity());
 }
 
@@ -136,8 +133,8 @@ TEST_F(TexEnvTest, CubeMapsNeedTheCapability)
 {
     bool saved = gGraphicsCaps.hasCubeMapTextures;
     gGraphicsCaps.hasCubeMapTextures = false;
-    EXPECT_FALSE(TexEnv::IsDimensionSupported(kTexDimCUBE));
-    EXPECT_TRUE(TexEnv::IsDimensionSupported(kTexDim2D));
+    EXPECT_FALSE(IsTextureDimensionSupported(kTexDimCUBE));
+    EXPECT_TRUE(IsTextureDimensionSupported(kTexDim2D));
     gGraphicsCaps.hasCubeMapTextures = saved;
     EXPECT_STREQ("cubemap", GetTextureDimensionName(kTexDimCUBE));
     EXPECT_STREQ("any", GetTextureDimensionName(kTexDimAny));

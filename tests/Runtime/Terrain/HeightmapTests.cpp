@@ -1,7 +1,7 @@
 #include "Platform/physicskit/PhysicsKitHeightField.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/VertexChannels.h"
+#include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Graphics/Heightmap/Heightmap.h"
 #include "Runtime/Math/Rand.h"
 #include "Support/LogCapture.h"

@@ -56,5 +56,10 @@ namespace OrrexTesting
         // Native blocks of MaterialPropertyBlock objects not yet released.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int LivePropertyBlocks();
+
+        // The subset the renderer's material at index draws; -1 past its
+        // materials.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int SubsetIndex(Renderer renderer, int index);
     }
 }

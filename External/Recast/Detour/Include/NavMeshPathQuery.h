@@ -4,7 +4,9 @@
 // A query keeps mutable search state: one thread at a time. All scratch space
 // is in its pools or on the stack; nothing allocates after Init.
 
+#include "External/Recast/Detour/Include/NavMeshGeometry.h"
 #include "External/Recast/Detour/Include/NavMeshStatus.h"
+#include "External/Recast/Detour/Include/NavMeshTileData.h"
 
 #include <cstdint>
 
@@ -13,7 +15,6 @@ class dtHeightQuery;
 class NavSearchNodePool;
 class NavSearchOpenList;
 struct NavMeshTile;
-struct NavMeshPolygon;
 struct NavSearchNode;
 
 const int kNavAreaCount = 32;
@@ -28,9 +29,17 @@ public:
 
     // Flags share a bit with the include mask and none with the exclude
     // mask; an off-mesh connection must also be activated.
-    bool Passes(const NavMeshPolygon* polygon) const;
+    bool Passes(const NavMeshPolygon* polygon) const
+    {
+        if ((polygon->flags & m_IncludeMask) == 0 || (polygon->flags & m_ExcludeMask) != 0)
+            return false;
+        return !polygon->IsOffMesh() || (polygon->OffMeshState() & kNavOffMeshActivated) != 0;
+    }
     // |b - a| times the cost of the polygon's area.
-    float AreaCost(const float* a, const float* b, const NavMeshPolygon* polygon) const;
+    float AreaCost(const float* a, const float* b, const NavMeshPolygon* polygon) const
+    {
+        return NavVDist(a, b) * m_AreaCosts[polygon->GetArea()];
+    }
 
     float GetAreaCost(int area) const { return m_AreaCosts[area]; }
     void SetAreaCost(int area, float cost) { m_AreaCosts[area] = cost; }
@@ -183,6 +192,10 @@ private:
     NavSearchNodePool* m_SmallPool;
     NavSearchNodePool* m_MainPool;
     NavSearchOpenList* m_OpenList;
+    // The path search's heuristic of each main-pool node, by pool position:
+    // it depends only on the node and the goal, so it is worked out on the
+    // node's first visit and read on the later ones.
+    float* m_NodeHeuristics;
 };
 
 NavMeshPathQuery* CreateNavMeshPathQuery();

@@ -31,23 +31,6 @@ uint32_t IntegerLog2(uint32_t v)
     return r;
 }
 
-float DistancePointSegmentSquared2D(const float* p, const float* a, const float* b, float* t)
-{
-    const float abx = b[0] - a[0];
-    const float abz = b[2] - a[2];
-    float dx = p[0] - a[0];
-    float dz = p[2] - a[2];
-    const float lengthSqr = abx * abx + abz * abz;
-    float fraction = abx * dx + abz * dz;
-    if (lengthSqr > 0)
-        fraction /= lengthSqr;
-    fraction = std::min(std::max(fraction, 0.0f), 1.0f);
-    dx = a[0] + fraction * abx - p[0];
-    dz = a[2] + fraction * abz - p[2];
-    *t = fraction;
-    return dx * dx + dz * dz;
-}
-
 float SegmentFraction2D(const float* p, const float* a, const float* b)
 {
     float t;
@@ -111,29 +94,6 @@ void ClosestPointOnTriangle(const float* p, const float* a, const float* b, cons
     closest[0] = a[0] + ab[0] * v + ac[0] * w;
     closest[1] = a[1] + ab[1] * v + ac[1] * w;
     closest[2] = a[2] + ab[2] * v + ac[2] * w;
-}
-
-bool HeightInTriangle(const float* p, const float* a, const float* b, const float* c, float* height)
-{
-    float e[3], f[3], g[3];
-    NavVSub(e, c, a);
-    NavVSub(f, b, a);
-    NavVSub(g, p, a);
-    const float ee = NavVDot2D(e, e);
-    const float ef = NavVDot2D(e, f);
-    const float eg = NavVDot2D(e, g);
-    const float ff = NavVDot2D(f, f);
-    const float fg = NavVDot2D(f, g);
-    const float d = ee * ff - ef * ef;
-    const float u = (ff * eg - ef * fg) / d;
-    const float v = (ee * fg - ef * eg) / d;
-    const float kSlack = 1e-4f;
-    if (u >= -kSlack && v >= -kSlack && (u + v) <= 1 + kSlack)
-    {
-        *height = a[1] + e[1] * u + f[1] * v;
-        return true;
-    }
-    return false;
 }
 
 bool PointInPolygonCrossing(const float* p, const float* vertices, int count, float* edgeDistances, float* edgeFractions)

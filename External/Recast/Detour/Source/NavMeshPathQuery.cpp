@@ -60,18 +60,6 @@ NavAreaFilter::NavAreaFilter(uint32_t includeMask) : NavAreaFilter()
     m_IncludeMask = includeMask;
 }
 
-bool NavAreaFilter::Passes(const NavMeshPolygon* polygon) const
-{
-    if ((polygon->flags & m_IncludeMask) == 0 || (polygon->flags & m_ExcludeMask) != 0)
-        return false;
-    return !polygon->IsOffMesh() || (polygon->OffMeshState() & kNavOffMeshActivated) != 0;
-}
-
-float NavAreaFilter::AreaCost(const float* a, const float* b, const NavMeshPolygon* polygon) const
-{
-    return NavVDist(a, b) * m_AreaCosts[polygon->GetArea()];
-}
-
 NavMeshPathQuery* CreateNavMeshPathQuery()
 {
     return NavNew<NavMeshPathQuery>();
@@ -83,7 +71,8 @@ void DestroyNavMeshPathQuery(NavMeshPathQuery* query)
 }
 
 NavMeshPathQuery::NavMeshPathQuery()
-    : m_TileSet(nullptr), m_HeightQuery(nullptr), m_Search(), m_SmallPool(nullptr), m_MainPool(nullptr), m_OpenList(nullptr)
+    : m_TileSet(nullptr), m_HeightQuery(nullptr), m_Search(), m_SmallPool(nullptr), m_MainPool(nullptr), m_OpenList(nullptr),
+      m_NodeHeuristics(nullptr)
 {
     ClearSearch();
 }
@@ -93,6 +82,7 @@ NavMeshPathQuery::~NavMeshPathQuery()
     NavSearchNodePool::Destroy(m_SmallPool);
     NavSearchNodePool::Destroy(m_MainPool);
     NavSearchOpenList::Destroy(m_OpenList);
+    NavFree(m_NodeHeuristics);
 }
 
 NavMeshStatus NavMeshPathQuery::Init(const NavMeshTileSet* tileSet, int maxNodes)
@@ -108,10 +98,18 @@ NavMeshStatus NavMeshPathQuery::Init(const NavMeshTileSet* tileSet, int maxNodes
     else
     {
         NavSearchNodePool::Destroy(m_MainPool);
+        NavFree(m_NodeHeuristics);
         const int buckets = std::max(1, int(NextPowerOfTwo(uint32_t(maxNodes / 4))));
         m_MainPool = NavSearchNodePool::Create(maxNodes, buckets);
-        if (m_MainPool == nullptr)
+        m_NodeHeuristics = static_cast<float*>(NavAlloc(sizeof(float) * size_t(maxNodes)));
+        if (m_MainPool == nullptr || m_NodeHeuristics == nullptr)
+        {
+            NavSearchNodePool::Destroy(m_MainPool);
+            NavFree(m_NodeHeuristics);
+            m_MainPool = nullptr;
+            m_NodeHeuristics = nullptr;
             return kNavFailure | kNavOutOfMemory;
+        }
     }
     if (m_SmallPool != nullptr)
         m_SmallPool->Clear();
@@ -463,9 +461,10 @@ NavMeshStatus NavMeshPathQuery::GetCrossingSegment(NavPolygonRef fromRef, const 
     }
 
     const int count = fromPolygon->vertexCount;
-    const int edge = link->edge % count;
+    // Every step of a search comes here: no division for an edge in range.
+    const int edge = link->edge < count ? link->edge : link->edge % count;
     const float* a = &fromTile->vertices[fromPolygon->vertices[edge] * 3];
-    const float* b = &fromTile->vertices[fromPolygon->vertices[(edge + 1) % count] * 3];
+    const float* b = &fromTile->vertices[fromPolygon->vertices[edge + 1 < count ? edge + 1 : 0] * 3];
     NavVCopy(left, a);
     NavVCopy(right, b);
     if (link->side != kNavInsideTile && (link->spanMin != 0 || link->spanMax != 255))

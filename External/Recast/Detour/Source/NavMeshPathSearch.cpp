@@ -47,6 +47,7 @@ NavMeshStatus NavMeshPathQuery::BeginPathSearch(NavPolygonRef startRef, NavPolyg
     m_TileSet->ResolveRefUnchecked(startRef, &startTile, &startPolygon);
     const float h = DistanceToGoal(startRef, startTile, startPolygon, endPoint);
     NavSearchNode* start = m_MainPool->Acquire(startRef);
+    m_NodeHeuristics[m_MainPool->IndexOf(start) - 1] = h;
     NavVCopy(start->position, startPoint);
     start->cost = 0;
     start->total = h;
@@ -117,7 +118,8 @@ NavMeshStatus NavMeshPathQuery::ContinuePathSearch(int maxIterations, int* doneI
                     m_Search.status |= kNavOutOfNodes;
                     continue;
                 }
-                if (neighbour->GetState() == 0)
+                const bool firstVisit = neighbour->GetState() == 0;
+                if (firstVisit)
                 {
                     float left[3], right[3];
                     if (NavStatusFailed(GetCrossingSegment(currentRef, currentPolygon, currentTile, neighbourRef, neighbourPolygon,
@@ -147,7 +149,12 @@ NavMeshStatus NavMeshPathQuery::ContinuePathSearch(int maxIterations, int* doneI
                     h = 0;
                 }
                 else
-                    h = DistanceToGoal(neighbourRef, neighbourTile, neighbourPolygon, m_Search.endPoint);
+                {
+                    float& known = m_NodeHeuristics[m_MainPool->IndexOf(neighbour) - 1];
+                    if (firstVisit)
+                        known = DistanceToGoal(neighbourRef, neighbourTile, neighbourPolygon, m_Search.endPoint);
+                    h = known;
+                }
                 const float total = cost + h;
                 if (h < m_Search.bestHeuristic)
                 {

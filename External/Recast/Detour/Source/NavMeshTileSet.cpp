@@ -364,43 +364,6 @@ bool NavMeshTileSet::GetOccupiedCells(int* minX, int* minY, int* maxX, int* maxY
     return true;
 }
 
-void NavMeshTileSet::SplitRef(NavPolygonRef ref, uint32_t* salt, uint32_t* tileIndex, uint32_t* polygonIndex) const
-{
-    *salt = (ref >> (m_PolygonBits + m_TileBits)) & m_SaltMask;
-    *tileIndex = (ref >> m_PolygonBits) & m_TileMask;
-    *polygonIndex = ref & m_PolygonMask;
-}
-
-NavMeshStatus NavMeshTileSet::ResolveRef(NavPolygonRef ref, const NavMeshTile** tile, const NavMeshPolygon** polygon) const
-{
-    if (ref == 0)
-        return kNavFailure;
-    uint32_t salt, tileIndex, polygonIndex;
-    SplitRef(ref, &salt, &tileIndex, &polygonIndex);
-    if (tileIndex >= uint32_t(m_SlotCount))
-        return kNavFailure | kNavInvalidParam;
-    const NavMeshTile* found = &m_Slots[tileIndex];
-    if (found->salt != salt || found->header == nullptr || polygonIndex >= uint32_t(found->header->polygonCount))
-        return kNavFailure | kNavInvalidParam;
-    *tile = found;
-    *polygon = &found->polygons[polygonIndex];
-    return kNavSuccess;
-}
-
-bool NavMeshTileSet::IsRefValid(NavPolygonRef ref) const
-{
-    const NavMeshTile* tile;
-    const NavMeshPolygon* polygon;
-    return !NavStatusFailed(ResolveRef(ref, &tile, &polygon));
-}
-
-void NavMeshTileSet::ResolveRefUnchecked(NavPolygonRef ref, const NavMeshTile** tile, const NavMeshPolygon** polygon) const
-{
-    const NavMeshTile* found = &m_Slots[(ref >> m_PolygonBits) & m_TileMask];
-    *tile = found;
-    *polygon = &found->polygons[ref & m_PolygonMask];
-}
-
 NavPolygonRef NavMeshTileSet::RefBaseOfTile(const NavMeshTile* tile) const
 {
     if (tile == nullptr)

@@ -7,7 +7,7 @@
 // And the vertex-stream transform of dynamic batching against a loop of
 // MultiplyPoint3 and MultiplyVector3 writing the same packed vertices.
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Filters/Mesh/BoneInfluence.h"
+#include "Runtime/Filters/Kernels/BoneInfluence.h"
 #include "Runtime/Filters/Mesh/SkinMeshRecord.h"
 #include "Runtime/Filters/Mesh/VertexStreamTransform.h"
 #include "Runtime/Math/Rand.h"

@@ -337,3 +337,29 @@ TEST(NavMeshHeights, AnInstalledHeightHookAnswersForGroundPolygons)
     ASSERT_EQ(kNavSuccess, mesh.Query().NearestPointOnPolygon(ref, point, nearest));
     EXPECT_EQ(0, nearest[1]);
 }
+
+TEST(NavMeshPathSearch, AQueryReusedAcrossGoalsAndPoolSizesFindsWhatAFreshOneFinds)
+{
+    const Json soup = GridSoup(12, {{3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {7, 11}, {7, 10}, {7, 9}, {7, 8}, {7, 7}, {8, 5}, {9, 5}});
+    TestNavMesh reused(soup);
+    const float a[3] = {0.5f, 0, 0.5f};
+    // A pool smaller than the last keeps the larger one; a larger one is made anew.
+    const struct
+    {
+        int maxNodes;
+        float goal[3];
+    } cases[] = {{2048, {11.5f, 0, 11.2f}}, {64, {11.5f, 0, 0.5f}}, {4096, {0.5f, 0, 11.5f}}, {2048, {11.5f, 0, 11.2f}}};
+    int capacity = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.maxNodes);
+        ASSERT_EQ(kNavSuccess, reused.Query().Init(&reused.TileSet(), c.maxNodes));
+        capacity = std::max(capacity, c.maxNodes);
+        TestNavMesh fresh(soup, capacity);
+        std::vector<NavPolygonRef> expected, got;
+        const NavMeshStatus status = fresh.FindPath(a, c.goal, &expected);
+        EXPECT_EQ(status, reused.FindPath(a, c.goal, &got));
+        EXPECT_FALSE(got.empty());
+        EXPECT_EQ(expected, got);
+    }
+}

@@ -2,7 +2,7 @@
 // layout and bone count, the layouts each path takes, and what a record
 // writes and leaves alone.
 #include "Runtime/Filters/Kernels/SkinningKernels.h"
-#include "Runtime/Filters/Mesh/BoneInfluence.h"
+#include "Runtime/Filters/Kernels/BoneInfluence.h"
 #include "Runtime/Filters/Mesh/SkinMeshRecord.h"
 #include "Runtime/Math/Rand.h"
 

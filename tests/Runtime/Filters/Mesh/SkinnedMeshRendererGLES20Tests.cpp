@@ -17,7 +17,7 @@
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Support/LogCapture.h"

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengles/DynamicVBOGLES.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/Shaders/SubProgram.h"
 
@@ -74,4 +75,9 @@ DynamicVBO& TestGfxDevice::GetDynamicVBO()
 void TestGfxDevice::DestroySubProgram(ShaderLang::SubProgram* subProgram)
 {
     ORREX_DELETE(subProgram, kMemRenderer);
+}
+
+GpuProgram* TestGfxDevice::CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text)
+{
+    return ORREX_NEW(GlslGpuProgramGLES20, kMemRenderer)(owner, text);
 }

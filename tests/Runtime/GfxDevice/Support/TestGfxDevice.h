@@ -71,17 +71,18 @@ public:
     void DisableScissor() override {}
     bool IsScissorEnabled() const override { return false; }
     void GetScissorRect(int values[4]) const override { values[0] = values[1] = values[2] = values[3] = 0; }
-    TextureCombiners* CreateTextureCombiners(int, const ShaderLang::TextureStage*, const ShaderLang::PropertySheet*) override
+    TextureCombiners* CreateTextureCombiners(int, const TextureCombinerStage*) override
     {
         return nullptr;
     }
     void DeleteTextureCombiners(TextureCombiners*& combiners) override { combiners = nullptr; }
-    void SetTextureCombiners(TextureCombiners*, const ShaderLang::PropertySheet*) override {}
+    void SetTextureCombiners(TextureCombiners*, const TextureStageValues*) override {}
     void SetTexture(int, TextureID, TextureDimension) override {}
     void SetTextureParams(TextureID, TextureDimension, TextureFilterMode, TextureWrapMode, int, bool) override {}
     void SetTextureBias(int, float) override {}
     void SetTextureTransform(int, TextureDimension, TexGenMode, bool, const float*) override {}
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
+    GpuProgram* CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text) override;
     void SetShaders(ShaderLang::SubProgram*, ShaderLang::SubProgram*, const ShaderLang::PropertySheet*) override {}
     bool IsShaderActive() const override { return false; }
     void DestroySubProgram(ShaderLang::SubProgram* subProgram) override;

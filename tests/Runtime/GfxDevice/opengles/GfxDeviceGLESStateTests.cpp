@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Support/LogCapture.h"
 #include "Support/TestTexture.h"
 #include "opengles/Support/GLESDeviceTestContext.h"
@@ -282,14 +283,14 @@ TEST_F(GLESStateTest, SameCombinersInsideARenderLoopIssueNoCallUntilTheLoopBegin
     stage.texture = FastPropertyName("_MainTex");
     stage.colorCombiner = 0x01010103; // texture * primary
     sheet->SetTexture(stage.texture, &texture);
-    TextureCombiners* combiners = Device().CreateTextureCombiners(1, &stage, sheet);
+    TextureCombiners* combiners = ShaderLang::CreatePassTextureCombiners(Device(), &stage, 1, sheet);
     ASSERT_NE(nullptr, combiners);
 
     SetInsideRenderLoop(true);
-    Device().SetTextureCombiners(combiners, sheet);
+    ShaderLang::SetPassTextureCombiners(Device(), combiners, &stage, 1, sheet);
     {
         GLCallRecorder recorder;
-        Device().SetTextureCombiners(combiners, sheet);
+        ShaderLang::SetPassTextureCombiners(Device(), combiners, &stage, 1, sheet);
         EXPECT_EQ(0u, recorder.Calls().size());
     }
     Device().OnRenderLoopBegin(nullptr, false);
@@ -298,7 +299,7 @@ TEST_F(GLESStateTest, SameCombinersInsideARenderLoopIssueNoCallUntilTheLoopBegin
     Device().OnRenderLoopBegin(nullptr, false);
     {
         GLCallRecorder recorder;
-        Device().SetTextureCombiners(combiners, sheet);
+        ShaderLang::SetPassTextureCombiners(Device(), combiners, &stage, 1, sheet);
         EXPECT_LT(0u, recorder.Count("glTexEnvi"));
         EXPECT_EQ(1u, recorder.Count("glBindTexture"));
     }
@@ -307,6 +308,32 @@ TEST_F(GLESStateTest, SameCombinersInsideARenderLoopIssueNoCallUntilTheLoopBegin
     EXPECT_EQ(GL_MODULATE, TexEnv(GL_COMBINE_RGB));
     EXPECT_EQ(GL_TEXTURE, TexEnv(GL_SRC0_RGB));
     EXPECT_EQ(GL_PRIMARY_COLOR, TexEnv(GL_SRC1_RGB));
+    Device().DeleteTextureCombiners(combiners);
+    sheet->Release();
+}
+
+TEST_F(GLESStateTest, SameCombinersInsideARenderLoopBindATextureTheSheetChangedTo)
+{
+    TestTexture first(kTexDim2D, 4, 4);
+    TestTexture second(kTexDim2D, 4, 4);
+    first.UploadToDevice(false);
+    second.UploadToDevice(false);
+    ShaderLang::PropertySheet* sheet = ORREX_NEW(ShaderLang::PropertySheet, kMemRenderer)();
+    ShaderLang::TextureStage stage;
+    stage.texture = FastPropertyName("_MainTex");
+    sheet->SetTexture(stage.texture, &first);
+    TextureCombiners* combiners = ShaderLang::CreatePassTextureCombiners(Device(), &stage, 1, sheet);
+    ASSERT_NE(nullptr, combiners);
+
+    SetInsideRenderLoop(true);
+    ShaderLang::SetPassTextureCombiners(Device(), combiners, &stage, 1, sheet);
+    sheet->SetTexture(stage.texture, &second);
+    {
+        GLCallRecorder recorder;
+        ShaderLang::SetPassTextureCombiners(Device(), combiners, &stage, 1, sheet);
+        EXPECT_EQ(1u, recorder.Count("glBindTexture"));
+    }
+    SetInsideRenderLoop(false);
     Device().DeleteTextureCombiners(combiners);
     sheet->Release();
 }
@@ -322,9 +349,9 @@ TEST_F(GLESStateTest, CombinerWordsReachTheTextureEnvironment)
         stage.texture = FastPropertyName("_MainTex");
         stage.colorCombiner = color;
         stage.alphaCombiner = alpha;
-        TextureCombiners* combiners = Device().CreateTextureCombiners(1, &stage, sheet);
+        TextureCombiners* combiners = ShaderLang::CreatePassTextureCombiners(Device(), &stage, 1, sheet);
         ASSERT_NE(nullptr, combiners);
-        Device().SetTextureCombiners(combiners, sheet);
+        ShaderLang::SetPassTextureCombiners(Device(), combiners, &stage, 1, sheet);
         Device().DeleteTextureCombiners(combiners);
     };
 
@@ -363,14 +390,14 @@ TEST_F(GLESStateTest, CombinerWordsReachTheTextureEnvironment)
 TEST_F(GLESStateTest, CombinersTheDeviceCannotExpressAreRefused)
 {
     ShaderLang::TextureStage stages[9];
-    EXPECT_EQ(nullptr, Device().CreateTextureCombiners(gGraphicsCaps.maxTexImageUnits + 1, stages, nullptr));
+    EXPECT_EQ(nullptr, ShaderLang::CreatePassTextureCombiners(Device(), stages, gGraphicsCaps.maxTexImageUnits + 1, nullptr));
     ShaderLang::TextureStage interpolate;
     interpolate.colorCombiner = 0x01010000 | 0x8000 | 0x2000;
-    EXPECT_EQ(nullptr, Device().CreateTextureCombiners(1, &interpolate, nullptr));
+    EXPECT_EQ(nullptr, ShaderLang::CreatePassTextureCombiners(Device(), &interpolate, 1, nullptr));
     interpolate.colorCombiner = 0x01010000 | 0x8000 | 0x4000;
-    EXPECT_EQ(nullptr, Device().CreateTextureCombiners(1, &interpolate, nullptr));
+    EXPECT_EQ(nullptr, ShaderLang::CreatePassTextureCombiners(Device(), &interpolate, 1, nullptr));
     interpolate.colorCombiner = 0x01010000 | 0x8000 | 0x1F00;
-    TextureCombiners* allowed = Device().CreateTextureCombiners(1, &interpolate, nullptr);
+    TextureCombiners* allowed = ShaderLang::CreatePassTextureCombiners(Device(), &interpolate, 1, nullptr);
     EXPECT_NE(nullptr, allowed);
     Device().DeleteTextureCombiners(allowed);
     EXPECT_EQ(nullptr, allowed);

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Support/TestMeshes.h"
 #include "Support/TestTexture.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
@@ -347,9 +348,9 @@ TEST_F(GLES20DrawTest, TextureStagesCombineTheirTextureWithThePreviousColour)
         stage.colorCombiner = c.color;
         stage.alphaCombiner = c.alpha;
         stage.constantColor = ShaderVectorParam(1.0f, 0.0f, 0.0f, 1.0f);
-        TextureCombiners* combiners = Device().CreateTextureCombiners(1, &stage, sheet);
+        TextureCombiners* combiners = ShaderLang::CreatePassTextureCombiners(Device(), &stage, 1, sheet);
         ASSERT_NE(nullptr, combiners);
-        Device().SetTextureCombiners(combiners, sheet);
+        ShaderLang::SetPassTextureCombiners(Device(), combiners, &stage, 1, sheet);
         EXPECT_EQ((int)texture.GetTextureID(), Device().GetState().textures[0].texture);
         ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
         DrawTriangle();

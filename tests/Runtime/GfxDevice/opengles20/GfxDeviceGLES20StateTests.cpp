@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionKeyGLES20.h"
 #include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Support/LogCapture.h"
 #include "opengles20/Support/GLCallRecorder.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
@@ -377,9 +378,9 @@ TEST_F(GLES20StateTest, UnknownTexGenModesLeaveTheirMatrixAlone)
 {
     // One stage showing the texture, so the program reads its coordinates.
     ShaderLang::TextureStage stage;
-    TextureCombiners* combiners = Device().CreateTextureCombiners(1, &stage, nullptr);
+    TextureCombiners* combiners = ShaderLang::CreatePassTextureCombiners(Device(), &stage, 1, nullptr);
     ASSERT_NE(nullptr, combiners);
-    Device().SetTextureCombiners(combiners, nullptr);
+    ShaderLang::SetPassTextureCombiners(Device(), combiners, &stage, 1, nullptr);
     Device().DeleteTextureCombiners(combiners);
     EXPECT_EQ(nullptr, combiners);
     float identity[16];

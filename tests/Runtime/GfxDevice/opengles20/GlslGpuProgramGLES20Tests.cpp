@@ -4,7 +4,7 @@
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Support/TestTexture.h"
 #include "Support/LogCapture.h"

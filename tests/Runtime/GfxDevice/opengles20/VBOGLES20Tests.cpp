@@ -124,6 +124,38 @@ TEST_F(GLES2VBOTest, VerticesAreInterleavedInChannelOrderAfterTheLead)
         EXPECT_EQ(0, std::memcmp(expected.data(), vbo.GetKeptVertexCopy(), expected.size()));
         EXPECT_EQ((GLint)expected.size(), BufferSize(vbo.GetArrayBuffer(0)));
     }
+
+    // Separate streams with strides of their own, as the cloth hands them:
+    // positions packed, normals every 16 bytes, uv0 inside 20-byte records.
+    const int kVertices = 5;
+    float positions[kVertices][3], normals[kVertices][4], uvs[kVertices][5];
+    for (int v = 0; v < kVertices; ++v)
+    {
+        for (int i = 0; i < 3; ++i)
+            positions[v][i] = (float)(v * 10 + i);
+        for (int i = 0; i < 4; ++i)
+            normals[v][i] = (float)(-v * 10 - i);
+        for (int i = 0; i < 5; ++i)
+            uvs[v][i] = (float)(1000 + v * 10 + i);
+    }
+    VertexBufferData streams;
+    std::memset(&streams, 0, sizeof(streams));
+    streams.channelData[kShaderChannelVertex] = (uint8_t*)positions;
+    streams.channelStrides[kShaderChannelVertex] = 12;
+    streams.channelData[kShaderChannelNormal] = (uint8_t*)normals;
+    streams.channelStrides[kShaderChannelNormal] = 16;
+    streams.channelData[kShaderChannelTexCoord0] = (uint8_t*)&uvs[0][1];
+    streams.channelStrides[kShaderChannelTexCoord0] = 20;
+    streams.vertexCount = kVertices;
+    GLES2VBO& vbo = MakeVBO();
+    vbo.SetVertexData(streams);
+    std::vector<float> expected(8, 0.0f); // the 32-byte lead
+    for (int v = 0; v < kVertices; ++v)
+        expected.insert(expected.end(), {positions[v][0], positions[v][1], positions[v][2], normals[v][0], normals[v][1],
+                                         normals[v][2], uvs[v][1], uvs[v][2]});
+    EXPECT_EQ(32, vbo.GetVertexStride());
+    ASSERT_EQ((int)(expected.size() * sizeof(float)), vbo.GetMemorySize());
+    EXPECT_EQ(0, std::memcmp(expected.data(), vbo.GetKeptVertexCopy(), expected.size() * sizeof(float)));
 }
 
 TEST_F(GLES2VBOTest, VertexColoursFeedTheColourInputUnlessMissing)

@@ -465,6 +465,44 @@ TEST_F(ParticleUpdateTest, WithoutAFreeJobGroupNoSystemAdvancesButBoundsStillPas
     EXPECT_TRUE(RendererOf(system).IsInUpdateList());
 }
 
+// The caller runs the last started system's job and workers the others: each
+// system of the list advances once, whichever thread takes it, and one whose
+// object is inactive at the end of the list leaves the others their jobs.
+TEST_F(ParticleUpdateTest, EverySystemAdvancesOnceWhicheverThreadRunsItsJob)
+{
+    DestroyJobScheduler();
+    CreateJobScheduler(4);
+    for (int count : {1, 2, 7})
+    {
+        SCOPED_TRACE(count);
+        std::vector<ParticleSystem*> systems;
+        for (int i = 0; i < count; ++i)
+        {
+            ParticleSystem& system = NewSystem(("system" + std::to_string(i)).c_str());
+            system.SetStartLifetime(10.0f);
+            system.Play();
+            system.Emit(3 + i);
+            systems.push_back(&system);
+        }
+        ParticleSystem& inactive = NewSystem("inactive");
+        inactive.SetStartLifetime(10.0f);
+        inactive.Play();
+        inactive.Emit(2);
+        Update(0.01f);
+        inactive.GetGameObjectPtr()->Deactivate(Orrex::kDeactivateByScript);
+        Update(0.02f);
+        for (int i = 0; i < count; ++i)
+        {
+            EXPECT_NEAR(0.03f, systems[size_t(i)]->GetTime(), 1e-6f) << i;
+            EXPECT_EQ(3 + i, systems[size_t(i)]->GetParticleCount()) << i;
+        }
+        EXPECT_NEAR(0.01f, inactive.GetTime(), 1e-6f);
+        for (ParticleSystem* system : systems)
+            system->Clear();
+        inactive.Clear();
+    }
+}
+
 TEST_F(ParticleUpdateTest, ALoweredLimitShrinksTheArraysAtTheNextEmission)
 {
     ParticleSystem& system = NewSystem();

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Support/PixelReadback.h"
 
 #include <GLES/gl.h>
@@ -61,8 +62,8 @@ protected:
     // No texture stages: units a surface creation or upload bound are off.
     void DisableTextureStages()
     {
-        TextureCombiners* none = m_Device->CreateTextureCombiners(0, nullptr, nullptr);
-        m_Device->SetTextureCombiners(none, nullptr);
+        TextureCombiners* none = ShaderLang::CreatePassTextureCombiners(*m_Device, nullptr, 0, nullptr);
+        ShaderLang::SetPassTextureCombiners(*m_Device, none, nullptr, 0, nullptr);
         m_Device->DeleteTextureCombiners(none);
     }
 
@@ -90,9 +91,9 @@ protected:
         stage.colorCombiner = colorWord;
         stage.alphaCombiner = alphaWord;
         sheet->SetTexture(stage.texture, &texture);
-        TextureCombiners* combiners = m_Device->CreateTextureCombiners(1, &stage, sheet);
+        TextureCombiners* combiners = ShaderLang::CreatePassTextureCombiners(*m_Device, &stage, 1, sheet);
         ASSERT_NE(nullptr, combiners);
-        m_Device->SetTextureCombiners(combiners, sheet);
+        ShaderLang::SetPassTextureCombiners(*m_Device, combiners, &stage, 1, sheet);
         const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         m_Device->ImmediateBegin(kPrimitiveQuads);
         for (const float* corner : corners)

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TextureStage.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Support/PixelReadback.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +74,8 @@ protected:
     // would otherwise be sampled).
     void DrawQuad(float x0, float y0, float x1, float y1, float r, float g, float b)
     {
-        TextureCombiners* none = m_Device->CreateTextureCombiners(0, nullptr, nullptr);
-        m_Device->SetTextureCombiners(none, nullptr);
+        TextureCombiners* none = ShaderLang::CreatePassTextureCombiners(*m_Device, nullptr, 0, nullptr);
+        ShaderLang::SetPassTextureCombiners(*m_Device, none, nullptr, 0, nullptr);
         m_Device->DeleteTextureCombiners(none);
         m_Device->ImmediateBegin(kPrimitiveQuads);
         m_Device->ImmediateColor(r, g, b, 1.0f);
@@ -94,9 +95,9 @@ protected:
         ShaderLang::TextureStage stage;
         stage.texture = FastPropertyName("_MainTex");
         sheet->SetTexture(stage.texture, &texture);
-        TextureCombiners* combiners = m_Device->CreateTextureCombiners(1, &stage, sheet);
+        TextureCombiners* combiners = ShaderLang::CreatePassTextureCombiners(*m_Device, &stage, 1, sheet);
         ASSERT_NE(nullptr, combiners);
-        m_Device->SetTextureCombiners(combiners, sheet);
+        ShaderLang::SetPassTextureCombiners(*m_Device, combiners, &stage, 1, sheet);
         const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         m_Device->ImmediateBegin(kPrimitiveQuads);
         for (const float* corner : corners)

@@ -1,7 +1,7 @@
 #pragma once
 // Vertex channels, stream descriptors and the record that hands vertices to
-// a vertex buffer. Stand-alone, so the graphics device names vertex data
-// without the mesh library.
+// a vertex buffer: the device's own vertex types, on which meshes, terrains
+// and batches lay out their vertex data.
 
 #include <cstdint>
 

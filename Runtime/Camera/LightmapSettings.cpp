@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Camera/LightmapSettings.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"

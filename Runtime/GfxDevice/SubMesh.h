@@ -1,6 +1,6 @@
 #pragma once
-// The index range of one submesh: a plain record, stand-alone so the device
-// and renderers name it without the mesh.
+// The index range of one submesh: a plain record of the device's, which
+// meshes and renderers name too.
 
 #include "Runtime/Geometry/AABB.h"
 

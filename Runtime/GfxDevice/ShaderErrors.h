@@ -1,6 +1,7 @@
 #pragma once
 // The messages a shader collects while it is parsed and its programs are
-// made; the shader asset reports them. Nothing here prints.
+// made; the shader asset reports them. Nothing here prints. It sits with the
+// device, whose program creation adds to it.
 //
 // The list is an ordered set: entries sort by line, then by text, and an
 // entry with the line and text of one already there is not added again.

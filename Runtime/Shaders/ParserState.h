@@ -2,7 +2,9 @@
 // The render state a shader text sets with its commands, inherited from
 // block to block: a Category, SubShader, Pass, Material or Fog block starts
 // from a copy of the state around it. The parser keeps a stack of them; a
-// parsed pass holds the state as its block left it. Plain data.
+// parsed pass holds the state as its block left it, and a built pass takes
+// its own state from it (PassState.h). Plain data, filled by the shader
+// language (External/shaderlang), which builds on this library.
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"

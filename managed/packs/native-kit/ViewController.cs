@@ -1,0 +1,66 @@
+using System;
+using OrrexEngine;
+
+namespace OrrexNativeKit
+{
+    // Manages a view; presents others modally over its own, without drawing.
+    public class ViewController
+    {
+        private NativeView m_View;
+
+        public ViewController()
+        {
+        }
+
+        internal ViewController(NativeView view)
+        {
+            m_View = view;
+        }
+
+        // Made on first use, the size of the root view.
+        public NativeView view
+        {
+            get
+            {
+                if (m_View == null)
+                {
+                    Rect screen = NativeApplication.shared.keyWindow.rootViewController.view.bounds;
+                    m_View = new NativeView(new Rect(0f, 0f, screen.width, screen.height));
+                }
+                return m_View;
+            }
+        }
+
+        public ViewController presentedViewController { get; private set; }
+        public ViewController presentingViewController { get; private set; }
+
+        // One at a time: presenting while another is up is refused (logged).
+        public void Present(ViewController controller, bool animated, Action completion)
+        {
+            if (controller == null)
+                return;
+            if (presentedViewController != null)
+            {
+                Debug.LogError("ViewController.Present: a view controller is already presented");
+                return;
+            }
+            presentedViewController = controller;
+            controller.presentingViewController = this;
+            if (completion != null)
+                completion();
+        }
+
+        // The controller this one presented or, with none, this one from its
+        // presenter.
+        public void Dismiss(bool animated, Action completion)
+        {
+            ViewController presenter = presentedViewController != null ? this : presentingViewController;
+            if (presenter == null)
+                return;
+            presenter.presentedViewController.presentingViewController = null;
+            presenter.presentedViewController = null;
+            if (completion != null)
+                completion();
+        }
+    }
+}
