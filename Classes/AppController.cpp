@@ -216,6 +216,9 @@ uint32_t AppController::SupportedInterfaceOrientationsForWindow(UIWindow*)
 
 void AppController::Quit()
 {
+    // GameKit's completions may call scripts from their thread: they finish
+    // before the managed runtime goes.
+    WaitForGameKitCompletions();
     // The host's quits are forced: a script's CancelQuit cannot keep it alive.
     QuitPlayer();
     // The player's quit closed the sound kit, which completed the mix file.

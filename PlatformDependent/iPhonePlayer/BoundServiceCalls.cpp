@@ -285,6 +285,12 @@ BoundCallOutcome RunBoundCall(const ScriptedCall& call, const BoundCallObjects& 
         const ScriptedCallArgument& first = call.arguments[next++];
         Object* object = first.kind == ScriptedCallArgument::kObject ? objects.argument(int(first.number)) : nullptr;
         self = object != nullptr ? GetOrCreateManagedWrapper(object) : nullptr;
+        if (self == nullptr && first.kind == ScriptedCallArgument::kObject && objects.managedArgument != nullptr)
+        {
+            MonoObject* managed = objects.managedArgument(int(first.number));
+            if (managed != nullptr && mono_object_isinst(managed, mono_method_get_class(method)) != nullptr)
+                self = managed;
+        }
         if (self == nullptr)
         {
             *error = "argument 1 must be the object @N a call made";

@@ -5,22 +5,27 @@
 // An instance member takes its object as the first argument (`@N`).
 // Arguments and results: integers (int, long, enums), numbers (float,
 // double), bools as 0 or 1 (printed true/false), text or null (strings),
-// `@N` or null (engine objects); arrays of structs of such values print as
-// "[(field,field), ...]". Struct results are refused: the runtime's invoke
-// reads the small ones wrong (Runtime/Export/README.md).
+// `@N` or null (engine objects; the instance may be a managed object a
+// call made); arrays of structs of such values print as "[(field,field),
+// ...]". Struct results are refused: the runtime's invoke reads the small
+// ones wrong (Runtime/Export/README.md).
 
 #include "Platform/uikit/ScriptedCall.h"
+#include "Runtime/Mono/MonoTypes.h"
 
 #include <string>
 
 class Object;
 
-// The calls' objects: the `@N` text of an object (listing it when new), and
-// the engine object an `@N` argument names (null when it names none).
+// The calls' objects: the `@N` text of an object (listing it when new), the
+// engine object an `@N` argument names (null when it names none), and the
+// managed object without an engine object behind it that it names (null when
+// none; may be left null), the instance of a managed class's member.
 struct BoundCallObjects
 {
     std::string (*format)(Object* object);
     Object* (*argument)(int number);
+    MonoObject* (*managedArgument)(int number) = nullptr;
 };
 
 enum BoundCallOutcome

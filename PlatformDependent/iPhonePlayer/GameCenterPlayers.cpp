@@ -195,7 +195,7 @@ void GameCenter::LoadFriends()
     if (!GameCenter::IsAuthenticated())
     {
         ConsolePrintf("Must authenticate first\n");
-        CallGameCenterPlatform("FriendsCallbackWrapper", 0);
+        CallGameCenterPlatform("TriggerFriendsCallbackWrapper", 0);
         return;
     }
     GKLocalPlayer::LocalPlayer().LoadFriendsWithCompletionHandler(

@@ -91,6 +91,15 @@ Object* NativeArgument(int number)
     return number >= 1 && size_t(number) <= CallObjects().size() ? CallObjects()[size_t(number) - 1].native : nullptr;
 }
 
+// The managed object without an engine object that @number names, or null.
+MonoObject* ManagedObjectArgument(int number)
+{
+    if (number < 1 || size_t(number) > CallObjects().size())
+        return nullptr;
+    const CallObject& object = CallObjects()[size_t(number) - 1];
+    return object.native == nullptr && object.managed != 0 ? mono_gchandle_get_target(object.managed) : nullptr;
+}
+
 // What a call hands back: nothing, or the text after "->".
 struct CallResult
 {
@@ -296,20 +305,33 @@ void GameCenterLeaderboardUICall(const Arguments&, CallResult*)
     GameCenterShowLeaderboardUI();
 }
 
-// The managed leaderboard a load fills: a new GcLeaderboard of the loaded
-// assemblies, printed as its @N; none (logged) while the class is missing.
+// The managed leaderboard a load fills: a new GcLeaderboard over a new
+// Leaderboard, as GameCenterPlatform makes one, printed as its @N; none
+// (logged) while the classes are missing.
 MonoObject* NewCallLeaderboard(CallResult* result)
 {
     MonoManager* manager = GetMonoManagerPtr();
     MonoClass* klass =
         manager != nullptr ? manager->FindClassInImages("OrrexEngine.SocialPlatforms.GameCenter", "GcLeaderboard") : nullptr;
-    if (klass == nullptr || mono_domain_get() == nullptr)
+    MonoClass* boardClass =
+        manager != nullptr ? manager->FindClassInImages("OrrexEngine.SocialPlatforms.Impl", "Leaderboard") : nullptr;
+    MonoMethod* constructor = klass != nullptr ? mono_class_get_method_from_name(klass, ".ctor", 1) : nullptr;
+    if (constructor == nullptr || boardClass == nullptr || mono_domain_get() == nullptr)
     {
         ErrorString("The class GcLeaderboard is not loaded; the leaderboard is not loaded.");
         return nullptr;
     }
+    MonoObject* board = mono_object_new(mono_domain_get(), boardClass);
+    mono_runtime_object_init(board);
     MonoObject* leaderboard = mono_object_new(mono_domain_get(), klass);
-    mono_runtime_object_init(leaderboard);
+    void* arguments[1] = {board};
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(constructor, leaderboard, arguments, &exception);
+    if (exception != nullptr)
+    {
+        ErrorString("The leaderboard could not be made; it is not loaded.");
+        return nullptr;
+    }
     result->Set(FormatManagedObject(leaderboard));
     return leaderboard;
 }
@@ -1012,7 +1034,7 @@ bool RunServiceCall(const ScriptedCall& call)
     if (found == nullptr)
     {
         std::string printed;
-        switch (RunBoundCall(call, BoundCallObjects{&FormatObject, &NativeArgument}, &printed, &error))
+        switch (RunBoundCall(call, BoundCallObjects{&FormatObject, &NativeArgument, &ManagedObjectArgument}, &printed, &error))
         {
         case kCallRan:
             if (!printed.empty())

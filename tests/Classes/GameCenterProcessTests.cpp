@@ -1,15 +1,12 @@
 // Game Center in the player as a person runs it: a subprocess over the
-// simulated GameKit with its internal calls scripted as `call` lines, with
-// and without the managed classes (here the fixture assembly standing in for
-// them) in the bundle. The same run shows ads over the simulated iAd.
+// simulated GameKit with its internal calls scripted as `call` lines, their
+// answers reaching the engine assembly's GameCenterPlatform. The same run
+// shows ads over the simulated iAd.
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -19,6 +16,7 @@
 namespace
 {
 const char* const kPlatform = "SocialPlatforms.GameCenter.GameCenterPlatform::";
+const char* const kLeaderboard = "SocialPlatforms.GameCenter.GcLeaderboard::";
 
 // --- Notifications (frames 19 to 21) ---------------------------------------
 // Two pushed payloads, a local notification presented now, and a remote
@@ -83,7 +81,9 @@ std::string Calls()
 {
     return std::string("frame 2\n") + "call " + kPlatform + "Internal_Authenticate\n" + "frame 6\n" + "call " +
            kPlatform + "Internal_UserName\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 50\n" +
-           "frame 10\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 60\n" + NotificationCalls();
+           "frame 10\n" + "call " + kPlatform + "Internal_ReportProgress \"first\" 60\n" + NotificationCalls() +
+           "frame 22\n" + "call " + kLeaderboard + "Internal_LoadScores \"hi\" 1 10 0 2\n" + "frame 23\n" + "call " +
+           kLeaderboard + "Loading " + Object(4) + "\n";
 }
 
 // ---- Ads ----
@@ -190,40 +190,11 @@ protected:
                                    environment);
     }
 
-    // The sample bundle with the fixture assembly listed after the game's.
-    std::string FixtureBundle()
-    {
-        std::ifstream in(ORREX_SAMPLE_DESCRIPTION);
-        nlohmann::json description = nlohmann::json::parse(in);
-        nlohmann::json mainData = description["files"][0];
-        for (nlohmann::json& object : mainData["objects"])
-        {
-            if (object["class"] == "MonoManager")
-                object["fields"]["m_AssemblyNames"].push_back("OrrexGameCenterFixtures.dll");
-        }
-        description["files"] = nlohmann::json::array({mainData});
-        std::ofstream(work / "description.json") << description.dump();
-        const std::filesystem::path data = bundle / "Data";
-        std::filesystem::create_directories(data / "Managed");
-        std::filesystem::copy(std::string(ORREX_SAMPLE_BUNDLE_DIR) + "/Data/sharedassets0.assets", data);
-        for (const std::filesystem::directory_entry& entry :
-             std::filesystem::directory_iterator(std::string(ORREX_SAMPLE_BUNDLE_DIR) + "/Data/Managed"))
-        {
-            if (entry.path().extension() == ".dll")
-                std::filesystem::copy(entry.path(), data / "Managed" / entry.path().filename());
-        }
-        std::filesystem::copy(ORREX_GAME_CENTER_FIXTURES, data / "Managed");
-        const std::string command = std::string("'") + ORREX_DATA_TOOL_PATH + "' build '" + (work / "description.json") +
-                                    "' '" + data.string() + "' --managed '" + (data / "Managed").string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return bundle.Path();
-    }
-
     TemporaryFolder work;
-    TemporaryFolder bundle;
 };
 
-TEST_F(GameCenterProcess, WithoutTheManagedClassesTheConsoleShowsTheFlowAndEachResultIsLogged)
+// The managed GameCenterPlatform of the engine assembly takes every answer.
+TEST_F(GameCenterProcess, TheConsoleShowsTheFlowAndEveryAnswerFindsItsManagedMethod)
 {
     const PlayerRun run = Run(ORREX_SAMPLE_BUNDLE_DIR);
     EXPECT_EQ(run.status, 0) << run.output;
@@ -232,14 +203,11 @@ TEST_F(GameCenterProcess, WithoutTheManagedClassesTheConsoleShowsTheFlowAndEachR
                                "Adding to cache first - 50.000000\n", "Looking for first, cache count is 1\n",
                                "Already reported first\n", "Looking for first, cache count is 1\n",
                                "Reporting achievement first, with 60.000000\n"});
-    EXPECT_EQ(Occurrences(run.output, "Couldn't call method AuthenticateCallbackWrapper in class GameCenterPlatform "
-                                      "because it wasn't found."),
-              1u)
-        << run.output;
-    EXPECT_EQ(Occurrences(run.output, "Couldn't call method ProgressCallbackWrapper in class GameCenterPlatform "
-                                      "because it wasn't found."),
-              2u)
-        << run.output;
+    EXPECT_EQ(run.output.find("Couldn't call method"), std::string::npos) << run.output;
+    // A board loaded by a call line is a managed leaderboard the next line
+    // names (still loading or not: frames take no time here).
+    ExpectInOrder(run.output, {std::string("call ") + kLeaderboard + "Internal_LoadScores -> " + Object(4) + "\n",
+                               std::string("call ") + kLeaderboard + "Loading -> "});
     // ---- Ads ----
     ExpectInOrder(run.output, {"call ADBannerView::InitWrapper -> @1\n", "call ADInterstitialAd::InitWrapper -> @2\n",
                                "call ADInterstitialAd::Present -> false\n", kBottomBanner,
@@ -250,23 +218,6 @@ TEST_F(GameCenterProcess, WithoutTheManagedClassesTheConsoleShowsTheFlowAndEachR
     // --- Notifications ---
     ExpectInOrder(run.output, NotificationTranscript());
     // --- end of notifications ---
-}
-
-TEST_F(GameCenterProcess, WithTheManagedClassesTheCallbacksMatchTheTranscript)
-{
-    const PlayerRun run = Run(FixtureBundle(), "ORREX_GAMECENTER_ECHO=1");
-    EXPECT_EQ(run.status, 0) << run.output;
-    std::vector<std::string> managed;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (line.compare(0, 8, "managed ") == 0)
-            managed.push_back(line.substr(8));
-    }
-    EXPECT_EQ(managed, (std::vector<std::string>{"AuthenticateCallbackWrapper(1)", "ProgressCallbackWrapper(0)",
-                                                 "ProgressCallbackWrapper(1)"}))
-        << run.output;
-    EXPECT_EQ(run.output.find("Couldn't call method"), std::string::npos) << run.output;
 }
 
 TEST_F(GameCenterProcess, OnSystem31TheWarningPrintsOnceAndEveryCallIsInert)

@@ -1,5 +1,6 @@
 // Game Center results: 1,000 queued results delivered one per call of
-// DeliverGameCenterResult into an empty managed method, against 1,000 calls
+// DeliverGameCenterResult into a managed answer with nothing to do (the
+// platform's ProgressCallbackWrapper with no request pending), against 1,000 calls
 // of the same method through CallStaticMonoMethod with the method looked up
 // once, in the same run.
 //   GameCenterDelivery/baseline   CallStaticMonoMethod of the cached method
@@ -38,14 +39,13 @@ namespace
 {
 const int kResults = 1000;
 const int kProducers = 4;
-const char* const kMethod = "EmptyCallback";
+const char* const kMethod = "ProgressCallbackWrapper";
 
 MonoMethod* CachedMethod()
 {
     static MonoMethod* method = [] {
         ScriptingHostSettings settings;
         settings.dataFolder = ORREX_BENCH_DATA_DIR;
-        settings.assemblyNames.push_back("OrrexGameCenterBench.dll");
         MonoManager* manager = StartScriptingHost(settings);
         if (manager == nullptr ||
             manager->ReloadAssembly(manager->GetAvailableAssemblyMask()) != MonoManager::kEverythingLoaded)

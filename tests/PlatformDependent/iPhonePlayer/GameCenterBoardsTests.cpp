@@ -68,11 +68,12 @@ TEST_F(GameCenterBoardsTest, ALeaderboardLoadFillsTheManagedLeaderboardThenQueue
     GcLeaderboardLoadScores(leaderboard, "hi", 2, 2, 0, 2);
     EXPECT_TRUE(LeaderboardHasHandle(leaderboard));
     Settle();
-    EXPECT_EQ(TakeCalls(),
-              "SetScores([(\"hi\",30,1300000000,\"30\",\"a\",2),(\"hi\",20,1300000200,\"20\",\"b\",3)]) [thread]\n"
-              "SetLocalScore((\"hi\",10,1300000100,\"10 pts\",\"me\",4)) [thread]\n"
-              "SetMaxRange(4) [thread]\n"
-              "SetTitle(\"High\") [thread]");
+    EXPECT_EQ(TakeCalls(), "");
+    EXPECT_EQ(BoardOf(leaderboard),
+              "scores [(\"hi\",30,1300000000,\"30\",\"a\",2),(\"hi\",20,1300000200,\"20\",\"b\",3)]\n"
+              "local (\"hi\",10,1300000100,\"10 pts\",\"me\",4)\n"
+              "max 4\n"
+              "title \"High\"");
     EXPECT_FALSE(GcLeaderboardLoading(leaderboard));
     Frame();
     EXPECT_EQ(TakeCalls(), "LeaderboardCallbackWrapper(1)");
@@ -81,8 +82,11 @@ TEST_F(GameCenterBoardsTest, ALeaderboardLoadFillsTheManagedLeaderboardThenQueue
     GcLeaderboardLoadScores(leaderboard, "lo", 1, 10, 0, 2);
     Settle();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "No local player score found\n");
-    EXPECT_EQ(TakeCalls(), "SetScores([(\"lo\",1,1300000000,\"1\",\"a\",1)]) [thread]\nSetMaxRange(1) [thread]\n"
-                           "SetTitle(\"\") [thread]");
+    // No local score: the board keeps the one it had.
+    EXPECT_EQ(BoardOf(leaderboard), "scores [(\"lo\",1,1300000000,\"1\",\"a\",1)]\n"
+                                    "local (\"hi\",10,1300000100,\"10 pts\",\"me\",4)\n"
+                                    "max 1\n"
+                                    "title \"\"");
     GcLeaderboardDispose(leaderboard);
     EXPECT_FALSE(LeaderboardHasHandle(leaderboard));
 }
@@ -95,9 +99,9 @@ TEST_F(GameCenterBoardsTest, ALeaderboardOfUserIDsAsksForTheirFirstTenRanks)
     GcLeaderboardLoadScoresWithUsers(leaderboard, "hi", 2, {"b", "me"});
     Settle();
     EXPECT_EQ(TakeGameKitRequests(), std::vector<std::string>{"loadScores hi range 1 10 time 2 players 0 b me"});
-    const std::string calls = TakeCalls();
-    EXPECT_EQ(calls.substr(0, calls.find('\n')),
-              "SetScores([(\"hi\",20,1300000200,\"20\",\"b\",1),(\"hi\",10,1300000100,\"10 pts\",\"me\",2)]) [thread]");
+    const std::string board = BoardOf(leaderboard);
+    EXPECT_EQ(board.substr(0, board.find('\n')),
+              "scores [(\"hi\",20,1300000200,\"20\",\"b\",1),(\"hi\",10,1300000100,\"10 pts\",\"me\",2)]");
     GcLeaderboardDispose(leaderboard);
 }
 
@@ -281,7 +285,8 @@ TEST_F(GameCenterBoardsTest, DescriptionsWithoutAnyQueueTheTriggerAtOnce)
     Settle();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Achievement description loading was successful but none were returned\n");
-    EXPECT_EQ(TakeCalls(), "ClearAchievementDescriptions(0) [thread]");
+    EXPECT_EQ(TakeCalls(), "");
+    EXPECT_EQ(Received("Descriptions"), "[]");
     Frame();
     EXPECT_EQ(TakeCalls(), "TriggerAchievementDescriptionCallback()");
 }
@@ -297,13 +302,14 @@ TEST_F(GameCenterBoardsTest, DescriptionImagesArriveBeforeTheTriggerEvenWhenOneF
     GameCenterLoadAchievementDescriptions();
     Settle();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to load achievement image nr 1\n");
-    const std::vector<std::string> calls = TakeCallLines();
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0], "ClearAchievementDescriptions(2) [thread]");
-    EXPECT_EQ(calls[1], "SetAchievementDescription((\"first\",\"First\",null,\"Done\",\"Do it\",0,5),0) [thread]");
-    EXPECT_EQ(calls[2], "SetAchievementDescription((\"secret\",\"Secret\",null,\"\",\"\",1,10),1) [thread]");
-    ASSERT_EQ(calls[3].substr(0, 32), "SetAchievementDescriptionImage(#");
-    Texture2D* image = TextureOf(calls[3].substr(31, calls[3].find(',') - 31));
+    EXPECT_EQ(TakeCalls(), "");
+    const std::string descriptions = Received("Descriptions");
+    const size_t start = descriptions.find('#');
+    ASSERT_NE(start, std::string::npos) << descriptions;
+    const std::string reference = descriptions.substr(start, descriptions.find(',', start) - start);
+    EXPECT_EQ(descriptions, "[(\"first\",\"First\"," + reference + ",\"Done\",\"Do it\",0,5),"
+                            "(\"secret\",\"Secret\",null,\"\",\"\",1,10)]");
+    Texture2D* image = TextureOf(reference);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->PixelWidth(), 16);
     EXPECT_EQ(image->PixelHeight(), 8);
@@ -318,8 +324,9 @@ TEST_F(GameCenterBoardsTest, DescriptionImagesArriveBeforeTheTriggerEvenWhenOneF
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Failed to load achievement descriptions Error Domain=GKErrorDomain Code=1 \"offline\"\n");
     Frame();
+    EXPECT_EQ(Received("Descriptions"), "[]");
     Frame();
-    EXPECT_EQ(TakeCalls(), "ClearAchievementDescriptions(0)\nTriggerAchievementDescriptionCallback()");
+    EXPECT_EQ(TakeCalls(), "TriggerAchievementDescriptionCallback()");
 }
 
 TEST_F(GameCenterBoardsTest, ResettingAchievementsQueuesItsOutcome)

@@ -39,11 +39,13 @@ std::string Size(Texture2D* texture)
     return texture == nullptr ? "none" : std::to_string(texture->PixelWidth()) + "x" + std::to_string(texture->PixelHeight());
 }
 
-// The "#ID" of a recorded image call's first argument.
-std::string ImageReference(const std::string& call)
+// The "#ID"s of the images in a received list, in order.
+std::vector<std::string> ImageReferences(const std::string& list)
 {
-    const size_t start = call.find('#');
-    return start == std::string::npos ? std::string() : call.substr(start, call.find(',', start) - start);
+    std::vector<std::string> references;
+    for (size_t start = list.find('#'); start != std::string::npos; start = list.find('#', start + 1))
+        references.push_back(list.substr(start, list.find(')', start) - start));
+    return references;
 }
 } // namespace
 
@@ -100,14 +102,14 @@ TEST_F(GameCenterTest, EachDeliveryFindsTheMethodItsNameSays)
 {
     UseDevice("6.0", "{}");
     char name[64];
-    for (const char* method : {"AuthenticateCallbackWrapper", "FriendsCallbackWrapper", "AuthenticateCallbackWrapper"})
+    for (const char* method : {"AuthenticateCallbackWrapper", "ProgressCallbackWrapper", "AuthenticateCallbackWrapper"})
     {
         std::strcpy(name, method);
-        QueueGameCenterResult(name, 2);
+        QueueGameCenterResult(name, 1);
         Frame();
     }
     EXPECT_EQ(TakeCalls(),
-              "AuthenticateCallbackWrapper(2)\nFriendsCallbackWrapper(2)\nAuthenticateCallbackWrapper(2)");
+              "AuthenticateCallbackWrapper(1)\nProgressCallbackWrapper(1)\nAuthenticateCallbackWrapper(1)");
 
     LogCapture log;
     QueueGameCenterResult("NoSuchCallback");
@@ -121,6 +123,8 @@ TEST_F(GameCenterTest, EachDeliveryFindsTheMethodItsNameSays)
 TEST_F(GameCenterTest, ResultsQueuedWhileTheQueueGrowsAroundItsFrontKeepTheirOrder)
 {
     UseDevice("6.0", "{}");
+    // The answers take flags: the order shows in the rotation of names.
+    const char* const names[] = {"ScoreCallbackWrapper", "ProgressCallbackWrapper", "LeaderboardCallbackWrapper"};
     std::string expected;
     int next = 0;
     // 50 queued and 30 delivered move the front; 100 more outgrow the room
@@ -129,9 +133,9 @@ TEST_F(GameCenterTest, ResultsQueuedWhileTheQueueGrowsAroundItsFrontKeepTheirOrd
     {
         for (int i = 0; i < queued; ++i)
         {
-            QueueGameCenterResult("AuthenticateCallbackWrapper", next);
-            expected += (expected.empty() ? "" : "\n") + std::string("AuthenticateCallbackWrapper(") +
-                        std::to_string(next++) + ")";
+            const char* name = names[next++ % 3];
+            QueueGameCenterResult(name, 1);
+            expected += (expected.empty() ? "" : "\n") + std::string(name) + "(1)";
         }
         for (int i = 0; i < 30; ++i)
             DeliverGameCenterResult();
@@ -228,7 +232,7 @@ TEST_F(GameCenterTest, FriendsBeforeAuthenticationAnswerZeroAtOnce)
     testing::internal::CaptureStdout();
     GameCenter::LoadFriends();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Must authenticate first\n");
-    EXPECT_EQ(TakeCalls(), "FriendsCallbackWrapper(0)");
+    EXPECT_EQ(TakeCalls(), "TriggerFriendsCallbackWrapper(0)");
     EXPECT_TRUE(TakeGameKitRequests().empty());
 }
 
@@ -243,11 +247,12 @@ TEST_F(GameCenterTest, FriendsOfAnAuthenticatedPlayerArriveAsRecordsThenTheQueue
     TakeCalls();
     GameCenter::LoadFriends();
     Settle();
-    const std::vector<std::string> calls = TakeCallLines();
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0], "ClearFriends(1) [thread]");
-    EXPECT_EQ(calls[1], "SetFriends((\"Bo\",\"G:2\",1,null),0) [thread]");
-    EXPECT_EQ(Size(TextureOf(ImageReference(calls[2]))), "5x6");
+    EXPECT_EQ(TakeCalls(), "");
+    const std::string friends = Received("Friends");
+    EXPECT_EQ(friends.rfind("[(\"Bo\",\"G:2\",1,#", 0), 0u) << friends;
+    const std::vector<std::string> images = ImageReferences(friends);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(Size(TextureOf(images[0])), "5x6");
     Frame();
     EXPECT_EQ(TakeCalls(), "TriggerFriendsCallbackWrapper(1)");
 }
@@ -257,7 +262,8 @@ TEST_F(GameCenterTest, AUserLoadWithoutPlayersClearsToZeroAndQueuesTheTrigger)
     UseDevice("6.0", R"({"localPlayer": {"alias": "Ann"}})");
     GameCenterLoadUsers({"G:nobody"});
     Settle();
-    EXPECT_EQ(TakeCalls(), "ClearUsers(0) [thread]");
+    EXPECT_EQ(TakeCalls(), "");
+    EXPECT_EQ(Received("Users"), "[]");
     Frame();
     EXPECT_EQ(TakeCalls(), "TriggerUsersCallbackWrapper()");
 
@@ -279,20 +285,16 @@ TEST_F(GameCenterTest, ThreeUsersWithOnePhotoFailingGetThreeImagesThenOneTrigger
                                      {"playerID": "c", "alias": "Cy", "photo": "c.png"}]})");
     GameCenterLoadUsers({"a", "b", "c"});
     Settle();
-    const std::vector<std::string> calls = TakeCallLines();
-    ASSERT_EQ(calls.size(), 7u);
-    EXPECT_EQ(calls[0], "ClearUsers(3) [thread]");
-    EXPECT_EQ(calls[1], "SetUser((\"Al\",\"a\",0,null),0) [thread]");
-    EXPECT_EQ(calls[2], "SetUser((\"Bea\",\"b\",0,null),1) [thread]");
-    EXPECT_EQ(calls[3], "SetUser((\"Cy\",\"c\",0,null),2) [thread]");
+    EXPECT_EQ(TakeCalls(), "");
+    const std::string users = Received("Users");
+    const std::vector<std::string> images = ImageReferences(users);
+    EXPECT_EQ(users, "[(\"Al\",\"a\",0," + (images.size() > 0 ? images[0] : "") + "),(\"Bea\",\"b\",0," +
+                         (images.size() > 1 ? images[1] : "") + "),(\"Cy\",\"c\",0," +
+                         (images.size() > 2 ? images[2] : "") + ")]");
+    ASSERT_EQ(images.size(), 3u);
     const char* sizes[] = {"4x4", "76x76", "8x2"};
     for (int i = 0; i < 3; ++i)
-    {
-        const std::string& call = calls[4 + i];
-        EXPECT_EQ(call.substr(0, 14), "SetUserImage(#");
-        EXPECT_EQ(call.substr(call.size() - 3), "," + std::to_string(i) + ")");
-        EXPECT_EQ(Size(TextureOf(ImageReference(call))), sizes[i]);
-    }
+        EXPECT_EQ(Size(TextureOf(images[i])), sizes[i]);
     EXPECT_EQ(GetQueuedGameCenterResultCount(), 1);
     Frame();
     EXPECT_EQ(TakeCalls(), "TriggerUsersCallbackWrapper()");
@@ -305,11 +307,12 @@ TEST_F(GameCenterTest, UsersBelow50CarryPlaceholdersAndTriggerAtOnce)
     UseDevice("4.3", R"({"players": [{"playerID": "a", "alias": "Al"}]})");
     GameCenterLoadUsers({"a"});
     Settle();
-    const std::vector<std::string> calls = TakeCallLines();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "ClearUsers(1)");
-    EXPECT_EQ(calls[1].substr(0, 21), "SetUser((\"Al\",\"a\",0,#");
-    EXPECT_EQ(Size(TextureOf(ImageReference(calls[1]))), "76x76");
+    EXPECT_EQ(TakeCalls(), "");
+    const std::string users = Received("Users");
+    EXPECT_EQ(users.rfind("[(\"Al\",\"a\",0,#", 0), 0u) << users;
+    const std::vector<std::string> images = ImageReferences(users);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(Size(TextureOf(images[0])), "76x76");
     Frame();
     EXPECT_EQ(TakeCalls(), "TriggerUsersCallbackWrapper()");
     EXPECT_EQ(TakeGameKitRequests(), std::vector<std::string>{"loadPlayers 1"});
@@ -338,16 +341,15 @@ TEST_F(GameCenterTest, ACompletionFindingEveryAttachSlotHeldRunsOnTheMainRunLoop
     while (attached < kMaxAttachedManagedThreads)
         std::this_thread::yield();
     WaitForGameKitCompletions();
-    EXPECT_EQ(TakeCalls(), "");
+    EXPECT_EQ(Received("Users"), "[]");
     GetMainRunLoop().RunInMode(0.01, false);
     release = true;
     for (std::thread& holder : holders)
         holder.join();
     Settle();
-    const std::vector<std::string> calls = TakeCallLines();
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "ClearUsers(1)");
-    EXPECT_EQ(calls[1], "SetUser((\"Al\",\"a\",0,null),0)");
+    // Its photo (none: a placeholder) followed on the main thread.
+    const std::string users = Received("Users");
+    EXPECT_EQ(users.rfind("[(\"Al\",\"a\",0,#", 0), 0u) << users;
 }
 
 TEST_F(GameCenterTest, ManagedPlayerIDsBecomeTextsWithNullsAsEmpty)

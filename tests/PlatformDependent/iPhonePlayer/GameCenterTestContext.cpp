@@ -22,7 +22,7 @@
 
 namespace
 {
-const char* const kNamespace = "OrrexEngine.SocialPlatforms.GameCenter";
+const char* const kNamespace = "GameCenterFixtures";
 
 // Textures outlive single tests (the service keeps the user image), so the
 // device stays for the whole run.
@@ -121,19 +121,25 @@ std::vector<std::string> GameCenterTest::TakeCallLines()
 
 MonoObject* GameCenterTest::NewLeaderboard()
 {
-    MonoObject* leaderboard =
-        mono_object_new(mono_domain_get(), MonoTestContext::TestClass(kNamespace, "GcLeaderboard"));
-    mono_runtime_object_init(leaderboard);
-    return leaderboard;
+    return MonoTestContext::InvokeStatic(CallsMethod("NewLeaderboard", 0), nullptr);
 }
 
 bool GameCenterTest::LeaderboardHasHandle(MonoObject* leaderboard)
 {
-    MonoMethod* method = MonoTestContext::TestMethod(MonoTestContext::TestClass(kNamespace, "GcLeaderboard"),
-                                                     "HasNativeHandle", 0);
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, leaderboard, nullptr, &exception);
-    return exception == nullptr && *static_cast<bool*>(mono_object_unbox(result));
+    void* arguments[1] = {leaderboard};
+    MonoObject* result = MonoTestContext::InvokeStatic(CallsMethod("HasNativeHandle", 1), arguments);
+    return result != nullptr && *static_cast<bool*>(mono_object_unbox(result));
+}
+
+std::string GameCenterTest::BoardOf(MonoObject* leaderboard)
+{
+    void* arguments[1] = {leaderboard};
+    return MonoTestContext::InvokeStaticString(CallsMethod("Board", 1), arguments);
+}
+
+std::string GameCenterTest::Received(const char* list)
+{
+    return MonoTestContext::InvokeStaticString(CallsMethod(list, 0), nullptr);
 }
 
 Texture2D* GameCenterTest::TextureOf(const std::string& reference)

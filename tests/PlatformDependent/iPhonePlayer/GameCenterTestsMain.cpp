@@ -1,5 +1,5 @@
 // The Game Center tests run over OrrexEngine.dll and the fixture assembly
-// standing in for the managed Game Center classes.
+// that records what reaches the managed Game Center classes.
 #include "Runtime/Mono/MonoTestContext.h"
 
 namespace

@@ -4,6 +4,7 @@
 #include "Platform/iad/AdLines.h"
 #include "Platform/uikit/Application.h"
 #include "Platform/corelocation/SimulatedLocationSink.h"
+#include "Platform/gamekit/GameKitSimulation.h"
 #include "Platform/coremotion/SimulatedMotionSink.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/ApplicationFolders.h"
@@ -13,6 +14,7 @@
 #include "Platform/uikit/SimulatedScreens.h"
 #include "Platform/uikit/UIView.h"
 #include "Platform/urlloading/URLLoadingSettings.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/NativeKit.h"
 #include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 #include "PlatformDependent/iPhonePlayer/ReceivedNotifications.h"
@@ -116,6 +118,8 @@ void InstallDevice(const std::string& profile)
     if (!profile.empty() && !LoadSimulatedDevice(profile, &device, &error))
         ConsolePrintf("%s; the default phone stands in\n", error.c_str());
     SetSimulatedDevice(device);
+    // The profile's "gameKit", as the player's host installs it.
+    InstallSimulatedGameKit(device);
     EnableNativeKit(true);
     for (const std::string& certificate : device.trustedCertificates)
         AddTrustedCAFile(certificate);
@@ -247,6 +251,8 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     GetFrameSubsystems().processPluginMessages = &ProcessPluginMessages;
     // Scripts' downloads, as the player's host installs them.
     GetEngineServices().createPlatformWWW = &CreateIPhoneWWW;
+    // Queued Game Center answers reach scripts one a frame, as in the player.
+    GetFrameSubsystems().deliverGameCenterResult = &DeliverGameCenterResult;
     // Read when the audio manager starts the sound system, as it loads.
     GetAudioOutputOptions().wavFile = settings.audioOutFile;
     GetAudioOutputOptions().microphoneFile = settings.microphoneFile;

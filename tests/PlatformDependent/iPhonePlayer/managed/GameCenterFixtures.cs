@@ -1,93 +1,52 @@
 using System;
 using System.Collections.Generic;
+using System.Reflection;
 using System.Threading;
+using OrrexEngine.SocialPlatforms;
+using OrrexEngine.SocialPlatforms.GameCenter;
+using OrrexEngine.SocialPlatforms.Impl;
 
-// Stand-ins for the managed Game Center classes until they exist: the four
-// records with their field names, GameCenterPlatform's by-name answers and
-// GcLeaderboard's, each recording how it was called.
-namespace OrrexEngine.SocialPlatforms.GameCenter
+// The native Game Center tests observe the service's answers through the
+// real GameCenterPlatform: recording callbacks stand in its callback fields,
+// each recording the answer that called it, and its result arrays and the
+// leaderboards are read back as text.
+namespace GameCenterFixtures
 {
-    public struct GcUserProfileData
-    {
-        public string userName;
-        public string userID;
-        public int isFriend;
-        public OrrexEngine.Object image;
-
-        public override string ToString()
-        {
-            return "(" + Calls.Text(userName) + "," + Calls.Text(userID) + "," + isFriend + "," + Calls.Image(image) + ")";
-        }
-    }
-
-    public struct GcScoreData
-    {
-        public string category;
-        public long value;
-        public int date;
-        public string formattedValue;
-        public string playerID;
-        public int rank;
-
-        public override string ToString()
-        {
-            return "(" + Calls.Text(category) + "," + value + "," + date + "," + Calls.Text(formattedValue) + "," +
-                   Calls.Text(playerID) + "," + rank + ")";
-        }
-    }
-
-    public struct GcAchievementData
-    {
-        public string identifier;
-        public double percentCompleted;
-        public int completed;
-        public int hidden;
-        public int lastReportedDate;
-
-        public override string ToString()
-        {
-            return "(" + Calls.Text(identifier) + "," + percentCompleted + "," + completed + "," + hidden + "," +
-                   (lastReportedDate != 0 ? "dated" : "0") + ")";
-        }
-    }
-
-    public struct GcAchievementDescriptionData
-    {
-        public string identifier;
-        public string title;
-        public OrrexEngine.Object image;
-        public string achievedDescription;
-        public string unachievedDescription;
-        public int hidden;
-        public int points;
-
-        public override string ToString()
-        {
-            return "(" + Calls.Text(identifier) + "," + Calls.Text(title) + "," + Calls.Image(image) + "," +
-                   Calls.Text(achievedDescription) + "," + Calls.Text(unachievedDescription) + "," + hidden + "," +
-                   points + ")";
-        }
-    }
-
-    // What the native side called, in order; once the main thread is known, a
-    // call made off it is marked " [thread]". With ORREX_GAMECENTER_ECHO=1
-    // (the player's end-to-end test) each call is also printed as "managed
-    // CALL".
+    // What reached the callbacks, in order; once the main thread is known, a
+    // call made off it is marked " [thread]".
     public static class Calls
     {
+        private const BindingFlags Hidden = BindingFlags.NonPublic | BindingFlags.Static;
         private static readonly List<string> s_Calls = new List<string>();
-        private static readonly bool s_Echo = Environment.GetEnvironmentVariable("ORREX_GAMECENTER_ECHO") == "1";
+        private static readonly DateTime s_Epoch = new DateTime(1970, 1, 1, 0, 0, 0, 0);
         private static int s_MainThread;
 
+        // The main thread, and the recording callbacks in place.
         public static void SetMainThread()
         {
             s_MainThread = Thread.CurrentThread.ManagedThreadId;
+            Install();
+        }
+
+        public static void Install()
+        {
+            SetFlagRecorder("s_AuthenticateCallback", "AuthenticateCallbackWrapper");
+            SetFlagRecorder("s_FriendsCallback", "TriggerFriendsCallbackWrapper");
+            SetFlagRecorder("s_ProgressCallback", "ProgressCallbackWrapper");
+            SetFlagRecorder("s_ScoreCallback", "ScoreCallbackWrapper");
+            SetFlagRecorder("s_LeaderboardCallback", "LeaderboardCallbackWrapper");
+            SetFlagRecorder("s_ResetAchievementsCallback", "TriggerResetAchievementCallback");
+            SetField("s_UsersCallback", new Action<IUserProfile[]>(users => Record("TriggerUsersCallbackWrapper()")));
+            SetField("s_AchievementDescriptionLoaderCallback", new Action<IAchievementDescription[]>(
+                descriptions => Record("TriggerAchievementDescriptionCallback()")));
+            SetField("s_AchievementLoaderCallback", new Action<IAchievement[]>(
+                achievements => Record("AchievementCallbackWrapper(" + Items(achievements, Text) + ")")));
+            SetField("s_ScoreLoaderCallback", new Action<IScore[]>(
+                scores => Record("ScoreLoaderCallbackWrapper(" + Items(scores, Text) + ")")));
         }
 
         public static void Record(string call)
         {
-            if (s_Echo)
-                Console.WriteLine("managed " + call);
             if (s_MainThread != 0 && Thread.CurrentThread.ManagedThreadId != s_MainThread)
                 call += " [thread]";
             lock (s_Calls)
@@ -104,64 +63,108 @@ namespace OrrexEngine.SocialPlatforms.GameCenter
             }
         }
 
-        public static string Text(string text)
+        // The result arrays as received so far.
+        public static string Friends()
+        {
+            return Items((UserProfile[])GetField("s_Friends"), Text);
+        }
+
+        public static string Users()
+        {
+            return Items((UserProfile[])GetField("s_Users"), Text);
+        }
+
+        public static string Descriptions()
+        {
+            return Items((AchievementDescription[])GetField("s_AchievementDescriptions"), Text);
+        }
+
+        // A request for a new Leaderboard, as GameCenterPlatform makes one.
+        public static GcLeaderboard NewLeaderboard()
+        {
+            return (GcLeaderboard)Activator.CreateInstance(typeof(GcLeaderboard), BindingFlags.NonPublic | BindingFlags.Instance,
+                                                           null, new object[] { new Leaderboard() }, null);
+        }
+
+        public static bool HasNativeHandle(GcLeaderboard request)
+        {
+            FieldInfo field = typeof(GcLeaderboard).GetField("m_NativeHandle", BindingFlags.NonPublic | BindingFlags.Instance);
+            return (IntPtr)field.GetValue(request) != IntPtr.Zero;
+        }
+
+        // What the request filled in its board: scores, local score, maximum
+        // range and title, one a line.
+        public static string Board(GcLeaderboard request)
+        {
+            FieldInfo field = typeof(GcLeaderboard).GetField("m_GenericLeaderboard", BindingFlags.NonPublic | BindingFlags.Instance);
+            Leaderboard board = (Leaderboard)field.GetValue(request);
+            return "scores " + Items(board.scores, Text) + "\nlocal " + Text(board.localUserScore) + "\nmax " +
+                   board.maxRange + "\ntitle " + Quoted(board.title);
+        }
+
+        private static void SetFlagRecorder(string field, string answer)
+        {
+            SetField(field, new Action<bool>(flag => Record(answer + "(" + (flag ? 1 : 0) + ")")));
+        }
+
+        private static void SetField(string name, object value)
+        {
+            typeof(GameCenterPlatform).GetField(name, Hidden).SetValue(null, value);
+        }
+
+        private static object GetField(string name)
+        {
+            return typeof(GameCenterPlatform).GetField(name, Hidden).GetValue(null);
+        }
+
+        private static string Quoted(string text)
         {
             return text == null ? "null" : "\"" + text + "\"";
         }
 
-        public static string Image(OrrexEngine.Object image)
+        private static string Image(OrrexEngine.Object image)
         {
             return (object)image == null ? "null" : "#" + image.GetInstanceID();
         }
 
-        public static string Items<T>(T[] items)
+        private static long Seconds(DateTime date)
+        {
+            return (long)(date - s_Epoch).TotalSeconds;
+        }
+
+        private static string Text(IUserProfile user)
+        {
+            return "(" + Quoted(user.userName) + "," + Quoted(user.id) + "," + (user.isFriend ? 1 : 0) + "," +
+                   Image(user.image) + ")";
+        }
+
+        private static string Text(IAchievement achievement)
+        {
+            return "(" + Quoted(achievement.id) + "," + achievement.percentCompleted + "," + (achievement.completed ? 1 : 0) +
+                   "," + (achievement.hidden ? 1 : 0) + "," + (Seconds(achievement.lastReportedDate) != 0 ? "dated" : "0") + ")";
+        }
+
+        private static string Text(IAchievementDescription description)
+        {
+            return "(" + Quoted(description.id) + "," + Quoted(description.title) + "," + Image(description.image) + "," +
+                   Quoted(description.achievedDescription) + "," + Quoted(description.unachievedDescription) + "," +
+                   (description.hidden ? 1 : 0) + "," + description.points + ")";
+        }
+
+        private static string Text(IScore score)
+        {
+            return "(" + Quoted(score.leaderboardID) + "," + score.value + "," + Seconds(score.date) + "," +
+                   Quoted(score.formattedValue) + "," + Quoted(score.userID) + "," + score.rank + ")";
+        }
+
+        private static string Items<T>(T[] items, Func<T, string> text)
         {
             if (items == null)
                 return "null";
             string[] texts = new string[items.Length];
             for (int i = 0; i < items.Length; ++i)
-                texts[i] = items[i].ToString();
+                texts[i] = items[i] == null ? "null" : text(items[i]);
             return "[" + string.Join(",", texts) + "]";
         }
-    }
-
-    public class GameCenterPlatform
-    {
-        public static void AuthenticateCallbackWrapper(int result) { Calls.Record("AuthenticateCallbackWrapper(" + result + ")"); }
-        public static void FriendsCallbackWrapper(int result) { Calls.Record("FriendsCallbackWrapper(" + result + ")"); }
-        public static void ClearFriends(int size) { Calls.Record("ClearFriends(" + size + ")"); }
-        public static void ClearUsers(int size) { Calls.Record("ClearUsers(" + size + ")"); }
-        public static void SetFriends(GcUserProfileData data, int index) { Calls.Record("SetFriends(" + data + "," + index + ")"); }
-        public static void SetUser(GcUserProfileData data, int index) { Calls.Record("SetUser(" + data + "," + index + ")"); }
-        public static void SetFriendImage(OrrexEngine.Object image, int index) { Calls.Record("SetFriendImage(" + Calls.Image(image) + "," + index + ")"); }
-        public static void SetUserImage(OrrexEngine.Object image, int index) { Calls.Record("SetUserImage(" + Calls.Image(image) + "," + index + ")"); }
-        public static void TriggerFriendsCallbackWrapper(int result) { Calls.Record("TriggerFriendsCallbackWrapper(" + result + ")"); }
-        public static void TriggerUsersCallbackWrapper() { Calls.Record("TriggerUsersCallbackWrapper()"); }
-        public static void ScoreCallbackWrapper(int result) { Calls.Record("ScoreCallbackWrapper(" + result + ")"); }
-        public static void ProgressCallbackWrapper(int result) { Calls.Record("ProgressCallbackWrapper(" + result + ")"); }
-        public static void TriggerResetAchievementCallback(int result) { Calls.Record("TriggerResetAchievementCallback(" + result + ")"); }
-        public static void ClearAchievementDescriptions(int size) { Calls.Record("ClearAchievementDescriptions(" + size + ")"); }
-        public static void SetAchievementDescription(GcAchievementDescriptionData data, int index) { Calls.Record("SetAchievementDescription(" + data + "," + index + ")"); }
-        public static void SetAchievementDescriptionImage(OrrexEngine.Object image, int index) { Calls.Record("SetAchievementDescriptionImage(" + Calls.Image(image) + "," + index + ")"); }
-        public static void TriggerAchievementDescriptionCallback() { Calls.Record("TriggerAchievementDescriptionCallback()"); }
-        public static void AchievementCallbackWrapper(GcAchievementData[] data) { Calls.Record("AchievementCallbackWrapper(" + Calls.Items(data) + ")"); }
-        public static void ScoreLoaderCallbackWrapper(GcScoreData[] data) { Calls.Record("ScoreLoaderCallbackWrapper(" + Calls.Items(data) + ")"); }
-        public static void LeaderboardCallbackWrapper(int result) { Calls.Record("LeaderboardCallbackWrapper(" + result + ")"); }
-        // The delivery benchmark's target.
-        public static void EmptyCallback(int result) { }
-    }
-
-    public class GcLeaderboard
-    {
-        // Set by the native side only.
-#pragma warning disable 649
-        private IntPtr m_NativeHandle;
-#pragma warning restore 649
-
-        public void SetScores(GcScoreData[] scores) { Calls.Record("SetScores(" + Calls.Items(scores) + ")"); }
-        public void SetLocalScore(GcScoreData score) { Calls.Record("SetLocalScore(" + score + ")"); }
-        public void SetMaxRange(uint maxRange) { Calls.Record("SetMaxRange(" + maxRange + ")"); }
-        public void SetTitle(string title) { Calls.Record("SetTitle(" + Calls.Text(title) + ")"); }
-        public bool HasNativeHandle() { return m_NativeHandle != IntPtr.Zero; }
     }
 }
