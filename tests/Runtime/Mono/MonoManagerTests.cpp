@@ -337,9 +337,9 @@ TEST_F(MonoManagerTest, CommonClassesAreFoundByNameAndMissingOnesLoggedUnlessOpt
     EXPECT_NE(common.beginGUI, nullptr);
     EXPECT_NE(common.endGUIFromException, nullptr);
     EXPECT_FALSE(log.Contains("Mono Class GUIUtility"));
+    EXPECT_EQ(common.detailPrototype, mono_class_from_name(engine, "OrrexEngine", "DetailPrototype"));
+    EXPECT_EQ(common.treeInstance, mono_class_from_name(engine, "OrrexEngine", "TreeInstance"));
     // Optional entries are missing quietly.
-    EXPECT_EQ(common.detailPrototype, nullptr);
-    EXPECT_FALSE(log.Contains("DetailPrototype"));
     EXPECT_FALSE(log.Contains("GameCenterPlatform"));
 }
 

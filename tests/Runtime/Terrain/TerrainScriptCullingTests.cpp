@@ -1,7 +1,8 @@
 // The cameras' terrain entry filled by the scripting host: with a fixture
-// assembly whose OrrexEngine.Terrain has CullAllTerrains(int) the entry
-// calls it with each culling camera's mask; an entry someone else filled
-// is kept; without the method the host leaves it empty.
+// assembly in the engine's slot whose OrrexEngine.Terrain has
+// CullAllTerrains(int) the entry calls it with each culling camera's mask;
+// an entry someone else filled is kept; with an assembly without the
+// method the host leaves it empty.
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -15,7 +16,7 @@
 
 namespace
 {
-const bool g_Installed = (MonoTestContext::Install(ORREX_TEST_ASSEMBLY_DIR, {"OrrexTerrainCullFixtures.dll"}), true);
+const bool g_Installed = (MonoTestContext::Install(ORREX_TEST_ASSEMBLY_DIR, {"OrrexTerrainCullFixtures.dll", "OrrexNoTerrainFixtures.dll"}), true);
 
 std::vector<uint32_t>& OtherCulls()
 {
@@ -77,6 +78,7 @@ protected:
 
 TEST_F(ScriptTerrainCullingTest, TheHostFillsTheEntryWithTheManagedCullCalledWithEachCamerasMask)
 {
+    Names() = {"OrrexTerrainCullFixtures.dll"};
     ASSERT_EQ(MonoManager::kEverythingLoaded, MonoTestContext::ReloadAll());
     ASSERT_NE(nullptr, MonoTestContext::Manager().GetCommonClasses().cullAllTerrains);
     ASSERT_NE(nullptr, GetFrameSubsystems().cullTerrains);
@@ -90,6 +92,7 @@ TEST_F(ScriptTerrainCullingTest, TheHostFillsTheEntryWithTheManagedCullCalledWit
 TEST_F(ScriptTerrainCullingTest, AnEntrySomeoneElseFilledIsKeptWithOrWithoutTheMethod)
 {
     GetFrameSubsystems().cullTerrains = &OtherCull;
+    Names() = {"OrrexTerrainCullFixtures.dll"};
     ASSERT_EQ(MonoManager::kEverythingLoaded, MonoTestContext::ReloadAll());
     EXPECT_EQ(&OtherCull, GetFrameSubsystems().cullTerrains);
     TakeManagedCulls();
@@ -97,23 +100,24 @@ TEST_F(ScriptTerrainCullingTest, AnEntrySomeoneElseFilledIsKeptWithOrWithoutTheM
     EXPECT_EQ("", TakeManagedCulls());
     EXPECT_EQ(std::vector<uint32_t>{0x4u}, OtherCulls());
 
-    Names() = {"OrrexEngine.dll"};
+    Names() = {"OrrexNoTerrainFixtures.dll"};
     ASSERT_EQ(MonoManager::kEverythingLoaded, MonoTestContext::ReloadAll());
     EXPECT_EQ(&OtherCull, GetFrameSubsystems().cullTerrains);
 }
 
 TEST_F(ScriptTerrainCullingTest, WithoutTheMethodTheEntryIsLeftEmptyAndTheHostsOwnFillIsTakenBack)
 {
-    Names() = {"OrrexEngine.dll"};
+    Names() = {"OrrexNoTerrainFixtures.dll"};
     ASSERT_EQ(MonoManager::kEverythingLoaded, MonoTestContext::ReloadAll());
     EXPECT_EQ(nullptr, MonoTestContext::Manager().GetCommonClasses().cullAllTerrains);
     EXPECT_EQ(nullptr, GetFrameSubsystems().cullTerrains);
 
-    // Filled by a reload with the method, then a reload without it.
-    Names() = m_Names;
+    // Filled by a reload with the method (the engine's own Terrain), then a
+    // reload without it.
+    Names() = {"OrrexEngine.dll"};
     ASSERT_EQ(MonoManager::kEverythingLoaded, MonoTestContext::ReloadAll());
     ASSERT_NE(nullptr, GetFrameSubsystems().cullTerrains);
-    Names() = {"OrrexEngine.dll"};
+    Names() = {"OrrexNoTerrainFixtures.dll"};
     ASSERT_EQ(MonoManager::kEverythingLoaded, MonoTestContext::ReloadAll());
     EXPECT_EQ(nullptr, GetFrameSubsystems().cullTerrains);
     CullWith({0x1u});

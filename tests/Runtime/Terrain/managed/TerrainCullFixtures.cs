@@ -1,7 +1,7 @@
 using System.Collections.Generic;
 
-// Stands in for the managed terrain component's cull until the terrain
-// bindings come: each call's culling mask is recorded for the native test.
+// Stands in for the engine's terrain cull when loaded in the engine's slot:
+// each call's culling mask is recorded for the native test.
 namespace OrrexEngine
 {
     public sealed class Terrain
