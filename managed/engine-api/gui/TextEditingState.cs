@@ -1,5 +1,12 @@
 namespace OrrexEngine
 {
+    // What dragging after a double click snaps to.
+    public enum DoubleClickSnapping : byte
+    {
+        Words = 0,
+        Paragraphs = 1,
+    }
+
     // The editing operations by number.
     public enum TextEditOp
     {
@@ -72,6 +79,9 @@ namespace OrrexEngine
         private int oldSelectIndex;
         private int m_AltCursorIndex;
         private bool m_JustSelected;
+        private bool m_DragSelectsWholeWords;
+        private int m_DoubleClickStart;
+        private DoubleClickSnapping m_DoubleClickSnap;
 
         public TextEditingState()
         {
@@ -136,8 +146,7 @@ namespace OrrexEngine
             selectIndex = index;
         }
 
-        // Runs one operation; true only when the text changed. The
-        // operations that need the style's text layout are not here yet.
+        // Runs one operation; true only when the text changed.
         public bool PerformOperation(TextEditOp operation)
         {
             string text = content.text;
@@ -257,6 +266,64 @@ namespace OrrexEngine
                 }
                 return false;
             }
+            case TextEditOp.MoveUp:
+                Collapse(Max);
+                GrabGraphicalCursorPos();
+                Collapse(IndexAt(new Vector2(graphicalCursorPos.x, graphicalCursorPos.y - 1)));
+                if (cursorIndex <= 0)
+                    m_AltCursorIndex = -1;
+                return false;
+            case TextEditOp.MoveDown:
+                Collapse(Min);
+                GrabGraphicalCursorPos();
+                Collapse(IndexAt(new Vector2(graphicalCursorPos.x, graphicalCursorPos.y + style.lineHeight + 5)));
+                if (cursorIndex == content.text.Length)
+                    m_AltCursorIndex = -1;
+                return false;
+            case TextEditOp.MoveGraphicalLineStart:
+                Collapse(GetGraphicalLineStart(Min));
+                break;
+            case TextEditOp.MoveGraphicalLineEnd:
+                Collapse(GetGraphicalLineEnd(Max));
+                break;
+            case TextEditOp.SelectUp:
+                GrabGraphicalCursorPos();
+                cursorIndex = IndexAt(new Vector2(graphicalCursorPos.x, graphicalCursorPos.y - 1));
+                break;
+            case TextEditOp.SelectDown:
+                GrabGraphicalCursorPos();
+                cursorIndex = IndexAt(new Vector2(graphicalCursorPos.x, graphicalCursorPos.y + style.lineHeight + 5));
+                break;
+            case TextEditOp.SelectGraphicalLineStart:
+                cursorIndex = GetGraphicalLineStart(cursorIndex);
+                break;
+            case TextEditOp.SelectGraphicalLineEnd:
+                cursorIndex = GetGraphicalLineEnd(cursorIndex);
+                break;
+            case TextEditOp.ExpandSelectGraphicalLineStart:
+                if (cursorIndex < selectIndex)
+                {
+                    cursorIndex = GetGraphicalLineStart(cursorIndex);
+                }
+                else
+                {
+                    int old = cursorIndex;
+                    cursorIndex = GetGraphicalLineStart(selectIndex);
+                    selectIndex = old;
+                }
+                break;
+            case TextEditOp.ExpandSelectGraphicalLineEnd:
+                if (cursorIndex > selectIndex)
+                {
+                    cursorIndex = GetGraphicalLineEnd(cursorIndex);
+                }
+                else
+                {
+                    int old = cursorIndex;
+                    cursorIndex = GetGraphicalLineEnd(selectIndex);
+                    selectIndex = old;
+                }
+                break;
             case TextEditOp.SelectLeft:
                 if (m_JustSelected && cursorIndex > selectIndex)
                     Swap();
@@ -317,6 +384,190 @@ namespace OrrexEngine
             if (index < 0)
                 return 0;
             return content.text.LastIndexOf('\n', index) + 1;
+        }
+
+        public void OnFocus()
+        {
+            if (multiline)
+                Collapse(0);
+            else
+                PerformOperation(TextEditOp.SelectAll);
+        }
+
+        public void OnLostFocus()
+        {
+            scrollOffset = Vector2.zero;
+        }
+
+        // The pixel positions of both indexes, from the style's layout.
+        public void GrabGraphicalCursorPos()
+        {
+            graphicalCursorPos = style.GetCursorPixelPosition(position, content, cursorIndex);
+            graphicalSelectCursorPos = style.GetCursorPixelPosition(position, content, selectIndex);
+        }
+
+        private int IndexAt(Vector2 point)
+        {
+            return style.GetCursorStringIndex(position, content, point);
+        }
+
+        private int GetGraphicalLineStart(int p)
+        {
+            Vector2 point = style.GetCursorPixelPosition(position, content, p);
+            point.x = 0;
+            return IndexAt(point);
+        }
+
+        private int GetGraphicalLineEnd(int p)
+        {
+            Vector2 point = style.GetCursorPixelPosition(position, content, p);
+            point.x += 5000;
+            return IndexAt(point);
+        }
+
+        public void MoveCursorToPosition(Vector2 cursorPosition)
+        {
+            selectIndex = IndexAt(cursorPosition + scrollOffset);
+            if ((Event.current.modifiers & EventModifiers.Shift) == 0)
+                cursorIndex = selectIndex;
+            ClampPos();
+        }
+
+        public void MoveAltCursorToPosition(Vector2 cursorPosition)
+        {
+            m_AltCursorIndex = IndexAt(cursorPosition + scrollOffset);
+            ClampPos();
+        }
+
+        public bool IsOverSelection(Vector2 cursorPosition)
+        {
+            int p = IndexAt(cursorPosition + scrollOffset);
+            return p < Max && p > Min;
+        }
+
+        public void MouseDragSelectsWholeWords(bool on)
+        {
+            m_DragSelectsWholeWords = on;
+            m_DoubleClickStart = cursorIndex;
+        }
+
+        public void DblClickSnap(DoubleClickSnapping snapping)
+        {
+            m_DoubleClickSnap = snapping;
+        }
+
+        public void SelectToPosition(Vector2 cursorPosition)
+        {
+            string text = content.text;
+            int length = text.Length;
+            int p = IndexAt(cursorPosition + scrollOffset);
+            int start = m_DoubleClickStart;
+            if (!m_DragSelectsWholeWords)
+            {
+                cursorIndex = p;
+                return;
+            }
+            if (m_DoubleClickSnap == DoubleClickSnapping.Words)
+            {
+                if (p < start)
+                {
+                    cursorIndex = FindEndOfClassification(p, -1);
+                    selectIndex = FindEndOfClassification(start, 1);
+                }
+                else
+                {
+                    if (p >= length)
+                        p = length - 1;
+                    cursorIndex = FindEndOfClassification(p, 1);
+                    selectIndex = FindEndOfClassification(start - 1, -1);
+                }
+                return;
+            }
+            if (p < start)
+            {
+                cursorIndex = p < 1 ? 0 : LineStartBefore(p - 2);
+                selectIndex = start > 0 ? System.Math.Max(0, text.LastIndexOf('\n', System.Math.Min(start, length - 1))) : 0;
+            }
+            else
+            {
+                int next = p < length ? text.IndexOf('\n', System.Math.Min(p + 1, length)) : -1;
+                cursorIndex = next < 0 ? length : next + 1;
+                selectIndex = start > 1 ? LineStartBefore(start - 2) : 0;
+            }
+        }
+
+        public void SelectCurrentWord()
+        {
+            m_AltCursorIndex = -1;
+            selectIndex = cursorIndex;
+            int length = content.text.Length;
+            if (length == 0)
+                return;
+            if (cursorIndex >= length)
+                cursorIndex = length - 1;
+            if (selectIndex >= length)
+                selectIndex--;
+            if (cursorIndex < selectIndex)
+            {
+                cursorIndex = FindEndOfClassification(cursorIndex, -1);
+                selectIndex = FindEndOfClassification(selectIndex, 1);
+            }
+            else
+            {
+                cursorIndex = FindEndOfClassification(cursorIndex, 1);
+                selectIndex = FindEndOfClassification(selectIndex, -1);
+            }
+            m_JustSelected = true;
+        }
+
+        public void SelectCurrentParagraph()
+        {
+            ClampPos();
+            string text = content.text;
+            int length = text.Length;
+            if (cursorIndex < length)
+            {
+                int next = text.IndexOf('\n', cursorIndex);
+                cursorIndex = next < 0 ? length : next + 1;
+            }
+            if (selectIndex != 0)
+                selectIndex = LineStartBefore(selectIndex - 1);
+        }
+
+        // Where the run of characters of p's class ends in that direction.
+        private int FindEndOfClassification(int p, int direction)
+        {
+            string text = content.text;
+            int length = text.Length;
+            if (p >= length || p < 0)
+                return p;
+            int kind = ClassOf(text[p]);
+            do
+            {
+                p += direction;
+                if (p < 0)
+                    return 0;
+                if (p >= length)
+                    return length;
+            } while (ClassOf(text[p]) == kind);
+            return direction == 1 ? p : p + 1;
+        }
+
+        // Moves the selected text to the second cursor.
+        public void MoveSelectionToAltCursor()
+        {
+            if (m_AltCursorIndex == -1)
+                return;
+            int at = m_AltCursorIndex;
+            string selected = SelectedText;
+            content.text = content.text.Insert(at, selected);
+            if (at < cursorIndex)
+            {
+                cursorIndex += selected.Length;
+                selectIndex += selected.Length;
+            }
+            DeleteSelection();
+            Collapse(at);
         }
 
         private void Swap()

@@ -209,6 +209,29 @@ namespace OrrexEngineGUITests
         }
 
         [Test]
+        public static void WordSelectionKeepsApostrophesAndSwapsOnTheFirstStep()
+        {
+            TextEditingState editor = Editor("don't go", 2, 2);
+            editor.SelectCurrentWord();
+            Assert.AreEqual("5 0", editor.cursorIndex + " " + editor.selectIndex, "one word with its apostrophe");
+            Assert.AreEqual("don't", editor.SelectedText);
+            editor.PerformOperation(TextEditOp.SelectLeft);
+            Assert.AreEqual("0 5", editor.cursorIndex + " " + editor.selectIndex, "the ends swap, then the step");
+
+            TextEditingState lines = Editor("ab\ncd\nef", 4, 4);
+            lines.SelectCurrentParagraph();
+            Assert.AreEqual("6 3", lines.cursorIndex + " " + lines.selectIndex, "the paragraph with its line feed");
+
+            TextEditingState single = Editor("abc", 1, 1);
+            single.OnFocus();
+            Assert.AreEqual("0 3", single.cursorIndex + " " + single.selectIndex, "a single line selects all on focus");
+            TextEditingState multi = Editor("abc", 1, 1);
+            multi.multiline = true;
+            multi.OnFocus();
+            Assert.AreEqual("0 0", multi.cursorIndex + " " + multi.selectIndex, "several lines start at 0");
+        }
+
+        [Test]
         public static void UnsupportedOperationsLogAndChangeNothing()
         {
             foreach (TextEditOp op in new[] { TextEditOp.MovePageUp, TextEditOp.MovePageDown, TextEditOp.SelectPageUp,
