@@ -23,3 +23,27 @@ add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/GUIFrame/Data/Managed
   VERBATIM)
 add_custom_target(gui_check_frame_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/GUIFrame/Data/Managed)
 add_dependencies(gui_check_frame_managed gui_check_frame_data gui_check_frame_default_resources_data)
+
+# GUI controls: the same camera with the GUIControlsCheck script, which draws
+# a label, a button, a toggle, a slider and a text field with the built-in
+# skin and logs what the input file's touches and keyboard lines do to them.
+orrex_build_data(TARGET gui_check_controls_data
+  DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/GUIChecks/GUIControls.json
+  OUT_DIR ${ORREX_GUI_CHECKS_DIR}/GUIControls/Data
+  OUTPUTS mainData
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
+orrex_build_data(TARGET gui_check_controls_default_resources_data
+  DESCRIPTION ${ORREX_DEFAULT_RESOURCES_DESCRIPTION}
+  OUT_DIR ${ORREX_GUI_CHECKS_DIR}/GUIControls/Data
+  OUTPUTS "orrex default resources"
+  INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine)
+add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/GUIControls/Data/Managed
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_GUI_CHECKS_DIR}/GUIControls/Data/Managed
+  COMMENT "Linking the GUI controls bundle's Managed folder"
+  VERBATIM)
+add_custom_target(gui_check_controls_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/GUIControls/Data/Managed)
+add_dependencies(gui_check_controls_managed gui_check_controls_data gui_check_controls_default_resources_data)

@@ -213,7 +213,7 @@ namespace OrrexEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void DrawTexture(ref DrawTextureArguments arguments);
+        internal static extern void DrawTexture(ref DrawTextureArguments arguments);
 
         // A copy of source into dest (null: the screen).
         [MethodImpl(MethodImplOptions.InternalCall)]

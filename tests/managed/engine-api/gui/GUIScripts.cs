@@ -77,6 +77,52 @@ namespace OrrexEngineGUITests
             return Array.FindAll(entries, entry => entry.IndexOf("|Sample") < 0);
         }
 
+        // Feeds each event in a frame of its own to a fresh probe whose OnGUI
+        // runs `control` on every event; `control` returns a note of what it
+        // saw (null for none), prefixed here with the event's type and
+        // followed by " used" when the control used the event.
+        public static string Feed(Func<Event, string> control, params Event[] events)
+        {
+            GameObject holder = new GameObject("GUI feed", typeof(GUIProbe));
+            GUIProbe probe = holder.GetComponent<GUIProbe>();
+            var notes = new List<string>();
+            Exception failure = null;
+            probe.onGUI = e => {
+                EventType before = e.rawType;
+                try
+                {
+                    string note = control(e);
+                    if (note != null)
+                        notes.Add(before + " " + note + (e.rawType == EventType.Used ? " used" : ""));
+                }
+                catch (Exception x)
+                {
+                    if (failure == null && !(x is GUIExitException))
+                        failure = x;
+                }
+            };
+            try
+            {
+                NativeFixturesFrame(null);
+                foreach (Event queued in events)
+                    NativeFixturesFrame(queued);
+            }
+            finally
+            {
+                OrrexEngine.Object.DestroyImmediate(holder);
+            }
+            if (failure != null)
+                throw failure;
+            return string.Join(", ", notes.ToArray());
+        }
+
+        static void NativeFixturesFrame(Event queued)
+        {
+            if (queued != null)
+                OrrexTesting.GUIFixtures.QueueEvent(queued);
+            OrrexTesting.NativeFixtures.PlayFrames(1);
+        }
+
         // A mouse event at a GUI point.
         public static Event Mouse(EventType type, float x, float y)
         {

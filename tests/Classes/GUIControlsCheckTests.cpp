@@ -1,0 +1,76 @@
+// The player on the GUI controls bundle (content/GUIChecks): a script's OnGUI
+// draws a label, a button, a toggle, a slider and a text field with the
+// built-in skin; the input file taps, drags and types on them, and the console
+// and a saved frame show what they made of it.
+#include "PNGFile.h"
+#include "PlayerSubprocess.h"
+#include "tests/Runtime/Utilities/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+size_t CountOf(const std::string& text, const std::string& line)
+{
+    size_t count = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
+        ++count;
+    return count;
+}
+} // namespace
+
+TEST(GUIControlsCheck, TapsDragsAndTypingReachTheControls)
+{
+    TemporaryFolder out;
+    const std::string shot = out / "controls.png";
+    const PlayerRun run = RunPlayerSubprocess(
+        ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_GUI_CONTROLS_BUNDLE_DIR) + "' --input '" +
+                               std::string(ORREX_GUI_CONTROLS_INPUT) + "' --frames 22 --screenshot 20:'" + shot + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+    const char* const kLines[] = {"GUIControls: button clicked\n", "GUIControls: toggle True\n",
+                                  "GUIControls: text abc\n"};
+    size_t previous = 0;
+    for (const char* line : kLines)
+    {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(1u, CountOf(run.output, line)) << run.output;
+        const size_t at = run.output.find(line);
+        EXPECT_LE(previous, at) << run.output;
+        previous = at == std::string::npos ? previous : at;
+    }
+    EXPECT_EQ(1u, CountOf(run.output, "GUIControls: text ")) << run.output;
+    // 100 pixels of the drag over 188 pixels of travel for 10 units.
+    EXPECT_EQ(1u, CountOf(run.output, "GUIControls: slider 5.32\n")) << run.output;
+
+    PNGImage image;
+    ASSERT_TRUE(ReadPNG(shot, &image)) << shot;
+    ASSERT_EQ(320, image.width);
+    ASSERT_EQ(480, image.height);
+    ASSERT_EQ(PNG_COLOR_TYPE_RGB, image.colorType);
+    struct Pixel
+    {
+        const char* what;
+        int x, y;
+        int r, g, b;
+    };
+    // Pixels from the top left. The skin's slider styles are 12 pixels high,
+    // drawn from the top of the slider's rectangle (y 200 to 212); the text
+    // field has the keyboard focus and shows its focused fill.
+    const Pixel kPixels[] = {{"button normal", 190, 90, 96, 96, 96},
+                             {"toggle on", 190, 160, 64, 160, 64},
+                             {"slider thumb", 146, 206, 32, 64, 192},
+                             {"slider trough", 60, 206, 160, 160, 160},
+                             {"text field", 230, 275, 255, 255, 255},
+                             {"clear", 280, 400, 51, 102, 153}};
+    for (const Pixel& e : kPixels)
+    {
+        SCOPED_TRACE(e.what);
+        const uint8_t* p = &image.rows[e.y][e.x * 3];
+        EXPECT_NEAR(e.r, p[0], 8);
+        EXPECT_NEAR(e.g, p[1], 8);
+        EXPECT_NEAR(e.b, p[2], 8);
+    }
+}
