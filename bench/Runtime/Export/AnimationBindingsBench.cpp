@@ -46,25 +46,14 @@ struct BenchHost
     MonoMethod* lookedUpStateSets = nullptr;
 };
 
-MonoObject* InvokeOrAbort(MonoMethod* method)
-{
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, nullptr, &exception);
-    if (exception != nullptr || result == nullptr)
-        abort();
-    // Lives as long as the process.
-    mono_gchandle_new(result, true);
-    return result;
-}
-
 BenchHost& Host()
 {
     static BenchHost host = [] {
         StartBenchHost(&RegisterCalls);
         BenchHost started;
-        started.curveWrapper = InvokeOrAbort(BenchMethod("AnimationLoops", "FourKeyCurve", 0));
+        started.curveWrapper = InvokeKeptOrAbort(BenchMethod("AnimationLoops", "FourKeyCurve", 0));
         started.curve = static_cast<AnimationCurve*>(GetRecordPtrOfWrapper(started.curveWrapper));
-        started.animation = InvokeOrAbort(BenchMethod("AnimationLoops", "WalkingAnimation", 0));
+        started.animation = InvokeKeptOrAbort(BenchMethod("AnimationLoops", "WalkingAnimation", 0));
         if (started.curve == nullptr || started.curve->GetKeyCount() != 4)
             abort();
         started.evaluates = BenchMethod("AnimationLoops", "Evaluates", 2);

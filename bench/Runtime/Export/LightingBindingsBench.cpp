@@ -67,17 +67,6 @@ struct BenchHost
     MonoMethod* emptyStaticIntCalls = nullptr;
 };
 
-MonoObject* InvokeOrAbort(MonoMethod* method)
-{
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, nullptr, &exception);
-    if (exception != nullptr || result == nullptr)
-        abort();
-    // Lives as long as the process.
-    mono_gchandle_new(result, true);
-    return result;
-}
-
 BenchHost& Host()
 {
     static BenchHost host = [] {
@@ -87,8 +76,8 @@ BenchHost& Host()
         quality->Reset();
         SetManagerInTable(kQualitySettingsIndex, quality);
         BenchHost started;
-        started.lightWrapper = InvokeOrAbort(BenchMethod("LightingLoops", "NewLight", 0));
-        started.lineWrapper = InvokeOrAbort(BenchMethod("LightingLoops", "NewLine", 0));
+        started.lightWrapper = InvokeKeptOrAbort(BenchMethod("LightingLoops", "NewLight", 0));
+        started.lineWrapper = InvokeKeptOrAbort(BenchMethod("LightingLoops", "NewLine", 0));
         started.light = ConvertWrapper<Light>(started.lightWrapper);
         started.line = ConvertWrapper<LineRenderer>(started.lineWrapper);
         if (started.light == nullptr || started.line == nullptr)

@@ -52,3 +52,13 @@ void RunCountedBenchLoop(benchmark::State& state, MonoMethod* method, void** arg
     state.counters["collections"] = mono_gc_collection_count(0) - collectionsBefore;
     state.SetItemsProcessed(state.iterations() * items);
 }
+
+MonoObject* InvokeKeptOrAbort(MonoMethod* method)
+{
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, nullptr, &exception);
+    if (exception != nullptr || result == nullptr)
+        abort();
+    mono_gchandle_new(result, true);
+    return result;
+}

@@ -11,6 +11,9 @@
 void StartBenchHost(void (*registerCalls)());
 // A method of a class in the OrrexBench namespace; aborts when missing.
 MonoMethod* BenchMethod(const char* className, const char* name, int parameterCount);
+// Calls a static set-up method that returns an object and keeps the object
+// alive for the process; aborts on an exception or a null result.
+MonoObject* InvokeKeptOrAbort(MonoMethod* method);
 // Invokes the static method once per benchmark iteration; a managed exception
 // ends the benchmark with an error.
 void RunBenchLoop(benchmark::State& state, MonoMethod* method, void** arguments);
