@@ -1,8 +1,8 @@
 namespace OrrexEngine
 {
     // The component classes that the getters of Component and GameObject
-    // return and the font a GUI style takes. Each gains its members with
-    // its subsystem; until then a wrapper of one is only a reference.
+    // return. Each gains its members with its subsystem; until then a
+    // wrapper of one is only a reference.
     public class GUIElement : Behaviour
     {
     }
@@ -12,10 +12,6 @@ namespace OrrexEngine
     }
 
     public class GUIText : GUIElement
-    {
-    }
-
-    public class Font : Object
     {
     }
 }
