@@ -208,6 +208,7 @@ private:
     bool m_StartCalled;
     bool m_UseGUILayout;
     bool m_IsDestroying;
+    bool m_CountedForMouseMessages;
     AudioCustomFilter* m_AudioCustomFilter;
     ScriptGUIRecord* m_GUIRecord;
 };
@@ -216,6 +217,13 @@ private:
 // queued delayed calls and releases its managed instance; the behaviour
 // stays, without instance. Nothing without an instance.
 void ReleaseBehaviourInstance(MonoBehaviour& behaviour);
+
+// Script behaviours with an instance whose script has one of the mouse
+// messages ("OnMouseDown", "OnMouseDrag", "OnMouseUpAsButton", "OnMouseUp",
+// "OnMouseEnter", "OnMouseOver", "OnMouseExit"); while there is none, the
+// mouse dispatch is skipped. Counted as instances are made and released,
+// also on the loading thread.
+int GetMouseMessageBehaviourCount();
 
 // The script's class name or full class name; empty without script.
 std::string GetScriptClassNameOfBehaviour(const MonoBehaviour& behaviour);

@@ -65,6 +65,32 @@ void InstallTerrainCulling(const CommonScriptingClasses& classes)
         frame.cullTerrains = nullptr;
 }
 
+// The frame's mouse messages through the managed dispatcher, only while a
+// script behaviour can receive one.
+void DispatchMouseEventsThroughScripts()
+{
+    if (GetMouseMessageBehaviourCount() == 0)
+        return;
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager != nullptr)
+        CallStaticMonoMethod(manager->GetCommonClasses().dispatchMouseEvents, nullptr);
+}
+
+// The frame's mouse step is this host's while the engine assembly has
+// "MouseEventDispatcher"."DispatchMouseEvents"; an entry someone else filled
+// is kept.
+void InstallMouseEventDispatch(const CommonScriptingClasses& classes)
+{
+    FrameSubsystems& frame = GetFrameSubsystems();
+    if (classes.dispatchMouseEvents != nullptr)
+    {
+        if (frame.dispatchMouseEvents == nullptr)
+            frame.dispatchMouseEvents = &DispatchMouseEventsThroughScripts;
+    }
+    else if (frame.dispatchMouseEvents == &DispatchMouseEventsThroughScripts)
+        frame.dispatchMouseEvents = nullptr;
+}
+
 // Every manager's reloads, so that a new manager does not start again at 0.
 std::atomic<unsigned> g_AssemblyReloadCount{0};
 } // namespace
@@ -267,6 +293,7 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
     RebuildCreationTable();
     FillCommonScriptingClasses(*this, m_CommonClasses);
     InstallTerrainCulling(m_CommonClasses);
+    InstallMouseEventDispatch(m_CommonClasses);
     LookUpManagedObjectLayout(m_CommonClasses.object);
     CallSetProjectFolder();
     if (GetScriptGUIHooks().assembliesReloaded != nullptr)
