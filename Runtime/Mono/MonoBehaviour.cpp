@@ -25,7 +25,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
-#include <atomic>
 #include <type_traits>
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(MonoBehaviour, &MonoBehaviour::InitializeClass, &MonoBehaviour::CleanupClass)
@@ -92,8 +91,6 @@ std::string ScriptProblem(MonoScript* script, int scriptType)
     }
 }
 
-std::atomic<int> g_MouseMessageBehaviours{0};
-
 bool HasMouseMessage(const ScriptMethodMap& methods)
 {
     static const char* const kMouseMessages[] = {"OnMouseDown", "OnMouseDrag",  "OnMouseUpAsButton", "OnMouseUp",
@@ -105,10 +102,7 @@ bool HasMouseMessage(const ScriptMethodMap& methods)
 }
 } // namespace
 
-int GetMouseMessageBehaviourCount()
-{
-    return g_MouseMessageBehaviours.load(std::memory_order_relaxed);
-}
+std::atomic<int> g_MouseMessageBehaviours{0};
 
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)

@@ -19,6 +19,7 @@
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -222,8 +223,13 @@ void ReleaseBehaviourInstance(MonoBehaviour& behaviour);
 // messages ("OnMouseDown", "OnMouseDrag", "OnMouseUpAsButton", "OnMouseUp",
 // "OnMouseEnter", "OnMouseOver", "OnMouseExit"); while there is none, the
 // mouse dispatch is skipped. Counted as instances are made and released,
-// also on the loading thread.
-int GetMouseMessageBehaviourCount();
+// also on the loading thread. Read inline: the skipped step costs a call
+// otherwise (MouseEventsBench, SkippedStep against EmptyStep).
+extern std::atomic<int> g_MouseMessageBehaviours;
+inline int GetMouseMessageBehaviourCount()
+{
+    return g_MouseMessageBehaviours.load(std::memory_order_relaxed);
+}
 
 // The script's class name or full class name; empty without script.
 std::string GetScriptClassNameOfBehaviour(const MonoBehaviour& behaviour);

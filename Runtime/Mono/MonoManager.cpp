@@ -65,15 +65,20 @@ void InstallTerrainCulling(const CommonScriptingClasses& classes)
         frame.cullTerrains = nullptr;
 }
 
-// The frame's mouse messages through the managed dispatcher, only while a
-// script behaviour can receive one.
-void DispatchMouseEventsThroughScripts()
+__attribute__((noinline)) void CallMouseEventDispatcher()
 {
-    if (GetMouseMessageBehaviourCount() == 0)
-        return;
     MonoManager* manager = GetMonoManagerPtr();
     if (manager != nullptr)
         CallStaticMonoMethod(manager->GetCommonClasses().dispatchMouseEvents, nullptr);
+}
+
+// The frame's mouse messages through the managed dispatcher, only while a
+// script behaviour can receive one. The skip is a leaf with the call as a
+// tail call, so that it costs what an empty step costs (MouseEventsBench).
+void DispatchMouseEventsThroughScripts()
+{
+    if (__builtin_expect(GetMouseMessageBehaviourCount() != 0, 0))
+        CallMouseEventDispatcher();
 }
 
 // The frame's mouse step is this host's while the engine assembly has
