@@ -297,6 +297,14 @@ namespace GameContent
                 obj.Components.Add(new SceneComponent { NativeClass = "MeshRenderer", ClassID = content.Classes.ID("MeshRenderer"), Quad = quad, QuadRenderer = true, LocalID = file.Allocate(), Where = where.With("quad") });
                 return;
             }
+            if (spec.Has("sprite"))
+            {
+                string extra = spec.UnknownKey("sprite");
+                if (extra != null)
+                    throw where.Fault("unknown key \"" + extra + "\"");
+                AddSprite(obj, ReadSprite(spec["sprite"], where.With("sprite")), where.With("sprite"));
+                return;
+            }
             string unknown = spec.UnknownKey("class", "script", "enabled", "fields");
             if (unknown != null)
                 throw where.Fault("unknown key \"" + unknown + "\"");
@@ -310,7 +318,7 @@ namespace GameContent
                 component.Enabled = ((JsonBool)spec["enabled"]).Value;
             }
             if (spec.Has("script") == spec.Has("class"))
-                throw where.Fault("a component has either a \"class\", a \"script\" or a \"quad\"");
+                throw where.Fault("a component has either a \"class\", a \"script\", a \"quad\" or a \"sprite\"");
             if (spec.Has("script"))
             {
                 string name = spec["script"] is JsonString ? Values.Text(spec["script"]) : "";
@@ -378,6 +386,149 @@ namespace GameContent
             return quad;
         }
 
+        SpriteSpec ReadSprite(Json value, Where where)
+        {
+            var spec = value as JsonObject;
+            if (spec == null)
+                throw where.Fault("must be {\"sheet\", \"frame\" | \"clips\" + \"defaultClip\"[, \"size\", \"colour\", \"scale\"]}");
+            string unknown = spec.UnknownKey("sheet", "frame", "clips", "defaultClip", "size", "colour", "scale");
+            if (unknown != null)
+                throw where.Fault("unknown key \"" + unknown + "\"");
+            string sheetName = spec.Get("sheet") is JsonString ? Values.Text(spec["sheet"]) : "";
+            SheetTable sheet = Sheet(sheetName, where);
+            var sprite = new SpriteSpec { Sheet = sheetName };
+            if (spec.Has("frame") == spec.Has("clips"))
+                throw where.Fault("give \"frame\" or \"clips\", not both or neither");
+            if (spec.Has("frame"))
+            {
+                if (spec.Has("defaultClip"))
+                    throw where.Fault("\"defaultClip\" goes with \"clips\"");
+                sprite.Frame = spec["frame"] is JsonString ? Values.Text(spec["frame"]) : "";
+                if (sheet.Frame(sprite.Frame) == null)
+                    throw where.Fault("the sheet \"" + sheetName + "\" has no frame \"" + sprite.Frame + "\"");
+            }
+            else
+            {
+                var clips = spec["clips"] as JsonArray;
+                if (clips == null || clips.Items.Count == 0)
+                    throw where.Fault("\"clips\" must be a list of the sheet's clip names");
+                sprite.Clips = new List<string>();
+                foreach (Json item in clips.Items)
+                {
+                    string name = Values.Name(content.Names, item, where, "a clip name");
+                    if (sheet.Clip(name) == null)
+                        throw where.Fault("the sheet \"" + sheetName + "\" has no clip \"" + name + "\"");
+                    if (sprite.Clips.Contains(name))
+                        throw where.Fault("the clip \"" + name + "\" is listed twice");
+                    sprite.Clips.Add(name);
+                }
+                if (spec.Has("defaultClip"))
+                {
+                    sprite.DefaultClip = Values.Name(content.Names, spec["defaultClip"], where, "\"defaultClip\"");
+                    if (!sprite.Clips.Contains(sprite.DefaultClip))
+                        throw where.Fault("the default clip \"" + sprite.DefaultClip + "\" is not one of \"clips\"");
+                }
+                // Shown until a clip plays: the default clip's first frame, or the first clip's.
+                sprite.Frame = sheet.Clip(sprite.DefaultClip ?? sprite.Clips[0]).Frames[0];
+            }
+            if (spec.Has("size"))
+            {
+                sprite.Size = Values.Numbers(spec["size"], 2, where, "\"size\"");
+                if (!(sprite.Size[0] > 0 && sprite.Size[1] > 0))
+                    throw where.Fault("the sprite's size must be above 0");
+            }
+            if (spec.Has("colour"))
+            {
+                string name = spec["colour"] is JsonString ? Values.Text(spec["colour"]) : "";
+                if (!content.Colours.TryGetValue(name, out sprite.Colour))
+                    throw where.Fault("the palette has no colour \"" + name + "\"");
+            }
+            if (spec.Has("scale"))
+            {
+                if (spec["scale"] is JsonNumber)
+                {
+                    double s = ((JsonNumber)spec["scale"]).Value;
+                    sprite.Scale = new[] { s, s, s };
+                }
+                else
+                {
+                    sprite.Scale = Values.Numbers(spec["scale"], 3, where, "\"scale\"");
+                }
+            }
+            return sprite;
+        }
+
+        void AddSprite(SceneObject obj, SpriteSpec sprite, Where where)
+        {
+            FileOut file = obj.Scope.File;
+            string className = sprite.Clips != null ? "OrrexSpriteKit.AnimatedSprite" : "OrrexSpriteKit.KitSprite";
+            ScriptClass script = content.Scripts.Find(className);
+            if (script == null)
+                throw where.Fault("no assembly has the behaviour script \"" + className + "\"");
+            obj.Components.Add(new SceneComponent { NativeClass = "MeshFilter", ClassID = content.Classes.ID("MeshFilter"), Sprite = sprite, LocalID = file.Allocate(), Where = where });
+            obj.Components.Add(new SceneComponent { NativeClass = "MeshRenderer", ClassID = content.Classes.ID("MeshRenderer"), Sprite = sprite, LocalID = file.Allocate(), Where = where });
+            obj.Components.Add(new SceneComponent { NativeClass = "MonoBehaviour", ClassID = ClassTable.MonoBehaviourID, Script = script, Sprite = sprite,
+                                                    Fields = new JsonObject(), LocalID = file.Allocate(), Where = where.With(className) });
+        }
+
+        // The kit component's stored fields: the sheet's frames with their
+        // atlas rectangles (of the scope's atlas) and the clips it plays.
+        void WriteSpriteFields(JsonObject fields, SpriteSpec sprite, Scope scope)
+        {
+            SheetTable sheet = content.Sheets[sprite.Sheet];
+            int atlasWidth = scope.HalfAtlases ? sheet.HalfWidth : sheet.AtlasWidth;
+            int atlasHeight = scope.HalfAtlases ? sheet.HalfHeight : sheet.AtlasHeight;
+            var frames = new JsonArray();
+            foreach (SheetFrame frame in sheet.Frames)
+            {
+                int[] rect = scope.HalfAtlases ? frame.HalfRect : frame.Rect;
+                var uv = new JsonObject();
+                uv["x"] = new JsonNumber((double)(float)((double)rect[0] / atlasWidth));
+                uv["y"] = new JsonNumber((double)(float)((double)rect[1] / atlasHeight));
+                uv["width"] = new JsonNumber((double)(float)((double)rect[2] / atlasWidth));
+                uv["height"] = new JsonNumber((double)(float)((double)rect[3] / atlasHeight));
+                var entry = new JsonObject();
+                entry["name"] = new JsonString(frame.Name);
+                entry["uv"] = uv;
+                entry["size"] = Vector2(frame.Width, frame.Height);
+                entry["pivot"] = Vector2(frame.PivotX, frame.PivotY);
+                frames.Add(entry);
+            }
+            fields["m_Sheet"] = new JsonString(sprite.Sheet);
+            fields["m_Frames"] = frames;
+            fields["m_Frame"] = new JsonString(sprite.Frame);
+            if (sprite.Size != null)
+                fields["m_Size"] = Vector2(sprite.Size[0], sprite.Size[1]);
+            if (sprite.Colour != null)
+                fields["m_Color"] = Values.Colour(sprite.Colour);
+            if (sprite.Scale != null)
+                fields["m_Scale"] = Values.Vector(sprite.Scale[0], sprite.Scale[1], sprite.Scale[2]);
+            if (sprite.Clips == null)
+                return;
+            var clips = new JsonArray();
+            foreach (string name in sprite.Clips)
+            {
+                SheetClip clip = sheet.Clip(name);
+                var entry = new JsonObject();
+                entry["name"] = new JsonString(clip.Name);
+                entry["frames"] = new JsonArray(clip.Frames.Select(f => (Json)new JsonString(f)));
+                entry["rate"] = new JsonNumber(clip.Rate);
+                // The kit's wraps: once (a clamped clip also stops on its last frame), loop, back and forth.
+                entry["wrap"] = new JsonNumber(clip.Wrap == "loop" ? 1 : clip.Wrap == "pingPong" ? 2 : 0);
+                clips.Add(entry);
+            }
+            fields["m_Clips"] = clips;
+            fields["m_DefaultClip"] = new JsonString(sprite.DefaultClip ?? "");
+        }
+
+        static JsonObject Vector2(double x, double y)
+        {
+            var vector = new JsonObject();
+            vector["x"] = new JsonNumber((double)(float)x);
+            vector["y"] = new JsonNumber((double)(float)y);
+            return vector;
+        }
+
         // --- Writing the objects ---
 
         void Emit(SceneObject obj, Scope scope)
@@ -441,11 +592,25 @@ namespace GameContent
                 file.Add(component.NativeClass, component.LocalID, fields, component.Where.ToString());
                 return;
             }
+            if (component.Sprite != null && component.Script == null)
+            {
+                if (component.NativeClass == "MeshRenderer")
+                {
+                    fields["m_Enabled"] = new JsonBool(true);
+                    fields["m_CastShadows"] = new JsonBool(false);
+                    fields["m_ReceiveShadows"] = new JsonBool(false);
+                    fields["m_Materials"] = new JsonArray(new Json[] { references.Asset("material", component.Sprite.Sheet, component.Where) });
+                }
+                file.Add(component.NativeClass, component.LocalID, fields, component.Where.ToString());
+                return;
+            }
             if (component.Script != null)
             {
                 fields["m_Enabled"] = new JsonNumber(component.Enabled == false ? 0 : 1);
                 fields["m_Script"] = ScriptReference(component.Script, file);
                 fields["m_Name"] = new JsonString("");
+                if (component.Sprite != null)
+                    WriteSpriteFields(fields, component.Sprite, references.Scope);
             }
             else if (component.Enabled.HasValue)
             {

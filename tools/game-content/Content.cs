@@ -30,7 +30,16 @@ namespace GameContent
         public int AtlasWidth, AtlasHeight, HalfWidth, HalfHeight;
         public readonly List<SheetFrame> Frames = new List<SheetFrame>();
         public readonly List<string> Clips = new List<string>();
+        public readonly List<SheetClip> ClipTables = new List<SheetClip>();
         public SheetFrame Frame(string name) { return Frames.FirstOrDefault(f => f.Name == name); }
+        public SheetClip Clip(string name) { return ClipTables.FirstOrDefault(c => c.Name == name); }
+    }
+
+    public sealed class SheetClip
+    {
+        public string Name, Wrap;
+        public string[] Frames;
+        public double Rate;
     }
 
     public sealed class SoundEntry
@@ -209,7 +218,16 @@ namespace GameContent
                     });
                 }
                 foreach (JsonObject clip in ((JsonArray)root["clips"]).Items)
+                {
                     table.Clips.Add(Values.Text(clip["name"]));
+                    table.ClipTables.Add(new SheetClip
+                    {
+                        Name = Values.Text(clip["name"]),
+                        Frames = ((JsonArray)clip["frames"]).Items.Select(Values.Text).ToArray(),
+                        Rate = ((JsonNumber)clip["rate"]).Value,
+                        Wrap = Values.Text(clip["wrap"]),
+                    });
+                }
                 Sheets[table.Name] = table;
             }
         }

@@ -50,7 +50,17 @@ namespace GameContent
         public int LocalID;
         public QuadSpec Quad;       // a quad's mesh filter (its renderer follows as a component of its own)
         public bool QuadRenderer;
+        public SpriteSpec Sprite;   // a sprite's mesh filter, renderer and kit component
         public Where Where;
+    }
+
+    // The "sprite" shorthand: a KitSprite showing Frame, or an AnimatedSprite
+    // playing Clips of the sheet.
+    public sealed class SpriteSpec
+    {
+        public string Sheet, Frame, DefaultClip;
+        public List<string> Clips;
+        public double[] Size, Colour, Scale;
     }
 
     public sealed class QuadSpec
