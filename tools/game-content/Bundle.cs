@@ -305,6 +305,14 @@ namespace GameContent
                 AddSprite(obj, ReadSprite(spec["sprite"], where.With("sprite")), where.With("sprite"));
                 return;
             }
+            if (spec.Has("label"))
+            {
+                string extra = spec.UnknownKey("label");
+                if (extra != null)
+                    throw where.Fault("unknown key \"" + extra + "\"");
+                AddLabel(obj, ReadLabel(spec["label"], where.With("label")), where.With("label"));
+                return;
+            }
             string unknown = spec.UnknownKey("class", "script", "enabled", "fields");
             if (unknown != null)
                 throw where.Fault("unknown key \"" + unknown + "\"");
@@ -318,7 +326,7 @@ namespace GameContent
                 component.Enabled = ((JsonBool)spec["enabled"]).Value;
             }
             if (spec.Has("script") == spec.Has("class"))
-                throw where.Fault("a component has either a \"class\", a \"script\", a \"quad\" or a \"sprite\"");
+                throw where.Fault("a component has either a \"class\", a \"script\", a \"quad\", a \"sprite\" or a \"label\"");
             if (spec.Has("script"))
             {
                 string name = spec["script"] is JsonString ? Values.Text(spec["script"]) : "";
@@ -521,6 +529,97 @@ namespace GameContent
             fields["m_DefaultClip"] = new JsonString(sprite.DefaultClip ?? "");
         }
 
+        static readonly string[] Anchors = { "upperLeft", "upperCenter", "upperRight", "middleLeft", "middleCenter", "middleRight",
+                                             "lowerLeft", "lowerCenter", "lowerRight" };
+        static readonly string[] Alignments = { "left", "center", "right" };
+
+        LabelSpec ReadLabel(Json value, Where where)
+        {
+            var spec = value as JsonObject;
+            if (spec == null)
+                throw where.Fault("must be {\"key\" | \"text\"[, \"size\", \"colour\", \"anchor\", \"align\"]}");
+            string unknown = spec.UnknownKey("key", "text", "size", "colour", "anchor", "align");
+            if (unknown != null)
+                throw where.Fault("unknown key \"" + unknown + "\"");
+            if (spec.Has("key") == spec.Has("text"))
+                throw where.Fault("give \"key\" or \"text\", not both or neither");
+            var label = new LabelSpec();
+            if (spec.Has("key"))
+                label.Key = Values.Name(content.Names, spec["key"], where, "\"key\"");
+            else
+                label.Text = Values.Name(content.Names, spec["text"], where, "\"text\"");
+            // A character size of 10 draws the font's pixels a unit each.
+            double size = settings.FontSize;
+            if (spec.Has("size"))
+            {
+                size = Values.Number(spec["size"], where, "\"size\"");
+                if (!(size > 0))
+                    throw where.Fault("the label's size must be above 0");
+            }
+            label.BaseSize = 10.0 * size / settings.FontSize;
+            if (spec.Has("colour"))
+            {
+                string name = spec["colour"] is JsonString ? Values.Text(spec["colour"]) : "";
+                if (!content.Colours.TryGetValue(name, out label.Colour))
+                    throw where.Fault("the palette has no colour \"" + name + "\"");
+            }
+            label.Anchor = Choice(spec, "anchor", Anchors, 4, where);
+            label.Alignment = Choice(spec, "align", Alignments, 1, where);
+            return label;
+        }
+
+        static int Choice(JsonObject spec, string key, string[] choices, int otherwise, Where where)
+        {
+            if (!spec.Has(key))
+                return otherwise;
+            string name = spec[key] is JsonString ? Values.Text(spec[key]) : "";
+            int index = Array.IndexOf(choices, name);
+            if (index < 0)
+                throw where.Fault("\"" + key + "\" is one of " + string.Join(", ", choices));
+            return index;
+        }
+
+        void AddLabel(SceneObject obj, LabelSpec label, Where where)
+        {
+            FileOut file = obj.Scope.File;
+            ScriptClass script = content.Scripts.Find("OrrexSpriteKit.TextLabel");
+            if (script == null)
+                throw where.Fault("no assembly has the behaviour script \"OrrexSpriteKit.TextLabel\"");
+            obj.Components.Add(new SceneComponent { NativeClass = "TextMesh", ClassID = content.Classes.ID("TextMesh"), Label = label, LocalID = file.Allocate(), Where = where });
+            obj.Components.Add(new SceneComponent { NativeClass = "MeshRenderer", ClassID = content.Classes.ID("MeshRenderer"), Label = label, LocalID = file.Allocate(), Where = where });
+            obj.Components.Add(new SceneComponent { NativeClass = "MonoBehaviour", ClassID = ClassTable.MonoBehaviourID, Script = script, Label = label,
+                                                    Fields = new JsonObject(), LocalID = file.Allocate(), Where = where.With("OrrexSpriteKit.TextLabel") });
+        }
+
+        void WriteLabelFields(JsonObject fields, SceneComponent component, FieldReferences references)
+        {
+            LabelSpec label = component.Label;
+            if (component.NativeClass == "TextMesh")
+            {
+                fields["m_Text"] = new JsonString(label.Text);
+                fields["m_CharacterSize"] = new JsonNumber((double)(float)label.BaseSize);
+                fields["m_Anchor"] = new JsonNumber(label.Anchor);
+                fields["m_Alignment"] = new JsonNumber(label.Alignment);
+                fields["m_Font"] = references.Asset("font", "game", component.Where);
+            }
+            else if (component.NativeClass == "MeshRenderer")
+            {
+                KeyValuePair<FileOut, int> material = assets["fontMaterial:game"];
+                fields["m_Enabled"] = new JsonBool(true);
+                fields["m_CastShadows"] = new JsonBool(false);
+                fields["m_ReceiveShadows"] = new JsonBool(false);
+                fields["m_Materials"] = new JsonArray(new Json[] { Values.Reference(material.Key.Name, material.Value, references.File.Name) });
+            }
+            else
+            {
+                fields["m_Key"] = new JsonString(label.Key);
+                fields["m_Text"] = new JsonString(label.Text);
+                if (label.Colour != null)
+                    fields["m_Color"] = Values.Colour(label.Colour);
+                fields["m_BaseSize"] = new JsonNumber((double)(float)label.BaseSize);
+            }
+        }
+
         static JsonObject Vector2(double x, double y)
         {
             var vector = new JsonObject();
@@ -589,6 +688,18 @@ namespace GameContent
                 {
                     fields["m_Mesh"] = QuadMesh(quad, references.Scope);
                 }
+                file.Add(component.NativeClass, component.LocalID, fields, component.Where.ToString());
+                return;
+            }
+            if (component.Label != null)
+            {
+                if (component.Script != null)
+                {
+                    fields["m_Enabled"] = new JsonNumber(1);
+                    fields["m_Script"] = ScriptReference(component.Script, file);
+                    fields["m_Name"] = new JsonString("");
+                }
+                WriteLabelFields(fields, component, references);
                 file.Add(component.NativeClass, component.LocalID, fields, component.Where.ToString());
                 return;
             }
@@ -943,6 +1054,7 @@ namespace GameContent
         {
             int fontID = file.Allocate(), textureID = file.Allocate(), materialID = file.Allocate(), shaderID = file.Allocate();
             assets["font:game"] = new KeyValuePair<FileOut, int>(file, fontID);
+            assets["fontMaterial:game"] = new KeyValuePair<FileOut, int>(file, materialID);
             var fields = new JsonObject();
             fields["m_Name"] = new JsonString("game");
             fields["m_FontSize"] = new JsonNumber(settings.FontSize);

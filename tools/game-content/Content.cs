@@ -69,7 +69,7 @@ namespace GameContent
         public string FontFile; // as the descriptions name it, relative to their folder
 
         // The characters the game's font is rendered with: the printable ASCII
-        // codes and every other character of the sources' texts and the
+        // codes, the missing-glyph box U+25A1 and every other character of the sources' texts and the
         // localization sheets, in code order.
         public string GlyphSet
         {
@@ -78,6 +78,8 @@ namespace GameContent
                 var codes = new SortedSet<int>();
                 for (int c = 32; c <= 126; ++c)
                     codes.Add(c);
+                // The box a label draws for a character the font lacks.
+                codes.Add(0x25A1);
                 var sources = new List<SourceFile> { Settings };
                 sources.AddRange(Levels.Values);
                 sources.AddRange(Prefabs.Values);

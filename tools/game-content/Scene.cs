@@ -51,6 +51,7 @@ namespace GameContent
         public QuadSpec Quad;       // a quad's mesh filter (its renderer follows as a component of its own)
         public bool QuadRenderer;
         public SpriteSpec Sprite;   // a sprite's mesh filter, renderer and kit component
+        public LabelSpec Label;     // a label's text mesh, renderer and TextLabel
         public Where Where;
     }
 
@@ -67,6 +68,15 @@ namespace GameContent
     {
         public string Sheet, Frame;
         public double Width, Height;
+    }
+
+    // The "label" shorthand: a TextLabel over a text mesh in the game's font.
+    public sealed class LabelSpec
+    {
+        public string Key = "", Text = "";
+        public double BaseSize;
+        public double[] Colour;
+        public int Anchor, Alignment;
     }
 
     public sealed class SceneObject

@@ -2,7 +2,8 @@
 // palette at the centre its sprite is computed to have from the check, the
 // sheets' frame tables and the reference camera (320 x 480, a unit a
 // pixel), over 8 x 8 pixels; and the animated Ticker one frame of its loop
-// further two frames of 0.05 s later (its clip runs at 10 frames a second).
+// further two frames of 0.05 s later (its clip runs at 10 frames a second);
+// the Label's white text, at least 24 pixels from its top to its bottom.
 #include "tests/Classes/PNGFile.h"
 #include "tests/Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -106,7 +108,26 @@ int TickerFrame(const PNGImage& image, const Placed& at, const json& palette)
 }
 } // namespace
 
-TEST(SpriteChecksFrame, FrameTwentyShowsEverySignatureColourAndTheTickerAdvances)
+// The rows within 60 pixels of row y that hold a white pixel: the first and the last.
+std::pair<int, int> WhiteRows(const PNGImage& image, int y)
+{
+    std::pair<int, int> rows(-1, -1);
+    for (int row = y - 60; row <= y + 60; ++row)
+        for (int x = 0; x < image.width; ++x)
+        {
+            const Rgb p = PixelAt(image, x, row);
+            if (p.r == 255 && p.g == 255 && p.b == 255)
+            {
+                if (rows.first < 0)
+                    rows.first = row;
+                rows.second = row;
+                break;
+            }
+        }
+    return rows;
+}
+
+TEST(SpriteChecksFrame, FrameTwentyShowsEverySignatureColourTheTickerAdvancesAndTheLabelIsWhite)
 {
     TemporaryFolder out;
     const std::string first = out / "s.png", later = out / "t.png";
@@ -146,4 +167,10 @@ TEST(SpriteChecksFrame, FrameTwentyShowsEverySignatureColourAndTheTickerAdvances
     const int shown = TickerFrame(image, at, palette);
     ASSERT_NE(-1, shown) << "frame 20 shows a tick frame";
     EXPECT_EQ((shown + 1) % 3, TickerFrame(next, at, palette)) << "frame 22 shows the next";
+
+    const json* label = Named(check, "Label");
+    ASSERT_NE(nullptr, label);
+    const std::pair<int, int> rows = WhiteRows(image, int(240 - (*label)["position"][1].get<double>()));
+    ASSERT_NE(-1, rows.first) << "white label pixels";
+    EXPECT_GE(rows.second - rows.first + 1, 24) << "rows " << rows.first << " to " << rows.second;
 }
