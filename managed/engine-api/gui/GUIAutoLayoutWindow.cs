@@ -69,7 +69,7 @@ namespace OrrexEngine
         internal void DoWindow(int windowID)
         {
             GUILayoutContainer root = GUILayoutUtility.currentContainer;
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.rawType == EventType.Layout)
             {
                 GUIWindow record = GUIWindowList.current.Get(windowID);
                 root.resetPosition = true;

@@ -31,7 +31,9 @@ namespace OrrexEngine
     // controls' elements and solves it; every later event of the frame makes
     // the same calls and walks the tree for the solved rectangles. One tree
     // per behaviour (by instance ID) and per in-game window (by window ID);
-    // the engine clears them with "ClearCachedLayouts".
+    // the engine clears them with "ClearCachedLayouts". The layout tells
+    // layout and used events by their raw type: a disabled GUI or a missing
+    // clip changes neither, and the raw type needs no call into the engine.
     public sealed class GUILayoutUtility
     {
         // Keyed by int, not boxed: each GUI pass selects a cache.
@@ -89,7 +91,7 @@ namespace OrrexEngine
         internal static void BeginBehaviourLayout(int instanceID)
         {
             GUILayoutCache cache = SelectLayoutCache(instanceID, false);
-            if (Event.current.type != EventType.Layout)
+            if (Event.current.rawType != EventType.Layout)
             {
                 current.CopyFrom(cache);
                 return;
@@ -100,7 +102,7 @@ namespace OrrexEngine
         internal static void BeginWindowLayout(int windowID, GUIStyle style, GUILayoutConstraint[] options)
         {
             GUILayoutCache cache = SelectLayoutCache(windowID, true);
-            if (Event.current.type != EventType.Layout)
+            if (Event.current.rawType != EventType.Layout)
             {
                 current.CopyFrom(cache);
                 return;
@@ -127,7 +129,7 @@ namespace OrrexEngine
 
         internal static void EndLayout()
         {
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.rawType == EventType.Layout)
                 Layout();
         }
 
@@ -259,7 +261,7 @@ namespace OrrexEngine
         internal static GUILayoutContainer BeginLayoutContainer(GUIStyle style, GUILayoutConstraint[] options,
                                                                 Type type)
         {
-            EventType eventType = Event.current.type;
+            EventType eventType = Event.current.rawType;
             GUILayoutContainer container;
             if (eventType == EventType.Layout || eventType == EventType.Used)
             {
@@ -289,7 +291,7 @@ namespace OrrexEngine
 
         internal static GUILayoutContainer BeginLayoutArea(GUIStyle style, Type type)
         {
-            EventType eventType = Event.current.type;
+            EventType eventType = Event.current.rawType;
             GUILayoutContainer area;
             if (eventType == EventType.Layout || eventType == EventType.Used)
             {
@@ -379,7 +381,7 @@ namespace OrrexEngine
         internal static Rect DoGetRect(GUIControlContent content, GUIStyle style, GUILayoutConstraint[] options)
         {
             GUIUtility.CheckInsideGUI();
-            EventType type = Event.current.type;
+            EventType type = Event.current.rawType;
             if (type == EventType.Layout)
             {
                 if (style.isHeightDependentOnWidth)
@@ -399,7 +401,7 @@ namespace OrrexEngine
         internal static Rect DoGetRect(float minWidth, float maxWidth, float minHeight, float maxHeight,
                                        GUIStyle style, GUILayoutConstraint[] options)
         {
-            EventType type = Event.current.type;
+            EventType type = Event.current.rawType;
             if (type == EventType.Layout)
             {
                 current.container.Add(new GUILayoutElement(minWidth, maxWidth, minHeight, maxHeight, style, options));
@@ -412,7 +414,7 @@ namespace OrrexEngine
 
         public static Rect GetLastRect()
         {
-            EventType type = Event.current.type;
+            EventType type = Event.current.rawType;
             if (type == EventType.Layout || type == EventType.Used)
                 return placeholderRect;
             return current.container.LastRect();
@@ -441,7 +443,7 @@ namespace OrrexEngine
         // The style takes no part: the element keeps no margin.
         internal static Rect DoGetAspectRect(float aspect, GUIStyle style, GUILayoutConstraint[] options)
         {
-            EventType type = Event.current.type;
+            EventType type = Event.current.rawType;
             if (type == EventType.Layout)
             {
                 current.container.Add(new GUILayoutAspectElement(aspect, options));
