@@ -253,6 +253,12 @@ namespace OrrexEngine
 
         internal static GUILayoutContainer CreateContainerOfType(Type type)
         {
+            // The groups' own types without the instance creator: a frame
+            // begins many groups.
+            if (type == typeof(GUILayoutContainer))
+                return new GUILayoutContainer();
+            if (type == typeof(GUILayoutScrollContainer))
+                return new GUILayoutScrollContainer();
             if (!typeof(GUILayoutContainer).IsAssignableFrom(type))
                 throw new ArgumentException(type + " is not a layout container type");
             return (GUILayoutContainer)Activator.CreateInstance(type);
