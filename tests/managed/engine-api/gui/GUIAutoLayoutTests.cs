@@ -153,6 +153,37 @@ namespace OrrexEngineGUITests
             Assert.AreEqual("Repaint (0.0, 0.0), Repaint (0.0, 60.0)", seen);
         }
 
+        // Kept as designed: a used event leaves the area's container and
+        // group open, and the frame's end copes with the clip left pushed.
+        [Test]
+        public static void EndAreaInAUsedEventEndsNothing()
+        {
+            int frame = 0;
+            string seen = GUIRun.Feed(e => {
+                string note = null;
+                GUIAutoLayout.BeginArea(new Rect(10, 10, 50, 40));
+                if (frame == 0 && e.rawType == EventType.Repaint)
+                {
+                    e.Use();
+                    int open = GUILayoutUtility.current.containerStack.Count;
+                    GUIAutoLayout.EndArea();
+                    note = (GUILayoutUtility.current.containerStack.Count - open) + " " + GUIClip.visibleRect.width;
+                }
+                else
+                {
+                    Rect inside = GUILayoutUtility.GetRect(10, 10);
+                    GUIAutoLayout.EndArea();
+                    if (e.rawType == EventType.Repaint)
+                        note = inside.ToString();
+                }
+                if (e.rawType == EventType.Repaint || e.rawType == EventType.Used)
+                    frame++;
+                return note;
+            }, new Event[] { null });
+            Assert.AreEqual("Repaint 0 50 used, Repaint (x:0.00, y:0.00, width:50.00, height:10.00)", seen,
+                            "still open in the used event; the next frame lays out afresh");
+        }
+
         [Test]
         public static void ControlsDrawAtTheirSolvedRectangles()
         {
