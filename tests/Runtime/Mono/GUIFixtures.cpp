@@ -4,6 +4,7 @@
 #include "Runtime/Export/gui/ScriptGUIStyles.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
@@ -19,6 +20,14 @@ void QueueEvent(MonoObject* event)
     if (event == nullptr || GetGUIManagerPtr() == nullptr)
         RaiseOrrexException("GUIFixtures.QueueEvent needs an event and the GUI manager");
     GetGUIManager().QueueEvent(ManagedEventRecord(event));
+}
+
+// What the on-screen input method is composing; "" when it composes nothing.
+void SetCompositionString(MonoString* text)
+{
+    if (GetInputManagerPtr() == nullptr)
+        RaiseOrrexException("GUIFixtures.SetCompositionString needs the input manager");
+    GetInputManagerPtr()->SetCompositionString(text != nullptr ? ManagedStringToUtf8(text) : std::string());
 }
 
 int LiveNativeStyles()
@@ -83,6 +92,7 @@ MonoString* NativeStyleSettings(MonoObject* style)
 void RegisterGUIFixtureBindings()
 {
     RegisterInternalCall("OrrexTesting.GUIFixtures::QueueEvent", BindingEntry<&QueueEvent>());
+    RegisterInternalCall("OrrexTesting.GUIFixtures::SetCompositionString", BindingEntry<&SetCompositionString>());
     RegisterInternalCall("OrrexTesting.GUIFixtures::LiveNativeStyles", BindingEntry<&LiveNativeStyles>());
     RegisterInternalCall("OrrexTesting.GUIFixtures::StyleApplies", BindingEntry<&StyleApplies>());
     RegisterInternalCall("OrrexTesting.GUIFixtures::NativeTint", BindingEntry<&NativeTint>());

@@ -49,6 +49,35 @@ namespace OrrexEngineGUITests
         }
 
         [Test]
+        public static void TheFocusedFieldIsMeasuredWithTheComposedText()
+        {
+            var widths = new List<string>();
+            try
+            {
+                GUIFixtures.SetCompositionString("WWWW");
+                GUIRun.Feed(e => {
+                    GUIAutoLayout.BeginHorizontal();
+                    GUIAutoLayout.TextField("ab");
+                    float plain = GUILayoutUtility.GetLastRect().width;
+                    int next = GUIUtility.AllocateControlID(5, 0) + 1;
+                    GUIUtility.keyboardControl = next;
+                    string text = GUIAutoLayout.TextField("ab");
+                    float composing = GUILayoutUtility.GetLastRect().width;
+                    GUIUtility.keyboardControl = 0;
+                    GUIAutoLayout.EndHorizontal();
+                    if (e.rawType == EventType.Repaint)
+                        widths.Add((composing > plain) + " " + text);
+                    return null;
+                });
+            }
+            finally
+            {
+                GUIFixtures.SetCompositionString("");
+            }
+            Assert.AreEqual("True ab", string.Join(", ", widths.ToArray()), "wider, the text itself unchanged");
+        }
+
+        [Test]
         public static void APasswordFieldIsMeasuredAsATextField()
         {
             string seen = GUIRun.Feed(e => {
