@@ -87,6 +87,14 @@ MonoString* NativeStyleSettings(MonoObject* style)
                      s.m_ContentOffset.y, s.m_FixedWidth, s.m_FixedHeight, s.m_Font.GetInstanceID())
             .c_str());
 }
+
+// What the input method composes, as the platform would hand it over.
+void SetCompositionString(MonoString* text)
+{
+    if (GetInputManagerPtr() == nullptr)
+        RaiseOrrexException("GUIFixtures.SetCompositionString needs the input manager");
+    GetInputManagerPtr()->SetCompositionString(ManagedStringToUtf8(text));
+}
 } // namespace
 
 void RegisterGUIFixtureBindings()
@@ -99,4 +107,5 @@ void RegisterGUIFixtureBindings()
     RegisterInternalCall("OrrexTesting.GUIFixtures::NativeEnabled", BindingEntry<&NativeEnabled>());
     RegisterInternalCall("OrrexTesting.GUIFixtures::NativeStyleBackground", BindingEntry<&NativeStyleBackground>());
     RegisterInternalCall("OrrexTesting.GUIFixtures::NativeStyleSettings", BindingEntry<&NativeStyleSettings>());
+    RegisterInternalCall("OrrexTesting.GUIFixtures::SetCompositionString", BindingEntry<&SetCompositionString>());
 }
