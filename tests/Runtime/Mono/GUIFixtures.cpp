@@ -22,14 +22,6 @@ void QueueEvent(MonoObject* event)
     GetGUIManager().QueueEvent(ManagedEventRecord(event));
 }
 
-// What the on-screen input method is composing; "" when it composes nothing.
-void SetCompositionString(MonoString* text)
-{
-    if (GetInputManagerPtr() == nullptr)
-        RaiseOrrexException("GUIFixtures.SetCompositionString needs the input manager");
-    GetInputManagerPtr()->SetCompositionString(text != nullptr ? ManagedStringToUtf8(text) : std::string());
-}
-
 int LiveNativeStyles()
 {
     return int(CountLiveScriptGUIStyles());
@@ -100,7 +92,6 @@ void SetCompositionString(MonoString* text)
 void RegisterGUIFixtureBindings()
 {
     RegisterInternalCall("OrrexTesting.GUIFixtures::QueueEvent", BindingEntry<&QueueEvent>());
-    RegisterInternalCall("OrrexTesting.GUIFixtures::SetCompositionString", BindingEntry<&SetCompositionString>());
     RegisterInternalCall("OrrexTesting.GUIFixtures::LiveNativeStyles", BindingEntry<&LiveNativeStyles>());
     RegisterInternalCall("OrrexTesting.GUIFixtures::StyleApplies", BindingEntry<&StyleApplies>());
     RegisterInternalCall("OrrexTesting.GUIFixtures::NativeTint", BindingEntry<&NativeTint>());

@@ -12,10 +12,6 @@ namespace OrrexTesting
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void QueueEvent(Event evt);
 
-        // The text the on-screen input method composes ("" for none).
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void SetCompositionString(string text);
-
         // Native styles made for managed ones and not yet freed.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int LiveNativeStyles();
