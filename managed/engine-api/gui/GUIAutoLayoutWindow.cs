@@ -71,7 +71,7 @@ namespace OrrexEngine
             GUILayoutContainer root = GUILayoutUtility.currentContainer;
             if (Event.current.rawType == EventType.Layout)
             {
-                GUIWindow record = GUIWindowList.current.Get(windowID);
+                GUIWindow record = GUILayoutUtility.FindWindow(windowID);
                 root.resetPosition = true;
                 root.rect = screenRect;
                 if (options != null)

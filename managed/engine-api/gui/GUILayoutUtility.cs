@@ -235,7 +235,7 @@ namespace OrrexEngine
         // The record of the current window list; the lookup's error is
         // logged once per missing window ID rather than in every layout
         // event.
-        private static GUIWindow FindWindow(int windowID)
+        internal static GUIWindow FindWindow(int windowID)
         {
             object found = GUIWindowList.current.windows[windowID];
             if (found != null)
