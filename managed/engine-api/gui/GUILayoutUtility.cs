@@ -11,6 +11,10 @@ namespace OrrexEngine
         internal Stack<GUILayoutContainer> containerStack;
         internal GUILayoutContainer areas;
 
+        // The plain elements and containers of this cache's trees, used again
+        // by each layout event's tree once the last one is dropped.
+        internal GUILayoutPool pool;
+
         internal GUILayoutCache()
         {
             container = new GUILayoutContainer();
@@ -24,6 +28,58 @@ namespace OrrexEngine
             container = other.container;
             containerStack = other.containerStack;
             areas = other.areas;
+        }
+    }
+
+    // The objects of a cache's layout trees. A tree lives from one layout
+    // event to the next, so each layout event takes them again from the
+    // start: a frame's tree neither allocates them nor leaves them for the
+    // collector, which would otherwise copy every live tree it meets.
+    internal sealed class GUILayoutPool
+    {
+        private readonly List<GUILayoutElement> m_Elements = new List<GUILayoutElement>();
+        private readonly List<GUILayoutContainer> m_Containers = new List<GUILayoutContainer>();
+        private int m_ElementsUsed;
+        private int m_ContainersUsed;
+
+        internal void Restart()
+        {
+            m_ElementsUsed = 0;
+            m_ContainersUsed = 0;
+        }
+
+        internal GUILayoutElement Element(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                          GUIStyle style, GUILayoutConstraint[] options)
+        {
+            if (m_ElementsUsed == m_Elements.Count)
+            {
+                GUILayoutElement made = new GUILayoutElement(minWidth, maxWidth, minHeight, maxHeight, style, options);
+                m_Elements.Add(made);
+                m_ElementsUsed++;
+                return made;
+            }
+            GUILayoutElement element = m_Elements[m_ElementsUsed++];
+            element.Init(minWidth, maxWidth, minHeight, maxHeight, style, options);
+            return element;
+        }
+
+        // A plain container of this pool's tree.
+        internal GUILayoutContainer Container()
+        {
+            GUILayoutContainer container;
+            if (m_ContainersUsed == m_Containers.Count)
+            {
+                container = new GUILayoutContainer();
+                m_Containers.Add(container);
+            }
+            else
+            {
+                container = m_Containers[m_ContainersUsed];
+                container.Clear();
+            }
+            m_ContainersUsed++;
+            container.pool = this;
+            return container;
         }
     }
 
@@ -96,7 +152,15 @@ namespace OrrexEngine
                 current.CopyFrom(cache);
                 return;
             }
-            StartTree(cache, new GUILayoutContainer());
+            StartTree(cache, RestartPool(cache).Container());
+        }
+
+        private static GUILayoutPool RestartPool(GUILayoutCache cache)
+        {
+            if (cache.pool == null)
+                cache.pool = new GUILayoutPool();
+            cache.pool.Restart();
+            return cache.pool;
         }
 
         internal static void BeginWindowLayout(int windowID, GUIStyle style, GUILayoutConstraint[] options)
@@ -107,7 +171,7 @@ namespace OrrexEngine
                 current.CopyFrom(cache);
                 return;
             }
-            GUILayoutContainer root = new GUILayoutContainer();
+            GUILayoutContainer root = RestartPool(cache).Container();
             root.style = style;
             root.windowID = windowID;
             if (options != null)
@@ -122,7 +186,7 @@ namespace OrrexEngine
             current.container = root;
             current.containerStack.Clear();
             current.containerStack.Push(root);
-            GUILayoutContainer areas = new GUILayoutContainer();
+            GUILayoutContainer areas = cache.pool.Container();
             cache.areas = areas;
             current.areas = areas;
         }
@@ -251,6 +315,19 @@ namespace OrrexEngine
             return null;
         }
 
+        // A plain container from the tree's pool; any other type made new,
+        // its children still from the pool.
+        private static GUILayoutContainer NewContainer(GUILayoutPool pool, Type type)
+        {
+            if (pool == null)
+                return CreateContainerOfType(type);
+            if (type == typeof(GUILayoutContainer))
+                return pool.Container();
+            GUILayoutContainer container = CreateContainerOfType(type);
+            container.pool = pool;
+            return container;
+        }
+
         internal static GUILayoutContainer CreateContainerOfType(Type type)
         {
             // The groups' own types without the instance creator: a frame
@@ -271,7 +348,7 @@ namespace OrrexEngine
             GUILayoutContainer container;
             if (eventType == EventType.Layout || eventType == EventType.Used)
             {
-                container = CreateContainerOfType(type);
+                container = NewContainer(current.container.pool, type);
                 container.style = style;
                 if (options != null)
                     container.ApplyConstraints(options);
@@ -301,7 +378,7 @@ namespace OrrexEngine
             GUILayoutContainer area;
             if (eventType == EventType.Layout || eventType == EventType.Used)
             {
-                area = CreateContainerOfType(type);
+                area = NewContainer(current.areas.pool, type);
                 area.style = style;
                 current.areas.Add(area);
             }
@@ -384,6 +461,15 @@ namespace OrrexEngine
             return DoGetRect(minWidth, maxWidth, minHeight, maxHeight, style, options);
         }
 
+        private static GUILayoutElement NewElement(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                                   GUIStyle style, GUILayoutConstraint[] options)
+        {
+            GUILayoutPool pool = current.container.pool;
+            if (pool == null)
+                return new GUILayoutElement(minWidth, maxWidth, minHeight, maxHeight, style, options);
+            return pool.Element(minWidth, maxWidth, minHeight, maxHeight, style, options);
+        }
+
         internal static Rect DoGetRect(GUIControlContent content, GUIStyle style, GUILayoutConstraint[] options)
         {
             GUIUtility.CheckInsideGUI();
@@ -395,7 +481,7 @@ namespace OrrexEngine
                 else
                 {
                     Vector2 size = style.CalcSize(content);
-                    current.container.Add(new GUILayoutElement(size.x, size.x, size.y, size.y, style, options));
+                    current.container.Add(NewElement(size.x, size.x, size.y, size.y, style, options));
                 }
                 return placeholderRect;
             }
@@ -410,7 +496,7 @@ namespace OrrexEngine
             EventType type = Event.current.rawType;
             if (type == EventType.Layout)
             {
-                current.container.Add(new GUILayoutElement(minWidth, maxWidth, minHeight, maxHeight, style, options));
+                current.container.Add(NewElement(minWidth, maxWidth, minHeight, maxHeight, style, options));
                 return placeholderRect;
             }
             if (type == EventType.Used)
