@@ -4,6 +4,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SceneLightList.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainCollider.h"
@@ -38,7 +40,7 @@ struct TerrainCameraRenderers
 
 struct SceneTerrain
 {
-    int gameObjectID = 0;
+    int colliderID = 0;
     Vector3f lastPosition;
     std::vector<TerrainCameraRenderers> cameraRenderers;
 };
@@ -63,18 +65,6 @@ void DisposeRenderers(SceneTerrain& terrain)
         TreeRenderer::Cleanup(set.treeRenderer);
     }
     terrain.cameraRenderers.clear();
-}
-
-SceneTerrain& SceneTerrainOf(int gameObjectID, const Vector3f& position)
-{
-    for (SceneTerrain& terrain : SceneTerrains())
-        if (terrain.gameObjectID == gameObjectID)
-            return terrain;
-    SceneTerrain terrain;
-    terrain.gameObjectID = gameObjectID;
-    terrain.lastPosition = position;
-    SceneTerrains().push_back(terrain);
-    return SceneTerrains().back();
 }
 
 TerrainCameraRenderers& RenderersFor(SceneTerrain& terrain, Camera& camera, TerrainData& data,
@@ -117,22 +107,42 @@ TerrainRenderer* RendererAt(const std::vector<CullingTerrain>& culling, const Ve
     return nullptr;
 }
 
+// As Light.GetLights does: the scene's light list.
 std::vector<Light*> DirectionalLightsOn(int layer)
 {
     std::vector<Light*> lights;
-    vector_labeled<int> ids;
-    Object::FindAllDerivedObjects(ClassID::Light, &ids, true);
-    for (int id : ids)
+    RenderSettings* settings = GetRenderSettingsPtr();
+    if (settings == nullptr)
+        return lights;
+    for (ListNode<Light>& node : settings->GetLightList().GetLights())
     {
-        Light* light = static_cast<Light*>(FindLiveObjectByInstanceID(id));
-        Orrex::GameObject* gameObject = light != nullptr ? light->GetGameObjectPtr() : nullptr;
-        if (gameObject != nullptr && gameObject->IsActive() && light->GetEnabled() &&
-            light->GetType() == kLightKindDirectional && (light->GetCullingMask() & (1u << (layer & 31))) != 0)
-            lights.push_back(light);
+        Light& light = *node.GetData();
+        if (light.GetType() == kLightKindDirectional && (light.GetCullingMask() & (1u << (layer & 31))) != 0)
+            lights.push_back(&light);
     }
     return lights;
 }
 } // namespace
+
+void CollectSceneTerrains()
+{
+    for (SceneTerrain& terrain : SceneTerrains())
+        DisposeRenderers(terrain);
+    SceneTerrains().clear();
+    vector_labeled<int> colliders;
+    Object::FindAllDerivedObjects(ClassID::TerrainCollider, &colliders, true);
+    for (int id : colliders)
+    {
+        TerrainCollider* collider = static_cast<TerrainCollider*>(FindLiveObjectByInstanceID(id));
+        Orrex::GameObject* gameObject = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr)
+            continue;
+        SceneTerrain terrain;
+        terrain.colliderID = id;
+        terrain.lastPosition = gameObject->GetTransformComponent()->GetPosition();
+        SceneTerrains().push_back(terrain);
+    }
+}
 
 void CullSceneTerrains(uint32_t cullingMask)
 {
@@ -143,11 +153,9 @@ void CullSceneTerrains(uint32_t cullingMask)
 
     // Pass 1: the layer test, the data updates and the patch selection.
     std::vector<CullingTerrain> culling;
-    vector_labeled<int> colliders;
-    Object::FindAllDerivedObjects(ClassID::TerrainCollider, &colliders, true);
-    for (int id : colliders)
+    for (SceneTerrain& terrain : SceneTerrains())
     {
-        TerrainCollider* collider = static_cast<TerrainCollider*>(FindLiveObjectByInstanceID(id));
+        TerrainCollider* collider = static_cast<TerrainCollider*>(FindLiveObjectByInstanceID(terrain.colliderID));
         Orrex::GameObject* gameObject = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
         TerrainData* data = collider != nullptr ? collider->GetTerrainData().Dereference() : nullptr;
         if (gameObject == nullptr || !gameObject->IsActive() || !collider->GetEnabled() || data == nullptr)
@@ -156,7 +164,6 @@ void CullSceneTerrains(uint32_t cullingMask)
         if ((cullingMask & (1u << (layer & 31))) == 0 || (camera->GetCullingMask() & (1u << (layer & 31))) == 0)
             continue;
         const Vector3f position = gameObject->GetTransformComponent()->GetPosition();
-        SceneTerrain& terrain = SceneTerrainOf(gameObject->GetInstanceID(), position);
         if (position != terrain.lastPosition)
         {
             terrain.lastPosition = position;
