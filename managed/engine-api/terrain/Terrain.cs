@@ -27,7 +27,9 @@ namespace OrrexEngine
     {
         // A set unused for more frames than this is released.
         private const int kMaximumUnusedFrames = 100;
-        private const double kOffDistance = 0.001;
+        // Compared as a float: the distances are floats, and 0.001f is above
+        // the double 0.001, so a double compare would draw at 0.001 itself.
+        private const float kOffDistance = 0.001f;
 
         [SerializeField] private TerrainData m_TerrainData;
         [SerializeField] private Terrain m_LeftNeighbor;
@@ -367,7 +369,7 @@ namespace OrrexEngine
 
         private static bool IsOn(float distance)
         {
-            return (double)distance > kOffDistance;
+            return distance > kOffDistance;
         }
 
         // Called by the engine for every camera while it culls.
