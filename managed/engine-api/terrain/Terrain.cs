@@ -12,6 +12,8 @@ namespace OrrexEngine
         public TreeRenderer treeRenderer;
         public DetailRenderer detailRenderer;
         public int lastUsedFrame;
+        // The renderers' data, so that its loss is seen without asking them.
+        internal TerrainData terrainData;
 
         public TerrainCameraRenderers()
         {
@@ -285,14 +287,15 @@ namespace OrrexEngine
         }
 
         // Stale sets, sets from a frame counter that ran back and sets of
-        // destroyed cameras go.
-        private void ReleaseUnusedRenderers(int frame)
+        // destroyed cameras go; the pass's own camera is known to live.
+        private void ReleaseUnusedRenderers(int frame, Camera passCamera)
         {
             for (int i = m_CameraRenderers.Count - 1; i >= 0; i--)
             {
                 TerrainCameraRenderers set = m_CameraRenderers[i];
                 int age = frame - set.lastUsedFrame;
-                if (age > kMaximumUnusedFrames || age < 0 || set.camera == null)
+                bool cameraGone = (object)set.camera != (object)passCamera && set.camera == null;
+                if (age > kMaximumUnusedFrames || age < 0 || cameraGone)
                 {
                     Release(set);
                     m_CameraRenderers.RemoveAt(i);
@@ -328,9 +331,9 @@ namespace OrrexEngine
         {
             if (m_CameraRenderers.Count == 0 || !IsSeenBy(pass, m_PassLayer))
                 return null;
-            foreach (TerrainCameraRenderers set in m_CameraRenderers)
-                if ((object)set.camera == (object)pass.camera)
-                    return set.terrainRenderer;
+            for (int i = 0; i < m_CameraRenderers.Count; i++)
+                if ((object)m_CameraRenderers[i].camera == (object)pass.camera)
+                    return m_CameraRenderers[i].terrainRenderer;
             return null;
         }
 
@@ -341,11 +344,12 @@ namespace OrrexEngine
             Camera camera = pass.camera;
             if (!IsSeenBy(pass, layer) || !camera.IsFiltered(ownObject))
                 return null;
-            foreach (TerrainCameraRenderers set in m_CameraRenderers)
+            for (int i = 0; i < m_CameraRenderers.Count; i++)
             {
+                TerrainCameraRenderers set = m_CameraRenderers[i];
                 if ((object)set.camera != (object)camera)
                     continue;
-                if (set.terrainRenderer.terrainData == null)
+                if (set.terrainData == null)
                 {
                     DisposeRenderers();
                     break;
@@ -358,6 +362,7 @@ namespace OrrexEngine
             Vector3 position = GetPosition();
             TerrainCameraRenderers made = new TerrainCameraRenderers();
             made.camera = camera;
+            made.terrainData = m_TerrainData;
             made.terrainRenderer = new TerrainRenderer(ownObject.GetInstanceID(), m_TerrainData, position, m_LightmapIndex);
             made.terrainRenderer.SetLightmapSize(m_LightmapSize);
             made.treeRenderer = new TreeRenderer(m_TerrainData, position, m_LightmapIndex);
@@ -394,7 +399,7 @@ namespace OrrexEngine
                     t.m_Position = position;
                     t.DisposeRenderers();
                 }
-                t.ReleaseUnusedRenderers(frame);
+                t.ReleaseUnusedRenderers(frame, pass.camera);
                 t.ApplyPendingChanges();
                 TerrainCameraRenderers set = t.GetOrCreateCameraRenderers(pass, frame, layer);
                 t.m_PassRenderers = set;

@@ -217,8 +217,15 @@ namespace OrrexEngineTerrainTests
             Cull(camera);
             Assert.IsTrue(TerrainFixtures.TreeRenderDistance(trees) > 0f, "0.0011: rendered");
 
+            // Renderers whose data is gone are released, and none are made.
+            Object.DestroyImmediate(terrain.terrainData);
+            Cull(camera);
+            Assert.AreEqual(0, Sets(terrain).Count, "the data's loss releases the set");
+            Assert.AreEqual("TreeRenderer has already been disposed.",
+                            Assert.Throws<NullReferenceException>(() => trees.ReloadTrees()).Message, "its renderers freed");
+
             Object.DestroyImmediate(camera.gameObject);
-            Drop(terrain);
+            Object.DestroyImmediate(terrain.gameObject);
             Object.DestroyImmediate(prefab);
             Object.DestroyImmediate(mesh);
             Object.DestroyImmediate(material);
