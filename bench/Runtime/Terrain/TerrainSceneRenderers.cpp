@@ -53,8 +53,6 @@ std::vector<SceneTerrain>& SceneTerrains()
     return *terrains;
 }
 
-TerrainSceneFrameCounts g_Counts;
-
 void DisposeRenderers(SceneTerrain& terrain)
 {
     for (TerrainCameraRenderers& set : terrain.cameraRenderers)
@@ -196,13 +194,8 @@ void CullSceneTerrains(uint32_t cullingMask)
         const std::vector<Light*> lights = DirectionalLightsOn(layer);
         TerrainRenderer& renderer = *terrain.renderers->terrainRenderer;
         renderer.DrawPatches(*camera, layer, kCastShadows);
-        g_Counts.patches += renderer.GetDrawnPatchCount();
-        g_Counts.passes += renderer.GetPassCount();
         DetailRenderer& details = *terrain.renderers->detailRenderer;
         details.Render(*camera, kDetailDistance, layer, kDetailDensity);
-        for (int mode = 0; mode < DetailRenderer::kModeCount; ++mode)
-            for (const auto& entry : details.GetPatchTable(mode))
-                g_Counts.detailMeshes += entry.second.visible ? 1 : 0;
         TreeRenderSettings trees;
         trees.meshDistance = kTreeMeshDistance;
         trees.billboardDistance = kTreeDistance;
@@ -211,14 +204,5 @@ void CullSceneTerrains(uint32_t cullingMask)
         trees.layer = layer;
         TreeRenderer& treeRenderer = *terrain.renderers->treeRenderer;
         treeRenderer.Render(*camera, lights, trees);
-        g_Counts.meshTrees += treeRenderer.GetMeshTreeCount();
-        g_Counts.billboardTrees += treeRenderer.GetBillboardTreeCount();
     }
-}
-
-TerrainSceneFrameCounts TakeTerrainSceneFrameCounts()
-{
-    const TerrainSceneFrameCounts counts = g_Counts;
-    g_Counts = TerrainSceneFrameCounts();
-    return counts;
 }

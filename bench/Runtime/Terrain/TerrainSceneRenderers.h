@@ -11,19 +11,7 @@
 
 #include <cstdint>
 
-// What the terrains queued in one frame, over every camera.
-struct TerrainSceneFrameCounts
-{
-    int patches = 0;        // drawn patch meshes
-    int passes = 0;         // splat passes
-    int detailMeshes = 0;   // visible detail entries
-    int meshTrees = 0;      // trees drawn as meshes
-    int billboardTrees = 0; // trees in billboard batches
-};
-
 // Keeps the terrains of the scene's TerrainColliders, replacing those kept.
 void CollectSceneTerrains();
 // The cull entry of the cameras.
 void CullSceneTerrains(uint32_t cullingMask);
-// The counts since the last reset, and the reset.
-TerrainSceneFrameCounts TakeTerrainSceneFrameCounts();

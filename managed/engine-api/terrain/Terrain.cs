@@ -65,6 +65,7 @@ namespace OrrexEngine
 
         private static List<Terrain> activeTerrains = new List<Terrain>();
         private static List<Terrain> cullingTerrains = new List<Terrain>();
+        private static List<Camera> s_LiveCameras = new List<Camera>();
         private static Terrain s_LastEnabledTerrain;
 
         public Terrain()
@@ -286,16 +287,28 @@ namespace OrrexEngine
             m_CameraRenderers = new List<TerrainCameraRenderers>();
         }
 
+        // Whether the camera lives, asked natively once per pass for each
+        // camera (the pass's own is known to).
+        private static bool IsCameraGone(Camera camera)
+        {
+            for (int i = 0; i < s_LiveCameras.Count; i++)
+                if ((object)s_LiveCameras[i] == (object)camera)
+                    return false;
+            if (camera == null)
+                return true;
+            s_LiveCameras.Add(camera);
+            return false;
+        }
+
         // Stale sets, sets from a frame counter that ran back and sets of
-        // destroyed cameras go; the pass's own camera is known to live.
-        private void ReleaseUnusedRenderers(int frame, Camera passCamera)
+        // destroyed cameras go.
+        private void ReleaseUnusedRenderers(int frame)
         {
             for (int i = m_CameraRenderers.Count - 1; i >= 0; i--)
             {
                 TerrainCameraRenderers set = m_CameraRenderers[i];
                 int age = frame - set.lastUsedFrame;
-                bool cameraGone = (object)set.camera != (object)passCamera && set.camera == null;
-                if (age > kMaximumUnusedFrames || age < 0 || cameraGone)
+                if (age > kMaximumUnusedFrames || age < 0 || IsCameraGone(set.camera))
                 {
                     Release(set);
                     m_CameraRenderers.RemoveAt(i);
@@ -382,6 +395,9 @@ namespace OrrexEngine
         {
             PassCamera pass = PassCamera.Current();
             int frame = Time.renderedFrameCount;
+            s_LiveCameras.Clear();
+            if ((object)pass.camera != null)
+                s_LiveCameras.Add(pass.camera);
             cullingTerrains.Clear();
             int count = activeTerrains.Count;
             for (int i = 0; i < count; i++)
@@ -399,7 +415,7 @@ namespace OrrexEngine
                     t.m_Position = position;
                     t.DisposeRenderers();
                 }
-                t.ReleaseUnusedRenderers(frame, pass.camera);
+                t.ReleaseUnusedRenderers(frame);
                 t.ApplyPendingChanges();
                 TerrainCameraRenderers set = t.GetOrCreateCameraRenderers(pass, frame, layer);
                 t.m_PassRenderers = set;
