@@ -1,10 +1,10 @@
 using System;
-using Object = OrrexEngine.Object;
 using System.Collections;
 using System.Collections.Generic;
 using System.Globalization;
 using System.IO;
 using OrrexEngine;
+using Object = OrrexEngine.Object;
 
 // The game's texts in the player's language. At first use it loads the
 // settings, finds the languages whose first sheet exists, and picks the
