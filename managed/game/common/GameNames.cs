@@ -78,11 +78,20 @@ public static class GameNames
     // Shader property names.
     public static class Properties
     {
+        public const string MainTexture = "_MainTex";
     }
 
     // Paths for Resources.Load; a path ending in "/" is a folder prefix.
     public static class Resources
     {
+        // The localization's settings asset, loaded from the sheets' folder
+        // by its file name.
+        public const string LocalizationSettings = "Languages/Settings.asset";
+        // A sheet is Languages + code + SheetSeparator + sheet name.
+        public const string Languages = "Languages/";
+        public const string SheetSeparator = "_";
+        // A language's own asset is LocalizedAssets + code + "/" + name.
+        public const string LocalizedAssets = "Localized/";
     }
 
     // Player preference keys.
@@ -90,6 +99,43 @@ public static class GameNames
     {
         // An int: 0 or missing until the game has run once.
         public const string HasRun = "orrexHasRun";
+        // The chosen language's code.
+        public const string Language = "orrexLanguageKey";
+    }
+
+    // Localization: the message every root object gets when the language
+    // changes, the prefix a missing key is shown with, and every key the
+    // scripts ask for. Each sheet of each language holds every key
+    // (the expander refuses one that lacks a key).
+    public static class Text
+    {
+        public const string LanguageChanged = "LanguageChanged";
+        public const string MissingPrefix = "Missing key: ";
+
+        public const string Title = "title";
+        public const string TitleTap = "titleTap";
+        public const string TitleWelcome = "titleWelcome";
+        public const string IntroLoading = "introLoading";
+        public const string OptionsTitle = "optionsTitle";
+        public const string OptionsSound = "optionsSound";
+        public const string OptionsSoundOn = "optionsSoundOn";
+        public const string OptionsSoundOff = "optionsSoundOff";
+        public const string OptionsCritters = "optionsCritters";
+        public const string OptionsSize = "optionsSize";
+        public const string OptionsSpeed = "optionsSpeed";
+        public const string OptionsTilt = "optionsTilt";
+        public const string OptionsLanguage = "optionsLanguage";
+        public const string PageInfo = "pageInfo";
+        public const string PageInfoText = "pageInfoText";
+        public const string PageMail = "pageMail";
+        public const string PageWeb = "pageWeb";
+        public const string PageItems = "pageItems";
+        public const string PageChoices = "pageChoices";
+        public const string PanelLanguage = "panelLanguage";
+        public const string PanelItemAdd = "panelItemAdd";
+        public const string PanelItemRemove = "panelItemRemove";
+        public const string PanelItemDone = "panelItemDone";
+        public const string PanelBack = "panelBack";
     }
 
     // Save identifiers of the save-data serializer.
