@@ -148,8 +148,9 @@ public partial class CritterController
             float duration;
             if (shakeDetector != null)
                 shakeDetector.Arm();
+            // The entry move is kept as well, so that a reset stops it.
             if (!appeared)
-                duration = Move(scene.centre, speeds[0], 0f, null, false);
+                duration = Move(scene.centre, speeds[0], 0f, null, true);
             else
                 duration = Move(scene.centre, speeds[0], 0f, Release, true);
             if (scene.creature != null)
