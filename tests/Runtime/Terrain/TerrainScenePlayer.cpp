@@ -12,6 +12,7 @@
 #include "Runtime/Misc/EngineServices.h"
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "TerrainSceneRenderers.h"
+#include "Support/TestPaths.h"
 
 #include <cstdio>
 #include <string>
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
 {
     PlayerOptions options;
     const int status =
-        CheckPlayerCommandLine(argc, argv, "terrain-scene-player", ORREX_DEFAULT_BUNDLE_DIR, &options);
+        CheckPlayerCommandLine(argc, argv, "terrain-scene-player", TestPath(ORREX_DEFAULT_BUNDLE_DIR), &options);
     if (status >= 0)
         return status;
     RegisterAotModules();

@@ -14,6 +14,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ void PlayThreeFrames(const char* bundle, PlayerRun& run, PNGImage& image)
 {
     TemporaryFolder out;
     const std::string path = out / "frame.png";
-    run = RunPlayerSubprocess(ORREX_TERRAIN_SCENE_PLAYER_PATH,
+    run = RunPlayerSubprocess(TestPath(ORREX_TERRAIN_SCENE_PLAYER_PATH),
                               "--bundle '" + std::string(bundle) + "' --frames 3 --screenshot 3:'" + path + "'");
     ASSERT_EQ(0, run.status) << run.output;
     ASSERT_TRUE(ReadPNG(path, &image)) << run.output;
@@ -78,7 +79,7 @@ TEST(TerrainScene, SplatsDetailsAndTreesAreDrawnFromAbove)
 {
     PlayerRun run;
     PNGImage image;
-    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(ORREX_TERRAIN_BUNDLE_DIR, run, image));
+    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(TestPath(ORREX_TERRAIN_BUNDLE_DIR), run, image));
 
     ExpectPixels(image, {
         {"red splat", 140, 160, 200, 60, 40},
@@ -111,7 +112,7 @@ TEST(TerrainScene, NeighbouringTerrainsMeetWithoutSlits)
 {
     PlayerRun run;
     PNGImage image;
-    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(ORREX_TERRAIN_SEAM_BUNDLE_DIR, run, image));
+    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(TestPath(ORREX_TERRAIN_SEAM_BUNDLE_DIR), run, image));
 
     ExpectPixels(image, {
         {"the western terrain near the camera", 240, 300, 200, 60, 40},
