@@ -65,6 +65,37 @@ void InstallTerrainCulling(const CommonScriptingClasses& classes)
         frame.cullTerrains = nullptr;
 }
 
+__attribute__((noinline)) void CallMouseEventDispatcher()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager != nullptr)
+        CallStaticMonoMethod(manager->GetCommonClasses().dispatchMouseEvents, nullptr);
+}
+
+// The frame's mouse messages through the managed dispatcher, only while a
+// script behaviour can receive one. The skip is a leaf with the call as a
+// tail call, so that it costs what an empty step costs (MouseEventsBench).
+void DispatchMouseEventsThroughScripts()
+{
+    if (__builtin_expect(GetMouseMessageBehaviourCount() != 0, 0))
+        CallMouseEventDispatcher();
+}
+
+// The frame's mouse step is this host's while the engine assembly has
+// "MouseEventDispatcher"."DispatchMouseEvents"; an entry someone else filled
+// is kept.
+void InstallMouseEventDispatch(const CommonScriptingClasses& classes)
+{
+    FrameSubsystems& frame = GetFrameSubsystems();
+    if (classes.dispatchMouseEvents != nullptr)
+    {
+        if (frame.dispatchMouseEvents == nullptr)
+            frame.dispatchMouseEvents = &DispatchMouseEventsThroughScripts;
+    }
+    else if (frame.dispatchMouseEvents == &DispatchMouseEventsThroughScripts)
+        frame.dispatchMouseEvents = nullptr;
+}
+
 // Every manager's reloads, so that a new manager does not start again at 0.
 std::atomic<unsigned> g_AssemblyReloadCount{0};
 } // namespace
@@ -267,6 +298,7 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
     RebuildCreationTable();
     FillCommonScriptingClasses(*this, m_CommonClasses);
     InstallTerrainCulling(m_CommonClasses);
+    InstallMouseEventDispatch(m_CommonClasses);
     LookUpManagedObjectLayout(m_CommonClasses.object);
     CallSetProjectFolder();
     if (GetScriptGUIHooks().assembliesReloaded != nullptr)

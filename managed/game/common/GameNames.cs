@@ -26,6 +26,24 @@ public static class GameNames
         public const string IntroDirector = "IntroDirector";
         public const string TitleScreen = "TitleScreen";
         public const string PlayManager = "PlayManager";
+
+        // Placeholders the device profile's layout moves on the title, by
+        // how: pushed back, raised, fine-tuned, dropped.
+        public const string LayoutBackA = "LayoutBackA";
+        public const string LayoutBackB = "LayoutBackB";
+        public const string LayoutRaiseA = "LayoutRaiseA";
+        public const string LayoutRaiseB = "LayoutRaiseB";
+        public const string LayoutRaiseC = "LayoutRaiseC";
+        public const string LayoutRaiseD = "LayoutRaiseD";
+        public const string LayoutRaiseE = "LayoutRaiseE";
+        public const string LayoutRaiseF = "LayoutRaiseF";
+        public const string LayoutTuneA = "LayoutTuneA";
+        public const string LayoutTuneB = "LayoutTuneB";
+        public const string LayoutTuneC = "LayoutTuneC";
+        public const string LayoutTuneD = "LayoutTuneD";
+        public const string LayoutTuneE = "LayoutTuneE";
+        public const string LayoutDropA = "LayoutDropA";
+        public const string LayoutDropB = "LayoutDropB";
     }
 
     // Tags compared with GameObject.tag or CompareTag.
@@ -70,16 +88,26 @@ public static class GameNames
     // Player preference keys.
     public static class Keys
     {
+        // An int: 0 or missing until the game has run once.
+        public const string HasRun = "orrexHasRun";
     }
 
     // Save identifiers of the save-data serializer.
     public static class Identifiers
     {
+        // The progress store's values: one record each, tagged with the
+        // value's field name, in one file under the documents folder.
+        public const string Progress = "progress.sav?tag=";
     }
 
     // State texts that drive logic.
     public static class Labels
     {
+        // The screen edges of ScriptMath.EdgeDistance.
+        public const string EdgeTop = "T";
+        public const string EdgeBottom = "B";
+        public const string EdgeRight = "R";
+        public const string EdgeLeft = "L";
     }
 
     // The quality levels of the three device tiers (tier 1 the strongest).

@@ -218,12 +218,14 @@ TEST(GameBuild, ClipsSoundsAndLabelTextsReachTheirBundle)
     EXPECT_EQ("beep", (*sound)["m_Name"]);
     EXPECT_GT((*sound)["m_AudioData"].size(), 4410u * 2);
 
-    // The font is rendered with the label's "é" besides the printable ASCII codes.
+    // The font is rendered with the printable ASCII codes, the texts' other
+    // characters (this label's "é", the sprite checks' "Ä") and the labels'
+    // missing-glyph box.
     const nlohmann::json description = nlohmann::json::parse(ReadText(folder / "work/Assets.json"));
     for (const nlohmann::json& file : description["files"])
         for (const nlohmann::json& object : file["objects"])
             if (object["class"] == "Font")
-                EXPECT_EQ(std::string(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~é"),
+                EXPECT_EQ(std::string(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\u00c4\u00e9\u25a1"),
                           object["characters"].get<std::string>());
 }
 
