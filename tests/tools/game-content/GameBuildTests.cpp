@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -36,13 +37,24 @@ struct BuildRun
     std::string errors; // standard error
 };
 
+// ORREX_GAME_BUILD_OPTIONS with each word that is a TestPath value resolved.
+std::string BuildOptions()
+{
+    std::istringstream words(ORREX_GAME_BUILD_OPTIONS);
+    std::string options;
+    std::string word;
+    while (words >> word)
+        options += (options.empty() ? "" : " ") + std::string(TestPath(word.c_str()));
+    return options;
+}
+
 // Runs the build script over content into root/Game and root/GameChecks.
 BuildRun BuildGame(const std::string& content, const std::string& root)
 {
     const std::string errors = root + "/errors.txt";
     const std::string command = "bash '" + std::string(TestPath(ORREX_GAME_BUILD_SCRIPT)) + "' --content '" + content +
                                 "' --work '" + root + "/work' --game '" + root + "/Game' --checks '" + root +
-                                "/GameChecks' " + ORREX_GAME_BUILD_OPTIONS + " >/dev/null 2>'" + errors + "'";
+                                "/GameChecks' " + BuildOptions() + " >/dev/null 2>'" + errors + "'";
     BuildRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
