@@ -2,8 +2,13 @@
 
 #include "Platform/posix/SystemInfo.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ComponentAdding.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/GameCode/DestroyDelayed.h"
+#include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/AssemblyRecord.h"
 #include "Runtime/Mono/AssemblyReloadCount.h"
 #include "Runtime/Mono/DomainReloadListeners.h"
@@ -94,6 +99,34 @@ void InstallMouseEventDispatch(const CommonScriptingClasses& classes)
     }
     else if (frame.dispatchMouseEvents == &DispatchMouseEventsThroughScripts)
         frame.dispatchMouseEvents = nullptr;
+}
+
+// The permission prompt's behaviour: the built-in script of that name.
+void AddUserAuthorizationDialog(Orrex::GameObject& dialog)
+{
+    MonoScript* script = GetBuiltinResource<MonoScript>("UserAuthorizationDialog");
+    if (script == nullptr)
+        return;
+    std::string error;
+    if (AddComponent(dialog, ClassID::MonoBehaviour, script, &error) == nullptr)
+        ErrorString(error.c_str());
+}
+
+// Disabled at once, so that the frame's remaining GUI events go to the other
+// scripts; destroyed after the updates, when its Start or OnGUI that replied
+// has returned.
+void RetireUserAuthorizationDialog(Orrex::GameObject& dialog)
+{
+    if (Orrex::Component* behaviour = dialog.QueryComponent(ClassID::MonoBehaviour))
+        static_cast<Behaviour*>(behaviour)->SetEnabled(false);
+    DestroyObjectDelayed(&dialog, 0.0f);
+}
+
+void InstallUserAuthorizationDialog()
+{
+    UserAuthorizationDialogHooks& hooks = GetUserAuthorizationDialogHooks();
+    hooks.addBehaviour = &AddUserAuthorizationDialog;
+    hooks.retire = &RetireUserAuthorizationDialog;
 }
 
 // Every manager's reloads, so that a new manager does not start again at 0.
@@ -299,6 +332,7 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
     FillCommonScriptingClasses(*this, m_CommonClasses);
     InstallTerrainCulling(m_CommonClasses);
     InstallMouseEventDispatch(m_CommonClasses);
+    InstallUserAuthorizationDialog();
     LookUpManagedObjectLayout(m_CommonClasses.object);
     CallSetProjectFolder();
     if (GetScriptGUIHooks().assembliesReloaded != nullptr)

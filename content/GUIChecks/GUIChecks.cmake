@@ -94,3 +94,27 @@ add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/GUIElements/Data/Managed
   VERBATIM)
 add_custom_target(gui_check_elements_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/GUIElements/Data/Managed)
 add_dependencies(gui_check_elements_managed gui_check_elements_data gui_check_elements_default_resources_data)
+
+# The permission prompt: a landscape screen (480 x 320) clearing to
+# (0.2, 0.4, 0.6) whose PermissionCheck script requests mode 4 at start; the
+# engine's dialog draws its window from the built-in resources.
+orrex_build_data(TARGET gui_check_permission_data
+  DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/GUIChecks/Permission.json
+  OUT_DIR ${ORREX_GUI_CHECKS_DIR}/Permission/Data
+  OUTPUTS mainData
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
+orrex_build_data(TARGET gui_check_permission_default_resources_data
+  DESCRIPTION ${ORREX_DEFAULT_RESOURCES_DESCRIPTION}
+  OUT_DIR ${ORREX_GUI_CHECKS_DIR}/Permission/Data
+  OUTPUTS "orrex default resources"
+  INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine)
+add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/Permission/Data/Managed
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_GUI_CHECKS_DIR}/Permission/Data/Managed
+  COMMENT "Linking the permission bundle's Managed folder"
+  VERBATIM)
+add_custom_target(gui_check_permission_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/Permission/Data/Managed)
+add_dependencies(gui_check_permission_managed gui_check_permission_data gui_check_permission_default_resources_data)

@@ -1,5 +1,6 @@
 using System.Collections;
 using OrrexEngine;
+using OrrexSpriteKit;
 
 // Sorts the device once at start, from the screen's aspect, its width and
 // the device generation, into a screen kind (0 tablet-like, 1 tall, 2
@@ -219,6 +220,11 @@ public class DeviceProfile : MonoBehaviour
 
     void LayoutWide(TitleScreen title)
     {
+        KitSprite button = title.firstButton != null ? title.firstButton.GetComponent<KitSprite>() : null;
+        if (button != null)
+            button.scale = new Vector3(0.38f, 0.38f, 0.38f);
+        else
+            Debug.LogError("DeviceProfile: the title screen's first button has no sprite to scale");
         if (title.firstRunObject != null)
             title.firstRunObject.transform.localScale = new Vector3(0.1f, 0.1f, 0.1f);
         else

@@ -90,6 +90,10 @@ namespace GameLayoutTests
             itemB.transform.localPosition = new Vector3(1f, 2f, 3f);
             title.firstRunItems = new[] { itemA, itemB };
             title.firstRunObject = firstRun;
+            // The title's logo stands in for the first button's sprite.
+            GameObject logo = title.transform.Find("Logo").gameObject;
+            title.firstButton = logo;
+            OrrexSpriteKit.KitSprite logoSprite = logo.GetComponent<OrrexSpriteKit.KitSprite>();
             try
             {
                 Vector3[] before = Positions();
@@ -121,11 +125,14 @@ namespace GameLayoutTests
                 Near(new Vector3(7f, -0.4f, 9f), GameObject.Find(GameNames.Objects.LayoutDropB).transform.localPosition,
                      "kind 0: the second dropped");
                 Near(new Vector3(0.1f, 0.1f, 0.1f), firstRun.transform.localScale, "kind 0: the first-run object");
+                Near(new Vector3(0.38f, 0.38f, 0.38f), logoSprite.scale, "kind 0: the first button's sprite");
             }
             finally
             {
                 title.firstRunItems = null;
                 title.firstRunObject = null;
+                title.firstButton = null;
+                logoSprite.scale = Vector3.one;
                 Object.DestroyImmediate(itemA);
                 Object.DestroyImmediate(itemB);
                 Object.DestroyImmediate(firstRun);
