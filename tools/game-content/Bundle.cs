@@ -96,11 +96,14 @@ namespace GameContent
         {
             JsonObject root = level.Source.Root;
             var where = new Where(level.Source.Name);
-            string unknown = check ? root.UnknownKey("keepRoots", "objects", "assets") : root.UnknownKey("keepRoots", "objects");
+            string unknown = check ? root.UnknownKey("keepRoots", "objects", "assets", "sheets") : root.UnknownKey("keepRoots", "objects");
             if (unknown != null)
                 throw where.Fault("unknown key \"" + unknown + "\"");
             if (check)
+            {
                 ReadCheckAssets(root.Get("assets"), where.With("assets"));
+                checkSheets.AddRange(Localization.ReadSheets(content, root, where, "checks", GameResourcePaths()));
+            }
             bool keep = false;
             if (root.Has("keepRoots"))
             {
@@ -1087,10 +1090,24 @@ namespace GameContent
             file.Add("Shader", shaderID, shader, "the game's font");
         }
 
+        // A check's own text sheets, beside the game's.
+        readonly List<Localization.Sheet> checkSheets = new List<Localization.Sheet>();
+
+        HashSet<string> GameResourcePaths()
+        {
+            Localization localization = content.Localization;
+            var paths = new HashSet<string>(localization.Sheets.Select(s => s.Resource), StringComparer.OrdinalIgnoreCase);
+            paths.UnionWith(localization.Textures.Select(t => t.Resource));
+            if (localization.AssetResource != null)
+                paths.Add(localization.AssetResource);
+            return paths;
+        }
+
         void AddResources()
         {
             Localization localization = content.Localization;
-            if (localization.Sheets.Count == 0 && localization.AssetResource == null)
+            if (localization.Sheets.Count == 0 && localization.AssetResource == null && localization.Textures.Count == 0 &&
+                checkSheets.Count == 0)
                 return;
             resources = new FileOut(ResourcesFile, 1);
             files.Add(resources);
@@ -1102,14 +1119,32 @@ namespace GameContent
                                     localization.AssetFields, scope, new Where(Localization.Source, null, "asset"));
                 AddResourceEntry(localization.AssetResource, id);
             }
-            foreach (Localization.Sheet sheet in localization.Sheets)
+            foreach (Localization.Sheet sheet in localization.Sheets.Concat(checkSheets))
             {
                 int id = resources.Allocate();
                 var fields = new JsonObject();
                 fields["m_Name"] = new JsonString(Path.GetFileName(sheet.Resource));
                 fields["m_Script"] = new JsonString(sheet.Text);
-                resources.Add("TextAsset", id, fields, "localization/" + sheet.File);
+                resources.Add("TextAsset", id, fields, sheet.Origin);
                 AddResourceEntry(sheet.Resource, id);
+            }
+            foreach (Localization.TextureEntry entry in localization.Textures)
+            {
+                SheetTable sheet;
+                if (!content.Sheets.TryGetValue(entry.SheetName, out sheet))
+                    throw new Where(Localization.Source).Fault("no sprite sheet \"" + entry.SheetName + "\" for " + entry.Resource);
+                int id = resources.Allocate();
+                var fields = new JsonObject();
+                fields["m_Name"] = new JsonString(Path.GetFileName(entry.Resource));
+                fields["m_MipMap"] = new JsonBool(false);
+                var textureSettings = new JsonObject();
+                textureSettings["m_FilterMode"] = new JsonNumber(1);
+                textureSettings["m_WrapMode"] = new JsonNumber(1);
+                fields["m_TextureSettings"] = textureSettings;
+                var extra = new JsonObject();
+                extra["image"] = new JsonString(sheet.AtlasFile);
+                resources.Add("Texture2D", id, fields, sheet.Source, extra);
+                AddResourceEntry(entry.Resource, id);
             }
         }
 

@@ -142,7 +142,7 @@ namespace OrrexEngine
         {
             GUIUtility.CheckInsideGUI();
             GUILayoutContainer area = GUILayoutUtility.BeginLayoutArea(style, typeof(GUILayoutContainer));
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.rawType == EventType.Layout)
             {
                 area.resetPosition = true;
                 area.minWidth = area.maxWidth = screenRect.width;
@@ -157,7 +157,7 @@ namespace OrrexEngine
         public static void EndArea()
         {
             GUIUtility.CheckInsideGUI();
-            if (Event.current.type == EventType.Used)
+            if (Event.current.rawType == EventType.Used)
                 return;
             GUILayoutUtility.EndLayoutContainer();
             GUI.EndGroup();
@@ -221,7 +221,7 @@ namespace OrrexEngine
             GUIUtility.CheckInsideGUI();
             GUILayoutScrollContainer view = (GUILayoutScrollContainer)GUILayoutUtility.BeginLayoutContainer(
                 background, null, typeof(GUILayoutScrollContainer));
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.rawType == EventType.Layout)
             {
                 view.resetPosition = true;
                 view.isVertical = true;

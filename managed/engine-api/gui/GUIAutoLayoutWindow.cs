@@ -69,9 +69,9 @@ namespace OrrexEngine
         internal void DoWindow(int windowID)
         {
             GUILayoutContainer root = GUILayoutUtility.currentContainer;
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.rawType == EventType.Layout)
             {
-                GUIWindow record = GUIWindowList.current.Get(windowID);
+                GUIWindow record = GUILayoutUtility.FindWindow(windowID);
                 root.resetPosition = true;
                 root.rect = screenRect;
                 if (options != null)

@@ -27,9 +27,33 @@ namespace OrrexEngine
         internal float contentMaxWidth = 100;
         internal float contentMinHeight = 100;
         internal float contentMaxHeight = 100;
+        // Where the tree this container belongs to takes its plain elements
+        // and containers from; null outside a cache's tree.
+        internal GUILayoutPool pool;
 
         public GUILayoutContainer() : base(0, 0, 0, 0, GUIStyle.none)
         {
+        }
+
+        // As new, for a container used again: the values the field
+        // initialisers and the default constructor give.
+        internal void Clear()
+        {
+            entries.Clear();
+            ownMargin.left = ownMargin.right = ownMargin.top = ownMargin.bottom = 0;
+            isVertical = true;
+            resetPosition = false;
+            spacing = 0;
+            isWindow = false;
+            windowID = -1;
+            nextIndex = 0;
+            stretchUnitsX = stretchUnitsY = 100;
+            heightConstraintGiven = widthConstraintGiven = false;
+            contentMinWidth = contentMaxWidth = contentMinHeight = contentMaxHeight = 100;
+            pool = null;
+            rect = new Rect(0, 0, 0, 0);
+            minWidth = maxWidth = minHeight = maxHeight = 0;
+            style = GUIStyle.none;
         }
 
         internal GUILayoutContainer(GUIStyle style, GUILayoutConstraint[] constraints) : base(0, 0, 0, 0, style)

@@ -70,8 +70,16 @@ namespace OrrexEngine
         internal GUILayoutElement(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style,
                                   GUILayoutConstraint[] constraints)
         {
+            Init(minWidth, maxWidth, minHeight, maxHeight, style, constraints);
+        }
+
+        // As the constructor with constraints, also for an element used again.
+        internal void Init(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle style,
+                           GUILayoutConstraint[] constraints)
+        {
             m_Style = GUIStyle.none;
             rect = new Rect(0, 0, 0, 0);
+            stretchWidth = stretchHeight = 0;
             this.minWidth = minWidth;
             this.maxWidth = maxWidth;
             this.minHeight = minHeight;

@@ -97,7 +97,7 @@ namespace OrrexEngine
         internal static Rect GetGridRect(GUIControlContent[] contents, int columns, GUIStyle style,
                                          GUILayoutConstraint[] constraints)
         {
-            EventType type = Event.current.type;
+            EventType type = Event.current.rawType;
             if (type == EventType.Layout)
             {
                 GUILayoutUtility.currentContainer.Add(new GUILayoutGridElement(contents, columns, style, constraints));

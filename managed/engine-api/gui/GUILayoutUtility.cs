@@ -11,6 +11,10 @@ namespace OrrexEngine
         internal Stack<GUILayoutContainer> containerStack;
         internal GUILayoutContainer areas;
 
+        // The plain elements and containers of this cache's trees, used again
+        // by each layout event's tree once the last one is dropped.
+        internal GUILayoutPool pool;
+
         internal GUILayoutCache()
         {
             container = new GUILayoutContainer();
@@ -27,11 +31,65 @@ namespace OrrexEngine
         }
     }
 
+    // The objects of a cache's layout trees. A tree lives from one layout
+    // event to the next, so each layout event takes them again from the
+    // start: a frame's tree neither allocates them nor leaves them for the
+    // collector, which would otherwise copy every live tree it meets.
+    internal sealed class GUILayoutPool
+    {
+        private readonly List<GUILayoutElement> m_Elements = new List<GUILayoutElement>();
+        private readonly List<GUILayoutContainer> m_Containers = new List<GUILayoutContainer>();
+        private int m_ElementsUsed;
+        private int m_ContainersUsed;
+
+        internal void Restart()
+        {
+            m_ElementsUsed = 0;
+            m_ContainersUsed = 0;
+        }
+
+        internal GUILayoutElement Element(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                          GUIStyle style, GUILayoutConstraint[] options)
+        {
+            if (m_ElementsUsed == m_Elements.Count)
+            {
+                GUILayoutElement made = new GUILayoutElement(minWidth, maxWidth, minHeight, maxHeight, style, options);
+                m_Elements.Add(made);
+                m_ElementsUsed++;
+                return made;
+            }
+            GUILayoutElement element = m_Elements[m_ElementsUsed++];
+            element.Init(minWidth, maxWidth, minHeight, maxHeight, style, options);
+            return element;
+        }
+
+        // A plain container of this pool's tree.
+        internal GUILayoutContainer Container()
+        {
+            GUILayoutContainer container;
+            if (m_ContainersUsed == m_Containers.Count)
+            {
+                container = new GUILayoutContainer();
+                m_Containers.Add(container);
+            }
+            else
+            {
+                container = m_Containers[m_ContainersUsed];
+                container.Clear();
+            }
+            m_ContainersUsed++;
+            container.pool = this;
+            return container;
+        }
+    }
+
     // Automatic layout in two steps: the layout event builds a tree of the
     // controls' elements and solves it; every later event of the frame makes
     // the same calls and walks the tree for the solved rectangles. One tree
     // per behaviour (by instance ID) and per in-game window (by window ID);
-    // the engine clears them with "ClearCachedLayouts".
+    // the engine clears them with "ClearCachedLayouts". The layout tells
+    // layout and used events by their raw type: a disabled GUI or a missing
+    // clip changes neither, and the raw type needs no call into the engine.
     public sealed class GUILayoutUtility
     {
         // Keyed by int, not boxed: each GUI pass selects a cache.
@@ -89,23 +147,31 @@ namespace OrrexEngine
         internal static void BeginBehaviourLayout(int instanceID)
         {
             GUILayoutCache cache = SelectLayoutCache(instanceID, false);
-            if (Event.current.type != EventType.Layout)
+            if (Event.current.rawType != EventType.Layout)
             {
                 current.CopyFrom(cache);
                 return;
             }
-            StartTree(cache, new GUILayoutContainer());
+            StartTree(cache, RestartPool(cache).Container());
+        }
+
+        private static GUILayoutPool RestartPool(GUILayoutCache cache)
+        {
+            if (cache.pool == null)
+                cache.pool = new GUILayoutPool();
+            cache.pool.Restart();
+            return cache.pool;
         }
 
         internal static void BeginWindowLayout(int windowID, GUIStyle style, GUILayoutConstraint[] options)
         {
             GUILayoutCache cache = SelectLayoutCache(windowID, true);
-            if (Event.current.type != EventType.Layout)
+            if (Event.current.rawType != EventType.Layout)
             {
                 current.CopyFrom(cache);
                 return;
             }
-            GUILayoutContainer root = new GUILayoutContainer();
+            GUILayoutContainer root = RestartPool(cache).Container();
             root.style = style;
             root.windowID = windowID;
             if (options != null)
@@ -120,14 +186,14 @@ namespace OrrexEngine
             current.container = root;
             current.containerStack.Clear();
             current.containerStack.Push(root);
-            GUILayoutContainer areas = new GUILayoutContainer();
+            GUILayoutContainer areas = cache.pool.Container();
             cache.areas = areas;
             current.areas = areas;
         }
 
         internal static void EndLayout()
         {
-            if (Event.current.type == EventType.Layout)
+            if (Event.current.rawType == EventType.Layout)
                 Layout();
         }
 
@@ -233,7 +299,7 @@ namespace OrrexEngine
         // The record of the current window list; the lookup's error is
         // logged once per missing window ID rather than in every layout
         // event.
-        private static GUIWindow FindWindow(int windowID)
+        internal static GUIWindow FindWindow(int windowID)
         {
             object found = GUIWindowList.current.windows[windowID];
             if (found != null)
@@ -249,8 +315,27 @@ namespace OrrexEngine
             return null;
         }
 
+        // A plain container from the tree's pool; any other type made new,
+        // its children still from the pool.
+        private static GUILayoutContainer NewContainer(GUILayoutPool pool, Type type)
+        {
+            if (pool == null)
+                return CreateContainerOfType(type);
+            if (type == typeof(GUILayoutContainer))
+                return pool.Container();
+            GUILayoutContainer container = CreateContainerOfType(type);
+            container.pool = pool;
+            return container;
+        }
+
         internal static GUILayoutContainer CreateContainerOfType(Type type)
         {
+            // The groups' own types without the instance creator: a frame
+            // begins many groups.
+            if (type == typeof(GUILayoutContainer))
+                return new GUILayoutContainer();
+            if (type == typeof(GUILayoutScrollContainer))
+                return new GUILayoutScrollContainer();
             if (!typeof(GUILayoutContainer).IsAssignableFrom(type))
                 throw new ArgumentException(type + " is not a layout container type");
             return (GUILayoutContainer)Activator.CreateInstance(type);
@@ -259,11 +344,11 @@ namespace OrrexEngine
         internal static GUILayoutContainer BeginLayoutContainer(GUIStyle style, GUILayoutConstraint[] options,
                                                                 Type type)
         {
-            EventType eventType = Event.current.type;
+            EventType eventType = Event.current.rawType;
             GUILayoutContainer container;
             if (eventType == EventType.Layout || eventType == EventType.Used)
             {
-                container = CreateContainerOfType(type);
+                container = NewContainer(current.container.pool, type);
                 container.style = style;
                 if (options != null)
                     container.ApplyConstraints(options);
@@ -289,11 +374,11 @@ namespace OrrexEngine
 
         internal static GUILayoutContainer BeginLayoutArea(GUIStyle style, Type type)
         {
-            EventType eventType = Event.current.type;
+            EventType eventType = Event.current.rawType;
             GUILayoutContainer area;
             if (eventType == EventType.Layout || eventType == EventType.Used)
             {
-                area = CreateContainerOfType(type);
+                area = NewContainer(current.areas.pool, type);
                 area.style = style;
                 current.areas.Add(area);
             }
@@ -376,10 +461,19 @@ namespace OrrexEngine
             return DoGetRect(minWidth, maxWidth, minHeight, maxHeight, style, options);
         }
 
+        private static GUILayoutElement NewElement(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                                                   GUIStyle style, GUILayoutConstraint[] options)
+        {
+            GUILayoutPool pool = current.container.pool;
+            if (pool == null)
+                return new GUILayoutElement(minWidth, maxWidth, minHeight, maxHeight, style, options);
+            return pool.Element(minWidth, maxWidth, minHeight, maxHeight, style, options);
+        }
+
         internal static Rect DoGetRect(GUIControlContent content, GUIStyle style, GUILayoutConstraint[] options)
         {
             GUIUtility.CheckInsideGUI();
-            EventType type = Event.current.type;
+            EventType type = Event.current.rawType;
             if (type == EventType.Layout)
             {
                 if (style.isHeightDependentOnWidth)
@@ -387,7 +481,7 @@ namespace OrrexEngine
                 else
                 {
                     Vector2 size = style.CalcSize(content);
-                    current.container.Add(new GUILayoutElement(size.x, size.x, size.y, size.y, style, options));
+                    current.container.Add(NewElement(size.x, size.x, size.y, size.y, style, options));
                 }
                 return placeholderRect;
             }
@@ -399,10 +493,10 @@ namespace OrrexEngine
         internal static Rect DoGetRect(float minWidth, float maxWidth, float minHeight, float maxHeight,
                                        GUIStyle style, GUILayoutConstraint[] options)
         {
-            EventType type = Event.current.type;
+            EventType type = Event.current.rawType;
             if (type == EventType.Layout)
             {
-                current.container.Add(new GUILayoutElement(minWidth, maxWidth, minHeight, maxHeight, style, options));
+                current.container.Add(NewElement(minWidth, maxWidth, minHeight, maxHeight, style, options));
                 return placeholderRect;
             }
             if (type == EventType.Used)
@@ -412,7 +506,7 @@ namespace OrrexEngine
 
         public static Rect GetLastRect()
         {
-            EventType type = Event.current.type;
+            EventType type = Event.current.rawType;
             if (type == EventType.Layout || type == EventType.Used)
                 return placeholderRect;
             return current.container.LastRect();
@@ -441,7 +535,7 @@ namespace OrrexEngine
         // The style takes no part: the element keeps no margin.
         internal static Rect DoGetAspectRect(float aspect, GUIStyle style, GUILayoutConstraint[] options)
         {
-            EventType type = Event.current.type;
+            EventType type = Event.current.rawType;
             if (type == EventType.Layout)
             {
                 current.container.Add(new GUILayoutAspectElement(aspect, options));

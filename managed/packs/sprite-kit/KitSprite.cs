@@ -29,6 +29,9 @@ namespace OrrexSpriteKit
         private readonly Vector3[] m_Vertices = new Vector3[4];
         private readonly Vector2[] m_UV = new Vector2[4];
         private readonly Color[] m_Colors = new Color[4];
+        // Tested as a plain reference where colours and scales are written:
+        // the engine's own null test is a native call, and the kit destroys
+        // the mesh only with the sprite.
         private Mesh m_Mesh;
         private KitFrame m_Shown; // null: nothing drawn
         private bool m_Ready;
@@ -195,7 +198,7 @@ namespace OrrexSpriteKit
 
         private void WriteAll()
         {
-            if (m_Mesh == null)
+            if ((object)m_Mesh == null)
                 return;
             ++m_RebuildCount;
             if (m_Shown == null)
@@ -220,7 +223,7 @@ namespace OrrexSpriteKit
 
         private void WriteColors()
         {
-            if (m_Mesh == null || m_Shown == null)
+            if ((object)m_Mesh == null || m_Shown == null)
                 return;
             ++m_RebuildCount;
             for (int i = 0; i < 4; ++i)
@@ -230,7 +233,7 @@ namespace OrrexSpriteKit
 
         private void WriteGeometry()
         {
-            if (m_Mesh == null || m_Shown == null)
+            if ((object)m_Mesh == null || m_Shown == null)
                 return;
             ++m_RebuildCount;
             FillVertices();

@@ -49,6 +49,35 @@ namespace OrrexEngineGUITests
         }
 
         [Test]
+        public static void TheFocusedFieldIsMeasuredWithTheComposedText()
+        {
+            var widths = new List<string>();
+            try
+            {
+                GUIFixtures.SetCompositionString("WWWW");
+                GUIRun.Feed(e => {
+                    GUIAutoLayout.BeginHorizontal();
+                    GUIAutoLayout.TextField("ab");
+                    float plain = GUILayoutUtility.GetLastRect().width;
+                    int next = GUIUtility.AllocateControlID(5, 0) + 1;
+                    GUIUtility.keyboardControl = next;
+                    string text = GUIAutoLayout.TextField("ab");
+                    float composing = GUILayoutUtility.GetLastRect().width;
+                    GUIUtility.keyboardControl = 0;
+                    GUIAutoLayout.EndHorizontal();
+                    if (e.rawType == EventType.Repaint)
+                        widths.Add((composing > plain) + " " + text);
+                    return null;
+                });
+            }
+            finally
+            {
+                GUIFixtures.SetCompositionString("");
+            }
+            Assert.AreEqual("True ab", string.Join(", ", widths.ToArray()), "wider, the text itself unchanged");
+        }
+
+        [Test]
         public static void APasswordFieldIsMeasuredAsATextField()
         {
             string seen = GUIRun.Feed(e => {
@@ -151,6 +180,37 @@ namespace OrrexEngineGUITests
                 return type == EventType.Repaint ? position.ToString() : null;
             }, wheel);
             Assert.AreEqual("Repaint (0.0, 0.0), Repaint (0.0, 60.0)", seen);
+        }
+
+        // Kept as designed: a used event leaves the area's container and
+        // group open, and the frame's end copes with the clip left pushed.
+        [Test]
+        public static void EndAreaInAUsedEventEndsNothing()
+        {
+            int frame = 0;
+            string seen = GUIRun.Feed(e => {
+                string note = null;
+                GUIAutoLayout.BeginArea(new Rect(10, 10, 50, 40));
+                if (frame == 0 && e.rawType == EventType.Repaint)
+                {
+                    e.Use();
+                    int open = GUILayoutUtility.current.containerStack.Count;
+                    GUIAutoLayout.EndArea();
+                    note = (GUILayoutUtility.current.containerStack.Count - open) + " " + GUIClip.visibleRect.width;
+                }
+                else
+                {
+                    Rect inside = GUILayoutUtility.GetRect(10, 10);
+                    GUIAutoLayout.EndArea();
+                    if (e.rawType == EventType.Repaint)
+                        note = inside.ToString();
+                }
+                if (e.rawType == EventType.Repaint || e.rawType == EventType.Used)
+                    frame++;
+                return note;
+            }, new Event[] { null });
+            Assert.AreEqual("Repaint 0 50 used, Repaint (x:0.00, y:0.00, width:50.00, height:10.00)", seen,
+                            "still open in the used event; the next frame lays out afresh");
         }
 
         [Test]

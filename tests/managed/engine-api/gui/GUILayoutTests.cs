@@ -319,6 +319,35 @@ namespace OrrexEngineGUITests
             Assert.AreEqual("Repaint 3 entries used", seen, "a new child");
         }
 
+        // The next frame's tree keeps nothing of this one's: the area's fixed
+        // size and reset position, an option's width.
+        [Test]
+        public static void EachLayoutEventBuildsTheTreeAfresh()
+        {
+            int frame = 0;
+            string seen = GUIRun.Feed(e => {
+                string note = null;
+                if (frame == 0)
+                {
+                    GUIAutoLayout.BeginArea(new Rect(100, 100, 50, 50));
+                    GUILayoutUtility.GetRect(10, 10, GUIAutoLayout.Width(50));
+                    GUIAutoLayout.EndArea();
+                }
+                else
+                {
+                    GUILayoutUtility.GetRect(10, 10);
+                    GUIAutoLayout.BeginHorizontal();
+                    Rect inside = GUILayoutUtility.GetRect(10, 10);
+                    GUIAutoLayout.EndHorizontal();
+                    note = inside.ToString();
+                }
+                if (e.rawType == EventType.Repaint)
+                    frame++;
+                return e.rawType == EventType.Repaint ? note : null;
+            }, new Event[] { null });
+            Assert.AreEqual("Repaint (x:0.00, y:10.00, width:10.00, height:10.00)", seen);
+        }
+
         [Test]
         public static void AnAreaKeepsItsSize()
         {
