@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/Directories.h"
 
 #include "Runtime/Mono/ManagedFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(GUIStyleShutdownTest, NativeStylesAreFreedWithTheRuntime)
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string managed = AppendPathComponent(folder, "Managed");
     ASSERT_TRUE(CreateDirectory(managed));
-    LinkAssembly(ORREX_MANAGED_BUILD_DIR, "OrrexEngine.dll", managed);
+    LinkAssembly(TestPath(ORREX_MANAGED_BUILD_DIR), "OrrexEngine.dll", managed);
     ScriptingHostSettings settings;
     settings.dataFolder = folder;
     MonoManager* manager = StartScriptingHost(settings);
