@@ -8,7 +8,7 @@
 #include "Runtime/Shaders/ProgramVariants.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/StringOperations.h"
 

@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Shaders/GlobalProperties.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Graphics/TextureServices.h"
 #include "Support/LogCapture.h"
 #include "Support/ObjectBytes.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Shaders/ProgramVariants.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 
 #include <GLES2/gl2.h>

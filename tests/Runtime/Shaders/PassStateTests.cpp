@@ -8,7 +8,7 @@
 #include "Runtime/Shaders/GlobalFogMode.h"
 #include "Runtime/Shaders/ProgramVariants.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Shaders/ShaderProgramTestDevice.h"
 
 #include <gtest/gtest.h>

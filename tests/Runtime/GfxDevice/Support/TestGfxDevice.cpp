@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 
 TestGfxDevice::TestGfxDevice(VBOKind kind) : m_Kind(kind), m_DynamicVBO(nullptr)
 {
