@@ -1,9 +1,9 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 
-#include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Math/Rand.h"
 #include "Runtime/Math/ScalarMath.h"

@@ -10,10 +10,10 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
+#include "Runtime/GfxDevice/GpuProgramValues.h"
 #include "Runtime/GfxDevice/RenderStateCache.h"
 #include "Runtime/GfxDevice/opengles20/DeviceStateGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ImmediateModeGLES20.h"
-#include "Runtime/GfxDevice/GpuProgramValues.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 #include <GLES2/gl2.h>

@@ -1,12 +1,12 @@
 #include "Runtime/GfxDevice/opengles20/GlslCompileGLES20.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GpuProgramValues.h"
 #include "Runtime/GfxDevice/opengles20/GlslBuiltinsGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslTextGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ProgramCacheGLES20.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GpuProgramValues.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>

@@ -4,11 +4,11 @@
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/GfxDevice/SubProgram.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 #include "opengles20/Support/GreenProgram.h"
 

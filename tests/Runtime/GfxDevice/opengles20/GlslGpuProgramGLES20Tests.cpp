@@ -2,14 +2,14 @@
 
 #include "Runtime/GfxDevice/GpuProgramValues.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/GfxDevice/SubProgram.h"
-#include "Support/TestTexture.h"
 #include "Support/LogCapture.h"
+#include "Support/TestTexture.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 
 #include <memory>
