@@ -403,8 +403,7 @@ void SetGUITextFieldInput(bool value)
 
 MonoObject* GetInGameWindowsIDList()
 {
-    const uint32_t handle = GetGUIState().windowsIDListHandle;
-    return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
+    return GetOrCreateWindowsIDList();
 }
 
 void InstallGUIServices(EngineServices& services, FrameSubsystems& frame)

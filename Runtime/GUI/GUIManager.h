@@ -135,7 +135,8 @@ bool AnyGUITouchesOnScreen();
 // GUIUtility's textFieldInput: the input manager's flag.
 bool GetGUITextFieldInput();
 void SetGUITextFieldInput(bool input);
-// The in-game windows' managed ID list, null when none is set.
+// The in-game windows' managed ID list, made when none is alive; null
+// before the scripts are loaded.
 MonoObject* GetInGameWindowsIDList();
 
 // The manager, clip state and frame entries.

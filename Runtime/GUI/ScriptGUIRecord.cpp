@@ -248,6 +248,12 @@ bool DoGUIWithoutBehaviour(MonoMethod* method, MonoObject* target, InputEvent& e
         ErrorString("Trying to call input method with no parameters but method requires parameters");
         return false;
     }
+    const GUIPass pass = {method, target, GetOrCreateWindowsIDList(), kNoBehaviourInstanceID};
+    return RunGUIPass(pass, event, useLayout, endLayout, windows, skin);
+}
+
+MonoObject* GetOrCreateWindowsIDList()
+{
     GUIState& state = GetGUIState();
     MonoObject* idList = LiveIDListWrapper(state.windowsIDListHandle);
     if (idList == nullptr)
@@ -255,8 +261,7 @@ bool DoGUIWithoutBehaviour(MonoMethod* method, MonoObject* target, InputEvent& e
         FreeIDListWrapper(state.windowsIDListHandle);
         idList = NewIDListWrapper(state.windowsIDList, state.windowsIDListHandle);
     }
-    const GUIPass pass = {method, target, idList, kNoBehaviourInstanceID};
-    return RunGUIPass(pass, event, useLayout, endLayout, windows, skin);
+    return idList;
 }
 
 void InstallScriptGUIHooks()

@@ -49,6 +49,11 @@ private:
 bool DoGUIWithoutBehaviour(MonoMethod* method, MonoObject* target, InputEvent& event, bool useLayout, bool endLayout,
                            bool windows, int skin);
 
+// The managed wrapper of the in-game windows' ID list, made when there is
+// none alive (the player loads its scripts before the GUI manager installs
+// the reload hook that would make it); null without the scripting classes.
+MonoObject* GetOrCreateWindowsIDList();
+
 // Fills the scripting host's GUI hooks (ScriptGUIHooks.h); the GUI manager's
 // start-up calls it.
 void InstallScriptGUIHooks();

@@ -34,9 +34,12 @@ struct FrameSubsystems
     Step updateVideoTextures;
     Step uploadThreadLoadedTextures;
     // Text and GUI: cached text meshes unused for 6 frames are destroyed; the
-    // frame's input events reach the behaviours' GUI; the GUI repaint pass.
+    // frame's input events reach the behaviours' GUI; the mouse messages
+    // reach the objects under the pointer (after the GUI, which may use the
+    // mouse first, and before the behaviours' update); the GUI repaint pass.
     Step cleanUpTextMeshCache;
     Step dispatchGUIEvents;
+    Step dispatchMouseEvents;
     Step repaintGUI;
     // Navigation: the crowd and its agents.
     Step updateNavMeshAgents;

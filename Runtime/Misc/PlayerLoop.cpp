@@ -247,6 +247,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerLoopHook* hook)
 
     const bool wasTextFieldInput = input != nullptr && input->GetTextFieldInput();
     RunFrameStep(subsystems.dispatchGUIEvents);
+    RunFrameStep(subsystems.dispatchMouseEvents);
     RunFrameStep(subsystems.updateNavMeshAgents);
     stages.Skip();
     GetBehaviourManager().Update();

@@ -57,7 +57,13 @@ void UserAuthorizationManager::ReplyToUserAuthorizationRequest(bool granted, boo
         m_GrantedModes |= m_RequestedModes;
     m_RequestedModes = 0;
     if (Object* dialog = FindLiveObjectByInstanceID(m_Dialog))
-        DestroyObjectImmediateChecked(dialog, true);
+    {
+        Orrex::GameObject* gameObject = DynamicObjectCast<Orrex::GameObject>(dialog);
+        if (gameObject != nullptr && GetUserAuthorizationDialogHooks().retire != nullptr)
+            GetUserAuthorizationDialogHooks().retire(*gameObject);
+        else
+            DestroyObjectImmediateChecked(dialog, true);
+    }
     m_Dialog = 0;
     if (m_PendingOperation != nullptr)
     {
@@ -80,8 +86,16 @@ Orrex::Component* UserAuthorizationManager::GetDialogBehaviour()
         dialog = &CreateGameObject("UserAuthorizationDialog", components);
         m_Dialog = dialog->GetInstanceID();
         dialog->SetHideFlags(kHideInHierarchy);
+        if (GetUserAuthorizationDialogHooks().addBehaviour != nullptr)
+            GetUserAuthorizationDialogHooks().addBehaviour(*dialog);
     }
     return dialog->QueryComponent(ClassID::MonoBehaviour);
+}
+
+UserAuthorizationDialogHooks& GetUserAuthorizationDialogHooks()
+{
+    static UserAuthorizationDialogHooks hooks;
+    return hooks;
 }
 
 UserAuthorizationManager& GetUserAuthorizationManager()

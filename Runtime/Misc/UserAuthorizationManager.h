@@ -11,7 +11,22 @@
 namespace Orrex
 {
 class Component;
-}
+class GameObject;
+} // namespace Orrex
+
+// What the manager needs of the scripting host, which fills these when it
+// starts; empty entries leave the dialog without a behaviour and make a
+// reply destroy the dialog object at once.
+struct UserAuthorizationDialogHooks
+{
+    // Adds the prompt's script behaviour to a new dialog object.
+    void (*addBehaviour)(Orrex::GameObject& dialog) = nullptr;
+    // After a reply: takes the dialog out of the GUI now and destroys it
+    // once the frame's scripts are done with it (the reply may come from the
+    // dialog's own Start or OnGUI).
+    void (*retire)(Orrex::GameObject& dialog) = nullptr;
+};
+UserAuthorizationDialogHooks& GetUserAuthorizationDialogHooks();
 
 class UserAuthorizationManager
 {
@@ -48,8 +63,9 @@ public:
     int GetRequestedModes() const { return int(m_RequestedModes); }
     // Every bit of mode is granted.
     bool HasAuthorization(int mode) const { return (uint32_t(mode) & m_GrantedModes) == uint32_t(mode); }
-    // Null when nothing is requested; otherwise the dialog's script behaviour,
-    // the dialog being made on first need (null while it has none).
+    // Null when nothing is requested (also from a reply on); otherwise the
+    // dialog's script behaviour, the dialog being made on first need (null
+    // while it has none).
     Orrex::Component* GetDialogBehaviour();
 
     int GetDialogInstanceID() const { return m_Dialog; }

@@ -76,6 +76,7 @@ const CommonEntry kEntries[kCommonScriptingClassCount] = {
     GAME_CENTER("GameCenterPlatform"), GAME_CENTER("GcScoreData"), GAME_CENTER("GcAchievementData"),
     GAME_CENTER("GcAchievementDescriptionData"), GAME_CENTER("GcUserProfileData"),
     METHOD_QUIET("GUIUtility", "EndGUIFromException"),
+    METHOD_QUIET("MouseEventDispatcher", "DispatchMouseEvents"),
 };
 
 #undef ENGINE

@@ -105,11 +105,12 @@ struct CommonScriptingClasses
     MonoClass* gcAchievementDescriptionData;
     MonoClass* gcUserProfileData;
     MonoMethod* endGUIFromException;
+    MonoMethod* dispatchMouseEvents;
 };
 
-const int kCommonScriptingClassCount = 96;
+const int kCommonScriptingClassCount = 97;
 static_assert(sizeof(CommonScriptingClasses) == kCommonScriptingClassCount * sizeof(void*),
-              "the common-class record has 96 pointer-sized entries");
+              "the common-class record has 97 pointer-sized entries");
 
 class MonoManager;
 

@@ -90,7 +90,19 @@ std::string ScriptProblem(MonoScript* script, int scriptType)
             return std::string();
     }
 }
+
+bool HasMouseMessage(const ScriptMethodMap& methods)
+{
+    static const char* const kMouseMessages[] = {"OnMouseDown", "OnMouseDrag",  "OnMouseUpAsButton", "OnMouseUp",
+                                                 "OnMouseEnter", "OnMouseOver", "OnMouseExit"};
+    for (const char* name : kMouseMessages)
+        if (methods.find(name) != methods.end())
+            return true;
+    return false;
+}
 } // namespace
+
+std::atomic<int> g_MouseMessageBehaviours{0};
 
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
@@ -106,6 +118,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     , m_StartCalled(false)
     , m_UseGUILayout(true)
     , m_IsDestroying(false)
+    , m_CountedForMouseMessages(false)
     , m_AudioCustomFilter(nullptr)
     , m_GUIRecord(nullptr)
 {
@@ -304,6 +317,11 @@ void MonoBehaviour::CreateManagedInstance(MonoScript& script, MonoObject* existi
     }
     m_Methods = &script.GetMethodTable();
     m_MethodMap = &script.GetMethodMap();
+    if (m_ScriptType == kScriptTypeMonoBehaviourDerived && HasMouseMessage(*m_MethodMap))
+    {
+        m_CountedForMouseMessages = true;
+        g_MouseMessageBehaviours.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 void MonoBehaviour::ReleaseMonoInstance()
@@ -317,6 +335,11 @@ void MonoBehaviour::ReleaseMonoInstance()
     }
     if (m_GUIRecord != nullptr && GetScriptGUIHooks().instanceReleased != nullptr)
         GetScriptGUIHooks().instanceReleased(*this);
+    if (m_CountedForMouseMessages)
+    {
+        m_CountedForMouseMessages = false;
+        g_MouseMessageBehaviours.fetch_sub(1, std::memory_order_relaxed);
+    }
     m_Class = nullptr;
     m_Methods = nullptr;
     m_MethodMap = nullptr;

@@ -19,6 +19,7 @@
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -208,6 +209,7 @@ private:
     bool m_StartCalled;
     bool m_UseGUILayout;
     bool m_IsDestroying;
+    bool m_CountedForMouseMessages;
     AudioCustomFilter* m_AudioCustomFilter;
     ScriptGUIRecord* m_GUIRecord;
 };
@@ -216,6 +218,18 @@ private:
 // queued delayed calls and releases its managed instance; the behaviour
 // stays, without instance. Nothing without an instance.
 void ReleaseBehaviourInstance(MonoBehaviour& behaviour);
+
+// Script behaviours with an instance whose script has one of the mouse
+// messages ("OnMouseDown", "OnMouseDrag", "OnMouseUpAsButton", "OnMouseUp",
+// "OnMouseEnter", "OnMouseOver", "OnMouseExit"); while there is none, the
+// mouse dispatch is skipped. Counted as instances are made and released,
+// also on the loading thread. Read inline: the skipped step costs a call
+// otherwise (MouseEventsBench, SkippedStep against EmptyStep).
+extern std::atomic<int> g_MouseMessageBehaviours;
+inline int GetMouseMessageBehaviourCount()
+{
+    return g_MouseMessageBehaviours.load(std::memory_order_relaxed);
+}
 
 // The script's class name or full class name; empty without script.
 std::string GetScriptClassNameOfBehaviour(const MonoBehaviour& behaviour);

@@ -2,8 +2,13 @@
 
 #include "Platform/posix/SystemInfo.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ComponentAdding.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/GameCode/DestroyDelayed.h"
+#include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/AssemblyRecord.h"
 #include "Runtime/Mono/AssemblyReloadCount.h"
 #include "Runtime/Mono/DomainReloadListeners.h"
@@ -63,6 +68,65 @@ void InstallTerrainCulling(const CommonScriptingClasses& classes)
     }
     else if (frame.cullTerrains == &CullAllTerrainsThroughScripts)
         frame.cullTerrains = nullptr;
+}
+
+__attribute__((noinline)) void CallMouseEventDispatcher()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager != nullptr)
+        CallStaticMonoMethod(manager->GetCommonClasses().dispatchMouseEvents, nullptr);
+}
+
+// The frame's mouse messages through the managed dispatcher, only while a
+// script behaviour can receive one. The skip is a leaf with the call as a
+// tail call, so that it costs what an empty step costs (MouseEventsBench).
+void DispatchMouseEventsThroughScripts()
+{
+    if (__builtin_expect(GetMouseMessageBehaviourCount() != 0, 0))
+        CallMouseEventDispatcher();
+}
+
+// The frame's mouse step is this host's while the engine assembly has
+// "MouseEventDispatcher"."DispatchMouseEvents"; an entry someone else filled
+// is kept.
+void InstallMouseEventDispatch(const CommonScriptingClasses& classes)
+{
+    FrameSubsystems& frame = GetFrameSubsystems();
+    if (classes.dispatchMouseEvents != nullptr)
+    {
+        if (frame.dispatchMouseEvents == nullptr)
+            frame.dispatchMouseEvents = &DispatchMouseEventsThroughScripts;
+    }
+    else if (frame.dispatchMouseEvents == &DispatchMouseEventsThroughScripts)
+        frame.dispatchMouseEvents = nullptr;
+}
+
+// The permission prompt's behaviour: the built-in script of that name.
+void AddUserAuthorizationDialog(Orrex::GameObject& dialog)
+{
+    MonoScript* script = GetBuiltinResource<MonoScript>("UserAuthorizationDialog");
+    if (script == nullptr)
+        return;
+    std::string error;
+    if (AddComponent(dialog, ClassID::MonoBehaviour, script, &error) == nullptr)
+        ErrorString(error.c_str());
+}
+
+// Disabled at once, so that the frame's remaining GUI events go to the other
+// scripts; destroyed after the updates, when its Start or OnGUI that replied
+// has returned.
+void RetireUserAuthorizationDialog(Orrex::GameObject& dialog)
+{
+    if (Orrex::Component* behaviour = dialog.QueryComponent(ClassID::MonoBehaviour))
+        static_cast<Behaviour*>(behaviour)->SetEnabled(false);
+    DestroyObjectDelayed(&dialog, 0.0f);
+}
+
+void InstallUserAuthorizationDialog()
+{
+    UserAuthorizationDialogHooks& hooks = GetUserAuthorizationDialogHooks();
+    hooks.addBehaviour = &AddUserAuthorizationDialog;
+    hooks.retire = &RetireUserAuthorizationDialog;
 }
 
 // Every manager's reloads, so that a new manager does not start again at 0.
@@ -267,6 +331,8 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
     RebuildCreationTable();
     FillCommonScriptingClasses(*this, m_CommonClasses);
     InstallTerrainCulling(m_CommonClasses);
+    InstallMouseEventDispatch(m_CommonClasses);
+    InstallUserAuthorizationDialog();
     LookUpManagedObjectLayout(m_CommonClasses.object);
     CallSetProjectFolder();
     if (GetScriptGUIHooks().assembliesReloaded != nullptr)

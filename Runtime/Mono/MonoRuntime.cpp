@@ -39,6 +39,10 @@ const char* const kLegacyUnhandledExceptionPolicy =
 bool g_Started = false;
 ManagedSearchPaths* g_SearchPaths = nullptr;
 
+const int kMaxCleanupSteps = 8;
+ManagedRuntimeCleanupStep g_CleanupSteps[kMaxCleanupSteps];
+int g_CleanupStepCount = 0;
+
 std::string JoinPaths(const ManagedSearchPaths& paths)
 {
     std::string joined;
@@ -147,6 +151,21 @@ void CleanupManagedRuntime()
     mono_jit_cleanup(root);
     ORREX_DELETE(g_SearchPaths, kMemMono);
     g_SearchPaths = nullptr;
+    for (int i = 0; i < g_CleanupStepCount; ++i)
+        g_CleanupSteps[i]();
+}
+
+void AddManagedRuntimeCleanupStep(ManagedRuntimeCleanupStep step)
+{
+    for (int i = 0; i < g_CleanupStepCount; ++i)
+        if (g_CleanupSteps[i] == step)
+            return;
+    if (g_CleanupStepCount == kMaxCleanupSteps)
+    {
+        ErrorString("Too many managed runtime cleanup steps");
+        return;
+    }
+    g_CleanupSteps[g_CleanupStepCount++] = step;
 }
 
 bool IsPlatformAssembly(const char* assemblyPath)

@@ -22,8 +22,15 @@ bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFold
 bool IsManagedRuntimeStarted();
 
 // Quit: marks the runtime as shutting down, stops its threads and tears the
-// root domain down.
+// root domain down, then runs the cleanup steps.
 void CleanupManagedRuntime();
+
+// A step of a higher library that frees what the runtime's finalisers left
+// for the main thread; CleanupManagedRuntime runs the steps once the runtime
+// is down (no finaliser runs after), in the order added. Adding a step twice
+// keeps one. Main thread.
+typedef void (*ManagedRuntimeCleanupStep)();
+void AddManagedRuntimeCleanupStep(ManagedRuntimeCleanupStep step);
 
 // True when the parent folder of the absolute assembly path is one of the
 // start-up search paths; prints "Platform assembly: %s (this message is

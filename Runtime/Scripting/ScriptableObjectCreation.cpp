@@ -84,6 +84,11 @@ MonoObject* CreateScriptableObjectByName(const char* className)
 {
     MonoManager* manager = GetMonoManagerPtr();
     MonoScript* script = manager != nullptr ? manager->FindScriptByClassName(className) : nullptr;
+    // As by type: a scriptable object of the engine assembly (a GUI skin
+    // made in code) needs no script in the game's data.
+    if (script == nullptr && manager != nullptr)
+        if (MonoClass* klass = manager->FindEngineClassByName(className, true))
+            return InstanceOfNewScriptableObject(FindScriptForCreateInstance(klass));
     return InstanceOfNewScriptableObject(CheckScriptForCreateInstance(script, className));
 }
 

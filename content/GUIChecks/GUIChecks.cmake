@@ -47,3 +47,74 @@ add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/GUIControls/Data/Managed
   VERBATIM)
 add_custom_target(gui_check_controls_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/GUIControls/Data/Managed)
 add_dependencies(gui_check_controls_managed gui_check_controls_data gui_check_controls_default_resources_data)
+
+# GUI layout: the same camera with the GUILayoutCheck script, which lays out
+# buttons in an area and shows a window the input file's touches drag.
+orrex_build_data(TARGET gui_check_layout_data
+  DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/GUIChecks/GUILayout.json
+  OUT_DIR ${ORREX_GUI_CHECKS_DIR}/GUILayout/Data
+  OUTPUTS mainData
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
+orrex_build_data(TARGET gui_check_layout_default_resources_data
+  DESCRIPTION ${ORREX_DEFAULT_RESOURCES_DESCRIPTION}
+  OUT_DIR ${ORREX_GUI_CHECKS_DIR}/GUILayout/Data
+  OUTPUTS "orrex default resources"
+  INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine)
+add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/GUILayout/Data/Managed
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_GUI_CHECKS_DIR}/GUILayout/Data/Managed
+  COMMENT "Linking the GUI layout bundle's Managed folder"
+  VERBATIM)
+add_custom_target(gui_check_layout_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/GUILayout/Data/Managed)
+add_dependencies(gui_check_layout_managed gui_check_layout_data gui_check_layout_default_resources_data)
+
+# GUI elements: a camera with a GUI layer and the picture "Box", a GUI
+# texture of a 4 x 4 red texture in the middle of the screen, whose
+# GUIElementsCheck script logs the layer's hit tests and its mouse messages.
+orrex_build_data(TARGET gui_check_elements_data
+  DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/GUIChecks/GUIElements.json
+  OUT_DIR ${ORREX_GUI_CHECKS_DIR}/GUIElements/Data
+  OUTPUTS mainData
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
+orrex_build_data(TARGET gui_check_elements_default_resources_data
+  DESCRIPTION ${ORREX_DEFAULT_RESOURCES_DESCRIPTION}
+  OUT_DIR ${ORREX_GUI_CHECKS_DIR}/GUIElements/Data
+  OUTPUTS "orrex default resources"
+  INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine)
+add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/GUIElements/Data/Managed
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_GUI_CHECKS_DIR}/GUIElements/Data/Managed
+  COMMENT "Linking the GUI elements bundle's Managed folder"
+  VERBATIM)
+add_custom_target(gui_check_elements_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/GUIElements/Data/Managed)
+add_dependencies(gui_check_elements_managed gui_check_elements_data gui_check_elements_default_resources_data)
+
+# The permission prompt: a landscape screen (480 x 320) clearing to
+# (0.2, 0.4, 0.6) whose PermissionCheck script requests mode 4 at start; the
+# engine's dialog draws its window from the built-in resources.
+orrex_build_data(TARGET gui_check_permission_data
+  DESCRIPTION ${CMAKE_CURRENT_SOURCE_DIR}/GUIChecks/Permission.json
+  OUT_DIR ${ORREX_GUI_CHECKS_DIR}/Permission/Data
+  OUTPUTS mainData
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
+orrex_build_data(TARGET gui_check_permission_default_resources_data
+  DESCRIPTION ${ORREX_DEFAULT_RESOURCES_DESCRIPTION}
+  OUT_DIR ${ORREX_GUI_CHECKS_DIR}/Permission/Data
+  OUTPUTS "orrex default resources"
+  INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine)
+add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/Permission/Data/Managed
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_GUI_CHECKS_DIR}/Permission/Data/Managed
+  COMMENT "Linking the permission bundle's Managed folder"
+  VERBATIM)
+add_custom_target(gui_check_permission_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/Permission/Data/Managed)
+add_dependencies(gui_check_permission_managed gui_check_permission_data gui_check_permission_default_resources_data)

@@ -1,13 +1,16 @@
 # Terrain checks. Terrain: a 129 x 129 "hills" terrain with a red and a blue
 # splat (left and right halves of its alphamap), a grass layer and six box
-# trees, seen from above by an orthographic camera. TerrainSeam: two 65 x 65
-# "ridges" terrains side by side, red west and blue east, seen across their
-# seam from the west. The descriptions, their shaders and the pictures
-# (make-heightmap-png) are gathered in one source folder of the build, since
-# the data tool reads only files inside the description's folder.
+# trees, seen from above by an orthographic camera. TerrainScripted: the same
+# scene, whose script (managed/checks/TerrainAlphamapSwap.cs) swaps the two
+# splats. TerrainSeam: two 65 x 65 "ridges" terrains side by side, red west
+# and blue east, seen across their seam from the west, named each other's
+# neighbours by a script (managed/checks/TerrainNeighbours.cs). The managed
+# Terrain component draws them all. The descriptions, their shaders and the
+# pictures (make-heightmap-png) are gathered in one source folder of the
+# build, since the data tool reads only files inside the description's folder.
 set(ORREX_TERRAIN_CHECKS_DIR ${CMAKE_BINARY_DIR}/TerrainChecks CACHE INTERNAL "Bundles of the terrain checks")
 set(terrain_check_source ${ORREX_TERRAIN_CHECKS_DIR}/Source)
-foreach(description Terrain TerrainSeam)
+foreach(description Terrain TerrainScripted TerrainSeam)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/TerrainChecks/${description}.json
                  ${terrain_check_source}/${description}.json COPYONLY)
 endforeach()
@@ -39,17 +42,26 @@ foreach(entry IN LISTS terrain_check_pictures)
     VERBATIM)
   list(APPEND terrain_check_picture_files ${terrain_check_source}/${picture})
 endforeach()
-orrex_build_data(TARGET terrain_check_data
-  DESCRIPTION ${terrain_check_source}/Terrain.json
-  OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/Terrain/Data
-  OUTPUTS mainData sharedassets0.assets
-  INPUTS ${terrain_check_picture_files} ${terrain_check_shader_files})
-orrex_build_data(TARGET terrain_seam_check_data
-  DESCRIPTION ${terrain_check_source}/TerrainSeam.json
-  OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/TerrainSeam/Data
-  OUTPUTS mainData sharedassets0.assets
-  INPUTS ${terrain_check_picture_files} ${terrain_check_shader_files})
-foreach(bundle Terrain TerrainSeam)
+set(terrain_check_data_targets terrain_check_data terrain_scripted_check_data terrain_seam_check_data)
+set(terrain_check_bundles Terrain TerrainScripted TerrainSeam)
+foreach(target bundle IN ZIP_LISTS terrain_check_data_targets terrain_check_bundles)
+  orrex_build_data(TARGET ${target}
+    DESCRIPTION ${terrain_check_source}/${bundle}.json
+    OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/${bundle}/Data
+    OUTPUTS mainData sharedassets0.assets
+    INPUTS ${terrain_check_picture_files} ${terrain_check_shader_files}
+    MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+    ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
+  add_custom_command(OUTPUT ${ORREX_TERRAIN_CHECKS_DIR}/${bundle}/Data/Managed
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
+    COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_TERRAIN_CHECKS_DIR}/${bundle}/Data/Managed
+    COMMENT "Linking the ${bundle} check bundle's Managed folder"
+    VERBATIM)
+  add_custom_target(${target}_managed DEPENDS ${ORREX_TERRAIN_CHECKS_DIR}/${bundle}/Data/Managed)
+  add_dependencies(${target}_managed ${target})
+  add_dependencies(${target} terrain_check_default_resources_${bundle})
+endforeach()
+foreach(bundle IN LISTS terrain_check_bundles)
   orrex_build_data(TARGET terrain_check_default_resources_${bundle}
     DESCRIPTION ${ORREX_DEFAULT_RESOURCES_DESCRIPTION}
     OUT_DIR ${ORREX_TERRAIN_CHECKS_DIR}/${bundle}/Data
@@ -58,5 +70,3 @@ foreach(bundle Terrain TerrainSeam)
     MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
     ASSEMBLIES managed_OrrexEngine)
 endforeach()
-add_dependencies(terrain_check_data terrain_check_default_resources_Terrain)
-add_dependencies(terrain_seam_check_data terrain_check_default_resources_TerrainSeam)

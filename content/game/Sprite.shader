@@ -1,6 +1,7 @@
-// The game's sprites: the atlas texel as it is, blended over what is behind
-// it by its alpha, both faces drawn. One pass without a light mode, so every
-// render loop draws it alike.
+// The game's sprites: the atlas texel tinted by the vertex colour, blended
+// over what is behind it by its alpha, both faces drawn. A quad without
+// colours draws its texels as they are. One pass without a light mode, so
+// every render loop draws it alike.
 Shader "Orrex/Game Sprite" {
   Properties { _MainTex ("Atlas", 2D) = "white" {} }
   SubShader {
@@ -10,7 +11,8 @@ Shader "Orrex/Game Sprite" {
       ZWrite Off
       Lighting Off
       Blend SrcAlpha OneMinusSrcAlpha
-      SetTexture [_MainTex] { combine texture }
+      BindChannels { Bind "Vertex", vertex Bind "Color", color Bind "TexCoord", texcoord }
+      SetTexture [_MainTex] { combine texture * primary }
     }
   }
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "tests/Support/EngineStartup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Object::CreateByClassID(ClassID::ParticleSystem, 0, kMemBaseObject, kCreateObjectDefault));
     system->Reset();
     ReadObjectFromVector(*system, systemBytes, 0);
+    // A stored limit of millions of particles is valid data whose updates
+    // are slow but linear (1.6 million new particles an update took minutes
+    // under the sanitizers); bounded here so that the time goes on inputs.
+    int32_t& limit = system->GetInitialModule().maxNumParticles;
+    limit = std::min(limit, int32_t(10000));
     gameObject.AddComponentInternal(system);
     Orrex::GameObject& subObject = CreateGameObject("sub", components);
     ParticleSystem* sub = static_cast<ParticleSystem*>(

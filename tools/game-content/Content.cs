@@ -30,7 +30,16 @@ namespace GameContent
         public int AtlasWidth, AtlasHeight, HalfWidth, HalfHeight;
         public readonly List<SheetFrame> Frames = new List<SheetFrame>();
         public readonly List<string> Clips = new List<string>();
+        public readonly List<SheetClip> ClipTables = new List<SheetClip>();
         public SheetFrame Frame(string name) { return Frames.FirstOrDefault(f => f.Name == name); }
+        public SheetClip Clip(string name) { return ClipTables.FirstOrDefault(c => c.Name == name); }
+    }
+
+    public sealed class SheetClip
+    {
+        public string Name, Wrap;
+        public string[] Frames;
+        public double Rate;
     }
 
     public sealed class SoundEntry
@@ -60,7 +69,7 @@ namespace GameContent
         public string FontFile; // as the descriptions name it, relative to their folder
 
         // The characters the game's font is rendered with: the printable ASCII
-        // codes and every other character of the sources' texts and the
+        // codes, the missing-glyph box U+25A1 and every other character of the sources' texts and the
         // localization sheets, in code order.
         public string GlyphSet
         {
@@ -69,6 +78,8 @@ namespace GameContent
                 var codes = new SortedSet<int>();
                 for (int c = 32; c <= 126; ++c)
                     codes.Add(c);
+                // The box a label draws for a character the font lacks.
+                codes.Add(0x25A1);
                 var sources = new List<SourceFile> { Settings };
                 sources.AddRange(Levels.Values);
                 sources.AddRange(Prefabs.Values);
@@ -209,7 +220,16 @@ namespace GameContent
                     });
                 }
                 foreach (JsonObject clip in ((JsonArray)root["clips"]).Items)
+                {
                     table.Clips.Add(Values.Text(clip["name"]));
+                    table.ClipTables.Add(new SheetClip
+                    {
+                        Name = Values.Text(clip["name"]),
+                        Frames = ((JsonArray)clip["frames"]).Items.Select(Values.Text).ToArray(),
+                        Rate = ((JsonNumber)clip["rate"]).Value,
+                        Wrap = Values.Text(clip["wrap"]),
+                    });
+                }
                 Sheets[table.Name] = table;
             }
         }

@@ -149,9 +149,16 @@ namespace GameContent
             case "Resources":
                 if (text == null)
                     return false;
+                // A text of no letters is a path separator, not a path.
+                if (!text.Any(char.IsLetterOrDigit))
+                    return true;
                 var paths = content.Localization.Sheets.Select(s => s.Resource).ToList();
+                paths.AddRange(content.Localization.Textures.Select(t => t.Resource));
                 if (content.Localization.AssetResource != null)
                     paths.Add(content.Localization.AssetResource);
+                // An asset's file path names the resource of its name.
+                if (Path.HasExtension(text) && !text.EndsWith("/", StringComparison.Ordinal))
+                    text = text.Substring(0, text.Length - Path.GetExtension(text).Length);
                 if (text.EndsWith("/", StringComparison.Ordinal))
                     return paths.Any(p => p.StartsWith(text, StringComparison.OrdinalIgnoreCase));
                 return paths.Any(p => string.Equals(p, text, StringComparison.OrdinalIgnoreCase));

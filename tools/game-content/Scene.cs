@@ -50,13 +50,33 @@ namespace GameContent
         public int LocalID;
         public QuadSpec Quad;       // a quad's mesh filter (its renderer follows as a component of its own)
         public bool QuadRenderer;
+        public SpriteSpec Sprite;   // a sprite's mesh filter, renderer and kit component
+        public LabelSpec Label;     // a label's text mesh, renderer and TextLabel
         public Where Where;
+    }
+
+    // The "sprite" shorthand: a KitSprite showing Frame, or an AnimatedSprite
+    // playing Clips of the sheet.
+    public sealed class SpriteSpec
+    {
+        public string Sheet, Frame, DefaultClip;
+        public List<string> Clips;
+        public double[] Size, Colour, Scale;
     }
 
     public sealed class QuadSpec
     {
         public string Sheet, Frame;
         public double Width, Height;
+    }
+
+    // The "label" shorthand: a TextLabel over a text mesh in the game's font.
+    public sealed class LabelSpec
+    {
+        public string Key = "", Text = "";
+        public double BaseSize;
+        public double[] Colour;
+        public int Anchor, Alignment;
     }
 
     public sealed class SceneObject

@@ -1,8 +1,11 @@
 // make-game-skin-png FOLDER: draws the 26 textures of the built-in GUI skin
 // into FOLDER, under the names the built-in resources table gives them. Each
-// is a 12 x 12 opaque image of one fill colour with a one-texel outline at
-// half the fill value; the skin's styles use a border of 4, so the outline
-// never stretches and the inside of a control is the exact fill colour.
+// is a 12 x 12 (the windows 32 x 32) opaque image of one fill colour with a
+// one-texel outline at half the fill value; the skin's styles use a border of
+// 4, so the outline never stretches and the inside of a control is the exact
+// fill colour.
+// Beside them, the permission prompt's warning sign (WarningSign.png): a
+// 32 x 32 yellow triangle with a dark mark, transparent around it.
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/PngEncoder.h"
@@ -19,6 +22,7 @@ struct SkinTexture
 {
     const char* file;
     uint8_t r, g, b;
+    int side = kSide;
 };
 
 const SkinTexture kTextures[] = {
@@ -47,24 +51,56 @@ const SkinTexture kTextures[] = {
     {"slider thumb active.png", 16, 32, 128},
     {"horizontal scrollbar thumb.png", 80, 80, 80},
     {"vertical scrollbar thumb.png", 80, 80, 80},
-    {"window.png", 112, 112, 112},
-    {"window on.png", 144, 144, 144},
+    // Larger: the permission prompt's window style has borders of 8 and 18.
+    {"window.png", 112, 112, 112, 32},
+    {"window on.png", 144, 144, 144, 32},
 };
 
 bool Draw(const SkinTexture& texture, const std::string& path)
 {
-    Image image(kSide, kSide, kTexFormatRGBA32);
-    for (int y = 0; y < kSide; ++y)
+    const int side = texture.side;
+    Image image(side, side, kTexFormatRGBA32);
+    for (int y = 0; y < side; ++y)
     {
         uint8_t* row = image.GetRowPtr(y);
-        for (int x = 0; x < kSide; ++x)
+        for (int x = 0; x < side; ++x)
         {
-            const bool outline = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1;
+            const bool outline = x == 0 || y == 0 || x == side - 1 || y == side - 1;
             uint8_t* p = row + x * 4;
             p[0] = outline ? texture.r / 2 : texture.r;
             p[1] = outline ? texture.g / 2 : texture.g;
             p[2] = outline ? texture.b / 2 : texture.b;
             p[3] = 255;
+        }
+    }
+    std::string error;
+    if (!EncodeImageToPngFile(image, path, &error))
+    {
+        std::fprintf(stderr, "make-game-skin-png: cannot write '%s': %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+const int kSignSide = 32;
+
+bool DrawWarningSign(const std::string& path)
+{
+    Image image(kSignSide, kSignSide, kTexFormatRGBA32);
+    for (int y = 0; y < kSignSide; ++y)
+    {
+        // Rows from the bottom: the triangle narrows to its apex at the top.
+        uint8_t* row = image.GetRowPtr(y);
+        const int halfWidth = (kSignSide - 1 - y) / 2;
+        for (int x = 0; x < kSignSide; ++x)
+        {
+            const int fromMiddle = x < kSignSide / 2 ? kSignSide / 2 - 1 - x : x - kSignSide / 2;
+            const bool inside = y >= 2 && fromMiddle <= halfWidth;
+            const bool mark = fromMiddle <= 1 && ((y >= 12 && y <= 24) || (y >= 5 && y <= 8));
+            uint8_t* p = row + x * 4;
+            p[0] = mark ? 48 : 255;
+            p[1] = mark ? 40 : 204;
+            p[2] = mark ? 0 : 0;
+            p[3] = inside ? 255 : 0;
         }
     }
     std::string error;
@@ -87,5 +123,5 @@ int main(int argc, char** argv)
     for (const SkinTexture& texture : kTextures)
         if (!Draw(texture, std::string(argv[1]) + "/" + texture.file))
             return 1;
-    return 0;
+    return DrawWarningSign(std::string(argv[1]) + "/WarningSign.png") ? 0 : 1;
 }

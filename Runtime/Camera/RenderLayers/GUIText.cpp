@@ -48,6 +48,12 @@ void GUIText::Reset()
     m_PixelCorrect = true;
 }
 
+Font* GUIText::GetFont() const
+{
+    Font* font = m_Font.Dereference();
+    return font != nullptr ? font : GetBuiltinDefaultFont();
+}
+
 bool GUIText::ResolveFontAndMaterial(Font** outFont, Material** outMaterial)
 {
     Font* font = m_Font.Dereference();

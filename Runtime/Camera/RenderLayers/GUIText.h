@@ -39,7 +39,12 @@ public:
     const std::string& GetText() const { return m_Text; }
     void SetText(const std::string& text) { m_Text = text; }
     PPtr<Font> GetFontReference() const { return m_Font; }
+    // The font, else the built-in "Arial.ttf"; null without built-in
+    // resources.
+    Font* GetFont() const;
     void SetFont(PPtr<Font> font) { m_Font = font; }
+    // The text's own material only, without the font's.
+    PPtr<Orrex::Material> GetMaterial() const { return m_Material; }
     void SetMaterial(PPtr<Orrex::Material> material) { m_Material = material; }
     int GetAnchor() const { return m_Anchor; }
     void SetAnchor(int anchor) { m_Anchor = int16_t(anchor); }

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -164,6 +165,11 @@ void FreeQueuedScriptGUIStyles()
         GUIStyle::Cleanup(style);
         --gLiveStyles;
     }
+}
+
+void InstallScriptGUIStyleCleanup()
+{
+    AddManagedRuntimeCleanupStep(&FreeQueuedScriptGUIStyles);
 }
 
 size_t CountLiveScriptGUIStyles()

@@ -86,10 +86,12 @@ public:
     // Steps longer than this are split; an update runs at most kMaxSteps
     // steps, and at most kMaxParticleSteps steps of one particle each, and
     // drops the rest (a stored speed of 1e9 would otherwise hang the frame:
-    // 100,000 steps of 200 particles took seconds).
+    // 100,000 steps of 200 particles took seconds). A particle started in a
+    // step counts as one even when it dies at once: 1,000 starts a step that
+    // all died were never counted.
     static constexpr float kMaxStepLength = 0.03f;
-    static const int kMaxSteps = 100000;
-    static const size_t kMaxParticleSteps = 1000000;
+    static constexpr int kMaxSteps = 100000;
+    static constexpr size_t kMaxParticleSteps = 1000000;
     // Particles per pass of the modules and the integration: their arrays
     // stay in cache from one pass to the next.
     static const size_t kUpdateChunk = 512;
@@ -242,7 +244,8 @@ private:
     void KillDead(size_t from);
     void QueueDeathEvent(size_t index);
     void PostIntegrate(size_t first, size_t& end, float dt);
-    void EmitForStep(float t0, float t1, float dt, bool emit);
+    // Returns how many particles it started.
+    size_t EmitForStep(float t0, float t1, float dt, bool emit);
     size_t AddParticles(int count);
     void StartParticles(size_t first, const Matrix4x4f& matrix, float dt, float t, int rateCount,
                         const EmissionAccumulator& accumulator, const Vector3f& emitterVelocity);

@@ -214,7 +214,7 @@ void ParticleSystem::StepLoop(float step)
             state.stopEmitting = true;
         }
         UpdateParticles(0, step);
-        EmitForStep(t0, state.time, step, !state.emitByDistance && !state.stopEmitting);
+        particleSteps += EmitForStep(t0, state.time, step, !state.emitByDistance && !state.stopEmitting);
         state.accumulatedTime -= step;
     }
     state.remainingSteps = 0;
@@ -480,7 +480,7 @@ void ParticleSystem::KillDead(size_t from)
         ResizeParticles(count);
 }
 
-void ParticleSystem::EmitForStep(float t0, float t1, float dt, bool emit)
+size_t ParticleSystem::EmitForStep(float t0, float t1, float dt, bool emit)
 {
     ParticleSystemState& state = m_State;
     int rateCount = 0;
@@ -492,13 +492,16 @@ void ParticleSystem::EmitForStep(float t0, float t1, float dt, bool emit)
         state.pendingEmission = static_cast<int32_t>(std::min<long long>(pending, INT32_MAX));
         rateCount = count.rateCount;
     }
+    size_t started = 0;
     if (state.pendingEmission > 0)
     {
         const size_t first = AddParticles(state.pendingEmission);
+        started = m_Particles.array_size() - first;
         const Matrix4x4f& matrix = m_Settings.moveWithTransform ? Matrix4x4f::identity : state.localToWorld;
         StartParticles(first, matrix, dt, t1, rateCount, state.emission, state.emitterVelocity);
     }
     state.pendingEmission = 0;
+    return started;
 }
 
 size_t ParticleSystem::AddParticles(int count)

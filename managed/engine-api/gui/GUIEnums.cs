@@ -39,6 +39,14 @@ namespace OrrexEngine
         BoldAndItalic = 3,
     }
 
+    // How the lines of a GUI text or text mesh line up with each other.
+    public enum TextAlignment
+    {
+        Left = 0,
+        Center = 1,
+        Right = 2,
+    }
+
     // The kinds of GUI events; a control that handled one marks it Used.
     public enum EventType
     {

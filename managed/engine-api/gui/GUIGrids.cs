@@ -6,9 +6,9 @@ namespace OrrexEngine
     {
         // A button toolbar's cells are the skin's "buttonleft", "buttonmid"
         // and "buttonright" when it has them.
-        private const string kToolbarFirstSuffix = "left";
-        private const string kToolbarMiddleSuffix = "mid";
-        private const string kToolbarLastSuffix = "right";
+        internal const string kToolbarFirstSuffix = "left";
+        internal const string kToolbarMiddleSuffix = "mid";
+        internal const string kToolbarLastSuffix = "right";
 
         public static int Toolbar(Rect position, int selected, string[] texts)
         {

@@ -1,5 +1,6 @@
 using System;
 using System.Collections;
+using System.Collections.Generic;
 
 namespace OrrexEngine
 {
@@ -11,6 +12,11 @@ namespace OrrexEngine
         // Called by the engine before the behaviours' GUI code of each event.
         private static void BeginWindows(int skinMode, IDList idList, int ownerID)
         {
+            // A window's function selects its own layout cache and context.
+            GUILayoutCache layoutCache = GUILayoutUtility.current;
+            GUILayoutContainer savedContainer = layoutCache.container;
+            Stack<GUILayoutContainer> savedStack = layoutCache.containerStack;
+            GUILayoutContainer savedAreas = layoutCache.areas;
             Matrix4x4 savedMatrix = GUI.matrix;
             if (ownerID == 0)
             {
@@ -89,12 +95,19 @@ namespace OrrexEngine
                 GUIUtility.SetDidGUIWindowsEatLastEvent(true);
             }
             GUI.matrix = savedMatrix;
+            layoutCache.container = savedContainer;
+            layoutCache.containerStack = savedStack;
+            layoutCache.areas = savedAreas;
         }
 
         // Called by the engine after the behaviours' GUI code, and by the end
         // of each behaviour's pass.
         internal static void EndWindows(IDList idList)
         {
+            GUILayoutCache layoutCache = GUILayoutUtility.current;
+            GUILayoutContainer savedContainer = layoutCache.container;
+            Stack<GUILayoutContainer> savedStack = layoutCache.containerStack;
+            GUILayoutContainer savedAreas = layoutCache.areas;
             ResetState();
             Event current = Event.current;
             GUIWindowList list = GUIWindowList.current;
@@ -106,9 +119,15 @@ namespace OrrexEngine
                 {
                     if (!window.used)
                         continue;
+                    GUILayoutConstraint[] options = null;
+                    if (window.forceRect)
+                        options = new GUILayoutConstraint[] { GUIAutoLayout.Width(window.rect.width),
+                                                              GUIAutoLayout.Height(window.rect.height) };
+                    GUILayoutUtility.BeginWindowLayout(window.id, window.style, options);
                     window.RestoreGUIValues();
                     GUIUtility.SelectGUIContext(idList, window.id, true, true, true);
                     window.Do();
+                    GUILayoutUtility.Layout();
                     kept[window.id] = window;
                 }
                 GUIUtility.SelectGUIContext(remembered, 0, false, true, false);
@@ -132,6 +151,9 @@ namespace OrrexEngine
                 }
                 GUIUtility.SelectGUIContext(remembered, 0, false, false, false);
             }
+            layoutCache.container = savedContainer;
+            layoutCache.containerStack = savedStack;
+            layoutCache.areas = savedAreas;
         }
 
         internal static void EndWindowsOfList(IDList idList)

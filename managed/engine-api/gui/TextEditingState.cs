@@ -60,7 +60,7 @@ namespace OrrexEngine
     // The editing state of one text control, kept per control ID: the text,
     // cursor and selection, the undo backup and the on-screen keyboard the
     // control opened.
-    public class TextEditingState
+    public partial class TextEditingState
     {
         public TouchScreenKeyboard keyboardOnScreen;
         public GUIControlContent content;

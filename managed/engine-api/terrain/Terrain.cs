@@ -12,6 +12,8 @@ namespace OrrexEngine
         public TreeRenderer treeRenderer;
         public DetailRenderer detailRenderer;
         public int lastUsedFrame;
+        // The renderers' data, so that its loss is seen without asking them.
+        internal TerrainData terrainData;
 
         public TerrainCameraRenderers()
         {
@@ -27,7 +29,9 @@ namespace OrrexEngine
     {
         // A set unused for more frames than this is released.
         private const int kMaximumUnusedFrames = 100;
-        private const double kOffDistance = 0.001;
+        // Compared as a float: the distances are floats, and 0.001f is above
+        // the double 0.001, so a double compare would draw at 0.001 itself.
+        private const float kOffDistance = 0.001f;
 
         [SerializeField] private TerrainData m_TerrainData;
         [SerializeField] private Terrain m_LeftNeighbor;
@@ -49,11 +53,19 @@ namespace OrrexEngine
         [SerializeField] private int m_LightmapSize = 1024;
         [SerializeField] private bool m_DrawTreesAndFoliage = true;
         private Vector3 m_Position = Vector3.zero;
+        // A component's game object never changes; asked once.
+        private GameObject m_GameObject;
+        private Transform m_Transform;
+        // Read in the first pass of CullAllTerrains for every active terrain;
+        // nothing in the passes changes them, so the later passes reuse them.
+        private int m_PassLayer;
+        private TerrainCameraRenderers m_PassRenderers;
         private int m_RenderFlags = 7;
         private int m_PendingChanges;
 
         private static List<Terrain> activeTerrains = new List<Terrain>();
         private static List<Terrain> cullingTerrains = new List<Terrain>();
+        private static List<Camera> s_LiveCameras = new List<Camera>();
         private static Terrain s_LastEnabledTerrain;
 
         public Terrain()
@@ -154,7 +166,19 @@ namespace OrrexEngine
 
         public Vector3 GetPosition()
         {
-            return transform.position;
+            if ((object)m_Transform == null)
+                m_Transform = transform;
+            return m_Transform.position;
+        }
+
+        private GameObject ownObject
+        {
+            get
+            {
+                if ((object)m_GameObject == null)
+                    m_GameObject = gameObject;
+                return m_GameObject;
+            }
         }
 
         // The height above the terrain's base; its own y is not added.
@@ -263,16 +287,28 @@ namespace OrrexEngine
             m_CameraRenderers = new List<TerrainCameraRenderers>();
         }
 
+        // Whether the camera lives, asked natively once per pass for each
+        // camera (the pass's own is known to).
+        private static bool IsCameraGone(Camera camera)
+        {
+            for (int i = 0; i < s_LiveCameras.Count; i++)
+                if ((object)s_LiveCameras[i] == (object)camera)
+                    return false;
+            if (camera == null)
+                return true;
+            s_LiveCameras.Add(camera);
+            return false;
+        }
+
         // Stale sets, sets from a frame counter that ran back and sets of
         // destroyed cameras go.
-        private void ReleaseUnusedRenderers()
+        private void ReleaseUnusedRenderers(int frame)
         {
-            int frame = Time.renderedFrameCount;
             for (int i = m_CameraRenderers.Count - 1; i >= 0; i--)
             {
                 TerrainCameraRenderers set = m_CameraRenderers[i];
                 int age = frame - set.lastUsedFrame;
-                if (age > kMaximumUnusedFrames || age < 0 || set.camera == null)
+                if (age > kMaximumUnusedFrames || age < 0 || IsCameraGone(set.camera))
                 {
                     Release(set);
                     m_CameraRenderers.RemoveAt(i);
@@ -280,35 +316,53 @@ namespace OrrexEngine
             }
         }
 
-        private bool IsSeenBy(Camera camera)
+        // The current camera and its mask, read once per pass; a destroyed
+        // camera is none. Cameras compare by reference: an object has one wrapper.
+        private struct PassCamera
         {
-            return camera != null && (camera.cullingMask & (1 << (gameObject.layer & 31))) != 0;
+            public Camera camera;
+            public int mask;
+
+            public static PassCamera Current()
+            {
+                PassCamera pass;
+                Camera camera = Camera.current;
+                pass.camera = camera != null ? camera : null;
+                pass.mask = (object)pass.camera != null ? pass.camera.cullingMask : 0;
+                return pass;
+            }
         }
 
-        private TerrainRenderer FindCameraTerrainRenderer()
+        private bool IsSeenBy(PassCamera pass, int layer)
         {
-            Camera camera = Camera.current;
-            if (!IsSeenBy(camera))
+            return (object)pass.camera != null && (pass.mask & (1 << (layer & 31))) != 0;
+        }
+
+        // Only a terrain that has renderer sets finds one, and only an active
+        // terrain has sets, whose layer the pass has read.
+        private TerrainRenderer FindCameraTerrainRenderer(PassCamera pass)
+        {
+            if (m_CameraRenderers.Count == 0 || !IsSeenBy(pass, m_PassLayer))
                 return null;
-            foreach (TerrainCameraRenderers set in m_CameraRenderers)
-                if (set.camera == camera)
-                    return set.terrainRenderer;
+            for (int i = 0; i < m_CameraRenderers.Count; i++)
+                if ((object)m_CameraRenderers[i].camera == (object)pass.camera)
+                    return m_CameraRenderers[i].terrainRenderer;
             return null;
         }
 
         // A set whose renderer lost its data is never handed out: all sets
         // go, and a new one is made.
-        private TerrainCameraRenderers GetOrCreateCameraRenderers()
+        private TerrainCameraRenderers GetOrCreateCameraRenderers(PassCamera pass, int frame, int layer)
         {
-            Camera camera = Camera.current;
-            if (!IsSeenBy(camera) || !camera.IsFiltered(gameObject))
+            Camera camera = pass.camera;
+            if (!IsSeenBy(pass, layer) || !camera.IsFiltered(ownObject))
                 return null;
-            int frame = Time.renderedFrameCount;
-            foreach (TerrainCameraRenderers set in m_CameraRenderers)
+            for (int i = 0; i < m_CameraRenderers.Count; i++)
             {
-                if (set.camera != camera)
+                TerrainCameraRenderers set = m_CameraRenderers[i];
+                if ((object)set.camera != (object)camera)
                     continue;
-                if (set.terrainRenderer.terrainData == null)
+                if (set.terrainData == null)
                 {
                     DisposeRenderers();
                     break;
@@ -321,7 +375,8 @@ namespace OrrexEngine
             Vector3 position = GetPosition();
             TerrainCameraRenderers made = new TerrainCameraRenderers();
             made.camera = camera;
-            made.terrainRenderer = new TerrainRenderer(gameObject.GetInstanceID(), m_TerrainData, position, m_LightmapIndex);
+            made.terrainData = m_TerrainData;
+            made.terrainRenderer = new TerrainRenderer(ownObject.GetInstanceID(), m_TerrainData, position, m_LightmapIndex);
             made.terrainRenderer.SetLightmapSize(m_LightmapSize);
             made.treeRenderer = new TreeRenderer(m_TerrainData, position, m_LightmapIndex);
             made.detailRenderer = new DetailRenderer(m_TerrainData, position, m_LightmapIndex);
@@ -332,18 +387,25 @@ namespace OrrexEngine
 
         private static bool IsOn(float distance)
         {
-            return (double)distance > kOffDistance;
+            return distance > kOffDistance;
         }
 
         // Called by the engine for every camera while it culls.
         public static void CullAllTerrains(int cullingMask)
         {
+            PassCamera pass = PassCamera.Current();
+            int frame = Time.renderedFrameCount;
+            s_LiveCameras.Clear();
+            if ((object)pass.camera != null)
+                s_LiveCameras.Add(pass.camera);
             cullingTerrains.Clear();
             int count = activeTerrains.Count;
             for (int i = 0; i < count; i++)
             {
                 Terrain t = activeTerrains[i];
-                int layer = t.gameObject.layer;
+                int layer = t.ownObject.layer;
+                t.m_PassLayer = layer;
+                t.m_PassRenderers = null;
                 if ((cullingMask & (1 << (layer & 31))) == 0)
                     continue;
                 cullingTerrains.Add(t);
@@ -353,9 +415,10 @@ namespace OrrexEngine
                     t.m_Position = position;
                     t.DisposeRenderers();
                 }
-                t.ReleaseUnusedRenderers();
+                t.ReleaseUnusedRenderers(frame);
                 t.ApplyPendingChanges();
-                TerrainCameraRenderers set = t.GetOrCreateCameraRenderers();
+                TerrainCameraRenderers set = t.GetOrCreateCameraRenderers(pass, frame, layer);
+                t.m_PassRenderers = set;
                 if (set == null)
                     continue;
                 t.m_TerrainData.RecalculateBasemapIfDirty();
@@ -370,18 +433,18 @@ namespace OrrexEngine
             for (int i = 0; i < count; i++)
             {
                 Terrain t = cullingTerrains[i];
-                TerrainRenderer renderer = t.FindCameraTerrainRenderer();
+                TerrainRenderer renderer = t.FindCameraTerrainRenderer(pass);
                 if (renderer == null || (t.m_RenderFlags & 1) == 0)
                     continue;
-                renderer.SetNeighbors(NeighbourRenderer(t.m_LeftNeighbor), NeighbourRenderer(t.m_TopNeighbor),
-                                      NeighbourRenderer(t.m_RightNeighbor), NeighbourRenderer(t.m_BottomNeighbor));
+                renderer.SetNeighbors(NeighbourRenderer(t.m_LeftNeighbor, pass), NeighbourRenderer(t.m_TopNeighbor, pass),
+                                      NeighbourRenderer(t.m_RightNeighbor, pass), NeighbourRenderer(t.m_BottomNeighbor, pass));
             }
 
             count = cullingTerrains.Count;
             for (int i = 0; i < count; i++)
             {
                 Terrain t = cullingTerrains[i];
-                TerrainRenderer renderer = t.FindCameraTerrainRenderer();
+                TerrainRenderer renderer = t.FindCameraTerrainRenderer(pass);
                 if (renderer != null && (t.m_RenderFlags & 1) != 0)
                     renderer.RenderStep2();
             }
@@ -390,10 +453,10 @@ namespace OrrexEngine
             for (int i = 0; i < count; i++)
             {
                 Terrain t = cullingTerrains[i];
-                TerrainCameraRenderers set = t.GetOrCreateCameraRenderers();
+                TerrainCameraRenderers set = t.m_PassRenderers;
                 if (set == null)
                     continue;
-                int layer = t.gameObject.layer;
+                int layer = t.m_PassLayer;
                 Light[] lights = Light.GetLights(LightType.Directional, layer);
                 if ((t.m_RenderFlags & 1) != 0)
                     set.terrainRenderer.RenderStep3(set.camera, layer, t.m_CastShadows);
@@ -405,23 +468,26 @@ namespace OrrexEngine
             }
         }
 
-        private static TerrainRenderer NeighbourRenderer(Terrain neighbour)
+        private static TerrainRenderer NeighbourRenderer(Terrain neighbour, PassCamera pass)
         {
-            return neighbour != null ? neighbour.FindCameraTerrainRenderer() : null;
+            return (object)neighbour != null ? neighbour.FindCameraTerrainRenderer(pass) : null;
         }
 
         // Called for every light whose shadows are drawn; trees are the only casters.
         public static void CullAllTerrainsShadowCaster(Light light)
         {
+            PassCamera pass = PassCamera.Current();
+            int frame = Time.renderedFrameCount;
             foreach (Terrain t in activeTerrains)
             {
-                TerrainCameraRenderers set = t.GetOrCreateCameraRenderers();
+                int layer = t.ownObject.layer;
+                TerrainCameraRenderers set = t.GetOrCreateCameraRenderers(pass, frame, layer);
                 if (set == null)
                     continue;
                 if ((t.m_RenderFlags & 2) == 0 || !t.m_DrawTreesAndFoliage || !IsOn(t.m_TreeDistance))
                     continue;
                 set.treeRenderer.RenderShadowCasters(light, set.camera, Mathf.Min(t.m_TreeBillboardDistance, t.m_TreeDistance),
-                                                     t.m_TreeMaximumFullLODCount, t.gameObject.layer);
+                                                     t.m_TreeMaximumFullLODCount, layer);
             }
         }
 

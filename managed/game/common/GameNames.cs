@@ -26,6 +26,43 @@ public static class GameNames
         public const string IntroDirector = "IntroDirector";
         public const string TitleScreen = "TitleScreen";
         public const string PlayManager = "PlayManager";
+        public const string ShakeDetector = "ShakeDetector";
+        public const string ChoiceMenu = "ChoiceMenu";
+
+        // The play scene's parts the play manager finds: the end-of-game
+        // sound, the overlay that covers the switch to and from play and the
+        // group hidden while playing.
+        public const string PlayEndSound = "PlayEndSound";
+        public const string PlayOverlay = "PlayOverlay";
+        public const string HiddenGroup = "HiddenGroup";
+
+        // The four screen-corner markers; their names tell the corners apart.
+        public const string CornerTopLeft = "CornerTopLeft";
+        public const string CornerTopRight = "CornerTopRight";
+        public const string CornerBottomRight = "CornerBottomRight";
+        public const string CornerBottomLeft = "CornerBottomLeft";
+
+        // The critter's two parts faded to their own alphas.
+        public const string CritterHead = "CritterHead";
+        public const string CritterTail = "CritterTail";
+
+        // Placeholders the device profile's layout moves on the title, by
+        // how: pushed back, raised, fine-tuned, dropped.
+        public const string LayoutBackA = "LayoutBackA";
+        public const string LayoutBackB = "LayoutBackB";
+        public const string LayoutRaiseA = "LayoutRaiseA";
+        public const string LayoutRaiseB = "LayoutRaiseB";
+        public const string LayoutRaiseC = "LayoutRaiseC";
+        public const string LayoutRaiseD = "LayoutRaiseD";
+        public const string LayoutRaiseE = "LayoutRaiseE";
+        public const string LayoutRaiseF = "LayoutRaiseF";
+        public const string LayoutTuneA = "LayoutTuneA";
+        public const string LayoutTuneB = "LayoutTuneB";
+        public const string LayoutTuneC = "LayoutTuneC";
+        public const string LayoutTuneD = "LayoutTuneD";
+        public const string LayoutTuneE = "LayoutTuneE";
+        public const string LayoutDropA = "LayoutDropA";
+        public const string LayoutDropB = "LayoutDropB";
     }
 
     // Tags compared with GameObject.tag or CompareTag.
@@ -45,41 +82,187 @@ public static class GameNames
     // Animation clip and sprite clip names played by name.
     public static class Clips
     {
+        // The critter's transform clips.
+        public const string CritterRest = "critterRest";
+        public const string CritterIdle0 = "critterIdle0";
+        public const string CritterIdle1 = "critterIdle1";
+        public const string CritterIdle2 = "critterIdle2";
+        public const string CritterIdle3 = "critterIdle3";
+        public const string CritterIdle4 = "critterIdle4";
+        public const string CritterStep = "critterStep";
+        public const string CritterGrab = "critterGrab";
+        public const string CritterHeld = "critterHeld";
+        public const string CritterFlungA = "critterFlungA";
+        public const string CritterFlungB = "critterFlungB";
+        public const string CritterLanding = "critterLanding";
+        public const string CritterStruggle = "critterStruggle";
+        public const string CritterNibble = "critterNibble";
+        public const string CritterEntryRest = "critterEntryRest";
+        public const string CritterKnock = "critterKnock";
     }
 
     // Sound clip names.
     public static class Sounds
     {
+        // The critter's voiced set.
+        public const string CrawlFast = "crawlFast";
+        public const string CrawlSlow = "crawlSlow";
+        public const string RestLoop = "restLoop";
+        public const string Call1 = "call1";
+        public const string Call2 = "call2";
+        public const string Call3 = "call3";
+        public const string Grunt1 = "grunt1";
+        public const string Grunt2 = "grunt2";
+        public const string Cry1 = "cry1";
+        public const string Cry2 = "cry2";
+        public const string Cry3 = "cry3";
+        public const string Cry4 = "cry4";
+        public const string Cry5 = "cry5";
+        public const string Cry6 = "cry6";
+        // Its plain set.
+        public const string CrawlFastPlain = "crawlFastPlain";
+        public const string CrawlSlowPlain = "crawlSlowPlain";
+        public const string RestLoopPlain = "restLoopPlain";
+        public const string CallPlain1 = "callPlain1";
+        public const string CallPlain2 = "callPlain2";
+        public const string CallPlain3 = "callPlain3";
+        public const string Settle = "settle";
+        // Both sets.
+        public const string Rustle1 = "rustle1";
+        public const string Rustle2 = "rustle2";
+        public const string Rustle3 = "rustle3";
+        public const string GrabSound = "grabSound";
+        public const string CritterVoice = "critterVoice";
+        // The end of a game.
+        public const string PlayEnd = "playEnd";
     }
 
     // Material names compared by scripts.
     public static class Materials
     {
+        // The two materials the low tier exchanges on the swap objects.
+        public const string SwapHighA = "propHighA";
+        public const string SwapHighB = "propHighB";
     }
 
     // Shader property names.
     public static class Properties
     {
+        public const string MainTexture = "_MainTex";
     }
 
     // Paths for Resources.Load; a path ending in "/" is a folder prefix.
     public static class Resources
     {
+        // The localization's settings asset, loaded from the sheets' folder
+        // by its file name.
+        public const string LocalizationSettings = "Languages/Settings.asset";
+        // A sheet is Languages + code + SheetSeparator + sheet name.
+        public const string Languages = "Languages/";
+        public const string SheetSeparator = "_";
+        // A language's own asset is LocalizedAssets + code + "/" + name.
+        public const string LocalizedAssets = "Localized/";
     }
 
     // Player preference keys.
     public static class Keys
     {
+        // An int: 0 or missing until the game has run once.
+        public const string HasRun = "orrexHasRun";
+        // The chosen language's code.
+        public const string Language = "orrexLanguageKey";
+    }
+
+    // Localization: the message every root object gets when the language
+    // changes, the prefix a missing key is shown with, and every key the
+    // scripts ask for. Each sheet of each language holds every key
+    // (the expander refuses one that lacks a key).
+    public static class Text
+    {
+        public const string LanguageChanged = "LanguageChanged";
+        public const string MissingPrefix = "Missing key: ";
+
+        public const string Title = "title";
+        public const string TitleTap = "titleTap";
+        public const string TitleWelcome = "titleWelcome";
+        public const string IntroLoading = "introLoading";
+        public const string OptionsTitle = "optionsTitle";
+        public const string OptionsSound = "optionsSound";
+        public const string OptionsSoundOn = "optionsSoundOn";
+        public const string OptionsSoundOff = "optionsSoundOff";
+        public const string OptionsCritters = "optionsCritters";
+        public const string OptionsSize = "optionsSize";
+        public const string OptionsSpeed = "optionsSpeed";
+        public const string OptionsTilt = "optionsTilt";
+        public const string OptionsLanguage = "optionsLanguage";
+        public const string PageInfo = "pageInfo";
+        public const string PageInfoText = "pageInfoText";
+        public const string PageMail = "pageMail";
+        public const string PageWeb = "pageWeb";
+        public const string PageItems = "pageItems";
+        public const string PageChoices = "pageChoices";
+        public const string PanelLanguage = "panelLanguage";
+        public const string PanelItemAdd = "panelItemAdd";
+        public const string PanelItemRemove = "panelItemRemove";
+        public const string PanelItemDone = "panelItemDone";
+        public const string PanelBack = "panelBack";
     }
 
     // Save identifiers of the save-data serializer.
     public static class Identifiers
     {
+        // The progress store's values: one record each, tagged with the
+        // value's field name, in one file under the documents folder.
+        public const string Progress = "progress.sav?tag=";
     }
 
     // State texts that drive logic.
     public static class Labels
     {
+        // The screen edges of ScriptMath.EdgeDistance.
+        public const string EdgeTop = "T";
+        public const string EdgeBottom = "B";
+        public const string EdgeRight = "R";
+        public const string EdgeLeft = "L";
+
+        // The critter's activities (CritterController.stateLabel).
+        public const string CritterIdleOff = "idle (not playing)";
+        public const string CritterActing = "acting";
+        public const string CritterChoosing = "choosing";
+        public const string CritterToAppear = "to appear";
+        public const string CritterStill = "still";
+        public const string CritterDraw = "draw ";
+        public const string CritterIdle = "idle";
+        public const string CritterPoked = "poked";
+        public const string CritterHurt = "hurt";
+        public const string CritterToRoam = "to roam";
+        public const string CritterNoRoam = "no roam";
+        public const string CritterArrived = "arrived";
+        public const string CritterSettling = "settling";
+        public const string CritterReleased = "released";
+        public const string CritterDodging = "dodging";
+        public const string CritterKnocked = "knocked";
+        public const string CritterFalling = "falling";
+        public const string CritterGrabbed = "grabbed";
+        public const string CritterLanding = "landing";
+        public const string CritterAppearing = "appearing";
+        public const string CritterWaiting = "waiting ";
+        public const string CritterAppearWait = "appear wait";
+        public const string CritterPlaced = "placed";
+        public const string CritterTarget = "target ";
+        public const string CritterWander = "wander";
+        public const string CritterBackUp = "back up";
+        public const string CritterLookAround = "look around";
+        public const string CritterRoam = "roam";
+        public const string CritterResting = "resting";
+        public const string CritterNibble = "nibble";
+        public const string CritterPokeKnock = "poke and knock";
+        public const string CritterCrawlOut = "crawl out";
+        public const string CritterFlee = "flee";
+        public const string CritterHop = "hop away";
+        public const string CritterSideRun = "side run";
+        public const string CritterBackOff = "back off";
+        public const string CritterReady = "ready";
     }
 
     // The quality levels of the three device tiers (tier 1 the strongest).

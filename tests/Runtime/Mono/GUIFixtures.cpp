@@ -4,6 +4,7 @@
 #include "Runtime/Export/gui/ScriptGUIStyles.h"
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
@@ -78,6 +79,14 @@ MonoString* NativeStyleSettings(MonoObject* style)
                      s.m_ContentOffset.y, s.m_FixedWidth, s.m_FixedHeight, s.m_Font.GetInstanceID())
             .c_str());
 }
+
+// What the input method composes, as the platform would hand it over.
+void SetCompositionString(MonoString* text)
+{
+    if (GetInputManagerPtr() == nullptr)
+        RaiseOrrexException("GUIFixtures.SetCompositionString needs the input manager");
+    GetInputManagerPtr()->SetCompositionString(ManagedStringToUtf8(text));
+}
 } // namespace
 
 void RegisterGUIFixtureBindings()
@@ -89,4 +98,5 @@ void RegisterGUIFixtureBindings()
     RegisterInternalCall("OrrexTesting.GUIFixtures::NativeEnabled", BindingEntry<&NativeEnabled>());
     RegisterInternalCall("OrrexTesting.GUIFixtures::NativeStyleBackground", BindingEntry<&NativeStyleBackground>());
     RegisterInternalCall("OrrexTesting.GUIFixtures::NativeStyleSettings", BindingEntry<&NativeStyleSettings>());
+    RegisterInternalCall("OrrexTesting.GUIFixtures::SetCompositionString", BindingEntry<&SetCompositionString>());
 }

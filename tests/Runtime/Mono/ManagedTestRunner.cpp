@@ -38,6 +38,7 @@
 #include "GUIFixtures.h"
 #include "GraphicsFixtures.h"
 #include "LightingFixtures.h"
+#include "TerrainFixtures.h"
 #include "PlayerBundleHost.h"
 #include "Runtime/Audio/Support/AudioFixtureBindings.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -157,6 +158,7 @@ void RegisterFixtureBindings()
     RegisterGraphicsFixtureBindings();
     RegisterGUIFixtureBindings();
     RegisterLightingFixtureBindings();
+    RegisterTerrainFixtureBindings();
 }
 
 struct TestTotals

@@ -1,16 +1,18 @@
-// The terrain check bundle (content/TerrainChecks/Terrain.json) played by
-// terrain-scene-player: the orthographic camera above the terrain's centre
-// shows 2.5 PNG pixels per unit with north (+z) up, world (x, z) at PNG
-// pixel (240 + 2.5 (x - 64), 160 - 2.5 (z - 64)). Frame 3 is saved and read
-// back: the red splat on the western half, the blue one on the eastern half,
-// the clear colour beside the terrain, a near tree drawn as its box mesh and
-// a far one as a billboard standing clear of the slope.
+// The terrain check bundles (content/TerrainChecks) played by the player,
+// whose managed Terrain components draw them. Terrain.json: the orthographic
+// camera above the terrain's centre shows 2.5 PNG pixels per unit with north
+// (+z) up, world (x, z) at PNG pixel (240 + 2.5 (x - 64), 160 - 2.5 (z - 64)).
+// Frame 3 is saved and read back: the red splat on the western half, the
+// blue one on the eastern half, the clear colour beside the terrain, a near
+// tree drawn as its box mesh and a far one as a billboard standing clear of
+// the slope. TerrainScripted.json is the same scene with the two splats
+// swapped by its script at Start.
 //
-// The seam bundle (content/TerrainChecks/TerrainSeam.json): two "ridges"
-// terrains side by side, seen from above the western one looking east, so
-// the western one draws finer at the seam than the eastern one. As
-// neighbours their seam is closed; without, the finer side's extra border
-// vertices leave slits of the clear colour in the valleys.
+// The seam bundle (TerrainSeam.json): two "ridges" terrains side by side,
+// seen from above the western one looking east, so the western one draws
+// finer at the seam than the eastern one. Named neighbours by their script,
+// their seam is closed; without, the finer side's extra border vertices
+// leave slits of the clear colour in the valleys.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -39,22 +41,12 @@ bool IsClear(const uint8_t* p)
     return Near(p, ExpectedPixel{"clear", 0, 0, 20, 20, 20});
 }
 
-// The line the player printed for that frame; empty when none.
-std::string FrameLine(const std::string& output, int frame)
-{
-    const std::string start = "terrain-scene-player: frame " + std::to_string(frame) + ":";
-    const size_t at = output.find(start);
-    if (at == std::string::npos)
-        return std::string();
-    return output.substr(at, output.find('\n', at) - at);
-}
-
 // Plays the bundle for three frames and reads frame 3 back.
 void PlayThreeFrames(const char* bundle, PlayerRun& run, PNGImage& image)
 {
     TemporaryFolder out;
     const std::string path = out / "frame.png";
-    run = RunPlayerSubprocess(ORREX_TERRAIN_SCENE_PLAYER_PATH,
+    run = RunPlayerSubprocess(ORREX_PLAYER_PATH,
                               "--bundle '" + std::string(bundle) + "' --frames 3 --screenshot 3:'" + path + "'");
     ASSERT_EQ(0, run.status) << run.output;
     ASSERT_TRUE(ReadPNG(path, &image)) << run.output;
@@ -72,6 +64,25 @@ void ExpectPixels(const PNGImage& image, const std::vector<ExpectedPixel>& pixel
                                 << int(p[2]);
     }
 }
+
+// The trees and the clear colour, the same in both splat layouts.
+std::vector<ExpectedPixel> TreesAndClear(const ExpectedPixel& west, const ExpectedPixel& east)
+{
+    return {
+        {"clear west of the terrain", 40, 160, 20, 20, 20},
+        {"clear in the south-east corner", 460, 300, 20, 20, 20},
+        {"near tree 1's box at its root", 265, 160, 40, 180, 60},
+        {"the eastern splat 3 units north of tree 1", 265, 152, east.r, east.g, east.b},
+        {"far tree 3's billboard 3 units north of its root", 120, 272, 40, 180, 60},
+        {"the western splat at tree 3's root", 120, 280, west.r, west.g, west.b},
+        {"the western splat", 140, 160, west.r, west.g, west.b},
+        {"the eastern splat", 340, 160, east.r, east.g, east.b},
+    };
+}
+
+const ExpectedPixel kRed{"red", 0, 0, 200, 60, 40};
+const ExpectedPixel kBlue{"blue", 0, 0, 40, 80, 200};
+const char kSwappedLine[] = "terrain-check alphamaps 64 x 64 x 2 swapped";
 } // namespace
 
 TEST(TerrainScene, SplatsDetailsAndTreesAreDrawnFromAbove)
@@ -79,31 +90,18 @@ TEST(TerrainScene, SplatsDetailsAndTreesAreDrawnFromAbove)
     PlayerRun run;
     PNGImage image;
     ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(ORREX_TERRAIN_BUNDLE_DIR, run, image));
+    ExpectPixels(image, TreesAndClear(kRed, kBlue));
+    EXPECT_EQ(std::string::npos, run.output.find(kSwappedLine));
+    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+}
 
-    ExpectPixels(image, {
-        {"red splat", 140, 160, 200, 60, 40},
-        {"blue splat", 340, 160, 40, 80, 200},
-        {"clear west of the terrain", 40, 160, 20, 20, 20},
-        {"clear in the south-east corner", 460, 300, 20, 20, 20},
-        {"near tree 1's box at its root", 265, 160, 40, 180, 60},
-        {"the blue splat 3 units north of tree 1", 265, 152, 40, 80, 200},
-        {"far tree 3's billboard 3 units north of its root", 120, 272, 40, 180, 60},
-        {"the red splat at tree 3's root", 120, 280, 200, 60, 40},
-    });
-
-    // Two splats make one pass; every frame has drawn the terrain. Frame 3
-    // has the two grass patches, the two trees near the camera's point as
-    // meshes and the four others in billboard batches.
-    for (int frame = 1; frame <= 3; ++frame)
-    {
-        const std::string line = FrameLine(run.output, frame);
-        SCOPED_TRACE(line);
-        EXPECT_NE(std::string::npos, line.find(", passes 1, ")) << run.output;
-        EXPECT_EQ(std::string::npos, line.find("patches 0,"));
-    }
-    EXPECT_NE(std::string::npos,
-              FrameLine(run.output, 3).find(", passes 1, detail meshes 2, mesh trees 2, billboard trees 4"))
-        << run.output;
+TEST(TerrainScene, AScriptsAlphamapsSwapTheSplats)
+{
+    PlayerRun run;
+    PNGImage image;
+    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(ORREX_TERRAIN_SCRIPTED_BUNDLE_DIR, run, image));
+    ExpectPixels(image, TreesAndClear(kBlue, kRed));
+    EXPECT_NE(std::string::npos, run.output.find(std::string(kSwappedLine) + "\n")) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
 }
 
@@ -140,7 +138,5 @@ TEST(TerrainScene, NeighbouringTerrainsMeetWithoutSlits)
     }
     EXPECT_EQ(0, slitCount) << "slits at" << slits;
 
-    // Sixteen fine patches on the west, four coarser ones on the east.
-    EXPECT_NE(std::string::npos, FrameLine(run.output, 3).find("patches 20, passes 2,")) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
 }

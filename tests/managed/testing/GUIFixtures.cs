@@ -36,5 +36,9 @@ namespace OrrexTesting
         // l,r,t,b padding ... fixed w,h font id").
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string NativeStyleSettings(GUIStyle style);
+
+        // The input method's composition string ("" for none).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetCompositionString(string text);
     }
 }

@@ -123,8 +123,8 @@ TEST(GameBuild, ABadSourceStopsTheBuildWithOneLineAndLeavesTheBundlesAsTheyWere)
          "object of the level"},
         {"levels/title.json", "{ \"name\": \"Panel\",", "{ \"name\": \"Panel\", \"colour\": 1,",
          "game-content: levels/title.json: TitleScreen/Panel: unknown key \"colour\""},
-        {"levels/play.json", "{ \"name\": \"@Objects.PlayManager\" },", "",
-         "game-content: GameNames.Objects.PlayManager (\"PlayManager\"): no source provides it"},
+        {"levels/play.json", "\"name\": \"@Objects.HiddenGroup\"", "\"name\": \"Hidden\"",
+         "game-content: GameNames.Objects.HiddenGroup (\"HiddenGroup\"): no source provides it"},
         {"sprites/play.json", "\"fill\": \"backdrop\"", "\"fill\": \"nope\"",
          "game-art: sprites/play.json: frame \"backdrop\": shape 0 (rect): \"nope\" is not a colour of the palette"},
         {"sounds/bad.json", "",
@@ -132,6 +132,10 @@ TEST(GameBuild, ABadSourceStopsTheBuildWithOneLineAndLeavesTheBundlesAsTheyWere)
          "game-sounds: sounds/bad.json: clip \"a\": \"rate\" must be 11025, 22050 or 44100"},
         {"localization/settings.json", "", "{\"sheets\": [{\"resource\": \"Localization/en\", \"file\": \"en.txt\"}]}",
          "game-content: localization/settings.json: sheet 0: the file localization/en.txt is missing"},
+        {"localization/de-menus.xml", "<entry name=\"panelBack\">Zurück</entry>", "",
+         "game-content: localization/de-menus.xml: lacks the key \"panelBack\" of GameNames.Text"},
+        {"localization/settings.json", "\"flag-de\"", "\"flag-xx\"",
+         "game-content: localization/settings.json: no sprite sheet \"flag-xx\" for Localized/DE/flag"},
         {"settings.json", "\"OrrexGuiKit.GuiInputDriver\": -100", "\"OrrexGuiKit.Nope\": -100",
          "game-content: settings.json: executionOrder: \"OrrexGuiKit.Nope\" is no behaviour class of the game's or "
          "the packs' assemblies"},
@@ -217,12 +221,15 @@ TEST(GameBuild, ClipsSoundsAndLabelTextsReachTheirBundle)
     EXPECT_EQ("beep", (*sound)["m_Name"]);
     EXPECT_GT((*sound)["m_AudioData"].size(), 4410u * 2);
 
-    // The font is rendered with the label's "é" besides the printable ASCII codes.
+    // The font is rendered with the printable ASCII codes, the texts' other
+    // characters (this label's "é", the sprite checks' "Ä", the sheets'
+    // accented letters and ellipsis) and the labels' missing-glyph box.
     const nlohmann::json description = nlohmann::json::parse(ReadText(folder / "work/Assets.json"));
     for (const nlohmann::json& file : description["files"])
         for (const nlohmann::json& object : file["objects"])
             if (object["class"] == "Font")
-                EXPECT_EQ(std::string(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~é"),
+                EXPECT_EQ(std::string(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"
+                                      "\u00c0\u00c4\u00c9\u00dc\u00df\u00e4\u00e9\u00f6\u00fc\u2026\u25a1"),
                           object["characters"].get<std::string>());
 }
 

@@ -399,6 +399,19 @@ TEST_F(ParticleUpdateTest, CountsFromStoredDataStayBounded)
     EXPECT_NEAR(steps * ParticleSystem::kMaxStepLength, before - crowded.GetParticles().remainingLifetime[0], 2.0f);
     crowded.Clear();
 
+    // Particles that die as they start count too: 1,000 starts a step give
+    // 1,000 steps (30 s of the system's time), not 100,000.
+    ParticleSystem& stillborn = NewSystem("stillborn");
+    stillborn.GetSettings().looping = false;
+    stillborn.GetSettings().lengthInSec = 1e6f;
+    stillborn.GetInitialModule().startLifetime.SetScalar(-1.0f);
+    stillborn.GetEmissionModule().rate.SetScalar(1e30f);
+    stillborn.GetSettings().speed = 1e9f;
+    stillborn.Play();
+    Update(0.03f);
+    EXPECT_NEAR(steps * ParticleSystem::kMaxStepLength, stillborn.GetState().time, 2.0f);
+    stillborn.Stop();
+
     // A refused growth keeps the old count.
     ParticleSystem& huge = NewSystem("huge");
     huge.GetInitialModule().maxNumParticles = INT32_MAX;

@@ -132,6 +132,55 @@ namespace OrrexEngineGUITests
         }
 
         [Test]
+        public static void TabToAFieldInsideAScrollViewScrollsItIntoView()
+        {
+            // Five fields 80 apart in a view 100 high. The script steps the
+            // focus on the first two Tabs; the third it leaves to the engine,
+            // which moves the focus without scrolling.
+            Event tab = Event.KeyboardEvent("tab");
+            tab.character = '\t';
+            Vector2 position = Vector2.zero;
+            bool focused = false;
+            int stepped = 0;
+            string seen;
+            try
+            {
+                seen = GUIRun.Feed(e => {
+                    GUISkin skin = BarSkin();
+                    EventType type = e.rawType;
+                    position = GUI.BeginScrollView(new Rect(0, 0, 200, 100), position, new Rect(0, 0, 180, 400));
+                    int before = GUIUtility.AllocateControlID(5, 0);
+                    for (int i = 0; i < 5; i++)
+                        GUI.TextField(new Rect(0, i * 80, 150, 30), "field " + i);
+                    GUI.EndScrollView();
+                    Drop(skin);
+                    if (type == EventType.Repaint && !focused)
+                    {
+                        focused = true;
+                        GUIUtility.keyboardControl = before + 2;
+                    }
+                    if (type == EventType.KeyDown && stepped++ < 2)
+                    {
+                        Internals.Call(typeof(GUIUtility), "StepFocusAndReveal", !e.shift);
+                        e.Use();
+                    }
+                    if (type != EventType.Repaint && type != EventType.KeyDown)
+                        return null;
+                    return "field " + (GUIUtility.keyboardControl - before - 1) + " at " + position.y;
+                }, tab, tab, tab);
+            }
+            finally
+            {
+                Internals.Call(typeof(GUIUtility), "Internal_SetKeyboardControl", 0);
+            }
+            // The visible area is 100 - 15 high: field 2's bottom (190) and then
+            // field 3's (270) meet it.
+            Assert.AreEqual("Repaint field 1 at 0, KeyDown field 2 at 0 used, Repaint field 2 at 105, " +
+                            "KeyDown field 3 at 105 used, Repaint field 3 at 185, " +
+                            "KeyDown field 3 at 185, Repaint field 4 at 185", seen);
+        }
+
+        [Test]
         public static void GroupsMoveAndClipWhatTheyHold()
         {
             GUIRun.In(EventType.Repaint, e => {

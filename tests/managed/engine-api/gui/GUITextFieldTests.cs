@@ -99,6 +99,40 @@ namespace OrrexEngineGUITests
         }
 
         [Test]
+        public static void TheKeyboardsTextComesBackAndChangedOnceOnDone()
+        {
+            string text = "start";
+            bool typed = false;
+            TextEditingState state = null;
+            string seen = GUIRun.Feed(e => {
+                EventType type = e.rawType;
+                GUI.changed = false;
+                int before = GUIUtility.AllocateControlID(5, 0);
+                text = GUI.TextField(kA, text);
+                state = State(before + 1);
+                if (type == EventType.Layout && state.keyboardOnScreen != null)
+                {
+                    // The user types, then closes the keyboard a frame later.
+                    if (!typed)
+                        state.keyboardOnScreen.text = "typed";
+                    else
+                        state.keyboardOnScreen.active = false;
+                    typed = true;
+                }
+                if (type == EventType.Layout)
+                    return null;
+                return text + " changed " + GUI.changed + " open " + (state.keyboardOnScreen != null);
+            }, new Event[] { GUIRun.Mouse(EventType.MouseDown, 20, 20), null, null });
+            Close(state);
+            GUIUtility.hotControlID = 0;
+            // Each frame lays out before its repaint, so the typing shows in
+            // the tap's own frame.
+            Assert.AreEqual("Repaint start changed False open False, MouseDown start changed False open True used, " +
+                            "Repaint typed changed False open True, Repaint typed changed True open False, " +
+                            "Repaint typed changed False open False", seen);
+        }
+
+        [Test]
         public static void PasswordsShowMasksAndComeBackOnlyWhenDone()
         {
             string password = "abc";

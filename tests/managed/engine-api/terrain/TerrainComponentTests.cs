@@ -50,9 +50,18 @@ namespace OrrexEngineTerrainTests
             Assert.IsTrue(collider.terrainData == null, "none at first");
             collider.terrainData = data;
             Assert.IsTrue(collider.terrainData == data, "round trip");
+            Assert.IsTrue(collider.bounds.size.x > 31f, "built over the data (" + collider.bounds.size + ")");
+
+            // A collider built joins the front of the heightmap's list, so a
+            // rebuild of the first would put it before the second again.
+            GameObject otherObject = new GameObject("Second Terrain Collider");
+            TerrainCollider other = (TerrainCollider)otherObject.AddComponent(typeof(TerrainCollider));
+            other.terrainData = data;
+            Assert.IsTrue(TerrainFixtures.FirstHeightmapCollider(data) == other, "the second built last");
             collider.terrainData = data;
             Assert.IsTrue(collider.terrainData == data, "the same again");
-            Assert.IsTrue(collider.bounds.size.x > 31f, "built over the data (" + collider.bounds.size + ")");
+            Assert.IsTrue(TerrainFixtures.FirstHeightmapCollider(data) == other, "the same data again builds nothing");
+            Object.DestroyImmediate(otherObject);
             collider.terrainData = null;
             Assert.IsTrue(collider.terrainData == null, "cleared");
 

@@ -164,11 +164,6 @@ namespace OrrexEngineTerrainTests
             Cull(camera);
             Assert.AreEqual(1, Sets(seen).Count, "the destroyed camera's set released");
 
-            // Trees off at exactly 0.001, on just above; both run without fault.
-            seen.treeMaxDistance = 0.001f;
-            Cull(camera);
-            seen.treeMaxDistance = 0.0011f;
-            Cull(camera);
             seen.renderFlags = 1;
             Cull(camera);
 
@@ -185,6 +180,55 @@ namespace OrrexEngineTerrainTests
             Object.DestroyImmediate(camera.gameObject);
             Drop(seen);
             Drop(hidden);
+        }
+
+        // Trees are off at a distance of 0.001 and on just above, as the tree
+        // renderer's last render shows.
+        [Test]
+        public static void TreesDrawOnlyBeyondTheOffDistance()
+        {
+            Terrain terrain = NewTerrain("Trees", Vector3.zero, 0);
+            // A tree renderer draws only prototypes with materials.
+            GameObject prefab = new GameObject("Tree Prefab");
+            Mesh mesh = new Mesh();
+            mesh.vertices = new Vector3[] { new Vector3(-1f, 0f, 0f), new Vector3(1f, 0f, 0f), new Vector3(0f, 2f, 0f) };
+            mesh.triangles = new int[] { 0, 2, 1 };
+            ((MeshFilter)prefab.AddComponent(typeof(MeshFilter))).sharedMesh = mesh;
+            Material material = new Material("Shader \"Test/Tree\" { SubShader { Pass { Color (0, 1, 0, 1) } } }");
+            Renderer renderer = (Renderer)prefab.AddComponent("MeshRenderer");
+            renderer.sharedMaterial = material;
+            TreePrototype prototype = new TreePrototype();
+            prototype.prefab = prefab;
+            terrain.terrainData.treePrototypes = new TreePrototype[] { prototype };
+            TreeInstance tree = new TreeInstance();
+            tree.position = new Vector3(0.5f, 0f, 0.5f);
+            tree.widthScale = 1f;
+            tree.heightScale = 1f;
+            tree.color = Color.white;
+            tree.lightmapColor = Color.white;
+            terrain.terrainData.treeInstances = new TreeInstance[] { tree };
+            Camera camera = NewCamera(-1);
+
+            terrain.treeMaxDistance = 0.001f;
+            Cull(camera);
+            TreeRenderer trees = ((TerrainCameraRenderers)Sets(terrain)[0]).treeRenderer;
+            Assert.AreEqual(0f, TerrainFixtures.TreeRenderDistance(trees), "0.001: not rendered");
+            terrain.treeMaxDistance = 0.0011f;
+            Cull(camera);
+            Assert.IsTrue(TerrainFixtures.TreeRenderDistance(trees) > 0f, "0.0011: rendered");
+
+            // Renderers whose data is gone are released, and none are made.
+            Object.DestroyImmediate(terrain.terrainData);
+            Cull(camera);
+            Assert.AreEqual(0, Sets(terrain).Count, "the data's loss releases the set");
+            Assert.AreEqual("TreeRenderer has already been disposed.",
+                            Assert.Throws<NullReferenceException>(() => trees.ReloadTrees()).Message, "its renderers freed");
+
+            Object.DestroyImmediate(camera.gameObject);
+            Object.DestroyImmediate(terrain.gameObject);
+            Object.DestroyImmediate(prefab);
+            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediate(material);
         }
 
         [Test]

@@ -4,6 +4,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SceneLightList.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainCollider.h"
@@ -38,7 +40,7 @@ struct TerrainCameraRenderers
 
 struct SceneTerrain
 {
-    int gameObjectID = 0;
+    int colliderID = 0;
     Vector3f lastPosition;
     std::vector<TerrainCameraRenderers> cameraRenderers;
 };
@@ -51,8 +53,6 @@ std::vector<SceneTerrain>& SceneTerrains()
     return *terrains;
 }
 
-TerrainSceneFrameCounts g_Counts;
-
 void DisposeRenderers(SceneTerrain& terrain)
 {
     for (TerrainCameraRenderers& set : terrain.cameraRenderers)
@@ -63,18 +63,6 @@ void DisposeRenderers(SceneTerrain& terrain)
         TreeRenderer::Cleanup(set.treeRenderer);
     }
     terrain.cameraRenderers.clear();
-}
-
-SceneTerrain& SceneTerrainOf(int gameObjectID, const Vector3f& position)
-{
-    for (SceneTerrain& terrain : SceneTerrains())
-        if (terrain.gameObjectID == gameObjectID)
-            return terrain;
-    SceneTerrain terrain;
-    terrain.gameObjectID = gameObjectID;
-    terrain.lastPosition = position;
-    SceneTerrains().push_back(terrain);
-    return SceneTerrains().back();
 }
 
 TerrainCameraRenderers& RenderersFor(SceneTerrain& terrain, Camera& camera, TerrainData& data,
@@ -117,22 +105,42 @@ TerrainRenderer* RendererAt(const std::vector<CullingTerrain>& culling, const Ve
     return nullptr;
 }
 
+// As Light.GetLights does: the scene's light list.
 std::vector<Light*> DirectionalLightsOn(int layer)
 {
     std::vector<Light*> lights;
-    vector_labeled<int> ids;
-    Object::FindAllDerivedObjects(ClassID::Light, &ids, true);
-    for (int id : ids)
+    RenderSettings* settings = GetRenderSettingsPtr();
+    if (settings == nullptr)
+        return lights;
+    for (ListNode<Light>& node : settings->GetLightList().GetLights())
     {
-        Light* light = static_cast<Light*>(FindLiveObjectByInstanceID(id));
-        Orrex::GameObject* gameObject = light != nullptr ? light->GetGameObjectPtr() : nullptr;
-        if (gameObject != nullptr && gameObject->IsActive() && light->GetEnabled() &&
-            light->GetType() == kLightKindDirectional && (light->GetCullingMask() & (1u << (layer & 31))) != 0)
-            lights.push_back(light);
+        Light& light = *node.GetData();
+        if (light.GetType() == kLightKindDirectional && (light.GetCullingMask() & (1u << (layer & 31))) != 0)
+            lights.push_back(&light);
     }
     return lights;
 }
 } // namespace
+
+void CollectSceneTerrains()
+{
+    for (SceneTerrain& terrain : SceneTerrains())
+        DisposeRenderers(terrain);
+    SceneTerrains().clear();
+    vector_labeled<int> colliders;
+    Object::FindAllDerivedObjects(ClassID::TerrainCollider, &colliders, true);
+    for (int id : colliders)
+    {
+        TerrainCollider* collider = static_cast<TerrainCollider*>(FindLiveObjectByInstanceID(id));
+        Orrex::GameObject* gameObject = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
+        if (gameObject == nullptr)
+            continue;
+        SceneTerrain terrain;
+        terrain.colliderID = id;
+        terrain.lastPosition = gameObject->GetTransformComponent()->GetPosition();
+        SceneTerrains().push_back(terrain);
+    }
+}
 
 void CullSceneTerrains(uint32_t cullingMask)
 {
@@ -143,11 +151,9 @@ void CullSceneTerrains(uint32_t cullingMask)
 
     // Pass 1: the layer test, the data updates and the patch selection.
     std::vector<CullingTerrain> culling;
-    vector_labeled<int> colliders;
-    Object::FindAllDerivedObjects(ClassID::TerrainCollider, &colliders, true);
-    for (int id : colliders)
+    for (SceneTerrain& terrain : SceneTerrains())
     {
-        TerrainCollider* collider = static_cast<TerrainCollider*>(FindLiveObjectByInstanceID(id));
+        TerrainCollider* collider = static_cast<TerrainCollider*>(FindLiveObjectByInstanceID(terrain.colliderID));
         Orrex::GameObject* gameObject = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
         TerrainData* data = collider != nullptr ? collider->GetTerrainData().Dereference() : nullptr;
         if (gameObject == nullptr || !gameObject->IsActive() || !collider->GetEnabled() || data == nullptr)
@@ -156,7 +162,6 @@ void CullSceneTerrains(uint32_t cullingMask)
         if ((cullingMask & (1u << (layer & 31))) == 0 || (camera->GetCullingMask() & (1u << (layer & 31))) == 0)
             continue;
         const Vector3f position = gameObject->GetTransformComponent()->GetPosition();
-        SceneTerrain& terrain = SceneTerrainOf(gameObject->GetInstanceID(), position);
         if (position != terrain.lastPosition)
         {
             terrain.lastPosition = position;
@@ -189,13 +194,8 @@ void CullSceneTerrains(uint32_t cullingMask)
         const std::vector<Light*> lights = DirectionalLightsOn(layer);
         TerrainRenderer& renderer = *terrain.renderers->terrainRenderer;
         renderer.DrawPatches(*camera, layer, kCastShadows);
-        g_Counts.patches += renderer.GetDrawnPatchCount();
-        g_Counts.passes += renderer.GetPassCount();
         DetailRenderer& details = *terrain.renderers->detailRenderer;
         details.Render(*camera, kDetailDistance, layer, kDetailDensity);
-        for (int mode = 0; mode < DetailRenderer::kModeCount; ++mode)
-            for (const auto& entry : details.GetPatchTable(mode))
-                g_Counts.detailMeshes += entry.second.visible ? 1 : 0;
         TreeRenderSettings trees;
         trees.meshDistance = kTreeMeshDistance;
         trees.billboardDistance = kTreeDistance;
@@ -204,14 +204,5 @@ void CullSceneTerrains(uint32_t cullingMask)
         trees.layer = layer;
         TreeRenderer& treeRenderer = *terrain.renderers->treeRenderer;
         treeRenderer.Render(*camera, lights, trees);
-        g_Counts.meshTrees += treeRenderer.GetMeshTreeCount();
-        g_Counts.billboardTrees += treeRenderer.GetBillboardTreeCount();
     }
-}
-
-TerrainSceneFrameCounts TakeTerrainSceneFrameCounts()
-{
-    const TerrainSceneFrameCounts counts = g_Counts;
-    g_Counts = TerrainSceneFrameCounts();
-    return counts;
 }
