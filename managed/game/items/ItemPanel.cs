@@ -279,7 +279,7 @@ public class ItemPanel : MonoBehaviour
                     foreach (GameObject entry in tagged)
                     {
                         ListItemToggle other = entry.GetComponent<ListItemToggle>();
-                        if (other != null && !other.locked && other.isListEntry && other != listItem)
+                        if (ListItemToggle.Selectable(other, itemStore) && !other.locked && other.isListEntry && other != listItem)
                         {
                             other.ForceSelect();
                             break;
@@ -293,7 +293,7 @@ public class ItemPanel : MonoBehaviour
                 foreach (GameObject entry in tagged)
                 {
                     ListItemToggle other = entry.GetComponent<ListItemToggle>();
-                    if (other == null)
+                    if (!ListItemToggle.Selectable(other, itemStore))
                         continue;
                     Debug.Log("ItemPanel: looking at \"" + entry.name + "\"");
                     if (!other.isListEntry && !other.locked && !other.selected)
