@@ -106,15 +106,18 @@ public class ItemPanel : MonoBehaviour
         StartCoroutine(OpenVariantPanel());
     }
 
+    // Without the tweens (logged at start-up) the panel works unfaded.
     void FadeIn()
     {
         fadeSprite.renderer.enabled = true;
-        spriteTweens.FadeSprite(fadeSprite, 0.5f, true, 0f, 1f, 0f);
+        if (spriteTweens != null)
+            spriteTweens.FadeSprite(fadeSprite, 0.5f, true, 0f, 1f, 0f);
     }
 
     void FadeOut()
     {
-        spriteTweens.FadeSprite(fadeSprite, 1.0f, false, 0f, 1f, 0f);
+        if (spriteTweens != null)
+            spriteTweens.FadeSprite(fadeSprite, 1.0f, false, 0f, 1f, 0f);
     }
 
     IEnumerator OpenListItem()
