@@ -85,7 +85,7 @@ namespace OrrexEngineNavigationTests
                         occupiedOnLink++;
                 }
             }
-            Assert.IsTrue(framesOnLink > 0, "it crossed by the link (at " + agent.transform.position + " occupied " + link.occupied + " on " + agent.isOnOffMeshLink + " activated " + link.activated + " has " + agent.hasPath + " pending " + agent.pathPending + " status " + agent.pathStatus + ")");
+            Assert.IsTrue(framesOnLink > 0, "it crossed by the link (at " + agent.transform.position + ", link activated " + link.activated + ")");
             Assert.AreEqual(framesOnLink, occupiedOnLink, "occupied on every frame of the crossing");
             Assert.IsFalse(agent.isOnOffMeshLink, "across");
             Assert.IsFalse(link.occupied, "free again");
