@@ -208,11 +208,16 @@ public class ShakeDetector : MonoBehaviour
         }
         float duration = joltTime - 0.5f;
         if (prop != null)
-            Tween.Scale(prop, TweenMode.To, propScaleAfter, Ease.QuartOut, duration, 0.15f);
+            Tween.Scale(prop, TweenMode.To, propScaleAfter, Ease.QuartOut, duration, 0.15f, null, PropsBack);
         if (propLeft != null)
             Tween.Move(propLeft, TweenMode.To, propLeftEnd, Ease.QuartOut, duration, 0.15f);
         if (propRight != null)
             Tween.Move(propRight, TweenMode.To, propRightEnd, Ease.QuartOut, duration, 0.15f);
+    }
+
+    void PropsBack()
+    {
+        Debug.Log("ShakeDetector: the props are back at scale " + prop.transform.localScale.x);
     }
 
     IEnumerator CoolDown()
