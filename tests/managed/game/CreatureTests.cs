@@ -404,6 +404,38 @@ namespace GamePlayTests
         }
 
         [Test]
+        public static void InAGameTheActivitiesChainOnThroughReact()
+        {
+            PlayManager manager = Play.Ready();
+            Play.Progress.option1 = true;
+            Play.Progress.counter2 = 60;
+            manager.Begin();
+            CreatureController creature = Creature;
+            CreatureReactTrigger poke = GameObject.Find("CreatureReactTrigger").GetComponent<CreatureReactTrigger>();
+            var seen = new System.Collections.Generic.HashSet<string>();
+            float end = Time.time + 30f;
+            float nextPoke = Time.time + 2f;
+            while (Time.time < end)
+            {
+                NativeFixtures.PlayFrames(1);
+                seen.Add(creature.stateText);
+                // An idle ends only with a touch: the player taps now and then.
+                if (Time.time >= nextPoke)
+                {
+                    poke.Poke();
+                    nextPoke += 2f;
+                }
+            }
+            Assert.IsTrue(creature.present, "still out");
+            Assert.IsTrue(seen.Contains(GameNames.Labels.CreatureDash), "dashes: " + string.Join(", ", new System.Collections.Generic.List<string>(seen).ToArray()));
+            Assert.IsTrue(seen.Contains(GameNames.Labels.CreatureTwitch), "twitches: " + string.Join(", ", new System.Collections.Generic.List<string>(seen).ToArray()));
+            Vector3 p = creature.transform.position;
+            Assert.IsTrue(p.x >= manager.left.x && p.x <= manager.right.x && p.y >= manager.bottom.y && p.y <= manager.top.y,
+                          "on the screen: " + p);
+            Done(creature);
+        }
+
+        [Test]
         public static void RunningAwayLeavesOnceAndDisappears()
         {
             CreatureController creature = InGame();
