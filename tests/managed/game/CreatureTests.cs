@@ -436,6 +436,30 @@ namespace GamePlayTests
         }
 
         [Test]
+        public static void AnArmedJoltSkipsAMissingCritterAndStopsAtTheList()
+        {
+            CreatureController creature = InGame();
+            PlayManager manager = Play.Manager;
+            ShakeDetector shake = manager.shakeDetector;
+            CritterController critter = Play.Critter;
+            critter.roaming = true;
+            critter.transform.position = new Vector3(20f, 30f, 0f);
+            critter.gameObject.layer = 0;
+            manager.allCritters = new CritterController[] { null, critter };
+            Play.Progress.counter1 = 3;
+            shake.armed = true;
+            string[] logged = NativeFixtures.CaptureLog(() => shake.Jolt());
+            Assert.AreEqual(1, Play.Count(logged, "3 critters counted, 2 in the list"), "a count past the list is refused");
+            Assert.AreEqual(1, Play.Count(logged, "critter 0 is missing"), "the missing one logged");
+            Assert.AreEqual(GameNames.Layers.Critters, critter.gameObject.layer, "the other on layer 9");
+            Assert.IsTrue(critter.falling, "and knocked off");
+            Assert.IsTrue(creature.hitCompanion.busy, "the creature knocked down");
+            Play.Progress.counter1 = 1;
+            critter.Reset();
+            Done(creature);
+        }
+
+        [Test]
         public static void RunningAwayLeavesOnceAndDisappears()
         {
             CreatureController creature = InGame();
