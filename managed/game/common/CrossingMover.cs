@@ -12,7 +12,8 @@ public class CrossingMover : MonoBehaviour
     public BoxCollider boxCollider;
     public TweenHandle moveHandle;
     public bool soundOn = true;
-    public bool active = true;
+    // Hides the component's object flag: the cycle runs while this is set.
+    public new bool active = true;
     // Fraction of a crossing at which the sound starts.
     public float soundPoint = 0.35f;
     public float lowPitch = 0.6f;
