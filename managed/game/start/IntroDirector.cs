@@ -157,7 +157,10 @@ public class IntroDirector : MonoBehaviour
     IEnumerator Prepare(bool first)
     {
         GameObject found = GameObject.Find(GameNames.Objects.DeviceProfile);
-        deviceProfile = found != null ? found.GetComponent<DeviceProfile>() : null;
+        DeviceProfile profile = found != null ? found.GetComponent<DeviceProfile>() : null;
+        // A profile that has not sorted the device yet still holds its
+        // default tier 3: it counts as not there.
+        deviceProfile = profile != null && profile.ready ? profile : null;
         if (deviceProfile != null)
         {
             if (ExtraTime())

@@ -18,6 +18,14 @@ namespace GameOpeningTests
             return found != null ? found.GetComponent<TitleScreen>() : null;
         }
 
+        // The three phones the tests run under, by their screen in pixels.
+        static int ExpectedTier()
+        {
+            if (Screen.height == 1136)
+                return 1;
+            return Screen.width == 640 ? 2 : 3;
+        }
+
         static void PlayUntil(float time)
         {
             while (Time.time < time)
@@ -38,6 +46,7 @@ namespace GameOpeningTests
             // The scene's behaviours wake and start in the first played frames.
             NativeFixtures.PlayFrames(3);
             IntroDirector intro = Intro();
+            int classified = ExpectedTier();
             float start = intro.startTime;
             float titleAt = -1f;
             int tier = 0;
@@ -52,17 +61,29 @@ namespace GameOpeningTests
                 Assert.IsFalse(intro.saveEnabled, "saving off at " + (Time.time - start));
             }
             Assert.IsTrue(titleAt > 0f && titleAt < 5f, "the title there early: " + titleAt);
+            Assert.AreEqual(classified, tier, "the intro's profile keeps the device's tier");
             Assert.AreEqual(tier == 3 ? GameNames.Levels.TitleLite : GameNames.Levels.Title, intro.loadedLevel);
             Near(tier == 2 ? 26f : 11f, intro.barDuration, 1e-4f, "the bar's time");
-            PlayUntil(start + 11.6f);
+            while (!intro.saveEnabled && Time.time < start + 11.6f)
+                NativeFixtures.PlayFrames(1);
             Assert.IsTrue(intro.saveEnabled, "saving on at the first check after 11 s");
+            float ready = Time.time;
 
+            // The outro hides the bar 1.5 s after it starts and is done 0.5 s later.
             GameObject bar = intro.barSprite.gameObject;
-            float outroEnd = tier == 2 ? 11.5f + 15f + 2f : 11.5f + 2f;
-            PlayUntil(start + outroEnd - 0.6f);
+            float outroStart = ready + (tier == 2 ? 15f : 0f);
+            if (tier == 2)
+            {
+                // The bar starts growing 1 s after the intro starts.
+                PlayUntil(start + 1f + 13f);
+                Near(0.8f, intro.barSprite.scale.x, 0.05f, "the bar half grown after 13 of its 26 s");
+                PlayUntil(outroStart - 0.3f);
+                Assert.IsTrue(bar.active, "the bar still there at " + (Time.time - start));
+            }
+            PlayUntil(outroStart + 1.3f);
             Assert.IsFalse(intro.outroDone, "the outro still running");
-            Assert.AreEqual(tier == 2, bar.active, "the bar at " + (Time.time - start));
-            PlayUntil(start + outroEnd + 0.2f);
+            Assert.IsTrue(bar.active, "the bar still fading out");
+            PlayUntil(outroStart + 2.2f);
             Assert.IsTrue(intro.outroDone, "the outro done");
             Assert.IsFalse(bar.active, "the bar gone");
             foreach (ContactPulseSprite target in intro.outroTargets)
@@ -71,6 +92,7 @@ namespace GameOpeningTests
             Near(0.4f, mover.pulseScaleX, 1e-6f, "the mover's pulse x");
             Near(0.4f, mover.pulseScaleY, 1e-6f, "the mover's pulse y");
 
+            Assert.AreEqual(classified, intro.deviceProfile.qualityTier, "the tier after the play level's load");
             TitleScreen title = Title();
             Assert.IsTrue(title.gameReady, "the game ready once the play level is set up");
             Assert.IsTrue(GameObject.Find(GameNames.Objects.PlayManager) != null, "the play level loaded");
