@@ -190,23 +190,32 @@ __attribute__((visibility("default"))) int OrrexNativeKitResizeImage(const char*
     return 1;
 }
 
-// The item's page loads (the completion arrives as "productLoaded" for the
-// controller's tag) and stays up until the user closes it ("productFinished").
+// The item's page loads; the completion arrives as "productLoaded" for the
+// controller's tag.
 __attribute__((visibility("default"))) void OrrexNativeKitLoadProduct(long long itemId, int tag)
 {
-    LoadStoreProductPage(
-        itemId,
-        [tag](bool loaded, const std::string& reason) {
-            nlohmann::json message = Event("productLoaded", "bindings");
-            message["tag"] = tag;
-            message["loaded"] = loaded;
-            message["error"] = loaded ? nlohmann::json() : nlohmann::json(reason);
-            Send(message);
-        },
-        [tag] {
-            nlohmann::json message = Event("productFinished", "bindings");
-            message["tag"] = tag;
-            Send(message);
-        });
+    LoadStoreProductPage(itemId, [tag](bool loaded, const std::string& reason) {
+        nlohmann::json message = Event("productLoaded", "bindings");
+        message["tag"] = tag;
+        message["loaded"] = loaded;
+        message["error"] = loaded ? nlohmann::json() : nlohmann::json(reason);
+        Send(message);
+    });
+}
+
+// The controller's page goes up when presented (shown 1) until the user
+// closes it ("productFinished"), or comes down when dismissed (shown 0).
+__attribute__((visibility("default"))) void OrrexNativeKitShowProduct(int tag, int shown)
+{
+    if (shown == 0)
+    {
+        HideStoreProductPage(tag);
+        return;
+    }
+    ShowStoreProductPage(tag, [tag] {
+        nlohmann::json message = Event("productFinished", "bindings");
+        message["tag"] = tag;
+        Send(message);
+    });
 }
 }

@@ -9,6 +9,8 @@ public class PlayCheckGlue : MonoBehaviour
     public PlayManager manager;
     public TitleScreen title;
     public float beginAt = 1f;
+    // A normal game, as after the first run, rather than the first-run one.
+    public bool afterFirstRun = true;
 
     bool m_Begun;
     int m_Returns;
@@ -24,6 +26,8 @@ public class PlayCheckGlue : MonoBehaviour
             return;
         m_Begun = true;
         Debug.Log("PlayCheckGlue: starting a game");
+        if (afterFirstRun && manager.progress != null)
+            manager.progress.firstRun = false;
         manager.Begin();
     }
 }

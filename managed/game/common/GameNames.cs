@@ -288,5 +288,19 @@ public static class GameNames
     // Web addresses.
     public static class Urls
     {
+        // The web view panel's start page and its second page.
+        public const string WebStart = "https://example.org/";
+        public const string WebSecond = "https://example.org/more-apps";
+    }
+
+    // The store pages of the more-apps panel: App Store item ids (this game
+    // first), and the key the product view takes an id under.
+    public static class Store
+    {
+        public const int StartItem = 310000001;
+        public const int PuzzlesItem = 310000002;
+        public const int RacingItem = 310000003;
+        public const int GardenItem = 310000004;
+        public const string ItemKey = "id";
     }
 }

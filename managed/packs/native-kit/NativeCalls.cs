@@ -31,6 +31,10 @@ namespace OrrexNativeKit
         [DllImport("__Internal")]
         internal static extern void OrrexNativeKitLoadProduct(long itemId, int tag);
 
+        // shown 1 when presented, 0 when dismissed.
+        [DllImport("__Internal")]
+        internal static extern void OrrexNativeKitShowProduct(int tag, int shown);
+
         [DllImport("__Internal")]
         internal static extern int OrrexNativeKitRootView();
 

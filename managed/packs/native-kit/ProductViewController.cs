@@ -12,9 +12,14 @@ namespace OrrexNativeKit
         }
     }
 
-    // The store's page of one item, by the id under the key "id".
+    // The store's page of one item, by the id under the key "id". The page is
+    // on screen while presented; the user closing it reaches the delegate,
+    // which dismisses it. It can be presented again, with or without a new
+    // load.
     public class ProductViewController : ViewController
     {
+        // Every controller that has loaded or been presented, by its tag, for
+        // the messages of its page; they live for the run, as views do.
         private static readonly Dictionary<int, ProductViewController> s_Loading =
             new Dictionary<int, ProductViewController>();
         private static int s_NextTag;
@@ -39,14 +44,28 @@ namespace OrrexNativeKit
                 Debug.LogWarning("ProductViewController.LoadProduct: not running on the device; nothing loaded");
                 return;
             }
+            m_Completion = completion;
+            KitReceiver.Ensure();
+            NativeCalls.OrrexNativeKitLoadProduct(Convert.ToInt64(id), Tag());
+        }
+
+        private int Tag()
+        {
             if (m_Tag < 0)
             {
                 m_Tag = ++s_NextTag;
                 s_Loading[m_Tag] = this;
             }
-            m_Completion = completion;
+            return m_Tag;
+        }
+
+        // Called by the presenting controller.
+        internal void OnPresentation(bool presented)
+        {
+            if (!NativeDevice.isDevice)
+                return;
             KitReceiver.Ensure();
-            NativeCalls.OrrexNativeKitLoadProduct(Convert.ToInt64(id), m_Tag);
+            NativeCalls.OrrexNativeKitShowProduct(Tag(), presented ? 1 : 0);
         }
 
         internal static bool Receive(string name, Dictionary<string, object> message)
@@ -66,8 +85,6 @@ namespace OrrexNativeKit
             }
             else
             {
-                s_Loading.Remove(controller.m_Tag);
-                controller.m_Tag = -1;
                 if (controller.productDelegate != null)
                     controller.productDelegate.DidFinish(controller);
             }

@@ -46,6 +46,7 @@ namespace OrrexNativeKit
             }
             presentedViewController = controller;
             controller.presentingViewController = this;
+            Presentation(controller, true);
             if (completion != null)
                 completion();
         }
@@ -57,10 +58,20 @@ namespace OrrexNativeKit
             ViewController presenter = presentedViewController != null ? this : presentingViewController;
             if (presenter == null)
                 return;
-            presenter.presentedViewController.presentingViewController = null;
+            ViewController presented = presenter.presentedViewController;
+            presented.presentingViewController = null;
             presenter.presentedViewController = null;
+            Presentation(presented, false);
             if (completion != null)
                 completion();
+        }
+
+        // A store page is on screen only while presented.
+        private static void Presentation(ViewController controller, bool presented)
+        {
+            ProductViewController page = controller as ProductViewController;
+            if (page != null)
+                page.OnPresentation(presented);
         }
     }
 }

@@ -135,5 +135,33 @@ namespace NativeKitTests
             Dialogs.ShowAlert("Again", "", "OK", null);
             Assert.IsTrue(GameObject.Find("OrrexNativeKit") != null, "a new receiver");
         }
+
+        [Test]
+        public static void AStorePageIsUpOnlyWhilePresented()
+        {
+            ViewController root = NativeApplication.shared.keyWindow.rootViewController;
+            ProductViewController page = new ProductViewController();
+            Finishes finishes = new Finishes();
+            page.productDelegate = finishes;
+            Dictionary<object, object> parameters = new Dictionary<object, object>();
+            parameters["id"] = 284417350;
+            page.LoadProduct(parameters, null);
+            root.Present(page, true, null);
+            root.Dismiss(true, null);
+            // Loaded, and dismissed by the app: the user's close finds no page.
+            string[] log = Log.Serve(140);
+            Assert.AreEqual(1, Log.With(log, "store finish ignored: no such screen is up").Length, Log.Show(log));
+            Assert.AreEqual(0, finishes.count, "no DidFinish");
+
+            // Closed by the user, then presented again without a new load.
+            root.Present(page, true, null);
+            Log.Serve(150);
+            Assert.AreEqual(1, finishes.count, "the first close");
+            root.Dismiss(true, null);
+            root.Present(page, true, null);
+            Log.Serve(160);
+            Assert.AreEqual(2, finishes.count, "closed again");
+            root.Dismiss(true, null);
+        }
     }
 }
