@@ -155,6 +155,7 @@ public class CritterGrab : MonoBehaviour
     {
         if (holding || critter == null || !critter.appeared || scene == null || !scene.playing)
             return;
+        Debug.Log("CritterGrab: picked up");
         critter.hurt = false;
         grabbed = false;
         critter.StopPhysics();
