@@ -28,6 +28,13 @@ public static class GameNames
         public const string PlayManager = "PlayManager";
         public const string ShakeDetector = "ShakeDetector";
         public const string ChoiceMenu = "ChoiceMenu";
+        public const string TouchPad = "TouchPad";
+        public const string LanguagePanel = "LanguagePanel";
+        // The play scene's camera, which the grab carries the critter with.
+        public const string PlayCamera = "PlayCamera";
+        // The list a choice hands its content to, and the choice click.
+        public const string ChoiceList = "ChoiceList";
+        public const string ChoiceClick = "ChoiceClick";
 
         // The play scene's parts the play manager finds: the end-of-game
         // sound, the overlay that covers the switch to and from play and the
@@ -154,6 +161,9 @@ public static class GameNames
         public const string IntroTitleBSv = "introTitleBSV";
         public const string IntroTitleADa = "introTitleADA";
         public const string IntroTitleBDa = "introTitleBDA";
+
+        // The choice menu's decorations.
+        public const string MenuLoop = "menuLoop";
     }
 
     // Sound clip names.
@@ -313,6 +323,9 @@ public static class GameNames
         public const string CritterKnocked = "knocked";
         public const string CritterFalling = "falling";
         public const string CritterGrabbed = "grabbed";
+        public const string CritterHeld = "held";
+        public const string CritterTossed = "tossed";
+        public const string CritterFlung = "flung";
         public const string CritterLanding = "landing";
         public const string CritterAppearing = "appearing";
         public const string CritterWaiting = "waiting ";
