@@ -36,6 +36,16 @@ public static class GameNames
         public const string ChoiceList = "ChoiceList";
         public const string ChoiceClick = "ChoiceClick";
 
+        public const string PlacedItemStore = "PlacedItemStore";
+        public const string ItemPanel = "ItemPanel";
+        public const string BackdropController = "BackdropController";
+        // The item list (kit scroll list and list manager), its first entry
+        // and the click sounds of the entries and of the placed items' handles.
+        public const string ItemList = "ItemScrollList";
+        public const string FirstListEntry = "ListEntry0";
+        public const string ListClickSound = "ListClickSound";
+        public const string HandleClickSound = "HandleClickSound";
+
         // The play scene's parts the play manager finds: the end-of-game
         // sound, the overlay that covers the switch to and from play and the
         // group hidden while playing.
@@ -84,6 +94,9 @@ public static class GameNames
     {
         // The colliders whose trigger messages turn the creature.
         public const string CreatureTrigger = "creatureTrigger";
+
+        // The list entries and the placed items alike.
+        public const string ListEntry = "ListEntry";
     }
 
     // Layer numbers, and the layer found by name (LayerMask.NameToLayer).
@@ -164,6 +177,15 @@ public static class GameNames
 
         // The choice menu's decorations.
         public const string MenuLoop = "menuLoop";
+
+
+        // A list entry's neutral and alternate clips per screen kind.
+        public const string EntryNeutral0 = "entryNeutral0";
+        public const string EntryNeutral2 = "entryNeutral2";
+        public const string EntryNeutral1 = "entryNeutral1";
+        public const string EntryAlternate0 = "entryAlternate0";
+        public const string EntryAlternate2 = "entryAlternate2";
+        public const string EntryAlternate1 = "entryAlternate1";
     }
 
     // Sound clip names.
@@ -214,6 +236,10 @@ public static class GameNames
         public const string CreatureSound11 = "creatureSound11";
         // The crossing mover's pass.
         public const string Crossing = "crossing";
+
+        // The item list's and the placed items' handles' clicks.
+        public const string ListClick = "listClick";
+        public const string HandleClick = "handleClick";
     }
 
     // Material names compared by scripts.
@@ -228,6 +254,7 @@ public static class GameNames
     public static class Properties
     {
         public const string MainTexture = "_MainTex";
+        public const string Color = "_Color";
     }
 
     // Paths for Resources.Load; a path ending in "/" is a folder prefix.
@@ -293,6 +320,23 @@ public static class GameNames
         // The progress store's values: one record each, tagged with the
         // value's field name, in one file under the documents folder.
         public const string Progress = "progress.sav?tag=";
+
+        // A placed item's slot: the file Slot + its id, one tag per value,
+        // so deleting the slot identifier deletes them all.
+        public const string Slot = "slot";
+        public const string SlotTexture = "?tag=texture";
+        public const string SlotScaleA = "?tag=scaleA";
+        public const string SlotScaleB = "?tag=scaleB";
+        public const string SlotScaleC = "?tag=scaleC";
+        public const string SlotRotation = "?tag=rotation";
+        public const string SlotState = "?tag=state";
+        public static readonly string[] SlotValues =
+            { SlotTexture, SlotScaleA, SlotScaleB, SlotScaleC, SlotRotation, SlotState };
+
+        // A list entry's selected flag: its object name (or EntryPrefix and
+        // its list index, for entries outside the item list) + Selected.
+        public const string EntryPrefix = "entry";
+        public const string Selected = ".sav?tag=selected";
     }
 
     // State texts that drive logic.
@@ -382,6 +426,17 @@ public static class GameNames
         public const string Tier1 = "High";
         public const string Tier2 = "Medium";
         public const string Tier3 = "Low";
+    }
+
+    // Methods the kit's controls call by name.
+    public static class Methods
+    {
+        public const string Tap = "Tap";
+        public const string Press = "Press";
+        public const string Open = "Open";
+        public const string Use = "Use";
+        public const string Close = "Close";
+        public const string CloseVariant = "CloseVariant";
     }
 
     // Web addresses.
