@@ -28,6 +28,8 @@ public static class GameNames
         public const string PlayManager = "PlayManager";
         public const string ShakeDetector = "ShakeDetector";
         public const string ChoiceMenu = "ChoiceMenu";
+        public const string PageCarousel = "PageCarousel";
+        public const string OptionsPage = "OptionsPage";
 
         // The play scene's parts the play manager finds: the end-of-game
         // sound, the overlay that covers the switch to and from play and the
@@ -99,6 +101,9 @@ public static class GameNames
         public const string CritterNibble = "critterNibble";
         public const string CritterEntryRest = "critterEntryRest";
         public const string CritterKnock = "critterKnock";
+        // An option switch's two looks.
+        public const string SwitchOn = "optionOn";
+        public const string SwitchOff = "optionOff";
     }
 
     // Sound clip names.
@@ -214,6 +219,9 @@ public static class GameNames
         // The progress store's values: one record each, tagged with the
         // value's field name, in one file under the documents folder.
         public const string Progress = "progress.sav?tag=";
+        // The carousel's screenshots, carousel-<page>.png under the
+        // documents folder.
+        public const string CarouselShot = "carousel-";
     }
 
     // State texts that drive logic.

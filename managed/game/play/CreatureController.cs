@@ -8,6 +8,8 @@ public class CreatureController : MonoBehaviour
     public GameObject bodyVisual;
     public GameObject secondVisual;
     public bool present;
+    // Mirrors option 1; the options page sets it.
+    public bool creatureEnabled = true;
 
     public void Appear()
     {

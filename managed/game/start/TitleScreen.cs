@@ -18,6 +18,8 @@ public class TitleScreen : MonoBehaviour
     public bool acceptInput = true;
     // Seconds of the fade between the title and play.
     public float fadeTime = 1.0f;
+    // Clear while play runs; the menu steps only on the title.
+    public bool onTitle = true;
     public Vector3 playPosition = new Vector3(0f, 1000f, 0f);
     public Vector3 titlePosition = Vector3.zero;
     // Switched off while a game runs.
@@ -31,6 +33,10 @@ public class TitleScreen : MonoBehaviour
         firstButtonEnabled = true;
         if (firstButton != null)
             firstButton.SetActiveRecursively(true);
+    }
+
+    public void EnableButtons()
+    {
     }
 
     public void StopTitleFade()
