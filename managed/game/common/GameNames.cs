@@ -46,6 +46,9 @@ public static class GameNames
         public const string ListClickSound = "ListClickSound";
         public const string HandleClickSound = "HandleClickSound";
 
+        public const string PageCarousel = "PageCarousel";
+        public const string OptionsPage = "OptionsPage";
+
         // The play scene's parts the play manager finds: the end-of-game
         // sound, the overlay that covers the switch to and from play and the
         // group hidden while playing.
@@ -186,6 +189,10 @@ public static class GameNames
         public const string EntryAlternate0 = "entryAlternate0";
         public const string EntryAlternate2 = "entryAlternate2";
         public const string EntryAlternate1 = "entryAlternate1";
+
+        // An option switch's two looks.
+        public const string SwitchOn = "optionOn";
+        public const string SwitchOff = "optionOff";
     }
 
     // Sound clip names.
@@ -337,6 +344,10 @@ public static class GameNames
         // its list index, for entries outside the item list) + Selected.
         public const string EntryPrefix = "entry";
         public const string Selected = ".sav?tag=selected";
+
+        // The carousel's screenshots, carousel-<page>.png under the
+        // documents folder.
+        public const string CarouselShot = "carousel-";
     }
 
     // State texts that drive logic.

@@ -472,20 +472,4 @@ public class TitleScreen : MonoBehaviour
         if (target != null)
             target.SendMessage(message, null, SendMessageOptions.DontRequireReceiver);
     }
-
-    // Minimal until the title's buttons are built: the item behaviours
-    // call these, and the list entries set the flag for the title texts.
-    public bool fadeTitleTexts;
-    public int buttonsDisabled;
-
-    public void DisableButtons()
-    {
-        ++buttonsDisabled;
-    }
-
-    public void EnableButtons()
-    {
-        if (buttonsDisabled > 0)
-            --buttonsDisabled;
-    }
 }
