@@ -28,6 +28,14 @@ public static class GameNames
         public const string PlayManager = "PlayManager";
         public const string ShakeDetector = "ShakeDetector";
         public const string ChoiceMenu = "ChoiceMenu";
+        public const string TouchPad = "TouchPad";
+        public const string LanguagePanel = "LanguagePanel";
+        // The play scene's camera, which the grab carries the critter with.
+        public const string PlayCamera = "PlayCamera";
+        // The list a choice hands its content to, and the choice click.
+        public const string ChoiceList = "ChoiceList";
+        public const string ChoiceClick = "ChoiceClick";
+
         public const string PlacedItemStore = "PlacedItemStore";
         public const string ItemPanel = "ItemPanel";
         public const string BackdropController = "BackdropController";
@@ -37,6 +45,9 @@ public static class GameNames
         public const string FirstListEntry = "ListEntry0";
         public const string ListClickSound = "ListClickSound";
         public const string HandleClickSound = "HandleClickSound";
+
+        public const string PageCarousel = "PageCarousel";
+        public const string OptionsPage = "OptionsPage";
 
         // The play scene's parts the play manager finds: the end-of-game
         // sound, the overlay that covers the switch to and from play and the
@@ -54,6 +65,13 @@ public static class GameNames
         // The critter's two parts faded to their own alphas.
         public const string CritterHead = "CritterHead";
         public const string CritterTail = "CritterTail";
+
+        // The title's parts the title screen and the intro find.
+        public const string CrossingMover = "CrossingMover";
+        public const string SoundSwitch = "SoundSwitch";
+        public const string TitleGroup = "TitleGroup";
+        public const string TitleTweener = "TitleTweener";
+        public const string TitleCompanion = "TitleCompanion";
 
         // Placeholders the device profile's layout moves on the title, by
         // how: pushed back, raised, fine-tuned, dropped.
@@ -77,6 +95,9 @@ public static class GameNames
     // Tags compared with GameObject.tag or CompareTag.
     public static class Tags
     {
+        // The colliders whose trigger messages turn the creature.
+        public const string CreatureTrigger = "creatureTrigger";
+
         // The list entries and the placed items alike.
         public const string ListEntry = "ListEntry";
     }
@@ -110,6 +131,56 @@ public static class GameNames
         public const string CritterNibble = "critterNibble";
         public const string CritterEntryRest = "critterEntryRest";
         public const string CritterKnock = "critterKnock";
+        // The creature's transform clips.
+        public const string CreatureRest1 = "creatureRest1";
+        public const string CreatureRest2 = "creatureRest2";
+        public const string CreatureRest3 = "creatureRest3";
+        public const string CreatureRest4 = "creatureRest4";
+        public const string CreatureIdle1 = "creatureIdle1";
+        public const string CreatureIdle2 = "creatureIdle2";
+        public const string CreatureIdle3 = "creatureIdle3";
+        public const string CreatureIdle4 = "creatureIdle4";
+        public const string CreatureIdle5 = "creatureIdle5";
+        public const string CreatureRun = "creatureRun";
+        public const string CreatureWalkA = "creatureWalkA";
+        public const string CreatureWalkB = "creatureWalkB";
+        public const string CreatureRunA = "creatureRunA";
+        public const string CreatureRunB = "creatureRunB";
+        public const string CreatureHit = "creatureHit";
+
+        // The title's clip, and the intro's two title sprites' clips per language.
+        public const string TitleIntro = "titleIntro";
+        public const string TitleSparkle = "sparkle";
+        public const string IntroTitleAEn = "introTitleAEN";
+        public const string IntroTitleBEn = "introTitleBEN";
+        public const string IntroTitleAFr = "introTitleAFR";
+        public const string IntroTitleBFr = "introTitleBFR";
+        public const string IntroTitleADe = "introTitleADE";
+        public const string IntroTitleBDe = "introTitleBDE";
+        public const string IntroTitleAEs = "introTitleAES";
+        public const string IntroTitleBEs = "introTitleBES";
+        public const string IntroTitleAIt = "introTitleAIT";
+        public const string IntroTitleBIt = "introTitleBIT";
+        public const string IntroTitleAPt = "introTitleAPT";
+        public const string IntroTitleBPt = "introTitleBPT";
+        public const string IntroTitleANl = "introTitleANL";
+        public const string IntroTitleBNl = "introTitleBNL";
+        public const string IntroTitleAJa = "introTitleAJA";
+        public const string IntroTitleBJa = "introTitleBJA";
+        public const string IntroTitleAZh = "introTitleAZH";
+        public const string IntroTitleBZh = "introTitleBZH";
+        public const string IntroTitleAKo = "introTitleAKO";
+        public const string IntroTitleBKo = "introTitleBKO";
+        public const string IntroTitleARu = "introTitleARU";
+        public const string IntroTitleBRu = "introTitleBRU";
+        public const string IntroTitleASv = "introTitleASV";
+        public const string IntroTitleBSv = "introTitleBSV";
+        public const string IntroTitleADa = "introTitleADA";
+        public const string IntroTitleBDa = "introTitleBDA";
+
+        // The choice menu's decorations.
+        public const string MenuLoop = "menuLoop";
+
 
         // A list entry's neutral and alternate clips per screen kind.
         public const string EntryNeutral0 = "entryNeutral0";
@@ -118,6 +189,10 @@ public static class GameNames
         public const string EntryAlternate0 = "entryAlternate0";
         public const string EntryAlternate2 = "entryAlternate2";
         public const string EntryAlternate1 = "entryAlternate1";
+
+        // An option switch's two looks.
+        public const string SwitchOn = "optionOn";
+        public const string SwitchOff = "optionOff";
     }
 
     // Sound clip names.
@@ -154,6 +229,21 @@ public static class GameNames
         public const string CritterVoice = "critterVoice";
         // The end of a game.
         public const string PlayEnd = "playEnd";
+        // The creature's eleven clips (the third also its run-away sound).
+        public const string CreatureSound1 = "creatureSound1";
+        public const string CreatureSound2 = "creatureSound2";
+        public const string CreatureSound3 = "creatureSound3";
+        public const string CreatureSound4 = "creatureSound4";
+        public const string CreatureSound5 = "creatureSound5";
+        public const string CreatureSound6 = "creatureSound6";
+        public const string CreatureSound7 = "creatureSound7";
+        public const string CreatureSound8 = "creatureSound8";
+        public const string CreatureSound9 = "creatureSound9";
+        public const string CreatureSound10 = "creatureSound10";
+        public const string CreatureSound11 = "creatureSound11";
+        // The crossing mover's pass.
+        public const string Crossing = "crossing";
+
         // The item list's and the placed items' handles' clicks.
         public const string ListClick = "listClick";
         public const string HandleClick = "handleClick";
@@ -254,6 +344,10 @@ public static class GameNames
         // its list index, for entries outside the item list) + Selected.
         public const string EntryPrefix = "entry";
         public const string Selected = ".sav?tag=selected";
+
+        // The carousel's screenshots, carousel-<page>.png under the
+        // documents folder.
+        public const string CarouselShot = "carousel-";
     }
 
     // State texts that drive logic.
@@ -284,6 +378,9 @@ public static class GameNames
         public const string CritterKnocked = "knocked";
         public const string CritterFalling = "falling";
         public const string CritterGrabbed = "grabbed";
+        public const string CritterHeld = "held";
+        public const string CritterTossed = "tossed";
+        public const string CritterFlung = "flung";
         public const string CritterLanding = "landing";
         public const string CritterAppearing = "appearing";
         public const string CritterWaiting = "waiting ";
@@ -303,6 +400,35 @@ public static class GameNames
         public const string CritterSideRun = "side run";
         public const string CritterBackOff = "back off";
         public const string CritterReady = "ready";
+
+        // The creature's activities (CreatureController.stateText).
+        public const string CreatureRunAway = "creature runs away";
+        public const string CreatureReact = "creature reacts";
+        public const string CreatureTwitch = "creature twitches";
+        public const string CreatureDash = "creature dashes";
+        public const string CreaturePivotTurn = "creature turns";
+        public const string CreatureExplore = "creature explores";
+        // Where a dash from an edge first turns (CreatureController.dashDirection).
+        public const string CreatureToBottomRight = "to bottom right";
+        public const string CreatureToTopRight = "to top right";
+        public const string CreatureToBottomLeft = "to bottom left";
+        public const string CreatureToTopLeft = "to top left";
+        public const string CreatureToRightCentre = "to right centre";
+        public const string CreatureToLeftCentre = "to left centre";
+        public const string CreatureToBottomCentre = "to bottom centre";
+        public const string CreatureToTopCentre = "to top centre";
+        // The creature's sound cues (CreatureController.PlaySoundCue).
+        public const string CueWalk = "walk";
+        public const string CueRun = "run";
+        public const string CueAlarm = "alarm";
+        public const string CueHit = "hit";
+        public const string CueQuiet = "quiet";
+        // Coroutines started and stopped by name: each is its method's name.
+        public const string CreatureWiggleRoutine = "Wiggle";
+        public const string CreatureFaceRoutine = "FaceToward";
+        public const string CreatureRotateRoutine = "RotateTo";
+        public const string CreaturePushRoutine = "PushLoop";
+        public const string TiltRoutine = "TiltTracker";
     }
 
     // The quality levels of the three device tiers (tier 1 the strongest).

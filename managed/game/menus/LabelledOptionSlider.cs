@@ -1,0 +1,37 @@
+using OrrexEngine;
+using OrrexSpriteKit;
+
+// A seven-step slider that shows only its current step's label.
+public abstract class LabelledOptionSlider : OptionSlider
+{
+    public TextLabel[] valueLabels;
+    public Color activeColour;
+    public Color inactiveColour;
+
+    protected override void Start()
+    {
+        activeColour = new Color(0.545f, 0.545f, 0.545f, 1.0f);
+        inactiveColour = new Color(0.545f, 0.545f, 0.545f, 0.0f);
+        base.Start();
+    }
+
+    protected override void MakeSteps()
+    {
+        MakeSevenSteps();
+    }
+
+    protected override int StepOf(int value)
+    {
+        int step = SevenStepOf(value, GetType().Name);
+        return step;
+    }
+
+    protected override void Show()
+    {
+        if (valueLabels == null)
+            return;
+        for (int i = 0; i < valueLabels.Length; ++i)
+            if (valueLabels[i] != null)
+                valueLabels[i].color = i == current ? activeColour : inactiveColour;
+    }
+}
