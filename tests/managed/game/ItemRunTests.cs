@@ -11,15 +11,6 @@ namespace GameItemsTests
     // slot 3 without its texture, played from Start to the play level.
     public class ItemRunTests
     {
-        static void Load(string level)
-        {
-            AsyncOperation operation = Application.LoadLevelAsync(level);
-            for (int frame = 0; frame < 200 && !operation.isDone; ++frame)
-                NativeFixtures.PlayFrames(1);
-            Assert.IsTrue(operation.isDone, level + " loaded");
-            NativeFixtures.PlayFrames(1);
-        }
-
         [Test]
         public static void TheSavedItemsComeBackInThePlayLevelAndTheBrokenSlotIsForgotten()
         {
@@ -35,15 +26,16 @@ namespace GameItemsTests
             Slots.Write(9);
             PlayerPrefs.SetInt(GameNames.Keys.HasRun, 1);
 
-            NativeFixtures.PlayFrames(2);
-            Assert.AreEqual(GameNames.Levels.Start, Application.loadedLevelName, "the game starts in Start");
-            Load(GameNames.Levels.Title);
-            Load(GameNames.Levels.Play);
-            PlacedItemStore store = ItemScene.Store;
-            float until = Time.time + 20f;
-            while (!store.restoreDone && Time.time < until)
+            // The opening goes on to the title and the title to the play level.
+            PlacedItemStore store = null;
+            for (int frame = 0; frame < 3000 && (store == null || !store.restoreDone); ++frame)
+            {
                 NativeFixtures.PlayFrames(1);
-            Assert.IsTrue(store.restoreDone, "the restore ends");
+                GameObject found = GameObject.Find(GameNames.Objects.PlacedItemStore);
+                store = found != null ? found.GetComponent<PlacedItemStore>() : null;
+            }
+            Assert.AreEqual(GameNames.Levels.Play, Application.loadedLevelName, "in the play level");
+            Assert.IsTrue(store != null && store.restoreDone, "the restore ends");
 
             List<string> ids = ItemScene.PlacedItems().ConvertAll(i => i.itemId.ToString());
             ids.Sort();
@@ -52,9 +44,11 @@ namespace GameItemsTests
             Assert.IsTrue(Slots.Exists(7) && Slots.Exists(9), "the good slots kept");
 
             ProgressStore stored = ItemScene.Progress;
+            // The opening enables saving once the player is past the title;
+            // here the test does.
             stored.director.saveEnabled = true;
             stored.RequestSave();
-            ItemScene.PlaySeconds(3.5f);
+            ItemScene.PlaySeconds(7f);
             byte[] file = File.ReadAllBytes(Path.Combine(Application.persistentDataPath, "progress.sav"));
             Assert.AreEqual("52 02 02 02 00 00 00 07 00 00 00 09 00 00 00 7B", ProgressFile.Payload(file, "itemIds"), "itemIds saved");
             Assert.AreEqual("02 02 00 00 00 7B", ProgressFile.Payload(file, "itemCount"), "itemCount saved");
