@@ -1,6 +1,7 @@
 using OrrexEngine;
 using OrrexSpriteKit;
 using OrrexTesting;
+using Object = OrrexEngine.Object;
 
 namespace GameItemsTests
 {
@@ -80,6 +81,39 @@ namespace GameItemsTests
             Colour(chosen.labelColorA, chosen.secondaryLabels[0].color, "selected secondary label");
             Colour(other.labelColorB, other.primaryLabels[0].color, "deselected primary label");
             Colour(other.clear, other.secondaryLabels[0].color, "deselected secondary label");
+        }
+
+        // A compact entry keeps only its kind's style objects of each triple.
+        [Test]
+        public static void ACompactEntryShowsItsKindsStyleObjects()
+        {
+            NativeFixtures.PlayFrames(3);
+            Look look = Expected();
+            ListItemToggle source = ItemScene.Entry(2);
+            source.compact = true;
+            GameObject copy = (GameObject)Object.Instantiate(source.gameObject);
+            source.compact = false;
+            NativeFixtures.PlayFrames(1);
+            ListItemToggle entry = copy.GetComponent<ListItemToggle>();
+            int column = look.kind == 0 ? 0 : look.kind == 2 ? 1 : 2;
+            for (int i = 0; i < 3; ++i)
+            {
+                foreach (GameObject[] triple in new[] { entry.styleRootA, entry.styleRootB, entry.styleRootC })
+                    Assert.AreEqual(i == column, triple[i].active, triple[i].name + " active only for its kind");
+            }
+            Assert.AreEqual(entry.styleRootB[column], entry.styleRoot, "the kind's style root");
+            Assert.AreEqual(entry.styleRootC[column], entry.styleBadge, "the kind's style badge");
+            Assert.AreEqual(look.body, entry.body.transform.localPosition, "the body placed");
+
+            entry.ForceSelect();
+            Assert.IsTrue(entry.styleBadge.active && !entry.selectedBadge.active && entry.altMarker.renderer.enabled,
+                          "selected: the style badge and the alternate marker");
+            Assert.IsTrue(ItemScene.Title.fadeTitleTexts, "selected compact: the title texts fade");
+            ItemScene.Entry(0).Press();
+            Assert.IsTrue(!entry.styleBadge.active && entry.selectedBadge.active && !entry.altMarker.renderer.enabled &&
+                              !entry.styleRoot.active,
+                          "deselected: the plain badge");
+            Object.Destroy(copy);
         }
 
         [Test]
