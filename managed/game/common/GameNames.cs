@@ -48,6 +48,13 @@ public static class GameNames
         public const string CritterHead = "CritterHead";
         public const string CritterTail = "CritterTail";
 
+        // The title's parts the title screen and the intro find.
+        public const string CrossingMover = "CrossingMover";
+        public const string SoundSwitch = "SoundSwitch";
+        public const string TitleGroup = "TitleGroup";
+        public const string TitleTweener = "TitleTweener";
+        public const string TitleCompanion = "TitleCompanion";
+
         // Placeholders the device profile's layout moves on the title, by
         // how: pushed back, raised, fine-tuned, dropped.
         public const string LayoutBackA = "LayoutBackA";
@@ -122,6 +129,36 @@ public static class GameNames
         // An option switch's two looks.
         public const string SwitchOn = "optionOn";
         public const string SwitchOff = "optionOff";
+
+        // The title's clip, and the intro's two title sprites' clips per language.
+        public const string TitleIntro = "titleIntro";
+        public const string TitleSparkle = "sparkle";
+        public const string IntroTitleAEn = "introTitleAEN";
+        public const string IntroTitleBEn = "introTitleBEN";
+        public const string IntroTitleAFr = "introTitleAFR";
+        public const string IntroTitleBFr = "introTitleBFR";
+        public const string IntroTitleADe = "introTitleADE";
+        public const string IntroTitleBDe = "introTitleBDE";
+        public const string IntroTitleAEs = "introTitleAES";
+        public const string IntroTitleBEs = "introTitleBES";
+        public const string IntroTitleAIt = "introTitleAIT";
+        public const string IntroTitleBIt = "introTitleBIT";
+        public const string IntroTitleAPt = "introTitleAPT";
+        public const string IntroTitleBPt = "introTitleBPT";
+        public const string IntroTitleANl = "introTitleANL";
+        public const string IntroTitleBNl = "introTitleBNL";
+        public const string IntroTitleAJa = "introTitleAJA";
+        public const string IntroTitleBJa = "introTitleBJA";
+        public const string IntroTitleAZh = "introTitleAZH";
+        public const string IntroTitleBZh = "introTitleBZH";
+        public const string IntroTitleAKo = "introTitleAKO";
+        public const string IntroTitleBKo = "introTitleBKO";
+        public const string IntroTitleARu = "introTitleARU";
+        public const string IntroTitleBRu = "introTitleBRU";
+        public const string IntroTitleASv = "introTitleASV";
+        public const string IntroTitleBSv = "introTitleBSV";
+        public const string IntroTitleADa = "introTitleADA";
+        public const string IntroTitleBDa = "introTitleBDA";
     }
 
     // Sound clip names.
@@ -170,6 +207,8 @@ public static class GameNames
         public const string CreatureSound9 = "creatureSound9";
         public const string CreatureSound10 = "creatureSound10";
         public const string CreatureSound11 = "creatureSound11";
+        // The crossing mover's pass.
+        public const string Crossing = "crossing";
     }
 
     // Material names compared by scripts.

@@ -33,14 +33,30 @@ namespace GameLayoutTests
             Assert.IsTrue((expected - actual).magnitude < 1e-4f, what + ": expected " + expected + " but was " + actual);
         }
 
-        static void EnsureTitle()
+        static void LoadTitle()
         {
-            if (GameObject.Find(GameNames.Objects.TitleScreen) != null)
-                return;
             AsyncOperation load = Application.LoadLevelAsync(GameNames.Levels.Title);
             for (int frame = 0; frame < 100 && !load.isDone; ++frame)
                 NativeFixtures.PlayFrames(1);
             NativeFixtures.PlayFrames(1);
+        }
+
+        // The intro loads the title by itself (unless stopped), and the title
+        // then loads Play; roots made before that load would go with it.
+        static TitleScreen WaitForPlay()
+        {
+            float until = Time.time + 20f;
+            TitleScreen title = null;
+            while (Time.time < until)
+            {
+                GameObject found = GameObject.Find(GameNames.Objects.TitleScreen);
+                title = found != null ? found.GetComponent<TitleScreen>() : null;
+                if (title != null && title.gameReady)
+                    return title;
+                NativeFixtures.PlayFrames(1);
+            }
+            Assert.IsTrue(false, "the title never had Play loaded");
+            return null;
         }
 
         static void Layout(int kind)
@@ -55,10 +71,15 @@ namespace GameLayoutTests
 
         // Started in Start, the routine looks for the title every 1.5 s: the
         // title arriving at about 2 s is laid out at the second look, 3 s.
+        // The intro's own load (at about 1 s) is stopped so the title comes
+        // when the test loads it.
         [Test]
         public static void BeforeTheTitleExistsTheLayoutLooksForItEveryOneAndAHalfSeconds()
         {
             Assert.IsTrue(GameObject.Find(GameNames.Objects.TitleScreen) == null, "the title not loaded yet");
+            // One frame so the intro has started what it would stop.
+            NativeFixtures.PlayFrames(1);
+            GameObject.Find(GameNames.Objects.IntroDirector).GetComponent<IntroDirector>().StopAllCoroutines();
             DeviceProfile profile = Profile();
             int kept = profile.screenKind;
             profile.screenKind = 2;
@@ -66,7 +87,7 @@ namespace GameLayoutTests
             float started = Time.time;
             while (Time.time < started + 1.6f)
                 NativeFixtures.PlayFrames(1);
-            EnsureTitle();
+            LoadTitle();
             Transform drop = GameObject.Find(GameNames.Objects.LayoutDropA).transform;
             float before = drop.localPosition.y;
             Assert.IsTrue(Time.time < started + 2.9f, "loaded before the second look: " + (Time.time - started));
@@ -82,8 +103,8 @@ namespace GameLayoutTests
         [Test]
         public static void EachScreenKindMovesItsObjects()
         {
-            EnsureTitle();
-            TitleScreen title = GameObject.Find(GameNames.Objects.TitleScreen).GetComponent<TitleScreen>();
+            // Made after Play's load, so no level load takes them away.
+            TitleScreen title = WaitForPlay();
             GameObject itemA = new GameObject("FirstRunItemA");
             GameObject itemB = new GameObject("FirstRunItemB");
             GameObject firstRun = new GameObject("FirstRunObject");

@@ -134,7 +134,7 @@ TEST(GameBuild, ABadSourceStopsTheBuildWithOneLineAndLeavesTheBundlesAsTheyWere)
         {"checks/References.json", "\"target\": \"#Target\"", "\"target\": \"#Title/Missing\"",
          "game-content: checks/References.json: Probe: component 0: ReferenceProbe: target: #Title/Missing names no "
          "object of the level"},
-        {"levels/title.json", "{ \"name\": \"Panel\",", "{ \"name\": \"Panel\", \"colour\": 1,",
+        {"levels/title.json", "\"name\": \"Panel\",", "\"name\": \"Panel\", \"colour\": 1,",
          "game-content: levels/title.json: TitleScreen/Panel: unknown key \"colour\""},
         {"levels/play.json", "\"name\": \"@Objects.HiddenGroup\"", "\"name\": \"Hidden\"",
          "game-content: GameNames.Objects.HiddenGroup (\"HiddenGroup\"): no source provides it"},
@@ -270,15 +270,16 @@ TEST(GameBuild, TheContentFolderHoldsNoGeneratedFile)
     EXPECT_GT(sources, 0u);
 }
 
-// The player over the built game: no error line and the intro sprite's
-// signature colour at its centre in frame 20, over the cameras' clear colour.
+// The player over the built game: no error line, and the intro sprite's and
+// the loading bar's signature colours in frame 100 (5 s, once both have faded
+// in), over the cameras' clear colour.
 TEST(GameBuild, ThePlayerPlaysTheGameBundle)
 {
     TemporaryFolder out;
     const std::string shot = out / "a.png";
     const PlayerRun run = RunPlayerSubprocess(
         TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_GAME_BUNDLE_DIR)) +
-                               "' --frames 100 --frame-time 0.05 --screenshot 20:'" + shot + "'");
+                               "' --frames 120 --frame-time 0.05 --screenshot 100:'" + shot + "'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
     PNGImage image;
@@ -292,8 +293,8 @@ TEST(GameBuild, ThePlayerPlaysTheGameBundle)
         int r, g, b;
     };
     const Expected pixels[] = {
-        {"the intro sprite", 160, 200, 232, 197, 71},
-        {"the loading bar", 68, 400, 63, 167, 214},
+        {"the intro sprite", 290, 30, 232, 197, 71},
+        {"the loading bar", 68, 440, 63, 167, 214},
         {"the clear colour", 8, 8, 16, 16, 24},
     };
     for (const Expected& e : pixels)
