@@ -135,9 +135,15 @@ namespace GameCarouselTests
             Assert.AreEqual("D||S", Calls());
             carousel.ShowNext();
             Assert.AreEqual(2, carousel.currentIndex);
+            // ShowFirst does not wait for the busy flag, but for the step.
+            carousel.ShowFirst();
+            Assert.AreEqual(2, carousel.currentIndex);
             Frames(0.1f);
             carousel.ShowNext();
             Assert.AreEqual(0, carousel.currentIndex);
+            // Another behaviour clearing the flag mid-step does not let a
+            // second step in.
+            TitleScreen.menuBusy = false;
             carousel.ShowNext();
             Frames(0.1f);
             Assert.AreEqual(0, carousel.currentIndex);
