@@ -28,6 +28,24 @@ public static class GameNames
         public const string PlayManager = "PlayManager";
         public const string ShakeDetector = "ShakeDetector";
         public const string ChoiceMenu = "ChoiceMenu";
+        public const string TouchPad = "TouchPad";
+        public const string LanguagePanel = "LanguagePanel";
+        // The play scene's camera, which the grab carries the critter with.
+        public const string PlayCamera = "PlayCamera";
+        // The list a choice hands its content to, and the choice click.
+        public const string ChoiceList = "ChoiceList";
+        public const string ChoiceClick = "ChoiceClick";
+
+        public const string PlacedItemStore = "PlacedItemStore";
+        public const string ItemPanel = "ItemPanel";
+        public const string BackdropController = "BackdropController";
+        // The item list (kit scroll list and list manager), its first entry
+        // and the click sounds of the entries and of the placed items' handles.
+        public const string ItemList = "ItemScrollList";
+        public const string FirstListEntry = "ListEntry0";
+        public const string ListClickSound = "ListClickSound";
+        public const string HandleClickSound = "HandleClickSound";
+
         public const string PageCarousel = "PageCarousel";
         public const string OptionsPage = "OptionsPage";
 
@@ -79,6 +97,9 @@ public static class GameNames
     {
         // The colliders whose trigger messages turn the creature.
         public const string CreatureTrigger = "creatureTrigger";
+
+        // The list entries and the placed items alike.
+        public const string ListEntry = "ListEntry";
     }
 
     // Layer numbers, and the layer found by name (LayerMask.NameToLayer).
@@ -126,9 +147,6 @@ public static class GameNames
         public const string CreatureRunA = "creatureRunA";
         public const string CreatureRunB = "creatureRunB";
         public const string CreatureHit = "creatureHit";
-        // An option switch's two looks.
-        public const string SwitchOn = "optionOn";
-        public const string SwitchOff = "optionOff";
 
         // The title's clip, and the intro's two title sprites' clips per language.
         public const string TitleIntro = "titleIntro";
@@ -159,6 +177,22 @@ public static class GameNames
         public const string IntroTitleBSv = "introTitleBSV";
         public const string IntroTitleADa = "introTitleADA";
         public const string IntroTitleBDa = "introTitleBDA";
+
+        // The choice menu's decorations.
+        public const string MenuLoop = "menuLoop";
+
+
+        // A list entry's neutral and alternate clips per screen kind.
+        public const string EntryNeutral0 = "entryNeutral0";
+        public const string EntryNeutral2 = "entryNeutral2";
+        public const string EntryNeutral1 = "entryNeutral1";
+        public const string EntryAlternate0 = "entryAlternate0";
+        public const string EntryAlternate2 = "entryAlternate2";
+        public const string EntryAlternate1 = "entryAlternate1";
+
+        // An option switch's two looks.
+        public const string SwitchOn = "optionOn";
+        public const string SwitchOff = "optionOff";
     }
 
     // Sound clip names.
@@ -209,6 +243,10 @@ public static class GameNames
         public const string CreatureSound11 = "creatureSound11";
         // The crossing mover's pass.
         public const string Crossing = "crossing";
+
+        // The item list's and the placed items' handles' clicks.
+        public const string ListClick = "listClick";
+        public const string HandleClick = "handleClick";
     }
 
     // Material names compared by scripts.
@@ -223,6 +261,7 @@ public static class GameNames
     public static class Properties
     {
         public const string MainTexture = "_MainTex";
+        public const string Color = "_Color";
     }
 
     // Paths for Resources.Load; a path ending in "/" is a folder prefix.
@@ -288,6 +327,24 @@ public static class GameNames
         // The progress store's values: one record each, tagged with the
         // value's field name, in one file under the documents folder.
         public const string Progress = "progress.sav?tag=";
+
+        // A placed item's slot: the file Slot + its id, one tag per value,
+        // so deleting the slot identifier deletes them all.
+        public const string Slot = "slot";
+        public const string SlotTexture = "?tag=texture";
+        public const string SlotScaleA = "?tag=scaleA";
+        public const string SlotScaleB = "?tag=scaleB";
+        public const string SlotScaleC = "?tag=scaleC";
+        public const string SlotRotation = "?tag=rotation";
+        public const string SlotState = "?tag=state";
+        public static readonly string[] SlotValues =
+            { SlotTexture, SlotScaleA, SlotScaleB, SlotScaleC, SlotRotation, SlotState };
+
+        // A list entry's selected flag: its object name (or EntryPrefix and
+        // its list index, for entries outside the item list) + Selected.
+        public const string EntryPrefix = "entry";
+        public const string Selected = ".sav?tag=selected";
+
         // The carousel's screenshots, carousel-<page>.png under the
         // documents folder.
         public const string CarouselShot = "carousel-";
@@ -321,6 +378,9 @@ public static class GameNames
         public const string CritterKnocked = "knocked";
         public const string CritterFalling = "falling";
         public const string CritterGrabbed = "grabbed";
+        public const string CritterHeld = "held";
+        public const string CritterTossed = "tossed";
+        public const string CritterFlung = "flung";
         public const string CritterLanding = "landing";
         public const string CritterAppearing = "appearing";
         public const string CritterWaiting = "waiting ";
@@ -377,6 +437,17 @@ public static class GameNames
         public const string Tier1 = "High";
         public const string Tier2 = "Medium";
         public const string Tier3 = "Low";
+    }
+
+    // Methods the kit's controls call by name.
+    public static class Methods
+    {
+        public const string Tap = "Tap";
+        public const string Press = "Press";
+        public const string Open = "Open";
+        public const string Use = "Use";
+        public const string Close = "Close";
+        public const string CloseVariant = "CloseVariant";
     }
 
     // Web addresses.

@@ -138,10 +138,10 @@ public class PlayManager : MonoBehaviour
 
         if (choiceMenu != null)
         {
-            choiceMenu.manager = this;
+            choiceMenu.playManager = this;
             int index = progress != null ? progress.counter3 : 0;
-            if (choiceMenu.critters != null && index >= 0 && index < choiceMenu.critters.Length)
-                choiceMenu.Select(index);
+            if (index >= 0 && index < choiceMenu.choiceIds.Length)
+                choiceMenu.Select(choiceMenu.choiceIds[index]);
             else
                 Debug.LogError("PlayManager: no critter choice " + index);
         }
@@ -590,7 +590,7 @@ public class PlayManager : MonoBehaviour
             return crowdVariants[0] != null ? crowdVariants[0].gameObject : null;
         }
         if (progress != null && !progress.option3)
-            return pick.SelectLook(choiceMenu != null ? choiceMenu.selected : 0);
+            return pick.SelectLook(choiceMenu != null ? choiceMenu.currentIndex : 0);
         int look = enabledLooks.Length > 0 ? enabledLooks[Random.Range(0, enabledLooks.Length)] : 0;
         return pick.SelectLook(look);
     }

@@ -1,0 +1,322 @@
+using System.Collections;
+using System.Collections.Generic;
+using OrrexEngine;
+using OrrexSaveData;
+
+// Keeps the look of every placed item in a slot of its own (the file
+// GameNames.Identifiers.Slot + id, one tag per value) and rebuilds the
+// items of the last run from those slots at start-up. The ids and the count
+// live in the progress store; slot saves and deletes go straight to the
+// serializer, not through the progress store's debounced save.
+public class PlacedItemStore : MonoBehaviour
+{
+    public GameObject itemPrefab;
+
+    public GameEvents eventHub;
+    public ProgressStore progress;
+    // Indexes into itemIds of the slots the restore dropped.
+    public List<int> badSlotIndexes;
+
+    // Set once the restore (or the first run's clean-up) is over.
+    public bool restoreDone;
+
+    const float RestoreDelay = 1.5f;
+    const float SlotDelay = 1.0f;
+    const float BalanceDelay = 5.0f;
+    const string CorruptRecord = ": corrupt record";
+    static readonly Vector3 SpawnPosition = new Vector3(300f, 300f, -300f);
+
+    // Waits for the progress store, which reads the saved progress first.
+    IEnumerator Start()
+    {
+        GameObject store = GameObject.Find(GameNames.Objects.ProgressStore);
+        progress = store != null ? store.GetComponent<ProgressStore>() : null;
+        if (progress == null)
+        {
+            Debug.LogError("PlacedItemStore: no " + GameNames.Objects.ProgressStore + " found, nothing restored");
+            yield break;
+        }
+        while (!progress.loaded)
+            yield return null;
+        Init();
+    }
+
+    public void Init()
+    {
+        GameObject store = GameObject.Find(GameNames.Objects.ProgressStore);
+        progress = store != null ? store.GetComponent<ProgressStore>() : null;
+        GameObject hub = GameObject.Find(GameNames.Objects.GameEvents);
+        eventHub = hub != null ? hub.GetComponent<GameEvents>() : null;
+        if (progress == null)
+        {
+            Debug.LogError("PlacedItemStore: no " + GameNames.Objects.ProgressStore + " found, nothing restored");
+            return;
+        }
+        if (progress.firstRun)
+        {
+            DeleteAllSlots();
+            restoreDone = true;
+        }
+        else
+        {
+            StartCoroutine(Restore());
+        }
+        StartCoroutine(CheckBalance());
+    }
+
+    public static string SlotIdentifier(int itemId)
+    {
+        return GameNames.Identifiers.Slot + itemId;
+    }
+
+    public void SaveItem(GameObject item, Texture2D texture)
+    {
+        Debug.Log("PlacedItemStore: saving an item");
+        PlacedItem placed = item.GetComponent<PlacedItem>();
+        string slot = SlotIdentifier(placed.itemId);
+        SaveData.Save(texture, slot + GameNames.Identifiers.SlotTexture);
+        SaveData.Save(placed.partA.transform.localScale, slot + GameNames.Identifiers.SlotScaleA);
+        SaveData.Save(placed.partB.transform.localScale, slot + GameNames.Identifiers.SlotScaleB);
+        SaveData.Save(placed.partC.transform.localScale, slot + GameNames.Identifiers.SlotScaleC);
+        SaveData.Save(placed.partA.transform.localEulerAngles, slot + GameNames.Identifiers.SlotRotation);
+        SaveData.Save(placed.state.selected, slot + GameNames.Identifiers.SlotState);
+        Debug.Log("PlacedItemStore: saved " + slot);
+    }
+
+    public void SaveItemRotation(PlacedItem item)
+    {
+        SaveData.Save(item.partA.transform.localEulerAngles,
+                      SlotIdentifier(item.itemId) + GameNames.Identifiers.SlotRotation);
+    }
+
+    public void DeleteItem(GameObject item)
+    {
+        PlacedItem placed = item.GetComponent<PlacedItem>();
+        progress.itemIds.Remove(placed.itemId);
+        string slot = SlotIdentifier(placed.itemId);
+        if (SaveData.Exists(slot + GameNames.Identifiers.SlotScaleA))
+            SaveData.Delete(slot);
+        else
+            Debug.Log("PlacedItemStore: no slot to delete for item " + placed.itemId);
+    }
+
+    public void DeleteAllSlots()
+    {
+        Debug.Log("PlacedItemStore: deleting every slot");
+        for (int i = 0; i < progress.maxItems; ++i)
+        {
+            string slot = SlotIdentifier(i);
+            if (SaveData.Exists(slot))
+            {
+                Debug.Log("PlacedItemStore: deleting " + slot);
+                SaveData.Delete(slot);
+            }
+        }
+    }
+
+    IEnumerator Restore()
+    {
+        yield return new WaitForSeconds(RestoreDelay);
+        badSlotIndexes = new List<int>();
+        if (progress.itemCount == 0)
+        {
+            Debug.Log("PlacedItemStore: no items stored");
+            DeleteAllSlots();
+            restoreDone = true;
+            yield return null;
+            yield break;
+        }
+        List<int> ids = progress.itemIds;
+        Debug.Log("PlacedItemStore: " + progress.itemCount + " items stored");
+        for (int i = 0; i < ids.Count; ++i)
+            Debug.Log("PlacedItemStore: item " + i + " has id " + ids[i]);
+        int restored = 0;
+        if (ids.Count != progress.itemCount)
+            Debug.Log("PlacedItemStore: " + ids.Count + " ids for a count of " + progress.itemCount);
+        if (ids.Count == 0)
+            Debug.Log("PlacedItemStore: the id list is empty");
+
+        for (int i = 0; i < ids.Count; ++i)
+        {
+            string slot = SlotIdentifier(ids[i]);
+            if (restored >= progress.maxItems)
+            {
+                Debug.Log("PlacedItemStore: " + slot + " is past the " + progress.maxItems + " items allowed");
+                Drop(slot, i);
+                continue;
+            }
+            SlotValues values;
+            string unreadable;
+            if (!SlotComplete(slot))
+            {
+                Drop(slot, i);
+                continue;
+            }
+            if (!TryLoad(slot, out values, out unreadable))
+            {
+                // A slot that cannot be read goes the way of an incomplete one,
+                // and the restore goes on with the next.
+                Debug.LogError("PlacedItemStore: " + slot + " cannot be read, dropped: " + unreadable);
+                Drop(slot, i);
+                continue;
+            }
+            yield return new WaitForSeconds(SlotDelay);
+            if (!values.Usable(slot))
+            {
+                Debug.Log("PlacedItemStore: " + slot + " is bad, dropped");
+                Drop(slot, i);
+                ++restored;
+                Debug.Log("PlacedItemStore: " + restored + " slots done");
+                continue;
+            }
+            GameObject clone = (GameObject)Object.Instantiate(itemPrefab, SpawnPosition, transform.rotation);
+            yield return new WaitForSeconds(SlotDelay);
+            PlacedItem item = clone.GetComponent<PlacedItem>();
+            item.itemId = ids[i];
+            item.partA.transform.localScale = values.scaleA;
+            item.partB.transform.localScale = values.scaleB;
+            item.partC.transform.localScale = values.scaleC;
+            item.partA.transform.localEulerAngles = values.rotation;
+            item.partB.transform.localEulerAngles = values.rotation;
+            item.partC.transform.localEulerAngles = values.rotation;
+            item.partA.renderer.material.mainTexture = values.texture;
+            item.partB.renderer.material.mainTexture = values.texture;
+            item.partC.renderer.material.mainTexture = values.texture;
+            ListItemToggle state = clone.GetComponent<ListItemToggle>();
+            if (state != null)
+                state.selected = values.state;
+            item.Refresh(false);
+            ++restored;
+            Debug.Log("PlacedItemStore: restored " + slot + " (" + restored + ")");
+        }
+
+        Debug.Log("PlacedItemStore: every slot looked at");
+        Debug.Log("PlacedItemStore: " + badSlotIndexes.Count + " slots dropped");
+        for (int b = badSlotIndexes.Count - 1; b >= 0; --b)
+        {
+            int at = badSlotIndexes[b];
+            Debug.Log("PlacedItemStore: removing id " + ids[at] + " at " + at);
+            ids.RemoveAt(at);
+        }
+        Debug.Log("PlacedItemStore: ids " + Joined(ids) + ", " + ids.Count + " items");
+        progress.itemCount = ids.Count;
+        progress.NotifyItemsRestored();
+        restoreDone = true;
+        yield return null;
+    }
+
+    void Drop(string slot, int index)
+    {
+        badSlotIndexes.Add(index);
+        if (SaveData.Exists(slot))
+            SaveData.Delete(slot);
+    }
+
+    // Each of the six values present; each missing one is logged. A file
+    // whose records cannot be read (the serializer hides the damaged part
+    // from Exists) is one error line instead.
+    static bool SlotComplete(string slot)
+    {
+        List<string> missing = new List<string>();
+        foreach (string suffix in GameNames.Identifiers.SlotValues)
+        {
+            if (!SaveData.Exists(slot + suffix))
+                missing.Add(slot + suffix);
+        }
+        if (missing.Count == 0)
+            return true;
+        string damage = Damage(missing[0]);
+        if (damage != null)
+        {
+            Debug.LogError("PlacedItemStore: " + slot + " cannot be read, dropped: " + damage);
+            return false;
+        }
+        foreach (string id in missing)
+            Debug.Log("PlacedItemStore: " + id + " is missing");
+        Debug.Log("PlacedItemStore: " + slot + " is incomplete, dropped");
+        return false;
+    }
+
+    // The serializer's corrupt-record error for a value Exists did not see,
+    // or null when the value is simply not there.
+    static string Damage(string id)
+    {
+        try
+        {
+            SaveData.Load<bool>(id);
+        }
+        catch (SaveDataException failed)
+        {
+            return failed.Message.Contains(CorruptRecord) ? failed.Message : null;
+        }
+        return null;
+    }
+
+    static bool TryLoad(string slot, out SlotValues values, out string unreadable)
+    {
+        values = new SlotValues();
+        unreadable = null;
+        try
+        {
+            values.texture = SaveData.Load<Texture2D>(slot + GameNames.Identifiers.SlotTexture);
+            values.scaleA = SaveData.Load<Vector3>(slot + GameNames.Identifiers.SlotScaleA);
+            values.scaleB = SaveData.Load<Vector3>(slot + GameNames.Identifiers.SlotScaleB);
+            values.scaleC = SaveData.Load<Vector3>(slot + GameNames.Identifiers.SlotScaleC);
+            values.rotation = SaveData.Load<Vector3>(slot + GameNames.Identifiers.SlotRotation);
+            values.state = SaveData.Load<bool>(slot + GameNames.Identifiers.SlotState);
+            return true;
+        }
+        catch (SaveDataException failed)
+        {
+            unreadable = failed.Message;
+            return false;
+        }
+    }
+
+    struct SlotValues
+    {
+        public Texture2D texture;
+        public Vector3 scaleA, scaleB, scaleC, rotation;
+        public bool state;
+
+        public bool Usable(string slot)
+        {
+            bool usable = true;
+            if (texture == null)
+            {
+                Debug.Log("PlacedItemStore: " + slot + " has no texture");
+                usable = false;
+            }
+            if (Negative(scaleA) || Negative(scaleB) || Negative(scaleC))
+            {
+                Debug.Log("PlacedItemStore: " + slot + " has a negative scale");
+                usable = false;
+            }
+            return usable;
+        }
+
+        static bool Negative(Vector3 v)
+        {
+            return v.x < 0f || v.y < 0f || v.z < 0f;
+        }
+    }
+
+    IEnumerator CheckBalance()
+    {
+        yield return new WaitForSeconds(BalanceDelay);
+        Debug.Log("PlacedItemStore: " + progress.flagArrayTrueCount + " flags, " + progress.itemCount + " items");
+        bool value = !((progress.flagArrayTrueCount >= 2 && progress.itemCount <= 0) ||
+                       (progress.flagArrayTrueCount <= 0 && progress.itemCount >= 2));
+        if (eventHub == null)
+        {
+            Debug.LogError("PlacedItemStore: no " + GameNames.Objects.GameEvents + " found to raise Event7 on");
+            yield break;
+        }
+        eventHub.RaiseEvent7(value);
+    }
+
+    static string Joined(List<int> ids)
+    {
+        return string.Join(", ", ids.ConvertAll(i => i.ToString()).ToArray());
+    }
+}
