@@ -1,13 +1,19 @@
 // The player over the game bundle from a fresh documents folder: the intro's
 // loading bar at frame 160 (8 s), the title with its first-run items at frame
-// 500 (25 s), and on the way the play level loaded under the title.
+// 500 (25 s), and on the way the play level loaded under the title. Then the
+// same over a progress file that cannot be read, and the title's texts under
+// a French device.
 #include "tests/Classes/PNGFile.h"
 #include "tests/Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/wait.h>
 
 namespace
 {
@@ -40,6 +46,30 @@ bool HasFlatBlock(const PNGImage& image, const Rgb& colour)
         }
     return false;
 }
+
+// The player with its application folders under sandbox, kept between runs.
+PlayerRun RunPlayerIn(const std::string& sandbox, const std::string& arguments)
+{
+    PlayerRun result;
+    const std::string command =
+        "XDG_DATA_HOME='" + sandbox + "' '" + ORREX_PLAYER_PATH + "' " + arguments + " 2>&1 </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.output.append(buffer, read);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 } // namespace
 
 TEST(OpeningRun, TheIntroShowsTheBarThenTheTitleOfAFirstRunOverThePlayLevel)
@@ -68,4 +98,47 @@ TEST(OpeningRun, TheIntroShowsTheBarThenTheTitleOfAFirstRunOverThePlayLevel)
     EXPECT_NE(std::string::npos, played) << run.output;
     EXPECT_NE(std::string::npos, ready) << run.output;
     EXPECT_LT(played, ready);
+}
+
+// A game that has run before finds a damaged progress file: its values take
+// their defaults, the first-run title comes up all the same, and the file is
+// left as it was.
+TEST(OpeningRun, AnUnreadableProgressFileStillReachesTheFirstRunTitle)
+{
+    TemporaryFolder sandbox;
+    const std::string bundle = std::string("--bundle '") + ORREX_GAME_BUNDLE_DIR + "' --seed 7 --frame-time 0.05";
+    // A short first run marks the game as run before.
+    const PlayerRun first = RunPlayerIn(sandbox.Path(), bundle + " --frames 20");
+    ASSERT_EQ(0, first.status) << first.output;
+    const std::string damaged = "\x7E\x05itemI\xFF\xFF\xFF\x7F";
+    sandbox.Write("orrex/Documents/progress.sav", damaged);
+
+    const std::string title = sandbox / "title.png";
+    const PlayerRun run = RunPlayerIn(sandbox.Path(), bundle + " --frames 600 --screenshot 500:'" + title + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("ProgressStore: the game has run before")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("ProgressStore: cannot read")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("starting a new game")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("TitleScreen: the game is ready")) << run.output;
+    PNGImage image;
+    ASSERT_TRUE(ReadPNG(title, &image));
+    for (const Rgb& colour : {kTitlePanel, kFirstRun})
+        EXPECT_TRUE(HasFlatBlock(image, colour)) << colour.what;
+    EXPECT_EQ(damaged, ReadFile(sandbox / "orrex/Documents/progress.sav")) << "nothing saved over it";
+}
+
+// A device whose languages are French: the title takes its texts from the
+// French sheet.
+TEST(OpeningRun, UnderAFrenchDeviceTheTitleShowsItsFrenchTexts)
+{
+    TemporaryFolder folder;
+    const std::string device = folder.Write("french.json", "{ \"languages\": [\"fr\"] }\n");
+    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_GAME_BUNDLE_DIR +
+                                                                     "' --frame-time 0.05 --frames 100 --device '" +
+                                                                     device + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("TitleScreen: the title text \"Le jardin des bestioles\"")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("TitleScreen: the title text \"Touchez pour jouer\"")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("TitleScreen: the title text \"Critter Garden\"")) << run.output;
 }
