@@ -2,9 +2,9 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Filters/Mesh/SkinMeshRecord.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/StringOperations.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -363,7 +363,7 @@ GpuProgram* RecordingGfxDevice::CreateGlslProgram(ShaderLang::SubProgram& owner,
 }
 
 void RecordingGfxDevice::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
-                                    const ShaderLang::PropertySheet*)
+                                    const GpuProgramValues*)
 {
     Record("SetShaders", FormatString("%d %d", vertex != nullptr ? 1 : 0, fragment != nullptr ? 1 : 0));
     m_ShaderActive = vertex != nullptr || fragment != nullptr;

@@ -86,7 +86,7 @@ public:
 
     GpuProgram* CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text) override;
     void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
-                    const ShaderLang::PropertySheet* sheet) override;
+                    const GpuProgramValues* values) override;
     bool IsShaderActive() const override { return m_ShaderActive; }
     void DestroySubProgram(ShaderLang::SubProgram* subProgram) override;
 
