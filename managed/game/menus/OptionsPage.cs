@@ -66,9 +66,7 @@ public class OptionsPage : MonoBehaviour, CarouselPage
         shownColor = new Color(0.545f, 0.545f, 0.545f, 1f);
         hiddenColor = new Color(0.545f, 0.545f, 0.545f, 0f);
         progress = Find<ProgressStore>(GameNames.Objects.ProgressStore);
-        soundSwitch = (SoundSwitch)FindObjectOfType(typeof(SoundSwitch));
-        if (soundSwitch == null)
-            Debug.LogError("OptionsPage: no SoundSwitch found");
+        soundSwitch = Find<SoundSwitch>(GameNames.Objects.SoundSwitch);
         deviceProfile = Find<DeviceProfile>(GameNames.Objects.DeviceProfile);
         SetUp();
     }

@@ -125,6 +125,25 @@ namespace GameCarouselTests
         }
 
         [Test]
+        public static void ADraggedKnobIsFollowedOneStepAFrame()
+        {
+            ProgressStore progress = Progress;
+            CreatureSizeSlider size = Find<CreatureSizeSlider>("CreatureSize");
+            Assert.AreEqual(3, size.current);
+            int[] steps = { 4, 5, 6, 6 };
+            for (int i = 0; i < steps.Length; ++i)
+            {
+                NativeFixtures.PlayUntilFrame(222 + i);
+                Assert.AreEqual(steps[i], size.current, "frame " + (221 + i));
+                Assert.AreEqual(steps[i], progress.counter5, "stored at frame " + (221 + i));
+                Assert.AreEqual(1f, size.valueLabels[steps[i]].color.a, "its label shown");
+                Assert.IsFalse(size.click.isPlaying, "no click: the options page is not selected");
+            }
+            NativeFixtures.PlayUntilFrame(230);
+            Assert.AreEqual(6, progress.counter5);
+        }
+
+        [Test]
         public static void StepsWrapAndWaitForTheSettle()
         {
             PageCarousel carousel = Carousel;
@@ -135,9 +154,15 @@ namespace GameCarouselTests
             Assert.AreEqual("D||S", Calls());
             carousel.ShowNext();
             Assert.AreEqual(2, carousel.currentIndex);
+            // ShowFirst does not wait for the busy flag, but for the step.
+            carousel.ShowFirst();
+            Assert.AreEqual(2, carousel.currentIndex);
             Frames(0.1f);
             carousel.ShowNext();
             Assert.AreEqual(0, carousel.currentIndex);
+            // Another behaviour clearing the flag mid-step does not let a
+            // second step in.
+            TitleScreen.menuBusy = false;
             carousel.ShowNext();
             Frames(0.1f);
             Assert.AreEqual(0, carousel.currentIndex);
@@ -242,6 +267,8 @@ namespace GameCarouselTests
             ProgressStore progress = Progress;
             CreatureSizeSlider size = Find<CreatureSizeSlider>("CreatureSize");
             Assert.IsTrue(size.ready, "built");
+            progress.counter5 = 3;
+            size.Build();
             Assert.AreEqual(3, size.current);
             Assert.AreEqual(1f, size.valueLabels[3].color.a);
             Assert.AreEqual(0f, size.valueLabels[2].color.a);
