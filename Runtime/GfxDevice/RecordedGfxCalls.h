@@ -62,12 +62,20 @@ struct RecordedValueKind<RecordedFloats<16>>
     static constexpr char kLetter = 'M';
     static constexpr size_t kWords = 16;
 };
-// Text made by the caller, kept as it is.
+// Text made by the caller, copied as it is.
 template<>
 struct RecordedValueKind<std::string>
 {
     static constexpr char kLetter = 's';
     static constexpr size_t kWords = 1;
+};
+template<>
+struct RecordedValueKind<const char*> : RecordedValueKind<std::string>
+{
+};
+template<size_t N>
+struct RecordedValueKind<char[N]> : RecordedValueKind<std::string>
+{
 };
 
 class RecordedGfxCalls
@@ -134,6 +142,11 @@ private:
     {
         *words++ = uint32_t(m_Strings.size());
         m_Strings.push_back(text);
+    }
+    void Put(uint32_t*& words, const char* text)
+    {
+        *words++ = uint32_t(m_Strings.size());
+        m_Strings.emplace_back(text);
     }
 
     dynamic_array<Call> m_Calls;

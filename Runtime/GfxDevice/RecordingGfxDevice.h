@@ -28,7 +28,7 @@ public:
     std::string GetCallNames() const { return m_Calls.Names(); }
     void ClearCalls() { m_Calls.Clear(); }
     // name: a literal. Each value is an int32_t, uint32_t, float,
-    // RecordedFloats or std::string; the text joins them with spaces.
+    // RecordedFloats or a string; the text joins them with spaces.
     template<class... Values>
     void Record(const char* name, const Values&... values)
     {

@@ -62,19 +62,22 @@ TEST(RecordedGfxCalls, ACallJoinsItsValuesWithSpaces)
     calls.Add("Clear", 7u, RecordedFloats<4>{color}, 1.0f, 0);
     calls.Add("SetWorldMatrix", RecordedFloats<16>{matrix.m_Data});
     calls.Add("Draw", std::string("a renderer"));
+    const char* name = "cube";
+    calls.Add("Draw", name, "and", 2);
     calls.Add("EndFrame");
     calls.Add("SetLight", 2, -1, RecordedFloats<4>{color});
     color[0] = 9.0f; // the values were taken when recorded
 
     const std::vector<RecordedGfxCall>& texts = calls.Texts();
-    ASSERT_EQ(5u, texts.size());
+    ASSERT_EQ(6u, texts.size());
     EXPECT_EQ("Clear", texts[0].name);
     EXPECT_EQ("7 0.1 0.2 0.3 1 1 0", texts[0].arguments);
     EXPECT_EQ("1 0 0 0 0 1 0 0 0 0 1 0 -4.5 0 0 1", texts[1].arguments);
     EXPECT_EQ("a renderer", texts[2].arguments);
-    EXPECT_EQ("EndFrame", texts[3].name);
-    EXPECT_EQ("", texts[3].arguments);
-    EXPECT_EQ("2 -1 0.1 0.2 0.3 1", texts[4].arguments);
+    EXPECT_EQ("cube and 2", texts[3].arguments);
+    EXPECT_EQ("EndFrame", texts[4].name);
+    EXPECT_EQ("", texts[4].arguments);
+    EXPECT_EQ("2 -1 0.1 0.2 0.3 1", texts[5].arguments);
 }
 
 // Reading formats only what came since the last read; clearing starts over.
