@@ -30,22 +30,39 @@ void AppendFloats(std::string& text, const uint32_t* words, int count)
 }
 } // namespace
 
+uint32_t RecordedGfxCalls::FindOperation(const char* name, const char* kinds, uint32_t words)
+{
+    uint32_t index = 0;
+    while (index < m_Operations.size() && (m_Operations[index].name != name || m_Operations[index].kinds != kinds))
+        ++index;
+    if (index == m_Operations.size())
+        m_Operations.push_back(Operation{name, kinds, words});
+    m_Recent[(reinterpret_cast<uintptr_t>(name) >> 3) % kRecentOperations] = RecentOperation{name, kinds, index};
+    return index;
+}
+
 int RecordedGfxCalls::Count(const char* name) const
 {
     int count = 0;
-    for (const Call& call : m_Calls)
-        if (std::strcmp(call.name, name) == 0)
+    for (size_t word = 0; word < m_Words.size();)
+    {
+        const Operation& operation = m_Operations[m_Words[word]];
+        if (std::strcmp(operation.name, name) == 0)
             ++count;
+        word += 1 + operation.words;
+    }
     return count;
 }
 
 std::string RecordedGfxCalls::Names() const
 {
     std::string names;
-    for (const Call& call : m_Calls)
+    for (size_t word = 0; word < m_Words.size();)
     {
-        names += call.name;
+        const Operation& operation = m_Operations[m_Words[word]];
+        names += operation.name;
         names += '\n';
+        word += 1 + operation.words;
     }
     return names;
 }
@@ -53,13 +70,14 @@ std::string RecordedGfxCalls::Names() const
 const std::vector<RecordedGfxCall>& RecordedGfxCalls::Texts() const
 {
     char buffer[32];
-    for (size_t i = m_Texts.size(); i < m_Calls.size(); ++i)
+    while (m_TextsWord < m_Words.size())
     {
-        RecordedGfxCall text{m_Calls[i].name, std::string()};
+        const Operation& operation = m_Operations[m_Words[m_TextsWord++]];
+        RecordedGfxCall text{operation.name, std::string()};
         std::string& arguments = text.arguments;
-        for (const char* kind = m_Calls[i].kinds; *kind != '\0'; ++kind)
+        for (const char* kind = operation.kinds; *kind != '\0'; ++kind)
         {
-            if (kind != m_Calls[i].kinds)
+            if (kind != operation.kinds)
                 arguments += ' ';
             const uint32_t* words = &m_Words[m_TextsWord];
             switch (*kind)
@@ -88,8 +106,8 @@ const std::vector<RecordedGfxCall>& RecordedGfxCalls::Texts() const
 
 void RecordedGfxCalls::Clear()
 {
-    m_Calls.clear();
     m_Words.clear();
+    m_Size = 0;
     m_Strings.clear();
     m_Texts.clear();
     m_TextsWord = 0;

@@ -1,10 +1,10 @@
 #pragma once
-// The recording device's log of calls. Each call keeps its operation name
-// and its argument values in binary, with the kinds of those values; the
-// text ("%d", "%u" and "%g" of each value, space separated) is made only
-// when the log is read. Formatting every argument as it came in was most of
-// a recorded frame (DrawingBindingsBench GLVertex: 100x an empty internal
-// call). Main thread.
+// The recording device's log of calls. Each call is a run of 32-bit words:
+// the index of its operation (the name and the kinds of its values), then
+// the values in binary. The text ("%d", "%u" or "%g" of each value, space
+// separated) is made only when the log is read. Formatting every argument
+// as it came in was most of a recorded frame (DrawingBindingsBench GLVertex:
+// 100x an empty internal call; about 1x with this log). Main thread.
 
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -81,31 +81,25 @@ struct RecordedValueKind<char[N]> : RecordedValueKind<std::string>
 class RecordedGfxCalls
 {
 public:
-    RecordedGfxCalls() : m_Calls(kMemRenderer), m_Words(kMemRenderer) {}
+    RecordedGfxCalls() : m_Words(kMemRenderer) {}
 
     // name: a string that outlives the log (a literal).
     template<class... Values>
     void Add(const char* name, const Values&... values)
     {
         static constexpr char kKinds[] = {RecordedValueKind<Values>::kLetter..., '\0'};
-        constexpr size_t kWords = (RecordedValueKind<Values>::kWords + ... + 0);
-        const size_t call = m_Calls.size();
+        constexpr size_t kWords = 1 + (RecordedValueKind<Values>::kWords + ... + 0);
         const size_t first = m_Words.size();
-        m_Calls.resize_uninitialized(call + 1, true);
         m_Words.resize_uninitialized(first + kWords, true);
-        if (m_Calls.size() != call + 1 || m_Words.size() != first + kWords)
-        {
-            // Out of memory (the allocator reported it): the call is dropped.
-            m_Calls.resize_uninitialized(call);
-            m_Words.resize_uninitialized(first);
-            return;
-        }
-        m_Calls[call] = Call{name, kKinds};
-        [[maybe_unused]] uint32_t* words = m_Words.data() + first;
+        if (m_Words.size() != first + kWords)
+            return; // out of memory (the allocator reported it): the call is dropped
+        uint32_t* words = m_Words.data() + first;
+        *words++ = OperationIndex(name, kKinds, uint32_t(kWords - 1));
         (Put(words, values), ...);
+        ++m_Size;
     }
 
-    size_t Size() const { return m_Calls.size(); }
+    size_t Size() const { return m_Size; }
     // How many calls of the operation were recorded.
     int Count(const char* name) const;
     // The operation names in order, one per line.
@@ -118,11 +112,29 @@ public:
     void Clear();
 
 private:
-    struct Call
+    // A name with the kinds of its values; a call's first word is its index.
+    struct Operation
     {
         const char* name;
         const char* kinds; // one RecordedValueKind letter per value
+        uint32_t words;    // the values' words
     };
+    struct RecentOperation
+    {
+        const char* name = nullptr;
+        const char* kinds = nullptr;
+        uint32_t index = 0;
+    };
+    static const size_t kRecentOperations = 64;
+
+    uint32_t OperationIndex(const char* name, const char* kinds, uint32_t words)
+    {
+        const RecentOperation& recent = m_Recent[(reinterpret_cast<uintptr_t>(name) >> 3) % kRecentOperations];
+        if (recent.name == name && recent.kinds == kinds)
+            return recent.index;
+        return FindOperation(name, kinds, words);
+    }
+    uint32_t FindOperation(const char* name, const char* kinds, uint32_t words);
 
     // Each writes the value's words at words and moves past them.
     static void Put(uint32_t*& words, int32_t value) { *words++ = uint32_t(value); }
@@ -149,8 +161,11 @@ private:
         m_Strings.emplace_back(text);
     }
 
-    dynamic_array<Call> m_Calls;
-    dynamic_array<uint32_t> m_Words; // the values of every call, in order
+    // Each call: its operation's index, then its values.
+    dynamic_array<uint32_t> m_Words;
+    size_t m_Size = 0;
+    std::vector<Operation> m_Operations;
+    RecentOperation m_Recent[kRecentOperations];
     std::vector<std::string> m_Strings;
     // The text form of the first calls, and the word where the next starts.
     mutable std::vector<RecordedGfxCall> m_Texts;
