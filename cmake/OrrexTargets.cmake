@@ -6,6 +6,9 @@
 #       GoogleTest executable registered with CTest under LABEL.
 #   orrex_add_benchmark(Name SOURCES ... [LIBS ...])
 #       Google Benchmark executable in bench/.
+#   orrex_test_paths(Target NAME path [NAME path ...])
+#       compile definitions naming files or folders of the build or source
+#       tree, which the code reads with TestPath() (tests/Support/TestPaths.h).
 #   orrex_add_found_subfolders()
 #       adds every folder of the current source folder that has a
 #       CMakeLists.txt, in name order.
@@ -148,4 +151,50 @@ function(orrex_add_benchmark name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# orrex_test_path_value(OUT path): `path` (of the build or the source tree,
+# or a generator expression naming a file of the build tree) relative to its
+# tree's root, as "@build/..." or "@source/...". An absolute path in a
+# definition would make every clone compile the object anew: ccache's base
+# folder rewrites include paths, not definitions.
+function(orrex_test_path_value out path)
+  if(path MATCHES "\\$<")
+    set(${out} "@build/$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>" PARENT_SCOPE)
+    return()
+  endif()
+  cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE in_build)
+  cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE in_source)
+  if(in_build)
+    set(root build)
+    set(base ${CMAKE_BINARY_DIR})
+  elseif(in_source)
+    set(root source)
+    set(base ${CMAKE_SOURCE_DIR})
+  else()
+    message(FATAL_ERROR "orrex_test_path_value: ${path} is in neither the build nor the source tree")
+  endif()
+  file(RELATIVE_PATH relative "${base}" "${path}")
+  if(relative STREQUAL "")
+    set(${out} "@${root}" PARENT_SCOPE)
+  else()
+    set(${out} "@${root}/${relative}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(orrex_test_paths target)
+  set(arguments ${ARGN})
+  list(LENGTH arguments count)
+  math(EXPR odd "${count} % 2")
+  if(count EQUAL 0 OR odd)
+    message(FATAL_ERROR "orrex_test_paths(${target} ...): give NAME path pairs")
+  endif()
+  set(definitions)
+  while(arguments)
+    list(POP_FRONT arguments name path)
+    orrex_test_path_value(value "${path}")
+    list(APPEND definitions "${name}=\"${value}\"")
+  endwhile()
+  target_compile_definitions(${target} PRIVATE ${definitions})
+  target_link_libraries(${target} PRIVATE orrex_TestPaths)
 endfunction()

@@ -5,10 +5,10 @@
 #include "External/shaderlang/ShaderParser.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Shaders/ProgramVariants.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/StringOperations.h"
 

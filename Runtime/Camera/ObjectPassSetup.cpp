@@ -5,10 +5,12 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include <chrono>
 #include <cstdio>
@@ -52,11 +54,11 @@ bool SetupObjectLightmaps(int lightmapIndex, const Vector4f& tilingOffset, bool 
 
     const TextureID black = GetBlackTextureId();
     BuiltinShaderParamValues& params = GetGfxDevice().GetBuiltinParamValues();
-    params.texEnvParams[kShaderTexEnvOrrexLightmap].SetTexture(ids[0], kTexDim2D, nullptr, nullptr);
-    params.texEnvParams[kShaderTexEnvOrrexLightmapInd].SetTexture(ids[1] != 0 ? ids[1] : black, kTexDim2D, nullptr,
-                                                                  nullptr);
-    params.texEnvParams[kShaderTexEnvOrrexLightmapThird].SetTexture(ids[2] != 0 ? ids[2] : black, kTexDim2D,
-                                                                    nullptr, nullptr);
+    ShaderLang::GetBuiltinTexEnv(kShaderTexEnvOrrexLightmap).SetTexture(ids[0], kTexDim2D, nullptr, nullptr);
+    ShaderLang::GetBuiltinTexEnv(kShaderTexEnvOrrexLightmapInd)
+        .SetTexture(ids[1] != 0 ? ids[1] : black, kTexDim2D, nullptr, nullptr);
+    ShaderLang::GetBuiltinTexEnv(kShaderTexEnvOrrexLightmapThird)
+        .SetTexture(ids[2] != 0 ? ids[2] : black, kTexDim2D, nullptr, nullptr);
     params.SetVectorParam(kShaderVecLightmapST, tilingOffset);
     if (setMatrix)
     {

@@ -26,6 +26,7 @@ class ChannelAssigns;
 class ImageView;
 class MaterialPropertyBlock;
 class GpuProgram;
+class GpuProgramValues;
 class RenderTexture;
 class ShaderErrors;
 struct IndexBufferData;
@@ -40,7 +41,6 @@ struct VertexBufferData;
 struct RenderLoop;
 namespace ShaderLang
 {
-class PropertySheet;
 class SubProgram;
 } // namespace ShaderLang
 
@@ -138,9 +138,11 @@ public:
     // The program for GLES text (its prefix taken off) on a renderer that
     // runs it; null here, the devices that run GLSL make their own class.
     virtual GpuProgram* CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text);
-    // Null stages draw with the fixed-function pipeline.
+    // Null stages draw with the fixed-function pipeline. values: what the
+    // vertex program takes besides the built-ins, resolved for the pass
+    // (null for none); the device keeps a copy until the next call.
     virtual void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
-                            const ShaderLang::PropertySheet* sheet) = 0;
+                            const GpuProgramValues* values) = 0;
     virtual bool IsShaderActive() const = 0;
     // Destroys and frees a sub-program; null is ignored.
     virtual void DestroySubProgram(ShaderLang::SubProgram* subProgram) = 0;

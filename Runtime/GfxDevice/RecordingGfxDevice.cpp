@@ -2,9 +2,9 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Filters/Mesh/SkinMeshRecord.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstring>
@@ -339,7 +339,7 @@ GpuProgram* RecordingGfxDevice::CreateGlslProgram(ShaderLang::SubProgram& owner,
 }
 
 void RecordingGfxDevice::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
-                                    const ShaderLang::PropertySheet*)
+                                    const GpuProgramValues*)
 {
     Record("SetShaders", Flag(vertex != nullptr), Flag(fragment != nullptr));
     m_ShaderActive = vertex != nullptr || fragment != nullptr;

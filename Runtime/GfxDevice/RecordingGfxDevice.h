@@ -1,7 +1,8 @@
 #pragma once
 // A graphics device that draws nothing and records every call it receives,
-// with its arguments, in order (read as text, see RecordedGfxCalls.h). Tests check what the engine asked of
-// the device; a headless player can run on it when no GL context is wanted.
+// with its arguments, in order; the log is read as text (RecordedGfxCalls.h).
+// Tests check what the engine asked of the device; a headless player can run
+// on it when no GL context is wanted.
 // Render states come from the real state cache; buffers hand out client
 // memory and record their calls on the device. Main thread.
 
@@ -88,7 +89,7 @@ public:
 
     GpuProgram* CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text) override;
     void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
-                    const ShaderLang::PropertySheet* sheet) override;
+                    const GpuProgramValues* values) override;
     bool IsShaderActive() const override { return m_ShaderActive; }
     void DestroySubProgram(ShaderLang::SubProgram* subProgram) override;
 

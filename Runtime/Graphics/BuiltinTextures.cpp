@@ -1,13 +1,15 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 
-#include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Math/Rand.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Shaders/BuiltinPropertyNames.h"
+#include "Runtime/Shaders/GlobalProperties.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,14 +167,13 @@ void AssignToBuiltins(Texture* texture, std::initializer_list<const char*> names
 {
     if (texture == nullptr)
         return;
-    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     for (const char* name : names)
     {
         const int environment = FindBuiltinTexEnvParam(name);
         if (environment < 0)
             continue;
         const int texelSize = FindBuiltinVectorParam((std::string(name) + "_TexelSize").c_str());
-        values.texEnvParams[environment].SetTextureFromTexture(texture, nullptr, texelSize);
+        ShaderLang::GetBuiltinTexEnv(environment).SetTextureFromTexture(texture, nullptr, texelSize);
     }
 }
 

@@ -424,8 +424,11 @@ Vector3f NavMeshAgent::GetVelocity() const
 
 void NavMeshAgent::SetVelocity(const Vector3f& velocity)
 {
-    if (Slot() != nullptr)
-        Crowd()->SetAgentVelocity(m_CrowdHandle, velocity.GetPtr());
+    // The crowd ignores a handle outside its slots.
+    if (m_CrowdHandle < 0)
+        return;
+    if (NavCrowd* crowd = Crowd())
+        crowd->SetAgentVelocity(m_CrowdHandle, velocity.GetPtr());
 }
 
 Vector3f NavMeshAgent::GetNextPosition() const

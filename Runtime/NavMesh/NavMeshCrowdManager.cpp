@@ -7,14 +7,14 @@
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 
+NavMeshCrowdManager* g_CrowdManager = nullptr;
+
 namespace
 {
 const int kInitialAgentCapacity = 4;
 const float kAgentRadiusToCrowdRadius = 10.0f;
 const int kPathSearchBudget = 100;
 const float kLiftPerClimb = 1.05f;
-
-NavMeshCrowdManager* g_CrowdManager = nullptr;
 
 struct AvoidanceRings
 {
@@ -168,11 +168,6 @@ void NavMeshCrowdManager::UpdateLayerCost(unsigned layer, float cost)
         filter->SetAreaCost(int(layer), cost);
         m_Crowd->MarkCorridorStale(slot);
     }
-}
-
-NavMeshCrowdManager* GetNavMeshCrowdManagerPtr()
-{
-    return g_CrowdManager;
 }
 
 void CreateNavMeshCrowdManager()

@@ -61,8 +61,12 @@ private:
 };
 
 // The singleton: null before NavMeshSettings' class initialisation and after
-// its clean-up.
-NavMeshCrowdManager* GetNavMeshCrowdManagerPtr();
+// its clean-up. Inline: every agent getter reads it.
+extern NavMeshCrowdManager* g_CrowdManager;
+inline NavMeshCrowdManager* GetNavMeshCrowdManagerPtr()
+{
+    return g_CrowdManager;
+}
 void CreateNavMeshCrowdManager();
 void DestroyNavMeshCrowdManager();
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/BuiltinPropertyNames.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TexEnv.h"
 
@@ -13,6 +14,7 @@ namespace
 {
 PropertySheet* g_GlobalProperties = nullptr;
 TexEnv* g_BlankTexEnvs = nullptr;
+TexEnv* g_BuiltinTexEnvs = nullptr;
 const int kBlankTexEnvCount = kTexDimAny + 1;
 
 // Blank environments made on demand when drawing runs before set-up, so a
@@ -23,6 +25,24 @@ TexEnv* MakeBlankTexEnvs()
     for (int i = 0; i < kBlankTexEnvCount; ++i)
         new (&envs[i]) TexEnv(nullptr, nullptr, i, 0);
     return envs;
+}
+
+TexEnv* MakeBuiltinTexEnvs()
+{
+    TexEnv* envs = (TexEnv*)ORREX_MALLOC(kMemRenderer, sizeof(TexEnv) * kShaderTexEnvCount);
+    for (int i = 0; i < kShaderTexEnvCount; ++i)
+        new (&envs[i]) TexEnv();
+    return envs;
+}
+
+void DestroyTexEnvs(TexEnv*& envs, int count)
+{
+    if (envs == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+        envs[i].~TexEnv();
+    ORREX_FREE(kMemRenderer, envs);
+    envs = nullptr;
 }
 } // namespace
 
@@ -40,6 +60,13 @@ TexEnv& GetBlankTexEnv(int dimension)
     return g_BlankTexEnvs[dimension];
 }
 
+TexEnv& GetBuiltinTexEnv(int index)
+{
+    if (g_BuiltinTexEnvs == nullptr)
+        g_BuiltinTexEnvs = MakeBuiltinTexEnvs();
+    return g_BuiltinTexEnvs[index];
+}
+
 void CreateGlobalShaderProperties()
 {
     if (g_GlobalProperties == nullptr)
@@ -54,12 +81,7 @@ void DestroyGlobalShaderProperties()
     g_GlobalProperties = nullptr;
     if (sheet != nullptr)
         sheet->Release();
-    if (g_BlankTexEnvs != nullptr)
-    {
-        for (int i = 0; i < kBlankTexEnvCount; ++i)
-            g_BlankTexEnvs[i].~TexEnv();
-        ORREX_FREE(kMemRenderer, g_BlankTexEnvs);
-        g_BlankTexEnvs = nullptr;
-    }
+    DestroyTexEnvs(g_BlankTexEnvs, kBlankTexEnvCount);
+    DestroyTexEnvs(g_BuiltinTexEnvs, kShaderTexEnvCount);
 }
 } // namespace ShaderLang

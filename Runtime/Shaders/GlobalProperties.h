@@ -1,8 +1,9 @@
 #pragma once
 // The shader runtime's process-wide state that drawing reads: the global
-// property sheet (what scripts set with the global-property calls) and six
-// blank texture environments, one per dimension 0 to 5. They exist from
-// InitShaderLang to CleanupShaderLang. Main thread only.
+// property sheet (what scripts set with the global-property calls), six
+// blank texture environments, one per dimension 0 to 5, and the
+// environments of the built-in textures. They exist from InitShaderLang to
+// CleanupShaderLang. Main thread only.
 
 namespace ShaderLang
 {
@@ -13,6 +14,9 @@ class TexEnv;
 PropertySheet* GetGlobalProperties();
 // [Limit: dimension 0..5] Other values give the "any" environment.
 TexEnv& GetBlankTexEnv(int dimension);
+// [Limit: index 0..kShaderTexEnvCount-1, a BuiltinTexEnvParam] Filled by the
+// code that makes the built-in textures and, per object, by lightmap set-up.
+TexEnv& GetBuiltinTexEnv(int index);
 
 // Both are run by the shader runtime's set-up and tear-down.
 void CreateGlobalShaderProperties();

@@ -1,13 +1,14 @@
 #include "Runtime/Shaders/PassState.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramValues.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Shaders/GlobalFogMode.h"
 #include "Runtime/Shaders/ParserState.h"
 #include "Runtime/Shaders/ProgramVariants.h"
 #include "Runtime/Shaders/PropertyResolution.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/TextureStage.h"
 
@@ -133,6 +134,43 @@ uint32_t SetPassProgram(PassState& state, int slot, Program* program)
     return program->GetChannelMask();
 }
 
+void ResolveProgramValues(SubProgram* program, const PropertySheet* sheet, GpuProgramValues& out)
+{
+    out.Clear();
+    if (program == nullptr)
+        return;
+    GpuProgramParameters& params = program->GetParams(0);
+    params.Finalize();
+    for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
+    {
+        if (param.name.IsBuiltin())
+            continue;
+        if (param.rows != 1)
+            out.AddValue(param.name, ResolveMatrix(sheet, param.name).GetPtr(), 16);
+        else if (param.cols == 1)
+        {
+            const float value = ResolveFloat(sheet, param.name);
+            out.AddValue(param.name, &value, 1);
+        }
+        else
+            out.AddValue(param.name, &ResolveVector(sheet, param.name).x, 4);
+    }
+    for (const GpuProgramParameters::TextureParameter& texture : params.GetTextureParams())
+    {
+        TextureUnitSetup setup;
+        ResolveTexEnv(sheet, texture.name, texture.dimension)->PrepareUnit(sheet, setup);
+        out.AddTexture(texture.name, texture.dimension, setup);
+    }
+}
+
+void SetPassShaders(GfxDevice& device, SubProgram* vertex, SubProgram* fragment, const PropertySheet* sheet)
+{
+    // Reused for every pass so that setting one allocates nothing once warm.
+    static GpuProgramValues values;
+    ResolveProgramValues(vertex, sheet, values);
+    device.SetShaders(vertex, fragment, &values);
+}
+
 // The pass's fog, material, colour and alpha reference, resolved against
 // the sheet once for the pass; the device takes the values.
 const ChannelAssigns* ApplyPassState(const PassState& state, const PropertySheet* sheet)
@@ -159,7 +197,7 @@ const ChannelAssigns* ApplyPassState(const PassState& state, const PropertySheet
     Program* fragmentProgram = state.programs[PassState::kFragmentProgramSlot];
     SubProgram* vertex = vertexProgram != nullptr ? vertexProgram->GetMatchingSubProgram() : nullptr;
     SubProgram* fragment = fragmentProgram != nullptr ? fragmentProgram->GetMatchingSubProgram() : nullptr;
-    device.SetShaders(vertex, fragment, sheet);
+    SetPassShaders(device, vertex, fragment, sheet);
 
     device.SetFFLighting(state.lighting, state.separateSpecular, (ColorMaterialMode)state.colorMaterial);
     if (state.lighting || vertexProgram != nullptr)

@@ -11,12 +11,14 @@
 
 class ChannelAssigns;
 class GfxDevice;
+class GpuProgramValues;
 struct TextureCombiners;
 
 namespace ShaderLang
 {
 class Program;
 class PropertySheet;
+class SubProgram;
 struct ParserState;
 struct TextureStage;
 
@@ -87,6 +89,14 @@ uint32_t SetPassProgram(PassState& state, int slot, Program* program);
 // state, in that order. Returns the channel assignment of the vertex
 // variant, or null without one.
 const ChannelAssigns* ApplyPassState(const PassState& state, const PropertySheet* sheet);
+
+// What the program takes besides the device's built-in values, resolved
+// against the sheet, then the global sheet (PropertyResolution.h): each
+// value parameter of its first list and the unit setup of each texture
+// parameter. A null program gives none.
+void ResolveProgramValues(SubProgram* program, const PropertySheet* sheet, GpuProgramValues& out);
+// The device's SetShaders with the vertex program's values resolved.
+void SetPassShaders(GfxDevice& device, SubProgram* vertex, SubProgram* fragment, const PropertySheet* sheet);
 
 // The device's combiners for a fixed-function pass's texture stages, each
 // with the bound dimension of the texture its property shows in the sheet;

@@ -44,7 +44,7 @@ TexEnv* BuiltinTexEnv(FastPropertyName name)
     int index = name.BuiltinIndex();
     if (!name.IsBuiltinTexEnv() || index >= kShaderTexEnvCount)
         return nullptr;
-    return &GetGfxDevice().GetBuiltinParamValues().texEnvParams[index];
+    return &GetBuiltinTexEnv(index);
 }
 } // namespace
 

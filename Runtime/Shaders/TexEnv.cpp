@@ -74,7 +74,7 @@ TextureID TexEnv::DefaultTextureToBind() const
         int index = m_DefaultTexture.BuiltinIndex();
         if (index >= kShaderTexEnvCount)
             return kNoTexture;
-        return GetGfxDevice().GetBuiltinParamValues().texEnvParams[index].GetTextureToBind();
+        return GetBuiltinTexEnv(index).GetTextureToBind();
     }
     PropertySheet* global = GetGlobalProperties();
     const TexEnv* env = global != nullptr ? global->GetTexEnv(m_DefaultTexture) : nullptr;

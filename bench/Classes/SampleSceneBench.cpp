@@ -13,6 +13,7 @@
 #include "Support/SampleSprite.h"
 #include "Support/StraightQuadDraws.h"
 #include "tests/Support/EngineStartup.h"
+#include "Support/TestPaths.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -49,7 +50,7 @@ std::vector<Vector3f> GridPositions(int count)
 // 111..114) repeated at each position.
 json SceneWithSprites(int count, bool scriptsEnabled)
 {
-    json description = json::parse(ReadBenchFile(fs::path(ORREX_CONTENT_DIR) / "SampleGame.json"));
+    json description = json::parse(ReadBenchFile(fs::path(TestPath(ORREX_CONTENT_DIR)) / "SampleGame.json"));
     json& objects = description["files"][0]["objects"];
     std::map<int, json> mover;
     json others = json::array();
@@ -87,8 +88,8 @@ json SceneWithSprites(int count, bool scriptsEnabled)
     return description;
 }
 
-const BenchBundlePaths kBundlePaths = {ORREX_DATA_TOOL_PATH, ORREX_CONTENT_DIR, ORREX_MANAGED_DIR,
-                                      ORREX_SAMPLE_BUNDLE_DIR};
+const BenchBundlePaths kBundlePaths = {TestPath(ORREX_DATA_TOOL_PATH), TestPath(ORREX_CONTENT_DIR), TestPath(ORREX_MANAGED_DIR),
+                                      TestPath(ORREX_SAMPLE_BUNDLE_DIR)};
 
 // A bundle folder with the scene; empty on failure, with the data tool's
 // message in error.
@@ -103,7 +104,7 @@ std::string BuildBundle(int count, bool scriptsEnabled, std::string* error)
 // Seconds the player takes for frames frames of the bundle; negative when it fails.
 double PlayerSeconds(const std::string& bundle, int frames)
 {
-    const std::string command = std::string("'") + ORREX_PLAYER_PATH + "' --bundle '" + bundle + "' --frames " +
+    const std::string command = std::string("'") + TestPath(ORREX_PLAYER_PATH) + "' --bundle '" + bundle + "' --frames " +
                                 std::to_string(frames) + " --frame-time " + kFrameTime + " >/dev/null 2>&1 </dev/null";
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());
@@ -148,7 +149,7 @@ struct RawDraws
         device = CreateBenchDeviceGLES20();
         if (device == nullptr)
             return;
-        const SampleSprite sprite = MakeSampleSprite(ORREX_CONTENT_DIR);
+        const SampleSprite sprite = MakeSampleSprite(TestPath(ORREX_CONTENT_DIR));
         material = sprite.material;
         quad = sprite.quad;
     }

@@ -6,6 +6,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ PNGImage ThirdFrameOf(const std::string& bundle, std::string* output = nullptr)
     TemporaryFolder out;
     const std::string path = out / "frame.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, "--bundle '" + bundle + "' --frames 3 --frame-time 0.0166667 --screenshot 3:'" + path + "'");
+        TestPath(ORREX_PLAYER_PATH), "--bundle '" + bundle + "' --frames 3 --frame-time 0.0166667 --screenshot 3:'" + path + "'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
     PNGImage image;
@@ -80,7 +81,7 @@ TEST(CameraRenderCheck, EachCameraClearsItsPartOfTheFrameInDepthOrder)
         {"B, right half", 420, 160, 51, 204, 51}, {"B, bottom right", 280, 300, 51, 204, 51},
         {"C, centre, over both", 240, 160, 51, 51, 204},
     };
-    ExpectPixels(ThirdFrameOf(ORREX_CAMERAS_BUNDLE_DIR), kPixels, std::size(kPixels), 3);
+    ExpectPixels(ThirdFrameOf(TestPath(ORREX_CAMERAS_BUNDLE_DIR)), kPixels, std::size(kPixels), 3);
 }
 
 // A 2 x 2 texture, left texels red and right green, on a 128-unit quad under
@@ -98,7 +99,7 @@ TEST(CameraRenderCheck, ATexturedQuadIsDrawnByTheForwardAndTheVertexLitLoop)
         {"vertex-lit, right texel", 392, 160, 0, 128, 0},
         {"vertex-lit, clear", 460, 300, 26, 26, 26},
     };
-    ExpectPixels(ThirdFrameOf(ORREX_SPRITES_BUNDLE_DIR), kPixels, std::size(kPixels), 12);
+    ExpectPixels(ThirdFrameOf(TestPath(ORREX_SPRITES_BUNDLE_DIR)), kPixels, std::size(kPixels), 12);
 }
 
 // A LOD group of size 1 with levels at 0.6 (a red 0.5-unit quad) and 0.3 (a
@@ -112,7 +113,7 @@ TEST(CameraRenderCheck, EachCameraDrawsTheLevelOfDetailItSelects)
         {"clear, top left", 10, 10, 0, 0, 0},
         {"clear, bottom right", 470, 310, 0, 0, 0},
     };
-    ExpectPixels(ThirdFrameOf(ORREX_LOD_BUNDLE_DIR), kPixels, std::size(kPixels), 12);
+    ExpectPixels(ThirdFrameOf(TestPath(ORREX_LOD_BUNDLE_DIR)), kPixels, std::size(kPixels), 12);
 }
 
 // Quads of 128 units at (-160, 40), (0, 40) and (160, 40) under an
@@ -122,7 +123,7 @@ TEST(CameraRenderCheck, EachCameraDrawsTheLevelOfDetailItSelects)
 TEST(CameraRenderCheck, ScriptsPaintTexturesRenderIntoTexturesAndTintThroughPropertyBlocks)
 {
     std::string output;
-    const PNGImage image = ThirdFrameOf(ORREX_SCRIPT_TEXTURES_BUNDLE_DIR, &output);
+    const PNGImage image = ThirdFrameOf(TestPath(ORREX_SCRIPT_TEXTURES_BUNDLE_DIR), &output);
     const Expected kPixels[] = {
         {"painted texture", 80, 120, 255, 128, 0},
         {"render texture", 240, 120, 0, 64, 255},
@@ -142,7 +143,7 @@ TEST(CameraRenderCheck, ScriptsPaintTexturesRenderIntoTexturesAndTintThroughProp
 TEST(CameraRenderCheck, ScriptsLightTheSceneAndSetTheSkyLineAndQualityLevel)
 {
     std::string output;
-    const PNGImage image = ThirdFrameOf(ORREX_SCRIPT_LIGHTING_BUNDLE_DIR, &output);
+    const PNGImage image = ThirdFrameOf(TestPath(ORREX_SCRIPT_LIGHTING_BUNDLE_DIR), &output);
     ASSERT_EQ(480, image.width);
     ASSERT_EQ(320, image.height);
     const uint8_t* lit = &image.rows[120][120 * 3];
@@ -173,10 +174,10 @@ TEST(CameraRenderCheck, ScriptsBuildCombineSkinAndBatchMeshes)
 {
     TemporaryFolder out;
     const std::string path = out / "frame.png";
-    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH,
+    const PlayerRun run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH),
                                               "--bundle ScriptMeshes --frames 3 --frame-time 0.0166667 --screenshot 3:'" +
                                                   path + "'",
-                                              "cd '" ORREX_RENDER_CHECKS_DIR "' &&");
+                                              std::string("cd '") + TestPath(ORREX_RENDER_CHECKS_DIR) + "' &&");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
     PNGImage image;
@@ -202,7 +203,7 @@ TEST(CameraRenderCheck, ScriptsBuildCombineSkinAndBatchMeshes)
 TEST(CameraRenderCheck, ScriptsTintThroughImageEffectsAndDrawMeshesAndImmediateQuads)
 {
     std::string output;
-    const PNGImage image = ThirdFrameOf(ORREX_SCRIPT_DRAWING_BUNDLE_DIR, &output);
+    const PNGImage image = ThirdFrameOf(TestPath(ORREX_SCRIPT_DRAWING_BUNDLE_DIR), &output);
     const Expected kPixels[] = {
         {"tinted quad", 120, 160, 255, 0, 0},   {"tinted clear", 120, 60, 26, 0, 0},
         {"plain quad", 360, 160, 255, 255, 255}, {"queued mesh", 360, 60, 0, 255, 255},

@@ -5,6 +5,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(DeviceServicesCheck, TheScriptReachesEachServiceAndTheMovieCoversTheFrame)
     std::ofstream(work / "services.txt") << "frame 5\nkeyboard text Hello\nframe 6\nkeyboard done\n"
                                             "frame 13\nad banner load\n";
     const std::string shot = work / "shot.png";
-    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" ORREX_DEVICE_SERVICES_BUNDLE_DIR
+    const PlayerRun run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), std::string("--bundle '") + TestPath(ORREX_DEVICE_SERVICES_BUNDLE_DIR) +
                                                                  "' --device '" + (work / "phone.json") +
                                                                  "' --input '" + (work / "services.txt") +
                                                                  "' --frames 80 --screenshot 50:'" + shot + "'");

@@ -9,6 +9,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ PNGImage TwentiethFrame()
     TemporaryFolder out;
     const std::string path = out / "frame.png";
     const PlayerRun run =
-        RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_EFFECTS_BUNDLE_DIR) +
+        RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_EFFECTS_BUNDLE_DIR)) +
                                                    "' --frames 20 --frame-time 0.0333333 --screenshot 20:'" + path + "'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;

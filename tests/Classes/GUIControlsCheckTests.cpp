@@ -5,6 +5,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ TEST(GUIControlsCheck, TapsDragsAndTypingReachTheControls)
     TemporaryFolder out;
     const std::string shot = out / "controls.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_GUI_CONTROLS_BUNDLE_DIR) + "' --input '" +
-                               std::string(ORREX_GUI_CONTROLS_INPUT) + "' --frames 22 --screenshot 20:'" + shot + "'");
+        TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_GUI_CONTROLS_BUNDLE_DIR)) + "' --input '" +
+                               std::string(TestPath(ORREX_GUI_CONTROLS_INPUT)) + "' --frames 22 --screenshot 20:'" + shot + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
     const char* const kLines[] = {"GUIControls: button clicked\n", "GUIControls: toggle True\n",

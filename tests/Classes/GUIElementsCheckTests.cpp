@@ -5,6 +5,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@ TEST(GUIElementsCheck, HitTestsAndMouseMessagesReachTheScript)
     TemporaryFolder out;
     const std::string shot = out / "elements.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_GUI_ELEMENTS_BUNDLE_DIR) + "' --input '" +
-                               std::string(ORREX_GUI_ELEMENTS_INPUT) + "' --frames 10 --screenshot 3:'" + shot + "'");
+        TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_GUI_ELEMENTS_BUNDLE_DIR)) + "' --input '" +
+                               std::string(TestPath(ORREX_GUI_ELEMENTS_INPUT)) + "' --frames 10 --screenshot 3:'" + shot + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
     // Every line of the check once, in this order, and nothing else.

@@ -6,6 +6,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,8 @@ TEST(GUIFrameCheck, APressInsideTheControlIsFollowedToItsReleaseAndOneOutsideIsI
     const std::string pressed = out / "pressed.png";
     const std::string released = out / "released.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_GUI_FRAME_BUNDLE_DIR) + "' --input '" +
-                               std::string(ORREX_GUI_FRAME_INPUT) + "' --frames 12 --screenshot 4:'" + pressed +
+        TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_GUI_FRAME_BUNDLE_DIR)) + "' --input '" +
+                               std::string(TestPath(ORREX_GUI_FRAME_INPUT)) + "' --frames 12 --screenshot 4:'" + pressed +
                                "' --screenshot 6:'" + released + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;

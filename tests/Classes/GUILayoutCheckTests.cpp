@@ -5,6 +5,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ TEST(GUILayoutCheck, ButtonsFillTheAreaAndTheWindowFollowsTheDrag)
     TemporaryFolder out;
     const std::string shot = out / "layout.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_GUI_LAYOUT_BUNDLE_DIR) + "' --input '" +
-                               std::string(ORREX_GUI_LAYOUT_INPUT) + "' --frames 10 --screenshot 8:'" + shot + "'");
+        TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_GUI_LAYOUT_BUNDLE_DIR)) + "' --input '" +
+                               std::string(TestPath(ORREX_GUI_LAYOUT_INPUT)) + "' --frames 10 --screenshot 8:'" + shot + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
     // The style-less area hands the skin's button margin of 4 up: the

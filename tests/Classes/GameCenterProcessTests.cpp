@@ -4,6 +4,7 @@
 // shows ads over the simulated iAd.
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +185,7 @@ protected:
 
     PlayerRun Run(const std::string& bundle, const std::string& environment = std::string())
     {
-        return RunPlayerSubprocess(ORREX_PLAYER_PATH,
+        return RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH),
                                    "--bundle '" + bundle + "' --device '" + (work / "phone.json") + "' --input '" +
                                        (work / "calls.txt") + "' --frames 24 --frame-time 0.02",
                                    environment);
@@ -196,7 +197,7 @@ protected:
 // The managed GameCenterPlatform of the engine assembly takes every answer.
 TEST_F(GameCenterProcess, TheConsoleShowsTheFlowAndEveryAnswerFindsItsManagedMethod)
 {
-    const PlayerRun run = Run(ORREX_SAMPLE_BUNDLE_DIR);
+    const PlayerRun run = Run(TestPath(ORREX_SAMPLE_BUNDLE_DIR));
     EXPECT_EQ(run.status, 0) << run.output;
     ExpectInOrder(run.output, {"User authenticated (>iOS5)\n",
                                std::string("call ") + kPlatform + "Internal_UserName -> \"Ann\"\n",
@@ -223,7 +224,7 @@ TEST_F(GameCenterProcess, TheConsoleShowsTheFlowAndEveryAnswerFindsItsManagedMet
 TEST_F(GameCenterProcess, OnSystem31TheWarningPrintsOnceAndEveryCallIsInert)
 {
     Profile("3.1");
-    const PlayerRun run = Run(ORREX_SAMPLE_BUNDLE_DIR);
+    const PlayerRun run = Run(TestPath(ORREX_SAMPLE_BUNDLE_DIR));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(Occurrences(run.output, "Warning, GameCenter is not supported on this device\n"), 1u) << run.output;
     EXPECT_NE(run.output.find(std::string("call ") + kPlatform + "Internal_UserName -> \"\"\n"), std::string::npos)

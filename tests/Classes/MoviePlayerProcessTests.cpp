@@ -4,6 +4,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ const uint8_t kMovieColour[3] = {230, 40, 200};
 
 bool MakeMovie(const std::string& path, int width, int height, int fps, int frames)
 {
-    const std::string command = std::string("'") + ORREX_MAKE_MOVIE_PATH + "' '" + path + "' " +
+    const std::string command = std::string("'") + TestPath(ORREX_MAKE_MOVIE_PATH) + "' '" + path + "' " +
                                 std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(fps) +
                                 " " + std::to_string(frames) + " E628C8";
     return std::system(command.c_str()) == 0;
@@ -47,7 +48,7 @@ class MoviePlayerProcess : public testing::Test
 protected:
     void SetUp() override
     {
-        std::filesystem::copy(std::string(ORREX_SAMPLE_BUNDLE_DIR) + "/Data", bundle / "Data",
+        std::filesystem::copy(std::string(TestPath(ORREX_SAMPLE_BUNDLE_DIR)) + "/Data", bundle / "Data",
                               std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(bundle / "Data/Raw");
         ASSERT_TRUE(MakeMovie(bundle / "Data/Raw/clip.mp4", 64, 48, 5, 40));
@@ -61,7 +62,7 @@ protected:
     PlayerRun Run(const std::string& calls, const std::string& options)
     {
         std::ofstream(work / "calls.txt") << calls;
-        return RunPlayerSubprocess(ORREX_PLAYER_PATH,
+        return RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH),
                                    "--bundle '" + bundle.Path() + "' --device '" + (work / "phone.json") +
                                        "' --input '" + (work / "calls.txt") + "' " + options);
     }

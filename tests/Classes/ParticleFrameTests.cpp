@@ -6,6 +6,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ PNGImage SixtiethFrame()
     TemporaryFolder out;
     const std::string path = out / "frame.png";
     const PlayerRun run =
-        RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_PARTICLES_BUNDLE_DIR) +
+        RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_PARTICLES_BUNDLE_DIR)) +
                                                    "' --frames 60 --frame-time 0.0333333 --screenshot 60:'" + path + "'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;

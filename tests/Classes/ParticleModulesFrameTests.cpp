@@ -6,6 +6,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,8 @@ TEST(ParticleModulesFrame, ColourOverLifeAndACollisionPlaneShowInTheFirstFrame)
 {
     TemporaryFolder out;
     const std::string path = out / "frame.png";
-    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" +
-                                                                     std::string(ORREX_PARTICLE_MODULES_BUNDLE_DIR) +
+    const PlayerRun run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" +
+                                                                     std::string(TestPath(ORREX_PARTICLE_MODULES_BUNDLE_DIR)) +
                                                                      "' --frames 1 --screenshot 1:'" + path + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;

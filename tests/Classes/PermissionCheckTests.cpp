@@ -4,6 +4,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@ TEST(PermissionCheck, TheDialogAsksAndAllowGrants)
     TemporaryFolder out;
     const std::string shot = out / "dialog.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_PERMISSION_BUNDLE_DIR) + "' --input '" +
-                               std::string(ORREX_PERMISSION_INPUT) + "' --frames 16 --screenshot 8:'" + shot + "'");
+        TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_PERMISSION_BUNDLE_DIR)) + "' --input '" +
+                               std::string(TestPath(ORREX_PERMISSION_INPUT)) + "' --frames 16 --screenshot 8:'" + shot + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
     const size_t requested = run.output.find("Permission: requested 4\n");

@@ -3,6 +3,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,21 @@ using ProcessResult = PlayerRun;
 
 ProcessResult RunPlayer(const std::string& arguments, const std::string& prefix = std::string())
 {
-    return RunPlayerSubprocess(ORREX_PLAYER_PATH, arguments, prefix);
+    return RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), arguments, prefix);
 }
 
 const char* const kDeterministic = "--frames 30 --frame-time 0.0166667";
 
 std::string SampleBundle()
 {
-    return ORREX_SAMPLE_BUNDLE_DIR;
+    return TestPath(ORREX_SAMPLE_BUNDLE_DIR);
 }
 
 bool BuildDescription(const std::string& json, const std::string& outDir)
 {
     const std::string path = outDir + "/description.json";
     std::ofstream(path) << json;
-    const std::string command = std::string("'") + ORREX_DATA_TOOL_PATH + "' build '" + path + "' '" + outDir + "'";
+    const std::string command = std::string("'") + TestPath(ORREX_DATA_TOOL_PATH) + "' build '" + path + "' '" + outDir + "'";
     return std::system(command.c_str()) == 0;
 }
 
@@ -571,7 +572,7 @@ std::string SanitizerRuntimePath()
 
 TEST(PlayerProcess, APluginThreadsMessagesReachTheSceneAndTheMissesArePrinted)
 {
-    std::string preload = ORREX_PLUGIN_LIBRARY_PATH;
+    std::string preload = TestPath(ORREX_PLUGIN_LIBRARY_PATH);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const std::string runtime = SanitizerRuntimePath();
     ASSERT_FALSE(runtime.empty()) << "the sanitizer runtime is not a loaded library";

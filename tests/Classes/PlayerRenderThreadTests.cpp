@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(PlayerRenderThread, BelowSystem31ARenderThreadPacesAndTheMainThreadRunsEver
     SetSandboxRoot(folder.Path());
     std::ofstream(folder / "old.json") << R"({"systemVersion": "3.0", "model": "iPhone1,2"})";
     PlayerOptions options;
-    options.bundlePath = ORREX_SAMPLE_BUNDLE_DIR;
+    options.bundlePath = TestPath(ORREX_SAMPLE_BUNDLE_DIR);
     options.deviceFile = folder / "old.json";
     options.fixedFrameTime = 0.02;
     AppController host(options);

@@ -29,6 +29,7 @@
 #include "Runtime/Utilities/StringOperations.h"
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -151,14 +152,14 @@ RunningPlayer& Player()
     const std::string inputPath = running->folder / "input.txt";
     std::ofstream(inputPath) << kInputScript;
 
-    std::vector<std::string> words = {"orrex-player", "--bundle", ORREX_SAMPLE_BUNDLE_DIR, "--frame-time",
+    std::vector<std::string> words = {"orrex-player", "--bundle", TestPath(ORREX_SAMPLE_BUNDLE_DIR), "--frame-time",
                                       "0.0166667",    "--input",  inputPath};
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(&word[0]);
     PlayerOptions options;
     std::string problem;
-    EXPECT_EQ(ParsePlayerOptions(int(argv.size()), argv.data(), ORREX_SAMPLE_BUNDLE_DIR, &options, &problem), kRunPlayer)
+    EXPECT_EQ(ParsePlayerOptions(int(argv.size()), argv.data(), TestPath(ORREX_SAMPLE_BUNDLE_DIR), &options, &problem), kRunPlayer)
         << problem;
     running->host.reset(new AppController(options));
     UIApplication::SharedApplication().SetDelegate(running->host.get());
@@ -396,7 +397,7 @@ TEST(PlayerStartupDeathTest, AManagedRuntimeThatCannotStartEndsStartUpWithItsLin
             paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
             StartManagedRuntime(paths, "/etc", nullptr);
             PlayerOptions options;
-            options.bundlePath = ORREX_SAMPLE_BUNDLE_DIR;
+            options.bundlePath = TestPath(ORREX_SAMPLE_BUNDLE_DIR);
             AppController controller(options);
             controller.DidFinishLaunching(0, nullptr, ApplicationLaunchOptions());
             std::exit(3);

@@ -7,6 +7,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -54,7 +55,7 @@ const nlohmann::json* TransformOf(const nlohmann::json& objects, const nlohmann:
 SampleScene ReadSampleScene()
 {
     SampleScene scene;
-    std::ifstream file(ORREX_SAMPLE_DESCRIPTION);
+    std::ifstream file(TestPath(ORREX_SAMPLE_DESCRIPTION));
     const nlohmann::json description = nlohmann::json::parse(file);
     const nlohmann::json& objects = description["files"][0]["objects"];
     for (const nlohmann::json& object : objects)
@@ -144,7 +145,7 @@ SavedFrames PlayWithShots(const std::string& bundle, const std::string& extra)
     TemporaryFolder out;
     SavedFrames frames;
     const std::string a = out / "a.png", b = out / "b.png";
-    frames.run = RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" + bundle + "' --frames 60 --frame-time 0.0333333 " +
+    frames.run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + bundle + "' --frames 60 --frame-time 0.0333333 " +
                                                             "--screenshot " + std::to_string(kFirstShot) + ":'" + a +
                                                             "' --screenshot " + std::to_string(kSecondShot) + ":'" +
                                                             b + "' " + extra);
@@ -170,7 +171,7 @@ TEST_P(SampleSceneTest, TheMoverIsDrawnWhereItsSpeedFrameTimeAndTurnPutIt)
 {
     const SampleScene scene = ReadSampleScene();
     ASSERT_FALSE(std::isnan(scene.speed) || std::isnan(scene.orthographicSize)) << "mover or camera not found";
-    const SavedFrames frames = PlayWithShots(ORREX_SAMPLE_BUNDLE_DIR, GetParam());
+    const SavedFrames frames = PlayWithShots(TestPath(ORREX_SAMPLE_BUNDLE_DIR), GetParam());
     const PlayerRun& run = frames.run;
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
@@ -212,7 +213,7 @@ namespace
 void CopySampleBundle(const TemporaryFolder& folder, const std::string& leaveOut = std::string())
 {
     namespace fs = std::filesystem;
-    const fs::path sample(ORREX_SAMPLE_BUNDLE_DIR);
+    const fs::path sample(TestPath(ORREX_SAMPLE_BUNDLE_DIR));
     fs::create_directories(folder / "Data/Managed");
     for (const fs::directory_entry& entry : fs::directory_iterator(sample / "Data"))
         if (entry.is_regular_file())
@@ -250,14 +251,14 @@ TEST(SampleScene, WithAGarbageSpriteImageTheBuilderNamesItAndThePlayerStillDraws
 {
     namespace fs = std::filesystem;
     TemporaryFolder source, bundle;
-    const fs::path content = fs::path(ORREX_SAMPLE_DESCRIPTION).parent_path();
-    fs::copy_file(ORREX_SAMPLE_DESCRIPTION, source / "SampleGame.json");
+    const fs::path content = fs::path(TestPath(ORREX_SAMPLE_DESCRIPTION)).parent_path();
+    fs::copy_file(TestPath(ORREX_SAMPLE_DESCRIPTION), source / "SampleGame.json");
     fs::copy_file(content / "Sprite.shader", source / "Sprite.shader");
     fs::copy_file(content / "Tone440.wav", source / "Tone440.wav");
     std::ofstream(source / "Sprite.png", std::ios::binary) << "\x89PNG but garbage from here on";
     CopySampleBundle(bundle);
 
-    const PlayerRun build = RunPlayerSubprocess(ORREX_DATA_TOOL_PATH, "build '" + (source / "SampleGame.json") + "' '" +
+    const PlayerRun build = RunPlayerSubprocess(TestPath(ORREX_DATA_TOOL_PATH), "build '" + (source / "SampleGame.json") + "' '" +
                                                                           (bundle / "Data") + "' --managed '" +
                                                                           (bundle / "Data/Managed") + "'");
     EXPECT_EQ(1, build.status) << build.output;

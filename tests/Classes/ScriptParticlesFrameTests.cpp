@@ -5,6 +5,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(ScriptParticlesFrame, ScriptPlacedParticlesOfBothKindsAreDrawnInTheirColour
     TemporaryFolder out;
     const std::string path = out / "frame.png";
     const PlayerRun run =
-        RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_SCRIPT_PARTICLES_BUNDLE_DIR) +
+        RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_SCRIPT_PARTICLES_BUNDLE_DIR)) +
                                                    "' --frames 10 --frame-time 0.02 --screenshot 10:'" + path + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;

@@ -4,6 +4,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(ScriptedClipCheck, TheEventStopsTheScriptedSlideInTheMiddle)
 {
     TemporaryFolder out;
     const std::string path = out / "frame.png";
-    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_SCRIPTED_CLIP_BUNDLE_DIR) +
+    const PlayerRun run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_SCRIPTED_CLIP_BUNDLE_DIR)) +
                                                                      "' --frames 100 --frame-time 0.02 --screenshot 100:'" +
                                                                      path + "'");
     ASSERT_EQ(0, run.status) << run.output;

@@ -6,6 +6,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,7 +32,7 @@ bool IsClear(const PNGImage& image, int x, int y)
 nlohmann::json DumpedFont()
 {
     const PlayerRun dump = RunPlayerSubprocess(
-        ORREX_DATA_TOOL_PATH, std::string("dump '") + ORREX_TEXT_CHECKS_DIR + "/Data/sharedassets0.assets' --objects");
+        TestPath(ORREX_DATA_TOOL_PATH), std::string("dump '") + TestPath(ORREX_TEXT_CHECKS_DIR) + "/Data/sharedassets0.assets' --objects");
     EXPECT_EQ(0, dump.status) << dump.output;
     const nlohmann::json objects = nlohmann::json::parse(dump.output, nullptr, false)["objects"];
     for (const nlohmann::json& object : objects)
@@ -74,7 +75,7 @@ void PlayFrame3(const std::string& options, PNGImage* image)
     TemporaryFolder out;
     const std::string path = out / "frame.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_TEXT_CHECKS_DIR + "' --frames 3 " + options +
+        TestPath(ORREX_PLAYER_PATH), std::string("--bundle '") + TestPath(ORREX_TEXT_CHECKS_DIR) + "' --frames 3 " + options +
                                "--screenshot 3:'" + path + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;

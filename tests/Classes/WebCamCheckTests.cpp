@@ -4,6 +4,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ TEST(WebCamCheck, TheScriptPlaysTheBackCameraOnTheQuadAndStopsIt)
 {
     TemporaryFolder folder;
     const std::string shot = folder.Path() + "/frame30.png";
-    const std::string bundle = ORREX_WEBCAM_CHECK_DIR;
-    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" + bundle + "' --device '" + bundle +
+    const std::string bundle = TestPath(ORREX_WEBCAM_CHECK_DIR);
+    const PlayerRun run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + bundle + "' --device '" + bundle +
                                                                      "/camera-phone.json' --frames 45 --screenshot 30:'" +
                                                                      shot + "'");
     ASSERT_EQ(0, run.status) << run.output;

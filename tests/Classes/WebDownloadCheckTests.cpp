@@ -7,6 +7,7 @@
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "tests/Support/LocalHTTPServer.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ void ServeCheckFiles(const HTTPServerRequest& request, HTTPServerConnection& con
         connection.Reply(200, request.body);
         return;
     }
-    std::ifstream file(std::string(ORREX_WEB_CHECK_SERVED_DIR) + request.target, std::ios::binary);
+    std::ifstream file(std::string(TestPath(ORREX_WEB_CHECK_SERVED_DIR)) + request.target, std::ios::binary);
     if (request.target.find("..") != std::string::npos || !file)
     {
         connection.Reply(404, "not found");
@@ -45,8 +46,8 @@ std::string WriteProfile(const TemporaryFolder& folder, const std::string& caFil
 
 PlayerRun RunCheck(const std::string& url, const std::string& arguments)
 {
-    return RunPlayerSubprocess(ORREX_PLAYER_PATH,
-                               "--bundle '" + std::string(ORREX_WEB_CHECK_BUNDLE_DIR) + "' --frames 150 " + arguments,
+    return RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH),
+                               "--bundle '" + std::string(TestPath(ORREX_WEB_CHECK_BUNDLE_DIR)) + "' --frames 150 " + arguments,
                                "ORREX_CHECK_URL='" + url + "'");
 }
 } // namespace

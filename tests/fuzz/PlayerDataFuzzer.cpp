@@ -24,6 +24,7 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/PathNames.h"
 #include "Support/ObjectTeardown.h"
+#include "Support/TestPaths.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     PersistentManager* persistent = new PathNamePersistentManager(kCacheBlockCount);
     SetBaseDirectory(g_DataFolder);
-    persistent->RemapPathName(kBuiltinResourcesPath, ORREX_BUILTIN_RESOURCES_PATH);
+    persistent->RemapPathName(kBuiltinResourcesPath, TestPath(ORREX_BUILTIN_RESOURCES_PATH));
     GetDefaultResourceStore().Build();
 
     if (PreloadGlobalManagers("mainData").empty() && PlayerLoadGlobalManagers("mainData").empty())

@@ -8,9 +8,11 @@ if(NOT ORREX_FUZZING)
   return()
 endif()
 
+orrex_test_path_value(managed_build_dir "${ORREX_MANAGED_OUTPUT_DIR}")
+orrex_test_path_value(script_fixtures_dir "${CMAKE_CURRENT_BINARY_DIR}")
 set(script_fuzz_definitions
-  ORREX_MANAGED_BUILD_DIR="${ORREX_MANAGED_OUTPUT_DIR}"
-  ORREX_SCRIPT_FIXTURES_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+  ORREX_MANAGED_BUILD_DIR="${managed_build_dir}"
+  ORREX_SCRIPT_FIXTURES_DIR="${script_fixtures_dir}"
   ORREX_MONO_CLASS_LIBRARY_DIR="${ORREX_MONO_LIBDIR}/mono/4.5")
 
 add_executable(MakeScriptComponentSeeds
@@ -19,7 +21,8 @@ add_executable(MakeScriptComponentSeeds
 target_include_directories(MakeScriptComponentSeeds PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(MakeScriptComponentSeeds PRIVATE ${script_fuzz_definitions})
 target_compile_options(MakeScriptComponentSeeds PRIVATE ${ORREX_WARNINGS})
-target_link_libraries(MakeScriptComponentSeeds PRIVATE orrex_Player orrex_Scripting orrex_Export orrex_ClassRegistry)
+target_link_libraries(MakeScriptComponentSeeds PRIVATE orrex_Player orrex_Scripting orrex_Export orrex_ClassRegistry
+  orrex_TestPaths)
 set_target_properties(MakeScriptComponentSeeds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz)
 add_dependencies(MakeScriptComponentSeeds managed_OrrexScriptFixtures managed_OrrexEngine)
 
@@ -29,7 +32,9 @@ set(script_corpus ${CMAKE_BINARY_DIR}/tests/fuzz/script-corpus)
 add_test(NAME ScriptComponentFuzzSeeds COMMAND MakeScriptComponentSeeds ${script_seeds} ${script_corpus})
 orrex_add_fuzzer(ScriptComponentFuzz LABEL Mono
   SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/ScriptComponentFuzzer.cpp ${CMAKE_SOURCE_DIR}/tests/fuzz/ScriptComponentFuzzContext.cpp
+          ${CMAKE_SOURCE_DIR}/tests/Support/TestPaths.cpp
   INSTRUMENT orrex_Mono orrex_Serialize orrex_SerializeTransfer
+  INCLUDES ${CMAKE_SOURCE_DIR}/tests
   LIBS orrex_Player orrex_Scripting orrex_Export orrex_ClassRegistry
   DEFINITIONS ${script_fuzz_definitions}
   ARTIFACTS ${CMAKE_BINARY_DIR}/tests/fuzz/script- INPUTS ${script_corpus} ${script_seeds}

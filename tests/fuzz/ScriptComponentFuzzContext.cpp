@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/PathNames.h"
+#include "Support/TestPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +67,8 @@ bool StartEngine()
         return false;
     std::atexit(&RemoveFolder);
     const std::string managed = AppendPathComponent(g_Folder, "Managed");
-    if (!CreateDirectory(managed) || !LinkAssembly(ORREX_MANAGED_BUILD_DIR, "OrrexEngine.dll", managed) ||
-        !LinkAssembly(ORREX_SCRIPT_FIXTURES_DIR, "OrrexScriptFixtures.dll", managed))
+    if (!CreateDirectory(managed) || !LinkAssembly(TestPath(ORREX_MANAGED_BUILD_DIR), "OrrexEngine.dll", managed) ||
+        !LinkAssembly(TestPath(ORREX_SCRIPT_FIXTURES_DIR), "OrrexScriptFixtures.dll", managed))
         return false;
     SetBaseDirectory(g_Folder);
 

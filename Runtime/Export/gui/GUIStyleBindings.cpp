@@ -14,11 +14,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace
 {
-std::atomic<size_t> gLiveStyles{0};
 std::atomic<size_t> gApplies{0};
 
 // Native styles of finalised managed styles, freed by the main thread.
@@ -28,6 +28,10 @@ struct FinalisedStyles
     std::vector<GUIStyle*> styles;
     // Set under the lock with each push: every GUI pass looks, few find one.
     std::atomic<bool> pending{false};
+    // Every native style made for a managed one and not yet freed (main
+    // thread): the runtime's shutdown finalises only unreachable styles, so
+    // those a skin or a static still holds are freed from here.
+    std::unordered_set<GUIStyle*> live;
 };
 
 FinalisedStyles& Finalised()
@@ -162,19 +166,32 @@ void FreeQueuedScriptGUIStyles()
     }
     for (GUIStyle* style : styles)
     {
+        finalised.live.erase(style);
         GUIStyle::Cleanup(style);
-        --gLiveStyles;
     }
 }
 
+namespace
+{
+// After the runtime's clean-up no managed style is left to use its native one.
+void FreeAllScriptGUIStyles()
+{
+    FreeQueuedScriptGUIStyles();
+    FinalisedStyles& finalised = Finalised();
+    for (GUIStyle* style : finalised.live)
+        GUIStyle::Cleanup(style);
+    finalised.live.clear();
+}
+} // namespace
+
 void InstallScriptGUIStyleCleanup()
 {
-    AddManagedRuntimeCleanupStep(&FreeQueuedScriptGUIStyles);
+    AddManagedRuntimeCleanupStep(&FreeAllScriptGUIStyles);
 }
 
 size_t CountLiveScriptGUIStyles()
 {
-    return gLiveStyles;
+    return Finalised().live.size();
 }
 
 size_t CountScriptGUIStyleApplies()
@@ -184,8 +201,9 @@ size_t CountScriptGUIStyleApplies()
 
 void OrrexEngine_GUIStyle_Init(MonoObject* self)
 {
-    SetRecordPtrOfWrapper(self, GUIStyle::Init());
-    ++gLiveStyles;
+    GUIStyle* style = GUIStyle::Init();
+    SetRecordPtrOfWrapper(self, style);
+    Finalised().live.insert(style);
 }
 
 // Runs on the finaliser thread: the native style waits for the main thread.

@@ -1,30 +1,14 @@
 #pragma once
-// The OpenGL ES 1.1 dynamic buffer: chunks live in two growing CPU buffers
-// and draw from client memory; quad chunks use a client index array of the
-// quad pattern, made on the first quad draw.
+// The OpenGL ES 1.1 dynamic buffer (DynamicVBOCommonGLES.h): quad chunks
+// draw with the client pattern's pointer.
 
-#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/DynamicVBOCommonGLES.h"
 
-class DynamicGLESVBO : public DynamicVBO
+class DynamicGLESVBO : public DynamicVBOCommonGLES
 {
 public:
     DynamicGLESVBO();
-    ~DynamicGLESVBO() override;
-
-    bool LockChunk(uint32_t channels, uint32_t maxVertices, uint32_t maxIndices, ChunkTopology topology, void** outVB,
-                   void** outIB) override;
-    void UnlockChunk(uint32_t actualVertices, uint32_t actualIndices) override;
-    void DrawChunk(const ChannelAssigns& channels, uint32_t triangleCount) override;
-
-    uint32_t GetVertexCapacity() const { return m_VertexCapacity; }
-    uint32_t GetIndexCapacity() const { return m_IndexCapacity; }
 
 private:
-    void* m_ChannelData[kShaderChannelCount];
-    ChunkTopology m_Topology;
-    uint8_t* m_VertexBuffer;
-    uint32_t m_VertexCapacity;
-    uint8_t* m_IndexBuffer;
-    uint32_t m_IndexCapacity;
-    uint16_t* m_QuadIndices;
+    const void* BindChunk(const ChannelAssigns& channels) override;
 };

@@ -6,12 +6,12 @@
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengles/DynamicVBOGLES.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/GfxDevice/opengles/VBOGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -283,7 +283,7 @@ void GfxDeviceGLES::GetScissorRect(int values[4]) const
 void GfxDeviceGLES::SetMaterialProperties(const MaterialPropertyBlock& /*block*/) {}
 
 void GfxDeviceGLES::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
-                               const ShaderLang::PropertySheet* /*sheet*/)
+                               const GpuProgramValues* /*values*/)
 {
     if (vertex != nullptr || fragment != nullptr)
         ErrorString("Shaders are not supported by OpenGLES!");

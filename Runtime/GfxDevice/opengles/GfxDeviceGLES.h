@@ -117,7 +117,7 @@ public:
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
 
     void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
-                    const ShaderLang::PropertySheet* sheet) override;
+                    const GpuProgramValues* values) override;
     bool IsShaderActive() const override;
     void DestroySubProgram(ShaderLang::SubProgram* subProgram) override;
 

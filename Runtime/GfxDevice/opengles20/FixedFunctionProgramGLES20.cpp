@@ -83,10 +83,10 @@ void DestroyFixedFunctionProgram(FixedFunctionProgramGLES20* program)
     ORREX_DELETE(program, kMemRenderer);
 }
 
-void ApplyFixedFunctionProgram(FixedFunctionProgramGLES20& program, const ShaderLang::PropertySheet* sheet)
+void ApplyFixedFunctionProgram(FixedFunctionProgramGLES20& program)
 {
     UseProgramGLES20(program.program);
-    UploadParameterValues(program.params, sheet);
+    UploadParameterValues(program.params, nullptr);
 }
 
 FixedFunctionProgramGLES20* GetFixedFunctionProgram(const FixedFunctionKey& key)

@@ -10,10 +10,6 @@
 #include <GLES2/gl2.h>
 
 struct FixedFunctionKey;
-namespace ShaderLang
-{
-class PropertySheet;
-}
 
 struct FixedFunctionProgramGLES20
 {
@@ -28,8 +24,9 @@ struct FixedFunctionProgramGLES20
 FixedFunctionProgramGLES20* CreateFixedFunctionProgram(GLuint vertexShader, GLuint fragmentShader);
 void DestroyFixedFunctionProgram(FixedFunctionProgramGLES20* program);
 
-// Binds the program and uploads its value parameters from the sheet.
-void ApplyFixedFunctionProgram(FixedFunctionProgramGLES20& program, const ShaderLang::PropertySheet* sheet);
+// Binds the program and uploads its value parameters, all of them built-in
+// values of the device.
+void ApplyFixedFunctionProgram(FixedFunctionProgramGLES20& program);
 
 // The cached program of the key; generated, compiled and linked on a miss.
 // A program that failed to build is cached too (its GL name is 0).

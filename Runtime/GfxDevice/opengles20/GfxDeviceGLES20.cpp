@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/opengles20/DynamicVBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
@@ -14,7 +15,6 @@
 #include "Runtime/GfxDevice/opengles20/ProgramCacheGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -27,7 +27,7 @@ GfxDevice* CreateGfxDeviceGLES20()
 }
 
 GfxDeviceGLES20::GfxDeviceGLES20()
-    : m_DynamicVBO(nullptr), m_SubProgram(nullptr), m_Sheet(nullptr), m_CurrBlendState(nullptr),
+    : m_DynamicVBO(nullptr), m_SubProgram(nullptr), m_CurrBlendState(nullptr),
       m_CurrDepthState(nullptr), m_CurrStencilState(nullptr), m_CurrStencilRef(-1), m_CurrRasterState(nullptr)
 {
     // Alpha factors are the only cache values the state reset keeps.
@@ -111,7 +111,7 @@ void GfxDeviceGLES20::InvalidateState()
     for (int i = 0; i < 4; ++i)
         s.viewport[i] = s.scissorRect[i] = 0;
     m_SubProgram = nullptr;
-    m_Sheet = nullptr;
+    m_ProgramValues.Clear();
     m_Immediate.Invalidate();
     ResetVertexArrayStateGLES20();
 
@@ -165,11 +165,14 @@ GpuProgram* GfxDeviceGLES20::CreateGlslProgram(ShaderLang::SubProgram& owner, co
 }
 
 void GfxDeviceGLES20::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* /*fragment*/,
-                                 const ShaderLang::PropertySheet* sheet)
+                                 const GpuProgramValues* values)
 {
     GpuProgram* program = vertex != nullptr ? vertex->GetGpuProgram() : nullptr;
     m_SubProgram = program != nullptr && program->GetKind() == kGpuProgramGLSL ? vertex : nullptr;
-    m_Sheet = sheet;
+    if (values != nullptr)
+        m_ProgramValues.CopyFrom(*values);
+    else
+        m_ProgramValues.Clear();
 }
 
 bool GfxDeviceGLES20::IsShaderActive() const

@@ -10,6 +10,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
+#include "Runtime/GfxDevice/GpuProgramValues.h"
 #include "Runtime/GfxDevice/RenderStateCache.h"
 #include "Runtime/GfxDevice/opengles20/DeviceStateGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ImmediateModeGLES20.h"
@@ -98,7 +99,7 @@ public:
 
     GpuProgram* CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text) override;
     void SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
-                    const ShaderLang::PropertySheet* sheet) override;
+                    const GpuProgramValues* values) override;
     bool IsShaderActive() const override;
     void DestroySubProgram(ShaderLang::SubProgram* subProgram) override;
 
@@ -183,7 +184,7 @@ private:
     DeviceStateGLES20 m_State;
     DynamicGLES2VBO* m_DynamicVBO;
     ShaderLang::SubProgram* m_SubProgram;
-    const ShaderLang::PropertySheet* m_Sheet;
+    GpuProgramValues m_ProgramValues;
 
     RenderStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
     RenderStateCache<GfxDepthState, DeviceDepthStateGLES20> m_DepthStates;

@@ -2,13 +2,12 @@
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionKeyGLES20.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslCompileGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
-#include "Runtime/Shaders/GlobalProperties.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
@@ -350,13 +349,13 @@ void GfxDeviceGLES20::BeforeDrawCall(bool /*immediateMode*/)
         }
         FixedFunctionKey key = BuildFixedFunctionKey(s, IsVertexColorPresentGLES20(), fog.mode);
         FixedFunctionProgramGLES20* program = GetFixedFunctionProgram(key);
-        ApplyFixedFunctionProgram(*program, m_Sheet != nullptr ? m_Sheet : ShaderLang::GetGlobalProperties());
+        ApplyFixedFunctionProgram(*program);
         params = &program->params;
     }
     else
     {
         GlslGpuProgramGLES20& program = static_cast<GlslGpuProgramGLES20&>(*m_SubProgram->GetGpuProgram());
-        int fogMode = std::max(ApplyGpuProgram(program, m_Sheet), 0);
+        int fogMode = std::max(ApplyGpuProgram(program, m_ProgramValues), 0);
         params = &m_SubProgram->GetParams(fogMode);
     }
     SetBuiltinMatrixParamIndices(0, &params->GetBuiltinMatrixParams());

@@ -1,11 +1,12 @@
 #include "Runtime/GfxDevice/opengles20/GlslCompileGLES20.h"
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GpuProgramValues.h"
 #include "Runtime/GfxDevice/opengles20/GlslBuiltinsGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslTextGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ProgramCacheGLES20.h"
-#include "Runtime/Shaders/PropertyResolution.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
@@ -189,23 +190,41 @@ void RecordFixedFunctionUniforms(GLuint program, GpuProgramParameters& params)
     }
 }
 
-void UploadParameterValues(GpuProgramParameters& params, const ShaderLang::PropertySheet* sheet)
+void UploadParameterValues(GpuProgramParameters& params, const GpuProgramValues* values)
 {
+    static const Vector4f kZero(0.0f, 0.0f, 0.0f, 0.0f);
+    const BuiltinShaderParamValues& builtins = GetRealGfxDevice().GetBuiltinParamValues();
     params.Finalize();
+    size_t cursor = 0;
     for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
     {
+        const FastPropertyName name = param.name;
         if (param.rows == 1)
         {
-            if (param.cols == 1)
+            const float* value = &kZero.x;
+            if (name.IsBuiltin())
             {
-                float value = ShaderLang::ResolveFloat(sheet, param.name);
-                UploadVectorUniform(param.location, 1, &value);
-                continue;
+                if (name.IsBuiltinVector() && name.BuiltinIndex() < kShaderVecCount)
+                    value = &builtins.vectorParams[name.BuiltinIndex()].x;
             }
-            UploadVectorUniform(param.location, param.cols, &ShaderLang::ResolveVector(sheet, param.name).x);
+            else if (const float* found = values != nullptr ? values->FindValue(name, cursor) : nullptr)
+            {
+                value = found;
+            }
+            UploadVectorUniform(param.location, param.cols, value);
             continue;
         }
-        UploadMatrixUniform(param.location, param.rows, param.cols, ShaderLang::ResolveMatrix(sheet, param.name));
+        const float* matrix = Matrix4x4f::identity.GetPtr();
+        if (name.IsBuiltin())
+        {
+            if (name.IsBuiltinMatrix() && name.BuiltinIndex() < kShaderMatCount)
+                matrix = builtins.matrixParams[name.BuiltinIndex()].GetPtr();
+        }
+        else if (const float* found = values != nullptr ? values->FindValue(name, cursor) : nullptr)
+        {
+            matrix = found;
+        }
+        UploadMatrixUniform(param.location, param.rows, param.cols, matrix);
     }
 }
 
@@ -222,6 +241,11 @@ void UploadVectorUniform(GLint location, int components, const float* values)
 
 void UploadMatrixUniform(GLint location, int rows, int cols, const Matrix4x4f& matrix)
 {
+    UploadMatrixUniform(location, rows, cols, matrix.GetPtr());
+}
+
+void UploadMatrixUniform(GLint location, int rows, int cols, const float* matrix)
+{
     if (rows == 3 && cols == 3)
     {
         const float upperLeft[9] = {matrix[0], matrix[1], matrix[2], matrix[4], matrix[5],
@@ -229,5 +253,5 @@ void UploadMatrixUniform(GLint location, int rows, int cols, const Matrix4x4f& m
         glUniformMatrix3fv(location, 1, GL_FALSE, upperLeft);
         return;
     }
-    glUniformMatrix4fv(location, 1, GL_FALSE, matrix.GetPtr());
+    glUniformMatrix4fv(location, 1, GL_FALSE, matrix);
 }

@@ -6,11 +6,8 @@
 #include <GLES2/gl2.h>
 
 class GpuProgramParameters;
+class GpuProgramValues;
 struct Matrix4x4f;
-namespace ShaderLang
-{
-class PropertySheet;
-}
 
 enum GlslLogKind
 {
@@ -40,12 +37,15 @@ void RecordGlslUniforms(GLuint program, GpuProgramParameters& params);
 // arrays, nothing skipped.
 void RecordFixedFunctionUniforms(GLuint program, GpuProgramParameters& params);
 
-// Uploads every value parameter of the list from the sheet (built-in
-// values, the sheet, the global sheet, defaults), sorting the list first
-// when it changed. The program must be bound.
-void UploadParameterValues(GpuProgramParameters& params, const ShaderLang::PropertySheet* sheet);
+// Uploads every value parameter of the list, sorting the list first when it
+// changed: a built-in name from the device's values, any other from the
+// pass's values (null for none); without a value a float or vector is 0 and
+// a matrix the identity. The program must be bound.
+void UploadParameterValues(GpuProgramParameters& params, const GpuProgramValues* values);
 
 // One uniform of the bound program: 1 to 4 floats (4 for any other count),
 // or a matrix, of which a 3 x 3 uniform takes the upper-left part.
 void UploadVectorUniform(GLint location, int components, const float* values);
 void UploadMatrixUniform(GLint location, int rows, int cols, const Matrix4x4f& matrix);
+// The same from 16 floats in column order.
+void UploadMatrixUniform(GLint location, int rows, int cols, const float* matrix);

@@ -1,14 +1,13 @@
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramValues.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/opengles20/GlslBuiltinsGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslCompileGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslTextGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ProgramCacheGLES20.h"
-#include "Runtime/Shaders/PropertyResolution.h"
-#include "Runtime/Shaders/SubProgram.h"
-#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -246,7 +245,7 @@ Vector4f ComputeFogParamsGLES20(const FogParams& fog)
     return Vector4f(fog.density * 1.2011224f, fog.density * 1.442695f, z, w);
 }
 
-int ApplyGpuProgram(GlslGpuProgramGLES20& program, const ShaderLang::PropertySheet* sheet)
+int ApplyGpuProgram(GlslGpuProgramGLES20& program, const GpuProgramValues& values)
 {
     if (program.GetGLProgram(0) == 0)
         return 0;
@@ -254,16 +253,16 @@ int ApplyGpuProgram(GlslGpuProgramGLES20& program, const ShaderLang::PropertyShe
     int fogMode = program.GetFogVariant(fog.mode);
     UseProgramGLES20(program.GetGLProgram(fogMode));
     GpuProgramParameters& params = program.GetOwner().GetParams(fogMode);
-    UploadParameterValues(params, sheet);
+    UploadParameterValues(params, &values);
 
+    // A fog variant has the samplers of the base program, whose setups the
+    // pass resolved; matched by name, as GL may list them in another order.
     const GpuProgramParameters::TextureParameters& textures = params.GetTextureParams();
     for (size_t unit = 0; unit < textures.size(); ++unit)
     {
         const GpuProgramParameters::TextureParameter& texture = textures[unit];
-        ShaderLang::TexEnv* env = ShaderLang::ResolveTexEnv(sheet, texture.name, texture.dimension);
-        TextureUnitSetup setup;
-        env->PrepareUnit(sheet, setup);
-        GetRealGfxDevice().ApplyTextureUnit((int)unit, setup);
+        if (const TextureUnitSetup* setup = values.FindTexture(texture.name, texture.dimension))
+            GetRealGfxDevice().ApplyTextureUnit((int)unit, *setup);
     }
 
     if (fogMode > 0)

@@ -13,9 +13,9 @@
 
 #include <string>
 
+class GpuProgramValues;
 namespace ShaderLang
 {
-class PropertySheet;
 class SubProgram;
 } // namespace ShaderLang
 
@@ -53,10 +53,11 @@ private:
     uint8_t m_FogFailed[kFogModeCount];
 };
 
-// Binds the variant for the device's fog mode, uploads its parameters from
-// the sheet, binds its textures and sets its fog uniforms. Returns the fog
-// mode used; 0 when the program has no base program.
-int ApplyGpuProgram(GlslGpuProgramGLES20& program, const ShaderLang::PropertySheet* sheet);
+// Binds the variant for the device's fog mode, uploads its parameters (the
+// built-ins from the device, the rest from the pass's values), binds the
+// textures the pass resolved for it and sets its fog uniforms. Returns the
+// fog mode used; 0 when the program has no base program.
+int ApplyGpuProgram(GlslGpuProgramGLES20& program, const GpuProgramValues& values);
 
 // The fog-parameter uniform's value for the device's fog: (density *
 // 1.2011224, density * 1.442695, -1 / (end - start), end / (end - start))

@@ -7,6 +7,7 @@
 #include "External/shaderlang/ShaderParser.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +26,7 @@ const char kErrorShader[] =
 std::vector<std::string> CorpusTexts()
 {
     std::vector<std::string> texts;
-    DIR* dir = opendir(ORREX_SHADER_CORPUS_DIR);
+    DIR* dir = opendir(TestPath(ORREX_SHADER_CORPUS_DIR));
     if (dir == nullptr)
         return texts;
     while (dirent* entry = readdir(dir))
@@ -35,13 +36,13 @@ std::vector<std::string> CorpusTexts()
             continue;
         // A text whose golden file holds no sub-shaders is one that must not
         // parse (a syntax error, a text that is no shader): not timed here.
-        const std::string stem = std::string(ORREX_SHADER_CORPUS_DIR) + "/" + name.substr(0, name.size() - 7);
+        const std::string stem = std::string(TestPath(ORREX_SHADER_CORPUS_DIR)) + "/" + name.substr(0, name.size() - 7);
         std::ifstream golden(stem + ".json", std::ios::binary);
         std::ostringstream expected;
         expected << golden.rdbuf();
         if (expected.str().find("\"subShaders\"") == std::string::npos)
             continue;
-        std::ifstream stream(std::string(ORREX_SHADER_CORPUS_DIR) + "/" + name, std::ios::binary);
+        std::ifstream stream(std::string(TestPath(ORREX_SHADER_CORPUS_DIR)) + "/" + name, std::ios::binary);
         std::ostringstream contents;
         contents << stream.rdbuf();
         texts.push_back(contents.str());

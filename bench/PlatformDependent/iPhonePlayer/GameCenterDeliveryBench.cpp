@@ -20,6 +20,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,7 @@ MonoMethod* CachedMethod()
 {
     static MonoMethod* method = [] {
         ScriptingHostSettings settings;
-        settings.dataFolder = ORREX_BENCH_DATA_DIR;
+        settings.dataFolder = TestPath(ORREX_BENCH_DATA_DIR);
         MonoManager* manager = StartScriptingHost(settings);
         if (manager == nullptr ||
             manager->ReloadAssembly(manager->GetAvailableAssemblyMask()) != MonoManager::kEverythingLoaded)

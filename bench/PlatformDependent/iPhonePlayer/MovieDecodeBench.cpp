@@ -4,6 +4,7 @@
 // movie alone with no conversion (the baseline), in one run.
 #include "Platform/mediaplayer/MovieDecoder.h"
 #include "Platform/mediaplayer/MovieScreen.h"
+#include "Support/TestPaths.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -30,7 +31,7 @@ struct MovieFile
             return;
         path = std::string(folder) + "/bench.mp4";
         const std::string command =
-            "'" + std::string(ORREX_MAKE_MOVIE_PATH) + "' '" + path + "' 640 480 30 30 204060 D0A080 30C070";
+            "'" + std::string(TestPath(ORREX_MAKE_MOVIE_PATH)) + "' '" + path + "' 640 480 30 30 204060 D0A080 30C070";
         ready = std::system(command.c_str()) == 0;
     }
     ~MovieFile()

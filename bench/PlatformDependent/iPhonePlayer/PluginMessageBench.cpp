@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,7 @@ MonoScript* ReceiverScript()
 {
     static MonoScript* script = [] {
         ScriptingHostSettings settings;
-        settings.dataFolder = ORREX_BENCH_DATA_DIR;
+        settings.dataFolder = TestPath(ORREX_BENCH_DATA_DIR);
         settings.assemblyNames.push_back("OrrexPluginBench.dll");
         MonoManager* manager = StartScriptingHost(settings);
         if (manager == nullptr ||

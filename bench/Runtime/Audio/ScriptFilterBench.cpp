@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +52,7 @@ int ScriptCalls(const BenchHost& host)
 BenchHost StartHost()
 {
     ScriptingHostSettings settings;
-    settings.dataFolder = ORREX_BENCH_DATA_DIR;
+    settings.dataFolder = TestPath(ORREX_BENCH_DATA_DIR);
     settings.assemblyNames.push_back("OrrexScriptFilterBench.dll");
     MonoManager* manager = StartScriptingHost(settings);
     if (manager == nullptr ||

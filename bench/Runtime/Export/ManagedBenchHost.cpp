@@ -2,6 +2,7 @@
 
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
+#include "Support/TestPaths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,7 @@
 void StartBenchHost(void (*registerCalls)())
 {
     ScriptingHostSettings settings;
-    settings.dataFolder = ORREX_BENCH_DATA_DIR;
+    settings.dataFolder = TestPath(ORREX_BENCH_DATA_DIR);
     settings.assemblyNames.push_back("OrrexBench.dll");
     MonoManager* manager = StartScriptingHost(settings);
     if (manager == nullptr)

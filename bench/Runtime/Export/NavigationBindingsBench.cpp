@@ -5,8 +5,9 @@
 //   Velocity    10^6 agent.velocity reads and writes over 100 placed agents;
 //               baseline: as many empty internal calls taking a Vector3 by
 //               reference
-//   Corners     10^4 paths planned round the hole and their corners read
-//               (4 corners); baseline: the native plan, corners and a copy
+//   Corners     10^4 paths planned along the zigzag strip and their corners
+//               read (20 corners); baseline: the native plan, corners and a
+//               copy
 //   Pixels32    10^2 GetPixels32(array) of a 640 x 480 camera frame into a
 //               reused array; baseline: ImageView::Blit of the same buffer
 // Each reports the garbage collections its loop caused.
@@ -56,7 +57,9 @@ const int kFrameHeight = 480;
 
 const char* const kTransformOnly[] = {"Transform", nullptr};
 
-// The TwoAgents floor: 12 x 12 with a 3 x 3 hole at (6, 6).
+// The TwoAgents floor: 12 x 12 with a 3 x 3 hole at (6, 6); beside it a
+// zigzag strip of 19 polygons (x = i to i + 1, edges alternately at z
+// 20..20.5 and 22..22.5), so a path along it turns at every edge.
 const char kFloorSoup[] = R"({"origin": [0, 0, 0], "tileSize": [6, 6], "agent": {"height": 2, "radius": 0.5, "climb": 0.4},
  "polygons": [
   {"vertices": [[0, 0, 0], [4.5, 0, 0], [4.5, 0, 4.5], [0, 0, 4.5]]},
@@ -70,7 +73,26 @@ const char kFloorSoup[] = R"({"origin": [0, 0, 0], "tileSize": [6, 6], "agent": 
   {"vertices": [[4.5, 0, 7.5], [6, 0, 7.5], [6, 0, 12], [4.5, 0, 12]]},
   {"vertices": [[7.5, 0, 6], [12, 0, 6], [12, 0, 7.5], [7.5, 0, 7.5]]},
   {"vertices": [[6, 0, 7.5], [7.5, 0, 7.5], [7.5, 0, 12], [6, 0, 12]]},
-  {"vertices": [[7.5, 0, 7.5], [12, 0, 7.5], [12, 0, 12], [7.5, 0, 12]]}]})";
+  {"vertices": [[7.5, 0, 7.5], [12, 0, 7.5], [12, 0, 12], [7.5, 0, 12]]},
+  {"vertices": [[0, 0, 20], [1, 0, 22], [1, 0, 22.5], [0, 0, 20.5]]},
+  {"vertices": [[1, 0, 22], [2, 0, 20], [2, 0, 20.5], [1, 0, 22.5]]},
+  {"vertices": [[2, 0, 20], [3, 0, 22], [3, 0, 22.5], [2, 0, 20.5]]},
+  {"vertices": [[3, 0, 22], [4, 0, 20], [4, 0, 20.5], [3, 0, 22.5]]},
+  {"vertices": [[4, 0, 20], [5, 0, 22], [5, 0, 22.5], [4, 0, 20.5]]},
+  {"vertices": [[5, 0, 22], [6, 0, 20], [6, 0, 20.5], [5, 0, 22.5]]},
+  {"vertices": [[6, 0, 20], [7, 0, 22], [7, 0, 22.5], [6, 0, 20.5]]},
+  {"vertices": [[7, 0, 22], [8, 0, 20], [8, 0, 20.5], [7, 0, 22.5]]},
+  {"vertices": [[8, 0, 20], [9, 0, 22], [9, 0, 22.5], [8, 0, 20.5]]},
+  {"vertices": [[9, 0, 22], [10, 0, 20], [10, 0, 20.5], [9, 0, 22.5]]},
+  {"vertices": [[10, 0, 20], [11, 0, 22], [11, 0, 22.5], [10, 0, 20.5]]},
+  {"vertices": [[11, 0, 22], [12, 0, 20], [12, 0, 20.5], [11, 0, 22.5]]},
+  {"vertices": [[12, 0, 20], [13, 0, 22], [13, 0, 22.5], [12, 0, 20.5]]},
+  {"vertices": [[13, 0, 22], [14, 0, 20], [14, 0, 20.5], [13, 0, 22.5]]},
+  {"vertices": [[14, 0, 20], [15, 0, 22], [15, 0, 22.5], [14, 0, 20.5]]},
+  {"vertices": [[15, 0, 22], [16, 0, 20], [16, 0, 20.5], [15, 0, 22.5]]},
+  {"vertices": [[16, 0, 20], [17, 0, 22], [17, 0, 22.5], [16, 0, 20.5]]},
+  {"vertices": [[17, 0, 22], [18, 0, 20], [18, 0, 20.5], [17, 0, 22.5]]},
+  {"vertices": [[18, 0, 20], [19, 0, 22], [19, 0, 22.5], [18, 0, 20.5]]}]})";
 
 [[noreturn]] void Fail(const std::string& why)
 {
@@ -172,9 +194,10 @@ BenchHost& Host()
     return host;
 }
 
-// Round the hole, across the floor.
-const Vector3f kPathStart(0.5f, 0.0f, 5.25f);
-const Vector3f kPathEnd(11.5f, 0.0f, 6.75f);
+// Along the strip, from its first polygon to its last.
+const Vector3f kPathStart(0.5f, 0.0f, 21.25f);
+const Vector3f kPathEnd(18.5f, 0.0f, 21.25f);
+const size_t kPathCorners = 20;
 
 void RaycastNative(benchmark::State& state)
 {
@@ -224,6 +247,8 @@ void CornersNative(benchmark::State& state)
             NavMeshScripts::CalculateCornersInternal(*path, corners);
             MonoArray* copy = mono_array_new(mono_domain_get(), vector3, corners.size());
             std::memcpy(mono_array_addr_with_size(copy, sizeof(Vector3f), 0), corners.data(), corners.size() * sizeof(Vector3f));
+            if (corners.size() != kPathCorners)
+                Fail("the strip's path has " + std::to_string(corners.size()) + " corners");
             total += corners.size();
             benchmark::DoNotOptimize(copy);
         }

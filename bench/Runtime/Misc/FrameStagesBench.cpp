@@ -38,6 +38,7 @@
 #include "Support/GLES20BenchDevice.h"
 #include "Support/SampleSprite.h"
 #include "Support/StraightQuadDraws.h"
+#include "Support/TestPaths.h"
 
 #include <GLES2/gl2.h>
 #include <unistd.h>
@@ -71,7 +72,7 @@ const float kBodiesX = 40.0f;
 // The sample's managers (its MonoScripts and scene left out) and its camera.
 json FrameBundleDescription()
 {
-    json sample = json::parse(ReadBenchFile(fs::path(ORREX_CONTENT_DIR) / "SampleGame.json"));
+    json sample = json::parse(ReadBenchFile(fs::path(TestPath(ORREX_CONTENT_DIR)) / "SampleGame.json"));
     json objects = json::array();
     for (json& object : sample["files"][0]["objects"])
     {
@@ -120,8 +121,8 @@ struct Engine
 
     Engine()
     {
-        const BenchBundlePaths paths = {ORREX_DATA_TOOL_PATH, ORREX_CONTENT_DIR, ORREX_MANAGED_DIR,
-                                        ORREX_SAMPLE_BUNDLE_DIR};
+        const BenchBundlePaths paths = {TestPath(ORREX_DATA_TOOL_PATH), TestPath(ORREX_CONTENT_DIR), TestPath(ORREX_MANAGED_DIR),
+                                        TestPath(ORREX_SAMPLE_BUNDLE_DIR)};
         folder = fs::temp_directory_path() / ("orrex-frame-stages-bench-" + std::to_string(getpid()));
         std::string error;
         if (!BuildBenchBundle(FrameBundleDescription(), folder, paths, &error))
@@ -138,7 +139,7 @@ struct Engine
         settings.createDevice = &CreateDevice;
         if (!StartPlayerBundle(settings))
             return;
-        sprite = MakeSampleSprite(ORREX_CONTENT_DIR);
+        sprite = MakeSampleSprite(TestPath(ORREX_CONTENT_DIR));
         MonoClass* klass = GetMonoManager().FindClassInImages("OrrexFrameBench", "FrameStagesMover");
         if (klass == nullptr || sprite.material == nullptr)
             return;

@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferKinds.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +50,7 @@ MonoBehaviour* NewBehaviour(MonoManager& manager, const char* className)
 BenchHost StartHost()
 {
     ScriptingHostSettings settings;
-    settings.dataFolder = ORREX_BENCH_DATA_DIR;
+    settings.dataFolder = TestPath(ORREX_BENCH_DATA_DIR);
     settings.assemblyNames.push_back("OrrexScriptFieldBench.dll");
     MonoManager* manager = StartScriptingHost(settings);
     if (manager == nullptr || manager->ReloadAssembly(manager->GetAvailableAssemblyMask()) != MonoManager::kEverythingLoaded)

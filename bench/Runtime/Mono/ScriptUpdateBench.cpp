@@ -24,6 +24,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,7 +58,7 @@ T* CreateManager(int slot)
 BenchHost StartHost()
 {
     ScriptingHostSettings settings;
-    settings.dataFolder = ORREX_BENCH_DATA_DIR;
+    settings.dataFolder = TestPath(ORREX_BENCH_DATA_DIR);
     settings.assemblyNames.push_back("OrrexScriptBench.dll");
     MonoManager* manager = StartScriptingHost(settings);
     if (manager == nullptr || manager->ReloadAssembly(manager->GetAvailableAssemblyMask()) != MonoManager::kEverythingLoaded)

@@ -22,6 +22,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/RemoteCallArguments.h"
 #include "Runtime/Network/RemoteCallScripts.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +54,7 @@ NetKitPeerSettings Loopback()
 BenchHost StartHost()
 {
     ScriptingHostSettings settings;
-    settings.dataFolder = ORREX_BENCH_DATA_DIR;
+    settings.dataFolder = TestPath(ORREX_BENCH_DATA_DIR);
     settings.assemblyNames.push_back("OrrexRemoteCallBench.dll");
     MonoManager* mono = StartScriptingHost(settings);
     if (mono == nullptr || mono->ReloadAssembly(mono->GetAvailableAssemblyMask()) != MonoManager::kEverythingLoaded)

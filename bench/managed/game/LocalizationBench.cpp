@@ -11,6 +11,7 @@
 #include "PlayerBundleHost.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +30,7 @@ struct Bench
     Bench()
     {
         PlayerBundleSettings settings;
-        settings.bundleFolder = ORREX_LOCALIZATION_BENCH_BUNDLE;
+        settings.bundleFolder = TestPath(ORREX_LOCALIZATION_BENCH_BUNDLE);
         settings.assemblyNames = {"OrrexGuiKit.dll", "OrrexNativeKit.dll", "OrrexSaveData.dll", "OrrexSpriteKit.dll",
                                   "OrrexTweens.dll", "OrrexGame.dll",      "OrrexLocalizationBench.dll"};
         settings.frameTime = 1.0 / 60.0;

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +38,7 @@ struct Bench
     Bench()
     {
         PlayerBundleSettings settings;
-        settings.bundleFolder = ORREX_PLAY_BENCH_BUNDLE;
+        settings.bundleFolder = TestPath(ORREX_PLAY_BENCH_BUNDLE);
         settings.assemblyNames = {"OrrexGuiKit.dll", "OrrexNativeKit.dll", "OrrexSaveData.dll", "OrrexSpriteKit.dll",
                                   "OrrexTweens.dll", "OrrexGame.dll",      "OrrexChecks.dll",   "OrrexPlayBench.dll"};
         settings.frameTime = kFrameTime;

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ struct Bench
     Bench()
     {
         PlayerBundleSettings settings;
-        settings.bundleFolder = ORREX_PROGRESS_BENCH_BUNDLE;
+        settings.bundleFolder = TestPath(ORREX_PROGRESS_BENCH_BUNDLE);
         settings.assemblyNames = {"OrrexGuiKit.dll",  "OrrexNativeKit.dll", "OrrexSaveData.dll",     "OrrexTweens.dll",
                                   "OrrexGame.dll",    "OrrexChecks.dll",    "OrrexProgressBench.dll"};
         settings.frameTime = 1.0 / 60.0;

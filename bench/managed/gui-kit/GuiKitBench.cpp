@@ -35,6 +35,7 @@
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -139,7 +140,7 @@ struct Bench
             return;
         atexit(&RemoveInputFile);
         PlayerBundleSettings settings;
-        settings.bundleFolder = ORREX_GUI_KIT_BENCH_BUNDLE;
+        settings.bundleFolder = TestPath(ORREX_GUI_KIT_BENCH_BUNDLE);
         settings.assemblyNames = {"OrrexGuiKit.dll", "OrrexTweens.dll", "OrrexGame.dll", "OrrexChecks.dll",
                                   "OrrexGuiKitBench.dll"};
         settings.inputFile = g_InputFile;

@@ -13,6 +13,7 @@
 #include "PlayerBundleHost.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +34,7 @@ struct Bench
     Bench()
     {
         PlayerBundleSettings settings;
-        settings.bundleFolder = ORREX_SAVE_DATA_BENCH_BUNDLE;
+        settings.bundleFolder = TestPath(ORREX_SAVE_DATA_BENCH_BUNDLE);
         settings.assemblyNames = {"OrrexSaveData.dll", "OrrexSaveDataBench.dll"};
         if (!StartPlayerBundle(settings))
             return;

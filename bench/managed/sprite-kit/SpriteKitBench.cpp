@@ -14,6 +14,7 @@
 #include "PlayerBundleHost.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,7 @@ struct Bench
     Bench()
     {
         PlayerBundleSettings settings;
-        settings.bundleFolder = ORREX_SPRITE_KIT_BENCH_BUNDLE;
+        settings.bundleFolder = TestPath(ORREX_SPRITE_KIT_BENCH_BUNDLE);
         settings.assemblyNames = {"OrrexTweens.dll", "OrrexSpriteKit.dll", "OrrexSpriteKitBench.dll"};
         settings.frameTime = 1.0 / 60.0;
         if (!StartPlayerBundle(settings))

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +39,7 @@ struct Bench
     Bench()
     {
         PlayerBundleSettings settings;
-        settings.bundleFolder = ORREX_TWEEN_BENCH_BUNDLE;
+        settings.bundleFolder = TestPath(ORREX_TWEEN_BENCH_BUNDLE);
         settings.assemblyNames = {"OrrexTweens.dll", "OrrexTweenBench.dll"};
         settings.frameTime = 1.0 / 60.0;
         if (!StartPlayerBundle(settings))

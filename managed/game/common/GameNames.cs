@@ -68,6 +68,8 @@ public static class GameNames
     // Tags compared with GameObject.tag or CompareTag.
     public static class Tags
     {
+        // The colliders whose trigger messages turn the creature.
+        public const string CreatureTrigger = "creatureTrigger";
     }
 
     // Layer numbers, and the layer found by name (LayerMask.NameToLayer).
@@ -99,6 +101,22 @@ public static class GameNames
         public const string CritterNibble = "critterNibble";
         public const string CritterEntryRest = "critterEntryRest";
         public const string CritterKnock = "critterKnock";
+        // The creature's transform clips.
+        public const string CreatureRest1 = "creatureRest1";
+        public const string CreatureRest2 = "creatureRest2";
+        public const string CreatureRest3 = "creatureRest3";
+        public const string CreatureRest4 = "creatureRest4";
+        public const string CreatureIdle1 = "creatureIdle1";
+        public const string CreatureIdle2 = "creatureIdle2";
+        public const string CreatureIdle3 = "creatureIdle3";
+        public const string CreatureIdle4 = "creatureIdle4";
+        public const string CreatureIdle5 = "creatureIdle5";
+        public const string CreatureRun = "creatureRun";
+        public const string CreatureWalkA = "creatureWalkA";
+        public const string CreatureWalkB = "creatureWalkB";
+        public const string CreatureRunA = "creatureRunA";
+        public const string CreatureRunB = "creatureRunB";
+        public const string CreatureHit = "creatureHit";
     }
 
     // Sound clip names.
@@ -135,6 +153,18 @@ public static class GameNames
         public const string CritterVoice = "critterVoice";
         // The end of a game.
         public const string PlayEnd = "playEnd";
+        // The creature's eleven clips (the third also its run-away sound).
+        public const string CreatureSound1 = "creatureSound1";
+        public const string CreatureSound2 = "creatureSound2";
+        public const string CreatureSound3 = "creatureSound3";
+        public const string CreatureSound4 = "creatureSound4";
+        public const string CreatureSound5 = "creatureSound5";
+        public const string CreatureSound6 = "creatureSound6";
+        public const string CreatureSound7 = "creatureSound7";
+        public const string CreatureSound8 = "creatureSound8";
+        public const string CreatureSound9 = "creatureSound9";
+        public const string CreatureSound10 = "creatureSound10";
+        public const string CreatureSound11 = "creatureSound11";
     }
 
     // Material names compared by scripts.
@@ -263,6 +293,35 @@ public static class GameNames
         public const string CritterSideRun = "side run";
         public const string CritterBackOff = "back off";
         public const string CritterReady = "ready";
+
+        // The creature's activities (CreatureController.stateText).
+        public const string CreatureRunAway = "creature runs away";
+        public const string CreatureReact = "creature reacts";
+        public const string CreatureTwitch = "creature twitches";
+        public const string CreatureDash = "creature dashes";
+        public const string CreaturePivotTurn = "creature turns";
+        public const string CreatureExplore = "creature explores";
+        // Where a dash from an edge first turns (CreatureController.dashDirection).
+        public const string CreatureToBottomRight = "to bottom right";
+        public const string CreatureToTopRight = "to top right";
+        public const string CreatureToBottomLeft = "to bottom left";
+        public const string CreatureToTopLeft = "to top left";
+        public const string CreatureToRightCentre = "to right centre";
+        public const string CreatureToLeftCentre = "to left centre";
+        public const string CreatureToBottomCentre = "to bottom centre";
+        public const string CreatureToTopCentre = "to top centre";
+        // The creature's sound cues (CreatureController.PlaySoundCue).
+        public const string CueWalk = "walk";
+        public const string CueRun = "run";
+        public const string CueAlarm = "alarm";
+        public const string CueHit = "hit";
+        public const string CueQuiet = "quiet";
+        // Coroutines started and stopped by name: each is its method's name.
+        public const string CreatureWiggleRoutine = "Wiggle";
+        public const string CreatureFaceRoutine = "FaceToward";
+        public const string CreatureRotateRoutine = "RotateTo";
+        public const string CreaturePushRoutine = "PushLoop";
+        public const string TiltRoutine = "TiltTracker";
     }
 
     // The quality levels of the three device tiers (tier 1 the strongest).

@@ -3,6 +3,7 @@
 // prints it. ORREX_UPDATE_GOLDENS=1 rewrites the golden files.
 #include "ShaderLangTestContext.h"
 #include "ShaderParseJSON.h"
+#include "Support/TestPaths.h"
 
 #include <cstdlib>
 #include <dirent.h>
@@ -23,7 +24,7 @@ std::string ReadFile(const std::string& path)
 std::vector<std::string> CorpusNames()
 {
     std::vector<std::string> names;
-    DIR* dir = opendir(ORREX_SHADER_CORPUS_DIR);
+    DIR* dir = opendir(TestPath(ORREX_SHADER_CORPUS_DIR));
     if (dir == nullptr)
         return names;
     while (dirent* entry = readdir(dir))
@@ -54,7 +55,7 @@ TEST_F(ShaderCorpusTest, EveryShaderParsesIntoItsGoldenFile)
         // the command does.
         CleanupShaderLang();
         InitShaderLang();
-        const std::string base = std::string(ORREX_SHADER_CORPUS_DIR) + "/" + name;
+        const std::string base = std::string(TestPath(ORREX_SHADER_CORPUS_DIR)) + "/" + name;
         ParsedShader shader = Parse(ReadFile(base + ".shader"));
         std::string printed = ShaderParseToJSON(shader.get(), errors).dump(2) + "\n";
         if (update != nullptr && std::string(update) == "1")

@@ -6,6 +6,7 @@
 #include "Support/LocalHTTPServer.h"
 #include "Runtime/Utilities/FileContents.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ namespace
 {
 bool MakeMovie(const std::string& path, const std::string& arguments)
 {
-    return std::system(("'" + std::string(ORREX_MAKE_MOVIE_PATH) + "' '" + path + "' " + arguments).c_str()) == 0;
+    return std::system(("'" + std::string(TestPath(ORREX_MAKE_MOVIE_PATH)) + "' '" + path + "' " + arguments).c_str()) == 0;
 }
 
 bool NearColour(const uint8_t* pixel, int r, int g, int b)

@@ -9,12 +9,13 @@
 #include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoTestContext.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const bool g_Installed = (MonoTestContext::Install(ORREX_TEST_ASSEMBLY_DIR, {"OrrexNotificationFixtures.dll"}), true);
+const bool g_Installed = (MonoTestContext::Install(TestPath(ORREX_TEST_ASSEMBLY_DIR), {"OrrexNotificationFixtures.dll"}), true);
 
 const char* const kInvalid = "OrrexEngine.OrrexException: Invalid key/value type.";
 

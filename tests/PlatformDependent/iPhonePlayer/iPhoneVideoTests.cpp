@@ -16,6 +16,7 @@
 #include "Support/LogCapture.h"
 #include "PlayerTestContext.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ protected:
         SetManagerInTable(kBuildSettingsIndex, settings);
         SetPlayerPauseStateOnly(kPlayerRunning);
         std::filesystem::create_directories(bundle / "Data/Raw");
-        const std::string command = std::string("'") + ORREX_MAKE_MOVIE_PATH + "' '" + (bundle / "Data/Raw/clip.mp4") +
+        const std::string command = std::string("'") + TestPath(ORREX_MAKE_MOVIE_PATH) + "' '" + (bundle / "Data/Raw/clip.mp4") +
                                     "' 64 48 5 40 E628C8";
         ASSERT_EQ(0, std::system(command.c_str()));
         std::ofstream(bundle / "Data/Raw/bad.mp4") << "no movie";

@@ -5,6 +5,7 @@
 #include "Runtime/Audio/AudioScriptBufferManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestContext.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace
 {
-const bool g_Installed = (MonoTestContext::Install(ORREX_TEST_ASSEMBLY_DIR, {}), true);
+const bool g_Installed = (MonoTestContext::Install(TestPath(ORREX_TEST_ASSEMBLY_DIR), {}), true);
 
 float* Elements(MonoArray* array)
 {

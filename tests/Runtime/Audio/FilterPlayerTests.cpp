@@ -5,6 +5,7 @@
 
 #include "Classes/PlayerSubprocess.h"
 #include "Platform/soundkit/Support/SoundTestFiles.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,7 +26,7 @@ const int kRate = 44100;
 nlohmann::json WithFilteredSource(const std::vector<float>& samples, bool loop, int filterClassID,
                                   const char* filterClass, nlohmann::json filterFields)
 {
-    std::ifstream in(ORREX_SAMPLE_DESCRIPTION);
+    std::ifstream in(TestPath(ORREX_SAMPLE_DESCRIPTION));
     nlohmann::json description = nlohmann::json::parse(in);
     const std::vector<unsigned char> wav = EncodeTestFile(samples, kRate, 1, kTestWav16);
     for (nlohmann::json& file : description["files"])
@@ -76,11 +77,11 @@ protected:
         fs::remove_all(m_Dir);
         fs::create_directories(m_Dir / "bundle" / "Data");
         // The description's inputs, beside it.
-        const fs::path content = fs::path(ORREX_SAMPLE_DESCRIPTION).parent_path();
+        const fs::path content = fs::path(TestPath(ORREX_SAMPLE_DESCRIPTION)).parent_path();
         for (const fs::directory_entry& entry : fs::directory_iterator(content))
             fs::create_symlink(entry.path(), m_Dir / entry.path().filename());
-        fs::create_directory_symlink(ORREX_MANAGED_DIR, m_Dir / "bundle" / "Data" / "Managed");
-        fs::create_symlink(fs::path(ORREX_SAMPLE_BUNDLE_DIR) / "Data" / "orrex default resources",
+        fs::create_directory_symlink(TestPath(ORREX_MANAGED_DIR), m_Dir / "bundle" / "Data" / "Managed");
+        fs::create_symlink(fs::path(TestPath(ORREX_SAMPLE_BUNDLE_DIR)) / "Data" / "orrex default resources",
                            m_Dir / "bundle" / "Data" / "orrex default resources");
     }
     void TearDown() override { fs::remove_all(m_Dir); }
@@ -91,12 +92,12 @@ protected:
         const fs::path json = m_Dir / "Filtered.json";
         std::ofstream(json) << description.dump();
         const fs::path data = m_Dir / "bundle" / "Data";
-        const PlayerRun build = RunPlayerSubprocess(ORREX_DATA_TOOL_PATH, "build '" + json.string() + "' '" +
+        const PlayerRun build = RunPlayerSubprocess(TestPath(ORREX_DATA_TOOL_PATH), "build '" + json.string() + "' '" +
                                                                               data.string() + "' --managed '" +
-                                                                              ORREX_MANAGED_DIR + "'");
+                                                                              TestPath(ORREX_MANAGED_DIR) + "'");
         EXPECT_EQ(0, build.status) << build.output;
         const fs::path wav = m_Dir / "mix.wav";
-        const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" + (m_Dir / "bundle").string() +
+        const PlayerRun run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + (m_Dir / "bundle").string() +
                                                                          "' --frames 100 --frame-time 0.02 "
                                                                          "--audio-out '" +
                                                                          wav.string() + "'");

@@ -3,6 +3,7 @@
 // plays on awake, then silence, and the same bytes on every run.
 #include "Classes/PlayerSubprocess.h"
 #include "Platform/soundkit/Support/SoundTestFiles.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ const int kRate = 44100;
 
 PlayerRun PlayToWav(const std::string& wavPath)
 {
-    return RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_SAMPLE_BUNDLE_DIR) +
+    return RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_SAMPLE_BUNDLE_DIR)) +
                                                       "' --frames 100 --frame-time 0.02 --audio-out '" + wavPath + "'");
 }
 

@@ -4,6 +4,7 @@
 // each; the player mixes it to a WAV file with a fixed frame time.
 #include "Classes/PlayerSubprocess.h"
 #include "Platform/soundkit/Support/SoundTestFiles.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ const int kRate = 44100;
 
 PlayerRun PlayToWav(const std::string& wavPath)
 {
-    return RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_SCRIPT_AUDIO_BUNDLE_DIR) +
+    return RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_SCRIPT_AUDIO_BUNDLE_DIR)) +
                                                       "' --frames 250 --frame-time 0.02 --audio-out '" + wavPath + "'");
 }
 

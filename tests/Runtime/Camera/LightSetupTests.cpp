@@ -16,7 +16,9 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 #include <cmath>
 
@@ -98,14 +100,14 @@ TEST_F(LightSetupTest, LightmapKeywordsTexturesAndMatrix)
         EXPECT_EQ(!c.directional, KeywordOn("DIRLIGHTMAP_OFF"));
     }
     const BuiltinShaderParamValues& params = device.GetBuiltinParamValues();
-    EXPECT_EQ(9, params.texEnvParams[kShaderTexEnvOrrexLightmapThird].GetAssignedTexture());
+    EXPECT_EQ(9, ShaderLang::GetBuiltinTexEnv(kShaderTexEnvOrrexLightmapThird).GetAssignedTexture());
 
     // Only a main lightmap: the others become the black texture, replacing
     // the directional entry's 8 and 9.
     SetupObjectLightmaps(0, st, true);
-    EXPECT_EQ(7, params.texEnvParams[kShaderTexEnvOrrexLightmap].GetAssignedTexture());
-    EXPECT_EQ(GetBlackTextureId(), params.texEnvParams[kShaderTexEnvOrrexLightmapInd].GetAssignedTexture());
-    EXPECT_EQ(GetBlackTextureId(), params.texEnvParams[kShaderTexEnvOrrexLightmapThird].GetAssignedTexture());
+    EXPECT_EQ(7, ShaderLang::GetBuiltinTexEnv(kShaderTexEnvOrrexLightmap).GetAssignedTexture());
+    EXPECT_EQ(GetBlackTextureId(), ShaderLang::GetBuiltinTexEnv(kShaderTexEnvOrrexLightmapInd).GetAssignedTexture());
+    EXPECT_EQ(GetBlackTextureId(), ShaderLang::GetBuiltinTexEnv(kShaderTexEnvOrrexLightmapThird).GetAssignedTexture());
     const Vector4f writtenST = params.GetVectorParam(kShaderVecLightmapST);
     EXPECT_EQ(0.25f, writtenST.y);
     // (u, v) -> (u x + z, v y + w).

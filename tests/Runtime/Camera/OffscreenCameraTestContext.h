@@ -12,6 +12,7 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "tests/Runtime/GfxDevice/SurfaceRecordingGfxDevice.h"
+#include "Support/TestPaths.h"
 
 #include <algorithm>
 #include <string>
@@ -46,7 +47,7 @@ inline void LoadBuiltinResources()
     static PathNamePersistentManager* manager = nullptr;
     if (manager == nullptr && GetPersistentManager() == nullptr)
         manager = new PathNamePersistentManager(4);
-    GetPersistentManager()->RemapPathName(kBuiltinResourcesPath, ORREX_BUILTIN_RESOURCES_PATH);
+    GetPersistentManager()->RemapPathName(kBuiltinResourcesPath, TestPath(ORREX_BUILTIN_RESOURCES_PATH));
     GetDefaultResourceStore().Build();
 }
 

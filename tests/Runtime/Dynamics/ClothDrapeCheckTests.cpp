@@ -9,6 +9,7 @@
 #include "Classes/PNGFile.h"
 #include "Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ protected:
         TemporaryFolder out;
         const std::string first = out / "a.png", last = out / "b.png";
         s_Run = new PlayerRun(RunPlayerSubprocess(
-            ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_CLOTH_DRAPE_BUNDLE_DIR) +
+            TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_CLOTH_DRAPE_BUNDLE_DIR)) +
                                    "' --frames 250 --frame-time 0.02 --screenshot 2:'" + first +
                                    "' --screenshot 250:'" + last + "'"));
         s_First = new PNGImage;

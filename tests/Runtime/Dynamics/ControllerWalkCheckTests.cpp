@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ CharacterController* FindWalker()
 TEST(ControllerWalkCheck, TheWalkerClimbsTheStepSlidesAlongTheWallAndStopsAtTheBlock)
 {
     PlayerBundleSettings settings;
-    settings.bundleFolder = ORREX_CONTROLLER_BUNDLE_DIR;
+    settings.bundleFolder = TestPath(ORREX_CONTROLLER_BUNDLE_DIR);
     settings.frameTime = 0.02;
     ASSERT_TRUE(StartPlayerBundle(settings));
     CharacterController* walker = FindWalker();

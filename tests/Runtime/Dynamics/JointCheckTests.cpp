@@ -6,6 +6,7 @@
 // (surface y = -0.17633 x for x < 0) onto flat ground and comes to rest,
 // logging its pose every 50 frames.
 #include "Classes/PlayerSubprocess.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +77,8 @@ void End(const Pose& p, double offset, double& x, double& y)
 
 TEST(HingeChainCheck, TheLinksStayJoinedInTheirPlaneAndTheWeightBreaksOffAndFalls)
 {
-    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, std::string("--bundle '") +
-                                                                     ORREX_PHYSICS_CHECKS_DIR +
+    const PlayerRun run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), std::string("--bundle '") +
+                                                                     TestPath(ORREX_PHYSICS_CHECKS_DIR) +
                                                                      "/HingeChain' --frames 500 --frame-time 0.02");
     ASSERT_EQ(0, run.status) << run.output;
     const std::map<std::string, std::vector<Pose>> poses = Poses(run.output);
@@ -117,8 +118,8 @@ TEST(HingeChainCheck, TheLinksStayJoinedInTheirPlaneAndTheWeightBreaksOffAndFall
 
 TEST(CarCheck, TheCarRollsDownTheRampOnItsWheelsAndComesToRest)
 {
-    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, std::string("--bundle '") +
-                                                                     ORREX_PHYSICS_CHECKS_DIR +
+    const PlayerRun run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), std::string("--bundle '") +
+                                                                     TestPath(ORREX_PHYSICS_CHECKS_DIR) +
                                                                      "/Car' --frames 800 --frame-time 0.02");
     ASSERT_EQ(0, run.status) << run.output;
     const std::map<std::string, std::vector<Pose>> poses = Poses(run.output);

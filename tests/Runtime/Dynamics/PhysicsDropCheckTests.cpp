@@ -3,6 +3,7 @@
 // probe logs its trigger and collision messages with the frame and its final
 // pose. The frames are checked against the integrator's prediction.
 #include "Classes/PlayerSubprocess.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct Message
 
 PlayerRun RunDrop()
 {
-    return RunPlayerSubprocess(ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_PHYSICS_DROP_BUNDLE_DIR +
+    return RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), std::string("--bundle '") + TestPath(ORREX_PHYSICS_DROP_BUNDLE_DIR) +
                                                       "' --frames 150 --frame-time 0.02");
 }
 

@@ -4,6 +4,7 @@
 // without gravity by its script, then pulled down onto a sphere by an
 // external acceleration.
 #include "Classes/PlayerSubprocess.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ std::vector<std::string> CheckLines(const std::string& output, const std::string
 
 PlayerRun Play(const char* bundle)
 {
-    return RunPlayerSubprocess(ORREX_PLAYER_PATH, std::string("--bundle '") + bundle + "' --frames 300 --frame-time 0.02");
+    return RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), std::string("--bundle '") + bundle + "' --frames 300 --frame-time 0.02");
 }
 
 // The walker starts at the origin going (1.5, 0, 0.5): it reaches the wall's
@@ -37,7 +38,7 @@ PlayerRun Play(const char* bundle)
 // both.
 TEST(ScriptedControllerCheck, TheWalkersScriptMeetsEachColliderInTurnAndStopsAtTheBlock)
 {
-    const PlayerRun run = Play(ORREX_SCRIPTED_CONTROLLER_BUNDLE_DIR);
+    const PlayerRun run = Play(TestPath(ORREX_SCRIPTED_CONTROLLER_BUNDLE_DIR));
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = CheckLines(run.output, "controller-check ");
     ASSERT_EQ(5u, lines.size()) << run.output;
@@ -53,7 +54,7 @@ TEST(ScriptedControllerCheck, TheWalkersScriptMeetsEachColliderInTurnAndStopsAtT
 
 TEST(ScriptedClothCheck, TheSheetHoldsStillWithoutGravityAndDrapesUnderItsAcceleration)
 {
-    const PlayerRun run = Play(ORREX_SCRIPTED_CLOTH_BUNDLE_DIR);
+    const PlayerRun run = Play(TestPath(ORREX_SCRIPTED_CLOTH_BUNDLE_DIR));
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = CheckLines(run.output, "cloth-check ");
     ASSERT_EQ(3u, lines.size()) << run.output;

@@ -2,6 +2,7 @@
 // drop whose probes log what a ray, the trigger messages and the collision
 // messages hand their scripts.
 #include "Classes/PlayerSubprocess.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ size_t Count(const std::vector<std::string>& lines, const std::string& wanted)
 
 TEST(ScriptedDropCheck, ScriptsGetTheRayHitTheTriggerCollidersAndBothSidesOfTheCollision)
 {
-    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_SCRIPTED_DROP_BUNDLE_DIR +
+    const PlayerRun run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), std::string("--bundle '") + TestPath(ORREX_SCRIPTED_DROP_BUNDLE_DIR) +
                                                                      "' --frames 90 --frame-time 0.02");
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = CheckLines(run.output);

@@ -10,12 +10,13 @@
 #include "Runtime/Mono/MonoTestContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Support/LogCapture.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const std::string kFixtures = ORREX_TEST_SOURCE_DIR "/managed/BindingFixtures.cs";
+const std::string kFixtures = std::string(TestPath(ORREX_TEST_SOURCE_DIR)) + "/managed/BindingFixtures.cs";
 
 MonoObject* FindObjectBinding(int instanceID)
 {

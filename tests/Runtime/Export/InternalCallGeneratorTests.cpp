@@ -2,6 +2,8 @@
 // mirrored value types appear in native signatures, the rows it refuses (each
 // named by file and line), a generated binding the compiler rejects at its
 // row, and the C# of generated properties.
+#include "Support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -69,9 +71,9 @@ public:
     {
         GeneratorRun run;
         // OrrexEngine.dll, which the fixtures reference, is found through MONO_PATH.
-        run.status = Run(std::string("MONO_PATH=") + ORREX_MANAGED_DIR + " " + ORREX_MONO + " " + ORREX_INTERNAL_CALL_GENERATOR +
-                             " native " + m_Area + " " + ORREX_TEST_ASSEMBLY_DIR + "/" + assembly + " " + Output() + " " +
-                             m_Area + " " + ORREX_BINDING_AREAS_DIR + "/math",
+        run.status = Run(std::string("MONO_PATH=") + TestPath(ORREX_MANAGED_DIR) + " " + ORREX_MONO + " " + TestPath(ORREX_INTERNAL_CALL_GENERATOR) +
+                             " native " + m_Area + " " + TestPath(ORREX_TEST_ASSEMBLY_DIR) + "/" + assembly + " " + Output() + " " +
+                             m_Area + " " + TestPath(ORREX_BINDING_AREAS_DIR) + "/math",
                          &run.output);
         run.declarations = ReadFile(Output() + "/FixturesInternalCalls.gen.h");
         run.bindings = ReadFile(Output() + "/FixturesBindings.gen.cpp");
@@ -82,8 +84,8 @@ public:
     GeneratorRun Registration(const std::string& assembly) const
     {
         GeneratorRun run;
-        run.status = Run(std::string("MONO_PATH=") + ORREX_MANAGED_DIR + " " + ORREX_MONO + " " + ORREX_INTERNAL_CALL_GENERATOR +
-                             " registration " + ORREX_TEST_ASSEMBLY_DIR + "/" + assembly + " " + Output() + " " + m_Area,
+        run.status = Run(std::string("MONO_PATH=") + TestPath(ORREX_MANAGED_DIR) + " " + ORREX_MONO + " " + TestPath(ORREX_INTERNAL_CALL_GENERATOR) +
+                             " registration " + TestPath(ORREX_TEST_ASSEMBLY_DIR) + "/" + assembly + " " + Output() + " " + m_Area,
                          &run.output);
         return run;
     }
@@ -91,8 +93,8 @@ public:
     GeneratorRun Managed() const
     {
         GeneratorRun run;
-        run.status = Run(std::string(ORREX_MONO) + " " + ORREX_INTERNAL_CALL_GENERATOR + " managed " + m_Folder +
-                             "/Properties.gen.cs " + m_Area + " " + ORREX_BINDING_AREAS_DIR + "/math",
+        run.status = Run(std::string(ORREX_MONO) + " " + TestPath(ORREX_INTERNAL_CALL_GENERATOR) + " managed " + m_Folder +
+                             "/Properties.gen.cs " + m_Area + " " + TestPath(ORREX_BINDING_AREAS_DIR) + "/math",
                          &run.output);
         run.managed = ReadFile(m_Folder + "/Properties.gen.cs");
         return run;
@@ -101,7 +103,7 @@ public:
     // Compiles the generated bindings as the build does, without linking.
     int Compile(std::string* output) const
     {
-        return Run(std::string(ORREX_CXX_COMPILER) + " -std=c++17 -fsyntax-only -I" + ORREX_SOURCE_ROOT + " -I" + ORREX_GENERATED_INCLUDE_DIR + " -I" +
+        return Run(std::string(ORREX_CXX_COMPILER) + " -std=c++17 -fsyntax-only -I" + TestPath(ORREX_SOURCE_ROOT) + " -I" + TestPath(ORREX_GENERATED_INCLUDE_DIR) + " -I" +
                        ORREX_MONO_INCLUDE_DIR + " -I" + Output() + " " + Output() + "/FixturesBindings.gen.cpp",
                    output);
     }

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Support/TestPaths.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ public:
         SetMainThreadID(GetCurrentThreadID());
         Object::RegisterClassCallbacks(kTestSpotLightClassID, &RegisterTestSpotLightType, nullptr, nullptr);
         PlayerBundleSettings settings;
-        settings.bundleFolder = ORREX_SAMPLE_BUNDLE_DIR;
+        settings.bundleFolder = TestPath(ORREX_SAMPLE_BUNDLE_DIR);
         ASSERT_TRUE(StartPlayerBundle(settings));
     }
 };

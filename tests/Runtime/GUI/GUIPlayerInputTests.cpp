@@ -17,6 +17,7 @@
 #include "Runtime/GUI/GUIStyle.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@
 namespace
 {
 const char* const kInputScript = "frame 2\ntouch 1 began 60 60\nframe 3\ntouch 1 ended\n";
-const char* const kScreenshot = ORREX_TEST_OUTPUT_DIR "/GUIDispatch.png";
+const std::string kScreenshot = std::string(TestPath(ORREX_TEST_OUTPUT_DIR)) + "/GUIDispatch.png";
 const Rectf kRedBox(40.0f, 40.0f, 160.0f, 80.0f);
 const Rectf kBlueBox(120.0f, 60.0f, 160.0f, 80.0f);
 const Rectf kBlueClip(0.0f, 0.0f, 250.0f, 320.0f);
@@ -151,16 +152,16 @@ RunningPlayer& Player()
     SetSandboxRoot(running->folder.Path());
     const std::string inputPath = running->folder / "input.txt";
     std::ofstream(inputPath) << kInputScript;
-    unlink(kScreenshot);
+    unlink(kScreenshot.c_str());
 
-    std::vector<std::string> words = {"orrex-player", "--bundle", ORREX_TEXT_CHECKS_DIR, "--frame-time", "0.0166667",
+    std::vector<std::string> words = {"orrex-player", "--bundle", TestPath(ORREX_TEXT_CHECKS_DIR), "--frame-time", "0.0166667",
                                       "--input",      inputPath,  "--screenshot",        std::string("6:") + kScreenshot};
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(&word[0]);
     PlayerOptions options;
     std::string problem;
-    EXPECT_EQ(ParsePlayerOptions(int(argv.size()), argv.data(), ORREX_TEXT_CHECKS_DIR, &options, &problem), kRunPlayer)
+    EXPECT_EQ(ParsePlayerOptions(int(argv.size()), argv.data(), TestPath(ORREX_TEXT_CHECKS_DIR), &options, &problem), kRunPlayer)
         << problem;
     running->host.reset(new AppController(options));
     UIApplication::SharedApplication().SetDelegate(running->host.get());

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Shaders/Material.h"
 #include "Support/LogCapture.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace
 {
 std::string ReadShader(const char* name)
 {
-    std::ifstream file(std::string(ORREX_CONTENT_DIR) + "/" + name);
+    std::ifstream file(std::string(TestPath(ORREX_CONTENT_DIR)) + "/" + name);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();

@@ -5,8 +5,9 @@
 #include "RenderTextureTestContext.h"
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Graphics/TextureServices.h"
+#include "Runtime/Shaders/GlobalProperties.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Support/LogCapture.h"
 #include "Support/ObjectBytes.h"
 #include "opengles20/Support/GLCallRecorder.h"

@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/PathNames.h"
 #include "Support/TestTexture.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
+#include "Support/TestPaths.h"
 
 #include <cstring>
 #include <memory>
@@ -40,7 +41,7 @@ protected:
 TEST_F(SpriteDrawTest, TheSampleSpriteDrawsExactly)
 {
     const std::string previousBase = GetBaseDirectory();
-    SetBaseDirectory(ORREX_SAMPLE_DATA_DIR);
+    SetBaseDirectory(TestPath(ORREX_SAMPLE_DATA_DIR));
     {
         std::unique_ptr<PathNamePersistentManager> manager(new PathNamePersistentManager(2));
         Texture2D* sprite = DynamicObjectCast<Texture2D>(

@@ -20,6 +20,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNames.h"
 #include "Support/LogCapture.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ std::map<std::string, GameObject*> LiveGameObjectsByName()
 // Each stage runs once per process, so the stages are one scenario.
 TEST(PlayerStartup, StagesLoadTheManagersAndTheFirstSceneOfMainData)
 {
-    const std::string bundle = ORREX_SAMPLE_BUNDLE_DIR;
+    const std::string bundle = TestPath(ORREX_SAMPLE_BUNDLE_DIR);
     const std::string data = AppendPathComponent(bundle, "Data");
     ManagedSearchPaths paths;
     paths.push_back(AppendPathComponent(data, "Managed"));

@@ -5,12 +5,13 @@
 #include "Runtime/Mono/MonoTestContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Support/LogCapture.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const std::string kFixtures = ORREX_TEST_SOURCE_DIR "/managed/HostFixtures.cs";
+const std::string kFixtures = std::string(TestPath(ORREX_TEST_SOURCE_DIR)) + "/managed/HostFixtures.cs";
 
 TEST(ScriptSourcePosition, FirstEntryUnlessItIsAnAbsolutePathOutsideTheProject)
 {
@@ -107,7 +108,7 @@ TEST_F(ScriptingExceptionTest, AFailingExtractionIsReported)
 
 TEST_F(ScriptingExceptionTest, ProjectFolderIsCutFromPaths)
 {
-    SetProjectFolder(ORREX_TEST_SOURCE_DIR);
+    SetProjectFolder(TestPath(ORREX_TEST_SOURCE_DIR));
     ASSERT_EQ(MonoTestContext::ReloadAll(), MonoManager::kEverythingLoaded);
     CapturedLogEntry entry = LogOnce(ThrownBy("Exceptions", "ThrowNested"), 0, "");
     SetProjectFolder("");

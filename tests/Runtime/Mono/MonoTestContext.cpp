@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/PathNames.h"
 
 #include "Support/SourceLines.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ public:
         State().dataFolder = folder;
         const std::string managed = AppendPathComponent(State().dataFolder, "Managed");
         ASSERT_TRUE(CreateDirectory(managed));
-        LinkAssembly(ORREX_MANAGED_BUILD_DIR, "OrrexEngine.dll", managed);
+        LinkAssembly(TestPath(ORREX_MANAGED_BUILD_DIR), "OrrexEngine.dll", managed);
         ScriptingHostSettings settings;
         settings.dataFolder = State().dataFolder;
         settings.registerClasses = &RegisterTestClasses;

@@ -28,6 +28,7 @@
 #include "Runtime/Scripting/ScriptingUtilities.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/PathNames.h"
+#include "Support/TestPaths.h"
 
 #include <map>
 #include <unistd.h>
@@ -180,8 +181,8 @@ public:
         state.dataFolder = folder;
         const std::string managed = AppendPathComponent(state.dataFolder, "Managed");
         ASSERT_TRUE(CreateDirectory(managed));
-        LinkAssembly(ORREX_MANAGED_BUILD_DIR, "OrrexEngine.dll", managed);
-        LinkAssembly(ORREX_SCRIPT_FIXTURES_DIR, "OrrexScriptFixtures.dll", managed);
+        LinkAssembly(TestPath(ORREX_MANAGED_BUILD_DIR), "OrrexEngine.dll", managed);
+        LinkAssembly(TestPath(ORREX_SCRIPT_FIXTURES_DIR), "OrrexScriptFixtures.dll", managed);
         SetBaseDirectory(state.dataFolder);
 
         ManagedSearchPaths paths;
@@ -309,7 +310,7 @@ ManualTimeSource& Clock()
 
 std::string FixtureSource(const char* fileName)
 {
-    return std::string(ORREX_SCRIPT_FIXTURES_SOURCE_DIR) + "/" + fileName;
+    return std::string(TestPath(ORREX_SCRIPT_FIXTURES_SOURCE_DIR)) + "/" + fileName;
 }
 } // namespace ScriptTestContext
 

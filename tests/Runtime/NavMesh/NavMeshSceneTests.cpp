@@ -13,6 +13,7 @@
 #include "Runtime/NavMesh/NavMeshPath.h"
 #include "Runtime/NavMesh/NavMeshScriptQueries.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -161,8 +162,8 @@ TEST(NavMeshScene, TwoRunnersPassThePillarOnOppositeSidesTheSameWayTwice)
     const fs::path data = fs::path(bundle.Path()) / "Data";
     fs::create_directories(data);
     for (const char* name : {"mainData", "sharedassets0.assets"})
-        fs::copy_file(fs::path(ORREX_NAV_CHECKS_BUNDLE_DIR) / "Data" / name, data / name);
-    fs::create_directory_symlink(fs::path(ORREX_SAMPLE_BUNDLE_DIR) / "Data" / "Managed", data / "Managed");
+        fs::copy_file(fs::path(TestPath(ORREX_NAV_CHECKS_BUNDLE_DIR)) / "Data" / name, data / name);
+    fs::create_directory_symlink(fs::path(TestPath(ORREX_SAMPLE_BUNDLE_DIR)) / "Data" / "Managed", data / "Managed");
 
     PlayerBundleSettings settings;
     settings.bundleFolder = bundle.Path();

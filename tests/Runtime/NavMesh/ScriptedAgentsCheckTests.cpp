@@ -2,6 +2,7 @@
 // script logs the layer, sample and ray queries, the link record it finds on
 // the link across the hole, and how close to its destination it ended.
 #include "Classes/PlayerSubprocess.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ std::vector<std::string> CheckLines(const std::string& output)
 
 TEST(ScriptedAgentsCheck, TheScriptQueriesCrossesTheLinkAndArrives)
 {
-    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_SCRIPTED_AGENTS_BUNDLE_DIR +
+    const PlayerRun run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), std::string("--bundle '") + TestPath(ORREX_SCRIPTED_AGENTS_BUNDLE_DIR) +
                                                                      "' --frames 300 --frame-time 0.0333333");
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = CheckLines(run.output);

@@ -8,6 +8,7 @@
 #include "NetworkPlayerRole.h"
 
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Support/TestPaths.h"
 
 #include <csignal>
 #include <cstdio>
@@ -31,8 +32,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipes[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipes[0]);
-        const char* argv[] = { ORREX_NETSERVICES_TOOL, role, "--port", "0", "--lifetime", "60", nullptr };
-        if (posix_spawn(&m_Pid, ORREX_NETSERVICES_TOOL, &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+        const char* argv[] = { TestPath(ORREX_NETSERVICES_TOOL), role, "--port", "0", "--lifetime", "60", nullptr };
+        if (posix_spawn(&m_Pid, TestPath(ORREX_NETSERVICES_TOOL), &actions, nullptr, const_cast<char**>(argv), environ) != 0)
             m_Pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(pipes[1]);

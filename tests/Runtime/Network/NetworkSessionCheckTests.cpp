@@ -4,6 +4,7 @@
 // with a remote call and a synchronised counter, the client answers and
 // leaves, and both quit by themselves.
 #include "ChildPlayer.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ std::vector<std::string> Environment(const char* role, int port, const std::stri
 
 std::vector<std::string> PlayerArguments()
 {
-    return { "--bundle", ORREX_NETWORK_SESSION_BUNDLE_DIR, "--frames", "1800" };
+    return { "--bundle", TestPath(ORREX_NETWORK_SESSION_BUNDLE_DIR), "--frames", "1800" };
 }
 
 std::string Output(const ChildPlayer& player)
@@ -78,7 +79,7 @@ TEST(NetworkSessionCheck, ServerAndClientGreetAnswerSynchroniseAndLeave)
     {
         port = FreePort();
         ASSERT_GT(port, 0);
-        server.reset(new ChildPlayer(ORREX_PLAYER_PATH, PlayerArguments(), Environment("server", port, serverFolder)));
+        server.reset(new ChildPlayer(TestPath(ORREX_PLAYER_PATH), PlayerArguments(), Environment("server", port, serverFolder)));
         ASSERT_TRUE(server->Started());
         ASSERT_GE(server->WaitForLine("NetCheck: server ", kStartMS), 0) << Output(*server);
         if (server->LastLine("NetCheck: server ") == "NetCheck: server 0")
@@ -87,7 +88,7 @@ TEST(NetworkSessionCheck, ServerAndClientGreetAnswerSynchroniseAndLeave)
     }
     ASSERT_EQ(server->LastLine("NetCheck: server "), "NetCheck: server 0") << Output(*server);
 
-    ChildPlayer client(ORREX_PLAYER_PATH, PlayerArguments(), Environment("client", port, clientFolder));
+    ChildPlayer client(TestPath(ORREX_PLAYER_PATH), PlayerArguments(), Environment("client", port, clientFolder));
     ASSERT_TRUE(client.Started());
     EXPECT_TRUE(client.Close(kSessionMS)) << "the client did not quit by itself\n" << Output(client);
     EXPECT_TRUE(server->Close(kSessionMS)) << "the server did not quit by itself\n" << Output(*server);

@@ -24,6 +24,7 @@
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkView.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -274,7 +275,7 @@ namespace
 {
 std::vector<std::string> SessionEnvironment(const std::string& port = std::string(), bool keepOnEOF = false)
 {
-    std::vector<std::string> environment = { std::string("ORREX_SESSION_BUNDLE=") + ORREX_SESSION_BUNDLE_DIR,
+    std::vector<std::string> environment = { std::string("ORREX_SESSION_BUNDLE=") + TestPath(ORREX_SESSION_BUNDLE_DIR),
         "ORREX_SESSION_LIFETIME=40" };
     if (!port.empty())
         environment.push_back("ORREX_SESSION_PORT=" + port);

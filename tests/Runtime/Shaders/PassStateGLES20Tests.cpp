@@ -5,10 +5,10 @@
 
 #include "External/shaderlang/ParserShader.h"
 #include "External/shaderlang/ShaderParser.h"
-#include "Runtime/Shaders/ProgramVariants.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/Shaders/ProgramVariants.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 
 #include <GLES2/gl2.h>

@@ -5,10 +5,10 @@
 #include "External/shaderlang/ShaderParser.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Shaders/GlobalFogMode.h"
 #include "Runtime/Shaders/ProgramVariants.h"
-#include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Shaders/ShaderProgramTestDevice.h"
 
 #include <gtest/gtest.h>

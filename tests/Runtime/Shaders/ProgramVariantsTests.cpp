@@ -3,7 +3,7 @@
 #include "External/shaderlang/ShaderLang.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Shaders/ShaderProgramTestDevice.h"
 
 #include <gtest/gtest.h>

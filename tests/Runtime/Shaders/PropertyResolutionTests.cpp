@@ -107,8 +107,8 @@ TEST_F(ResolutionTest, TextureEnvironmentsNeedATextureOfTheDimension)
     // A built-in name resolves to the device's environment once it has a texture.
     FastPropertyName white("white");
     EXPECT_EQ(&GetBlankTexEnv(kTexDim2D), ResolveTexEnv(sheet, white, kTexDim2D));
-    Builtins().texEnvParams[kShaderTexEnvWhite].SetTexture(30, kTexDim2D, nullptr, nullptr);
-    EXPECT_EQ(&Builtins().texEnvParams[kShaderTexEnvWhite], ResolveTexEnv(sheet, white, kTexDim2D, &source));
+    GetBuiltinTexEnv(kShaderTexEnvWhite).SetTexture(30, kTexDim2D, nullptr, nullptr);
+    EXPECT_EQ(&GetBuiltinTexEnv(kShaderTexEnvWhite), ResolveTexEnv(sheet, white, kTexDim2D, &source));
     EXPECT_EQ(kPropertyFromBuiltin, source);
 }
 
@@ -118,9 +118,9 @@ TEST_F(ResolutionTest, AnUnfitEnvironmentTriesItsDefaultTexture)
     ShaderLang::TextureProperty& record = sheet->GetTextureProperty(prop);
     ORREX_DELETE(record.texEnv, kMemRenderer);
     record.texEnv = ORREX_NEW(TexEnv, kMemRenderer)(nullptr, "white", kTexDim2D, kTexGenDisabled);
-    Builtins().texEnvParams[kShaderTexEnvWhite].SetTexture(31, kTexDim2D, nullptr, nullptr);
+    GetBuiltinTexEnv(kShaderTexEnvWhite).SetTexture(31, kTexDim2D, nullptr, nullptr);
     PropertySource source = kPropertyFromSheet;
-    EXPECT_EQ(&Builtins().texEnvParams[kShaderTexEnvWhite], ResolveTexEnv(sheet, prop, kTexDim2D, &source));
+    EXPECT_EQ(&GetBuiltinTexEnv(kShaderTexEnvWhite), ResolveTexEnv(sheet, prop, kTexDim2D, &source));
     EXPECT_EQ(kPropertyFromBuiltin, source);
 }
 

@@ -79,7 +79,7 @@ TEST_F(TexEnvTest, UVScaleChangesReachTheScaleOffsetVector)
 
 TEST_F(TexEnvTest, DefaultTexturesComeFromTheBuiltinsOrTheGlobalSheet)
 {
-    Builtins().texEnvParams[kShaderTexEnvWhite].SetTexture(11, kTexDim2D, nullptr, nullptr);
+    ShaderLang::GetBuiltinTexEnv(kShaderTexEnvWhite).SetTexture(11, kTexDim2D, nullptr, nullptr);
     TexEnv white(nullptr, "white", kTexDim2D, kTexGenDisabled);
     white.SetTexture(TexEnv::kNoTexture, kTexDim2D, nullptr, nullptr);
     EXPECT_EQ(11, white.GetTextureToBind());

@@ -5,6 +5,7 @@
 
 #include "Runtime/Scripting/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Support/TestPaths.h"
 
 #include <fstream>
 #include <sstream>
@@ -12,7 +13,7 @@
 
 inline std::string ReadDetailShaderFile(const char* file)
 {
-    std::ifstream in(std::string(ORREX_TERRAIN_SHADER_DIR) + "/" + file);
+    std::ifstream in(std::string(TestPath(ORREX_TERRAIN_SHADER_DIR)) + "/" + file);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -16,6 +16,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ void PlayThreeFrames(const char* bundle, PlayerRun& run, PNGImage& image)
 {
     TemporaryFolder out;
     const std::string path = out / "frame.png";
-    run = RunPlayerSubprocess(ORREX_PLAYER_PATH,
+    run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH),
                               "--bundle '" + std::string(bundle) + "' --frames 3 --screenshot 3:'" + path + "'");
     ASSERT_EQ(0, run.status) << run.output;
     ASSERT_TRUE(ReadPNG(path, &image)) << run.output;
@@ -89,7 +90,7 @@ TEST(TerrainScene, SplatsDetailsAndTreesAreDrawnFromAbove)
 {
     PlayerRun run;
     PNGImage image;
-    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(ORREX_TERRAIN_BUNDLE_DIR, run, image));
+    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(TestPath(ORREX_TERRAIN_BUNDLE_DIR), run, image));
     ExpectPixels(image, TreesAndClear(kRed, kBlue));
     EXPECT_EQ(std::string::npos, run.output.find(kSwappedLine));
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
@@ -99,7 +100,7 @@ TEST(TerrainScene, AScriptsAlphamapsSwapTheSplats)
 {
     PlayerRun run;
     PNGImage image;
-    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(ORREX_TERRAIN_SCRIPTED_BUNDLE_DIR, run, image));
+    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(TestPath(ORREX_TERRAIN_SCRIPTED_BUNDLE_DIR), run, image));
     ExpectPixels(image, TreesAndClear(kBlue, kRed));
     EXPECT_NE(std::string::npos, run.output.find(std::string(kSwappedLine) + "\n")) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
@@ -109,7 +110,7 @@ TEST(TerrainScene, NeighbouringTerrainsMeetWithoutSlits)
 {
     PlayerRun run;
     PNGImage image;
-    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(ORREX_TERRAIN_SEAM_BUNDLE_DIR, run, image));
+    ASSERT_NO_FATAL_FAILURE(PlayThreeFrames(TestPath(ORREX_TERRAIN_SEAM_BUNDLE_DIR), run, image));
 
     ExpectPixels(image, {
         {"the western terrain near the camera", 240, 300, 200, 60, 40},

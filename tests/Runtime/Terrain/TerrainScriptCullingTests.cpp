@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Mono/MonoTestContext.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 
 namespace
 {
-const bool g_Installed = (MonoTestContext::Install(ORREX_TEST_ASSEMBLY_DIR, {"OrrexTerrainCullFixtures.dll", "OrrexNoTerrainFixtures.dll"}), true);
+const bool g_Installed = (MonoTestContext::Install(TestPath(ORREX_TEST_ASSEMBLY_DIR), {"OrrexTerrainCullFixtures.dll", "OrrexNoTerrainFixtures.dll"}), true);
 
 std::vector<uint32_t>& OtherCulls()
 {

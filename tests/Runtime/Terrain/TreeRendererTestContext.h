@@ -24,6 +24,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "tests/Runtime/GfxDevice/SurfaceRecordingGfxDevice.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ protected:
     // script mapper by its name.
     Shader* LoadShader(const char* file, const char* name)
     {
-        std::ifstream in(std::string(ORREX_TERRAIN_SHADER_DIR) + "/" + file);
+        std::ifstream in(std::string(TestPath(ORREX_TERRAIN_SHADER_DIR)) + "/" + file);
         std::stringstream text;
         text << in.rdbuf();
         Material* holder = Material::CreateFromShaderText(text.str(), 0);

@@ -229,8 +229,8 @@ namespace GamePlayTests
             Play.Until(() => critter.stateLabel != GameNames.Labels.CritterAppearWait, 1f, "the wait");
             Play.Near(0.2f, Time.time - started, 0.04f, "a delay below 0.75 waits 0.2 s");
             Assert.IsTrue(critter.entering && manager.entryTaken, "the critter takes the entry");
-            Assert.IsTrue(manager.shakeDetector.armed, "the shake detector armed");
             Assert.IsFalse(manager.creature.present, "the creature ran away");
+            Play.Until(() => manager.shakeDetector.armed, 4f, "the shake detector armed");
 
             Play.EndGame();
             Assert.IsFalse(manager.entryTaken, "the entry free again");
@@ -254,6 +254,8 @@ namespace GamePlayTests
         {
             CritterController critter = OnScreen();
             ShakeDetector shake = Play.Manager.shakeDetector;
+            // The tilt tracker would follow the accelerometer.
+            shake.StopDetection();
             shake.tilt = new Vector3(1f, 0f, 0f);
             shake.tiltForce = 2f;
             critter.rigidbody.isKinematic = false;

@@ -84,7 +84,7 @@ namespace GamePlayTests
             Assert.IsFalse(manager.hiddenGroup.active, "the hidden group");
             Assert.IsTrue(manager.lightA.enabled && manager.lightB.enabled, "the lights");
             Play.Near(new Vector3(0f, 0.351f, 2.0f), manager.propA.transform.localPosition, 1e-4f, "propA in play");
-            Assert.IsTrue(manager.shakeDetector.detecting, "detection on");
+            Assert.IsTrue(manager.shakeDetector.active, "detection on");
             Assert.IsFalse(manager.touchTarget.collider.enabled, "option2 clear: no touch target");
             Assert.IsTrue(manager.touchArea.collider.enabled, "the touch area");
             Play.Seconds(1f);

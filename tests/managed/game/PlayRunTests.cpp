@@ -5,6 +5,7 @@
 #include "tests/Classes/PNGFile.h"
 #include "tests/Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,8 @@ TEST(PlayRun, AGameStartsShowsTheCritterAndEndsOnTwoCorners)
     // Frame 100 (5 s): playing, the critter still waiting; frame 320 (16 s):
     // it has entered; the corners are pressed from frame 340 on.
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_PLAY_CHECKS_BUNDLE + "' --seed 3 --frame-time 0.05 --input '" +
-                               ORREX_CORNERS_INPUT + "' --frames 420 --screenshot 100:'" + before +
+        TestPath(ORREX_PLAYER_PATH), std::string("--bundle '") + TestPath(ORREX_PLAY_CHECKS_BUNDLE) + "' --seed 3 --frame-time 0.05 --input '" +
+                               TestPath(ORREX_CORNERS_INPUT) + "' --frames 420 --screenshot 100:'" + before +
                                "' --screenshot 320:'" + shown + "'");
     ASSERT_EQ(0, run.status) << run.output;
 

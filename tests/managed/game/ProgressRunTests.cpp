@@ -3,6 +3,7 @@
 // second run that writes nothing.
 #include "tests/Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ PlayerRun RunPlayerIn(const std::string& sandbox, const std::string& arguments)
 {
     PlayerRun result;
     const std::string command =
-        "XDG_DATA_HOME='" + sandbox + "' '" + ORREX_PLAYER_PATH + "' " + arguments + " 2>&1 </dev/null";
+        "XDG_DATA_HOME='" + sandbox + "' '" + TestPath(ORREX_PLAYER_PATH) + "' " + arguments + " 2>&1 </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return result;
@@ -92,7 +93,7 @@ TEST(GameProgressRun, TheFirstRunSavesTheProgressAndTheSecondWritesNothing)
 {
     TemporaryFolder sandbox;
     const std::string arguments =
-        "--bundle '" + std::string(ORREX_GAME_CHECKS_DIR) + "/ProgressChecks' --frames 120 --frame-time 0.05";
+        "--bundle '" + std::string(TestPath(ORREX_GAME_CHECKS_DIR)) + "/ProgressChecks' --frames 120 --frame-time 0.05";
     const std::string file = sandbox / "orrex/Documents/progress.sav";
 
     const PlayerRun first = RunPlayerIn(sandbox.Path(), arguments);

@@ -4,6 +4,7 @@
 #include "tools/game-art/SheetAtlas.h"
 #include "tools/game-art/SheetRecipe.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace
 {
-const std::string kContent = ORREX_GAME_CONTENT_DIR;
+const std::string kContent = TestPath(ORREX_GAME_CONTENT_DIR);
 
 Palette GamePalette()
 {

@@ -5,6 +5,7 @@
 #include "tests/Classes/PNGFile.h"
 #include "tests/Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,13 +16,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-const std::string kContent = ORREX_GAME_CONTENT_DIR;
+const std::string kContent = TestPath(ORREX_GAME_CONTENT_DIR);
 
 std::string ReadText(const std::string& path)
 {
@@ -35,13 +37,24 @@ struct BuildRun
     std::string errors; // standard error
 };
 
+// ORREX_GAME_BUILD_OPTIONS with each word that is a TestPath value resolved.
+std::string BuildOptions()
+{
+    std::istringstream words(ORREX_GAME_BUILD_OPTIONS);
+    std::string options;
+    std::string word;
+    while (words >> word)
+        options += (options.empty() ? "" : " ") + std::string(TestPath(word.c_str()));
+    return options;
+}
+
 // Runs the build script over content into root/Game and root/GameChecks.
 BuildRun BuildGame(const std::string& content, const std::string& root)
 {
     const std::string errors = root + "/errors.txt";
-    const std::string command = "bash '" + std::string(ORREX_GAME_BUILD_SCRIPT) + "' --content '" + content +
+    const std::string command = "bash '" + std::string(TestPath(ORREX_GAME_BUILD_SCRIPT)) + "' --content '" + content +
                                 "' --work '" + root + "/work' --game '" + root + "/Game' --checks '" + root +
-                                "/GameChecks' " + ORREX_GAME_BUILD_OPTIONS + " >/dev/null 2>'" + errors + "'";
+                                "/GameChecks' " + BuildOptions() + " >/dev/null 2>'" + errors + "'";
     BuildRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -188,7 +201,7 @@ TEST(GameBuild, ClipsSoundsAndLabelTextsReachTheirBundle)
     ASSERT_EQ(0, run.status) << run.errors;
 
     const std::string dumped = folder / "dump.json";
-    const std::string command = "'" + std::string(ORREX_DATA_TOOL_PATH) + "' dump '" + folder.Path() +
+    const std::string command = "'" + std::string(TestPath(ORREX_DATA_TOOL_PATH)) + "' dump '" + folder.Path() +
                                 "/GameChecks/Assets/Data/sharedassets0.assets' --objects >'" + dumped + "' 2>/dev/null";
     ASSERT_EQ(0, std::system(command.c_str()));
     const nlohmann::json dump = nlohmann::json::parse(ReadText(dumped));
@@ -264,7 +277,7 @@ TEST(GameBuild, ThePlayerPlaysTheGameBundle)
     TemporaryFolder out;
     const std::string shot = out / "a.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_GAME_BUNDLE_DIR) +
+        TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_GAME_BUNDLE_DIR)) +
                                "' --frames 100 --frame-time 0.05 --screenshot 20:'" + shot + "'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
@@ -297,7 +310,7 @@ TEST(GameBuild, ThePlayerPlaysTheGameBundle)
 TEST(GameBuild, ThePlayersSeedRepeatsTheScriptsRandomValues)
 {
     auto draws = [](int seed) {
-        const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_GAME_CHECKS_DIR) +
+        const PlayerRun run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_GAME_CHECKS_DIR)) +
                                                                          "/RandomDraws' --frames 3 --frame-time 0.05 --seed " +
                                                                          std::to_string(seed));
         EXPECT_EQ(0, run.status) << run.output;

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     {
         SetGfxDevice(&m_Device);
         std::filesystem::create_directory(m_Folder.Path() + "/Fonts");
-        std::filesystem::copy_file(ORREX_DEJAVU_SANS, m_Folder.Path() + "/Fonts/DejaVuSans.ttf");
+        std::filesystem::copy_file(TestPath(ORREX_DEJAVU_SANS), m_Folder.Path() + "/Fonts/DejaVuSans.ttf");
         std::ofstream(m_Folder.Path() + "/Fonts/garbage.ttf") << "this is no font";
     }
     void TearDown() override { SetGfxDevice(nullptr); }
@@ -101,7 +102,7 @@ TEST_F(FontDataToolTest, ADynamicFontKeepsTheFileAndItsFamilyName)
     ASSERT_TRUE(Build("\"ttf\": \"Fonts/DejaVuSans.ttf\"", "{\"m_ConvertCase\": -2}", &error)) << error;
     const DataJSON font = Dump()[0]["fields"];
     EXPECT_EQ(DataJSON::parse("[\"DejaVu Sans\"]"), font["m_FontNames"]);
-    EXPECT_EQ(std::filesystem::file_size(ORREX_DEJAVU_SANS), font["m_FontData"].size());
+    EXPECT_EQ(std::filesystem::file_size(TestPath(ORREX_DEJAVU_SANS)), font["m_FontData"].size());
     EXPECT_TRUE(font["m_CharacterRects"].empty());
 }
 

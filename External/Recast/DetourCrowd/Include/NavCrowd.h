@@ -156,8 +156,9 @@ public:
 
     int GetAgentCapacity() const { return m_Capacity; }
     // Null outside the slots.
-    const NavCrowdAgent* AgentAt(int index) const;
-    NavCrowdAgent* AgentAt(int index);
+    // Inline: the agents' per-call getters and setters go through it.
+    const NavCrowdAgent* AgentAt(int index) const { return index >= 0 && index < m_Capacity ? &m_Agents[index] : nullptr; }
+    NavCrowdAgent* AgentAt(int index) { return index >= 0 && index < m_Capacity ? &m_Agents[index] : nullptr; }
     const NavCrowdLinkTraversal* GetLinkTraversal(int index) const;
     void SetAvoidanceSettings(int i, const NavAvoidanceSettings& settings);
     // Null for i outside 0..7.
@@ -179,7 +180,11 @@ public:
     void CompleteLinkTraversal(int index);
 
     // Direct control.
-    void SetAgentVelocity(int index, const float* velocity);
+    void SetAgentVelocity(int index, const float* velocity)
+    {
+        if (NavCrowdAgent* agent = AgentAt(index))
+            NavVCopy(agent->velocity, velocity);
+    }
     void SetAgentPosition(int index, const float* position);
     // Along the surface, keeping the corridor.
     void MoveAgent(int index, const float* position);

@@ -250,16 +250,6 @@ void NavCrowd::UpdateAgentSettings(int index, const NavCrowdAgentSettings& setti
         agent->settings = settings;
 }
 
-const NavCrowdAgent* NavCrowd::AgentAt(int index) const
-{
-    return index >= 0 && index < m_Capacity ? &m_Agents[index] : nullptr;
-}
-
-NavCrowdAgent* NavCrowd::AgentAt(int index)
-{
-    return index >= 0 && index < m_Capacity ? &m_Agents[index] : nullptr;
-}
-
 const NavCrowdLinkTraversal* NavCrowd::GetLinkTraversal(int index) const
 {
     return index >= 0 && index < m_Capacity ? &m_Traversals[index] : nullptr;
@@ -330,12 +320,6 @@ void NavCrowd::EndTraversal(int index)
     if (traversal.active != 0 && m_TileSet != nullptr && traversal.connectionRef != 0)
         m_TileSet->SetOffMeshConnectionOccupied(traversal.connectionRef, false);
     traversal.active = 0;
-}
-
-void NavCrowd::SetAgentVelocity(int index, const float* velocity)
-{
-    if (NavCrowdAgent* agent = AgentAt(index))
-        NavVCopy(agent->velocity, velocity);
 }
 
 void NavCrowd::SetAgentPosition(int index, const float* position)

@@ -2,6 +2,7 @@
 #include "NavMeshSoupBuilder.h"
 #include "NavMeshTestContext.h"
 #include "Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <cstdio>
 #include <fstream>
@@ -38,7 +39,7 @@ TEST(NavMeshDataTool, EightSquaresAroundAHoleGiveFiveTilesOfPathAndFourCorners)
 {
     TemporaryFolder folder;
     const std::string blob = folder / "ring.bin";
-    ASSERT_EQ(0, RunTool({"navmesh", std::string(ORREX_NAVMESH_SOUPS_DIR) + "/ring.json", blob}).status);
+    ASSERT_EQ(0, RunTool({"navmesh", std::string(TestPath(ORREX_NAVMESH_SOUPS_DIR)) + "/ring.json", blob}).status);
     const CommandResult info = RunTool({"navmesh-info", blob, "--path", "1,0,3.5", "5,0,3.5"});
     ASSERT_EQ(0, info.status);
     const Json json = Json::parse(info.out);

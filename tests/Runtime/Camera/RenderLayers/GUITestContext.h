@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Support/TestPaths.h"
 
 #include <fstream>
 #include <sstream>
@@ -24,7 +25,7 @@ protected:
         GetGUIElementRegistry().ApplyPendingChanges();
         ASSERT_TRUE(GetGUIElementRegistry().GetElements().empty());
         Device().SetKeepChunks(true);
-        std::ifstream file(ORREX_GUI_TEXTURE_SHADER);
+        std::ifstream file(TestPath(ORREX_GUI_TEXTURE_SHADER));
         std::stringstream text;
         text << file.rdbuf();
         m_GUIMaterial = &ShaderAssetTestContext::NewMaterial(text.str());

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "ShaderAssetTestContext.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
+#include "Support/TestPaths.h"
 
 #include <fstream>
 #include <sstream>
@@ -30,7 +31,7 @@ protected:
     }
     void InstallShader()
     {
-        std::ifstream file(ORREX_GUI_TEXTURE_SHADER);
+        std::ifstream file(TestPath(ORREX_GUI_TEXTURE_SHADER));
         std::stringstream text;
         text << file.rdbuf();
         SetGUITextureShader(*NewMaterial(text.str()).GetShader());

@@ -4,10 +4,11 @@
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 #include "opengles20/Support/GreenProgram.h"
 
@@ -67,7 +68,7 @@ protected:
     void Draw(Mesh& mesh)
     {
         ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
-        Device().SetShaders(m_Program, nullptr, m_Sheet);
+        ShaderLang::SetPassShaders(Device(), m_Program, nullptr, m_Sheet);
         uint32_t missing = 0;
         VBO* vbo = mesh.GetSharedVBO(m_Program->GetChannels().GetSourceMap(), missing);
         ASSERT_NE(nullptr, vbo);

@@ -12,13 +12,14 @@
 #include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/GfxDevice/DrawBatchQueue.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Support/LogCapture.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
@@ -163,7 +164,7 @@ protected:
 
     void UseGreenProgram(const Matrix4x4f& view)
     {
-        Device().SetShaders(m_Program, nullptr, m_Sheet);
+        ShaderLang::SetPassShaders(Device(), m_Program, nullptr, m_Sheet);
         Device().SetViewMatrix(view);
         Device().SetWorldMatrix(Matrix4x4f::identity);
     }

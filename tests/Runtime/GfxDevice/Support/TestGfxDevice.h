@@ -83,7 +83,7 @@ public:
     void SetTextureTransform(int, TextureDimension, TexGenMode, bool, const float*) override {}
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
     GpuProgram* CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text) override;
-    void SetShaders(ShaderLang::SubProgram*, ShaderLang::SubProgram*, const ShaderLang::PropertySheet*) override {}
+    void SetShaders(ShaderLang::SubProgram*, ShaderLang::SubProgram*, const GpuProgramValues*) override {}
     bool IsShaderActive() const override { return false; }
     void DestroySubProgram(ShaderLang::SubProgram* subProgram) override;
     void DisableLights(int) override {}

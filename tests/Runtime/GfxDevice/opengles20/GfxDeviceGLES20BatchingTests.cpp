@@ -4,13 +4,14 @@
 // run on the job scheduler's workers or inline.
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Filters/Mesh/SkinMeshRecord.h"
-#include "Runtime/GfxDevice/SubMesh.h"
 #include "Runtime/GfxDevice/BatchGeometry.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/SubMesh.h"
+#include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Support/LogCapture.h"
 #include "opengles20/Support/GLCallRecorder.h"
@@ -75,7 +76,7 @@ protected:
         m_Program = ORREX_NEW(ShaderLang::SubProgram, kMemRenderer)(kGreenProgram, m_Errors);
         ASSERT_NE(nullptr, m_Program->GetGpuProgram());
         ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
-        Device().SetShaders(m_Program, nullptr, m_Sheet);
+        ShaderLang::SetPassShaders(Device(), m_Program, nullptr, m_Sheet);
         Device().ResetFrameStats();
     }
     void TearDown() override

@@ -1,13 +1,15 @@
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 
+#include "Runtime/GfxDevice/GpuProgramValues.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Shaders/SubProgram.h"
-#include "Support/TestTexture.h"
 #include "Support/LogCapture.h"
+#include "Support/TestTexture.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 
 #include <memory>
@@ -74,6 +76,14 @@ protected:
             *output = printed;
         m_SubPrograms.emplace_back(sub);
         return *sub;
+    }
+    // ApplyGpuProgram with the program's values resolved against the sheet,
+    // as setting a pass resolves them.
+    int ApplyWithSheet(GlslGpuProgramGLES20& program)
+    {
+        GpuProgramValues values;
+        ShaderLang::ResolveProgramValues(&program.GetOwner(), m_Sheet, values);
+        return ApplyGpuProgram(program, values);
     }
     static GlslGpuProgramGLES20& Glsl(ShaderLang::SubProgram& sub)
     {
@@ -226,7 +236,7 @@ TEST_F(GlslProgramTest, CompileAndLinkFailuresPrintTheirReports)
         for (const char* line : c.absent)
             EXPECT_EQ(std::string::npos, output.find(line)) << line;
         // A failed program draws nothing and is not retried.
-        EXPECT_EQ(0, ApplyGpuProgram(Glsl(sub), m_Sheet));
+        EXPECT_EQ(0, ApplyWithSheet(Glsl(sub)));
     }
 }
 
@@ -263,7 +273,7 @@ TEST_F(GlslProgramTest, DrawsWithSheetValuesAndOneDrawOverrides)
     ASSERT_TRUE(sub.GetGpuProgram()->IsSupported());
     m_Sheet->SetVector(FastPropertyName("_Color"), Vector4f(0.0f, 1.0f, 0.0f, 1.0f));
 
-    Device().SetShaders(&sub, nullptr, m_Sheet);
+    ShaderLang::SetPassShaders(Device(), &sub, nullptr, m_Sheet);
     EXPECT_TRUE(Device().IsShaderActive());
     ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
     DrawTriangle();
@@ -281,10 +291,55 @@ TEST_F(GlslProgramTest, DrawsWithSheetValuesAndOneDrawOverrides)
     // Values missing from the sheet come from the global sheet.
     ShaderLang::PropertySheet* empty = ORREX_NEW(ShaderLang::PropertySheet, kMemRenderer)();
     ShaderLang::GetGlobalProperties()->SetVector(FastPropertyName("_Color"), Vector4f(0.0f, 0.0f, 1.0f, 1.0f));
-    Device().SetShaders(&sub, nullptr, empty);
+    ShaderLang::SetPassShaders(Device(), &sub, nullptr, empty);
     DrawTriangle();
     EXPECT_EQ((Pixel{0, 0, 255, 255}), ReadPixel(10, 10));
     empty->Release();
+}
+
+// The sheet is read once when the pass is set; built-in values, which the
+// renderers change per object, are read in every draw, also by a fog
+// variant, whose parameter list is another one with the same names.
+TEST_F(GlslProgramTest, SheetValuesAreTakenPerPassAndBuiltinsPerDraw)
+{
+    ShaderLang::SubProgram& sub = Make("!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                                       "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                       "#ifdef FRAGMENT\nuniform vec4 _Color;\nuniform vec4 orrex_LightColor0;\n"
+                                       "uniform float _Bright;\nuniform mat4 _Tint;\n"
+                                       "void main() { gl_FragColor = _Tint * (_Bright * _Color) + orrex_LightColor0; }\n"
+                                       "#endif\n");
+    ASSERT_TRUE(sub.GetGpuProgram()->IsSupported());
+    Matrix4x4f swapRedGreen;
+    swapRedGreen.SetZero();
+    swapRedGreen.Get(0, 1) = swapRedGreen.Get(1, 0) = swapRedGreen.Get(2, 2) = swapRedGreen.Get(3, 3) = 1.0f;
+    m_Sheet->SetVector(FastPropertyName("_Color"), Vector4f(0.0f, 1.0f, 0.0f, 1.0f));
+    m_Sheet->SetFloat(FastPropertyName("_Bright"), 1.0f);
+    m_Sheet->SetMatrix(FastPropertyName("_Tint"), swapRedGreen);
+    Vector4f& light = Device().GetBuiltinParamValues().vectorParams[kShaderVecLightColor0];
+    light = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+
+    ShaderLang::SetPassShaders(Device(), &sub, nullptr, m_Sheet);
+    ClearTo(0.0f, 0.0f, 0.0f, 1.0f);
+    DrawTriangle();
+    EXPECT_EQ((Pixel{255, 0, 0, 255}), ReadPixel(10, 10));
+
+    m_Sheet->SetVector(FastPropertyName("_Color"), Vector4f(0.0f, 0.0f, 0.0f, 1.0f));
+    light = Vector4f(0.0f, 0.0f, 1.0f, 0.0f);
+    DrawTriangle();
+    EXPECT_EQ((Pixel{255, 0, 255, 255}), ReadPixel(10, 10));
+
+    // Exp2 fog with density 0 leaves the colour as it is.
+    FogParams fog = {};
+    fog.mode = kFogExp2;
+    Device().EnableFog(fog);
+    DrawTriangle();
+    ASSERT_NE(0u, Glsl(sub).GetGLProgram(kFogExp2));
+    EXPECT_EQ((Pixel{255, 0, 255, 255}), ReadPixel(10, 10));
+    Device().DisableFog();
+
+    ShaderLang::SetPassShaders(Device(), &sub, nullptr, m_Sheet);
+    DrawTriangle();
+    EXPECT_EQ((Pixel{0, 0, 255, 255}), ReadPixel(10, 10));
 }
 
 TEST_F(GlslProgramTest, TexturePropertiesBindOnTheirSamplersUnits)
@@ -293,7 +348,7 @@ TEST_F(GlslProgramTest, TexturePropertiesBindOnTheirSamplersUnits)
     TestTexture main, detail;
     m_Sheet->SetTexture(FastPropertyName("_MainTex"), &main);
     m_Sheet->SetTexture(FastPropertyName("_Detail"), &detail);
-    ApplyGpuProgram(Glsl(sub), m_Sheet);
+    ApplyWithSheet(Glsl(sub));
 
     const GpuProgramParameters::TextureParameters& textures = sub.GetParams(0).GetTextureParams();
     for (size_t n = 0; n < textures.size(); ++n)
@@ -313,16 +368,16 @@ TEST_F(GlslProgramTest, FogVariantsAreBuiltOnceAndFailuresAreNotRetried)
 {
     ShaderLang::SubProgram& sub = Make(kColorProgram);
     GlslGpuProgramGLES20& program = Glsl(sub);
-    EXPECT_EQ(0, ApplyGpuProgram(program, m_Sheet));
+    EXPECT_EQ(0, ApplyWithSheet(program));
     EXPECT_EQ(0u, program.GetGLProgram(1));
 
     FogParams fog = {kFogLinear, {0.25f, 0.5f, 0.75f, 1.0f}, 10.0f, 30.0f, 0.5f};
     Device().EnableFog(fog);
-    EXPECT_EQ(1, ApplyGpuProgram(program, m_Sheet));
+    EXPECT_EQ(1, ApplyWithSheet(program));
     GLuint variant = program.GetGLProgram(1);
     ASSERT_NE(0u, variant);
     EXPECT_NE(program.GetGLProgram(0), variant);
-    EXPECT_EQ(1, ApplyGpuProgram(program, m_Sheet));
+    EXPECT_EQ(1, ApplyWithSheet(program));
     EXPECT_EQ(variant, program.GetGLProgram(1));
 
     GLint current = 0;
@@ -342,9 +397,9 @@ TEST_F(GlslProgramTest, FogVariantsAreBuiltOnceAndFailuresAreNotRetried)
     ShaderLang::SubProgram& unpatchable =
         Make("!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n"
              "#endif\n#ifdef FRAGMENT\nvoid main() { discard; }\n#endif\n");
-    EXPECT_EQ(0, ApplyGpuProgram(Glsl(unpatchable), m_Sheet));
+    EXPECT_EQ(0, ApplyWithSheet(Glsl(unpatchable)));
     EXPECT_TRUE(Glsl(unpatchable).HasFogVariantFailed(1));
-    EXPECT_EQ(0, ApplyGpuProgram(Glsl(unpatchable), m_Sheet));
+    EXPECT_EQ(0, ApplyWithSheet(Glsl(unpatchable)));
 }
 
 TEST_F(GlslProgramTest, SetShadersTakesOnlyGlslPrograms)
@@ -354,11 +409,11 @@ TEST_F(GlslProgramTest, SetShadersTakesOnlyGlslPrograms)
     ShaderLang::SubProgram* refused = ORREX_NEW(ShaderLang::SubProgram, kMemRenderer)("!!ARBvp1.0 stuff", errors);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(nullptr, refused->GetGpuProgram());
-    Device().SetShaders(refused, nullptr, m_Sheet);
+    ShaderLang::SetPassShaders(Device(), refused, nullptr, m_Sheet);
     EXPECT_FALSE(Device().IsShaderActive());
 
     ShaderLang::SubProgram& sub = Make(kColorProgram);
-    Device().SetShaders(&sub, nullptr, m_Sheet);
+    ShaderLang::SetPassShaders(Device(), &sub, nullptr, m_Sheet);
     EXPECT_TRUE(Device().IsShaderActive());
     // Destroying the active variant leaves the device drawing fixed function.
     Device().DestroySubProgram(m_SubPrograms.back().release());

@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ TEST(ParticleDefaultMaterial, AnAddedSystemDrawsWithTheBuiltInParticleMaterial)
     const fs::path data = fs::path(bundle.Path()) / "Data";
     fs::create_directories(data);
     for (const char* name : {"mainData", "sharedassets0.assets", "orrex default resources"})
-        fs::copy_file(fs::path(ORREX_PARTICLE_MODULES_BUNDLE_DIR) / "Data" / name, data / name);
-    fs::create_directory_symlink(fs::path(ORREX_SAMPLE_BUNDLE_DIR) / "Data" / "Managed", data / "Managed");
+        fs::copy_file(fs::path(TestPath(ORREX_PARTICLE_MODULES_BUNDLE_DIR)) / "Data" / name, data / name);
+    fs::create_directory_symlink(fs::path(TestPath(ORREX_SAMPLE_BUNDLE_DIR)) / "Data" / "Managed", data / "Managed");
     PlayerBundleSettings settings;
     settings.bundleFolder = bundle.Path();
     ASSERT_TRUE(StartPlayerBundle(settings));

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Misc/Player.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,8 @@ TEST(ParticlePlayback, TwoRunsOfTheFountainMatchRecordForRecord)
     const fs::path data = fs::path(bundle.Path()) / "Data";
     fs::create_directories(data);
     for (const char* name : {"mainData", "sharedassets0.assets"})
-        fs::copy_file(fs::path(ORREX_PARTICLES_BUNDLE_DIR) / "Data" / name, data / name);
-    fs::create_directory_symlink(fs::path(ORREX_SAMPLE_BUNDLE_DIR) / "Data" / "Managed", data / "Managed");
+        fs::copy_file(fs::path(TestPath(ORREX_PARTICLES_BUNDLE_DIR)) / "Data" / name, data / name);
+    fs::create_directory_symlink(fs::path(TestPath(ORREX_SAMPLE_BUNDLE_DIR)) / "Data" / "Managed", data / "Managed");
 
     PlayerBundleSettings settings;
     settings.bundleFolder = bundle.Path();

@@ -6,13 +6,15 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/BuiltinPropertyNames.h"
+#include "Runtime/Shaders/GlobalProperties.h"
+#include "Runtime/Shaders/TexEnv.h"
 
 inline Texture* BuiltinTexture(const char* name)
 {
     const int index = FindBuiltinTexEnvParam(name);
     if (index < 0)
         return nullptr;
-    const TextureID id = GetGfxDevice().GetBuiltinParamValues().texEnvParams[index].GetTextureToBind();
+    const TextureID id = ShaderLang::GetBuiltinTexEnv(index).GetTextureToBind();
     vector_labeled<Object*> textures;
     Object::FindAllDerivedObjectPointers(ClassID::Texture, &textures, false);
     for (Object* object : textures)

@@ -7,6 +7,7 @@
 #include "tests/Classes/PNGFile.h"
 #include "tests/Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -66,7 +67,7 @@ struct Placed
 Placed CentreOf(const json& object)
 {
     const json& sprite = object["components"][0]["sprite"];
-    const json table = ReadJson(std::string(ORREX_GAME_ART_DIR) + "/" + sprite["sheet"].get<std::string>() + ".frames.json");
+    const json table = ReadJson(std::string(TestPath(ORREX_GAME_ART_DIR)) + "/" + sprite["sheet"].get<std::string>() + ".frames.json");
     std::string frameName = sprite.value("frame", "");
     if (frameName.empty())
         for (const json& clip : table["clips"])
@@ -97,7 +98,7 @@ const json* Named(const json& check, const std::string& name)
 // The Ticker's frame index in the shot, from the tick frames' fill colours.
 int TickerFrame(const PNGImage& image, const Placed& at, const json& palette)
 {
-    const json sheet = ReadJson(std::string(ORREX_GAME_CONTENT_DIR) + "/sprites/kit.json");
+    const json sheet = ReadJson(std::string(TestPath(ORREX_GAME_CONTENT_DIR)) + "/sprites/kit.json");
     for (int i = 0; i < 3; ++i)
     {
         const std::string fill = sheet["frames"][i]["draw"][0]["fill"].get<std::string>();
@@ -132,15 +133,15 @@ TEST(SpriteChecksFrame, FrameTwentyShowsEverySignatureColourTheTickerAdvancesAnd
     TemporaryFolder out;
     const std::string first = out / "s.png", later = out / "t.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_SPRITE_CHECKS_BUNDLE) +
+        TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_SPRITE_CHECKS_BUNDLE)) +
                                "' --frames 30 --frame-time 0.05 --screenshot 20:'" + first + "' --screenshot 22:'" + later + "'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Sprite ")) << "a kit sprite logged:\n" << run.output;
 
-    const json check = ReadJson(std::string(ORREX_GAME_CONTENT_DIR) + "/checks/SpriteChecks.json");
-    const json palette = ReadJson(std::string(ORREX_GAME_CONTENT_DIR) + "/palette.json");
+    const json check = ReadJson(std::string(TestPath(ORREX_GAME_CONTENT_DIR)) + "/checks/SpriteChecks.json");
+    const json palette = ReadJson(std::string(TestPath(ORREX_GAME_CONTENT_DIR)) + "/palette.json");
     ASSERT_FALSE(check.is_discarded());
     ASSERT_FALSE(palette.is_discarded());
     PNGImage image, next;
