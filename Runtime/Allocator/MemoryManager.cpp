@@ -6,11 +6,8 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
-#include <vector>
 
 namespace
 {
@@ -223,44 +220,17 @@ void MemoryManager::Deallocate(void* ptr, MemLabelId label)
     free(ptr);
 }
 
-namespace
-{
-// Every live thread's stack allocator. Held here as well as in the thread's
-// own slot: the leak checker of the sanitizer builds does not scan other
-// threads' thread-local slots, so a thread still running at a check would
-// show its arena as leaked.
-std::mutex g_ThreadAllocatorsLock;
-
-std::vector<StackAllocator*>& ThreadAllocators()
-{
-    static std::vector<StackAllocator*>* allocators = new std::vector<StackAllocator*>();
-    return *allocators;
-}
-} // namespace
-
 void MemoryManager::InitializeThreadTempAllocator(size_t arenaSize)
 {
     if (m_TempAllocator->HasThreadAllocator())
         return;
-    StackAllocator* allocator = new StackAllocator(arenaSize, "ALLOC_TEMP_THREAD");
-    {
-        std::lock_guard<std::mutex> lock(g_ThreadAllocatorsLock);
-        ThreadAllocators().push_back(allocator);
-    }
-    m_TempAllocator->SetThreadAllocator(allocator);
+    m_TempAllocator->SetThreadAllocator(new StackAllocator(arenaSize, "ALLOC_TEMP_THREAD"));
 }
 
 void MemoryManager::ReleaseThreadTempAllocator()
 {
     StackAllocator* allocator = m_TempAllocator->GetThreadAllocator();
-    if (allocator == nullptr)
-        return;
     m_TempAllocator->SetThreadAllocator(nullptr);
-    {
-        std::lock_guard<std::mutex> lock(g_ThreadAllocatorsLock);
-        std::vector<StackAllocator*>& allocators = ThreadAllocators();
-        allocators.erase(std::remove(allocators.begin(), allocators.end(), allocator), allocators.end());
-    }
     delete allocator;
 }
 
