@@ -11,7 +11,9 @@ using OrrexSaveData;
 //
 // A value that cannot be read (a damaged file, a record of another type) is
 // logged and takes its default, so a bad file never keeps the game from
-// starting; the next save writes every value again.
+// starting; the next save writes every value again. A file whose item
+// records cannot be read at all is corrupt: one line says so, and the new
+// game that follows leaves the placed items' slots alone.
 public class ProgressStore : MonoBehaviour
 {
     // Settings, set in the scene.
@@ -45,6 +47,9 @@ public class ProgressStore : MonoBehaviour
     public bool option7;
 
     public bool loaded;
+    // The progress file is there but its item records cannot be read: the
+    // new game started over it is not a true first run.
+    public bool fileCorrupt;
     public int flagArrayTrueCount;
     public float lastSaveTime;
 
@@ -53,8 +58,10 @@ public class ProgressStore : MonoBehaviour
     const int RandomIdDraws = 100;
     const int FirstRandomId = 10000;
     const int FirstScannedId = 100000;
+    const string CorruptRecord = ": corrupt record";
 
     bool m_DirectorMissingLogged;
+    bool m_CorruptSeen;
     // Whether the progress file is there: in it, a value that does not
     // read back (missing, damaged, of another type) is logged.
     bool m_FileFound;
@@ -129,9 +136,20 @@ public class ProgressStore : MonoBehaviour
             LogUnreadable(file, unreadable);
         }
         List<int> ids;
-        if (!TryLoadList("itemIds", out ids))
+        SaveDataException damage;
+        if (!TryLoadList("itemIds", out ids, out damage))
         {
-            Debug.Log("ProgressStore: no item list saved, starting a new game");
+            if (damage != null && IsCorrupt(damage))
+            {
+                fileCorrupt = true;
+                Debug.LogError("ProgressStore: \"" + file + "\" is corrupt, starting a new game over it: " + damage.Message);
+            }
+            else
+            {
+                if (damage != null)
+                    LogUnreadable(Identifier("itemIds"), damage);
+                Debug.Log("ProgressStore: no item list saved, starting a new game");
+            }
             firstRun = true;
             ResetAll();
             return;
@@ -181,6 +199,7 @@ public class ProgressStore : MonoBehaviour
             return;
         }
         Debug.Log("ProgressStore: the item counters are not saved, starting a new game");
+        fileCorrupt = m_CorruptSeen;
         firstRun = true;
         ResetAll();
     }
@@ -216,22 +235,29 @@ public class ProgressStore : MonoBehaviour
         }
     }
 
-    bool TryLoadList(string field, out List<int> value)
+    // The error is handed back, not logged: the caller tells a corrupt file
+    // from a missing or mistyped list.
+    bool TryLoadList(string field, out List<int> value, out SaveDataException damage)
     {
         value = null;
-        string id = Identifier(field);
+        damage = null;
         try
         {
             if (!m_FileFound)
                 return false;
-            value = SaveData.LoadList<int>(id);
+            value = SaveData.LoadList<int>(Identifier(field));
             return true;
         }
         catch (SaveDataException unreadable)
         {
-            LogUnreadable(id, unreadable);
+            damage = unreadable;
             return false;
         }
+    }
+
+    static bool IsCorrupt(SaveDataException unreadable)
+    {
+        return unreadable.Message.Contains(CorruptRecord);
     }
 
     bool TryLoadFlags(out bool[] value)
@@ -252,8 +278,9 @@ public class ProgressStore : MonoBehaviour
         }
     }
 
-    static void LogUnreadable(string id, SaveDataException unreadable)
+    void LogUnreadable(string id, SaveDataException unreadable)
     {
+        m_CorruptSeen |= IsCorrupt(unreadable);
         Debug.LogError("ProgressStore: cannot read \"" + id + "\", its default is used: " + unreadable.Message);
     }
 

@@ -52,7 +52,14 @@ public class PlacedItemStore : MonoBehaviour
             Debug.LogError("PlacedItemStore: no " + GameNames.Objects.ProgressStore + " found, nothing restored");
             return;
         }
-        if (progress.firstRun)
+        if (progress.firstRun && progress.fileCorrupt)
+        {
+            // The ids went with the progress file, the items' own slots did
+            // not: they are taken back and checked as any restore checks them.
+            KeepSlots();
+            StartCoroutine(Restore());
+        }
+        else if (progress.firstRun)
         {
             DeleteAllSlots();
             restoreDone = true;
@@ -112,6 +119,18 @@ public class PlacedItemStore : MonoBehaviour
                 SaveData.Delete(slot);
             }
         }
+    }
+
+    // The slots a first run would clear become the item list again.
+    void KeepSlots()
+    {
+        for (int i = 0; i < progress.maxItems; ++i)
+        {
+            if (SaveData.Exists(SlotIdentifier(i)) && progress.IsItemIdFree(i))
+                progress.itemIds.Add(i);
+        }
+        progress.itemCount = progress.itemIds.Count;
+        Debug.Log("PlacedItemStore: the progress file is corrupt, " + progress.itemCount + " slots kept");
     }
 
     IEnumerator Restore()

@@ -118,8 +118,8 @@ TEST(OpeningRun, AnUnreadableProgressFileStillReachesTheFirstRunTitle)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("ProgressStore: the game has run before")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("ProgressStore: cannot read")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("starting a new game")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("ProgressStore: \"progress.sav\" is corrupt, starting a new game")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("ProgressStore: cannot read")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("TitleScreen: the game is ready")) << run.output;
     PNGImage image;
     ASSERT_TRUE(ReadPNG(title, &image));

@@ -136,6 +136,40 @@ namespace GameItemsTests
             Slots.Clear();
         }
 
+        // A corrupt progress file took the ids with it: the new game keeps
+        // slots 0 to 4 and restores them with the usual checks.
+        [Test]
+        public static void AfterACorruptProgressFileSlotsZeroToFourAreKeptAndChecked()
+        {
+            ItemScene.Begin();
+            Slots.Write(0);
+            Slots.Write(1, GameNames.Identifiers.SlotTexture);
+            Slots.Write(3);
+            Slots.Write(6);
+            ProgressStore progress = ItemScene.Stored();
+            progress.firstRun = true;
+            progress.fileCorrupt = true;
+            try
+            {
+                Restore();
+                List<string> restored = ItemScene.PlacedItems().ConvertAll(i => i.itemId.ToString());
+                restored.Sort();
+                Assert.AreEqual("0,3", string.Join(",", restored.ToArray()), "the complete slots come back");
+                Assert.AreEqual("0,3", Ids(progress.itemIds), "the ids of what came back");
+                Assert.AreEqual(2, progress.itemCount, "the count");
+                Assert.AreEqual("0 True 1 False 3 True 6 True",
+                                "0 " + Slots.Exists(0) + " 1 " + Slots.Exists(1) + " 3 " + Slots.Exists(3) + " 6 " +
+                                    Slots.Exists(6),
+                                "the incomplete slot dropped, slot 6 left alone");
+            }
+            finally
+            {
+                progress.fileCorrupt = false;
+                ItemScene.ClearPlacedItems();
+                Slots.Clear();
+            }
+        }
+
         [Test]
         public static void TheBalanceCheckRaisesEvent7FiveSecondsAfterStart()
         {

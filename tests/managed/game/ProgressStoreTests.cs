@@ -163,9 +163,9 @@ namespace GameProgressTests
         {
             var cases = new[] {
                 new { name = "truncated", errors = new[] { "option3", "counter3", "option4", "option5", "counter4", "counter5" },
-                      newGame = false },
-                new { name = "wrong type", errors = new[] { "counter1" }, newGame = false },
-                new { name = "random bytes", errors = new[] { "itemIds" }, newGame = true },
+                      newGame = false, corrupt = false },
+                new { name = "wrong type", errors = new[] { "counter1" }, newGame = false, corrupt = false },
+                new { name = "random bytes", errors = new string[0], newGame = true, corrupt = true },
             };
             foreach (var damage in cases)
             {
@@ -203,6 +203,10 @@ namespace GameProgressTests
                     Assert.AreEqual(damage.errors.Length, Logs.Errors(logged, "ProgressStore: cannot read"),
                                     damage.name + ": only those: " + Logs.Joined(logged));
                     Assert.AreEqual(damage.newGame, store.firstRun, damage.name + ": a new game or not");
+                    // The store names the file once, instead of its first unreadable value.
+                    Assert.AreEqual(damage.corrupt ? 1 : 0, Logs.Errors(logged, "progress.sav\" is corrupt"),
+                                    damage.name + ": the file called corrupt: " + Logs.Joined(logged));
+                    Assert.AreEqual(damage.corrupt, store.fileCorrupt, damage.name + ": fileCorrupt");
                     if (damage.name == "truncated")
                     {
                         Assert.AreEqual(4, store.counter1, "truncated: what came before is read");

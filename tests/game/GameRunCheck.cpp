@@ -1,0 +1,147 @@
+// The checks the game's end-to-end scripts make on what a run left behind:
+//
+//   GameRunCheck colour IMAGE R G B    exit 0 when some 8 x 8 block of the
+//                                      PNG is all of that colour, else 1
+//   GameRunCheck records FILE          one line per record of a saved-progress
+//                                      file, "TAG HEX-PAYLOAD"; exit 0 when
+//                                      every record is whole, else 1
+//   GameRunCheck garble FILE SEED N    writes N seeded random bytes that do
+//                                      not start a record
+//
+// Exit 2 on a file that cannot be read or written, or bad arguments.
+#include "tests/Classes/PNGFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr, "usage: GameRunCheck colour IMAGE R G B | records FILE | garble FILE SEED N\n");
+    return 2;
+}
+
+bool HasFlatBlock(const PNGImage& image, int r, int g, int b)
+{
+    const int channels = image.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
+    for (int y = 0; y + 8 <= image.height; ++y)
+        for (int x = 0; x + 8 <= image.width; ++x)
+        {
+            bool flat = true;
+            for (int dy = 0; dy < 8 && flat; ++dy)
+                for (int dx = 0; dx < 8 && flat; ++dx)
+                {
+                    const uint8_t* p = &image.rows[size_t(y + dy)][size_t(x + dx) * channels];
+                    flat = p[0] == r && p[1] == g && p[2] == b;
+                }
+            if (flat)
+                return true;
+        }
+    return false;
+}
+
+int Colour(const char* path, int r, int g, int b)
+{
+    PNGImage image;
+    if (!ReadPNG(path, &image) || image.bitDepth != 8 ||
+        (image.colorType != PNG_COLOR_TYPE_RGB && image.colorType != PNG_COLOR_TYPE_RGB_ALPHA))
+    {
+        std::fprintf(stderr, "%s: not an 8-bit RGB PNG\n", path);
+        return 2;
+    }
+    return HasFlatBlock(image, r, g, b) ? 0 : 1;
+}
+
+// Records: 0x7E, the tag (a 7-bit varint byte count and its bytes), an int32
+// little-endian payload length and the payload.
+int Records(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        std::fprintf(stderr, "%s: cannot be read\n", path);
+        return 2;
+    }
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    while (at < file.size())
+    {
+        const size_t start = at;
+        if (uint8_t(file[at++]) != 0x7E)
+        {
+            std::fprintf(stderr, "%s: no record marker at byte %zu\n", path, start);
+            return 1;
+        }
+        uint64_t tagLength = 0;
+        bool ended = false;
+        for (int shift = 0; at < file.size() && shift < 35; shift += 7)
+        {
+            const uint8_t byte = uint8_t(file[at++]);
+            tagLength |= uint64_t(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0)
+            {
+                ended = true;
+                break;
+            }
+        }
+        if (!ended || tagLength > file.size() - at || file.size() - at - tagLength < 4)
+        {
+            std::fprintf(stderr, "%s: the record at byte %zu is cut short\n", path, start);
+            return 1;
+        }
+        const std::string tag = file.substr(at, size_t(tagLength));
+        at += size_t(tagLength);
+        const uint32_t length = uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 |
+                                uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 3])) << 24;
+        at += 4;
+        if (length > file.size() - at)
+        {
+            std::fprintf(stderr, "%s: the record \"%s\" at byte %zu is cut short\n", path, tag.c_str(), start);
+            return 1;
+        }
+        std::printf("%s", tag.c_str());
+        // Long payloads (the padding) are shown by their length only.
+        if (length > 64)
+            std::printf(" (%u bytes)", length);
+        else
+            for (uint32_t i = 0; i < length; ++i)
+                std::printf(" %02X", unsigned(uint8_t(file[at + i])));
+        std::printf("\n");
+        at += length;
+    }
+    return 0;
+}
+
+int Garble(const char* path, unsigned seed, long count)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size_t(count), '\0');
+    for (char& byte : bytes)
+        byte = char(random() & 0xFF);
+    if (!bytes.empty() && uint8_t(bytes[0]) == 0x7E)
+        bytes[0] = 0x3C;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return out ? 0 : 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    const std::string command = argv[1];
+    if (command == "colour" && argc == 6)
+        return Colour(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if (command == "records" && argc == 3)
+        return Records(argv[2]);
+    if (command == "garble" && argc == 5 && std::atol(argv[4]) > 0)
+        return Garble(argv[2], unsigned(std::strtoul(argv[3], nullptr, 10)), std::atol(argv[4]));
+    return Usage();
+}
