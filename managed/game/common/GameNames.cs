@@ -72,6 +72,8 @@ public static class GameNames
         public const string TitleGroup = "TitleGroup";
         public const string TitleTweener = "TitleTweener";
         public const string TitleCompanion = "TitleCompanion";
+        // The title's second companion, the prop that spins on a drag.
+        public const string SpinningProp = "SpinningProp";
 
         // Placeholders the device profile's layout moves on the title, by
         // how: pushed back, raised, fine-tuned, dropped.
@@ -122,6 +124,11 @@ public static class GameNames
         public const string CritterIdle3 = "critterIdle3";
         public const string CritterIdle4 = "critterIdle4";
         public const string CritterStep = "critterStep";
+        // The spinning prop's four idle clips.
+        public const string PropIdle0 = "propIdle0";
+        public const string PropIdle1 = "propIdle1";
+        public const string PropIdle2 = "propIdle2";
+        public const string PropIdle3 = "propIdle3";
         public const string CritterGrab = "critterGrab";
         public const string CritterHeld = "critterHeld";
         public const string CritterFlungA = "critterFlungA";
