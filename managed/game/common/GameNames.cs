@@ -74,6 +74,9 @@ public static class GameNames
         public const string TitleCompanion = "TitleCompanion";
         // The title's second companion, the prop that spins on a drag.
         public const string SpinningProp = "SpinningProp";
+        // The showcase page and the object it takes under itself.
+        public const string ShowcasePage = "ShowcasePage";
+        public const string ShowcaseDisplay = "ShowcaseDisplay";
 
         // Placeholders the device profile's layout moves on the title, by
         // how: pushed back, raised, fine-tuned, dropped.
@@ -124,6 +127,12 @@ public static class GameNames
         public const string CritterIdle3 = "critterIdle3";
         public const string CritterIdle4 = "critterIdle4";
         public const string CritterStep = "critterStep";
+        // The showcase's start button.
+        public const string ShowcasePressOpen = "startPressOpen";
+        public const string ShowcasePressClosed = "startPressClosed";
+        public const string ShowcaseReset = "startReset";
+        public const string ShowcaseOpening = "startOpening";
+        public const string ShowcaseClosing = "startClosing";
         // The spinning prop's four idle clips.
         public const string PropIdle0 = "propIdle0";
         public const string PropIdle1 = "propIdle1";
