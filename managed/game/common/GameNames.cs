@@ -39,6 +39,9 @@ public static class GameNames
         public const string PlacedItemStore = "PlacedItemStore";
         public const string ItemPanel = "ItemPanel";
         public const string BackdropController = "BackdropController";
+        public const string ItemSetupPanel = "ItemSetupPanel";
+        public const string PhotoImporter = "PhotoImporter";
+        public const string PickerSwitch = "PickerSwitch";
         // The item list (kit scroll list and list manager), its first entry
         // and the click sounds of the entries and of the placed items' handles.
         public const string ItemList = "ItemScrollList";
@@ -448,6 +451,8 @@ public static class GameNames
         public const string Use = "Use";
         public const string Close = "Close";
         public const string CloseVariant = "CloseVariant";
+        public const string Turn = "Turn";
+        public const string Confirm = "Confirm";
     }
 
     // Web addresses.
