@@ -106,15 +106,18 @@ public class ItemPanel : MonoBehaviour
         StartCoroutine(OpenVariantPanel());
     }
 
+    // Without the tweens (logged at start-up) the panel works unfaded.
     void FadeIn()
     {
         fadeSprite.renderer.enabled = true;
-        spriteTweens.FadeSprite(fadeSprite, 0.5f, true, 0f, 1f, 0f);
+        if (spriteTweens != null)
+            spriteTweens.FadeSprite(fadeSprite, 0.5f, true, 0f, 1f, 0f);
     }
 
     void FadeOut()
     {
-        spriteTweens.FadeSprite(fadeSprite, 1.0f, false, 0f, 1f, 0f);
+        if (spriteTweens != null)
+            spriteTweens.FadeSprite(fadeSprite, 1.0f, false, 0f, 1f, 0f);
     }
 
     IEnumerator OpenListItem()
@@ -279,7 +282,7 @@ public class ItemPanel : MonoBehaviour
                     foreach (GameObject entry in tagged)
                     {
                         ListItemToggle other = entry.GetComponent<ListItemToggle>();
-                        if (other != null && !other.locked && other.isListEntry && other != listItem)
+                        if (ListItemToggle.Selectable(other, itemStore) && !other.locked && other.isListEntry && other != listItem)
                         {
                             other.ForceSelect();
                             break;
@@ -293,7 +296,7 @@ public class ItemPanel : MonoBehaviour
                 foreach (GameObject entry in tagged)
                 {
                     ListItemToggle other = entry.GetComponent<ListItemToggle>();
-                    if (other == null)
+                    if (!ListItemToggle.Selectable(other, itemStore))
                         continue;
                     Debug.Log("ItemPanel: looking at \"" + entry.name + "\"");
                     if (!other.isListEntry && !other.locked && !other.selected)

@@ -51,10 +51,24 @@ public class ListItemToggle : MonoBehaviour
     public GameObject styleRoot;
     public KitSprite styleSprite;
     public GameObject styleBadge;
-    public bool subscribed;
+    // Not a stored field, so a clone of a subscribed entry subscribes itself.
+    bool m_Subscribed;
+
+    public bool subscribed
+    {
+        get { return m_Subscribed; }
+    }
 
     const float LockDelay = 1.5f;
     bool m_Started;
+
+    // Whether a selection search may pick this entry: the tag search also
+    // returns the placed-item prefab the store clones (loaded prefabs are
+    // live objects in this engine), which is no item.
+    public static bool Selectable(ListItemToggle entry, PlacedItemStore store)
+    {
+        return entry != null && (store == null || entry.gameObject != store.itemPrefab);
+    }
 
     void Start()
     {
@@ -83,7 +97,7 @@ public class ListItemToggle : MonoBehaviour
 
     void OnDisable()
     {
-        if (locked || !subscribed)
+        if (locked || !m_Subscribed)
             return;
         GameEvents.Event2 -= OnEvent2;
         GameEvents.Event3 -= OnEvent3;
@@ -91,12 +105,12 @@ public class ListItemToggle : MonoBehaviour
         GameEvents.Event5 -= OnEvent5;
         GameEvents.Event6 -= OnEvent6;
         GameEvents.Event7 -= OnEvent7;
-        subscribed = false;
+        m_Subscribed = false;
     }
 
     void Subscribe()
     {
-        if (locked || subscribed)
+        if (locked || m_Subscribed)
             return;
         GameEvents.Event2 += OnEvent2;
         GameEvents.Event3 += OnEvent3;
@@ -104,7 +118,7 @@ public class ListItemToggle : MonoBehaviour
         GameEvents.Event5 += OnEvent5;
         GameEvents.Event6 += OnEvent6;
         GameEvents.Event7 += OnEvent7;
-        subscribed = true;
+        m_Subscribed = true;
     }
 
     // The body's button.

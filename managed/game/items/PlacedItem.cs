@@ -206,7 +206,7 @@ public class PlacedItem : MonoBehaviour
                 foreach (GameObject entry in tagged)
                 {
                     ListItemToggle other = entry.GetComponent<ListItemToggle>();
-                    if (other != null && !other.isListEntry && !other.locked && !other.selected)
+                    if (ListItemToggle.Selectable(other, itemStore) && !other.isListEntry && !other.locked && !other.selected)
                     {
                         other.ForceSelect();
                         break;
@@ -219,7 +219,7 @@ public class PlacedItem : MonoBehaviour
                 foreach (GameObject entry in tagged)
                 {
                     ListItemToggle other = entry.GetComponent<ListItemToggle>();
-                    if (other != null && !other.locked && other.isListEntry)
+                    if (ListItemToggle.Selectable(other, itemStore) && !other.locked && other.isListEntry)
                     {
                         other.ForceSelect();
                         break;

@@ -170,6 +170,10 @@ public class PlacedItemStore : MonoBehaviour
                 continue;
             }
             GameObject clone = (GameObject)Object.Instantiate(itemPrefab, SpawnPosition, transform.rotation);
+            // The prefab is stored inactive: loaded prefabs are live objects
+            // in this engine, and an active one would run its behaviours and
+            // keep its renderers in the scene.
+            clone.SetActiveRecursively(true);
             yield return new WaitForSeconds(SlotDelay);
             PlacedItem item = clone.GetComponent<PlacedItem>();
             item.itemId = ids[i];
