@@ -307,6 +307,9 @@ public class BackdropController : MonoBehaviour
         newItemObject = null;
         yield return new WaitForSeconds(0.5f);
         newItemObject = Object.Instantiate(itemPrefab, spawnPosition, transform.rotation) as GameObject;
+        // The prefab is stored inactive (see PlacedItemStore).
+        if (newItemObject != null)
+            newItemObject.SetActiveRecursively(true);
         ++progress.itemCount;
         progress.RequestSave();
         StartCoroutine(Attach());

@@ -16,6 +16,7 @@ namespace GameBackdropTests
         static PlacedItem MakeItem()
         {
             GameObject clone = (GameObject)Object.Instantiate(ItemScene.Store.itemPrefab);
+            clone.SetActiveRecursively(true);
             PlacedItem item = clone.GetComponent<PlacedItem>();
             item.Refresh(false);
             return item;
