@@ -43,7 +43,7 @@ public class ItemSetupPanel : MonoBehaviour
 
     void Start()
     {
-        tweens = Found<SpriteTweens>(GameNames.Objects.TitleScreen);
+        tweens = Found<SpriteTweens>(GameNames.Objects.IntroDirector);
         progress = Found<ProgressStore>(GameNames.Objects.ProgressStore);
         titleScreen = Found<TitleScreen>(GameNames.Objects.TitleScreen);
         eventHub = Found<GameEvents>(GameNames.Objects.GameEvents);
@@ -105,10 +105,17 @@ public class ItemSetupPanel : MonoBehaviour
         get { return item != null && item.state != null ? item.state.marker : null; }
     }
 
+    // Without the tweens (logged at start) the panel still works, unfaded.
+    void Fade(KitSprite sprite, float duration, bool reverse, float delay, float from, float to)
+    {
+        if (tweens != null && sprite != null)
+            tweens.FadeSprite(sprite, duration, reverse, delay, from, to);
+    }
+
     public void Open()
     {
         Show(backdrop, true);
-        tweens.FadeSprite(fadeSprite, 0.5f, true, 0f, 1f, 0f);
+        Fade(fadeSprite, 0.5f, true, 0f, 1f, 0f);
         busy = false;
         finishing = false;
         StartCoroutine(ShowStartHint());
@@ -224,7 +231,7 @@ public class ItemSetupPanel : MonoBehaviour
         Show(hint2, false);
         Show(hint3, false);
         Show(startHint, false);
-        tweens.FadeSprite(fadeSprite, 1.0f, false, 1.0f, 1.0f, 0.0f);
+        Fade(fadeSprite, 1.0f, false, 1.0f, 1.0f, 0.0f);
         StartCoroutine(Closing());
     }
 
@@ -239,10 +246,8 @@ public class ItemSetupPanel : MonoBehaviour
 
     public void FadeOutMarks()
     {
-        if (markA != null)
-            tweens.FadeSprite(markA, 1.0f, false, 0f, 1f, 0f);
-        if (markB != null)
-            tweens.FadeSprite(markB, 1.0f, false, 0f, 1f, 0f);
+        Fade(markA, 1.0f, false, 0f, 1f, 0f);
+        Fade(markB, 1.0f, false, 0f, 1f, 0f);
         StartCoroutine(MarksFaded());
     }
 
@@ -271,9 +276,10 @@ public class ItemSetupPanel : MonoBehaviour
             markA.color = new Color(1f, 1f, 1f, 0f);
             markB.renderer.enabled = true;
             markA.renderer.enabled = true;
-            tweens.FadeSprite(markB, 0.5f, true, 0f, 1f, 0f);
-            tweens.FadeSprite(markA, 0.5f, true, 0f, 1f, 0f);
-            tweens.ScaleSprite(markA, markFullScale, totalTime, true, 1.0f, 0, 1.0f);
+            Fade(markB, 0.5f, true, 0f, 1f, 0f);
+            Fade(markA, 0.5f, true, 0f, 1f, 0f);
+            if (tweens != null)
+                tweens.ScaleSprite(markA, markFullScale, totalTime, true, 1.0f, 0, 1.0f);
         }
         StartCoroutine(Hints());
     }
