@@ -186,6 +186,9 @@ public static class GameNames
 
 
         // A list entry's neutral and alternate clips per screen kind.
+        // The backdrop's logo on small and on large screens.
+        public const string LogoSmall = "logoSmall";
+        public const string LogoLarge = "logoLarge";
         public const string EntryNeutral0 = "entryNeutral0";
         public const string EntryNeutral2 = "entryNeutral2";
         public const string EntryNeutral1 = "entryNeutral1";

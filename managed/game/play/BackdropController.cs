@@ -90,6 +90,8 @@ public class BackdropController : MonoBehaviour
         if (logoAnim != null)
         {
             logoAnim.renderer.enabled = kind != 0;
+            if (kind != 0)
+                logoAnim.Play(kind == 1 ? GameNames.Clips.LogoSmall : GameNames.Clips.LogoLarge);
         }
         if (logoSprite != null)
         {
