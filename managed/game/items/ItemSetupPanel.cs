@@ -43,7 +43,11 @@ public class ItemSetupPanel : MonoBehaviour
 
     void Start()
     {
-        tweens = Found<SpriteTweens>(GameNames.Objects.IntroDirector);
+        // Tweens of its own: kept tweens would go on fading the marks after
+        // a level load destroyed them.
+        tweens = GetComponent<SpriteTweens>();
+        if (tweens == null)
+            Debug.LogError("ItemSetupPanel: no SpriteTweens beside it");
         progress = Found<ProgressStore>(GameNames.Objects.ProgressStore);
         titleScreen = Found<TitleScreen>(GameNames.Objects.TitleScreen);
         eventHub = Found<GameEvents>(GameNames.Objects.GameEvents);

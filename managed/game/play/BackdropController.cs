@@ -135,14 +135,19 @@ public class BackdropController : MonoBehaviour
 
     public void OnPickerShown()
     {
-        if (list != null)
-            list.gameObject.collider.enabled = false;
+        SetListTouchable(false);
     }
 
     public void OnPickerHidden()
     {
-        if (list != null)
-            list.gameObject.collider.enabled = true;
+        SetListTouchable(true);
+    }
+
+    void SetListTouchable(bool on)
+    {
+        Collider listCollider = list != null ? list.gameObject.collider : null;
+        if (listCollider != null)
+            listCollider.enabled = on;
     }
 
     public void RestartIntro()
