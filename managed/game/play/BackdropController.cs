@@ -420,7 +420,16 @@ public class BackdropController : MonoBehaviour
     {
         Label("applying the photo");
         yield return new WaitForSeconds(1.0f);
-        Texture2D stored = SaveData.Load<Texture2D>(PhotoIdentifier);
+        Texture2D stored = null;
+        try
+        {
+            stored = SaveData.Load<Texture2D>(PhotoIdentifier);
+        }
+        catch (SaveDataException unreadable)
+        {
+            Debug.LogError("BackdropController: the saved photo cannot be read, the loaded one is used: "
+                           + unreadable.Message);
+        }
         Debug.Log("BackdropController: stored photo " + (stored != null ? "loaded" : "missing"));
         if (stored == null)
             stored = currentTexture;
