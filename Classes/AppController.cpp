@@ -30,6 +30,7 @@
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Misc/PlayerQuit.h"
 #include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -87,9 +88,13 @@ AppController::AppController(const PlayerOptions& options)
     context.forceAPI1 = options.gles1;
     SetGLESContextSettings(context);
     // Deterministic runs take no real time per frame: the display link fires
-    // on every turn of the run loop.
+    // on every turn of the run loop, and a load takes the same frames
+    // whatever the loading thread's speed.
     if (options.fixedFrameTime > 0.0)
+    {
         CADisplayLink::SetRefreshPeriod(0.0);
+        SetPreloadCompletesEachFrame(true);
+    }
     // A fixed frame time mixes exactly the audio the game clock has reached,
     // so runs repeat sample for sample.
     GetAudioOutputOptions().wavFile = options.audioOutFile;

@@ -18,6 +18,7 @@ const double kStopPollSeconds = 0.01;
 const double kLockLoadingPollSeconds = 0.004;
 
 PreloadManager* g_PreloadManager = nullptr;
+bool g_CompletesEachFrame = false;
 } // namespace
 
 bool PreloadManagerOperation::IsDone()
@@ -197,7 +198,7 @@ void PreloadManager::Update()
         if (m_CurrentOperation != nullptr)
             mustComplete = mustComplete || m_CurrentOperation->MustCompleteImmediately();
     }
-    if (mustComplete)
+    if (mustComplete || g_CompletesEachFrame)
         RunQueueUntilEmpty();
     else
         UpdateStep();
@@ -296,6 +297,11 @@ PreloadManager& GetPreloadManager()
 PreloadManager* GetPreloadManagerPtr()
 {
     return g_PreloadManager;
+}
+
+void SetPreloadCompletesEachFrame(bool on)
+{
+    g_CompletesEachFrame = on;
 }
 
 void StopPreloadManager()

@@ -59,8 +59,8 @@ public:
 
     // Any thread. The queue takes one reference.
     void AddToQueue(PreloadManagerOperation* operation);
-    // Once a frame: the whole queue when an operation must complete now, else
-    // one UpdateStep.
+    // Once a frame: the whole queue when an operation must complete now (or
+    // every frame under SetPreloadCompletesEachFrame), else one UpdateStep.
     void Update();
     // Starts the thread when work waits, uploads textures the thread read,
     // integrates within the budget, finishes the operation that waits for the
@@ -121,6 +121,10 @@ private:
 PreloadManager& GetPreloadManager();
 // Null when none was made.
 PreloadManager* GetPreloadManagerPtr();
+// On: each Update runs the queue until it is empty, so that a load takes the
+// same frames in every run, however fast the loading thread is (the
+// player's fixed-frame-time runs repeat exactly). Off by default.
+void SetPreloadCompletesEachFrame(bool on);
 void StopPreloadManager();
 // Stops and destroys the manager; the next GetPreloadManager makes a new one.
 void ReleasePreloadManager();

@@ -270,37 +270,42 @@ TEST(GameBuild, TheContentFolderHoldsNoGeneratedFile)
     EXPECT_GT(sources, 0u);
 }
 
-// The player over the built game: no error line, and the intro sprite's and
-// the loading bar's signature colours in frame 100 (5 s, once both have faded
-// in), over the cameras' clear colour.
+// The player over the built game: no error line, the cameras' clear colour
+// in frame 10, before the title level is up, and the intro sprite's and the
+// loading bar's signature colours in frame 100 (5 s, once both have faded
+// in; the intro draws them over the title).
 TEST(GameBuild, ThePlayerPlaysTheGameBundle)
 {
     TemporaryFolder out;
+    const std::string early = out / "early.png";
     const std::string shot = out / "a.png";
     const PlayerRun run = RunPlayerSubprocess(
         TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_GAME_BUNDLE_DIR)) +
-                               "' --frames 120 --frame-time 0.05 --screenshot 100:'" + shot + "'");
+                               "' --frames 120 --frame-time 0.05 --screenshot 10:'" + early +
+                               "' --screenshot 100:'" + shot + "'");
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
-    PNGImage image;
+    PNGImage first, image;
+    ASSERT_TRUE(ReadPNG(early, &first)) << run.output;
     ASSERT_TRUE(ReadPNG(shot, &image)) << run.output;
     ASSERT_EQ(320, image.width);
     ASSERT_EQ(480, image.height);
     struct Expected
     {
         const char* what;
+        const PNGImage* frame;
         int x, y; // PNG pixels, y from the top
         int r, g, b;
     };
     const Expected pixels[] = {
-        {"the intro sprite", 290, 30, 232, 197, 71},
-        {"the loading bar", 68, 440, 63, 167, 214},
-        {"the clear colour", 8, 8, 16, 16, 24},
+        {"the intro sprite", &image, 290, 30, 232, 197, 71},
+        {"the loading bar", &image, 68, 440, 63, 167, 214},
+        {"the clear colour", &first, 8, 8, 16, 16, 24},
     };
     for (const Expected& e : pixels)
     {
         SCOPED_TRACE(e.what);
-        const uint8_t* p = &image.rows[size_t(e.y)][size_t(e.x) * 3];
+        const uint8_t* p = &e.frame->rows[size_t(e.y)][size_t(e.x) * 3];
         EXPECT_EQ(e.r, p[0]);
         EXPECT_EQ(e.g, p[1]);
         EXPECT_EQ(e.b, p[2]);
