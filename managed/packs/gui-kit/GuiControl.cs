@@ -24,7 +24,9 @@ namespace OrrexGuiKit
         public string methodName;
         // Played once on each use when set.
         public AudioSource clickSound;
-        // The camera whose view the control is in; the main camera when unset.
+        // The camera whose view the control is in. Unset, the enabled camera
+        // that shows the control's collider (the one drawn last when several
+        // do), else the main camera.
         public new Camera camera;
 
         private readonly List<GuiInputHandler> m_Handlers = new List<GuiInputHandler>();
@@ -33,6 +35,9 @@ namespace OrrexGuiKit
         private bool m_Live;
         // The press the driver follows, 0 for none.
         private int m_PressToken;
+        // The camera found for an unset one, and the frame it was found in.
+        internal Camera foundView;
+        internal int foundViewFrame = -1;
 
         // StateDisabled while the behaviour is disabled or its object
         // inactive, else StatePressed while a touch presses it, else

@@ -19,6 +19,7 @@ namespace OrrexGuiKit
         private const string ObjectName = "GuiInputDriver";
         private static GuiInputDriver s_Current;
         private static Camera s_Main;
+        private static Camera[] s_Shown;
         private static int s_MainFrame = -1;
         // The enabled controls, whose cameras the hit test casts through.
         private static readonly List<GuiControl> s_Controls = new List<GuiControl>();
@@ -297,19 +298,52 @@ namespace OrrexGuiKit
             }
         }
 
-        // The control's camera, else the main camera, looked up once a frame.
+        // The control's camera; unset, the camera that shows it, else the
+        // main camera, looked up once a frame. A scene may draw a view of its
+        // own over the main one (the title over play): its controls are
+        // seen through the camera that draws them.
         internal static Camera ViewOf(GuiControl control)
         {
             Camera view = control.camera;
             if (view != null)
                 return view;
             int frame = Time.frameCount;
+            if (control.foundViewFrame == frame)
+                return control.foundView;
             if (s_MainFrame != frame)
             {
                 s_Main = Camera.main;
+                s_Shown = Camera.allCameras;
                 s_MainFrame = frame;
             }
-            return s_Main;
+            view = Showing(control);
+            control.foundView = view != null ? view : s_Main;
+            control.foundViewFrame = frame;
+            return control.foundView;
+        }
+
+        // Of the cameras that draw the control's layer and hold its collider's
+        // centre in their view, the one drawn last; null for none.
+        private static Camera Showing(GuiControl control)
+        {
+            Collider collider = control.collider;
+            if (collider == null || s_Shown == null)
+                return null;
+            Vector3 centre = collider.bounds.center;
+            int layer = 1 << control.gameObject.layer;
+            Camera shown = null;
+            for (int i = 0; i < s_Shown.Length; ++i)
+            {
+                Camera view = s_Shown[i];
+                if (view == null || !view.enabled || (view.cullingMask & layer) == 0)
+                    continue;
+                Vector3 at = view.WorldToViewportPoint(centre);
+                if (at.x < 0f || at.x > 1f || at.y < 0f || at.y > 1f || at.z < view.nearClipPlane || at.z > view.farClipPlane)
+                    continue;
+                if (shown == null || view.depth > shown.depth)
+                    shown = view;
+            }
+            return shown;
         }
 
         // Whether the ray of the control's camera through the point meets the

@@ -271,5 +271,30 @@ namespace GuiKitTests
                 Assert.AreEqual(1, drivers, "one driver");
             }
         }
+
+        // A view drawn over the main one (the title over play), away from
+        // the main camera's: a control without a camera set is seen through
+        // the camera that shows it, in front of the main view's controls.
+        [Test]
+        public static void AControlWithoutACameraTakesTouchesThroughTheCameraThatShowsIt()
+        {
+            using (Stage stage = new Stage())
+            {
+                GameObject over = stage.Make("Overlay", new Vector3(2000f, 0f, -10f));
+                Camera overlay = over.AddComponent<Camera>();
+                overlay.orthographic = true;
+                overlay.orthographicSize = 240f;
+                overlay.clearFlags = CameraClearFlags.Depth;
+                overlay.depth = 10f;
+                Recorder shown = new Recorder();
+                GuiControl seen = stage.Control("Shown", 60f, 240f, 40f, shown);
+                seen.transform.position += new Vector3(2000f, 0f, 0f);
+                int from = Kit.Logged;
+                NativeFixtures.PlayUntilFrame(134);
+                Assert.AreEqual("1 3", shown.Codes, "through the overlay camera");
+                Assert.AreEqual("", Kit.Codes("ButtonA", from), "not the main view's button under it");
+                Assert.AreEqual("1 3", Kit.Codes("ButtonC", from), "where the overlay shows nothing, the main view's button");
+            }
+        }
     }
 }
