@@ -130,7 +130,7 @@ public class PlacedItemStore : MonoBehaviour
                 progress.itemIds.Add(i);
         }
         progress.itemCount = progress.itemIds.Count;
-        Debug.Log("PlacedItemStore: the progress file is corrupt, " + progress.itemCount + " slots kept");
+        Debug.Log("PlacedItemStore: a new game over unreadable progress, " + progress.itemCount + " slots kept");
     }
 
     IEnumerator Restore()
