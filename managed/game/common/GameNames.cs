@@ -257,11 +257,19 @@ public static class GameNames
         public const string SwapHighB = "propHighB";
     }
 
+    // Engine classes added by name (no managed class stands for them).
+    public static class Classes
+    {
+        public const string MeshRenderer = "MeshRenderer";
+    }
+
     // Shader property names.
     public static class Properties
     {
         public const string MainTexture = "_MainTex";
         public const string Color = "_Color";
+        // The motion vector the feed hands a material.
+        public const string MotionVector = "_MotionVector";
     }
 
     // Paths for Resources.Load; a path ending in "/" is a folder prefix.
