@@ -18,7 +18,7 @@ public class FrameRateText : MonoBehaviour
     {
         if (guiText == null)
         {
-            Debug.Log("FrameRateText: " + name + " has no GUIText to show the frame rate on; switched off");
+            Debug.LogError("FrameRateText: " + name + " has no GUIText to show the frame rate on; switched off", this);
             enabled = false;
             return;
         }
@@ -36,7 +36,7 @@ public class FrameRateText : MonoBehaviour
             return;
         float rate = accumulated / frames;
         if (showDetails)
-            guiText.text = rate.ToString("F2") + " fps, frame " + Time.deltaTime + " s, smoothed " + Time.smoothDeltaTime + " s";
+            guiText.text = rate.ToString("F2") + " fps, frame " + Time.deltaTime + " s, smoothed " + Time.smoothDeltaTime;
         else
             guiText.text = rate.ToString("F0");
         timeLeft = updateInterval;
