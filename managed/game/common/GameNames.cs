@@ -39,6 +39,9 @@ public static class GameNames
         public const string PlacedItemStore = "PlacedItemStore";
         public const string ItemPanel = "ItemPanel";
         public const string BackdropController = "BackdropController";
+        public const string ItemSetupPanel = "ItemSetupPanel";
+        public const string PhotoImporter = "PhotoImporter";
+        public const string PickerSwitch = "PickerSwitch";
         // The item list (kit scroll list and list manager), its first entry
         // and the click sounds of the entries and of the placed items' handles.
         public const string ItemList = "ItemScrollList";
@@ -203,6 +206,9 @@ public static class GameNames
 
 
         // A list entry's neutral and alternate clips per screen kind.
+        // The backdrop's logo on small and on large screens.
+        public const string LogoSmall = "logoSmall";
+        public const string LogoLarge = "logoLarge";
         public const string EntryNeutral0 = "entryNeutral0";
         public const string EntryNeutral2 = "entryNeutral2";
         public const string EntryNeutral1 = "entryNeutral1";
@@ -476,6 +482,8 @@ public static class GameNames
         public const string Use = "Use";
         public const string Close = "Close";
         public const string CloseVariant = "CloseVariant";
+        public const string Turn = "Turn";
+        public const string Confirm = "Confirm";
     }
 
     // Web addresses.
