@@ -463,6 +463,11 @@ public static class GameNames
         public const string CreatureRotateRoutine = "RotateTo";
         public const string CreaturePushRoutine = "PushLoop";
         public const string TiltRoutine = "TiltTracker";
+
+        // The status overlay's three line prefixes.
+        public const string OverlayAspect = "aspect: ";
+        public const string OverlayState = "state: ";
+        public const string OverlayImporter = "importer: ";
     }
 
     // The quality levels of the three device tiers (tier 1 the strongest).

@@ -1,7 +1,7 @@
 // The player over the ExtrasChecks bundle with a fixed frame time: at frame
 // 80 the quad moves left at 200 units a second with its four ghosts behind
-// it at falling alpha (linear fade), and the frame-rate text and label show
-// their first values.
+// it at falling alpha (linear fade), the frame-rate text and label show
+// their first values and the status overlay its three lines.
 #include "tests/Classes/PNGFile.h"
 #include "tests/Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -43,9 +43,24 @@ int Drawn(const PNGImage& image, int x0, int y0, int x1, int y1)
         }
     return count;
 }
+
+// Runs of rows of the region with something drawn, one a line of text.
+int TextLines(const PNGImage& image, int x0, int y0, int x1, int y1)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = y0; y < y1; ++y)
+    {
+        const bool drawn = Drawn(image, x0, y, x1, y + 1) > 0;
+        if (drawn && !inLine)
+            ++lines;
+        inLine = drawn;
+    }
+    return lines;
+}
 } // namespace
 
-TEST(ExtrasRun, TheTrailFadesBehindTheQuadAndTheFrameRateIsShown)
+TEST(ExtrasRun, TheTrailFadesBehindTheQuadAndTheDisplaysAreShown)
 {
     TemporaryFolder folder;
     const std::string shot = folder / "frame80.png";
@@ -91,4 +106,8 @@ TEST(ExtrasRun, TheTrailFadesBehindTheQuadAndTheFrameRateIsShown)
         << "the frame-rate text";
     EXPECT_GT(Drawn(image, int(20 * unit), int(420 * unit), int(100 * unit), int(460 * unit)), 10)
         << "the frame-rate label";
+
+    // The overlay's area from (5, 4.5) in GUI pixels, its extra line off:
+    // the aspect, the state and the importer's lines.
+    EXPECT_EQ(3, TextLines(image, int(5 * unit), 0, image.width, int(200 * unit))) << "the overlay's lines";
 }
