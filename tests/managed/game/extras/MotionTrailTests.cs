@@ -79,6 +79,30 @@ namespace GameExtrasTests
             Play.Near(1f, own[0].a, 0f, "the source's own colours untouched");
             Assert.IsTrue(ghosts[0].ghostRenderer.sharedMaterial == trail.renderer.sharedMaterial,
                           "the ghosts draw with the source's material");
+
+            // Ghost 1 is a quarter of the trail old: each fade's curve at 0.75,
+            // times the opacity.
+            var fades = new[] {
+                new { fade = TrailFade.Circular, opacity = 1f, alpha = 1f - Mathf.Sqrt(1f - 0.75f * 0.75f) },
+                new { fade = TrailFade.Exponential, opacity = 1f, alpha = Mathf.Pow(2f, -2.5f) },
+                new { fade = (TrailFade)7, opacity = 1f, alpha = 1f - Mathf.Sqrt(1f - 0.75f * 0.75f) },
+                new { fade = TrailFade.Linear, opacity = 0.5f, alpha = 0.375f },
+            };
+            try
+            {
+                foreach (var c in fades)
+                {
+                    trail.fade = c.fade;
+                    trail.opacity = c.opacity;
+                    NativeFixtures.PlayFrames(1);
+                    Play.Near(c.alpha, Alpha(Ghosts()[1]), 1f / 255f, c.fade + "'s ghost 1");
+                }
+            }
+            finally
+            {
+                trail.fade = TrailFade.Linear;
+                trail.opacity = 1f;
+            }
         }
 
         [Test]
