@@ -5,7 +5,6 @@
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
-#include "Runtime/Utilities/StringOperations.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstring>
@@ -16,17 +15,20 @@ namespace
 const uint32_t kChunkBytesPerVertex = 128;
 const uint32_t kChunkMinimumVertices = 8;
 
-std::string Vector4Text(const float v[4])
+RecordedFloats<4> Vector4(const float v[4])
 {
-    return FormatString("%g %g %g %g", v[0], v[1], v[2], v[3]);
+    return RecordedFloats<4>{v};
 }
 
-std::string MatrixText(const Matrix4x4f& m)
+RecordedFloats<16> MatrixValues(const Matrix4x4f& m)
 {
-    std::string text;
-    for (int i = 0; i < 16; ++i)
-        text += FormatString(i == 0 ? "%g" : " %g", m.m_Data[i]);
-    return text;
+    return RecordedFloats<16>{m.m_Data};
+}
+
+// Flags read "1" and "0".
+int32_t Flag(bool on)
+{
+    return on ? 1 : 0;
 }
 
 class RecordingVBO : public VBO
@@ -38,27 +40,26 @@ public:
     {
         m_HasVertexData = true;
         m_Vertices = buffer;
-        m_Device.Record("VBO::SetVertexData", FormatString("%d", buffer.vertexCount));
+        m_Device.Record("VBO::SetVertexData", buffer.vertexCount);
     }
     void SetIndexData(const IndexBufferData& buffer) override
     {
-        m_Device.Record("VBO::SetIndexData", FormatString("%d", buffer.count));
+        m_Device.Record("VBO::SetIndexData", buffer.count);
     }
     void DrawIndexed(const ChannelAssigns&, uint32_t firstIndexByte, uint32_t indexCount, int topology,
                      uint32_t triangleCount, uint32_t firstVertex, uint32_t vertexCount,
                      uint32_t missingChannels) override
     {
-        m_Device.Record("VBO::DrawIndexed", FormatString("%u %u %d %u %u %u %u", firstIndexByte, indexCount, topology,
-                                                         triangleCount, firstVertex, vertexCount, missingChannels));
+        m_Device.Record("VBO::DrawIndexed", firstIndexByte, indexCount, topology, triangleCount, firstVertex,
+                        vertexCount, missingChannels);
         m_Device.AddDrawCall(int(triangleCount), int(vertexCount), 0, int(triangleCount));
     }
     void DrawWithIndices(const ChannelAssigns&, const uint16_t*, uint32_t indexCount, int topology,
                          uint32_t triangleCount, uint32_t vertexRangeBegin, uint32_t vertexRangeEnd,
                          uint32_t vertexCount, uint32_t missingChannels) override
     {
-        m_Device.Record("VBO::DrawWithIndices",
-                        FormatString("%u %d %u %u %u %u %u", indexCount, topology, triangleCount, vertexRangeBegin,
-                                     vertexRangeEnd, vertexCount, missingChannels));
+        m_Device.Record("VBO::DrawWithIndices", indexCount, topology, triangleCount, vertexRangeBegin, vertexRangeEnd,
+                        vertexCount, missingChannels);
         m_Device.AddDrawCall(int(triangleCount), int(vertexCount), 0, int(triangleCount));
     }
     // The caller's own buffer stays the vertex store: nothing to hand out.
@@ -89,8 +90,7 @@ public:
     bool LockChunk(uint32_t channels, uint32_t maxVertices, uint32_t maxIndices, ChunkTopology topology, void** outVB,
                    void** outIB) override
     {
-        m_Device.Record("DynamicVBO::LockChunk",
-                        FormatString("%u %u %u %d", channels, maxVertices, maxIndices, int(topology)));
+        m_Device.Record("DynamicVBO::LockChunk", channels, maxVertices, maxIndices, int32_t(topology));
         if (m_Device.TakeChunkRefusal())
             return false;
         const uint32_t vertices = maxVertices != 0 ? maxVertices : kChunkMinimumVertices;
@@ -107,7 +107,7 @@ public:
     }
     void UnlockChunk(uint32_t actualVertices, uint32_t actualIndices) override
     {
-        m_Device.Record("DynamicVBO::UnlockChunk", FormatString("%u %u", actualVertices, actualIndices));
+        m_Device.Record("DynamicVBO::UnlockChunk", actualVertices, actualIndices);
         m_LastChunkVertices = actualVertices;
         m_LastChunkIndices = actualIndices;
         m_IsLocked = false;
@@ -125,7 +125,7 @@ public:
     }
     void DrawChunk(const ChannelAssigns&, uint32_t triangleCount) override
     {
-        m_Device.Record("DynamicVBO::DrawChunk", FormatString("%u", triangleCount));
+        m_Device.Record("DynamicVBO::DrawChunk", triangleCount);
         m_Device.AddDrawCall(int(triangleCount), int(m_LastChunkVertices), 0, int(triangleCount));
     }
 
@@ -157,46 +157,24 @@ RecordingGfxDevice::~RecordingGfxDevice()
     ORREX_DELETE(m_DynamicVBO, kMemRenderer);
 }
 
-int RecordingGfxDevice::CountCalls(const char* name) const
-{
-    int count = 0;
-    for (const RecordedGfxCall& call : m_Calls)
-        if (call.name == name)
-            ++count;
-    return count;
-}
-
-std::string RecordingGfxDevice::GetCallNames() const
-{
-    std::string names;
-    for (const RecordedGfxCall& call : m_Calls)
-        names += call.name + "\n";
-    return names;
-}
-
-void RecordingGfxDevice::Record(const char* name, const std::string& arguments)
-{
-    m_Calls.push_back(RecordedGfxCall{name, arguments});
-}
-
 void RecordingGfxDevice::InvalidateState() { Record("InvalidateState"); }
 
 void RecordingGfxDevice::SetMaxBufferedFrames(int frames)
 {
-    Record("SetMaxBufferedFrames", FormatString("%d", frames));
+    Record("SetMaxBufferedFrames", frames);
     GfxDevice::SetMaxBufferedFrames(frames);
 }
 
-void RecordingGfxDevice::OnRenderLoopBegin(RenderLoop*, bool flag) { Record("OnRenderLoopBegin", flag ? "1" : "0"); }
+void RecordingGfxDevice::OnRenderLoopBegin(RenderLoop*, bool flag) { Record("OnRenderLoopBegin", Flag(flag)); }
 
 void RecordingGfxDevice::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
-    Record("Clear", FormatString("%u ", clearFlags) + Vector4Text(color) + FormatString(" %g %d", depth, stencil));
+    Record("Clear", clearFlags, Vector4(color), depth, stencil);
 }
 
 void RecordingGfxDevice::SetInvertProjection(bool invert)
 {
-    Record("SetInvertProjection", invert ? "1" : "0");
+    Record("SetInvertProjection", Flag(invert));
     m_InvertProjection = invert;
 }
 
@@ -226,7 +204,7 @@ DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterState& s
 
 void RecordingGfxDevice::SetBlendState(const DeviceBlendState*, float alphaRef)
 {
-    Record("SetBlendState", FormatString("%g", alphaRef));
+    Record("SetBlendState", alphaRef);
 }
 
 void RecordingGfxDevice::SetRasterState(const DeviceRasterState*) { Record("SetRasterState"); }
@@ -234,33 +212,33 @@ void RecordingGfxDevice::SetDepthState(const DeviceDepthState*) { Record("SetDep
 
 void RecordingGfxDevice::SetStencilState(const DeviceStencilState*, int stencilRef)
 {
-    Record("SetStencilState", FormatString("%d", stencilRef));
+    Record("SetStencilState", stencilRef);
 }
 
 void RecordingGfxDevice::SetSRGBWrite(bool enable)
 {
-    Record("SetSRGBWrite", enable ? "1" : "0");
+    Record("SetSRGBWrite", Flag(enable));
     m_SRGBWrite = enable;
 }
 
-void RecordingGfxDevice::SetUserBackfaceMode(bool enable) { Record("SetUserBackfaceMode", enable ? "1" : "0"); }
+void RecordingGfxDevice::SetUserBackfaceMode(bool enable) { Record("SetUserBackfaceMode", Flag(enable)); }
 
 void RecordingGfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    Record("SetWorldMatrix", MatrixText(matrix));
+    Record("SetWorldMatrix", MatrixValues(matrix));
     m_World = matrix;
 }
 
 void RecordingGfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    Record("SetViewMatrix", MatrixText(matrix));
+    Record("SetViewMatrix", MatrixValues(matrix));
     m_View = matrix;
     m_World.SetIdentity();
 }
 
 void RecordingGfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    Record("SetProjectionMatrix", MatrixText(matrix));
+    Record("SetProjectionMatrix", MatrixValues(matrix));
     m_Projection = matrix;
 }
 
@@ -268,26 +246,25 @@ void RecordingGfxDevice::GetWorldViewMatrix(Matrix4x4f& matrix) { MultiplyMatric
 
 void RecordingGfxDevice::SetNormalizationBackface(NormalizationMode mode, bool backface)
 {
-    Record("SetNormalizationBackface", FormatString("%d %d", int(mode), backface ? 1 : 0));
+    Record("SetNormalizationBackface", int32_t(mode), Flag(backface));
 }
 
 void RecordingGfxDevice::SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial)
 {
-    Record("SetFFLighting", FormatString("%d %d %d", on ? 1 : 0, separateSpecular ? 1 : 0, int(colorMaterial)));
+    Record("SetFFLighting", Flag(on), Flag(separateSpecular), int32_t(colorMaterial));
 }
 
 void RecordingGfxDevice::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                                      const float emission[4], float shininess)
 {
-    Record("SetMaterial", Vector4Text(ambient) + " " + Vector4Text(diffuse) + " " + Vector4Text(specular) + " " +
-                              Vector4Text(emission) + FormatString(" %g", shininess));
+    Record("SetMaterial", Vector4(ambient), Vector4(diffuse), Vector4(specular), Vector4(emission), shininess);
 }
 
-void RecordingGfxDevice::SetColor(const float color[4]) { Record("SetColor", Vector4Text(color)); }
+void RecordingGfxDevice::SetColor(const float color[4]) { Record("SetColor", Vector4(color)); }
 
 void RecordingGfxDevice::SetViewport(int x, int y, int width, int height)
 {
-    Record("SetViewport", FormatString("%d %d %d %d", x, y, width, height));
+    Record("SetViewport", x, y, width, height);
     m_Viewport[0] = x;
     m_Viewport[1] = y;
     m_Viewport[2] = width;
@@ -298,7 +275,7 @@ void RecordingGfxDevice::GetViewport(int values[4]) const { std::memcpy(values, 
 
 void RecordingGfxDevice::SetScissorRect(int x, int y, int width, int height)
 {
-    Record("SetScissorRect", FormatString("%d %d %d %d", x, y, width, height));
+    Record("SetScissorRect", x, y, width, height);
     m_Scissor[0] = x;
     m_Scissor[1] = y;
     m_Scissor[2] = width;
@@ -316,7 +293,7 @@ void RecordingGfxDevice::GetScissorRect(int values[4]) const { std::memcpy(value
 
 TextureCombiners* RecordingGfxDevice::CreateTextureCombiners(int count, const TextureCombinerStage*)
 {
-    Record("CreateTextureCombiners", FormatString("%d", count));
+    Record("CreateTextureCombiners", count);
     return ORREX_NEW(TextureCombiners, kMemRenderer)();
 }
 
@@ -334,25 +311,24 @@ void RecordingGfxDevice::SetTextureCombiners(TextureCombiners*, const TextureSta
 
 void RecordingGfxDevice::SetTexture(int unit, TextureID texture, TextureDimension dim)
 {
-    Record("SetTexture", FormatString("%d %d %d", unit, texture, int(dim)));
+    Record("SetTexture", unit, texture, int32_t(dim));
 }
 
 void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension dim, TextureFilterMode filter,
                                           TextureWrapMode wrap, int anisoLevel, bool hasMipMaps)
 {
-    Record("SetTextureParams", FormatString("%d %d %d %d %d %d", texture, int(dim), int(filter), int(wrap), anisoLevel,
-                                            hasMipMaps ? 1 : 0));
+    Record("SetTextureParams", texture, int32_t(dim), int32_t(filter), int32_t(wrap), anisoLevel, Flag(hasMipMaps));
 }
 
 void RecordingGfxDevice::SetTextureBias(int unit, float bias)
 {
-    Record("SetTextureBias", FormatString("%d %g", unit, bias));
+    Record("SetTextureBias", unit, bias);
 }
 
 void RecordingGfxDevice::SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity,
                                              const float[16])
 {
-    Record("SetTextureTransform", FormatString("%d %d %d %d", unit, int(dim), int(texGen), identity ? 1 : 0));
+    Record("SetTextureTransform", unit, int32_t(dim), int32_t(texGen), Flag(identity));
 }
 
 void RecordingGfxDevice::SetMaterialProperties(const MaterialPropertyBlock&) { Record("SetMaterialProperties"); }
@@ -365,7 +341,7 @@ GpuProgram* RecordingGfxDevice::CreateGlslProgram(ShaderLang::SubProgram& owner,
 void RecordingGfxDevice::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
                                     const GpuProgramValues*)
 {
-    Record("SetShaders", FormatString("%d %d", vertex != nullptr ? 1 : 0, fragment != nullptr ? 1 : 0));
+    Record("SetShaders", Flag(vertex != nullptr), Flag(fragment != nullptr));
     m_ShaderActive = vertex != nullptr || fragment != nullptr;
 }
 
@@ -377,18 +353,18 @@ void RecordingGfxDevice::DestroySubProgram(ShaderLang::SubProgram* subProgram)
     ORREX_DELETE(subProgram, kMemRenderer);
 }
 
-void RecordingGfxDevice::DisableLights(int startLight) { Record("DisableLights", FormatString("%d", startLight)); }
+void RecordingGfxDevice::DisableLights(int startLight) { Record("DisableLights", startLight); }
 
 void RecordingGfxDevice::SetLight(int light, const GfxVertexLight& data)
 {
-    Record("SetLight", FormatString("%d %d ", light, data.type) + Vector4Text(data.color));
+    Record("SetLight", light, data.type, Vector4(data.color));
 }
 
-void RecordingGfxDevice::SetAmbient(const float ambient[4]) { Record("SetAmbient", Vector4Text(ambient)); }
+void RecordingGfxDevice::SetAmbient(const float ambient[4]) { Record("SetAmbient", Vector4(ambient)); }
 
 void RecordingGfxDevice::EnableFog(const FogParams& fog)
 {
-    Record("EnableFog", FormatString("%d %g %g %g ", fog.mode, fog.start, fog.end, fog.density) + Vector4Text(fog.color));
+    Record("EnableFog", fog.mode, fog.start, fog.end, fog.density, Vector4(fog.color));
 }
 
 void RecordingGfxDevice::DisableFog() { Record("DisableFog"); }
@@ -417,7 +393,7 @@ DynamicVBO& RecordingGfxDevice::GetDynamicVBO()
     return *m_DynamicVBO;
 }
 
-void RecordingGfxDevice::BeginSkinning(int jobCount) { Record("BeginSkinning", FormatString("%d", jobCount)); }
+void RecordingGfxDevice::BeginSkinning(int jobCount) { Record("BeginSkinning", jobCount); }
 
 bool RecordingGfxDevice::SkinMesh(const SkinMeshRecord& record, VBO*)
 {
@@ -432,52 +408,52 @@ void RecordingGfxDevice::EndSkinning() { Record("EndSkinning"); }
 
 void RecordingGfxDevice::BeginStaticBatching(const ChannelAssigns&, bool strips)
 {
-    Record("BeginStaticBatching", strips ? "1" : "0");
+    Record("BeginStaticBatching", Flag(strips));
 }
 
 void RecordingGfxDevice::StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const SubMesh&, const uint8_t*,
                                          int indexCount)
 {
-    Record("StaticBatchMesh", FormatString("%u %u %d", firstVertex, vertexCount, indexCount));
+    Record("StaticBatchMesh", firstVertex, vertexCount, indexCount);
 }
 
 void RecordingGfxDevice::EndStaticBatching(VBO&, const Matrix4x4f&, int transformType, int triangleCount,
                                            int missingChannels)
 {
-    Record("EndStaticBatching", FormatString("%d %d %d", transformType, triangleCount, missingChannels));
+    Record("EndStaticBatching", transformType, triangleCount, missingChannels);
 }
 
 void RecordingGfxDevice::BeginDynamicBatching(const ChannelAssigns&, uint32_t channelMask, uint32_t maxVertices,
                                               uint32_t maxIndices, bool strips)
 {
-    Record("BeginDynamicBatching", FormatString("%u %u %u %d", channelMask, maxVertices, maxIndices, strips ? 1 : 0));
+    Record("BeginDynamicBatching", channelMask, maxVertices, maxIndices, Flag(strips));
 }
 
 uint32_t RecordingGfxDevice::DynamicBatchMesh(const Matrix4x4f&, const VertexBufferData&, uint32_t firstVertex,
                                               uint32_t vertexCount, const IndexBufferData&, uint32_t firstIndexByte,
                                               uint32_t indexCount)
 {
-    Record("DynamicBatchMesh", FormatString("%u %u %u %u", firstVertex, vertexCount, firstIndexByte, indexCount));
+    Record("DynamicBatchMesh", firstVertex, vertexCount, firstIndexByte, indexCount);
     return vertexCount;
 }
 
 void RecordingGfxDevice::EndDynamicBatching(int transformType)
 {
-    Record("EndDynamicBatching", FormatString("%d", transformType));
+    Record("EndDynamicBatching", transformType);
 }
 
 // Render surfaces need render textures, which this device cannot back.
 RenderSurfaceBase* RecordingGfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int format,
                                                                 uint32_t flags)
 {
-    Record("CreateRenderColorSurface", FormatString("%d %d %d %d %u", texture, width, height, format, flags));
+    Record("CreateRenderColorSurface", texture, width, height, format, flags);
     return nullptr;
 }
 
 RenderSurfaceBase* RecordingGfxDevice::CreateRenderDepthSurface(TextureID texture, int width, int height,
                                                                 DepthBufferFormat format)
 {
-    Record("CreateRenderDepthSurface", FormatString("%d %d %d %d", texture, width, height, int(format)));
+    Record("CreateRenderDepthSurface", texture, width, height, int32_t(format));
     return nullptr;
 }
 
@@ -489,7 +465,7 @@ void RecordingGfxDevice::DestroyRenderSurface(RenderSurfaceBase*& surface)
 
 bool RecordingGfxDevice::SetRenderTargets(int count, RenderSurfaceBase**, RenderSurfaceBase*, int mipLevel, int face)
 {
-    Record("SetRenderTargets", FormatString("%d %d %d", count, mipLevel, face));
+    Record("SetRenderTargets", count, mipLevel, face);
     return true;
 }
 
@@ -500,35 +476,33 @@ void RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension dim
                                          int width, int height, int format, int mipCount, uint32_t uploadFlags,
                                          int masterTextureLimit, int lightmapFormat, int colorSpace)
 {
-    Record("UploadTexture2D", FormatString("%d %d %d %d %d %d %d %u %d %d %d", texture, int(dim), dataSize, width,
-                                           height, format, mipCount, uploadFlags, masterTextureLimit, lightmapFormat,
-                                           colorSpace));
+    Record("UploadTexture2D", texture, int32_t(dim), dataSize, width, height, format, mipCount, uploadFlags,
+           masterTextureLimit, lightmapFormat, colorSpace);
 }
 
 void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t*, int mipLevel, int x, int y,
                                                 int width, int height, int format)
 {
-    Record("UploadTextureSubData2D",
-           FormatString("%d %d %d %d %d %d %d", texture, mipLevel, x, y, width, height, format));
+    Record("UploadTextureSubData2D", texture, mipLevel, x, y, width, height, format);
 }
 
 void RecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t*, int faceDataSize, int size, int format,
                                            int mipCount)
 {
-    Record("UploadTextureCube", FormatString("%d %d %d %d %d", texture, faceDataSize, size, format, mipCount));
+    Record("UploadTextureCube", texture, faceDataSize, size, format, mipCount);
 }
 
 void RecordingGfxDevice::UploadTexture3D(TextureID texture, const uint8_t*, int width, int height, int depth,
                                          int format, int mipCount)
 {
-    Record("UploadTexture3D", FormatString("%d %d %d %d %d %d", texture, width, height, depth, format, mipCount));
+    Record("UploadTexture3D", texture, width, height, depth, format, mipCount);
 }
 
-void RecordingGfxDevice::DeleteTexture(TextureID texture) { Record("DeleteTexture", FormatString("%d", texture)); }
+void RecordingGfxDevice::DeleteTexture(TextureID texture) { Record("DeleteTexture", texture); }
 
 void RecordingGfxDevice::BeginFrame(bool flag)
 {
-    Record("BeginFrame", flag ? "1" : "0");
+    Record("BeginFrame", Flag(flag));
     m_InsideFrame = true;
 }
 
@@ -543,35 +517,35 @@ void RecordingGfxDevice::FinishRendering() { Record("FinishRendering"); }
 
 void RecordingGfxDevice::ImmediateVertex(float x, float y, float z)
 {
-    Record("ImmediateVertex", FormatString("%g %g %g", x, y, z));
+    Record("ImmediateVertex", x, y, z);
 }
 
 void RecordingGfxDevice::ImmediateNormal(float x, float y, float z)
 {
-    Record("ImmediateNormal", FormatString("%g %g %g", x, y, z));
+    Record("ImmediateNormal", x, y, z);
 }
 
 void RecordingGfxDevice::ImmediateColor(float r, float g, float b, float a)
 {
-    Record("ImmediateColor", FormatString("%g %g %g %g", r, g, b, a));
+    Record("ImmediateColor", r, g, b, a);
 }
 
 void RecordingGfxDevice::ImmediateTexCoordAll(float x, float y, float z)
 {
-    Record("ImmediateTexCoordAll", FormatString("%g %g %g", x, y, z));
+    Record("ImmediateTexCoordAll", x, y, z);
 }
 
 void RecordingGfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    Record("ImmediateTexCoord", FormatString("%d %g %g %g", unit, x, y, z));
+    Record("ImmediateTexCoord", unit, x, y, z);
 }
 
-void RecordingGfxDevice::ImmediateBegin(GfxPrimitiveType type) { Record("ImmediateBegin", FormatString("%d", int(type))); }
+void RecordingGfxDevice::ImmediateBegin(GfxPrimitiveType type) { Record("ImmediateBegin", int32_t(type)); }
 void RecordingGfxDevice::ImmediateEnd() { Record("ImmediateEnd"); }
 
 bool RecordingGfxDevice::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
-    Record("CaptureScreenshot", FormatString("%d %d %d %d", left, bottom, width, height));
+    Record("CaptureScreenshot", left, bottom, width, height);
     if (width > 0 && height > 0)
         std::memset(rgba32, 0, size_t(width) * size_t(height) * 4);
     return true;
@@ -579,17 +553,17 @@ bool RecordingGfxDevice::CaptureScreenshot(int left, int bottom, int width, int 
 
 bool RecordingGfxDevice::ReadbackImage(ImageView&, int left, int bottom, int width, int height, int destX, int destY)
 {
-    Record("ReadbackImage", FormatString("%d %d %d %d %d %d", left, bottom, width, height, destX, destY));
+    Record("ReadbackImage", left, bottom, width, height, destX, destY);
     return false;
 }
 
 void RecordingGfxDevice::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int x, int y, int width,
                                                int height)
 {
-    Record("GrabIntoRenderTexture", FormatString("%d %d %d %d", x, y, width, height));
+    Record("GrabIntoRenderTexture", x, y, width, height);
 }
 
-void RecordingGfxDevice::BeforeDrawCall(bool immediateMode) { Record("BeforeDrawCall", immediateMode ? "1" : "0"); }
+void RecordingGfxDevice::BeforeDrawCall(bool immediateMode) { Record("BeforeDrawCall", Flag(immediateMode)); }
 
 void RecordingGfxDevice::ResetFrameStats()
 {

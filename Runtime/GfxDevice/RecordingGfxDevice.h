@@ -1,11 +1,13 @@
 #pragma once
 // A graphics device that draws nothing and records every call it receives,
-// with its arguments as text, in order. Tests check what the engine asked of
-// the device; a headless player can run on it when no GL context is wanted.
+// with its arguments, in order; the log is read as text (RecordedGfxCalls.h).
+// Tests check what the engine asked of the device; a headless player can run
+// on it when no GL context is wanted.
 // Render states come from the real state cache; buffers hand out client
 // memory and record their calls on the device. Main thread.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RecordedGfxCalls.h"
 #include "Runtime/GfxDevice/RenderStateCache.h"
 #include "Runtime/GfxDevice/VBO.h"
 
@@ -13,25 +15,26 @@
 #include <utility>
 #include <vector>
 
-struct RecordedGfxCall
-{
-    std::string name;      // the operation, e.g. "Clear"
-    std::string arguments; // its arguments, space separated
-};
-
 class RecordingGfxDevice : public GfxDevice
 {
 public:
     RecordingGfxDevice();
     ~RecordingGfxDevice() override;
 
-    const std::vector<RecordedGfxCall>& GetCalls() const { return m_Calls; }
+    // The calls in text form; valid until ClearCalls.
+    const std::vector<RecordedGfxCall>& GetCalls() const { return m_Calls.Texts(); }
     // How many calls of the operation were recorded.
-    int CountCalls(const char* name) const;
+    int CountCalls(const char* name) const { return m_Calls.Count(name); }
     // The operation names in order, one per line.
-    std::string GetCallNames() const;
-    void ClearCalls() { m_Calls.clear(); }
-    void Record(const char* name, const std::string& arguments = std::string());
+    std::string GetCallNames() const { return m_Calls.Names(); }
+    void ClearCalls() { m_Calls.Clear(); }
+    // name: a literal. Each value is an int32_t, uint32_t, float,
+    // RecordedFloats or a string; the text joins them with spaces.
+    template<class... Values>
+    void Record(const char* name, const Values&... values)
+    {
+        m_Calls.Add(name, values...);
+    }
 
     void InvalidateState() override;
     void SetMaxBufferedFrames(int frames) override;
@@ -190,7 +193,7 @@ public:
     void RecreateResources() override;
 
 private:
-    std::vector<RecordedGfxCall> m_Calls;
+    RecordedGfxCalls m_Calls;
     RenderStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
     RenderStateCache<GfxDepthState, DeviceDepthState> m_DepthStates;
     RenderStateCache<GfxStencilState, DeviceStencilState> m_StencilStates;

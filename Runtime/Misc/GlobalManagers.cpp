@@ -37,11 +37,16 @@ std::string SlotClassMismatch(const std::string& path, int slot)
                         stored.c_str(), Object::GetClassNameByID(slotClassID));
 }
 
+// Leaves the slot empty when the object loaded for it is missing or of
+// another class: callers cast a slot's object to its class.
 bool HoldsManagerOfSlot(int slot)
 {
     const ManagerTable& table = GetManagerTableArray();
     Object* manager = table.managers[slot];
-    return manager != nullptr && manager->IsDerivedFrom(table.classIDs[slot]);
+    if (manager != nullptr && manager->IsDerivedFrom(table.classIDs[slot]))
+        return true;
+    SetManagerInTable(slot, nullptr);
+    return false;
 }
 } // namespace
 

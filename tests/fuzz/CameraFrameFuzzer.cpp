@@ -1,8 +1,9 @@
 // libFuzzer target: camera frames of any width, height and row bytes,
 // changing from frame to frame, handed to a playing camera texture between
-// its updates, stops and plays, on the recording device. The sanitizers
-// catch a copy past either buffer; the texture must always be the size of
-// the last frame an update saw.
+// its updates, stops and plays, on the recording device; each input plays
+// the camera and stops it at the end. The sanitizers catch a copy past
+// either buffer; the texture must always be the size of the last frame an
+// update saw.
 #include "Platform/capture/AVCapture.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "PlatformDependent/iPhonePlayer/VideoTexture.h"
@@ -51,6 +52,7 @@ WebCamTexture* PlayingCamera()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     WebCamTexture* texture = PlayingCamera();
+    texture->Play();
     std::deque<std::vector<uint8_t>> frames;
     int lastWidth = -1, lastHeight = -1;
     for (size_t at = 0; at + 4 <= size; at += 4)
@@ -83,5 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             lastWidth = -1;
         }
     }
+    // The capture thread is joined before the leak check that follows an
+    // input: what a running thread holds would be reported as lost.
+    texture->Stop();
     return 0;
 }

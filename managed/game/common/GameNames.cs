@@ -39,6 +39,9 @@ public static class GameNames
         public const string PlacedItemStore = "PlacedItemStore";
         public const string ItemPanel = "ItemPanel";
         public const string BackdropController = "BackdropController";
+        public const string ItemSetupPanel = "ItemSetupPanel";
+        public const string PhotoImporter = "PhotoImporter";
+        public const string PickerSwitch = "PickerSwitch";
         // The item list (kit scroll list and list manager), its first entry
         // and the click sounds of the entries and of the placed items' handles.
         public const string ItemList = "ItemScrollList";
@@ -72,6 +75,13 @@ public static class GameNames
         public const string TitleGroup = "TitleGroup";
         public const string TitleTweener = "TitleTweener";
         public const string TitleCompanion = "TitleCompanion";
+        // The title's second companion, the prop that spins on a drag.
+        public const string SpinningProp = "SpinningProp";
+        // The showcase page and the object it takes under itself.
+        public const string ShowcasePage = "ShowcasePage";
+        public const string ShowcaseDisplay = "ShowcaseDisplay";
+        public const string AnimatedCardPage = "AnimatedCardPage";
+        public const string InfoListPage = "InfoListPage";
 
         // Placeholders the device profile's layout moves on the title, by
         // how: pushed back, raised, fine-tuned, dropped.
@@ -144,6 +154,19 @@ public static class GameNames
         public const string CritterIdle3 = "critterIdle3";
         public const string CritterIdle4 = "critterIdle4";
         public const string CritterStep = "critterStep";
+        // The animated card page's clip.
+        public const string CardPage = "cardPage";
+        // The showcase's start button.
+        public const string ShowcasePressOpen = "startPressOpen";
+        public const string ShowcasePressClosed = "startPressClosed";
+        public const string ShowcaseReset = "startReset";
+        public const string ShowcaseOpening = "startOpening";
+        public const string ShowcaseClosing = "startClosing";
+        // The spinning prop's four idle clips.
+        public const string PropIdle0 = "propIdle0";
+        public const string PropIdle1 = "propIdle1";
+        public const string PropIdle2 = "propIdle2";
+        public const string PropIdle3 = "propIdle3";
         public const string CritterGrab = "critterGrab";
         public const string CritterHeld = "critterHeld";
         public const string CritterFlungA = "critterFlungA";
@@ -205,6 +228,9 @@ public static class GameNames
 
 
         // A list entry's neutral and alternate clips per screen kind.
+        // The backdrop's logo on small and on large screens.
+        public const string LogoSmall = "logoSmall";
+        public const string LogoLarge = "logoLarge";
         public const string EntryNeutral0 = "entryNeutral0";
         public const string EntryNeutral2 = "entryNeutral2";
         public const string EntryNeutral1 = "entryNeutral1";
@@ -470,6 +496,8 @@ public static class GameNames
         public const string Use = "Use";
         public const string Close = "Close";
         public const string CloseVariant = "CloseVariant";
+        public const string Turn = "Turn";
+        public const string Confirm = "Confirm";
     }
 
     // Web addresses.
@@ -478,6 +506,13 @@ public static class GameNames
         // The web view panel's start page and its second page.
         public const string WebStart = "https://example.org/";
         public const string WebSecond = "https://example.org/more-apps";
+        // The info page's three links and its mail.
+        public const string InfoLinkA = "https://example.org/about";
+        public const string InfoLinkB = "https://example.org/help";
+        public const string InfoLinkC = "https://example.org/credits";
+        public const string MailTo = "hello@example.org";
+        public const string MailSubject = "About the game";
+        public const string MailBody = "Hello,";
     }
 
     // The store pages of the more-apps panel: App Store item ids (this game

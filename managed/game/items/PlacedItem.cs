@@ -260,7 +260,7 @@ public class PlacedItem : MonoBehaviour
         progress.RequestSave();
     }
 
-    IEnumerator DestroyLater()
+    public IEnumerator DestroyLater()
     {
         Object.Destroy(holder);
         Object.Destroy(partB);

@@ -324,6 +324,10 @@ public class TitleScreen : MonoBehaviour
         if (titlePanel != null)
             titlePanel.transform.localPosition = panelShownPosition;
         EnableButtons();
+        // The start button held the busy flag since the game began.
+        ShowcasePage showcase = Find<ShowcasePage>(GameNames.Objects.ShowcasePage);
+        if (showcase != null)
+            showcase.ResetShowcase();
         FadeIn();
         Tell(titlePartner, ShowMessage);
         PlayTitleClip();

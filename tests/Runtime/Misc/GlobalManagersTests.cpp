@@ -1,6 +1,7 @@
 #include "EngineTestContext.h"
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GlobalManagers.h"
 #include "Runtime/Misc/LevelSwitching.h"
@@ -99,6 +100,9 @@ TEST_F(GlobalManagersTest, LoadingFailsWhenTheFileHoldsAnotherManagerInASlot)
     // A TagManager where the input manager belongs.
     Build({FileJSON("mainData", {ObjectJSON("PlayerSettings", 1), ObjectJSON("TagManager", 2)})});
     EXPECT_EQ(PlayerLoadGlobalManagers("mainData"), "Could not load global game manager #1\n");
+    // The refused object is not left in the slot, where it would be taken for an input manager.
+    EXPECT_EQ(GetManagerFromTable(kInputManagerIndex), nullptr);
+    EXPECT_EQ(GetInputManagerPtr(), nullptr);
 }
 
 TEST_F(GlobalManagersTest, CollectNamesEveryMissingAndDuplicatedGlobalManagerInOneText)

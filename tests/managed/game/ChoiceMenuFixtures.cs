@@ -4,18 +4,21 @@ using OrrexTesting;
 
 namespace GameChoiceTests
 {
-    // The title's choice menu in the game bundle: loaded once, set up after
-    // its three seconds.
+    // The title's choice menu in the game bundle, set up after its three
+    // seconds. The intro loads the title (a second load would make a second
+    // menu); the title's own load of Play is stopped, so the play level comes
+    // only when a test loads it.
     public static class Menu
     {
         public static ChoiceMenu Ready()
         {
             if (GameObject.Find(GameNames.Objects.ChoiceMenu) == null)
             {
-                AsyncOperation operation = Application.LoadLevelAsync(GameNames.Levels.Title);
-                for (int frame = 0; frame < 100 && !operation.isDone; ++frame)
-                    NativeFixtures.PlayFrames(1);
-                Assert.IsTrue(operation.isDone, "the title loaded");
+                Until(() => GameObject.Find(GameNames.Objects.ChoiceMenu) != null, 5f, "the intro's title");
+                TitleScreen title = Find<TitleScreen>(GameNames.Objects.TitleScreen);
+                Until(() => title.initialised, 1f, "the title set up");
+                Assert.IsTrue(title.levelLoading == null, "the title has not begun loading Play");
+                title.StopAllCoroutines();
             }
             ChoiceMenu menu = Find<ChoiceMenu>(GameNames.Objects.ChoiceMenu);
             Until(() => menu.initDone, 5f, "the menu set up");

@@ -118,8 +118,11 @@ namespace GameChoiceTests
                 Assert.IsTrue(label.color == new Color(0.545f, 0.545f, 0.545f, 0f), "the others faded");
             Assert.IsTrue(menu.items[0].shown[2].active && !menu.items[3].shown[2].active, "the third decoration of the highlighted one");
             Assert.IsTrue(menu.panel.openB, "the panel opened");
+            // The panel closes only once its opening has let go of the busy flag.
+            Menu.Seconds(1.1f);
             menu.ClosePanel();
             Assert.IsFalse(menu.panel.openB, "and closed");
+            Menu.Seconds(1.1f);
         }
     }
 

@@ -1,0 +1,341 @@
+using System.Collections;
+using OrrexEngine;
+using OrrexNativeKit;
+using OrrexSpriteKit;
+
+// The overlay of one set-up pass with a new placed item: a fade, three
+// timed hints while a bar fills, then buttons to turn the item by 90
+// degrees and to confirm (which saves its rotation). A cancel takes the
+// item back out of the count. Closing makes the items' handles touchable
+// again and gives the title's buttons back.
+public class ItemSetupPanel : MonoBehaviour
+{
+    public PlacedItem item;
+    public GameObject backdrop;
+    public KitSprite fadeSprite;
+    public GameObject startHint;
+    public GameObject hint1;
+    public GameObject hint2;
+    public GameObject hint3;
+    public GameObject decor1;
+    public GameObject decor2;
+    public GameObject turnButton;
+    public GameObject confirmButton;
+    public SpriteTweens tweens;
+    public ProgressStore progress;
+    public PlacedItemStore itemStore;
+    public TitleScreen titleScreen;
+    public GameEvents eventHub;
+    public DeviceProfile deviceProfile;
+    public KitSprite markA;
+    public KitSprite markB;
+    public bool busy;
+    public bool finishing;
+    public bool stopped;
+    public float totalTime = 12.0f;
+    public float gapTime = 0.5f;
+    public Vector3 markFullScale = new Vector3(1.8f, 0.03f, 1.0f);
+    public Vector3 markScale = new Vector3(0.0f, 0.03f, 1.0f);
+    public Vector3 zoomPosition;
+    public Vector3 savedPosition;
+    public Vector3 savedScale;
+    public Vector3 zoomedScale;
+
+    void Start()
+    {
+        // Tweens of its own: kept tweens would go on fading the marks after
+        // a level load destroyed them.
+        tweens = GetComponent<SpriteTweens>();
+        if (tweens == null)
+            Debug.LogError("ItemSetupPanel: no SpriteTweens beside it");
+        progress = Found<ProgressStore>(GameNames.Objects.ProgressStore);
+        titleScreen = Found<TitleScreen>(GameNames.Objects.TitleScreen);
+        eventHub = Found<GameEvents>(GameNames.Objects.GameEvents);
+        itemStore = Found<PlacedItemStore>(GameNames.Objects.PlacedItemStore);
+        deviceProfile = Found<DeviceProfile>(GameNames.Objects.DeviceProfile);
+        fadeSprite = backdrop.GetComponent<KitSprite>();
+        zoomPosition = deviceProfile != null && deviceProfile.screenKind == 1
+            ? new Vector3(1.4f, 1.0459150075912476f, -9.290567398071289f)
+            : new Vector3(1.4285600185394287f, 1.0459150075912476f, -9.290567398071289f);
+        Show(backdrop, false);
+        Show(hint1, false);
+        Show(hint2, false);
+        Show(hint3, false);
+        Show(startHint, false);
+        Show(decor1, false);
+        Show(decor2, false);
+        Show(turnButton, false);
+        Show(confirmButton, false);
+        turnButton.collider.enabled = false;
+        confirmButton.collider.enabled = false;
+        FadeOutMarks();
+    }
+
+    void OnEnable()
+    {
+        NativeKit.photoChosen += OnPhotoChosen;
+        NativeKit.pickerCancelled += Cancel;
+    }
+
+    void OnDisable()
+    {
+        NativeKit.photoChosen -= OnPhotoChosen;
+        NativeKit.pickerCancelled -= Cancel;
+    }
+
+    void OnPhotoChosen(string path)
+    {
+        StartSequence();
+    }
+
+    static T Found<T>(string objectName) where T : Component
+    {
+        GameObject found = GameObject.Find(objectName);
+        T component = found != null ? found.GetComponent<T>() : null;
+        if (component == null)
+            Debug.LogError("ItemSetupPanel: no " + typeof(T).Name + " on \"" + objectName + "\"");
+        return component;
+    }
+
+    static void Show(GameObject shown, bool on)
+    {
+        if (shown != null && shown.renderer != null)
+            shown.renderer.enabled = on;
+    }
+
+    // The item's display object: its own list entry's marker.
+    GameObject Display
+    {
+        get { return item != null && item.state != null ? item.state.marker : null; }
+    }
+
+    // Without the tweens (logged at start) the panel still works, unfaded.
+    void Fade(KitSprite sprite, float duration, bool reverse, float delay, float from, float to)
+    {
+        if (tweens != null && sprite != null)
+            tweens.FadeSprite(sprite, duration, reverse, delay, from, to);
+    }
+
+    public void Open()
+    {
+        Show(backdrop, true);
+        Fade(fadeSprite, 0.5f, true, 0f, 1f, 0f);
+        busy = false;
+        finishing = false;
+        StartCoroutine(ShowStartHint());
+    }
+
+    IEnumerator ShowStartHint()
+    {
+        yield return new WaitForSeconds(0.5f);
+        Show(startHint, true);
+    }
+
+    public void StartSequence()
+    {
+        if (markA != null)
+            markA.scale = markScale;
+        StartCoroutine(Marks());
+    }
+
+    public void Confirm()
+    {
+        Debug.Log("ItemSetupPanel: confirm");
+        if (busy)
+            return;
+        busy = true;
+        HideButtons();
+        GameObject display = Display;
+        if (display != null)
+        {
+            display.transform.localPosition = savedPosition;
+            display.transform.localScale = savedScale;
+        }
+        itemStore.SaveItemRotation(item);
+        item = null;
+        busy = false;
+        Close();
+        Debug.Log("ItemSetupPanel: confirmed");
+    }
+
+    void HideButtons()
+    {
+        turnButton.collider.enabled = false;
+        confirmButton.collider.enabled = false;
+        Show(turnButton, false);
+        Show(confirmButton, false);
+        Show(decor1, false);
+        Show(decor2, false);
+    }
+
+    public void Turn()
+    {
+        Debug.Log("ItemSetupPanel: turn");
+        if (busy)
+        {
+            Debug.Log("ItemSetupPanel: busy, no turn");
+            return;
+        }
+        busy = true;
+        turnButton.collider.enabled = false;
+        confirmButton.collider.enabled = false;
+        GameObject display = Display;
+        float y = display != null ? display.transform.localEulerAngles.y : -1000f;
+        Debug.Log("ItemSetupPanel: turning from y " + y);
+        if (y >= 175f && y <= 185f)
+            SetItemRotation(new Vector3(0f, 0f, -90f));
+        else if (y >= 265f && y <= 275f)
+            SetItemRotation(new Vector3(-90f, 90f, 0f));
+        else if (y >= -5f && y <= 5f)
+            SetItemRotation(new Vector3(0f, 180f, 90f));
+        else if (y >= 85f && y <= 95f)
+            SetItemRotation(new Vector3(90f, 270f, 0f));
+        else
+        {
+            Debug.Log("ItemSetupPanel: no turn from y " + y + ", closing");
+            Close();
+        }
+        busy = false;
+        turnButton.collider.enabled = true;
+        confirmButton.collider.enabled = true;
+        Debug.Log("ItemSetupPanel: turned");
+    }
+
+    public void SetItemRotation(Vector3 angles)
+    {
+        Debug.Log("ItemSetupPanel: rotation " + angles);
+        GameObject display = Display;
+        if (display != null)
+            display.transform.localEulerAngles = angles;
+        if (item != null && item.state != null && item.state.tintTarget != null)
+            item.state.tintTarget.transform.localEulerAngles = angles;
+        if (item != null && item.partC != null)
+            item.partC.transform.localEulerAngles = angles;
+    }
+
+    public void Cancel()
+    {
+        if (markA != null)
+            markA.renderer.enabled = false;
+        if (markB != null)
+            markB.renderer.enabled = false;
+        --progress.itemCount;
+        progress.RequestSave();
+        Close();
+    }
+
+    public void Close()
+    {
+        eventHub.RaiseEvent7(false);
+        titleScreen.fadeTitleTexts = false;
+        Debug.Log("ItemSetupPanel: closing");
+        stopped = false;
+        busy = false;
+        Show(hint1, false);
+        Show(hint2, false);
+        Show(hint3, false);
+        Show(startHint, false);
+        Fade(fadeSprite, 1.0f, false, 1.0f, 1.0f, 0.0f);
+        StartCoroutine(Closing());
+    }
+
+    IEnumerator Closing()
+    {
+        yield return new WaitForSeconds(1.0f);
+        Show(backdrop, false);
+        titleScreen.EnableButtons();
+        eventHub.RaiseEvent6();
+        TitleScreen.menuBusy = false;
+    }
+
+    public void FadeOutMarks()
+    {
+        Fade(markA, 1.0f, false, 0f, 1f, 0f);
+        Fade(markB, 1.0f, false, 0f, 1f, 0f);
+        StartCoroutine(MarksFaded());
+    }
+
+    IEnumerator MarksFaded()
+    {
+        yield return new WaitForSeconds(1.0f);
+        if (markA != null)
+        {
+            markA.scale = markScale;
+            markA.renderer.enabled = false;
+        }
+        if (markB != null)
+            markB.renderer.enabled = false;
+        stopped = false;
+    }
+
+    IEnumerator Marks()
+    {
+        yield return new WaitForSeconds(1.0f);
+        if (stopped)
+            yield break;
+        if (markA != null && markB != null)
+        {
+            markA.scale = markScale;
+            markB.color = new Color(1f, 1f, 1f, 0f);
+            markA.color = new Color(1f, 1f, 1f, 0f);
+            markB.renderer.enabled = true;
+            markA.renderer.enabled = true;
+            Fade(markB, 0.5f, true, 0f, 1f, 0f);
+            Fade(markA, 0.5f, true, 0f, 1f, 0f);
+            if (tweens != null)
+                tweens.ScaleSprite(markA, markFullScale, totalTime, true, 1.0f, 0, 1.0f);
+        }
+        StartCoroutine(Hints());
+    }
+
+    IEnumerator Hints()
+    {
+        float s = (totalTime - 3f * gapTime) / 3f;
+        if (stopped)
+            yield break;
+        Show(startHint, false);
+        yield return new WaitForSeconds(gapTime);
+        Show(hint1, true);
+        yield return new WaitForSeconds(s);
+        Show(hint1, false);
+        yield return new WaitForSeconds(gapTime);
+        Show(hint2, true);
+        yield return new WaitForSeconds(s + 1.0f);
+        Show(hint2, false);
+        yield return new WaitForSeconds(gapTime);
+        Show(hint3, true);
+        yield return new WaitForSeconds(s - 1.0f);
+        Show(hint3, false);
+        yield return new WaitForSeconds(gapTime);
+        StartCoroutine(Finishing());
+    }
+
+    IEnumerator Finishing()
+    {
+        Debug.Log("ItemSetupPanel: sequence done");
+        if (finishing)
+            yield break;
+        finishing = true;
+        FadeOutMarks();
+        yield return new WaitForSeconds(1.0f);
+        Show(turnButton, true);
+        Show(confirmButton, true);
+        turnButton.collider.enabled = true;
+        confirmButton.collider.enabled = true;
+        Show(decor1, true);
+        Show(decor2, true);
+        GameObject display = Display;
+        if (display != null)
+        {
+            savedScale = display.transform.localScale;
+            savedPosition = display.transform.localPosition;
+            zoomedScale = savedScale * 0.5f;
+            display.transform.localScale = zoomedScale;
+            display.transform.localPosition = zoomPosition;
+            Show(display, true);
+        }
+        Debug.Log("ItemSetupPanel: the buttons are up");
+        Debug.Log("ItemSetupPanel: turn the item or confirm it");
+        Debug.Log("ItemSetupPanel: waiting for the player");
+    }
+}
