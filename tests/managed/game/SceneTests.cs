@@ -88,6 +88,8 @@ namespace GameSceneTests
             Assert.IsTrue(pad.touched, "touched");
             Assert.AreEqual(2, Play.Count(log, "CritterGrab: flung toward " + point), string.Join("\n", log));
             Play.Seconds(0.3f);
+            Send(pad, GuiInputCode.Release, screen);
+            Assert.IsFalse(critter.reactor.grabbed || extra.reactor.grabbed, "a release lets every critter in play go");
 
             // Past pressDuration a critter holding still stays where it is.
             critter.holdStill = extra.holdStill = false;
@@ -121,6 +123,22 @@ namespace GameSceneTests
             Assert.IsFalse(pad.pressed, "no game, no press");
             Play.Near(last, pad.lastPressTime, 0f, "the press time kept");
             Done(critter);
+        }
+
+        [Test]
+        public static void RotateBetweenTurnsAnObjectFromOneRotationToTheOtherOverTheDuration()
+        {
+            Play.Ready();
+            TouchPad pad = Pad();
+            GameObject turned = new GameObject("Turned");
+            Quaternion from = Quaternion.Euler(0f, 0f, 10f), to = Quaternion.Euler(0f, 0f, 90f);
+            pad.RotateBetween(turned, from, to, 1f);
+            Play.Seconds(0.5f);
+            float z = turned.transform.localEulerAngles.z;
+            Assert.IsTrue(z > 40f && z < 60f, "half way: " + z);
+            Play.Seconds(0.6f);
+            Play.Near(90f, turned.transform.localEulerAngles.z, 1e-3f, "at the end");
+            OrrexEngine.Object.Destroy(turned);
         }
 
         static Collider Toucher(string name, string tag)

@@ -237,6 +237,33 @@ namespace GameTitleEffectsTests
             OrrexEngine.Object.Destroy(stranger);
         }
 
+        // Rocking swings the object back and forth by an angle of 10 to 15
+        // degrees; stopping puts it back at its rest angles.
+        [Test]
+        public static void APulseRocksBackAndForthAndStopsAtItsRestAngles()
+        {
+            WaitForTitle();
+            ContactPulseSprite pulse = Pulse(4);
+            Vector3 rest = pulse.restAngles;
+            pulse.StartRocking();
+            Assert.IsTrue(pulse.rockHandle.pingPong, "back and forth");
+            float most = 0f, least = 0f;
+            float end = Time.time + 3.2f;
+            while (Time.time < end)
+            {
+                NativeFixtures.PlayFrames(1);
+                float turned = Turned(rest.z, pulse.transform);
+                most = Math.Max(most, turned);
+                least = Math.Min(least, turned);
+            }
+            Assert.IsTrue(most > 9f && most <= 15.01f, "swings out by 10 to 15 degrees: " + most);
+            Assert.IsTrue(least > -0.01f, "and back, not past its rest: " + least);
+            pulse.StopRocking();
+            NativeFixtures.PlayFrames(2);
+            Assert.AreEqual(rest, pulse.transform.localEulerAngles, "at rest");
+            Assert.IsTrue(pulse.rockHandle == null, "the handle let go");
+        }
+
         // A label shows its key's text in the new language 0.1 s after the
         // choice; the note shows only for a language other than the default.
         [Test]
