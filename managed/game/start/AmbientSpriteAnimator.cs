@@ -33,7 +33,15 @@ public class AmbientSpriteAnimator : MonoBehaviour
 
     public void SetUp()
     {
-        for (int i = 0; i < sprites.Length && i < spriteObjects.Length; ++i)
+        if (spriteObjects == null || spriteObjects.Length != 5)
+        {
+            Debug.LogError("AmbientSpriteAnimator: five sprite objects are needed, the loops skip the missing ones");
+            GameObject[] given = spriteObjects ?? new GameObject[0];
+            spriteObjects = new GameObject[5];
+            System.Array.Copy(given, spriteObjects, Mathf.Min(given.Length, 5));
+        }
+        sprites = new KitSprite[5];
+        for (int i = 0; i < 5; ++i)
             sprites[i] = spriteObjects[i] != null ? spriteObjects[i].GetComponent<KitSprite>() : null;
         baseScale = sprites[0] != null ? sprites[0].scale : Vector3.one;
         if (autoStart)
