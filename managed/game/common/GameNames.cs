@@ -305,11 +305,19 @@ public static class GameNames
         public const string SwapHighB = "propHighB";
     }
 
+    // Engine classes added by name (no managed class stands for them).
+    public static class Classes
+    {
+        public const string MeshRenderer = "MeshRenderer";
+    }
+
     // Shader property names.
     public static class Properties
     {
         public const string MainTexture = "_MainTex";
         public const string Color = "_Color";
+        // The motion vector the feed hands a material.
+        public const string MotionVector = "_MotionVector";
     }
 
     // Paths for Resources.Load; a path ending in "/" is a folder prefix.
@@ -477,6 +485,11 @@ public static class GameNames
         public const string CreatureRotateRoutine = "RotateTo";
         public const string CreaturePushRoutine = "PushLoop";
         public const string TiltRoutine = "TiltTracker";
+
+        // The status overlay's three line prefixes.
+        public const string OverlayAspect = "aspect: ";
+        public const string OverlayState = "state: ";
+        public const string OverlayImporter = "importer: ";
     }
 
     // The quality levels of the three device tiers (tier 1 the strongest).
