@@ -100,6 +100,13 @@ public static class GameNames
         public const string LayoutTuneE = "LayoutTuneE";
         public const string LayoutDropA = "LayoutDropA";
         public const string LayoutDropB = "LayoutDropB";
+
+        // The title's label shown only once a language other than the
+        // default is picked.
+        public const string LanguageNote = "LanguageNote";
+        // The two brushes a falling critter passes without a rustle.
+        public const string QuietBrushA = "QuietBrushA";
+        public const string QuietBrushB = "QuietBrushB";
     }
 
     // Tags compared with GameObject.tag or CompareTag.
@@ -110,6 +117,14 @@ public static class GameNames
 
         // The list entries and the placed items alike.
         public const string ListEntry = "ListEntry";
+
+        // The title's crossing mover, which the contact pulses answer.
+        public const string CrossingMover = "crossingMover";
+
+        // What a critter's trigger watch answers: a stop, a nudge, a brush.
+        public const string CritterStop = "critterStop";
+        public const string CritterNudge = "critterNudge";
+        public const string CritterBrush = "critterBrush";
     }
 
     // Layer numbers, and the layer found by name (LayerMask.NameToLayer).
@@ -119,6 +134,13 @@ public static class GameNames
         public const int Critters = 9;
         public const int Falling = 13;
         public const string Overlay = "Overlay";
+    }
+
+    // Input axes of the settings' input manager.
+    public static class Axes
+    {
+        public const string Horizontal = "Horizontal";
+        public const string Vertical = "Vertical";
     }
 
     // Animation clip and sprite clip names played by name.

@@ -272,7 +272,7 @@ public class IntroDirector : MonoBehaviour
             foreach (ContactPulseSprite target in outroTargets)
             {
                 if (target != null)
-                    target.speed = OutroTuning;
+                    target.gain = OutroTuning;
             }
         }
         outroDone = true;

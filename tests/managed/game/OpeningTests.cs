@@ -87,7 +87,7 @@ namespace GameOpeningTests
             Assert.IsTrue(intro.outroDone, "the outro done");
             Assert.IsFalse(bar.active, "the bar gone");
             foreach (ContactPulseSprite target in intro.outroTargets)
-                Near(0.3f, target.speed, 1e-6f, "an outro target");
+                Near(0.3f, target.gain, 1e-6f, "an outro target");
             CrossingMover mover = GameObject.Find(GameNames.Objects.CrossingMover).GetComponent<CrossingMover>();
             Near(0.4f, mover.pulseScaleX, 1e-6f, "the mover's pulse x");
             Near(0.4f, mover.pulseScaleY, 1e-6f, "the mover's pulse y");

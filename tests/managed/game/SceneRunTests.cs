@@ -1,0 +1,79 @@
+using System;
+using System.Collections.Generic;
+using OrrexEngine;
+using OrrexGuiKit;
+using OrrexTesting;
+
+namespace GameSceneRunTests
+{
+    // End to end over the game bundle: German chosen in the title's language
+    // panel reaches every localized label a tenth of a second later, and the
+    // play level the title loads has its full-screen touch pad.
+    public class SceneRunTests
+    {
+        static T Find<T>(string name) where T : Component
+        {
+            GameObject found = GameObject.Find(name);
+            return found != null ? found.GetComponent<T>() : null;
+        }
+
+        static void Until(Func<bool> condition, float seconds, string what)
+        {
+            float end = Time.time + seconds;
+            while (!condition() && Time.time < end)
+                NativeFixtures.PlayFrames(1);
+            Assert.IsTrue(condition(), what + " within " + seconds + " s");
+        }
+
+        static void Seconds(float seconds)
+        {
+            float end = Time.time + seconds;
+            while (Time.time < end)
+                NativeFixtures.PlayFrames(1);
+        }
+
+        [Test]
+        public static void GermanChosenInThePanelReachesEveryLabelAndThePlayLevelHasItsPad()
+        {
+            Until(() => Find<LanguagePanel>(GameNames.Objects.LanguagePanel) != null, 30f, "the title's language panel");
+            LanguagePanel panel = Find<LanguagePanel>(GameNames.Objects.LanguagePanel);
+            Until(() => Find<PlayManager>(GameNames.Objects.PlayManager) != null, 30f, "the play level under the title");
+            Seconds(1f);
+
+            LocalizedLabel[] labels = (LocalizedLabel[])OrrexEngine.Object.FindObjectsOfType(typeof(LocalizedLabel));
+            Assert.IsTrue(labels.Length >= 5, "the title's and the intro's labels: " + labels.Length);
+            var english = new Dictionary<LocalizedLabel, string>();
+            foreach (LocalizedLabel label in labels)
+            {
+                Assert.AreEqual(Localization.GetText(label.key), label.text, label.name + " in English");
+                english[label] = label.text;
+            }
+
+            panel.SelectLanguage("DE");
+            Assert.AreEqual(LanguageCode.DE, Localization.GetCurrentLanguage());
+            NativeFixtures.PlayFrames(1);
+            foreach (LocalizedLabel label in labels)
+                Assert.AreEqual(english[label], label.text, label.name + " not before a tenth of a second");
+            Seconds(0.1f);
+            int changed = 0;
+            foreach (LocalizedLabel label in labels)
+            {
+                Assert.AreEqual(Localization.GetText(label.key), label.text, label.name + " in German");
+                Assert.AreEqual(label.text, label.label.text, label.name + " shows it");
+                if (label.text != english[label])
+                    ++changed;
+            }
+            Assert.IsTrue(changed >= 3, "German texts differ from the English ones: " + changed);
+            LocalizedLabel note = Find<LocalizedLabel>(GameNames.Objects.LanguageNote);
+            Assert.IsTrue(note.renderer.enabled, "the note shown for German");
+
+            // The pad: a full-screen kit control of the play level.
+            GameObject pad = GameObject.Find(GameNames.Objects.TouchPad);
+            Assert.IsTrue(pad != null && pad.GetComponent<TouchPad>() != null, "the touch pad");
+            Assert.IsTrue(pad.GetComponent<GuiControl>() != null, "a kit control");
+            BoxCollider box = pad.GetComponent<BoxCollider>();
+            Assert.IsTrue(box.size.x >= 320f && box.size.y >= 480f, "covering the screen: " + box.size);
+            Assert.IsTrue(pad.GetComponent<TouchPad>().scene == Find<PlayManager>(GameNames.Objects.PlayManager), "its play manager found");
+        }
+    }
+}
