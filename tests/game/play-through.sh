@@ -11,6 +11,11 @@
 #     bytes: one line calls it corrupt, the first-run title comes back and
 #     its button saves the progress whole.
 #
+# The creature is looked for in play frame 580, soon after each game starts:
+# it runs off when the critter comes in, to a point drawn at random, so
+# whether it is still in sight at the later play frames changes with every
+# random draw the content makes before.
+#
 #   play-through.sh PLAYER BUNDLE GAME-RUN-CHECK
 set -uo pipefail
 player=$1 bundle=$2 check=$3
@@ -93,10 +98,11 @@ records() {
   grep -qx "firstRun 09 00 7B" "$work/$1.records" || fail "$1: firstRun is not false"
 }
 
-play run1 play-through.txt 1200 20 500 820 1000
+play run1 play-through.txt 1200 20 500 580 820 1000
 shows run1 20 intro
 shows run1 500 panel first-run
-shows run1 820 backdrop critter creature
+shows run1 580 backdrop creature
+shows run1 820 backdrop critter
 shows run1 1000 panel
 lacks run1 1000 first-run
 no_errors run1
@@ -105,10 +111,11 @@ logged run1 "ShakeDetector: a jolt"
 logged run1 "PlayManager: the game ends"
 records run1
 
-play run2 play-through-2.txt 1100 500 800
+play run2 play-through-2.txt 1100 500 580 800
 shows run2 500 panel
 lacks run2 500 first-run
-shows run2 800 backdrop creature
+shows run2 580 backdrop creature
+shows run2 800 backdrop
 no_errors run2
 logged run2 "TitleScreen: the game starts"
 logged run2 "PlayManager: the game ends"
