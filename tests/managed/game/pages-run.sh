@@ -36,10 +36,9 @@ ready=$(grep -n -m1 -F "TitleScreen: the game is ready" "$work/player.log" | cut
 started=$(grep -n -m1 -F "TitleScreen: the game starts" "$work/player.log" | cut -d: -f1)
 [ -n "$ready" ] && [ -n "$started" ] && [ "$ready" -lt "$started" ] || fail "the player's game did not start once the title was ready"
 ! grep -q -F "the first run is acknowledged" "$work/player.log" || fail "the player's game came from the first-run button"
-if grep -q "Exception" "$work/runner.log" "$work/player.log"; then
-  grep "Exception" "$work/runner.log" "$work/player.log"
-  fail "an exception was logged"
-fi
+# The runner's own failure lines name the assertion's exception.
+exceptions=$(grep -h "Exception" "$work/runner.log" "$work/player.log" | grep -v "^FAILED ")
+[ -z "$exceptions" ] || fail "an exception was logged: $exceptions"
 
 [ "$failed" = 0 ] && echo "the start button and the language choice checked"
 if [ "$failed" != 0 ]; then
