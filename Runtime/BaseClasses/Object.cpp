@@ -59,6 +59,7 @@ Object::Object(MemLabelId label, ObjectCreationMode)
     , m_MemLabel(label)
     , m_HideFlagsAndMarking(0)
     , m_ManagedHandle(0)
+    , m_TwinnedClassID(-1)
     , m_ManagedObject(nullptr)
 {
 }
@@ -185,6 +186,8 @@ void Object::SetManagedTwin(MonoObject* managed)
             runtime->FreeHandle(m_ManagedHandle);
     }
     m_ManagedHandle = managed != nullptr ? runtime->CreateStrongHandle(managed) : 0;
+    if (managed != nullptr)
+        m_TwinnedClassID = GetClassID();
     m_ManagedObject = managed;
 }
 

@@ -163,6 +163,10 @@ public:
     void WeakenManagedTwin();
     MonoObject* GetCachedManagedTwin() const { return m_ManagedObject; }
     uint32_t GetManagedHandle() const { return m_ManagedHandle; }
+    // GetClassID without the virtual call, kept since a managed twin was first
+    // attached; -1 before. Bound calls reach their objects through the twins
+    // and test the class on every call.
+    int GetClassIDOfTwinnedObject() const { return m_TwinnedClassID; }
 
     // --- Class registry (start-up, main thread) ---
 
@@ -262,6 +266,7 @@ private:
     MemLabelId m_MemLabel;
     uint16_t m_HideFlagsAndMarking;
     uint32_t m_ManagedHandle;
+    int m_TwinnedClassID;
     MonoObject* m_ManagedObject;
 };
 

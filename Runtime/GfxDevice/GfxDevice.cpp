@@ -9,9 +9,10 @@
 #include <atomic>
 #include <cstdlib>
 
+GfxDevice* GfxDeviceDetail::gDevice = nullptr;
+
 namespace
 {
-GfxDevice* g_GfxDevice = nullptr;
 // Texture IDs may be made on the loading thread.
 std::atomic<int32_t> g_TextureIDCounter(0);
 } // namespace
@@ -73,8 +74,8 @@ GfxDevice::~GfxDevice()
     // The buffers belong to their owners; only the ring goes.
     m_VBOList->clear();
     ORREX_DELETE(m_VBOList, kMemRenderer);
-    if (g_GfxDevice == this)
-        g_GfxDevice = nullptr;
+    if (GfxDeviceDetail::gDevice == this)
+        GfxDeviceDetail::gDevice = nullptr;
 }
 
 void GfxDevice::SetRendererInfo(int renderer, bool openGLConventions, bool halfTexelOffset)
@@ -247,40 +248,30 @@ void RecreateOwnedGfxResources()
         owners.releaseRenderTextures();
 }
 
-namespace
-{
 // A caller that reaches for the device before it exists (an object of a
 // texture class made by a damaged start-up file, say) stops here with its
 // reason rather than dereferencing null.
-[[noreturn]] void StopWithoutGfxDevice()
+void GfxDeviceDetail::StopWithoutGfxDevice()
 {
     LogMessage("The graphics device was asked for before it was created", 0, __FILE__, __LINE__, kFatalMode, 0, 0);
     std::abort();
 }
-} // namespace
-
-GfxDevice& GetGfxDevice()
-{
-    if (g_GfxDevice == nullptr)
-        StopWithoutGfxDevice();
-    return *g_GfxDevice;
-}
 
 GfxDevice* GetGfxDevicePtr()
 {
-    return g_GfxDevice;
+    return GfxDeviceDetail::gDevice;
 }
 
 GfxDevice& GetRealGfxDevice()
 {
-    if (g_GfxDevice == nullptr)
-        StopWithoutGfxDevice();
-    return *g_GfxDevice;
+    if (GfxDeviceDetail::gDevice == nullptr)
+        GfxDeviceDetail::StopWithoutGfxDevice();
+    return *GfxDeviceDetail::gDevice;
 }
 
 void SetGfxDevice(GfxDevice* device)
 {
-    g_GfxDevice = device;
+    GfxDeviceDetail::gDevice = device;
 }
 
 Matrix4x4f GetGPUProjectionMatrix(const Matrix4x4f& matrix, bool renderIntoTexture)

@@ -384,9 +384,23 @@ GfxDeviceResourceOwners& GetGfxDeviceResourceOwners();
 // Runs the filled entries in order.
 void RecreateOwnedGfxResources();
 
+namespace GfxDeviceDetail
+{
+// The installed device, read inline: every graphics binding starts by asking
+// for it (DrawingBindingsBench GLVertex 1.96x -> 1.84x its empty calls).
+extern GfxDevice* gDevice;
+[[noreturn]] void StopWithoutGfxDevice();
+} // namespace GfxDeviceDetail
+
 // The one device. Callers never test for null after start-up; asked for
 // before one is installed, it logs a fatal error and aborts.
-GfxDevice& GetGfxDevice();
+inline GfxDevice& GetGfxDevice()
+{
+    GfxDevice* device = GfxDeviceDetail::gDevice;
+    if (__builtin_expect(device == nullptr, 0))
+        GfxDeviceDetail::StopWithoutGfxDevice();
+    return *device;
+}
 GfxDevice& GetRealGfxDevice();
 // Null while no device is installed (the host's surface code runs before the
 // device exists and may outlive it).

@@ -12,13 +12,16 @@
 #include <cstddef>
 
 // Whether the object is a T. Most calls name the object's own class, which
-// the first comparison settles without the derived-from matrix.
+// the first comparison settles without the derived-from matrix; an object
+// reached through its wrapper has its class ID at hand without a virtual call.
 template<class T>
 inline __attribute__((always_inline)) bool IsObjectOfClass(const Object& object)
 {
     if constexpr (T::kClassID == ClassID::Object)
         return true;
-    const int classID = object.GetClassID();
+    int classID = object.GetClassIDOfTwinnedObject();
+    if (classID < 0)
+        classID = object.GetClassID();
     return classID == T::kClassID || Object::IsDerivedFromClassID(classID, T::kClassID);
 }
 

@@ -215,11 +215,14 @@ internal class ManagedWriter
             text.AppendFormat("{0}}}\n", indent);
             return;
         }
+        // The runtime's JIT inlines no method that makes a call unless it is
+        // marked so; inlined, the property costs its internal call alone.
+        const string inline = "[MethodImpl(MethodImplOptions.AggressiveInlining)]";
         text.AppendFormat("{0}{1} {2} {3}\n{0}{{\n", indent, modifiers, type, property.Name);
         if (property.Getter != null)
-            text.AppendFormat("{0}    get {{ {1} value; INTERNAL_get_{2}(out value); return value; }}\n", indent, type, property.Name);
+            text.AppendFormat("{0}    {3}\n{0}    get {{ {1} value; INTERNAL_get_{2}(out value); return value; }}\n", indent, type, property.Name, inline);
         if (property.Setter != null)
-            text.AppendFormat("{0}    set {{ INTERNAL_set_{1}(ref value); }}\n", indent, property.Name);
+            text.AppendFormat("{0}    {2}\n{0}    set {{ INTERNAL_set_{1}(ref value); }}\n", indent, property.Name, inline);
         text.AppendFormat("{0}}}\n", indent);
         string externModifiers = "private " + (property.Static ? "static " : "") + "extern";
         if (property.Getter != null)

@@ -20,6 +20,7 @@ namespace OrrexEngine
             return state != null ? state.clip : null;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Stop()
         {
             INTERNAL_CALL_Stop(this);
@@ -31,6 +32,7 @@ namespace OrrexEngine
             Internal_StopByName(name);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Rewind()
         {
             INTERNAL_CALL_Rewind(this);
@@ -42,12 +44,14 @@ namespace OrrexEngine
         }
 
         // Applies the states as they stand, without advancing them.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Sample()
         {
             INTERNAL_CALL_Sample(this);
         }
 
         // The layer's states then advance at one normalized speed.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void SyncLayer(int layer)
         {
             INTERNAL_CALL_SyncLayer(this, layer);

@@ -20,12 +20,14 @@ namespace OrrexEngine
         public extern void SetCurve(string relativePath, Type type, string propertyName, AnimationCurve curve);
 
         // Flips rotation keys so that each turns the short way from the one before.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void EnsureQuaternionContinuity()
         {
             INTERNAL_CALL_EnsureQuaternionContinuity(this);
         }
 
         // Every curve; the events stay.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void ClearCurves()
         {
             INTERNAL_CALL_ClearCurves(this);

@@ -51,6 +51,7 @@ namespace OrrexEngine
 
         // The key with its own tangents; its index, or -1 when a key has that
         // time already.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public int AddKey(Keyframe key)
         {
             return INTERNAL_CALL_AddKey_Internal(this, ref key);
@@ -58,6 +59,7 @@ namespace OrrexEngine
 
         // Replaces the key at the index, keeping the keys in time order; the
         // key's new index. A time within 0.00001 of another key's keeps the old time.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public int MoveKey(int index, Keyframe key)
         {
             return INTERNAL_CALL_MoveKey(this, index, ref key);

@@ -18,6 +18,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Play(ulong delay);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Stop()
         {
             INTERNAL_CALL_Stop(this);
@@ -26,6 +27,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Stop(AudioSource self);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Pause()
         {
             INTERNAL_CALL_Pause(this);

@@ -17,61 +17,73 @@ namespace OrrexEngine
 
         public static Camera mainCamera { get { return main; } }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void ResetWorldToCameraMatrix() { INTERNAL_CALL_ResetWorldToCameraMatrix(this); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_ResetWorldToCameraMatrix(Camera self);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void ResetProjectionMatrix() { INTERNAL_CALL_ResetProjectionMatrix(this); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_ResetProjectionMatrix(Camera self);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void ResetAspect() { INTERNAL_CALL_ResetAspect(this); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_ResetAspect(Camera self);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void ResetReplacementShader() { INTERNAL_CALL_ResetReplacementShader(this); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_ResetReplacementShader(Camera self);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 WorldToScreenPoint(Vector3 position) { return INTERNAL_CALL_WorldToScreenPoint(this, ref position); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_WorldToScreenPoint(Camera self, ref Vector3 position);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 WorldToViewportPoint(Vector3 position) { return INTERNAL_CALL_WorldToViewportPoint(this, ref position); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_WorldToViewportPoint(Camera self, ref Vector3 position);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 ViewportToWorldPoint(Vector3 position) { return INTERNAL_CALL_ViewportToWorldPoint(this, ref position); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_ViewportToWorldPoint(Camera self, ref Vector3 position);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 ScreenToWorldPoint(Vector3 position) { return INTERNAL_CALL_ScreenToWorldPoint(this, ref position); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_ScreenToWorldPoint(Camera self, ref Vector3 position);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 ScreenToViewportPoint(Vector3 position) { return INTERNAL_CALL_ScreenToViewportPoint(this, ref position); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_ScreenToViewportPoint(Camera self, ref Vector3 position);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 ViewportToScreenPoint(Vector3 position) { return INTERNAL_CALL_ViewportToScreenPoint(this, ref position); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_ViewportToScreenPoint(Camera self, ref Vector3 position);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Ray ViewportPointToRay(Vector3 position) { return INTERNAL_CALL_ViewportPointToRay(this, ref position); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Ray INTERNAL_CALL_ViewportPointToRay(Camera self, ref Vector3 position);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Ray ScreenPointToRay(Vector3 position) { return INTERNAL_CALL_ScreenPointToRay(this, ref position); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

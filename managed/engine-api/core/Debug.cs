@@ -13,6 +13,7 @@ namespace OrrexEngine
         }
 
         // Lines and breaks have no effect in the player.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
         {
             INTERNAL_CALL_DrawLine(ref start, ref end, ref color, duration, depthTest);

@@ -40,6 +40,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool CompareBaseObjects(Object lhs, Object rhs);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static Object Internal_InstantiateSingle(Object data, Vector3 pos, Quaternion rot)
         {
             return INTERNAL_CALL_Internal_InstantiateSingle(data, ref pos, ref rot);

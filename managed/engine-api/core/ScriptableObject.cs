@@ -11,6 +11,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern ScriptableObject();
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void SetDirty()
         {
             INTERNAL_CALL_SetDirty(this);

@@ -129,6 +129,7 @@ namespace OrrexEngine
         }
 
         // Turns the orientation in place, angle in radians, world axis.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void RotateAround(Vector3 axis, float angle)
         {
             INTERNAL_CALL_RotateAround(this, ref axis, angle);
@@ -138,6 +139,7 @@ namespace OrrexEngine
         private static extern void INTERNAL_CALL_RotateAround(Transform self, ref Vector3 axis, float angle);
 
         // Radians, local axis.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void RotateAroundLocal(Vector3 axis, float angle)
         {
             INTERNAL_CALL_RotateAroundLocal(this, ref axis, angle);
@@ -161,6 +163,7 @@ namespace OrrexEngine
 
         // Turns the forward axis towards worldPosition, up towards worldUp;
         // the position never changes.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void LookAt(Vector3 worldPosition, Vector3 worldUp)
         {
             INTERNAL_CALL_LookAt(this, ref worldPosition, ref worldUp);
@@ -176,6 +179,7 @@ namespace OrrexEngine
         private static extern void INTERNAL_CALL_LookAt(Transform self, ref Vector3 worldPosition, ref Vector3 worldUp);
 
         // Local to world, rotation only.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 TransformDirection(Vector3 v)
         {
             return INTERNAL_CALL_TransformDirection(this, ref v);
@@ -190,6 +194,7 @@ namespace OrrexEngine
         private static extern Vector3 INTERNAL_CALL_TransformDirection(Transform self, ref Vector3 v);
 
         // World to local, rotation only.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 InverseTransformDirection(Vector3 v)
         {
             return INTERNAL_CALL_InverseTransformDirection(this, ref v);
@@ -204,6 +209,7 @@ namespace OrrexEngine
         private static extern Vector3 INTERNAL_CALL_InverseTransformDirection(Transform self, ref Vector3 v);
 
         // Local to world: scale, rotation and position up the parents.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 TransformPoint(Vector3 v)
         {
             return INTERNAL_CALL_TransformPoint(this, ref v);
@@ -218,6 +224,7 @@ namespace OrrexEngine
         private static extern Vector3 INTERNAL_CALL_TransformPoint(Transform self, ref Vector3 v);
 
         // World to local.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 InverseTransformPoint(Vector3 v)
         {
             return INTERNAL_CALL_InverseTransformPoint(this, ref v);

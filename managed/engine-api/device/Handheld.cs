@@ -14,6 +14,7 @@ namespace OrrexEngine
 
         // A path holding "://" is played as a URL, anything else as a file of
         // the bundle's raw data. True once asked.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool PlayFullScreenMovie(string path, Color bgColor, int controlMode, int scalingMode)
         {
             return INTERNAL_CALL_PlayFullScreenMovie(path, ref bgColor, controlMode, scalingMode);

@@ -5,6 +5,7 @@ namespace OrrexEngine
     // The older face of Handheld's vibration and movies (the same modes).
     public sealed partial class iPhoneUtils
     {
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void PlayMovie(string path, Color bgColor, int controlMode, int scalingMode)
         {
             INTERNAL_CALL_PlayMovie(path, ref bgColor, controlMode, scalingMode);
@@ -20,6 +21,7 @@ namespace OrrexEngine
             PlayMovie(path, bgColor, 0, 1);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void PlayMovieURL(string url, Color bgColor, int controlMode, int scalingMode)
         {
             INTERNAL_CALL_PlayMovieURL(url, ref bgColor, controlMode, scalingMode);

@@ -14,6 +14,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_Create(Cubemap mono, int size, int format, bool mipmap);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void SetPixel(int face, int x, int y, Color color)
         {
             INTERNAL_CALL_SetPixel(this, face, x, y, ref color);

@@ -18,6 +18,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Vertex3(float x, float y, float z);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void Vertex(Vector3 v)
         {
             INTERNAL_CALL_Vertex(ref v);
@@ -26,6 +27,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Vertex(ref Vector3 v);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void Color(Color c)
         {
             INTERNAL_CALL_Color(ref c);
@@ -34,6 +36,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Color(ref Color c);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void TexCoord(Vector3 v)
         {
             INTERNAL_CALL_TexCoord(ref v);
@@ -54,6 +57,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void MultiTexCoord3(int unit, float x, float y, float z);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void MultiTexCoord(int unit, Vector3 v)
         {
             INTERNAL_CALL_MultiTexCoord(unit, ref v);
@@ -84,6 +88,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void LoadPixelMatrixArgs(float left, float right, float bottom, float top);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void Viewport(Rect pixelRect)
         {
             INTERNAL_CALL_Viewport(ref pixelRect);
@@ -92,6 +97,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Viewport(ref Rect pixelRect);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void LoadProjectionMatrix(Matrix4x4 mat)
         {
             INTERNAL_CALL_LoadProjectionMatrix(ref mat);
@@ -123,6 +129,7 @@ namespace OrrexEngine
         private static extern void INTERNAL_set_modelview(ref Matrix4x4 value);
 
         // Replaces the world matrix: nothing is multiplied.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void MultMatrix(Matrix4x4 mat)
         {
             INTERNAL_CALL_MultMatrix(ref mat);
@@ -138,6 +145,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PopMatrix();
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Matrix4x4 GetGPUProjectionMatrix(Matrix4x4 proj, bool renderIntoTexture)
         {
             return INTERNAL_CALL_GetGPUProjectionMatrix(ref proj, renderIntoTexture);
@@ -150,6 +158,7 @@ namespace OrrexEngine
         public static extern void SetRevertBackfacing(bool revertBackFaces);
 
         // Colour when clearColor; depth (to 1) and stencil (to 0) when clearDepth.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void Clear(bool clearDepth, bool clearColor, Color backgroundColor)
         {
             INTERNAL_CALL_Clear(clearDepth, clearColor, ref backgroundColor);

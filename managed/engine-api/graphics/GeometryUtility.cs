@@ -23,6 +23,7 @@ namespace OrrexEngine
             return planes;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static void Internal_ExtractPlanes(Plane[] planes, Matrix4x4 worldToProjectionMatrix)
         {
             INTERNAL_CALL_Internal_ExtractPlanes(planes, ref worldToProjectionMatrix);
@@ -32,6 +33,7 @@ namespace OrrexEngine
         private static extern void INTERNAL_CALL_Internal_ExtractPlanes(Plane[] planes, ref Matrix4x4 worldToProjectionMatrix);
 
         // False when the box lies wholly behind any one of the planes.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool TestPlanesAABB(Plane[] planes, Bounds bounds)
         {
             return INTERNAL_CALL_TestPlanesAABB(planes, ref bounds);

@@ -122,6 +122,7 @@ namespace OrrexEngine
             DrawMeshNow(mesh, position, rotation, -1);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void DrawMeshNow(Mesh mesh, Vector3 position, Quaternion rotation, int materialIndex)
         {
             INTERNAL_CALL_Internal_DrawMeshNow1(mesh, ref position, ref rotation, materialIndex);
@@ -132,6 +133,7 @@ namespace OrrexEngine
             DrawMeshNow(mesh, matrix, -1);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void DrawMeshNow(Mesh mesh, Matrix4x4 matrix, int materialIndex)
         {
             INTERNAL_CALL_Internal_DrawMeshNow2(mesh, ref matrix, materialIndex);

@@ -12,6 +12,7 @@ namespace OrrexEngine
 
         // The lighting at position into coefficients, which must hold 27
         // floats; renderer (may be null) keeps the cell the search ended in.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void GetInterpolatedLightProbe(Vector3 position, Renderer renderer, float[] coefficients)
         {
             INTERNAL_CALL_GetInterpolatedLightProbe(this, ref position, renderer, coefficients);

@@ -64,6 +64,7 @@ namespace OrrexEngine
             set { SetTextureScale("_MainTex", value); }
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void SetColor(string propertyName, Color color)
         {
             INTERNAL_CALL_SetColor(this, propertyName, ref color);
@@ -95,6 +96,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Texture GetTexture(string propertyName);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void SetTextureOffset(string propertyName, Vector2 offset)
         {
             INTERNAL_CALL_SetTextureOffset(this, propertyName, ref offset);
@@ -113,6 +115,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_GetTextureOffset(string propertyName, out Vector2 output);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void SetTextureScale(string propertyName, Vector2 scale)
         {
             INTERNAL_CALL_SetTextureScale(this, propertyName, ref scale);
@@ -135,6 +138,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern void Internal_GetTexturePivot(string propertyName, out Vector2 output);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void SetMatrix(string propertyName, Matrix4x4 matrix)
         {
             INTERNAL_CALL_SetMatrix(this, propertyName, ref matrix);

@@ -41,6 +41,7 @@ namespace OrrexEngine
             AddVector(Shader.PropertyToID(name), value);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddVector(int nameID, Vector4 value)
         {
             INTERNAL_CALL_AddVector(nameID, ref value);
@@ -54,6 +55,7 @@ namespace OrrexEngine
             AddColor(Shader.PropertyToID(name), value);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddColor(int nameID, Color value)
         {
             INTERNAL_CALL_AddColor(nameID, ref value);
@@ -67,6 +69,7 @@ namespace OrrexEngine
             AddMatrix(Shader.PropertyToID(name), value);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddMatrix(int nameID, Matrix4x4 value)
         {
             INTERNAL_CALL_AddMatrix(nameID, ref value);

@@ -34,6 +34,7 @@ namespace OrrexEngine
             set { uv2 = value; }
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void RecalculateBounds()
         {
             INTERNAL_CALL_RecalculateBounds(this);
@@ -42,6 +43,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_RecalculateBounds(Mesh self);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void RecalculateNormals()
         {
             INTERNAL_CALL_RecalculateNormals(this);

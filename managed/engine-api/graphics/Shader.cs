@@ -35,6 +35,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetGlobalFloat(string propertyName, float value);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void SetGlobalColor(string propertyName, Color color)
         {
             INTERNAL_CALL_SetGlobalColor(propertyName, ref color);
@@ -48,6 +49,7 @@ namespace OrrexEngine
             SetGlobalColor(propertyName, vector);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void SetGlobalMatrix(string propertyName, Matrix4x4 matrix)
         {
             INTERNAL_CALL_SetGlobalMatrix(propertyName, ref matrix);

@@ -25,6 +25,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_Create(Texture2D mono, int width, int height, int format, bool mipmap, bool linear);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void SetPixel(int x, int y, Color color)
         {
             INTERNAL_CALL_SetPixel(this, x, y, ref color);
@@ -119,6 +120,7 @@ namespace OrrexEngine
         public extern void Apply(bool updateMipmaps, bool makeNoLongerReadable);
 
         // New storage; the pixels are not kept.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public bool Resize(int width, int height, int format, bool hasMipMap)
         {
             return INTERNAL_CALL_Resize(this, width, height, format, hasMipMap);
@@ -135,6 +137,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern bool Internal_ResizeWH(int width, int height);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Compress(bool highQuality)
         {
             INTERNAL_CALL_Compress(this, highQuality);
@@ -165,6 +168,7 @@ namespace OrrexEngine
 
         // The rectangle of the active render target (pixels) into level 0 at
         // (destX, destY).
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void ReadPixels(Rect source, int destX, int destY, bool recalculateMipMaps)
         {
             INTERNAL_CALL_ReadPixels(this, ref source, destX, destY, recalculateMipMaps);

@@ -41,6 +41,7 @@ namespace OrrexEngine
         private static extern void Internal_CreateWebCamTexture(WebCamTexture self, string scriptingDevice, int requestedWidth,
                                                                 int requestedHeight, int maxFramerate);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Play()
         {
             INTERNAL_CALL_Play(this);
@@ -49,6 +50,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Play(WebCamTexture self);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Pause()
         {
             INTERNAL_CALL_Pause(this);
@@ -57,6 +59,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Pause(WebCamTexture self);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Stop()
         {
             INTERNAL_CALL_Stop(this);

@@ -204,6 +204,7 @@ namespace OrrexEngine
             Internal_UpdateColors(s_Color, s_BackgroundColor, s_ContentColor);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static void Internal_UpdateColors(Color color, Color backgroundColor, Color contentColor)
         {
             INTERNAL_CALL_Internal_UpdateColors(ref color, ref backgroundColor, ref contentColor);

@@ -12,6 +12,20 @@ namespace OrrexEngine
         private const string kVerticalBarSuffix = "verticalscrollbar";
         private const string kHorizontalBarSuffix = "horizontalscrollbar";
 
+        // Constraints are never changed once made, so these few serve every call.
+        private static readonly GUILayoutConstraint s_ExpandWidth =
+            new GUILayoutConstraint(GUILayoutConstraintKind.ExpandWidth, 1);
+        private static readonly GUILayoutConstraint s_KeepWidth =
+            new GUILayoutConstraint(GUILayoutConstraintKind.ExpandWidth, 0);
+        private static readonly GUILayoutConstraint s_ExpandHeight =
+            new GUILayoutConstraint(GUILayoutConstraintKind.ExpandHeight, 1);
+        private static readonly GUILayoutConstraint s_KeepHeight =
+            new GUILayoutConstraint(GUILayoutConstraintKind.ExpandHeight, 0);
+        private static readonly GUILayoutConstraint s_FlexibleWidth =
+            new GUILayoutConstraint(GUILayoutConstraintKind.ExpandWidth, kFlexibleSpaceStretch);
+        private static readonly GUILayoutConstraint s_FlexibleHeight =
+            new GUILayoutConstraint(GUILayoutConstraintKind.ExpandHeight, kFlexibleSpaceStretch);
+
         public static void Space(float pixels)
         {
             GUIUtility.CheckInsideGUI();
@@ -24,9 +38,8 @@ namespace OrrexEngine
         public static void FlexibleSpace()
         {
             GUIUtility.CheckInsideGUI();
-            GUILayoutConstraint option = GUILayoutUtility.currentContainer.isVertical ? ExpandHeight(true)
-                                                                                       : ExpandWidth(true);
-            option.value = kFlexibleSpaceStretch;
+            GUILayoutConstraint option = GUILayoutUtility.currentContainer.isVertical ? s_FlexibleHeight
+                                                                                       : s_FlexibleWidth;
             GUILayoutUtility.GetRect(0, 0, GUILayoutUtility.spaceStyle, option);
         }
 
@@ -251,42 +264,42 @@ namespace OrrexEngine
 
         public static GUILayoutConstraint Width(float width)
         {
-            return new GUILayoutConstraint(GUILayoutConstraintKind.ExactWidth, width);
+            return GUILayoutConstraint.Sized(GUILayoutConstraintKind.ExactWidth, width);
         }
 
         public static GUILayoutConstraint MinWidth(float width)
         {
-            return new GUILayoutConstraint(GUILayoutConstraintKind.MinimumWidth, width);
+            return GUILayoutConstraint.Sized(GUILayoutConstraintKind.MinimumWidth, width);
         }
 
         public static GUILayoutConstraint MaxWidth(float width)
         {
-            return new GUILayoutConstraint(GUILayoutConstraintKind.MaximumWidth, width);
+            return GUILayoutConstraint.Sized(GUILayoutConstraintKind.MaximumWidth, width);
         }
 
         public static GUILayoutConstraint Height(float height)
         {
-            return new GUILayoutConstraint(GUILayoutConstraintKind.ExactHeight, height);
+            return GUILayoutConstraint.Sized(GUILayoutConstraintKind.ExactHeight, height);
         }
 
         public static GUILayoutConstraint MinHeight(float height)
         {
-            return new GUILayoutConstraint(GUILayoutConstraintKind.MinimumHeight, height);
+            return GUILayoutConstraint.Sized(GUILayoutConstraintKind.MinimumHeight, height);
         }
 
         public static GUILayoutConstraint MaxHeight(float height)
         {
-            return new GUILayoutConstraint(GUILayoutConstraintKind.MaximumHeight, height);
+            return GUILayoutConstraint.Sized(GUILayoutConstraintKind.MaximumHeight, height);
         }
 
         public static GUILayoutConstraint ExpandWidth(bool expand)
         {
-            return new GUILayoutConstraint(GUILayoutConstraintKind.ExpandWidth, expand ? 1 : 0);
+            return expand ? s_ExpandWidth : s_KeepWidth;
         }
 
         public static GUILayoutConstraint ExpandHeight(bool expand)
         {
-            return new GUILayoutConstraint(GUILayoutConstraintKind.ExpandHeight, expand ? 1 : 0);
+            return expand ? s_ExpandHeight : s_KeepHeight;
         }
     }
 }

@@ -51,6 +51,7 @@ namespace OrrexEngine
             Reapply(current, current.type);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void SetMatrix(Event evt, EventType type, Matrix4x4 matrix)
         {
             INTERNAL_CALL_SetMatrix(evt, type, ref matrix);
@@ -80,16 +81,19 @@ namespace OrrexEngine
             return absoluteRect;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void SetGUIClipRect(Rect rect)
         {
             INTERNAL_CALL_SetGUIClipRect(ref rect);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void SetAbsoluteGUIScroll(Vector2 offset)
         {
             INTERNAL_CALL_SetAbsoluteGUIScroll(ref offset);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void SetAbsoluteMousePosition(Vector2 position)
         {
             INTERNAL_CALL_SetAbsoluteMousePosition(ref position);

@@ -12,6 +12,7 @@ namespace OrrexEngine
         }
 
         // Only x and y of the position are used.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public bool HitTest(Vector3 screenPosition, Camera camera)
         {
             return INTERNAL_CALL_HitTest(this, ref screenPosition, camera);

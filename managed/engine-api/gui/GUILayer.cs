@@ -10,6 +10,7 @@ namespace OrrexEngine
         {
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public GUIElement HitTest(Vector3 screenPosition)
         {
             return INTERNAL_CALL_HitTest(this, ref screenPosition);

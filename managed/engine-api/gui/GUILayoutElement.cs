@@ -19,16 +19,36 @@ namespace OrrexEngine
     }
 
     // One layout option: a float for the sizes, an int for the expand flags
-    // and the spacing. GUIAutoLayout makes them.
+    // and the spacing. GUIAutoLayout makes them; none is changed once made.
     public sealed class GUILayoutConstraint
     {
         internal GUILayoutConstraintKind kind;
         internal object value;
 
+        // Scripts make their options anew in every event of every frame,
+        // mostly the same one for many controls: the last made of each size
+        // kind is handed out again for the same size, so that a frame's
+        // options need not allocate a constraint and a box each
+        // (GUILayoutBench: over half of a laid-out frame's bytes).
+        private static readonly GUILayoutConstraint[] s_LastSized =
+            new GUILayoutConstraint[(int)GUILayoutConstraintKind.MaximumHeight + 1];
+
         internal GUILayoutConstraint(GUILayoutConstraintKind kind, object value)
         {
             this.kind = kind;
             this.value = value;
+        }
+
+        // A size option of one of the kinds ExactWidth to MaximumHeight.
+        // Zeros are made anew: == does not tell 0 from -0 (nor is NaN equal).
+        internal static GUILayoutConstraint Sized(GUILayoutConstraintKind kind, float size)
+        {
+            GUILayoutConstraint last = s_LastSized[(int)kind];
+            if (last != null && size != 0 && (float)last.value == size)
+                return last;
+            last = new GUILayoutConstraint(kind, size);
+            s_LastSized[(int)kind] = last;
+            return last;
         }
     }
 

@@ -24,6 +24,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_GetPixelOffset(out Vector2 output);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private void Internal_SetPixelOffset(Vector2 offset)
         {
             INTERNAL_CALL_Internal_SetPixelOffset(this, ref offset);

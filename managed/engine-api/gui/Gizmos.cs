@@ -21,26 +21,31 @@ namespace OrrexEngine
             DrawLine(from, from + direction);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void DrawLine(Vector3 from, Vector3 to)
         {
             INTERNAL_CALL_DrawLine(ref from, ref to);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void DrawWireSphere(Vector3 center, float radius)
         {
             INTERNAL_CALL_DrawWireSphere(ref center, radius);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void DrawSphere(Vector3 center, float radius)
         {
             INTERNAL_CALL_DrawSphere(ref center, radius);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void DrawWireCube(Vector3 center, Vector3 size)
         {
             INTERNAL_CALL_DrawWireCube(ref center, ref size);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void DrawCube(Vector3 center, Vector3 size)
         {
             INTERNAL_CALL_DrawCube(ref center, ref size);
@@ -51,6 +56,7 @@ namespace OrrexEngine
             DrawIcon(center, name, true);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void DrawIcon(Vector3 center, string name, bool allowScaling)
         {
             INTERNAL_CALL_DrawIcon(ref center, name, allowScaling);
@@ -78,6 +84,7 @@ namespace OrrexEngine
             INTERNAL_CALL_DrawGUITexture(ref screenRect, texture, leftBorder, rightBorder, topBorder, bottomBorder, mat);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void DrawFrustum(Vector3 center, float fov, float maxRange, float minRange, float aspect)
         {
             INTERNAL_CALL_DrawFrustum(ref center, fov, maxRange, minRange, aspect);

@@ -110,6 +110,7 @@ namespace OrrexEngine
                 && ownMin.z <= otherMax.z && otherMin.z <= ownMax.z;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static bool Internal_Contains(Bounds m, Vector3 point)
         {
             return INTERNAL_CALL_Internal_Contains(ref m, ref point);
@@ -124,6 +125,7 @@ namespace OrrexEngine
             return Internal_Contains(this, point);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static float Internal_SqrDistance(Bounds m, Vector3 point)
         {
             return INTERNAL_CALL_Internal_SqrDistance(ref m, ref point);
@@ -138,6 +140,7 @@ namespace OrrexEngine
             return Internal_SqrDistance(this, point);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static bool Internal_IntersectRay(ref Ray ray, ref Bounds bounds, out float distance)
         {
             return INTERNAL_CALL_Internal_IntersectRay(ref ray, ref bounds, out distance);

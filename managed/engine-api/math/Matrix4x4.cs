@@ -228,6 +228,7 @@ namespace OrrexEngine
         }
 
         // The zero matrix for a singular m.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Matrix4x4 Inverse(Matrix4x4 m)
         {
             return INTERNAL_CALL_Inverse(ref m);
@@ -241,6 +242,7 @@ namespace OrrexEngine
             get { return Inverse(this); }
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Matrix4x4 Transpose(Matrix4x4 m)
         {
             return INTERNAL_CALL_Transpose(ref m);
@@ -255,6 +257,7 @@ namespace OrrexEngine
         }
 
         // False, and a zero dest, for a singular inMatrix.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool Invert(Matrix4x4 inMatrix, out Matrix4x4 dest)
         {
             return INTERNAL_CALL_Invert(ref inMatrix, out dest);
@@ -264,6 +267,7 @@ namespace OrrexEngine
         private static extern bool INTERNAL_CALL_Invert(ref Matrix4x4 inMatrix, out Matrix4x4 dest);
 
         // Translation, rotation (not normalised) and scale.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s)
         {
             return INTERNAL_CALL_TRS(ref pos, ref q, ref s);

@@ -114,6 +114,7 @@ namespace OrrexEngine
         }
 
         // Angle in degrees, about axis.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Quaternion AngleAxis(float angle, Vector3 axis)
         {
             return INTERNAL_CALL_AngleAxis(angle, ref axis);
@@ -128,6 +129,7 @@ namespace OrrexEngine
             angle *= Mathf.Rad2Deg;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Quaternion FromToRotation(Vector3 fromDirection, Vector3 toDirection)
         {
             return INTERNAL_CALL_FromToRotation(ref fromDirection, ref toDirection);
@@ -143,6 +145,7 @@ namespace OrrexEngine
 
         // Forward along forward, up as close to upwards as it can be; a zero
         // forward logs and gives the identity.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Quaternion LookRotation(Vector3 forward, Vector3 upwards)
         {
             return INTERNAL_CALL_LookRotation(ref forward, ref upwards);
@@ -167,6 +170,7 @@ namespace OrrexEngine
         }
 
         // t is clamped to 0..1 natively.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Quaternion Slerp(Quaternion from, Quaternion to, float t)
         {
             return INTERNAL_CALL_Slerp(ref from, ref to, t);
@@ -175,6 +179,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Quaternion INTERNAL_CALL_Slerp(ref Quaternion from, ref Quaternion to, float t);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Quaternion UnclampedSlerp(Quaternion from, Quaternion to, float t)
         {
             return INTERNAL_CALL_UnclampedSlerp(ref from, ref to, t);
@@ -184,6 +189,7 @@ namespace OrrexEngine
         private static extern Quaternion INTERNAL_CALL_UnclampedSlerp(ref Quaternion from, ref Quaternion to, float t);
 
         // t is clamped to 0..1 natively.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Quaternion Lerp(Quaternion from, Quaternion to, float t)
         {
             return INTERNAL_CALL_Lerp(ref from, ref to, t);
@@ -198,6 +204,7 @@ namespace OrrexEngine
         }
 
         // The conjugate.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Quaternion Inverse(Quaternion rotation)
         {
             return INTERNAL_CALL_Inverse(ref rotation);
@@ -240,6 +247,7 @@ namespace OrrexEngine
             return Internal_FromEulerRad(euler * Mathf.Deg2Rad);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 Internal_ToEulerRad(Quaternion rotation)
         {
             return INTERNAL_CALL_Internal_ToEulerRad(ref rotation);
@@ -248,6 +256,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_Internal_ToEulerRad(ref Quaternion rotation);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Quaternion Internal_FromEulerRad(Vector3 euler)
         {
             return INTERNAL_CALL_Internal_FromEulerRad(ref euler);
@@ -256,6 +265,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Quaternion INTERNAL_CALL_Internal_FromEulerRad(ref Vector3 euler);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void Internal_ToAxisAngleRad(Quaternion q, out Vector3 axis, out float angle)
         {
             INTERNAL_CALL_Internal_ToAxisAngleRad(ref q, out axis, out angle);
@@ -325,6 +335,7 @@ namespace OrrexEngine
         }
 
         // Angle in radians.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Quaternion AxisAngle(Vector3 axis, float angle)
         {
             return INTERNAL_CALL_AxisAngle(ref axis, angle);

@@ -77,6 +77,7 @@ namespace OrrexEngine
         }
 
         // Spherical in direction, linear in length; t is clamped to 0..1 natively.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 Slerp(Vector3 from, Vector3 to, float t)
         {
             return INTERNAL_CALL_Slerp(ref from, ref to, t);
@@ -94,6 +95,7 @@ namespace OrrexEngine
             return current + toTarget / distance * maxDistanceDelta;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta)
         {
             return INTERNAL_CALL_RotateTowards(ref current, ref target, maxRadiansDelta, maxMagnitudeDelta);
@@ -107,6 +109,7 @@ namespace OrrexEngine
             Internal_OrthoNormalize2(ref normal, ref tangent);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static void Internal_OrthoNormalize2(ref Vector3 a, ref Vector3 b)
         {
             INTERNAL_CALL_Internal_OrthoNormalize2(ref a, ref b);
@@ -120,6 +123,7 @@ namespace OrrexEngine
             Internal_OrthoNormalize3(ref normal, ref tangent, ref binormal);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static void Internal_OrthoNormalize3(ref Vector3 a, ref Vector3 b, ref Vector3 c)
         {
             INTERNAL_CALL_Internal_OrthoNormalize3(ref a, ref b, ref c);

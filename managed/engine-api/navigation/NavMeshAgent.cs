@@ -11,6 +11,7 @@ namespace OrrexEngine
         {
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public bool SetDestination(Vector3 target)
         {
             return INTERNAL_CALL_SetDestination(this, ref target);
@@ -33,6 +34,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void ActivateCurrentOffMeshLink(bool activated);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Move(Vector3 offset)
         {
             INTERNAL_CALL_Move(this, ref offset);
@@ -78,6 +80,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool FindClosestEdge(out NavMeshHit hit);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public bool Raycast(Vector3 targetPosition, out NavMeshHit hit)
         {
             return INTERNAL_CALL_Raycast(this, ref targetPosition, out hit);
@@ -92,6 +95,7 @@ namespace OrrexEngine
             return CalculatePathInternal(targetPosition, path);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         internal bool CalculatePathInternal(Vector3 targetPosition, NavMeshPath path)
         {
             return INTERNAL_CALL_CalculatePathInternal(this, ref targetPosition, path);

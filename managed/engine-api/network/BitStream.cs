@@ -54,6 +54,7 @@ namespace OrrexEngine
             Serialize(ref value, DefaultMaxDelta);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Serialize(ref Quaternion value, float maxDelta)
         {
             INTERNAL_CALL_Serializeq(this, ref value, maxDelta);
@@ -64,6 +65,7 @@ namespace OrrexEngine
             Serialize(ref value, DefaultMaxDelta);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Serialize(ref Vector3 value, float maxDelta)
         {
             INTERNAL_CALL_Serializev(this, ref value, maxDelta);
@@ -76,6 +78,7 @@ namespace OrrexEngine
             value.index = index;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Serialize(ref NetworkViewID viewID)
         {
             INTERNAL_CALL_Serializen(this, ref viewID);

@@ -178,6 +178,7 @@ namespace OrrexEngine
             Internal_RemoveRPCs(NetworkPlayer.unassigned, NetworkViewID.unassigned, 1u << (group % 32));
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         static void Internal_RemoveRPCs(NetworkPlayer playerID, NetworkViewID viewID, uint channelMask)
         {
             INTERNAL_CALL_Internal_RemoveRPCs(playerID, ref viewID, channelMask);
@@ -199,6 +200,7 @@ namespace OrrexEngine
 
         // The prefab (a game object or component of a registered prefab) on
         // every peer; null when the manager refuses it.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Object Instantiate(Object prefab, Vector3 position, Quaternion rotation, int group)
         {
             return INTERNAL_CALL_Instantiate(prefab, ref position, ref rotation, group);
@@ -208,6 +210,7 @@ namespace OrrexEngine
         private static extern Object INTERNAL_CALL_Instantiate(Object prefab, ref Vector3 position, ref Quaternion rotation,
                                                                int group);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static void Destroy(NetworkViewID viewID)
         {
             INTERNAL_CALL_Destroy(ref viewID);

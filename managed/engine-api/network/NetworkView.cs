@@ -25,6 +25,7 @@ namespace OrrexEngine
                 Internal_GetViewID(out id);
                 return id;
             }
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             set { INTERNAL_CALL_Internal_SetViewID(this, ref value); }
         }
 
@@ -44,6 +45,7 @@ namespace OrrexEngine
         public extern bool SetScope(NetworkPlayer player, bool relevant);
 
         // Null (logged by the manager) when no view has the ID.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static NetworkView Find(NetworkViewID viewID)
         {
             return INTERNAL_CALL_Find(ref viewID);

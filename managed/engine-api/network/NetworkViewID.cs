@@ -29,6 +29,7 @@ namespace OrrexEngine
         // This peer allocated it.
         public bool isMine
         {
+            [MethodImpl(MethodImplOptions.AggressiveInlining)]
             get { return INTERNAL_CALL_Internal_IsMine(ref this); }
         }
 
@@ -42,11 +43,13 @@ namespace OrrexEngine
             }
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public override string ToString()
         {
             return INTERNAL_CALL_Internal_GetString(ref this);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool operator ==(NetworkViewID lhs, NetworkViewID rhs)
         {
             return INTERNAL_CALL_Internal_Compare(ref lhs, ref rhs);

@@ -10,6 +10,7 @@ namespace OrrexEngine
         {
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void ClearParticles()
         {
             INTERNAL_CALL_ClearParticles(this);

@@ -66,6 +66,7 @@ namespace OrrexEngine
 
         // Queued for the next update; a stopped system plays without
         // continuous emission to give them out.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Emit(int count)
         {
             INTERNAL_CALL_Emit(this, count);

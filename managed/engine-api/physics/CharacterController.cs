@@ -15,6 +15,7 @@ namespace OrrexEngine
         // A speed in metres a second: gravity adds a fall speed of its own,
         // the horizontal speed is taken only while grounded and its y never.
         // Whether the move ended on the ground.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public bool SimpleMove(Vector3 speed)
         {
             return INTERNAL_CALL_SimpleMove(this, ref speed);
@@ -25,6 +26,7 @@ namespace OrrexEngine
 
         // A displacement in metres; None, with nothing changed, while the
         // controller is disabled or inactive.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public CollisionFlags Move(Vector3 motion)
         {
             return INTERNAL_CALL_Move(this, ref motion);

@@ -20,11 +20,13 @@ namespace OrrexEngine
         {
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddForceAtPosition(Vector3 force, Vector3 position, float radius, ForceApplyMode mode)
         {
             INTERNAL_CALL_AddForceAtPosition(this, ref force, ref position, radius, mode);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddForceAtPosition(Vector3 force, Vector3 position, float radius)
         {
             INTERNAL_CALL_AddForceAtPosition(this, ref force, ref position, radius, ForceApplyMode.Force);

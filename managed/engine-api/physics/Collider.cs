@@ -12,6 +12,7 @@ namespace OrrexEngine
 
         // The point of the shape's world bounds nearest to the position; the
         // position itself inside them.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 ClosestPointOnBounds(Vector3 position)
         {
             return INTERNAL_CALL_ClosestPointOnBounds(this, ref position);
@@ -20,6 +21,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_ClosestPointOnBounds(Collider self, ref Vector3 position);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static bool Internal_Raycast(Collider col, Ray ray, out RaycastHit hitInfo, float distance)
         {
             return INTERNAL_CALL_Internal_Raycast(col, ref ray, out hitInfo, distance);

@@ -25,6 +25,7 @@ namespace OrrexEngine
             set { bounceThreshold = value; }
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static bool Internal_Raycast(Vector3 origin, Vector3 direction, out RaycastHit hitInfo, float distance, int layermask)
         {
             return INTERNAL_CALL_Internal_Raycast(ref origin, ref direction, out hitInfo, distance, layermask);
@@ -33,6 +34,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool INTERNAL_CALL_Internal_Raycast(ref Vector3 origin, ref Vector3 direction, out RaycastHit hitInfo, float distance, int layermask);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static bool Internal_CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, out RaycastHit hitInfo, float distance, int layermask)
         {
             return INTERNAL_CALL_Internal_CapsuleCast(ref point1, ref point2, radius, ref direction, out hitInfo, distance, layermask);
@@ -41,6 +43,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool INTERNAL_CALL_Internal_CapsuleCast(ref Vector3 point1, ref Vector3 point2, float radius, ref Vector3 direction, out RaycastHit hitInfo, float distance, int layermask);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static bool Internal_RaycastTest(Vector3 origin, Vector3 direction, float distance, int layermask)
         {
             return INTERNAL_CALL_Internal_RaycastTest(ref origin, ref direction, distance, layermask);
@@ -125,6 +128,7 @@ namespace OrrexEngine
         }
 
         // In the kit's order, not by distance.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance, int layermask)
         {
             return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, layermask);
@@ -133,11 +137,13 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern RaycastHit[] INTERNAL_CALL_RaycastAll(ref Vector3 origin, ref Vector3 direction, float distance, int layermask);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance)
         {
             return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, DefaultQueryLayers);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction)
         {
             return INTERNAL_CALL_RaycastAll(ref origin, ref direction, float.PositiveInfinity, DefaultQueryLayers);
@@ -168,6 +174,7 @@ namespace OrrexEngine
 
         // The colliders whose shapes meet the sphere; one appears once per
         // shape that does.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Collider[] OverlapSphere(Vector3 position, float radius, int layerMask)
         {
             return INTERNAL_CALL_OverlapSphere(ref position, radius, layerMask);
@@ -176,6 +183,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Collider[] INTERNAL_CALL_OverlapSphere(ref Vector3 position, float radius, int layermask);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static Collider[] OverlapSphere(Vector3 position, float radius)
         {
             return INTERNAL_CALL_OverlapSphere(ref position, radius, AllQueryLayers);
@@ -260,6 +268,7 @@ namespace OrrexEngine
         }
 
         // At most 128 hits.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static RaycastHit[] CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction, float distance, int layermask)
         {
             return INTERNAL_CALL_CapsuleCastAll(ref point1, ref point2, radius, ref direction, distance, layermask);
@@ -268,11 +277,13 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern RaycastHit[] INTERNAL_CALL_CapsuleCastAll(ref Vector3 point1, ref Vector3 point2, float radius, ref Vector3 direction, float distance, int layermask);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static RaycastHit[] CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction, float distance)
         {
             return INTERNAL_CALL_CapsuleCastAll(ref point1, ref point2, radius, ref direction, distance, DefaultQueryLayers);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static RaycastHit[] CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction)
         {
             return INTERNAL_CALL_CapsuleCastAll(ref point1, ref point2, radius, ref direction, float.PositiveInfinity, DefaultQueryLayers);
@@ -308,6 +319,7 @@ namespace OrrexEngine
             return CapsuleCastAll(ray.origin, ray.origin, radius, ray.direction, distance, layerMask);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool CheckSphere(Vector3 position, float radius, int layerMask)
         {
             return INTERNAL_CALL_CheckSphere(ref position, radius, layerMask);
@@ -316,11 +328,13 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool INTERNAL_CALL_CheckSphere(ref Vector3 position, float radius, int layermask);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool CheckSphere(Vector3 position, float radius)
         {
             return INTERNAL_CALL_CheckSphere(ref position, radius, DefaultQueryLayers);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool CheckCapsule(Vector3 start, Vector3 end, float radius, int layermask)
         {
             return INTERNAL_CALL_CheckCapsule(ref start, ref end, radius, layermask);
@@ -329,6 +343,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool INTERNAL_CALL_CheckCapsule(ref Vector3 start, ref Vector3 end, float radius, int layermask);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool CheckCapsule(Vector3 start, Vector3 end, float radius)
         {
             return INTERNAL_CALL_CheckCapsule(ref start, ref end, radius, DefaultQueryLayers);

@@ -47,6 +47,7 @@ namespace OrrexEngine
             get { return m_FaceID; }
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         private static Vector2 CalculateRaycastTexCoord(Collider col, Vector2 uv, Vector3 point, int face, int index)
         {
             return INTERNAL_CALL_CalculateRaycastTexCoord(col, ref uv, ref point, face, index);

@@ -12,6 +12,7 @@ namespace OrrexEngine
         }
 
         // The kit recomputes mass and inertia from the shapes.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void SetDensity(float density)
         {
             INTERNAL_CALL_SetDensity(this, density);
@@ -21,6 +22,7 @@ namespace OrrexEngine
         private static extern void INTERNAL_CALL_SetDensity(Rigidbody self, float density);
 
         // Nothing for a kinematic body; otherwise the body wakes.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddForce(Vector3 force, ForceApplyMode mode)
         {
             INTERNAL_CALL_AddForce(this, ref force, mode);
@@ -29,6 +31,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_AddForce(Rigidbody self, ref Vector3 force, ForceApplyMode mode);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddForce(Vector3 force)
         {
             INTERNAL_CALL_AddForce(this, ref force, ForceApplyMode.Force);
@@ -45,6 +48,7 @@ namespace OrrexEngine
         }
 
         // The force in the body's local space.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddRelativeForce(Vector3 force, ForceApplyMode mode)
         {
             INTERNAL_CALL_AddRelativeForce(this, ref force, mode);
@@ -53,6 +57,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_AddRelativeForce(Rigidbody self, ref Vector3 force, ForceApplyMode mode);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddRelativeForce(Vector3 force)
         {
             INTERNAL_CALL_AddRelativeForce(this, ref force, ForceApplyMode.Force);
@@ -68,6 +73,7 @@ namespace OrrexEngine
             AddRelativeForce(new Vector3(x, y, z), mode);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddTorque(Vector3 torque, ForceApplyMode mode)
         {
             INTERNAL_CALL_AddTorque(this, ref torque, mode);
@@ -76,6 +82,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_AddTorque(Rigidbody self, ref Vector3 torque, ForceApplyMode mode);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddTorque(Vector3 torque)
         {
             INTERNAL_CALL_AddTorque(this, ref torque, ForceApplyMode.Force);
@@ -92,6 +99,7 @@ namespace OrrexEngine
         }
 
         // The torque in the body's local space.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddRelativeTorque(Vector3 torque, ForceApplyMode mode)
         {
             INTERNAL_CALL_AddRelativeTorque(this, ref torque, mode);
@@ -100,6 +108,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_AddRelativeTorque(Rigidbody self, ref Vector3 torque, ForceApplyMode mode);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddRelativeTorque(Vector3 torque)
         {
             INTERNAL_CALL_AddRelativeTorque(this, ref torque, ForceApplyMode.Force);
@@ -116,6 +125,7 @@ namespace OrrexEngine
         }
 
         // The force at a world position, which also turns the body.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddForceAtPosition(Vector3 force, Vector3 position, ForceApplyMode mode)
         {
             INTERNAL_CALL_AddForceAtPosition(this, ref force, ref position, mode);
@@ -124,6 +134,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_AddForceAtPosition(Rigidbody self, ref Vector3 force, ref Vector3 position, ForceApplyMode mode);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddForceAtPosition(Vector3 force, Vector3 position)
         {
             INTERNAL_CALL_AddForceAtPosition(this, ref force, ref position, ForceApplyMode.Force);
@@ -133,6 +144,7 @@ namespace OrrexEngine
         // body's bounds; it acts at the bounds' point nearest to the position
         // lowered by upwardsModifier, pointing away from it. A radius of
         // 0.00001 or less gives the full force.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddExplosionForce(float explosionForce, Vector3 explosionPosition, float explosionRadius, float upwardsModifier, ForceApplyMode mode)
         {
             INTERNAL_CALL_AddExplosionForce(this, explosionForce, ref explosionPosition, explosionRadius, upwardsModifier, mode);
@@ -141,17 +153,20 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_AddExplosionForce(Rigidbody self, float explosionForce, ref Vector3 explosionPosition, float explosionRadius, float upwardsModifier, ForceApplyMode mode);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddExplosionForce(float explosionForce, Vector3 explosionPosition, float explosionRadius, float upwardsModifier)
         {
             INTERNAL_CALL_AddExplosionForce(this, explosionForce, ref explosionPosition, explosionRadius, upwardsModifier, ForceApplyMode.Force);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void AddExplosionForce(float explosionForce, Vector3 explosionPosition, float explosionRadius)
         {
             INTERNAL_CALL_AddExplosionForce(this, explosionForce, ref explosionPosition, explosionRadius, 0.0f, ForceApplyMode.Force);
         }
 
         // The point of the shapes' world bounds nearest to the position.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 ClosestPointOnBounds(Vector3 position)
         {
             return INTERNAL_CALL_ClosestPointOnBounds(this, ref position);
@@ -160,6 +175,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_ClosestPointOnBounds(Rigidbody self, ref Vector3 position);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 GetRelativePointVelocity(Vector3 relativePoint)
         {
             return INTERNAL_CALL_GetRelativePointVelocity(this, ref relativePoint);
@@ -168,6 +184,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_GetRelativePointVelocity(Rigidbody self, ref Vector3 relativePoint);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Vector3 GetPointVelocity(Vector3 worldPoint)
         {
             return INTERNAL_CALL_GetPointVelocity(this, ref worldPoint);
@@ -178,6 +195,7 @@ namespace OrrexEngine
 
         // A kinematic body is moved during the next step, pushing others; a
         // dynamic one is placed there.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void MovePosition(Vector3 position)
         {
             INTERNAL_CALL_MovePosition(this, ref position);
@@ -186,6 +204,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_MovePosition(Rigidbody self, ref Vector3 position);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void MoveRotation(Quaternion rot)
         {
             INTERNAL_CALL_MoveRotation(this, ref rot);
@@ -194,6 +213,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_MoveRotation(Rigidbody self, ref Quaternion rot);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void Sleep()
         {
             INTERNAL_CALL_Sleep(this);
@@ -202,6 +222,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Sleep(Rigidbody self);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public bool IsSleeping()
         {
             return INTERNAL_CALL_IsSleeping(this);
@@ -210,6 +231,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool INTERNAL_CALL_IsSleeping(Rigidbody self);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void WakeUp()
         {
             INTERNAL_CALL_WakeUp(this);
@@ -220,6 +242,7 @@ namespace OrrexEngine
 
         // The body's shapes swept along the direction against the scene; the
         // closest hit. A direction of length 0.00001 or less answers false.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public bool SweepTest(Vector3 direction, out RaycastHit hitInfo, float distance)
         {
             return INTERNAL_CALL_SweepTest(this, ref direction, out hitInfo, distance);
@@ -228,12 +251,14 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool INTERNAL_CALL_SweepTest(Rigidbody self, ref Vector3 direction, out RaycastHit hitInfo, float distance);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public bool SweepTest(Vector3 direction, out RaycastHit hitInfo)
         {
             return INTERNAL_CALL_SweepTest(this, ref direction, out hitInfo, float.PositiveInfinity);
         }
 
         // Every hit, at most 128.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public RaycastHit[] SweepTestAll(Vector3 direction, float distance)
         {
             return INTERNAL_CALL_SweepTestAll(this, ref direction, distance);
@@ -242,6 +267,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern RaycastHit[] INTERNAL_CALL_SweepTestAll(Rigidbody self, ref Vector3 direction, float distance);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public RaycastHit[] SweepTestAll(Vector3 direction)
         {
             return INTERNAL_CALL_SweepTestAll(this, ref direction, float.PositiveInfinity);

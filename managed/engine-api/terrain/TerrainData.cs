@@ -117,6 +117,7 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RemoveTreePrototype(int index);
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public int RemoveTrees(Vector2 position, float radius, int prototypeIndex)
         {
             return INTERNAL_CALL_RemoveTrees(this, ref position, radius, prototypeIndex);

@@ -15,6 +15,7 @@ namespace OrrexEngine
         internal IntPtr m_Ptr;
 #pragma warning restore 169, 649
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public TerrainRenderer(int instanceID, TerrainData terrainData, Vector3 position, int lightmapIndex)
         {
             INTERNAL_CALL_TerrainRenderer(this, instanceID, terrainData, ref position, lightmapIndex);
@@ -54,6 +55,7 @@ namespace OrrexEngine
         internal IntPtr m_Ptr;
 #pragma warning restore 169, 649
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public DetailRenderer(TerrainData terrainData, Vector3 position, int lightmapIndex)
         {
             INTERNAL_CALL_DetailRenderer(this, terrainData, ref position, lightmapIndex);
@@ -90,6 +92,7 @@ namespace OrrexEngine
         internal IntPtr m_Ptr;
 #pragma warning restore 169, 649
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public TreeRenderer(TerrainData terrainData, Vector3 position, int lightmapIndex)
         {
             INTERNAL_CALL_TreeRenderer(this, terrainData, ref position, lightmapIndex);
@@ -125,6 +128,7 @@ namespace OrrexEngine
             Render(ref parameters);
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void RemoveTrees(Vector3 position, float radius, int prototypeIndex)
         {
             INTERNAL_CALL_RemoveTrees(this, ref position, radius, prototypeIndex);

@@ -344,7 +344,9 @@ TEST(InternalCallGenerator, PropertyRowsBecomePartialClassesOfCSharp)
     EXPECT_NE(run.managed.find("        // World units.\n"
                                "        public global::OrrexEngine.Vector3 position\n"
                                "        {\n"
+                               "            [MethodImpl(MethodImplOptions.AggressiveInlining)]\n"
                                "            get { global::OrrexEngine.Vector3 value; INTERNAL_get_position(out value); return value; }\n"
+                               "            [MethodImpl(MethodImplOptions.AggressiveInlining)]\n"
                                "            set { INTERNAL_set_position(ref value); }\n"
                                "        }\n"),
               std::string::npos)

@@ -146,6 +146,30 @@ namespace OrrexEngineGUITests
             Assert.AreEqual("Layout 10000 10000, Repaint 18 18", seen);
         }
 
+        // Options with equal values may be one object: each still sizes by
+        // its own value, a flexible space changes no expand option, and the
+        // sign of a zero size is kept.
+        [Test]
+        public static void OptionsMadeAgainKeepTheirOwnValues()
+        {
+            string seen = GUIRun.Feed(e => {
+                if (e.rawType != EventType.Layout)
+                    return null;
+                GUIAutoLayout.FlexibleSpace();
+                float[] heights = { 20, 30, 30, 20, 0, -0f };
+                foreach (float height in heights)
+                    GUILayoutUtility.GetRect(5, 5, GUIAutoLayout.Height(height), GUIAutoLayout.ExpandWidth(true));
+                GUIAutoLayout.FlexibleSpace();
+                GUILayoutUtility.GetRect(5, 5, GUIAutoLayout.ExpandHeight(true), GUIAutoLayout.ExpandWidth(false));
+                var notes = new List<string>();
+                foreach (GUILayoutElement entry in GUILayoutUtility.currentContainer.entries)
+                    notes.Add((1 / entry.minHeight < 0 ? "-" : "") + entry.minHeight + "/" + entry.stretchWidth + "/" +
+                              entry.stretchHeight);
+                return string.Join(" ", notes.ToArray());
+            });
+            Assert.AreEqual("Layout 0/0/10000 20/1/0 30/1/0 30/1/0 20/1/0 0/1/0 -0/1/0 0/0/10000 5/0/1", seen);
+        }
+
         [Test]
         public static void OnlyTheSharedEmptyStyleDrawsNoBox()
         {
