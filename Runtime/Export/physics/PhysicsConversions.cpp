@@ -10,6 +10,10 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
+
+#include <algorithm>
+#include <cstring>
 
 
 namespace
@@ -26,24 +30,32 @@ T& RecordAt(MonoArray* array, size_t index)
     return *reinterpret_cast<T*>(mono_array_addr_with_size(array, int(sizeof(T)), index));
 }
 
-// The four fields of the managed Collision in declaration order, looked up
-// again when the class changes (a domain reload).
-struct CollisionFields
+// What making a Collision needs, looked up once per class (a domain reload
+// makes new ones): the allocation tables of the Collision and of its contacts
+// array, and the offsets the runtime gave the Collision's four fields, taken
+// from their handles in declaration order.
+struct CollisionLayout
 {
-    MonoClass* klass = nullptr;
-    MonoClassField* relativeVelocity = nullptr;
-    MonoClassField* rigidbody = nullptr;
-    MonoClassField* collider = nullptr;
-    MonoClassField* contacts = nullptr;
+    MonoClass* collision = nullptr;
+    MonoClass* contactPoint = nullptr;
+    MonoVTable* collisionTable = nullptr;
+    MonoVTable* contactsTable = nullptr;
+    uint32_t relativeVelocity = 0;
+    uint32_t rigidbody = 0;
+    uint32_t collider = 0;
+    uint32_t contacts = 0;
 };
 
-const CollisionFields* FieldsOf(MonoClass* collision)
+const CollisionLayout* LayoutOf(MonoClass* collision, MonoClass* contactPoint)
 {
-    static CollisionFields fields;
-    if (fields.klass == collision)
-        return fields.contacts != nullptr ? &fields : nullptr;
-    fields = CollisionFields();
-    fields.klass = collision;
+    static CollisionLayout layout;
+    static bool usable = false;
+    if (layout.collision == collision && layout.contactPoint == contactPoint)
+        return usable ? &layout : nullptr;
+    layout = CollisionLayout();
+    layout.collision = collision;
+    layout.contactPoint = contactPoint;
+    usable = false;
     MonoClassField* found[4] = {};
     int count = 0;
     void* iterator = nullptr;
@@ -55,11 +67,29 @@ const CollisionFields* FieldsOf(MonoClass* collision)
         ErrorString("The managed Collision lacks its four fields");
         return nullptr;
     }
-    fields.relativeVelocity = found[0];
-    fields.rigidbody = found[1];
-    fields.collider = found[2];
-    fields.contacts = found[3];
-    return &fields;
+    const int contactSize = mono_class_array_element_size(contactPoint);
+    if (contactSize != int(sizeof(ScriptingContactPoint)))
+    {
+        ErrorString(FormatString("A ContactPoint is %d bytes in managed code, %d natively", contactSize,
+                                 int(sizeof(ScriptingContactPoint))));
+        return nullptr;
+    }
+    MonoDomain* domain = mono_domain_get();
+    layout.collisionTable = mono_class_vtable(domain, collision);
+    layout.contactsTable = mono_class_vtable(domain, mono_array_class_get(contactPoint, 1));
+    if (layout.collisionTable == nullptr || layout.contactsTable == nullptr)
+        return nullptr;
+    layout.relativeVelocity = mono_field_get_offset(found[0]);
+    layout.rigidbody = mono_field_get_offset(found[1]);
+    layout.collider = mono_field_get_offset(found[2]);
+    layout.contacts = mono_field_get_offset(found[3]);
+    usable = true;
+    return &layout;
+}
+
+void* FieldAt(MonoObject* object, uint32_t offset)
+{
+    return reinterpret_cast<char*>(object) + offset;
 }
 
 MonoObject* MakeCollisionArgument(const void* record)
@@ -116,39 +146,50 @@ MonoArray* CreateManagedObjectArray(const std::vector<Collider*>& objects, int c
 MonoObject* ConvertCollisionToManaged(const CollisionRecord& record)
 {
     const CommonScriptingClasses* common = CommonClasses();
-    if (common == nullptr || common->collision == nullptr)
+    if (common == nullptr || common->collision == nullptr || common->contactPoint == nullptr)
         return nullptr;
-    const CollisionFields* fields = FieldsOf(common->collision);
-    if (fields == nullptr)
+    const CollisionLayout* layout = LayoutOf(common->collision, common->contactPoint);
+    if (layout == nullptr)
         return nullptr;
-    MonoArray* contacts =
-        NewValueArray(common->contactPoint, nullptr, record.points.size(), sizeof(ScriptingContactPoint));
+    const size_t count = record.points.size();
+    MonoArray* contacts = mono_array_new_specific(layout->contactsTable, count);
     if (contacts == nullptr)
         return nullptr;
 
     // Side A receives the record with flipped clear, side B with it set.
+    // The contacts are filled on the stack and copied in with one barrier per
+    // run: a message is one call into the runtime per run, not two per contact
+    // (the runtime scans the stack, so the wrappers in it stay where they are).
     const bool sideB = record.flipped != 0;
-    for (size_t i = 0; i < record.points.size(); ++i)
+    const size_t kRun = 8;
+    ScriptingContactPoint run[kRun];
+    for (size_t start = 0; start < count; start += kRun)
     {
-        const ContactPointRecord& point = record.points[i];
-        MonoObject* first = ManagedWrapperOf(point.thisCollider);
-        MonoObject* second = ManagedWrapperOf(point.otherCollider);
-        ScriptingContactPoint& contact = RecordAt<ScriptingContactPoint>(contacts, i);
-        contact.point = point.point;
-        contact.normal = sideB ? -point.normal : point.normal;
-        mono_gc_wbarrier_generic_store(&contact.thisCollider, sideB ? second : first);
-        mono_gc_wbarrier_generic_store(&contact.otherCollider, sideB ? first : second);
+        const size_t length = std::min(kRun, count - start);
+        for (size_t i = 0; i < length; ++i)
+        {
+            const ContactPointRecord& point = record.points[start + i];
+            MonoObject* first = ManagedWrapperOf(point.thisCollider);
+            MonoObject* second = ManagedWrapperOf(point.otherCollider);
+            run[i].point = point.point;
+            run[i].normal = sideB ? -point.normal : point.normal;
+            run[i].thisCollider = sideB ? second : first;
+            run[i].otherCollider = sideB ? first : second;
+        }
+        mono_gc_wbarrier_value_copy(mono_array_addr_with_size(contacts, int(sizeof(ScriptingContactPoint)), start), run,
+                                    int(length), layout->contactPoint);
     }
 
-    Vector3f relativeVelocity = sideB ? record.relativeVelocity : -record.relativeVelocity;
+    const Vector3f relativeVelocity = sideB ? record.relativeVelocity : -record.relativeVelocity;
     MonoObject* body = ManagedWrapperOf(sideB ? record.bodyA : record.bodyB);
     MonoObject* collider = ManagedWrapperOf(sideB ? record.colliderA : record.colliderB);
-    MonoObject* collision = mono_object_new(mono_domain_get(), common->collision);
-    // A reference field takes the reference itself, a value field its address.
-    mono_field_set_value(collision, fields->relativeVelocity, &relativeVelocity);
-    mono_field_set_value(collision, fields->rigidbody, body);
-    mono_field_set_value(collision, fields->collider, collider);
-    mono_field_set_value(collision, fields->contacts, contacts);
+    MonoObject* collision = mono_object_new_specific(layout->collisionTable);
+    if (collision == nullptr)
+        return nullptr;
+    memcpy(FieldAt(collision, layout->relativeVelocity), &relativeVelocity, sizeof(relativeVelocity));
+    mono_gc_wbarrier_set_field(collision, FieldAt(collision, layout->rigidbody), body);
+    mono_gc_wbarrier_set_field(collision, FieldAt(collision, layout->collider), collider);
+    mono_gc_wbarrier_set_field(collision, FieldAt(collision, layout->contacts), reinterpret_cast<MonoObject*>(contacts));
     return collision;
 }
 
