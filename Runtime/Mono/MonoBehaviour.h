@@ -184,6 +184,11 @@ private:
     // exception is logged.
     void CallMethodInSlot(int slot);
     void InvokeWithoutArguments(MonoMethod* method);
+    // A message handler's call with an argument its parameter was checked
+    // to take; as InvokeMethodOrCoroutine otherwise.
+    Coroutine* InvokeHandlerWithCheckedArgument(MonoMethod* method, MonoObject* argument);
+    // The exception logged, a returned enumerator started.
+    Coroutine* FinishInvoke(MonoMethod* method, int instanceID, MonoObject* result, MonoObject* exception);
     // After a script call: the object the ID names is still this behaviour
     // and has its instance. The call may have destroyed the behaviour, so
     // this is decided by the ID before any member is read.

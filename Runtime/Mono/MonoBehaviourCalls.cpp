@@ -89,19 +89,37 @@ bool DeclaresParameter(MonoMethod* method)
     return mono_signature_get_param_count(mono_method_signature(method)) != 0;
 }
 
+// The class of the handler's parameter; null for a handler without one (a
+// slot never holds a handler of more: the method cache refuses them).
+MonoClass* ParameterClass(MonoMethod* method)
+{
+    MonoMethodSignature* signature = mono_method_signature(method);
+    if (mono_signature_get_param_count(signature) == 0)
+        return nullptr;
+    void* iterator = nullptr;
+    return mono_class_from_mono_type(mono_signature_get_params(signature, &iterator));
+}
+
 // Whether the handler's parameter takes an argument of class given; logs the
 // mismatch otherwise.
-bool ParameterTakes(const MonoBehaviour& behaviour, MonoMethod* method, MonoClass* given)
+bool ParameterTakes(const MonoBehaviour& behaviour, MonoMethod* method, MonoClass* parameter, MonoClass* given)
 {
-    void* iterator = nullptr;
-    MonoClass* parameter = mono_class_from_mono_type(mono_signature_get_params(mono_method_signature(method), &iterator));
-    if (mono_class_is_subclass_of(given, parameter, false))
+    if (given == parameter || mono_class_is_subclass_of(given, parameter, false))
         return true;
     ErrorStringWithInstanceID(FormatString("%s couldn't be called because the expected parameter %s doesn't match %s.",
                                            mono_method_get_name(method), mono_class_get_name(given),
                                            mono_class_get_name(parameter)),
                               behaviour.GetInstanceID());
     return false;
+}
+
+// False when the handler's parameter does not take the object argument (the
+// mismatch logged); checked tells whether there was a parameter to check.
+bool TakesObjectArgument(const MonoBehaviour& behaviour, MonoMethod* method, MonoObject* argument, bool& checked)
+{
+    MonoClass* parameter = argument != nullptr ? ParameterClass(method) : nullptr;
+    checked = parameter != nullptr;
+    return parameter == nullptr || ParameterTakes(behaviour, method, parameter, mono_object_get_class(argument));
 }
 
 // The class an int message's number reaches the handler as: the engine type
@@ -206,6 +224,23 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(MonoMethod* method, MonoObject
     const int instanceID = GetInstanceID();
     MonoObject* exception = nullptr;
     MonoObject* result = InvokeMethodChecked(method, argument, &exception);
+    return FinishInvoke(method, instanceID, result, exception);
+}
+
+Coroutine* MonoBehaviour::InvokeHandlerWithCheckedArgument(MonoMethod* method, MonoObject* argument)
+{
+    MonoObject* instance = GetInstance();
+    if (argument == nullptr || instance == nullptr)
+        return InvokeMethodOrCoroutine(method, argument);
+    const int instanceID = GetInstanceID();
+    void* arguments[1] = {argument};
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, instance, arguments, &exception);
+    return FinishInvoke(method, instanceID, result, exception);
+}
+
+Coroutine* MonoBehaviour::FinishInvoke(MonoMethod* method, int instanceID, MonoObject* result, MonoObject* exception)
+{
     if (exception != nullptr)
     {
         LogScriptingException(exception, instanceID, "");
@@ -246,6 +281,9 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int messageID, const M
         return;
 
     MonoObject* argument = nullptr;
+    // Set where the argument's class was checked against the parameter, so
+    // the call need not match it again.
+    bool checkedArgument = false;
     switch (payload.parameterClassID)
     {
         case kMessageParameterNone:
@@ -272,29 +310,32 @@ void MonoBehaviour::HandleNotifyMessage(Object* receiver, int messageID, const M
         {
             // Made only for a handler that takes it: parameterless handlers
             // cost no managed allocation.
-            if (!DeclaresParameter(method) || g_CollisionArgumentMaker == nullptr)
+            MonoClass* parameter = ParameterClass(method);
+            if (parameter == nullptr || g_CollisionArgumentMaker == nullptr)
                 break;
             MonoManager* manager = GetMonoManagerPtr();
             MonoClass* collision = manager != nullptr ? manager->GetCommonClasses().collision : nullptr;
-            if (collision == nullptr || !ParameterTakes(behaviour, method, collision))
+            if (collision == nullptr || !ParameterTakes(behaviour, method, parameter, collision))
                 return;
             argument = g_CollisionArgumentMaker(payload.GetPointer<const void>());
+            checkedArgument = true;
             break;
         }
         case kMessageParameterControllerHit:
             argument = payload.GetPointer<MonoObject>();
-            if (argument != nullptr && DeclaresParameter(method) &&
-                !ParameterTakes(behaviour, method, mono_object_get_class(argument)))
+            if (!TakesObjectArgument(behaviour, method, argument, checkedArgument))
                 return;
             break;
         default:
             argument = GetOrCreateManagedWrapper(payload.GetPointer<Object>());
-            if (argument != nullptr && DeclaresParameter(method) &&
-                !ParameterTakes(behaviour, method, mono_object_get_class(argument)))
+            if (!TakesObjectArgument(behaviour, method, argument, checkedArgument))
                 return;
             break;
     }
-    behaviour.InvokeMethodOrCoroutine(method, argument);
+    if (checkedArgument)
+        behaviour.InvokeHandlerWithCheckedArgument(method, argument);
+    else
+        behaviour.InvokeMethodOrCoroutine(method, argument);
 }
 
 bool MonoBehaviour::CanHandleNotifyMessage(Object* receiver, int messageID, const MessagePayload&)

@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using OrrexEngine;
 using OrrexEngineTests;
 using OrrexTesting;
@@ -70,6 +71,97 @@ namespace OrrexEnginePhysicsTests
             Assert.AreEqual(-fromBox.relativeVelocity, fromGround.relativeVelocity, "the relative velocity negated");
             Assert.AreEqual(fromBox.relativeVelocity, fromBox.impactSum, "impactSum");
             PhysicsScene.Destroy(ground, box);
+        }
+
+        static float MeanX(ContactPoint[] contacts)
+        {
+            float sum = 0f;
+            foreach (ContactPoint contact in contacts)
+                sum += contact.point.x;
+            return sum / contacts.Length;
+        }
+
+        [Test]
+        public static void KeptCollisionsReadLaterHoldTheContactsOfTheirOwnStep()
+        {
+            BoxCollider ground = PhysicsScene.Box("SlideGround", new Vector3(780f, -0.5f, 0f), new Vector3(10f, 1f, 10f));
+            Rigidbody box = PhysicsScene.Body("SlideBox", new Vector3(777f, 0.5f, 0f));
+            box.velocity = new Vector3(6f, 0f, 0f);
+            StayRecorder onBox = Add<StayRecorder>(box);
+            StayRecorder onGround = Add<StayRecorder>(ground);
+            NativeFixtures.PlayFrames(15);
+
+            List<Collision> kept = onBox.stayed;
+            Assert.IsTrue(kept.Count >= 5, "the box stayed on the ground (" + kept.Count + " steps)");
+            Assert.AreEqual(kept.Count, onGround.stayed.Count, "both sides every step");
+            // Enumerated before contacts was ever read: the same contacts, in order.
+            Collision first = kept[0];
+            List<Vector3> enumerated = new List<Vector3>();
+            foreach (ContactPoint contact in first)
+                enumerated.Add(contact.point);
+            ContactPoint[] firstContacts = first.contacts;
+            Assert.AreEqual(firstContacts.Length, enumerated.Count, "every contact enumerated");
+            for (int i = 0; i < enumerated.Count; i++)
+                Assert.AreEqual(firstContacts[i].point, enumerated[i], "enumerated in order, " + i);
+            for (int step = 0; step < kept.Count; step++)
+            {
+                ContactPoint[] fromBox = kept[step].contacts;
+                ContactPoint[] fromGround = onGround.stayed[step].contacts;
+                string what = "step " + step;
+                Assert.IsTrue(fromBox.Length >= 1, what + ": contacts");
+                Assert.IsTrue(kept[step].contacts == fromBox, what + ": the same array when read again");
+                Assert.AreEqual(fromBox.Length, fromGround.Length, what + ": both sides");
+                for (int i = 0; i < fromBox.Length; i++)
+                {
+                    Assert.IsTrue(fromBox[i].thisCollider == box.collider && fromBox[i].otherCollider == ground,
+                                  what + ": the box's side");
+                    Assert.IsTrue(fromGround[i].thisCollider == ground && fromGround[i].otherCollider == box.collider,
+                                  what + ": the ground's side");
+                    Assert.AreEqual(fromBox[i].point, fromGround[i].point, what + ": one point");
+                    Assert.AreEqual(-fromBox[i].normal, fromGround[i].normal, what + ": the normal negated");
+                }
+            }
+            // Read after the box moved on: each kept collision still has where it was.
+            float from = MeanX(kept[0].contacts);
+            float to = MeanX(kept[kept.Count - 1].contacts);
+            Assert.IsTrue(to > from + 0.2f, "the contacts follow the slide (x " + from + " to " + to + ")");
+            Assert.IsTrue(Mathf.Abs(from - 777f) < 0.8f, "the first step's contacts are under the start (x " + from + ")");
+            PhysicsScene.Destroy(ground, box);
+        }
+
+        [Test]
+        public static void ContactsOfAChildColliderNameThatCollider()
+        {
+            BoxCollider ground = PhysicsScene.Box("CompoundGround", new Vector3(800f, -0.5f, 0f), new Vector3(10f, 1f, 10f));
+            Rigidbody body = new GameObject("Compound", typeof(Rigidbody)).GetComponent<Rigidbody>();
+            body.transform.position = new Vector3(800f, 1.5f, 0f);
+            BoxCollider left = PhysicsScene.Box("Left", new Vector3(799.4f, 1.5f, 0f), new Vector3(1f, 1f, 1f));
+            BoxCollider right = PhysicsScene.Box("Right", new Vector3(800.6f, 1.5f, 0f), new Vector3(1f, 1f, 1f));
+            left.transform.parent = body.transform;
+            right.transform.parent = body.transform;
+            CollisionRecorder onBody = Add<CollisionRecorder>(body);
+            CollisionRecorder onGround = Add<CollisionRecorder>(ground);
+            NativeFixtures.PlayFrames(30);
+
+            Assert.AreEqual(1, onBody.entered.Count, "one OnCollisionEnter on the body");
+            Assert.AreEqual(1, onGround.entered.Count, "one on the ground");
+            ContactPoint[] fromBody = onBody.entered[0].contacts;
+            ContactPoint[] fromGround = onGround.entered[0].contacts;
+            Assert.AreEqual(fromBody.Length, fromGround.Length, "both sides");
+            bool leftTouched = false, rightTouched = false;
+            for (int i = 0; i < fromBody.Length; i++)
+            {
+                string what = "contact " + i;
+                Assert.IsTrue(fromBody[i].thisCollider == left || fromBody[i].thisCollider == right, what + ": a child's");
+                Assert.IsTrue(fromBody[i].otherCollider == ground, what + ": the ground");
+                Assert.IsTrue(fromGround[i].thisCollider == ground, what + ": the ground's own on its side");
+                Assert.IsTrue(fromGround[i].otherCollider == fromBody[i].thisCollider, what + ": that child on the ground's side");
+                Assert.AreEqual(fromBody[i].thisCollider == left, fromBody[i].point.x < 800f, what + ": under its own child");
+                leftTouched |= fromBody[i].thisCollider == left;
+                rightTouched |= fromBody[i].thisCollider == right;
+            }
+            Assert.IsTrue(leftTouched && rightTouched, "both children touched the ground");
+            PhysicsScene.Destroy(ground, body);
         }
 
         [Test]

@@ -21,6 +21,17 @@ namespace OrrexEnginePhysicsTests
         }
     }
 
+    // Keeps every OnCollisionStay argument without looking into it.
+    public class StayRecorder : MonoBehaviour
+    {
+        public List<Collision> stayed = new List<Collision>();
+
+        void OnCollisionStay(Collision collision)
+        {
+            stayed.Add(collision);
+        }
+    }
+
     public class ParameterlessRecorder : MonoBehaviour
     {
         public int collisions;
