@@ -55,7 +55,8 @@ float Repeat(float value, float length)
 } // namespace
 
 NavMeshAgent::NavMeshAgent(MemLabelId label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_Destination(kInfinity, kInfinity, kInfinity), m_Radius(0.5f), m_Height(2.0f),
+    : Behaviour(label, mode), m_Destination(kInfinity, kInfinity, kInfinity), m_MeasuredVelocity(0.0f, 0.0f, 0.0f),
+      m_Radius(0.5f), m_Height(2.0f),
       m_BaseOffset(0.0f), m_Speed(3.5f), m_AngularSpeed(120.0f), m_Heading(kInfinity), m_Acceleration(8.0f),
       m_StoppingDistance(0.0f), m_CrowdHandle(-1), m_TargetPolygon(~NavPolygonRef(0)), m_ObstacleAvoidanceType(4),
       m_WalkableMask(0xFFFFFFFFu), m_AutoTraverseOffMeshLink(true), m_AutoRepath(true),
@@ -209,6 +210,7 @@ void NavMeshAgent::AddToManager()
         return;
     }
     const NavCrowdAgent* agent = crowd->AgentAt(m_CrowdHandle);
+    m_MeasuredVelocity = Vector3f(agent->measuredVelocity);
     m_TargetPolygon = agent->corridor.GetFirstPolygon();
     m_Destination = Vector3f(agent->corridor.GetPosition());
     NavAreaFilter* filter = crowd->AgentFilter(agent);
@@ -418,8 +420,10 @@ void NavMeshAgent::ActivateCurrentOffMeshLink(bool activated)
 
 Vector3f NavMeshAgent::GetVelocity() const
 {
-    const NavCrowdAgent* agent = Slot();
-    return agent != nullptr ? Vector3f(agent->measuredVelocity) : Vector3f(0, 0, 0);
+    // A placed agent's crowd lives as long as the manager does.
+    if (m_CrowdHandle < 0 || GetNavMeshCrowdManagerPtr() == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return m_MeasuredVelocity;
 }
 
 void NavMeshAgent::SetVelocity(const Vector3f& velocity)
@@ -588,6 +592,7 @@ void NavMeshAgent::UpdateFromCrowd(float dt)
     const NavCrowdAgent* agent = Slot();
     if (agent == nullptr)
         return;
+    m_MeasuredVelocity = Vector3f(agent->measuredVelocity);
     NavCrowd* crowd = Crowd();
     const float remaining = GetRemainingDistance();
 

@@ -64,6 +64,8 @@ public:
     void GetCurrentOffMeshLinkData(uint32_t words[10]) const;
     // Through the link's component when the connection names one.
     void ActivateCurrentOffMeshLink(bool activated);
+    // The crowd's measured velocity of its latest update; zero without a
+    // slot.
     Vector3f GetVelocity() const;
     void SetVelocity(const Vector3f& velocity);
     Vector3f GetNextPosition() const;
@@ -154,6 +156,11 @@ private:
     void Turn(float dt);
 
     Vector3f m_Destination;
+    // The slot's measuredVelocity, copied when the slot is placed and after
+    // every crowd update (it changes only then), so that scripts reading the
+    // velocity do not reach into the crowd's slots: the slot look-up was a
+    // quarter of a binding turn (bench/Runtime/Export/NavigationBindingsBench).
+    Vector3f m_MeasuredVelocity;
     float m_Radius;
     float m_Height;
     float m_BaseOffset;
