@@ -524,12 +524,14 @@ bool PhysicsKitActor::updateMassFromShapes(float density, float totalMass)
     return true;
 }
 
-void PhysicsKitActor::setLinearVelocity(const PhysicsKitVec3& velocity)
+void PhysicsKitActor::setLinearVelocity(float x, float y, float z)
 {
     if (m_Body != nullptr)
     {
-        m_Body->setLinearVelocity(ToBullet(velocity));
-        m_VelocityBeforeStep = velocity;
+        m_Body->setLinearVelocity(btVector3(x, y, z));
+        m_VelocityBeforeStep.x = x;
+        m_VelocityBeforeStep.y = y;
+        m_VelocityBeforeStep.z = z;
     }
 }
 
