@@ -418,14 +418,6 @@ void NavMeshAgent::ActivateCurrentOffMeshLink(bool activated)
         settings->SetOffMeshConnectionActivated(traversal->connectionRef, activated);
 }
 
-Vector3f NavMeshAgent::GetVelocity() const
-{
-    // A placed agent's crowd lives as long as the manager does.
-    if (m_CrowdHandle < 0 || GetNavMeshCrowdManagerPtr() == nullptr)
-        return Vector3f(0.0f, 0.0f, 0.0f);
-    return m_MeasuredVelocity;
-}
-
 void NavMeshAgent::SetVelocity(const Vector3f& velocity)
 {
     // The crowd ignores a handle outside its slots.

@@ -8,6 +8,7 @@
 #include "External/Recast/Detour/Include/NavMeshStatus.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/NavMesh/NavMeshCrowdManager.h"
 
 #include <cstdint>
 
@@ -65,8 +66,14 @@ public:
     // Through the link's component when the connection names one.
     void ActivateCurrentOffMeshLink(bool activated);
     // The crowd's measured velocity of its latest update; zero without a
-    // slot.
-    Vector3f GetVelocity() const;
+    // slot. A placed agent's crowd lives as long as the manager does.
+    // Inline: a returned vector out of line goes through the stack twice.
+    Vector3f GetVelocity() const
+    {
+        if (m_CrowdHandle < 0 || GetNavMeshCrowdManagerPtr() == nullptr)
+            return Vector3f(0.0f, 0.0f, 0.0f);
+        return m_MeasuredVelocity;
+    }
     void SetVelocity(const Vector3f& velocity);
     Vector3f GetNextPosition() const;
     // Moves the slot along the surface; the base offset is taken off in
