@@ -537,7 +537,11 @@ void PhysicsKitActor::setLinearVelocity(float x, float y, float z)
 
 PhysicsKitVec3 PhysicsKitActor::getLinearVelocity() const
 {
-    return m_Body != nullptr ? FromBullet(m_Body->getLinearVelocity()) : PhysicsKitVec3();
+    // Not a conditional expression: GCC builds that result on the stack
+    // before it loads the return registers.
+    if (m_Body == nullptr)
+        return PhysicsKitVec3();
+    return FromBullet(m_Body->getLinearVelocity());
 }
 
 void PhysicsKitActor::setAngularVelocity(const PhysicsKitVec3& velocity)
