@@ -524,18 +524,24 @@ bool PhysicsKitActor::updateMassFromShapes(float density, float totalMass)
     return true;
 }
 
-void PhysicsKitActor::setLinearVelocity(const PhysicsKitVec3& velocity)
+void PhysicsKitActor::setLinearVelocity(float x, float y, float z)
 {
     if (m_Body != nullptr)
     {
-        m_Body->setLinearVelocity(ToBullet(velocity));
-        m_VelocityBeforeStep = velocity;
+        m_Body->setLinearVelocity(btVector3(x, y, z));
+        m_VelocityBeforeStep.x = x;
+        m_VelocityBeforeStep.y = y;
+        m_VelocityBeforeStep.z = z;
     }
 }
 
 PhysicsKitVec3 PhysicsKitActor::getLinearVelocity() const
 {
-    return m_Body != nullptr ? FromBullet(m_Body->getLinearVelocity()) : PhysicsKitVec3();
+    // Not a conditional expression: GCC builds that result on the stack
+    // before it loads the return registers.
+    if (m_Body == nullptr)
+        return PhysicsKitVec3();
+    return FromBullet(m_Body->getLinearVelocity());
 }
 
 void PhysicsKitActor::setAngularVelocity(const PhysicsKitVec3& velocity)

@@ -72,7 +72,11 @@ public:
     // actor.
     bool saveBodyToDesc(PhysicsKitBodyDesc& desc) const;
 
-    void setLinearVelocity(const PhysicsKitVec3& velocity);
+    // By components: a caller's vector written a float at a time (a
+    // script's) is then read a float at a time; one 8-byte load of it waits
+    // for the stores to retire (bench/Runtime/Export/PhysicsBindingsBench).
+    void setLinearVelocity(const PhysicsKitVec3& velocity) { setLinearVelocity(velocity.x, velocity.y, velocity.z); }
+    void setLinearVelocity(float x, float y, float z);
     PhysicsKitVec3 getLinearVelocity() const;
     // The velocity the body entered the latest simulate with, or was given
     // since: contacts measure their approach speed from it, as the solver

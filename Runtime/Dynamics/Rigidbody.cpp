@@ -320,7 +320,10 @@ bool Rigidbody::IgnoresWriteBack() const
 
 Vector3f Rigidbody::GetVelocity() const
 {
-    return m_Actor != nullptr ? FromKit(m_Actor->getLinearVelocity()) : Vector3f(0.0f, 0.0f, 0.0f);
+    // Not a conditional expression, as in the kit's getter.
+    if (m_Actor == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return FromKit(m_Actor->getLinearVelocity());
 }
 
 void Rigidbody::SetVelocity(const Vector3f& velocity)

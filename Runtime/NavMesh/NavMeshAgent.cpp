@@ -55,7 +55,8 @@ float Repeat(float value, float length)
 } // namespace
 
 NavMeshAgent::NavMeshAgent(MemLabelId label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_Destination(kInfinity, kInfinity, kInfinity), m_Radius(0.5f), m_Height(2.0f),
+    : Behaviour(label, mode), m_Destination(kInfinity, kInfinity, kInfinity), m_MeasuredVelocity(0.0f, 0.0f, 0.0f),
+      m_Radius(0.5f), m_Height(2.0f),
       m_BaseOffset(0.0f), m_Speed(3.5f), m_AngularSpeed(120.0f), m_Heading(kInfinity), m_Acceleration(8.0f),
       m_StoppingDistance(0.0f), m_CrowdHandle(-1), m_TargetPolygon(~NavPolygonRef(0)), m_ObstacleAvoidanceType(4),
       m_WalkableMask(0xFFFFFFFFu), m_AutoTraverseOffMeshLink(true), m_AutoRepath(true),
@@ -209,6 +210,7 @@ void NavMeshAgent::AddToManager()
         return;
     }
     const NavCrowdAgent* agent = crowd->AgentAt(m_CrowdHandle);
+    m_MeasuredVelocity = Vector3f(agent->measuredVelocity);
     m_TargetPolygon = agent->corridor.GetFirstPolygon();
     m_Destination = Vector3f(agent->corridor.GetPosition());
     NavAreaFilter* filter = crowd->AgentFilter(agent);
@@ -416,12 +418,6 @@ void NavMeshAgent::ActivateCurrentOffMeshLink(bool activated)
         settings->SetOffMeshConnectionActivated(traversal->connectionRef, activated);
 }
 
-Vector3f NavMeshAgent::GetVelocity() const
-{
-    const NavCrowdAgent* agent = Slot();
-    return agent != nullptr ? Vector3f(agent->measuredVelocity) : Vector3f(0, 0, 0);
-}
-
 void NavMeshAgent::SetVelocity(const Vector3f& velocity)
 {
     // The crowd ignores a handle outside its slots.
@@ -588,6 +584,7 @@ void NavMeshAgent::UpdateFromCrowd(float dt)
     const NavCrowdAgent* agent = Slot();
     if (agent == nullptr)
         return;
+    m_MeasuredVelocity = Vector3f(agent->measuredVelocity);
     NavCrowd* crowd = Crowd();
     const float remaining = GetRemainingDistance();
 

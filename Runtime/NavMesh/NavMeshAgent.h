@@ -8,6 +8,7 @@
 #include "External/Recast/Detour/Include/NavMeshStatus.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/NavMesh/NavMeshCrowdManager.h"
 
 #include <cstdint>
 
@@ -64,7 +65,15 @@ public:
     void GetCurrentOffMeshLinkData(uint32_t words[10]) const;
     // Through the link's component when the connection names one.
     void ActivateCurrentOffMeshLink(bool activated);
-    Vector3f GetVelocity() const;
+    // The crowd's measured velocity of its latest update; zero without a
+    // slot. A placed agent's crowd lives as long as the manager does.
+    // Inline: a returned vector out of line goes through the stack twice.
+    Vector3f GetVelocity() const
+    {
+        if (m_CrowdHandle < 0 || GetNavMeshCrowdManagerPtr() == nullptr)
+            return Vector3f(0.0f, 0.0f, 0.0f);
+        return m_MeasuredVelocity;
+    }
     void SetVelocity(const Vector3f& velocity);
     Vector3f GetNextPosition() const;
     // Moves the slot along the surface; the base offset is taken off in
@@ -154,6 +163,11 @@ private:
     void Turn(float dt);
 
     Vector3f m_Destination;
+    // The slot's measuredVelocity, copied when the slot is placed and after
+    // every crowd update (it changes only then), so that scripts reading the
+    // velocity do not reach into the crowd's slots: the slot look-up was a
+    // quarter of a binding turn (bench/Runtime/Export/NavigationBindingsBench).
+    Vector3f m_MeasuredVelocity;
     float m_Radius;
     float m_Height;
     float m_BaseOffset;

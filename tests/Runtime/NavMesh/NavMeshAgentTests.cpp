@@ -207,6 +207,36 @@ TEST_F(NavMeshAgentTest, AnAgentWalksToItsDestinationAndStops)
     EXPECT_NEAR(kPi / 2, agent.GetHeading(), 0.01f);
 }
 
+TEST_F(NavMeshAgentTest, TheVelocityIsWhatTheCrowdMeasuredInItsLatestUpdate)
+{
+    PlayOnFloor();
+    NavMeshAgent& agent = NewAgent(1, 1);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(8, 0, 1)));
+    EXPECT_EQ(Vector3f(0, 0, 0), agent.GetVelocity());
+    bool moved = false;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        Frames(1);
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(Vector3f(SlotOf(agent).measuredVelocity), agent.GetVelocity());
+        moved = moved || agent.GetVelocity().x > 0.1f;
+    }
+    EXPECT_TRUE(moved);
+    // A written velocity is the crowd's to integrate: the reading changes with the next update.
+    const Vector3f before = agent.GetVelocity();
+    agent.SetVelocity(Vector3f(0, 0, 2));
+    EXPECT_EQ(before, agent.GetVelocity());
+    Frames(1);
+    EXPECT_EQ(Vector3f(SlotOf(agent).measuredVelocity), agent.GetVelocity());
+    EXPECT_NE(before, agent.GetVelocity());
+    // Detached, then placed again: zero until the crowd has moved it.
+    agent.SetEnabled(false);
+    EXPECT_EQ(Vector3f(0, 0, 0), agent.GetVelocity());
+    agent.SetEnabled(true);
+    ASSERT_GE(agent.GetCrowdHandle(), 0);
+    EXPECT_EQ(Vector3f(0, 0, 0), agent.GetVelocity());
+}
+
 TEST_F(NavMeshAgentTest, BrakingDropsThePathAndTheStoredDestinationRemains)
 {
     PlayOnFloor();
