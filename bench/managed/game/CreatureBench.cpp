@@ -11,6 +11,7 @@
 // frames, per second of game time), collections (generation 0 collections
 // per iteration) and longest_frame_ms (wall time of the slowest frame).
 #include "PlayerBundleHost.h"
+#include "Support/TestPaths.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -38,7 +39,7 @@ struct Bench
     Bench()
     {
         PlayerBundleSettings settings;
-        settings.bundleFolder = ORREX_CREATURE_BENCH_BUNDLE;
+        settings.bundleFolder = TestPath(ORREX_CREATURE_BENCH_BUNDLE);
         settings.assemblyNames = {"OrrexGuiKit.dll", "OrrexNativeKit.dll", "OrrexSaveData.dll", "OrrexSpriteKit.dll",
                                   "OrrexTweens.dll", "OrrexGame.dll",      "OrrexChecks.dll",   "OrrexCreatureBench.dll"};
         settings.frameTime = kFrameTime;

@@ -1,5 +1,6 @@
 // The player over the game bundle: on the title, the five ambient sprites'
 // squares differ between two frames a quarter of a second apart.
+#include "Support/TestPaths.h"
 #include "tests/Classes/PNGFile.h"
 #include "tests/Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -34,7 +35,7 @@ TEST(AmbientRun, TheTitlesAmbientSpritesChangeFromFrameToFrame)
     const std::string first = folder / "first.png";
     const std::string second = folder / "second.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_GAME_BUNDLE_DIR + "' --seed 7 --frame-time 0.05 --frames 420" +
+        TestPath(ORREX_PLAYER_PATH), std::string("--bundle '") + TestPath(ORREX_GAME_BUNDLE_DIR) + "' --seed 7 --frame-time 0.05 --frames 420" +
                                " --screenshot 400:'" + first + "' --screenshot 405:'" + second + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;

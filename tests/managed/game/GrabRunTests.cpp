@@ -4,6 +4,7 @@
 // depend on the scene's other draws); the second picks it up there 35
 // frames later, carries it down and to the right a few points a frame and
 // lets go 1.5 s after the press.
+#include "Support/TestPaths.h"
 #include "tests/Classes/PNGFile.h"
 #include "tests/Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -63,8 +64,8 @@ void WriteTouches(const std::string& path, int start, int x, int y)
 TEST(GrabRun, TheCritterIsPickedUpCarriedUnderTheFingerAndRoamsAfterTheRelease)
 {
     TemporaryFolder folder;
-    const std::string options = std::string("--bundle '") + ORREX_PLAY_CHECKS_BUNDLE + "' --seed 3 --frame-time 0.05";
-    const PlayerRun first = RunPlayerSubprocess(ORREX_PLAYER_PATH, options + " --frames 2000");
+    const std::string options = std::string("--bundle '") + TestPath(ORREX_PLAY_CHECKS_BUNDLE) + "' --seed 3 --frame-time 0.05";
+    const PlayerRun first = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), options + " --frames 2000");
     ASSERT_EQ(0, first.status) << first.output;
     const size_t found = At(first.output, kResting);
     ASSERT_NE(std::string::npos, found) << "the critter comes to rest at the centre\n" << first.output;
@@ -77,7 +78,7 @@ TEST(GrabRun, TheCritterIsPickedUpCarriedUnderTheFingerAndRoamsAfterTheRelease)
     WriteTouches(touches, press, x, y);
     const std::string held = folder / "held.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, options + " --input '" + touches + "' --frames " + std::to_string(press + 70) +
+        TestPath(ORREX_PLAYER_PATH), options + " --input '" + touches + "' --frames " + std::to_string(press + 70) +
                                " --screenshot " + std::to_string(press + 28) + ":'" + held + "'");
     ASSERT_EQ(0, run.status) << run.output;
 

@@ -3,6 +3,7 @@
 // 500 (25 s), and on the way the play level loaded under the title. Then the
 // same over a progress file that cannot be read, and the title's texts under
 // a French device.
+#include "Support/TestPaths.h"
 #include "tests/Classes/PNGFile.h"
 #include "tests/Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -52,7 +53,7 @@ PlayerRun RunPlayerIn(const std::string& sandbox, const std::string& arguments)
 {
     PlayerRun result;
     const std::string command =
-        "XDG_DATA_HOME='" + sandbox + "' '" + ORREX_PLAYER_PATH + "' " + arguments + " 2>&1 </dev/null";
+        "XDG_DATA_HOME='" + sandbox + "' '" + TestPath(ORREX_PLAYER_PATH) + "' " + arguments + " 2>&1 </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return result;
@@ -78,7 +79,7 @@ TEST(OpeningRun, TheIntroShowsTheBarThenTheTitleOfAFirstRunOverThePlayLevel)
     const std::string loading = folder / "loading.png";
     const std::string title = folder / "title.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_GAME_BUNDLE_DIR + "' --seed 7 --frame-time 0.05 --frames 600" +
+        TestPath(ORREX_PLAYER_PATH), std::string("--bundle '") + TestPath(ORREX_GAME_BUNDLE_DIR) + "' --seed 7 --frame-time 0.05 --frames 600" +
                                " --screenshot 160:'" + loading + "' --screenshot 500:'" + title + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
@@ -106,7 +107,7 @@ TEST(OpeningRun, TheIntroShowsTheBarThenTheTitleOfAFirstRunOverThePlayLevel)
 TEST(OpeningRun, AnUnreadableProgressFileStillReachesTheFirstRunTitle)
 {
     TemporaryFolder sandbox;
-    const std::string bundle = std::string("--bundle '") + ORREX_GAME_BUNDLE_DIR + "' --seed 7 --frame-time 0.05";
+    const std::string bundle = std::string("--bundle '") + TestPath(ORREX_GAME_BUNDLE_DIR) + "' --seed 7 --frame-time 0.05";
     // A short first run marks the game as run before.
     const PlayerRun first = RunPlayerIn(sandbox.Path(), bundle + " --frames 20");
     ASSERT_EQ(0, first.status) << first.output;
@@ -134,7 +135,7 @@ TEST(OpeningRun, UnderAFrenchDeviceTheTitleShowsItsFrenchTexts)
 {
     TemporaryFolder folder;
     const std::string device = folder.Write("french.json", "{ \"languages\": [\"fr\"] }\n");
-    const PlayerRun run = RunPlayerSubprocess(ORREX_PLAYER_PATH, std::string("--bundle '") + ORREX_GAME_BUNDLE_DIR +
+    const PlayerRun run = RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), std::string("--bundle '") + TestPath(ORREX_GAME_BUNDLE_DIR) +
                                                                      "' --frame-time 0.05 --frames 100 --device '" +
                                                                      device + "'");
     ASSERT_EQ(0, run.status) << run.output;

@@ -2,6 +2,7 @@
 // shaken hard 3 s later and again once the critter has armed the detector:
 // the creature's colour on the screen before the first shake, the
 // knock-down in the log, and the props back at scale 1 after the second.
+#include "Support/TestPaths.h"
 #include "tests/Classes/PNGFile.h"
 #include "tests/Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -37,8 +38,8 @@ TEST(GameShakeRun, AStrongShakeKnocksTheCreatureDownAndOnceArmedResetsTheProps)
     TemporaryFolder folder;
     const std::string shot = folder / "before-shake.png";
     const PlayerRun run = RunPlayerSubprocess(
-        ORREX_PLAYER_PATH, "--bundle '" + std::string(ORREX_GAME_CHECKS_DIR) + "/PlayChecks' --seed 3 --frames 470 " +
-                               "--frame-time 0.05 --input '" + ORREX_SHAKE_FEED + "' --screenshot 70:'" + shot + "'");
+        TestPath(ORREX_PLAYER_PATH), "--bundle '" + std::string(TestPath(ORREX_GAME_CHECKS_DIR)) + "/PlayChecks' --seed 3 --frames 470 " +
+                               "--frame-time 0.05 --input '" + TestPath(ORREX_SHAKE_FEED) + "' --screenshot 70:'" + shot + "'");
     ASSERT_EQ(0, run.status) << run.output;
     PNGImage image;
     ASSERT_TRUE(ReadPNG(shot, &image)) << run.output;
