@@ -84,13 +84,18 @@ void GameCenterTest::WritePicture(const char* name, int width, int height)
 
 void GameCenterTest::Settle()
 {
-    // A completion may hand work to the main run loop, which may ask for more.
-    for (int round = 0; round < 20; ++round)
+    // A completion may hand work to the main run loop, which may ask for more:
+    // settled when a round finds the loop with nothing to deliver.
+    for (int round = 0; round < 1000; ++round)
     {
         WaitForGameKitCompletions();
-        GetMainRunLoop().RunInMode(0.005, false);
+        bool handled = false;
+        while (GetMainRunLoop().RunInMode(0.0, true) == RunLoop::kRunHandledSource)
+            handled = true;
+        if (!handled)
+            return;
     }
-    WaitForGameKitCompletions();
+    ADD_FAILURE() << "the game kit's completions and the main run loop did not settle";
 }
 
 void GameCenterTest::Frame()
