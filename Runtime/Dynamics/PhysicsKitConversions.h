@@ -5,12 +5,15 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
-inline Vector3f FromKit(const PhysicsKitVec3& v)
+// By value: the kit's getters return their vectors in registers, and a
+// reference to that result would make GCC store it on the stack and load it
+// back before the caller's own return.
+inline Vector3f FromKit(PhysicsKitVec3 v)
 {
     return Vector3f(v.x, v.y, v.z);
 }
 
-inline Quaternionf FromKit(const PhysicsKitQuat& q)
+inline Quaternionf FromKit(PhysicsKitQuat q)
 {
     return Quaternionf(q.x, q.y, q.z, q.w);
 }
