@@ -105,7 +105,8 @@ TEST(WebDownloadCheck, WithoutTheTrustedCATheFirstRequestFailsAndThePlayerGoesOn
 
 TEST(WebDownloadCheck, WithoutAnAddressTheScriptStops)
 {
-    const PlayerRun run = RunCheck("", "");
+    // Nothing to wait for: the frames run back to back.
+    const PlayerRun run = RunCheck("", "--frame-time 0.02");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("WebCheck: no ORREX_CHECK_URL\n")) << run.output;
 }
@@ -114,6 +115,6 @@ TEST(WebDownloadCheck, AnUnreadableCertificateIsTheProfilesBadValue)
 {
     TemporaryFolder folder;
     const std::string profile = WriteProfile(folder, "missing.pem");
-    const PlayerRun run = RunCheck("", "--device '" + profile + "'");
+    const PlayerRun run = RunCheck("", "--frame-time 0.02 --device '" + profile + "'");
     EXPECT_NE(std::string::npos, run.output.find("\"trustedCertificates\" must be")) << run.output;
 }
