@@ -1,7 +1,8 @@
 # The player on the Game Center check bundle, once on a device with GameKit
-# and once without: cmake -DPLAYER=... -DBUNDLE=... -DWITH=... -DWITHOUT=... -P
+# and once without, its frames back to back (the kit's answers take no real
+# time): cmake -DPLAYER=... -DBUNDLE=... -DWITH=... -DWITHOUT=... -P
 function(run_player profile output)
-  execute_process(COMMAND ${PLAYER} --bundle ${BUNDLE} --device ${profile} --frames 120
+  execute_process(COMMAND ${PLAYER} --bundle ${BUNDLE} --device ${profile} --frames 120 --frame-time 0.05
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 120)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "the player failed (${status}) with ${profile}:\n${out}${err}")
