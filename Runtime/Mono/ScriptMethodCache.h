@@ -42,6 +42,19 @@ enum ScriptMethodSlot
 // OrrexEngine.MonoBehaviour, by name; the most derived declaration wins.
 typedef map_labeled<std::string, MonoMethod*, kMemMono> ScriptMethodMap;
 typedef vector_labeled<MonoMethod*, kMemMono> ScriptMethodTable;
+
+// A method called by name with at most one argument (messages), with what the
+// call reads from its signature.
+struct ScriptCallTarget
+{
+    MonoMethod* method = nullptr;
+    // -1 when the signature could not be read.
+    int parameterCount = 0;
+    // Null without parameters.
+    MonoType* firstParameter = nullptr;
+};
+// The target for method, which is not null.
+ScriptCallTarget MakeScriptCallTarget(MonoMethod* method);
 // Directly callable compiled entry points, parallel to the method table.
 // Filled only by an ahead-of-time-only runtime; this host compiles just in
 // time, so every entry is null and calls go through the runtime's invoke.
