@@ -42,6 +42,10 @@ enum ScriptMethodSlot
 // OrrexEngine.MonoBehaviour, by name; the most derived declaration wins.
 typedef map_labeled<std::string, MonoMethod*, kMemMono> ScriptMethodMap;
 typedef vector_labeled<MonoMethod*, kMemMono> ScriptMethodTable;
+// Directly callable compiled entry points, parallel to the method table.
+// Filled only by an ahead-of-time-only runtime; this host compiles just in
+// time, so every entry is null and calls go through the runtime's invoke.
+typedef vector_labeled<void*, kMemMono> ScriptEntryTable;
 
 // A method called by name with at most one argument (messages), with what the
 // call reads from its signature.
@@ -55,10 +59,6 @@ struct ScriptCallTarget
 };
 // The target for method, which is not null.
 ScriptCallTarget MakeScriptCallTarget(MonoMethod* method);
-// Directly callable compiled entry points, parallel to the method table.
-// Filled only by an ahead-of-time-only runtime; this host compiles just in
-// time, so every entry is null and calls go through the runtime's invoke.
-typedef vector_labeled<void*, kMemMono> ScriptEntryTable;
 
 // Fills both tables (20 + the message count entries) from the map. Every
 // signature problem drops that one method and logs a "Script error: " line
