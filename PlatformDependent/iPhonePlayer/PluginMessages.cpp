@@ -8,8 +8,6 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <utility>
-
 namespace
 {
 const int kMaxArgumentDepth = 10;
@@ -91,25 +89,31 @@ void ProcessPluginMessages()
 {
     PluginQueue& queue = GetQueue();
     MutexAutoLock lock(queue.mutex);
-    // The count is read again each time: messages queued by a receiver
-    // arrive in this pass.
-    for (size_t i = 0; i < queue.messages.size(); ++i)
+    // Delivered in place from a batch taken out of the queue, which no
+    // receiver can reach: a receiver that queues adds to the queue, and its
+    // messages form the next batch of this pass, after the ones before them.
+    std::vector<PluginMessage> batch;
+    while (!queue.messages.empty())
     {
-        // Taken out of the array, which a receiver that queues may move;
-        // the delivered slots are only cleared after the pass.
-        const PluginMessage message = std::move(queue.messages[i]);
-        Transform* transform = FindGameObjectByPath(message.objectName.c_str());
-        if (transform == nullptr)
+        batch.swap(queue.messages);
+        for (const PluginMessage& message : batch)
         {
-            ConsolePrintf("SendMessage: object %s not found!\n", message.objectName.c_str());
-            continue;
+            Transform* transform = FindGameObjectByPath(message.objectName.c_str());
+            if (transform == nullptr)
+            {
+                ConsolePrintf("SendMessage: object %s not found!\n", message.objectName.c_str());
+                continue;
+            }
+            MonoObject* argument = ToManagedArgument(message.argument);
+            if (!SendMessageToScripts(*transform->GetGameObjectPtr(), message.methodName.c_str(), argument))
+                ConsolePrintf("SendMessage: object %s does not have receiver for function %s!\n",
+                              message.objectName.c_str(), message.methodName.c_str());
         }
-        MonoObject* argument = ToManagedArgument(message.argument);
-        if (!SendMessageToScripts(*transform->GetGameObjectPtr(), message.methodName.c_str(), argument))
-            ConsolePrintf("SendMessage: object %s does not have receiver for function %s!\n",
-                          message.objectName.c_str(), message.methodName.c_str());
+        batch.clear();
     }
-    queue.messages.clear();
+    // The queue keeps the larger storage for the next frame's messages.
+    if (batch.capacity() > queue.messages.capacity())
+        batch.swap(queue.messages);
 }
 
 int GetQueuedPluginMessageCount()

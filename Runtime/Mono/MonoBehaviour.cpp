@@ -108,7 +108,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode)
     , m_Class(nullptr)
     , m_Methods(nullptr)
-    , m_MethodMap(nullptr)
+    , m_MethodScript(nullptr)
     , m_UpdateNode(this)
     , m_FixedUpdateNode(this)
     , m_LateUpdateNode(this)
@@ -316,8 +316,8 @@ void MonoBehaviour::CreateManagedInstance(MonoScript& script, MonoObject* existi
             LogScriptingException(exception, GetInstanceID(), "");
     }
     m_Methods = &script.GetMethodTable();
-    m_MethodMap = &script.GetMethodMap();
-    if (m_ScriptType == kScriptTypeMonoBehaviourDerived && HasMouseMessage(*m_MethodMap))
+    m_MethodScript = &script;
+    if (m_ScriptType == kScriptTypeMonoBehaviourDerived && HasMouseMessage(script.GetMethodMap()))
     {
         m_CountedForMouseMessages = true;
         g_MouseMessageBehaviours.fetch_add(1, std::memory_order_relaxed);
@@ -342,7 +342,7 @@ void MonoBehaviour::ReleaseMonoInstance()
     }
     m_Class = nullptr;
     m_Methods = nullptr;
-    m_MethodMap = nullptr;
+    m_MethodScript = nullptr;
     m_ScriptType = kScriptTypeNotInitialized;
 }
 

@@ -122,11 +122,16 @@ public:
     // go through the runtime's invoke (the script's entry table is empty in
     // a runtime that compiles just in time).
     MonoObject* InvokeMethodChecked(MonoMethod* method, MonoObject* argument, MonoObject** exception);
+    // The same for a target whose parameters were read already.
+    MonoObject* InvokeMethodChecked(const ScriptCallTarget& target, MonoObject* argument, MonoObject** exception);
     // InvokeMethodChecked with the exception logged; a returned enumerator
     // starts a coroutine, which is returned while it runs.
     Coroutine* InvokeMethodOrCoroutine(MonoMethod* method, MonoObject* argument);
+    Coroutine* InvokeMethodOrCoroutine(const ScriptCallTarget& target, MonoObject* argument);
     // The script's instance method of that name; null without instance.
     MonoMethod* FindMethod(const char* name) const;
+    // FindMethod's method with its parameters, from the script's targets.
+    ScriptCallTarget FindCallTarget(const char* name) const;
     // The parameterless instance method of that name; false when none.
     bool CallMethodByName(const char* name);
     // Awake once, unless the game object is inactive.
@@ -203,7 +208,8 @@ private:
     std::string m_Name;
     MonoClass* m_Class;
     const ScriptMethodTable* m_Methods;
-    const ScriptMethodMap* m_MethodMap;
+    // The script whose method map the instance was made with; null without instance.
+    const MonoScript* m_MethodScript;
     CoroutineList m_Coroutines;
     ListNode<Behaviour> m_UpdateNode;
     ListNode<Behaviour> m_FixedUpdateNode;

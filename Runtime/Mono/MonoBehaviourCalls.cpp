@@ -181,18 +181,27 @@ void MonoBehaviour::CallScriptMethodBySlot(int slot)
 MonoObject* MonoBehaviour::InvokeMethodChecked(MonoMethod* method, MonoObject* argument, MonoObject** exception)
 {
     *exception = nullptr;
-    MonoObject* instance = GetInstance();
-    if (method == nullptr || instance == nullptr)
+    if (method == nullptr || GetInstance() == nullptr)
         return nullptr;
-    MonoMethodSignature* signature = mono_method_signature(method);
-    const int parameterCount = int(mono_signature_get_param_count(signature));
+    return InvokeMethodChecked(MakeScriptCallTarget(method), argument, exception);
+}
+
+MonoObject* MonoBehaviour::InvokeMethodChecked(const ScriptCallTarget& target, MonoObject* argument,
+                                               MonoObject** exception)
+{
+    *exception = nullptr;
+    MonoMethod* method = target.method;
+    MonoObject* instance = GetInstance();
+    // An unreadable signature was reported by the runtime when it was read.
+    if (method == nullptr || instance == nullptr || target.parameterCount < 0)
+        return nullptr;
+    const int parameterCount = target.parameterCount;
     if (parameterCount == 0)
         return mono_runtime_invoke(method, instance, nullptr, exception);
 
     if (parameterCount == 1 && argument != nullptr)
     {
-        void* iterator = nullptr;
-        MonoType* parameterType = mono_signature_get_params(signature, &iterator);
+        MonoType* parameterType = target.firstParameter;
         if (void* matched = MatchManagedArgument(argument, parameterType))
         {
             void* arguments[1] = {matched};
@@ -227,6 +236,14 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(MonoMethod* method, MonoObject
     return FinishInvoke(method, instanceID, result, exception);
 }
 
+Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(const ScriptCallTarget& target, MonoObject* argument)
+{
+    const int instanceID = GetInstanceID();
+    MonoObject* exception = nullptr;
+    MonoObject* result = InvokeMethodChecked(target, argument, &exception);
+    return FinishInvoke(target.method, instanceID, result, exception);
+}
+
 Coroutine* MonoBehaviour::InvokeHandlerWithCheckedArgument(MonoMethod* method, MonoObject* argument)
 {
     MonoObject* instance = GetInstance();
@@ -254,10 +271,18 @@ Coroutine* MonoBehaviour::FinishInvoke(MonoMethod* method, int instanceID, MonoO
 
 MonoMethod* MonoBehaviour::FindMethod(const char* name) const
 {
-    if (GetInstance() == nullptr || m_MethodMap == nullptr)
+    if (GetInstance() == nullptr || m_MethodScript == nullptr)
         return nullptr;
-    ScriptMethodMap::const_iterator found = m_MethodMap->find(name);
-    return found != m_MethodMap->end() ? found->second : nullptr;
+    const ScriptMethodMap& methods = m_MethodScript->GetMethodMap();
+    ScriptMethodMap::const_iterator found = methods.find(name);
+    return found != methods.end() ? found->second : nullptr;
+}
+
+ScriptCallTarget MonoBehaviour::FindCallTarget(const char* name) const
+{
+    if (GetInstance() == nullptr || m_MethodScript == nullptr)
+        return ScriptCallTarget();
+    return m_MethodScript->FindCallTarget(name);
 }
 
 bool MonoBehaviour::CallMethodByName(const char* name)

@@ -8,11 +8,16 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/TransferKinds.h"
 
+#include <cstring>
+
 IMPLEMENT_CLASS(MonoScript)
 IMPLEMENT_OBJECT_SERIALIZE(MonoScript)
 
 namespace
 {
+// Beyond this many names a class's further targets are looked up each time.
+const size_t kMaxCachedCallTargets = 16;
+
 RemoteCallRegistrationHook g_RemoteCallRegistrationHook = nullptr;
 
 bool IsAbstract(MonoClass* klass)
@@ -54,6 +59,7 @@ MonoScript::MonoScript(MemLabelId label, ObjectCreationMode mode)
 
 MonoScript::~MonoScript()
 {
+    m_CallTargets.clear();
     m_MethodsByName.clear();
     vector_labeled<Object*> behaviours;
     Object::FindAllDerivedObjectPointers(ClassID::MonoBehaviour, &behaviours, false);
@@ -131,6 +137,7 @@ bool MonoScript::Rebuild(MonoClass* klass)
         return false;
     }
 
+    m_CallTargets.clear();
     m_MethodsByName.clear();
     for (MonoClass* level = klass; level != nullptr && level != behaviourClass; level = mono_class_get_parent(level))
         AddInstanceMethods(level, m_MethodsByName);
@@ -152,6 +159,22 @@ MonoMethod* MonoScript::FindMethodByName(const char* name) const
         return nullptr;
     ScriptMethodMap::const_iterator found = m_MethodsByName.find(name);
     return found != m_MethodsByName.end() ? found->second : nullptr;
+}
+
+ScriptCallTarget MonoScript::FindCallTarget(const char* name) const
+{
+    // A script takes few names by message; a short scan beats the map's
+    // string compares.
+    for (const CachedCallTarget& cached : m_CallTargets)
+        if (std::strcmp(cached.name, name) == 0)
+            return cached.target;
+    ScriptMethodMap::const_iterator found = m_MethodsByName.find(name);
+    if (found == m_MethodsByName.end())
+        return ScriptCallTarget();
+    const ScriptCallTarget target = MakeScriptCallTarget(found->second);
+    if (m_CallTargets.size() < kMaxCachedCallTargets)
+        m_CallTargets.push_back(CachedCallTarget{found->first.c_str(), target});
+    return target;
 }
 
 void MonoScript::SetClassIdentity(const std::string& nameSpace, const std::string& className,

@@ -67,6 +67,10 @@ public:
     const ScriptMethodMap& GetMethodMap() const { return m_MethodsByName; }
     // Null without class or without such a method.
     MonoMethod* FindMethodByName(const char* name) const;
+    // The method map's method of that name with its parameters; no method
+    // when the map has none. Kept per name once found: the methods of a
+    // loaded class never change, and the map is only refilled by Rebuild.
+    ScriptCallTarget FindCallTarget(const char* name) const;
 
     void SetExecutionOrder(int order) { m_ExecutionOrder = order; }
     void SetClassIdentity(const std::string& nameSpace, const std::string& className, const std::string& assemblyName);
@@ -86,6 +90,13 @@ private:
     MonoClass* m_Class;
     int m_ScriptType;
     ScriptMethodMap m_MethodsByName;
+    // Targets found by FindCallTarget; each name points at its map key.
+    struct CachedCallTarget
+    {
+        const char* name;
+        ScriptCallTarget target;
+    };
+    mutable vector_labeled<CachedCallTarget, kMemMono> m_CallTargets;
     ScriptMethodTable m_Methods;
     ScriptEntryTable m_Entries;
 };

@@ -220,6 +220,23 @@ bool IsInstanceMethod(MonoMethod* method)
 }
 } // namespace
 
+ScriptCallTarget MakeScriptCallTarget(MonoMethod* method)
+{
+    ScriptCallTarget target;
+    target.method = method;
+    MonoMethodSignature* signature = mono_method_signature(method);
+    if (signature == nullptr)
+    {
+        target.parameterCount = -1;
+        return target;
+    }
+    target.parameterCount = int(mono_signature_get_param_count(signature));
+    void* iterator = nullptr;
+    if (target.parameterCount > 0)
+        target.firstParameter = mono_signature_get_params(signature, &iterator);
+    return target;
+}
+
 void BuildScriptMethodCache(const ScriptMethodMap& methods, int scriptInstanceID, ScriptMethodTable& table,
                             ScriptEntryTable& entries)
 {

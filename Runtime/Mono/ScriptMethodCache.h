@@ -47,6 +47,19 @@ typedef vector_labeled<MonoMethod*, kMemMono> ScriptMethodTable;
 // time, so every entry is null and calls go through the runtime's invoke.
 typedef vector_labeled<void*, kMemMono> ScriptEntryTable;
 
+// A method called by name with at most one argument (messages), with what the
+// call reads from its signature.
+struct ScriptCallTarget
+{
+    MonoMethod* method = nullptr;
+    // -1 when the signature could not be read.
+    int parameterCount = 0;
+    // Null without parameters.
+    MonoType* firstParameter = nullptr;
+};
+// The target for method, which is not null.
+ScriptCallTarget MakeScriptCallTarget(MonoMethod* method);
+
 // Fills both tables (20 + the message count entries) from the map. Every
 // signature problem drops that one method and logs a "Script error: " line
 // (mode 0x804) tagged with scriptInstanceID, with the scripting manager's

@@ -43,10 +43,10 @@ bool DeliverToScripts(GameObject& gameObject, const char* methodName, MonoObject
             DynamicObjectCast<MonoBehaviour>(received ? FindLiveObjectByInstanceID(receiver.instanceID) : receiver.component);
         if (behaviour == nullptr || behaviour->GetGameObjectPtr() != &gameObject || behaviour->GetInstance() == nullptr)
             continue;
-        MonoMethod* method = behaviour->FindMethod(methodName);
-        if (method == nullptr)
+        const ScriptCallTarget target = behaviour->FindCallTarget(methodName);
+        if (target.method == nullptr)
             continue;
-        behaviour->InvokeMethodOrCoroutine(method, argument);
+        behaviour->InvokeMethodOrCoroutine(target, argument);
         received = true;
     }
     return received;

@@ -1,6 +1,7 @@
 // SendMessage, SendMessageUpwards and BroadcastMessage to scripts.
 #include "ScriptingTestHelpers.h"
 
+#include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/ScriptingUtilities.h"
@@ -63,6 +64,34 @@ TEST_F(ScriptMessagesTest, UpwardsGoesToTheRootAndBroadcastDepthFirstInChildOrde
     EXPECT_EQ(Entries(), (Trace{"root.PingWith 2", "first.PingWith 2", "deep.PingWith 2", "second.PingWith 2"}));
     Entries().clear();
     EXPECT_FALSE(BroadcastMessageToScripts(root, "NoSuchMethod", nullptr));
+}
+
+// A message name is resolved per script class, and again once a script
+// names another class.
+TEST_F(ScriptMessagesTest, EachClassCallsItsOwnMethodOfTheNameAlsoAfterTheScriptChangesClass)
+{
+    GameObject& both = NewGameObject("c");
+    AddScript(both, "SendTargets");
+    AddScript(both, "OtherSendTargets");
+    for (int round = 0; round < 2; ++round)
+        EXPECT_TRUE(SendMessageToScripts(both, "PingWith", BoxedInt(3)));
+    EXPECT_EQ(Entries(), (Trace{"c.PingWith 3", "c.PingWith float 3", "c.PingWith 3", "c.PingWith float 3"}));
+
+    MonoScript& script = NewUnresolvedScript("Retargeted", "ScriptFixtures", "SendTargets");
+    script.PostLoad(0);
+    GameObject& gameObject = NewGameObject("d");
+    std::string error;
+    MonoBehaviour* behaviour =
+        static_cast<MonoBehaviour*>(AddComponent(gameObject, ClassID::MonoBehaviour, &script, &error));
+    ASSERT_NE(behaviour, nullptr) << error;
+    Entries().clear();
+    EXPECT_TRUE(SendMessageToScripts(gameObject, "PingWith", BoxedInt(5)));
+    script.SetClassIdentity("ScriptFixtures", "OtherSendTargets", "OrrexScriptFixtures.dll");
+    script.ResolveClass();
+    behaviour->SetupMonoInstance(nullptr);
+    EXPECT_TRUE(SendMessageToScripts(gameObject, "PingWith", BoxedInt(5)));
+    EXPECT_FALSE(SendMessageToScripts(gameObject, "Ping", nullptr));
+    EXPECT_EQ(Entries(), (Trace{"d.PingWith 5", "d.PingWith float 5"}));
 }
 
 TEST_F(ScriptMessagesTest, AReceiverThatDestroysTheNextOneOrAddsOneChangesNoOtherDelivery)

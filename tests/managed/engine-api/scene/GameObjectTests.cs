@@ -109,6 +109,22 @@ namespace OrrexEngineSceneTests
         }
 
         [Test]
+        public static void PluginMessagesArriveInOrderWithThoseAReceiverQueuesInTheSamePass()
+        {
+            GameObject relay = new GameObject("Relay", typeof(PluginRelay));
+            PluginRelay receiver = relay.GetComponent<PluginRelay>();
+            PluginRelay.QueuePluginMessage("Relay", "OnRelay", "relay");
+            PluginRelay.QueuePluginMessage("Relay", "OnRelay", "second");
+            PluginRelay.QueuePluginMessage("Relay", "OnRelay", "relay");
+            NativeFixtures.PlayFrames(1);
+            Assert.AreEqual("relay, second, relay, queued by the receiver, queued by the receiver",
+                            string.Join(", ", receiver.texts.ToArray()));
+            NativeFixtures.PlayFrames(1);
+            Assert.AreEqual(5, receiver.texts.Count, "nothing left for the next frame");
+            Object.DestroyImmediate(relay);
+        }
+
+        [Test]
         public static void PrimitivesOutsideTheFiveShapesAreNull()
         {
             Assert.IsTrue(GameObject.CreatePrimitive((PrimitiveType)5) == null, "5");

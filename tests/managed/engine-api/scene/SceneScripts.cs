@@ -1,3 +1,5 @@
+using System.Collections.Generic;
+using System.Runtime.InteropServices;
 using OrrexEngine;
 
 namespace OrrexEngineSceneTests
@@ -24,6 +26,22 @@ namespace OrrexEngineSceneTests
 
     public class OtherReceiver : Receiver
     {
+    }
+
+    // Records the plug-in messages it gets; "relay" queues one more.
+    public class PluginRelay : MonoBehaviour
+    {
+        public readonly List<string> texts = new List<string>();
+
+        [DllImport("__Internal")]
+        public static extern void QueuePluginMessage(string objectName, string methodName, string text);
+
+        public void OnRelay(string text)
+        {
+            texts.Add(text);
+            if (text == "relay")
+                QueuePluginMessage(name, "OnRelay", "queued by the receiver");
+        }
     }
 
     public class Marker : MonoBehaviour

@@ -19,6 +19,12 @@ namespace ScriptFixtures
         void Hooked() { Native.Trace("hooked " + GetInstanceID()); Native.Hook(this); }
     }
 
+    // The same message name as SendTargets with another parameter type.
+    public class OtherSendTargets : MonoBehaviour
+    {
+        void PingWith(float value) { Native.Trace(name + ".PingWith float " + value); }
+    }
+
     public class Findable : MonoBehaviour
     {
     }
