@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,17 +34,14 @@ public:
 private:
     const std::string& Text() const
     {
-        if (!m_Converted)
-        {
-            ManagedStringToStdString(m_String, m_Text);
-            m_Converted = true;
-        }
-        return m_Text;
+        if (!m_Text)
+            ManagedStringToStdString(m_String, m_Text.emplace());
+        return *m_Text;
     }
 
     MonoString* m_String;
-    mutable std::string m_Text;
-    mutable bool m_Converted = false;
+    // Made on first read, so a target taking MonoString* pays nothing for it.
+    mutable std::optional<std::string> m_Text;
 };
 
 // A managed engine object argument of declared class T. A target taking T*

@@ -45,6 +45,16 @@ namespace ManagedStringsDetail
 // looked up every call are read without a call into the runtime.
 extern std::atomic<int> gUnitsOffset;
 std::u16string_view MeasureStringUnits(MonoString* string);
+
+// The units of a non-null string at a measured offset: no call, for paths
+// that must stay without one.
+inline std::u16string_view UnitsAt(MonoString* string, int offset)
+{
+    const char* start = reinterpret_cast<const char*>(string);
+    int32_t length;
+    std::memcpy(&length, start + offset - sizeof(length), sizeof(length));
+    return std::u16string_view(reinterpret_cast<const char16_t*>(start + offset), size_t(length));
+}
 } // namespace ManagedStringsDetail
 
 // A managed string's UTF-16 units in place, valid while the string is
@@ -56,10 +66,7 @@ inline std::u16string_view ManagedStringUnits(MonoString* string)
     const int offset = ManagedStringsDetail::gUnitsOffset.load(std::memory_order_relaxed);
     if (offset == 0)
         return ManagedStringsDetail::MeasureStringUnits(string);
-    const char* start = reinterpret_cast<const char*>(string);
-    int32_t length;
-    std::memcpy(&length, start + offset - sizeof(length), sizeof(length));
-    return std::u16string_view(reinterpret_cast<const char16_t*>(start + offset), size_t(length));
+    return ManagedStringsDetail::UnitsAt(string, offset);
 }
 // Whether every unit is below 128, so the units read as ASCII bytes.
 bool IsAsciiUnits(std::u16string_view units);

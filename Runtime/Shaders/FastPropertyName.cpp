@@ -16,8 +16,9 @@ const char kNoName[] = "<noninit>";
 // Created on first Init, deleted by Cleanup; guarded by the name lock.
 NameMap* g_NameMap = nullptr;
 int32_t g_NextUserID = 0;
-std::atomic<uint32_t> g_Generation{0};
 } // namespace
+
+std::atomic<uint32_t> FastPropertyNameDetail::gGeneration{0};
 
 Mutex& GetPropertyNameLock()
 {
@@ -95,10 +96,6 @@ void FastPropertyName::Cleanup()
     ORREX_DELETE(g_NameMap, kMemRenderer);
     g_NameMap = nullptr;
     CleanupBuiltinPropertyTables();
-    g_Generation.fetch_add(1, std::memory_order_release);
+    FastPropertyNameDetail::gGeneration.fetch_add(1, std::memory_order_release);
 }
 
-uint32_t FastPropertyName::GetGeneration()
-{
-    return g_Generation.load(std::memory_order_acquire);
-}

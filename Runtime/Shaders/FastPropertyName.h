@@ -7,6 +7,7 @@
 // Any thread may turn names into IDs (the name map has a lock); everything
 // that uses the IDs for drawing runs on the main thread.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -52,7 +53,7 @@ public:
     // runtime shutdown). IDs handed out before are not handed out again.
     static void Cleanup();
     // Counts the Cleanups, so that a cache of IDs knows when a name may get
-    // another one.
+    // another one. Inline, as the caches read it on every look-up.
     static uint32_t GetGeneration();
 
     // Serialized as the text only; reading turns it back into an ID.
@@ -60,6 +61,16 @@ public:
     void Transfer(TransferFunction& transfer);
     static const char* GetTypeString() { return "FastPropertyName"; }
 };
+
+namespace FastPropertyNameDetail
+{
+extern std::atomic<uint32_t> gGeneration;
+} // namespace FastPropertyNameDetail
+
+inline uint32_t FastPropertyName::GetGeneration()
+{
+    return FastPropertyNameDetail::gGeneration.load(std::memory_order_acquire);
+}
 
 template<class TransferFunction>
 void FastPropertyName::Transfer(TransferFunction& transfer)

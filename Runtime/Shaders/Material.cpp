@@ -453,6 +453,14 @@ void Material::SetColor(FastPropertyName name, const ColorRGBAf& color)
     ShaderLang::PropertySheet& sheet = GetProperties();
     UpdateSaved(m_SavedProperties.m_Colors, name, [&](ColorRGBAf& saved) { saved = color; });
     m_Changed = true;
+    // The common case passes the colour on as it is: a colour returned from
+    // ToSheetColor comes back in two registers, and the vector built from
+    // them is stored in two parts and read back whole, which stalls.
+    if (!IsLinear() || !sheet.IsColorProperty(name))
+    {
+        sheet.SetVector(name, Vector4f(color.r, color.g, color.b, color.a));
+        return;
+    }
     ColorRGBAf value = ToSheetColor(name, color);
     sheet.SetVector(name, value.r, value.g, value.b, value.a);
 }

@@ -186,6 +186,69 @@ namespace OrrexEngineGraphicsTests
             Object.DestroyImmediate(texture);
         }
 
+        // A copy of the text in a new string object, as names built at run
+        // time arrive.
+        static string Copy(string text)
+        {
+            return new string(text.ToCharArray());
+        }
+
+        [Test]
+        public static void PropertyIDsFollowTheNamesText()
+        {
+            // Case and units past ASCII are part of the name; around 22 units
+            // the look-up's caches stop keeping names.
+            string[] names = {
+                "_Cutoff", "_cutoff", "_CUTOFF", "_Cutoff\u00E9", "_Cutoffe\u0301", "_\u00C4", "_\u00E4", "_\u4E2D\u6587",
+                "_\uD83D\uDE00", "", new string('p', 21), new string('p', 22), new string('p', 23), new string('p', 24),
+                new string('p', 25), new string('p', 21) + "\u00E9", new string('p', 22) + "\u00E9",
+            };
+            int[] ids = new int[names.Length];
+            for (int i = 0; i < names.Length; i++)
+            {
+                ids[i] = Shader.PropertyToID(names[i]);
+                for (int j = 0; j < i; j++)
+                    Assert.IsTrue(ids[i] != ids[j], "'" + names[i] + "' and '" + names[j] + "'");
+            }
+            for (int turn = 0; turn < 2; turn++)
+                for (int i = 0; i < names.Length; i++)
+                {
+                    Assert.AreEqual(ids[i], Shader.PropertyToID(names[i]), "again: '" + names[i] + "'");
+                    Assert.AreEqual(ids[i], Shader.PropertyToID(Copy(names[i])), "a copy: '" + names[i] + "'");
+                }
+
+            // The shader's parser named its properties natively: the same IDs.
+            Material material = GraphicsTestKit.NewMaterial("Names");
+            Assert.IsTrue(material.HasProperty(Copy("_Cutoff")), "declared, by a copy");
+            Assert.IsFalse(material.HasProperty("_cutoff"), "another case");
+            material.SetFloat(Copy("_Cutoff"), 0.375f);
+            Assert.AreEqual(0.375f, material.GetFloat("_Cutoff"), "set by a copy, read by the literal");
+
+            // A collection leaves new strings where dead ones lay: each must
+            // still get the ID of its own text, never of the text before it.
+            var idOfText = new System.Collections.Generic.Dictionary<string, int>();
+            var textOfID = new System.Collections.Generic.Dictionary<int, string>();
+            for (int round = 0; round < 12; round++)
+            {
+                for (int i = 0; i < 48; i++)
+                {
+                    string name = string.Concat("_Gc", (round % 4).ToString(), "_", i.ToString());
+                    int id = Shader.PropertyToID(name);
+                    Assert.AreEqual(id, Shader.PropertyToID(name), "twice: " + name);
+                    string owner;
+                    if (textOfID.TryGetValue(id, out owner))
+                        Assert.AreEqual(owner, name, "one ID for two texts");
+                    textOfID[id] = name;
+                    int known;
+                    if (idOfText.TryGetValue(name, out known))
+                        Assert.AreEqual(known, id, "one text, two IDs: " + name);
+                    idOfText[name] = id;
+                }
+                GC.Collect();
+            }
+            Object.DestroyImmediate(material);
+        }
+
         [Test]
         public static void KeywordsAreBitsOfOneMaskOfSixtyFour()
         {
