@@ -97,7 +97,10 @@ namespace OrrexEngineGUITests
         public static void AHeldButtonStepsAtOnceThenAfter250ThenEvery30Milliseconds()
         {
             int repaints = 0;
-            var gaps = new System.Collections.Generic.List<double>();
+            // Each time a call moves the next step: how far past the call's
+            // start it lies, and how long the call took (a busy machine may
+            // stall inside it, so the bound allows for that, not a fixed slack).
+            var steps = new System.Collections.Generic.List<double[]>();
             string seen = Drive(50, v => {
                 bool repaint = Event.current.rawType == EventType.Repaint;
                 if (repaint)
@@ -109,14 +112,19 @@ namespace OrrexEngineGUITests
                     if (repaints == 4)
                         Internals.Set(typeof(GUI), "nextRepeatStepTime", DateTime.Now.AddMilliseconds(-1));
                 }
+                var due = (DateTime)Internals.Get(typeof(GUI), "nextRepeatStepTime");
+                DateTime before = DateTime.Now;
                 float result = Scrollbar(v, 10, 0, 100);
-                if (repaint && repaints >= 2)
-                    gaps.Add(((DateTime)Internals.Get(typeof(GUI), "nextRepeatStepTime") - DateTime.Now).TotalMilliseconds);
+                DateTime after = DateTime.Now;
+                var next = (DateTime)Internals.Get(typeof(GUI), "nextRepeatStepTime");
+                if (next != due)
+                    steps.Add(new[] { (next - before).TotalMilliseconds, (after - before).TotalMilliseconds });
                 return result;
             }, new Event[] { Down(7, 7), null, null, Up(7, 7) });
             Assert.AreEqual("Repaint 50, MouseDown 50 used, Repaint 40, Repaint 40, Repaint 30, MouseUp 30 used, Repaint 30", seen);
-            Assert.IsTrue(gaps[0] > 150 && gaps[0] <= 250, "the second step waits 250 ms, " + gaps[0]);
-            Assert.IsTrue(gaps[2] > 0 && gaps[2] <= 30, "later steps 30 ms, " + gaps[2]);
+            Assert.AreEqual(2, steps.Count, "the press and the fourth repaint set the next step");
+            Assert.IsTrue(steps[0][0] >= 249 && steps[0][0] <= 251 + steps[0][1], "the second step waits 250 ms, " + steps[0][0]);
+            Assert.IsTrue(steps[1][0] >= 29 && steps[1][0] <= 31 + steps[1][1], "later steps 30 ms, " + steps[1][0]);
             Assert.AreEqual(0, (int)Internals.Get(typeof(GUI), "scrollControlID"), "the release ends the hold");
         }
 
