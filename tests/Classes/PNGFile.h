@@ -46,3 +46,23 @@ inline bool ReadPNG(const std::string& path, PNGImage* image)
     return true;
 }
 
+// Whether some 8 x 8 block of an 8-bit RGB or RGBA image is all of one
+// colour (alpha aside): a drawn element of a flat colour is on screen.
+inline bool HasFlatBlock(const PNGImage& image, int r, int g, int b)
+{
+    const int channels = image.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
+    for (int y = 0; y + 8 <= image.height; ++y)
+        for (int x = 0; x + 8 <= image.width; ++x)
+        {
+            bool flat = true;
+            for (int dy = 0; dy < 8 && flat; ++dy)
+                for (int dx = 0; dx < 8 && flat; ++dx)
+                {
+                    const uint8_t* p = &image.rows[size_t(y + dy)][size_t(x + dx) * channels];
+                    flat = p[0] == r && p[1] == g && p[2] == b;
+                }
+            if (flat)
+                return true;
+        }
+    return false;
+}

@@ -14,29 +14,37 @@ struct PlayerRun
     std::string output;
 };
 
-// prefix: what the shell runs the player with or after ("DISPLAY=:98",
-// "cd FOLDER &&"). The player's application folders (its preferences among
-// them) go into a folder of this run's own, removed afterwards, so that runs
+// The player with its application folders (its preferences and documents)
+// under dataFolder, which the caller keeps, so that a second run finds what
+// the first saved. prefix: what the shell runs the player with or after
+// ("DISPLAY=:98", "cd FOLDER &&").
+inline PlayerRun RunPlayerInFolder(const std::string& player, const std::string& dataFolder,
+                                   const std::string& arguments, const std::string& prefix = std::string())
+{
+    PlayerRun result;
+    const std::string command = prefix + (prefix.empty() ? "" : " ") + "XDG_DATA_HOME='" + dataFolder + "' '" +
+                                player + "' " + arguments + " 2>&1 </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.output.append(buffer, read);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+// The same in a folder of this run's own, removed afterwards, so that runs
 // neither write into the user's home nor meet each other's files.
 inline PlayerRun RunPlayerSubprocess(const std::string& player, const std::string& arguments,
                                      const std::string& prefix = std::string())
 {
-    PlayerRun result;
     char sandbox[] = "/tmp/orrex-player-data-XXXXXX";
     if (mkdtemp(sandbox) == nullptr)
-        return result;
-    const std::string command = prefix + (prefix.empty() ? "" : " ") + "XDG_DATA_HOME='" + sandbox + "' '" +
-                                player + "' " + arguments + " 2>&1 </dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe != nullptr)
-    {
-        char buffer[4096];
-        size_t read;
-        while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            result.output.append(buffer, read);
-        const int raw = pclose(pipe);
-        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
+        return PlayerRun();
+    const PlayerRun result = RunPlayerInFolder(player, sandbox, arguments, prefix);
     std::error_code ignored;
     std::filesystem::remove_all(sandbox, ignored);
     return result;

@@ -3,6 +3,7 @@
 // four-times shot 1.5 s later; a drag turns the sound off, which shows in
 // the frame at once and reaches the progress file.
 #include "tests/Classes/PNGFile.h"
+#include "tests/Classes/PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
@@ -17,27 +18,10 @@
 
 namespace
 {
-struct PlayerOutput
+// The player with its application folders under sandbox, kept between runs.
+PlayerRun RunPlayerIn(const std::string& sandbox, const std::string& arguments)
 {
-    int status = -1;
-    std::string output;
-};
-
-PlayerOutput RunPlayerIn(const std::string& sandbox, const std::string& arguments)
-{
-    PlayerOutput result;
-    const std::string command =
-        "XDG_DATA_HOME='" + sandbox + "' '" + TestPath(ORREX_PLAYER_PATH) + "' " + arguments + " 2>&1 </dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, read);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
+    return RunPlayerInFolder(TestPath(ORREX_PLAYER_PATH), sandbox, arguments);
 }
 
 std::string ReadFile(const std::string& path)
@@ -86,25 +70,6 @@ std::string Payload(const std::string& file, const std::string& wanted)
     return "(no record " + wanted + ")";
 }
 
-// Whether some 8 x 8 block of the image is all of the colour.
-bool HasFlatBlock(const PNGImage& image, int r, int g, int b)
-{
-    const int width = int(image.width), height = int(image.height);
-    for (int y = 0; y + 8 <= height; y += 2)
-        for (int x = 0; x + 8 <= width; x += 2)
-        {
-            bool flat = true;
-            for (int dy = 0; dy < 8 && flat; ++dy)
-                for (int dx = 0; dx < 8 && flat; ++dx)
-                {
-                    const uint8_t* p = &image.rows[size_t(y + dy)][size_t(x + dx) * 3];
-                    flat = p[0] == r && p[1] == g && p[2] == b;
-                }
-            if (flat)
-                return true;
-        }
-    return false;
-}
 } // namespace
 
 TEST(CarouselRun, NextStepsAndShootsAndADragTurnsTheSoundOff)
@@ -112,7 +77,7 @@ TEST(CarouselRun, NextStepsAndShootsAndADragTurnsTheSoundOff)
     TemporaryFolder sandbox;
     const std::string before = sandbox / "before.png";
     const std::string after = sandbox / "after.png";
-    const PlayerOutput run = RunPlayerIn(sandbox.Path(), std::string("--bundle '") + TestPath(ORREX_GAME_CHECKS_DIR) +
+    const PlayerRun run = RunPlayerIn(sandbox.Path(), std::string("--bundle '") + TestPath(ORREX_GAME_CHECKS_DIR) +
                                                     "/CarouselChecks' --frame-time 0.05 --input '" +
                                                     TestPath(ORREX_CAROUSEL_INPUT) + "' --frames 220 --screenshot 95:'" +
                                                     before + "' --screenshot 200:'" + after + "'");

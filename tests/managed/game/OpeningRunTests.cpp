@@ -28,42 +28,15 @@ const Rgb kBar = {"the loading bar", 63, 167, 214};
 const Rgb kTitlePanel = {"the title panel", 123, 44, 191};
 const Rgb kFirstRun = {"the first-run items", 255, 140, 0};
 
-// Whether some 8 x 8 block of the image is all of the colour.
 bool HasFlatBlock(const PNGImage& image, const Rgb& colour)
 {
-    const int width = int(image.width), height = int(image.height);
-    for (int y = 0; y + 8 <= height; y += 2)
-        for (int x = 0; x + 8 <= width; x += 2)
-        {
-            bool flat = true;
-            for (int dy = 0; dy < 8 && flat; ++dy)
-                for (int dx = 0; dx < 8 && flat; ++dx)
-                {
-                    const uint8_t* p = &image.rows[size_t(y + dy)][size_t(x + dx) * 3];
-                    flat = p[0] == colour.r && p[1] == colour.g && p[2] == colour.b;
-                }
-            if (flat)
-                return true;
-        }
-    return false;
+    return HasFlatBlock(image, colour.r, colour.g, colour.b);
 }
 
 // The player with its application folders under sandbox, kept between runs.
 PlayerRun RunPlayerIn(const std::string& sandbox, const std::string& arguments)
 {
-    PlayerRun result;
-    const std::string command =
-        "XDG_DATA_HOME='" + sandbox + "' '" + TestPath(ORREX_PLAYER_PATH) + "' " + arguments + " 2>&1 </dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, read);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
+    return RunPlayerInFolder(TestPath(ORREX_PLAYER_PATH), sandbox, arguments);
 }
 
 std::string ReadFile(const std::string& path)

@@ -21,24 +21,9 @@ struct Rgb
 const Rgb kBackdrop = {42, 157, 143};
 const Rgb kCritter = {138, 201, 38};
 
-// Whether some 8 x 8 block of the image is all of the colour.
 bool HasFlatBlock(const PNGImage& image, const Rgb& colour)
 {
-    const int width = int(image.width), height = int(image.height);
-    for (int y = 0; y + 8 <= height; y += 2)
-        for (int x = 0; x + 8 <= width; x += 2)
-        {
-            bool flat = true;
-            for (int dy = 0; dy < 8 && flat; ++dy)
-                for (int dx = 0; dx < 8 && flat; ++dx)
-                {
-                    const uint8_t* p = &image.rows[size_t(y + dy)][size_t(x + dx) * 3];
-                    flat = p[0] == colour.r && p[1] == colour.g && p[2] == colour.b;
-                }
-            if (flat)
-                return true;
-        }
-    return false;
+    return HasFlatBlock(image, colour.r, colour.g, colour.b);
 }
 
 size_t Count(const std::string& text, const std::string& line)

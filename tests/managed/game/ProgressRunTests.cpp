@@ -22,19 +22,7 @@ namespace
 // The player with its application folders under sandbox, kept between runs.
 PlayerRun RunPlayerIn(const std::string& sandbox, const std::string& arguments)
 {
-    PlayerRun result;
-    const std::string command =
-        "XDG_DATA_HOME='" + sandbox + "' '" + TestPath(ORREX_PLAYER_PATH) + "' " + arguments + " 2>&1 </dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.output.append(buffer, read);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
+    return RunPlayerInFolder(TestPath(ORREX_PLAYER_PATH), sandbox, arguments);
 }
 
 std::string ReadFile(const std::string& path)
