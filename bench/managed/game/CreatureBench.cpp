@@ -10,17 +10,14 @@
 // Each reports managed_bytes_per_second (System.GC's own counter over the
 // frames, per second of game time), collections (generation 0 collections
 // per iteration) and longest_frame_ms (wall time of the slowest frame).
+#include "GameFrameRun.h"
 #include "PlayerBundleHost.h"
 #include "Support/TestPaths.h"
-#include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
 
 namespace
 {
@@ -32,8 +29,7 @@ struct Bench
     bool started = false;
     MonoMethod* present = nullptr;
     MonoMethod* switchOff = nullptr;
-    MonoMethod* allocatedBytes = nullptr;
-    MonoMethod* collectionCount = nullptr;
+    ManagedCounters counters;
     bool switchedOff = false;
 
     Bench()
@@ -46,43 +42,18 @@ struct Bench
         if (!StartPlayerBundle(settings))
             return;
         MonoClass* scene = GetMonoManager().FindClassInImages("OrrexCreatureBench", "CreatureBenchScene");
-        MonoClass* gc = FindCoreLibraryClass("System", "GC");
-        if (scene == nullptr || gc == nullptr)
+        if (scene == nullptr || !counters.Find())
             return;
         MonoMethod* make = mono_class_get_method_from_name(scene, "Make", 0);
         present = mono_class_get_method_from_name(scene, "Present", 0);
         switchOff = mono_class_get_method_from_name(scene, "SwitchOff", 0);
-        allocatedBytes = mono_class_get_method_from_name(gc, "GetAllocatedBytesForCurrentThread", 0);
-        collectionCount = mono_class_get_method_from_name(gc, "CollectionCount", 1);
-        if (make == nullptr || present == nullptr || switchOff == nullptr || allocatedBytes == nullptr ||
-            collectionCount == nullptr)
+        if (make == nullptr || present == nullptr || switchOff == nullptr)
             return;
         PlayBundleFrames(2);
-        MonoObject* made = Call(make, nullptr);
-        if (made == nullptr || !*static_cast<mono_bool*>(mono_object_unbox(made)))
+        if (!UnboxBool(CallStatic(make, nullptr)))
             return;
         PlayBundleFrames(90);
-        started = Bool(Call(present, nullptr));
-    }
-
-    static MonoObject* Call(MonoMethod* method, void** arguments)
-    {
-        MonoObject* exception = nullptr;
-        MonoObject* result = mono_runtime_invoke(method, nullptr, arguments, &exception);
-        return exception == nullptr ? result : nullptr;
-    }
-
-    static bool Bool(MonoObject* boxed) { return boxed != nullptr && *static_cast<mono_bool*>(mono_object_unbox(boxed)); }
-
-    static int Int(MonoObject* boxed) { return boxed != nullptr ? *static_cast<int32_t*>(mono_object_unbox(boxed)) : -1; }
-
-    int64_t AllocatedBytes() const { return *static_cast<int64_t*>(mono_object_unbox(Call(allocatedBytes, nullptr))); }
-
-    int Collections() const
-    {
-        int32_t generation = 0;
-        void* arguments[1] = {&generation};
-        return Int(Call(collectionCount, arguments));
+        started = UnboxBool(CallStatic(present, nullptr));
     }
 };
 
@@ -102,36 +73,12 @@ void CreatureCycle(benchmark::State& state, bool creature)
     }
     if (!creature && !bench.switchedOff)
     {
-        Bench::Call(bench.switchOff, nullptr);
+        CallStatic(bench.switchOff, nullptr);
         bench.switchedOff = true;
         PlayBundleFrames(30);
     }
-    const int64_t readCost = bench.AllocatedBytes() - bench.AllocatedBytes();
-    int64_t bytes = 0;
-    int collections = 0;
-    double longest = 0.0;
-    for (auto _ : state)
-    {
-        const int collectedBefore = bench.Collections();
-        const int64_t before = bench.AllocatedBytes();
-        double total = 0.0;
-        for (int frame = 0; frame < kFrames; ++frame)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            PlayBundleFrames(1);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            total += seconds;
-            longest = std::max(longest, seconds);
-        }
-        state.SetIterationTime(total);
-        bytes += bench.AllocatedBytes() - before + readCost;
-        collections += bench.Collections() - collectedBefore;
-    }
-    const double iterations = double(state.iterations());
-    state.counters["managed_bytes_per_second"] = double(bytes) / iterations / (kFrames * kFrameTime);
-    state.counters["collections"] = double(collections) / iterations;
-    state.counters["longest_frame_ms"] = longest * 1000.0;
-    if (creature && !Bench::Bool(Bench::Call(bench.present, nullptr)))
+    PlayTimedFrames(state, bench.counters, kFrames, kFrameTime);
+    if (creature && !UnboxBool(CallStatic(bench.present, nullptr)))
         state.SkipWithError("the creature did not stay out");
 }
 } // namespace
