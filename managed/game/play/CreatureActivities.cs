@@ -40,33 +40,9 @@ public partial class CreatureController
         if (stateText == GameNames.Labels.CreaturePivotTurn && Random.Range(1, 101) <= 75)
             Dash();
         else if (speedMode == 1)
-        {
-            int r = Random.Range(1, 16);
-            if (r < 3)
-                StartCoroutine(ExploreStart());
-            else if (r <= 4)
-                StartCoroutine(PauseRoutine());
-            else if (r <= 7)
-                Twitch();
-            else if (r <= 9)
-                Idle();
-            else
-                Dash();
-        }
+            ReactByDraw(Random.Range(1, 16), 2, 4);
         else if (speedMode == 2)
-        {
-            int r = Random.Range(1, 24);
-            if (r < 2)
-                StartCoroutine(ExploreStart());
-            else if (r <= 3)
-                StartCoroutine(PauseRoutine());
-            else if (r <= 7)
-                Twitch();
-            else if (r <= 9)
-                Idle();
-            else
-                Dash();
-        }
+            ReactByDraw(Random.Range(1, 24), 1, 3);
         else
         {
             if (Random.Range(1, 41) < 4)
@@ -75,6 +51,22 @@ public partial class CreatureController
                 Dash();
         }
         yield return null;
+    }
+
+    // r up to exploreTo explores, up to pauseTo pauses, then twitch to 7,
+    // idle to 9 and dash above.
+    void ReactByDraw(int r, int exploreTo, int pauseTo)
+    {
+        if (r <= exploreTo)
+            StartCoroutine(ExploreStart());
+        else if (r <= pauseTo)
+            StartCoroutine(PauseRoutine());
+        else if (r <= 7)
+            Twitch();
+        else if (r <= 9)
+            Idle();
+        else
+            Dash();
     }
 
     IEnumerator ExploreStart()
