@@ -310,7 +310,9 @@ void PrepareSampler(SplatSampler& sampler, const SplatPrototype& splat, int k, i
     sampler.vStep = (uint32_t)ToFixed(h * tilesZ / R * 65536.0);
     sampler.uStart = (uint32_t)ToFixed(splat.tileOffset.x / size.x * tilesX * w * 65536.0);
     const int32_t vStart = ToFixed(splat.tileOffset.y / size.z * tilesZ * h * 65536.0);
-    sampler.v = (uint32_t)(vStart + (int32_t)sampler.vStep / 2) & sampler.vMask;
+    // Summed as unsigned: an offset beyond the fixed-point range saturates
+    // vStart, and the wrapped phase is the same once masked.
+    sampler.v = ((uint32_t)vStart + (uint32_t)((int32_t)sampler.vStep / 2)) & sampler.vMask;
 }
 
 // (byte * weight) >> 8 for bytes 0 to 2 of a texel, two channels a multiply;

@@ -142,6 +142,26 @@ TEST_F(SplatDatabaseTest, ATileAsLargeAsTheTerrainMapsOneRepetition)
         EXPECT_EQ(repeated[5 * 16 + x].r, (x % 8) < 4 ? 254 : 0) << x;
 }
 
+TEST_F(SplatDatabaseTest, AnOffsetBeyondTheFixedPointRangeStillBuildsTheBaseMap)
+{
+    // The texel phase saturates; the sampler still steps through the picture.
+    Texture2D& split = NewTexture(16, 16, ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 255, 255));
+    for (const float offset : {1e12f, -1e12f})
+    {
+        SCOPED_TRACE(offset);
+        SplatDatabase& splats = NewData().GetSplatDatabase();
+        splats.SetAlphamapResolution(16);
+        splats.SetBaseMapResolution(16);
+        std::vector<SplatPrototype> prototypes(1);
+        prototypes[0].texture = PPtr<Texture2D>(&split);
+        prototypes[0].tileSize = Vector2f(32.0f, 32.0f);
+        prototypes[0].tileOffset = Vector2f(offset, offset);
+        splats.SetSplatPrototypes(prototypes);
+        for (const ColorRGBA32& p : Pixels(*splats.GetBasemap()))
+            ASSERT_TRUE(p == ColorRGBA32(254, 0, 0, 0) || p == ColorRGBA32(0, 0, 254, 0));
+    }
+}
+
 TEST_F(SplatDatabaseTest, MissingSplatTexturesAndAlphamapsAreReported)
 {
     LogCapture log;
