@@ -192,8 +192,10 @@ private:
     // A message handler's call with an argument its parameter was checked
     // to take; as InvokeMethodOrCoroutine otherwise.
     Coroutine* InvokeHandlerWithCheckedArgument(MonoMethod* method, MonoObject* argument);
-    // The exception logged, a returned enumerator started.
-    Coroutine* FinishInvoke(MonoMethod* method, int instanceID, MonoObject* result, MonoObject* exception);
+    // The exception logged, a returned enumerator started. Static: the call
+    // may have destroyed the behaviour, which is used only once it survived.
+    static Coroutine* FinishInvoke(MonoBehaviour* behaviour, MonoMethod* method, int instanceID, MonoObject* result,
+                                   MonoObject* exception);
     // After a script call: the object the ID names is still this behaviour
     // and has its instance. The call may have destroyed the behaviour, so
     // this is decided by the ID before any member is read.

@@ -233,7 +233,7 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(MonoMethod* method, MonoObject
     const int instanceID = GetInstanceID();
     MonoObject* exception = nullptr;
     MonoObject* result = InvokeMethodChecked(method, argument, &exception);
-    return FinishInvoke(method, instanceID, result, exception);
+    return FinishInvoke(this, method, instanceID, result, exception);
 }
 
 Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(const ScriptCallTarget& target, MonoObject* argument)
@@ -241,7 +241,7 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(const ScriptCallTarget& target
     const int instanceID = GetInstanceID();
     MonoObject* exception = nullptr;
     MonoObject* result = InvokeMethodChecked(target, argument, &exception);
-    return FinishInvoke(target.method, instanceID, result, exception);
+    return FinishInvoke(this, target.method, instanceID, result, exception);
 }
 
 Coroutine* MonoBehaviour::InvokeHandlerWithCheckedArgument(MonoMethod* method, MonoObject* argument)
@@ -253,20 +253,21 @@ Coroutine* MonoBehaviour::InvokeHandlerWithCheckedArgument(MonoMethod* method, M
     void* arguments[1] = {argument};
     MonoObject* exception = nullptr;
     MonoObject* result = mono_runtime_invoke(method, instance, arguments, &exception);
-    return FinishInvoke(method, instanceID, result, exception);
+    return FinishInvoke(this, method, instanceID, result, exception);
 }
 
-Coroutine* MonoBehaviour::FinishInvoke(MonoMethod* method, int instanceID, MonoObject* result, MonoObject* exception)
+Coroutine* MonoBehaviour::FinishInvoke(MonoBehaviour* behaviour, MonoMethod* method, int instanceID,
+                                       MonoObject* result, MonoObject* exception)
 {
     if (exception != nullptr)
     {
         LogScriptingException(exception, instanceID, "");
         return nullptr;
     }
-    // The method may have destroyed this behaviour; a coroutine needs it alive.
-    if (result == nullptr || !Survived(this, instanceID))
+    // The method may have destroyed the behaviour; a coroutine needs it alive.
+    if (result == nullptr || !Survived(behaviour, instanceID))
         return nullptr;
-    return StartCoroutineIfEnumerator(method, result);
+    return behaviour->StartCoroutineIfEnumerator(method, result);
 }
 
 MonoMethod* MonoBehaviour::FindMethod(const char* name) const
