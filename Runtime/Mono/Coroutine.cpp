@@ -10,11 +10,13 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
 #include <cstring>
+#include <unordered_set>
 
 namespace
 {
@@ -76,10 +78,47 @@ void QueueWait(Coroutine& coroutine, float time, int mode)
                 mode);
 }
 
+// Every record a managed wrapper points at (main thread). Shut-down runs no
+// finaliser for a wrapper still reachable, so the runtime's clean-up lets
+// these go from here.
+std::unordered_set<Coroutine*>& WrappedCoroutines()
+{
+    static std::unordered_set<Coroutine*> wrapped;
+    return wrapped;
+}
+
 void DeleteCoroutine(Coroutine* coroutine)
 {
+    WrappedCoroutines().erase(coroutine);
     coroutine->~Coroutine();
     ORREX_FREE(kMemMono, coroutine);
+}
+
+// The wrapper is gone: a record that already ended is deleted, one still
+// running is deleted by the native side when it ends.
+void ForgetWrapper(Coroutine* coroutine)
+{
+    if (coroutine->m_RefCount > 0)
+    {
+        coroutine->m_IsReferencedByManaged = false;
+        WrappedCoroutines().erase(coroutine);
+        return;
+    }
+    if (coroutine->m_CoroutineListNode.IsInList())
+    {
+        ErrorString("coroutine->m_Node.is_attached()");
+        coroutine->m_CoroutineListNode.RemoveFromList();
+    }
+    DeleteCoroutine(coroutine);
+}
+
+void ForgetEveryWrapper()
+{
+    ReleaseCoroutinesFinalizedByManaged();
+    std::unordered_set<Coroutine*> wrapped;
+    wrapped.swap(WrappedCoroutines());
+    for (Coroutine* coroutine : wrapped)
+        ForgetWrapper(coroutine);
 }
 
 // The completion of a waited-for operation: the record forgets it first, so
@@ -335,6 +374,8 @@ MonoObject* WrapCoroutine(Coroutine* coroutine)
     MonoObject* wrapper = mono_object_new(mono_domain_get(), klass);
     *FieldAt<Coroutine*>(wrapper, offset) = coroutine;
     coroutine->m_IsReferencedByManaged = true;
+    if (WrappedCoroutines().insert(coroutine).second && WrappedCoroutines().size() == 1)
+        AddManagedRuntimeCleanupStep(&ForgetEveryWrapper);
     return wrapper;
 }
 
@@ -377,22 +418,8 @@ void ReleaseCoroutinesFinalizedByManaged()
         released.swap(g_ReleasedByManaged);
     }
     for (Coroutine* coroutine : released)
-    {
-        if (!coroutine->m_IsReferencedByManaged)
-            continue;
-        if (coroutine->m_RefCount > 0)
-        {
-            // Still running: the native side deletes it when it ends.
-            coroutine->m_IsReferencedByManaged = false;
-            continue;
-        }
-        if (coroutine->m_CoroutineListNode.IsInList())
-        {
-            ErrorString("coroutine->m_Node.is_attached()");
-            coroutine->m_CoroutineListNode.RemoveFromList();
-        }
-        DeleteCoroutine(coroutine);
-    }
+        if (coroutine->m_IsReferencedByManaged)
+            ForgetWrapper(coroutine);
 }
 
 // --- MonoBehaviour's coroutine operations ---
