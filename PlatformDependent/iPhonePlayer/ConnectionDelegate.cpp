@@ -183,13 +183,21 @@ void ConnectionDelegate::DidReceiveData(URLConnection&, const uint8_t* bytes, si
         CancelConnection();
         return;
     }
-    if (static_cast<uint64_t>(size) + length > alloc_size && !Grow(length))
+    bool fits;
+    {
+        MutexAutoLock lock(receivedMutex);
+        fits = static_cast<uint64_t>(size) + length <= alloc_size || Grow(length);
+        if (fits)
+        {
+            std::memcpy(data + size, bytes, length);
+            size += static_cast<uint32_t>(length);
+        }
+    }
+    if (!fits)
     {
         FailOutOfMemory();
         return;
     }
-    std::memcpy(data + size, bytes, length);
-    size += static_cast<uint32_t>(length);
     eta = EstimateTimeLeft(size, estimated_size, startTime);
     www->FeedWebStream(false);
     if (aborted)

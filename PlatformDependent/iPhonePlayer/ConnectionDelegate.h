@@ -1,8 +1,10 @@
 #pragma once
 // The delegate of one iPhoneWWW's connection: the receive buffer and every
-// per-request flag. Main thread.
+// per-request flag. Main thread, except readers of the received bytes, which
+// hold receivedMutex.
 
 #include "Platform/urlloading/URLConnection.h"
+#include "Runtime/Threads/Mutex.h"
 
 #include <cstdint>
 #include <string>
@@ -41,6 +43,9 @@ public:
     uint32_t estimated_size;
     uint32_t alloc_size;
     uint32_t size;
+    // Held while data and size change: a streamed sound reads the bytes
+    // received so far on its own thread, and growing moves the buffer.
+    Mutex receivedMutex;
     double startTime;
     iPhoneWWW* www;
 

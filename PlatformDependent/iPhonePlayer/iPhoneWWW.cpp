@@ -70,6 +70,16 @@ const uint8_t* iPhoneWWW::GetReceivedData()
     return reinterpret_cast<const uint8_t*>(m_Delegate->data);
 }
 
+void iPhoneWWW::LockReceivedData()
+{
+    m_Delegate->receivedMutex.Lock();
+}
+
+void iPhoneWWW::UnlockReceivedData()
+{
+    m_Delegate->receivedMutex.Unlock();
+}
+
 size_t iPhoneWWW::GetSize()
 {
     return m_Delegate->size;

@@ -35,8 +35,8 @@ public:
     size_t GetSize() override;
     size_t GetReceivedSize() override;
     double GetTimeLeft() override;
-    void LockReceivedData() override {}
-    void UnlockReceivedData() override {}
+    void LockReceivedData() override;
+    void UnlockReceivedData() override;
     void Cancel() override;
     bool IsDone() override;
     float GetProgress() override;
