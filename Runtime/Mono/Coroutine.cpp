@@ -89,7 +89,9 @@ std::unordered_set<Coroutine*>& WrappedCoroutines()
 
 void DeleteCoroutine(Coroutine* coroutine)
 {
-    WrappedCoroutines().erase(coroutine);
+    // Only a record a wrapper points at is in the set.
+    if (coroutine->m_IsReferencedByManaged)
+        WrappedCoroutines().erase(coroutine);
     coroutine->~Coroutine();
     ORREX_FREE(kMemMono, coroutine);
 }
@@ -374,8 +376,10 @@ MonoObject* WrapCoroutine(Coroutine* coroutine)
     MonoObject* wrapper = mono_object_new(mono_domain_get(), klass);
     *FieldAt<Coroutine*>(wrapper, offset) = coroutine;
     coroutine->m_IsReferencedByManaged = true;
-    if (WrappedCoroutines().insert(coroutine).second && WrappedCoroutines().size() == 1)
+    // Added once; every later call finds it listed.
+    if (WrappedCoroutines().empty())
         AddManagedRuntimeCleanupStep(&ForgetEveryWrapper);
+    WrappedCoroutines().insert(coroutine);
     return wrapper;
 }
 
