@@ -144,6 +144,12 @@ void TexEnv::SetTextureForDrawing(TextureID id, float uvScaleX, float uvScaleY)
     m_TextureLink.RemoveFromList();
 }
 
+void TexEnv::BindTextureCopy(TextureID id)
+{
+    m_AssignedTexture = id;
+    m_TextureToBind = id;
+}
+
 void TexEnv::SetScale(float x, float y)
 {
     if (std::fabs(x - 1.0f) <= kPlacementEpsilon && std::fabs(y - 1.0f) <= kPlacementEpsilon)

@@ -55,6 +55,9 @@ public:
     void ClearTexture(Vector4f* scaleOffset);
     // A temporary binding for one draw: texture to bind and UV scale only.
     void SetTextureForDrawing(TextureID id, float uvScaleX, float uvScaleY);
+    // Binds another device copy of the assigned texture (its padded copy),
+    // keeping the texture's placement, scale and user link.
+    void BindTextureCopy(TextureID id);
 
     void SetScale(float x, float y);
     void SetOffset(float x, float y);

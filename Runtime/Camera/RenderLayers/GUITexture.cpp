@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -61,9 +62,15 @@ bool IsNPOT2D(const Texture& texture, int width, int height)
            (!IsPowerOfTwo(uint32_t(width)) || !IsPowerOfTwo(uint32_t(height)));
 }
 
-void SetMainTexture(ShaderLang::PropertySheet& sheet, Texture& texture, const Vector2f& scale)
+// A texture that is not a power of two is drawn from its padded copy, the
+// picture at its own size in the corner of the device texture: the NPOT
+// scale maps onto exactly that corner. The stretched copy under the
+// texture's own ID fills the whole device texture and wants scale 1.
+void SetMainTexture(ShaderLang::PropertySheet& sheet, Texture& texture, const Vector2f& scale, bool padded)
 {
-    sheet.SetTexture(MainTex(), &texture);
+    ShaderLang::TexEnv* env = sheet.SetTexture(MainTex(), &texture);
+    if (padded && env != nullptr)
+        env->BindTextureCopy(texture.UnscaledTextureId());
     sheet.SetTextureScale(MainTex(), scale.x, scale.y);
     sheet.SetTextureOffset(MainTex(), 0.0f, 0.0f);
 }
@@ -186,10 +193,9 @@ void GUITexture::RebuildSheet()
     if (m_Sheet != nullptr)
         m_Sheet->Release();
     m_Sheet = shader->MakePropertySheet();
-    const Vector2f scale =
-        IsNPOT2D(*texture, m_CachedWidth, m_CachedHeight) ? NPOTScale(*texture, m_CachedWidth, m_CachedHeight)
-                                                          : Vector2f(1.0f, 1.0f);
-    SetMainTexture(*m_Sheet, *texture, scale);
+    const bool padded = IsNPOT2D(*texture, m_CachedWidth, m_CachedHeight);
+    const Vector2f scale = padded ? NPOTScale(*texture, m_CachedWidth, m_CachedHeight) : Vector2f(1.0f, 1.0f);
+    SetMainTexture(*m_Sheet, *texture, scale, padded);
 }
 
 Rectf GUITexture::GetScreenRect(const Rectf& cameraPixelRect)
@@ -311,10 +317,10 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     ShaderLang::PropertySheet& sheet = material->GetProperties();
     material->SetChanged();
     const int width = texture->PixelWidth(), height = texture->PixelHeight();
-    const Vector2f scale = IsNPOT2D(*texture, width, height)
-                               ? NPOTScale(*texture, width, height)
-                               : Vector2f(texture->GetUVScaleX(), texture->GetUVScaleY());
-    SetMainTexture(sheet, *texture, scale);
+    const bool padded = IsNPOT2D(*texture, width, height);
+    const Vector2f scale =
+        padded ? NPOTScale(*texture, width, height) : Vector2f(texture->GetUVScaleX(), texture->GetUVScaleY());
+    SetMainTexture(sheet, *texture, scale, padded);
     for (int pass = 0; pass < material->GetPassCount(); ++pass)
         if (const ChannelAssigns* channels = material->SetPass(pass))
             vbo.DrawChunk(*channels, indexCount / 3);
