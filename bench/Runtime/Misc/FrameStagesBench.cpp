@@ -11,9 +11,12 @@
 //                       runtime invokes of the same N Update methods, and a
 //                       bare Bullet world of the same boxes stepped as often
 //                       as the loop's fixed steps
-//   FrameNk/PlayerLoop  the frame as the loop plays it, with the share of
-//                       each loop stage in percent (stage_<Name>; stage_Other
-//                       is what no stage names) and their sum (shares_sum)
+//   FrameNk/PlayerLoop  the frame as the host plays it (its run-loop slice
+//                       and input, then PlayerLoop), with the share of each
+//                       loop stage in percent (stage_<Name>; stage_Other is
+//                       what no stage of the loop names), stage_Host for the
+//                       host's part of the frame outside PlayerLoop, and
+//                       their sum (shares_sum)
 // N is 1,000 and 10,000; the 10k figures show the growth per object.
 #include "Runtime/Dynamics/PhysicsBenchLoops.h"
 
@@ -326,11 +329,11 @@ void Loop(benchmark::State& state, int size)
     PlayBundleFrames(kWarmUpFrames);
     StageTotals totals;
     SetFrameStageTimer(&totals);
-    double frameSeconds = 0.0;
+    double frameSeconds = 0.0, loopSeconds = 0.0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        PlayBundleFrames(1);
+        PlayBundleFrames(1, &loopSeconds);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         frameSeconds += seconds;
@@ -352,6 +355,10 @@ void Loop(benchmark::State& state, int size)
         shares.push_back(std::make_pair(share, GetFrameStageName(FrameStage(stage))));
         sum += share;
     }
+    const double host = frameSeconds > 0.0 ? 100.0 * (frameSeconds - loopSeconds) / frameSeconds : 0.0;
+    state.counters["stage_Host"] = host;
+    shares.push_back(std::make_pair(host, "Host"));
+    sum += host;
     state.counters["shares_sum"] = sum;
     // The counters come in name order; the label lists the shares of 0.1% and
     // more, largest first.

@@ -293,13 +293,16 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     return true;
 }
 
-void PlayBundleFrames(int count)
+void PlayBundleFrames(int count, double* playerLoopSeconds)
 {
     for (int i = 0; i < count; ++i)
     {
         UpdateInputBeforeFrame(g_PlayedFrames++);
         Clock().AdvanceFrame();
+        const double start = playerLoopSeconds != nullptr ? GetTimeSinceStartup() : 0.0;
         PlayerLoop(false, true, nullptr);
+        if (playerLoopSeconds != nullptr)
+            *playerLoopSeconds += GetTimeSinceStartup() - start;
         WaitForLoadingStep();
     }
 }

@@ -53,7 +53,10 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings);
 // Runs count player-loop frames, each a frame time after the last, each with the
 // scripted input's events for it, delivered as the player's frame driver
 // delivers them. After each frame a running load reads on until the main
-// thread has work for it, so that every frame moves a load on.
-void PlayBundleFrames(int count);
+// thread has work for it, so that every frame moves a load on. With
+// playerLoopSeconds, the time spent inside PlayerLoop itself is added to it:
+// the rest of a frame is the host's (its run-loop slice, input, the load's
+// step). [Units: s]
+void PlayBundleFrames(int count, double* playerLoopSeconds = nullptr);
 // The frames played so far: the scripted input's next frame.
 int GetPlayedBundleFrames();
