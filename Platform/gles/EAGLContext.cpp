@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -10,6 +11,29 @@ EAGLContext* g_Live = nullptr;
 EAGLContext* g_Current = nullptr;
 
 typedef void(GL_APIENTRYP RenderbufferStorageOES)(GLenum, GLenum, GLsizei, GLsizei);
+
+// The framebuffer calls of a 1.1 context, which has them only through
+// GL_OES_framebuffer_object (same enumerants as the core ones).
+struct FramebufferCallsOES
+{
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+};
+
+const FramebufferCallsOES& OESFramebufferCalls()
+{
+    static FramebufferCallsOES calls;
+    if (calls.genFramebuffers == nullptr)
+    {
+        LoadGLESProcAddress(calls.genFramebuffers, "glGenFramebuffersOES");
+        LoadGLESProcAddress(calls.deleteFramebuffers, "glDeleteFramebuffersOES");
+        LoadGLESProcAddress(calls.bindFramebuffer, "glBindFramebufferOES");
+        LoadGLESProcAddress(calls.framebufferRenderbuffer, "glFramebufferRenderbufferOES");
+    }
+    return calls;
+}
 
 GLint BoundRenderbuffer()
 {
@@ -51,7 +75,12 @@ EAGLContext::~EAGLContext()
     if (g_Live != this)
         return;
     if (m_CopyFramebuffer != 0 && MakeGLESContextCurrent(true))
-        glDeleteFramebuffers(1, &m_CopyFramebuffer);
+    {
+        if (m_API == kGLESAPI2)
+            glDeleteFramebuffers(1, &m_CopyFramebuffer);
+        else if (OESFramebufferCalls().deleteFramebuffers != nullptr)
+            OESFramebufferCalls().deleteFramebuffers(1, &m_CopyFramebuffer);
+    }
     DestroyGLESContext();
     g_Live = nullptr;
     g_Current = nullptr;
@@ -168,11 +197,42 @@ bool EAGLContext::CopyToDrawable()
     return true;
 }
 
+bool EAGLContext::ShowInWindow()
+{
+    const FramebufferCallsOES& gl = OESFramebufferCalls();
+    if (gl.genFramebuffers == nullptr || gl.bindFramebuffer == nullptr || gl.framebufferRenderbuffer == nullptr)
+        return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+
+    if (m_CopyFramebuffer == 0)
+        gl.genFramebuffers(1, &m_CopyFramebuffer);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, m_CopyFramebuffer);
+    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_Renderbuffer);
+    const size_t row = size_t(m_Width) * 4;
+    m_Pixels.resize(row * size_t(m_Height) * 2);
+    uint8_t* read = m_Pixels.data();
+    uint8_t* picture = read + row * size_t(m_Height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, read);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    gl.bindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+
+    // GL's rows go bottom first, the picture's top first.
+    for (int y = 0; y < m_Height; ++y)
+        std::memcpy(picture + row * size_t(y), read + row * size_t(m_Height - 1 - y), row);
+    return PresentPictureInWindow(picture, m_Width, m_Height);
+}
+
 bool EAGLContext::PresentRenderbuffer(GLenum)
 {
     if (m_Renderbuffer == 0 || GLuint(BoundRenderbuffer()) != m_Renderbuffer)
         return false;
     if (m_API == kGLESAPI2)
         CopyToDrawable();
+    else if (HasGLESWindow())
+        return ShowInWindow();
     return ::PresentRenderbuffer();
 }

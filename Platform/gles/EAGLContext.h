@@ -3,12 +3,17 @@
 // the GL layer's EGL context, whose colour renderbuffer takes its storage
 // from the GL view's layer and is shown by presenting it. Presenting copies
 // the renderbuffer into the EGL drawable (the pbuffer, or the window), which
-// follows the layer's pixel size, and swaps. Main thread only.
+// follows the layer's pixel size, and swaps; an API-1 context, which cannot
+// copy between framebuffers, shows the renderbuffer's pixels as the window's
+// picture instead. Main thread only.
 
 #include "Platform/gles/EAGLLayer.h"
 #include "Platform/gles/GLESContext.h"
 
 #include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <vector>
 
 class EAGLContext
 {
@@ -36,8 +41,8 @@ public:
     bool RenderbufferStorageFromDrawable(GLenum target, EAGLLayer* layer);
     // Shows the renderbuffer bound to target: copies it into the EGL drawable
     // and swaps. False when the bound renderbuffer has no drawable storage
-    // or the swap fails. On an API-1 context, which cannot copy between
-    // framebuffers, it only swaps.
+    // or the swap fails. On an API-1 context the window shows the
+    // renderbuffer's pixels read back (no swap); off-screen it only swaps.
     bool PresentRenderbuffer(GLenum target);
 
     // The renderbuffer that has drawable storage (0 for none) and its size.
@@ -48,6 +53,9 @@ public:
 private:
     explicit EAGLContext(GLESAPILevel api) : m_API(api) {}
     bool CopyToDrawable();
+    // The API-1 present in a window: the renderbuffer read back and shown as
+    // the window's picture (only windowed runs pay for the read-back).
+    bool ShowInWindow();
     void ClearNewStorage(GLuint renderbuffer);
 
     GLESAPILevel m_API;
@@ -56,4 +64,6 @@ private:
     int m_Height = 0;
     // Framebuffer the present reads the renderbuffer through.
     GLuint m_CopyFramebuffer = 0;
+    // The API-1 window present's read-back rows, then the picture.
+    std::vector<uint8_t> m_Pixels;
 };

@@ -231,6 +231,27 @@ TEST_F(SurfaceTest, WithoutMultisamplingDepthAndStencilAreDiscardedAndWithoutDis
     EXPECT_EQ((std::vector<std::string>{"glBlitFramebuffer", "eglSwapBuffers"}), PresentSteps(gl));
 }
 
+// A 1.1 context offers the discard too; its present reads no GL error back.
+TEST_F(SurfaceTest, OnAn11ContextThePresentDiscardsAndSwapsWithoutAGLError)
+{
+    GLESContextSettings settings = DefaultGLESContextSettings();
+    settings.forceAPI1 = true;
+    SetGLESContextSettings(settings);
+    StartHost();
+    ASSERT_EQ(1, api);
+    PrepareRunLoop();
+    EXPECT_TRUE(IsDiscardSupported());
+    GLCallRecorder gl;
+    testing::internal::CaptureStdout();
+    PresentSurface(&Surface());
+    PresentSurface(&Surface());
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ((std::vector<std::string>{"glDiscardFramebufferEXT", "eglSwapBuffers", "glDiscardFramebufferEXT",
+                                        "eglSwapBuffers"}),
+              PresentSteps(gl));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
 TEST_F(SurfaceTest, NoPresentWhileInactiveOrRefillingAndAColourDepthChangeAfterTheNextPresent)
 {
     StartHost();

@@ -3,11 +3,43 @@
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/GfxDevice/ColorFormatRenderTest.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
 #include <algorithm>
+
+namespace
+{
+// Mesa's 1.1 contexts list "GL_OES_vertex_array_object" while refusing its
+// calls (GL_INVALID_OPERATION, no name made); without a working object the
+// draws would all share the default arrays. An object made and bound
+// without an error is the proof.
+bool VertexArrayObjectsWork()
+{
+    if (!IsGLExtensionSupported("GL_OES_vertex_array_object"))
+        return false;
+    const ExtensionsGLES& ext = GetExtensionsGLES();
+    if (ext.genVertexArrays == nullptr || ext.bindVertexArray == nullptr || ext.deleteVertexArrays == nullptr)
+        return false;
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    GLuint vao = 0;
+    ext.genVertexArrays(1, &vao);
+    if (vao != 0)
+    {
+        ext.bindVertexArray(vao);
+        ext.bindVertexArray(0);
+        ext.deleteVertexArrays(1, &vao);
+    }
+    bool refused = false;
+    while (glGetError() != GL_NO_ERROR)
+        refused = true;
+    return vao != 0 && !refused;
+}
+} // namespace
 
 void ProbeCapsGLES11()
 {
@@ -60,7 +92,7 @@ void ProbeCapsGLES11()
     caps.hasRenderTextureFlagB = false;
     caps.hasTwoSidedStencil = false;
 
-    caps.gles.hasVertexArrayObject = IsGLExtensionSupported("GL_OES_vertex_array_object");
+    caps.gles.hasVertexArrayObject = VertexArrayObjectsWork();
     caps.gles.has24DepthFormat = IsGLExtensionSupported("GL_OES_depth24");
     caps.gles.isPowerVR = caps.rendererString.find("PowerVR") != std::string::npos;
     caps.gles.isMali = caps.rendererString.find("Mali") != std::string::npos;

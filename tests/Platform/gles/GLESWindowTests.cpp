@@ -1,105 +1,24 @@
 // The SDL2 window on an X server of the test's own (Xvfb, started on a free
 // display and stopped at the end): a picture shown in place of the drawable,
-// then a swap that presents the drawable over it again, read back from the
-// server.
+// then a swap that presents the drawable over it again, and the EAGL present
+// of either API level reaching the window, read back from the server.
+#include "Platform/gles/EAGLContext.h"
 #include "Platform/gles/GLESContext.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would rename the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "Support/PrivateXServer.h"
 
 namespace
 {
-// Xvfb on the first free display it finds, its number read from -displayfd.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        int pipeEnds[2];
-        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(pipeEnds) != 0)
-            return;
-        m_Process = fork();
-        if (m_Process == 0)
-        {
-            // The server goes with the test, also when Xlib ends it.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(pipeEnds[0]);
-            const std::string fd = std::to_string(pipeEnds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-                  "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        // The number and its newline come in writes of their own: the pipe
-        // stays open until the line is whole, or the server cannot start.
-        std::string number;
-        char c = 0;
-        while (::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipeEnds[0]);
-        if (c == '\n' && !number.empty())
-            m_Display = ":" + number;
-    }
-    ~PrivateXServer()
-    {
-        if (m_Process > 0)
-        {
-            kill(m_Process, SIGTERM);
-            waitpid(m_Process, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return m_Display; }
-
-private:
-    pid_t m_Process = -1;
-    std::string m_Display;
-};
-
-// The colour (r, g, b) at the middle of the server's only top-level window
-// of that size; false when there is none.
 bool ReadWindowMiddle(const std::string& displayName, int width, int height, unsigned char rgb[3])
 {
-    Display* display = XOpenDisplay(displayName.c_str());
-    if (display == nullptr)
-        return false;
-    XSync(display, False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    bool found = false;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0)
-    {
-        for (unsigned i = 0; i < count && !found; ++i)
-        {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.width != width ||
-                attributes.height != height || attributes.map_state != IsViewable)
-                continue;
-            XImage* image = XGetImage(display, children[i], width / 2, height / 2, 1, 1, AllPlanes, ZPixmap);
-            if (image == nullptr)
-                continue;
-            const unsigned long pixel = XGetPixel(image, 0, 0);
-            rgb[0] = static_cast<unsigned char>((pixel & image->red_mask) >> 16);
-            rgb[1] = static_cast<unsigned char>((pixel & image->green_mask) >> 8);
-            rgb[2] = static_cast<unsigned char>(pixel & image->blue_mask);
-            XDestroyImage(image);
-            found = true;
-        }
-        XFree(children);
-    }
-    XCloseDisplay(display);
-    return found;
+    return ReadWindowPixel(displayName, width, height, width / 2, height / 2, rgb);
 }
 
 TEST(GLESWindowTest, APictureShowsUntilTheNextSwapPresentsTheDrawable)
@@ -144,5 +63,86 @@ TEST(GLESWindowTest, APictureShowsUntilTheNextSwapPresentsTheDrawable)
     DestroyGLESContext();
     SetGLESContextSettings(DefaultGLESContextSettings());
     EXPECT_FALSE(PresentPictureInWindow(magenta.data(), 480, 320)) << "no window after the context";
+}
+
+// The framebuffer calls of the context's level: core on API 2, the OES
+// extension's on API 1.
+struct FramebufferCalls
+{
+    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
+    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
+    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
+    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
+};
+
+FramebufferCalls CallsFor(GLESAPILevel api)
+{
+    if (api == kGLESAPI2)
+        return {glGenRenderbuffers, glBindRenderbuffer, glGenFramebuffers, glBindFramebuffer, glFramebufferRenderbuffer};
+    FramebufferCalls calls = {};
+    LoadGLESProcAddress(calls.genRenderbuffers, "glGenRenderbuffersOES");
+    LoadGLESProcAddress(calls.bindRenderbuffer, "glBindRenderbufferOES");
+    LoadGLESProcAddress(calls.genFramebuffers, "glGenFramebuffersOES");
+    LoadGLESProcAddress(calls.bindFramebuffer, "glBindFramebufferOES");
+    LoadGLESProcAddress(calls.framebufferRenderbuffer, "glFramebufferRenderbufferOES");
+    return calls;
+}
+
+// The host's way to show a frame: a renderbuffer with the layer's storage
+// drawn through a framebuffer of its own, then presented. Both levels show
+// it in the window the right way up, the scissor and binding kept.
+TEST(GLESWindowTest, ThePresentOfEitherLevelShowsTheRenderbufferInTheWindow)
+{
+    PrivateXServer server;
+    if (server.Display().empty())
+        GTEST_SKIP() << "no Xvfb to open a window on (tools/install-deps.sh installs it)";
+    for (GLESAPILevel api : {kGLESAPI2, kGLESAPI1})
+    {
+        SCOPED_TRACE(api == kGLESAPI2 ? "OpenGL ES 2.0" : "OpenGL ES 1.1");
+        GLESContextSettings settings = DefaultGLESContextSettings();
+        settings.display = server.Display().c_str();
+        settings.forceAPI1 = api == kGLESAPI1;
+        SetGLESContextSettings(settings);
+        EAGLContext* context = EAGLContext::Create(api);
+        ASSERT_NE(nullptr, context) << GetGLESContextError();
+        ASSERT_TRUE(HasGLESWindow());
+
+        const FramebufferCalls gl = CallsFor(api);
+        ASSERT_NE(nullptr, gl.framebufferRenderbuffer);
+        GLuint renderbuffer = 0, framebuffer = 0;
+        gl.genRenderbuffers(1, &renderbuffer);
+        gl.bindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        EAGLLayer layer;
+        layer.bounds = CGRectMake(0, 0, 480, 320);
+        ASSERT_TRUE(context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, &layer));
+        gl.genFramebuffers(1, &framebuffer);
+        gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+
+        // Blue below, yellow above (GL's y goes up).
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 160, 480, 160);
+        glClearColor(1.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+
+        EXPECT_TRUE(context->PresentRenderbuffer(GL_RENDERBUFFER));
+        glFinish();
+        unsigned char top[3] = {}, bottom[3] = {};
+        ASSERT_TRUE(ReadWindowPixel(server.Display(), 480, 320, 240, 40, top));
+        ASSERT_TRUE(ReadWindowPixel(server.Display(), 480, 320, 240, 280, bottom));
+        EXPECT_EQ((std::vector<int>{255, 255, 0}), (std::vector<int>{top[0], top[1], top[2]}));
+        EXPECT_EQ((std::vector<int>{0, 0, 255}), (std::vector<int>{bottom[0], bottom[1], bottom[2]}));
+
+        EXPECT_EQ(GL_TRUE, glIsEnabled(GL_SCISSOR_TEST));
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(GLint(framebuffer), bound);
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        delete context;
+    }
+    SetGLESContextSettings(DefaultGLESContextSettings());
 }
 } // namespace

@@ -103,8 +103,16 @@ TEST_F(ProbeCapsGLES11Test, RecordsWhatMesaReports)
     for (const Format& f : renderFormats)
         EXPECT_EQ(f.supported, caps.supportsRenderTextureFormat[f.format]) << "render texture format " << f.format;
 
-    EXPECT_TRUE(caps.gles.hasVertexArrayObject);
+    // Mesa lists "GL_OES_vertex_array_object" on 1.1 but refuses its calls.
+    EXPECT_NE(std::string::npos, GLString(GL_EXTENSIONS).find("GL_OES_vertex_array_object"));
+    EXPECT_FALSE(caps.gles.hasVertexArrayObject);
     EXPECT_TRUE(caps.gles.has24DepthFormat);
     EXPECT_FALSE(caps.gles.isPowerVR);
     EXPECT_FALSE(caps.gles.isMali);
+}
+
+TEST_F(ProbeCapsGLES11Test, TheVertexArrayProbeLeavesNoErrorBehind)
+{
+    Probe();
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }

@@ -140,7 +140,8 @@ TEST_F(GLESVBOTest, StaticBufferUnlockUploadsWhatWasWritten)
 
 TEST_F(GLESVBOTest, VertexArrayObjectsAreCachedForDirectWiring)
 {
-    ASSERT_TRUE(gGraphicsCaps.gles.hasVertexArrayObject);
+    if (!gGraphicsCaps.gles.hasVertexArrayObject)
+        GTEST_SKIP() << "this 1.1 context refuses vertex array objects";
     GLESVBO& vbo = MakeVBO();
     vbo.SetVertexData(mesh.Vertices());
     vbo.SetIndexData(mesh.Indices());
@@ -150,6 +151,37 @@ TEST_F(GLESVBOTest, VertexArrayObjectsAreCachedForDirectWiring)
     EXPECT_EQ(kGreen, ReadPixel(240, 160));
     vbo.SetVertexData(mesh.Vertices());
     EXPECT_EQ(0, vbo.GetCachedVAOCount());
+}
+
+// Each buffer draws its own vertices, also when drawn again after another:
+// with vertex array objects that the context refuses, every draw would read
+// the arrays the last set-up left.
+TEST_F(GLESVBOTest, TwoBuffersDrawnInTurnEachDrawTheirOwnVertices)
+{
+    TriangleMesh left, right;
+    for (int i = 0; i < 3; ++i)
+    {
+        left.positions[i * 3] = mesh.positions[i * 3] * 0.5f - 0.5f;
+        right.positions[i * 3] = mesh.positions[i * 3] * 0.5f + 0.5f;
+    }
+    GLESVBO& leftVBO = MakeVBO();
+    leftVBO.SetVertexData(left.Vertices());
+    leftVBO.SetIndexData(left.Indices());
+    GLESVBO& rightVBO = MakeVBO();
+    rightVBO.SetVertexData(right.Vertices());
+    rightVBO.SetIndexData(right.Indices());
+
+    Draw(leftVBO, PositionOnly());
+    Draw(rightVBO, PositionOnly());
+    ClearToTestColor();
+    Draw(leftVBO, PositionOnly());
+    EXPECT_EQ(kGreen, ReadPixel(120, 160));
+    EXPECT_EQ(kClearPixel, ReadPixel(360, 160));
+    ClearToTestColor();
+    Draw(rightVBO, PositionOnly());
+    EXPECT_EQ(kClearPixel, ReadPixel(120, 160));
+    EXPECT_EQ(kGreen, ReadPixel(360, 160));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 
 TEST_F(GLESVBOTest, MissingNormalsStayDisabledAndTexGenUnitsGetPositions)
