@@ -186,41 +186,64 @@ void CopyChannelOfSize(uint8_t* dest, int destStride, const uint8_t* source, int
 }
 } // namespace
 
-void InterleaveVertexChannels(const VertexBufferData& source, uint32_t channels, uint8_t* dest)
+namespace
+{
+// The channels of the set that have data, in channel order, with their sizes
+// and the distance between their vertices.
+struct ChannelSources
 {
     const uint8_t* sources[kShaderChannelCount];
     int sizes[kShaderChannelCount];
     int steps[kShaderChannelCount];
     int present = 0;
     int stride = 0;
-    for (int i = 0; i < kShaderChannelCount; ++i)
-    {
-        if (!(channels & (1u << i)) || source.channelData[i] == nullptr)
-            continue;
-        sources[present] = (const uint8_t*)source.channelData[i];
-        sizes[present] = GetVertexChannelSize(i);
-        // A channel's own stride wins: the vertex size is the distance
-        // between vertices only when all channels share one stream.
-        steps[present] = source.channelStrides[i] != 0 ? source.channelStrides[i]
-                         : source.vertexSize != 0     ? source.vertexSize
-                                                      : sizes[present];
-        stride += sizes[present];
-        ++present;
-    }
-    if (present == 0 || source.vertexCount <= 0)
-        return;
 
-    // A source already laid out as the interleaved vertices (one stream of
-    // exactly these channels, as a mesh's own vertex data is) is one copy.
-    bool interleaved = true;
-    for (int c = 0, offset = 0; c < present && interleaved; offset += sizes[c], ++c)
-        interleaved = steps[c] == stride && sources[c] == sources[0] + offset;
-    if (interleaved)
+    ChannelSources(const VertexBufferData& source, uint32_t channels)
     {
-        std::memcpy(dest, sources[0], (size_t)stride * (size_t)source.vertexCount);
-        return;
+        for (int i = 0; i < kShaderChannelCount; ++i)
+        {
+            if (!(channels & (1u << i)) || source.channelData[i] == nullptr)
+                continue;
+            sources[present] = (const uint8_t*)source.channelData[i];
+            sizes[present] = GetVertexChannelSize(i);
+            // A channel's own stride wins: the vertex size is the distance
+            // between vertices only when all channels share one stream.
+            steps[present] = source.channelStrides[i] != 0 ? source.channelStrides[i]
+                             : source.vertexSize != 0     ? source.vertexSize
+                                                          : sizes[present];
+            stride += sizes[present];
+            ++present;
+        }
     }
 
-    for (int c = 0, offset = 0; c < present; offset += sizes[c], ++c)
-        CopyChannelOfSize(dest + offset, stride, sources[c], steps[c], sizes[c], source.vertexCount);
+    bool Interleaved() const
+    {
+        bool interleaved = present > 0;
+        for (int c = 0, offset = 0; c < present && interleaved; offset += sizes[c], ++c)
+            interleaved = steps[c] == stride && sources[c] == sources[0] + offset;
+        return interleaved;
+    }
+};
+} // namespace
+
+void InterleaveVertexChannels(const VertexBufferData& source, uint32_t channels, uint8_t* dest)
+{
+    const ChannelSources channelSources(source, channels);
+    if (channelSources.present == 0 || source.vertexCount <= 0)
+        return;
+    const int stride = channelSources.stride;
+    if (channelSources.Interleaved())
+    {
+        std::memcpy(dest, channelSources.sources[0], (size_t)stride * (size_t)source.vertexCount);
+        return;
+    }
+    for (int c = 0, offset = 0; c < channelSources.present; offset += channelSources.sizes[c], ++c)
+        CopyChannelOfSize(dest + offset, stride, channelSources.sources[c], channelSources.steps[c],
+                          channelSources.sizes[c], source.vertexCount);
+}
+
+const uint8_t* InterleavedVertexBytes(const VertexBufferData& source, uint32_t channels)
+{
+    const ChannelSources channelSources(source, channels);
+    return channelSources.Interleaved() ? channelSources.sources[0] : nullptr;
 }

@@ -197,6 +197,10 @@ uint32_t DrawnPrimitivesForIndices(int topology, uint32_t indexCount);
 // several streams), else by the record's vertex size, or by their own size
 // when that is 0 too.
 void InterleaveVertexChannels(const VertexBufferData& source, uint32_t channels, uint8_t* dest);
+// The source's bytes when they already are the interleaved vertices of the
+// set (one stream of exactly these channels, as a mesh's own vertex data is),
+// else null: such a source is uploaded as it is.
+const uint8_t* InterleavedVertexBytes(const VertexBufferData& source, uint32_t channels);
 // Channels of a record with data.
 uint32_t PresentChannels(const VertexBufferData& data);
 // Byte offset of each present channel inside an interleaved vertex (-1 absent).

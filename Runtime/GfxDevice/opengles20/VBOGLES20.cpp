@@ -16,10 +16,27 @@ bool HasVAOs()
 {
     return gGraphicsCaps.gles20.hasVertexArrayObject && GetExtensionsGLES20().genVertexArrays != nullptr;
 }
+
+// The interleaved vertices of an upload whose source is laid out otherwise
+// (the cloth's streams), kept for the next: a new block each time cost 45%
+// of an upload (ChangedMesh10000 against a bare glBufferData). Main thread
+// only, as all GL calls.
+uint8_t* InterleaveScratch(int byteSize)
+{
+    static uint8_t* s_Scratch = nullptr;
+    static int s_Capacity = 0;
+    if (byteSize > s_Capacity)
+    {
+        ORREX_FREE(kMemVertexData, s_Scratch);
+        s_Capacity = byteSize;
+        s_Scratch = (uint8_t*)ORREX_MALLOC_ALIGNED(kMemVertexData, s_Capacity, 32);
+    }
+    return s_Scratch;
+}
 } // namespace
 
 GLES2VBO::GLES2VBO()
-    : m_CurrentBufferIndex(0), m_IndexBufferID(0), m_Usage(GL_STATIC_DRAW), m_VertexCopy(nullptr), m_VertexByteSize(0),
+    : m_CurrentBufferIndex(0), m_IndexBufferID(0), m_Usage(GL_STATIC_DRAW), m_LockStaging(nullptr), m_VertexByteSize(0),
       m_IndexByteSize(0), m_VAOAllowed(true), m_OwnerIndexData(nullptr), m_Channels(0)
 {
     std::memset(&m_CurrentBuffer, 0, sizeof(m_CurrentBuffer));
@@ -31,8 +48,8 @@ GLES2VBO::GLES2VBO()
 GLES2VBO::~GLES2VBO()
 {
     ReleaseBuffers();
-    ORREX_FREE(kMemVertexData, m_VertexCopy);
-    m_VertexCopy = nullptr;
+    ORREX_FREE(kMemVertexData, m_LockStaging);
+    m_LockStaging = nullptr;
     ClearVAOCaches();
     GfxDevice::UnlinkVBO(*this);
 }
@@ -62,17 +79,23 @@ void GLES2VBO::ClearVAOCaches()
     }
 }
 
-void GLES2VBO::UploadArrayBuffers(bool fullUpload)
+// vertices: the bytes after the lead. A buffer of the same size keeps its
+// zero lead and takes only the vertices.
+void GLES2VBO::UploadArrayBuffers(const uint8_t* vertices, bool fullUpload)
 {
+    static const uint8_t kZeroLead[kVertexLead] = {};
     int count = m_StreamMode == kStreamModeDynamic ? kRotatingBuffers : 1;
     GfxDeviceStats& stats = GetRealGfxDevice().GetFrameStats();
     for (int i = 0; i < count; ++i)
     {
         glBindBuffer(GL_ARRAY_BUFFER, m_VertexBufferID[i]);
         if (fullUpload)
-            glBufferData(GL_ARRAY_BUFFER, m_VertexByteSize, m_VertexCopy, m_Usage);
-        else
-            glBufferSubData(GL_ARRAY_BUFFER, 0, m_VertexByteSize, m_VertexCopy);
+        {
+            glBufferData(GL_ARRAY_BUFFER, m_VertexByteSize, nullptr, m_Usage);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, kVertexLead, kZeroLead);
+        }
+        if (m_VertexByteSize > kVertexLead)
+            glBufferSubData(GL_ARRAY_BUFFER, kVertexLead, m_VertexByteSize - kVertexLead, vertices);
         stats.AddUploadVB(m_VertexByteSize);
     }
 }
@@ -89,10 +112,18 @@ void GLES2VBO::SetVertexData(const VertexBufferData& buffer)
     int oldSize = m_VertexByteSize;
     m_VertexByteSize = stride * vertexCount + kVertexLead;
 
-    ORREX_FREE(kMemVertexData, m_VertexCopy);
-    m_VertexCopy = (uint8_t*)ORREX_MALLOC_ALIGNED(kMemVertexData, m_VertexByteSize, 32);
-    std::memset(m_VertexCopy, 0, kVertexLead);
-    InterleaveVertexChannels(buffer, m_Channels, m_VertexCopy + kVertexLead);
+    const uint8_t* vertices = InterleavedVertexBytes(buffer, m_Channels);
+    if (vertices == nullptr)
+    {
+        uint8_t* scratch = InterleaveScratch(m_VertexByteSize - kVertexLead);
+        InterleaveVertexChannels(buffer, m_Channels, scratch);
+        vertices = scratch;
+    }
+    if (oldSize != m_VertexByteSize)
+    {
+        ORREX_FREE(kMemVertexData, m_LockStaging);
+        m_LockStaging = nullptr;
+    }
 
     m_VertexStride = stride;
     int offsets[kShaderChannelCount];
@@ -124,7 +155,7 @@ void GLES2VBO::SetVertexData(const VertexBufferData& buffer)
         m_VertexBufferID[2] = 0;
     }
 
-    UploadArrayBuffers(fullUpload);
+    UploadArrayBuffers(vertices, fullUpload);
     m_CurrentBufferIndex = 0;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     ClearVAOCaches();
@@ -239,13 +270,11 @@ void GLES2VBO::DrawWithIndices(const ChannelAssigns& channels, const uint16_t* i
 
 void GLES2VBO::RecreateBuffers()
 {
-    if (m_VertexByteSize > 0)
-    {
-        glGenBuffers(m_StreamMode == kStreamModeDynamic ? kRotatingBuffers : 1, m_VertexBufferID);
-        UploadArrayBuffers(true);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        m_CurrentBufferIndex = 0;
-    }
+    // The lost context took the vertices with it: the array buffers stay
+    // unmade until the owner hands its vertices again.
+    for (GLuint& name : m_VertexBufferID)
+        name = 0;
+    m_CurrentBufferIndex = 0;
     if (m_IndexByteSize > 0)
     {
         BindVertexArrayGLES20(0);
@@ -277,13 +306,15 @@ bool GLES2VBO::LockVertexStream(VertexBufferData& outData)
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             return false;
         }
-        // The mapped buffer is written instead; the copy would go stale.
-        ORREX_FREE(kMemVertexData, m_VertexCopy);
-        m_VertexCopy = nullptr;
     }
     else
     {
-        base = m_VertexCopy;
+        if (m_LockStaging == nullptr)
+        {
+            m_LockStaging = (uint8_t*)ORREX_MALLOC_ALIGNED(kMemVertexData, m_VertexByteSize, 32);
+            std::memset(m_LockStaging, 0, m_VertexByteSize);
+        }
+        base = m_LockStaging;
     }
     m_CurrentBufferIndex = next;
     m_VAOAllowed = false;
@@ -304,7 +335,7 @@ void GLES2VBO::UnlockVertexStream()
     if (gGraphicsCaps.gles20.hasMapbuffer && GetExtensionsGLES20().unmapBuffer != nullptr)
         GetExtensionsGLES20().unmapBuffer(GL_ARRAY_BUFFER);
     else
-        glBufferSubData(GL_ARRAY_BUFFER, 0, m_VertexByteSize, m_VertexCopy);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, m_VertexByteSize, m_LockStaging);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

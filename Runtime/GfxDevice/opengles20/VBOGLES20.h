@@ -3,7 +3,10 @@
 // buffer (three rotating ones in dynamic mode, so a buffer is not rewritten
 // while the GPU may still read it), 16-bit indices in an element buffer, and
 // vertex array objects cached per source channel set. The first 32 bytes of
-// the kept copy and of every array buffer are unused; vertices start at 32.
+// every array buffer are unused; vertices start at 32. No copy of the
+// vertices is kept: after a context loss the buffer needs its vertex data
+// again (NeedsVertexData) and its owner hands them anew, as it does for a
+// changed mesh.
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -42,7 +45,6 @@ public:
     GLuint GetElementBuffer() const { return m_IndexBufferID; }
     int GetCurrentBufferIndex() const { return m_CurrentBufferIndex; }
     int GetCachedVAOCount() const;
-    const uint8_t* GetKeptVertexCopy() const { return m_VertexCopy; }
 
 private:
     typedef map_labeled<uint32_t, GLuint, kMemRenderer> VAOCache;
@@ -59,7 +61,7 @@ private:
                       uint32_t missingChannels);
     void SetupArrays(const ChannelAssigns& channels, uint32_t missingChannels);
     void ClearVAOCaches();
-    void UploadArrayBuffers(bool fullUpload);
+    void UploadArrayBuffers(const uint8_t* vertices, bool fullUpload);
 
     VertexBufferData m_CurrentBuffer; // channel pointers are offsets from the buffer start
     IndexBufferData m_IndexBuffer;    // pointer 0 once the element buffer holds the indices
@@ -67,7 +69,9 @@ private:
     int m_CurrentBufferIndex;
     GLuint m_IndexBufferID;
     GLenum m_Usage;
-    uint8_t* m_VertexCopy;
+    // Where a locked stream is written when buffers cannot be mapped: the
+    // next rotating buffer's bytes, sent at unlock. Null until needed.
+    uint8_t* m_LockStaging;
     int m_VertexByteSize;
     int m_IndexByteSize;
     VAOCache m_VAOCaches[kVAOCacheCount];

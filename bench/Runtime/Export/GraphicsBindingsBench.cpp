@@ -7,7 +7,10 @@
 //   GetPixels32: a 256 x 256 ARGB32 texture's GetPixels32 (a new managed
 //   array each call) against a native copy of its 256 KiB of pixels into a
 //   new block; the managed allocation of an array that size is measured too,
-//   as the part of GetPixels32 no binding can spare.
+//   as the part of GetPixels32 no binding can spare, and the runtime's floor
+//   (GetPixels32/floor): a managed new Color32[65536] with the texture's
+//   bytes copied natively into it by an internal call, which is all a
+//   binding that must return a new array can do.
 // The engine runs without a player on the recording device.
 #include "ManagedBenchHost.h"
 
@@ -17,11 +20,13 @@
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
+#include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -33,6 +38,17 @@ void EmptyStringBinding(MonoString*)
 {
 }
 
+const Texture2D* g_FloorTexture = nullptr;
+
+// The floor's copy: the texture's bytes into the managed array as they are.
+void CopyPixelsBinding(MonoArray* colors)
+{
+    const size_t bytes = size_t(g_FloorTexture->PixelWidth()) * size_t(g_FloorTexture->PixelHeight()) * 4;
+    if (colors == nullptr || GetMonoArrayLengthSafe(colors) * 4 < bytes)
+        abort();
+    std::memcpy(GetMonoArrayElements(colors, sizeof(ColorRGBA32)), g_FloorTexture->GetRawImageData(), bytes);
+}
+
 struct BenchHost
 {
     MonoMethod* emptyStringCalls = nullptr;
@@ -41,12 +57,14 @@ struct BenchHost
     MonoMethod* blockAddFloats = nullptr;
     MonoMethod* newPixelArrays = nullptr;
     MonoMethod* getPixels32Calls = nullptr;
+    MonoMethod* floorPixelReads = nullptr;
     const Texture2D* texture = nullptr;
 };
 
 void RegisterCalls()
 {
     RegisterInternalCall("OrrexBench.GraphicsLoops::EmptyStringCall", BindingEntry<&EmptyStringBinding>());
+    RegisterInternalCall("OrrexBench.GraphicsLoops::CopyPixels", BindingEntry<&CopyPixelsBinding>());
 }
 
 MonoObject* InvokeStatic(MonoMethod* method)
@@ -71,10 +89,12 @@ BenchHost& Host()
         started.blockAddFloats = BenchMethod("GraphicsLoops", "BlockAddFloats", 1);
         started.newPixelArrays = BenchMethod("GraphicsLoops", "NewPixelArrays", 1);
         started.getPixels32Calls = BenchMethod("GraphicsLoops", "GetPixels32Calls", 1);
+        started.floorPixelReads = BenchMethod("GraphicsLoops", "FloorPixelReads", 1);
         InvokeStatic(BenchMethod("GraphicsLoops", "Setup", 0));
         started.texture = ConvertWrapper<Texture2D>(InvokeStatic(BenchMethod("GraphicsLoops", "Texture", 0)));
         if (started.texture == nullptr)
             abort();
+        g_FloorTexture = started.texture;
         return started;
     }();
     return host;
@@ -136,6 +156,11 @@ void GetPixels32(benchmark::State& state)
 {
     RunLoop(state, Host().getPixels32Calls, kPixelReads);
 }
+
+void FloorPixelRead(benchmark::State& state)
+{
+    RunLoop(state, Host().floorPixelReads, kPixelReads);
+}
 } // namespace
 
 BENCHMARK(EmptyStringCall)->Name("MaterialByName/baseline")->Unit(benchmark::kMillisecond);
@@ -144,4 +169,5 @@ BENCHMARK(SetColor)->Name("MaterialByName/SetColor")->Unit(benchmark::kMilliseco
 BENCHMARK(BlockAddFloat)->Name("MaterialByName/BlockAddFloat")->Unit(benchmark::kMillisecond);
 BENCHMARK(NativePixelCopy)->Name("GetPixels32/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(NewPixelArray)->Name("GetPixels32/NewManagedArray")->Unit(benchmark::kMillisecond);
+BENCHMARK(FloorPixelRead)->Name("GetPixels32/floor")->Unit(benchmark::kMillisecond);
 BENCHMARK(GetPixels32)->Name("GetPixels32/GetPixels32")->Unit(benchmark::kMillisecond);

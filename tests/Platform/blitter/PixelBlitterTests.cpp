@@ -85,6 +85,43 @@ TEST(PixelBlitter, WholeByteLayoutsMoveTheirBytes)
     EXPECT_EQ((std::vector<uint8_t>{3, 2, 1, 6, 5, 4}), reversed);
 }
 
+// Pixels whose bytes only turn round the word go four at a time, then one
+// by one: a row of 7 takes both paths, apart and in place.
+TEST(PixelBlitter, TurnedBytesOfLongRows)
+{
+    struct Case
+    {
+        const char* what;
+        BlitterPixelLayout from;
+        int turn; // destination byte k holds source byte (k + turn) % 4
+    };
+    const Case cases[] = {
+        {"ARGB to RGBA", Integer(32, 0xFF00, 0xFF0000, 0xFF000000, 0xFF), 1},
+        {"BARG to RGBA", Integer(32, 0xFF0000, 0xFF000000, 0xFF, 0xFF00), 2},
+        {"GBAR to RGBA", Integer(32, 0xFF000000, 0xFF, 0xFF00, 0xFF0000), 3},
+        {"RGBA to RGBA", kRGBA, 0},
+    };
+    const int kWidth = 7;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> source(kWidth * 4), expected(kWidth * 4);
+        for (int i = 0; i < kWidth * 4; ++i)
+            source[size_t(i)] = uint8_t(10 + i);
+        for (int pixel = 0; pixel < kWidth; ++pixel)
+            for (int k = 0; k < 4; ++k)
+                expected[size_t(pixel * 4 + k)] = source[size_t(pixel * 4 + (k + c.turn) % 4)];
+        std::vector<uint8_t> destination(kWidth * 4, 77);
+        ASSERT_EQ(kBlitterDone, BlitSurface(Surface(source, kWidth, 1, kWidth * 4, c.from),
+                                            Surface(destination, kWidth, 1, kWidth * 4, kRGBA), kBlitterNoScale));
+        EXPECT_EQ(expected, destination);
+        std::vector<uint8_t> pixels = source;
+        BlitSurface(Surface(pixels, kWidth, 1, kWidth * 4, c.from), Surface(pixels, kWidth, 1, kWidth * 4, kRGBA),
+                    kBlitterNoScale);
+        EXPECT_EQ(expected, pixels);
+    }
+}
+
 TEST(PixelBlitter, RowsFollowEachSurfacesPitch)
 {
     // Two rows of 2 RGBA texels with 4 bytes of padding each, into an 8-bit

@@ -18,6 +18,10 @@ namespace OrrexBench
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void EmptyStringCall(string name);
 
+        // The texture's bytes copied natively into the array.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void CopyPixels(Color32[] colors);
+
         public static void Setup()
         {
             material = new Material(Shader);
@@ -67,6 +71,20 @@ namespace OrrexBench
             int length = 0;
             for (int i = 0; i < count; i++)
                 length += new Color32[256 * 256].Length;
+            return length;
+        }
+
+        // The floor of a call that returns a new array: the array, then a
+        // native copy into it.
+        public static int FloorPixelReads(int count)
+        {
+            int length = 0;
+            for (int i = 0; i < count; i++)
+            {
+                Color32[] colors = new Color32[256 * 256];
+                CopyPixels(colors);
+                length += colors.Length;
+            }
             return length;
         }
 

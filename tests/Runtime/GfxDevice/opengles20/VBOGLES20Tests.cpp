@@ -5,6 +5,8 @@
 #include "Runtime/Math/Vector3.h"
 #include "opengles20/GLES20TestContext.h"
 
+#include <GLES3/gl3.h>
+
 #include <cstring>
 #include <vector>
 
@@ -15,6 +17,21 @@ namespace
 
 const int kCentreX = 240, kCentreY = 160;
 const int kCornerX = 5, kCornerY = 5;
+
+// What an array buffer holds, read back through a mapping (Mesa's ES 2.0
+// context offers ES 3's glMapBufferRange).
+std::vector<uint8_t> BufferBytes(GLuint buffer, int size)
+{
+    std::vector<uint8_t> bytes(size_t(size > 0 ? size : 0), 0xCD);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (const void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, size, GL_MAP_READ_BIT))
+    {
+        std::memcpy(bytes.data(), mapped, bytes.size());
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return bytes;
+}
 
 GLint BufferSize(GLuint buffer)
 {
@@ -121,7 +138,7 @@ TEST_F(GLES2VBOTest, VerticesAreInterleavedInChannelOrderAfterTheLead)
                 }
         EXPECT_EQ(GetChannelMaskStride(c.channels), vbo.GetVertexStride());
         ASSERT_EQ((int)expected.size(), vbo.GetMemorySize());
-        EXPECT_EQ(0, std::memcmp(expected.data(), vbo.GetKeptVertexCopy(), expected.size()));
+        EXPECT_EQ(expected, BufferBytes(vbo.GetArrayBuffer(0), int(expected.size())));
         EXPECT_EQ((GLint)expected.size(), BufferSize(vbo.GetArrayBuffer(0)));
     }
 
@@ -155,7 +172,8 @@ TEST_F(GLES2VBOTest, VerticesAreInterleavedInChannelOrderAfterTheLead)
                                          normals[v][2], uvs[v][1], uvs[v][2]});
     EXPECT_EQ(32, vbo.GetVertexStride());
     ASSERT_EQ((int)(expected.size() * sizeof(float)), vbo.GetMemorySize());
-    EXPECT_EQ(0, std::memcmp(expected.data(), vbo.GetKeptVertexCopy(), expected.size() * sizeof(float)));
+    const std::vector<uint8_t> held = BufferBytes(vbo.GetArrayBuffer(0), int(expected.size() * sizeof(float)));
+    EXPECT_EQ(0, std::memcmp(expected.data(), held.data(), held.size()));
 }
 
 TEST_F(GLES2VBOTest, VertexColoursFeedTheColourInputUnlessMissing)
@@ -341,7 +359,9 @@ TEST_F(GLES2VBOTest, StaticBufferHasNothingToLock)
     EXPECT_EQ(0, vbo.GetCurrentBufferIndex());
 }
 
-TEST_F(GLES2VBOTest, ReleasedBuffersDrawNothingAndRecreateRestoresThem)
+// No copy of the vertices is kept: after a lost context the buffer asks for
+// them again, and draws once its owner has handed them.
+TEST_F(GLES2VBOTest, ReleasedBuffersDrawNothingUntilTheirVerticesComeAgain)
 {
     GLES2VBO& vbo = MakeVBO();
     vbo.SetVertexData(mesh.Vertices(kShaderChannelMaskVertex));
@@ -356,9 +376,14 @@ TEST_F(GLES2VBOTest, ReleasedBuffersDrawNothingAndRecreateRestoresThem)
 
     Device().ResetFrameStats();
     vbo.RecreateBuffers();
-    EXPECT_FALSE(vbo.NeedsVertexData());
-    EXPECT_EQ(1, Device().GetFrameStats().vertexBufferUploads);
+    EXPECT_TRUE(vbo.NeedsVertexData());
+    EXPECT_EQ(0, Device().GetFrameStats().vertexBufferUploads);
     EXPECT_EQ(1, Device().GetFrameStats().indexBufferUploads);
+    Draw(vbo, PositionOnly());
+    EXPECT_EQ(kClearPixel, ReadPixel(kCentreX, kCentreY));
+
+    vbo.SetVertexData(mesh.Vertices(kShaderChannelMaskVertex));
+    EXPECT_FALSE(vbo.NeedsVertexData());
     Draw(vbo, PositionOnly());
     EXPECT_EQ(kGreen, ReadPixel(kCentreX, kCentreY));
 }
@@ -391,9 +416,10 @@ TEST_F(GLES2VBOTest, DeviceRingHoldsEveryBufferUntilDeleted)
     a.ReleaseBuffers();
     b.ReleaseBuffers();
     Device().RecreateResources();
-    EXPECT_FALSE(a.NeedsVertexData());
-    EXPECT_FALSE(b.NeedsVertexData());
+    EXPECT_TRUE(a.NeedsVertexData());
+    EXPECT_TRUE(b.NeedsVertexData());
     EXPECT_EQ(1, Device().invalidateCalls);
+    b.SetVertexData(mesh.Vertices(kShaderChannelMaskVertex));
 
     Device().DeleteVBO(&a);
     m_VBOs.erase(m_VBOs.begin());
