@@ -5,7 +5,8 @@ namespace OrrexSaveData
     // The records of a file's bytes, read from the start: each a 0x7E
     // marker, its tag and an int32 length of the payload that follows. A
     // record is taken when the next byte is another record's marker (or the
-    // file ends). Bytes that are no such record (a damaged length or tag, a
+    // file ends) and its value, of a type the game stores, does not end
+    // before its end marker. Bytes that are no such record (a damaged length or tag, a
     // truncated save) are skipped up to the next place where a record
     // starts whose payload also ends with the end marker 0x7B, so damage
     // costs the records it touches and no more; fault says what was skipped.
@@ -72,6 +73,8 @@ namespace OrrexSaveData
                     return "the record \"" + record.tag + "\" at byte " + position + " lacks its end marker";
                 if (record.end < bytes.Length && bytes[record.end] != TypeKeys.RecordMarker)
                     return "the record \"" + record.tag + "\" at byte " + position + " is not followed by a record";
+                if (RecordDecoder.IsOverlong(bytes, record.payload, record.end))
+                    return "the record \"" + record.tag + "\" at byte " + position + " is longer than its value";
                 return null;
             }
             catch (SaveFormatException unreadable)
