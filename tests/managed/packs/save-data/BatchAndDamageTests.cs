@@ -42,20 +42,6 @@ namespace SaveDataTests
     // records it touches.
     public static class BatchAndDamageTests
     {
-        private static void WithFiles(SaveFileSystem files, Action action)
-        {
-            SaveFileSystem previous = SaveFileSystem.current;
-            SaveFileSystem.current = files;
-            try
-            {
-                action();
-            }
-            finally
-            {
-                SaveFileSystem.current = previous;
-            }
-        }
-
         // The same saves one by one and as one batch: the same bytes, the
         // batch writing each file once.
         [Test]
@@ -84,7 +70,7 @@ namespace SaveDataTests
                 saves("batch", (value, id) => batch.Add(value, id));
                 Assert.AreEqual(7, batch.count, "seven values");
                 RecordingFiles files = new RecordingFiles();
-                WithFiles(files, () => SaveData.Save(batch));
+                Files.With(files, () => SaveData.Save(batch));
 
                 Bytes.Same(folder.Bytes("single"), folder.Bytes("batch"), "a file with records before");
                 Bytes.Same(folder.Bytes("single-whole"), folder.Bytes("batch-whole"), "a file saved whole, then a tag");
