@@ -77,9 +77,9 @@ namespace OrrexSaveData
                 WriteRecords(file, batch.entries);
         }
 
-        // Whether the previous process that saved had ended, in the folder
-        // of the identifier's file: removes the temporaries of unfinished
-        // writes that processes which have ended left there (of any file).
+        // Removes, from the folder of the identifier's file, the temporaries
+        // of every file there that writes cut short left behind: those of
+        // processes that have ended. A missing folder has none.
         public static void RemoveLeftovers(string identifier)
         {
             SaveIdentifier id = SaveIdentifier.Resolve(identifier);
