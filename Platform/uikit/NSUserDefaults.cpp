@@ -23,6 +23,9 @@ struct PrefsStore
     Mutex mutex;
     bool loaded = false;
     bool dirty = false;
+    // A folder stands where the file goes: said once, then every sync fails
+    // quietly while it is there.
+    bool folderReported = false;
     PlayerPrefsValues values;
 };
 
@@ -30,6 +33,16 @@ PrefsStore& GetStore()
 {
     static PrefsStore s_Store;
     return s_Store;
+}
+
+// Caller holds the store's lock.
+void ReportFolder(PrefsStore& store, const std::string& path)
+{
+    if (store.folderReported)
+        return;
+    store.folderReported = true;
+    ErrorString("The player preferences file '" + path +
+                "' is a folder; the preferences are kept for this run only.");
 }
 
 // Caller holds the store's lock.
@@ -41,12 +54,20 @@ void LoadIfNeeded(PrefsStore& store)
     store.dirty = false;
     store.values.clear();
     const std::string path = NSUserDefaults::GetStorePath();
+    if (DirectoryExists(path))
+    {
+        ReportFolder(store, path);
+        return;
+    }
     if (!FileExists(path))
         return;
     std::string bytes;
-    if (!ReadStringFromFile(&bytes, path) || !DecodePlayerPrefs(bytes, &store.values))
-        ErrorString("The player preferences file '" + path +
-                    "' is damaged or incomplete; starting with empty preferences.");
+    if (ReadStringFromFile(&bytes, path) && DecodePlayerPrefs(bytes, &store.values))
+        return;
+    // What still read is kept, and the next sync writes the file whole.
+    store.dirty = true;
+    ErrorString("The player preferences file '" + path + "' is damaged or incomplete; " +
+                std::to_string(store.values.size()) + " of its values are kept, and it is written anew at the next save.");
 }
 
 // The system's domain: what the device says.
@@ -141,6 +162,11 @@ bool NSUserDefaults::Synchronize()
     if (!store.dirty)
         return true;
     const std::string path = GetStorePath();
+    if (DirectoryExists(path))
+    {
+        ReportFolder(store, path);
+        return false;
+    }
     errno = 0;
     std::string reason;
     bool written = false;
@@ -166,6 +192,7 @@ void NSUserDefaults::Reload()
     MutexAutoLock lock(store.mutex);
     store.loaded = false;
     store.dirty = false;
+    store.folderReported = false;
     store.values.clear();
 }
 

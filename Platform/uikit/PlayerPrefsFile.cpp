@@ -160,6 +160,8 @@ bool DecodeVersion2Value(Reader& reader, uint8_t type, PlayerPrefsValue* value)
     }
 }
 
+// Every entry in order until one does not read; true when all count
+// entries read and nothing is left over.
 bool DecodeEntries(Reader& reader, PlayerPrefsValues* values)
 {
     uint32_t version, count;
@@ -291,19 +293,22 @@ std::string EncodePlayerPrefs(const PlayerPrefsValues& values)
 bool DecodePlayerPrefs(const std::string& bytes, PlayerPrefsValues* values)
 {
     values->clear();
-    if (bytes.size() < 4 + 4 + 4 + 4 || std::memcmp(bytes.data(), kMagic, 4) != 0)
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0)
         return false;
-    const size_t bodySize = bytes.size() - 4;
-    uint32_t stored;
-    Reader trailer(bytes.data() + bodySize, 4);
-    trailer.U32(&stored);
-    if (stored != Checksum(bytes.data(), bodySize))
-        return false;
-    Reader reader(bytes.data() + 4, bodySize - 4);
-    if (!DecodeEntries(reader, values))
+    if (bytes.size() >= 4 + 4 + 4 + 4)
     {
+        const size_t bodySize = bytes.size() - 4;
+        uint32_t stored;
+        Reader trailer(bytes.data() + bodySize, 4);
+        trailer.U32(&stored);
+        Reader reader(bytes.data() + 4, bodySize - 4);
+        if (stored == Checksum(bytes.data(), bodySize) && DecodeEntries(reader, values))
+            return true;
         values->clear();
-        return false;
     }
-    return true;
+    // Damaged: the entries that still read, up to the first that does not.
+    // A checksum can never read as an entry, which takes more than 4 bytes.
+    Reader reader(bytes.data() + 4, bytes.size() - 4);
+    DecodeEntries(reader, values);
+    return false;
 }

@@ -17,7 +17,8 @@
 // Numbers are little-endian. Version 1 files are still read: their entries
 // are 'i' (int32), 'f' (float32) and 's' (string), read as numbers of type
 // 'i' and 'f' and strings. A file that is cut short, has bytes left over,
-// an unknown type or fails its checksum is not a preferences file.
+// an unknown type or fails its checksum is damaged: what of it still reads
+// is kept.
 
 #include <cstdint>
 #include <map>
@@ -60,6 +61,9 @@ struct PlayerPrefsValue
 typedef std::map<std::string, PlayerPrefsValue> PlayerPrefsValues;
 
 std::string EncodePlayerPrefs(const PlayerPrefsValues& values);
-// False (values emptied) when bytes are not a whole, intact preferences file
-// of version 1 or 2.
+// True when bytes are a whole, intact preferences file of version 1 or 2.
+// Otherwise false, and values holds the entries of a damaged file that read
+// in order before the first that does not (none when the magic or the
+// version is wrong); when the checksum failed, a changed bit may have
+// changed one of them.
 bool DecodePlayerPrefs(const std::string& bytes, PlayerPrefsValues* values);

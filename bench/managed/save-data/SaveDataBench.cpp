@@ -3,8 +3,9 @@
 // to the player's documents folder (a temporary folder), synced to disk as
 // every save is.
 //   Progress19/oneFile            one save of the progress store's 19 values,
-//                                 each a tag of one file (each save rewrites
-//                                 the whole file)
+//                                 each a tag of one file, one by one (each
+//                                 save rewrites the whole file; the baseline)
+//   Progress19/batch              the same values as one batch: one write
 //   Progress19/filePerIdentifier  the same values, one file each
 //   Texture480x640/EncodeToPNG,   a photo-like texture encoded as PNG alone
 //   Texture1000x1000/EncodeToPNG  (the baseline) ...
@@ -74,7 +75,8 @@ Bench& GetBench()
     return bench;
 }
 
-void Progress(benchmark::State& state, bool oneFile)
+// layout: 0 a file per value, 1 one file value by value, 2 one file in one batch.
+void Progress(benchmark::State& state, int32_t layout)
 {
     Bench& bench = GetBench();
     if (!bench.started)
@@ -82,8 +84,7 @@ void Progress(benchmark::State& state, bool oneFile)
         state.SkipWithError("the player did not start over the SaveData check bundle");
         return;
     }
-    mono_bool single = oneFile;
-    void* arguments[1] = {&single};
+    void* arguments[1] = {&layout};
     // The first save makes the files; the timed ones replace them.
     const int64_t bytes = bench.CallLong(bench.saveProgress, arguments);
     if (bytes < 0)
@@ -141,8 +142,9 @@ void TextureSave(benchmark::State& state, int width, int height, bool record)
 }
 } // namespace
 
-BENCHMARK_CAPTURE(Progress, oneFile, true)->Name("Progress19/oneFile")->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Progress, filePerIdentifier, false)
+BENCHMARK_CAPTURE(Progress, oneFile, 1)->Name("Progress19/oneFile")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Progress, batch, 2)->Name("Progress19/batch")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Progress, filePerIdentifier, 0)
     ->Name("Progress19/filePerIdentifier")
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -26,28 +26,45 @@ namespace OrrexSaveDataBench
 
         private static Texture2D s_Texture;
 
-        private static string Identifier(int value, bool oneFile)
+        // The layouts of a progress save: a file per value saved one by
+        // one, one file saved one value at a time, one file saved as one batch.
+        private const int FilePerIdentifier = 0;
+        private const int OneFile = 1;
+
+        private static string Identifier(int value, int layout)
         {
-            return oneFile ? Folder + "/progress?tag=" + s_Names[value] : Folder + "/" + s_Names[value];
+            return layout != FilePerIdentifier ? Folder + "/progress?tag=" + s_Names[value] : Folder + "/" + s_Names[value];
         }
 
         // One save of every progress value; the bytes written, every file
         // being written whole.
-        public static long SaveProgress(bool oneFile)
+        public static long SaveProgress(int layout)
         {
+            SaveProgressOnly(layout);
+            if (layout != FilePerIdentifier)
+            {
+                long file = new FileInfo(Path.Combine(Application.persistentDataPath, Folder + "/progress")).Length;
+                // One by one, the file grows to its size once per value.
+                return layout == OneFile ? file * s_Values.Length : file;
+            }
             long written = 0;
             for (int i = 0; i < s_Values.Length; ++i)
-            {
-                SaveData.Save(s_Values[i], Identifier(i, oneFile));
-                written += new FileInfo(Path.Combine(Application.persistentDataPath, Identifier(i, oneFile).Split('?')[0])).Length;
-            }
+                written += new FileInfo(Path.Combine(Application.persistentDataPath, Identifier(i, layout))).Length;
             return written;
         }
 
-        public static void SaveProgressOnly(bool oneFile)
+        public static void SaveProgressOnly(int layout)
         {
+            if (layout == FilePerIdentifier || layout == OneFile)
+            {
+                for (int i = 0; i < s_Values.Length; ++i)
+                    SaveData.Save(s_Values[i], Identifier(i, layout));
+                return;
+            }
+            SaveBatch batch = new SaveBatch();
             for (int i = 0; i < s_Values.Length; ++i)
-                SaveData.Save(s_Values[i], Identifier(i, oneFile));
+                batch.Add(s_Values[i], Identifier(i, layout));
+            SaveData.Save(batch);
         }
 
         // A photo-like texture: smooth gradients with a little noise.

@@ -7,13 +7,20 @@ using OrrexSaveData;
 // of the placed items. Other behaviours change the fields and call
 // RequestSave; requests within minSaveInterval collapse into one save, and
 // nothing is saved until the intro director enables saving. Each value is
-// one record of saveIdentifierPrefix + its field name.
+// one record of saveIdentifierPrefix + its field name, and a save writes
+// all of them in one crash-safe replacement of the file: a kill leaves the
+// old file or the new one, never a mix.
 //
-// A value that cannot be read (a damaged file, a record of another type) is
-// logged and takes its default, so a bad file never keeps the game from
-// starting; the next save writes every value again. A file whose item
-// records cannot be read at all is corrupt: one line says so, and the new
-// game that follows leaves the placed items' slots alone.
+// The saved progress, not the run-before preference alone, says whether
+// the game has run: a progress file that is there is read even when the
+// preferences were lost or damaged. A value that cannot be read (a damaged
+// record, one of another type, one missing) is logged and takes its
+// default, and the records after it still read; itemCount takes the item
+// list's length. Only a file of which nothing reads is corrupt: one line
+// says so, and the new game that follows leaves the placed items' slots
+// alone. A save that fails (a full disk, a folder that refuses the write)
+// is logged and tried again at the next request, when the application
+// pauses and when it quits.
 public class ProgressStore : MonoBehaviour
 {
     // Settings, set in the scene.
@@ -47,44 +54,60 @@ public class ProgressStore : MonoBehaviour
     public bool option7;
 
     public bool loaded;
-    // The progress file is there but its item records cannot be read: the
-    // new game started over it is not a true first run.
+    // The values came from the progress file (at least one of them), not
+    // from a new game.
+    public bool progressRead;
+    // The progress file is there but its item list cannot be read (or
+    // nothing of it can): the placed items' slots are taken back rather
+    // than cleared.
     public bool fileCorrupt;
     public int flagArrayTrueCount;
     public float lastSaveTime;
+    // The last save failed and waits for the next save point.
+    public bool savePending;
 
     const string SaveLaterRoutine = "SaveLater";
     const int CandidateTries = 20;
     const int RandomIdDraws = 100;
     const int FirstRandomId = 10000;
     const int FirstScannedId = 100000;
-    const string CorruptRecord = ": corrupt record";
 
     bool m_DirectorMissingLogged;
-    bool m_CorruptSeen;
     // Whether the progress file is there: in it, a value that does not
     // read back (missing, damaged, of another type) is logged.
     bool m_FileFound;
+    int m_ValuesRead;
+    string m_FirstFault;
+    // Held until the load knows whether anything read: a file of which
+    // nothing reads gets one line instead.
+    readonly List<string> m_Unreadable = new List<string>();
 
     void Awake()
     {
+        RemoveLeftovers();
         if (forceFirstRun)
             Debug.Log("ProgressStore: every start is a first run (forceFirstRun)");
-        if (PlayerPrefs.GetInt(GameNames.Keys.HasRun, 0) == 0 || forceFirstRun)
+        bool hasRun = PlayerPrefs.GetInt(GameNames.Keys.HasRun, 0) != 0;
+        if (forceFirstRun || (!hasRun && !ProgressFileThere()))
         {
             Debug.Log("ProgressStore: first run");
             PlayerPrefs.SetInt(GameNames.Keys.HasRun, 1);
             PlayerPrefs.Save();
             firstRun = true;
             ResetAll();
+            return;
         }
-        else
+        if (!hasRun)
         {
-            Debug.Log("ProgressStore: the game has run before");
-            Debug.Log("ProgressStore: loading the progress");
-            firstRun = false;
-            LoadAll();
+            // The preferences were lost or damaged; the progress was not.
+            Debug.Log("ProgressStore: the preferences hold no earlier run, but the saved progress is there");
+            PlayerPrefs.SetInt(GameNames.Keys.HasRun, 1);
+            PlayerPrefs.Save();
         }
+        Debug.Log("ProgressStore: the game has run before");
+        Debug.Log("ProgressStore: loading the progress");
+        firstRun = false;
+        LoadAll();
     }
 
     // The defaults of a new game, saved (once saving is enabled); only
@@ -119,42 +142,45 @@ public class ProgressStore : MonoBehaviour
         loaded = true;
     }
 
-    void LoadAll()
+    // The file of the progress, without the record's parameters.
+    string FileIdentifier()
     {
-        // Without the item list (or with one that cannot be read) there is
-        // no game to go on with.
         string file = saveIdentifierPrefix;
         int parameters = file.IndexOf('?');
-        if (parameters >= 0)
-            file = file.Substring(0, parameters);
+        return parameters >= 0 ? file.Substring(0, parameters) : file;
+    }
+
+    // Temporaries of saves that a kill or a crash cut short.
+    void RemoveLeftovers()
+    {
         try
         {
-            m_FileFound = SaveData.Exists(file);
+            SaveData.RemoveLeftovers(FileIdentifier());
+        }
+        catch (SaveDataException failed)
+        {
+            Debug.LogError("ProgressStore: " + failed.Message);
+        }
+    }
+
+    bool ProgressFileThere()
+    {
+        try
+        {
+            m_FileFound = SaveData.Exists(FileIdentifier());
         }
         catch (SaveDataException unreadable)
         {
-            LogUnreadable(file, unreadable);
+            Debug.LogError("ProgressStore: cannot read \"" + FileIdentifier() + "\": " + unreadable.Message);
         }
+        return m_FileFound;
+    }
+
+    void LoadAll()
+    {
+        ProgressFileThere();
         List<int> ids;
-        SaveDataException damage;
-        if (!TryLoadList("itemIds", out ids, out damage))
-        {
-            if (damage != null && IsCorrupt(damage))
-            {
-                fileCorrupt = true;
-                Debug.LogError("ProgressStore: \"" + file + "\" is corrupt, starting a new game over it: " + damage.Message);
-            }
-            else
-            {
-                if (damage != null)
-                    LogUnreadable(Identifier("itemIds"), damage);
-                Debug.Log("ProgressStore: no item list saved, starting a new game");
-            }
-            firstRun = true;
-            ResetAll();
-            return;
-        }
-        Debug.Log("ProgressStore: reading the saved values");
+        bool idsRead = TryLoadList("itemIds", out ids);
         firstRun = LoadOr("firstRun", true);
         counter1 = LoadOr("counter1", 1);
         counter2 = LoadOr("counter2", 10);
@@ -170,9 +196,33 @@ public class ProgressStore : MonoBehaviour
         counter3 = LoadOr("counter3", 0);
         option6 = false;
         option7 = false;
-
         bool[] flags;
-        if (TryLoadFlags(out flags))
+        bool flagsRead = TryLoadFlags(out flags);
+        int count, next;
+        bool countRead = TryLoad("itemCount", out count);
+        bool nextRead = TryLoad("nextItemId", out next);
+
+        if (m_ValuesRead == 0)
+        {
+            if (m_FileFound)
+            {
+                fileCorrupt = true;
+                Debug.LogError("ProgressStore: \"" + FileIdentifier() + "\" is corrupt, starting a new game over it" +
+                               (m_FirstFault != null ? ": " + m_FirstFault : ""));
+            }
+            else
+            {
+                Debug.Log("ProgressStore: no progress saved, starting a new game");
+            }
+            firstRun = true;
+            ResetAll();
+            return;
+        }
+        Debug.Log("ProgressStore: reading the saved values");
+        foreach (string unreadable in m_Unreadable)
+            Debug.LogError(unreadable);
+
+        if (flagsRead)
         {
             flagArray = flags;
             flagArrayTrueCount = 0;
@@ -187,21 +237,19 @@ public class ProgressStore : MonoBehaviour
             flagArray = new bool[] { true, true, true };
             flagArrayTrueCount = 3;
         }
-
-        int count, next;
-        if (TryLoad("itemCount", out count) && TryLoad("nextItemId", out next))
+        itemIds = idsRead ? ids : new List<int>();
+        // Without the list the slots are still there: they are taken back.
+        fileCorrupt = !idsRead;
+        itemCount = count;
+        if (!countRead)
         {
-            itemCount = count;
-            nextItemId = next;
-            itemIds = ids;
-            Localization.SwitchLanguage(languageCode);
-            loaded = true;
-            return;
+            itemCount = itemIds.Count;
+            Debug.Log("ProgressStore: the item count is the item list's length, " + itemCount);
         }
-        Debug.Log("ProgressStore: the item counters are not saved, starting a new game");
-        fileCorrupt = m_CorruptSeen;
-        firstRun = true;
-        ResetAll();
+        nextItemId = nextRead ? next : 0;
+        progressRead = true;
+        Localization.SwitchLanguage(languageCode);
+        loaded = true;
     }
 
     string Identifier(string field)
@@ -216,7 +264,7 @@ public class ProgressStore : MonoBehaviour
     }
 
     // False when the value is missing or cannot be read; in a file that is
-    // there, that is logged with the identifier.
+    // there, that is noted with the identifier.
     bool TryLoad<T>(string field, out T value)
     {
         value = default(T);
@@ -226,38 +274,33 @@ public class ProgressStore : MonoBehaviour
             if (!m_FileFound)
                 return false;
             value = SaveData.Load<T>(id);
+            ++m_ValuesRead;
             return true;
         }
         catch (SaveDataException unreadable)
         {
-            LogUnreadable(id, unreadable);
+            NoteUnreadable(id, unreadable);
             return false;
         }
     }
 
-    // The error is handed back, not logged: the caller tells a corrupt file
-    // from a missing or mistyped list.
-    bool TryLoadList(string field, out List<int> value, out SaveDataException damage)
+    bool TryLoadList(string field, out List<int> value)
     {
         value = null;
-        damage = null;
+        string id = Identifier(field);
         try
         {
             if (!m_FileFound)
                 return false;
-            value = SaveData.LoadList<int>(Identifier(field));
+            value = SaveData.LoadList<int>(id);
+            ++m_ValuesRead;
             return true;
         }
         catch (SaveDataException unreadable)
         {
-            damage = unreadable;
+            NoteUnreadable(id, unreadable);
             return false;
         }
-    }
-
-    static bool IsCorrupt(SaveDataException unreadable)
-    {
-        return unreadable.Message.Contains(CorruptRecord);
     }
 
     bool TryLoadFlags(out bool[] value)
@@ -269,19 +312,21 @@ public class ProgressStore : MonoBehaviour
             if (!m_FileFound)
                 return false;
             value = SaveData.LoadArray<bool>(id);
+            ++m_ValuesRead;
             return true;
         }
         catch (SaveDataException unreadable)
         {
-            LogUnreadable(id, unreadable);
+            NoteUnreadable(id, unreadable);
             return false;
         }
     }
 
-    void LogUnreadable(string id, SaveDataException unreadable)
+    void NoteUnreadable(string id, SaveDataException unreadable)
     {
-        m_CorruptSeen |= IsCorrupt(unreadable);
-        Debug.LogError("ProgressStore: cannot read \"" + id + "\", its default is used: " + unreadable.Message);
+        if (m_FirstFault == null)
+            m_FirstFault = unreadable.Message;
+        m_Unreadable.Add("ProgressStore: cannot read \"" + id + "\", its default is used: " + unreadable.Message);
     }
 
     // Asks for a save minSaveInterval seconds from now; a later request
@@ -321,34 +366,52 @@ public class ProgressStore : MonoBehaviour
         Debug.Log("ProgressStore: saving the progress (" + saveIdentifierPrefix + ")");
         try
         {
-            SaveData.Save(firstRun, Identifier("firstRun"));
-            SaveData.Save(counter1, Identifier("counter1"));
-            SaveData.Save(counter2, Identifier("counter2"));
-            SaveData.Save(soundOn, Identifier("soundOn"));
-            SaveData.Save(itemCount, Identifier("itemCount"));
-            SaveData.Save(languageCode, Identifier("languageCode"));
-            SaveData.Save(nextItemId, Identifier("nextItemId"));
-            SaveData.Save(itemIds, Identifier("itemIds"));
-            SaveData.Save(option1, Identifier("option1"));
-            SaveData.Save(option2, Identifier("option2"));
-            SaveData.Save(flagArray, Identifier("flagArray"));
-            SaveData.Save(option3, Identifier("option3"));
-            SaveData.Save(counter3, Identifier("counter3"));
-            SaveData.Save(option4, Identifier("option4"));
-            SaveData.Save(option5, Identifier("option5"));
-            SaveData.Save(counter4, Identifier("counter4"));
-            SaveData.Save(counter5, Identifier("counter5"));
-            SaveData.Save(option6, Identifier("option6"));
-            SaveData.Save(option7, Identifier("option7"));
+            SaveBatch batch = new SaveBatch();
+            batch.Add(firstRun, Identifier("firstRun"));
+            batch.Add(counter1, Identifier("counter1"));
+            batch.Add(counter2, Identifier("counter2"));
+            batch.Add(soundOn, Identifier("soundOn"));
+            batch.Add(itemCount, Identifier("itemCount"));
+            batch.Add(languageCode, Identifier("languageCode"));
+            batch.Add(nextItemId, Identifier("nextItemId"));
+            batch.Add(itemIds, Identifier("itemIds"));
+            batch.Add(option1, Identifier("option1"));
+            batch.Add(option2, Identifier("option2"));
+            batch.Add(flagArray, Identifier("flagArray"));
+            batch.Add(option3, Identifier("option3"));
+            batch.Add(counter3, Identifier("counter3"));
+            batch.Add(option4, Identifier("option4"));
+            batch.Add(option5, Identifier("option5"));
+            batch.Add(counter4, Identifier("counter4"));
+            batch.Add(counter5, Identifier("counter5"));
+            batch.Add(option6, Identifier("option6"));
+            batch.Add(option7, Identifier("option7"));
+            SaveData.Save(batch);
         }
         catch (SaveDataException failed)
         {
-            // The file keeps what the failed write did not replace; the next
-            // request tries again.
-            Debug.LogError("ProgressStore: the save failed: " + failed.Message);
+            // The file stays as it was.
+            savePending = true;
+            Debug.LogError("ProgressStore: the save failed, it is tried again at the next save point: " +
+                           failed.Message);
             return;
         }
+        savePending = false;
         lastSaveTime = Time.time;
+    }
+
+    // Save points of a save that failed: the application leaving the
+    // foreground, and quitting.
+    void OnApplicationPause(bool paused)
+    {
+        if (paused && savePending)
+            SaveAll();
+    }
+
+    void OnApplicationQuit()
+    {
+        if (savePending)
+            SaveAll();
     }
 
     // Reserves a free item id and adds it to itemIds.

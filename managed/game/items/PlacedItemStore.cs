@@ -20,6 +20,12 @@ public class PlacedItemStore : MonoBehaviour
     // Set once the restore (or the first run's clean-up) is over.
     public bool restoreDone;
 
+    // Slot saves that failed wait, encoded, for the next save, the
+    // application's pause or its quit; a later save of a slot goes after
+    // its waiting one.
+    readonly List<SaveBatch> m_Pending = new List<SaveBatch>();
+    readonly List<string> m_PendingSlots = new List<string>();
+
     const float RestoreDelay = 1.5f;
     const float SlotDelay = 1.0f;
     const float BalanceDelay = 5.0f;
@@ -52,14 +58,14 @@ public class PlacedItemStore : MonoBehaviour
             Debug.LogError("PlacedItemStore: no " + GameNames.Objects.ProgressStore + " found, nothing restored");
             return;
         }
-        if (progress.firstRun && progress.fileCorrupt)
+        if (progress.fileCorrupt)
         {
             // The ids went with the progress file, the items' own slots did
             // not: they are taken back and checked as any restore checks them.
             KeepSlots();
             StartCoroutine(Restore());
         }
-        else if (progress.firstRun)
+        else if (progress.firstRun && !progress.progressRead)
         {
             DeleteAllSlots();
             restoreDone = true;
@@ -76,24 +82,69 @@ public class PlacedItemStore : MonoBehaviour
         return GameNames.Identifiers.Slot + itemId;
     }
 
+    // The six values in one write of the slot's file: a kill leaves the
+    // slot as it was or whole.
     public void SaveItem(GameObject item, Texture2D texture)
     {
         Debug.Log("PlacedItemStore: saving an item");
         PlacedItem placed = item.GetComponent<PlacedItem>();
         string slot = SlotIdentifier(placed.itemId);
-        SaveData.Save(texture, slot + GameNames.Identifiers.SlotTexture);
-        SaveData.Save(placed.partA.transform.localScale, slot + GameNames.Identifiers.SlotScaleA);
-        SaveData.Save(placed.partB.transform.localScale, slot + GameNames.Identifiers.SlotScaleB);
-        SaveData.Save(placed.partC.transform.localScale, slot + GameNames.Identifiers.SlotScaleC);
-        SaveData.Save(placed.partA.transform.localEulerAngles, slot + GameNames.Identifiers.SlotRotation);
-        SaveData.Save(placed.state.selected, slot + GameNames.Identifiers.SlotState);
-        Debug.Log("PlacedItemStore: saved " + slot);
+        SaveBatch batch = new SaveBatch();
+        batch.Add(texture, slot + GameNames.Identifiers.SlotTexture);
+        batch.Add(placed.partA.transform.localScale, slot + GameNames.Identifiers.SlotScaleA);
+        batch.Add(placed.partB.transform.localScale, slot + GameNames.Identifiers.SlotScaleB);
+        batch.Add(placed.partC.transform.localScale, slot + GameNames.Identifiers.SlotScaleC);
+        batch.Add(placed.partA.transform.localEulerAngles, slot + GameNames.Identifiers.SlotRotation);
+        batch.Add(placed.state.selected, slot + GameNames.Identifiers.SlotState);
+        if (Write(slot, batch))
+            Debug.Log("PlacedItemStore: saved " + slot);
     }
 
     public void SaveItemRotation(PlacedItem item)
     {
-        SaveData.Save(item.partA.transform.localEulerAngles,
-                      SlotIdentifier(item.itemId) + GameNames.Identifiers.SlotRotation);
+        string slot = SlotIdentifier(item.itemId);
+        SaveBatch batch = new SaveBatch();
+        batch.Add(item.partA.transform.localEulerAngles, slot + GameNames.Identifiers.SlotRotation);
+        Write(slot, batch);
+    }
+
+    bool Write(string slot, SaveBatch batch)
+    {
+        m_Pending.Add(batch);
+        m_PendingSlots.Add(slot);
+        return WritePending() == 0;
+    }
+
+    // The number of saves still waiting.
+    int WritePending()
+    {
+        while (m_Pending.Count > 0)
+        {
+            try
+            {
+                SaveData.Save(m_Pending[0]);
+            }
+            catch (SaveDataException failed)
+            {
+                Debug.LogError("PlacedItemStore: saving " + m_PendingSlots[0] +
+                               " failed, it is tried again at the next save point: " + failed.Message);
+                return m_Pending.Count;
+            }
+            m_Pending.RemoveAt(0);
+            m_PendingSlots.RemoveAt(0);
+        }
+        return 0;
+    }
+
+    void OnApplicationPause(bool paused)
+    {
+        if (paused)
+            WritePending();
+    }
+
+    void OnApplicationQuit()
+    {
+        WritePending();
     }
 
     public void DeleteItem(GameObject item)
@@ -101,6 +152,14 @@ public class PlacedItemStore : MonoBehaviour
         PlacedItem placed = item.GetComponent<PlacedItem>();
         progress.itemIds.Remove(placed.itemId);
         string slot = SlotIdentifier(placed.itemId);
+        for (int i = m_Pending.Count - 1; i >= 0; --i)
+        {
+            if (m_PendingSlots[i] == slot)
+            {
+                m_Pending.RemoveAt(i);
+                m_PendingSlots.RemoveAt(i);
+            }
+        }
         if (SaveData.Exists(slot + GameNames.Identifiers.SlotScaleA))
             SaveData.Delete(slot);
         else

@@ -31,6 +31,76 @@ namespace OrrexSaveData
             }
         }
 
+        // Whether the payload [payload, end) holds a value of one of the
+        // game's types that ends before the byte ahead of the end marker:
+        // the record's length is longer than its value, as when a damaged
+        // length swallows the records after it. A value that cannot be read
+        // whole, or of another type, is left for the load to judge.
+        internal static bool IsOverlong(byte[] bytes, int payload, int end)
+        {
+            ByteReader reader = new ByteReader(bytes, payload, end);
+            try
+            {
+                byte kind = TypeKeys.None;
+                byte header;
+                while (true)
+                {
+                    header = reader.ReadByte("type header");
+                    if (header == TypeKeys.Enciphered || header > TypeKeys.LastCollection)
+                        return false;
+                    if (header == TypeKeys.EndMarker)
+                        continue;
+                    if (header < TypeKeys.Array)
+                        break;
+                    kind = header;
+                    if (kind == TypeKeys.List)
+                        reader.ReadByte("list's element key");
+                }
+                if (!SkipValue(ref reader, kind, header))
+                    return false;
+                return reader.remaining > 1;
+            }
+            catch (SaveFormatException)
+            {
+                return false;
+            }
+        }
+
+        // Past one value; false for a type whose size is not known here. A
+        // texture's record may hold more properties than its count says.
+        private static bool SkipValue(ref ByteReader reader, byte kind, byte typeKey)
+        {
+            if (kind == TypeKeys.Array && typeKey == TypeKeys.Bool)
+            {
+                reader.ReadBytes(reader.ReadCount("array's element count", 1), "array elements");
+                return true;
+            }
+            if (kind == TypeKeys.List && typeKey == TypeKeys.Int32)
+            {
+                reader.ReadBytes(reader.ReadCount("list's element count", 4) * 4, "list elements");
+                return true;
+            }
+            if (kind != TypeKeys.None)
+                return false;
+            switch (typeKey)
+            {
+                case TypeKeys.Bool:
+                    reader.ReadByte("bool");
+                    return true;
+                case TypeKeys.Int32:
+                    reader.ReadInt32("int32");
+                    return true;
+                case TypeKeys.String:
+                    reader.ReadString("string");
+                    return true;
+                case TypeKeys.Vector3:
+                    reader.ReadBytes(12, "Vector3");
+                    return true;
+                default:
+                    return false;
+            }
+        }
+
         private static StoredType ReadHeader(SaveIdentifier id, ref ByteReader reader)
         {
             byte kind = TypeKeys.None;

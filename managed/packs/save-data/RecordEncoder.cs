@@ -17,6 +17,52 @@ namespace OrrexSaveData
             return record;
         }
 
+        // The payload of any value Save takes: a boxed bool, int, string or
+        // Vector3, a Texture2D, a bool array or an int32 list. A null (or
+        // destroyed) value, or one of a type with no key, raises.
+        internal static ByteWriter Payload(SaveIdentifier id, object value)
+        {
+            if (value == null)
+                throw NullValue(id);
+            bool[] array = value as bool[];
+            if (array != null)
+                return BoolArray(array);
+            List<int> list = value as List<int>;
+            if (list != null)
+                return IntList(list);
+            if (value is Texture2D)
+                return EncodeTexture(id, (Texture2D)value);
+            ByteWriter payload;
+            if (!TrySingle(value, out payload))
+                throw new SaveDataException(id.file, id.tag, StoredType.NoKey(value.GetType()));
+            return payload;
+        }
+
+        internal static SaveDataException NullValue(SaveIdentifier id)
+        {
+            return new SaveDataException(id.file, id.tag, "null value");
+        }
+
+        private static ByteWriter EncodeTexture(SaveIdentifier id, Texture2D texture)
+        {
+            // A destroyed texture compares equal to null.
+            if (texture == null)
+                throw NullValue(id);
+            byte[] png;
+            try
+            {
+                png = texture.EncodeToPNG();
+            }
+            catch (OrrexException refused)
+            {
+                throw new SaveDataException(id.file, id.tag, "the texture cannot be encoded as PNG: " + refused.Message,
+                                            refused);
+            }
+            if (png == null)
+                throw new SaveDataException(id.file, id.tag, "the texture cannot be encoded as PNG");
+            return Texture(texture, png);
+        }
+
         // The payload of a single value of one of the game's types; false
         // for a value of a type with no key.
         internal static bool TrySingle(object value, out ByteWriter payload)

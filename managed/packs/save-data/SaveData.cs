@@ -15,12 +15,14 @@ namespace OrrexSaveData
     // Every failure raises SaveDataException naming the file, the tag and
     // the reason; nothing else is raised, whatever the file holds. A save
     // builds the whole new file (the other records unchanged, then the new
-    // one) and replaces the old one in one step, so a failed save leaves
-    // the old file as it was. A record that runs past the end of the file
-    // (a truncated save) and everything after it are unreadable: Exists
-    // answers false for their tags and Load raises "corrupt record"; a save
-    // into such a file keeps the readable records and drops the rest, with
-    // a warning. Main thread only: a value is readable right after its save.
+    // ones) and replaces the old one in one crash-safe step, so a kill or a
+    // failed save leaves the old file as it was; a SaveBatch puts many
+    // values into that one step. Damaged bytes (a changed length or tag, a
+    // truncated save) cost the records they touch: the records after them
+    // still read (SaveFileIndex), Exists answers false for the damaged ones
+    // and Load raises "corrupt record"; a save into such a file keeps the
+    // readable records and drops the rest, with a warning. Main thread
+    // only: a value is readable right after its save.
     public static class SaveData
     {
         // Without tag: the file exists. With tag: the file exists and holds a
@@ -39,46 +41,59 @@ namespace OrrexSaveData
         // null (or destroyed) value raises before anything is written.
         public static void Save(object value, string identifier)
         {
-            SaveIdentifier id = SaveIdentifier.Resolve(identifier);
-            if (value == null)
-                throw NullValue(id);
-            bool[] array = value as bool[];
-            if (array != null)
-            {
-                Write(id, RecordEncoder.BoolArray(array));
-                return;
-            }
-            List<int> list = value as List<int>;
-            if (list != null)
-            {
-                Write(id, RecordEncoder.IntList(list));
-                return;
-            }
-            if (value is Texture2D)
-            {
-                Write(id, EncodeTexture(id, (Texture2D)value));
-                return;
-            }
-            ByteWriter payload;
-            if (!RecordEncoder.TrySingle(value, out payload))
-                throw new SaveDataException(id.file, id.tag, StoredType.NoKey(value.GetType()));
-            Write(id, payload);
+            SaveBatch batch = new SaveBatch();
+            batch.Add(value, identifier);
+            Save(batch);
         }
 
         public static void Save(bool[] array, string identifier)
         {
-            SaveIdentifier id = SaveIdentifier.Resolve(identifier);
-            if (array == null)
-                throw NullValue(id);
-            Write(id, RecordEncoder.BoolArray(array));
+            SaveBatch batch = new SaveBatch();
+            batch.Add(array, identifier);
+            Save(batch);
         }
 
         public static void Save(List<int> list, string identifier)
         {
+            SaveBatch batch = new SaveBatch();
+            batch.Add(list, identifier);
+            Save(batch);
+        }
+
+        // Every value of the batch, each file it addresses written once, in
+        // the order the batch first names them. A failure raises for the
+        // file that failed; files written before it keep their new bytes.
+        public static void Save(SaveBatch batch)
+        {
+            if (batch == null)
+                throw new SaveDataException("", null, "no batch");
+            List<string> files = new List<string>();
+            foreach (SaveBatch.Entry entry in batch.entries)
+            {
+                if (!files.Contains(entry.id.file))
+                    files.Add(entry.id.file);
+            }
+            foreach (string file in files)
+                WriteRecords(file, batch.entries);
+        }
+
+        // Removes, from the folder of the identifier's file, the temporaries
+        // of every file there that writes cut short left behind: those of
+        // processes that have ended. A missing folder has none.
+        public static void RemoveLeftovers(string identifier)
+        {
             SaveIdentifier id = SaveIdentifier.Resolve(identifier);
-            if (list == null)
-                throw NullValue(id);
-            Write(id, RecordEncoder.IntList(list));
+            try
+            {
+                SaveFileSystem.current.RemoveAbandonedTemporaries(Path.GetDirectoryName(id.file), "");
+            }
+            catch (Exception fault)
+            {
+                if (!IsFileFault(fault))
+                    throw;
+                throw new SaveDataException(id.file, id.tag, "removing left-over temporaries failed: " + fault.Message,
+                                            fault);
+            }
         }
 
         // T: bool, int, string, Vector3 or Texture2D (a new texture each load).
@@ -132,27 +147,7 @@ namespace OrrexSaveData
             SaveFileIndex index = ReadIndex(id, false);
             if (index == null || index.Find(id.tag) < 0)
                 return;
-            Replace(id, index, index.Rewrite(id.tag, null));
-        }
-
-        private static ByteWriter EncodeTexture(SaveIdentifier id, Texture2D texture)
-        {
-            // A destroyed texture compares equal to null.
-            if (texture == null)
-                throw NullValue(id);
-            byte[] png;
-            try
-            {
-                png = texture.EncodeToPNG();
-            }
-            catch (OrrexException refused)
-            {
-                throw new SaveDataException(id.file, id.tag, "the texture cannot be encoded as PNG: " + refused.Message,
-                                            refused);
-            }
-            if (png == null)
-                throw new SaveDataException(id.file, id.tag, "the texture cannot be encoded as PNG");
-            return RecordEncoder.Texture(texture, png);
+            Replace(id, index, index.Rewrite(id.tag));
         }
 
         private static object Read(SaveIdentifier id, StoredType requested)
@@ -166,16 +161,60 @@ namespace OrrexSaveData
             throw new SaveDataException(id.file, id.tag, "missing record");
         }
 
-        // The new record after the file's other records (with a tag), or
-        // alone (without).
-        private static void Write(SaveIdentifier id, ByteWriter payload)
+        // The batch's records of one file over its readable old records, as
+        // saves one by one leave them: a record with a tag replaces the old
+        // records of that tag and goes after the rest; one without a tag
+        // replaces the whole file.
+        private static void WriteRecords(string file, List<SaveBatch.Entry> entries)
         {
-            ByteWriter record = RecordEncoder.Record(id.recordTag, payload);
-            SaveFileIndex index = id.hasTag ? ReadIndex(id, false) : null;
-            if (index == null)
-                Replace(id, null, record);
-            else
-                Replace(id, index, index.Rewrite(id.tag, record));
+            SaveIdentifier target = null;
+            SaveFileIndex old = null;
+            List<Segment> records = new List<Segment>();
+            foreach (SaveBatch.Entry entry in entries)
+            {
+                if (entry.id.file != file)
+                    continue;
+                if (target == null && entry.id.hasTag)
+                {
+                    old = ReadIndex(entry.id, false);
+                    if (old != null)
+                    {
+                        foreach (SaveFileIndex.Record record in old.records)
+                            records.Add(new Segment(record.tag, old.bytes, record.start, record.end - record.start));
+                    }
+                }
+                target = entry.id;
+                if (!entry.id.hasTag)
+                {
+                    records.Clear();
+                    old = null;
+                }
+                records.RemoveAll(record => record.tag == entry.id.recordTag);
+                records.Add(new Segment(entry.id.recordTag, entry.record.buffer, 0, entry.record.length));
+            }
+            int length = 0;
+            foreach (Segment record in records)
+                length += record.count;
+            ByteWriter bytes = new ByteWriter(length);
+            foreach (Segment record in records)
+                bytes.WriteBytes(record.bytes, record.start, record.count);
+            Replace(target, old, bytes);
+        }
+
+        private struct Segment
+        {
+            internal readonly string tag;
+            internal readonly byte[] bytes;
+            internal readonly int start;
+            internal readonly int count;
+
+            internal Segment(string tag, byte[] bytes, int start, int count)
+            {
+                this.tag = tag;
+                this.bytes = bytes;
+                this.start = start;
+                this.count = count;
+            }
         }
 
         private static void Replace(SaveIdentifier id, SaveFileIndex old, ByteWriter file)
@@ -191,8 +230,8 @@ namespace OrrexSaveData
                 throw new SaveDataException(id.file, id.tag, "write failed: " + fault.Message, fault);
             }
             if (old != null && old.fault != null)
-                Debug.LogWarning("Save data \"" + id.file + "\": dropped " + (old.bytes.Length - old.readableEnd) +
-                                 " unreadable bytes at its end (" + old.fault + ")");
+                Debug.LogWarning("Save data \"" + id.file + "\": dropped " + old.unreadableBytes +
+                                 " unreadable bytes (" + old.fault + ")");
         }
 
         // The file's records; null for a missing file unless required.
@@ -217,11 +256,6 @@ namespace OrrexSaveData
                 throw new SaveDataException(id.file, id.tag, "read failed: " + fault.Message, fault);
             }
             return new SaveFileIndex(bytes);
-        }
-
-        private static SaveDataException NullValue(SaveIdentifier id)
-        {
-            return new SaveDataException(id.file, id.tag, "null value");
         }
 
         // What the file system raises for a file it cannot read or write.

@@ -1,6 +1,7 @@
 using System;
 using System.Diagnostics;
 using System.IO;
+using System.Runtime.InteropServices;
 
 namespace OrrexSaveData
 {
@@ -11,6 +12,20 @@ namespace OrrexSaveData
         internal static SaveFileSystem current = new SaveFileSystem();
 
         private static readonly string s_TemporarySuffix = ".tmp." + Process.GetCurrentProcess().Id;
+        private const string TemporaryMark = ".tmp.";
+        private const int ReadOnly = 0;
+        // EINVAL: the file system syncs no folders.
+        private const int InvalidArgument = 22;
+        private static bool s_NoFolderSync;
+
+        [DllImport("__Internal", SetLastError = true)]
+        private static extern int open(string path, int flags);
+
+        [DllImport("__Internal", SetLastError = true)]
+        private static extern int fsync(int descriptor);
+
+        [DllImport("__Internal")]
+        private static extern int close(int descriptor);
 
         internal virtual bool FileExists(string path)
         {
@@ -61,13 +76,43 @@ namespace OrrexSaveData
             return Directory.GetFiles(folder, pattern);
         }
 
+        // The folder's entries onto the disk, so that a rename into it lasts.
+        // Where the platform offers no such call (or the file system takes
+        // none), nothing is done; any other refusal raises.
+        internal virtual void SyncFolder(string folder)
+        {
+            if (s_NoFolderSync)
+                return;
+            int descriptor;
+            try
+            {
+                descriptor = open(folder, ReadOnly);
+            }
+            catch (Exception missing)
+            {
+                if (!(missing is EntryPointNotFoundException || missing is DllNotFoundException))
+                    throw;
+                s_NoFolderSync = true;
+                return;
+            }
+            if (descriptor < 0)
+                throw new IOException("the folder \"" + folder + "\" cannot be opened to sync it (error " +
+                                      Marshal.GetLastWin32Error() + ")");
+            int synced = fsync(descriptor);
+            int error = Marshal.GetLastWin32Error();
+            close(descriptor);
+            if (synced != 0 && error != InvalidArgument)
+                throw new IOException("the folder \"" + folder + "\" cannot be synced (error " + error + ")");
+        }
+
         // bytes [0, count) as the file's whole new content. A kill, a crash
         // or a full disk at any moment leaves either the previous file or
         // the new one: the bytes go to "<name>.tmp.<process ID>" in the same
         // folder (made if missing), which is synced and renamed over the
-        // name. On failure the temporary is removed, the previous file stays
-        // as it was and the exception goes on. Temporaries that ended
-        // processes left beside the name are removed first.
+        // name, and then the folder is synced. On failure the temporary is
+        // removed, the previous file stays as it was (unless only the
+        // folder's sync failed) and the exception goes on. Temporaries that
+        // ended processes left beside the name are removed first.
         internal void WriteCrashSafe(string target, byte[] bytes, int count)
         {
             string folder = Path.GetDirectoryName(target);
@@ -82,6 +127,7 @@ namespace OrrexSaveData
                     SyncFile(stream);
                 }
                 Rename(temporary, target);
+                SyncFolder(folder);
             }
             catch (Exception)
             {
@@ -97,15 +143,20 @@ namespace OrrexSaveData
             }
         }
 
-        private void RemoveAbandonedTemporaries(string folder, string name)
+        // "<name>.tmp.<process ID>" files in the folder whose process has
+        // ended; with name "", those of every file. A missing folder has none.
+        internal void RemoveAbandonedTemporaries(string folder, string name)
         {
-            string prefix = name + ".tmp.";
-            foreach (string path in FilesBeside(folder, prefix + "*"))
+            if (!Directory.Exists(folder))
+                return;
+            foreach (string path in FilesBeside(folder, name + "*" + TemporaryMark + "*"))
             {
                 string file = Path.GetFileName(path);
+                int mark = file.LastIndexOf(TemporaryMark, StringComparison.Ordinal);
                 int processID;
-                if (!file.StartsWith(prefix, StringComparison.Ordinal) ||
-                    !int.TryParse(file.Substring(prefix.Length), out processID) || !HasEnded(processID))
+                if (mark < 0 || (name.Length > 0 && mark != name.Length) ||
+                    !file.StartsWith(name, StringComparison.Ordinal) ||
+                    !int.TryParse(file.Substring(mark + TemporaryMark.Length), out processID) || !HasEnded(processID))
                     continue;
                 DeleteFile(path);
             }

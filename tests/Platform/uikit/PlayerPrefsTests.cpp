@@ -234,49 +234,81 @@ TEST_F(PlayerPrefsTest, TextThatIsNotUTF8CountsAsEmpty)
     EXPECT_EQ(5, PlayerPrefs::GetInt("other\xFF"));
 }
 
-TEST_F(PlayerPrefsTest, DamagedFileIsReportedOnceAndReadAsEmpty)
+// A damaged file keeps the entries that still read, in order up to the
+// first that does not, says so once, and is written whole at the next sync.
+TEST_F(PlayerPrefsTest, DamagedFileKeepsWhatReadsIsReportedOnceAndIsRewrittenAtTheNextSync)
 {
     PlayerPrefs::SetInt("level", 12);
     PlayerPrefs::SetString("name", "player one");
     PlayerPrefs::Sync();
     const std::string good = StoreBytes();
-    ASSERT_GT(good.size(), 20u);
-    std::string flipped = good;
-    flipped[good.size() / 2] ^= 0x20;
+    // "OPRF", version, count; "level" (19 bytes), "name" (23 bytes); checksum.
+    ASSERT_EQ(58u, good.size());
+    std::string flippedName = good;
+    flippedName[50] ^= 0x01;
+    std::string badEntryType = good.substr(0, 31) + 'z' + good.substr(32, 22);
 
     struct Case
     {
         const char* name;
         std::string bytes;
+        int level;
+        const char* text;
     };
     const Case cases[] = {
-        {"cut after the header", good.substr(0, 12)},
-        {"cut inside an entry", good.substr(0, good.size() - 7)},
-        {"cut before the checksum", good.substr(0, good.size() - 4)},
-        {"one byte too many", good + '\0'},
-        {"one bit changed", flipped},
-        {"garbage", std::string("not a preferences file at all\n")},
-        {"empty", std::string()},
-        {"count beyond the data", WithChecksum(std::string("OPRF\x01\0\0\0\xFF\xFF\xFF\x7F", 12))},
-        {"unknown version", WithChecksum(std::string("OPRF\x03\0\0\0\0\0\0\0", 12))},
+        {"cut after the header", good.substr(0, 12), -1, "none"},
+        {"cut inside an entry", good.substr(0, good.size() - 7), 12, "none"},
+        {"cut before the checksum", good.substr(0, good.size() - 4), 12, "player one"},
+        {"one byte too many", good + '\0', 12, "player one"},
+        {"one bit changed in a value", flippedName, 12, "player!one"},
+        {"an unknown entry type under a right checksum", WithChecksum(badEntryType), 12, "none"},
+        {"garbage", std::string("not a preferences file at all\n"), -1, "none"},
+        {"empty", std::string(), -1, "none"},
+        {"count beyond the data", WithChecksum(std::string("OPRF\x01\0\0\0\xFF\xFF\xFF\x7F", 12)), -1, "none"},
+        {"unknown version", WithChecksum(std::string("OPRF\x03\0\0\0\0\0\0\0", 12)), -1, "none"},
         {"string array count beyond the data",
-         WithChecksum(std::string("OPRF\x02\0\0\0\x01\0\0\0a\x01\0\0\0k\xFF\xFF\xFF\x7F", 22))},
+         WithChecksum(std::string("OPRF\x02\0\0\0\x01\0\0\0a\x01\0\0\0k\xFF\xFF\xFF\x7F", 22)), -1, "none"},
         {"number of no C type",
-         WithChecksum(std::string("OPRF\x02\0\0\0\x01\0\0\0n\x01\0\0\0kz\0\0\0\0\0\0\0\0", 27))},
+         WithChecksum(std::string("OPRF\x02\0\0\0\x01\0\0\0n\x01\0\0\0kz\0\0\0\0\0\0\0\0", 27)), -1, "none"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         WriteStore(c.bytes);
         PlayerPrefs::Reload();
+        {
+            LogCapture log;
+            EXPECT_EQ(c.level, PlayerPrefs::GetInt("level", -1));
+            EXPECT_EQ(c.text, PlayerPrefs::GetString("name", "none"));
+            EXPECT_EQ(1u, log.Count());
+            EXPECT_EQ(1u, log.CountContaining("player preferences file"));
+            EXPECT_EQ(1u, log.CountContaining(PlayerPrefs::GetStorePath()));
+            // Written whole with nothing changed, and then read without a word.
+            EXPECT_TRUE(PlayerPrefs::Sync());
+        }
+        PlayerPrefs::Reload();
         LogCapture log;
-        EXPECT_EQ(-1, PlayerPrefs::GetInt("level", -1));
-        EXPECT_EQ("none", PlayerPrefs::GetString("name", "none"));
-        PlayerPrefs::SetInt("other", 1);
-        EXPECT_EQ(1u, log.Count());
-        EXPECT_EQ(1u, log.CountContaining("player preferences file"));
-        EXPECT_EQ(1u, log.CountContaining(PlayerPrefs::GetStorePath()));
+        EXPECT_EQ(c.level, PlayerPrefs::GetInt("level", -1));
+        EXPECT_EQ(c.text, PlayerPrefs::GetString("name", "none"));
+        EXPECT_EQ(0u, log.Count());
     }
+}
+
+// A folder where the file goes: said once, every sync fails, the values
+// last the run.
+TEST_F(PlayerPrefsTest, AFolderInPlaceOfTheFileIsReportedOnceAndTheValuesLastTheRun)
+{
+    ASSERT_TRUE(CreateDirectoryRecursive(PlayerPrefs::GetStorePath()));
+    LogCapture log;
+    EXPECT_EQ(-1, PlayerPrefs::GetInt("level", -1));
+    PlayerPrefs::SetInt("level", 2);
+    EXPECT_FALSE(PlayerPrefs::Sync());
+    PlayerPrefs::SetInt("level", 3);
+    EXPECT_FALSE(PlayerPrefs::Sync());
+    EXPECT_EQ(3, PlayerPrefs::GetInt("level", -1));
+    EXPECT_EQ(1u, log.Count());
+    EXPECT_EQ(1u, log.CountContaining("is a folder"));
+    EXPECT_TRUE(DirectoryExists(PlayerPrefs::GetStorePath()));
 }
 
 TEST_F(PlayerPrefsTest, FailedWriteLeavesThePreviousFileIntact)

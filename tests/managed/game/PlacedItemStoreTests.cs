@@ -219,5 +219,38 @@ namespace GameItemsTests
             ItemScene.ClearPlacedItems();
             Slots.Clear();
         }
+
+        // A slot save that cannot write (a folder where its temporary goes)
+        // is logged each time, keeps the old file, and waits for the quit.
+        [Test]
+        public static void AFailedSlotSaveWaitsForTheNextSavePoint()
+        {
+            ItemScene.Begin();
+            Slots.Write(3);
+            ItemScene.Stored(3);
+            Restore();
+            PlacedItem item = ItemScene.PlacedItems()[0];
+            byte[] before = File.ReadAllBytes(Slots.FilePath(3));
+            string obstacle = Slots.FilePath(3) + ".tmp." + System.Diagnostics.Process.GetCurrentProcess().Id;
+            Directory.CreateDirectory(obstacle);
+            NativeFixtures.BeginLogCapture();
+            item.partA.transform.localEulerAngles = new Vector3(0f, 0f, 40f);
+            ItemScene.Store.SaveItemRotation(item);
+            item.partA.transform.localEulerAngles = new Vector3(0f, 0f, 75f);
+            ItemScene.Store.SaveItemRotation(item);
+            string[] logged = NativeFixtures.EndLogCapture();
+            Assert.AreEqual(2, Logs.Errors(logged, "PlacedItemStore: saving slot3 failed"), Logs.Joined(logged));
+            Assert.AreEqual(ProgressFile.Hex(before), ProgressFile.Hex(File.ReadAllBytes(Slots.FilePath(3))), "the old slot");
+
+            Directory.Delete(obstacle);
+            NativeFixtures.BeginLogCapture();
+            ItemScene.Store.gameObject.SendMessage("OnApplicationQuit");
+            logged = NativeFixtures.EndLogCapture();
+            Assert.AreEqual(0, Logs.Errors(logged, "failed"), Logs.Joined(logged));
+            Assert.AreEqual(75f, Mathf.Round(OrrexSaveData.SaveData.Load<Vector3>("slot3" + GameNames.Identifiers.SlotRotation).z),
+                            "the last rotation stored at quit");
+            ItemScene.ClearPlacedItems();
+            Slots.Clear();
+        }
     }
 }

@@ -130,27 +130,41 @@ namespace GameProgressTests
             }
         }
 
+        // A missing item value costs that value alone: the list's loss is
+        // marked for the slots to be taken back, the count follows the list.
         [Test]
-        public static void MissingItemValuesStartANewGameThatIsSaved()
+        public static void AMissingItemValueTakesItsDefaultAndTheRestIsKept()
         {
-            foreach (string missing in new[] { "itemIds", "nextItemId", "itemCount" })
+            var cases = new[] {
+                new { missing = "itemIds", ids = "", count = 2, next = 7, idsLost = true },
+                new { missing = "nextItemId", ids = "3 6", count = 2, next = 0, idsLost = false },
+                new { missing = "itemCount", ids = "3 6", count = 2, next = 7, idsLost = false },
+            };
+            foreach (var c in cases)
             {
                 using (StoreFixture fixture = new StoreFixture(true))
                 {
                     WriteChangedProgress(fixture);
-                    SaveData.Delete(fixture.Prefix + missing);
+                    // One count more than the list, so that the list's length shows.
+                    SaveData.Save(c.missing == "itemCount" ? 9 : 2, fixture.Prefix + "itemCount");
+                    SaveData.Delete(fixture.Prefix + c.missing);
                     NativeFixtures.BeginLogCapture();
                     ProgressStore store = fixture.Start(true);
-                    Assert.IsTrue(store.loaded && store.firstRun, missing + ": a new game");
-                    Assert.AreEqual(1, store.counter1, missing + ": the defaults");
-                    Assert.AreEqual(0, store.itemIds.Count, missing + ": no items");
-                    Assert.IsTrue(store.soundOn, missing + ": sound on again");
-                    PlaySeconds(3.2f);
                     string[] logged = NativeFixtures.EndLogCapture();
-                    Assert.AreEqual(1, Logs.Count(logged, fixture.Saving), missing + ": saved once saving is on");
+                    Assert.IsTrue(store.loaded && !store.firstRun && store.progressRead, c.missing + ": no new game");
+                    Assert.AreEqual(4, store.counter1, c.missing + ": the rest as saved");
+                    Assert.IsFalse(store.soundOn, c.missing + ": sound still off");
+                    Assert.AreEqual(c.ids, string.Join(" ", store.itemIds.ConvertAll(i => i.ToString()).ToArray()),
+                                    c.missing + ": the ids");
+                    Assert.AreEqual(c.count, store.itemCount, c.missing + ": the count");
+                    Assert.AreEqual(c.next, store.nextItemId, c.missing + ": the next id");
+                    Assert.AreEqual(c.idsLost, store.fileCorrupt, c.missing + ": the slots taken back");
+                    Assert.AreEqual(1, Logs.Errors(logged, "ProgressStore: cannot read"), Logs.Joined(logged));
+                    Assert.AreEqual(1, Logs.Errors(logged, fixture.Prefix + c.missing), Logs.Joined(logged));
+                    store.RequestSave();
+                    PlaySeconds(3.2f);
                     byte[] bytes = File.ReadAllBytes(fixture.FilePath);
-                    Assert.AreEqual(ProgressFile.AllTags, ProgressFile.Tags(bytes), missing + ": complete again");
-                    Assert.AreEqual("52 02 02 00 00 00 00 7B", ProgressFile.Payload(bytes, "itemIds"), missing);
+                    Assert.AreEqual(ProgressFile.AllTags, ProgressFile.Tags(bytes), c.missing + ": complete again");
                 }
             }
         }
@@ -251,6 +265,42 @@ namespace GameProgressTests
                 store.RequestSave();
                 PlaySeconds(3.2f);
                 Assert.AreEqual(ProgressFile.AllTags, ProgressFile.Tags(File.ReadAllBytes(fixture.FilePath)), "saved");
+            }
+        }
+
+        // A save that cannot write waits for the next save point: each try is
+        // logged, and the first that can write saves without a new request.
+        [Test]
+        public static void AFailedSaveIsTriedAgainAtThePauseAndAtQuitAndLoggedEachTime()
+        {
+            using (StoreFixture fixture = new StoreFixture(true))
+            {
+                // A file where the store's folder goes refuses the write, as
+                // a read-only folder or a full disk does.
+                Directory.CreateDirectory(Path.GetDirectoryName(fixture.FullFolder));
+                File.WriteAllText(fixture.FullFolder, "in the way");
+                NativeFixtures.BeginLogCapture();
+                ProgressStore store = fixture.Start(false);
+                PlaySeconds(3.2f);
+                Assert.IsTrue(store.savePending, "the new game's save failed");
+                store.gameObject.SendMessage("OnApplicationPause", true);
+                store.gameObject.SendMessage("OnApplicationPause", false);
+                string[] logged = NativeFixtures.EndLogCapture();
+                Assert.AreEqual(2, Logs.Errors(logged, "ProgressStore: the save failed"), Logs.Joined(logged));
+                Assert.AreEqual(2, Logs.Count(logged, fixture.Saving), "tried at the request and at the pause only");
+
+                File.Delete(fixture.FullFolder);
+                NativeFixtures.BeginLogCapture();
+                store.gameObject.SendMessage("OnApplicationQuit");
+                logged = NativeFixtures.EndLogCapture();
+                Assert.IsFalse(store.savePending, "saved at quit");
+                Assert.AreEqual(0, Logs.Errors(logged, "ProgressStore: the save failed"), Logs.Joined(logged));
+                Assert.AreEqual(ProgressFile.AllTags, ProgressFile.Tags(File.ReadAllBytes(fixture.FilePath)), "saved whole");
+
+                // Nothing waits any more: the next quit writes nothing.
+                NativeFixtures.BeginLogCapture();
+                store.gameObject.SendMessage("OnApplicationQuit");
+                Assert.AreEqual(0, Logs.Count(NativeFixtures.EndLogCapture(), fixture.Saving), "no second save");
             }
         }
 

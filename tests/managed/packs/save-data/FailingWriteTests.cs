@@ -75,20 +75,6 @@ namespace SaveDataTests
 
     public static class FailingWriteTests
     {
-        private static void WithFiles(SaveFileSystem files, Action action)
-        {
-            SaveFileSystem previous = SaveFileSystem.current;
-            SaveFileSystem.current = files;
-            try
-            {
-                action();
-            }
-            finally
-            {
-                SaveFileSystem.current = previous;
-            }
-        }
-
         [Test]
         public static void AFailedWriteLeavesTheOldFile()
         {
@@ -103,7 +89,7 @@ namespace SaveDataTests
                     SaveData.Save("kept", folder.Id("p?tag=B"));
                     byte[] before = folder.Bytes("p");
                     FailingFiles files = new FailingFiles { step = steps[i], bytesBeforeFailure = room[i] };
-                    WithFiles(files, () =>
+                    Files.With(files, () =>
                     {
                         Expect.Failure(() => SaveData.Save(2, folder.Id("p?tag=A")), folder.PathOf("p"), "write failed");
                         Expect.Failure(() => SaveData.Save(new bool[40], folder.Id("p")), folder.PathOf("p"), "write failed");

@@ -123,6 +123,24 @@ namespace SaveDataTests
         }
     }
 
+    internal static class Files
+    {
+        // The action with the file seam replaced, restored after.
+        internal static void With(SaveFileSystem files, Action action)
+        {
+            SaveFileSystem previous = SaveFileSystem.current;
+            SaveFileSystem.current = files;
+            try
+            {
+                action();
+            }
+            finally
+            {
+                SaveFileSystem.current = previous;
+            }
+        }
+    }
+
     public static class Expect
     {
         // The SaveDataException an action raises, its message naming the
