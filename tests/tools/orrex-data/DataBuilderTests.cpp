@@ -212,7 +212,7 @@ TEST(DataBuilderTest, DescriptionErrorsNameTheFileObjectAndFieldAndWriteNothing)
          R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Target": {"file": "a", "localID": 9}}}])",
          R"(field "m_Target": file "a" has no object with local ID 9)"},
         {"malformed reference", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Target": {"path": 1}}}])",
-         R"(field "m_Target": a reference holds "file" and "localID", not "path")"},
+         R"(field "m_Target": a reference holds "file" and "localID" (or "name"), not "path")"},
         {"repeated local ID", R"([{"class": "AllTypesFixture", "localID": 1}, {"class": "AllTypesFixture", "localID": 1}])",
          R"(file "b", object 1 (AllTypesFixture): another object has the same local ID)"},
         {"local ID 0", R"([{"class": "AllTypesFixture", "localID": 0}])", R"(needs a "localID": a non-zero 32-bit integer)"},
