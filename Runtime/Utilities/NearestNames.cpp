@@ -55,14 +55,14 @@ std::vector<std::string> NearestNames(const std::string& name, const std::vector
     return nearest;
 }
 
-std::string JoinQuotedNames(const std::vector<std::string>& names)
+std::string JoinQuotedNames(const std::vector<std::string>& names, char quote)
 {
     std::string text;
     for (size_t i = 0; i < names.size(); ++i)
     {
         if (i > 0)
             text += i + 1 == names.size() ? " and " : ", ";
-        text += "\"" + names[i] + "\"";
+        text += quote + names[i] + quote;
     }
     return text;
 }

@@ -12,4 +12,4 @@
 std::vector<std::string> NearestNames(const std::string& name, const std::vector<std::string>& candidates,
                                       size_t count);
 // The names quoted and joined: "A", "B" and "C".
-std::string JoinQuotedNames(const std::vector<std::string>& names);
+std::string JoinQuotedNames(const std::vector<std::string>& names, char quote = '"');

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/AssemblyRecord.h"
+#include "Runtime/Mono/MissingScriptClass.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
@@ -521,7 +522,11 @@ private:
                 std::string broken;
                 if (!BuildObject(object, references, ids, nullptr, &script, &reason, &broken))
                     return Fail(ObjectName(file, object) + ": " + reason);
-                ResolveDataToolScript(static_cast<MonoScript&>(*script));
+                MonoScript& resolved = static_cast<MonoScript&>(*script);
+                ResolveDataToolScript(resolved);
+                // Its components' script fields could not be laid out.
+                if (resolved.GetScriptType() == kScriptTypeClassNotFound)
+                    return Fail(ObjectName(file, object) + ": " + DescribeMissingScriptClass(resolved));
                 m_Scripts[std::make_pair(file.name, object.localID)] = std::move(script);
             }
         }

@@ -18,7 +18,8 @@ const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR [--
                            "       orrex-data navmesh SOUP.json OUT.bin\n"
                            "       orrex-data navmesh-info BLOB [--path SX,SY,SZ EX,EY,EZ]\n"
                            "       orrex-data pack FOLDER OUT_FILE [--uncompressed] [--format-version N]\n"
-                           "                       [--levels-needed N] [--level-files K,...]\n";
+                           "                       [--levels-needed N] [--level-files K,...]\n"
+                           "       orrex-data --help\n";
 
 // Takes "--managed DIR" off the end of the arguments; false when it is
 // there without a folder.
@@ -40,6 +41,11 @@ bool TakeManagedOption(int* argc, const char* const* argv, std::string* managedD
 int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
 {
     const std::string command = argc >= 2 ? argv[1] : "";
+    if (argc == 2 && (command == "--help" || command == "-h"))
+    {
+        std::fputs(kUsage, out);
+        return std::fflush(out) == 0 ? 0 : 1;
+    }
     std::string error;
     std::string managedDir;
     if ((command == "build" || command == "dump") && !TakeManagedOption(&argc, argv, &managedDir))

@@ -356,6 +356,25 @@ TEST(DataBuilderTest, OutputAndDescriptionPathsThatAreNoFolderOrFileSayWhy)
     EXPECT_FALSE(std::filesystem::exists(folder / "out"));
 }
 
+TEST(DataBuilderTest, HelpPrintsTheUsageOnStandardOutputAndWrongArgumentsExitWithTwo)
+{
+    for (const char* option : {"--help", "-h"})
+    {
+        SCOPED_TRACE(option);
+        const char* argv[] = {"orrex-data", option};
+        FILE* out = std::tmpfile();
+        EXPECT_EQ(RunDataToolCommand(2, argv, out), 0);
+        std::rewind(out);
+        char line[128] = {};
+        ASSERT_NE(std::fgets(line, sizeof(line), out), nullptr);
+        std::fclose(out);
+        EXPECT_EQ(std::string(line).rfind("usage: orrex-data build DESCRIPTION.json OUT_DIR", 0), 0u) << line;
+    }
+    EXPECT_EQ(RunCommand({"--helpp"}), 2);
+    EXPECT_EQ(RunCommand({"--help", "build"}), 2);
+    EXPECT_EQ(RunCommand({}), 2);
+}
+
 TEST(DataBuilderTest, DumpRefusesWhatTheReaderRejects)
 {
     TemporaryFolder folder;
