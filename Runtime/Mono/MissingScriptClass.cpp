@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MissingScriptClass.h"
 
+#include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -51,8 +52,17 @@ std::string DescribeMissingScriptClass(const MonoScript& script)
     MonoImage* image = FindAssemblyImage(assembly);
     if (image == nullptr)
         return "The class '" + wanted + "' is not found: the assembly '" + assembly + "' is not loaded.";
-    const std::vector<std::string> nearest = NearestNames(wanted, ClassNames(image), kSuggestedNames);
+    // A script component set up on the loading thread reads the assembly's
+    // classes there, attached like any managed call; without a free slot the
+    // names are left out.
+    const bool attach = !CurrentThreadIsMainThread();
     std::string text = "The class '" + wanted + "' is not in the assembly '" + assembly + "'";
+    if (attach && AttachCurrentThreadToMono(GetMonoManagerPtr()->GetChildDomain()) == 0)
+        return text + ".";
+    const std::vector<std::string> names = ClassNames(image);
+    if (attach)
+        DetachCurrentThreadFromMono();
+    const std::vector<std::string> nearest = NearestNames(wanted, names, kSuggestedNames);
     if (nearest.empty())
         return text + "; no class there has a name near it.";
     return text + (nearest.size() == 1 ? "; the nearest class name there is " : "; the nearest class names there are ") +

@@ -1,8 +1,8 @@
 #pragma once
 // What to say when a script asset's class is not in its assembly: the
 // assembly's class names nearest the one asked for, so that a mistyped
-// m_ClassName points at the class meant. Main thread, managed runtime
-// running.
+// m_ClassName points at the class meant. Any thread (another than the main
+// one attaches to the runtime for the lookup); managed runtime running.
 
 #include <string>
 
