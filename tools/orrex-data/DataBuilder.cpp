@@ -32,7 +32,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace
@@ -60,8 +59,7 @@ struct FileDescription
 {
     std::string name;
     std::vector<ObjectDescription> objects;
-    std::set<int> localIDs;
-    std::map<int, std::string> classNames; // by local ID
+    std::map<int, std::string> classNames; // by local ID, one for each object
 };
 
 struct ObjectDestroyer
@@ -115,7 +113,7 @@ private:
     {
         if (file == nullptr || *file == m_Self.name)
         {
-            if (m_Self.localIDs.count(localID) == 0)
+            if (m_Self.classNames.count(localID) == 0)
                 return Fail(error, "this file has no object with local ID " + std::to_string(localID));
             if (!FitsField(m_Self, localID, expectedClass, error))
                 return false;
@@ -125,7 +123,7 @@ private:
         if (file->empty())
             return Fail(error, "a reference's \"file\" must not be empty");
         auto described = m_Files.find(*file);
-        if (described != m_Files.end() && described->second->localIDs.count(localID) == 0)
+        if (described != m_Files.end() && described->second->classNames.count(localID) == 0)
             return Fail(error, "file \"" + *file + "\" has no object with local ID " + std::to_string(localID));
         if (described != m_Files.end() && !FitsField(*described->second, localID, expectedClass, error))
             return false;
@@ -150,9 +148,8 @@ private:
     static bool FitsField(const FileDescription& file, int localID, const std::string& expectedClass,
                           std::string* error)
     {
-        auto found = file.classNames.find(localID);
         std::string reason;
-        if (found == file.classNames.end() || ClassFitsField(found->second, expectedClass, &reason))
+        if (ClassFitsField(file.classNames.at(localID), expectedClass, &reason))
             return true;
         return Fail(error, "object " + std::to_string(localID) + reason);
     }
@@ -339,9 +336,8 @@ private:
             }
             if (object.contains("navMeshSoup") && !ReadNavMeshSoup(object["navMeshSoup"], described, named))
                 return false;
-            if (!file.localIDs.insert(described.localID).second)
+            if (!file.classNames.emplace(described.localID, described.className).second)
                 return Fail(named + ": another object has the same local ID");
-            file.classNames[described.localID] = described.className;
             file.objects.push_back(described);
         }
         return true;
