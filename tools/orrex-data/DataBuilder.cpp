@@ -691,7 +691,13 @@ private:
         const DataJSON noFields = DataJSON::object();
         if (!JSONToTypeTreeBytes(tree, described.fields != nullptr ? *described.fields : noFields, defaults, references,
                                  &bytes, &walkError))
+        {
+            // Without the runtime a script component is its head alone.
+            if (classID == ClassID::MonoBehaviour && !IsDataToolScriptingStarted() &&
+                walkError.find("no such field in MonoBehaviour") != std::string::npos)
+                walkError += "; a script's own fields are known with --managed DIR";
             return Fail(reason, walkError);
+        }
 
         // The object takes the bytes through its own read transfer.
         dynamic_array<uint8_t> stored(kMemSerialization);
