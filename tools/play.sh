@@ -3,7 +3,7 @@
 # 90 frames, about three seconds at its 30 frames per second, printing the
 # console log; `play.sh game` plays the game bundle (build/Game) instead.
 # Extra arguments go to the player (for example --frames 300,
-# --frame-time 0.0166667, --screenshot 60:frame.png, --window). It builds
+# --frame-time 0.0166667, --screenshot 60:build/frame.png, --window). It builds
 # only what playing needs (the `play` target: the player, the data tool, the
 # managed assemblies and the sample bundle, and `game_content` for the game);
 # tools/test.sh builds the rest.

@@ -11,13 +11,6 @@ const char* const kDefaultResourcesPath = "Library/orrex default resources";
 
 namespace
 {
-struct BuiltinResourceRow
-{
-    int fileID;
-    const char* name;
-    const char* className;
-};
-
 // Local file ID, name, registered class name. Every shader row is a "Shader".
 const BuiltinResourceRow kBuiltinResourceRows[] = {
     {6, "Normal-VertexLit.shader", "Shader"},
@@ -144,6 +137,12 @@ bool LessEntry(const BuiltinResourceEntry& a, const BuiltinResourceEntry& b)
 }
 } // namespace
 
+const BuiltinResourceRow* GetBuiltinResourceRows(size_t* count)
+{
+    *count = sizeof(kBuiltinResourceRows) / sizeof(kBuiltinResourceRows[0]);
+    return kBuiltinResourceRows;
+}
+
 DefaultResourceStore& GetDefaultResourceStore()
 {
     static DefaultResourceStore store;
@@ -155,9 +154,11 @@ void DefaultResourceStore::Build()
     m_Path = kDefaultResourcesPath;
     m_Ready = true;
     m_Entries.clear();
-    m_Entries.reserve(sizeof(kBuiltinResourceRows) / sizeof(kBuiltinResourceRows[0]));
-    for (const BuiltinResourceRow& row : kBuiltinResourceRows)
-        Register(row.fileID, row.name, row.className);
+    size_t count = 0;
+    const BuiltinResourceRow* rows = GetBuiltinResourceRows(&count);
+    m_Entries.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        Register(rows[i].fileID, rows[i].name, rows[i].className);
     std::sort(m_Entries.begin(), m_Entries.end(), &LessEntry);
 }
 

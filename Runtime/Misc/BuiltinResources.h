@@ -7,9 +7,24 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 
+#include <cstddef>
 #include <string>
 
 class Object;
+
+// One row of the fixed table: the asset's local ID inside the file, its name
+// and its registered class name. Names repeat across classes ("Arial.ttf" is
+// a font, its texture and its material).
+struct BuiltinResourceRow
+{
+    int fileID;
+    const char* name;
+    const char* className;
+};
+
+// The table in its fixed order, for tools that name the file's assets (the
+// data tool); needs no persistent manager.
+const BuiltinResourceRow* GetBuiltinResourceRows(size_t* count);
 
 struct BuiltinResourceEntry
 {

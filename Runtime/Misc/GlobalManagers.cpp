@@ -64,6 +64,14 @@ std::string PreloadGlobalManagers(const std::string& path)
     return std::string();
 }
 
+bool IsPreloadedManagerSlot(int slot)
+{
+    for (int preloaded : kPreloadedSlots)
+        if (preloaded == slot)
+            return true;
+    return false;
+}
+
 std::string PlayerLoadGlobalManagers(const std::string& path)
 {
     PersistentManager& persistent = *GetPersistentManager();

@@ -13,6 +13,8 @@ class GameManager;
 // which the host needs before the graphics device exists. "" on success,
 // else the error for the first slot that failed; the rest are not tried.
 std::string PreloadGlobalManagers(const std::string& path);
+// True for the slots above, which "mainData" must hold.
+bool IsPreloadedManagerSlot(int slot);
 // Every global slot: loaded from the file, or made with defaults when the
 // file has no manager there. Then the table is filled from the live managers
 // and the instance-ID floor raised. "" on success.

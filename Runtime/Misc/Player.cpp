@@ -31,8 +31,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     PersistentManager* persistent = ORREX_NEW(PathNamePersistentManager, kMemSerialization)(kPlayerCacheBlockCount);
     SetBaseDirectory(dataFolder);
     // A relative path would be taken as one inside the data folder.
-    persistent->RemapPathName(kBuiltinResourcesPath, PathFromWorkingDirectory(AppendPathComponent(
-                                                         applicationFolder, "Data/orrex default resources")));
+    const std::string builtinResources =
+        PathFromWorkingDirectory(AppendPathComponent(applicationFolder, "Data/orrex default resources"));
+    persistent->RemapPathName(kBuiltinResourcesPath, builtinResources);
 
     if (!InitializeEngine())
     {
@@ -45,6 +46,13 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     if (!message.empty())
     {
         ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", message.c_str());
+        return false;
+    }
+    // Without it the shaders, fonts and GUI skin every bundle leans on are
+    // missing, and frames would show the clear colour alone.
+    if (!FileExists(builtinResources))
+    {
+        ConsolePrintf("No built-in resources file was found at '%s', quitting player!\n", builtinResources.c_str());
         return false;
     }
     return true;

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MissingScriptClass.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/OnRenderObjectBehaviours.h"
@@ -75,7 +76,11 @@ std::string ScriptProblem(MonoScript* script, int scriptType)
     switch (scriptType)
     {
         case kScriptTypeClassNotFound:
-            return FormatString("The class defined in script file named '%s' does not match the file name!", script->GetName());
+            // The first sentence is the engine's own; the second says which
+            // class is missing and what the assembly has instead.
+            return FormatString("The class defined in script file named '%s' does not match the file name! ",
+                                script->GetName()) +
+                   DescribeMissingScriptClass(*script);
         case kScriptTypeNotDerived:
             return FormatString("The class defined in the script file named '%s' is not derived from MonoBehaviour or "
                                 "ScriptableObject!",

@@ -44,12 +44,20 @@ bool BuildDescription(const std::string& json, const std::string& outDir)
 
 // The player on a bundle whose mainData holds only the objects given (a JSON
 // list of the data builder's objects).
+// Every bundle needs the built-in resources; a test's bundle links the sample's.
+void LinkBuiltinResources(const TemporaryFolder& bundle)
+{
+    std::filesystem::create_symlink(SampleBundle() + "/Data/orrex default resources",
+                                    bundle / "Data/orrex default resources");
+}
+
 ProcessResult RunOnMainData(const std::string& objects)
 {
     TemporaryFolder bundle;
     std::filesystem::create_directories(bundle / "Data");
     EXPECT_TRUE(BuildDescription("{\"files\": [{\"name\": \"mainData\", \"objects\": [" + objects + "]}]}",
                                  bundle / "Data"));
+    LinkBuiltinResources(bundle);
     return RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
 }
 
@@ -136,6 +144,23 @@ TEST(PlayerProcess, WithoutMainDataStartUpFailsWithStatusOne)
               result.output.find("No mainData file was found, quitting player!\n   engine intialization failed\n"))
         << result.output;
     EXPECT_EQ(std::string::npos, result.output.find("Creating OpenGLES2.0 graphics device")) << result.output;
+}
+
+// A bundle without the built-in resources ends start-up naming the file,
+// before the graphics start and before a frame shows only the clear colour.
+TEST(PlayerProcess, WithoutTheBuiltinResourcesStartUpFailsWithStatusOneNamingTheFile)
+{
+    TemporaryFolder bundle;
+    std::filesystem::copy(SampleBundle() + "/Data", bundle / "Data", std::filesystem::copy_options::recursive);
+    std::filesystem::remove(bundle / "Data/orrex default resources");
+    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    EXPECT_EQ(1, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("No built-in resources file was found at '" + bundle.Path() +
+                                                    "/Data/orrex default resources', quitting player!\n"
+                                                    "   engine intialization failed\n"))
+        << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("Creating OpenGLES2.0 graphics device")) << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("Arial.ttf")) << result.output;
 }
 
 TEST(PlayerProcess, MainDataWithoutTheRenderManagerCannotBePreloaded)
@@ -249,6 +274,7 @@ TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePl
                                  "{\"class\": \"QualitySettings\", \"localID\": 14},"
                                  "{\"class\": \"GameObject\", \"localID\": 1090519143}]}]}",
                                  bundle / "Data"));
+    LinkBuiltinResources(bundle);
     const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
     EXPECT_EQ(0, result.status) << result.output;
     EXPECT_NE(std::string::npos, result.output.find("Failed to read file '" + bundle.Path() +

@@ -5,6 +5,7 @@
 #include "NavMeshSoupBuilder.h"
 #include "TerrainHeightmapInput.h"
 #include "PersistentIDTable.h"
+#include "ReferenceClasses.h"
 #include "ScriptReferenceTargets.h"
 #include "TextFileFields.h"
 #include "TextureImageInput.h"
@@ -13,9 +14,11 @@
 #include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/AssemblyRecord.h"
+#include "Runtime/Mono/MissingScriptClass.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
@@ -29,7 +32,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace
@@ -57,7 +59,7 @@ struct FileDescription
 {
     std::string name;
     std::vector<ObjectDescription> objects;
-    std::set<int> localIDs;
+    std::map<int, std::string> classNames; // by local ID, one for each object
 };
 
 struct ObjectDestroyer
@@ -83,9 +85,10 @@ public:
 
     // A reference to a built script asset is bound to it, so that reading
     // the reference finds the script.
-    bool EncodeReference(const std::string* file, int localID, int* fileID, std::string* error) override
+    bool EncodeReference(const std::string* file, int localID, const std::string& expectedClass, int* fileID,
+                         std::string* error) override
     {
-        if (!Encode(file, localID, fileID, error))
+        if (!Encode(file, localID, expectedClass, fileID, error))
             return false;
         auto script = m_Scripts.find(std::make_pair(file != nullptr ? *file : m_Self.name, localID));
         if (script != m_Scripts.end())
@@ -93,24 +96,42 @@ public:
         return true;
     }
 
+    bool FindNamedObject(const std::string& file, const std::string& name, const std::string& expectedClass,
+                         int* localID, std::string* error) override
+    {
+        if (!IsBuiltinResourcesFile(file))
+            return Fail(error, std::string("only the built-in resources (\"") + kBuiltinResourcesPath +
+                                   "\") are named by \"name\"; give a \"localID\"");
+        return FindBuiltinResource(name, expectedClass, localID, error);
+    }
+
     const std::vector<std::string>& Externals() const { return m_Externals; }
 
 private:
-    bool Encode(const std::string* file, int localID, int* fileID, std::string* error)
+    bool Encode(const std::string* file, int localID, const std::string& expectedClass, int* fileID,
+                std::string* error)
     {
         if (file == nullptr || *file == m_Self.name)
         {
-            if (m_Self.localIDs.count(localID) == 0)
+            if (m_Self.classNames.count(localID) == 0)
                 return Fail(error, "this file has no object with local ID " + std::to_string(localID));
+            if (!FitsField(m_Self, localID, expectedClass, error))
+                return false;
             *fileID = 0;
             return true;
         }
         if (file->empty())
             return Fail(error, "a reference's \"file\" must not be empty");
         auto described = m_Files.find(*file);
-        // Files outside the description (the built-in resources) are taken on trust.
-        if (described != m_Files.end() && described->second->localIDs.count(localID) == 0)
+        if (described != m_Files.end() && described->second->classNames.count(localID) == 0)
             return Fail(error, "file \"" + *file + "\" has no object with local ID " + std::to_string(localID));
+        if (described != m_Files.end() && !FitsField(*described->second, localID, expectedClass, error))
+            return false;
+        // The built-in resources are checked against their table; other
+        // files outside the description are taken on trust.
+        if (described == m_Files.end() && IsBuiltinResourcesFile(*file) &&
+            !CheckBuiltinResource(localID, expectedClass, error))
+            return false;
         for (size_t i = 0; i < m_Externals.size(); ++i)
         {
             if (m_Externals[i] == *file)
@@ -122,6 +143,15 @@ private:
         m_Externals.push_back(*file);
         *fileID = int(m_Externals.size());
         return true;
+    }
+
+    static bool FitsField(const FileDescription& file, int localID, const std::string& expectedClass,
+                          std::string* error)
+    {
+        std::string reason;
+        if (ClassFitsField(file.classNames.at(localID), expectedClass, &reason))
+            return true;
+        return Fail(error, "object " + std::to_string(localID) + reason);
     }
 
     static bool Fail(std::string* error, const std::string& reason)
@@ -178,7 +208,7 @@ public:
         {
             return Fail(std::string("the description is not valid JSON: ") + failure.what());
         }
-        if (!ReadDescription(description) || !ImportFonts())
+        if (!ReadDescription(description) || !ResolveComponentLists() || !ImportFonts())
             return false;
         if (!m_ManagedDir.empty() && !StartScripting())
             return false;
@@ -306,7 +336,7 @@ private:
             }
             if (object.contains("navMeshSoup") && !ReadNavMeshSoup(object["navMeshSoup"], described, named))
                 return false;
-            if (!file.localIDs.insert(described.localID).second)
+            if (!file.classNames.emplace(described.localID, described.className).second)
                 return Fail(named + ": another object has the same local ID");
             file.objects.push_back(described);
         }
@@ -393,6 +423,47 @@ private:
         return true;
     }
 
+    // Each game object's component list with class IDs for class names,
+    // every entry's class checked against its component.
+    bool ResolveComponentLists()
+    {
+        for (FileDescription& file : m_Files)
+        {
+            for (ObjectDescription& object : file.objects)
+            {
+                if (object.className != "GameObject" || object.fields == nullptr)
+                    continue;
+                if (object.resolvedFields == nullptr)
+                    object.resolvedFields = std::make_shared<DataJSON>(*object.fields);
+                object.fields = object.resolvedFields.get();
+                std::string reason;
+                const DescribedClassLookup describedClass = [&](const DataJSON& reference) {
+                    return DescribedClass(file, reference);
+                };
+                if (!ResolveComponentList(*object.resolvedFields, describedClass, &reason))
+                    return Fail(ObjectName(file, object) + ": " + reason);
+            }
+        }
+        return true;
+    }
+
+    const std::string* DescribedClass(const FileDescription& from, const DataJSON& reference) const
+    {
+        if (!reference.is_object() || !reference.contains("localID") || !reference["localID"].is_number_integer())
+            return nullptr;
+        const FileDescription* file = &from;
+        if (reference.contains("file"))
+        {
+            auto found = reference["file"].is_string() ? m_FilesByName.find(reference["file"].get<std::string>())
+                                                      : m_FilesByName.end();
+            if (found == m_FilesByName.end())
+                return nullptr;
+            file = found->second;
+        }
+        auto named = file->classNames.find(int(reference["localID"].get<int64_t>()));
+        return named != file->classNames.end() ? &named->second : nullptr;
+    }
+
     ObjectDescription* FindReferenced(FileDescription& from, const DataJSON& reference)
     {
         if (!reference.is_object() || !reference.contains("localID") || !reference["localID"].is_number_integer())
@@ -447,7 +518,11 @@ private:
                 std::string broken;
                 if (!BuildObject(object, references, ids, nullptr, &script, &reason, &broken))
                     return Fail(ObjectName(file, object) + ": " + reason);
-                ResolveDataToolScript(static_cast<MonoScript&>(*script));
+                MonoScript& resolved = static_cast<MonoScript&>(*script);
+                ResolveDataToolScript(resolved);
+                // Its components' script fields could not be laid out.
+                if (resolved.GetScriptType() == kScriptTypeClassNotFound)
+                    return Fail(ObjectName(file, object) + ": " + DescribeMissingScriptClass(resolved));
                 m_Scripts[std::make_pair(file.name, object.localID)] = std::move(script);
             }
         }
@@ -616,7 +691,13 @@ private:
         const DataJSON noFields = DataJSON::object();
         if (!JSONToTypeTreeBytes(tree, described.fields != nullptr ? *described.fields : noFields, defaults, references,
                                  &bytes, &walkError))
+        {
+            // Without the runtime a script component is its head alone.
+            if (classID == ClassID::MonoBehaviour && !IsDataToolScriptingStarted() &&
+                walkError.find("no such field in MonoBehaviour") != std::string::npos)
+                walkError += "; a script's own fields are known with --managed DIR";
             return Fail(reason, walkError);
+        }
 
         // The object takes the bytes through its own read transfer.
         dynamic_array<uint8_t> stored(kMemSerialization);
@@ -686,7 +767,7 @@ private:
         const int localID = script["localID"].get<int>();
         int fileID = 0;
         std::string error;
-        if (!references.EncodeReference(script.contains("file") ? &file : nullptr, localID, &fileID, &error))
+        if (!references.EncodeReference(script.contains("file") ? &file : nullptr, localID, "MonoScript", &fileID, &error))
             return Fail(reason, "field \"m_Script\": " + error);
         behaviour.SetScript(PPtr<MonoScript>(ids.FileAndPathIDToInstanceID(fileID, localID)));
         return true;

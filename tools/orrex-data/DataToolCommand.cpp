@@ -1,6 +1,7 @@
 #include "DataToolCommand.h"
 
 #include "DataBuilder.h"
+#include "DescriptionReference.h"
 #include "NavMeshInfo.h"
 #include "SerializedFileDump.h"
 #include "ShaderParseJSON.h"
@@ -18,7 +19,9 @@ const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR [--
                            "       orrex-data navmesh SOUP.json OUT.bin\n"
                            "       orrex-data navmesh-info BLOB [--path SX,SY,SZ EX,EY,EZ]\n"
                            "       orrex-data pack FOLDER OUT_FILE [--uncompressed] [--format-version N]\n"
-                           "                       [--levels-needed N] [--level-files K,...]\n";
+                           "                       [--levels-needed N] [--level-files K,...]\n"
+                           "       orrex-data reference\n"
+                           "       orrex-data --help\n";
 
 // Takes "--managed DIR" off the end of the arguments; false when it is
 // there without a folder.
@@ -40,6 +43,11 @@ bool TakeManagedOption(int* argc, const char* const* argv, std::string* managedD
 int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
 {
     const std::string command = argc >= 2 ? argv[1] : "";
+    if (argc == 2 && (command == "--help" || command == "-h"))
+    {
+        std::fputs(kUsage, out);
+        return std::fflush(out) == 0 ? 0 : 1;
+    }
     std::string error;
     std::string managedDir;
     if ((command == "build" || command == "dump") && !TakeManagedOption(&argc, argv, &managedDir))
@@ -74,6 +82,8 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
         std::fprintf(out, "%s\n", text.c_str());
         return std::fflush(out) == 0 ? 0 : 1;
     }
+    if (command == "reference" && argc == 2)
+        return RunReferenceCommand(argc, argv, out);
     if (command == "shader")
         return RunShaderCommand(argc, argv, out);
     if (command == "navmesh" || command == "navmesh-info")

@@ -354,7 +354,7 @@ private:
                 break;
             }
             case NodeShape::Reference:
-                if (!Reference(value))
+                if (!Reference(node, value))
                     return false;
                 break;
             case NodeShape::Array:
@@ -492,7 +492,7 @@ private:
         return v >= low && v <= high;
     }
 
-    bool Reference(const DataJSON& value)
+    bool Reference(const TypeTree& node, const DataJSON& value)
     {
         int32_t fileID = 0;
         int32_t pathID = 0;
@@ -501,15 +501,8 @@ private:
             if (!value.is_object())
                 return Expected("null or a reference object", value);
             for (auto it = value.begin(); it != value.end(); ++it)
-                if (it.key() != "file" && it.key() != "localID")
-                    return Fail("a reference holds \"file\" and \"localID\", not \"" + it.key() + "\"");
-            const DataJSON* localIDValue = Member(&value, "localID");
-            if (localIDValue == nullptr || !localIDValue->is_number_integer() ||
-                (localIDValue->is_number_unsigned() && localIDValue->get<uint64_t>() > uint64_t(INT32_MAX)))
-                return Fail("a reference needs an integer \"localID\"");
-            int64_t localID = localIDValue->get<int64_t>();
-            if (localID < std::numeric_limits<int32_t>::min() || localID > std::numeric_limits<int32_t>::max())
-                return Fail("local ID " + std::to_string(localID) + " is out of range");
+                if (it.key() != "file" && it.key() != "localID" && it.key() != "name")
+                    return Fail("a reference holds \"file\" and \"localID\" (or \"name\"), not \"" + it.key() + "\"");
             std::string file;
             const DataJSON* fileValue = Member(&value, "file");
             bool hasFile = fileValue != nullptr;
@@ -519,9 +512,36 @@ private:
                     return Fail("a reference's \"file\" must be a string");
                 file = fileValue->get<std::string>();
             }
+            // "PPtr<Transform>" holds a Transform or a class derived from it.
+            const std::string type = node.type.c_str();
+            const std::string expectedClass = type.substr(5, type.size() - 6);
             std::string reason;
+            const DataJSON* localIDValue = Member(&value, "localID");
+            const DataJSON* nameValue = Member(&value, "name");
+            int64_t localID = 0;
+            if (nameValue != nullptr)
+            {
+                if (localIDValue != nullptr)
+                    return Fail("a reference holds a \"localID\" or a \"name\", not both");
+                if (!hasFile || !nameValue->is_string())
+                    return Fail("a reference by \"name\" needs a \"file\" and a text name");
+                int found = 0;
+                if (!m_References.FindNamedObject(file, nameValue->get<std::string>(), expectedClass, &found, &reason))
+                    return Fail(reason);
+                localID = found;
+            }
+            else
+            {
+                if (localIDValue == nullptr || !localIDValue->is_number_integer() ||
+                    (localIDValue->is_number_unsigned() && localIDValue->get<uint64_t>() > uint64_t(INT32_MAX)))
+                    return Fail("a reference needs an integer \"localID\"");
+                localID = localIDValue->get<int64_t>();
+                if (localID < std::numeric_limits<int32_t>::min() || localID > std::numeric_limits<int32_t>::max())
+                    return Fail("local ID " + std::to_string(localID) + " is out of range");
+            }
             int encodedFileID = 0;
-            if (!m_References.EncodeReference(hasFile ? &file : nullptr, int(localID), &encodedFileID, &reason))
+            if (!m_References.EncodeReference(hasFile ? &file : nullptr, int(localID), expectedClass, &encodedFileID,
+                                              &reason))
                 return Fail(reason);
             fileID = encodedFileID;
             pathID = int32_t(localID);

@@ -24,13 +24,20 @@ bool TypeTreeBytesToJSON(const TypeTree& root, const uint8_t* data, size_t size,
                          const std::vector<std::string>& externals, DataJSON* fields, std::string* error);
 
 // Turns a reference's file name (null: the same file) and local ID into the
-// stored m_FileID.
+// stored m_FileID. expectedClass is the class the field's PPtr<T> names
+// ("Transform"; a script's own type starts with '$').
 class ReferenceEncoder
 {
 public:
     virtual ~ReferenceEncoder() {}
-    // False, with the reason in error, for a reference that cannot be made.
-    virtual bool EncodeReference(const std::string* file, int localID, int* fileID, std::string* error) = 0;
+    // False, with the reason in error, for a reference that cannot be made,
+    // such as one to an object of a class that does not fit the field.
+    virtual bool EncodeReference(const std::string* file, int localID, const std::string& expectedClass, int* fileID,
+                                 std::string* error) = 0;
+    // The local ID of a reference given by name ({"file", "name"}); false,
+    // with the reason, when the file has no such object of the class.
+    virtual bool FindNamedObject(const std::string& file, const std::string& name, const std::string& expectedClass,
+                                 int* localID, std::string* error) = 0;
 };
 
 // The stored bytes of the fields given, each missing field taken from

@@ -361,7 +361,7 @@ TEST_F(MessageWalkTest, AComponentAddedByAReceiverIsServedAfterTheOthersInTheSam
 
 TEST_F(MonoBehaviourTest, AnUnusableScriptLeavesTheBehaviourWithoutInstanceAndOneWarning)
 {
-    MonoScript& missing = NewUnresolvedScript("Missing", "ScriptFixtures", "NoSuchClass");
+    MonoScript& missing = NewUnresolvedScript("Missing", "ScriptFixtures", "PlainClas");
     missing.PostLoad(0);
     MonoScript& unresolved = NewUnresolvedScript("Unresolved", "ScriptFixtures", "StartVoid");
     ScriptFor("PlainClass").SetName("Plain");
@@ -372,7 +372,10 @@ TEST_F(MonoBehaviourTest, AnUnusableScriptLeavesTheBehaviourWithoutInstanceAndOn
     };
     const WarningCase cases[] = {
         {nullptr, "The referenced script on this Behaviour is missing!"},
-        {&missing, "The class defined in script file named 'Missing' does not match the file name!"},
+        // The assembly's nearest names follow, the mistyped one's first.
+        {&missing, "The class defined in script file named 'Missing' does not match the file name! The class "
+                   "'ScriptFixtures.PlainClas' is not in the assembly 'OrrexScriptFixtures.dll'; the nearest class names "
+                   "there are 'ScriptFixtures.PlainClass', "},
         {&ScriptFor("PlainClass"),
          "The class defined in the script file named 'Plain' is not derived from MonoBehaviour or ScriptableObject!"},
         {&ScriptFor("AbstractScript"), "The class in script file named 'AbstractScript' is abstract. Change script to be "
@@ -388,7 +391,11 @@ TEST_F(MonoBehaviourTest, AnUnusableScriptLeavesTheBehaviourWithoutInstanceAndOn
             behaviour.SetScript(PPtr<MonoScript>(c.script));
         else
             behaviour.SetupMonoInstance(nullptr);
-        ASSERT_EQ(log.Messages(), (std::vector<std::string>{c.warning}));
+        ASSERT_EQ(log.Messages().size(), 1u);
+        if (c.script == &missing)
+            EXPECT_EQ(log.Messages()[0].rfind(c.warning, 0), 0u) << log.Messages()[0];
+        else
+            EXPECT_EQ(log.Messages()[0], c.warning);
         EXPECT_EQ(log.Entries()[0].mode, kWarningMode);
         EXPECT_EQ(log.Entries()[0].instanceID, behaviour.GetInstanceID());
         EXPECT_EQ(behaviour.GetInstance(), nullptr);

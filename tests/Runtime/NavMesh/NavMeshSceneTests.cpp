@@ -156,7 +156,8 @@ uint64_t PlayTheLevel(Runner (&runners)[2])
 
 TEST(NavMeshScene, TwoRunnersPassThePillarOnOppositeSidesTheSameWayTwice)
 {
-    // The check bundle with the sample's managed folder beside its data.
+    // The check bundle with the sample's managed folder and built-in
+    // resources beside its data.
     TemporaryFolder bundle;
     namespace fs = std::filesystem;
     const fs::path data = fs::path(bundle.Path()) / "Data";
@@ -164,6 +165,8 @@ TEST(NavMeshScene, TwoRunnersPassThePillarOnOppositeSidesTheSameWayTwice)
     for (const char* name : {"mainData", "sharedassets0.assets"})
         fs::copy_file(fs::path(TestPath(ORREX_NAV_CHECKS_BUNDLE_DIR)) / "Data" / name, data / name);
     fs::create_directory_symlink(fs::path(TestPath(ORREX_SAMPLE_BUNDLE_DIR)) / "Data" / "Managed", data / "Managed");
+    fs::create_symlink(fs::path(TestPath(ORREX_SAMPLE_BUNDLE_DIR)) / "Data" / "orrex default resources",
+                       data / "orrex default resources");
 
     PlayerBundleSettings settings;
     settings.bundleFolder = bundle.Path();

@@ -212,7 +212,7 @@ TEST(DataBuilderTest, DescriptionErrorsNameTheFileObjectAndFieldAndWriteNothing)
          R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Target": {"file": "a", "localID": 9}}}])",
          R"(field "m_Target": file "a" has no object with local ID 9)"},
         {"malformed reference", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Target": {"path": 1}}}])",
-         R"(field "m_Target": a reference holds "file" and "localID", not "path")"},
+         R"(field "m_Target": a reference holds "file" and "localID" (or "name"), not "path")"},
         {"repeated local ID", R"([{"class": "AllTypesFixture", "localID": 1}, {"class": "AllTypesFixture", "localID": 1}])",
          R"(file "b", object 1 (AllTypesFixture): another object has the same local ID)"},
         {"local ID 0", R"([{"class": "AllTypesFixture", "localID": 0}])", R"(needs a "localID": a non-zero 32-bit integer)"},
@@ -354,6 +354,25 @@ TEST(DataBuilderTest, OutputAndDescriptionPathsThatAreNoFolderOrFileSayWhy)
     EXPECT_EQ(error, folder.Path() + ": cannot be read: Is a directory");
     EXPECT_EQ(RunCommand({"build", folder.Path(), folder / "out"}), 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "out"));
+}
+
+TEST(DataBuilderTest, HelpPrintsTheUsageOnStandardOutputAndWrongArgumentsExitWithTwo)
+{
+    for (const char* option : {"--help", "-h"})
+    {
+        SCOPED_TRACE(option);
+        const char* argv[] = {"orrex-data", option};
+        FILE* out = std::tmpfile();
+        EXPECT_EQ(RunDataToolCommand(2, argv, out), 0);
+        std::rewind(out);
+        char line[128] = {};
+        ASSERT_NE(std::fgets(line, sizeof(line), out), nullptr);
+        std::fclose(out);
+        EXPECT_EQ(std::string(line).rfind("usage: orrex-data build DESCRIPTION.json OUT_DIR", 0), 0u) << line;
+    }
+    EXPECT_EQ(RunCommand({"--helpp"}), 2);
+    EXPECT_EQ(RunCommand({"--help", "build"}), 2);
+    EXPECT_EQ(RunCommand({}), 2);
 }
 
 TEST(DataBuilderTest, DumpRefusesWhatTheReaderRejects)

@@ -50,7 +50,7 @@ TEST(ParticlePlayback, TwoRunsOfTheFountainMatchRecordForRecord)
     namespace fs = std::filesystem;
     const fs::path data = fs::path(bundle.Path()) / "Data";
     fs::create_directories(data);
-    for (const char* name : {"mainData", "sharedassets0.assets"})
+    for (const char* name : {"mainData", "sharedassets0.assets", "orrex default resources"})
         fs::copy_file(fs::path(TestPath(ORREX_PARTICLES_BUNDLE_DIR)) / "Data" / name, data / name);
     fs::create_directory_symlink(fs::path(TestPath(ORREX_SAMPLE_BUNDLE_DIR)) / "Data" / "Managed", data / "Managed");
 

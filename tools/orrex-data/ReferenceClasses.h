@@ -1,0 +1,39 @@
+#pragma once
+// The classes references point at, as the builder checks them: a described
+// object must fit its field (a Camera is no Transform), the built-in
+// resources are known by local ID and by name, and a game object's
+// component list names each component's class by ID or by name. Needs a
+// finalised class registry.
+
+#include "TypeTreeJSON.h"
+
+#include <functional>
+#include <string>
+
+// True when an object of className may stand in a field that holds
+// expectedClass: the same class or one derived from it. A field type that is
+// no registered class (a script's own type, "$Name") takes any object. The
+// reason reads on from the object's name: " is a Camera, where a Transform
+// is expected".
+bool ClassFitsField(const std::string& className, const std::string& expectedClass, std::string* reason);
+
+// True for the built-in resources file as scenes name it,
+// "library/orrex default resources" in any case.
+bool IsBuiltinResourcesFile(const std::string& file);
+// The built-in resource of that name whose class fits expectedClass; false,
+// with the reason (and the nearest names when none is called so), else.
+bool FindBuiltinResource(const std::string& name, const std::string& expectedClass, int* localID, std::string* reason);
+// False, with the reason, when the built-in table has localID as a class
+// that does not fit expectedClass; IDs the table does not list are taken on
+// trust, as the file may hold more.
+bool CheckBuiltinResource(int localID, const std::string& expectedClass, std::string* reason);
+
+// The described class of the object a reference names, or null when the
+// reference leaves the description or names nothing.
+typedef std::function<const std::string*(const DataJSON& reference)> DescribedClassLookup;
+
+// A GameObject's m_Component list with each entry's "first" as a class ID:
+// a class name is turned into its ID; a class that is not registered, is no
+// component or differs from the class of the described object "second"
+// names is refused, with the entry's field and the reason.
+bool ResolveComponentList(DataJSON& fields, const DescribedClassLookup& describedClass, std::string* reason);
