@@ -95,6 +95,8 @@ public:
     float getSleepLinearVelocity() const;
     void setSleepAngularVelocity(float threshold);
     float getSleepAngularVelocity() const;
+    // [Limit: 1..255] A body's island (the bodies it touches or is jointed
+    // to) is solved with the largest count among them.
     void setSolverIterationCount(int count);
     int getSolverIterationCount() const { return m_SolverIterationCount; }
 
