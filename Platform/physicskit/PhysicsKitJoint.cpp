@@ -34,7 +34,8 @@ btGeneric6DofSpring2Constraint& SixDof(btTypedConstraint* constraint)
 
 PhysicsKitJoint::PhysicsKitJoint(PhysicsKitScene& scene, PhysicsKitJointDesc* desc)
     : userData(desc->userData), m_Desc(desc), m_Scene(scene), m_Type(desc->type), m_State(kJointUnbound),
-      m_Constraint(nullptr), m_Feedback(new btJointFeedback())
+      m_Constraint(nullptr), m_LimitConstraint(nullptr), m_Feedback(new btJointFeedback()),
+      m_LimitFeedback(new btJointFeedback())
 {
 }
 
@@ -42,6 +43,7 @@ PhysicsKitJoint::~PhysicsKitJoint()
 {
     Unbuild();
     delete m_Feedback;
+    delete m_LimitFeedback;
     delete m_Desc;
 }
 
@@ -124,6 +126,14 @@ bool PhysicsKitJoint::Build()
         m_Constraint->setJointFeedback(m_Feedback);
         m_Constraint->enableFeedback(true);
         m_Scene.GetWorld().addConstraint(m_Constraint, false);
+        m_LimitConstraint = MakeLimitConstraint();
+    }
+    if (m_LimitConstraint != nullptr)
+    {
+        *m_LimitFeedback = btJointFeedback();
+        m_LimitConstraint->setJointFeedback(m_LimitFeedback);
+        m_LimitConstraint->enableFeedback(true);
+        m_Scene.GetWorld().addConstraint(m_LimitConstraint, false);
     }
     m_State = kJointSimulating;
     m_Scene.SeparateJointedActors(*this);
@@ -135,6 +145,12 @@ bool PhysicsKitJoint::Build()
 
 void PhysicsKitJoint::Unbuild()
 {
+    if (m_LimitConstraint != nullptr)
+    {
+        m_Scene.GetWorld().removeConstraint(m_LimitConstraint);
+        delete m_LimitConstraint;
+        m_LimitConstraint = nullptr;
+    }
     if (m_Constraint == nullptr)
         return;
     m_Scene.GetWorld().removeConstraint(m_Constraint);
@@ -226,7 +242,12 @@ void PhysicsKitJoint::AppliedLoad(float, btVector3& force, btVector3& torque) co
     const bool ownSide = m_Desc->actor[0] != nullptr && m_Desc->actor[0]->IsMoving();
     const int index = ownSide ? 0 : 1;
     force = ownSide ? m_Feedback->m_appliedForceBodyB : m_Feedback->m_appliedForceBodyA;
-    const btVector3 comTorque = ownSide ? m_Feedback->m_appliedTorqueBodyB : m_Feedback->m_appliedTorqueBodyA;
+    btVector3 comTorque = ownSide ? m_Feedback->m_appliedTorqueBodyB : m_Feedback->m_appliedTorqueBodyA;
+    if (m_LimitConstraint != nullptr)
+    {
+        force += ownSide ? m_LimitFeedback->m_appliedForceBodyB : m_LimitFeedback->m_appliedForceBodyA;
+        comTorque += ownSide ? m_LimitFeedback->m_appliedTorqueBodyB : m_LimitFeedback->m_appliedTorqueBodyA;
+    }
     const btVector3 arm = WorldFrame(index).getOrigin() - BulletBody(index).getCenterOfMassPosition();
     torque = comTorque - arm.cross(force);
 }
