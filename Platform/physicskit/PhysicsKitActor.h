@@ -124,6 +124,10 @@ public:
     bool IsMoving() const { return m_Body != nullptr && !(m_BodyFlags & kBodyKinematic); }
     void BeginSimulate(float dt);
     void BeginSubstep(float dt, bool first);
+    // The swept sphere of its CCD skeletons, while the SDK's continuous
+    // collision detection is on; whether it was on at the last ApplyCCD.
+    void ApplyCCD();
+    bool UsesContinuousCD() const { return m_ContinuousCD; }
     void EndSubstep();
     void EndSimulate();
     void PlaceTriggers();
@@ -144,7 +148,6 @@ private:
     void ChooseCollisionShape();
     void RefreshChildTransforms();
     void ApplyMassToBody();
-    void ApplyCCD();
     btTransform ActorToBullet() const;
     void UpdateBounds(btCollisionObject& object) const;
 
@@ -169,6 +172,7 @@ private:
     float m_AngularDamping;
     float m_MaxAngularVelocity;
     int m_SolverIterationCount;
+    bool m_ContinuousCD;
     // Forces for the next simulate; impulses of modes 3 and 4 until it starts.
     PhysicsKitVec3 m_Force, m_Torque;
     PhysicsKitVec3 m_SmoothImpulse, m_SmoothAngularImpulse;

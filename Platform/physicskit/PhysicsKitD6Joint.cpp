@@ -302,8 +302,8 @@ void PhysicsKitD6Joint::SetLimitRows(float dt)
         if (!beyond)
             continue;
         m_SpringRowTaken[axis] = true;
-        c.setStiffness(axis, limit->spring, false);
-        c.setDamping(axis, limit->damping, false);
+        c.setStiffness(axis, limit->spring, StableSprings());
+        c.setDamping(axis, limit->damping, StableSprings());
         c.setEquilibriumPoint(axis, sign * (value > high ? high : low));
     }
 }
@@ -350,8 +350,8 @@ void PhysicsKitD6Joint::DriveLinear(float dt, bool& active)
             const bool position = (drive.driveType & kD6DrivePosition) != 0;
             const bool damped = (drive.driveType & kD6DriveVelocity) != 0;
             rows->enableSpring(axis, true);
-            rows->setStiffness(axis, position ? drive.spring : 0.0f, false);
-            rows->setDamping(axis, damped ? drive.damping : 0.0f, false);
+            rows->setStiffness(axis, position ? drive.spring : 0.0f, StableSprings());
+            rows->setDamping(axis, damped ? drive.damping : 0.0f, StableSprings());
             rows->setEquilibriumPoint(axis, position ? target[axis] : offset[axis]);
             force[axis] = damped ? drive.damping * targetVelocity[axis] : 0.0f;
             continue;

@@ -3,6 +3,7 @@
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitBullet.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
+#include "Platform/physicskit/PhysicsSDK.h"
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -82,6 +83,11 @@ void PhysicsKitJoint::getBreakable(float& maxForce, float& maxTorque) const
 bool PhysicsKitJoint::Uses(const PhysicsKitActor& actor) const
 {
     return m_Desc->actor[0] == &actor || m_Desc->actor[1] == &actor;
+}
+
+bool PhysicsKitJoint::StableSprings() const
+{
+    return m_Scene.getSDK().getParameter(kParamImprovedSpringSolver) != 0.0f;
 }
 
 btRigidBody& PhysicsKitJoint::BulletBody(int index) const
@@ -388,8 +394,8 @@ void PhysicsKitRevoluteJoint::Drive(float)
 
     const bool spring = (d.flags & kRevoluteSpringEnabled) != 0;
     c.enableSpring(3, spring);
-    c.setStiffness(3, d.spring.spring, false);
-    c.setDamping(3, d.spring.damper, false);
+    c.setStiffness(3, d.spring.spring, StableSprings());
+    c.setDamping(3, d.spring.damper, StableSprings());
     c.setEquilibriumPoint(3, -d.spring.targetValue);
     if (motor || spring)
         for (PhysicsKitActor* actor : m_Desc->actor)

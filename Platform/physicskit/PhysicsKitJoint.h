@@ -76,6 +76,9 @@ protected:
     btTransform BulletFrame(int index) const;
     btTransform WorldFrame(int index) const;
     btTypedConstraint* GetConstraint() const { return m_Constraint; }
+    // With the SDK's improved spring solver, spring rows lower a stiffness
+    // or damping the substep cannot hold (Bullet's limited springs).
+    bool StableSprings() const;
     // The force and pure torque the joint applied to actor 0 in the last
     // substep.
     virtual void AppliedLoad(float dt, btVector3& force, btVector3& torque) const;

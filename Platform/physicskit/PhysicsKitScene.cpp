@@ -366,6 +366,11 @@ void PhysicsKitScene::simulate(float elapsedTime)
     btContactSolverInfo& info = world.getSolverInfo();
     info.m_linearSlop = m_SDK.getParameter(kParamMinPenetration);
     info.m_restitutionVelocityThreshold = -m_SDK.getParameter(kParamBounceThreshold);
+    world.getDispatchInfo().m_allowedCcdPenetration = m_SDK.getParameter(kParamCCDEpsilon);
+    const bool continuous = m_SDK.getParameter(kParamContinuousCD) != 0.0f;
+    for (PhysicsKitActor* actor : m_Actors)
+        if (actor->UsesContinuousCD() != continuous)
+            actor->ApplyCCD();
 
     for (PhysicsKitActor* actor : m_Actors)
         actor->BeginSimulate(elapsedTime);

@@ -4,6 +4,7 @@
 // bounce it back by their restitution, and a soft sphere gives by weight
 // over spring.
 #include "Platform/physicskit/PhysicsKitJoint.h"
+#include "Platform/physicskit/Support/PhysicsKitTestAngles.h"
 #include "Platform/physicskit/Support/PhysicsKitTestScene.h"
 
 #include <algorithm>
@@ -11,30 +12,6 @@
 
 namespace
 {
-const float kPi = 3.14159265f;
-
-float Degrees(float radians)
-{
-    return radians * 180.0f / kPi;
-}
-
-// The angle [degrees] the unit x axis turned through under q.
-float SwingDegrees(const PhysicsKitQuat& q)
-{
-    const float x = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-    return Degrees(std::acos(std::max(-1.0f, std::min(1.0f, x))));
-}
-
-float Dot(const PhysicsKitVec3& a, const PhysicsKitVec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-float Length(const PhysicsKitVec3& v)
-{
-    return std::sqrt(Dot(v, v));
-}
-
 class PhysicsKitD6LimitTest : public PhysicsKitSceneFixture
 {
 protected:
@@ -183,7 +160,9 @@ TEST_F(PhysicsKitD6LimitTest, LimitedLinearAxesFormASphereThatStopsOrBouncesABod
         EXPECT_NEAR(0.5f, farthest, 0.01f);
         EXPECT_NEAR(-c.restitution, Dot(m_Box->getLinearVelocity(), c.direction), 0.05f);
         if (c.restitution == 0.0f)
+        {
             EXPECT_NEAR(0.5f, Length(m_Box->getGlobalPose().position), 0.01f) << "resting on the sphere";
+        }
         m_Scene->releaseJoint(*joint);
         m_Scene->releaseActor(*m_Box);
     }

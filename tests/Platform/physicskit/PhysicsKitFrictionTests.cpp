@@ -5,6 +5,7 @@
 #include "Platform/physicskit/PhysicsKitMaterial.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsKitJoint.h"
+#include "Platform/physicskit/Support/PhysicsKitTestAngles.h"
 #include "Platform/physicskit/Support/PhysicsKitTestScene.h"
 
 #include <cmath>
@@ -12,7 +13,6 @@
 
 namespace
 {
-const float kPi = 3.14159265f;
 const float kG = 9.81f;
 
 class PhysicsKitFrictionTest : public PhysicsKitSceneFixture
