@@ -70,31 +70,59 @@ bool IsActorObject(const btCollisionObject& object)
 void PhysicsKitSolver::PrepareSolverInfo(btContactSolverInfo& info)
 {
     info.m_minimumSolverBatchSize = 1;
-    info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
+    // Friction directions a point was given are kept; islands of
+    // anisotropic points get a second direction (allSolved).
+    info.m_solverMode |= SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
 }
 
 btScalar PhysicsKitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                                       int numManifolds, btTypedConstraint** constraints, int numConstraints,
-                                      const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
-                                      btDispatcher* dispatcher)
+                                      const btContactSolverInfo&, btIDebugDraw*, btDispatcher* dispatcher)
 {
     int iterations = 1;
     for (int i = 0; i < numBodies; ++i)
         if (IsActorObject(*bodies[i]))
             iterations =
                 std::max(iterations, static_cast<const PhysicsKitActor*>(bodies[i]->getUserPointer())->getSolverIterationCount());
-    btContactSolverInfo islandInfo = info;
-    islandInfo.m_numIterations = iterations;
-    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
-                                                           numConstraints, islandInfo, debugDrawer, dispatcher);
+    Group& group = m_Groups[iterations];
+    group.bodies.insert(group.bodies.end(), bodies, bodies + numBodies);
+    group.manifolds.insert(group.manifolds.end(), manifolds, manifolds + numManifolds);
+    group.constraints.insert(group.constraints.end(), constraints, constraints + numConstraints);
+    m_Dispatcher = dispatcher;
+    return 0.0f;
+}
+
+void PhysicsKitSolver::allSolved(const btContactSolverInfo& info, btIDebugDraw* debugDrawer)
+{
+    for (auto& entry : m_Groups)
+    {
+        Group& group = entry.second;
+        if (group.bodies.empty() && group.manifolds.empty() && group.constraints.empty())
+            continue;
+        btContactSolverInfo groupInfo = info;
+        groupInfo.m_numIterations = entry.first;
+        // Two friction rows a point only where a direction of anisotropy
+        // needs them: they cost a sixth more of a step of resting boxes.
+        m_AcrossFriction.clear();
+        bool anisotropic = false;
+        for (btPersistentManifold* manifold : group.manifolds)
+            anisotropic = ChooseFriction(*manifold) || anisotropic;
+        if (anisotropic)
+            groupInfo.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
+        btSequentialImpulseConstraintSolver::solveGroup(group.bodies.data(), (int)group.bodies.size(),
+                                                        group.manifolds.data(), (int)group.manifolds.size(),
+                                                        group.constraints.data(), (int)group.constraints.size(),
+                                                        groupInfo, debugDrawer, m_Dispatcher);
+        group.bodies.clear();
+        group.manifolds.clear();
+        group.constraints.clear();
+    }
+    btSequentialImpulseConstraintSolver::allSolved(info, debugDrawer);
 }
 
 void PhysicsKitSolver::convertContacts(btPersistentManifold** manifolds, int numManifolds,
                                        const btContactSolverInfo& info)
 {
-    m_AcrossFriction.clear();
-    for (int i = 0; i < numManifolds; ++i)
-        ChooseFriction(*manifolds[i]);
     btSequentialImpulseConstraintSolver::convertContacts(manifolds, numManifolds, info);
     if (m_AcrossFriction.empty())
         return;
@@ -113,12 +141,13 @@ void PhysicsKitSolver::convertContacts(btPersistentManifold** manifolds, int num
     }
 }
 
-void PhysicsKitSolver::ChooseFriction(btPersistentManifold& manifold)
+bool PhysicsKitSolver::ChooseFriction(btPersistentManifold& manifold)
 {
     const btCollisionObject& object0 = *manifold.getBody0();
     const btCollisionObject& object1 = *manifold.getBody1();
     if (!IsActorObject(object0) || !IsActorObject(object1))
-        return;
+        return false;
+    bool anisotropicPoint = false;
     for (int p = 0; p < manifold.getNumContacts(); ++p)
     {
         btManifoldPoint& point = manifold.getContactPoint(p);
@@ -158,5 +187,7 @@ void PhysicsKitSolver::ChooseFriction(btPersistentManifold& manifold)
         point.m_contactPointFlags |= BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
         point.m_combinedFriction = sticking ? Combine(m0, a0.stat, m1, a1.stat) : Combine(m0, a0.dynamic, m1, a1.dynamic);
         m_AcrossFriction[&point] = across;
+        anisotropicPoint = true;
     }
+    return anisotropicPoint;
 }

@@ -10,12 +10,15 @@
 //   anisotropy (in its shape's frame) projected onto the contact plane, where
 //   the second friction pair acts, and across it, where the first acts.
 // - Each island of bodies is solved with the largest solver iteration count
-//   of its bodies.
+//   of its bodies: islands come one by one, are gathered by that count and
+//   solved together, one call per count, once all have come.
 // Main thread of the scene's step.
 
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 
+#include <map>
 #include <unordered_map>
+#include <vector>
 
 // [Units: m/s]
 const float kStaticFrictionSlipSpeed = 0.05f;
@@ -29,14 +32,26 @@ public:
     btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
                         btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
                         btIDebugDraw* debugDrawer, btDispatcher* dispatcher) override;
+    void allSolved(const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
 
 protected:
     void convertContacts(btPersistentManifold** manifolds, int numManifolds,
                          const btContactSolverInfo& info) override;
 
 private:
-    void ChooseFriction(btPersistentManifold& manifold);
+    // The coefficients of the manifold's points; true when one of them is
+    // anisotropic.
+    bool ChooseFriction(btPersistentManifold& manifold);
     // The first friction pair's coefficient of an anisotropic point, whose
     // first row runs along the direction of anisotropy.
     std::unordered_map<const void*, float> m_AcrossFriction;
+    struct Group
+    {
+        std::vector<btCollisionObject*> bodies;
+        std::vector<btPersistentManifold*> manifolds;
+        std::vector<btTypedConstraint*> constraints;
+    };
+    // The islands of this step by iteration count, kept for their room.
+    std::map<int, Group> m_Groups;
+    btDispatcher* m_Dispatcher = nullptr;
 };
