@@ -53,7 +53,9 @@ bool RowNeeded(float excess, float outward, float dt)
 
 PhysicsKitD6Limits::PhysicsKitD6Limits(btRigidBody& a, btRigidBody& b, const btTransform& frameInA,
                                        const btTransform& frameInB)
-    : btTypedConstraint(D6_SPRING_2_CONSTRAINT_TYPE, a, b), m_FrameInA(frameInA), m_FrameInB(frameInB),
+    // A type Bullet never casts to one of its own constraints by (its debug
+    // drawing does so for the joint types).
+    : btTypedConstraint(CONTACT_CONSTRAINT_TYPE, a, b), m_FrameInA(frameInA), m_FrameInB(frameInB),
       m_RowCount(0)
 {
 }

@@ -151,6 +151,50 @@ TEST_F(PhysicsKitFrictionTest, ABoxPushedAlongAnAnisotropicDirectionSlidesOnItsS
     }
 }
 
+TEST_F(PhysicsKitFrictionTest, OnASlopeAnAnisotropicBoxHoldsByTheStaticPairOfTheWayItWouldSlide)
+{
+    struct Case
+    {
+        const char* name;
+        PhysicsKitVec3 downhill; // gravity's pull along the ground
+        bool slides;
+    };
+    // 25 degrees (tan 0.47): the second pair along x holds statically at
+    // 0.6 and slides at 0.1; the first, across it, is 0.3 both ways.
+    const Case cases[] = {{"along the direction: held", V(1, 0, 0), false},
+                          {"across it: slides", V(0, 0, 1), true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhysicsKitMaterialDesc desc;
+        desc.dynamicFriction = desc.staticFriction = 0.3f;
+        desc.dynamicFrictionV = 0.1f;
+        desc.staticFrictionV = 0.6f;
+        desc.dirOfAnisotropy = V(1, 0, 0);
+        desc.flags = kMaterialAnisotropic;
+        desc.frictionCombineMode = kCombineMin;
+        PhysicsKitMaterial* rails = m_Scene->createMaterial(desc);
+        PhysicsKitMaterial* plain = Material(0.8f, 0.8f);
+        PhysicsKitActor* box = BoxOnGround(*rails, *plain);
+        m_Scene->setGravity(V(0, -kG, 0));
+        Step(5);
+        const float theta = 25.0f * kPi / 180.0f;
+        const float pull = kG * std::sin(theta);
+        m_Scene->setGravity(V(pull * c.downhill.x, -kG * std::cos(theta), pull * c.downhill.z));
+        Step(50);
+        const PhysicsKitVec3 p = box->getGlobalPose().position;
+        const float moved = p.x * c.downhill.x + p.z * c.downhill.z;
+        if (c.slides)
+            EXPECT_GT(moved, 0.5f);
+        else
+            EXPECT_NEAR(0.0f, moved, 0.005f);
+        m_Scene->releaseActor(*box);
+        m_Scene->releaseActor(*m_Scene->getActors()[0]);
+        m_Scene->releaseMaterial(*rails);
+        m_Scene->releaseMaterial(*plain);
+    }
+}
+
 // A chain of light links hung from the world under a heavy end: how far its
 // joints stretch depends on the solver iterations it gets.
 class PhysicsKitIterationTest : public PhysicsKitSceneFixture
