@@ -43,7 +43,7 @@ PhysicsKitActor::PhysicsKitActor(PhysicsKitScene& scene, const PhysicsKitActorDe
       m_Body(nullptr), m_MotionState(nullptr), m_Group(desc.group), m_Flags(desc.flags), m_MassAtActor(true),
       m_BodyFlags(0), m_Mass(0.0f),
       m_LinearDamping(0.0f), m_AngularDamping(0.0f), m_MaxAngularVelocity(0.0f), m_SolverIterationCount(0),
-      m_HasKinematicTarget(false)
+      m_ContinuousCD(false), m_HasKinematicTarget(false)
 {
     const btTransform actorPose = ToBullet(desc.globalPose);
     const PhysicsSDK& sdk = scene.getSDK();
@@ -376,11 +376,13 @@ void PhysicsKitActor::ApplyMassToBody()
 
 void PhysicsKitActor::ApplyCCD()
 {
+    const bool continuous = m_Scene.getSDK().getParameter(kParamContinuousCD) != 0.0f;
+    m_ContinuousCD = continuous;
     if (m_Body == nullptr)
         return;
     float radius = 0.0f;
     for (PhysicsKitShape* shape : m_Shapes)
-        if (shape->hasCCDSkeleton() && !shape->isTrigger())
+        if (continuous && shape->hasCCDSkeleton() && !shape->isTrigger())
         {
             const float r = shape->GetSweepRadius();
             radius = radius == 0.0f ? r : std::min(radius, r);

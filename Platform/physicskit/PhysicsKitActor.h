@@ -95,6 +95,8 @@ public:
     float getSleepLinearVelocity() const;
     void setSleepAngularVelocity(float threshold);
     float getSleepAngularVelocity() const;
+    // [Limit: 1..255] A body's island (the bodies it touches or is jointed
+    // to) is solved with the largest count among them.
     void setSolverIterationCount(int count);
     int getSolverIterationCount() const { return m_SolverIterationCount; }
 
@@ -122,6 +124,10 @@ public:
     bool IsMoving() const { return m_Body != nullptr && !(m_BodyFlags & kBodyKinematic); }
     void BeginSimulate(float dt);
     void BeginSubstep(float dt, bool first);
+    // The swept sphere of its CCD skeletons, while the SDK's continuous
+    // collision detection is on; whether it was on at the last ApplyCCD.
+    void ApplyCCD();
+    bool UsesContinuousCD() const { return m_ContinuousCD; }
     void EndSubstep();
     void EndSimulate();
     void PlaceTriggers();
@@ -142,7 +148,6 @@ private:
     void ChooseCollisionShape();
     void RefreshChildTransforms();
     void ApplyMassToBody();
-    void ApplyCCD();
     btTransform ActorToBullet() const;
     void UpdateBounds(btCollisionObject& object) const;
 
@@ -167,6 +172,7 @@ private:
     float m_AngularDamping;
     float m_MaxAngularVelocity;
     int m_SolverIterationCount;
+    bool m_ContinuousCD;
     // Forces for the next simulate; impulses of modes 3 and 4 until it starts.
     PhysicsKitVec3 m_Force, m_Torque;
     PhysicsKitVec3 m_SmoothImpulse, m_SmoothAngularImpulse;

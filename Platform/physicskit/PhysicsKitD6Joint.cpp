@@ -1,11 +1,12 @@
 // The D6 joint: locked, limited or free per motion on Bullet's 6-DoF spring
-// constraint, or its cone-twist constraint when linear motion is locked and
-// both swings are limited; the kit's own capped drives, angular drives and
-// projection.
+// constraint, or its cone-twist constraint (for the twist) when linear
+// motion is locked and both swings are limited; the kit's own round limits
+// (PhysicsKitD6Limits.h), capped drives, angular drives and projection.
 #include "Platform/physicskit/PhysicsKitJoint.h"
 
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitBullet.h"
+#include "Platform/physicskit/PhysicsKitD6Limits.h"
 
 #include <BulletDynamics/ConstraintSolver/btConeTwistConstraint.h>
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
@@ -21,10 +22,26 @@ namespace
 const float kHardStopERP = 0.8f;
 // Beyond any twist Bullet measures: the twist is free.
 const float kFreeTwistSpan = 6.2831853f;
+// The widest swing Bullet measures: the cone-twist constraint leaves the
+// swing to the kit's elliptical limit.
+const float kFreeSwingSpan = 3.14159265f;
 
 bool AllLocked(const int* motions, int count)
 {
     return std::all_of(motions, motions + count, [](int m) { return m == kD6MotionLocked; });
+}
+
+// Two limited swings make an elliptical cone.
+bool HasEllipticalSwing(const PhysicsKitD6JointDesc& d)
+{
+    return d.swing1Motion == kD6MotionLimited && d.swing2Motion == kD6MotionLimited;
+}
+
+// Two or three limited linear axes make a sphere (one is a segment, the
+// 6-DoF constraint's own limit).
+bool HasSphericalReach(const PhysicsKitD6JointDesc& d)
+{
+    return (d.xMotion == kD6MotionLimited) + (d.yMotion == kD6MotionLimited) + (d.zMotion == kD6MotionLimited) >= 2;
 }
 
 // The cone's bias for a soft stop, as an implicit spring and damper over
@@ -137,7 +154,7 @@ btTypedConstraint* PhysicsKitD6Joint::MakeConstraint()
     m_ConeTwist = false;
     if (AllLocked(motions, 6))
         return new btFixedConstraint(a, b, BulletFrame(1), BulletFrame(0));
-    if (AllLocked(motions, 3) && d.swing1Motion == kD6MotionLimited && d.swing2Motion == kD6MotionLimited)
+    if (AllLocked(motions, 3) && HasEllipticalSwing(d))
     {
         m_ConeTwist = true;
         btConeTwistConstraint* c = new btConeTwistConstraint(a, b, BulletFrame(1), ConeFrame0());
@@ -146,8 +163,7 @@ btTypedConstraint* PhysicsKitD6Joint::MakeConstraint()
             twistSpan = 0.0f;
         else if (d.twistMotion == kD6MotionLimited)
             twistSpan = 0.5f * (d.twistLimit.high.value - d.twistLimit.low.value);
-        // Bullet's index 4 turns about y (swing 1), 5 about z (swing 2).
-        c->setLimit(d.swing2Limit.value, d.swing1Limit.value, twistSpan, 1.0f, kHardStopERP, 1.0f);
+        c->setLimit(kFreeSwingSpan, kFreeSwingSpan, twistSpan, 1.0f, kHardStopERP, 1.0f);
         return c;
     }
     btGeneric6DofSpring2Constraint* c = new btGeneric6DofSpring2Constraint(a, b, BulletFrame(1), BulletFrame(0));
@@ -158,7 +174,7 @@ btTypedConstraint* PhysicsKitD6Joint::MakeConstraint()
     {
         if (motions[axis] == kD6MotionLocked)
             c->setLimit(axis, 0.0f, 0.0f);
-        else if (motions[axis] == kD6MotionFree)
+        else if (motions[axis] == kD6MotionFree || IsRoundLimited(axis))
             c->setLimit(axis, 1.0f, -1.0f);
         // Bullet's angles turn the other way (as the revolute joint's).
         else if (axis >= 3)
@@ -169,8 +185,33 @@ btTypedConstraint* PhysicsKitD6Joint::MakeConstraint()
     return c;
 }
 
+bool PhysicsKitD6Joint::IsRoundLimited(int axis) const
+{
+    const PhysicsKitD6JointDesc& d = Desc();
+    const int motions[6] = {d.xMotion, d.yMotion, d.zMotion, d.twistMotion, d.swing1Motion, d.swing2Motion};
+    if (motions[axis] != kD6MotionLimited)
+        return false;
+    if (axis < 3)
+        return HasSphericalReach(d);
+    return axis > 3 && HasEllipticalSwing(d);
+}
+
+btTypedConstraint* PhysicsKitD6Joint::MakeLimitConstraint()
+{
+    const PhysicsKitD6JointDesc& d = Desc();
+    if (!HasEllipticalSwing(d) && !HasSphericalReach(d))
+        return nullptr;
+    PhysicsKitD6Limits* limits =
+        new PhysicsKitD6Limits(BulletBody(BulletSide(0)), BulletBody(BulletSide(1)), BulletFrame(1), BulletFrame(0));
+    limits->swing.enabled = HasEllipticalSwing(d);
+    limits->reach.enabled = HasSphericalReach(d);
+    return limits;
+}
+
 void PhysicsKitD6Joint::SetBulletFrames()
 {
+    if (GetLimitConstraint() != nullptr)
+        static_cast<PhysicsKitD6Limits*>(GetLimitConstraint())->setFrames(BulletFrame(1), BulletFrame(0));
     btTypedConstraint* constraint = GetConstraint();
     if (m_ConeTwist)
         static_cast<btConeTwistConstraint*>(constraint)->setFrames(BulletFrame(1), ConeFrame0());
@@ -184,13 +225,34 @@ void PhysicsKitD6Joint::SetLimitRows(float dt)
     btTypedConstraint* constraint = GetConstraint();
     for (bool& taken : m_SpringRowTaken)
         taken = false;
+    if (PhysicsKitD6Limits* limits = static_cast<PhysicsKitD6Limits*>(GetLimitConstraint()))
+    {
+        limits->substep = dt;
+        // One bias for the cone: the softer swing's.
+        const PhysicsKitJointLimitSoft& softer =
+            d.swing1Limit.spring >= d.swing2Limit.spring ? d.swing1Limit : d.swing2Limit;
+        limits->swing.swing1 = d.swing1Limit.value;
+        limits->swing.swing2 = d.swing2Limit.value;
+        limits->swing.restitution1 = d.swing1Limit.restitution;
+        limits->swing.restitution2 = d.swing2Limit.restitution;
+        limits->swing.erp = SoftStopERP(softer, dt);
+        limits->reach.axes[0] = d.xMotion == kD6MotionLimited;
+        limits->reach.axes[1] = d.yMotion == kD6MotionLimited;
+        limits->reach.axes[2] = d.zMotion == kD6MotionLimited;
+        limits->reach.radius = d.linearLimit.value;
+        limits->reach.restitution = d.linearLimit.restitution;
+        limits->reach.erp = kHardStopERP;
+        // A soft sphere is the kit's spring beyond it (SoftReach), not a stop.
+        limits->reach.enabled = HasSphericalReach(d) && d.linearLimit.spring <= 0.0f;
+    }
     if (m_ConeTwist)
     {
-        // One bias for the cone and the twist: the softer swing's.
+        // The cone-twist constraint holds the twist only, by its softer stop.
         btConeTwistConstraint& c = *static_cast<btConeTwistConstraint*>(constraint);
-        const PhysicsKitJointLimitSoft& swing =
-            d.swing1Limit.spring >= d.swing2Limit.spring ? d.swing1Limit : d.swing2Limit;
-        c.setLimit(d.swing2Limit.value, d.swing1Limit.value, c.getTwistSpan(), 1.0f, SoftStopERP(swing, dt), 1.0f);
+        const PhysicsKitJointLimitSoft& twist =
+            d.twistLimit.low.spring >= d.twistLimit.high.spring ? d.twistLimit.low : d.twistLimit.high;
+        const float bias = d.twistMotion == kD6MotionLimited ? SoftStopERP(twist, dt) : kHardStopERP;
+        c.setLimit(kFreeSwingSpan, kFreeSwingSpan, c.getTwistSpan(), 1.0f, bias, 1.0f);
         return;
     }
     // A hard stop is Bullet's limit with its bounce; a soft one (spring > 0)
@@ -202,7 +264,7 @@ void PhysicsKitD6Joint::SetLimitRows(float dt)
     const int motions[6] = {d.xMotion, d.yMotion, d.zMotion, d.twistMotion, d.swing1Motion, d.swing2Motion};
     for (int axis = 0; axis < 6; ++axis)
     {
-        if (motions[axis] != kD6MotionLimited)
+        if (motions[axis] != kD6MotionLimited || IsRoundLimited(axis))
             continue;
         const bool angular = axis >= 3;
         const float value = angular ? -c.getAngle(axis - 3) : c.getRelativePivotPosition(axis);
@@ -240,8 +302,8 @@ void PhysicsKitD6Joint::SetLimitRows(float dt)
         if (!beyond)
             continue;
         m_SpringRowTaken[axis] = true;
-        c.setStiffness(axis, limit->spring, false);
-        c.setDamping(axis, limit->damping, false);
+        c.setStiffness(axis, limit->spring, StableSprings());
+        c.setDamping(axis, limit->damping, StableSprings());
         c.setEquilibriumPoint(axis, sign * (value > high ? high : low));
     }
 }
@@ -288,8 +350,8 @@ void PhysicsKitD6Joint::DriveLinear(float dt, bool& active)
             const bool position = (drive.driveType & kD6DrivePosition) != 0;
             const bool damped = (drive.driveType & kD6DriveVelocity) != 0;
             rows->enableSpring(axis, true);
-            rows->setStiffness(axis, position ? drive.spring : 0.0f, false);
-            rows->setDamping(axis, damped ? drive.damping : 0.0f, false);
+            rows->setStiffness(axis, position ? drive.spring : 0.0f, StableSprings());
+            rows->setDamping(axis, damped ? drive.damping : 0.0f, StableSprings());
             rows->setEquilibriumPoint(axis, position ? target[axis] : offset[axis]);
             force[axis] = damped ? drive.damping * targetVelocity[axis] : 0.0f;
             continue;
@@ -354,6 +416,34 @@ void PhysicsKitD6Joint::DriveAngular(float dt, bool& active)
     body1.applyTorqueImpulse(-impulse);
 }
 
+void PhysicsKitD6Joint::SoftReach(float dt)
+{
+    const PhysicsKitD6JointDesc& d = Desc();
+    const PhysicsKitJointLimitSoft& limit = d.linearLimit;
+    if (!HasSphericalReach(d) || limit.spring <= 0.0f)
+        return;
+    const btTransform frame0 = WorldFrame(0);
+    const btTransform frame1 = WorldFrame(1);
+    const int motions[3] = {d.xMotion, d.yMotion, d.zMotion};
+    btVector3 offset = frame1.getBasis().transpose() * (frame0.getOrigin() - frame1.getOrigin());
+    for (int axis = 0; axis < 3; ++axis)
+        if (motions[axis] != kD6MotionLimited)
+            offset[axis] = 0.0f;
+    const float distance = offset.length();
+    if (distance <= limit.value || distance < 1e-6f)
+        return;
+    btRigidBody& body0 = BulletBody(0);
+    btRigidBody& body1 = BulletBody(1);
+    const btVector3 direction = frame1.getBasis() * (offset / distance);
+    const btVector3 r0 = frame0.getOrigin() - body0.getCenterOfMassPosition();
+    const btVector3 r1 = frame1.getOrigin() - body1.getCenterOfMassPosition();
+    const float outward = direction.dot(body0.getVelocityInLocalPoint(r0) - body1.getVelocityInLocalPoint(r1));
+    const float force = std::max(0.0f, limit.spring * (distance - limit.value) + limit.damping * outward);
+    const btVector3 impulse = direction * (force * dt);
+    body0.applyImpulse(-impulse, r0);
+    body1.applyImpulse(impulse, r1);
+}
+
 void PhysicsKitD6Joint::Drive(float dt)
 {
     const PhysicsKitD6JointDesc& d = Desc();
@@ -362,6 +452,7 @@ void PhysicsKitD6Joint::Drive(float dt)
     if (GetConstraint() == nullptr || dt <= 0.0f || AllLocked(motions, 6))
         return;
     SetLimitRows(dt);
+    SoftReach(dt);
     bool active = false;
     DriveLinear(dt, active);
     DriveAngular(dt, active);

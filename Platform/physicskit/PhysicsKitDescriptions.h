@@ -27,11 +27,11 @@ struct PhysicsKitSceneDesc
 struct PhysicsKitMaterialDesc
 {
     float dynamicFriction;   // 0.5
-    float staticFriction;    // 0.5, stored only
+    float staticFriction;    // 0.5; below dynamicFriction counts as it
     float restitution;       // 0 [Limit: 0..1]
-    float dynamicFrictionV;  // 0, stored only
-    float staticFrictionV;   // 0, stored only
-    PhysicsKitVec3 dirOfAnisotropy; // (1, 0, 0), stored only
+    float dynamicFrictionV;  // 0: the pair along dirOfAnisotropy, with kMaterialAnisotropic
+    float staticFrictionV;   // 0
+    PhysicsKitVec3 dirOfAnisotropy; // (1, 0, 0) in the shape's frame [Limit: unit]
     uint32_t flags;          // PhysicsKitMaterialFlags
     int frictionCombineMode; // PhysicsKitCombineMode
     int restitutionCombineMode;

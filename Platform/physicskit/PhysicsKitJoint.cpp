@@ -3,6 +3,7 @@
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitBullet.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
+#include "Platform/physicskit/PhysicsSDK.h"
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
@@ -34,7 +35,8 @@ btGeneric6DofSpring2Constraint& SixDof(btTypedConstraint* constraint)
 
 PhysicsKitJoint::PhysicsKitJoint(PhysicsKitScene& scene, PhysicsKitJointDesc* desc)
     : userData(desc->userData), m_Desc(desc), m_Scene(scene), m_Type(desc->type), m_State(kJointUnbound),
-      m_Constraint(nullptr), m_Feedback(new btJointFeedback())
+      m_Constraint(nullptr), m_LimitConstraint(nullptr), m_Feedback(new btJointFeedback()),
+      m_LimitFeedback(new btJointFeedback())
 {
 }
 
@@ -42,6 +44,7 @@ PhysicsKitJoint::~PhysicsKitJoint()
 {
     Unbuild();
     delete m_Feedback;
+    delete m_LimitFeedback;
     delete m_Desc;
 }
 
@@ -80,6 +83,11 @@ void PhysicsKitJoint::getBreakable(float& maxForce, float& maxTorque) const
 bool PhysicsKitJoint::Uses(const PhysicsKitActor& actor) const
 {
     return m_Desc->actor[0] == &actor || m_Desc->actor[1] == &actor;
+}
+
+bool PhysicsKitJoint::StableSprings() const
+{
+    return m_Scene.getSDK().getParameter(kParamImprovedSpringSolver) != 0.0f;
 }
 
 btRigidBody& PhysicsKitJoint::BulletBody(int index) const
@@ -124,6 +132,14 @@ bool PhysicsKitJoint::Build()
         m_Constraint->setJointFeedback(m_Feedback);
         m_Constraint->enableFeedback(true);
         m_Scene.GetWorld().addConstraint(m_Constraint, false);
+        m_LimitConstraint = MakeLimitConstraint();
+    }
+    if (m_LimitConstraint != nullptr)
+    {
+        *m_LimitFeedback = btJointFeedback();
+        m_LimitConstraint->setJointFeedback(m_LimitFeedback);
+        m_LimitConstraint->enableFeedback(true);
+        m_Scene.GetWorld().addConstraint(m_LimitConstraint, false);
     }
     m_State = kJointSimulating;
     m_Scene.SeparateJointedActors(*this);
@@ -135,6 +151,12 @@ bool PhysicsKitJoint::Build()
 
 void PhysicsKitJoint::Unbuild()
 {
+    if (m_LimitConstraint != nullptr)
+    {
+        m_Scene.GetWorld().removeConstraint(m_LimitConstraint);
+        delete m_LimitConstraint;
+        m_LimitConstraint = nullptr;
+    }
     if (m_Constraint == nullptr)
         return;
     m_Scene.GetWorld().removeConstraint(m_Constraint);
@@ -226,7 +248,12 @@ void PhysicsKitJoint::AppliedLoad(float, btVector3& force, btVector3& torque) co
     const bool ownSide = m_Desc->actor[0] != nullptr && m_Desc->actor[0]->IsMoving();
     const int index = ownSide ? 0 : 1;
     force = ownSide ? m_Feedback->m_appliedForceBodyB : m_Feedback->m_appliedForceBodyA;
-    const btVector3 comTorque = ownSide ? m_Feedback->m_appliedTorqueBodyB : m_Feedback->m_appliedTorqueBodyA;
+    btVector3 comTorque = ownSide ? m_Feedback->m_appliedTorqueBodyB : m_Feedback->m_appliedTorqueBodyA;
+    if (m_LimitConstraint != nullptr)
+    {
+        force += ownSide ? m_LimitFeedback->m_appliedForceBodyB : m_LimitFeedback->m_appliedForceBodyA;
+        comTorque += ownSide ? m_LimitFeedback->m_appliedTorqueBodyB : m_LimitFeedback->m_appliedTorqueBodyA;
+    }
     const btVector3 arm = WorldFrame(index).getOrigin() - BulletBody(index).getCenterOfMassPosition();
     torque = comTorque - arm.cross(force);
 }
@@ -367,8 +394,8 @@ void PhysicsKitRevoluteJoint::Drive(float)
 
     const bool spring = (d.flags & kRevoluteSpringEnabled) != 0;
     c.enableSpring(3, spring);
-    c.setStiffness(3, d.spring.spring, false);
-    c.setDamping(3, d.spring.damper, false);
+    c.setStiffness(3, d.spring.spring, StableSprings());
+    c.setDamping(3, d.spring.damper, StableSprings());
     c.setEquilibriumPoint(3, -d.spring.targetValue);
     if (motor || spring)
         for (PhysicsKitActor* actor : m_Desc->actor)

@@ -76,10 +76,17 @@ protected:
     btTransform BulletFrame(int index) const;
     btTransform WorldFrame(int index) const;
     btTypedConstraint* GetConstraint() const { return m_Constraint; }
+    // With the SDK's improved spring solver, spring rows lower a stiffness
+    // or damping the substep cannot hold (Bullet's limited springs).
+    bool StableSprings() const;
     // The force and pure torque the joint applied to actor 0 in the last
     // substep.
     virtual void AppliedLoad(float dt, btVector3& force, btVector3& torque) const;
     virtual btTypedConstraint* MakeConstraint() = 0;
+    // A second constraint beside the main one, made after it; its load
+    // counts towards breaking. None by default.
+    virtual btTypedConstraint* MakeLimitConstraint() { return nullptr; }
+    btTypedConstraint* GetLimitConstraint() const { return m_LimitConstraint; }
     virtual void Drive(float dt) = 0;
     // After a substep the joint did not break in.
     virtual void Project() {}
@@ -98,7 +105,9 @@ private:
     PhysicsKitJointType m_Type;
     int m_State;
     btTypedConstraint* m_Constraint;
+    btTypedConstraint* m_LimitConstraint;
     btJointFeedback* m_Feedback;
+    btJointFeedback* m_LimitFeedback;
     PhysicsKitPose m_MassFrames[2];
 };
 
@@ -145,8 +154,10 @@ private:
 
 // D6: Bullet rows for the motions and limits (a soft limit on the 6-DoF
 // constraint is its axis's spring row beyond the limit, on the cone its stop
-// ERP) and for linear drives without a force cap; capped drives, angular
-// drives and projection are the kit's own, applied every substep.
+// ERP) and for linear drives without a force cap; the elliptical swing cone
+// and the spherical linear limit are rows of the kit's own with their bounce
+// (PhysicsKitD6Limits.h); a soft sphere, capped drives, angular drives and
+// projection are the kit's own forces, applied every substep.
 class PhysicsKitD6Joint : public PhysicsKitJoint
 {
 public:
@@ -158,17 +169,23 @@ public:
     void setDriveOrientation(const PhysicsKitQuat& orientation);
     void setDriveLinearVelocity(const PhysicsKitVec3& velocity);
     void setDriveAngularVelocity(const PhysicsKitVec3& velocity);
-    // Whether Bullet's cone-twist constraint carries the joint (an
-    // elliptical swing cone); otherwise two limited swings form a box.
+    // Whether Bullet's cone-twist constraint carries the joint's twist (the
+    // linear motion locked, both swings limited).
     bool isConeTwist() const { return m_ConeTwist; }
 
 private:
     const PhysicsKitD6JointDesc& Desc() const { return static_cast<const PhysicsKitD6JointDesc&>(*m_Desc); }
     PhysicsKitD6JointDesc& Desc() { return static_cast<PhysicsKitD6JointDesc&>(*m_Desc); }
     btTypedConstraint* MakeConstraint() override;
+    btTypedConstraint* MakeLimitConstraint() override;
     void Drive(float dt) override;
     void Project() override;
     void SetBulletFrames() override;
+    // Whether the axis (0..5: x, y, z, twist, swing 1, swing 2) is limited by
+    // the round limits rather than the 6-DoF constraint's own.
+    bool IsRoundLimited(int axis) const;
+    // A soft spherical limit's spring and damper, beyond it.
+    void SoftReach(float dt);
     // Actor 0's frame for the cone-twist constraint: turned about the twist
     // axis so that Bullet's symmetric twist span covers [low, high].
     btTransform ConeFrame0() const;

@@ -1,9 +1,9 @@
 #pragma once
 // A scene's material: the surface values its shapes combine per contact
 // point. Made by the scene, which gives it an index (0 is made with the
-// scene); shapes refer to materials by index. Only the combined dynamic
-// friction and the restitution are simulated; static friction, the second
-// friction pair and the anisotropy direction are stored. Main thread.
+// scene); shapes refer to materials by index. The scene's solver picks the
+// static or dynamic friction and the anisotropic pair per contact point
+// (PhysicsKitSolver.h). Main thread.
 
 #include "Platform/physicskit/PhysicsKitDescriptions.h"
 

@@ -8,6 +8,7 @@
 #include "Platform/physicskit/PhysicsKitMaterial.h"
 #include "Platform/physicskit/PhysicsKitObjectShapes.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
+#include "Platform/physicskit/PhysicsKitSolver.h"
 #include "Platform/physicskit/PhysicsKitWheelShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/Threads/Mutex.h"
@@ -21,7 +22,6 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
-#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
@@ -214,6 +214,7 @@ struct PhysicsKitWorld : public btOverlapFilterCallback, public btIDebugDraw
         // sank about 9 cm into it.
         world.getWorldInfo().m_sparsesdf.setDefaultVoxelsz(kClothDistanceFieldCell);
         world.getWorldInfo().m_sparsesdf.Reset();
+        PhysicsKitSolver::PrepareSolverInfo(world.getSolverInfo());
     }
 
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
@@ -234,7 +235,7 @@ struct PhysicsKitWorld : public btOverlapFilterCallback, public btIDebugDraw
     btSoftBodyRigidBodyCollisionConfiguration configuration;
     KitCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    PhysicsKitSolver solver;
     btSoftRigidDynamicsWorld world;
 };
 
@@ -363,12 +364,13 @@ void PhysicsKitScene::simulate(float elapsedTime)
     const float substep = elapsedTime / (float)substeps;
 
     btContactSolverInfo& info = world.getSolverInfo();
-    int iterations = 1;
-    for (const PhysicsKitActor* actor : m_Actors)
-        iterations = std::max(iterations, actor->getSolverIterationCount());
-    info.m_numIterations = iterations;
     info.m_linearSlop = m_SDK.getParameter(kParamMinPenetration);
     info.m_restitutionVelocityThreshold = -m_SDK.getParameter(kParamBounceThreshold);
+    world.getDispatchInfo().m_allowedCcdPenetration = m_SDK.getParameter(kParamCCDEpsilon);
+    const bool continuous = m_SDK.getParameter(kParamContinuousCD) != 0.0f;
+    for (PhysicsKitActor* actor : m_Actors)
+        if (actor->UsesContinuousCD() != continuous)
+            actor->ApplyCCD();
 
     for (PhysicsKitActor* actor : m_Actors)
         actor->BeginSimulate(elapsedTime);

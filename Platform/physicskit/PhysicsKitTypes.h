@@ -37,6 +37,9 @@ enum PhysicsKitParameter
     kParamSleepAngularVelocitySq = 3,
     kParamBounceThreshold = 4,       // negative: no bounce below -value [Units: m/s]
     kParamMaxAngularVelocity = 7,    // new bodies' limit [Units: rad/s]
+    kParamContinuousCD = 8,          // nonzero: shapes with a CCD skeleton sweep their body (default 0)
+    kParamCCDEpsilon = 73,           // motion into a surface a sweep leaves to the contacts (0.01) [Units: m]
+    kParamImprovedSpringSolver = 98, // nonzero: joint spring rows keep within a stable stiffness (default 1)
     kSDKParameterCount = 100,
 };
 

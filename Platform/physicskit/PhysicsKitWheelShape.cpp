@@ -3,6 +3,7 @@
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitBullet.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
+#include "Platform/physicskit/PhysicsSDK.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -302,8 +303,13 @@ void PhysicsKitWheelShape::Suspend(float dt)
     // itself sideways on free wheels.
     const float compression = rayLength - report.best.distance;
     const PhysicsKitSpring& spring = m_Wheel.suspension;
-    float impulse = spring.spring * (compression - spring.targetValue * m_Wheel.suspensionTravel) * dt;
     const float denominator = Denominator(body, point, normal) + Denominator(ground, point, normal);
+    // The improved spring solver keeps the spring within what the substep
+    // holds for the mass at the contact, as Bullet's limited springs do.
+    float stiffness = spring.spring;
+    if (denominator > 0.0f && getActor().getScene().getSDK().getParameter(kParamImprovedSpringSolver) != 0.0f)
+        stiffness = std::min(stiffness, 0.25f / (dt * dt * denominator));
+    float impulse = stiffness * (compression - spring.targetValue * m_Wheel.suspensionTravel) * dt;
     const float compressionSpeed = -(PointVelocity(body, point) - PointVelocity(ground, point)).dot(normal);
     if (denominator > 0.0f)
     {

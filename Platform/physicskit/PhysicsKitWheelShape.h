@@ -1,7 +1,9 @@
 #pragma once
 // A raycast wheel on its actor: no geometry and no mass. Each substep it
 // casts a ray from its centre along its -y over travel + radius; on a hit
-// the suspension pushes the body up along the wheel's y (never pulling), and
+// the suspension pushes the body up along the wheel's y (never pulling; with
+// the SDK's improved spring solver its stiffness kept within what the substep
+// holds for the mass at the contact), and
 // the tyre curves push it along the ground from the slip velocities, each
 // impulse capped so the slip it answers is not reversed in the step. The
 // wheel's spin follows the motor, the brake, the tyre's reaction and the

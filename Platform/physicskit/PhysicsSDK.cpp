@@ -134,6 +134,8 @@ PhysicsSDK::PhysicsSDK(PhysicsKitAllocator* allocator, PhysicsKitOutputStream* o
     m_Parameters[kParamSleepAngularVelocitySq] = 0.14f * 0.14f;
     m_Parameters[kParamBounceThreshold] = -2.0f;
     m_Parameters[kParamMaxAngularVelocity] = 7.0f;
+    m_Parameters[kParamCCDEpsilon] = 0.01f;
+    m_Parameters[kParamImprovedSpringSolver] = 1.0f;
 }
 
 PhysicsSDK::~PhysicsSDK() {}

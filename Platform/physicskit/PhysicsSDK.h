@@ -31,8 +31,8 @@ public:
     PhysicsSDK& operator=(const PhysicsSDK&) = delete;
 
     // Every index below kSDKParameterCount reads back what was set; indices
-    // 1, 2, 3, 4 and 7 act (PhysicsKitTypes.h), the rest are stored. False,
-    // logged, for an index out of range.
+    // 1, 2, 3, 4, 7, 8, 73 and 98 act (PhysicsKitTypes.h), the rest are
+    // stored. False, logged, for an index out of range.
     bool setParameter(int index, float value);
     float getParameter(int index) const;
 

@@ -201,7 +201,7 @@ void PhysicsManager::InitializePhysics()
         return;
     }
     // Cooking lives in the SDK's library and cannot fail on its own here.
-    sdk->setParameter(98, 0.0f);
+    sdk->setParameter(kParamImprovedSpringSolver, 0.0f);
     CreateDynamicsScenes();
     CharacterController::CreateControllerManager();
 }
@@ -237,8 +237,8 @@ PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode)
     if (sdk == nullptr)
         return;
     sdk->setParameter(kParamMinPenetration, 0.01f);
-    sdk->setParameter(8, 1.0f);
-    sdk->setParameter(73, 0.01f);
+    sdk->setParameter(kParamContinuousCD, 1.0f);
+    sdk->setParameter(kParamCCDEpsilon, 0.01f);
     ApplyDefaultMaterial();
     vector_labeled<int> colliders;
     Object::FindAllDerivedClasses(ClassID::Collider, colliders, true);

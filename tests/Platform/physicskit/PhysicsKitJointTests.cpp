@@ -8,6 +8,7 @@
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
+#include "Platform/physicskit/Support/PhysicsKitTestAngles.h"
 #include "Platform/physicskit/Support/PhysicsKitTestValues.h"
 
 #include <gtest/gtest.h>
@@ -20,31 +21,6 @@
 namespace
 {
 const float kStep = 0.02f;
-const float kPi = 3.14159265f;
-
-float Degrees(float radians)
-{
-    return radians * 180.0f / kPi;
-}
-
-// The angle [degrees] the unit x axis turned through under q.
-float SwingDegrees(const PhysicsKitQuat& q)
-{
-    const float x = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-    return Degrees(std::acos(std::max(-1.0f, std::min(1.0f, x))));
-}
-
-// The angle [degrees] of q about x, for a rotation about x alone.
-float TwistDegrees(const PhysicsKitQuat& q)
-{
-    return Degrees(2.0f * std::atan2(q.x, q.w));
-}
-
-float Length(const PhysicsKitVec3& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 PhysicsKitVec3 Sub(const PhysicsKitVec3& a, const PhysicsKitVec3& b)
 {
     return V(a.x - b.x, a.y - b.y, a.z - b.z);
@@ -74,7 +50,9 @@ protected:
             ReleasePhysicsSDK(*other);
         m_SDK = CreatePhysicsSDK(kPhysicsKitVersion, nullptr, &m_Output);
         ASSERT_NE(nullptr, m_SDK);
+        // The penetration and spring solver the physics manager sets.
         m_SDK->setParameter(kParamMinPenetration, 0.01f);
+        m_SDK->setParameter(kParamImprovedSpringSolver, 0.0f);
         PhysicsKitSceneDesc desc;
         desc.gravity = V(0, -9.81f, 0);
         m_Scene = m_SDK->createScene(desc);
