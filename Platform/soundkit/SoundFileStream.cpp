@@ -1,7 +1,7 @@
 // Sounds whose bytes come through the caller's file callbacks: read whole
 // for a sample, or, for a WAV stream, played while the bytes arrive: the
 // header is read when the sound is made, the sample data by the stream
-// thread as it comes.
+// thread as it comes. MPEG streams are SoundMpegStream.cpp's.
 
 #include "Platform/soundkit/SoundKitState.h"
 
@@ -145,6 +145,8 @@ int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, cons
     int result = OpenThroughCallbacks(name, info, &fileSize, &handle, &userData);
     if (result != kSoundOK)
         return result;
+    if (info.suggestedSoundType == kSoundTypeMPEG || info.suggestedSoundType == kSoundTypeAudioQueue)
+        return CreateMpegFileSound(kit, mode, info, fileSize, handle, userData, sound);
     const OpenFile file{info, handle, userData};
     std::vector<unsigned char> header;
     WavLayout layout;
@@ -207,6 +209,8 @@ int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, cons
 bool ReadFileStream(KitState& kit, Sound& sound, std::vector<unsigned char>& chunk)
 {
     UserStream& stream = *sound.stream;
+    if (stream.mpeg != nullptr)
+        return ReadMpegFileStream(kit, sound);
     const size_t frameBytes = size_t(BytesPerSample(sound.format)) * sound.channels;
     unsigned int room;
     uint64_t written;
