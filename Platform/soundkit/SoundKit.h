@@ -259,6 +259,9 @@ void ResetTestHooks();
 size_t GetLiveSoundCount();
 
 int CreateSystem(System** system);
+// The one system CreateSystem made, once it was initialised; null before
+// and after. Other platform layers (a movie's sound track) play through it.
+System* GetInitialisedSystem();
 
 class System
 {
