@@ -147,10 +147,9 @@ void MPMoviePlayerController::SetVolume(float volume)
 
 MovieControlAction MPMoviePlayerController::TouchControls(double x, double y)
 {
-    const std::vector<UIWindow*>& windows = UIWindow::GetWindows();
-    if (m_ControlsView == nullptr || windows.empty())
+    if (m_ControlsView == nullptr)
         return kMovieControlNothing;
-    const CGRect& bounds = windows[0]->GetBounds();
+    const CGRect& bounds = m_ControlsView->GetBounds();
     float level = 0.0f;
     const MovieControlAction action =
         HitMovieControls(GetControlsKind(), bounds.size.width, bounds.size.height, x, y, &level);
@@ -171,7 +170,9 @@ void MPMoviePlayerController::ShowControls()
     if (GetControlsKind() == kMovieControlsNone || windows.empty() || m_ControlsView != nullptr)
         return;
     const CGRect& bounds = windows[0]->GetBounds();
-    m_ControlsView = new ControlsView(CGRectMake(0, 0, bounds.size.width, bounds.size.height), this);
+    const float width = m_ViewWidth > 0.0f ? m_ViewWidth : bounds.size.width;
+    const float height = m_ViewHeight > 0.0f ? m_ViewHeight : bounds.size.height;
+    m_ControlsView = new ControlsView(CGRectMake(0, 0, width, height), this);
     windows[0]->AddSubview(m_ControlsView);
 }
 

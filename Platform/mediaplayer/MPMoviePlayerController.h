@@ -77,6 +77,13 @@ public:
     void SetScalingMode(int mode) { m_ScalingMode = mode; }
 
     MovieControlsKind GetControlsKind() const;
+    // The size of what the movie covers, in the points touches come in (the
+    // host's GL view); by default the first window's bounds. Before Play.
+    void SetViewSize(float width, float height)
+    {
+        m_ViewWidth = width;
+        m_ViewHeight = height;
+    }
 
     // Starts loading and playing; a second call resumes a paused movie.
     void Play();
@@ -98,7 +105,7 @@ public:
     // The sound track's volume, as the volume control sets it. [Units: 0 to 1]
     float GetVolume() const { return m_Volume; }
     void SetVolume(float volume);
-    // A touch on the controls at a point of the first window (its points);
+    // A touch on the controls at a point of the covered view (its points);
     // what it did.
     MovieControlAction TouchControls(double x, double y);
 
@@ -119,6 +126,7 @@ private:
     int m_ControlStyle = kMPMovieControlStyleFullscreen;
     int m_ScalingMode = kMPMovieScalingModeAspectFit;
     bool m_UsesControlMode = false;
+    float m_ViewWidth = 0.0f, m_ViewHeight = 0.0f; // 0: the first window's
     float m_Volume = 1.0f;
     std::atomic<double> m_Duration{0.0}; // [Units: s] 0 while unknown
     ControlsView* m_ControlsView = nullptr;
