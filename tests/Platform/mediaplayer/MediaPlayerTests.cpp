@@ -482,18 +482,24 @@ TEST(MovieControlsTest, EachModeAndStyleHasItsControlsAndTouchesAnswerOnThem)
         // Above the bar a touch does nothing.
         EXPECT_EQ(kMovieControlNothing, HitMovieControls(c.kind, width, height, 20, 20, &level));
         if (c.done)
+        {
             EXPECT_EQ(kMovieControlDone,
                       HitMovieControls(c.kind, width, height, (layout.done.left + layout.done.right) / 2,
                                        (layout.done.top + layout.done.bottom) / 2, &level));
+        }
         if (c.playPause)
+        {
             EXPECT_EQ(kMovieControlPlayPause,
                       HitMovieControls(c.kind, width, height, (layout.playPause.left + layout.playPause.right) / 2,
                                        (layout.playPause.top + layout.playPause.bottom) / 2, &level));
+        }
         const double quarter = layout.track.left + (layout.track.right - layout.track.left) / 4;
         EXPECT_EQ(c.volume ? kMovieControlVolume : kMovieControlNothing,
                   HitMovieControls(c.kind, width, height, quarter, height - 2, &level));
         if (c.volume)
+        {
             EXPECT_NEAR(0.25, level, 0.01);
+        }
     }
 }
 
@@ -539,8 +545,8 @@ TEST_F(MoviePlayerTest, TouchesOnTheDrawnControlsPauseResumeAndEndTheMovie)
     player.SetControlStyle(kMPMovieControlStyleFullscreen);
     player.Play();
     const MovieControlsLayout layout = LayoutMovieControls(kMovieControlsFull, 320, 480);
-    const CGPoint playPause{(layout.playPause.left + layout.playPause.right) / 2,
-                            (layout.playPause.top + layout.playPause.bottom) / 2};
+    const CGPoint playPause{float((layout.playPause.left + layout.playPause.right) / 2),
+                            float((layout.playPause.top + layout.playPause.bottom) / 2)};
     // Touches reach the controls through the window, as a person's would.
     UIView* hit = window.HitTest(playPause);
     ASSERT_NE(nullptr, hit);
