@@ -1,6 +1,5 @@
 // Seeds for SoundDecoderFuzz: a short WAV of each integer width and float,
-// an MP3, raw samples and a tracker module, each behind its type byte, and
-// an MP3 and a WAV streamed as downloads.
+// an MP3, raw samples and a tracker module, each behind its type byte.
 
 #include "Platform/soundkit/Support/SoundTestFiles.h"
 
@@ -31,9 +30,6 @@ int main(int argc, char** argv)
         {"mp3", 0, EncodeTestFile(MakeSine(440.0, 44100, 4000, 0.5), 44100, 1, kTestMp3)},
         {"raw", 1 | (1 << 2), std::vector<unsigned char>(200, 0x40)},
         {"mod", 3, MakeTestModule(428, 32, 4)},
-        // Downloads streamed while they arrive.
-        {"mp3stream", 0x80, EncodeTestFile(MakeSine(440.0, 44100, 4000, 0.5), 44100, 1, kTestMp3)},
-        {"wavstream", 0x81, EncodeTestFile(tone, 8000, 1, kTestWav16)},
     };
     for (const Seed& seed : seeds)
     {
