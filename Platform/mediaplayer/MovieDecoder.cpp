@@ -38,22 +38,14 @@ bool MovieDecoder::OpenMemory(const uint8_t* bytes, size_t size, std::string* er
 bool MovieDecoder::OpenStream(std::string* error)
 {
     m_Format = m_Input.Get();
-    const AVCodec* decoder = nullptr;
-    m_Stream = av_find_best_stream(m_Format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (m_Stream < 0 || decoder == nullptr)
+    m_Codec = OpenBestStreamDecoder(m_Format, AVMEDIA_TYPE_VIDEO, &m_Stream);
+    if (m_Codec == nullptr)
     {
-        *error = "The movie holds no video that can be decoded";
+        *error = m_Stream < 0 ? "The movie holds no video that can be decoded"
+                              : "The movie's video decoder could not be opened";
         return false;
     }
-    const AVStream* stream = m_Format->streams[m_Stream];
-    m_Codec = avcodec_alloc_context3(decoder);
-    if (m_Codec == nullptr || avcodec_parameters_to_context(m_Codec, stream->codecpar) < 0 ||
-        avcodec_open2(m_Codec, decoder, nullptr) < 0)
-    {
-        *error = "The movie's video decoder could not be opened";
-        return false;
-    }
-    m_TimeBase = av_q2d(stream->time_base);
+    m_TimeBase = av_q2d(m_Format->streams[m_Stream]->time_base);
     m_Frame = av_frame_alloc();
     m_Packet = av_packet_alloc();
     return true;
@@ -77,23 +69,10 @@ bool MovieDecoder::NextPicture(MoviePicture* picture)
             return false;
         if (m_Draining)
             return false;
-        const int read = av_read_frame(m_Format, m_Packet);
-        if (read < 0)
-        {
-            m_Draining = true;
-            avcodec_send_packet(m_Codec, nullptr);
-            continue;
-        }
-        if (m_Packet->stream_index == m_Stream)
-        {
-            const int sent = avcodec_send_packet(m_Codec, m_Packet);
-            if (sent < 0 && sent != AVERROR_INVALIDDATA)
-            {
-                av_packet_unref(m_Packet);
-                return false;
-            }
-        }
-        av_packet_unref(m_Packet);
+        const MoviePacketResult sent = SendNextPacket(m_Format, m_Codec, m_Stream, m_Packet);
+        if (sent == kMovieDecodeFailed)
+            return false;
+        m_Draining = sent == kMovieInputEnded;
     }
 }
 

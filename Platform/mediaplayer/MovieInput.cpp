@@ -1,6 +1,7 @@
 #include "Platform/mediaplayer/MovieInput.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -108,4 +109,34 @@ bool MovieInput::FindStreams(std::string* error)
         return false;
     }
     return true;
+}
+
+MoviePacketResult SendNextPacket(AVFormatContext* format, AVCodecContext* codec, int stream, AVPacket* packet)
+{
+    if (av_read_frame(format, packet) < 0)
+    {
+        avcodec_send_packet(codec, nullptr);
+        return kMovieInputEnded;
+    }
+    int sent = 0;
+    if (packet->stream_index == stream)
+        sent = avcodec_send_packet(codec, packet);
+    av_packet_unref(packet);
+    return sent < 0 && sent != AVERROR_INVALIDDATA ? kMovieDecodeFailed : kMoviePacketSent;
+}
+
+AVCodecContext* OpenBestStreamDecoder(AVFormatContext* format, int mediaType, int* stream)
+{
+    const AVCodec* decoder = nullptr;
+    *stream = av_find_best_stream(format, AVMediaType(mediaType), -1, -1, &decoder, 0);
+    if (*stream < 0 || decoder == nullptr)
+    {
+        *stream = -1;
+        return nullptr;
+    }
+    AVCodecContext* codec = avcodec_alloc_context3(decoder);
+    if (codec == nullptr || avcodec_parameters_to_context(codec, format->streams[*stream]->codecpar) < 0 ||
+        avcodec_open2(codec, decoder, nullptr) < 0)
+        avcodec_free_context(&codec);
+    return codec;
 }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string>
 
+struct AVCodecContext;
 struct AVFormatContext;
+struct AVPacket;
 
 class MovieInput
 {
@@ -33,6 +35,20 @@ private:
     struct MemoryInput;
     MemoryInput* m_Memory = nullptr;
 };
+
+// The opened decoder of the input's best stream of an AVMediaType; null
+// when it has none (`stream` -1) or that stream's decoder cannot be opened.
+AVCodecContext* OpenBestStreamDecoder(AVFormatContext* format, int mediaType, int* stream);
+
+enum MoviePacketResult
+{
+    kMoviePacketSent, // or another stream's, passed over
+    kMovieInputEnded, // the decoder was told to drain
+    kMovieDecodeFailed,
+};
+// Hands the decoder the input's next packet of `stream`; `packet` is the
+// caller's, left empty. A packet the decoder finds invalid is passed over.
+MoviePacketResult SendNextPacket(AVFormatContext* format, AVCodecContext* codec, int stream, AVPacket* packet);
 
 // FFmpeg's text for one of its status codes.
 std::string MovieErrorText(int status);

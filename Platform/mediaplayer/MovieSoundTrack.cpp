@@ -51,14 +51,8 @@ bool MovieSoundTrack::OpenMemory(const uint8_t* bytes, size_t size)
 bool MovieSoundTrack::OpenStream()
 {
     m_Format = m_Input.Get();
-    const AVCodec* decoder = nullptr;
-    m_Stream = av_find_best_stream(m_Format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (m_Stream < 0 || decoder == nullptr)
-        return false;
-    const AVStream* stream = m_Format->streams[m_Stream];
-    m_Codec = avcodec_alloc_context3(decoder);
-    if (m_Codec == nullptr || avcodec_parameters_to_context(m_Codec, stream->codecpar) < 0 ||
-        avcodec_open2(m_Codec, decoder, nullptr) < 0)
+    m_Codec = OpenBestStreamDecoder(m_Format, AVMEDIA_TYPE_AUDIO, &m_Stream);
+    if (m_Codec == nullptr)
         return false;
     const int frequency = m_Codec->sample_rate;
     const int channels = m_Codec->ch_layout.nb_channels;
@@ -207,23 +201,10 @@ bool MovieSoundTrack::DecodeMore()
         }
         if (received != AVERROR(EAGAIN) || m_Ended)
             return false;
-        const int read = av_read_frame(m_Format, m_Packet);
-        if (read < 0)
-        {
-            m_Ended = true;
-            avcodec_send_packet(m_Codec, nullptr);
-            continue;
-        }
-        if (m_Packet->stream_index == m_Stream)
-        {
-            const int sent = avcodec_send_packet(m_Codec, m_Packet);
-            if (sent < 0 && sent != AVERROR_INVALIDDATA)
-            {
-                av_packet_unref(m_Packet);
-                return false;
-            }
-        }
-        av_packet_unref(m_Packet);
+        const MoviePacketResult sent = SendNextPacket(m_Format, m_Codec, m_Stream, m_Packet);
+        if (sent == kMovieDecodeFailed)
+            return false;
+        m_Ended = sent == kMovieInputEnded;
     }
     return !m_Pending.empty();
 }

@@ -256,6 +256,12 @@ void RestartUserStream(Sound& sound, unsigned int position);
 int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, const CreateSoundInfo& info, Sound** sound);
 // All the bytes the callbacks give now, for a sound that is not a stream.
 int ReadFileThroughCallbacks(const char* name, const CreateSoundInfo& info, std::vector<unsigned char>& bytes);
+// A file stream's ring and reader for a sound whose format is set, reading
+// through the opened file (kit lock not held).
+void AttachFileStream(Sound& sound, const CreateSoundInfo& info, void* handle, void* userData);
+// Adds a file stream's sound to the kit and starts the stream thread; with
+// no initialised kit its file is closed and the sound freed (kit lock not held).
+int AddFileStreamSound(KitState& kit, Sound* made, Sound** sound);
 // A streamed MPEG sound over the opened file (SoundMpegStream.cpp): its
 // first frame's format is read now; kSoundErrFileBad while it has not
 // arrived, kSoundErrUnsupportedFormat for bytes that are no MPEG audio. The

@@ -182,30 +182,10 @@ int CreateMpegFileSound(KitState& kit, uint32_t mode, const CreateSoundInfo& inf
     const off_t estimate = mpg123_length(feed->decoder);
     made->frames = estimate > 0 ? unsigned(std::min<off_t>(estimate, 0x7FFFFFFF)) : 0x7FFFFFFFu;
 
-    const unsigned int frameBytes = unsigned(2 * feed->channels);
-    std::unique_ptr<UserStream> stream(new UserStream());
-    stream->fileRead = info.fileRead;
-    stream->fileClose = info.fileClose;
-    stream->fileHandle = handle;
-    stream->fileUserData = userData;
-    stream->chunkFrames = std::max(1u, kPCMReadChunkBytes / frameBytes);
-    stream->ringFrames = stream->chunkFrames * 4;
-    stream->pending = std::move(decoded);
-    stream->mpeg = std::move(feed);
-    made->samples.assign(size_t(stream->ringFrames) * frameBytes, 0);
-    made->stream = std::move(stream);
-
-    MutexAutoLock lock(kit.lock);
-    if (!kit.initialised)
-    {
-        close();
-        delete made;
-        return kSoundErrNotInitialized;
-    }
-    EnsureStreamThread(kit);
-    kit.sounds.push_back(made);
-    *sound = made;
-    return kSoundOK;
+    AttachFileStream(*made, info, handle, userData);
+    made->stream->pending = std::move(decoded);
+    made->stream->mpeg = std::move(feed);
+    return AddFileStreamSound(kit, made, sound);
 }
 
 bool ReadMpegFileStream(KitState& kit, Sound& sound)

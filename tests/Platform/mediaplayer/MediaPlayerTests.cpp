@@ -366,18 +366,6 @@ TEST_F(MoviePlayerTest, StopEndsPlaybackOnceAndAGonePlayerPostsNothing)
 }
 } // namespace
 
-namespace
-{
-// Left-channel RMS of each 1024-frame block of an interleaved stereo mix.
-std::vector<double> BlockLevels(const std::vector<float>& mix)
-{
-    std::vector<double> levels;
-    for (size_t first = 0; (first + 1024) * 2 <= mix.size(); first += 1024)
-        levels.push_back(ChannelRMS(mix, 2, 0, first, 1024));
-    return levels;
-}
-} // namespace
-
 TEST(MovieSoundTrackTest, ATrackGivesItsToneAndAMovieWithoutOneHasNone)
 {
     TemporaryFolder folder;
@@ -434,7 +422,7 @@ TEST_F(MoviePlayerTest, TheSoundTrackPlaysThroughTheKitWithThePicturesPausesWith
     EXPECT_EQ(0u, SoundKit::GetLiveSoundCount());
     system->Release();
     const std::vector<float> mix = ReadWavFloats(folder / "mix.wav");
-    const std::vector<double> levels = BlockLevels(mix);
+    const std::vector<double> levels = BlockLevels(mix, 2, 0, 1024);
     ASSERT_EQ(36u, levels.size());
     // The tone while the movie plays, silence while it is paused, the tone
     // again where it was, and nothing once the movie ended.

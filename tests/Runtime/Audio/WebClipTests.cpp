@@ -175,15 +175,6 @@ TEST_P(WebClipTest, ADownloadThatIsNotStreamedPlaysOnceComplete)
 namespace
 {
 const size_t kToneFrames = 44100;
-
-// Left-channel RMS of each 1024-frame block of the mix.
-std::vector<double> BlockLevels(const std::vector<float>& mix)
-{
-    std::vector<double> levels;
-    for (size_t first = 0; (first + 1024) * 2 <= mix.size(); first += 1024)
-        levels.push_back(ChannelRMS(mix, 2, 0, first, 1024));
-    return levels;
-}
 } // namespace
 
 // A second of a 440 Hz tone as MP3, held back after its first third.
@@ -211,7 +202,7 @@ TEST_P(WebClipTest, AStreamedMP3PlaysWhileItArrivesAndEndsWithIt)
     server.Release();
     ASSERT_TRUE(download.RunUntilDone());
     Mix(60);
-    const std::vector<double> levels = BlockLevels(FinishMix());
+    const std::vector<double> levels = BlockLevels(FinishMix(), 2, 0, 1024);
     ASSERT_GE(levels.size(), 64u);
     // The tone (RMS 0.35) from the first block on, before the download
     // completed too; a block the download had not reached yet is silent and
@@ -257,7 +248,7 @@ TEST_F(WebClipTest, ADamagedStreamedMP3StopsItsClipWithALogLine)
     EXPECT_FALSE(source.IsPlaying());
     EXPECT_EQ(1u, log.CountContaining("The streamed audio of " + server.URL() +
                                       " could not be decoded further; the clip stops there."));
-    const std::vector<double> levels = BlockLevels(FinishMix());
+    const std::vector<double> levels = BlockLevels(FinishMix(), 2, 0, 1024);
     ASSERT_GE(levels.size(), 40u);
     for (size_t block = 1; block < 18; ++block)
         EXPECT_NEAR(0.354, levels[block], 0.03) << "block " << block;
