@@ -127,7 +127,7 @@ private:
     int m_ScalingMode = kMPMovieScalingModeAspectFit;
     bool m_UsesControlMode = false;
     float m_ViewWidth = 0.0f, m_ViewHeight = 0.0f; // 0: the first window's
-    float m_Volume = 1.0f;
+    std::atomic<float> m_Volume{1.0f}; // read by the decoder thread and the composing one
     std::atomic<double> m_Duration{0.0}; // [Units: s] 0 while unknown
     ControlsView* m_ControlsView = nullptr;
     MovieSoundTrack m_SoundTrack;
