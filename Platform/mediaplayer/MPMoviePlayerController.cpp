@@ -55,8 +55,8 @@ void Deliver(void* data)
 }
 } // namespace
 
-// Covers the first window while the movie plays and hands touches that end
-// on it to the player's controls.
+// Lies on the first window over what the movie covers while it plays, and
+// hands the touches that end on it to the player's controls.
 class MPMoviePlayerController::ControlsView : public UIView
 {
 public:
