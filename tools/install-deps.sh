@@ -26,9 +26,9 @@ packages=(
   # test servers' certificates and the download benchmark's baseline
   openssl curl
   # sound, physics, networking, fonts
-  libsndfile1-dev libsamplerate0-dev libxmp-dev libbullet-dev libenet-dev fonts-dejavu-core
-  # movies: decoding and the test movie maker; cameras through V4L2
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libv4l-dev
+  libsndfile1-dev libsamplerate0-dev libxmp-dev libmpg123-dev libbullet-dev libenet-dev fonts-dejavu-core
+  # movies: decoding (pictures and sound) and the test movie maker; cameras through V4L2
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libv4l-dev
   # the data tool turns TrueType files into fonts
   libfreetype-dev
   # notifications' time zones by name

@@ -5,6 +5,7 @@
 #include "Platform/uikit/NSNotificationCenter.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/SimulatedDevice.h"
+#include "Platform/uikit/UIView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,33 @@ void Deliver(void* data)
 }
 } // namespace
 
+// Lies on the first window over what the movie covers while it plays, and
+// hands the touches that end on it to the player's controls.
+class MPMoviePlayerController::ControlsView : public UIView
+{
+public:
+    ControlsView(const CGRect& frame, MPMoviePlayerController* player) : UIView(frame), m_Player(player) {}
+    bool TakesTouches() const override { return true; }
+    void TouchesEnded(const UITouchSet& touches, const UIEvent&) override
+    {
+        for (const UITouch* touch : touches)
+            if (m_Player != nullptr)
+                m_Player->TouchControls(touch->location.x, touch->location.y);
+    }
+    // Leaves the window now and is freed from the run loop, since a touch
+    // on it may be what ends the movie.
+    void Release()
+    {
+        m_Player = nullptr;
+        RemoveFromSuperview();
+        GetMainRunLoop().PostEvent(&Delete, this);
+    }
+
+private:
+    static void Delete(void* view) { delete static_cast<ControlsView*>(view); }
+    MPMoviePlayerController* m_Player;
+};
+
 bool MPMoviePlayerController::IsAvailable()
 {
     return GetSimulatedDevice().mediaPlayer;
@@ -70,6 +98,8 @@ MPMoviePlayerController::MPMoviePlayerController(const std::string& contentURL)
 MPMoviePlayerController::~MPMoviePlayerController()
 {
     JoinDecoder();
+    m_SoundTrack.Stop();
+    HideControls();
     m_Shared->owner = nullptr;
     std::vector<MPMoviePlayerController*>& players = Players();
     players.erase(std::remove(players.begin(), players.end(), this), players.end());
@@ -87,23 +117,77 @@ void MPMoviePlayerController::GetBackgroundColor(uint8_t rgb[3]) const
     std::copy(m_Background, m_Background + 3, rgb);
 }
 
+MovieControlsKind MPMoviePlayerController::GetControlsKind() const
+{
+    return m_UsesControlMode ? MovieControlsForMode(m_ControlMode) : MovieControlsForStyle(m_ControlStyle);
+}
+
 void MPMoviePlayerController::Play()
 {
     m_Paused = false;
+    m_SoundTrack.SetPaused(false);
     if (m_Started)
         return;
     m_Started = true;
+    ShowControls();
     m_Decoder.Run(&Decode, this);
 }
 
 void MPMoviePlayerController::Pause()
 {
     m_Paused = true;
+    m_SoundTrack.SetPaused(true);
+}
+
+void MPMoviePlayerController::SetVolume(float volume)
+{
+    m_Volume = std::min(std::max(volume, 0.0f), 1.0f);
+    m_SoundTrack.SetVolume(m_Volume);
+}
+
+MovieControlAction MPMoviePlayerController::TouchControls(double x, double y)
+{
+    if (m_ControlsView == nullptr)
+        return kMovieControlNothing;
+    const CGRect& bounds = m_ControlsView->GetBounds();
+    float level = 0.0f;
+    const MovieControlAction action =
+        HitMovieControls(GetControlsKind(), bounds.size.width, bounds.size.height, x, y, &level);
+    if (action == kMovieControlDone)
+        Stop();
+    else if (action == kMovieControlPlayPause && m_Paused)
+        Play();
+    else if (action == kMovieControlPlayPause)
+        Pause();
+    else if (action == kMovieControlVolume)
+        SetVolume(level);
+    return action;
+}
+
+void MPMoviePlayerController::ShowControls()
+{
+    const std::vector<UIWindow*>& windows = UIWindow::GetWindows();
+    if (GetControlsKind() == kMovieControlsNone || windows.empty() || m_ControlsView != nullptr)
+        return;
+    const CGRect& bounds = windows[0]->GetBounds();
+    const float width = m_ViewWidth > 0.0f ? m_ViewWidth : bounds.size.width;
+    const float height = m_ViewHeight > 0.0f ? m_ViewHeight : bounds.size.height;
+    m_ControlsView = new ControlsView(CGRectMake(0, 0, width, height), this);
+    windows[0]->AddSubview(m_ControlsView);
+}
+
+void MPMoviePlayerController::HideControls()
+{
+    if (m_ControlsView != nullptr)
+        m_ControlsView->Release();
+    m_ControlsView = nullptr;
 }
 
 void MPMoviePlayerController::Stop()
 {
     JoinDecoder();
+    m_SoundTrack.Stop();
+    HideControls();
     if (m_Started && !m_Shared->finishPosted.exchange(true))
         GetMainRunLoop().PostEvent(&Deliver, new Posting{m_Shared, &m_Shared->owner,
                                                          MPMoviePlayerPlaybackDidFinishNotification, {}});
@@ -128,6 +212,15 @@ void MPMoviePlayerController::ComposeScreen(MovieScreen* screen, int width, int 
         picture = m_Picture;
     }
     screen->Compose(picture, m_ScalingMode, m_Background, width, height);
+    const MovieControlsKind kind = GetControlsKind();
+    if (kind == kMovieControlsNone)
+        return;
+    MovieControlsState state;
+    state.playing = !m_Paused;
+    const double duration = m_Duration;
+    state.progress = duration > 0.0 ? picture.time / duration : 0.0;
+    state.volume = m_Volume;
+    DrawMovieControls(screen, kind, state);
 }
 
 MPMoviePlayerController* MPMoviePlayerController::GetNewestPlayer()
@@ -154,6 +247,10 @@ void* MPMoviePlayerController::Decode(void* data)
         return nullptr;
     }
     post(MPMoviePlayerContentPreloadDidFinishNotification, "");
+    player->m_Duration = decoder.GetDuration();
+    // The sound track reads an input of its own, so that its samples never
+    // wait for a picture.
+    const bool hasSound = player->m_SoundTrack.Open(player->m_ContentURL);
 
     double start = GetTimeSinceStartup();
     MoviePicture next;
@@ -177,8 +274,17 @@ void* MPMoviePlayerController::Decode(void* data)
             MutexAutoLock lock(player->m_PictureMutex);
             std::swap(player->m_Picture, next);
         }
+        // The sound starts with the first picture.
+        if (hasSound && player->m_ShownPictures == 0)
+        {
+            player->m_SoundTrack.Start(player->m_Paused);
+            player->m_SoundTrack.SetVolume(player->m_Volume);
+            player->m_SoundTrack.SetPaused(player->m_Paused);
+        }
         ++player->m_ShownPictures;
     }
+    // At the end of the pictures the movie ends, and its sound with it.
+    player->m_SoundTrack.Stop();
     if (!thread.IsQuitSignaled() && !shared.finishPosted.exchange(true))
         post(MPMoviePlayerPlaybackDidFinishNotification, "");
     return nullptr;

@@ -2,12 +2,17 @@
 // MediaPlayer's movie player in place of the system's: present only when the
 // simulated device's profile says "mediaPlayer": true. Play opens and
 // decodes the movie on a thread of its own and shows each picture at its
-// time; the notifications below reach the default notification centre on
-// the main run loop, with the player as their object. Main thread, except
-// where said.
+// time, its sound track playing through the sound kit meanwhile; the
+// notifications below reach the default notification centre on the main
+// run loop, with the player as their object. The controls its control mode
+// (older API) or style (newer API) asks for are drawn over the movie and
+// take touches on the application's first window while it plays. Main
+// thread, except where said.
 
+#include "Platform/mediaplayer/MovieControls.h"
 #include "Platform/mediaplayer/MoviePicture.h"
 #include "Platform/mediaplayer/MovieScreen.h"
+#include "Platform/mediaplayer/MovieSoundTrack.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -59,13 +64,28 @@ public:
     void SetBackgroundColor(float r, float g, float b, float a);
     void GetBackgroundColor(uint8_t rgb[3]) const;
     int GetMovieControlMode() const { return m_ControlMode; }
-    void SetMovieControlMode(int mode) { m_ControlMode = mode; }
+    // Setting a mode makes the player the older API's: the mode, not the
+    // style, then picks its controls.
+    void SetMovieControlMode(int mode)
+    {
+        m_ControlMode = mode;
+        m_UsesControlMode = true;
+    }
     int GetControlStyle() const { return m_ControlStyle; }
     void SetControlStyle(int style) { m_ControlStyle = style; }
     int GetScalingMode() const { return m_ScalingMode; }
     void SetScalingMode(int mode) { m_ScalingMode = mode; }
 
-    // Starts loading and playing; a second call does nothing.
+    MovieControlsKind GetControlsKind() const;
+    // The size of what the movie covers, in the points touches come in (the
+    // host's GL view); by default the first window's bounds. Before Play.
+    void SetViewSize(float width, float height)
+    {
+        m_ViewWidth = width;
+        m_ViewHeight = height;
+    }
+
+    // Starts loading and playing; a second call resumes a paused movie.
     void Play();
     // Holds the current picture; Play resumes.
     void Pause();
@@ -79,20 +99,38 @@ public:
     void ComposeScreen(MovieScreen* screen, int width, int height) const;
     // Pictures shown so far. Any thread.
     int GetShownPictureCount() const { return m_ShownPictures; }
+    bool IsPaused() const { return m_Paused; }
+    // The sound track's channel of the sound kit while it plays, else 0. Any thread.
+    SoundKit::Channel GetSoundChannel() const { return m_SoundTrack.GetChannel(); }
+    // The sound track's volume, as the volume control sets it. [Units: 0 to 1]
+    float GetVolume() const { return m_Volume; }
+    void SetVolume(float volume);
+    // A touch on the controls at a point of the covered view (its points);
+    // what it did.
+    MovieControlAction TouchControls(double x, double y);
 
     // Every player alive, newest last (the host shows the frontmost one).
     static MPMoviePlayerController* GetNewestPlayer();
 
 private:
     struct Shared;
+    class ControlsView;
     static void* Decode(void* player);
     void JoinDecoder();
+    void ShowControls();
+    void HideControls();
 
     std::string m_ContentURL;
     uint8_t m_Background[3] = {0, 0, 0};
     int m_ControlMode = kMPMovieControlModeDefault;
     int m_ControlStyle = kMPMovieControlStyleFullscreen;
     int m_ScalingMode = kMPMovieScalingModeAspectFit;
+    bool m_UsesControlMode = false;
+    float m_ViewWidth = 0.0f, m_ViewHeight = 0.0f; // 0: the first window's
+    std::atomic<float> m_Volume{1.0f}; // read by the decoder thread and the composing one
+    std::atomic<double> m_Duration{0.0}; // [Units: s] 0 while unknown
+    ControlsView* m_ControlsView = nullptr;
+    MovieSoundTrack m_SoundTrack;
     bool m_Started = false;
     bool m_Joined = false;
     std::atomic<bool> m_Paused{false};

@@ -1,8 +1,8 @@
 #pragma once
-// Decodes a movie's video into pictures with FFmpeg: a file or an
-// http(s) address (only the "file,http,https,tcp,tls" protocols are
-// allowed, so a movie cannot reach anything else). One thread at a time.
+// Decodes a movie's video into pictures with FFmpeg, from a MovieInput of
+// its own. One thread at a time.
 
+#include "Platform/mediaplayer/MovieInput.h"
 #include "Platform/mediaplayer/MoviePicture.h"
 
 #include <string>
@@ -27,6 +27,9 @@ public:
     // must outlive the decoder.
     bool OpenMemory(const uint8_t* bytes, size_t size, std::string* error);
 
+    // The movie's length, 0 when it does not say. [Units: s]
+    double GetDuration() const;
+
     // The next picture in presentation order; false at the end of the video
     // or on a decoding error that ends it. [Units: time in seconds from the
     // first picture]
@@ -38,12 +41,11 @@ private:
     // could show.
     bool TakePicture(MoviePicture* picture);
 
-    AVFormatContext* m_Format = nullptr;
+    MovieInput m_Input;
+    AVFormatContext* m_Format = nullptr; // the input's
     AVCodecContext* m_Codec = nullptr;
     AVFrame* m_Frame = nullptr;
     AVPacket* m_Packet = nullptr;
-    struct MemoryInput;
-    MemoryInput* m_Memory = nullptr;
     int m_Stream = -1;
     double m_TimeBase = 0.0;
     double m_FirstTime = -1.0;

@@ -196,6 +196,25 @@ void MovieScreen::Compose(const MoviePicture& picture, int scalingMode, const ui
     m_Drawn = picture.frame;
 }
 
+void MovieScreen::FillRectangle(int x0, int y0, int x1, int y1, const uint8_t rgb[3])
+{
+    const Placement& p = m_Placement;
+    x0 = std::clamp(x0, 0, p.width);
+    x1 = std::clamp(x1, x0, p.width);
+    y0 = std::clamp(y0, 0, p.height);
+    y1 = std::clamp(y1, y0, p.height);
+    if (x0 == x1 || y0 == y1)
+        return;
+    uint32_t value = 0;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&value);
+    bytes[0] = rgb[0];
+    bytes[1] = rgb[1];
+    bytes[2] = rgb[2];
+    bytes[3] = 255;
+    for (int y = y0; y < y1; ++y)
+        FillPixels(m_Pixels.data() + (size_t(y) * p.width + size_t(x0)) * 4, size_t(x1 - x0), value);
+}
+
 void MovieScreen::DrawBands()
 {
     const Placement& p = m_Placement;

@@ -30,6 +30,12 @@ public:
     // background. [Units: pixels; colour bytes]
     void Compose(const MoviePicture& picture, int scalingMode, const uint8_t background[3], int width, int height);
 
+    // Paints [x0, x1) x [y0, y1), clipped to the screen, over what Compose
+    // drew (the controls). Compose does not draw there again until the
+    // picture or its placement changes: what is painted over each picture
+    // is painted again after every Compose.
+    void FillRectangle(int x0, int y0, int x1, int y1, const uint8_t rgb[3]);
+
     int GetWidth() const { return m_Placement.width; }
     int GetHeight() const { return m_Placement.height; }
     // Rows top first, 4 bytes per pixel: red, green, blue, alpha 255.

@@ -1,7 +1,7 @@
 // Sounds whose bytes come through the caller's file callbacks: read whole
 // for a sample, or, for a WAV stream, played while the bytes arrive: the
 // header is read when the sound is made, the sample data by the stream
-// thread as it comes.
+// thread as it comes. MPEG streams are SoundMpegStream.cpp's.
 
 #include "Platform/soundkit/SoundKitState.h"
 
@@ -145,6 +145,8 @@ int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, cons
     int result = OpenThroughCallbacks(name, info, &fileSize, &handle, &userData);
     if (result != kSoundOK)
         return result;
+    if (info.suggestedSoundType == kSoundTypeMPEG || info.suggestedSoundType == kSoundTypeAudioQueue)
+        return CreateMpegFileSound(kit, mode, info, fileSize, handle, userData, sound);
     const OpenFile file{info, handle, userData};
     std::vector<unsigned char> header;
     WavLayout layout;
@@ -178,6 +180,17 @@ int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, cons
         dataBytes = fileSize > layout.dataOffset ? fileSize - layout.dataOffset : 0;
     made->frames = unsigned(std::min<uint64_t>(dataBytes / frameBytes, 0xFFFFFFFFu));
 
+    AttachFileStream(*made, info, handle, userData);
+    UserStream& stream = *made->stream;
+    const size_t headerData = std::min<size_t>(header.size() - layout.dataOffset, size_t(made->frames) * frameBytes);
+    stream.pending.assign(header.begin() + long(layout.dataOffset), header.begin() + long(layout.dataOffset + headerData));
+    stream.finished = made->frames == 0;
+    return AddFileStreamSound(kit, made, sound);
+}
+
+void AttachFileStream(Sound& sound, const CreateSoundInfo& info, void* handle, void* userData)
+{
+    const unsigned int frameBytes = unsigned(BytesPerSample(sound.format) * sound.channels);
     std::unique_ptr<UserStream> stream(new UserStream());
     stream->fileRead = info.fileRead;
     stream->fileClose = info.fileClose;
@@ -185,16 +198,16 @@ int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, cons
     stream->fileUserData = userData;
     stream->chunkFrames = std::max(1u, kPCMReadChunkBytes / frameBytes);
     stream->ringFrames = stream->chunkFrames * 4;
-    const size_t headerData = std::min<size_t>(header.size() - layout.dataOffset, size_t(made->frames) * frameBytes);
-    stream->pending.assign(header.begin() + long(layout.dataOffset), header.begin() + long(layout.dataOffset + headerData));
-    stream->finished = made->frames == 0;
-    made->samples.assign(size_t(stream->ringFrames) * frameBytes, 0);
-    made->stream = std::move(stream);
+    sound.samples.assign(size_t(stream->ringFrames) * frameBytes, 0);
+    sound.stream = std::move(stream);
+}
 
+int AddFileStreamSound(KitState& kit, Sound* made, Sound** sound)
+{
     MutexAutoLock lock(kit.lock);
     if (!kit.initialised)
     {
-        CloseThroughCallbacks(info, handle, userData);
+        CloseFileStream(*made);
         delete made;
         return kSoundErrNotInitialized;
     }
@@ -207,6 +220,8 @@ int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, cons
 bool ReadFileStream(KitState& kit, Sound& sound, std::vector<unsigned char>& chunk)
 {
     UserStream& stream = *sound.stream;
+    if (stream.mpeg != nullptr)
+        return ReadMpegFileStream(kit, sound);
     const size_t frameBytes = size_t(BytesPerSample(sound.format)) * sound.channels;
     unsigned int room;
     uint64_t written;

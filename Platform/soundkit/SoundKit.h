@@ -136,8 +136,15 @@ typedef uint32_t Channel;
 typedef float (*RolloffCallback)(Channel channel, float distance);
 // Processes a block in place: frames × channels interleaved floats.
 typedef void (*DSPReadCallback)(DSP* dsp, float* samples, unsigned int frames, int channels);
-// type 0: the output device list changed.
-typedef int (*SystemCallback)(System* system, int type);
+// What the system callback is told, with what `data` is.
+enum SystemCallbackType
+{
+    kSystemCallbackDeviceListChanged = 0, // data: null
+    // A file stream's bytes could not be decoded; the stream ended where they
+    // began. data: the sound's user data. Called on the stream thread.
+    kSystemCallbackStreamDecodeError = 1,
+};
+typedef int (*SystemCallback)(System* system, int type, void* data);
 // A user sound's samples: fills `bytes` bytes (whole frames, the sound's
 // format, interleaved). Streams call it on the kit's stream thread; a sound
 // that is not a stream calls it while it is created, on the creating thread.
@@ -174,8 +181,10 @@ struct CreateSoundInfo
     void* userData;
     int suggestedSoundType;
     // With an open callback the sound's bytes come through these four. Not
-    // a stream: read whole now. A stream (WAV only): played as its bytes
-    // arrive, read ahead by the stream thread; it plays once and cannot seek.
+    // a stream: read whole now. A stream (WAV, or MPEG of types 13 and 24):
+    // played as its bytes arrive, read ahead by the stream thread; it plays
+    // once and cannot seek. An MPEG stream ends once it has read the file
+    // size the open gave (an unknown size, all ones: when it is stopped).
     FileOpenCallback fileOpen;
     FileCloseCallback fileClose;
     FileReadCallback fileRead;
@@ -250,6 +259,9 @@ void ResetTestHooks();
 size_t GetLiveSoundCount();
 
 int CreateSystem(System** system);
+// The one system CreateSystem made, once it was initialised; null before
+// and after. Other platform layers (a movie's sound track) play through it.
+System* GetInitialisedSystem();
 
 class System
 {

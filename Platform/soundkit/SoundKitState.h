@@ -16,6 +16,13 @@
 namespace SoundKit
 {
 
+// A streamed MPEG file's decoder (SoundMpegStream.cpp).
+struct MpegFeed;
+struct MpegFeedDeleter
+{
+    void operator()(MpegFeed* feed) const;
+};
+
 // A user stream's read-ahead: `samples` of its sound hold a ring of
 // `ringFrames` frames. Frames are counted as they are written and read, so
 // the ring holds writeCounter - readCounter frames ahead of the channel.
@@ -30,6 +37,9 @@ struct UserStream
     void* fileHandle = nullptr;
     void* fileUserData = nullptr;
     std::vector<unsigned char> pending;
+    // An MPEG file stream decodes its bytes as they come; `pending` then
+    // holds decoded frames. Its length is known only once it ended.
+    std::unique_ptr<MpegFeed, MpegFeedDeleter> mpeg;
     bool finished = false;
     // Reads made, and whether the last one found nothing new: a stepped
     // block waits for bytes that have arrived, not for a stalled download.
@@ -246,6 +256,20 @@ void RestartUserStream(Sound& sound, unsigned int position);
 int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, const CreateSoundInfo& info, Sound** sound);
 // All the bytes the callbacks give now, for a sound that is not a stream.
 int ReadFileThroughCallbacks(const char* name, const CreateSoundInfo& info, std::vector<unsigned char>& bytes);
+// A file stream's ring and reader for a sound whose format is set, reading
+// through the opened file (kit lock not held).
+void AttachFileStream(Sound& sound, const CreateSoundInfo& info, void* handle, void* userData);
+// Adds a file stream's sound to the kit and starts the stream thread; with
+// no initialised kit its file is closed and the sound freed (kit lock not held).
+int AddFileStreamSound(KitState& kit, Sound* made, Sound** sound);
+// A streamed MPEG sound over the opened file (SoundMpegStream.cpp): its
+// first frame's format is read now; kSoundErrFileBad while it has not
+// arrived, kSoundErrUnsupportedFormat for bytes that are no MPEG audio. The
+// file is closed on failure (kit lock not held).
+int CreateMpegFileSound(KitState& kit, uint32_t mode, const CreateSoundInfo& info, unsigned int fileSize,
+                        void* handle, void* userData, Sound** sound);
+// One read of an MPEG file stream into its ring, as ReadFileStream.
+bool ReadMpegFileStream(KitState& kit, Sound& sound);
 // Closes a file stream's file (kit lock held).
 void CloseFileStream(Sound& sound);
 // One read of a file stream into its ring; false when nothing arrived

@@ -128,6 +128,13 @@ KitState& Kit()
     return kit;
 }
 
+System* GetInitialisedSystem()
+{
+    KitState& kit = Kit();
+    MutexAutoLock lock(kit.lock);
+    return kit.initialised ? kit.system : nullptr;
+}
+
 TestHooks& GetTestHooks()
 {
     return g_Hooks;

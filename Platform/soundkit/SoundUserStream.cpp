@@ -28,6 +28,14 @@ unsigned int ChunkFrames(const Sound& sound)
     return std::max(1u, kPCMReadChunkBytes / frameBytes);
 }
 
+bool IsSoundPlaying(const KitState& kit, const Sound* sound)
+{
+    for (const ChannelSlot& slot : kit.channels)
+        if (slot.inUse && slot.sound == sound)
+            return true;
+    return false;
+}
+
 // The next stream with a restart to pass on or room for a read, taking turns
 // from where the last round stopped; null when none (kit lock held).
 Sound* NextStreamToServe(KitState& kit)
@@ -39,6 +47,11 @@ Sound* NextStreamToServe(KitState& kit)
         Sound* sound = kit.sounds[index];
         const UserStream* stream = sound->stream.get();
         if (stream == nullptr || stream->finished)
+            continue;
+        // An MPEG download is decoded only once a channel plays it: a clip
+        // makes a sound for each play, and one it never plays would decode
+        // (and report damage) for nothing.
+        if (stream->mpeg != nullptr && !IsSoundPlaying(kit, sound))
             continue;
         if (stream->seekPending || stream->Ahead() + stream->chunkFrames <= stream->ringFrames)
         {

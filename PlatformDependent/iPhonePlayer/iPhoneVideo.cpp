@@ -44,6 +44,13 @@ const int kNewerControlStyles[4] = {kMPMovieControlStyleFullscreen, kMPMovieCont
                                     kMPMovieControlStyleNone, kMPMovieControlStyleNone};
 const bool kCancelOnTouch[4] = {false, false, true, false};
 
+// The player's controls take touches in the points of the GL view it covers.
+void CoverGLView(MPMoviePlayerController* player)
+{
+    if (UIView* glView = FindGLView())
+        player->SetViewSize(glView->GetBounds().size.width, glView->GetBounds().size.height);
+}
+
 class MoviePlayerContext;
 // The context of the movie that plays; freed from the run loop once it
 // finished, since it finishes from inside its own callbacks.
@@ -102,6 +109,7 @@ public:
         m_Player->SetBackgroundColor(m_Background[0], m_Background[1], m_Background[2], m_Background[3]);
         m_Player->SetMovieControlMode(m_ControlMode);
         m_Player->SetScalingMode(m_ScalingMode);
+        CoverGLView(m_Player.get());
         Observe(MPMoviePlayerPlaybackDidFinishNotification, &MoviePlayBackDidFinish);
         m_Player->Play();
     }
@@ -258,6 +266,7 @@ public:
         player->SetControlStyle(kMPMovieControlStyleEmbedded);
         player->SetControlStyle(m_ControlMode);
         player->SetScalingMode(m_ScalingMode);
+        CoverGLView(player);
         Observe(MPMoviePlayerPlaybackDidFinishNotification, &PlaybackEnded);
         Observe(MPMoviePlayerDidExitFullscreenNotification, &PlaybackEnded);
         if (root != nullptr)

@@ -48,6 +48,14 @@ uint32_t EstimateDownloadSize(size_t received, float progress)
     return uint32_t(estimate);
 }
 
+void LogStreamDecodeError(const AudioDownloadFile* file)
+{
+    const char* url = file != nullptr && file->download != nullptr ? file->download->GetUrl() : nullptr;
+    LogMessageString(FormatString("The streamed audio of %s could not be decoded further; the clip stops there.",
+                                  url != nullptr ? url : "a download"),
+                     0, "Runtime/Audio/AudioClip", 0, kErrorMode);
+}
+
 int AudioDownloadOpen(AudioDownloadFile* file, uint32_t* fileSize, void** handle, AudioDownloadCursor** cursor)
 {
     if (file == nullptr || file->download == nullptr)

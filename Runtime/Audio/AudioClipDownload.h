@@ -49,6 +49,10 @@ bool IsDownloadComplete(WWW& download);
 // when the progress is 0 or less or the estimate exceeds 32 bits.
 uint32_t EstimateDownloadSize(size_t received, float progress);
 
+// Logs that the download's streamed sound held bytes that could not be
+// decoded, so its clip stopped there. Any thread.
+void LogStreamDecodeError(const AudioDownloadFile* file);
+
 int AudioDownloadOpen(AudioDownloadFile* file, uint32_t* fileSize, void** handle, AudioDownloadCursor** cursor);
 int AudioDownloadClose(void* handle, AudioDownloadCursor* cursor);
 int AudioDownloadRead(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead, AudioDownloadCursor* cursor);

@@ -119,7 +119,7 @@ public:
     SoundKit::Sound* CreateSoundFromFileCallbacks(AudioDownloadFile* file, bool is3D, int type, int format,
                                                   int frequency, int channels, bool stream);
 
-    static int SystemCallback(SoundKit::System* system, int type);
+    static int SystemCallback(SoundKit::System* system, int type, void* data);
 
     // Microphone. Devices are the kit's recording drivers by unique name
     // (a repeated name gets " 1", " 2", ...); every service needs the kit

@@ -1,14 +1,22 @@
 // The kit's system callback: on a change of output devices it selects the
-// default device again. Runs on the kit's threads; touches only the log.
+// default device again; a streamed download it could not decode is logged.
+// Runs on the kit's threads; touches only the log.
 
 #include "Runtime/Audio/AudioManager.h"
+
+#include "Runtime/Audio/AudioClipDownload.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <string>
 
-int AudioManager::SystemCallback(SoundKit::System* system, int type)
+int AudioManager::SystemCallback(SoundKit::System* system, int type, void* data)
 {
-    if (type != 0)
+    if (type == SoundKit::kSystemCallbackStreamDecodeError)
+    {
+        LogStreamDecodeError(static_cast<const AudioDownloadFile*>(data));
+        return SoundKit::kSoundOK;
+    }
+    if (type != SoundKit::kSystemCallbackDeviceListChanged)
         return SoundKit::kSoundOK;
     int count = 0;
     int result = system->GetNumDrivers(&count);

@@ -3,6 +3,7 @@
 // its service calls scripted, judged by its console and its saved frames.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
+#include "Platform/soundkit/Support/SoundTestFiles.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
@@ -19,9 +20,9 @@ namespace
 {
 const uint8_t kMovieColour[3] = {230, 40, 200};
 
-bool MakeMovie(const std::string& path, int width, int height, int fps, int frames)
+bool MakeMovie(const std::string& path, int width, int height, int fps, int frames, const std::string& options = "")
 {
-    const std::string command = std::string("'") + TestPath(ORREX_MAKE_MOVIE_PATH) + "' '" + path + "' " +
+    const std::string command = std::string("'") + TestPath(ORREX_MAKE_MOVIE_PATH) + "' " + options + " '" + path + "' " +
                                 std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(fps) +
                                 " " + std::to_string(frames) + " E628C8";
     return std::system(command.c_str()) == 0;
@@ -133,5 +134,88 @@ TEST_F(MoviePlayerProcess, AMovieCoversTheGameUntilATouchAfterHalfASecondEndsIt)
         for (int x = 0; x < after.width; x += 8)
             movieColoured += Near(Pixel(after, x, y), kMovieColour, 12) ? 1 : 0;
     EXPECT_EQ(0, movieColoured) << "the game's frame, not the movie";
+}
+
+// What a tenth of a second of the mix (left channel) holds.
+enum MixBlock
+{
+    kSilent,
+    kMovieTone, // the movie's 1000 Hz
+    kOtherSound, // the sample game's own 440 Hz, or a block that changes
+};
+
+std::vector<MixBlock> ClassifyMix(const std::vector<float>& mix)
+{
+    std::vector<MixBlock> blocks;
+    const size_t frames = 4410;
+    for (size_t first = 0; (first + frames) * 2 <= mix.size(); first += frames)
+    {
+        const double rms = ChannelRMS(mix, 2, 0, first, frames);
+        if (rms < 1e-3)
+            blocks.push_back(kSilent);
+        else if (rms > 0.3 && std::abs(MeasureFrequency(mix, 2, 0, 44100, first, first + frames) - 1000.0) < 20.0)
+            blocks.push_back(kMovieTone);
+        else
+            blocks.push_back(kOtherSound);
+    }
+    return blocks;
+}
+
+// Full controls over a ten-second movie with a 1000 Hz sound track: its
+// sound is in the mix, a touch on play/pause pauses both and another resumes
+// them, and a touch on Done ends the movie and its sound.
+TEST_F(MoviePlayerProcess, AMoviesSoundIsMixedAndItsControlsPauseResumeAndEndIt)
+{
+    ASSERT_TRUE(MakeMovie(bundle / "Data/Raw/tone.mp4", 64, 48, 10, 100, "--tone 1000"));
+    // The GL view is 480 x 320 points: the bar is its bottom 40, the Done
+    // button at x 7 to 87, play/pause at 94 to 134.
+    const PlayerRun run = Run("frame 10\n"
+                              "call Handheld::INTERNAL_CALL_PlayFullScreenMovie \"tone.mp4\" (0,0,0,1) 0 1\n"
+                              "frame 40\n"
+                              "touch 1 began 114 300\n"
+                              "frame 41\n"
+                              "touch 1 ended\n"
+                              "frame 70\n"
+                              "touch 2 began 114 300\n"
+                              "frame 71\n"
+                              "touch 2 ended\n"
+                              "frame 90\n"
+                              "touch 3 began 47 300\n"
+                              "frame 91\n"
+                              "touch 3 ended\n",
+                              "--frames 130 --audio-out '" + (work / "mix.wav") + "' --screenshot 30:'" +
+                                  (work / "playing.png") + "' --screenshot 55:'" + (work / "paused.png") +
+                                  "' --screenshot 125:'" + (work / "after.png") + "'");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+
+    PNGImage playing, paused, after;
+    ASSERT_TRUE(ReadPNG(work / "playing.png", &playing)) << run.output;
+    ASSERT_TRUE(ReadPNG(work / "paused.png", &paused));
+    ASSERT_TRUE(ReadPNG(work / "after.png", &after));
+    ASSERT_EQ(480, playing.width);
+    ASSERT_EQ(320, playing.height);
+    const uint8_t bar[3] = {28, 28, 28}, button[3] = {84, 84, 84}, mark[3] = {236, 236, 236};
+    EXPECT_TRUE(Near(Pixel(playing, 240, 140), kMovieColour, 12)) << "the movie above the bar";
+    EXPECT_TRUE(Near(Pixel(playing, 2, 318), bar, 0)) << "the bar";
+    EXPECT_TRUE(Near(Pixel(playing, 12, 300), button, 0)) << "the Done button";
+    // Pause's two bars leave the glyph's middle clear; play's triangle fills it.
+    EXPECT_TRUE(Near(Pixel(playing, 114, 300), button, 0));
+    EXPECT_TRUE(Near(Pixel(paused, 113, 300), mark, 0));
+    EXPECT_FALSE(Near(Pixel(after, 240, 140), kMovieColour, 12)) << "the game again after Done";
+
+    const std::vector<MixBlock> blocks = ClassifyMix(ReadWavFloats(work / "mix.wav"));
+    // The movie's tone, then the pause's silence, then the tone again; after
+    // Done it does not come back (the movie would play for ten seconds).
+    const auto first = std::find(blocks.begin(), blocks.end(), kMovieTone);
+    ASSERT_NE(blocks.end(), first) << "no movie sound in the mix";
+    const auto pause = std::find(first, blocks.end(), kSilent);
+    ASSERT_NE(blocks.end(), pause);
+    const auto resumed = std::find(pause, blocks.end(), kMovieTone);
+    ASSERT_NE(blocks.end(), resumed) << "the sound did not resume";
+    EXPECT_GE(std::count(first, pause, kMovieTone), 3);
+    const auto last = std::find(blocks.rbegin(), blocks.rend(), kMovieTone).base();
+    EXPECT_GE(blocks.end() - last, 3) << "the sound went on after Done";
+    EXPECT_LT(std::count(blocks.begin(), blocks.end(), kMovieTone), 60);
 }
 } // namespace

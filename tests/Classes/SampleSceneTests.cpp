@@ -175,6 +175,8 @@ TEST_P(SampleSceneTest, TheMoverIsDrawnWhereItsSpeedFrameTimeAndTurnPutIt)
     const PlayerRun& run = frames.run;
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+    // The scripting host's start-up finds every common class it looks up.
+    EXPECT_EQ(std::string::npos, run.output.find("couldn't be found")) << run.output;
     EXPECT_EQ(1u, CountOf(run.output, "SampleMover reversed: speed ")) << run.output;
     ASSERT_EQ(kWidth, frames.first.width);
     ASSERT_EQ(kWidth, frames.second.width);

@@ -1,14 +1,18 @@
 // libFuzzer target: arbitrary bytes decoded as a movie, at most 30 pictures,
-// each placed on a small screen in every scaling mode in turn. Checks what
-// must hold for every input: each picture has a size within the decoder's
-// limit and a frame of that size, a time that is never negative, and the
-// screen is whole and opaque.
+// each placed on a small screen in every scaling mode in turn, and its sound
+// track, a few reads of the kit's size. Checks what must hold for every
+// input: each picture has a size within the decoder's limit and a frame of
+// that size, a time that is never negative, the screen is whole and opaque;
+// a sound track has one or two channels and gives finite samples.
 #include "Platform/mediaplayer/MovieDecoder.h"
 #include "Platform/mediaplayer/MovieScreen.h"
+#include "Platform/mediaplayer/MovieSoundTrack.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -18,6 +22,20 @@ extern "C" {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     av_log_set_level(AV_LOG_QUIET);
+    MovieSoundTrack track;
+    if (track.OpenMemory(data, size))
+    {
+        if (track.GetChannelCount() < 1 || track.GetChannelCount() > 2 || track.GetFrequency() <= 0)
+            std::abort();
+        std::vector<float> samples(size_t(2048) * track.GetChannelCount());
+        for (int i = 0; i < 4; ++i)
+        {
+            track.Read(samples.data(), 2048);
+            for (float sample : samples)
+                if (!std::isfinite(sample))
+                    std::abort();
+        }
+    }
     MovieDecoder decoder;
     std::string error;
     if (!decoder.OpenMemory(data, size, &error))

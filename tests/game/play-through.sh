@@ -66,12 +66,11 @@ lacks() {
 # The console does not mark errors: what reads as one (an exception, a
 # failure, something missing or not there, a skipped input line, a
 # warning), and every log entry made elsewhere than a script's log call or
-# the scripting host's start-up. Passed over: the GL extension list, the
-# engine's own attribute class the managed API lacks, and the slot store's
-# report of an empty item list.
+# the scripting host's start-up. Passed over: the GL extension list and the
+# slot store's report of an empty item list.
 errors() {
   grep -E "Exception|[Ee]rror|corrupt|cannot|can't|couldn't|[Ff]ail|missing|not found|^[A-Za-z]+: no |line skipped|[Ww]arning" "$1" |
-    grep -v -e "^GL_" -e "^Mono Class HideInInspector couldn't be found" -e "^PlacedItemStore: no items stored$"
+    grep -v -e "^GL_" -e "^PlacedItemStore: no items stored$"
   grep "(Filename: " "$1" | grep -v -e "DebugBindings.cpp" -e "MonoManager.cpp"
 }
 no_errors() {

@@ -1,8 +1,12 @@
 #include "Platform/mediaplayer/MPMoviePlayerController.h"
 #include "Platform/mediaplayer/MovieDecoder.h"
+#include "Platform/mediaplayer/MovieControls.h"
 #include "Platform/mediaplayer/MovieScreen.h"
+#include "Platform/mediaplayer/MovieSoundTrack.h"
+#include "Platform/soundkit/Support/SoundTestFiles.h"
 #include "Platform/uikit/NSNotificationCenter.h"
 #include "Platform/uikit/RunLoop.h"
+#include "Platform/uikit/UIView.h"
 #include "Support/LocalHTTPServer.h"
 #include "Runtime/Utilities/FileContents.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -25,9 +29,11 @@ extern "C" {
 
 namespace
 {
-bool MakeMovie(const std::string& path, const std::string& arguments)
+bool MakeMovie(const std::string& path, const std::string& arguments, const std::string& options = "")
 {
-    return std::system(("'" + std::string(TestPath(ORREX_MAKE_MOVIE_PATH)) + "' '" + path + "' " + arguments).c_str()) == 0;
+    return std::system(("'" + std::string(TestPath(ORREX_MAKE_MOVIE_PATH)) + "' " + options + " '" + path + "' " +
+                        arguments)
+                           .c_str()) == 0;
 }
 
 bool NearColour(const uint8_t* pixel, int r, int g, int b)
@@ -359,3 +365,191 @@ TEST_F(MoviePlayerTest, StopEndsPlaybackOnceAndAGonePlayerPostsNothing)
     EXPECT_TRUE(events.empty());
 }
 } // namespace
+
+TEST(MovieSoundTrackTest, ATrackGivesItsToneAndAMovieWithoutOneHasNone)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE(MakeMovie(folder / "tone.mp4", "32 24 10 10 FF0000", "--tone 440"));
+    ASSERT_TRUE(MakeMovie(folder / "quiet.mp4", "32 24 10 10 FF0000"));
+    MovieSoundTrack track;
+    ASSERT_TRUE(track.Open(folder / "tone.mp4"));
+    EXPECT_EQ(44100, track.GetFrequency());
+    EXPECT_EQ(1, track.GetChannelCount());
+    std::vector<float> samples(60000, 1.0f);
+    track.Read(samples.data(), unsigned(samples.size()));
+    // One second of tone, then silence past its end.
+    EXPECT_NEAR(440.0, MeasureFrequency(samples, 1, 0, 44100, 4096, 40000), 2.0);
+    EXPECT_NEAR(0.354, ChannelRMS(samples, 1, 0, 4096, 32768), 0.03);
+    EXPECT_EQ(0.0, ChannelRMS(samples, 1, 0, 50000, 10000));
+    MovieSoundTrack none;
+    EXPECT_FALSE(none.Open(folder / "quiet.mp4"));
+    MovieSoundTrack missing;
+    EXPECT_FALSE(missing.Open(folder / "missing.mp4"));
+}
+
+TEST_F(MoviePlayerTest, TheSoundTrackPlaysThroughTheKitWithThePicturesPausesWithThemAndEndsWithThem)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE(MakeMovie(folder / "tone.mp4", "32 24 10 15 FF0000", "--tone 440"));
+    SoundKit::System* system = nullptr;
+    ASSERT_EQ(SoundKit::kSoundOK, SoundKit::CreateSystem(&system));
+    system->SetOutputFile((folder / "mix.wav").c_str());
+    system->SetSteppedClock(true);
+    ASSERT_EQ(SoundKit::kSoundOK, system->Init(8, 0, nullptr));
+    {
+        MPMoviePlayerController player(folder / "tone.mp4");
+        player.Play();
+        for (int i = 0; i < 500 && player.GetSoundChannel() == 0; ++i)
+            GetMainRunLoop().RunInMode(0.01, false);
+        const SoundKit::Channel channel = player.GetSoundChannel();
+        ASSERT_NE(0u, channel);
+        EXPECT_GE(player.GetShownPictureCount(), 1);
+        system->MixBlocks(12);
+        player.Pause();
+        bool paused = false;
+        SoundKit::ChannelGetPaused(channel, &paused);
+        EXPECT_TRUE(paused);
+        system->MixBlocks(8);
+        player.Play();
+        system->MixBlocks(12);
+        ServeUntilFinished(10.0);
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(0u, player.GetSoundChannel());
+        bool playing = true;
+        EXPECT_NE(SoundKit::kSoundOK, SoundKit::ChannelIsPlaying(channel, &playing));
+        system->MixBlocks(4);
+    }
+    EXPECT_EQ(0u, SoundKit::GetLiveSoundCount());
+    system->Release();
+    const std::vector<float> mix = ReadWavFloats(folder / "mix.wav");
+    const std::vector<double> levels = BlockLevels(mix, 2, 0, 1024);
+    ASSERT_EQ(36u, levels.size());
+    // The tone while the movie plays, silence while it is paused, the tone
+    // again where it was, and nothing once the movie ended.
+    for (size_t block = 1; block < 12; ++block)
+        EXPECT_NEAR(0.354, levels[block], 0.04) << "block " << block;
+    for (size_t block = 12; block < 20; ++block)
+        EXPECT_LT(levels[block], 1e-4) << "block " << block;
+    for (size_t block = 20; block < 32; ++block)
+        EXPECT_NEAR(0.354, levels[block], 0.04) << "block " << block;
+    for (size_t block = 32; block < 36; ++block)
+        EXPECT_LT(levels[block], 1e-4) << "block " << block;
+    EXPECT_NEAR(440.0, MeasureFrequency(mix, 2, 0, 44100, 1024, 12 * 1024), 3.0);
+}
+
+TEST(MovieControlsTest, EachModeAndStyleHasItsControlsAndTouchesAnswerOnThem)
+{
+    EXPECT_EQ(kMovieControlsFull, MovieControlsForMode(kMPMovieControlModeDefault));
+    EXPECT_EQ(kMovieControlsVolume, MovieControlsForMode(kMPMovieControlModeVolumeOnly));
+    EXPECT_EQ(kMovieControlsNone, MovieControlsForMode(kMPMovieControlModeHidden));
+    EXPECT_EQ(kMovieControlsFull, MovieControlsForStyle(kMPMovieControlStyleFullscreen));
+    EXPECT_EQ(kMovieControlsEmbedded, MovieControlsForStyle(kMPMovieControlStyleEmbedded));
+    EXPECT_EQ(kMovieControlsNone, MovieControlsForStyle(kMPMovieControlStyleNone));
+
+    struct Case
+    {
+        const char* name;
+        MovieControlsKind kind;
+        bool done, playPause, volume;
+    };
+    const Case cases[] = {
+        {"full", kMovieControlsFull, true, true, false},
+        {"embedded", kMovieControlsEmbedded, false, true, false},
+        {"volume", kMovieControlsVolume, false, false, true},
+        {"none", kMovieControlsNone, false, false, false},
+    };
+    const double width = 480, height = 320;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const MovieControlsLayout layout = LayoutMovieControls(c.kind, width, height);
+        EXPECT_EQ(c.kind == kMovieControlsNone, layout.bar.IsEmpty());
+        EXPECT_EQ(!c.done, layout.done.IsEmpty());
+        EXPECT_EQ(!c.playPause, layout.playPause.IsEmpty());
+        float level = -1.0f;
+        // Above the bar a touch does nothing.
+        EXPECT_EQ(kMovieControlNothing, HitMovieControls(c.kind, width, height, 20, 20, &level));
+        if (c.done)
+        {
+            EXPECT_EQ(kMovieControlDone,
+                      HitMovieControls(c.kind, width, height, (layout.done.left + layout.done.right) / 2,
+                                       (layout.done.top + layout.done.bottom) / 2, &level));
+        }
+        if (c.playPause)
+        {
+            EXPECT_EQ(kMovieControlPlayPause,
+                      HitMovieControls(c.kind, width, height, (layout.playPause.left + layout.playPause.right) / 2,
+                                       (layout.playPause.top + layout.playPause.bottom) / 2, &level));
+        }
+        const double quarter = layout.track.left + (layout.track.right - layout.track.left) / 4;
+        EXPECT_EQ(c.volume ? kMovieControlVolume : kMovieControlNothing,
+                  HitMovieControls(c.kind, width, height, quarter, height - 2, &level));
+        if (c.volume)
+        {
+            EXPECT_NEAR(0.25, level, 0.01);
+        }
+    }
+}
+
+TEST(MovieControlsTest, TheBarIsDrawnOverThePictureWithItsStateAndNothingForNone)
+{
+    const uint8_t black[3] = {0, 0, 0};
+    MoviePicture picture = MakePicture(64, 48, AV_PIX_FMT_YUV420P, Flat(230, 40, 200));
+    const int width = 160, height = 120;
+    MovieScreen screen;
+    auto pixel = [&](double x, double y) { return &screen.GetPixels()[(size_t(y) * width + size_t(x)) * 4]; };
+    const MovieControlsLayout layout = LayoutMovieControls(kMovieControlsFull, width, height);
+    const MovieRect& p = layout.playPause;
+    const MovieRect& t = layout.track;
+
+    screen.Compose(picture, kMPMovieScalingModeFill, black, width, height);
+    DrawMovieControls(&screen, kMovieControlsNone, MovieControlsState());
+    EXPECT_TRUE(NearColour(pixel(width / 2, height - 2), 230, 40, 200));
+
+    MovieControlsState state;
+    state.playing = true;
+    state.progress = 0.5;
+    DrawMovieControls(&screen, kMovieControlsFull, state);
+    EXPECT_TRUE(NearColour(pixel(width / 2, 10), 230, 40, 200)) << "the picture above the bar";
+    EXPECT_TRUE(NearColour(pixel(layout.bar.left + 1, layout.bar.top + 1), 28, 28, 28)) << "the bar";
+    EXPECT_TRUE(NearColour(pixel(t.left + (t.right - t.left) * 0.25, (t.top + t.bottom) / 2), 236, 236, 236))
+        << "progress before the half";
+    EXPECT_TRUE(NearColour(pixel(t.left + (t.right - t.left) * 0.75, (t.top + t.bottom) / 2), 84, 84, 84))
+        << "progress after the half";
+    // Playing shows pause's two bars: the glyph's middle column is clear.
+    const double cx = (p.left + p.right) / 2, cy = (p.top + p.bottom) / 2;
+    EXPECT_TRUE(NearColour(pixel(cx, cy), 84, 84, 84));
+    state.playing = false;
+    DrawMovieControls(&screen, kMovieControlsFull, state);
+    EXPECT_TRUE(NearColour(pixel(cx - 1, cy), 236, 236, 236)) << "play's triangle";
+}
+
+TEST_F(MoviePlayerTest, TouchesOnTheDrawnControlsPauseResumeAndEndTheMovie)
+{
+    TemporaryFolder folder;
+    ASSERT_TRUE(MakeMovie(folder / "long.mp4", "32 24 5 50 00FF00"));
+    UIWindow window(CGRectMake(0, 0, 320, 480));
+    MPMoviePlayerController player(folder / "long.mp4");
+    player.SetControlStyle(kMPMovieControlStyleFullscreen);
+    player.Play();
+    const MovieControlsLayout layout = LayoutMovieControls(kMovieControlsFull, 320, 480);
+    const CGPoint playPause{float((layout.playPause.left + layout.playPause.right) / 2),
+                            float((layout.playPause.top + layout.playPause.bottom) / 2)};
+    // Touches reach the controls through the window, as a person's would.
+    UIView* hit = window.HitTest(playPause);
+    ASSERT_NE(nullptr, hit);
+    UITouch touch;
+    touch.location = playPause;
+    touch.view = hit;
+    hit->TouchesEnded(UITouchSet{&touch}, UIEvent());
+    EXPECT_TRUE(player.IsPaused());
+    hit->TouchesEnded(UITouchSet{&touch}, UIEvent());
+    EXPECT_FALSE(player.IsPaused());
+    EXPECT_EQ(kMovieControlNothing, player.TouchControls(100, 100));
+    EXPECT_EQ(kMovieControlDone, player.TouchControls((layout.done.left + layout.done.right) / 2,
+                                                      (layout.done.top + layout.done.bottom) / 2));
+    ServeUntilFinished(2.0);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(nullptr, window.HitTest(playPause)) << "the controls left with the movie";
+    EXPECT_LT(player.GetShownPictureCount(), 50);
+}

@@ -112,7 +112,8 @@ protected:
             GetMainRunLoop().RunInMode(0.01, false);
     }
 
-    // The cancel view is the window's frontmost subview, over the root view.
+    // The cancel view (or the movie's controls) is the window's frontmost
+    // subview, over the root view.
     UIView* CancelView() const
     {
         const std::vector<UIView*>& views = window.GetSubviews();
@@ -175,11 +176,16 @@ TEST_F(iPhoneVideoTest, ControlModesMapToEachAPI)
         int mode;
         int control; // the newer API's style, the older one's mode
         bool cancelView;
+        MovieControlsKind controls; // what the player draws and takes touches on
     } cases[] = {
-        {"6.0", 0, kMPMovieControlStyleFullscreen, false}, {"6.0", 1, kMPMovieControlStyleEmbedded, false},
-        {"6.0", 2, kMPMovieControlStyleNone, true},        {"6.0", 3, kMPMovieControlStyleNone, false},
-        {"3.1", 0, kMPMovieControlModeDefault, false},     {"3.1", 1, kMPMovieControlModeVolumeOnly, false},
-        {"3.1", 2, kMPMovieControlModeHidden, false},      {"3.1", 3, kMPMovieControlModeHidden, false},
+        {"6.0", 0, kMPMovieControlStyleFullscreen, false, kMovieControlsFull},
+        {"6.0", 1, kMPMovieControlStyleEmbedded, false, kMovieControlsEmbedded},
+        {"6.0", 2, kMPMovieControlStyleNone, true, kMovieControlsNone},
+        {"6.0", 3, kMPMovieControlStyleNone, false, kMovieControlsNone},
+        {"3.1", 0, kMPMovieControlModeDefault, false, kMovieControlsFull},
+        {"3.1", 1, kMPMovieControlModeVolumeOnly, false, kMovieControlsVolume},
+        {"3.1", 2, kMPMovieControlModeHidden, false, kMovieControlsNone},
+        {"3.1", 3, kMPMovieControlModeHidden, false, kMovieControlsNone},
     };
     for (const auto& c : cases)
     {
@@ -193,7 +199,9 @@ TEST_F(iPhoneVideoTest, ControlModesMapToEachAPI)
         EXPECT_EQ(c.control, newer ? player->GetControlStyle() : player->GetMovieControlMode());
         // Only the newer API presents a view controller over the window.
         EXPECT_EQ(newer, root.GetModalViewController() != nullptr);
-        EXPECT_EQ(c.cancelView, CancelView() != nullptr);
+        EXPECT_EQ(c.controls, player->GetControlsKind());
+        // The cancel view or the controls' view takes the touches over the game.
+        EXPECT_EQ(c.cancelView || c.controls != kMovieControlsNone, CancelView() != nullptr);
         EXPECT_EQ(kPlayerPaused, GetPlayerPause());
         player->Stop();
         ServeUntilEnded(5.0);

@@ -1,7 +1,7 @@
 // Downloaded clips over a real download from a server on 127.0.0.1 that
-// sends a WAV in two parts, with and without a Content-Length: streamed, the
-// clip plays while the second part is held back; not streamed, it is ready
-// only once the download is complete.
+// sends a WAV or an MP3 in two parts, with and without a Content-Length:
+// streamed, the clip plays while the second part is held back; not
+// streamed, it is ready only once the download is complete.
 
 #include "AudioTestContext.h"
 #include "Support/LocalHTTPServer.h"
@@ -27,12 +27,19 @@ std::vector<float> TwoLevels()
     return samples;
 }
 
-// Serves the WAV: the header and the first frames, then the rest once released.
+// Serves a file: its first part, then the rest once released. By default
+// the WAV, its first part the header and the first frames.
 class HeldBackServer
 {
 public:
     explicit HeldBackServer(bool withLength)
-        : m_Body(EncodeTestFile(TwoLevels(), 44100, 1, kTestWav16))
+        : HeldBackServer(withLength, EncodeTestFile(TwoLevels(), 44100, 1, kTestWav16), "clip.wav", 0)
+    {
+    }
+    HeldBackServer(bool withLength, std::vector<unsigned char> body, const std::string& name, size_t firstBytes)
+        : m_Body(std::move(body))
+        , m_Name(name)
+        , m_FirstBytes(firstBytes != 0 ? firstBytes : m_Body.size() - (kFrames - kFirstFrames) * 2)
         , m_Server([this, withLength](const HTTPServerRequest&, HTTPServerConnection& connection) {
             std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
             if (withLength)
@@ -52,12 +59,14 @@ public:
         m_Server.Stop();
     }
 
-    std::string URL() const { return m_Server.BaseURL() + "/music/clip.wav"; }
-    size_t FirstPartBytes() const { return m_Body.size() - (kFrames - kFirstFrames) * 2; }
+    std::string URL() const { return m_Server.BaseURL() + "/music/" + m_Name; }
+    size_t FirstPartBytes() const { return m_FirstBytes; }
     void Release() { m_Release = true; }
 
 private:
     std::vector<unsigned char> m_Body;
+    std::string m_Name;
+    size_t m_FirstBytes;
     std::atomic<bool> m_Release{false};
     LocalHTTPServer m_Server;
 };
@@ -161,6 +170,90 @@ TEST_P(WebClipTest, ADownloadThatIsNotStreamedPlaysOnceComplete)
     const std::vector<float> mix = FinishMix();
     EXPECT_NEAR(0.5, MeanLeft(mix, 0, kFirstFrames), 1e-3);
     EXPECT_NEAR(0.25, MeanLeft(mix, kFirstFrames, kFrames - kFirstFrames), 1e-3);
+}
+
+namespace
+{
+const size_t kToneFrames = 44100;
+} // namespace
+
+// A second of a 440 Hz tone as MP3, held back after its first third.
+TEST_P(WebClipTest, AStreamedMP3PlaysWhileItArrivesAndEndsWithIt)
+{
+    StartManager();
+    const std::vector<unsigned char> mp3 =
+        EncodeTestFile(MakeSine(440.0, 44100, kToneFrames, 0.5), 44100, 1, kTestMp3);
+    HeldBackServer server(GetParam(), mp3, "tone.mp3", mp3.size() / 3);
+    Download download(server.URL());
+    ASSERT_TRUE(download.RunUntil(server.FirstPartBytes()));
+    AudioClip& clip = NewWebClip();
+    ASSERT_TRUE(clip.InitWithWWW(download.www, true, 0));
+    EXPECT_EQ(SoundKit::kSoundTypeMPEG, clip.GetType());
+    EXPECT_TRUE(clip.ReadyToPlay());
+    EXPECT_EQ(44100, clip.GetFrequency());
+    AudioSource& source = NewSource("Radio", &clip);
+    source.Play();
+    m_Manager->ProcessScheduledSources();
+    ASSERT_TRUE(source.IsPlaying());
+    Mix(4);
+    EXPECT_FALSE(download.www->IsDone());
+    EXPECT_TRUE(source.IsPlaying());
+
+    server.Release();
+    ASSERT_TRUE(download.RunUntilDone());
+    Mix(60);
+    const std::vector<double> levels = BlockLevels(FinishMix(), 2, 0, 1024);
+    ASSERT_GE(levels.size(), 64u);
+    // The tone (RMS 0.35) from the first block on, before the download
+    // completed too; a block the download had not reached yet is silent and
+    // the clip goes on where it was once the bytes are in.
+    for (size_t block = 1; block < 4; ++block)
+        EXPECT_NEAR(0.354, levels[block], 0.03) << "block " << block;
+    size_t toneBlocks = 0, lastTone = 0;
+    for (size_t block = 0; block < levels.size(); ++block)
+        if (levels[block] > 0.3)
+        {
+            ++toneBlocks;
+            lastTone = block;
+        }
+    EXPECT_NEAR(43.0, double(toneBlocks), 2.0);
+    // Only with a length is the end known: then the clip ends with the tone.
+    if (GetParam())
+    {
+        for (size_t block = lastTone + 2; block < levels.size(); ++block)
+            EXPECT_LT(levels[block], 1e-4) << "block " << block;
+        EXPECT_FALSE(source.IsPlaying());
+    }
+}
+
+// The MP3's first half, then zeros, more than the decoder skips looking
+// for a frame: the clip plays up to there, logs and stops.
+TEST_F(WebClipTest, ADamagedStreamedMP3StopsItsClipWithALogLine)
+{
+    StartManager();
+    std::vector<unsigned char> mp3 = EncodeTestFile(MakeSine(440.0, 44100, kToneFrames, 0.5), 44100, 1, kTestMp3);
+    mp3.resize(mp3.size() / 2);
+    mp3.resize(mp3.size() + 65536, 0);
+    HeldBackServer server(true, mp3, "tone.mp3", mp3.size());
+    Download download(server.URL());
+    ASSERT_TRUE(download.RunUntilDone());
+    AudioClip& clip = NewWebClip();
+    ASSERT_TRUE(clip.InitWithWWW(download.www, true, 0));
+    AudioSource& source = NewSource("Radio", &clip);
+    LogCapture log;
+    source.Play();
+    m_Manager->ProcessScheduledSources();
+    ASSERT_TRUE(source.IsPlaying());
+    Mix(50);
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(1u, log.CountContaining("The streamed audio of " + server.URL() +
+                                      " could not be decoded further; the clip stops there."));
+    const std::vector<double> levels = BlockLevels(FinishMix(), 2, 0, 1024);
+    ASSERT_GE(levels.size(), 40u);
+    for (size_t block = 1; block < 18; ++block)
+        EXPECT_NEAR(0.354, levels[block], 0.03) << "block " << block;
+    for (size_t block = 24; block < levels.size(); ++block)
+        EXPECT_LT(levels[block], 1e-4) << "block " << block;
 }
 
 INSTANTIATE_TEST_SUITE_P(ContentLength, WebClipTest, ::testing::Bool(),

@@ -330,9 +330,11 @@ TEST_F(MonoManagerTest, CommonClassesAreFoundByNameAndMissingOnesLoggedUnlessOpt
 
     EXPECT_EQ(common.particle, mono_class_from_name(engine, "OrrexEngine", "Particle"));
     EXPECT_FALSE(log.Contains("Mono Class Particle couldn't be found"));
-    // Not in the engine assembly yet: logged, null, never called.
-    EXPECT_EQ(common.hideInInspector, nullptr);
-    EXPECT_TRUE(log.Contains("Mono Class HideInInspector couldn't be found! This might lead to random crashes later on!"));
+    EXPECT_EQ(common.hideInInspector, mono_class_from_name(engine, "OrrexEngine", "HideInInspector"));
+    EXPECT_EQ(common.cachedFile, mono_class_from_name(engine, "OrrexEngine", "CachedFile"));
+    ASSERT_NE(common.cachedFile, nullptr);
+    // Every class and method of the table the engine assembly has to give is there.
+    EXPECT_EQ(log.CountContaining("couldn't be found"), 0u);
     // The GUI frame's methods are there.
     EXPECT_NE(common.beginGUI, nullptr);
     EXPECT_NE(common.endGUIFromException, nullptr);

@@ -213,3 +213,21 @@ std::vector<unsigned char> MakeTestModule(int period, int cycleBytes, int rows)
         mod.push_back(uint8_t(int8_t(i < cycleBytes / 2 ? 100 : -100)));
     return mod;
 }
+
+std::vector<double> BlockLevels(const std::vector<float>& samples, int channels, int channel, size_t blockFrames)
+{
+    std::vector<double> levels;
+    for (size_t first = 0; (first + blockFrames) * size_t(channels) <= samples.size(); first += blockFrames)
+        levels.push_back(ChannelRMS(samples, channels, channel, first, blockFrames));
+    return levels;
+}
+
+bool WriteFuzzSeed(const std::string& path, unsigned char first, const std::vector<unsigned char>& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    std::fputc(first, file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    return std::fclose(file) == 0;
+}

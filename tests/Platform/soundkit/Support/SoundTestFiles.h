@@ -26,6 +26,9 @@ std::vector<unsigned char> EncodeTestFile(const std::vector<float>& samples, int
 // first row, the song ending after `rows` rows (a pattern break) at speed 6,
 // tempo 125 (0.12 s a row).
 std::vector<unsigned char> MakeTestModule(int period, int cycleBytes, int rows);
+// A fuzzer's seed: the byte that picks how its harness reads it, then the
+// bytes; false when it cannot be written.
+bool WriteFuzzSeed(const std::string& path, unsigned char first, const std::vector<unsigned char>& bytes);
 // Interleaved floats of a WAV file; empty when it cannot be read.
 std::vector<float> ReadWavFloats(const std::string& path);
 // The file's bytes as they are (empty when it cannot be read), to compare two mixes.
@@ -40,3 +43,5 @@ double DistortionDecibels(const std::vector<float>& samples, int channels, int c
                           size_t first, size_t last);
 // Root mean square of one channel over frames [first, first + count).
 double ChannelRMS(const std::vector<float>& samples, int channels, int channel, size_t first, size_t count);
+// ChannelRMS of each whole block of `blockFrames` frames, in order.
+std::vector<double> BlockLevels(const std::vector<float>& samples, int channels, int channel, size_t blockFrames);

@@ -3,7 +3,6 @@
 
 #include "Platform/soundkit/Support/SoundTestFiles.h"
 
-#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -32,14 +31,7 @@ int main(int argc, char** argv)
         {"mod", 3, MakeTestModule(428, 32, 4)},
     };
     for (const Seed& seed : seeds)
-    {
-        const std::string path = std::string(argv[1]) + "/" + seed.name;
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr)
+        if (!WriteFuzzSeed(std::string(argv[1]) + "/" + seed.name, seed.typeByte, seed.bytes))
             return 1;
-        std::fputc(seed.typeByte, file);
-        std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), file);
-        std::fclose(file);
-    }
     return 0;
 }
