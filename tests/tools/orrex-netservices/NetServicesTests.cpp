@@ -9,9 +9,11 @@
 #include "tools/orrex-netservices/Facilitator.h"
 #include "tools/orrex-netservices/MasterServer.h"
 #include "tools/orrex-netservices/ProxyServer.h"
+#include "Support/FakeLinks.h"
 
 #include <arpa/inet.h>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -561,4 +563,30 @@ TEST(NetServicesPlugins, TheProxyRelaysBetweenAServerAndItsClientsOnly)
     ASSERT_TRUE(zero.ReadUInt16(port));
     EXPECT_EQ(port, 0);
     portless.Stop();
+}
+
+TEST(NetServicesPlugins, EveryRoleKeepsItsSlotsFromLinksThatNeverSayHello)
+{
+    std::unique_ptr<NetService> services[] = {
+        std::unique_ptr<NetService>(new MasterServer()),
+        std::unique_ptr<NetService>(new Facilitator()),
+        std::unique_ptr<NetService>(new ProxyServer()),
+        std::unique_ptr<NetService>(new ConnectionTester()),
+    };
+    for (std::unique_ptr<NetService>& service : services)
+    {
+        ASSERT_TRUE(service->Start(0));
+        // More than the 64 + 4 slots a role has, redialling when dropped.
+        FakeLinks fakes(70, service->GetPort());
+        ASSERT_EQ(fakes.Made(), 70);
+        uint64_t end = NetKitGetTimeMS() + 3000;
+        while (fakes.Accepts() < 20 && NetKitGetTimeMS() < end)
+        {
+            service->Poll();
+            usleep(1000);
+        }
+        TestPeer client;
+        EXPECT_TRUE(Link(client.kit, service->GetPort(), { service.get() }));
+        service->Stop();
+    }
 }
