@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <csignal>
+#include <limits>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -545,6 +549,96 @@ TEST(PlayerProcess, LifeCycleEventsFromTheInputFilePrintTheirLinesAndTermination
     }
     EXPECT_FALSE(std::filesystem::exists(shot)) << "no frame after the termination";
     EXPECT_EQ(std::string::npos, result.output.find("Saved frame")) << result.output;
+}
+
+// A bundle of the sample's files (linked) whose mainData has its
+// TimeManager's fixed timestep replaced: the 12 bytes of 0.02, 0.3333333
+// and 1 are its three settings and nothing else in the file.
+void MakeSampleWithFixedTimestep(const TemporaryFolder& bundle, float fixed)
+{
+    std::filesystem::create_directories(bundle / "Data");
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(SampleBundle() + "/Data"))
+    {
+        if (entry.path().filename() != "mainData")
+            std::filesystem::create_symlink(entry.path(), bundle / ("Data/" + entry.path().filename().string()));
+    }
+    std::string data;
+    {
+        std::ifstream in(SampleBundle() + "/Data/mainData", std::ios::binary);
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const float settings[3] = {0.02f, 0.3333333f, 1.0f};
+    const std::string pattern(reinterpret_cast<const char*>(settings), sizeof settings);
+    const size_t at = data.find(pattern);
+    ASSERT_NE(std::string::npos, at);
+    ASSERT_EQ(std::string::npos, data.find(pattern, at + 1));
+    std::memcpy(&data[at], &fixed, sizeof fixed);
+    std::ofstream(bundle / "Data/mainData", std::ios::binary) << data;
+}
+
+TEST(PlayerProcess, AFixedTimestepTheLoopCannotRunOnIsTheDefaultWithOneWarningAndTheFramesPlay)
+{
+    const std::pair<const char*, float> cases[] = {
+        {"zero", 0.0f}, {"NaN", std::numeric_limits<float>::quiet_NaN()}, {"1e-30", 1e-30f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        TemporaryFolder bundle;
+        MakeSampleWithFixedTimestep(bundle, c.second);
+        ASSERT_FALSE(HasFatalFailure());
+        const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("SampleMover quit: x=")) << result.output;
+        size_t warnings = 0;
+        for (size_t at = 0; (at = result.output.find("the default 0.02 is used", at)) != std::string::npos; ++at)
+            ++warnings;
+        EXPECT_EQ(1u, warnings) << result.output;
+    }
+}
+
+// SIGTERM 2 s into a run of a million frames ends it within 5 s, also when
+// every frame's fixed loop runs its most steps.
+TEST(PlayerProcess, SIGTERMEndsALongRunWithinAFewSeconds)
+{
+    TemporaryFolder smallest;
+    MakeSampleWithFixedTimestep(smallest, 0.0001f);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::pair<const char*, std::string> cases[] = {{"the sample", SampleBundle()},
+                                                         {"steps of 0.0001", smallest.Path()}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        TemporaryFolder data;
+        const std::string player = TestPath(ORREX_PLAYER_PATH);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execl(player.c_str(), player.c_str(), "--bundle", c.second.c_str(), "--frames", "1000000",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(2000 * 1000);
+        ASSERT_EQ(0, kill(pid, SIGTERM));
+        int status = 0;
+        pid_t ended = 0;
+        for (int waited = 0; waited < 5000 && ended == 0; waited += 20)
+        {
+            ended = waitpid(pid, &status, WNOHANG);
+            if (ended == 0)
+                usleep(20 * 1000);
+        }
+        if (ended == 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_EQ(pid, ended) << "still running 5 s after SIGTERM";
+        EXPECT_TRUE(WIFEXITED(status));
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
