@@ -84,15 +84,27 @@ std::unique_ptr<ChildPlayer> StartServer(const std::string& folder, int& port)
     ADD_FAILURE() << "the server did not start\n" << Output(*server);
     return nullptr;
 }
+
+// Each side's application folders, removed afterwards.
+class NetworkSessionCheck : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        serverFolder = Sandbox();
+        clientFolder = Sandbox();
+        ASSERT_FALSE(serverFolder.empty());
+        ASSERT_FALSE(clientFolder.empty());
+    }
+    void TearDown() override { std::system(("rm -rf '" + serverFolder + "' '" + clientFolder + "'").c_str()); }
+
+    std::string serverFolder;
+    std::string clientFolder;
+};
 } // namespace
 
-TEST(NetworkSessionCheck, ServerAndClientGreetAnswerSynchroniseAndLeave)
+TEST_F(NetworkSessionCheck, ServerAndClientGreetAnswerSynchroniseAndLeave)
 {
-    const std::string serverFolder = Sandbox();
-    const std::string clientFolder = Sandbox();
-    ASSERT_FALSE(serverFolder.empty());
-    ASSERT_FALSE(clientFolder.empty());
-
     int port = -1;
     std::unique_ptr<ChildPlayer> server = StartServer(serverFolder, port);
     ASSERT_TRUE(server);
@@ -126,15 +138,10 @@ TEST(NetworkSessionCheck, ServerAndClientGreetAnswerSynchroniseAndLeave)
     }
     for (const ChildPlayer* player : { &client, server.get() })
         EXPECT_EQ(player->CountContaining("NetCheck: ORREX_CHECK_ROLE"), 0u);
-    std::system(("rm -rf '" + serverFolder + "' '" + clientFolder + "'").c_str());
 }
 
-TEST(NetworkSessionCheck, AClientIsGreetedWhileTwentyLinksThatNeverSayHelloAreHeldOpen)
+TEST_F(NetworkSessionCheck, AClientIsGreetedWhileTwentyLinksThatNeverSayHelloAreHeldOpen)
 {
-    const std::string serverFolder = Sandbox();
-    const std::string clientFolder = Sandbox();
-    ASSERT_FALSE(serverFolder.empty());
-    ASSERT_FALSE(clientFolder.empty());
     int port = -1;
     std::unique_ptr<ChildPlayer> server = StartServer(serverFolder, port);
     ASSERT_TRUE(server);
@@ -152,5 +159,4 @@ TEST(NetworkSessionCheck, AClientIsGreetedWhileTwentyLinksThatNeverSayHelloAreHe
     EXPECT_TRUE(client.Close(kSessionMS)) << Output(client);
     EXPECT_TRUE(server->Close(kSessionMS)) << Output(*server);
     EXPECT_EQ(server->CountContaining("NetCheck: player connected"), 1u) << Output(*server);
-    std::system(("rm -rf '" + serverFolder + "' '" + clientFolder + "'").c_str());
 }
