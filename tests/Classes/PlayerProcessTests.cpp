@@ -714,7 +714,9 @@ TEST(PlayerProcess, DamagedLevelsAreRefusedOrRepairedWithALineAndNeverCrash)
         EXPECT_EQ(c.status, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find(c.line)) << result.output;
         if (c.status == 0)
+        {
             EXPECT_NE(std::string::npos, result.output.find("SampleMover quit: x=")) << result.output;
+        }
         EXPECT_EQ(std::string::npos, result.output.find("ERROR: AddressSanitizer")) << result.output;
     }
 }

@@ -342,7 +342,9 @@ TEST(SerializedFileTest, TwoObjectsMayNotShareBytes)
         EXPECT_EQ(outcome.opened, c.refusal == nullptr);
         ASSERT_EQ(outcome.messages.size(), c.refusal == nullptr ? 0u : 1u);
         if (c.refusal != nullptr)
+        {
             EXPECT_EQ(outcome.messages[0].rfind(std::string(kCorrupted) + "\n" + c.refusal, 0), 0u) << outcome.messages[0];
+        }
     }
 }
 
