@@ -93,6 +93,7 @@ struct NetKitPeer::State
         // Made for every link; used when the accepting side is secure.
         NetKitSecureLink keys;
         uint64_t guid = 0;
+        // An outgoing attempt's start and limit; when an incoming link came.
         uint64_t connectStartMS = 0;
         uint64_t connectLimitMS = 0;
         // Our clock minus theirs, from the hello.
@@ -215,6 +216,14 @@ struct NetKitPeer::State
         int count = 0;
         for (const Link* link : links)
             count += !link->outgoing && link->linked;
+        return count;
+    }
+
+    int CountPendingIncomingFrom(uint32_t ip) const
+    {
+        int count = 0;
+        for (const Link* link : links)
+            count += !link->outgoing && !link->linked && link->peer->address.host == ip;
         return count;
     }
 
@@ -380,8 +389,14 @@ struct NetKitPeer::State
         case ENET_EVENT_TYPE_CONNECT:
             if (link == nullptr)
             {
+                if (CountPendingIncomingFrom(event.peer->address.host) >= settings.maxPendingPerAddress)
+                {
+                    enet_peer_disconnect_now(event.peer, kDisconnectRefused);
+                    break;
+                }
                 link = new Link();
                 link->peer = event.peer;
+                link->connectStartMS = NetKitGetTimeMS();
                 event.peer->data = link;
                 links.push_back(link);
             }
@@ -423,7 +438,9 @@ struct NetKitPeer::State
         }
     }
 
-    void ExpireConnectAttempts()
+    // Outgoing attempts past their limit fail (15); incoming links still in
+    // the hello past the hello timeout are dropped without a word.
+    void ExpireUnlinked()
     {
         uint64_t now = NetKitGetTimeMS();
         for (size_t i = 0; i < links.size();)
@@ -433,6 +450,13 @@ struct NetKitPeer::State
             {
                 QueueEvent(*link, kNetKitConnectionAttemptFailed);
                 enet_peer_reset(link->peer);
+                RemoveLink(link);
+                continue;
+            }
+            // A link we are closing ourselves (refused) has ENet's own time.
+            if (!link->outgoing && !link->linked && !link->refused && now - link->connectStartMS > settings.helloTimeoutMS)
+            {
+                enet_peer_disconnect_now(link->peer, kDisconnectRefused);
                 RemoveLink(link);
                 continue;
             }
@@ -450,7 +474,7 @@ struct NetKitPeer::State
         s_Servicing = nullptr;
         if (host)
         {
-            ExpireConnectAttempts();
+            ExpireUnlinked();
             enet_host_flush(host);
         }
     }
@@ -509,6 +533,11 @@ NetKitPeer::NetKitPeer(const NetKitPeerSettings& settings)
     : m_State(new State())
 {
     m_State->settings = settings;
+    const NetKitPeerSettings defaults;
+    if (m_State->settings.helloTimeoutMS == 0)
+        m_State->settings.helloTimeoutMS = defaults.helloTimeoutMS;
+    if (m_State->settings.maxPendingPerAddress <= 0)
+        m_State->settings.maxPendingPerAddress = defaults.maxPendingPerAddress;
 }
 
 NetKitPeer::~NetKitPeer()

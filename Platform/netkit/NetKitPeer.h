@@ -54,6 +54,14 @@ struct NetKitPeerSettings
     bool bindLoopbackOnly = false;
     // Silence after which a link is lost (20), in ms; 0 keeps ENet's own.
     uint32_t linkTimeoutMS = 0;
+    // An incoming link that has not finished the hello this long after it
+    // came is dropped, however it answers ENet's pings, so that links which
+    // never speak cannot hold the slots. [Units: ms] [Limit: > 0; 0 takes
+    // the default]
+    uint32_t helloTimeoutMS = 5000;
+    // Incoming links still in the hello from one IPv4 address; a link past
+    // this is dropped at once. [Limit: > 0; 0 takes the default]
+    int maxPendingPerAddress = 8;
     // Added to this peer's clock (tests: peers whose clocks disagree).
     int64_t clockOffsetMS = 0;
     // Sees (and may change) every received datagram first; answering true

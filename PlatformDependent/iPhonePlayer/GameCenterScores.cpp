@@ -2,6 +2,7 @@
 #include "PlatformDependent/iPhonePlayer/GameCenterInternal.h"
 
 #include "Runtime/Mono/ManagedCalls.h"
+#include "Runtime/Mono/ManagedOwnedNatives.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -45,6 +46,13 @@ WrapperReference* HeldReference(MonoObject* leaderboard)
     WrapperReference* held = nullptr;
     mono_field_get_value(leaderboard, field, &held);
     return held;
+}
+
+// The runtime's clean-up lets go of a request whose leaderboard object was
+// never finalised (no managed handle is freed then: the runtime is down).
+void DeleteHeldReference(void* held)
+{
+    delete static_cast<WrapperReference*>(held);
 }
 
 void SetHeldReference(MonoObject* leaderboard, WrapperReference* held)
@@ -139,7 +147,9 @@ WrapperReference NewWrapper(MonoObject* managed, const std::shared_ptr<GKLeaderb
     WrapperReference wrapper = std::make_shared<LeaderboardWrapper>();
     wrapper->leaderboard = leaderboard;
     wrapper->managed = mono_gchandle_new_weakref(managed, false);
-    SetHeldReference(managed, new WrapperReference(wrapper));
+    WrapperReference* held = new WrapperReference(wrapper);
+    SetHeldReference(managed, held);
+    TrackManagedOwnedNative(held, &DeleteHeldReference);
     return wrapper;
 }
 } // namespace
@@ -226,6 +236,7 @@ void GcLeaderboardDispose(MonoObject* managed)
         mono_gchandle_free((*held)->managed);
         (*held)->managed = 0;
     }
+    ForgetManagedOwnedNative(held);
     delete held;
     SetHeldReference(managed, nullptr);
 }

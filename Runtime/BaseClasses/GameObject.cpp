@@ -44,6 +44,9 @@ GameObject::~GameObject()
 
 void GameObject::PostLoad(int)
 {
+    // Destroying walks the components through their game object and back:
+    // a component that names another game object (or none) must not stay.
+    CheckComponentLinks();
     SetSupportedMessagesDirty();
     UpdateActiveGONode();
 }
@@ -386,9 +389,8 @@ void GameObject::WillDestroyGameObject()
             component->WillDestroyComponent();
 }
 
-void GameObject::CheckConsistency()
+void GameObject::CheckComponentLinks()
 {
-    Super::CheckConsistency();
     const int instanceID = GetInstanceID();
 
     for (size_t i = 0; i < m_Component.size();)
@@ -411,7 +413,10 @@ void GameObject::CheckConsistency()
     for (size_t i = 0; i < m_Component.size();)
     {
         Component* component = GetComponentAtIndex(int(i));
-        const std::string className = Object::GetClassNameByID(m_Component[i].classID);
+        // Named only in a log line: every load passes here.
+        const std::string className = component == nullptr || component->GetGameObjectPtr() != this
+                                          ? Object::GetClassNameByID(m_Component[i].classID)
+                                          : std::string();
         if (component == nullptr)
         {
             ErrorStringWithInstanceID("Failed to load component (" + className + ")! Removing it!", instanceID);
@@ -438,10 +443,16 @@ void GameObject::CheckConsistency()
             m_Component.erase(m_Component.begin() + i);
         }
     }
+}
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+    CheckComponentLinks();
 
     if (FindComponentOfExactClass(ClassID::Transform) == nullptr)
     {
-        ErrorStringWithInstanceID("Transform component could not be found on game object. Adding one!", instanceID);
+        ErrorStringWithInstanceID("Transform component could not be found on game object. Adding one!", GetInstanceID());
         ProduceComponent(*this, ClassID::Transform, nullptr, nullptr);
     }
     SetSupportedMessagesDirty();

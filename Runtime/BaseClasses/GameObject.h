@@ -71,6 +71,10 @@ public:
     void PostLoad(int mode) override;
     // Repairs the component array after loading, each fix logged.
     void CheckConsistency() override;
+    // The component array names only components that exist and name this
+    // game object back (one that names none is given this one); each fix
+    // logged. Run by PostLoad too.
+    void CheckComponentLinks();
     // Layer 0 and tag 0; name and components stay.
     void Reset() override;
     const char* GetName() const override { return m_Name.c_str(); }

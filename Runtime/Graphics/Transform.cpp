@@ -94,9 +94,11 @@ uint32_t Transform::GetSupportedMessages()
 void Transform::PostLoad(int mode)
 {
     Super::PostLoad(mode);
-    // Walkers up and down the hierarchy trust the stored links; a file whose
-    // links loop back must not reach them.
+    // Walkers up and down the hierarchy (destroying among them) trust the
+    // stored links; a file whose links loop back or disagree must not reach
+    // them.
     CutLoopBackToAncestor();
+    CheckHierarchyLinks();
     ClearCachedMatrices();
     if ((mode & 1) == 0)
     {
@@ -129,7 +131,11 @@ void Transform::CheckConsistency()
     UpdateTransformType();
 
     CutLoopBackToAncestor();
+    CheckHierarchyLinks();
+}
 
+void Transform::CheckHierarchyLinks()
+{
     if (Transform* father = GetParent())
         if (father->FindChild(this) == father->GetChildrenCount())
             father->m_Children.push_back(TaggedObjectPtr<Transform>(this));
@@ -145,6 +151,11 @@ void Transform::CheckConsistency()
         else if (child->GetParent() != this)
         {
             ErrorStringWithInstanceID("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            m_Children.erase(m_Children.begin() + i);
+        }
+        else if (FindChild(child) < int(i))
+        {
+            ErrorStringWithInstanceID("CheckConsistency: Transform child is listed twice", child->GetInstanceID());
             m_Children.erase(m_Children.begin() + i);
         }
         else

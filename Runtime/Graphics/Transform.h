@@ -54,6 +54,10 @@ public:
     void PostLoad(int mode) override;
     // Invalid numbers become 0; the father and children links are repaired.
     void CheckConsistency() override;
+    // The father lists this transform (it is added when not), and each child
+    // exists, names this one as its father and is listed once (else it is
+    // dropped, logged). Run by PostLoad too.
+    void CheckHierarchyLinks();
     // Identity rotation, zero position, unit scale; mask 43.
     void Reset() override;
     // 8 when a component of the game object handles "OnTransformChanged".

@@ -5,6 +5,7 @@
 #include "Runtime/Input/TimeSource.h"
 #include "Runtime/Serialize/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/StringOperations.h"
 
 #include <cmath>
 
@@ -25,8 +26,27 @@ const float kMinimumFrameStep = 0.00001f;
 const float kMinimumInvertibleDelta = 0.00001f;
 const int kSyncStallCheckInterval = 1000;
 
+bool IsUsableFixedTimestep(float delta)
+{
+    return std::isfinite(delta) && delta >= kMinimumFixedTimestep && delta <= kMaximumFixedTimestep;
+}
+
+// A timestep the fixed loop cannot run on (NaN never catches up; a tiny one
+// spins): the default, with one warning.
+float UsableFixedTimestep(float delta)
+{
+    if (IsUsableFixedTimestep(delta))
+        return delta;
+    WarningString(FormatString("The fixed timestep %g is not a number from %g to %g; the default %g is used.",
+                               double(delta), double(kMinimumFixedTimestep), double(kMaximumFixedTimestep),
+                               double(kDefaultFixedTimestep)));
+    return kDefaultFixedTimestep;
+}
+
 float ClampFixedTimestep(float delta)
 {
+    if (std::isnan(delta))
+        return UsableFixedTimestep(delta);
     if (delta < kMinimumFixedTimestep)
         return kMinimumFixedTimestep;
     if (delta > kMaximumFixedTimestep)
@@ -100,6 +120,9 @@ double TimeManager::GetRealtime()
 void TimeManager::PostLoad(int mode)
 {
     Super::PostLoad(mode);
+    m_FixedTime.m_DeltaTime = UsableFixedTimestep(m_FixedTime.m_DeltaTime);
+    if (!(m_MaximumTimestep >= m_FixedTime.m_DeltaTime))
+        m_MaximumTimestep = m_FixedTime.m_DeltaTime;
     m_FixedTime.m_SmoothDeltaTime = m_FixedTime.m_DeltaTime;
     m_FixedTime.m_InvDeltaTime = 1.0f / m_FixedTime.m_DeltaTime;
 }
@@ -213,7 +236,10 @@ void TimeManager::Update()
 bool TimeManager::StepFixedTime()
 {
     const double next = m_FixedTime.m_CurFrameTime + m_FixedTime.m_DeltaTime;
-    if (next > m_DynamicTime.m_CurFrameTime && !m_FirstFixedFrameAfterReset)
+    // Caught up, or never will: a clock that is NaN, or a step too small to
+    // move the fixed clock, ends the loop instead of spinning it.
+    const bool caughtUp = !(next <= m_DynamicTime.m_CurFrameTime) || next == m_FixedTime.m_CurFrameTime;
+    if (caughtUp && !m_FirstFixedFrameAfterReset)
     {
         ActivateClock(m_DynamicTime);
         m_InFixedStep = false;

@@ -32,7 +32,9 @@ public:
     // The three settings read from "mainData", in file order.
     DECLARE_OBJECT_SERIALIZE()
 
-    // Fixed clock: smoothed and inverse delta follow the loaded timestep.
+    // Fixed clock: smoothed and inverse delta follow the loaded timestep. A
+    // loaded timestep that is not a finite number from 0.0001 to 10 becomes
+    // the default 0.02, with a warning; the maximum step is raised to it.
     void PostLoad(int mode) override;
     // Fixed timestep clamped to [0.0001, 10]; the maximum step raised to it.
     void CheckConsistency() override;
@@ -58,7 +60,8 @@ public:
     // Below 100 is stored (0 stops the game clock); 100 and above logs and
     // keeps the old scale.
     void SetTimeScale(float scale);
-    // Clamped to [0.0001, 10]; raises the maximum step to it when needed.
+    // Clamped to [0.0001, 10] (NaN: the default 0.02, with a warning);
+    // raises the maximum step to it when needed.
     void SetFixedDeltaTime(float delta);
     // Never below the fixed timestep.
     void SetMaximumDeltaTime(float maximum);

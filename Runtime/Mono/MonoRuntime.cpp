@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
 #include "Runtime/Mono/ComponentScriptingHost.h"
+#include "Runtime/Mono/ManagedOwnedNatives.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -153,6 +154,7 @@ void CleanupManagedRuntime()
     g_SearchPaths = nullptr;
     for (int i = 0; i < g_CleanupStepCount; ++i)
         g_CleanupSteps[i]();
+    ReleaseEveryManagedOwnedNative();
 }
 
 void AddManagedRuntimeCleanupStep(ManagedRuntimeCleanupStep step)

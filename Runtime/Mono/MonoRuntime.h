@@ -22,7 +22,8 @@ bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFold
 bool IsManagedRuntimeStarted();
 
 // Quit: marks the runtime as shutting down, stops its threads and tears the
-// root domain down, then runs the cleanup steps.
+// root domain down, then runs the cleanup steps and releases the natives
+// managed objects still owned (ManagedOwnedNatives.h).
 void CleanupManagedRuntime();
 
 // A step of a higher library that frees what the runtime's finalisers left

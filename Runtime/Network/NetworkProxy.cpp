@@ -20,6 +20,17 @@ std::string Text(const NetKitAddress& address)
 {
     return NetKitAddressToString(address);
 }
+
+// A flag, then when set the 32-bit length and the bytes (132; 136 when the
+// server has a password).
+void WritePassword(NetKitBitStream& stream, const std::string& password)
+{
+    stream.WriteBit(!password.empty());
+    if (password.empty())
+        return;
+    stream.WriteUInt32(uint32_t(password.size()));
+    stream.WriteBytes(password.data(), password.size());
+}
 } // namespace
 
 void NetworkManager::ResetProxyState()
@@ -97,6 +108,16 @@ bool NetworkManager::HandleProxyPacket(const NetKitPacket& packet, int identifie
         NetError(FormatString("Failed to connect to proxy server at %s", Text(packet.sender).c_str()));
         BroadcastNetworkMessage(kOnServerInitialized, -1);
         return true;
+    case kNetKitInvalidPassword:
+        if (!fromProxy)
+            return false;
+        FailedToConnect(identifier,
+            "The proxy server is using a password and has refused our connection because we did not set it correctly.");
+        // A refusal the proxy sent over its link (the server's password):
+        // the link has no use left.
+        if (m_PeerType != kServer)
+            m_Peer->CloseConnection(packet.sender, true);
+        return true;
     case kProxyServiceMessage:
     case kProxyRelayedMessage:
         if (!fromProxy || !m_UseProxy || m_PeerType != kServer)
@@ -121,6 +142,10 @@ void NetworkManager::HandleProxyAccepted(const NetKitPacket& packet)
         NetKitBitStream request;
         request.WriteUInt8(kProxyServiceMessage);
         request.WriteUInt32(1);
+        // The proxy lets through only the clients that know it.
+        const std::string password = m_Peer->GetIncomingPassword();
+        if (!password.empty())
+            WritePassword(request, password);
         NetInfo(FormatString("Sending init req. to proxy server at %s", Text(packet.sender).c_str()));
         if (!m_Peer->Send(request, kNetKitHighPriority, kNetKitReliableOrdered, 0, packet.sender, false))
             NetError("Failed to send server init to proxy server.");
@@ -130,12 +155,7 @@ void NetworkManager::HandleProxyAccepted(const NetKitPacket& packet)
     request.WriteUInt8(kProxyInitializationRequest);
     request.WriteUInt32(1);
     request.WriteAddress(m_ProxiedServer);
-    request.WriteBit(!m_ConnectPassword.empty());
-    if (!m_ConnectPassword.empty())
-    {
-        request.WriteUInt32(uint32_t(m_ConnectPassword.size()));
-        request.WriteBytes(m_ConnectPassword.data(), m_ConnectPassword.size());
-    }
+    WritePassword(request, m_ConnectPassword);
     request.WriteBit(m_UseNat);
     request.WriteUInt32(1);
     // The relayed 129 comes from the proxy.

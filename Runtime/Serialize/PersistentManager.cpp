@@ -87,7 +87,7 @@ PersistentManager::~PersistentManager()
 void PersistentManager::AddStreamEntry()
 {
     MutexAutoLock lock(m_Mutex);
-    StreamEntry entry = {nullptr, 0, {nullptr, nullptr, nullptr}, false};
+    StreamEntry entry = {nullptr, 0, {nullptr, nullptr, nullptr}, false, false};
     m_Streams.push_back(entry);
     m_GlobalToLocal.emplace_back();
     m_LocalToGlobal.emplace_back();
@@ -209,6 +209,39 @@ void PersistentManager::EnsureInstanceIDFloor()
 
 // --- Streams ---
 
+namespace
+{
+bool IsSharedAssetsFileName(const std::string& name)
+{
+    const std::string lower = ToLower(name);
+    return lower.compare(0, 12, "sharedassets") == 0 && lower.size() > 19 &&
+           lower.compare(lower.size() - 7, 7, ".assets") == 0;
+}
+
+// A shared-assets file holds assets, prefabs among them. One that holds game
+// managers beside game objects is a level (or mainData) in its place, whose
+// scene objects would come in as assets, which unloading unused assets
+// deletes while the scene still culls and updates them.
+bool HoldsOnlyAssets(const std::string& path, const SerializedFile& file)
+{
+    if (!IsSharedAssetsFileName(GetLastPathComponent(path)))
+        return true;
+    const ObjectInfo* manager = nullptr;
+    bool gameObjects = false;
+    for (const ObjectInfo& info : file.GetObjects())
+    {
+        if (manager == nullptr && Object::IsDerivedFromClassID(info.classID, ClassID::GameManager))
+            manager = &info;
+        gameObjects = gameObjects || info.classID == ClassID::GameObject;
+    }
+    if (manager == nullptr || !gameObjects)
+        return true;
+    ErrorString(FormatString("The shared assets file '%s' is a level (local ID %d is a %s); it is not loaded.",
+                             path.c_str(), manager->localID, Object::GetClassNameByID(manager->classID)));
+    return false;
+}
+} // namespace
+
 SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
 {
     if (streamIndex < 0 || size_t(streamIndex) >= m_Streams.size())
@@ -225,12 +258,20 @@ SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
 
     const uint32_t options = IsBuiltinResourcesPath(path) ? kBuiltinResourcesFile : 0;
     StreamEntry& stream = m_Streams[size_t(streamIndex)];
+    if (stream.refused)
+        return nullptr;
     LocateResourceImages(stream, resolved);
 
     SerializedFile* file = ORREX_NEW(SerializedFile, kMemSerialization)();
     if (!file->InitializeReadFromFile(resolved, stream.images, kPersistentFileBlockSize, size_t(m_CacheBlockCount),
                                       options, 0))
     {
+        ORREX_DELETE(file, kMemSerialization);
+        return nullptr;
+    }
+    if (!HoldsOnlyAssets(path, *file))
+    {
+        stream.refused = true;
         ORREX_DELETE(file, kMemSerialization);
         return nullptr;
     }

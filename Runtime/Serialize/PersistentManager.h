@@ -202,6 +202,9 @@ private:
         // them point into their bytes.
         ResourceImage* images[kResourceImageGroupCount];
         bool imagesLocated;
+        // Opened and refused (a level in a shared-assets file's place): not
+        // tried again.
+        bool refused;
     };
     // Global stream index -> local file ID within a file, and back.
     typedef SortedVectorMap<int, int> FileIDMap;

@@ -317,6 +317,36 @@ SerializedFile::ParseResult SerializedFile::ReadObjectTable(MetadataReader& read
             m_AscendingTable = false;
         previousLocalID = info.localID;
     }
+    return CheckObjectBytesApart();
+}
+
+SerializedFile::ParseResult SerializedFile::CheckObjectBytesApart()
+{
+    // Two objects read from the same bytes are two objects that each claim
+    // the other's links: destroying one leaves the other pointing at it.
+    // Written files keep the table's order in their bytes: one pass then.
+    vector_labeled<size_t, kMemSerialization> order;
+    order.reserve(m_Objects.size());
+    bool ascending = true;
+    for (size_t i = 0; i < m_Objects.size(); ++i)
+    {
+        if (m_Objects[i].byteSize == 0)
+            continue;
+        if (!order.empty() && m_Objects[order.back()].byteStart > m_Objects[i].byteStart)
+            ascending = false;
+        order.push_back(i);
+    }
+    if (!ascending)
+        std::sort(order.begin(), order.end(),
+                  [this](size_t a, size_t b) { return m_Objects[a].byteStart < m_Objects[b].byteStart; });
+    for (size_t k = 1; k < order.size(); ++k)
+    {
+        const ObjectInfo& before = m_Objects[order[k - 1]];
+        const ObjectInfo& after = m_Objects[order[k]];
+        if (uint64_t(before.byteStart) + before.byteSize > after.byteStart)
+            return Corrupted(FormatString("Objects of local IDs %d and %d share bytes from byte %u on.",
+                                          before.localID, after.localID, after.byteStart));
+    }
     return kParseSucceeded;
 }
 

@@ -113,6 +113,8 @@ private:
     ParseResult Corrupted(const std::string& reason);
     ParseResult ParseMetadata(const uint8_t* data, size_t size, uint32_t dataBase, uint32_t dataEnd);
     ParseResult ReadObjectTable(MetadataReader& reader, bool bigIDs, uint32_t dataBase, uint32_t dataEnd);
+    // No two objects with bytes share any (an object of no bytes shares none).
+    ParseResult CheckObjectBytesApart();
     ParseResult ReadExternals(MetadataReader& reader);
     bool PassesEngineVersionCheck() const;
     const ObjectInfo* FindObject(int localID) const;

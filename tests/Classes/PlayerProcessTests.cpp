@@ -6,10 +6,15 @@
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <csignal>
+#include <limits>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -571,6 +576,220 @@ TEST(PlayerProcess, LifeCycleEventsFromTheInputFilePrintTheirLinesAndTermination
     }
     EXPECT_FALSE(std::filesystem::exists(shot)) << "no frame after the termination";
     EXPECT_EQ(std::string::npos, result.output.find("Saved frame")) << result.output;
+}
+
+// A bundle of the sample's files (linked) whose mainData has its
+// TimeManager's fixed timestep replaced: the 12 bytes of 0.02, 0.3333333
+// and 1 are its three settings and nothing else in the file.
+std::string ReadSampleFile(const std::string& name)
+{
+    std::ifstream in(SampleBundle() + "/Data/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bundle's Data folder links every file of the sample's but the one named.
+void LinkSampleDataBut(const TemporaryFolder& bundle, const std::string& except)
+{
+    std::filesystem::create_directories(bundle / "Data");
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(SampleBundle() + "/Data"))
+    {
+        if (entry.path().filename() != except)
+            std::filesystem::create_symlink(entry.path(), bundle / ("Data/" + entry.path().filename().string()));
+    }
+}
+
+void MakeSampleWithFixedTimestep(const TemporaryFolder& bundle, float fixed)
+{
+    LinkSampleDataBut(bundle, "mainData");
+    std::string data = ReadSampleFile("mainData");
+    const float settings[3] = {0.02f, 0.3333333f, 1.0f};
+    const std::string pattern(reinterpret_cast<const char*>(settings), sizeof settings);
+    const size_t at = data.find(pattern);
+    ASSERT_NE(std::string::npos, at);
+    ASSERT_EQ(std::string::npos, data.find(pattern, at + 1));
+    std::memcpy(&data[at], &fixed, sizeof fixed);
+    std::ofstream(bundle / "Data/mainData", std::ios::binary) << data;
+}
+
+TEST(PlayerProcess, AFixedTimestepTheLoopCannotRunOnIsTheDefaultWithOneWarningAndTheFramesPlay)
+{
+    const std::pair<const char*, float> cases[] = {
+        {"zero", 0.0f}, {"NaN", std::numeric_limits<float>::quiet_NaN()}, {"1e-30", 1e-30f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        TemporaryFolder bundle;
+        MakeSampleWithFixedTimestep(bundle, c.second);
+        ASSERT_FALSE(HasFatalFailure());
+        const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("SampleMover quit: x=")) << result.output;
+        size_t warnings = 0;
+        for (size_t at = 0; (at = result.output.find("the default 0.02 is used", at)) != std::string::npos; ++at)
+            ++warnings;
+        EXPECT_EQ(1u, warnings) << result.output;
+    }
+}
+
+// Where an object of the sample's mainData lies (from the data tool's dump):
+// its start in the file, its size, and the offset of its table entry.
+struct SampleObject
+{
+    size_t start = 0;
+    size_t size = 0;
+    size_t entry = 0;
+};
+
+SampleObject FindSampleObject(const std::string& data, int localID)
+{
+    SampleObject found;
+    const std::string command = std::string("'") + TestPath(ORREX_DATA_TOOL_PATH) + "' dump '" + SampleBundle() + "/Data/mainData'";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    size_t read;
+    while (pipe != nullptr && (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, read);
+    if (pipe != nullptr)
+        pclose(pipe);
+    const nlohmann::json dump = nlohmann::json::parse(text, nullptr, false);
+    if (dump.is_discarded())
+        return found;
+    const size_t dataOffset = dump["header"]["dataOffset"].get<size_t>();
+    for (const nlohmann::json& object : dump["objects"])
+    {
+        if (object["localID"].get<int>() != localID)
+            continue;
+        found.start = dataOffset + object["byteStart"].get<size_t>();
+        found.size = object["byteSize"].get<size_t>();
+        // A little-endian table entry: local ID, start, size.
+        const uint32_t entry[3] = {uint32_t(localID), object["byteStart"].get<uint32_t>(), uint32_t(found.size)};
+        found.entry = data.find(std::string(reinterpret_cast<const char*>(entry), sizeof entry), 20);
+    }
+    return found;
+}
+
+void WriteInt32(std::string& data, size_t at, int32_t value)
+{
+    std::memcpy(&data[at], &value, sizeof value);
+}
+
+int32_t ReadInt32(const std::string& data, size_t at)
+{
+    int32_t value = 0;
+    std::memcpy(&value, &data[at], sizeof value);
+    return value;
+}
+
+// Levels whose links disagree, each a changed word of the sample's mainData
+// (or a level in place of its shared assets), play or stop with a logged
+// refusal; the sanitized player finds nothing freed reached later.
+TEST(PlayerProcess, DamagedLevelsAreRefusedOrRepairedWithALineAndNeverCrash)
+{
+    const std::string sample = ReadSampleFile("mainData");
+    // "Player" (102) and its transform (103), a child of the world's (101);
+    // 107 and 109 are two more transforms of the same size.
+    const SampleObject player = FindSampleObject(sample, 103);
+    const SampleObject other = FindSampleObject(sample, 107);
+    const SampleObject moved = FindSampleObject(sample, 109);
+    ASSERT_GT(player.size, 8u);
+    ASSERT_EQ(102, ReadInt32(sample, player.start + 4)) << "m_GameObject's local ID";
+    ASSERT_EQ(101, ReadInt32(sample, player.start + player.size - 4)) << "m_Father's local ID";
+    ASSERT_NE(std::string::npos, moved.entry);
+    ASSERT_EQ(other.size, moved.size);
+
+    struct Case
+    {
+        const char* name;
+        std::string mainData;
+        bool levelAsSharedAssets;
+        int status;
+        std::string line;
+    };
+    std::vector<Case> cases;
+    std::string missingGameObject = sample;
+    WriteInt32(missingGameObject, player.start + 4, 999);
+    cases.push_back({"a transform's game object is missing", missingGameObject, false, 0,
+                     "Component (Transform) has a broken GameObject reference. Fixing!"});
+    std::string otherFather = sample;
+    WriteInt32(otherFather, player.start + player.size - 4, 105);
+    cases.push_back({"a transform names a father that does not list it", otherFather, false, 0,
+                     "CheckConsistency: Transform child has another parent"});
+    std::string sharedBytes = sample;
+    WriteInt32(sharedBytes, moved.entry + 4, ReadInt32(sample, other.entry + 4));
+    cases.push_back({"an object's bytes are another's", sharedBytes, false, 1,
+                     "Objects of local IDs 109 and 107 share bytes from byte " + std::to_string(other.start) + " on."});
+    cases.push_back({"a level in place of the shared assets", sample, true, 0,
+                     "The shared assets file 'sharedassets0.assets' is a level (local ID 1 is a PlayerSettings); it is "
+                     "not loaded."});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder bundle;
+        if (c.levelAsSharedAssets)
+        {
+            LinkSampleDataBut(bundle, "sharedassets0.assets");
+            std::ofstream(bundle / "Data/sharedassets0.assets", std::ios::binary) << c.mainData;
+        }
+        else
+        {
+            LinkSampleDataBut(bundle, "mainData");
+            std::ofstream(bundle / "Data/mainData", std::ios::binary) << c.mainData;
+        }
+        const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+        EXPECT_EQ(c.status, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find(c.line)) << result.output;
+        if (c.status == 0)
+        {
+            EXPECT_NE(std::string::npos, result.output.find("SampleMover quit: x=")) << result.output;
+        }
+        EXPECT_EQ(std::string::npos, result.output.find("ERROR: AddressSanitizer")) << result.output;
+    }
+}
+
+// SIGTERM 2 s into a run of a million frames ends it within 5 s, also when
+// every frame's fixed loop runs its most steps.
+TEST(PlayerProcess, SIGTERMEndsALongRunWithinAFewSeconds)
+{
+    TemporaryFolder smallest;
+    MakeSampleWithFixedTimestep(smallest, 0.0001f);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::pair<const char*, std::string> cases[] = {{"the sample", SampleBundle()},
+                                                         {"steps of 0.0001", smallest.Path()}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        TemporaryFolder data;
+        const std::string player = TestPath(ORREX_PLAYER_PATH);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execl(player.c_str(), player.c_str(), "--bundle", c.second.c_str(), "--frames", "1000000",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(2000 * 1000);
+        ASSERT_EQ(0, kill(pid, SIGTERM));
+        int status = 0;
+        pid_t ended = 0;
+        for (int waited = 0; waited < 5000 && ended == 0; waited += 20)
+        {
+            ended = waitpid(pid, &status, WNOHANG);
+            if (ended == 0)
+                usleep(20 * 1000);
+        }
+        if (ended == 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_EQ(pid, ended) << "still running 5 s after SIGTERM";
+        EXPECT_TRUE(WIFEXITED(status));
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -13,6 +13,23 @@ const uint8_t kProxyServiceMessage = 136;
 const uint32_t kProxyVersion = 1;
 // The identifier and an address: where an envelope's message starts.
 const size_t kEnvelopeBytes = 7;
+
+// A password as 132 and 136 carry it: a flag, then when set a 32-bit length
+// and the bytes. False when it is cut short.
+bool ReadPassword(NetKitBitStream& in, std::string& password)
+{
+    bool hasPassword = false;
+    uint32_t length = 0;
+    password.clear();
+    if (!in.ReadBit(hasPassword))
+        return false;
+    if (!hasPassword)
+        return true;
+    if (!in.ReadUInt32(length) || length > in.GetNumberOfUnreadBits() / 8)
+        return false;
+    password.resize(length);
+    return length == 0 || in.ReadBytes(&password[0], length);
+}
 } // namespace
 
 ProxyServer::ProxyServer(const ProxyServerSettings& settings) : NetService(settings.report), m_Settings(settings) {}
@@ -53,12 +70,16 @@ void ProxyServer::HandleRelayRequest(const NetKitPacket& packet)
     NetKitBitStream in(packet.data.data(), packet.data.size());
     in.IgnoreBits(8);
     uint32_t one = 0;
-    if (!in.ReadUInt32(one))
+    std::string password;
+    // The server's password follows when it has one; a request without it
+    // is a server without one.
+    bool read = in.ReadUInt32(one) && (in.GetNumberOfUnreadBits() == 0 || ReadPassword(in, password));
+    if (!read)
     {
         Report("refused a malformed relay request from " + NetKitAddressToString(packet.sender));
         return;
     }
-    m_Servers.insert(KeyOf(packet.sender));
+    m_Servers[KeyOf(packet.sender)] = password;
     uint16_t port = m_Settings.noRelayPort ? 0 : GetPort();
     NetKitBitStream answer;
     answer.WriteUInt8(kProxyServiceMessage);
@@ -72,25 +93,32 @@ void ProxyServer::HandleConnectRequest(const NetKitPacket& packet)
 {
     NetKitBitStream in(packet.data.data(), packet.data.size());
     in.IgnoreBits(8);
-    uint32_t one = 0, passwordLength = 0;
+    uint32_t one = 0;
     NetKitAddress server;
-    bool hasPassword = false, useNat = false;
+    std::string password;
+    bool useNat = false;
     std::string from = NetKitAddressToString(packet.sender);
-    bool read = in.ReadUInt32(one) && in.ReadAddress(server) && in.ReadBit(hasPassword);
-    if (read && hasPassword)
-        read = in.ReadUInt32(passwordLength) && passwordLength <= in.GetNumberOfUnreadBits() / 8;
-    if (read && hasPassword)
-        in.IgnoreBits(size_t(passwordLength) * 8);
-    read = read && in.ReadBit(useNat) && in.ReadUInt32(one);
+    bool read = in.ReadUInt32(one) && in.ReadAddress(server) && ReadPassword(in, password) && in.ReadBit(useNat)
+        && in.ReadUInt32(one);
     if (!read)
     {
         Report("refused a malformed connect request from " + from);
         return;
     }
-    if (m_Servers.count(KeyOf(server)) == 0)
+    auto relayed = m_Servers.find(KeyOf(server));
+    if (relayed == m_Servers.end())
     {
         Report("refused " + from + ": " + NetKitAddressToString(server) + " is not relayed here");
         m_Peer.CloseConnection(packet.sender, true);
+        return;
+    }
+    if (!relayed->second.empty() && password != relayed->second)
+    {
+        // The client hears it as the kit's refusal and leaves by itself; it
+        // is not joined, so nothing of it reaches the server.
+        const uint8_t refusal = kNetKitInvalidPassword;
+        Send(&refusal, 1, packet.sender);
+        Report("refused " + from + ": wrong password for " + NetKitAddressToString(server));
         return;
     }
     m_Clients[KeyOf(packet.sender)] = server;

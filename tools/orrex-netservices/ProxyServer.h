@@ -8,14 +8,15 @@
 // message) to the client. The client's registration reaches the server as a
 // relayed 131 with the proxy version, its leaving as a relayed 19.
 //
-// Checks: a client may name only a server that asked for relaying, and a
-// server may send only to its own clients; malformed requests are dropped
+// Checks: a client may name only a server that asked for relaying, with the
+// server's password when its relay request carried one (else it hears 23);
+// a server may send only to its own clients; malformed requests are dropped
 // with a report line.
 
 #include "tools/orrex-netservices/NetService.h"
 
 #include <map>
-#include <set>
+#include <string>
 
 struct ProxyServerSettings
 {
@@ -44,7 +45,8 @@ private:
     void RelayToServer(const NetKitAddress& client, const uint8_t* message, size_t size);
 
     ProxyServerSettings m_Settings;
-    std::set<Key> m_Servers;
+    // Relaying server -> its password (empty: none).
+    std::map<Key, std::string> m_Servers;
     // Client -> its server.
     std::map<Key, NetKitAddress> m_Clients;
 };

@@ -1,11 +1,13 @@
 // Bindings of OrrexEngine.ADBannerView and ADInterstitialAd. An ad object
 // holds its record in its first field; without one (destroyed) it reads
-// false, 0, (0, 0) or null and ignores the rest.
+// false, 0, (0, 0) or null and ignores the rest. A record whose object is
+// never finalised goes at the runtime's clean-up.
 #include "Runtime/Export/device/DeviceHandles.h"
 
 #include "PlatformDependent/iPhonePlayer/iPhoneAds.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Mono/ManagedArrays.h"
+#include "Runtime/Mono/ManagedOwnedNatives.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -50,7 +52,9 @@ MonoObject* NewADError(const iPhoneADError* error)
 
 void OrrexEngine_ADBannerView_InitWrapper(MonoObject* self)
 {
-    SetRecordPtrOfWrapper(self, BannerInitWrapper());
+    iPhoneADBannerView* banner = BannerInitWrapper();
+    SetRecordPtrOfWrapper(self, banner);
+    TrackManagedOwnedNative(banner, &ReleaseOwned<iPhoneADBannerView, &BannerDestroy>);
 }
 
 void OrrexEngine_ADBannerView_Destroy(MonoObject* self)
@@ -180,7 +184,9 @@ MonoObject* OrrexEngine_ADBannerView_get_error(MonoObject* self)
 
 void OrrexEngine_ADInterstitialAd_InitWrapper(MonoObject* self)
 {
-    SetRecordPtrOfWrapper(self, InterstitialInitWrapper());
+    iPhoneADInterstitialAd* ad = InterstitialInitWrapper();
+    SetRecordPtrOfWrapper(self, ad);
+    TrackManagedOwnedNative(ad, &ReleaseOwned<iPhoneADInterstitialAd, &InterstitialDestroy>);
 }
 
 void OrrexEngine_ADInterstitialAd_Destroy(MonoObject* self)

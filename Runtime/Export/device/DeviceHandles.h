@@ -6,6 +6,7 @@
 
 #include "Platform/uikit/RunLoop.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
+#include "Runtime/Mono/ManagedOwnedNatives.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 #include <optional>
@@ -17,8 +18,15 @@ Record* HandleOf(MonoObject* self)
     return self != nullptr ? static_cast<Record*>(GetRecordPtrOfWrapper(self)) : nullptr;
 }
 
+template<class Record, void (*Release)(Record*)>
+void ReleaseOwned(void* record)
+{
+    Release(static_cast<Record*>(record));
+}
+
 // The handle is cleared at once; the record goes on the main run loop (the
-// finaliser thread runs Destroy too).
+// finaliser thread runs Destroy too). A record tracked as managed-owned that
+// the runtime's clean-up released first is not released again.
 template<class Record, void (*Release)(Record*)>
 void DestroyHandle(MonoObject* self)
 {
@@ -26,7 +34,8 @@ void DestroyHandle(MonoObject* self)
     if (record == nullptr)
         return;
     SetRecordPtrOfWrapper(self, nullptr);
-    GetMainRunLoop().PostEvent([](void* released) { Release(static_cast<Record*>(released)); }, record);
+    GetMainRunLoop().PostEvent(
+        [](void* released) { ReleaseManagedOwnedNative(released, &ReleaseOwned<Record, Release>); }, record);
 }
 
 // A new object of the engine class named so (no constructor run) holding

@@ -2,10 +2,12 @@
 // older iPhoneKeyboard alike: each object owns the parameters record in its
 // first field from its constructor to Destroy. Without a record the object
 // reads "" and false and ignores writes. Destroy frees only that record, so
-// the finaliser thread may run it.
+// the finaliser thread may run it; a record whose object is never finalised
+// goes at the runtime's clean-up.
 #include "Runtime/Export/device/KeyboardArguments.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneKeyboard.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
+#include "Runtime/Mono/ManagedOwnedNatives.h"
 #include "Runtime/Mono/ManagedStrings.h"
 
 namespace
@@ -15,10 +17,18 @@ TouchScreenKeyboardParameters* KeyboardOf(MonoObject* self)
     return static_cast<TouchScreenKeyboardParameters*>(GetRecordPtrOfWrapper(self));
 }
 
+void FreeKeyboard(void* record)
+{
+    TouchScreenKeyboardParameters* keyboard = static_cast<TouchScreenKeyboardParameters*>(record);
+    TouchScreenKeyboardDestroy(keyboard);
+    delete keyboard;
+}
+
 void Construct(MonoObject* self, const ScriptingKeyboardArguments& arguments)
 {
     TouchScreenKeyboardParameters* keyboard = new TouchScreenKeyboardParameters();
     SetRecordPtrOfWrapper(self, keyboard);
+    TrackManagedOwnedNative(keyboard, &FreeKeyboard);
     TouchScreenKeyboardConstruct(keyboard, ManagedStringToUtf8(arguments.text), int(arguments.keyboardType),
                                  arguments.autocorrection != 0, arguments.multiline != 0, arguments.secure != 0,
                                  arguments.alert != 0, ManagedStringToUtf8(arguments.placeholder));
@@ -30,8 +40,7 @@ void Destroy(MonoObject* self)
     if (keyboard == nullptr)
         return;
     SetRecordPtrOfWrapper(self, nullptr);
-    TouchScreenKeyboardDestroy(keyboard);
-    delete keyboard;
+    ReleaseManagedOwnedNative(keyboard, &FreeKeyboard);
 }
 
 MonoString* GetText(MonoObject* self)

@@ -43,7 +43,7 @@ void OnEventCopy(MonoObject* managed, Operation operation)
         RaiseNullException("(null)");
     InputEvent copy = ManagedEventRecord(managed);
     operation(copy);
-    ManagedEventRecord(managed) = copy;
+    AssignManagedEventRecord(managed, copy);
 }
 } // namespace
 

@@ -35,6 +35,13 @@ namespace OrrexEngine
             CopyInternal(other, this);
         }
 
+        // The command name is native text this event owns.
+        ~Event()
+        {
+            if (m_CommandName != IntPtr.Zero)
+                m_CommandName = ConvertStringToCString(m_CommandName, null);
+        }
+
         public static Event current
         {
             get { return s_Current; }

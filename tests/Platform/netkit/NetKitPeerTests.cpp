@@ -1,3 +1,4 @@
+#include "Support/FakeLinks.h"
 #include "NetKitTestPeers.h"
 
 #include <gtest/gtest.h>
@@ -372,4 +373,52 @@ TEST(NetKitPeerTest, StampedTimesArriveInTheReceiversClock)
     // time the hello took.
     EXPECT_LE(time, server.GetTime() + 200);
     EXPECT_GE(time + 1000, server.GetTime());
+}
+
+TEST(NetKitPeerTest, LinksThatNeverSayHelloCannotHoldTheSlotsAndAGreetedLinkStays)
+{
+    // The server has 2 + 4 ENet slots: six silent links would fill them.
+    struct Case
+    {
+        const char* name;
+        uint32_t helloTimeoutMS;
+        int maxPending;
+        int fakes;
+        bool redial;
+    };
+    const Case cases[] = {
+        { "silent links time out", 300, 100, 6, false },
+        { "pending links from one address are capped", 60000, 3, 8, true },
+        { "both, against twenty that redial", 300, 3, 20, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NetKitPeerSettings settings = Loopback();
+        settings.helloTimeoutMS = c.helloTimeoutMS;
+        settings.maxPendingPerAddress = c.maxPending;
+        NetKitPeer server(settings), client(Loopback());
+        ASSERT_TRUE(server.Startup(2, 0));
+        FakeLinks fakes(c.fakes, PortOf(server), c.redial);
+        ASSERT_EQ(fakes.Made(), c.fakes);
+        ASSERT_TRUE(WaitUntil([&] { return fakes.Accepts() >= std::min(c.fakes, 6); }, 3000));
+
+        ASSERT_TRUE(client.Startup(2, 0));
+        ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(server), "", 12, 500));
+        NetKitPacket accepted;
+        ASSERT_TRUE(WaitFor(client, kNetKitConnectionRequestAccepted, &accepted, 5000));
+        // Linked well past the hello timeout, and still carrying packets.
+        usleep(useconds_t(std::min<uint32_t>(c.helloTimeoutMS * 3, 1000)) * 1000);
+        EXPECT_TRUE(client.IsConnected(accepted.sender));
+        std::vector<uint8_t> atClient = Drain(client, 50);
+        EXPECT_EQ(std::count(atClient.begin(), atClient.end(), kNetKitConnectionLost), 0);
+        EXPECT_EQ(std::count(atClient.begin(), atClient.end(), kNetKitDisconnectionNotification), 0);
+        ASSERT_TRUE(client.Send(Payload(140, "still here"), kNetKitHighPriority, kNetKitReliableOrdered, 0,
+            accepted.sender, false));
+        std::vector<uint8_t> seen;
+        EXPECT_TRUE(WaitFor(server, 140, nullptr, 3000, &seen));
+        // Only the real client was ever a connection of the server's.
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), kNetKitNewIncomingConnection), 1);
+        EXPECT_GT(fakes.Drops(), 0);
+    }
 }

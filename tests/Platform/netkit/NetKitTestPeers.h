@@ -42,6 +42,20 @@ inline bool WaitFor(NetKitPeer& peer, uint8_t id, NetKitPacket* out = nullptr, u
     return false;
 }
 
+// Polls done every millisecond for at most timeoutMS.
+template<class Done>
+bool WaitUntil(Done done, uint32_t timeoutMS)
+{
+    uint64_t end = NetKitGetTimeMS() + timeoutMS;
+    while (!done())
+    {
+        if (NetKitGetTimeMS() >= end)
+            return false;
+        usleep(1000);
+    }
+    return true;
+}
+
 // Every identifier that arrives within timeoutMS.
 inline std::vector<uint8_t> Drain(NetKitPeer& peer, uint32_t timeoutMS)
 {

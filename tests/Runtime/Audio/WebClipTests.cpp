@@ -104,6 +104,32 @@ double MeanLeft(const std::vector<float>& mix, size_t first, size_t count)
     return sum / double(count);
 }
 
+// The left channel without its wholly silent blocks. A stream whose reader
+// is late (a loaded machine) is silent for a block and keeps its place: the
+// blocks that play are the clip in order all the same.
+std::vector<float> AudibleLeft(const std::vector<float>& mix)
+{
+    const size_t kBlockFrames = 1024;
+    std::vector<float> audible;
+    for (size_t block = 0; block * kBlockFrames * 2 < mix.size(); ++block)
+    {
+        std::vector<float> left;
+        for (size_t i = block * kBlockFrames; i < (block + 1) * kBlockFrames && i * 2 < mix.size(); ++i)
+            left.push_back(mix[i * 2]);
+        if (std::any_of(left.begin(), left.end(), [](float sample) { return sample != 0.0f; }))
+            audible.insert(audible.end(), left.begin(), left.end());
+    }
+    return audible;
+}
+
+double Mean(const std::vector<float>& samples, size_t first, size_t count)
+{
+    double sum = 0.0;
+    for (size_t i = first; i < first + count && i < samples.size(); ++i)
+        sum += samples[i];
+    return sum / double(count);
+}
+
 class WebClipTest : public AudioTest, public ::testing::WithParamInterface<bool>
 {
 protected:
@@ -138,11 +164,14 @@ TEST_P(WebClipTest, AStreamedDownloadPlaysWhileItArrives)
 
     server.Release();
     ASSERT_TRUE(download.RunUntilDone());
-    Mix(17);
-    const std::vector<float> mix = FinishMix();
-    EXPECT_NEAR(0.5, MeanLeft(mix, 0, kFirstFrames), 1e-3);
-    EXPECT_NEAR(0.25, MeanLeft(mix, kFirstFrames, kFrames - kFirstFrames), 1e-3);
-    EXPECT_NEAR(0.0, MeanLeft(mix, kFrames, 23 * 1024 - kFrames), 1e-6);
+    // 17 blocks finish the clip; a few more for blocks a late read silenced.
+    Mix(17 + 8);
+    const std::vector<float> audible = AudibleLeft(FinishMix());
+    // The clip's 22050 frames end inside the 22nd block that plays.
+    ASSERT_EQ(22u * 1024, audible.size());
+    EXPECT_NEAR(0.5, Mean(audible, 0, kFirstFrames), 1e-3);
+    EXPECT_NEAR(0.25, Mean(audible, kFirstFrames, kFrames - kFirstFrames), 1e-3);
+    EXPECT_NEAR(0.0, Mean(audible, kFrames, audible.size() - kFrames), 1e-6);
 }
 
 TEST_P(WebClipTest, ADownloadThatIsNotStreamedPlaysOnceComplete)

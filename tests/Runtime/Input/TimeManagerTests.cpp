@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,58 @@ TEST_F(TimeManagerTest, ConsistencyClampsTheLoadedSettings)
         EXPECT_EQ(c.expectedFixed, m_Time->GetFixedTimeHolder().m_SmoothDeltaTime);
         EXPECT_EQ(1.0f / c.expectedFixed, m_Time->GetFixedTimeHolder().m_InvDeltaTime);
     }
+}
+
+TEST_F(TimeManagerTest, ALoadedFixedTimestepTheLoopCannotRunOnBecomesTheDefaultWithOneWarning)
+{
+    struct Case
+    {
+        const char* name;
+        float fixed;
+        float expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"zero", 0.0f, 0.02f},       {"NaN", nan, 0.02f},         {"1e-30", 1e-30f, 0.02f},
+        {"negative", -0.5f, 0.02f},  {"infinite", infinity, 0.02f}, {"above 10", 50.0f, 0.02f},
+        {"the smallest", 0.0001f, 0.0001f}, {"the largest", 10.0f, 10.0f}, {"usual", 0.01f, 0.01f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(ReadObjectHex(*m_Time, SettingsHex(c.fixed, nan, 1.0f)).outOfBounds);
+        LogCapture log;
+        m_Time->PostLoad(1);
+        EXPECT_EQ(c.expected, m_Time->GetFixedDeltaTime());
+        EXPECT_EQ(1.0f / c.expected, m_Time->GetFixedTimeHolder().m_InvDeltaTime);
+        // A NaN maximum step is raised to the timestep too.
+        EXPECT_EQ(c.expected, m_Time->GetMaximumDeltaTime());
+        EXPECT_EQ(c.expected == c.fixed ? 0u : 1u, log.CountContaining("the default 0.02 is used")) << c.name;
+    }
+
+    // The fixed loop then runs its steps and ends.
+    m_Time->ResetTime();
+    m_Time->Update();
+    m_Time->Update();
+    Frame(0.1);
+    EXPECT_GT(RunFixedSteps(), 0);
+
+    LogCapture log;
+    m_Time->SetFixedDeltaTime(nan);
+    EXPECT_EQ(0.02f, m_Time->GetFixedDeltaTime());
+    EXPECT_EQ(1u, log.CountContaining("The fixed timestep nan is not a number from 0.0001 to 10"));
+}
+
+TEST_F(TimeManagerTest, TheFixedLoopEndsOnANaNClock)
+{
+    m_Time->SetTimeScale(std::numeric_limits<float>::quiet_NaN());
+    Frame(0.1);
+    int steps = 0;
+    while (m_Time->StepFixedTime() && steps < 10)
+        ++steps;
+    EXPECT_LT(steps, 10);
+    EXPECT_FALSE(m_Time->IsUsingFixedTimeStep());
 }
 
 // Frame-rate waits at 30 frames per second: a frame time of 1/30 - 0.0001 s.

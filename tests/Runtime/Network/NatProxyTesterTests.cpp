@@ -393,6 +393,39 @@ TEST_F(NatProxyTesterTest, AProxiedClientsMessagesTravelInEnvelopes)
     EXPECT_TRUE(m_Server->GetPlayers().empty());
 }
 
+TEST_F(NatProxyTesterTest, TheProxyRelaysToAServerWithAPasswordOnlyTheClientsThatKnowIt)
+{
+    m_Server->SetIncomingPassword("door");
+    ProxyServer& proxy = StartProxiedServer();
+    ASSERT_FALSE(HasFailure());
+    uint16_t serverPort = m_Server->GetKitPeer().GetInternalAddress().port;
+    m_Client->SetUseProxy(true);
+    m_Client->SetProxyAddress(LoopbackAddress(proxy.GetPort()));
+    for (const char* password : { "", "window" })
+    {
+        SCOPED_TRACE(password);
+        Deliveries().clear();
+        LogCapture log;
+        ASSERT_EQ(m_Client->Connect("127.0.0.1", serverPort, 0, password), kConnectionSucceeded);
+        ASSERT_TRUE(PumpFor([] { return !Arguments("OnFailedToConnect").empty(); }));
+        EXPECT_EQ(Arguments("OnFailedToConnect"), std::vector<int> { kNetKitInvalidPassword });
+        EXPECT_TRUE(log.Contains("The proxy server is using a password and has refused our connection because we did "
+                                 "not set it correctly."));
+        // Nothing of the client reached the server, and its link is let go.
+        PumpFor([] { return false; }, 300);
+        EXPECT_EQ(log.CountContaining("Registering new proxied client"), 0u);
+        EXPECT_TRUE(m_Server->GetPlayers().empty());
+        EXPECT_FALSE(m_Client->GetKitPeer().IsConnected(LoopbackAddress(proxy.GetPort())));
+        EXPECT_TRUE(Arguments("OnConnectedToServer").empty());
+    }
+    Deliveries().clear();
+    ASSERT_EQ(m_Client->Connect("127.0.0.1", serverPort, 0, "door"), kConnectionSucceeded);
+    EXPECT_TRUE(PumpFor([] { return !Arguments("OnConnectedToServer").empty(); }));
+    EXPECT_TRUE(Arguments("OnFailedToConnect").empty());
+    ASSERT_EQ(m_Server->GetPlayers().size(), 1u);
+    EXPECT_TRUE(m_Server->GetPlayers()[0].proxied);
+}
+
 TEST_F(NatProxyTesterTest, RelayedMessagesCountOnlyFromTheProxyAndWhole)
 {
     // A raw peer plays the proxy, so that it can forge what the proxy sends.

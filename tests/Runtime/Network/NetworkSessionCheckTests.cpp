@@ -4,6 +4,7 @@
 // with a remote call and a synchronised counter, the client answers and
 // leaves, and both quit by themselves.
 #include "ChildPlayer.h"
+#include "Support/FakeLinks.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -62,31 +63,51 @@ std::string Output(const ChildPlayer& player)
         text += line + "\n";
     return text;
 }
-} // namespace
 
-TEST(NetworkSessionCheck, ServerAndClientGreetAnswerSynchroniseAndLeave)
+// The server player on a free port; null (with a failure) when it does not start.
+std::unique_ptr<ChildPlayer> StartServer(const std::string& folder, int& port)
 {
-    const std::string serverFolder = Sandbox();
-    const std::string clientFolder = Sandbox();
-    ASSERT_FALSE(serverFolder.empty());
-    ASSERT_FALSE(clientFolder.empty());
-
     // A port another process takes between the look-up and the start fails
     // the start (-2): another port then.
     std::unique_ptr<ChildPlayer> server;
-    int port = -1;
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         port = FreePort();
-        ASSERT_GT(port, 0);
-        server.reset(new ChildPlayer(TestPath(ORREX_PLAYER_PATH), PlayerArguments(), Environment("server", port, serverFolder)));
-        ASSERT_TRUE(server->Started());
-        ASSERT_GE(server->WaitForLine("NetCheck: server ", kStartMS), 0) << Output(*server);
+        EXPECT_GT(port, 0);
+        server.reset(new ChildPlayer(TestPath(ORREX_PLAYER_PATH), PlayerArguments(), Environment("server", port, folder)));
+        EXPECT_TRUE(server->Started());
+        EXPECT_GE(server->WaitForLine("NetCheck: server ", kStartMS), 0) << Output(*server);
         if (server->LastLine("NetCheck: server ") == "NetCheck: server 0")
-            break;
+            return server;
         server->Close();
     }
-    ASSERT_EQ(server->LastLine("NetCheck: server "), "NetCheck: server 0") << Output(*server);
+    ADD_FAILURE() << "the server did not start\n" << Output(*server);
+    return nullptr;
+}
+
+// Each side's application folders, removed afterwards.
+class NetworkSessionCheck : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        serverFolder = Sandbox();
+        clientFolder = Sandbox();
+        ASSERT_FALSE(serverFolder.empty());
+        ASSERT_FALSE(clientFolder.empty());
+    }
+    void TearDown() override { std::system(("rm -rf '" + serverFolder + "' '" + clientFolder + "'").c_str()); }
+
+    std::string serverFolder;
+    std::string clientFolder;
+};
+} // namespace
+
+TEST_F(NetworkSessionCheck, ServerAndClientGreetAnswerSynchroniseAndLeave)
+{
+    int port = -1;
+    std::unique_ptr<ChildPlayer> server = StartServer(serverFolder, port);
+    ASSERT_TRUE(server);
 
     ChildPlayer client(TestPath(ORREX_PLAYER_PATH), PlayerArguments(), Environment("client", port, clientFolder));
     ASSERT_TRUE(client.Started());
@@ -117,5 +138,25 @@ TEST(NetworkSessionCheck, ServerAndClientGreetAnswerSynchroniseAndLeave)
     }
     for (const ChildPlayer* player : { &client, server.get() })
         EXPECT_EQ(player->CountContaining("NetCheck: ORREX_CHECK_ROLE"), 0u);
-    std::system(("rm -rf '" + serverFolder + "' '" + clientFolder + "'").c_str());
+}
+
+TEST_F(NetworkSessionCheck, AClientIsGreetedWhileTwentyLinksThatNeverSayHelloAreHeldOpen)
+{
+    int port = -1;
+    std::unique_ptr<ChildPlayer> server = StartServer(serverFolder, port);
+    ASSERT_TRUE(server);
+
+    // Twice the server's 4 + 2 + 4 ENet slots, redialling whenever dropped.
+    FakeLinks fakes(20, uint16_t(port));
+    ASSERT_EQ(fakes.Made(), 20);
+    for (int waited = 0; waited < 5000 && fakes.Accepts() < 10; waited += 50)
+        usleep(50 * 1000);
+    EXPECT_GE(fakes.Accepts(), 10);
+
+    ChildPlayer client(TestPath(ORREX_PLAYER_PATH), PlayerArguments(), Environment("client", port, clientFolder));
+    ASSERT_TRUE(client.Started());
+    EXPECT_GE(client.WaitForLine("NetCheck: Greet hello 42 from 0", 30000), 0) << Output(client);
+    EXPECT_TRUE(client.Close(kSessionMS)) << Output(client);
+    EXPECT_TRUE(server->Close(kSessionMS)) << Output(*server);
+    EXPECT_EQ(server->CountContaining("NetCheck: player connected"), 1u) << Output(*server);
 }

@@ -314,6 +314,40 @@ TEST(SerializedFileTest, ObjectEntriesMustLieInsideTheObjectData)
     }
 }
 
+TEST(SerializedFileTest, TwoObjectsMayNotShareBytes)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<TableEntry> entries;
+        const char* refusal;
+    };
+    // 32 bytes of object data.
+    const Case cases[] = {
+        {"apart", {{1, 0, 8, AllTypesFixture::kClassID}, {2, 8, 8, AllTypesFixture::kClassID}}, nullptr},
+        {"objects of no bytes at one place",
+         {{1, 8, 0, AllTypesFixture::kClassID}, {2, 8, 0, AllTypesFixture::kClassID}, {3, 8, 4, AllTypesFixture::kClassID}},
+         nullptr},
+        {"a start inside the one before",
+         {{1, 0, 16, AllTypesFixture::kClassID}, {2, 12, 8, AllTypesFixture::kClassID}},
+         "Objects of local IDs 1 and 2 share bytes from byte "},
+        {"the same bytes, out of order in the table",
+         {{1, 24, 8, AllTypesFixture::kClassID}, {2, 0, 8, AllTypesFixture::kClassID}, {3, 24, 8, AllTypesFixture::kClassID}},
+         "Objects of local IDs "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OpenOutcome outcome = Open(Version9File(StandardMetadata(false, c.entries), std::vector<uint8_t>(32, 0)));
+        EXPECT_EQ(outcome.opened, c.refusal == nullptr);
+        ASSERT_EQ(outcome.messages.size(), c.refusal == nullptr ? 0u : 1u);
+        if (c.refusal != nullptr)
+        {
+            EXPECT_EQ(outcome.messages[0].rfind(std::string(kCorrupted) + "\n" + c.refusal, 0), 0u) << outcome.messages[0];
+        }
+    }
+}
+
 TEST(SerializedFileTest, EngineVersionRule)
 {
     struct Case
@@ -486,9 +520,15 @@ TEST(SerializedFileTest, WrittenObjectsReadBackThroughFileAndMemory)
 TEST(SerializedFileTest, TableQueriesAndDestroyedEntries)
 {
     const std::vector<TableEntry> entries = {
-        {1, 0, 8, AllTypesFixture::kClassID}, {2, 0, 8, 201 /* not registered */}, {6, 0, 8, AllTypesFixture::kClassID}};
+        {1, 0, 8, AllTypesFixture::kClassID}, {2, 8, 8, 201 /* not registered */}, {6, 16, 8, AllTypesFixture::kClassID}};
     SerializedFile file;
-    const std::vector<uint8_t> bytes = Version9File(StandardMetadata(false, entries), NameOnlyData());
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::vector<uint8_t> name = NameOnlyData();
+        data.insert(data.end(), name.begin(), name.end());
+    }
+    const std::vector<uint8_t> bytes = Version9File(StandardMetadata(false, entries), data);
     ASSERT_TRUE(OpenFromMemory(file, bytes));
 
     vector_labeled<int> available;

@@ -9,9 +9,11 @@
 #include "tools/orrex-netservices/Facilitator.h"
 #include "tools/orrex-netservices/MasterServer.h"
 #include "tools/orrex-netservices/ProxyServer.h"
+#include "Support/FakeLinks.h"
 
 #include <arpa/inet.h>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -561,4 +563,99 @@ TEST(NetServicesPlugins, TheProxyRelaysBetweenAServerAndItsClientsOnly)
     ASSERT_TRUE(zero.ReadUInt16(port));
     EXPECT_EQ(port, 0);
     portless.Stop();
+}
+
+TEST(NetServicesPlugins, TheProxyJoinsAClientToAServerWithAPasswordOnlyWithIt)
+{
+    ProxyServer proxy;
+    ASSERT_TRUE(proxy.Start(0));
+    NetKitAddress at = LoopbackAt(proxy.GetPort());
+    TestPeer server;
+    ASSERT_TRUE(Link(server.kit, at.port, { &proxy }));
+    NetKitBitStream relay;
+    relay.WriteUInt8(136);
+    relay.WriteUInt32(1);
+    relay.WriteBit(true);
+    relay.WriteUInt32(4);
+    relay.WriteBytes("door", 4);
+    ASSERT_TRUE(SendBytes(server.kit, relay, at));
+    NetKitPacket answer;
+    ASSERT_TRUE(WaitOn(server.kit, 136, answer, { &proxy }));
+
+    struct Case
+    {
+        const char* name;
+        bool hasPassword;
+        std::string password;
+        bool joins;
+    };
+    const Case cases[] = {
+        { "no password", false, "", false },
+        { "a wrong one", true, "doo", false },
+        { "an empty one", true, "", false },
+        { "the server's", true, "door", true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestPeer client;
+        ASSERT_TRUE(Link(client.kit, at.port, { &proxy }));
+        NetKitBitStream join;
+        join.WriteUInt8(132);
+        join.WriteUInt32(1);
+        join.WriteAddress(server.Address());
+        join.WriteBit(c.hasPassword);
+        if (c.hasPassword)
+        {
+            join.WriteUInt32(uint32_t(c.password.size()));
+            join.WriteBytes(c.password.data(), c.password.size());
+        }
+        join.WriteBit(false);
+        join.WriteUInt32(1);
+        ASSERT_TRUE(SendBytes(client.kit, join, at));
+        NetKitPacket relayed;
+        if (c.joins)
+        {
+            ASSERT_TRUE(WaitOn(server.kit, 135, relayed, { &proxy }));
+            EXPECT_EQ(relayed.data[7], 131);
+            continue;
+        }
+        NetKitPacket refusal;
+        ASSERT_TRUE(WaitOn(client.kit, kNetKitInvalidPassword, refusal, { &proxy }));
+        EXPECT_EQ(refusal.data, std::vector<uint8_t> { kNetKitInvalidPassword });
+        EXPECT_TRUE(NothingOn(server.kit, 135, { &proxy }));
+        // Not joined: what it sends for the server goes nowhere.
+        NetKitBitStream fromClient;
+        fromClient.WriteUInt8(133);
+        fromClient.WriteUInt8(128);
+        ASSERT_TRUE(SendBytes(client.kit, fromClient, at));
+        EXPECT_TRUE(NothingOn(server.kit, 135, { &proxy }));
+    }
+    proxy.Stop();
+}
+
+TEST(NetServicesPlugins, EveryRoleKeepsItsSlotsFromLinksThatNeverSayHello)
+{
+    std::unique_ptr<NetService> services[] = {
+        std::unique_ptr<NetService>(new MasterServer()),
+        std::unique_ptr<NetService>(new Facilitator()),
+        std::unique_ptr<NetService>(new ProxyServer()),
+        std::unique_ptr<NetService>(new ConnectionTester()),
+    };
+    for (std::unique_ptr<NetService>& service : services)
+    {
+        ASSERT_TRUE(service->Start(0));
+        // More than the 64 + 4 slots a role has, redialling when dropped.
+        FakeLinks fakes(70, service->GetPort());
+        ASSERT_EQ(fakes.Made(), 70);
+        uint64_t end = NetKitGetTimeMS() + 3000;
+        while (fakes.Accepts() < 20 && NetKitGetTimeMS() < end)
+        {
+            service->Poll();
+            usleep(1000);
+        }
+        TestPeer client;
+        EXPECT_TRUE(Link(client.kit, service->GetPort(), { service.get() }));
+        service->Stop();
+    }
 }
