@@ -21,4 +21,7 @@ public:
     virtual size_t GetFileLength() const = 0;
     // The base logs and returns null.
     virtual uint8_t* GetAddressOfMemory();
+    // Whether the blocks lie one after another in GetAddressOfMemory(), so
+    // that a long write may fill many of them with one copy.
+    virtual bool HasContiguousBlocks() const { return false; }
 };

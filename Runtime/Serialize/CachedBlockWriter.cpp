@@ -31,6 +31,8 @@ size_t CachedBlockWriter::GetPosition() const
 void CachedBlockWriter::WriteAcrossBlocks(const uint8_t* source, size_t size)
 {
     size_t blockSize = m_Writer->GetCacheSize();
+    if (m_Writer->HasContiguousBlocks())
+        WriteWholeBlocks(source, size);
     while (size > 0)
     {
         size_t piece = std::min(size, blockSize);
@@ -38,6 +40,27 @@ void CachedBlockWriter::WriteAcrossBlocks(const uint8_t* source, size_t size)
         source += piece;
         size -= piece;
     }
+}
+
+void CachedBlockWriter::WriteWholeBlocks(const uint8_t*& source, size_t& size)
+{
+    // Block by block, a long run pays a lock, an unlock and a short copy for
+    // every 256 bytes, which cost as much again as the copy itself.
+    const size_t blockSize = m_Writer->GetCacheSize();
+    const size_t head = size_t(m_BlockEnd - m_Cursor);
+    const size_t whole = (size - head) / blockSize;
+    if (whole < 2)
+        return;
+    std::memcpy(m_Cursor, source, head);
+    m_Writer->UnlockCacheBlock(size_t(m_Block));
+    const size_t first = size_t(m_Block) + 1;
+    // Locking the block after the run makes the sink hold all of it.
+    m_Block = int64_t(first + whole);
+    m_Writer->LockCacheBlock(size_t(m_Block), &m_BlockBegin, &m_BlockEnd);
+    m_Cursor = m_BlockBegin;
+    std::memcpy(m_Writer->GetAddressOfMemory() + first * blockSize, source + head, whole * blockSize);
+    source += head + whole * blockSize;
+    size -= head + whole * blockSize;
 }
 
 void CachedBlockWriter::UpdateWriteCache(const uint8_t* source, size_t size)

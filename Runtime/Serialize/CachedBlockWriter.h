@@ -35,6 +35,11 @@ public:
 
 private:
     void WriteAcrossBlocks(const uint8_t* source, size_t size);
+    // Into a sink of contiguous blocks: the rest of the current block and
+    // the whole blocks after it in one copy, moving on to the block after
+    // them; source and size are advanced past what was written. Leaves
+    // runs of less than two whole blocks alone.
+    void WriteWholeBlocks(const uint8_t*& source, size_t& size);
     void UpdateWriteCache(const uint8_t* source, size_t size);
 
     uint8_t* m_Cursor;

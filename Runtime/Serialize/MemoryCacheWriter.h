@@ -21,6 +21,7 @@ public:
     void UnlockCacheBlock(size_t) override {}
     size_t GetFileLength() const override { return m_Data.size(); }
     uint8_t* GetAddressOfMemory() override { return m_Data.data(); }
+    bool HasContiguousBlocks() const override { return true; }
 
 private:
     dynamic_array<uint8_t>& m_Data;

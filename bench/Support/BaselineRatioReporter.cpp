@@ -28,25 +28,32 @@ void BaselineRatioReporter::ReportRuns(const std::vector<Run>& runs)
     }
 }
 
+void BaselineRatioReporter::PrintAgainst(const std::string& reference, const char* header) const
+{
+    std::map<std::string, double> references;
+    for (const Figure& figure : m_Figures)
+        if (figure.variant == reference)
+            references[figure.scenario] = figure.nanosecondsPerIteration;
+    bool printed = false;
+    for (const Figure& figure : m_Figures)
+    {
+        std::map<std::string, double>::const_iterator found = references.find(figure.scenario);
+        if (figure.variant == "baseline" || figure.variant == reference || found == references.end() ||
+            found->second <= 0.0)
+            continue;
+        if (!printed)
+        {
+            printf("\n%s\n", header);
+            printed = true;
+        }
+        printf("  %-32s %-14s %8.3gx\n", figure.scenario.c_str(), figure.variant.c_str(), figure.nanosecondsPerIteration / found->second);
+    }
+}
+
 void BaselineRatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
-    std::map<std::string, double> baselines;
-    for (const Figure& figure : m_Figures)
-        if (figure.variant == "baseline")
-            baselines[figure.scenario] = figure.nanosecondsPerIteration;
-    bool header = false;
-    for (const Figure& figure : m_Figures)
-    {
-        std::map<std::string, double>::const_iterator baseline = baselines.find(figure.scenario);
-        if (figure.variant == "baseline" || baseline == baselines.end() || baseline->second <= 0.0)
-            continue;
-        if (!header)
-        {
-            printf("\nAgainst the baseline of the same run (time / baseline time):\n");
-            header = true;
-        }
-        printf("  %-32s %-14s %8.3gx\n", figure.scenario.c_str(), figure.variant.c_str(), figure.nanosecondsPerIteration / baseline->second);
-    }
+    PrintAgainst("baseline", "Against the baseline of the same run (time / baseline time):");
+    PrintAgainst("floor", "Against the runtime's floor of the same run (time / floor time):");
     fflush(stdout);
 }

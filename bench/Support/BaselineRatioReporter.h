@@ -1,7 +1,9 @@
 #pragma once
 // Console reporter that, after the usual table, prints each benchmark's time
 // as a multiple of its baseline from the same run. A benchmark named
-// "Scenario/baseline" is the baseline of every "Scenario/<other>".
+// "Scenario/baseline" is the baseline of every "Scenario/<other>"; one named
+// "Scenario/floor" (the least the runtime itself takes for the work, such as
+// making the new managed array a call returns) is printed against as well.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,10 @@ public:
     void Finalize() override;
 
 private:
+    // Each figure of a scenario that has the reference variant, as a multiple
+    // of it, under the header; nothing when no scenario has it.
+    void PrintAgainst(const std::string& reference, const char* header) const;
+
     struct Figure
     {
         std::string scenario;

@@ -151,9 +151,41 @@ void Heightmap::GetInterpolatedHeights(const float* u, const float* v, int count
 
 void Heightmap::GetHeights(int x, int y, int width, int height, float* out) const
 {
-    for (int j = 0; j < height; ++j)
+    // Stored column by column, returned row by row. Read one at a time, each
+    // height is a scalar division and a write a row away from the last; so
+    // blocks of 4 x 4 are read four heights of a column at a time, divided
+    // four at a time (the same division) and turned round in registers.
+    const float maxHeight = (float)kHeightmapMaxHeight;
+    const __m128 maxHeightFour = _mm_set1_ps(maxHeight);
+    const auto column = [&](int i, int j) { return &m_Heights[(size_t)(x + i) * m_Height + (y + j)]; };
+    const auto one = [&](int i, int j) { out[(size_t)j * width + i] = *column(i, j) / maxHeight; };
+    // Rows j to j + 3 of column i.
+    const auto four = [&](int i, int j) {
+        const __m128i shorts = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column(i, j)));
+        const __m128i ints = _mm_srai_epi32(_mm_unpacklo_epi16(shorts, shorts), 16);
+        return _mm_div_ps(_mm_cvtepi32_ps(ints), maxHeightFour);
+    };
+    int j = 0;
+    for (; j + 4 <= height; j += 4)
+    {
+        int i = 0;
+        for (; i + 4 <= width; i += 4)
+        {
+            __m128 c0 = four(i, j), c1 = four(i + 1, j), c2 = four(i + 2, j), c3 = four(i + 3, j);
+            _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+            float* row = out + (size_t)j * width + i;
+            _mm_storeu_ps(row, c0);
+            _mm_storeu_ps(row + width, c1);
+            _mm_storeu_ps(row + 2 * width, c2);
+            _mm_storeu_ps(row + 3 * width, c3);
+        }
+        for (; i < width; ++i)
+            for (int k = 0; k < 4; ++k)
+                one(i, j + k);
+    }
+    for (; j < height; ++j)
         for (int i = 0; i < width; ++i)
-            out[j * width + i] = m_Heights[(size_t)(x + i) * m_Height + (y + j)] / (float)kHeightmapMaxHeight;
+            one(i, j);
 }
 
 Vector3f Heightmap::SampleNormal(int x, int y) const

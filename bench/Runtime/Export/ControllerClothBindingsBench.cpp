@@ -7,7 +7,12 @@
 //                    (1,089 vertices); baseline: a new native copy of the
 //                    simulated positions per read; beside them, as many
 //                    new managed arrays of 1,089 Vector3 (the runtime's own
-//                    share: arrays above 8,000 bytes are its large objects)
+//                    share: arrays above 8,000 bytes are its large objects),
+//                    and the runtime's floor (ClothVertices/floor): each new
+//                    array filled with the simulated positions by a native
+//                    copy in an internal call, which is all a binding that
+//                    must return a new array can do (target: managed within
+//                    1.3x of the floor)
 // The managed loops report the garbage collections they caused; the
 // vertices also the managed bytes one read allocates.
 #include "ManagedBenchHost.h"
@@ -22,7 +27,10 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/InternalCallRegistration.h"
+#include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -30,6 +38,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -44,8 +53,21 @@ const int kArrayHeaderBytes = 32;
 
 const char* const kTransformOnly[] = {"Transform", nullptr};
 
-void RegisterNothing()
+const InteractiveCloth* g_FloorCloth = nullptr;
+
+// The floor's copy: the simulated positions into the managed array as they are.
+void CopyVerticesBinding(MonoArray* vertices)
 {
+    const size_t count = g_FloorCloth->GetKitVertexCount();
+    if (vertices == nullptr || GetMonoArrayLengthSafe(vertices) < count)
+        abort();
+    std::memcpy(GetMonoArrayElements(vertices, sizeof(Vector3f)), g_FloorCloth->GetVertices().data(),
+                count * sizeof(Vector3f));
+}
+
+void RegisterCalls()
+{
+    RegisterInternalCall("OrrexBench.ControllerClothLoops::CopyVertices", BindingEntry<&CopyVerticesBinding>());
 }
 
 // A grid of quads x quads squares of size metres, normals up.
@@ -80,6 +102,7 @@ struct BenchHost
     MonoMethod* controllerMoves = nullptr;
     MonoMethod* vertexReads = nullptr;
     MonoMethod* arrayAllocations = nullptr;
+    MonoMethod* floorVertexReads = nullptr;
     MonoArray* controllerArray = nullptr;
     MonoObject* clothWrapper = nullptr;
 };
@@ -87,7 +110,7 @@ struct BenchHost
 BenchHost& Host()
 {
     static BenchHost host = [] {
-        StartBenchHost(&RegisterNothing);
+        StartBenchHost(&RegisterCalls);
         SetManagerInTable(kTimeManagerIndex,
                           Object::CreateByClassID(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
         GetTimeManager().SetFixedDeltaTime(0.02f);
@@ -130,12 +153,14 @@ BenchHost& Host()
         started.cloth->SetMesh(PPtr<Mesh>(&NewGridMesh(kClothQuads, 3.2f)));
         if (started.cloth->GetKitCloth() == nullptr || started.cloth->GetKitVertexCount() != 1089)
             abort();
+        g_FloorCloth = started.cloth;
         started.clothWrapper = GetOrCreateManagedWrapper(started.cloth);
         mono_gchandle_new(started.clothWrapper, true);
 
         started.controllerMoves = BenchMethod("ControllerClothLoops", "ControllerMoves", 2);
         started.vertexReads = BenchMethod("ControllerClothLoops", "VertexReads", 2);
         started.arrayAllocations = BenchMethod("ControllerClothLoops", "ArrayAllocations", 2);
+        started.floorVertexReads = BenchMethod("ControllerClothLoops", "FloorVertexReads", 2);
         return started;
     }();
     return host;
@@ -202,6 +227,14 @@ void ManagedArrayAllocations(benchmark::State& state)
     void* arguments[2] = {&length, &count};
     RunCountedBenchLoop(state, Host().arrayAllocations, arguments, kVertexReads);
 }
+
+void FloorVertexReads(benchmark::State& state)
+{
+    int length = 1089;
+    int count = kVertexReads;
+    void* arguments[2] = {&length, &count};
+    RunCountedBenchLoop(state, Host().floorVertexReads, arguments, kVertexReads);
+}
 } // namespace
 
 BENCHMARK(ControllerMoveNative)->Name("ControllerMove/baseline")->Unit(benchmark::kMillisecond);
@@ -209,3 +242,4 @@ BENCHMARK(ControllerMoveManaged)->Name("ControllerMove/managed")->Unit(benchmark
 BENCHMARK(ClothVerticesNative)->Name("ClothVertices/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(ClothVerticesManaged)->Name("ClothVertices/managed")->Unit(benchmark::kMillisecond);
 BENCHMARK(ManagedArrayAllocations)->Name("ClothVertices/allocation")->Unit(benchmark::kMillisecond);
+BENCHMARK(FloorVertexReads)->Name("ClothVertices/floor")->Unit(benchmark::kMillisecond);

@@ -3,8 +3,13 @@
 // three control IDs each event, one style drawn on repaint) through each
 // behaviour's DoGUI; Baseline/N makes the same ID and draw calls (and one ID
 // list reset a pass) from one managed loop. "managed_bytes_per_frame" is
-// what one frame allocates on the managed heap, which must not grow with
-// the controls.
+// what a frame of the timed loop allocates on the managed heap, on average,
+// and "collections" the collections the loop caused. Per behaviour, a frame
+// allocates the two Event objects its passes are handed
+// ("event_bytes_per_behaviour") and nothing for its controls:
+// "managed_bytes_per_behaviour" must not be more. GUIFrame has no target against Baseline: each behaviour's
+// GUI pass is a call through the runtime (two a frame for each behaviour),
+// which the one loop does not pay; its figure is reported as it is.
 #include "ManagedBenchHost.h"
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
@@ -17,6 +22,7 @@
 #include "Runtime/GUI/GUIManager.h"
 #include "Runtime/GUI/IDList.h"
 #include "Runtime/Mono/BindingFrame.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -128,11 +134,18 @@ void GUIFrame(benchmark::State& state)
     GetGUIManager().Repaint();
     const int64_t before = world.AllocatedBytes();
     const int64_t readCost = world.AllocatedBytes() - before;
+    const int collectionsBefore = mono_gc_collection_count(0);
     const int64_t start = world.AllocatedBytes();
-    GetGUIManager().Repaint();
-    state.counters["managed_bytes_per_frame"] = double(world.AllocatedBytes() - start - readCost);
     for (auto _ : state)
         GetGUIManager().Repaint();
+    const int64_t loopBytes = world.AllocatedBytes() - start - readCost;
+    state.counters["managed_bytes_per_frame"] = double(loopBytes) / double(state.iterations());
+    state.counters["managed_bytes_per_behaviour"] = double(loopBytes) / double(state.iterations()) / count;
+    // Each of a behaviour's two passes hands its OnGUI a new Event, sized
+    // as the collector lays objects out (8-byte steps).
+    const size_t eventBytes = (size_t(mono_class_instance_size(GetMonoManager().GetCommonClasses().event)) + 7) & ~size_t(7);
+    state.counters["event_bytes_per_behaviour"] = double(2 * eventBytes);
+    state.counters["collections"] = mono_gc_collection_count(0) - collectionsBefore;
     state.SetItemsProcessed(state.iterations() * count);
 }
 

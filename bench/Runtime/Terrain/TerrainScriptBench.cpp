@@ -7,6 +7,11 @@
 //                              native float buffer
 //   GetHeights513/script       TerrainData.GetHeights(0, 0, 513, 513) from a
 //                              managed loop
+//   GetHeights513/floor        the runtime's floor under the script's read: a
+//                              managed new float[513, 513] with the heights,
+//                              already as floats, copied natively into it by
+//                              an internal call, which is all a binding that
+//                              must return a new array can do
 //   GetHeights513Fresh/baseline  the native read into a buffer mapped for the
 //                              call, as the managed heap maps each array above
 //                              its 1 MB section size (513 x 513 floats are
@@ -14,7 +19,8 @@
 //   GetHeights513Fresh/script  the managed loop again, beside that baseline
 // Four 129 x 129 terrains in a 2 x 2 block, seen by an oblique and a top
 // camera on the recording device; each frame ends by dropping what the
-// cameras queued. Aims: culling within 1.3x, heights within 1.5x.
+// cameras queued. Aims: culling within 1.3x, the script's heights within
+// 1.3x of their floor.
 // "managed_bytes_per_frame" is what one managed frame allocates (the
 // per-camera light arrays).
 #include "bench/Runtime/Export/ManagedBenchHost.h"
@@ -28,6 +34,9 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/FrameSubsystems.h"
 #include "Runtime/Mono/BindingConversions.h"
+#include "Runtime/Mono/BindingFrame.h"
+#include "Runtime/Mono/InternalCallRegistration.h"
+#include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -36,6 +45,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 #include <vector>
 
@@ -44,8 +54,21 @@ namespace
 const int kSide = 513;
 const int kEverything = -1;
 
-void RegisterNothing()
+// The heights as GetHeights returns them, made once.
+std::vector<float> g_FloorHeights;
+
+// The floor's copy: the ready heights into the managed array as they are.
+void CopyHeightsBinding(MonoArray* heights)
 {
+    if (heights == nullptr || GetMonoArrayLengthSafe(heights) != g_FloorHeights.size())
+        abort();
+    std::memcpy(GetMonoArrayElements(heights, sizeof(float)), g_FloorHeights.data(),
+                g_FloorHeights.size() * sizeof(float));
+}
+
+void RegisterCalls()
+{
+    RegisterInternalCall("OrrexBench.TerrainLoops::CopyHeights", BindingEntry<&CopyHeightsBinding>());
 }
 
 MonoObject* Invoke(MonoMethod* method, void** arguments)
@@ -62,13 +85,14 @@ struct Scene
     std::vector<Camera*> cameras;
     TerrainData* heights = nullptr;
     MonoMethod* readHeights = nullptr;
+    MonoMethod* floorHeightReads = nullptr;
     MonoMethod* allocatedBytes = nullptr;
 
     Scene()
     {
         InitShaderLang();
         SetGfxDevice(new RecordingGfxDevice());
-        StartBenchHost(&RegisterNothing);
+        StartBenchHost(&RegisterCalls);
         SetIsPlaying(true);
         if (GetRenderManagerPtr() == nullptr)
             SetManagerInTable(kRenderManagerIndex, Object::CreateByClassID(ClassID::RenderManager, 0, kMemBaseObject,
@@ -93,6 +117,9 @@ struct Scene
         if (heights == nullptr)
             abort();
         readHeights = BenchMethod("TerrainLoops", "ReadHeights", 1);
+        floorHeightReads = BenchMethod("TerrainLoops", "FloorHeightReads", 1);
+        g_FloorHeights.resize(size_t(kSide) * kSide);
+        heights->GetHeightmap().GetHeights(0, 0, kSide, kSide, g_FloorHeights.data());
         MonoClass* gc = FindCoreLibraryClass("System", "GC");
         allocatedBytes = gc != nullptr ? mono_class_get_method_from_name(gc, "GetAllocatedBytesForCurrentThread", 0) : nullptr;
         if (allocatedBytes == nullptr)
@@ -183,16 +210,26 @@ void HeightsFreshBaseline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
 }
 
-void HeightsScript(benchmark::State& state)
+// One managed read a iteration through method (a loop over `count` reads).
+void ManagedHeightReads(benchmark::State& state, MonoMethod* method)
 {
-    const Scene& scene = TheScene();
     int count = 1;
     void* arguments[1] = {&count};
     const int collectionsBefore = mono_gc_collection_count(0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Invoke(scene.readHeights, arguments));
+        benchmark::DoNotOptimize(Invoke(method, arguments));
     state.counters["collections"] = mono_gc_collection_count(0) - collectionsBefore;
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
+}
+
+void HeightsScript(benchmark::State& state)
+{
+    ManagedHeightReads(state, TheScene().readHeights);
+}
+
+void HeightsFloor(benchmark::State& state)
+{
+    ManagedHeightReads(state, TheScene().floorHeightReads);
 }
 } // namespace
 
@@ -200,5 +237,6 @@ BENCHMARK(CullBaseline)->Name("CullFourTerrains/baseline");
 BENCHMARK(CullManaged)->Name("CullFourTerrains/managed");
 BENCHMARK(HeightsBaseline)->Name("GetHeights513/baseline");
 BENCHMARK(HeightsScript)->Name("GetHeights513/script");
+BENCHMARK(HeightsFloor)->Name("GetHeights513/floor");
 BENCHMARK(HeightsFreshBaseline)->Name("GetHeights513Fresh/baseline");
 BENCHMARK(HeightsScript)->Name("GetHeights513Fresh/script");

@@ -9,28 +9,49 @@
 
 #include <vector>
 
+// Runs after a few bytes written first (prefix) start inside a block, long
+// ones fill their whole blocks with one copy, and one more byte follows them.
 TEST(CachedBlockWriterTest, WritesFillTheArrayExactly)
 {
     struct Case
     {
         const char* name;
+        size_t prefix;
         size_t size;
-    } cases[] = {{"nothing", 0}, {"one byte", 1}, {"exactly one block", 256}, {"several blocks", 1000}};
+    } cases[] = {{"nothing", 0, 0},
+                 {"one byte", 0, 1},
+                 {"exactly one block", 0, 256},
+                 {"several blocks", 0, 1000},
+                 {"to the end of the first block", 5, 251},
+                 {"over one border", 5, 300},
+                 {"long, ending on a border", 5, 251 + 40 * 256},
+                 {"long, ending inside a block", 5, 251 + 40 * 256 + 17},
+                 {"long, after a whole block", 256, 3 * 256 + 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> bytes(c.size);
-        for (size_t i = 0; i < c.size; ++i)
-            bytes[i] = uint8_t(i * 3);
+        const size_t total = c.prefix + c.size;
+        std::vector<uint8_t> bytes(total);
+        for (size_t i = 0; i < total; ++i)
+            bytes[i] = uint8_t(i * 3 + i / 256);
         dynamic_array<uint8_t> data(kMemDefault);
         MemoryCacheWriter sink(data);
         CachedBlockWriter writer;
         writer.Init(&sink);
-        writer.Write(bytes.data(), bytes.size());
-        EXPECT_EQ(writer.GetPosition(), c.size);
+        writer.Write(bytes.data(), c.prefix);
+        writer.Write(bytes.data() + c.prefix, c.size);
+        EXPECT_EQ(writer.GetPosition(), total);
+        if (c.prefix != 0)
+        {
+            // The cursor stays usable after the run.
+            const uint8_t tail = 0xC5;
+            writer.Write(&tail, 1);
+            bytes.push_back(tail);
+            EXPECT_EQ(writer.GetPosition(), total + 1);
+        }
         EXPECT_TRUE(writer.CompleteWriting());
-        EXPECT_EQ(data.size(), c.size);
-        EXPECT_EQ(data.capacity(), c.size);
+        EXPECT_EQ(data.size(), bytes.size());
+        EXPECT_EQ(data.capacity(), bytes.size());
         EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.end()), bytes);
     }
 }

@@ -186,6 +186,32 @@ TEST(HeightmapTest, BatchedQueriesMatchTheSingleOnesBitForBit)
     }
 }
 
+// Block reads, turned from the stored columns into rows, against the stored
+// heights one by one: whole 4 x 4 blocks, the rows and columns past the last
+// whole block, a block at the grid's far corner and the whole grid.
+TEST(HeightmapTest, BlockReadsMatchTheStoredHeightsBitForBit)
+{
+    Heightmap map(nullptr);
+    map.SetResolution(65);
+    Fill(map, Bumps);
+    const dynamic_array<int16_t>& raw = map.GetRawHeights();
+    const int h = map.GetHeight();
+    const int blocks[][4] = {{0, 0, 65, 65}, {3, 5, 9, 6}, {1, 2, 4, 4}, {2, 3, 3, 7}, {60, 61, 5, 4}, {7, 9, 1, 1}};
+    for (const int* block : blocks)
+    {
+        const int x = block[0], y = block[1], width = block[2], height = block[3];
+        std::vector<float> read((size_t)width * height, -1.0f);
+        map.GetHeights(x, y, width, height, read.data());
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i)
+            {
+                const float expected = raw[(size_t)(x + i) * h + (y + j)] / (float)kHeightmapMaxHeight;
+                ASSERT_EQ(std::memcmp(&expected, &read[(size_t)j * width + i], sizeof(float)), 0)
+                    << "block " << x << ", " << y << ", " << width << " x " << height << " at " << i << ", " << j;
+            }
+    }
+}
+
 TEST(HeightmapTest, PatchErrorsAndRangesMatchBruteForce)
 {
     Heightmap map(nullptr);

@@ -1,3 +1,4 @@
+using System.Runtime.CompilerServices;
 using OrrexEngine;
 
 // Character controllers and cloth driven from scripts in loops, as a game
@@ -7,6 +8,10 @@ namespace OrrexBench
 {
     public static class ControllerClothLoops
     {
+        // The cloth's simulated positions copied natively into the array.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void CopyVertices(Vector3[] vertices);
+
         // Each frame every controller steps along x and back on alternate
         // frames, pressed onto the ground, as the native loop does.
         public static void ControllerMoves(CharacterController[] controllers, int frames)
@@ -35,6 +40,20 @@ namespace OrrexBench
             int total = 0;
             for (int i = 0; i < count; i++)
                 total += new Vector3[length].Length;
+            return total;
+        }
+
+        // The floor of a read that returns a new array: the array, then a
+        // native copy into it.
+        public static int FloorVertexReads(int length, int count)
+        {
+            int total = 0;
+            for (int i = 0; i < count; i++)
+            {
+                Vector3[] vertices = new Vector3[length];
+                CopyVertices(vertices);
+                total += vertices.Length;
+            }
             return total;
         }
     }

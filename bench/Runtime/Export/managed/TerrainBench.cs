@@ -1,3 +1,4 @@
+using System.Runtime.CompilerServices;
 using OrrexEngine;
 
 // The terrain scene and the height reads of TerrainScriptBench.cpp: four
@@ -10,6 +11,10 @@ namespace OrrexBench
         const int kSide = 129;
         const float kExtent = 128f;
         static TerrainData heights;
+
+        // The heights, ready as floats, copied natively into the array.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void CopyHeights(float[,] heights);
 
         // Seeded hash noise in [0, 1): rough ground keeps the patches fine.
         static float Roughness(int x, int y)
@@ -77,6 +82,20 @@ namespace OrrexBench
             int read = 0;
             for (int i = 0; i < count; i++)
                 read += heights.GetHeights(0, 0, 513, 513).Length;
+            return read;
+        }
+
+        // The floor of a read that returns a new array: the array, then a
+        // native copy into it.
+        public static int FloorHeightReads(int count)
+        {
+            int read = 0;
+            for (int i = 0; i < count; i++)
+            {
+                float[,] block = new float[513, 513];
+                CopyHeights(block);
+                read += block.Length;
+            }
             return read;
         }
     }
