@@ -58,3 +58,21 @@ function(orrex_add_managed_assembly name)
     add_dependencies(managed_${name} managed_${ref})
   endforeach()
 endfunction()
+
+# orrex_bundle_assemblies(TARGET t DATA_DIR <bundle>/Data)
+#     the target t lays out <bundle>/Data/Managed as the assemblies the
+#     bundle's record lists (cmake/LayOutBundleAssemblies.cmake), so that a
+#     bundle holds its own assemblies and no others; the caller makes t
+#     depend on the target that builds the bundle's mainData and record.
+function(orrex_bundle_assemblies)
+  cmake_parse_arguments(ARG "" "TARGET;DATA_DIR" "" ${ARGN})
+  set(stamp ${CMAKE_BINARY_DIR}/BundleAssemblies/${ARG_TARGET}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DDATA_DIR=${ARG_DATA_DIR} -DMANAGED_DIR=${ORREX_MANAGED_OUTPUT_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/LayOutBundleAssemblies.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${ARG_DATA_DIR}/assemblies.crc ${CMAKE_SOURCE_DIR}/cmake/LayOutBundleAssemblies.cmake
+    COMMENT "Laying out the assemblies of ${ARG_DATA_DIR}"
+    VERBATIM)
+  add_custom_target(${ARG_TARGET} ALL DEPENDS ${stamp})
+endfunction()
