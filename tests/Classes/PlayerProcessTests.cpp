@@ -293,6 +293,46 @@ TEST(PlayerProcess, AMissingSwappedOrCutAssemblyEndsTheStartUpNamingIt)
     }
 }
 
+// Under an address space limit the player either runs or ends at once with
+// one line saying what it needs: never a signal from inside a library or
+// the runtime, and never a hang. A limit above the need depends on the
+// machine's processors (a thread stack for each), so 1.5 GiB may go either way.
+TEST(PlayerProcess, AnAddressSpaceLimitTooLowForARunEndsTheStartUpWithItsLine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves its shadow memory beyond any such limit";
+#endif
+    struct Case
+    {
+        const char* name;
+        int mebibytes;
+        bool mayRun;
+    };
+    const Case cases[] = {{"256 MiB", 256, false}, {"768 MiB", 768, false}, {"1.5 GiB", 1536, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic,
+                                               "ulimit -v " + std::to_string(c.mebibytes * 1024) + " &&");
+        const std::string line = "The address space limit (ulimit -v) of " + std::to_string(c.mebibytes) +
+                                 " MiB is below the ";
+        const bool refused = result.output.find(line) != std::string::npos;
+        if (refused || !c.mayRun)
+        {
+            EXPECT_EQ(1, result.status) << result.output;
+            EXPECT_TRUE(refused) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find(" MiB the player needs for its threads, the graphics "
+                                                            "context and the managed runtime\n"))
+                << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("Mono path")) << "before anything starts";
+        }
+        else
+        {
+            EXPECT_EQ(0, result.status) << result.output;
+        }
+    }
+}
+
 TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePlayerGoesOn)
 {
     TemporaryFolder bundle;
