@@ -76,3 +76,28 @@ function(orrex_bundle_assemblies)
     VERBATIM)
   add_custom_target(${ARG_TARGET} ALL DEPENDS ${stamp})
 endfunction()
+
+# orrex_link_test_bundle(Name base base_made [other.dll ...])
+#     the test bundle TestBundles/<Name> over the bundle base
+#     (cmake/LinkTestBundle.cmake), for a test that runs the assembly Name
+#     (managed_<Name>) over it: with the assemblies the test loads (the
+#     base's own, OrrexTesting.dll, Name.dll and the others named), made again
+#     when the file base_made (written with the base's files) changes.
+function(orrex_link_test_bundle name base base_made)
+  set(assemblies ${ARGN} OrrexTesting.dll ${name}.dll)
+  set(data_only OFF)
+  if(base STREQUAL CMAKE_BINARY_DIR)
+    set(data_only ON)
+  endif()
+  string(REPLACE ";" "," assemblies "${assemblies}")
+  set(test_bundle ${CMAKE_BINARY_DIR}/TestBundles/${name})
+  add_custom_command(OUTPUT ${test_bundle}.stamp
+    COMMAND ${CMAKE_COMMAND} -DBASE=${base} -DBUNDLE=${test_bundle} -DMANAGED_DIR=${ORREX_MANAGED_OUTPUT_DIR} -DDATA_ONLY=${data_only}
+            -DASSEMBLIES=${assemblies} -P ${CMAKE_SOURCE_DIR}/cmake/LinkTestBundle.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${test_bundle}.stamp
+    DEPENDS ${base_made} ${CMAKE_SOURCE_DIR}/cmake/LinkTestBundle.cmake
+    COMMENT "Linking the test bundle of ${name}"
+    VERBATIM)
+  add_custom_target(managed_${name}_bundle ALL DEPENDS ${test_bundle}.stamp)
+  add_dependencies(managed_${name}_bundle managed_${name})
+endfunction()

@@ -433,7 +433,10 @@ void MonoManager::LoadAssemblies(const AssemblyMask& mask)
         const std::string fileBytes = bytes.substr(0, bytes.size() - kAssemblyBytesPadding);
         if (recorded && !AssemblyMatchesRecord(record, m_AssemblyNames[i], fileBytes))
         {
-            ErrorString("Managed assembly 'Data/Managed/" + m_AssemblyNames[i] + "' " + kAssemblyDiffersFromRecord);
+            // A listed assembly the record leaves out was named by the
+            // folder's check, unless its name is not an assembly's.
+            ErrorString("Managed assembly 'Data/Managed/" + m_AssemblyNames[i] + "' " +
+                        (IsRecordedAssemblyName(m_AssemblyNames[i]) ? kAssemblyDiffersFromRecord : kAssemblyNotInRecord));
             m_RefusedAssemblies[i] = true;
             m_AssembliesFailed = true;
             continue;
