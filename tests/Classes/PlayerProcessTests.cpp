@@ -299,8 +299,8 @@ TEST(PlayerProcess, AMissingSwappedOrCutAssemblyEndsTheStartUpNamingIt)
 // machine's processors (a thread stack for each), so 1.5 GiB may go either way.
 TEST(PlayerProcess, AnAddressSpaceLimitTooLowForARunEndsTheStartUpWithItsLine)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves its shadow memory beyond any such limit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve their shadow memory beyond any such limit";
 #endif
     struct Case
     {
