@@ -98,7 +98,7 @@ void AppController::StartPlayer(const std::string& bundlePath)
     if (!InitializeGfxDevice())
         FailStartup("   gfx device intialization failed\n");
     if (!PlayerInitEngineGraphics())
-        FailStartup("   gfx intialization failed\n");
+        FailStartup(PlayerScriptAssembliesFailed() ? "   script assembly loading failed\n" : "   gfx intialization failed\n");
     InitializeInput();
 
     if (m_Options.fixedFrameTime > 0.0)

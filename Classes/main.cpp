@@ -2,6 +2,7 @@
 // modules, then runs the application with AppController as its delegate.
 
 #include "Classes/AppController.h"
+#include "Classes/PlayerAddressSpace.h"
 #include "Classes/PlayerCommandLine.h"
 #include "Platform/uikit/Application.h"
 #include "Runtime/Export/BindingRegistration.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     const int status = CheckPlayerCommandLine(argc, argv, "orrex-player", ORREX_DEFAULT_BUNDLE_DIR, &options);
     if (status >= 0)
         return status;
+    if (!PreparePlayerAddressSpace())
+        return 1;
 
     RegisterAotModules();
     static const char kModuleMarker[] = "OrrexAotModules";

@@ -58,3 +58,46 @@ function(orrex_add_managed_assembly name)
     add_dependencies(managed_${name} managed_${ref})
   endforeach()
 endfunction()
+
+# orrex_bundle_assemblies(TARGET t DATA_DIR <bundle>/Data)
+#     the target t lays out <bundle>/Data/Managed as the assemblies the
+#     bundle's record lists (cmake/LayOutBundleAssemblies.cmake), so that a
+#     bundle holds its own assemblies and no others; the caller makes t
+#     depend on the target that builds the bundle's mainData and record.
+function(orrex_bundle_assemblies)
+  cmake_parse_arguments(ARG "" "TARGET;DATA_DIR" "" ${ARGN})
+  set(stamp ${CMAKE_BINARY_DIR}/BundleAssemblies/${ARG_TARGET}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DDATA_DIR=${ARG_DATA_DIR} -DMANAGED_DIR=${ORREX_MANAGED_OUTPUT_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/LayOutBundleAssemblies.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${ARG_DATA_DIR}/assemblies.crc ${CMAKE_SOURCE_DIR}/cmake/LayOutBundleAssemblies.cmake
+    COMMENT "Laying out the assemblies of ${ARG_DATA_DIR}"
+    VERBATIM)
+  add_custom_target(${ARG_TARGET} ALL DEPENDS ${stamp})
+endfunction()
+
+# orrex_link_test_bundle(Name base base_made [other.dll ...])
+#     the test bundle TestBundles/<Name> over the bundle base
+#     (cmake/LinkTestBundle.cmake), for a test that runs the assembly Name
+#     (managed_<Name>) over it: with the assemblies the test loads (the
+#     base's own, OrrexTesting.dll, Name.dll and the others named), made again
+#     when the file base_made (written with the base's files) changes.
+function(orrex_link_test_bundle name base base_made)
+  set(assemblies ${ARGN} OrrexTesting.dll ${name}.dll)
+  set(data_only OFF)
+  if(base STREQUAL CMAKE_BINARY_DIR)
+    set(data_only ON)
+  endif()
+  string(REPLACE ";" "," assemblies "${assemblies}")
+  set(test_bundle ${CMAKE_BINARY_DIR}/TestBundles/${name})
+  add_custom_command(OUTPUT ${test_bundle}.stamp
+    COMMAND ${CMAKE_COMMAND} -DBASE=${base} -DBUNDLE=${test_bundle} -DMANAGED_DIR=${ORREX_MANAGED_OUTPUT_DIR} -DDATA_ONLY=${data_only}
+            -DASSEMBLIES=${assemblies} -P ${CMAKE_SOURCE_DIR}/cmake/LinkTestBundle.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${test_bundle}.stamp
+    DEPENDS ${base_made} ${CMAKE_SOURCE_DIR}/cmake/LinkTestBundle.cmake
+    COMMENT "Linking the test bundle of ${name}"
+    VERBATIM)
+  add_custom_target(managed_${name}_bundle ALL DEPENDS ${test_bundle}.stamp)
+  add_dependencies(managed_${name}_bundle managed_${name})
+endfunction()

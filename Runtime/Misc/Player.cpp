@@ -71,12 +71,17 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", message.c_str());
         return false;
     }
-    // The refused assembly was named when it was checked.
-    MonoManager* mono = GetMonoManagerPtr();
-    if (mono != nullptr && mono->FoundDamagedAssembly())
+    // Each assembly left out was named when it was refused.
+    if (PlayerScriptAssembliesFailed())
         return false;
     RunFrameStep(GetFrameSubsystems().createSharedIdentityTransform);
     return true;
+}
+
+bool PlayerScriptAssembliesFailed()
+{
+    MonoManager* mono = GetMonoManagerPtr();
+    return mono != nullptr && mono->AssembliesFailed();
 }
 
 void PlayerLoadFirstLevel()

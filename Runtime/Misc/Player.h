@@ -22,6 +22,9 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 // Once the graphics device exists: the rest of the engine and the remaining
 // global managers. False (with one console line) on failure.
 bool PlayerInitEngineGraphics();
+// True when the script manager left out an assembly the bundle needs (each
+// named in the log then), which fails PlayerInitEngineGraphics.
+bool PlayerScriptAssembliesFailed();
 // Loads level 0 from "mainData" to completion and starts the game clock.
 void PlayerLoadFirstLevel();
 

@@ -1,7 +1,9 @@
 #include "Runtime/Mono/AssemblyRecord.h"
 
 #include "Runtime/Utilities/Checksum.h"
+#include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Utilities/PathNames.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -66,7 +68,46 @@ bool AssemblyMatchesRecord(const AssemblyRecord& record, const std::string& name
             continue;
         return entry.size == bytes.size() && entry.crc == ComputeCRC32(bytes.data(), bytes.size());
     }
-    return true;
+    return false;
+}
+
+bool IsRecordedAssemblyName(const std::string& name)
+{
+    const std::string extension = ".dll";
+    return name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+const char* const kAssemblyMissingFromFolder = "is missing (the bundle's assembly record lists it)";
+const char* const kAssemblyDiffersFromRecord =
+    "is damaged (size or checksum differs from the one recorded when the bundle was built)";
+const char* const kAssemblyNotInRecord = "is not in the bundle's assembly record";
+
+std::vector<AssemblyFolderProblem> CheckAssemblyFolder(const AssemblyRecord& record, const std::string& folder)
+{
+    std::vector<AssemblyFolderProblem> problems;
+    for (const AssemblyRecordEntry& entry : record)
+    {
+        const std::string path = AppendPathComponent(folder, entry.name);
+        std::string bytes;
+        if (!FileExists(path) && !DirectoryExists(path))
+            problems.push_back({entry.name, kAssemblyMissingFromFolder});
+        else if (!ReadStringFromFile(&bytes, path) || !AssemblyMatchesRecord(record, entry.name, bytes))
+            problems.push_back({entry.name, kAssemblyDiffersFromRecord});
+    }
+    set_labeled<std::string> contents;
+    GetDirectoryContents(folder, &contents);
+    for (const std::string& path : contents)
+    {
+        const std::string name = GetLastPathComponent(path);
+        if (!IsRecordedAssemblyName(name))
+            continue;
+        bool listed = false;
+        for (const AssemblyRecordEntry& entry : record)
+            listed = listed || entry.name == name;
+        if (!listed)
+            problems.push_back({name, kAssemblyNotInRecord});
+    }
+    return problems;
 }
 
 bool ReadPaddedAssemblyBytes(const std::string& path, std::string* bytes)

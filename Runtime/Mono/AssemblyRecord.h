@@ -4,7 +4,10 @@
 // ("<file name> <byte size> <CRC-32 as 8 hex digits>"), and the player
 // compares each assembly with it before the managed runtime sees a byte.
 // The runtime's own checks of a damaged image end the process, so a damaged
-// assembly must never reach it. A bundle without the record loads unchecked.
+// assembly must never reach it. The record lists every assembly (".dll") of
+// the bundle's Managed folder, since the runtime also loads referenced ones
+// from there by itself; other files there (debug files, compiled images) are
+// neither recorded nor checked. A bundle without the record loads unchecked.
 
 #include <cstdint>
 #include <string>
@@ -28,8 +31,27 @@ std::string FormatAssemblyRecord(const AssemblyRecord& record);
 // False when a line is not of the record's form.
 bool ParseAssemblyRecord(const std::string& text, AssemblyRecord* record);
 
-// True when the record has no line for the name, or its line matches.
+// True when the record's line for the name matches the bytes; false for a
+// name it does not list.
 bool AssemblyMatchesRecord(const AssemblyRecord& record, const std::string& name, const std::string& bytes);
+
+// True for a file name the record is about: one ending in ".dll".
+bool IsRecordedAssemblyName(const std::string& name);
+
+// What the player logs after "Managed assembly 'Data/Managed/<name>' ".
+extern const char* const kAssemblyMissingFromFolder;
+extern const char* const kAssemblyDiffersFromRecord;
+extern const char* const kAssemblyNotInRecord;
+
+struct AssemblyFolderProblem
+{
+    std::string name;
+    const char* what; // one of the three texts above
+};
+// The folder checked against the record: every recorded assembly that is
+// missing or differs, then every assembly of the folder the record does not
+// list (in name order); empty when they agree.
+std::vector<AssemblyFolderProblem> CheckAssemblyFolder(const AssemblyRecord& record, const std::string& folder);
 
 // The file's bytes followed by kAssemblyBytesPadding zero bytes; false when it
 // cannot be read (a folder, a missing file).

@@ -9,6 +9,8 @@
 
 #include "Runtime/Mono/MonoTypes.h"
 
+#include <string>
+
 class Object;
 
 namespace ManagedObjectLayoutDetail
@@ -17,9 +19,10 @@ extern int gInstanceIDOffset;
 extern int gCachedPtrOffset;
 } // namespace ManagedObjectLayoutDetail
 
-// Reads the offsets from the managed Object class; false (logged) when a field
-// is missing, which leaves the offsets unset.
-bool LookUpManagedObjectLayout(MonoClass* objectClass);
+// Reads the offsets from the managed Object class (null: the engine assembly
+// has none). Empty on success; otherwise why the class cannot carry a
+// wrapper's fields, and the offsets stay unset.
+std::string LookUpManagedObjectLayout(MonoClass* objectClass);
 void ClearManagedObjectLayout();
 bool HasManagedObjectLayout();
 

@@ -204,7 +204,7 @@ void ScriptingManager::ClearClassTable()
 MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
     : ScriptingManager(label, mode)
     , m_CommonClasses()
-    , m_ChildDomain(nullptr), m_FoundDamagedAssembly(false)
+    , m_ChildDomain(nullptr), m_AssembliesFailed(false)
 {
 }
 
@@ -310,15 +310,35 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
     {
         if (mask[i] && GetImage(int(i)) == nullptr)
         {
-            std::string message = "Loading script assembly \"" + GetAssemblyPath(int(i)) + "\" failed!";
-            LogMessageString(message, 0, __FILE__, __LINE__, kAssemblyLoadErrorMode, GetInstanceID());
+            // A refused assembly was named with the reason already.
+            if (!m_RefusedAssemblies[i])
+            {
+                std::string message = "Loading script assembly \"" + GetAssemblyPath(int(i)) + "\" failed!";
+                LogMessageString(message, 0, __FILE__, __LINE__, kAssemblyLoadErrorMode, GetInstanceID());
+            }
             failed = true;
         }
     }
+    if (failed)
+        m_AssembliesFailed = true;
 
     mono_gc_collect(mono_gc_max_generation());
 
-    if (GetEngineImage() == nullptr)
+    // Wrappers are written at the offsets of the engine's Object fields: an
+    // engine assembly without them (a foreign or swapped one) makes no
+    // wrapper at all.
+    std::string layoutError;
+    if (GetEngineImage() != nullptr)
+    {
+        layoutError = LookUpManagedObjectLayout(mono_class_from_name(GetEngineImage(), "OrrexEngine", "Object"));
+        if (!layoutError.empty())
+        {
+            ErrorString("The engine assembly 'Data/Managed/" + m_AssemblyNames[0] +
+                        "' does not have the object layout the engine needs: " + layoutError);
+            m_AssembliesFailed = true;
+        }
+    }
+    if (GetEngineImage() == nullptr || !layoutError.empty())
     {
         for (MonoImage*& image : m_ScriptImages)
             image = nullptr;
@@ -333,7 +353,6 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
     InstallTerrainCulling(m_CommonClasses);
     InstallMouseEventDispatch(m_CommonClasses);
     InstallUserAuthorizationDialog();
-    LookUpManagedObjectLayout(m_CommonClasses.object);
     CallSetProjectFolder();
     if (GetScriptGUIHooks().assembliesReloaded != nullptr)
         GetScriptGUIHooks().assembliesReloaded();
@@ -368,7 +387,8 @@ void MonoManager::LoadAssemblies(const AssemblyMask& mask)
 {
     // Indexed like the names; an entry stays null unless its assembly loads.
     m_ScriptImages.assign(m_AssemblyNames.size(), nullptr);
-    m_FoundDamagedAssembly = false;
+    m_RefusedAssemblies.assign(m_AssemblyNames.size(), false);
+    m_AssembliesFailed = false;
 
     AssemblyRecord record;
     bool recorded = false;
@@ -381,32 +401,46 @@ void MonoManager::LoadAssemblies(const AssemblyMask& mask)
         {
             ErrorString(std::string("The assembly record 'Data/") + kAssemblyRecordFileName +
                         "' is damaged; no managed assembly is loaded");
-            m_FoundDamagedAssembly = true;
+            m_AssembliesFailed = true;
             return;
+        }
+        // The runtime also loads referenced assemblies from the folder by
+        // itself, so the record covers the whole folder, not only the list.
+        const std::string managedFolder = PathToAbsolutePath("Managed");
+        for (const AssemblyFolderProblem& problem : CheckAssemblyFolder(record, managedFolder))
+        {
+            ErrorString("Managed assembly 'Data/Managed/" + problem.name + "' " + problem.what);
+            m_AssembliesFailed = true;
+            for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
+            {
+                if (m_AssemblyNames[i] == problem.name)
+                    m_RefusedAssemblies[i] = true;
+            }
         }
     }
 
     for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
     {
-        if (i >= mask.size() || !mask[i])
+        if (i >= mask.size() || !mask[i] || m_RefusedAssemblies[i])
             continue;
 
         const std::string path = GetAssemblyPath(int(i));
         std::string bytes;
-        const bool read = ReadPaddedAssemblyBytes(path, &bytes);
-        const std::string fileBytes = read ? bytes.substr(0, bytes.size() - kAssemblyBytesPadding) : std::string();
-        // A missing assembly is reported by its loaders as before; one that
-        // is there but not what was built is never handed to the runtime.
-        const bool missing = !read && !FileExists(path) && !DirectoryExists(path);
-        if (recorded && !missing && (!read || !AssemblyMatchesRecord(record, m_AssemblyNames[i], fileBytes)))
+        if (!ReadPaddedAssemblyBytes(path, &bytes))
+            continue;
+        // The folder's check above read the bytes before; these are the ones
+        // handed to the runtime, so they are the ones compared.
+        const std::string fileBytes = bytes.substr(0, bytes.size() - kAssemblyBytesPadding);
+        if (recorded && !AssemblyMatchesRecord(record, m_AssemblyNames[i], fileBytes))
         {
-            ErrorString("Managed assembly 'Data/Managed/" + m_AssemblyNames[i] +
-                        "' is damaged (size or checksum differs from the one recorded when the bundle was built)");
-            m_FoundDamagedAssembly = true;
+            // A listed assembly the record leaves out was named by the
+            // folder's check, unless its name is not an assembly's.
+            ErrorString("Managed assembly 'Data/Managed/" + m_AssemblyNames[i] + "' " +
+                        (IsRecordedAssemblyName(m_AssemblyNames[i]) ? kAssemblyDiffersFromRecord : kAssemblyNotInRecord));
+            m_RefusedAssemblies[i] = true;
+            m_AssembliesFailed = true;
             continue;
         }
-        if (!read)
-            continue;
 
         MonoImageOpenStatus status = MONO_IMAGE_OK;
         MonoImage* image = mono_image_open_from_data_with_name(const_cast<char*>(bytes.data()),

@@ -86,10 +86,12 @@ public:
     // -1 when the image is not one of the script images.
     int GetAssemblyIndex(MonoImage* image) const;
     MonoDomain* GetChildDomain() const { return m_ChildDomain; }
-    // True when the last reload refused an assembly whose bytes differ from
-    // the bundle's assembly record (AssemblyRecord.h); the player does not
-    // start then.
-    bool FoundDamagedAssembly() const { return m_FoundDamagedAssembly; }
+    // True when the last reload left out an assembly: one the bundle's
+    // assembly record (AssemblyRecord.h) refused (missing, damaged or not
+    // recorded), one of the list that did not load, or an engine assembly
+    // without the fields wrappers are written to. Each was logged by name;
+    // the player does not start then.
+    bool AssembliesFailed() const { return m_AssembliesFailed; }
 
     // Class name in "OrrexEngine" of the engine assembly; a missing class is
     // logged unless quiet.
@@ -144,7 +146,9 @@ private:
     vector_labeled<std::string, kMemMono> m_AssemblyNames;
     vector_labeled<MonoVTable*, kMemMono> m_ClassIDToVTable;
     MonoDomain* m_ChildDomain;
-    bool m_FoundDamagedAssembly;
+    // Indexed like the names: the ones the record refused, already logged.
+    AssemblyMask m_RefusedAssemblies;
+    bool m_AssembliesFailed;
 };
 
 template<class TransferFunction>

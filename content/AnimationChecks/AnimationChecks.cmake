@@ -14,10 +14,5 @@ orrex_build_data(TARGET animation_check_scripted_clip_data
   INPUTS ${scripted_clip_source}/Color.shader
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
-add_custom_command(OUTPUT ${ORREX_ANIMATION_CHECKS_DIR}/ScriptedClip/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_ANIMATION_CHECKS_DIR}/ScriptedClip/Data/Managed
-  COMMENT "Linking the scripted clip bundle's Managed folder"
-  VERBATIM)
-add_custom_target(animation_check_scripted_clip_managed ALL DEPENDS ${ORREX_ANIMATION_CHECKS_DIR}/ScriptedClip/Data/Managed)
+orrex_bundle_assemblies(TARGET animation_check_scripted_clip_managed DATA_DIR ${ORREX_ANIMATION_CHECKS_DIR}/ScriptedClip/Data)
 add_dependencies(animation_check_scripted_clip_managed animation_check_scripted_clip_data)

@@ -14,10 +14,5 @@ orrex_build_data(TARGET audio_check_script_audio_data
   INPUTS ${audio_check_source}/Tone440.wav
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
-add_custom_command(OUTPUT ${ORREX_AUDIO_CHECKS_DIR}/ScriptAudio/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_AUDIO_CHECKS_DIR}/ScriptAudio/Data/Managed
-  COMMENT "Linking the script audio bundle's Managed folder"
-  VERBATIM)
-add_custom_target(audio_check_script_audio_managed ALL DEPENDS ${ORREX_AUDIO_CHECKS_DIR}/ScriptAudio/Data/Managed)
+orrex_bundle_assemblies(TARGET audio_check_script_audio_managed DATA_DIR ${ORREX_AUDIO_CHECKS_DIR}/ScriptAudio/Data)
 add_dependencies(audio_check_script_audio_managed audio_check_script_audio_data)

@@ -19,11 +19,8 @@ add_custom_command(OUTPUT ${webcam_check_dir}/Frames/Front/frame0.png ${webcam_c
   DEPENDS make-heightmap-png
   COMMENT "Writing the camera texture check's frames"
   VERBATIM)
-add_custom_command(OUTPUT ${webcam_check_dir}/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${webcam_check_dir}/Data/Managed
-  COMMENT "Linking the camera texture bundle's Managed folder"
-  VERBATIM)
-add_custom_target(camera_check_webcam_managed ALL DEPENDS ${webcam_check_dir}/Data/Managed
+orrex_bundle_assemblies(TARGET camera_check_webcam_assemblies DATA_DIR ${webcam_check_dir}/Data)
+add_dependencies(camera_check_webcam_assemblies camera_check_webcam_data)
+add_custom_target(camera_check_webcam_managed ALL DEPENDS
   ${webcam_check_dir}/Frames/Front/frame0.png ${webcam_check_dir}/Frames/Back/frame0.png)
-add_dependencies(camera_check_webcam_managed camera_check_webcam_data)
+add_dependencies(camera_check_webcam_managed camera_check_webcam_assemblies)

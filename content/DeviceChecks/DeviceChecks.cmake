@@ -18,11 +18,7 @@ add_custom_command(OUTPUT ${device_check_movie}
   DEPENDS orrex-make-movie
   COMMENT "Making the device check's movie"
   VERBATIM)
-add_custom_command(OUTPUT ${ORREX_DEVICE_CHECKS_DIR}/Services/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_DEVICE_CHECKS_DIR}/Services/Data/Managed
-  COMMENT "Linking the device check bundle's Managed folder"
-  VERBATIM)
-add_custom_target(device_check_services_managed ALL
-  DEPENDS ${ORREX_DEVICE_CHECKS_DIR}/Services/Data/Managed ${device_check_movie})
-add_dependencies(device_check_services_managed device_check_services_data)
+orrex_bundle_assemblies(TARGET device_check_services_assemblies DATA_DIR ${ORREX_DEVICE_CHECKS_DIR}/Services/Data)
+add_dependencies(device_check_services_assemblies device_check_services_data)
+add_custom_target(device_check_services_managed ALL DEPENDS ${device_check_movie})
+add_dependencies(device_check_services_managed device_check_services_assemblies)

@@ -16,12 +16,7 @@ orrex_build_data(TARGET gui_check_frame_default_resources_data
   INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine)
-add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/GUIFrame/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_GUI_CHECKS_DIR}/GUIFrame/Data/Managed
-  COMMENT "Linking the GUI frame bundle's Managed folder"
-  VERBATIM)
-add_custom_target(gui_check_frame_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/GUIFrame/Data/Managed)
+orrex_bundle_assemblies(TARGET gui_check_frame_managed DATA_DIR ${ORREX_GUI_CHECKS_DIR}/GUIFrame/Data)
 add_dependencies(gui_check_frame_managed gui_check_frame_data gui_check_frame_default_resources_data)
 
 # GUI controls: the same camera with the GUIControlsCheck script, which draws
@@ -40,12 +35,7 @@ orrex_build_data(TARGET gui_check_controls_default_resources_data
   INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine)
-add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/GUIControls/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_GUI_CHECKS_DIR}/GUIControls/Data/Managed
-  COMMENT "Linking the GUI controls bundle's Managed folder"
-  VERBATIM)
-add_custom_target(gui_check_controls_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/GUIControls/Data/Managed)
+orrex_bundle_assemblies(TARGET gui_check_controls_managed DATA_DIR ${ORREX_GUI_CHECKS_DIR}/GUIControls/Data)
 add_dependencies(gui_check_controls_managed gui_check_controls_data gui_check_controls_default_resources_data)
 
 # GUI layout: the same camera with the GUILayoutCheck script, which lays out
@@ -63,12 +53,7 @@ orrex_build_data(TARGET gui_check_layout_default_resources_data
   INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine)
-add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/GUILayout/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_GUI_CHECKS_DIR}/GUILayout/Data/Managed
-  COMMENT "Linking the GUI layout bundle's Managed folder"
-  VERBATIM)
-add_custom_target(gui_check_layout_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/GUILayout/Data/Managed)
+orrex_bundle_assemblies(TARGET gui_check_layout_managed DATA_DIR ${ORREX_GUI_CHECKS_DIR}/GUILayout/Data)
 add_dependencies(gui_check_layout_managed gui_check_layout_data gui_check_layout_default_resources_data)
 
 # GUI elements: a camera with a GUI layer and the picture "Box", a GUI
@@ -87,12 +72,7 @@ orrex_build_data(TARGET gui_check_elements_default_resources_data
   INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine)
-add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/GUIElements/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_GUI_CHECKS_DIR}/GUIElements/Data/Managed
-  COMMENT "Linking the GUI elements bundle's Managed folder"
-  VERBATIM)
-add_custom_target(gui_check_elements_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/GUIElements/Data/Managed)
+orrex_bundle_assemblies(TARGET gui_check_elements_managed DATA_DIR ${ORREX_GUI_CHECKS_DIR}/GUIElements/Data)
 add_dependencies(gui_check_elements_managed gui_check_elements_data gui_check_elements_default_resources_data)
 
 # The permission prompt: a landscape screen (480 x 320) clearing to
@@ -111,10 +91,5 @@ orrex_build_data(TARGET gui_check_permission_default_resources_data
   INPUTS ${ORREX_DEFAULT_RESOURCES_INPUTS}
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine)
-add_custom_command(OUTPUT ${ORREX_GUI_CHECKS_DIR}/Permission/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_GUI_CHECKS_DIR}/Permission/Data/Managed
-  COMMENT "Linking the permission bundle's Managed folder"
-  VERBATIM)
-add_custom_target(gui_check_permission_managed ALL DEPENDS ${ORREX_GUI_CHECKS_DIR}/Permission/Data/Managed)
+orrex_bundle_assemblies(TARGET gui_check_permission_managed DATA_DIR ${ORREX_GUI_CHECKS_DIR}/Permission/Data)
 add_dependencies(gui_check_permission_managed gui_check_permission_data gui_check_permission_default_resources_data)

@@ -9,10 +9,5 @@ orrex_build_data(TARGET network_check_session_data
   OUTPUTS mainData
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
-add_custom_command(OUTPUT ${ORREX_NETWORK_CHECKS_DIR}/Session/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_NETWORK_CHECKS_DIR}/Session/Data/Managed
-  COMMENT "Linking the network session bundle's Managed folder"
-  VERBATIM)
-add_custom_target(network_check_session_managed ALL DEPENDS ${ORREX_NETWORK_CHECKS_DIR}/Session/Data/Managed)
+orrex_bundle_assemblies(TARGET network_check_session_managed DATA_DIR ${ORREX_NETWORK_CHECKS_DIR}/Session/Data)
 add_dependencies(network_check_session_managed network_check_session_data)

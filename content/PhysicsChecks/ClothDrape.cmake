@@ -35,10 +35,5 @@ orrex_build_data(TARGET physics_check_scripted_cloth_data
   INPUTS ${scripted_cloth_source}/Color.shader
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
-add_custom_command(OUTPUT ${ORREX_PHYSICS_CHECKS_DIR}/ScriptedCloth/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_PHYSICS_CHECKS_DIR}/ScriptedCloth/Data/Managed
-  COMMENT "Linking the scripted cloth bundle's Managed folder"
-  VERBATIM)
-add_custom_target(physics_check_scripted_cloth_managed ALL DEPENDS ${ORREX_PHYSICS_CHECKS_DIR}/ScriptedCloth/Data/Managed)
+orrex_bundle_assemblies(TARGET physics_check_scripted_cloth_managed DATA_DIR ${ORREX_PHYSICS_CHECKS_DIR}/ScriptedCloth/Data)
 add_dependencies(physics_check_scripted_cloth_managed physics_check_scripted_cloth_data)

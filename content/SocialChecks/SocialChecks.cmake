@@ -10,10 +10,5 @@ orrex_build_data(TARGET social_check_game_center_data
   OUTPUTS mainData
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
-add_custom_command(OUTPUT ${ORREX_SOCIAL_CHECKS_DIR}/GameCenter/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_SOCIAL_CHECKS_DIR}/GameCenter/Data/Managed
-  COMMENT "Linking the Game Center bundle's Managed folder"
-  VERBATIM)
-add_custom_target(social_check_game_center_managed ALL DEPENDS ${ORREX_SOCIAL_CHECKS_DIR}/GameCenter/Data/Managed)
+orrex_bundle_assemblies(TARGET social_check_game_center_managed DATA_DIR ${ORREX_SOCIAL_CHECKS_DIR}/GameCenter/Data)
 add_dependencies(social_check_game_center_managed social_check_game_center_data)

@@ -52,12 +52,7 @@ foreach(target bundle IN ZIP_LISTS terrain_check_data_targets terrain_check_bund
     INPUTS ${terrain_check_picture_files} ${terrain_check_shader_files}
     MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
     ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
-  add_custom_command(OUTPUT ${ORREX_TERRAIN_CHECKS_DIR}/${bundle}/Data/Managed
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-    COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${ORREX_TERRAIN_CHECKS_DIR}/${bundle}/Data/Managed
-    COMMENT "Linking the ${bundle} check bundle's Managed folder"
-    VERBATIM)
-  add_custom_target(${target}_managed DEPENDS ${ORREX_TERRAIN_CHECKS_DIR}/${bundle}/Data/Managed)
+  orrex_bundle_assemblies(TARGET ${target}_managed DATA_DIR ${ORREX_TERRAIN_CHECKS_DIR}/${bundle}/Data)
   add_dependencies(${target}_managed ${target})
   add_dependencies(${target} terrain_check_default_resources_${bundle})
 endforeach()

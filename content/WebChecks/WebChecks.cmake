@@ -34,11 +34,8 @@ orrex_build_data(TARGET web_check_download_default_resources_data
   MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
   ASSEMBLIES managed_OrrexEngine)
 add_dependencies(web_check_download_data web_check_download_default_resources_data)
-add_custom_command(OUTPUT ${web_check_bundle}/Data/Managed
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${ORREX_MANAGED_OUTPUT_DIR}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ${ORREX_MANAGED_OUTPUT_DIR} ${web_check_bundle}/Data/Managed
-  COMMENT "Linking the download check bundle's Managed folder"
-  VERBATIM)
+orrex_bundle_assemblies(TARGET web_check_download_assemblies DATA_DIR ${web_check_bundle}/Data)
+add_dependencies(web_check_download_assemblies web_check_download_data)
 
 # What the server serves.
 orrex_build_data(TARGET web_check_notes_data
@@ -62,6 +59,6 @@ add_custom_command(OUTPUT ${web_check_served}/hello.txt
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/WebChecks/hello.txt
   COMMENT "Copying the download check's text"
   VERBATIM)
-add_custom_target(web_check_download ALL DEPENDS ${web_check_bundle}/Data/Managed ${web_check_served}/Notes.bundle
+add_custom_target(web_check_download ALL DEPENDS ${web_check_served}/Notes.bundle
   ${web_check_served}/NotesRaw.bundle ${web_check_served}/picture.png ${web_check_served}/hello.txt)
-add_dependencies(web_check_download web_check_download_data web_check_notes_data)
+add_dependencies(web_check_download web_check_download_assemblies web_check_notes_data)

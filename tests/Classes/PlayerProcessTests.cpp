@@ -254,7 +254,8 @@ TEST(PlayerProcess, AGameAssemblyThatDiffersFromTheBundlesRecordStopsTheStartUp)
                                      "differs from the one recorded when the bundle was built)\n"))
             << result.output;
         EXPECT_EQ(std::string::npos, result.output.find("OrrexGame.dll into")) << result.output;
-        EXPECT_NE(std::string::npos, result.output.find("gfx intialization failed")) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("   script assembly loading failed\n")) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("gfx intialization failed")) << result.output;
     }
 
     TemporaryFolder bundle;
@@ -263,6 +264,103 @@ TEST(PlayerProcess, AGameAssemblyThatDiffersFromTheBundlesRecordStopsTheStartUp)
     const ProcessResult unrecorded = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
     EXPECT_EQ(0, unrecorded.status) << unrecorded.output;
     EXPECT_NE(std::string::npos, unrecorded.output.find("OrrexGame.dll into")) << unrecorded.output;
+}
+
+// Damaged installs, with the record and without it: each ends the start-up
+// with status 1 and a line naming the assembly, and the closing line says an
+// assembly failed, not the graphics device.
+TEST(PlayerProcess, AMissingSwappedOrCutAssemblyEndsTheStartUpNamingIt)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* name;
+        std::string bundle;
+        bool keepRecord;
+        void (*damage)(const fs::path& managed);
+        const char* line;
+    };
+    const Case cases[] = {
+        {"the engine and the game swapped, no record", SampleBundle(), false,
+         [](const fs::path& managed) {
+             fs::rename(managed / "OrrexEngine.dll", managed / "swap");
+             fs::rename(managed / "OrrexGame.dll", managed / "OrrexEngine.dll");
+             fs::rename(managed / "swap", managed / "OrrexGame.dll");
+         },
+         "The engine assembly 'Data/Managed/OrrexEngine.dll' does not have the object layout the engine needs: "
+         "it has no class OrrexEngine.Object"},
+        {"the engine deleted, no record", SampleBundle(), false,
+         [](const fs::path& managed) { fs::remove(managed / "OrrexEngine.dll"); }, "/Data/Managed/OrrexEngine.dll\" failed!"},
+        {"the engine deleted", SampleBundle(), true,
+         [](const fs::path& managed) { fs::remove(managed / "OrrexEngine.dll"); },
+         "Managed assembly 'Data/Managed/OrrexEngine.dll' is missing (the bundle's assembly record lists it)"},
+        {"an assembly the record does not list", SampleBundle(), true,
+         [](const fs::path& managed) { fs::copy_file(managed / "OrrexGame.dll", managed / "Extra.dll"); },
+         "Managed assembly 'Data/Managed/Extra.dll' is not in the bundle's assembly record"},
+        {"the game's save-data pack cut to 7 bytes", TestPath(ORREX_GAME_BUNDLE_DIR), true,
+         [](const fs::path& managed) { fs::resize_file(managed / "OrrexSaveData.dll", 7); },
+         "Managed assembly 'Data/Managed/OrrexSaveData.dll' is damaged"},
+        {"the game's save-data pack cut to 7 bytes, no record", TestPath(ORREX_GAME_BUNDLE_DIR), false,
+         [](const fs::path& managed) { fs::resize_file(managed / "OrrexSaveData.dll", 7); },
+         "/Data/Managed/OrrexSaveData.dll\" failed!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder bundle;
+        // The sample bundle is the build folder: only its Data is the bundle's.
+        fs::copy(c.bundle + "/Data", bundle / "Data", fs::copy_options::recursive);
+        if (fs::exists(c.bundle + "/Info.json"))
+            fs::copy_file(c.bundle + "/Info.json", bundle / "Info.json");
+        if (!c.keepRecord)
+            fs::remove(bundle / "Data/assemblies.crc");
+        c.damage(bundle / "Data/Managed");
+        const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+        EXPECT_EQ(1, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find(c.line)) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("   script assembly loading failed\n")) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("gfx intialization failed")) << result.output;
+    }
+}
+
+// Under an address space limit the player either runs or ends at once with
+// one line saying what it needs: never a signal from inside a library or
+// the runtime, and never a hang. A limit above the need depends on the
+// machine's processors (a thread stack for each), so 1.5 GiB may go either way.
+TEST(PlayerProcess, AnAddressSpaceLimitTooLowForARunEndsTheStartUpWithItsLine)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve their shadow memory beyond any such limit";
+#endif
+    struct Case
+    {
+        const char* name;
+        int mebibytes;
+        bool mayRun;
+    };
+    const Case cases[] = {{"256 MiB", 256, false}, {"768 MiB", 768, false}, {"1.5 GiB", 1536, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic,
+                                               "ulimit -v " + std::to_string(c.mebibytes * 1024) + " &&");
+        const std::string line = "The address space limit (ulimit -v) of " + std::to_string(c.mebibytes) +
+                                 " MiB is below the ";
+        const bool refused = result.output.find(line) != std::string::npos;
+        if (refused || !c.mayRun)
+        {
+            EXPECT_EQ(1, result.status) << result.output;
+            EXPECT_TRUE(refused) << result.output;
+            EXPECT_NE(std::string::npos, result.output.find(" MiB the player needs for its threads, the graphics "
+                                                            "context and the managed runtime\n"))
+                << result.output;
+            EXPECT_EQ(std::string::npos, result.output.find("Mono path")) << "before anything starts";
+        }
+        else
+        {
+            EXPECT_EQ(0, result.status) << result.output;
+        }
+    }
 }
 
 TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePlayerGoesOn)

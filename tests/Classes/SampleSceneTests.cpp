@@ -226,23 +226,23 @@ void CopySampleBundle(const TemporaryFolder& folder, const std::string& leaveOut
 }
 } // namespace
 
-TEST(SampleScene, WithoutTheScriptsAssemblyTheErrorNamesItAndTheSceneStillDraws)
+// Without its record the bundle loads unchecked, but a script assembly of
+// its list that does not load still ends the start-up, naming it, before
+// any frame.
+TEST(SampleScene, WithoutTheScriptsAssemblyTheStartUpEndsNamingIt)
 {
     TemporaryFolder bundle;
     CopySampleBundle(bundle, "OrrexGame.dll");
+    std::filesystem::remove(bundle / "Data/assemblies.crc");
 
-    const SampleScene scene = ReadSampleScene();
-    const SavedFrames frames = PlayWithShots(bundle.Path(), "");
-    EXPECT_EQ(0, frames.run.status) << frames.run.output;
-    EXPECT_NE(std::string::npos, frames.run.output.find("Loading script assembly \"" + bundle.Path() +
-                                                        "/Data/Managed/OrrexGame.dll\" failed!"))
-        << frames.run.output;
-    EXPECT_EQ(0u, CountOf(frames.run.output, "SampleMover start")) << frames.run.output;
-    ASSERT_EQ(kWidth, frames.second.width);
-    // Nothing moves it: frame 45 shows it where it stands.
-    int x, y;
-    PixelOf(scene, scene.startX, -4.0 * 2.0 * scene.orthographicSize / kHeight, &x, &y);
-    ExpectColor(kBody, ColorAt(frames.second, x, y), 12, "frame 45, at the start");
+    const PlayerRun run =
+        RunPlayerSubprocess(TestPath(ORREX_PLAYER_PATH), "--bundle '" + bundle.Path() + "' --frames 60 --frame-time 0.0333333");
+    EXPECT_EQ(1, run.status) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("Loading script assembly \"" + bundle.Path() + "/Data/Managed/OrrexGame.dll\" failed!"))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("   script assembly loading failed\n")) << run.output;
+    EXPECT_EQ(0u, CountOf(run.output, "SampleMover start")) << run.output;
 }
 
 // The sample built from its description with garbage in place of the

@@ -60,6 +60,18 @@ build_data() {
   fi
 }
 
+# A bundle's Managed folder holds the assemblies its record lists ("<name>
+# <size> <CRC-32>" a line, written by orrex-data), with their debug files.
+copy_assemblies() {
+  local data="$1" line name
+  mkdir -p "$data/Managed" || fail
+  while read -r line; do
+    name="${line% * *}"
+    cp "${option[managed]}/$name" "$data/Managed/" || fail
+    if [ -e "${option[managed]}/$name.mdb" ]; then cp "${option[managed]}/$name.mdb" "$data/Managed/" || fail; fi
+  done < "$data/assemblies.crc"
+}
+
 staged="$work/bundles"
 mkdir -p "$staged/checks" || fail
 first=1
@@ -69,7 +81,7 @@ while read -r name; do
   build_data "$work/$name.data.log" "$work/$name.json" "$bundle/Data" --managed "${option[managed]}"
   build_data "$work/$name.resources.log" "${option[default-resources]}" "$bundle/Data" --managed "${option[managed]}"
   cp "$work/$name.Info.json" "$bundle/Info.json" || fail
-  ln -s "${option[managed]}" "$bundle/Data/Managed" || fail
+  copy_assemblies "$bundle/Data"
 done < "$work/bundles.txt"
 
 # Each folder replaced whole: the new one moves in beside the old, then the old goes.

@@ -486,8 +486,10 @@ private:
         return nullptr;
     }
 
-    // The runtime with the assemblies the script assets name, then every
-    // script asset, built and resolved ahead of the objects that use it.
+    // The runtime with the assemblies the script manager of mainData lists
+    // and the script assets name (all of them go into the bundle's record),
+    // then every script asset, built and resolved ahead of the objects that
+    // use it.
     bool StartScripting()
     {
         std::vector<std::string> assemblies;
@@ -495,7 +497,17 @@ private:
         {
             for (const ObjectDescription& object : file.objects)
             {
-                if (object.className != "MonoScript" || object.fields == nullptr)
+                if (object.fields == nullptr)
+                    continue;
+                if (object.className == "MonoManager" && file.name == "mainData")
+                {
+                    auto names = object.fields->find("m_AssemblyNames");
+                    if (names != object.fields->end() && names->is_array())
+                        for (const auto& name : *names)
+                            if (name.is_string())
+                                assemblies.push_back(name.get<std::string>());
+                }
+                if (object.className != "MonoScript")
                     continue;
                 auto name = object.fields->find("m_AssemblyName");
                 if (name != object.fields->end() && name->is_string())

@@ -137,6 +137,8 @@ bool FormatDataToolAssemblyRecord(std::string* text, std::string* error)
     AssemblyRecord record;
     for (const std::string& name : state.assemblyNames)
     {
+        if (!IsRecordedAssemblyName(name))
+            continue;
         const std::string path = (std::filesystem::path(state.managedDir) / name).string();
         std::string bytes;
         if (!ReadStringFromFile(&bytes, path))

@@ -18,8 +18,9 @@ class MonoScript;
 bool StartDataToolScripting(const std::string& managedDir, const std::vector<std::string>& assemblyNames,
                             std::string* error);
 bool IsDataToolScriptingStarted();
-// The assembly record (AssemblyRecord.h) of the assemblies the runtime
-// loaded, read again from DIR; false, with the reason, when one cannot be read.
+// The assembly record (AssemblyRecord.h) of the assemblies (".dll") the
+// runtime loaded, read again from DIR; false, with the reason, when one
+// cannot be read.
 bool FormatDataToolAssemblyRecord(std::string* text, std::string* error);
 // Shuts the runtime down and removes the temporary data folder.
 void StopDataToolScripting();

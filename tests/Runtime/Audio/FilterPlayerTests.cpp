@@ -80,7 +80,11 @@ protected:
         const fs::path content = fs::path(TestPath(ORREX_SAMPLE_DESCRIPTION)).parent_path();
         for (const fs::directory_entry& entry : fs::directory_iterator(content))
             fs::create_symlink(entry.path(), m_Dir / entry.path().filename());
-        fs::create_directory_symlink(TestPath(ORREX_MANAGED_DIR), m_Dir / "bundle" / "Data" / "Managed");
+        // The bundle's own assemblies, the sample's: the record the build
+        // writes covers every assembly of the folder.
+        fs::create_directories(m_Dir / "bundle" / "Data" / "Managed");
+        for (const char* name : {"OrrexEngine.dll", "OrrexGame.dll"})
+            fs::create_symlink(fs::path(TestPath(ORREX_MANAGED_DIR)) / name, m_Dir / "bundle" / "Data" / "Managed" / name);
         fs::create_symlink(fs::path(TestPath(ORREX_SAMPLE_BUNDLE_DIR)) / "Data" / "orrex default resources",
                            m_Dir / "bundle" / "Data" / "orrex default resources");
     }

@@ -1,12 +1,14 @@
 #include "Runtime/Mono/MonoManager.h"
 
 #include "Runtime/Mono/AssemblyRecord.h"
+#include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
 #include "Support/LogCapture.h"
 #include "Support/ObjectBytes.h"
+#include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -178,9 +180,17 @@ TEST_F(MonoManagerTest, AnAssemblyThatDiffersFromTheRecordIsRefusedBeforeTheRunt
     ASSERT_GT(good.size(), 2000u);
     const std::string recordPath = AppendPathComponent(MonoTestContext::DataFolder(), kAssemblyRecordFileName);
     const std::string damagedPath = ManagedPath("Damaged.dll");
-    WriteAll(recordPath, FormatAssemblyRecord({MakeAssemblyRecordEntry("OrrexEngine.dll",
-                                                                       ReadAll(ManagedPath("OrrexEngine.dll"))),
-                                               MakeAssemblyRecordEntry("Damaged.dll", good)}));
+    // The record covers the whole folder, so every other assembly there
+    // is recorded as it is.
+    AssemblyRecord record = {MakeAssemblyRecordEntry("Damaged.dll", good)};
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(ManagedPath("")))
+    {
+        const std::string name = entry.path().filename().string();
+        if (IsRecordedAssemblyName(name))
+            record.push_back(MakeAssemblyRecordEntry(name, ReadAll(entry.path().string())));
+    }
+    WriteAll(recordPath, FormatAssemblyRecord(record));
     struct Case
     {
         const char* name;
@@ -206,9 +216,10 @@ TEST_F(MonoManagerTest, AnAssemblyThatDiffersFromTheRecordIsRefusedBeforeTheRunt
         std::string console;
         LogCapture log;
         EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingScriptAssemblies);
+        EXPECT_EQ(log.CountContaining("Damaged.dll"), 1u) << "one line names it";
         EXPECT_TRUE(log.Contains("Managed assembly 'Data/Managed/Damaged.dll' is damaged (size or checksum differs "
                                  "from the one recorded when the bundle was built)"));
-        EXPECT_TRUE(MonoTestContext::Manager().FoundDamagedAssembly());
+        EXPECT_TRUE(MonoTestContext::Manager().AssembliesFailed());
         EXPECT_EQ(console.find("Damaged.dll into"), std::string::npos) << console;
         EXPECT_EQ(console.find("Failed loading assembly"), std::string::npos) << console;
         // The recorded engine assembly matches and loads.
@@ -221,16 +232,83 @@ TEST_F(MonoManagerTest, AnAssemblyThatDiffersFromTheRecordIsRefusedBeforeTheRunt
     Names() = {"OrrexEngine.dll", "Damaged.dll"};
     std::string console;
     EXPECT_EQ(Reload(console), MonoManager::kEverythingLoaded);
-    EXPECT_FALSE(MonoTestContext::Manager().FoundDamagedAssembly());
+    EXPECT_FALSE(MonoTestContext::Manager().AssembliesFailed());
+
+    // Missing, though recorded: the player names it even when its list
+    // does not ask for it, and an assembly the record leaves out is refused
+    // wherever it is in the folder. A debug file or compiled image beside
+    // the assemblies is not the record's business.
+    std::filesystem::remove(damagedPath);
+    WriteAll(ManagedPath("Extra.dll"), good);
+    WriteAll(ManagedPath("OrrexHostTests.dll.so"), "an ahead-of-time image");
+    Names() = {"OrrexEngine.dll", "OrrexHostTests.dll"};
+    {
+        LogCapture folderLog;
+        EXPECT_EQ(Reload(console), MonoManager::kEverythingLoaded) << "what the list asks for loads";
+        EXPECT_TRUE(MonoTestContext::Manager().AssembliesFailed());
+        EXPECT_TRUE(folderLog.Contains("Managed assembly 'Data/Managed/Damaged.dll' is missing (the bundle's assembly "
+                                       "record lists it)"));
+        EXPECT_TRUE(folderLog.Contains("Managed assembly 'Data/Managed/Extra.dll' is not in the bundle's assembly record"));
+        EXPECT_FALSE(folderLog.Contains(".so")) << "only assemblies are checked";
+        EXPECT_FALSE(folderLog.Contains(".mdb"));
+    }
+    // Listed but unrecorded: refused before the runtime reads it.
+    Names() = {"OrrexEngine.dll", "Extra.dll"};
+    {
+        LogCapture listLog;
+        EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingScriptAssemblies);
+        EXPECT_EQ(listLog.CountContaining("Extra.dll"), 1u);
+        EXPECT_EQ(console.find("Extra.dll into"), std::string::npos) << console;
+    }
+    std::filesystem::remove(ManagedPath("Extra.dll"));
+    std::filesystem::remove(ManagedPath("OrrexHostTests.dll.so"));
 
     // A record that is not one loads nothing.
     WriteAll(recordPath, "OrrexEngine.dll twelve\n");
     LogCapture log;
     EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingEngineAssembly);
     EXPECT_TRUE(log.Contains("The assembly record 'Data/assemblies.crc' is damaged; no managed assembly is loaded"));
-    EXPECT_TRUE(MonoTestContext::Manager().FoundDamagedAssembly());
+    EXPECT_TRUE(MonoTestContext::Manager().AssembliesFailed());
     std::filesystem::remove(recordPath);
     std::filesystem::remove(damagedPath);
+}
+
+// A foreign or swapped engine assembly: its first image has no Object with
+// the fields every wrapper is written at. The player refuses it, naming the
+// file, before any wrapper is made (none can be).
+TEST_F(MonoManagerTest, AnEngineAssemblyWithoutTheWrapperFieldsLoadsNothing)
+{
+    const std::string foreign = ManagedPath("ForeignEngine.dll");
+    std::filesystem::copy_file(AppendPathComponent(TestPath(ORREX_TEST_ASSEMBLY_DIR), "ForeignEngine.dll"), foreign);
+    struct Case
+    {
+        const char* engine;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"OrrexHostTests.dll", "it has no class OrrexEngine.Object"},
+        {"ForeignEngine.dll",
+         "OrrexEngine.Object's m_InstanceID is not an instance int or its m_CachedPtr not an instance IntPtr"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.engine);
+        Names() = {c.engine, "OrrexEngine.dll"};
+        std::string console;
+        LogCapture log;
+        EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingEngineAssembly);
+        EXPECT_TRUE(log.Contains(std::string("The engine assembly 'Data/Managed/") + c.engine +
+                                 "' does not have the object layout the engine needs: " + c.reason))
+            << console;
+        MonoManager& manager = MonoTestContext::Manager();
+        EXPECT_TRUE(manager.AssembliesFailed());
+        EXPECT_EQ(manager.GetImage(0), nullptr);
+        EXPECT_EQ(manager.GetImage(1), nullptr);
+        EXPECT_FALSE(HasManagedObjectLayout());
+        EXPECT_EQ(CreateWrapperForClassID(ClassID::GameObject), nullptr);
+        EXPECT_TRUE(IsZero(manager.GetCommonClasses()));
+    }
+    std::filesystem::remove(foreign);
 }
 
 TEST(AssemblyRecord, ReadsBackWhatItWritesAndRefusesOtherLines)
@@ -248,7 +326,11 @@ TEST(AssemblyRecord, ReadsBackWhatItWritesAndRefusesOtherLines)
     EXPECT_TRUE(AssemblyMatchesRecord(read, "Orrex Game.dll", "abc"));
     EXPECT_FALSE(AssemblyMatchesRecord(read, "Orrex Game.dll", "abd"));
     EXPECT_FALSE(AssemblyMatchesRecord(read, "E.dll", "x"));
-    EXPECT_TRUE(AssemblyMatchesRecord(read, "Unrecorded.dll", "anything"));
+    EXPECT_FALSE(AssemblyMatchesRecord(read, "Unrecorded.dll", "anything"));
+    EXPECT_TRUE(IsRecordedAssemblyName("Orrex Game.dll"));
+    EXPECT_FALSE(IsRecordedAssemblyName("Orrex Game.dll.mdb"));
+    EXPECT_FALSE(IsRecordedAssemblyName("Orrex Game.dll.so"));
+    EXPECT_FALSE(IsRecordedAssemblyName(".dll"));
     for (const char* bad : {"A.dll 3\n", "A.dll x 352441c2\n", "A.dll 3 352441c\n", "A.dll 3 352441C2\n",
                             " 3 352441c2\n", "A.dll 99999999999999999999 352441c2\n"})
     {

@@ -267,7 +267,7 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
         return Fail("   no graphics device\n");
     SetGfxDevice(gfxDevice);
     if (!PlayerInitEngineGraphics())
-        return Fail("   gfx intialization failed\n");
+        return Fail(PlayerScriptAssembliesFailed() ? "   script assembly loading failed\n" : "   gfx intialization failed\n");
 
     MonoManager& manager = GetMonoManager();
     vector_labeled<std::string, kMemMono>& names = manager.GetAssemblyNames();
