@@ -31,6 +31,11 @@ namespace GameScreensTests
             Screens.Lacks(drawn, what, names);
         }
 
+        static GameObject Arrow()
+        {
+            return GameObject.Find(GameNames.Objects.PageCarousel).transform.Find("Next").gameObject;
+        }
+
         static Drawn Critter(List<Drawn> drawn)
         {
             foreach (Drawn item in drawn)
@@ -106,10 +111,12 @@ namespace GameScreensTests
         [Test]
         public static void PlayShowsTheBackdropAndNothingOfTheTitle()
         {
-            List<Drawn> drawn = Step(1160, "play", "Backdrop");
+            List<Drawn> drawn = Step(1160, "play", "Backdrop", "AddButton/Plus");
             foreach (Drawn item in drawn)
                 Assert.IsFalse(item.path.StartsWith(GameNames.Objects.TitleScreen) || item.path.StartsWith(GameNames.Objects.ChoiceMenu),
                                "in play: " + item.path);
+            // The title partner hid the carousel's arrows.
+            Assert.IsFalse(Arrow().renderer.enabled || Arrow().collider.enabled, "the arrow hidden in play");
         }
 
         [Test]
@@ -128,9 +135,28 @@ namespace GameScreensTests
         }
 
         [Test]
+        public static void ThePlacedItemIsMadeFromAPhotoByTouchesAlone()
+        {
+            ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
+            Assert.AreEqual(0, progress.itemCount, "a first run has no item");
+            Step(1950, "the set-up panel", "ItemSetupPanel/PanelBackdrop");
+            List<Drawn> drawn = Step(2350, "the new placed item", "Backdrop", "AddButton/Plus");
+            BackdropController backdrop = GameObject.Find(GameNames.Objects.BackdropController).GetComponent<BackdropController>();
+            Assert.AreEqual("finished", backdrop.stateLabel);
+            Assert.AreEqual(1, progress.itemCount, "the item counted");
+            Assert.IsTrue(backdrop.currentItem != null && backdrop.currentItem.partA.renderer.material.mainTexture != null, "with its photo");
+            Screens.Lacks(drawn, "the set-up panel closed", "ItemSetupPanel/PanelBackdrop");
+            bool shown = false;
+            foreach (Drawn item in drawn)
+                shown |= item.renderer.transform.IsChildOf(backdrop.currentItem.transform);
+            Assert.IsTrue(shown, "the new item drawn");
+        }
+
+        [Test]
         public static void TheTitleComesBackWithItsTexts()
         {
-            List<Drawn> drawn = Step(1860, "the title again", With(TitleTexts, TitleControls));
+            List<Drawn> drawn = Step(2560, "the title again", With(TitleTexts, TitleControls));
+            Assert.IsTrue(Arrow().renderer.enabled && Arrow().collider.enabled, "the arrow shown again");
             Lacks(drawn, "the first run is over", "FirstRun/FirstRunButton", "Backdrop");
         }
     }

@@ -43,7 +43,7 @@ namespace GameScreensTests
     // What the cameras show, read from the scene: every enabled renderer of
     // an active object that an enabled camera sees, with the cameras before
     // the last one that clears the whole screen left out (it paints over
-    // them).
+    // them), and so what a full-screen opaque sprite is drawn over.
     public static class ScreenScan
     {
         const float FaintAlpha = 0.05f;
@@ -82,7 +82,30 @@ namespace GameScreensTests
                     break;
                 }
             }
-            return drawn;
+            return Uncovered(drawn);
+        }
+
+        // What a full-screen opaque cover (a modal panel's backdrop, a fade
+        // at its end) is drawn over is not seen at all: it is left out.
+        static List<Drawn> Uncovered(List<Drawn> drawn)
+        {
+            List<Drawn> covers = new List<Drawn>();
+            foreach (Drawn item in drawn)
+            {
+                Rect r = item.rect;
+                if (item.opaque && r.xMin <= 0f && r.yMin <= 0f && r.xMax >= Screen.width && r.yMax >= Screen.height)
+                    covers.Add(item);
+            }
+            List<Drawn> seen = new List<Drawn>();
+            foreach (Drawn item in drawn)
+            {
+                bool hidden = false;
+                foreach (Drawn cover in covers)
+                    hidden |= cover != item && cover.After(item);
+                if (!hidden)
+                    seen.Add(item);
+            }
+            return seen;
         }
 
         // The enabled cameras by depth, from the last that clears the screen.

@@ -3,9 +3,9 @@
 # plays it for GameScreens), a few pixels of each named step against the
 # screen plan: the intro's cover, the title's logo and panel (covered by
 # every page but the showcase), the play backdrop.
-#   screens-pixels.sh PLAYER BUNDLE GAME-RUN-CHECK INPUT
+#   screens-pixels.sh PLAYER BUNDLE GAME-RUN-CHECK INPUT DEVICE
 set -uo pipefail
-player=$1 bundle=$2 check=$3 input=$4
+player=$1 bundle=$2 check=$3 input=$4 device=$5
 work=$(mktemp -d "${TMPDIR:-/tmp}/orrex-screens-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/home"
@@ -19,10 +19,10 @@ checks=(
   "490 30 330 ! 123 44 191" "530 30 330 ! 123 44 191" "650 30 330 ! 123 44 191"
   "760 30 330 123 44 191"
   "1160 20 300 42 157 143" "1650 20 300 42 157 143"
-  "1860 120 50 242 95 92" "1860 30 330 123 44 191")
+  "2560 120 50 242 95 92" "2560 30 330 123 44 191")
 shots=()
-for step in 20 450 490 530 650 760 1160 1650 1860; do shots+=(--screenshot "$step:$work/$step.png"); done
-"$player" --bundle "$bundle" --seed 7 --frame-time 0.0333333 --frames 1920 --input "$input" "${shots[@]}" \
+for step in 20 450 490 530 650 760 1160 1650 2560; do shots+=(--screenshot "$step:$work/$step.png"); done
+"$player" --bundle "$bundle" --seed 7 --frame-time 0.0333333 --frames 2620 --device "$device" --input "$input" "${shots[@]}" \
   >"$work/run.log" 2>&1 </dev/null || { echo "FAILED: the player exited $?"; tail -20 "$work/run.log"; exit 1; }
 for line in "${checks[@]}"; do
   set -- $line
