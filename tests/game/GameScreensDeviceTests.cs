@@ -25,7 +25,7 @@ namespace GameScreensTests
         {
             NativeFixtures.PlayUntilFrame(450);
             Screens.Check("the first-run title " + Screen.width + " x " + Screen.height,
-                          Screens.With(Screens.TitleTexts, Screens.With(Screens.TitleControls, "ShowcasePage/StartButton", "FirstRun/FirstRunButton")));
+                          Screens.With(Screens.TitleTexts, Screens.With(Screens.TitleControls, "ShowcasePage/StartButton", "FirstRun/FirstRunButton", "TitleScreen/Panel/Face")));
 
             PageCarousel carousel = Find<PageCarousel>(GameNames.Objects.PageCarousel);
             string[] pages = { "AnimatedCardPage/Motif", "InfoList/Info0", "ScrollList/Scroll0", "ExtraList/Extra0",
