@@ -2,6 +2,10 @@
 //
 //   GameRunCheck colour IMAGE R G B    exit 0 when some 8 x 8 block of the
 //                                      PNG is all of that colour, else 1
+//   GameRunCheck pixel IMAGE X Y R G B T
+//                                      exit 0 when the pixel at (X, Y) from
+//                                      the top left is within T of the colour
+//                                      in every channel, else 1 (printing it)
 //   GameRunCheck records FILE          one line per record of a saved-progress
 //                                      file, "TAG HEX-PAYLOAD"; exit 0 when
 //                                      every record is whole, else 1
@@ -23,7 +27,7 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: GameRunCheck colour IMAGE R G B | records FILE | garble FILE SEED N\n");
+    std::fprintf(stderr, "usage: GameRunCheck colour IMAGE R G B | pixel IMAGE X Y R G B T | records FILE | garble FILE SEED N\n");
     return 2;
 }
 
@@ -37,6 +41,33 @@ int Colour(const char* path, int r, int g, int b)
         return 2;
     }
     return HasFlatBlock(image, r, g, b) ? 0 : 1;
+}
+
+int Pixel(const char* path, int x, int y, const int rgb[3], int tolerance)
+{
+    PNGImage image;
+    if (!ReadPNG(path, &image) || image.bitDepth != 8 ||
+        (image.colorType != PNG_COLOR_TYPE_RGB && image.colorType != PNG_COLOR_TYPE_RGB_ALPHA))
+    {
+        std::fprintf(stderr, "%s: not an 8-bit RGB PNG\n", path);
+        return 2;
+    }
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+    {
+        std::fprintf(stderr, "%s: no pixel (%d, %d)\n", path, x, y);
+        return 2;
+    }
+    const size_t channels = image.colorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    const unsigned char* at = &image.rows[size_t(y)][size_t(x) * channels];
+    for (int c = 0; c < 3; ++c)
+    {
+        if (std::abs(int(at[c]) - rgb[c]) > tolerance)
+        {
+            std::printf("(%d, %d): %d %d %d\n", x, y, at[0], at[1], at[2]);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // Records: 0x7E, the tag (a 7-bit varint byte count and its bytes), an int32
@@ -120,6 +151,11 @@ int main(int argc, char** argv)
     const std::string command = argv[1];
     if (command == "colour" && argc == 6)
         return Colour(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if (command == "pixel" && argc == 9)
+    {
+        const int rgb[3] = {std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7])};
+        return Pixel(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), rgb, std::atoi(argv[8]));
+    }
     if (command == "records" && argc == 3)
         return Records(argv[2]);
     if (command == "garble" && argc == 5 && std::atol(argv[4]) > 0)

@@ -511,6 +511,7 @@ public static class GameNames
         public const string CloseVariant = "CloseVariant";
         public const string Turn = "Turn";
         public const string Confirm = "Confirm";
+        public const string AddItem = "AddItem";
     }
 
     // Web addresses.

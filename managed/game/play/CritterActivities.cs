@@ -493,7 +493,7 @@ public partial class CritterController
 
     IEnumerator Drop()
     {
-        SetBodyFree(true);
+        SetBodyFree(true, true);
         StartCoroutine(PushRoutine);
         float t = Random.Range(scene.fallTimeMin, scene.fallTimeMax);
         if (partsHidden)
@@ -511,7 +511,7 @@ public partial class CritterController
         knockedOff = false;
         falling = false;
         StopCoroutine(FallRoutine);
-        SetBodyFree(false);
+        SetBodyFree(false, false);
         externalMark = false;
         gameObject.layer = GameNames.Layers.Critters;
         yield return StartCoroutine(Land());
@@ -547,14 +547,14 @@ public partial class CritterController
         entering = false;
         falling = true;
         knockedOff = true;
-        SetBodyFree(true);
+        SetBodyFree(true, false);
         StartCoroutine(PushRoutine);
         float t = Random.Range(scene.fallTimeMin, scene.fallTimeMax);
         PlayLoop(voice, CrawlFastClip);
         PlayAnim(GameNames.Clips.CritterGrab, RandomAnimSpeed(false), false);
         yield return new WaitForSeconds(t);
         StopCoroutine(FallRoutine);
-        SetBodyFree(false);
+        SetBodyFree(false, false);
         falling = false;
         knockedOff = false;
         yield return StartCoroutine(Land());

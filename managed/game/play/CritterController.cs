@@ -221,7 +221,7 @@ public partial class CritterController : MonoBehaviour
         if (shakeDetector != null)
             shakeDetector.armed = false;
         StopCoroutine(FallRoutine);
-        SetBodyFree(false);
+        SetBodyFree(false, false);
         externalMark = false;
         gameObject.layer = GameNames.Layers.Critters;
         PlayAnim(GameNames.Clips.CritterRest, RandomAnimSpeed(true), false);
@@ -256,15 +256,16 @@ public partial class CritterController : MonoBehaviour
             reactor.Reset();
     }
 
-    // Kinematic without gravity, the body box a switched-off trigger; or,
-    // for a fall, a dynamic body behind a solid box.
-    void SetBodyFree(bool free)
+    // Kinematic without gravity, the body box a switched-off trigger; or a
+    // dynamic body behind a solid box, under gravity for a fall (without it
+    // a knocked-off critter would only drift with the tilt, and not at all
+    // on a device held still); a grabbed one stays where the finger holds it.
+    void SetBodyFree(bool free, bool falls)
     {
         Rigidbody body = rigidbody;
         if (body != null)
         {
-            if (!free)
-                body.useGravity = false;
+            body.useGravity = free && falls;
             body.isKinematic = !free;
         }
         if (mainCollider != null)
@@ -645,7 +646,7 @@ public partial class CritterController : MonoBehaviour
     public void StopPhysics()
     {
         StopCoroutine(FallRoutine);
-        SetBodyFree(false);
+        SetBodyFree(false, false);
         falling = false;
         knockedOff = false;
         gameObject.layer = GameNames.Layers.Critters;

@@ -32,6 +32,11 @@ public class IntroDirector : MonoBehaviour
     public GameObject[] layoutJ;
     public GameObject[] layoutK;
     public ContactPulseSprite[] outroTargets;
+    // The intro's own view over the game's: switched off once the outro is
+    // done, so that nothing of the intro stays over the title or play.
+    public Camera overlayCamera;
+    // Shown only while the title level loads.
+    public GameObject loadingLabel;
     // Seconds.
     public float barDuration = 11.0f;
     public float extraBarTime = 15.0f;
@@ -55,6 +60,7 @@ public class IntroDirector : MonoBehaviour
     const float ReadyPoll = 0.5f;
     const float OutroTuning = 0.3f;
     const float OutroPulseScale = 0.4f;
+    const float OverlayTime = 3.0f;
 
     // One entry per language: the two title clips, the layout (0 is layoutA)
     // and the text size factor. Entry 0 is the localization's default.
@@ -214,6 +220,7 @@ public class IntroDirector : MonoBehaviour
         }
         loadOperation = Application.LoadLevelAsync(loadedLevel);
         yield return loadOperation;
+        ShowLabel(loadingLabel, false);
         Debug.Log("IntroDirector: the title is loaded");
         Debug.Log("IntroDirector: " + loadedLevel + " after " + (Time.time - startTime) + " s");
         Resources.UnloadUnusedAssets();
@@ -245,9 +252,16 @@ public class IntroDirector : MonoBehaviour
         Resources.UnloadUnusedAssets();
         if (ExtraTime())
             yield return new WaitForSeconds(extraBarTime);
+        // The labels go with the bar: the title below has texts of its own.
+        if (labelObjects != null)
+        {
+            foreach (GameObject label in labelObjects)
+                ShowLabel(label, false);
+        }
         Fade(barBackSprite, 1.0f, false, 0f);
         Fade(barSprite, 1.0f, false, 0f);
         StartCoroutine(HideBar());
+        StartCoroutine(EndOverlay());
         Fade(outroSprite, 2.0f, false, 1.0f);
         if (logoObject != null)
         {
@@ -276,6 +290,21 @@ public class IntroDirector : MonoBehaviour
             }
         }
         outroDone = true;
+    }
+
+    // Once the outro sprite has faded, a second after the outro started and
+    // over two.
+    IEnumerator EndOverlay()
+    {
+        yield return new WaitForSeconds(OverlayTime);
+        if (overlayCamera != null)
+            overlayCamera.enabled = false;
+    }
+
+    static void ShowLabel(GameObject label, bool shown)
+    {
+        if (label != null && label.renderer != null)
+            label.renderer.enabled = shown;
     }
 
     IEnumerator HideBar()

@@ -329,9 +329,26 @@ public class TitleScreen : MonoBehaviour
         if (showcase != null)
             showcase.ResetShowcase();
         FadeIn();
+        ShowTitleTexts();
         Tell(titlePartner, ShowMessage);
         PlayTitleClip();
         StartCoroutine(SoundOff());
+    }
+
+    // The start of a game hid the texts or faded them out; the title
+    // brings them back the same way, or the title would come back empty.
+    void ShowTitleTexts()
+    {
+        if (fadeTitleTexts)
+        {
+            StartCoroutine(TitleTextFade());
+            return;
+        }
+        foreach (TextLabel text in Texts())
+        {
+            text.color = white;
+            SetRenderer(text, true);
+        }
     }
 
     public void ReturnToFirstRun()

@@ -14,8 +14,8 @@ namespace
 {
 // The sparks' centres on the reference phone, in pixels from the top left
 // (content/game/levels/title.json: Ambient, 100 above the title's centre).
-const int kSparkX[] = {20, 90, 160, 230, 300};
-const int kSparkY = 140;
+const int kSparkX[] = {60, 110, 160, 210, 260};
+const int kSparkY = 12;
 const int kHalf = 12;
 
 int SquareDifference(const PNGImage& a, const PNGImage& b, int cx, int cy)
@@ -51,5 +51,5 @@ TEST(AmbientRun, TheTitlesAmbientSpritesChangeFromFrameToFrame)
             ++moving;
     EXPECT_GE(moving, 4) << "of the five sparks";
     // Outside the loops the title holds still: a square of the panel.
-    EXPECT_EQ(0, SquareDifference(a, b, 160, 300));
+    EXPECT_EQ(0, SquareDifference(a, b, 60, 300));
 }

@@ -93,9 +93,10 @@ namespace GameExtrasTests
             Assert.IsTrue(feed.motion.magnitude < 1e-4f, "decays to zero: " + feed.motion);
 
             feed.useGravity = true;
-            feed.gravityScale = 0.01f;
+            // Half a unit of gravity, whatever the game's gravity is.
+            feed.gravityScale = 0.5f / Physics.gravity.magnitude;
             NativeFixtures.PlayFrames(60);
-            Play.Near(Physics.gravity * 0.01f, feed.motion, 1e-3f, "gravity alone, unclamped below 1");
+            Play.Near(Physics.gravity * feed.gravityScale, feed.motion, 1e-3f, "gravity alone, unclamped below 1");
             feed.useGravity = false;
             feed.useNoise = true;
             for (int i = 0; i < 30; ++i)

@@ -1,0 +1,163 @@
+using System.Collections.Generic;
+using OrrexEngine;
+using OrrexTesting;
+
+namespace GameScreensTests
+{
+    // The full play-through (play-through-full.txt) from a first start,
+    // checked at its named steps from the scene itself: no two texts
+    // overprint, no text lies under an opaque sprite drawn after it, every
+    // text is whole on the screen, the loading text is gone once the title
+    // is loaded, and the step's objects are drawn. The tests run in order
+    // along the one play-through.
+    public class GameScreensTests
+    {
+        static readonly string[] TitleTexts = Screens.TitleTexts;
+        static readonly string[] TitleControls = Screens.TitleControls;
+
+        static List<Drawn> Step(int frame, string what, params string[] expected)
+        {
+            NativeFixtures.PlayUntilFrame(frame);
+            return Screens.Check(what + " (frame " + frame + ")", expected);
+        }
+
+        static string[] With(string[] a, params string[] b)
+        {
+            return Screens.With(a, b);
+        }
+
+        static void Lacks(List<Drawn> drawn, string what, params string[] names)
+        {
+            Screens.Lacks(drawn, what, names);
+        }
+
+        static GameObject Arrow()
+        {
+            return GameObject.Find(GameNames.Objects.PageCarousel).transform.Find("Next").gameObject;
+        }
+
+        static Drawn Critter(List<Drawn> drawn)
+        {
+            foreach (Drawn item in drawn)
+            {
+                if (item.path.StartsWith("Critter0/"))
+                    return item;
+            }
+            return null;
+        }
+
+        [Test]
+        public static void TheIntroShowsItsBarAndLoadingTextOverTheCover()
+        {
+            List<Drawn> drawn = Step(20, "the intro", "IntroDirector/BarTrack", "IntroDirector/Outro");
+            Lacks(drawn, "the intro covers the title", TitleTexts);
+        }
+
+        [Test]
+        public static void TheFirstRunTitleShowsTheShowcasePageInItsBand()
+        {
+            List<Drawn> drawn = Step(450, "the first-run title", With(TitleTexts, With(TitleControls,
+                "TitleScreen/Logo", "ShowcasePage/StartButton", "ShowcasePage/Turner", "FirstRun/FirstRunButton")));
+            Lacks(drawn, "only the showcase page", "AnimatedCardPage/Motif", "OptionsPage/Switch1");
+            Assert.IsTrue(ScreenScan.Named(drawn, "IntroDirector/").Count == 0, "the intro's view is off");
+        }
+
+        [Test]
+        public static void EachCarouselPageSlidesInAlone()
+        {
+            object[,] pages = {
+                { 490, "the card page", new[] { "AnimatedCardPage/Motif" }, "ShowcasePage/StartButton" },
+                { 530, "the info list page", new[] { "InfoList/Info0", "InfoListPage/LinkA", "InfoListPage/Mail" }, "AnimatedCardPage/Motif" },
+                { 570, "the scrolling list page", new[] { "ScrollList/Scroll0" }, "InfoList/Info0" },
+                { 610, "the extra list page", new[] { "ExtraList/Extra0" }, "ScrollList/Scroll0" },
+                { 650, "the options page", new[] { "OptionsPage/Switch1", "CreatureSize/Knob", "AppearDelay/Knob" }, "ExtraList/Extra0" },
+                { 680, "the options page after its switch", new[] { "OptionsPage/Switch1" }, "ExtraList/Extra0" },
+                { 760, "the showcase page again", new[] { "ShowcasePage/StartButton" }, "OptionsPage/Switch1" } };
+            for (int i = 0; i < pages.GetLength(0); ++i)
+            {
+                string what = (string)pages[i, 1];
+                List<Drawn> drawn = Step((int)pages[i, 0], what, With(TitleTexts, With(TitleControls, (string[])pages[i, 2])));
+                Lacks(drawn, what, (string)pages[i, 3]);
+            }
+        }
+
+        [Test]
+        public static void TheChoicesEndOnTheFirst()
+        {
+            Step(870, "the first choice taken", With(TitleTexts, "Choice0/Selected"));
+            ChoiceMenu menu = GameObject.Find(GameNames.Objects.ChoiceMenu).GetComponent<ChoiceMenu>();
+            Assert.AreEqual(0, menu.currentId);
+        }
+
+        [Test]
+        public static void TheLanguagePanelChangesEveryLabelAndIsSaved()
+        {
+            Step(920, "the language panel open", With(TitleTexts, "LanguagePanel/EN", "LanguagePanel/FR", "LanguagePanel/DE"));
+            List<Drawn> drawn = Step(960, "French", TitleTexts);
+            ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
+            Assert.AreEqual("FR", progress.languageCode);
+            Assert.AreEqual("FR", PlayerPrefs.GetString(GameNames.Keys.Language));
+            foreach (Drawn item in drawn)
+            {
+                if (item.text != null && !string.IsNullOrEmpty(item.text.key))
+                    Assert.AreEqual(Localization.GetText(item.text.key), item.text.text, item.path + " in French");
+            }
+            Assert.AreEqual(Localization.GetText(GameNames.Text.Title), ScreenScan.Named(drawn, "TitleScreen/TitleText")[0].text.text);
+            drawn = Step(1030, "English again", TitleTexts);
+            Assert.AreEqual("EN", progress.languageCode);
+            Assert.AreEqual("Critter Garden", ScreenScan.Named(drawn, "TitleScreen/TitleText")[0].text.text);
+        }
+
+        [Test]
+        public static void PlayShowsTheBackdropAndNothingOfTheTitle()
+        {
+            List<Drawn> drawn = Step(1160, "play", "Backdrop", "AddButton/Plus");
+            foreach (Drawn item in drawn)
+                Assert.IsFalse(item.path.StartsWith(GameNames.Objects.TitleScreen) || item.path.StartsWith(GameNames.Objects.ChoiceMenu),
+                               "in play: " + item.path);
+            // The title partner hid the carousel's arrows.
+            Assert.IsFalse(Arrow().renderer.enabled || Arrow().collider.enabled, "the arrow hidden in play");
+        }
+
+        [Test]
+        public static void TheCritterComesInIsFlungAndFallsAtTheShake()
+        {
+            List<Drawn> drawn = Step(1510, "the critter in", "Backdrop");
+            Assert.IsTrue(Critter(drawn) != null, "the critter drawn");
+            Step(1580, "after the fling", "Backdrop");
+            CritterController critter = GameObject.Find("Critter0").GetComponent<CritterController>();
+            float before = critter.transform.position.y;
+            NativeFixtures.PlayUntilFrame(1630);
+            Assert.IsTrue(critter.knockedOff && critter.falling, "knocked off at the shake");
+            Assert.IsTrue(critter.rigidbody.useGravity && !critter.rigidbody.isKinematic, "falling under gravity");
+            Step(1650, "the critters knocked off", "Backdrop");
+            Assert.IsTrue(critter.transform.position.y < before - 20f, "fallen from " + before + " to " + critter.transform.position.y);
+        }
+
+        [Test]
+        public static void ThePlacedItemIsMadeFromAPhotoByTouchesAlone()
+        {
+            ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
+            Assert.AreEqual(0, progress.itemCount, "a first run has no item");
+            Step(1950, "the set-up panel", "ItemSetupPanel/PanelBackdrop");
+            List<Drawn> drawn = Step(2350, "the new placed item", "Backdrop", "AddButton/Plus");
+            BackdropController backdrop = GameObject.Find(GameNames.Objects.BackdropController).GetComponent<BackdropController>();
+            Assert.AreEqual("finished", backdrop.stateLabel);
+            Assert.AreEqual(1, progress.itemCount, "the item counted");
+            Assert.IsTrue(backdrop.currentItem != null && backdrop.currentItem.partA.renderer.material.mainTexture != null, "with its photo");
+            Screens.Lacks(drawn, "the set-up panel closed", "ItemSetupPanel/PanelBackdrop");
+            bool shown = false;
+            foreach (Drawn item in drawn)
+                shown |= item.renderer.transform.IsChildOf(backdrop.currentItem.transform);
+            Assert.IsTrue(shown, "the new item drawn");
+        }
+
+        [Test]
+        public static void TheTitleComesBackWithItsTexts()
+        {
+            List<Drawn> drawn = Step(2560, "the title again", With(TitleTexts, TitleControls));
+            Assert.IsTrue(Arrow().renderer.enabled && Arrow().collider.enabled, "the arrow shown again");
+            Lacks(drawn, "the first run is over", "FirstRun/FirstRunButton", "Backdrop");
+        }
+    }
+}

@@ -1,0 +1,226 @@
+using System.Collections.Generic;
+using OrrexEngine;
+using OrrexSpriteKit;
+
+namespace GameScreensTests
+{
+    // One thing drawn on the screen: its renderer, the camera that draws it
+    // last and its rectangle in screen pixels (origin bottom left).
+    public class Drawn
+    {
+        public Renderer renderer;
+        public Camera view;
+        public int viewOrder;
+        public Rect rect;
+        public TextLabel text;
+        public bool opaque;
+        public string path;
+        public string panel;
+
+        // Drawn after the other: a later camera, a later queue, or nearer.
+        public bool After(Drawn other)
+        {
+            if (viewOrder != other.viewOrder)
+                return viewOrder > other.viewOrder;
+            int queue = Queue(renderer), otherQueue = Queue(other.renderer);
+            if (queue != otherQueue)
+                return queue > otherQueue;
+            return Depth() < other.Depth() - 0.01f;
+        }
+
+        float Depth()
+        {
+            return view.transform.InverseTransformPoint(renderer.bounds.center).z;
+        }
+
+        static int Queue(Renderer renderer)
+        {
+            Material material = renderer.sharedMaterial;
+            return material != null ? material.renderQueue : 3000;
+        }
+    }
+
+    // What the cameras show, read from the scene: every enabled renderer of
+    // an active object that an enabled camera sees, with the cameras before
+    // the last one that clears the whole screen left out (it paints over
+    // them), and so what a full-screen opaque sprite is drawn over.
+    public static class ScreenScan
+    {
+        const float FaintAlpha = 0.05f;
+        const float OpaqueAlpha = 0.99f;
+
+        public static List<Drawn> Scan()
+        {
+            List<Camera> views = Views();
+            List<Drawn> drawn = new List<Drawn>();
+            Object[] renderers = Object.FindObjectsOfType(typeof(Renderer));
+            foreach (Object found in renderers)
+            {
+                Renderer renderer = (Renderer)found;
+                if (!renderer.enabled || !renderer.gameObject.active)
+                    continue;
+                TextLabel text = renderer.GetComponent<TextLabel>();
+                KitSprite sprite = renderer.GetComponent<KitSprite>();
+                float alpha = text != null ? text.color.a : sprite != null ? sprite.color.a : 1f;
+                if (alpha < FaintAlpha || (text != null && string.IsNullOrEmpty(text.text)))
+                    continue;
+                for (int i = views.Count - 1; i >= 0; --i)
+                {
+                    Rect rect;
+                    if (!Sees(views[i], renderer, out rect))
+                        continue;
+                    Drawn item = new Drawn();
+                    item.renderer = renderer;
+                    item.view = views[i];
+                    item.viewOrder = i;
+                    item.rect = rect;
+                    item.text = text;
+                    item.opaque = text == null && alpha >= OpaqueAlpha;
+                    item.path = PathOf(renderer.transform);
+                    item.panel = PanelOf(renderer.transform);
+                    drawn.Add(item);
+                    break;
+                }
+            }
+            return Uncovered(drawn);
+        }
+
+        // What a full-screen opaque cover (a modal panel's backdrop, a fade
+        // at its end) is drawn over is not seen at all: it is left out.
+        static List<Drawn> Uncovered(List<Drawn> drawn)
+        {
+            List<Drawn> covers = new List<Drawn>();
+            foreach (Drawn item in drawn)
+            {
+                Rect r = item.rect;
+                if (item.opaque && r.xMin <= 0f && r.yMin <= 0f && r.xMax >= Screen.width && r.yMax >= Screen.height)
+                    covers.Add(item);
+            }
+            List<Drawn> seen = new List<Drawn>();
+            foreach (Drawn item in drawn)
+            {
+                bool hidden = false;
+                foreach (Drawn cover in covers)
+                    hidden |= cover != item && cover.After(item);
+                if (!hidden)
+                    seen.Add(item);
+            }
+            return seen;
+        }
+
+        // The enabled cameras by depth, from the last that clears the screen.
+        static List<Camera> Views()
+        {
+            List<Camera> views = new List<Camera>();
+            foreach (Camera view in Camera.allCameras)
+            {
+                if (view != null && view.enabled)
+                    views.Add(view);
+            }
+            views.Sort((a, b) => a.depth.CompareTo(b.depth));
+            int first = 0;
+            for (int i = 0; i < views.Count; ++i)
+            {
+                Rect r = views[i].rect;
+                if (views[i].clearFlags == CameraClearFlags.SolidColor && r.x <= 0f && r.y <= 0f && r.width >= 1f && r.height >= 1f)
+                    first = i;
+            }
+            return views.GetRange(first, views.Count - first);
+        }
+
+        static bool Sees(Camera view, Renderer renderer, out Rect rect)
+        {
+            rect = new Rect();
+            if ((view.cullingMask & (1 << renderer.gameObject.layer)) == 0)
+                return false;
+            Bounds bounds = renderer.bounds;
+            float xMin = float.MaxValue, yMin = float.MaxValue, xMax = float.MinValue, yMax = float.MinValue;
+            for (int corner = 0; corner < 8; ++corner)
+            {
+                Vector3 p = bounds.center + Vector3.Scale(bounds.extents, new Vector3(
+                    (corner & 1) != 0 ? 1f : -1f, (corner & 2) != 0 ? 1f : -1f, (corner & 4) != 0 ? 1f : -1f));
+                Vector3 s = view.WorldToScreenPoint(p);
+                if (s.z < view.nearClipPlane || s.z > view.farClipPlane)
+                    return false;
+                xMin = Mathf.Min(xMin, s.x);
+                yMin = Mathf.Min(yMin, s.y);
+                xMax = Mathf.Max(xMax, s.x);
+                yMax = Mathf.Max(yMax, s.y);
+            }
+            Rect pixels = view.pixelRect;
+            if (xMax <= pixels.xMin || xMin >= pixels.xMax || yMax <= pixels.yMin || yMin >= pixels.yMax)
+                return false;
+            rect = Rect.MinMaxRect(xMin, yMin, xMax, yMax);
+            return true;
+        }
+
+        public static string PathOf(Transform t)
+        {
+            string path = t.name;
+            for (Transform up = t.parent; up != null; up = up.parent)
+                path = up.name + "/" + path;
+            return path;
+        }
+
+        // A page of the carousel is a panel of its own; elsewhere a root
+        // object is.
+        static string PanelOf(Transform t)
+        {
+            Transform top = t;
+            while (top.parent != null)
+            {
+                if (top.parent.name == GameNames.Objects.PageCarousel)
+                    return top.parent.name + "/" + top.name;
+                top = top.parent;
+            }
+            return top.name;
+        }
+
+        // Overlap of two rectangles each shrunk by inset pixels.
+        public static bool Overlap(Rect a, Rect b, float inset)
+        {
+            return Mathf.Min(a.xMax, b.xMax) - Mathf.Max(a.xMin, b.xMin) > 2f * inset &&
+                   Mathf.Min(a.yMax, b.yMax) - Mathf.Max(a.yMin, b.yMin) > 2f * inset;
+        }
+
+        // The faults of one screen, one line each: texts overprinting each
+        // other, texts under an opaque sprite drawn after them, texts not
+        // whole on the screen.
+        public static List<string> Faults(List<Drawn> drawn)
+        {
+            List<string> faults = new List<string>();
+            for (int i = 0; i < drawn.Count; ++i)
+            {
+                Drawn text = drawn[i];
+                if (text.text == null)
+                    continue;
+                Rect r = text.rect;
+                if (r.xMin < -1f || r.yMin < -1f || r.xMax > Screen.width + 1f || r.yMax > Screen.height + 1f)
+                    faults.Add("\"" + text.text.text + "\" (" + text.path + ") not whole on the screen: " + r);
+                for (int j = 0; j < drawn.Count; ++j)
+                {
+                    Drawn other = drawn[j];
+                    if (j == i)
+                        continue;
+                    if (other.text != null && j > i && Overlap(r, other.rect, 1f))
+                        faults.Add("\"" + text.text.text + "\" (" + text.path + " " + r + ") overprints \"" + other.text.text + "\" (" + other.path + " " + other.rect + ")");
+                    else if (other.opaque && other.After(text) && Overlap(r, other.rect, 2f))
+                        faults.Add("\"" + text.text.text + "\" (" + text.path + " " + r + ") under " + other.path + " of " + other.panel + " " + other.rect);
+                }
+            }
+            return faults;
+        }
+
+        // The drawn things whose path ends with the given part.
+        public static List<Drawn> Named(List<Drawn> drawn, string ending)
+        {
+            List<Drawn> found = new List<Drawn>();
+            foreach (Drawn item in drawn)
+            {
+                if (item.path.EndsWith(ending))
+                    found.Add(item);
+            }
+            return found;
+        }
+    }
+}
