@@ -27,6 +27,7 @@
 #include "Runtime/Utilities/PathNames.h"
 #include "Runtime/Utilities/StringOperations.h"
 
+#include <algorithm>
 #include <atomic>
 
 IMPLEMENT_CLASS(MonoManager)
@@ -326,11 +327,17 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
 
     // Wrappers are written at the offsets of the engine's Object fields: an
     // engine assembly without them (a foreign or swapped one) makes no
-    // wrapper at all.
+    // wrapper at all. A host that loads only assemblies of its own, the
+    // engine's not among them, has no such class and makes no wrapper either.
     std::string layoutError;
     if (GetEngineImage() != nullptr)
     {
-        layoutError = LookUpManagedObjectLayout(mono_class_from_name(GetEngineImage(), "OrrexEngine", "Object"));
+        MonoClass* objectClass = mono_class_from_name(GetEngineImage(), "OrrexEngine", "Object");
+        layoutError = LookUpManagedObjectLayout(objectClass);
+        const bool namesTheEngine =
+            std::find(m_AssemblyNames.begin(), m_AssemblyNames.end(), "OrrexEngine.dll") != m_AssemblyNames.end();
+        if (objectClass == nullptr && !namesTheEngine)
+            layoutError.clear();
         if (!layoutError.empty())
         {
             ErrorString("The engine assembly 'Data/Managed/" + m_AssemblyNames[0] +
