@@ -39,8 +39,6 @@ internal class ManagedMethod
     private bool methodStatic;
     private readonly List<Parameter> parameters = new List<Parameter>();
 
-    private static readonly HashSet<string> accessWords = new HashSet<string> { "public", "internal", "protected", "private", "new" };
-
     private static ManagedMethod Fail(ManifestRow row, string format, params object[] values)
     {
         Report.Error(row.File, row.Line, format, values);
@@ -83,7 +81,7 @@ internal class ManagedMethod
         if (words.Length < 2)
             return Fail(row, "{0}, not '{1}'", form, managed);
         for (int i = 0; i < words.Length - 1; i++)
-            if (!accessWords.Contains(words[i]))
+            if (!ManagedWriter.AccessWords.Contains(words[i]))
                 return Fail(row, "{0}: '{1}' is not an access", form, words[i]);
 
         ManagedMethod method = new ManagedMethod();

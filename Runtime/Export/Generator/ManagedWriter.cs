@@ -16,7 +16,7 @@ internal class ManagedWriter
         this.types = types;
     }
 
-    private static readonly HashSet<string> accessWords = new HashSet<string> { "public", "internal", "protected", "private", "new" };
+    public static readonly HashSet<string> AccessWords = new HashSet<string> { "public", "internal", "protected", "private", "new" };
 
     // The get and set rows of one property.
     private class Property
@@ -145,7 +145,7 @@ internal class ManagedWriter
         }
         foreach (string word in row.Managed.Split(' '))
         {
-            if (!accessWords.Contains(word))
+            if (!AccessWords.Contains(word))
             {
                 Error(row, "the managed side is empty (written by hand) or the access of the generated property, not '{0}'", row.Managed);
                 return;
