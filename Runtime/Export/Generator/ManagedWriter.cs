@@ -1,7 +1,8 @@
 // The C# of the rows whose managed side is generated: partial classes holding
-// the internal-call properties (get_X/set_X) and the struct properties over
-// their INTERNAL_get_X/INTERNAL_set_X pairs. It runs before the managed
-// engine API is compiled, so it knows the calls only from the manifest.
+// the internal-call properties (get_X/set_X), the struct properties over
+// their INTERNAL_get_X/INTERNAL_set_X pairs and the methods over their
+// INTERNAL_CALL_X (ManagedMethod.cs). It runs before the managed engine API
+// is compiled, so it knows the calls only from the manifest.
 using System;
 using System.Collections.Generic;
 using System.Text;
@@ -15,7 +16,7 @@ internal class ManagedWriter
         this.types = types;
     }
 
-    private static readonly HashSet<string> accessWords = new HashSet<string> { "public", "internal", "protected", "private", "new" };
+    public static readonly HashSet<string> AccessWords = new HashSet<string> { "public", "internal", "protected", "private", "new" };
 
     // The get and set rows of one property.
     private class Property
@@ -35,6 +36,7 @@ internal class ManagedWriter
         public string Namespace;
         public string Name;
         public List<Property> Properties = new List<Property>();
+        public List<ManagedMethod> Methods = new List<ManagedMethod>();
     }
 
     private static void Error(ManifestRow row, string format, params object[] values)
@@ -43,14 +45,14 @@ internal class ManagedWriter
     }
 
     // A manifest type name as C#: engine types by their global name.
-    private static string CSharpType(string type)
+    public static string CSharpType(string type)
     {
         if (type.IndexOf('.') < 0)
             return type;
         return "global::" + type.Replace('/', '.');
     }
 
-    private static bool Split(ManifestRow row, out bool isStatic, out string result, out string[] parameters)
+    public static bool Split(ManifestRow row, out bool isStatic, out string result, out string[] parameters)
     {
         string signature = row.ManagedSignature;
         isStatic = signature.StartsWith("static ", StringComparison.Ordinal);
@@ -118,6 +120,13 @@ internal class ManagedWriter
                 first = false;
                 WriteProperty(text, indent + "    ", property);
             }
+            foreach (ManagedMethod method in owner.Methods)
+            {
+                if (!first)
+                    text.Append("\n");
+                first = false;
+                method.Write(text, indent + "    ");
+            }
             text.AppendFormat("{0}}}\n", indent);
             if (owner.Namespace.Length != 0)
                 text.Append("}\n");
@@ -127,9 +136,16 @@ internal class ManagedWriter
 
     private void Add(ManagedClass owner, ManifestRow row)
     {
+        if (row.MethodName.StartsWith(ManagedMethod.Prefix, StringComparison.Ordinal))
+        {
+            ManagedMethod forward = ManagedMethod.Parse(row, types.MirrorOf(row.ClassName) != null);
+            if (forward != null)
+                owner.Methods.Add(forward);
+            return;
+        }
         foreach (string word in row.Managed.Split(' '))
         {
-            if (!accessWords.Contains(word))
+            if (!AccessWords.Contains(word))
             {
                 Error(row, "the managed side is empty (written by hand) or the access of the generated property, not '{0}'", row.Managed);
                 return;
@@ -171,7 +187,7 @@ internal class ManagedWriter
         }
         else
         {
-            Error(row, "only properties (get_, set_, INTERNAL_get_, INTERNAL_set_) have generated C#; write '{0}' by hand", method);
+            Error(row, "only properties (get_, set_, INTERNAL_get_, INTERNAL_set_) and INTERNAL_CALL_ methods have generated C#; write '{0}' by hand", method);
             return;
         }
 

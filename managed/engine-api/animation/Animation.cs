@@ -20,41 +20,15 @@ namespace OrrexEngine
             return state != null ? state.clip : null;
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Stop()
-        {
-            INTERNAL_CALL_Stop(this);
-        }
-
         // Every state of that name and its queued clones.
         public void Stop(string name)
         {
             Internal_StopByName(name);
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Rewind()
-        {
-            INTERNAL_CALL_Rewind(this);
-        }
-
         public void Rewind(string name)
         {
             Internal_RewindByName(name);
-        }
-
-        // Applies the states as they stand, without advancing them.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Sample()
-        {
-            INTERNAL_CALL_Sample(this);
-        }
-
-        // The layer's states then advance at one normalized speed.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void SyncLayer(int layer)
-        {
-            INTERNAL_CALL_SyncLayer(this, layer);
         }
 
         // The default clip; false without one.
@@ -200,22 +174,10 @@ namespace OrrexEngine
         private extern bool PlayDefaultAnimation(PlayMode mode);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Stop(Animation self);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_StopByName(string name);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Rewind(Animation self);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_RewindByName(string name);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Sample(Animation self);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SyncLayer(Animation self, int layer);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void RemoveClip2(string clipName);

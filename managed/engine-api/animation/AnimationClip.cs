@@ -19,28 +19,8 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetCurve(string relativePath, Type type, string propertyName, AnimationCurve curve);
 
-        // Flips rotation keys so that each turns the short way from the one before.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void EnsureQuaternionContinuity()
-        {
-            INTERNAL_CALL_EnsureQuaternionContinuity(this);
-        }
-
-        // Every curve; the events stay.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void ClearCurves()
-        {
-            INTERNAL_CALL_ClearCurves(this);
-        }
-
         // The clip keeps a copy: later changes to evt do not reach it.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void AddEvent(AnimationEvent evt);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_EnsureQuaternionContinuity(AnimationClip self);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_ClearCurves(AnimationClip self);
     }
 }

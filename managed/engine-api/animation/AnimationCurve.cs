@@ -49,22 +49,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int AddKey(float time, float value);
 
-        // The key with its own tangents; its index, or -1 when a key has that
-        // time already.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public int AddKey(Keyframe key)
-        {
-            return INTERNAL_CALL_AddKey_Internal(this, ref key);
-        }
-
-        // Replaces the key at the index, keeping the keys in time order; the
-        // key's new index. A time within 0.00001 of another key's keeps the old time.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public int MoveKey(int index, Keyframe key)
-        {
-            return INTERNAL_CALL_MoveKey(this, index, ref key);
-        }
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RemoveKey(int index);
 
@@ -102,11 +86,5 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern Keyframe GetKey_Internal(int index);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern int INTERNAL_CALL_AddKey_Internal(AnimationCurve self, ref Keyframe key);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern int INTERNAL_CALL_MoveKey(AnimationCurve self, int index, ref Keyframe key);
     }
 }

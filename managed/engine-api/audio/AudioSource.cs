@@ -18,24 +18,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Play(ulong delay);
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Stop()
-        {
-            INTERNAL_CALL_Stop(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Stop(AudioSource self);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Pause()
-        {
-            INTERNAL_CALL_Pause(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Pause(AudioSource self);
-
         public void PlayOneShot(AudioClip clip)
         {
             PlayOneShot(clip, 1.0f);

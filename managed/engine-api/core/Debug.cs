@@ -12,13 +12,6 @@ namespace OrrexEngine
         {
         }
 
-        // Lines and breaks have no effect in the player.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
-        {
-            INTERNAL_CALL_DrawLine(ref start, ref end, ref color, duration, depthTest);
-        }
-
         public static void DrawLine(Vector3 start, Vector3 end, Color color, float duration)
         {
             DrawLine(start, end, color, duration, true);
@@ -33,10 +26,6 @@ namespace OrrexEngine
         {
             DrawLine(start, end, Color.white, 0.0f, true);
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DrawLine(ref Vector3 start, ref Vector3 end, ref Color color, float duration,
-                                                          bool depthTest);
 
         public static void DrawRay(Vector3 start, Vector3 dir, Color color, float duration, bool depthTest)
         {

@@ -40,15 +40,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool CompareBaseObjects(Object lhs, Object rhs);
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static Object Internal_InstantiateSingle(Object data, Vector3 pos, Quaternion rot)
-        {
-            return INTERNAL_CALL_Internal_InstantiateSingle(data, ref pos, ref rot);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos, ref Quaternion rot);
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Object Internal_CloneSingle(Object data);
 

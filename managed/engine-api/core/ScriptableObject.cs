@@ -11,15 +11,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern ScriptableObject();
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void SetDirty()
-        {
-            INTERNAL_CALL_SetDirty(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetDirty(ScriptableObject self);
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern ScriptableObject CreateInstance(string className);
 

@@ -128,26 +128,6 @@ namespace OrrexEngine
             RotateAround(axis, angle * Mathf.Deg2Rad);
         }
 
-        // Turns the orientation in place, angle in radians, world axis.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void RotateAround(Vector3 axis, float angle)
-        {
-            INTERNAL_CALL_RotateAround(this, ref axis, angle);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_RotateAround(Transform self, ref Vector3 axis, float angle);
-
-        // Radians, local axis.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void RotateAroundLocal(Vector3 axis, float angle)
-        {
-            INTERNAL_CALL_RotateAroundLocal(this, ref axis, angle);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_RotateAroundLocal(Transform self, ref Vector3 axis, float angle);
-
         // Nothing for a null or destroyed target.
         public void LookAt(Transform target, Vector3 worldUp)
         {
@@ -161,28 +141,9 @@ namespace OrrexEngine
                 LookAt(target.position, Vector3.up);
         }
 
-        // Turns the forward axis towards worldPosition, up towards worldUp;
-        // the position never changes.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void LookAt(Vector3 worldPosition, Vector3 worldUp)
-        {
-            INTERNAL_CALL_LookAt(this, ref worldPosition, ref worldUp);
-        }
-
         public void LookAt(Vector3 worldPosition)
         {
-            Vector3 up = Vector3.up;
-            INTERNAL_CALL_LookAt(this, ref worldPosition, ref up);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_LookAt(Transform self, ref Vector3 worldPosition, ref Vector3 worldUp);
-
-        // Local to world, rotation only.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public Vector3 TransformDirection(Vector3 v)
-        {
-            return INTERNAL_CALL_TransformDirection(this, ref v);
+            LookAt(worldPosition, Vector3.up);
         }
 
         public Vector3 TransformDirection(float x, float y, float z)
@@ -190,29 +151,9 @@ namespace OrrexEngine
             return TransformDirection(new Vector3(x, y, z));
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_TransformDirection(Transform self, ref Vector3 v);
-
-        // World to local, rotation only.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public Vector3 InverseTransformDirection(Vector3 v)
-        {
-            return INTERNAL_CALL_InverseTransformDirection(this, ref v);
-        }
-
         public Vector3 InverseTransformDirection(float x, float y, float z)
         {
             return InverseTransformDirection(new Vector3(x, y, z));
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_InverseTransformDirection(Transform self, ref Vector3 v);
-
-        // Local to world: scale, rotation and position up the parents.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public Vector3 TransformPoint(Vector3 v)
-        {
-            return INTERNAL_CALL_TransformPoint(this, ref v);
         }
 
         public Vector3 TransformPoint(float x, float y, float z)
@@ -220,23 +161,10 @@ namespace OrrexEngine
             return TransformPoint(new Vector3(x, y, z));
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_TransformPoint(Transform self, ref Vector3 v);
-
-        // World to local.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public Vector3 InverseTransformPoint(Vector3 v)
-        {
-            return INTERNAL_CALL_InverseTransformPoint(this, ref v);
-        }
-
         public Vector3 InverseTransformPoint(float x, float y, float z)
         {
             return InverseTransformPoint(new Vector3(x, y, z));
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_InverseTransformPoint(Transform self, ref Vector3 v);
 
         // Unparents every child; each keeps its world pose.
         [MethodImpl(MethodImplOptions.InternalCall)]

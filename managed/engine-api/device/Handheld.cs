@@ -12,14 +12,6 @@ namespace OrrexEngine
         {
         }
 
-        // A path holding "://" is played as a URL, anything else as a file of
-        // the bundle's raw data. True once asked.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static bool PlayFullScreenMovie(string path, Color bgColor, int controlMode, int scalingMode)
-        {
-            return INTERNAL_CALL_PlayFullScreenMovie(path, ref bgColor, controlMode, scalingMode);
-        }
-
         public static bool PlayFullScreenMovie(string path, Color bgColor, int controlMode)
         {
             return PlayFullScreenMovie(path, bgColor, controlMode, 1);
@@ -34,10 +26,6 @@ namespace OrrexEngine
         {
             return PlayFullScreenMovie(path, Color.black, 0, 1);
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_PlayFullScreenMovie(string path, ref Color bgColor, int controlMode,
-                                                                     int scalingMode);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Vibrate();

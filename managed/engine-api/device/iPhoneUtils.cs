@@ -5,12 +5,6 @@ namespace OrrexEngine
     // The older face of Handheld's vibration and movies (the same modes).
     public sealed partial class iPhoneUtils
     {
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void PlayMovie(string path, Color bgColor, int controlMode, int scalingMode)
-        {
-            INTERNAL_CALL_PlayMovie(path, ref bgColor, controlMode, scalingMode);
-        }
-
         public static void PlayMovie(string path, Color bgColor, int controlMode)
         {
             PlayMovie(path, bgColor, controlMode, 1);
@@ -19,12 +13,6 @@ namespace OrrexEngine
         public static void PlayMovie(string path, Color bgColor)
         {
             PlayMovie(path, bgColor, 0, 1);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void PlayMovieURL(string url, Color bgColor, int controlMode, int scalingMode)
-        {
-            INTERNAL_CALL_PlayMovieURL(url, ref bgColor, controlMode, scalingMode);
         }
 
         public static void PlayMovieURL(string url, Color bgColor, int controlMode)
@@ -36,13 +24,6 @@ namespace OrrexEngine
         {
             PlayMovieURL(url, bgColor, 0, 1);
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_PlayMovie(string path, ref Color bgColor, int controlMode, int scalingMode);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_PlayMovieURL(string url, ref Color bgColor, int controlMode,
-                                                              int scalingMode);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Vibrate();

@@ -14,15 +14,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_Create(Cubemap mono, int size, int format, bool mipmap);
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void SetPixel(int face, int x, int y, Color color)
-        {
-            INTERNAL_CALL_SetPixel(this, face, x, y, ref color);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetPixel(Cubemap self, int face, int x, int y, ref Color color);
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color GetPixel(int face, int x, int y);
 

@@ -18,33 +18,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Vertex3(float x, float y, float z);
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void Vertex(Vector3 v)
-        {
-            INTERNAL_CALL_Vertex(ref v);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Vertex(ref Vector3 v);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void Color(Color c)
-        {
-            INTERNAL_CALL_Color(ref c);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Color(ref Color c);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void TexCoord(Vector3 v)
-        {
-            INTERNAL_CALL_TexCoord(ref v);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_TexCoord(ref Vector3 v);
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void TexCoord2(float x, float y);
 
@@ -56,15 +29,6 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void MultiTexCoord3(int unit, float x, float y, float z);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void MultiTexCoord(int unit, Vector3 v)
-        {
-            INTERNAL_CALL_MultiTexCoord(unit, ref v);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_MultiTexCoord(int unit, ref Vector3 v);
 
         // TRIANGLES, TRIANGLE_STRIP, QUADS or LINES; anything else raises.
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -88,24 +52,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void LoadPixelMatrixArgs(float left, float right, float bottom, float top);
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void Viewport(Rect pixelRect)
-        {
-            INTERNAL_CALL_Viewport(ref pixelRect);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Viewport(ref Rect pixelRect);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void LoadProjectionMatrix(Matrix4x4 mat)
-        {
-            INTERNAL_CALL_LoadProjectionMatrix(ref mat);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_LoadProjectionMatrix(ref Matrix4x4 mat);
-
         // Loads the identity as the view matrix.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void LoadIdentity();
@@ -128,16 +74,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_set_modelview(ref Matrix4x4 value);
 
-        // Replaces the world matrix: nothing is multiplied.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void MultMatrix(Matrix4x4 mat)
-        {
-            INTERNAL_CALL_MultMatrix(ref mat);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_MultMatrix(ref Matrix4x4 mat);
-
         // Saves the view, world and projection matrices; 15 saves fit.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PushMatrix();
@@ -145,27 +81,8 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PopMatrix();
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Matrix4x4 GetGPUProjectionMatrix(Matrix4x4 proj, bool renderIntoTexture)
-        {
-            return INTERNAL_CALL_GetGPUProjectionMatrix(ref proj, renderIntoTexture);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Matrix4x4 INTERNAL_CALL_GetGPUProjectionMatrix(ref Matrix4x4 proj, bool renderIntoTexture);
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetRevertBackfacing(bool revertBackFaces);
-
-        // Colour when clearColor; depth (to 1) and stencil (to 0) when clearDepth.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void Clear(bool clearDepth, bool clearColor, Color backgroundColor)
-        {
-            INTERNAL_CALL_Clear(clearDepth, clearColor, ref backgroundColor);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Clear(bool clearDepth, bool clearColor, ref Color backgroundColor);
 
         // Nothing for a null camera or one without a skybox.
         [MethodImpl(MethodImplOptions.InternalCall)]

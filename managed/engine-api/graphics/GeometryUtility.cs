@@ -1,5 +1,3 @@
-using System.Runtime.CompilerServices;
-
 namespace OrrexEngine
 {
     // Frustum planes and box-against-planes tests.
@@ -22,24 +20,5 @@ namespace OrrexEngine
             Internal_ExtractPlanes(planes, worldToProjectionMatrix);
             return planes;
         }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static void Internal_ExtractPlanes(Plane[] planes, Matrix4x4 worldToProjectionMatrix)
-        {
-            INTERNAL_CALL_Internal_ExtractPlanes(planes, ref worldToProjectionMatrix);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_ExtractPlanes(Plane[] planes, ref Matrix4x4 worldToProjectionMatrix);
-
-        // False when the box lies wholly behind any one of the planes.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static bool TestPlanesAABB(Plane[] planes, Bounds bounds)
-        {
-            return INTERNAL_CALL_TestPlanesAABB(planes, ref bounds);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_TestPlanesAABB(Plane[] planes, ref Bounds bounds);
     }
 }

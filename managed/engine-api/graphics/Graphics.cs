@@ -122,30 +122,10 @@ namespace OrrexEngine
             DrawMeshNow(mesh, position, rotation, -1);
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void DrawMeshNow(Mesh mesh, Vector3 position, Quaternion rotation, int materialIndex)
-        {
-            INTERNAL_CALL_Internal_DrawMeshNow1(mesh, ref position, ref rotation, materialIndex);
-        }
-
         public static void DrawMeshNow(Mesh mesh, Matrix4x4 matrix)
         {
             DrawMeshNow(mesh, matrix, -1);
         }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void DrawMeshNow(Mesh mesh, Matrix4x4 matrix, int materialIndex)
-        {
-            INTERNAL_CALL_Internal_DrawMeshNow2(mesh, ref matrix, materialIndex);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_DrawMeshNow1(Mesh mesh, ref Vector3 position,
-            ref Quaternion rotation, int materialIndex);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_DrawMeshNow2(Mesh mesh, ref Matrix4x4 matrix,
-            int materialIndex);
 
         // Screen textures in GUI pixels (y down). The default colour is half
         // intensity, half alpha, written as bytes.

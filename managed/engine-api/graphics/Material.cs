@@ -64,15 +64,6 @@ namespace OrrexEngine
             set { SetTextureScale("_MainTex", value); }
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void SetColor(string propertyName, Color color)
-        {
-            INTERNAL_CALL_SetColor(this, propertyName, ref color);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetColor(Material self, string propertyName, ref Color color);
-
         // The zero colour when the material has no such property.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color GetColor(string propertyName);
@@ -96,15 +87,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Texture GetTexture(string propertyName);
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void SetTextureOffset(string propertyName, Vector2 offset)
-        {
-            INTERNAL_CALL_SetTextureOffset(this, propertyName, ref offset);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetTextureOffset(Material self, string propertyName, ref Vector2 offset);
-
         public Vector2 GetTextureOffset(string propertyName)
         {
             Vector2 offset;
@@ -114,15 +96,6 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_GetTextureOffset(string propertyName, out Vector2 output);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void SetTextureScale(string propertyName, Vector2 scale)
-        {
-            INTERNAL_CALL_SetTextureScale(this, propertyName, ref scale);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetTextureScale(Material self, string propertyName, ref Vector2 scale);
 
         public Vector2 GetTextureScale(string propertyName)
         {
@@ -137,15 +110,6 @@ namespace OrrexEngine
         // The point the texture property's rotation turns about.
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern void Internal_GetTexturePivot(string propertyName, out Vector2 output);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void SetMatrix(string propertyName, Matrix4x4 matrix)
-        {
-            INTERNAL_CALL_SetMatrix(this, propertyName, ref matrix);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetMatrix(Material self, string propertyName, ref Matrix4x4 matrix);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Matrix4x4 GetMatrix(string propertyName);

@@ -41,42 +41,15 @@ namespace OrrexEngine
             AddVector(Shader.PropertyToID(name), value);
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void AddVector(int nameID, Vector4 value)
-        {
-            INTERNAL_CALL_AddVector(nameID, ref value);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_CALL_AddVector(int nameID, ref Vector4 value);
-
         public void AddColor(string name, Color value)
         {
             AddColor(Shader.PropertyToID(name), value);
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void AddColor(int nameID, Color value)
-        {
-            INTERNAL_CALL_AddColor(nameID, ref value);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_CALL_AddColor(int nameID, ref Color value);
-
         public void AddMatrix(string name, Matrix4x4 value)
         {
             AddMatrix(Shader.PropertyToID(name), value);
         }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void AddMatrix(int nameID, Matrix4x4 value)
-        {
-            INTERNAL_CALL_AddMatrix(nameID, ref value);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private extern void INTERNAL_CALL_AddMatrix(int nameID, ref Matrix4x4 value);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Clear();

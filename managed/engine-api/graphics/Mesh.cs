@@ -34,24 +34,6 @@ namespace OrrexEngine
             set { uv2 = value; }
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void RecalculateBounds()
-        {
-            INTERNAL_CALL_RecalculateBounds(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_RecalculateBounds(Mesh self);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void RecalculateNormals()
-        {
-            INTERNAL_CALL_RecalculateNormals(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_RecalculateNormals(Mesh self);
-
         // Turns triangle lists into strips where it can.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Optimize();

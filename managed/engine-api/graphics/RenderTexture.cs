@@ -84,44 +84,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_SetSRGBReadWrite(bool sRGB);
 
-        // Makes the surfaces now; false, logged, when the device refuses.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public bool Create()
-        {
-            return INTERNAL_CALL_Create(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Create(RenderTexture self);
-
-        // Frees the surfaces; the settings stay.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Release()
-        {
-            INTERNAL_CALL_Release(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Release(RenderTexture self);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public bool IsCreated()
-        {
-            return INTERNAL_CALL_IsCreated(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_IsCreated(RenderTexture self);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void DiscardContents()
-        {
-            INTERNAL_CALL_DiscardContents(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DiscardContents(RenderTexture self);
-
         public RenderBufferHandle colorBuffer
         {
             get

@@ -35,28 +35,10 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetGlobalFloat(string propertyName, float value);
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void SetGlobalColor(string propertyName, Color color)
-        {
-            INTERNAL_CALL_SetGlobalColor(propertyName, ref color);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetGlobalColor(string propertyName, ref Color color);
-
         public static void SetGlobalVector(string propertyName, Vector4 vector)
         {
             SetGlobalColor(propertyName, vector);
         }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void SetGlobalMatrix(string propertyName, Matrix4x4 matrix)
-        {
-            INTERNAL_CALL_SetGlobalMatrix(propertyName, ref matrix);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetGlobalMatrix(string propertyName, ref Matrix4x4 matrix);
 
         // The texture must exist.
         [MethodImpl(MethodImplOptions.InternalCall)]

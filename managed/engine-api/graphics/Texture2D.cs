@@ -25,15 +25,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_Create(Texture2D mono, int width, int height, int format, bool mipmap, bool linear);
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void SetPixel(int x, int y, Color color)
-        {
-            INTERNAL_CALL_SetPixel(this, x, y, ref color);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetPixel(Texture2D self, int x, int y, ref Color color);
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color GetPixel(int x, int y);
 
@@ -119,16 +110,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Apply(bool updateMipmaps, bool makeNoLongerReadable);
 
-        // New storage; the pixels are not kept.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public bool Resize(int width, int height, int format, bool hasMipMap)
-        {
-            return INTERNAL_CALL_Resize(this, width, height, format, hasMipMap);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Resize(Texture2D self, int width, int height, int format, bool hasMipMap);
-
         public bool Resize(int width, int height)
         {
             return Internal_ResizeWH(width, height);
@@ -136,15 +117,6 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern bool Internal_ResizeWH(int width, int height);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Compress(bool highQuality)
-        {
-            INTERNAL_CALL_Compress(this, highQuality);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Compress(Texture2D self, bool highQuality);
 
         public Rect[] PackTextures(Texture2D[] textures, int padding)
         {
@@ -165,17 +137,6 @@ namespace OrrexEngine
         {
             ReadPixels(source, destX, destY, true);
         }
-
-        // The rectangle of the active render target (pixels) into level 0 at
-        // (destX, destY).
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void ReadPixels(Rect source, int destX, int destY, bool recalculateMipMaps)
-        {
-            INTERNAL_CALL_ReadPixels(this, ref source, destX, destY, recalculateMipMaps);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_ReadPixels(Texture2D self, ref Rect source, int destX, int destY, bool recalculateMipMaps);
 
         // Level 0 as a PNG file; null for formats other than ARGB32 and RGB24.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -41,33 +41,6 @@ namespace OrrexEngine
         private static extern void Internal_CreateWebCamTexture(WebCamTexture self, string scriptingDevice, int requestedWidth,
                                                                 int requestedHeight, int maxFramerate);
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Play()
-        {
-            INTERNAL_CALL_Play(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Play(WebCamTexture self);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Pause()
-        {
-            INTERNAL_CALL_Pause(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Pause(WebCamTexture self);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Stop()
-        {
-            INTERNAL_CALL_Stop(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Stop(WebCamTexture self);
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color GetPixel(int x, int y);
 

@@ -204,12 +204,6 @@ namespace OrrexEngine
             Internal_UpdateColors(s_Color, s_BackgroundColor, s_ContentColor);
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static void Internal_UpdateColors(Color color, Color backgroundColor, Color contentColor)
-        {
-            INTERNAL_CALL_Internal_UpdateColors(ref color, ref backgroundColor, ref contentColor);
-        }
-
         // Each pass starts untinted and enabled; the last tooltip stays.
         internal static void ResetState()
         {
@@ -250,8 +244,5 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_SetEnabled(bool enab);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_UpdateColors(ref Color color, ref Color bgColor, ref Color contentColor);
     }
 }

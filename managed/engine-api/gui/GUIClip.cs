@@ -25,7 +25,7 @@ namespace OrrexEngine
         public static void Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
         {
             Event current = Event.current;
-            INTERNAL_CALL_Push(current, current.type, ref screenRect, ref scrollOffset, ref renderOffset, resetOffset);
+            Internal_Push(current, current.type, screenRect, scrollOffset, renderOffset, resetOffset);
         }
 
         public static void Pop()
@@ -51,52 +51,28 @@ namespace OrrexEngine
             Reapply(current, current.type);
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void SetMatrix(Event evt, EventType type, Matrix4x4 matrix)
-        {
-            INTERNAL_CALL_SetMatrix(evt, type, ref matrix);
-        }
-
         public static Vector2 Unclip(Vector2 pos)
         {
-            INTERNAL_CALL_Unclip_Vector2_icall(ref pos);
+            Unclip_Vector2_icall(ref pos);
             return pos;
         }
 
         public static Rect Unclip(Rect rect)
         {
-            INTERNAL_CALL_Unclip_Rect_icall(ref rect);
+            Unclip_Rect_icall(ref rect);
             return rect;
         }
 
         public static Vector2 Clip(Vector2 absolutePos)
         {
-            INTERNAL_CALL_Clip_Vector2_icall(ref absolutePos);
+            Clip_Vector2_icall(ref absolutePos);
             return absolutePos;
         }
 
         public static Rect Clip(Rect absoluteRect)
         {
-            INTERNAL_CALL_Clip_Rect_icall(ref absoluteRect);
+            Clip_Rect_icall(ref absoluteRect);
             return absoluteRect;
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void SetGUIClipRect(Rect rect)
-        {
-            INTERNAL_CALL_SetGUIClipRect(ref rect);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void SetAbsoluteGUIScroll(Vector2 offset)
-        {
-            INTERNAL_CALL_SetAbsoluteGUIScroll(ref offset);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void SetAbsoluteMousePosition(Vector2 position)
-        {
-            INTERNAL_CALL_SetAbsoluteMousePosition(ref position);
         }
 
         public static Vector2 GetAbsoluteMousePosition()
@@ -110,14 +86,7 @@ namespace OrrexEngine
         private static extern void Begin(Event evt, EventType type);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Push(Event evt, EventType type, ref Rect screenRect, ref Vector2 scrollOffset,
-                                                      ref Vector2 renderOffset, bool resetOffset);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Pop(Event evt, EventType type);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetMatrix(Event evt, EventType type, ref Matrix4x4 matrix);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Reapply(Event evt, EventType type);
@@ -134,26 +103,5 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_GetAbsoluteMousePosition(out Vector2 value);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetAbsoluteMousePosition(ref Vector2 position);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetAbsoluteGUIScroll(ref Vector2 offset);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetGUIClipRect(ref Rect rect);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Clip_Vector2_icall(ref Vector2 absolutePos);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Unclip_Vector2_icall(ref Vector2 pos);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Rect INTERNAL_CALL_Clip_Rect_icall(ref Rect absoluteRect);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Unclip_Rect_icall(ref Rect rect);
     }
 }

@@ -11,13 +11,6 @@ namespace OrrexEngine
         {
         }
 
-        // Only x and y of the position are used.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public bool HitTest(Vector3 screenPosition, Camera camera)
-        {
-            return INTERNAL_CALL_HitTest(this, ref screenPosition, camera);
-        }
-
         public bool HitTest(Vector3 screenPosition)
         {
             return HitTest(screenPosition, null);
@@ -30,8 +23,5 @@ namespace OrrexEngine
         {
             return GetScreenRect(null);
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_HitTest(GUIElement self, ref Vector3 screenPosition, Camera camera);
     }
 }

@@ -1,5 +1,3 @@
-using System.Runtime.CompilerServices;
-
 namespace OrrexEngine
 {
     // On a camera: draws the GUI elements and finds the top-most one under a
@@ -9,14 +7,5 @@ namespace OrrexEngine
         public GUILayer()
         {
         }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public GUIElement HitTest(Vector3 screenPosition)
-        {
-            return INTERNAL_CALL_HitTest(this, ref screenPosition);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern GUIElement INTERNAL_CALL_HitTest(GUILayer self, ref Vector3 screenPosition);
     }
 }

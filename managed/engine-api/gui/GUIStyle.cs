@@ -509,7 +509,7 @@ namespace OrrexEngine
             Internal_ApplyToCache();
             GUISettings settings = GUI.skin.settings;
             Color cursorColor = FlashingCursorColor(settings);
-            INTERNAL_CALL_Internal_DrawCursor(m_Ptr, ref position, content.text, content.image, characterIndex, ref cursorColor);
+            Internal_DrawCursor(m_Ptr, position, content.text, content.image, characterIndex, cursorColor);
         }
 
         public void DrawWithTextSelection(Rect position, GUIControlContent content, int controlID, int firstSelectedCharacter,
@@ -554,16 +554,14 @@ namespace OrrexEngine
         {
             Internal_ApplyToCache();
             Vector2 result;
-            INTERNAL_CALL_Internal_GetCursorPixelPosition(m_Ptr, ref position, content.text, content.image, cursorStringIndex,
-                                                          out result);
+            Internal_GetCursorPixelPosition(m_Ptr, position, content.text, content.image, cursorStringIndex, out result);
             return result;
         }
 
         public int GetCursorStringIndex(Rect position, GUIControlContent content, Vector2 cursorPixelPosition)
         {
             Internal_ApplyToCache();
-            return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, content.text, content.image,
-                                                               ref cursorPixelPosition);
+            return Internal_GetCursorStringIndex(m_Ptr, position, content.text, content.image, cursorPixelPosition);
         }
 
         public Vector2 CalcSize(GUIControlContent content)
@@ -630,15 +628,6 @@ namespace OrrexEngine
                                                             out float maxWidth);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr target, ref Rect position, string text,
-                                                                              Texture image, ref Vector2 cursorPixelPosition);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr target, ref Rect position, string text,
-                                                                                 Texture image, int cursorStringIndex,
-                                                                                 out Vector2 ret);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_Draw(ref GUIStyleDrawArguments arguments, string text, bool isHover, bool isActive,
                                                  bool on, bool hasKeyboardFocus);
 
@@ -646,10 +635,6 @@ namespace OrrexEngine
         private static extern void Internal_DrawWithTextSelection(ref GUIStyleSelectionDrawArguments arguments, string text,
                                                                   bool isHover, bool isActive, bool on, bool hasKeyboardFocus,
                                                                   bool drawSelectionAsComposition);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_DrawCursor(IntPtr target, ref Rect position, string text,
-                                                                     Texture image, int pos, ref Color cursorColor);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern float Internal_GetCursorFlashOffset();

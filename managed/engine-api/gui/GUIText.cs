@@ -23,14 +23,5 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_GetPixelOffset(out Vector2 output);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private void Internal_SetPixelOffset(Vector2 offset)
-        {
-            INTERNAL_CALL_Internal_SetPixelOffset(this, ref offset);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_SetPixelOffset(GUIText self, ref Vector2 offset);
     }
 }

@@ -21,45 +21,9 @@ namespace OrrexEngine
             DrawLine(from, from + direction);
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void DrawLine(Vector3 from, Vector3 to)
-        {
-            INTERNAL_CALL_DrawLine(ref from, ref to);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void DrawWireSphere(Vector3 center, float radius)
-        {
-            INTERNAL_CALL_DrawWireSphere(ref center, radius);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void DrawSphere(Vector3 center, float radius)
-        {
-            INTERNAL_CALL_DrawSphere(ref center, radius);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void DrawWireCube(Vector3 center, Vector3 size)
-        {
-            INTERNAL_CALL_DrawWireCube(ref center, ref size);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void DrawCube(Vector3 center, Vector3 size)
-        {
-            INTERNAL_CALL_DrawCube(ref center, ref size);
-        }
-
         public static void DrawIcon(Vector3 center, string name)
         {
             DrawIcon(center, name, true);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void DrawIcon(Vector3 center, string name, bool allowScaling)
-        {
-            INTERNAL_CALL_DrawIcon(ref center, name, allowScaling);
         }
 
         public static void DrawGUITexture(Rect screenRect, Texture texture)
@@ -76,18 +40,6 @@ namespace OrrexEngine
                                           int bottomBorder)
         {
             DrawGUITexture(screenRect, texture, leftBorder, rightBorder, topBorder, bottomBorder, null);
-        }
-
-        public static void DrawGUITexture(Rect screenRect, Texture texture, int leftBorder, int rightBorder, int topBorder,
-                                          int bottomBorder, Material mat)
-        {
-            INTERNAL_CALL_DrawGUITexture(ref screenRect, texture, leftBorder, rightBorder, topBorder, bottomBorder, mat);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void DrawFrustum(Vector3 center, float fov, float maxRange, float minRange, float aspect)
-        {
-            INTERNAL_CALL_DrawFrustum(ref center, fov, maxRange, minRange, aspect);
         }
 
         public static Color color
@@ -111,33 +63,6 @@ namespace OrrexEngine
             }
             set { INTERNAL_set_matrix(ref value); }
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DrawLine(ref Vector3 from, ref Vector3 to);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DrawWireSphere(ref Vector3 center, float radius);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DrawSphere(ref Vector3 center, float radius);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DrawWireCube(ref Vector3 center, ref Vector3 size);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DrawCube(ref Vector3 center, ref Vector3 size);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DrawIcon(ref Vector3 center, string name, bool allowScaling);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DrawGUITexture(ref Rect screenRect, Texture texture, int leftBorder,
-                                                                int rightBorder, int topBorder, int bottomBorder,
-                                                                Material mat);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DrawFrustum(ref Vector3 center, float fov, float maxRange, float minRange,
-                                                             float aspect);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_get_color(out Color value);

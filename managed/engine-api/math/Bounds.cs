@@ -1,5 +1,4 @@
 using System;
-using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace OrrexEngine
@@ -110,44 +109,17 @@ namespace OrrexEngine
                 && ownMin.z <= otherMax.z && otherMin.z <= ownMax.z;
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static bool Internal_Contains(Bounds m, Vector3 point)
-        {
-            return INTERNAL_CALL_Internal_Contains(ref m, ref point);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Internal_Contains(ref Bounds m, ref Vector3 point);
-
         // The faces count as inside.
         public bool Contains(Vector3 point)
         {
             return Internal_Contains(this, point);
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static float Internal_SqrDistance(Bounds m, Vector3 point)
-        {
-            return INTERNAL_CALL_Internal_SqrDistance(ref m, ref point);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern float INTERNAL_CALL_Internal_SqrDistance(ref Bounds m, ref Vector3 point);
-
         // 0 inside the box.
         public float SqrDistance(Vector3 point)
         {
             return Internal_SqrDistance(this, point);
         }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static bool Internal_IntersectRay(ref Ray ray, ref Bounds bounds, out float distance)
-        {
-            return INTERNAL_CALL_Internal_IntersectRay(ref ray, ref bounds, out distance);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Internal_IntersectRay(ref Ray ray, ref Bounds bounds, out float distance);
 
         public bool IntersectRay(Ray ray)
         {

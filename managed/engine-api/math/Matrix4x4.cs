@@ -227,54 +227,15 @@ namespace OrrexEngine
             }
         }
 
-        // The zero matrix for a singular m.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Matrix4x4 Inverse(Matrix4x4 m)
-        {
-            return INTERNAL_CALL_Inverse(ref m);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Matrix4x4 INTERNAL_CALL_Inverse(ref Matrix4x4 m);
-
         public Matrix4x4 inverse
         {
             get { return Inverse(this); }
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Matrix4x4 Transpose(Matrix4x4 m)
-        {
-            return INTERNAL_CALL_Transpose(ref m);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Matrix4x4 INTERNAL_CALL_Transpose(ref Matrix4x4 m);
-
         public Matrix4x4 transpose
         {
             get { return Transpose(this); }
         }
-
-        // False, and a zero dest, for a singular inMatrix.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static bool Invert(Matrix4x4 inMatrix, out Matrix4x4 dest)
-        {
-            return INTERNAL_CALL_Invert(ref inMatrix, out dest);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Invert(ref Matrix4x4 inMatrix, out Matrix4x4 dest);
-
-        // Translation, rotation (not normalised) and scale.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s)
-        {
-            return INTERNAL_CALL_TRS(ref pos, ref q, ref s);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Matrix4x4 INTERNAL_CALL_TRS(ref Vector3 pos, ref Quaternion q, ref Vector3 s);
 
         public void SetTRS(Vector3 pos, Quaternion q, Vector3 s)
         {

@@ -113,51 +113,21 @@ namespace OrrexEngine
             return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
         }
 
-        // Angle in degrees, about axis.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Quaternion AngleAxis(float angle, Vector3 axis)
-        {
-            return INTERNAL_CALL_AngleAxis(angle, ref axis);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_AngleAxis(float angle, ref Vector3 axis);
-
         public void ToAngleAxis(out float angle, out Vector3 axis)
         {
             Internal_ToAxisAngleRad(this, out axis, out angle);
             angle *= Mathf.Rad2Deg;
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Quaternion FromToRotation(Vector3 fromDirection, Vector3 toDirection)
-        {
-            return INTERNAL_CALL_FromToRotation(ref fromDirection, ref toDirection);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_FromToRotation(ref Vector3 fromDirection, ref Vector3 toDirection);
-
         public void SetFromToRotation(Vector3 fromDirection, Vector3 toDirection)
         {
             this = FromToRotation(fromDirection, toDirection);
-        }
-
-        // Forward along forward, up as close to upwards as it can be; a zero
-        // forward logs and gives the identity.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Quaternion LookRotation(Vector3 forward, Vector3 upwards)
-        {
-            return INTERNAL_CALL_LookRotation(ref forward, ref upwards);
         }
 
         public static Quaternion LookRotation(Vector3 forward)
         {
             return LookRotation(forward, Vector3.up);
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_LookRotation(ref Vector3 forward, ref Vector3 upwards);
 
         public void SetLookRotation(Vector3 view)
         {
@@ -169,49 +139,10 @@ namespace OrrexEngine
             this = LookRotation(view, up);
         }
 
-        // t is clamped to 0..1 natively.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Quaternion Slerp(Quaternion from, Quaternion to, float t)
-        {
-            return INTERNAL_CALL_Slerp(ref from, ref to, t);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_Slerp(ref Quaternion from, ref Quaternion to, float t);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Quaternion UnclampedSlerp(Quaternion from, Quaternion to, float t)
-        {
-            return INTERNAL_CALL_UnclampedSlerp(ref from, ref to, t);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_UnclampedSlerp(ref Quaternion from, ref Quaternion to, float t);
-
-        // t is clamped to 0..1 natively.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Quaternion Lerp(Quaternion from, Quaternion to, float t)
-        {
-            return INTERNAL_CALL_Lerp(ref from, ref to, t);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_Lerp(ref Quaternion from, ref Quaternion to, float t);
-
         public static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta)
         {
             return UnclampedSlerp(from, to, Mathf.Min(1f, maxDegreesDelta / Angle(from, to)));
         }
-
-        // The conjugate.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Quaternion Inverse(Quaternion rotation)
-        {
-            return INTERNAL_CALL_Inverse(ref rotation);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_Inverse(ref Quaternion rotation);
 
         public override string ToString()
         {
@@ -246,33 +177,6 @@ namespace OrrexEngine
         {
             return Internal_FromEulerRad(euler * Mathf.Deg2Rad);
         }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Vector3 Internal_ToEulerRad(Quaternion rotation)
-        {
-            return INTERNAL_CALL_Internal_ToEulerRad(ref rotation);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_Internal_ToEulerRad(ref Quaternion rotation);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Quaternion Internal_FromEulerRad(Vector3 euler)
-        {
-            return INTERNAL_CALL_Internal_FromEulerRad(ref euler);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_Internal_FromEulerRad(ref Vector3 euler);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void Internal_ToAxisAngleRad(Quaternion q, out Vector3 axis, out float angle)
-        {
-            INTERNAL_CALL_Internal_ToAxisAngleRad(ref q, out axis, out angle);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_ToAxisAngleRad(ref Quaternion q, out Vector3 axis, out float angle);
 
         public static Quaternion EulerRadians(float x, float y, float z)
         {
@@ -333,16 +237,6 @@ namespace OrrexEngine
         {
             Internal_ToAxisAngleRad(this, out axis, out angle);
         }
-
-        // Angle in radians.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Quaternion AxisAngle(Vector3 axis, float angle)
-        {
-            return INTERNAL_CALL_AxisAngle(ref axis, angle);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_AxisAngle(ref Vector3 axis, float angle);
 
         public void SetAxisAngle(Vector3 axis, float angle)
         {

@@ -76,16 +76,6 @@ namespace OrrexEngine
             return new Vector3(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t);
         }
 
-        // Spherical in direction, linear in length; t is clamped to 0..1 natively.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Vector3 Slerp(Vector3 from, Vector3 to, float t)
-        {
-            return INTERNAL_CALL_Slerp(ref from, ref to, t);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_Slerp(ref Vector3 from, ref Vector3 to, float t);
-
         public static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta)
         {
             Vector3 toTarget = target - current;
@@ -95,42 +85,15 @@ namespace OrrexEngine
             return current + toTarget / distance * maxDistanceDelta;
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta)
-        {
-            return INTERNAL_CALL_RotateTowards(ref current, ref target, maxRadiansDelta, maxMagnitudeDelta);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_RotateTowards(ref Vector3 current, ref Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta);
-
         public static void OrthoNormalize(ref Vector3 normal, ref Vector3 tangent)
         {
             Internal_OrthoNormalize2(ref normal, ref tangent);
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static void Internal_OrthoNormalize2(ref Vector3 a, ref Vector3 b)
-        {
-            INTERNAL_CALL_Internal_OrthoNormalize2(ref a, ref b);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_OrthoNormalize2(ref Vector3 a, ref Vector3 b);
-
         public static void OrthoNormalize(ref Vector3 normal, ref Vector3 tangent, ref Vector3 binormal)
         {
             Internal_OrthoNormalize3(ref normal, ref tangent, ref binormal);
         }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static void Internal_OrthoNormalize3(ref Vector3 a, ref Vector3 b, ref Vector3 c)
-        {
-            INTERNAL_CALL_Internal_OrthoNormalize3(ref a, ref b, ref c);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_OrthoNormalize3(ref Vector3 a, ref Vector3 b, ref Vector3 c);
 
         public static Vector3 SmoothDamp(Vector3 current, Vector3 target, ref Vector3 currentVelocity, float smoothTime)
         {

@@ -11,15 +11,6 @@ namespace OrrexEngine
         {
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public bool SetDestination(Vector3 target)
-        {
-            return INTERNAL_CALL_SetDestination(this, ref target);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_SetDestination(NavMeshAgent self, ref Vector3 target);
-
         public OffMeshLinkData currentOffMeshLinkData
         {
             get { return GetCurrentOffMeshLinkDataInternal(); }
@@ -33,15 +24,6 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void ActivateCurrentOffMeshLink(bool activated);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Move(Vector3 offset)
-        {
-            INTERNAL_CALL_Move(this, ref offset);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Move(NavMeshAgent self, ref Vector3 offset);
 
         public void Stop()
         {
@@ -80,29 +62,11 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool FindClosestEdge(out NavMeshHit hit);
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public bool Raycast(Vector3 targetPosition, out NavMeshHit hit)
-        {
-            return INTERNAL_CALL_Raycast(this, ref targetPosition, out hit);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Raycast(NavMeshAgent self, ref Vector3 targetPosition, out NavMeshHit hit);
-
         public bool CalculatePath(Vector3 targetPosition, NavMeshPath path)
         {
             path.ClearCorners();
             return CalculatePathInternal(targetPosition, path);
         }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        internal bool CalculatePathInternal(Vector3 targetPosition, NavMeshPath path)
-        {
-            return INTERNAL_CALL_CalculatePathInternal(this, ref targetPosition, path);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_CalculatePathInternal(NavMeshAgent self, ref Vector3 targetPosition, NavMeshPath path);
 
         // True when something blocks the path within maxDistance.
         [MethodImpl(MethodImplOptions.InternalCall)]

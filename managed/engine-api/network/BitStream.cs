@@ -54,21 +54,9 @@ namespace OrrexEngine
             Serialize(ref value, DefaultMaxDelta);
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Serialize(ref Quaternion value, float maxDelta)
-        {
-            INTERNAL_CALL_Serializeq(this, ref value, maxDelta);
-        }
-
         public void Serialize(ref Vector3 value)
         {
             Serialize(ref value, DefaultMaxDelta);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Serialize(ref Vector3 value, float maxDelta)
-        {
-            INTERNAL_CALL_Serializev(this, ref value, maxDelta);
         }
 
         public void Serialize(ref NetworkPlayer value)
@@ -76,12 +64,6 @@ namespace OrrexEngine
             int index = value.index;
             Serializei(ref index);
             value.index = index;
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Serialize(ref NetworkViewID viewID)
-        {
-            INTERNAL_CALL_Serializen(this, ref viewID);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -101,14 +83,5 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Serializef(ref float value, float maxDelta);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Serializeq(BitStream self, ref Quaternion value, float maxDelta);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Serializev(BitStream self, ref Vector3 value, float maxDelta);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Serializen(BitStream self, ref NetworkViewID viewID);
     }
 }

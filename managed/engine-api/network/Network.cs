@@ -178,16 +178,6 @@ namespace OrrexEngine
             Internal_RemoveRPCs(NetworkPlayer.unassigned, NetworkViewID.unassigned, 1u << (group % 32));
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        static void Internal_RemoveRPCs(NetworkPlayer playerID, NetworkViewID viewID, uint channelMask)
-        {
-            INTERNAL_CALL_Internal_RemoveRPCs(playerID, ref viewID, channelMask);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_RemoveRPCs(NetworkPlayer playerID, ref NetworkViewID viewID,
-                                                                     uint channelMask);
-
         public static NetworkViewID AllocateViewID()
         {
             NetworkViewID id;
@@ -197,24 +187,6 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_AllocateViewID(out NetworkViewID viewID);
-
-        // The prefab (a game object or component of a registered prefab) on
-        // every peer; null when the manager refuses it.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Object Instantiate(Object prefab, Vector3 position, Quaternion rotation, int group)
-        {
-            return INTERNAL_CALL_Instantiate(prefab, ref position, ref rotation, group);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Object INTERNAL_CALL_Instantiate(Object prefab, ref Vector3 position, ref Quaternion rotation,
-                                                               int group);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static void Destroy(NetworkViewID viewID)
-        {
-            INTERNAL_CALL_Destroy(ref viewID);
-        }
 
         // By its network view; a game object without one is left alone.
         public static void Destroy(GameObject gameObject)
@@ -229,9 +201,6 @@ namespace OrrexEngine
             }
             Destroy(view.viewID);
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Destroy(ref NetworkViewID viewID);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyPlayerObjects(NetworkPlayer playerID);

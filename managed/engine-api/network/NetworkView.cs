@@ -26,7 +26,7 @@ namespace OrrexEngine
                 return id;
             }
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            set { INTERNAL_CALL_Internal_SetViewID(this, ref value); }
+            set { Internal_SetViewID(value); }
         }
 
         public bool isMine
@@ -44,13 +44,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool SetScope(NetworkPlayer player, bool relevant);
 
-        // Null (logged by the manager) when no view has the ID.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static NetworkView Find(NetworkViewID viewID)
-        {
-            return INTERNAL_CALL_Find(ref viewID);
-        }
-
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_RPC(NetworkView view, string name, RPCMode mode, object[] args);
 
@@ -59,11 +52,5 @@ namespace OrrexEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_GetViewID(out NetworkViewID viewID);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_SetViewID(NetworkView self, ref NetworkViewID viewID);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern NetworkView INTERNAL_CALL_Find(ref NetworkViewID viewID);
     }
 }

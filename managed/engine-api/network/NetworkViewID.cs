@@ -30,7 +30,7 @@ namespace OrrexEngine
         public bool isMine
         {
             [MethodImpl(MethodImplOptions.AggressiveInlining)]
-            get { return INTERNAL_CALL_Internal_IsMine(ref this); }
+            get { return Internal_IsMine(ref this); }
         }
 
         public NetworkPlayer owner
@@ -38,7 +38,7 @@ namespace OrrexEngine
             get
             {
                 NetworkPlayer player;
-                INTERNAL_CALL_Internal_GetOwner(ref this, out player);
+                Internal_GetOwner(ref this, out player);
                 return player;
             }
         }
@@ -46,18 +46,18 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public override string ToString()
         {
-            return INTERNAL_CALL_Internal_GetString(ref this);
+            return Internal_GetString(ref this);
         }
 
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public static bool operator ==(NetworkViewID lhs, NetworkViewID rhs)
         {
-            return INTERNAL_CALL_Internal_Compare(ref lhs, ref rhs);
+            return Internal_Compare(ref lhs, ref rhs);
         }
 
         public static bool operator !=(NetworkViewID lhs, NetworkViewID rhs)
         {
-            return !INTERNAL_CALL_Internal_Compare(ref lhs, ref rhs);
+            return !Internal_Compare(ref lhs, ref rhs);
         }
 
         public override bool Equals(object other)
@@ -65,7 +65,7 @@ namespace OrrexEngine
             if (!(other is NetworkViewID))
                 return false;
             NetworkViewID rhs = (NetworkViewID)other;
-            return INTERNAL_CALL_Internal_Compare(ref this, ref rhs);
+            return Internal_Compare(ref this, ref rhs);
         }
 
         public override int GetHashCode()
@@ -76,17 +76,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void get_unassigned(out NetworkViewID value);
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Internal_IsMine(ref NetworkViewID value);
-
         // False when no player owns it.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Internal_GetOwner(ref NetworkViewID value, out NetworkPlayer player);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern string INTERNAL_CALL_Internal_GetString(ref NetworkViewID value);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Internal_Compare(ref NetworkViewID lhs, ref NetworkViewID rhs);
     }
 }

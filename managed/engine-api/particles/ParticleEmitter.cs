@@ -10,15 +10,6 @@ namespace OrrexEngine
         {
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void ClearParticles()
-        {
-            INTERNAL_CALL_ClearParticles(this);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_ClearParticles(ParticleEmitter self);
-
         // One burst: a count drawn between minEmission and maxEmission.
         public void Emit()
         {

@@ -64,17 +64,6 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetParticles(Particle[] particles, int size);
 
-        // Queued for the next update; a stopped system plays without
-        // continuous emission to give them out.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void Emit(int count)
-        {
-            INTERNAL_CALL_Emit(this, count);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Emit(ParticleSystem self, int count);
-
         public void Simulate(float t)
         {
             Simulate(t, true);

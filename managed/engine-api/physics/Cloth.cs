@@ -20,22 +20,6 @@ namespace OrrexEngine
         {
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void AddForceAtPosition(Vector3 force, Vector3 position, float radius, ForceApplyMode mode)
-        {
-            INTERNAL_CALL_AddForceAtPosition(this, ref force, ref position, radius, mode);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void AddForceAtPosition(Vector3 force, Vector3 position, float radius)
-        {
-            INTERNAL_CALL_AddForceAtPosition(this, ref force, ref position, radius, ForceApplyMode.Force);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_AddForceAtPosition(InteractiveCloth self, ref Vector3 force, ref Vector3 position,
-                                                                    float radius, ForceApplyMode mode);
-
         // Nothing for a null or destroyed collider, or one that has no shape;
         // the attachment lasts as long as the simulated cloth.
         [MethodImpl(MethodImplOptions.InternalCall)]

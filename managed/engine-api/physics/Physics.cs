@@ -25,33 +25,6 @@ namespace OrrexEngine
             set { bounceThreshold = value; }
         }
 
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static bool Internal_Raycast(Vector3 origin, Vector3 direction, out RaycastHit hitInfo, float distance, int layermask)
-        {
-            return INTERNAL_CALL_Internal_Raycast(ref origin, ref direction, out hitInfo, distance, layermask);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Internal_Raycast(ref Vector3 origin, ref Vector3 direction, out RaycastHit hitInfo, float distance, int layermask);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static bool Internal_CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, out RaycastHit hitInfo, float distance, int layermask)
-        {
-            return INTERNAL_CALL_Internal_CapsuleCast(ref point1, ref point2, radius, ref direction, out hitInfo, distance, layermask);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Internal_CapsuleCast(ref Vector3 point1, ref Vector3 point2, float radius, ref Vector3 direction, out RaycastHit hitInfo, float distance, int layermask);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static bool Internal_RaycastTest(Vector3 origin, Vector3 direction, float distance, int layermask)
-        {
-            return INTERNAL_CALL_Internal_RaycastTest(ref origin, ref direction, distance, layermask);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Internal_RaycastTest(ref Vector3 origin, ref Vector3 direction, float distance, int layermask);
-
         public static bool Raycast(Vector3 origin, Vector3 direction, float distance)
         {
             return Raycast(origin, direction, distance, DefaultQueryLayers);
@@ -127,28 +100,6 @@ namespace OrrexEngine
             return RaycastAll(ray.origin, ray.direction, distance, layerMask);
         }
 
-        // In the kit's order, not by distance.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance, int layermask)
-        {
-            return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, layermask);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern RaycastHit[] INTERNAL_CALL_RaycastAll(ref Vector3 origin, ref Vector3 direction, float distance, int layermask);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance)
-        {
-            return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, DefaultQueryLayers);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction)
-        {
-            return INTERNAL_CALL_RaycastAll(ref origin, ref direction, float.PositiveInfinity, DefaultQueryLayers);
-        }
-
         // A hit lies on the segment: the ray runs the segment's length.
         public static bool Linecast(Vector3 start, Vector3 end)
         {
@@ -170,23 +121,6 @@ namespace OrrexEngine
         {
             Vector3 direction = end - start;
             return Raycast(start, direction, out hitInfo, direction.magnitude, layerMask);
-        }
-
-        // The colliders whose shapes meet the sphere; one appears once per
-        // shape that does.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Collider[] OverlapSphere(Vector3 position, float radius, int layerMask)
-        {
-            return INTERNAL_CALL_OverlapSphere(ref position, radius, layerMask);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Collider[] INTERNAL_CALL_OverlapSphere(ref Vector3 position, float radius, int layermask);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static Collider[] OverlapSphere(Vector3 position, float radius)
-        {
-            return INTERNAL_CALL_OverlapSphere(ref position, radius, AllQueryLayers);
         }
 
         public static bool CapsuleCast(Vector3 point1, Vector3 point2, float radius, Vector3 direction, float distance)
@@ -267,28 +201,6 @@ namespace OrrexEngine
             return Internal_CapsuleCast(ray.origin, ray.origin, radius, ray.direction, out hitInfo, distance, layerMask);
         }
 
-        // At most 128 hits.
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static RaycastHit[] CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction, float distance, int layermask)
-        {
-            return INTERNAL_CALL_CapsuleCastAll(ref point1, ref point2, radius, ref direction, distance, layermask);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern RaycastHit[] INTERNAL_CALL_CapsuleCastAll(ref Vector3 point1, ref Vector3 point2, float radius, ref Vector3 direction, float distance, int layermask);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static RaycastHit[] CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction, float distance)
-        {
-            return INTERNAL_CALL_CapsuleCastAll(ref point1, ref point2, radius, ref direction, distance, DefaultQueryLayers);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static RaycastHit[] CapsuleCastAll(Vector3 point1, Vector3 point2, float radius, Vector3 direction)
-        {
-            return INTERNAL_CALL_CapsuleCastAll(ref point1, ref point2, radius, ref direction, float.PositiveInfinity, DefaultQueryLayers);
-        }
-
         public static RaycastHit[] SphereCastAll(Vector3 origin, float radius, Vector3 direction, float distance)
         {
             return SphereCastAll(origin, radius, direction, distance, DefaultQueryLayers);
@@ -317,36 +229,6 @@ namespace OrrexEngine
         public static RaycastHit[] SphereCastAll(Ray ray, float radius, float distance, int layerMask)
         {
             return CapsuleCastAll(ray.origin, ray.origin, radius, ray.direction, distance, layerMask);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static bool CheckSphere(Vector3 position, float radius, int layerMask)
-        {
-            return INTERNAL_CALL_CheckSphere(ref position, radius, layerMask);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_CheckSphere(ref Vector3 position, float radius, int layermask);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static bool CheckSphere(Vector3 position, float radius)
-        {
-            return INTERNAL_CALL_CheckSphere(ref position, radius, DefaultQueryLayers);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static bool CheckCapsule(Vector3 start, Vector3 end, float radius, int layermask)
-        {
-            return INTERNAL_CALL_CheckCapsule(ref start, ref end, radius, layermask);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_CheckCapsule(ref Vector3 start, ref Vector3 end, float radius, int layermask);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public static bool CheckCapsule(Vector3 start, Vector3 end, float radius)
-        {
-            return INTERNAL_CALL_CheckCapsule(ref start, ref end, radius, DefaultQueryLayers);
         }
 
         // Both colliders must have their shapes (be active); the switch is

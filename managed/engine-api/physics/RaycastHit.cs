@@ -1,4 +1,3 @@
-using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace OrrexEngine
@@ -7,7 +6,7 @@ namespace OrrexEngine
     // engine in this field order (48 bytes: the collider reference sits on an
     // 8-byte boundary).
     [StructLayout(LayoutKind.Sequential)]
-    public struct RaycastHit
+    public partial struct RaycastHit
     {
         private Vector3 m_Point;
         private Vector3 m_Normal;
@@ -46,15 +45,6 @@ namespace OrrexEngine
         {
             get { return m_FaceID; }
         }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        private static Vector2 CalculateRaycastTexCoord(Collider col, Vector2 uv, Vector3 point, int face, int index)
-        {
-            return INTERNAL_CALL_CalculateRaycastTexCoord(col, ref uv, ref point, face, index);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector2 INTERNAL_CALL_CalculateRaycastTexCoord(Collider col, ref Vector2 uv, ref Vector3 point, int face, int index);
 
         // (0, 0) unless the collider is a mesh collider with texture
         // coordinates or a terrain collider.

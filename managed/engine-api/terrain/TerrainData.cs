@@ -111,16 +111,8 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void AddTree(ref TreeInstance tree);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern int INTERNAL_CALL_RemoveTrees(TerrainData self, ref Vector2 position, float radius, int prototypeIndex);
-        [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RecalculateTreePositions();
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RemoveTreePrototype(int index);
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public int RemoveTrees(Vector2 position, float radius, int prototypeIndex)
-        {
-            return INTERNAL_CALL_RemoveTrees(this, ref position, radius, prototypeIndex);
-        }
     }
 }

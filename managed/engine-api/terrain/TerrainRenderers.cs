@@ -18,11 +18,9 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public TerrainRenderer(int instanceID, TerrainData terrainData, Vector3 position, int lightmapIndex)
         {
-            INTERNAL_CALL_TerrainRenderer(this, instanceID, terrainData, ref position, lightmapIndex);
+            Internal_Create(instanceID, terrainData, position, lightmapIndex);
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_TerrainRenderer(TerrainRenderer self, int instanceID, TerrainData terrainData, ref Vector3 position, int lightmapIndex);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Dispose();
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -58,11 +56,9 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public DetailRenderer(TerrainData terrainData, Vector3 position, int lightmapIndex)
         {
-            INTERNAL_CALL_DetailRenderer(this, terrainData, ref position, lightmapIndex);
+            Internal_Create(terrainData, position, lightmapIndex);
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DetailRenderer(DetailRenderer self, TerrainData terrainData, ref Vector3 position, int lightmapIndex);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Dispose();
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -95,11 +91,9 @@ namespace OrrexEngine
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public TreeRenderer(TerrainData terrainData, Vector3 position, int lightmapIndex)
         {
-            INTERNAL_CALL_TreeRenderer(this, terrainData, ref position, lightmapIndex);
+            Internal_Create(terrainData, position, lightmapIndex);
         }
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_TreeRenderer(TreeRenderer self, TerrainData terrainData, ref Vector3 position, int lightmapIndex);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void ReloadTrees();
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -112,9 +106,6 @@ namespace OrrexEngine
         public extern void RenderShadowCasters(Light light, Camera camera, float distance, int maxMeshCount, int layer);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void InjectTree(ref TreeInstance newTree);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_RemoveTrees(TreeRenderer self, ref Vector3 position, float radius, int prototypeIndex);
-
         public void Render(Camera camera, Light[] lights, float meshDistance, float maxDistance, float crossFadeLength, int maxMeshCount, int layer)
         {
             TreeRenderParameters parameters = new TreeRenderParameters();
@@ -126,12 +117,6 @@ namespace OrrexEngine
             parameters.maxMeshCount = maxMeshCount;
             parameters.layer = layer;
             Render(ref parameters);
-        }
-
-        [MethodImpl(MethodImplOptions.AggressiveInlining)]
-        public void RemoveTrees(Vector3 position, float radius, int prototypeIndex)
-        {
-            INTERNAL_CALL_RemoveTrees(this, ref position, radius, prototypeIndex);
         }
     }
 }

@@ -1,7 +1,7 @@
 // The binding generator run on small areas and assemblies of its own: how
 // mirrored value types appear in native signatures, the rows it refuses (each
 // named by file and line), a generated binding the compiler rejects at its
-// row, and the C# of generated properties.
+// row, and the C# of generated properties and methods.
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -361,5 +361,77 @@ TEST(InternalCallGenerator, PropertyRowsBecomePartialClassesOfCSharp)
     GeneratorRun refused = method.Managed();
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.output.find(method.Manifest() + ":3: error: only properties"), std::string::npos) << refused.output;
+}
+
+// An INTERNAL_CALL_ row's managed side names the method and its parameters:
+// the instance, structs by value over the call's ref, defaults as overloads.
+TEST(InternalCallGenerator, InternalCallRowsBecomeTheMethodsThatForwardToThem)
+{
+    GeneratorArea area("# Pushes the body.\n"
+                       "Fixtures.Mover::INTERNAL_CALL_Push\tstatic void (Fixtures.Mover, ref OrrexEngine.Vector3, float, int)\t"
+                       "Runtime/Graphics\t-\tpublic Push(this, force, scale = 1.0f, mode = Limit(2))\n"
+                       "Fixtures.Mover::INTERNAL_CALL_Cast\tstatic bool (ref OrrexEngine.Vector3, out OrrexEngine.Vector3, float)\t"
+                       "Runtime/Graphics\t-\tinternal Internal_Cast(ref origin, hit, distance)\n"
+                       "Fixtures.Mover::INTERNAL_CALL_Add\tvoid (int, ref OrrexEngine.Vector4)\tRuntime/Graphics\t-\tpublic Add(nameID, value)\n");
+    GeneratorRun run = area.Managed();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.managed.find("        // Pushes the body.\n"
+                               "        [MethodImpl(MethodImplOptions.AggressiveInlining)]\n"
+                               "        public void Push(global::OrrexEngine.Vector3 force, float scale, int mode)\n"
+                               "        {\n"
+                               "            INTERNAL_CALL_Push(this, ref force, scale, mode);\n"
+                               "        }\n"),
+              std::string::npos)
+        << run.managed;
+    EXPECT_NE(run.managed.find("public void Push(global::OrrexEngine.Vector3 force, float scale)\n"
+                               "        {\n"
+                               "            INTERNAL_CALL_Push(this, ref force, scale, Limit(2));\n"),
+              std::string::npos)
+        << run.managed;
+    EXPECT_NE(run.managed.find("public void Push(global::OrrexEngine.Vector3 force)\n"
+                               "        {\n"
+                               "            INTERNAL_CALL_Push(this, ref force, 1.0f, Limit(2));\n"),
+              std::string::npos)
+        << run.managed;
+    EXPECT_NE(run.managed.find("private static extern void INTERNAL_CALL_Push(global::Fixtures.Mover self, "
+                               "ref global::OrrexEngine.Vector3 force, float scale, int mode);"),
+              std::string::npos)
+        << run.managed;
+    EXPECT_NE(run.managed.find("internal static bool Internal_Cast(ref global::OrrexEngine.Vector3 origin, "
+                               "out global::OrrexEngine.Vector3 hit, float distance)\n"
+                               "        {\n"
+                               "            return INTERNAL_CALL_Cast(ref origin, out hit, distance);\n"),
+              std::string::npos)
+        << run.managed;
+    EXPECT_NE(run.managed.find("public void Add(int nameID, global::OrrexEngine.Vector4 value)\n"), std::string::npos)
+        << run.managed;
+    EXPECT_NE(run.managed.find("private extern void INTERNAL_CALL_Add(int nameID, ref global::OrrexEngine.Vector4 value);"),
+              std::string::npos)
+        << run.managed;
+
+    const char* const kPush = "Fixtures.Mover::INTERNAL_CALL_Push\tstatic void (Fixtures.Mover, ref OrrexEngine.Vector3, int)\t"
+                              "Runtime/Graphics\t-\t";
+    const struct
+    {
+        const char* managed;
+        const char* error;
+    } refusals[] = {
+        {"public", "the managed side of an INTERNAL_CALL_ row is"},
+        {"public Push(this, force)", "the managed side names 2 parameter(s), the call has 3"},
+        {"public Push(force, this, mode)", "'this' stands for the first parameter"},
+        {"public Push(this, force = Vector3.zero, mode)", "only a parameter passed by value has a default value"},
+        {"public Push(this, force, mode = 1, )", "the managed side names 4 parameter(s)"},
+        {"public Push(this, out force, mode)", "parameter out force is 'ref OrrexEngine.Vector3' in the call"},
+        {"shared Push(this, force, mode)", "'shared' is not an access"},
+    };
+    for (const auto& refusal : refusals)
+    {
+        GeneratorArea refused(std::string(kPush) + refusal.managed + "\n");
+        GeneratorRun failed = refused.Managed();
+        EXPECT_NE(failed.status, 0) << refusal.managed;
+        const size_t line = failed.output.find(refused.Manifest() + ":3: error: ");
+        EXPECT_NE(line, std::string::npos) << refusal.managed << "\n" << failed.output;
+        EXPECT_NE(failed.output.find(refusal.error, line), std::string::npos) << refusal.managed << "\n" << failed.output;
+    }
 }
 } // namespace
