@@ -115,9 +115,24 @@ fs::path EmptySceneBundle(std::string* error)
     return folder;
 }
 
-void Report(benchmark::State& state, double cpuSeconds, int runs)
+// Whole processes of frames frames each, timed as they run.
+void TimeWholeProcesses(benchmark::State& state, const fs::path& bundle, int frames, const std::string& extra)
 {
-    state.counters["cpu_ms"] = benchmark::Counter(1000.0 * cpuSeconds / runs);
+    double cpu = 0;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        const ProcessTimes run = PlayerTimes(bundle, frames, extra);
+        if (run.wall < 0)
+        {
+            state.SkipWithError("the player failed");
+            break;
+        }
+        state.SetIterationTime(run.wall);
+        cpu += run.cpu;
+        ++runs;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(1000.0 * cpu / (runs > 0 ? runs : 1));
 }
 
 void FirstFrame(benchmark::State& state, bool images)
@@ -130,21 +145,7 @@ void FirstFrame(benchmark::State& state, bool images)
         return;
     }
     const fs::path bundle = BundleVariant(source, "empty-scene", images);
-    double cpu = 0;
-    int runs = 0;
-    for (auto _ : state)
-    {
-        const ProcessTimes one = PlayerTimes(bundle, 1);
-        if (one.wall < 0)
-        {
-            state.SkipWithError("the player failed");
-            break;
-        }
-        state.SetIterationTime(one.wall);
-        cpu += one.cpu;
-        ++runs;
-    }
-    Report(state, cpu, runs > 0 ? runs : 1);
+    TimeWholeProcesses(state, bundle, 1, std::string());
     fs::remove_all(bundle);
     fs::remove_all(source);
 }
@@ -186,22 +187,7 @@ void GameFrame(benchmark::State& state, int frame, bool images)
 void PlayThrough(benchmark::State& state, bool images)
 {
     const fs::path bundle = BundleVariant(TestPath(ORREX_GAME_BUNDLE_DIR), "play-through", images);
-    const std::string input = std::string("--input '") + TestPath(ORREX_PLAY_THROUGH_INPUT) + "'";
-    double cpu = 0;
-    int runs = 0;
-    for (auto _ : state)
-    {
-        const ProcessTimes run = PlayerTimes(bundle, 1200, input);
-        if (run.wall < 0)
-        {
-            state.SkipWithError("the player failed");
-            break;
-        }
-        state.SetIterationTime(run.wall);
-        cpu += run.cpu;
-        ++runs;
-    }
-    Report(state, cpu, runs > 0 ? runs : 1);
+    TimeWholeProcesses(state, bundle, 1200, std::string("--input '") + TestPath(ORREX_PLAY_THROUGH_INPUT) + "'");
     fs::remove_all(bundle);
 }
 
