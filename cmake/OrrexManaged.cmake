@@ -7,13 +7,16 @@
 #       symbols; the default dir is ORREX_MANAGED_OUTPUT_DIR, the build's
 #       "Managed" folder. The target is managed_<Name>; its property
 #       ORREX_ASSEMBLY_FILE holds the output path. REFERENCES name other
-#       assemblies made by this function.
+#       assemblies made by this function. A library in the Managed folder
+#       also gets its native image (OrrexAotImages.cmake).
 include_guard(GLOBAL)
 
 find_program(ORREX_MCS mcs REQUIRED)
 find_program(ORREX_MONO mono REQUIRED)
 
 set(ORREX_MANAGED_OUTPUT_DIR ${CMAKE_BINARY_DIR}/Managed CACHE INTERNAL "Folder of the built assemblies")
+
+include(${CMAKE_CURRENT_LIST_DIR}/OrrexAotImages.cmake)
 
 function(orrex_add_managed_assembly name)
   cmake_parse_arguments(ARG "EXECUTABLE" "OUTPUT_DIRECTORY" "SOURCES;REFERENCES;SYSTEM_REFERENCES" ${ARGN})
@@ -57,6 +60,12 @@ function(orrex_add_managed_assembly name)
   foreach(ref IN LISTS ARG_REFERENCES)
     add_dependencies(managed_${name} managed_${ref})
   endforeach()
+  if(NOT ARG_EXECUTABLE AND ARG_OUTPUT_DIRECTORY STREQUAL ORREX_MANAGED_OUTPUT_DIR)
+    orrex_add_aot_image(${name} ${output})
+    if(TARGET aot_${name})
+      add_dependencies(aot_${name} managed_${name})
+    endif()
+  endif()
 endfunction()
 
 # orrex_bundle_assemblies(TARGET t DATA_DIR <bundle>/Data)
@@ -68,7 +77,7 @@ function(orrex_bundle_assemblies)
   cmake_parse_arguments(ARG "" "TARGET;DATA_DIR" "" ${ARGN})
   set(stamp ${CMAKE_BINARY_DIR}/BundleAssemblies/${ARG_TARGET}.stamp)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DDATA_DIR=${ARG_DATA_DIR} -DMANAGED_DIR=${ORREX_MANAGED_OUTPUT_DIR}
+    COMMAND ${CMAKE_COMMAND} -DDATA_DIR=${ARG_DATA_DIR} -DMANAGED_DIR=${ORREX_MANAGED_OUTPUT_DIR} -DAOT=${ORREX_AOT}
             -P ${CMAKE_SOURCE_DIR}/cmake/LayOutBundleAssemblies.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${ARG_DATA_DIR}/assemblies.crc ${CMAKE_SOURCE_DIR}/cmake/LayOutBundleAssemblies.cmake

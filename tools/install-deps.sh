@@ -14,8 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing runtime for clang's libFuzzer
   libclang-rt-14-dev
-  # managed runtime
-  mono-devel libmono-2.0-dev
+  # managed runtime; its ahead-of-time compiler assembles and links with binutils
+  mono-devel libmono-2.0-dev binutils
   # graphics: Mesa's GL ES through EGL, a window through SDL2
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   # the window test's own X server and its read-back

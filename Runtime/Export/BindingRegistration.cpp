@@ -1,5 +1,7 @@
 #include "Runtime/Export/BindingRegistration.h"
 
+#include "Runtime/Mono/CompiledAssemblyImages.h"
+
 namespace
 {
 // In the byte order of their file names: the class libraries, the engine's,
@@ -17,6 +19,7 @@ const char* g_RegisteredModules[kCompiledModuleCount];
 
 void RegisterAotModules()
 {
+    SetScriptsLoadIntoRootDomain(true);
     g_RegisteredModuleCount = 0;
     for (const char* module : kCompiledModules)
         g_RegisteredModules[g_RegisteredModuleCount++] = module;

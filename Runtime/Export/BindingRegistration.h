@@ -8,9 +8,11 @@
 void RegisterBindings();
 
 // Records the compiled managed modules in their fixed order (the byte order of
-// their file names). The runtime here compiles just in time, so recording is
-// all registration does, and native plug-in entry points need no table: the
-// executable exports them for platform invoke against "__Internal".
+// their file names) and has the script assemblies load where the runtime
+// uses their native images, beside each assembly (CompiledAssemblyImages.h);
+// the runtime compiles just in time what has no image. Native plug-in entry
+// points need no table: the executable exports them for platform invoke
+// against "__Internal".
 void RegisterAotModules();
 
 // The modules recorded so far, in registration order.

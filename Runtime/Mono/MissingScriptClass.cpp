@@ -57,7 +57,7 @@ std::string DescribeMissingScriptClass(const MonoScript& script)
     // names are left out.
     const bool attach = !CurrentThreadIsMainThread();
     std::string text = "The class '" + wanted + "' is not in the assembly '" + assembly + "'";
-    if (attach && AttachCurrentThreadToMono(GetMonoManagerPtr()->GetChildDomain()) == 0)
+    if (attach && AttachCurrentThreadToMono(GetMonoManagerPtr()->GetScriptDomain()) == 0)
         return text + ".";
     const std::vector<std::string> names = ClassNames(image);
     if (attach)

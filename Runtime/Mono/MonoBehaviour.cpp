@@ -170,7 +170,7 @@ public:
         if (CurrentThreadIsMainThread())
             return;
         MonoManager* manager = GetMonoManagerPtr();
-        m_Attached = manager != nullptr && AttachCurrentThreadToMono(manager->GetChildDomain()) != 0;
+        m_Attached = manager != nullptr && AttachCurrentThreadToMono(manager->GetScriptDomain()) != 0;
         m_Usable = m_Attached;
     }
     ~LoadingThreadAttach()
@@ -284,7 +284,7 @@ void MonoBehaviour::SetupMonoInstance(MonoObject* existing)
         return;
     }
     MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr || AttachCurrentThreadToMono(manager->GetChildDomain()) == 0)
+    if (manager == nullptr || AttachCurrentThreadToMono(manager->GetScriptDomain()) == 0)
     {
         ErrorStringWithInstanceID("The script behaviour could not be set up: no free slot to attach the loading "
                                   "thread to the managed runtime",

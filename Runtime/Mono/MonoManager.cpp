@@ -11,6 +11,7 @@
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/AssemblyRecord.h"
 #include "Runtime/Mono/AssemblyReloadCount.h"
+#include "Runtime/Mono/CompiledAssemblyImages.h"
 #include "Runtime/Mono/DomainReloadListeners.h"
 #include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
@@ -36,6 +37,9 @@ IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 namespace
 {
 const char* const kChildDomainName = "Orrex Child Domain";
+
+// Set once the root domain holds the script assemblies; it is never unloaded.
+bool g_RootDomainHoldsScripts = false;
 
 // Mirrors of the first elements of the class table and the creation table, for
 // lookups that do not go through the manager. Written only during a reload.
@@ -205,7 +209,7 @@ void ScriptingManager::ClearClassTable()
 MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
     : ScriptingManager(label, mode)
     , m_CommonClasses()
-    , m_ChildDomain(nullptr), m_AssembliesFailed(false)
+    , m_ChildDomain(nullptr), m_ScriptDomain(nullptr), m_AssembliesFailed(false)
 {
 }
 
@@ -303,7 +307,7 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
 
     m_CommonClasses = CommonScriptingClasses();
     InstallPlatformAssemblyCallback();
-    CreateChildDomain();
+    CreateScriptDomain();
     LoadAssemblies(mask);
 
     bool failed = false;
@@ -376,8 +380,11 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
 }
 
 // Each reload loads into a fresh child domain; the previous one, whose
-// wrappers were all dropped, is unloaded with its assemblies.
-void MonoManager::CreateChildDomain()
+// wrappers were all dropped, is unloaded with its assemblies. The runtime
+// runs compiled images only in the root domain, so a host that loads its
+// scripts once loads them there (ScriptsLoadIntoRootDomain); the root domain
+// cannot be unloaded, so a later reload still gets a fresh child domain.
+void MonoManager::CreateScriptDomain()
 {
     MonoDomain* root = mono_get_root_domain();
     if (m_ChildDomain != nullptr)
@@ -386,8 +393,17 @@ void MonoManager::CreateChildDomain()
         mono_domain_unload(m_ChildDomain);
         m_ChildDomain = nullptr;
     }
-    m_ChildDomain = mono_domain_create_appdomain(const_cast<char*>(kChildDomainName), nullptr);
-    mono_domain_set(m_ChildDomain ? m_ChildDomain : root, false);
+    if (ScriptsLoadIntoRootDomain() && !g_RootDomainHoldsScripts)
+    {
+        g_RootDomainHoldsScripts = true;
+        m_ScriptDomain = root;
+    }
+    else
+    {
+        m_ChildDomain = mono_domain_create_appdomain(const_cast<char*>(kChildDomainName), nullptr);
+        m_ScriptDomain = m_ChildDomain ? m_ChildDomain : root;
+    }
+    mono_domain_set(m_ScriptDomain, false);
 }
 
 void MonoManager::LoadAssemblies(const AssemblyMask& mask)
@@ -458,10 +474,15 @@ void MonoManager::LoadAssemblies(const AssemblyMask& mask)
             ConsolePrintf("Failed loading assembly %s\n", m_AssemblyNames[i].c_str());
             continue;
         }
-        ConsolePrintf("Loading %s into %s\n", path.c_str(), kChildDomainName);
+        ConsolePrintf("Loading %s into %s\n", path.c_str(), mono_domain_get_friendly_name(m_ScriptDomain));
         MonoAssembly* assembly = mono_assembly_load_from_full(image, path.c_str(), &status, false);
         if (assembly != nullptr)
+        {
             m_ScriptImages[i] = mono_assembly_get_image(assembly);
+            if (m_ScriptDomain == mono_get_root_domain() && !HasCurrentCompiledImage(path, m_ScriptImages[i]))
+                ConsolePrintf("No compiled image of %s beside it matches it; its methods are compiled at run time\n",
+                              m_AssemblyNames[i].c_str());
+        }
         else
             ConsolePrintf("Failed loading assembly '%s'\n", m_AssemblyNames[i].c_str());
         // The assembly holds its own reference to the image.

@@ -72,7 +72,7 @@ public:
     // exists) and reloads with it.
     void PostLoad(int mode) override;
 
-    // Loads every assembly of the mask into a new child domain (after
+    // Loads every assembly of the mask into a new script domain (after
     // dropping every managed wrapper of the old one) and rebuilds the tables.
     AssemblyLoadResult ReloadAssembly(const AssemblyMask& mask);
     AssemblyMask GetAvailableAssemblyMask() const;
@@ -85,7 +85,9 @@ public:
     MonoImage* GetImage(int index) const;
     // -1 when the image is not one of the script images.
     int GetAssemblyIndex(MonoImage* image) const;
-    MonoDomain* GetChildDomain() const { return m_ChildDomain; }
+    // The domain the script assemblies were last loaded into: a child domain,
+    // or the root domain (CompiledAssemblyImages.h).
+    MonoDomain* GetScriptDomain() const { return m_ScriptDomain; }
     // True when the last reload left out an assembly: one the bundle's
     // assembly record (AssemblyRecord.h) refused (missing, damaged or not
     // recorded), one of the list that did not load, or an engine assembly
@@ -133,7 +135,7 @@ protected:
 
 private:
     void LoadAssemblies(const AssemblyMask& mask);
-    void CreateChildDomain();
+    void CreateScriptDomain();
     void RebuildCreationTable();
     // Points the global mirrors at the class and creation tables.
     void PublishTableMirrors();
@@ -146,6 +148,7 @@ private:
     vector_labeled<std::string, kMemMono> m_AssemblyNames;
     vector_labeled<MonoVTable*, kMemMono> m_ClassIDToVTable;
     MonoDomain* m_ChildDomain;
+    MonoDomain* m_ScriptDomain;
     // Indexed like the names: the ones the record refused, already logged.
     AssemblyMask m_RefusedAssemblies;
     bool m_AssembliesFailed;

@@ -84,10 +84,10 @@ void MonoScript::PostLoad(int mode)
 void MonoScript::PostLoadThreaded()
 {
     MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr || manager->GetChildDomain() == nullptr)
+    if (manager == nullptr || manager->GetScriptDomain() == nullptr)
         return;
     // Without a free slot the class stays unresolved until a main-thread post-load.
-    if (AttachCurrentThreadToMono(manager->GetChildDomain()) == 0)
+    if (AttachCurrentThreadToMono(manager->GetScriptDomain()) == 0)
         return;
     ResolveClass();
     DetachCurrentThreadFromMono();

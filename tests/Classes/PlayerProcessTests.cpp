@@ -103,6 +103,60 @@ TEST(PlayerProcess, TheSampleMoverMovesAtItsStoredSpeedAndTurnsBackAfterOneSecon
         EXPECT_EQ(std::string::npos, result.output.find(problem)) << problem << "\n" << result.output;
 }
 
+// The sample's two script assemblies, each with its native image, with
+// none, or with one made from the other assembly: the scripts run the same,
+// and each assembly without a matching image is named once.
+TEST(PlayerProcess, ScriptAssembliesRunFromMatchingNativeImagesAndOtherwiseAreCompiledAtRunTime)
+{
+    const std::string managed = SampleBundle() + "/Data/Managed/";
+    if (!std::filesystem::exists(managed + "OrrexGame.dll.so"))
+        GTEST_SKIP() << "built without native images (ORREX_AOT=OFF)";
+    const char* const kGameFallback =
+        "No compiled image of OrrexGame.dll beside it matches it; its methods are compiled at run time\n";
+    const char* const kEngineFallback =
+        "No compiled image of OrrexEngine.dll beside it matches it; its methods are compiled at run time\n";
+    const struct
+    {
+        const char* name;
+        const char* engineImage; // linked as OrrexEngine.dll.so, or none
+        const char* gameImage;   // linked as OrrexGame.dll.so, or none
+        bool engineNamed;
+        bool gameNamed;
+    } cases[] = {
+        {"both images", "OrrexEngine.dll.so", "OrrexGame.dll.so", false, false},
+        {"no image", nullptr, nullptr, true, true},
+        {"the game's image made from the engine", "OrrexEngine.dll.so", "OrrexEngine.dll.so", false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder bundle;
+        std::filesystem::create_directories(bundle / "Data/Managed");
+        for (const char* file : {"mainData", "sharedassets0.assets", "assemblies.crc", "orrex default resources"})
+            std::filesystem::create_symlink(SampleBundle() + "/Data/" + file, bundle.Path() + "/Data/" + file);
+        for (const char* assembly : {"OrrexEngine.dll", "OrrexGame.dll"})
+            std::filesystem::create_symlink(managed + assembly, bundle.Path() + "/Data/Managed/" + assembly);
+        if (c.engineImage != nullptr)
+            std::filesystem::create_symlink(managed + c.engineImage, bundle / "Data/Managed/OrrexEngine.dll.so");
+        if (c.gameImage != nullptr)
+            std::filesystem::create_symlink(managed + c.gameImage, bundle / "Data/Managed/OrrexGame.dll.so");
+
+        const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' --frames 120 --frame-time 0.02");
+        EXPECT_EQ(0, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("OrrexGame.dll into Orrex Root Domain\n")) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("SampleMover reversed: speed -2.50 x=")) << result.output;
+        EXPECT_NEAR(NumberAfter(result.output, "SampleMover reversed: speed -2.50 x="), 2.5, 0.2) << result.output;
+        const size_t engine = result.output.find(kEngineFallback);
+        const size_t game = result.output.find(kGameFallback);
+        EXPECT_EQ(c.engineNamed, engine != std::string::npos) << result.output;
+        EXPECT_EQ(c.gameNamed, game != std::string::npos) << result.output;
+        if (game != std::string::npos)
+        {
+            EXPECT_EQ(std::string::npos, result.output.find(kGameFallback, game + 1)) << "once\n" << result.output;
+        }
+    }
+}
+
 // With a fixed frame time every frame moves the clock by it, the frames
 // after the level's reset included: the mover's x after the same frames is
 // proportional to the frame time, with no nominal step of another length.

@@ -61,7 +61,9 @@ build_data() {
 }
 
 # A bundle's Managed folder holds the assemblies its record lists ("<name>
-# <size> <CRC-32>" a line, written by orrex-data), with their debug files.
+# <size> <CRC-32>" a line, written by orrex-data), with their debug files,
+# and links to their native images and the class libraries' where the build
+# made them.
 copy_assemblies() {
   local data="$1" line name
   mkdir -p "$data/Managed" || fail
@@ -69,7 +71,9 @@ copy_assemblies() {
     name="${line% * *}"
     cp "${option[managed]}/$name" "$data/Managed/" || fail
     if [ -e "${option[managed]}/$name.mdb" ]; then cp "${option[managed]}/$name.mdb" "$data/Managed/" || fail; fi
+    if [ -e "${option[managed]}/$name.so" ]; then ln -sfn "${option[managed]}/$name.so" "$data/Managed/$name.so" || fail; fi
   done < "$data/assemblies.crc"
+  if [ -d "${option[managed]}/mono" ]; then ln -sfn "${option[managed]}/mono" "$data/Managed/mono" || fail; fi
 }
 
 staged="$work/bundles"

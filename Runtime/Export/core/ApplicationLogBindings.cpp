@@ -25,7 +25,7 @@ void ForwardLogToScripts(const std::string& message, const std::string& stackTra
     if (callLogCallback == nullptr)
         return;
     const bool attach = !CurrentThreadIsMainThread();
-    if (attach && AttachCurrentThreadToMono(manager->GetChildDomain()) == 0)
+    if (attach && AttachCurrentThreadToMono(manager->GetScriptDomain()) == 0)
         return;
     int logType = int(type);
     void* arguments[] = {ManagedStringFromStdString(message), ManagedStringFromStdString(stackTrace), &logType};

@@ -1,4 +1,5 @@
 #include "Runtime/Export/BindingRegistration.h"
+#include "Runtime/Mono/CompiledAssemblyImages.h"
 
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
@@ -62,5 +63,7 @@ TEST(CompiledModules, AreRecordedInTheByteOrderOfTheirFileNames)
     EXPECT_EQ(GetRegisteredCompiledModule(count), nullptr);
     RegisterAotModules();
     EXPECT_EQ(GetRegisteredCompiledModuleCount(), count) << "recorded once per call, not appended";
+    EXPECT_TRUE(ScriptsLoadIntoRootDomain());
+    SetScriptsLoadIntoRootDomain(false);
 }
 } // namespace

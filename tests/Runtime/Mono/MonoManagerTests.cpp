@@ -70,7 +70,7 @@ TEST_F(MonoManagerTest, ReloadPrintsItsSequenceAndLoadsIntoTheChildDomain)
     EXPECT_EQ(console.find("Missing.dll"), std::string::npos) << "index 2 does not exist and is not requested";
 
     EXPECT_STREQ(mono_domain_get_friendly_name(mono_domain_get()), "Orrex Child Domain");
-    EXPECT_EQ(MonoTestContext::Manager().GetChildDomain(), mono_domain_get());
+    EXPECT_EQ(MonoTestContext::Manager().GetScriptDomain(), mono_domain_get());
     // The player reloads once; every reload after the first says so and goes on.
     EXPECT_EQ(log.CountContaining("Reload Assembly may not be called multiple times in the player"), 1u);
 }
