@@ -1,11 +1,18 @@
 #include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 
 #include "Platform/gles/GLESContext.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/ClearGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/TextureUploadGLES.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <GLES2/gl2.h>
+
+#include <cstring>
 
 void GfxDeviceCommonGLES::PresentFrame()
 {
@@ -51,4 +58,234 @@ RenderSurfaceBase* GfxDeviceCommonGLES::GetActiveRenderDepthSurface()
 int GfxDeviceCommonGLES::GetDefaultHDRRTFormat() const
 {
     return GetDefaultRTFormat();
+}
+
+GfxDeviceCommonGLES::GfxDeviceCommonGLES()
+{
+    ResetSharedState();
+}
+
+void GfxDeviceCommonGLES::ResetSharedState()
+{
+    SharedStateGLES& s = m_Shared;
+    s.depthFunc = -1;
+    s.depthWrite = -1;
+    s.colorWriteMask = -1;
+    s.culling = -1;
+    s.offsetFactor = s.offsetUnits = -1000.0f;
+    s.scissorEnabled = false;
+    for (int i = 0; i < 4; ++i)
+        s.viewport[i] = s.scissorRect[i] = 0;
+    s.activeTextureUnit = -1;
+    s.positionTexGen = s.normalTexGen = 0;
+    // The state objects last applied are forgotten too: with only the values
+    // invalid, the same depth state would be skipped by its pointer test and
+    // never reach GL again.
+    m_CurrBlendState = nullptr;
+    m_CurrDepthState = nullptr;
+    m_CurrStencilState = nullptr;
+    m_CurrStencilRef = -1;
+    m_CurrRasterState = nullptr;
+}
+
+void GfxDeviceCommonGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+    ClearBuffersGLES(clearFlags, color, depth, stencil, IsActiveTargetColor(),
+                     {m_Shared.colorWriteMask, m_Shared.depthWrite, m_CurrBlendState, m_CurrDepthState});
+}
+
+void GfxDeviceCommonGLES::SetInvertProjection(bool /*invert*/) {}
+
+bool GfxDeviceCommonGLES::GetInvertProjection() const
+{
+    return false;
+}
+
+void GfxDeviceCommonGLES::SetSRGBWrite(bool /*enable*/) {}
+
+bool GfxDeviceCommonGLES::GetSRGBWrite()
+{
+    return false;
+}
+
+DeviceRasterState* GfxDeviceCommonGLES::CreateRasterState(const GfxRasterState& state)
+{
+    return m_RasterStates.FindOrCreate(state, [](const GfxRasterState& d) { return DeviceRasterState{d}; });
+}
+
+void GfxDeviceCommonGLES::SetRasterState(const DeviceRasterState* state)
+{
+    m_CurrRasterState = state;
+    if (state == nullptr)
+        return;
+    const GfxRasterState& desc = state->sourceState;
+    SharedStateGLES& s = m_Shared;
+    const int cull = int(desc.cullMode);
+    if (cull != s.culling)
+    {
+        if (cull == kCullFront || cull == kCullBack)
+        {
+            glCullFace(cull == kCullFront ? GL_FRONT : GL_BACK);
+            glEnable(GL_CULL_FACE);
+        }
+        else
+            glDisable(GL_CULL_FACE);
+        s.culling = cull;
+    }
+    const float factor = desc.slopeScaledDepthBias;
+    const float units = float(desc.depthBias);
+    if (factor != s.offsetFactor || units != s.offsetUnits)
+    {
+        glPolygonOffset(factor, units);
+        if (factor != 0.0f || units != 0.0f)
+            glEnable(GL_POLYGON_OFFSET_FILL);
+        else
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        s.offsetFactor = factor;
+        s.offsetUnits = units;
+    }
+}
+
+void GfxDeviceCommonGLES::SetDepthState(const DeviceDepthState* state)
+{
+    if (state == m_CurrDepthState)
+        return;
+    m_CurrDepthState = state;
+    if (state == nullptr)
+        return;
+    const DeviceDepthStateGLES& depth = static_cast<const DeviceDepthStateGLES&>(*state);
+    SharedStateGLES& s = m_Shared;
+    const int func = depth.depthTest ? int(depth.depthFunc) : 0;
+    if (func != s.depthFunc)
+    {
+        if (depth.depthTest)
+        {
+            glDepthFunc(depth.depthFunc);
+            glEnable(GL_DEPTH_TEST);
+        }
+        else
+            glDisable(GL_DEPTH_TEST);
+        s.depthFunc = func;
+    }
+    const int write = depth.sourceState.depthWrite != 0 ? 1 : 0;
+    if (write != s.depthWrite)
+    {
+        glDepthMask(write != 0 ? GL_TRUE : GL_FALSE);
+        s.depthWrite = write;
+    }
+}
+
+void GfxDeviceCommonGLES::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (state == m_CurrStencilState && stencilRef == m_CurrStencilRef)
+        return;
+    m_CurrStencilState = state;
+    m_CurrStencilRef = stencilRef;
+    if (state == nullptr)
+        return;
+    const DeviceStencilStateGLES& stencil = static_cast<const DeviceStencilStateGLES&>(*state);
+    const GfxStencilState& desc = stencil.sourceState;
+    if (desc.stencilEnable != 0)
+        glEnable(GL_STENCIL_TEST);
+    else
+        glDisable(GL_STENCIL_TEST);
+    if (gGraphicsCaps.hasTwoSidedStencil)
+    {
+        glStencilFuncSeparate(GL_FRONT, stencil.stencilFuncFront, stencilRef, desc.readMask);
+        glStencilOpSeparate(GL_FRONT, stencil.stencilFailOpFront, stencil.depthFailOpFront, stencil.depthPassOpFront);
+        glStencilFuncSeparate(GL_BACK, stencil.stencilFuncBack, stencilRef, desc.readMask);
+        glStencilOpSeparate(GL_BACK, stencil.stencilFailOpBack, stencil.depthFailOpBack, stencil.depthPassOpBack);
+    }
+    else
+    {
+        glStencilFunc(stencil.stencilFuncFront, stencilRef, desc.readMask);
+        glStencilOp(stencil.stencilFailOpFront, stencil.depthFailOpFront, stencil.depthPassOpFront);
+    }
+    glStencilMask(desc.writeMask);
+}
+
+void GfxDeviceCommonGLES::SetViewport(int x, int y, int width, int height)
+{
+    m_Shared.viewport[0] = x;
+    m_Shared.viewport[1] = y;
+    m_Shared.viewport[2] = width;
+    m_Shared.viewport[3] = height;
+    glViewport(x, y, width, height);
+}
+
+void GfxDeviceCommonGLES::GetViewport(int values[4]) const
+{
+    std::memcpy(values, m_Shared.viewport, sizeof(m_Shared.viewport));
+}
+
+void GfxDeviceCommonGLES::SetScissorRect(int x, int y, int width, int height)
+{
+    if (!m_Shared.scissorEnabled)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        m_Shared.scissorEnabled = true;
+    }
+    m_Shared.scissorRect[0] = x;
+    m_Shared.scissorRect[1] = y;
+    m_Shared.scissorRect[2] = width;
+    m_Shared.scissorRect[3] = height;
+    glScissor(x, y, width, height);
+}
+
+void GfxDeviceCommonGLES::DisableScissor()
+{
+    if (!m_Shared.scissorEnabled)
+        return;
+    glDisable(GL_SCISSOR_TEST);
+    m_Shared.scissorEnabled = false;
+}
+
+bool GfxDeviceCommonGLES::IsScissorEnabled() const
+{
+    return m_Shared.scissorEnabled;
+}
+
+void GfxDeviceCommonGLES::GetScissorRect(int values[4]) const
+{
+    std::memcpy(values, m_Shared.scissorRect, sizeof(m_Shared.scissorRect));
+}
+
+void GfxDeviceCommonGLES::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int)
+{
+    ErrorString("3D textures are not supported by OpenGLES!");
+}
+
+void GfxDeviceCommonGLES::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnlinkVBO(*vbo);
+    ORREX_DELETE(vbo, kMemVertexData);
+}
+
+void GfxDeviceCommonGLES::BeginFrame(bool /*flag*/) {}
+void GfxDeviceCommonGLES::EndFrame() {}
+
+void GfxDeviceCommonGLES::ActivateTextureUnit(int unit)
+{
+    if (m_Shared.activeTextureUnit == unit)
+        return;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    m_Shared.activeTextureUnit = unit;
+}
+
+void GfxDeviceCommonGLES::SetTexGenMaskBits(int unit, bool position, bool normal)
+{
+    const uint32_t bit = 1u << unit;
+    m_Shared.positionTexGen = position ? (m_Shared.positionTexGen | bit) : (m_Shared.positionTexGen & ~bit);
+    m_Shared.normalTexGen = normal ? (m_Shared.normalTexGen | bit) : (m_Shared.normalTexGen & ~bit);
+}
+
+void GfxDeviceCommonGLES::ApplyColorWriteMask(int mask)
+{
+    if (mask == m_Shared.colorWriteMask)
+        return;
+    glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
+                (mask & kColorWriteA) != 0);
+    m_Shared.colorWriteMask = mask;
 }

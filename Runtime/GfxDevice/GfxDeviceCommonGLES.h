@@ -1,14 +1,52 @@
 #pragma once
 // What the OpenGL ES 1.1 and 2.0 devices do alike, written once: presenting
-// and finishing the frame, reading pixels back, and the active render
-// surfaces. Both devices derive from it; the GL calls here exist in both
-// versions.
+// and finishing the frame, reading pixels back, the active render surfaces,
+// and the render state both keep the same way (viewport, scissor, culling
+// and depth offset, depth and stencil state, colour and depth writes, the
+// active texture unit and the texture-generation masks). Both devices derive
+// from it; the GL calls here exist in both versions.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderStateCache.h"
+
+#include <cstdint>
+
+struct DeviceDepthStateGLES : DeviceDepthState
+{
+    uint32_t depthFunc; // GL enum
+    bool depthTest; // false: the test is turned off, whatever depthFunc says
+};
+
+struct DeviceStencilStateGLES : DeviceStencilState
+{
+    // GL enums; the back ones are used where the caps have two-sided stencil.
+    uint32_t stencilFuncFront, stencilFailOpFront, depthFailOpFront, depthPassOpFront;
+    uint32_t stencilFuncBack, stencilFailOpBack, depthFailOpBack, depthPassOpBack;
+};
+
+// The shadow copy of the GL state both versions keep alike. Every value reads
+// "invalid" (-1 or -1000.0) after ResetSharedState, so the next set call
+// always reaches GL.
+struct SharedStateGLES
+{
+    int depthFunc; // GL enum, 0 with the test off
+    int depthWrite;
+    int colorWriteMask;
+    int culling; // CullMode
+    float offsetFactor, offsetUnits;
+    bool scissorEnabled;
+    int viewport[4];
+    int scissorRect[4];
+    int activeTextureUnit;
+    uint32_t positionTexGen; // bit per unit whose generation needs the position
+    uint32_t normalTexGen;   // bit per unit whose generation needs the normal
+};
 
 class GfxDeviceCommonGLES : public GfxDevice
 {
 public:
+    GfxDeviceCommonGLES();
+
     // Through the host's present when it has one, else the context's.
     void PresentFrame() override;
     bool IsValidState() override;
@@ -19,4 +57,47 @@ public:
     RenderSurfaceBase* GetActiveRenderDepthSurface() override;
     // The device's default format; there is no separate HDR one.
     int GetDefaultHDRRTFormat() const override;
+
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    // Neither version flips the projection nor writes sRGB.
+    void SetInvertProjection(bool invert) override;
+    bool GetInvertProjection() const override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int values[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    void GetScissorRect(int values[4]) const override;
+
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int width, int height, int depth, int format,
+                         int mipCount) override;
+    void DeleteVBO(VBO* vbo) override;
+    void BeginFrame(bool flag) override;
+    void EndFrame() override;
+
+protected:
+    // Forgets the shared shadow values and the state objects last applied.
+    void ResetSharedState();
+    void ActivateTextureUnit(int unit);
+    void SetTexGenMaskBits(int unit, bool position, bool normal);
+    // Skipped when the mask is already the one set.
+    void ApplyColorWriteMask(int mask);
+
+    SharedStateGLES m_Shared;
+    RenderStateCache<GfxDepthState, DeviceDepthStateGLES> m_DepthStates;
+    RenderStateCache<GfxStencilState, DeviceStencilStateGLES> m_StencilStates;
+    RenderStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
+    const DeviceBlendState* m_CurrBlendState;
+    const DeviceDepthState* m_CurrDepthState;
+    const DeviceStencilState* m_CurrStencilState;
+    int m_CurrStencilRef;
+    const DeviceRasterState* m_CurrRasterState;
 };

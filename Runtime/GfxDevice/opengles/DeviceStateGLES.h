@@ -1,5 +1,6 @@
 #pragma once
-// The OpenGL ES 1.1 device's shadow copy of the GL state. Every value reads
+// The OpenGL ES 1.1 device's shadow copy of the GL state it keeps apart from
+// the shared one (SharedStateGLES). Every value reads
 // "invalid" (-1, -1.0 or -1000.0) after InvalidateState, so the next set call
 // always reaches GL. Four-float values compare exactly, so a NaN component
 // always counts as changed.
@@ -42,22 +43,11 @@ struct LightStateGLES
 struct DeviceStateGLES
 {
     TextureUnitStateGLES textures[kMaxTextureUnitsGLES];
-    uint32_t positionTexGen; // bit per unit whose generation needs the position
-    uint32_t normalTexGen;   // bit per unit whose generation needs the normal
-    int activeTextureUnit;
 
-    int colorWriteMask;
     int blending;
     int srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha; // engine BlendMode values
     int alphaFunc;                                        // CompareFunction
     float alphaValue;
-    int depthFunc; // CompareFunction
-    int depthWrite;
-    int culling; // CullMode
-    float offsetFactor, offsetUnits;
-    bool scissorEnabled;
-    int viewport[4];
-    int scissorRect[4];
 
     Matrix4x4f world;
     Matrix4x4f view;

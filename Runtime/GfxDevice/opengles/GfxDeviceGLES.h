@@ -11,7 +11,6 @@
 // GfxDeviceGLESTextureUpload.cpp. Render targets: RenderSurfaceGLES11.cpp.
 
 #include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
-#include "Runtime/GfxDevice/RenderStateCache.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -22,17 +21,6 @@ class DynamicGLESVBO;
 struct DeviceBlendStateGLES : DeviceBlendState
 {
     GLenum alphaFunc;
-};
-
-struct DeviceDepthStateGLES : DeviceDepthState
-{
-    GLenum depthFunc;
-};
-
-struct DeviceStencilStateGLES : DeviceStencilState
-{
-    GLenum stencilFuncFront, stencilFailOpFront, depthFailOpFront, depthPassOpFront;
-    GLenum stencilFuncBack, stencilFailOpBack, depthFailOpBack, depthPassOpBack;
 };
 
 struct TextureCombinersGLES : TextureCombiners
@@ -68,19 +56,10 @@ public:
 
     void InvalidateState() override;
     void OnRenderLoopBegin(RenderLoop* loop, bool flag) override;
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
-    void SetInvertProjection(bool invert) override;
-    bool GetInvertProjection() const override;
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override;
     void SetUserBackfaceMode(bool enable) override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
@@ -97,13 +76,6 @@ public:
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emission[4],
                      float shininess) override;
     void SetColor(const float color[4]) override;
-
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int values[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override;
-    void GetScissorRect(int values[4]) const override;
 
     TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages) override;
     void DeleteTextureCombiners(TextureCombiners*& combiners) override;
@@ -128,7 +100,6 @@ public:
     void DisableFog() override;
 
     VBO* CreateVBO() override;
-    void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
 
     RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int format,
@@ -146,12 +117,8 @@ public:
                                 int height, int format) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
                            int mipCount) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int width, int height, int depth, int format,
-                         int mipCount) override;
     void DeleteTexture(TextureID texture) override;
 
-    void BeginFrame(bool flag) override;
-    void EndFrame() override;
     bool IsInsideFrame() const override;
 
     void ImmediateVertex(float x, float y, float z) override;
@@ -183,7 +150,6 @@ public:
 
 private:
     void ResetStateCache();
-    void ActivateTextureUnit(int unit);
     void UpdateTexGenMasks(int unit);
     void ApplyFrontFace();
     void ApplyCombinerWords(int unit, uint32_t colorWord, uint32_t alphaWord);
@@ -194,16 +160,8 @@ private:
     DynamicGLESVBO* m_DynamicVBO;
 
     RenderStateCache<GfxBlendState, DeviceBlendStateGLES> m_BlendStates;
-    RenderStateCache<GfxDepthState, DeviceDepthStateGLES> m_DepthStates;
-    RenderStateCache<GfxStencilState, DeviceStencilStateGLES> m_StencilStates;
-    RenderStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
 
-    const DeviceBlendState* m_CurrBlendState;
     float m_CurrAlphaRef;
-    const DeviceDepthState* m_CurrDepthState;
-    const DeviceStencilState* m_CurrStencilState;
-    int m_CurrStencilRef;
-    const DeviceRasterState* m_CurrRasterState;
 
     // The pair last applied, skipped while a render loop runs passes.
     const TextureCombiners* m_CurrCombiners;

@@ -26,8 +26,3 @@ void GfxDeviceGLES::UploadTextureCube(TextureID, const uint8_t*, int, int, int, 
     ErrorString("Cube textures are not supported by OpenGLES!");
 }
 
-void GfxDeviceGLES::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int)
-{
-    ErrorString("3D textures are not supported by OpenGLES!");
-}
-

@@ -111,22 +111,10 @@ Matrix4x4f Multiply(const Matrix4x4f& left, const Matrix4x4f& right)
 }
 } // namespace
 
-void GfxDeviceGLES::ActivateTextureUnit(int unit)
-{
-    if (m_State.activeTextureUnit == unit)
-        return;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    m_State.activeTextureUnit = unit;
-}
-
 void GfxDeviceGLES::UpdateTexGenMasks(int unit)
 {
-    const uint32_t bit = 1u << unit;
     const TextureUnitStateGLES& state = m_State.textures[unit];
-    const bool position = state.enabled && state.needsPosition;
-    const bool normal = state.enabled && state.needsNormal;
-    m_State.positionTexGen = position ? (m_State.positionTexGen | bit) : (m_State.positionTexGen & ~bit);
-    m_State.normalTexGen = normal ? (m_State.normalTexGen | bit) : (m_State.normalTexGen & ~bit);
+    SetTexGenMaskBits(unit, state.enabled && state.needsPosition, state.enabled && state.needsNormal);
 }
 
 TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(int count, const TextureCombinerStage* stages)
@@ -376,10 +364,10 @@ bool GfxDeviceGLES::IsNormalRequiredForTexGen(int unit) const
 
 bool GfxDeviceGLES::IsPositionRequiredForAnyTexGen() const
 {
-    return m_State.positionTexGen != 0;
+    return m_Shared.positionTexGen != 0;
 }
 
 bool GfxDeviceGLES::IsNormalRequiredForAnyTexGen() const
 {
-    return m_State.normalTexGen != 0;
+    return m_Shared.normalTexGen != 0;
 }

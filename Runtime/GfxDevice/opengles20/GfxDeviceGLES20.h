@@ -24,17 +24,6 @@
 class DynamicGLES2VBO;
 class GpuProgramParameters;
 
-struct DeviceDepthStateGLES20 : DeviceDepthState
-{
-    GLenum depthFunc;
-};
-
-struct DeviceStencilStateGLES20 : DeviceStencilState
-{
-    GLenum stencilFuncFront, stencilFailOpFront, depthFailOpFront, depthPassOpFront;
-    GLenum stencilFuncBack, stencilFailOpBack, depthFailOpBack, depthPassOpBack;
-};
-
 struct TextureCombinersGLES20 : TextureCombiners
 {
     int count;
@@ -49,19 +38,10 @@ public:
 
     void InvalidateState() override;
     void OnRenderLoopBegin(RenderLoop* loop, bool flag) override;
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
-    void SetInvertProjection(bool invert) override;
-    bool GetInvertProjection() const override;
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override;
     void SetUserBackfaceMode(bool enable) override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
@@ -78,13 +58,6 @@ public:
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emission[4],
                      float shininess) override;
     void SetColor(const float color[4]) override;
-
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int values[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override;
-    void GetScissorRect(int values[4]) const override;
 
     TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages) override;
     void DeleteTextureCombiners(TextureCombiners*& combiners) override;
@@ -110,7 +83,6 @@ public:
     void DisableFog() override;
 
     VBO* CreateVBO() override;
-    void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
 
 
@@ -130,12 +102,8 @@ public:
                                 int height, int format) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
                            int mipCount) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int width, int height, int depth, int format,
-                         int mipCount) override;
     void DeleteTexture(TextureID texture) override;
 
-    void BeginFrame(bool flag) override;
-    void EndFrame() override;
     bool IsInsideFrame() const override;
 
     void ImmediateVertex(float x, float y, float z) override;
@@ -165,7 +133,6 @@ public:
     ShaderLang::SubProgram* GetActiveSubProgram() const { return m_SubProgram; }
 
 private:
-    void ActivateTextureUnit(int unit);
     void UpdateTexGenMasks(int unit);
     void ApplyFrontFace();
     void UploadBuiltinMatrices(const BuiltinMatrixParamIndices& indices);
@@ -187,15 +154,6 @@ private:
     GpuProgramValues m_ProgramValues;
 
     RenderStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
-    RenderStateCache<GfxDepthState, DeviceDepthStateGLES20> m_DepthStates;
-    RenderStateCache<GfxStencilState, DeviceStencilStateGLES20> m_StencilStates;
-    RenderStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
-
-    const DeviceBlendState* m_CurrBlendState;
-    const DeviceDepthState* m_CurrDepthState;
-    const DeviceStencilState* m_CurrStencilState;
-    int m_CurrStencilRef;
-    const DeviceRasterState* m_CurrRasterState;
 
     MaterialPropertyBlock m_MaterialProperties;
     ImmediateModeGLES20 m_Immediate;

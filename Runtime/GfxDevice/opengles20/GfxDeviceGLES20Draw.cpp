@@ -46,20 +46,10 @@ void UploadMatrix(const BuiltinMatrixParamIndex& index, const Matrix4x4f& matrix
 }
 } // namespace
 
-void GfxDeviceGLES20::ActivateTextureUnit(int unit)
-{
-    if (m_State.activeTextureUnit == unit)
-        return;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    m_State.activeTextureUnit = unit;
-}
-
 void GfxDeviceGLES20::UpdateTexGenMasks(int unit)
 {
-    uint32_t bit = 1u << unit;
     const TextureUnitStateGLES20& state = m_State.textures[unit];
-    m_State.positionTexGen = state.needsPosition ? (m_State.positionTexGen | bit) : (m_State.positionTexGen & ~bit);
-    m_State.normalTexGen = state.needsNormal ? (m_State.normalTexGen | bit) : (m_State.normalTexGen & ~bit);
+    SetTexGenMaskBits(unit, state.needsPosition, state.needsNormal);
 }
 
 TextureCombiners* GfxDeviceGLES20::CreateTextureCombiners(int count, const TextureCombinerStage* stages)
@@ -100,8 +90,8 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const Tex
     }
     for (int i = count; i < kMaxTextureUnitsGLES20; ++i)
     {
-        m_State.positionTexGen &= ~(1u << i);
-        m_State.normalTexGen &= ~(1u << i);
+        m_Shared.positionTexGen &= ~(1u << i);
+        m_Shared.normalTexGen &= ~(1u << i);
     }
     m_SubProgram = nullptr;
     ActivateTextureUnit(0);
