@@ -12,6 +12,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstring>
 
 void GfxDeviceCommonGLES::PresentFrame()
@@ -60,9 +61,14 @@ int GfxDeviceCommonGLES::GetDefaultHDRRTFormat() const
     return GetDefaultRTFormat();
 }
 
-GfxDeviceCommonGLES::GfxDeviceCommonGLES()
+GfxDeviceCommonGLES::GfxDeviceCommonGLES() : m_DynamicVBO(nullptr)
 {
     ResetSharedState();
+}
+
+GfxDeviceCommonGLES::~GfxDeviceCommonGLES()
+{
+    DropDynamicVBO();
 }
 
 void GfxDeviceCommonGLES::ResetSharedState()
@@ -253,6 +259,50 @@ void GfxDeviceCommonGLES::GetScissorRect(int values[4]) const
 void GfxDeviceCommonGLES::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int)
 {
     ErrorString("3D textures are not supported by OpenGLES!");
+}
+
+VBO* GfxDeviceCommonGLES::CreateVBO()
+{
+    VBO* vbo = NewVBO();
+    LinkVBO(*vbo);
+    return vbo;
+}
+
+DynamicVBO& GfxDeviceCommonGLES::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = NewDynamicVBO();
+    return *m_DynamicVBO;
+}
+
+void GfxDeviceCommonGLES::DropDynamicVBO()
+{
+    ORREX_DELETE(m_DynamicVBO, kMemRenderer);
+    m_DynamicVBO = nullptr;
+}
+
+TextureCombinersGLES* GfxDeviceCommonGLES::NewCombinerSet(int count, const TextureCombinerStage* stages)
+{
+    TextureCombinersGLES* combiners = ORREX_NEW(TextureCombinersGLES, kMemRenderer)();
+    combiners->count = count;
+    std::copy(stages, stages + std::max(0, std::min(count, int(kMaxTextureStagesGLES))), combiners->stages);
+    return combiners;
+}
+
+void GfxDeviceCommonGLES::DeleteCombinerSet(TextureCombiners*& combiners)
+{
+    ORREX_DELETE(static_cast<TextureCombinersGLES*>(combiners), kMemRenderer);
+    combiners = nullptr;
+}
+
+void GfxDeviceCommonGLES::LeaveSurfaceBeforeDestroy(RenderSurfaceBase* surface)
+{
+    const RenderTargetStateGLES& state = GetRenderTargetStateGLES();
+    if (surface != state.activeColor && surface != state.activeDepth)
+        return;
+    LogString("RenderTexture warning: Destroying active render texture. Switching to main context.");
+    RenderSurfaceBase* backBuffer = nullptr;
+    SetRenderTargets(1, &backBuffer, nullptr, -1, 0);
 }
 
 void GfxDeviceCommonGLES::DeleteVBO(VBO* vbo)

@@ -11,6 +11,18 @@
 
 #include <cstdint>
 
+enum
+{
+    // Texture stages a combiner set keeps, on either version.
+    kMaxTextureStagesGLES = 8,
+};
+
+struct TextureCombinersGLES : TextureCombiners
+{
+    int count;
+    TextureCombinerStage stages[kMaxTextureStagesGLES];
+};
+
 struct DeviceDepthStateGLES : DeviceDepthState
 {
     uint32_t depthFunc; // GL enum
@@ -46,6 +58,7 @@ class GfxDeviceCommonGLES : public GfxDevice
 {
 public:
     GfxDeviceCommonGLES();
+    ~GfxDeviceCommonGLES() override;
 
     // Through the host's present when it has one, else the context's.
     void PresentFrame() override;
@@ -79,7 +92,10 @@ public:
 
     void UploadTexture3D(TextureID texture, const uint8_t* data, int width, int height, int depth, int format,
                          int mipCount) override;
+    VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
+    // Made on first use, after a context loss made anew.
+    DynamicVBO& GetDynamicVBO() override;
     void BeginFrame(bool flag) override;
     void EndFrame() override;
 
@@ -90,8 +106,20 @@ protected:
     void SetTexGenMaskBits(int unit, bool position, bool normal);
     // Skipped when the mask is already the one set.
     void ApplyColorWriteMask(int mask);
+    // A set holding the first count stages; DeleteCombinerSet frees it.
+    static TextureCombinersGLES* NewCombinerSet(int count, const TextureCombinerStage* stages);
+    static void DeleteCombinerSet(TextureCombiners*& combiners);
+    // The version's buffers, unlinked.
+    virtual VBO* NewVBO() const = 0;
+    virtual DynamicVBO* NewDynamicVBO() const = 0;
+    // The next GetDynamicVBO makes a new one.
+    void DropDynamicVBO();
+    // Called before a surface is destroyed: when it is being rendered to, the
+    // back buffer is made the target again.
+    void LeaveSurfaceBeforeDestroy(RenderSurfaceBase* surface);
 
     SharedStateGLES m_Shared;
+    DynamicVBO* m_DynamicVBO;
     RenderStateCache<GfxDepthState, DeviceDepthStateGLES> m_DepthStates;
     RenderStateCache<GfxStencilState, DeviceStencilStateGLES> m_StencilStates;
     RenderStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;

@@ -46,7 +46,7 @@ bool ColorChangedGLES(const float cached[4], const float value[4])
 }
 
 GfxDeviceGLES::GfxDeviceGLES()
-    : m_DynamicVBO(nullptr), m_CurrAlphaRef(-1.0f), m_CurrCombiners(nullptr),
+    : m_CurrAlphaRef(-1.0f), m_CurrCombiners(nullptr),
       m_ImmediateMode(kPrimitiveTriangles), m_ImmediateVertices(kMemImmediateGeometry),
       m_QuadIndices(nullptr), m_ScratchFramebuffer(0)
 {
@@ -65,7 +65,6 @@ GfxDeviceGLES::GfxDeviceGLES()
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
-    ORREX_DELETE(m_DynamicVBO, kMemRenderer);
     if (m_QuadIndices != nullptr)
         ORREX_FREE(kMemRenderer, m_QuadIndices);
 }
@@ -136,8 +135,7 @@ void GfxDeviceGLES::InvalidateState()
     glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
     ApplyFrontFace();
     // A new dynamic buffer is made on the next GetDynamicVBO.
-    ORREX_DELETE(m_DynamicVBO, kMemRenderer);
-    m_DynamicVBO = nullptr;
+    DropDynamicVBO();
     ResetVertexArrayStateGLES();
 }
 
@@ -219,18 +217,14 @@ void GfxDeviceGLES::DestroySubProgram(ShaderLang::SubProgram* subProgram)
         ORREX_DELETE(subProgram, kMemRenderer);
 }
 
-VBO* GfxDeviceGLES::CreateVBO()
+VBO* GfxDeviceGLES::NewVBO() const
 {
-    VBO* vbo = ORREX_NEW(GLESVBO, kMemVertexData)();
-    LinkVBO(*vbo);
-    return vbo;
+    return ORREX_NEW(GLESVBO, kMemVertexData)();
 }
 
-DynamicVBO& GfxDeviceGLES::GetDynamicVBO()
+DynamicVBO* GfxDeviceGLES::NewDynamicVBO() const
 {
-    if (m_DynamicVBO == nullptr)
-        m_DynamicVBO = ORREX_NEW(DynamicGLESVBO, kMemRenderer)();
-    return *m_DynamicVBO;
+    return ORREX_NEW(DynamicGLESVBO, kMemRenderer)();
 }
 
 bool GfxDeviceGLES::IsInsideFrame() const

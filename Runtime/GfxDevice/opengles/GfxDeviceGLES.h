@@ -16,18 +16,12 @@
 
 #include <GLES/gl.h>
 
-class DynamicGLESVBO;
-
 struct DeviceBlendStateGLES : DeviceBlendState
 {
     GLenum alphaFunc;
 };
 
-struct TextureCombinersGLES : TextureCombiners
-{
-    int count;
-    TextureCombinerStage stages[kMaxTextureUnitsGLES];
-};
+static_assert(int(kMaxTextureStagesGLES) == int(kMaxTextureUnitsGLES), "a combiner set covers every unit");
 
 // The layout the client arrays read: position, normal, colour (red first),
 // then two coordinates for each of the eight units.
@@ -99,9 +93,6 @@ public:
     void EnableFog(const FogParams& fog) override;
     void DisableFog() override;
 
-    VBO* CreateVBO() override;
-    DynamicVBO& GetDynamicVBO() override;
-
     RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int format,
                                                 uint32_t flags) override;
     RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height,
@@ -149,6 +140,8 @@ public:
     Matrix4x4f ComputeTextureMatrix(int unit) const;
 
 private:
+    VBO* NewVBO() const override;
+    DynamicVBO* NewDynamicVBO() const override;
     void ResetStateCache();
     void UpdateTexGenMasks(int unit);
     void ApplyFrontFace();
@@ -157,7 +150,6 @@ private:
     GLuint GetScratchFramebuffer();
 
     DeviceStateGLES m_State;
-    DynamicGLESVBO* m_DynamicVBO;
 
     RenderStateCache<GfxBlendState, DeviceBlendStateGLES> m_BlendStates;
 

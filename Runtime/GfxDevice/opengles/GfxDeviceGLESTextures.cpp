@@ -130,18 +130,14 @@ TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(int count, const Texture
         if (!IsTextureDimensionSupported(stages[i].textureDimension))
             return nullptr;
     }
-    TextureCombinersGLES* combiners = ORREX_NEW(TextureCombinersGLES, kMemRenderer)();
-    combiners->count = count;
-    std::copy(stages, stages + std::min(count, int(kMaxTextureUnitsGLES)), combiners->stages);
-    return combiners;
+    return NewCombinerSet(count, stages);
 }
 
 void GfxDeviceGLES::DeleteTextureCombiners(TextureCombiners*& combiners)
 {
     if (m_CurrCombiners == combiners)
         m_CurrCombiners = nullptr;
-    ORREX_DELETE(static_cast<TextureCombinersGLES*>(combiners), kMemRenderer);
-    combiners = nullptr;
+    DeleteCombinerSet(combiners);
 }
 
 void GfxDeviceGLES::SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values)

@@ -104,13 +104,7 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase*& surface)
 {
     if (surface == nullptr)
         return;
-    RenderTargetStateGLES& state = GetRenderTargetStateGLES();
-    if (surface == state.activeColor || surface == state.activeDepth)
-    {
-        LogString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-        RenderSurfaceBase* backBuffer = nullptr;
-        SetRenderTargets(1, &backBuffer, nullptr, -1, 0);
-    }
+    LeaveSurfaceBeforeDestroy(surface);
     if (surface->textureID != 0 && surface->colorSurface && !IsDepthRenderTextureFormat(surface->format))
         DeleteTexture(surface->textureID);
     if (surface->renderbuffer != 0 && Framebuffers().deleteRenderbuffers != nullptr)

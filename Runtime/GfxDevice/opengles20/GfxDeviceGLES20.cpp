@@ -26,7 +26,7 @@ GfxDevice* CreateGfxDeviceGLES20()
 }
 
 GfxDeviceGLES20::GfxDeviceGLES20()
-    : m_DynamicVBO(nullptr), m_SubProgram(nullptr)
+    : m_SubProgram(nullptr)
 {
     // Alpha factors are the only cache values the state reset keeps.
     m_State.srcBlendAlpha = -1;
@@ -43,7 +43,6 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     // The generated programs were made for this device's context.
     ClearFixedFunctionCaches();
-    ORREX_DELETE(m_DynamicVBO, kMemRenderer);
     if (m_Immediate.quadIndexBuffer != 0)
         glDeleteBuffers(1, &m_Immediate.quadIndexBuffer);
 }
@@ -153,18 +152,14 @@ void GfxDeviceGLES20::DestroySubProgram(ShaderLang::SubProgram* subProgram)
     ORREX_DELETE(subProgram, kMemRenderer);
 }
 
-VBO* GfxDeviceGLES20::CreateVBO()
+VBO* GfxDeviceGLES20::NewVBO() const
 {
-    VBO* vbo = ORREX_NEW(GLES2VBO, kMemVertexData)();
-    LinkVBO(*vbo);
-    return vbo;
+    return ORREX_NEW(GLES2VBO, kMemVertexData)();
 }
 
-DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
+DynamicVBO* GfxDeviceGLES20::NewDynamicVBO() const
 {
-    if (m_DynamicVBO == nullptr)
-        m_DynamicVBO = ORREX_NEW(DynamicGLES2VBO, kMemRenderer)();
-    return *m_DynamicVBO;
+    return ORREX_NEW(DynamicGLES2VBO, kMemRenderer)();
 }
 
 void GfxDeviceGLES20::DeleteTexture(TextureID texture)

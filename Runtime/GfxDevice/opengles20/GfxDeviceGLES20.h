@@ -21,14 +21,9 @@
 #include <map>
 #include <utility>
 
-class DynamicGLES2VBO;
 class GpuProgramParameters;
 
-struct TextureCombinersGLES20 : TextureCombiners
-{
-    int count;
-    TextureCombinerStage stages[kMaxTextureUnitsGLES20];
-};
+static_assert(int(kMaxTextureStagesGLES) == int(kMaxTextureUnitsGLES20), "a combiner set covers every unit");
 
 class GfxDeviceGLES20 : public GfxDeviceCommonGLES
 {
@@ -82,9 +77,6 @@ public:
     void EnableFog(const FogParams& fog) override;
     void DisableFog() override;
 
-    VBO* CreateVBO() override;
-    DynamicVBO& GetDynamicVBO() override;
-
 
     RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int format,
                                                 uint32_t flags) override;
@@ -133,6 +125,8 @@ public:
     ShaderLang::SubProgram* GetActiveSubProgram() const { return m_SubProgram; }
 
 private:
+    VBO* NewVBO() const override;
+    DynamicVBO* NewDynamicVBO() const override;
     void UpdateTexGenMasks(int unit);
     void ApplyFrontFace();
     void UploadBuiltinMatrices(const BuiltinMatrixParamIndices& indices);
@@ -149,7 +143,6 @@ private:
                                  int width, int height, int screenWidth, int screenHeight);
 
     DeviceStateGLES20 m_State;
-    DynamicGLES2VBO* m_DynamicVBO;
     ShaderLang::SubProgram* m_SubProgram;
     GpuProgramValues m_ProgramValues;
 

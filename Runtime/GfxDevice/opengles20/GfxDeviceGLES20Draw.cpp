@@ -57,23 +57,19 @@ TextureCombiners* GfxDeviceGLES20::CreateTextureCombiners(int count, const Textu
     // Every stage takes a texture-coordinate attribute after the first three.
     if (!(count + 3 < gGraphicsCaps.gles20.maxAttributes))
         return nullptr;
-    TextureCombinersGLES20* combiners = ORREX_NEW(TextureCombinersGLES20, kMemRenderer)();
-    combiners->count = count;
-    std::copy(stages, stages + std::max(0, std::min(count, int(kMaxTextureUnitsGLES20))), combiners->stages);
-    return combiners;
+    return NewCombinerSet(count, stages);
 }
 
 void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombiners*& combiners)
 {
-    ORREX_DELETE(static_cast<TextureCombinersGLES20*>(combiners), kMemRenderer);
-    combiners = nullptr;
+    DeleteCombinerSet(combiners);
 }
 
 void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values)
 {
     if (combiners == nullptr)
         return;
-    const TextureCombinersGLES20& stages = static_cast<const TextureCombinersGLES20&>(*combiners);
+    const TextureCombinersGLES& stages = static_cast<const TextureCombinersGLES&>(*combiners);
     int maxUnits = std::min(gGraphicsCaps.maxTexImageUnits, (int)kMaxTextureUnitsGLES20);
     int count = std::min(stages.count, maxUnits);
     m_State.textureUnitCount = count;

@@ -94,15 +94,9 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceBase*& surface)
 {
     if (surface == nullptr)
         return;
-    RenderTargetStateGLES& state = GetRenderTargetStateGLES();
     // Switched away first, so that leaving a mip-chained target regenerates
     // the levels of a texture that still exists.
-    if (surface == state.activeColor || surface == state.activeDepth)
-    {
-        LogString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-        RenderSurfaceBase* backBuffer = nullptr;
-        SetRenderTargets(1, &backBuffer, nullptr, -1, 0);
-    }
+    LeaveSurfaceBeforeDestroy(surface);
     if (surface->textureID != 0)
         DeleteTexture(surface->textureID);
     if (surface->renderbuffer != 0)
