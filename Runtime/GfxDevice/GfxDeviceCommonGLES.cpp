@@ -71,6 +71,26 @@ GfxDeviceCommonGLES::~GfxDeviceCommonGLES()
     DropDynamicVBO();
 }
 
+void GfxDeviceCommonGLES::StartDevice(const char* message, int renderer)
+{
+    ConsolePrintf("%s", message);
+    ResetRenderTargetStateGLES();
+    GetFrameStats().ResetCounters();
+    GetFrameStats().ResetClearCounters();
+    InvalidateState();
+    SetRendererInfo(renderer, true, false);
+}
+
+void GfxDeviceCommonGLES::RecreateContextResources()
+{
+    RenderTargetStateGLES& targets = GetRenderTargetStateGLES();
+    targets.defaultFramebuffer = int(GetDefaultFramebufferGLES());
+    targets.backBufferFormat = -1;
+    RecreateVBOs();
+    InvalidateState();
+    RecreateOwnedGfxResources();
+}
+
 void GfxDeviceCommonGLES::ResetSharedState()
 {
     SharedStateGLES& s = m_Shared;

@@ -100,6 +100,13 @@ public:
     void EndFrame() override;
 
 protected:
+    // The start both versions make in their constructor: the message, fresh
+    // render-target state and counters, all state invalid, the renderer named.
+    void StartDevice(const char* message, int renderer);
+    // After a context loss: the host's framebuffer read anew, the buffers and
+    // the resources the device owns made again in the new context, the state
+    // cache invalid (textures bind through it while they upload again).
+    void RecreateContextResources();
     // Forgets the shared shadow values and the state objects last applied.
     void ResetSharedState();
     void ActivateTextureUnit(int unit);

@@ -55,12 +55,7 @@ GfxDeviceGLES::GfxDeviceGLES()
     m_QuadIndices = static_cast<uint16_t*>(ORREX_MALLOC(kMemRenderer, kImmediateQuads * 6 * sizeof(uint16_t)));
     if (m_QuadIndices != nullptr)
         FillQuadIndices(m_QuadIndices, kImmediateQuads);
-    ConsolePrintf("Creating OpenGLES1.x graphics device\n");
-    ResetRenderTargetStateGLES();
-    GetFrameStats().ResetCounters();
-    GetFrameStats().ResetClearCounters();
-    InvalidateState();
-    SetRendererInfo(kGfxRendererOpenGLES, true, false);
+    StartDevice("Creating OpenGLES1.x graphics device\n", kGfxRendererOpenGLES);
 }
 
 GfxDeviceGLES::~GfxDeviceGLES()
@@ -236,12 +231,6 @@ void GfxDeviceGLES::RecreateResources()
 {
     // Framebuffer names belong to the lost context.
     m_ScratchFramebuffer = 0;
-    RenderTargetStateGLES& targets = GetRenderTargetStateGLES();
-    targets.defaultFramebuffer = int(GetDefaultFramebufferGLES());
-    targets.backBufferFormat = -1;
-    RecreateVBOs();
-    // Textures bind through the cache while they upload again.
-    InvalidateState();
-    RecreateOwnedGfxResources();
+    RecreateContextResources();
     InvalidateState();
 }

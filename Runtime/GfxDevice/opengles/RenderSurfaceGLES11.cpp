@@ -60,17 +60,12 @@ GLuint GfxDeviceGLES::GetScratchFramebuffer()
 RenderSurfaceBase* GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height, int format,
                                                            uint32_t flags)
 {
-    if (!gGraphicsCaps.hasRenderToTexture || !HasFramebufferCalls() || format < 0 || format >= kRTFormatCount ||
-        !gGraphicsCaps.supportsRenderTextureFormat[format])
+    if (!HasFramebufferCalls())
         return nullptr;
-    const RenderColorFormatGLES gl = GetRenderColorFormatGLES(format);
-    // The default formats are marked supported; they are requests to
-    // replace, not formats GL can store.
-    if (gl.format == 0 && !IsDepthRenderTextureFormat(format))
-        return nullptr;
-    RenderSurfaceBase* surface = NewRenderSurfaceGLES(texture, width, height, true, format, flags);
-    if (IsDepthRenderTextureFormat(format))
+    RenderSurfaceBase* surface = NewColorSurfaceIfRenderableGLES(texture, width, height, format, flags);
+    if (surface == nullptr || IsDepthRenderTextureFormat(format))
         return surface;
+    const RenderColorFormatGLES gl = GetRenderColorFormatGLES(format);
     SetTexture(0, texture, kTexDim2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

@@ -31,12 +31,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     // Alpha factors are the only cache values the state reset keeps.
     m_State.srcBlendAlpha = -1;
     m_State.dstBlendAlpha = -1;
-    ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
-    ResetRenderTargetStateGLES();
-    GetFrameStats().ResetCounters();
-    GetFrameStats().ResetClearCounters();
-    InvalidateState();
-    SetRendererInfo(kGfxRendererOpenGLES20, true, false);
+    StartDevice("Creating OpenGLES2.0 graphics device\n", kGfxRendererOpenGLES20);
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
@@ -209,14 +204,7 @@ void GfxDeviceGLES20::RecreateResources()
     // switch back to the host's framebuffer of the new context as they
     // release: what is bound now may still be one of the old names.
     m_RenderTargetFramebuffers.clear();
-    RenderTargetStateGLES& targets = GetRenderTargetStateGLES();
-    targets.defaultFramebuffer = int(GetDefaultFramebufferGLES());
-    targets.backBufferFormat = -1;
-    RecreateVBOs();
-    // The cache describes the lost context: textures bind through it while
-    // they upload again, so it must not skip their binds.
-    InvalidateState();
-    RecreateOwnedGfxResources();
+    RecreateContextResources();
     ClearFixedFunctionCaches();
     InvalidateState();
 }

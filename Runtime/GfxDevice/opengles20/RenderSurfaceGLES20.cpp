@@ -29,15 +29,9 @@ GLuint NewRenderbuffer(GLenum storage, int width, int height)
 RenderSurfaceBase* GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture, int width, int height, int format,
                                                              uint32_t flags)
 {
-    if (!gGraphicsCaps.hasRenderToTexture || format < 0 || format >= kRTFormatCount ||
-        !gGraphicsCaps.supportsRenderTextureFormat[format])
+    RenderSurfaceBase* surface = NewColorSurfaceIfRenderableGLES(texture, width, height, format, flags);
+    if (surface == nullptr)
         return nullptr;
-    const RenderColorFormatGLES gl = GetRenderColorFormatGLES(format);
-    // The capabilities mark the two default formats supported; they are
-    // requests to replace, not formats GL can store.
-    if (gl.format == 0 && !IsDepthRenderTextureFormat(format))
-        return nullptr;
-    RenderSurfaceBase* surface = NewRenderSurfaceGLES(texture, width, height, true, format, flags);
     if (IsDepthRenderTextureFormat(format))
     {
         // A depth-only target still needs a colour attachment.
@@ -45,6 +39,7 @@ RenderSurfaceBase* GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture, 
         return surface;
     }
 
+    const RenderColorFormatGLES gl = GetRenderColorFormatGLES(format);
     const bool cube = (flags & kSurfaceCreateCubemap) != 0;
     SetTexture(0, texture, cube ? kTexDimCUBE : kTexDim2D);
     if (cube)
