@@ -61,6 +61,25 @@ int GfxDeviceCommonGLES::GetDefaultHDRRTFormat() const
     return GetDefaultRTFormat();
 }
 
+void TextureUnitCommonGLES::ResetCommon()
+{
+    texture = -1;
+    colorCombiner = alphaCombiner = 0xFFFFFFFFu;
+    texGen = -1;
+    textureMatrix.SetIdentity();
+    mipBias = 1000000.0f;
+    identityMatrix = true;
+    needsPosition = false;
+    needsNormal = false;
+}
+
+void TextureUnitCommonGLES::SetTexGen(int mode, bool fromNormal)
+{
+    needsPosition = mode == kTexGenObject || mode == kTexGenEyeLinear;
+    needsNormal = fromNormal;
+    texGen = mode;
+}
+
 GfxDeviceCommonGLES::GfxDeviceCommonGLES() : m_DynamicVBO(nullptr)
 {
     ResetSharedState();
@@ -274,6 +293,22 @@ bool GfxDeviceCommonGLES::IsScissorEnabled() const
 void GfxDeviceCommonGLES::GetScissorRect(int values[4]) const
 {
     std::memcpy(values, m_Shared.scissorRect, sizeof(m_Shared.scissorRect));
+}
+
+void GfxDeviceCommonGLES::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data,
+                                          int /*dataSize*/, int width, int height, int format, int mipCount,
+                                          uint32_t /*uploadFlags*/, int masterTextureLimit, int /*lightmapFormat*/,
+                                          int /*colorSpace*/)
+{
+    TextureUploadGLESOptions options;
+    options.gles11 = GetRenderer() == kGfxRendererOpenGLES;
+    UploadTexture2DGLES(*this, texture, dim, data, width, height, format, mipCount, masterTextureLimit, options);
+}
+
+void GfxDeviceCommonGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int mipLevel, int x, int y,
+                                                 int width, int height, int format)
+{
+    UploadTextureSubData2DGLES(*this, texture, data, mipLevel, x, y, width, height, format);
 }
 
 void GfxDeviceCommonGLES::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int)

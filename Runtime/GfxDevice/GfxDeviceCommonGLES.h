@@ -8,6 +8,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderStateCache.h"
+#include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>
 
@@ -21,6 +22,25 @@ struct TextureCombinersGLES : TextureCombiners
 {
     int count;
     TextureCombinerStage stages[kMaxTextureStagesGLES];
+};
+
+// What both versions keep of a texture unit.
+struct TextureUnitCommonGLES
+{
+    int texture;            // texture ID bound on the unit
+    uint32_t colorCombiner; // packed combine words
+    uint32_t alphaCombiner;
+    int texGen; // TexGenMode; -1 not yet set
+    Matrix4x4f textureMatrix;
+    float mipBias;
+    bool identityMatrix;
+    bool needsPosition; // object or eye-linear generation
+    bool needsNormal;   // a generation from the normal
+
+    // Nothing known: the next bind and combine reach GL.
+    void ResetCommon();
+    // The generation mode; fromNormal as the version reads the mode.
+    void SetTexGen(int mode, bool fromNormal);
 };
 
 struct DeviceDepthStateGLES : DeviceDepthState
@@ -90,6 +110,12 @@ public:
     bool IsScissorEnabled() const override;
     void GetScissorRect(int values[4]) const override;
 
+    // 2D chains through the upload both versions share.
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int masterTextureLimit,
+                         int lightmapFormat, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
+                                int height, int format) override;
     void UploadTexture3D(TextureID texture, const uint8_t* data, int width, int height, int depth, int format,
                          int mipCount) override;
     VBO* CreateVBO() override;

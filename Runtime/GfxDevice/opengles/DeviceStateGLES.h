@@ -5,6 +5,7 @@
 // always reaches GL. Four-float values compare exactly, so a NaN component
 // always counts as changed.
 
+#include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -16,19 +17,11 @@ enum
     kMaxLightsGLES = 8,
 };
 
-struct TextureUnitStateGLES
+// The combine words are the ones last sent.
+struct TextureUnitStateGLES : TextureUnitCommonGLES
 {
-    int texture;            // texture ID bound on the unit
-    uint32_t colorCombiner; // combine words last sent
-    uint32_t alphaCombiner;
-    int texGen; // TexGenMode; -1 not yet set
-    Matrix4x4f textureMatrix;
-    float mipBias;
-    bool identityMatrix;
     bool identityLoaded; // GL_TEXTURE holds the identity already
     bool enabled;        // GL_TEXTURE_2D on
-    bool needsPosition;  // generation 2 or 3
-    bool needsNormal;    // generation 1
 
     void Reset();
 };

@@ -8,9 +8,7 @@ namespace
 ExtensionsGLES LoadExtensions()
 {
     ExtensionsGLES ext;
-    LoadGLESProcAddress(ext.genVertexArrays, "glGenVertexArraysOES");
-    LoadGLESProcAddress(ext.bindVertexArray, "glBindVertexArrayOES");
-    LoadGLESProcAddress(ext.deleteVertexArrays, "glDeleteVertexArraysOES");
+    LoadVertexArrayObjectCallsGLES(ext);
     ext.framebuffer = LoadOESFramebufferCalls();
     LoadGLESProcAddress(ext.generateMipmap, "glGenerateMipmapOES");
     LoadGLESProcAddress(ext.getFramebufferAttachmentParameteriv, "glGetFramebufferAttachmentParameterivOES");

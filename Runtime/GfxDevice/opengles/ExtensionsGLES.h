@@ -3,15 +3,13 @@
 // A null entry means the driver lacks it.
 
 #include "Runtime/GfxDevice/ColorFormatRenderTest.h"
+#include "Runtime/GfxDevice/VertexArrayObjectsGLES.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
-struct ExtensionsGLES
+struct ExtensionsGLES : VertexArrayObjectCallsGLES
 {
-    PFNGLGENVERTEXARRAYSOESPROC genVertexArrays;
-    PFNGLBINDVERTEXARRAYOESPROC bindVertexArray;
-    PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays;
     // Framebuffer objects exist on 1.1 only through GL_OES_framebuffer_object.
     FramebufferCalls framebuffer;
     PFNGLGENERATEMIPMAPOESPROC generateMipmap;

@@ -25,16 +25,9 @@ GfxDevice* CreateGfxDeviceGLES()
 
 void TextureUnitStateGLES::Reset()
 {
-    texture = -1;
-    colorCombiner = alphaCombiner = 0xFFFFFFFFu;
-    texGen = -1;
-    textureMatrix.SetIdentity();
-    mipBias = 1000000.0f;
-    identityMatrix = true;
+    ResetCommon();
     identityLoaded = false;
     enabled = false;
-    needsPosition = false;
-    needsNormal = false;
 }
 
 bool ColorChangedGLES(const float cached[4], const float value[4])

@@ -253,9 +253,7 @@ void GfxDeviceGLES::SetTextureTransform(int unit, TextureDimension /*dim*/, TexG
     if (unit < 0 || unit >= kMaxTextureUnitsGLES)
         return;
     TextureUnitStateGLES& state = m_State.textures[unit];
-    state.needsPosition = texGen == kTexGenObject || texGen == kTexGenEyeLinear;
-    state.needsNormal = texGen == kTexGenSphereMap;
-    state.texGen = texGen;
+    state.SetTexGen(texGen, texGen == kTexGenSphereMap);
     if (identity || matrix == nullptr)
         state.textureMatrix.SetIdentity();
     else

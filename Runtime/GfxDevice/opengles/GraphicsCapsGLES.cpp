@@ -44,19 +44,11 @@ bool VertexArrayObjectsWork()
 void ProbeCapsGLES11()
 {
     GraphicsCaps& caps = gGraphicsCaps;
-    ProbeCommonGLStrings(caps);
-
-    caps.shaderCaps = 6;
-    caps.hasVertexPrograms = false;
-    caps.hasFragmentPrograms = false;
-    caps.maxLights = 8;
-    ProbeAnisotropy(caps);
+    ProbeDeviceBasicsGLES(caps, 6, false, 8);
 
     caps.maxTexCoords = 2;
     caps.maxTexUnits = 0;
-    GLint units = 8;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    caps.maxTexImageUnits = std::clamp(units, 1, 8);
+    caps.maxTexImageUnits = QueryTextureUnitsGLES(GL_MAX_TEXTURE_UNITS);
 
     caps.maxTextureSize = 1024;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &caps.maxTextureSize);

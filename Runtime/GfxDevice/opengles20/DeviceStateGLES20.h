@@ -4,23 +4,16 @@
 // emulates. Every value reads "invalid" (-1, -1.0 or
 // -1000.0) after InvalidateState, so the next set call always reaches GL.
 
+#include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>
 
-struct TextureUnitStateGLES20
+// The combine words are the stage's; the mip bias is stored, not sent to GL.
+struct TextureUnitStateGLES20 : TextureUnitCommonGLES
 {
-    int texture;            // texture ID bound on the unit
-    int dimension;          // 2 two-dimensional, 4 cube
-    uint32_t colorCombiner; // packed combine words of the stage
-    uint32_t alphaCombiner;
+    int dimension; // 2 two-dimensional, 4 cube
     float constantColor[4];
-    int texGen; // generation mode; -1 not yet set
-    Matrix4x4f textureMatrix;
-    float mipBias; // stored, not sent to GL
-    bool identityMatrix;
-    bool needsPosition; // generation 2 or 3
-    bool needsNormal;   // generation 1, 4 or 5
 
     void Reset();
 };

@@ -8,9 +8,7 @@ namespace
 ExtensionsGLES20 LoadExtensions()
 {
     ExtensionsGLES20 ext;
-    LoadGLESProcAddress(ext.genVertexArrays, "glGenVertexArraysOES");
-    LoadGLESProcAddress(ext.bindVertexArray, "glBindVertexArrayOES");
-    LoadGLESProcAddress(ext.deleteVertexArrays, "glDeleteVertexArraysOES");
+    LoadVertexArrayObjectCallsGLES(ext);
     LoadGLESProcAddress(ext.mapBuffer, "glMapBufferOES");
     LoadGLESProcAddress(ext.unmapBuffer, "glUnmapBufferOES");
     return ext;

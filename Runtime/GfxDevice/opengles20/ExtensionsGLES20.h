@@ -3,14 +3,13 @@
 // A null entry means the driver lacks it; the capabilities say whether to
 // call it at all.
 
+#include "Runtime/GfxDevice/VertexArrayObjectsGLES.h"
+
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-struct ExtensionsGLES20
+struct ExtensionsGLES20 : VertexArrayObjectCallsGLES
 {
-    PFNGLGENVERTEXARRAYSOESPROC genVertexArrays;
-    PFNGLBINDVERTEXARRAYOESPROC bindVertexArray;
-    PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays;
     PFNGLMAPBUFFEROESPROC mapBuffer;
     PFNGLUNMAPBUFFEROESPROC unmapBuffer;
 };

@@ -154,9 +154,7 @@ void GfxDeviceGLES20::SetTextureTransform(int unit, TextureDimension /*dim*/, Te
     if (unit < 0 || unit >= kMaxTextureUnitsGLES20)
         return;
     TextureUnitStateGLES20& state = m_State.textures[unit];
-    state.needsPosition = texGen == kTexGenObject || texGen == kTexGenEyeLinear;
-    state.needsNormal = texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal;
-    state.texGen = texGen;
+    state.SetTexGen(texGen, texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal);
     if (identity)
         state.textureMatrix.SetIdentity();
     else
