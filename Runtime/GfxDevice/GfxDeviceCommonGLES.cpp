@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/ClearGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/RenderStateGLTables.h"
 #include "Runtime/GfxDevice/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/TextureUploadGLES.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -59,6 +61,13 @@ RenderSurfaceBase* GfxDeviceCommonGLES::GetActiveRenderDepthSurface()
 int GfxDeviceCommonGLES::GetDefaultHDRRTFormat() const
 {
     return GetDefaultRTFormat();
+}
+
+void ForgetColorsGLES(std::initializer_list<float*> colors)
+{
+    for (float* color : colors)
+        for (int i = 0; i < 4; ++i)
+            color[i] = -1.0f;
 }
 
 void TextureUnitCommonGLES::ResetCommon()
@@ -350,6 +359,34 @@ void GfxDeviceCommonGLES::DeleteCombinerSet(TextureCombiners*& combiners)
     combiners = nullptr;
 }
 
+RenderSurfaceBase* GfxDeviceCommonGLES::FirstColorSurface(int count, RenderSurfaceBase** colorSurfaces)
+{
+    return count > 0 && colorSurfaces != nullptr ? colorSurfaces[0] : nullptr;
+}
+
+bool GfxDeviceCommonGLES::IsRenderTargetSet(const RenderSurfaceBase* color, const RenderSurfaceBase* depth,
+                                            int mipLevel)
+{
+    const RenderTargetStateGLES& state = GetRenderTargetStateGLES();
+    return color == state.activeColor && depth == state.activeDepth && mipLevel == state.activeFace;
+}
+
+void GfxDeviceCommonGLES::RecordRenderTargetSwitch(RenderSurfaceBase* color, RenderSurfaceBase* depth, int mipLevel)
+{
+    GetFrameStats().renderTargetSwitches++;
+    RenderTargetStateGLES& state = GetRenderTargetStateGLES();
+    RenderSurfaceBase* previous = state.activeColor;
+    if (previous != nullptr && (previous->flags & kSurfaceCreateMipmap) != 0)
+    {
+        SetTexture(0, previous->textureID, kTexDim2D);
+        GenerateMipmap2D();
+    }
+    state.activeColor = color;
+    state.activeDepth = depth;
+    state.activeFace = mipLevel;
+    m_CurrBlendState = nullptr;
+}
+
 void GfxDeviceCommonGLES::LeaveSurfaceBeforeDestroy(RenderSurfaceBase* surface)
 {
     const RenderTargetStateGLES& state = GetRenderTargetStateGLES();
@@ -384,6 +421,24 @@ void GfxDeviceCommonGLES::SetTexGenMaskBits(int unit, bool position, bool normal
     const uint32_t bit = 1u << unit;
     m_Shared.positionTexGen = position ? (m_Shared.positionTexGen | bit) : (m_Shared.positionTexGen & ~bit);
     m_Shared.normalTexGen = normal ? (m_Shared.normalTexGen | bit) : (m_Shared.normalTexGen & ~bit);
+}
+
+DeviceStencilStateGLES GfxDeviceCommonGLES::MakeStencilState(const GfxStencilState& desc,
+                                                             const uint32_t stencilOps[kStencilOpCount])
+{
+    const auto func = [](uint32_t f) { return f < kFuncCount ? kCompareFuncGL[f] : uint32_t(GL_ALWAYS); };
+    const auto op = [stencilOps](uint32_t o) { return o < kStencilOpCount ? stencilOps[o] : uint32_t(GL_KEEP); };
+    DeviceStencilStateGLES made;
+    made.sourceState = desc;
+    made.stencilFuncFront = func(desc.stencilFuncFront);
+    made.stencilFailOpFront = op(desc.stencilFailOpFront);
+    made.depthFailOpFront = op(desc.depthFailOpFront);
+    made.depthPassOpFront = op(desc.stencilPassOpFront);
+    made.stencilFuncBack = func(desc.stencilFuncBack);
+    made.stencilFailOpBack = op(desc.stencilFailOpBack);
+    made.depthFailOpBack = op(desc.depthFailOpBack);
+    made.depthPassOpBack = op(desc.stencilPassOpBack);
+    return made;
 }
 
 void GfxDeviceCommonGLES::ApplyColorWriteMask(int mask)

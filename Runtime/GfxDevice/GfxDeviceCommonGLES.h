@@ -11,6 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 enum
 {
@@ -23,6 +24,9 @@ struct TextureCombinersGLES : TextureCombiners
     int count;
     TextureCombinerStage stages[kMaxTextureStagesGLES];
 };
+
+// Marks each colour unknown (every component -1), so its next set reaches GL.
+void ForgetColorsGLES(std::initializer_list<float*> colors);
 
 // What both versions keep of a texture unit.
 struct TextureUnitCommonGLES
@@ -137,6 +141,11 @@ protected:
     void ResetSharedState();
     void ActivateTextureUnit(int unit);
     void SetTexGenMaskBits(int unit, bool position, bool normal);
+    // The GL functions and operations of a stencil descriptor; the version
+    // gives its table of operations. Out-of-range values compare always and
+    // keep.
+    static DeviceStencilStateGLES MakeStencilState(const GfxStencilState& desc,
+                                                   const uint32_t stencilOps[kStencilOpCount]);
     // Skipped when the mask is already the one set.
     void ApplyColorWriteMask(int mask);
     // A set holding the first count stages; DeleteCombinerSet frees it.
@@ -147,6 +156,16 @@ protected:
     virtual DynamicVBO* NewDynamicVBO() const = 0;
     // The next GetDynamicVBO makes a new one.
     void DropDynamicVBO();
+    // The colour surface of a SetRenderTargets call, null for the back buffer.
+    static RenderSurfaceBase* FirstColorSurface(int count, RenderSurfaceBase** colorSurfaces);
+    // Whether these are the targets set already: nothing to switch then.
+    static bool IsRenderTargetSet(const RenderSurfaceBase* color, const RenderSurfaceBase* depth, int mipLevel);
+    // After the framebuffer switch: counted, a mip-chained target just left
+    // gets its levels made, the new targets are recorded, and the next blend
+    // state sends the colour mask again (none for depth-only targets).
+    void RecordRenderTargetSwitch(RenderSurfaceBase* color, RenderSurfaceBase* depth, int mipLevel);
+    // The mip levels of the texture bound to GL_TEXTURE_2D, from its first.
+    virtual void GenerateMipmap2D() = 0;
     // Called before a surface is destroyed: when it is being rendered to, the
     // back buffer is made the target again.
     void LeaveSurfaceBeforeDestroy(RenderSurfaceBase* surface);

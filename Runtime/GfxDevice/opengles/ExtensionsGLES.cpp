@@ -24,6 +24,5 @@ const ExtensionsGLES& GetExtensionsGLES()
 
 void BindVertexArrayGLES(GLuint vao)
 {
-    if (gGraphicsCaps.gles.hasVertexArrayObject && GetExtensionsGLES().bindVertexArray != nullptr)
-        GetExtensionsGLES().bindVertexArray(vao);
+    BindVertexArrayObjectGLES(GetExtensionsGLES(), gGraphicsCaps.gles.hasVertexArrayObject, vao);
 }

@@ -67,12 +67,7 @@ void GfxDeviceGLES::ResetStateCache()
     s.srcBlend = s.dstBlend = s.srcBlendAlpha = s.dstBlendAlpha = -1;
     s.alphaFunc = -1;
     s.alphaValue = -1.0f;
-    for (int i = 0; i < 4; ++i)
-    {
-        s.matAmbient[i] = s.matDiffuse[i] = s.matSpecular[i] = s.matEmission[i] = -1.0f;
-        s.ambient[i] = -1.0f;
-        s.color[i] = -1.0f;
-    }
+    ForgetColorsGLES({s.matAmbient, s.matDiffuse, s.matSpecular, s.matEmission, s.ambient, s.color});
     s.world.SetIdentity();
     s.view.SetIdentity();
     s.projection.SetIdentity();

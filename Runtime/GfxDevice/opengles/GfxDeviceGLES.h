@@ -137,6 +137,7 @@ public:
 private:
     VBO* NewVBO() const override;
     DynamicVBO* NewDynamicVBO() const override;
+    void GenerateMipmap2D() override;
     void ResetStateCache();
     void UpdateTexGenMasks(int unit);
     void ApplyFrontFace();

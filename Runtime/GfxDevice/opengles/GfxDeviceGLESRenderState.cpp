@@ -39,11 +39,6 @@ GLenum CompareFuncGLES(uint32_t function)
     return function < kFuncCount ? kCompareFuncGL[function] : GL_ALWAYS;
 }
 
-GLenum StencilOpGLES(uint32_t op)
-{
-    return op < kStencilOpCount ? kStencilOpGLES[op] : GL_KEEP;
-}
-
 void SetCapability(GLenum capability, bool on)
 {
     if (on)
@@ -56,12 +51,6 @@ void CopyColor(float to[4], const float from[4])
 {
     for (int i = 0; i < 4; ++i)
         to[i] = from[i];
-}
-
-void ForgetColor(float color[4])
-{
-    for (int i = 0; i < 4; ++i)
-        color[i] = -1.0f;
 }
 } // namespace
 
@@ -89,19 +78,8 @@ DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
 {
-    return m_StencilStates.FindOrCreate(state, [](const GfxStencilState& d) {
-        DeviceStencilStateGLES made;
-        made.sourceState = d;
-        made.stencilFuncFront = CompareFuncGLES(d.stencilFuncFront);
-        made.stencilFailOpFront = StencilOpGLES(d.stencilFailOpFront);
-        made.depthFailOpFront = StencilOpGLES(d.depthFailOpFront);
-        made.depthPassOpFront = StencilOpGLES(d.stencilPassOpFront);
-        made.stencilFuncBack = CompareFuncGLES(d.stencilFuncBack);
-        made.stencilFailOpBack = StencilOpGLES(d.stencilFailOpBack);
-        made.depthFailOpBack = StencilOpGLES(d.depthFailOpBack);
-        made.depthPassOpBack = StencilOpGLES(d.stencilPassOpBack);
-        return made;
-    });
+    return m_StencilStates.FindOrCreate(
+        state, [](const GfxStencilState& d) { return MakeStencilState(d, kStencilOpGLES); });
 }
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -228,8 +206,7 @@ void GfxDeviceGLES::SetFFLighting(bool on, bool /*separateSpecular*/, ColorMater
     {
         glDisable(GL_COLOR_MATERIAL);
         // GL left the vertex colours in the material.
-        ForgetColor(s.matAmbient);
-        ForgetColor(s.matDiffuse);
+        ForgetColorsGLES({s.matAmbient, s.matDiffuse});
     }
     s.colorMaterial = int(colorMaterial);
 }
@@ -261,11 +238,10 @@ void GfxDeviceGLES::SetMaterial(const float ambient[4], const float diffuse[4], 
     }
     // Colour material overwrites these from the vertex colours.
     if (s.colorMaterial == kColorMatEmission)
-        ForgetColor(s.matEmission);
+        ForgetColorsGLES({s.matEmission});
     else if (s.colorMaterial == kColorMatDisabled || s.colorMaterial == kColorMatAmbientAndDiffuse)
     {
-        ForgetColor(s.matAmbient);
-        ForgetColor(s.matDiffuse);
+        ForgetColorsGLES({s.matAmbient, s.matDiffuse});
     }
 }
 

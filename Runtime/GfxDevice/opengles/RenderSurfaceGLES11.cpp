@@ -112,15 +112,12 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase*& surface)
 bool GfxDeviceGLES::SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
                                      int mipLevel, int /*face*/)
 {
-    RenderSurfaceBase* color = count > 0 && colorSurfaces != nullptr ? colorSurfaces[0] : nullptr;
+    RenderSurfaceBase* color = FirstColorSurface(count, colorSurfaces);
+    if (IsRenderTargetSet(color, depthSurface, mipLevel) || !HasFramebufferCalls())
+        return false;
     RenderTargetStateGLES& state = GetRenderTargetStateGLES();
-    if (color == state.activeColor && depthSurface == state.activeDepth && mipLevel == state.activeFace)
-        return false;
-    if (!HasFramebufferCalls())
-        return false;
     if (state.defaultFramebuffer == -1)
         state.defaultFramebuffer = BoundFramebuffer(0);
-    GetFrameStats().renderTargetSwitches++;
 
     const FramebufferCalls& calls = Framebuffers();
     if (color != nullptr && depthSurface != nullptr)
@@ -154,18 +151,13 @@ bool GfxDeviceGLES::SetRenderTargets(int count, RenderSurfaceBase** colorSurface
         calls.bindFramebuffer(GL_FRAMEBUFFER_OES, GLuint(state.defaultFramebuffer));
     }
 
-    RenderSurfaceBase* previous = state.activeColor;
-    if (previous != nullptr && (previous->flags & kSurfaceCreateMipmap) != 0)
-    {
-        SetTexture(0, previous->textureID, kTexDim2D);
-        GenerateMipmap();
-    }
-    state.activeColor = color;
-    state.activeDepth = depthSurface;
-    state.activeFace = mipLevel;
-    // The colour mask follows the target (none for depth-only targets).
-    m_CurrBlendState = nullptr;
+    RecordRenderTargetSwitch(color, depthSurface, mipLevel);
     return true;
+}
+
+void GfxDeviceGLES::GenerateMipmap2D()
+{
+    GenerateMipmap();
 }
 
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,

@@ -120,20 +120,9 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
     uint32_t savedMask = GetEnabledVertexArraysGLES();
     if (useVAO)
     {
-        const ExtensionsGLES& ext = GetExtensionsGLES();
-        VAOCache::iterator it = m_VAOCache.find(channels.GetSourceMap());
-        if (it != m_VAOCache.end())
+        if (BindCachedVertexArrayGLES(GetExtensionsGLES(), m_VAOCache, channels.GetSourceMap()))
         {
-            ext.bindVertexArray(it->second);
-        }
-        else
-        {
-            ext.bindVertexArray(0);
-            GLuint vao = 0;
-            ext.genVertexArrays(1, &vao);
-            m_VAOCache.insert(std::make_pair(channels.GetSourceMap(), vao));
             SetEnabledVertexArraysGLES(0);
-            ext.bindVertexArray(vao);
             glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
             SetupArrays(channels, missingChannels);
         }

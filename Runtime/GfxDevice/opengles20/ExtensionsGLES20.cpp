@@ -23,6 +23,5 @@ const ExtensionsGLES20& GetExtensionsGLES20()
 
 void BindVertexArrayGLES20(GLuint vao)
 {
-    if (gGraphicsCaps.gles20.hasVertexArrayObject && GetExtensionsGLES20().bindVertexArray != nullptr)
-        GetExtensionsGLES20().bindVertexArray(vao);
+    BindVertexArrayObjectGLES(GetExtensionsGLES20(), gGraphicsCaps.gles20.hasVertexArrayObject, vao);
 }

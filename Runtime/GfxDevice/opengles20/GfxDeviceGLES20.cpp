@@ -68,12 +68,7 @@ void GfxDeviceGLES20::InvalidateState()
     s.blendOp = s.blendOpAlpha = -1;
     s.alphaTest = -1;
     s.normalization = -1;
-    for (int i = 0; i < 4; ++i)
-    {
-        s.matDiffuse[i] = s.matAmbient[i] = s.matSpecular[i] = s.matEmissive[i] = -1.0f;
-        s.ambient[i] = -1.0f;
-        s.color[i] = -1.0f;
-    }
+    ForgetColorsGLES({s.matDiffuse, s.matAmbient, s.matSpecular, s.matEmissive, s.ambient, s.color});
     s.matShininess = -1.0f;
     s.colorMaterial = -1;
     for (TextureUnitStateGLES20& unit : s.textures)

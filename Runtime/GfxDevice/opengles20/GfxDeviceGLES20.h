@@ -122,6 +122,7 @@ public:
 private:
     VBO* NewVBO() const override;
     DynamicVBO* NewDynamicVBO() const override;
+    void GenerateMipmap2D() override;
     void UpdateTexGenMasks(int unit);
     void ApplyFrontFace();
     void UploadBuiltinMatrices(const BuiltinMatrixParamIndices& indices);

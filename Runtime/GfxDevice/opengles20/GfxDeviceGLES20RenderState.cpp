@@ -56,21 +56,8 @@ DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& s
     key.stencilFailOpBack = state.stencilFailOpBack;
     key.depthFailOpBack = state.depthFailOpBack;
     key.stencilPassOpBack = state.stencilPassOpBack;
-    return m_StencilStates.FindOrCreate(key, [](const GfxStencilState& d) {
-        auto func = [](uint32_t f) { return f < kFuncCount ? kCompareFuncGL[f] : (uint32_t)GL_ALWAYS; };
-        auto op = [](uint32_t o) { return o < kStencilOpCount ? kStencilOpGL[o] : (uint32_t)GL_KEEP; };
-        DeviceStencilStateGLES result;
-        result.sourceState = d;
-        result.stencilFuncFront = func(d.stencilFuncFront);
-        result.stencilFailOpFront = op(d.stencilFailOpFront);
-        result.depthFailOpFront = op(d.depthFailOpFront);
-        result.depthPassOpFront = op(d.stencilPassOpFront);
-        result.stencilFuncBack = func(d.stencilFuncBack);
-        result.stencilFailOpBack = op(d.stencilFailOpBack);
-        result.depthFailOpBack = op(d.depthFailOpBack);
-        result.depthPassOpBack = op(d.stencilPassOpBack);
-        return result;
-    });
+    return m_StencilStates.FindOrCreate(
+        key, [](const GfxStencilState& d) { return MakeStencilState(d, kStencilOpGL); });
 }
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)

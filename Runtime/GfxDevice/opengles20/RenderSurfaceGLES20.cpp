@@ -112,17 +112,16 @@ GLuint GfxDeviceGLES20::GetRenderTargetFramebuffer(int width, int height)
 bool GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
                                        int mipLevel, int /*face*/)
 {
-    RenderSurfaceBase* color = count > 0 && colorSurfaces != nullptr ? colorSurfaces[0] : nullptr;
-    RenderTargetStateGLES& state = GetRenderTargetStateGLES();
-    if (color == state.activeColor && depthSurface == state.activeDepth && mipLevel == state.activeFace)
+    RenderSurfaceBase* color = FirstColorSurface(count, colorSurfaces);
+    if (IsRenderTargetSet(color, depthSurface, mipLevel))
         return false;
+    RenderTargetStateGLES& state = GetRenderTargetStateGLES();
     if (state.defaultFramebuffer == -1)
     {
         GLint bound = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
         state.defaultFramebuffer = bound;
     }
-    GetFrameStats().renderTargetSwitches++;
 
     if (color != nullptr && depthSurface != nullptr)
     {
@@ -155,18 +154,13 @@ bool GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceBase** colorSurfa
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(state.defaultFramebuffer));
     }
 
-    RenderSurfaceBase* previous = state.activeColor;
-    if (previous != nullptr && (previous->flags & kSurfaceCreateMipmap) != 0)
-    {
-        SetTexture(0, previous->textureID, kTexDim2D);
-        glGenerateMipmap(GL_TEXTURE_2D);
-    }
-    state.activeColor = color;
-    state.activeDepth = depthSurface;
-    state.activeFace = mipLevel;
-    // The colour mask follows the target (none for depth-only targets).
-    m_CurrBlendState = nullptr;
+    RecordRenderTargetSwitch(color, depthSurface, mipLevel);
     return true;
+}
+
+void GfxDeviceGLES20::GenerateMipmap2D()
+{
+    glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,

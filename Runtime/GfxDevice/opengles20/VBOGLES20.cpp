@@ -205,23 +205,12 @@ void GLES2VBO::DrawInternal(const ChannelAssigns& channels, const void* indices,
     uint32_t savedMask = GetEnabledVertexArraysGLES20();
     if (useVAO)
     {
-        const ExtensionsGLES20& ext = GetExtensionsGLES20();
-        VAOCache& cache = m_VAOCaches[cacheKind];
-        VAOCache::iterator it = cache.find(channels.GetSourceMap());
-        if (it != cache.end())
+        const bool isNew =
+            BindCachedVertexArrayGLES(GetExtensionsGLES20(), m_VAOCaches[cacheKind], channels.GetSourceMap());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+        if (isNew)
         {
-            ext.bindVertexArray(it->second);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
-        }
-        else
-        {
-            ext.bindVertexArray(0);
-            GLuint vao = 0;
-            ext.genVertexArrays(1, &vao);
-            cache.insert(std::make_pair(channels.GetSourceMap(), vao));
             SetEnabledVertexArraysGLES20(0);
-            ext.bindVertexArray(vao);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
             glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
             SetupArrays(channels, missingChannels);
         }
