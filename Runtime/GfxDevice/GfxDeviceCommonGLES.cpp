@@ -126,6 +126,8 @@ void GfxDeviceCommonGLES::ResetSharedState()
     s.depthWrite = -1;
     s.colorWriteMask = -1;
     s.culling = -1;
+    s.userBackface = false;
+    s.mirroredWinding = false;
     s.offsetFactor = s.offsetUnits = -1000.0f;
     s.scissorEnabled = false;
     for (int i = 0; i < 4; ++i)
@@ -256,6 +258,27 @@ void GfxDeviceCommonGLES::SetStencilState(const DeviceStencilState* state, int s
         glStencilOp(stencil.stencilFailOpFront, stencil.depthFailOpFront, stencil.depthPassOpFront);
     }
     glStencilMask(desc.writeMask);
+}
+
+void GfxDeviceCommonGLES::SetUserBackfaceMode(bool enable)
+{
+    if (m_Shared.userBackface == enable)
+        return;
+    m_Shared.userBackface = enable;
+    ApplyFrontFace();
+}
+
+void GfxDeviceCommonGLES::ApplyFrontFace()
+{
+    glFrontFace(m_Shared.userBackface != m_Shared.mirroredWinding ? GL_CCW : GL_CW);
+}
+
+void GfxDeviceCommonGLES::SetMirroredWinding(bool mirrored)
+{
+    if (m_Shared.mirroredWinding == mirrored)
+        return;
+    m_Shared.mirroredWinding = mirrored;
+    ApplyFrontFace();
 }
 
 void GfxDeviceCommonGLES::SetViewport(int x, int y, int width, int height)

@@ -69,6 +69,8 @@ struct SharedStateGLES
     int depthWrite;
     int colorWriteMask;
     int culling; // CullMode
+    bool userBackface;
+    bool mirroredWinding; // the transform mirrors
     float offsetFactor, offsetUnits;
     bool scissorEnabled;
     int viewport[4];
@@ -107,6 +109,8 @@ public:
     void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
 
+    void SetUserBackfaceMode(bool enable) override;
+
     void SetViewport(int x, int y, int width, int height) override;
     void GetViewport(int values[4]) const override;
     void SetScissorRect(int x, int y, int width, int height) override;
@@ -140,6 +144,11 @@ protected:
     // Forgets the shared shadow values and the state objects last applied.
     void ResetSharedState();
     void ActivateTextureUnit(int unit);
+    // Sends the winding that counts as front: clockwise unless exactly one of
+    // the user's backface mode and a mirroring transform flips it.
+    virtual void ApplyFrontFace();
+    // Records whether the transform mirrors; the winding is sent on change.
+    void SetMirroredWinding(bool mirrored);
     void SetTexGenMaskBits(int unit, bool position, bool normal);
     // The GL functions and operations of a stencil descriptor; the version
     // gives its table of operations. Out-of-range values compare always and

@@ -56,6 +56,15 @@ RenderSurfaceBase* NewColorSurfaceIfRenderableGLES(int32_t texture, int width, i
     return NewRenderSurfaceGLES(texture, width, height, true, format, flags);
 }
 
+void AllocateColorTexture2DGLES(RenderColorFormatGLES gl, int width, int height)
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(gl.format), width, height, 0, gl.format, gl.type, nullptr);
+}
+
 RenderSurfaceBase* NewRenderSurfaceGLES(int32_t texture, int width, int height, bool color, int format,
                                         uint32_t flags)
 {

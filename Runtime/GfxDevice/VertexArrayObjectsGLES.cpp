@@ -1,6 +1,10 @@
 #include "Runtime/GfxDevice/VertexArrayObjectsGLES.h"
 
 #include "Platform/gles/GLESContext.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include <GLES2/gl2.h>
 
 #include <utility>
 
@@ -9,6 +13,17 @@ void LoadVertexArrayObjectCallsGLES(VertexArrayObjectCallsGLES& calls)
     LoadGLESProcAddress(calls.genVertexArrays, "glGenVertexArraysOES");
     LoadGLESProcAddress(calls.bindVertexArray, "glBindVertexArrayOES");
     LoadGLESProcAddress(calls.deleteVertexArrays, "glDeleteVertexArraysOES");
+}
+
+bool MayDrawThroughVertexArrayObjectGLES(const ChannelAssigns& channels, const GfxDevice& device)
+{
+    return channels.IsDirectlyWired() && !device.IsPositionRequiredForAnyTexGen() &&
+           !device.IsNormalRequiredForAnyTexGen();
+}
+
+void BindArrayBufferGLES(uint32_t buffer)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
 }
 
 void BindVertexArrayObjectGLES(const VertexArrayObjectCallsGLES& calls, bool hasObjects, uint32_t array)

@@ -45,8 +45,6 @@ struct DeviceStateGLES
     Matrix4x4f world;
     Matrix4x4f view;
     Matrix4x4f projection;
-    bool userBackface;
-    bool mirroredTransform;
     int normalization;
 
     int lighting;

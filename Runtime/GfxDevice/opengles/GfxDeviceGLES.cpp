@@ -71,8 +71,6 @@ void GfxDeviceGLES::ResetStateCache()
     s.world.SetIdentity();
     s.view.SetIdentity();
     s.projection.SetIdentity();
-    s.userBackface = false;
-    s.mirroredTransform = false;
     s.normalization = -1;
     s.lighting = -1;
     s.colorMaterial = -1;

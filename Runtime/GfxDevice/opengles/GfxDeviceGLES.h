@@ -54,7 +54,6 @@ public:
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetUserBackfaceMode(bool enable) override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
@@ -140,7 +139,7 @@ private:
     void GenerateMipmap2D() override;
     void ResetStateCache();
     void UpdateTexGenMasks(int unit);
-    void ApplyFrontFace();
+    void ApplyFrontFace() override;
     void ApplyCombinerWords(int unit, uint32_t colorWord, uint32_t alphaWord);
     void LoadWorldView();
     GLuint GetScratchFramebuffer();

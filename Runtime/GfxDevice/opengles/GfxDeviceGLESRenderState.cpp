@@ -141,7 +141,7 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
 
 void GfxDeviceGLES::ApplyFrontFace()
 {
-    glFrontFace(m_State.userBackface != m_State.mirroredTransform ? GL_CCW : GL_CW);
+    GfxDeviceCommonGLES::ApplyFrontFace();
     if (m_Shared.culling == kCullFront || m_Shared.culling == kCullBack)
     {
         // Re-sent so that culling follows the new winding.
@@ -150,14 +150,6 @@ void GfxDeviceGLES::ApplyFrontFace()
         SetRasterState(nullptr);
         SetRasterState(raster);
     }
-}
-
-void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
-{
-    if (m_State.userBackface == enable)
-        return;
-    m_State.userBackface = enable;
-    ApplyFrontFace();
 }
 
 void GfxDeviceGLES::SetNormalizationBackface(NormalizationMode mode, bool backface)
@@ -181,11 +173,7 @@ void GfxDeviceGLES::SetNormalizationBackface(NormalizationMode mode, bool backfa
         }
         m_State.normalization = int(mode);
     }
-    if (m_State.mirroredTransform != backface)
-    {
-        m_State.mirroredTransform = backface;
-        ApplyFrontFace();
-    }
+    SetMirroredWinding(backface);
 }
 
 void GfxDeviceGLES::SetFFLighting(bool on, bool /*separateSpecular*/, ColorMaterialMode colorMaterial)

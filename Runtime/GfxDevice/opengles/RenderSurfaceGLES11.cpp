@@ -65,13 +65,8 @@ RenderSurfaceBase* GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, in
     RenderSurfaceBase* surface = NewColorSurfaceIfRenderableGLES(texture, width, height, format, flags);
     if (surface == nullptr || IsDepthRenderTextureFormat(format))
         return surface;
-    const RenderColorFormatGLES gl = GetRenderColorFormatGLES(format);
     SetTexture(0, texture, kTexDim2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(gl.format), width, height, 0, gl.format, gl.type, nullptr);
+    AllocateColorTexture2DGLES(GetRenderColorFormatGLES(format), width, height);
     if ((flags & kSurfaceCreateMipmap) != 0)
         GenerateMipmap();
     return surface;

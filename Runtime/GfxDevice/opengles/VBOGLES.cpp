@@ -115,32 +115,13 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
     if (m_Channels == 0 || (!dynamic && arrayBuffer == 0))
         return;
 
-    bool useVAO = HasVAOs() && !dynamic && channels.IsDirectlyWired() &&
-                  !device.IsPositionRequiredForAnyTexGen() && !device.IsNormalRequiredForAnyTexGen();
-    uint32_t savedMask = GetEnabledVertexArraysGLES();
-    if (useVAO)
-    {
-        if (BindCachedVertexArrayGLES(GetExtensionsGLES(), m_VAOCache, channels.GetSourceMap()))
-        {
-            SetEnabledVertexArraysGLES(0);
-            glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-            SetupArrays(channels, missingChannels);
-        }
-    }
-    else
-    {
-        BindVertexArrayGLES(0);
-        glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-        SetupArrays(channels, missingChannels);
-    }
-
-    DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount);
-
-    if (useVAO)
-    {
-        GetExtensionsGLES().bindVertexArray(0);
-        SetEnabledVertexArraysGLES(savedMask);
-    }
+    const bool useVAO = HasVAOs() && !dynamic && MayDrawThroughVertexArrayObjectGLES(channels, device);
+    const VertexArrayVersionGLES version = {GetExtensionsGLES(), gGraphicsCaps.gles.hasVertexArrayObject,
+                                            GetEnabledVertexArraysGLES, SetEnabledVertexArraysGLES};
+    // 1.1 indices stay in client memory: nothing to bind for them.
+    DrawThroughVertexArraysGLES(version, useVAO ? &m_VAOCache : nullptr, channels.GetSourceMap(), arrayBuffer, [] {},
+                                [&] { SetupArrays(channels, missingChannels); },
+                                [&] { DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount); });
 }
 
 void GLESVBO::DrawIndexed(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,

@@ -52,8 +52,6 @@ struct DeviceStateGLES20
     int alphaTest;                                        // CompareFunction
     float alphaValue;
 
-    bool appBackfaceMode;
-    bool userBackfaceMode;
     int normalization;
 
     bool lighting;

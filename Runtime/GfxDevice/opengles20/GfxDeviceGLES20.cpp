@@ -77,8 +77,6 @@ void GfxDeviceGLES20::InvalidateState()
     s.vertexLightCount = 0;
     for (int& type : s.lightType)
         type = kLightDirectional;
-    s.appBackfaceMode = false;
-    s.userBackfaceMode = false;
     glFrontFace(GL_CW);
     InvalidateProgramCacheGLES20();
     SetVertexColorPresentGLES20(true);

@@ -37,7 +37,6 @@ public:
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetUserBackfaceMode(bool enable) override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
@@ -124,7 +123,6 @@ private:
     DynamicVBO* NewDynamicVBO() const override;
     void GenerateMipmap2D() override;
     void UpdateTexGenMasks(int unit);
-    void ApplyFrontFace();
     void UploadBuiltinMatrices(const BuiltinMatrixParamIndices& indices);
     bool ComputeTextureMatrix(int unit, Matrix4x4f& out);
     void ApplyPropertyBlock(GpuProgramParameters& params);

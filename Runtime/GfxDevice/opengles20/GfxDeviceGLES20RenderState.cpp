@@ -120,24 +120,8 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     s.alphaValue = alphaRef;
 }
 
-void GfxDeviceGLES20::ApplyFrontFace()
-{
-    glFrontFace(m_State.appBackfaceMode != m_State.userBackfaceMode ? GL_CCW : GL_CW);
-}
-
-void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
-{
-    if (m_State.userBackfaceMode == enable)
-        return;
-    m_State.userBackfaceMode = enable;
-    ApplyFrontFace();
-}
-
 void GfxDeviceGLES20::SetNormalizationBackface(NormalizationMode mode, bool backface)
 {
     m_State.normalization = mode;
-    if (m_State.appBackfaceMode == backface)
-        return;
-    m_State.appBackfaceMode = backface;
-    ApplyFrontFace();
+    SetMirroredWinding(backface);
 }

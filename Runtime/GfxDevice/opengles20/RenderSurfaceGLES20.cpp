@@ -49,11 +49,7 @@ RenderSurfaceBase* GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture, 
                          gl.type, nullptr);
         return surface;
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(gl.format), width, height, 0, gl.format, gl.type, nullptr);
+    AllocateColorTexture2DGLES(gl, width, height);
     if ((flags & kSurfaceCreateMipmap) != 0)
     {
         ConsolePrintf("WARNING: Render target created with mip-map chain - potential performance penalty!\n");

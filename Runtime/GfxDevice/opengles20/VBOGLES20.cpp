@@ -200,36 +200,14 @@ void GLES2VBO::DrawInternal(const ChannelAssigns& channels, const void* indices,
     SetVertexColorPresentGLES20((wanted & kTargetBitColor) && channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor &&
                                 (m_Channels & kShaderChannelMaskColor));
 
-    bool useVAO = HasVAOs() && m_VAOAllowed && channels.IsDirectlyWired() &&
-                  !device.IsPositionRequiredForAnyTexGen() && !device.IsNormalRequiredForAnyTexGen();
-    uint32_t savedMask = GetEnabledVertexArraysGLES20();
-    if (useVAO)
-    {
-        const bool isNew =
-            BindCachedVertexArrayGLES(GetExtensionsGLES20(), m_VAOCaches[cacheKind], channels.GetSourceMap());
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
-        if (isNew)
-        {
-            SetEnabledVertexArraysGLES20(0);
-            glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-            SetupArrays(channels, missingChannels);
-        }
-    }
-    else
-    {
-        BindVertexArrayGLES20(0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-        SetupArrays(channels, missingChannels);
-    }
-
-    DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount);
-
-    if (useVAO)
-    {
-        GetExtensionsGLES20().bindVertexArray(0);
-        SetEnabledVertexArraysGLES20(savedMask);
-    }
+    const bool useVAO = HasVAOs() && m_VAOAllowed && MayDrawThroughVertexArrayObjectGLES(channels, device);
+    const VertexArrayVersionGLES version = {GetExtensionsGLES20(), gGraphicsCaps.gles20.hasVertexArrayObject,
+                                            GetEnabledVertexArraysGLES20, SetEnabledVertexArraysGLES20};
+    // The element buffer is part of an object's state: bound with it chosen.
+    DrawThroughVertexArraysGLES(
+        version, useVAO ? &m_VAOCaches[cacheKind] : nullptr, channels.GetSourceMap(), arrayBuffer,
+        [&] { glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer); }, [&] { SetupArrays(channels, missingChannels); },
+        [&] { DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount); });
 }
 
 void GLES2VBO::DrawIndexed(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
