@@ -1,8 +1,6 @@
 #include "Runtime/GfxDevice/VertexArrayObjectsGLES.h"
 
 #include "Platform/gles/GLESContext.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <GLES2/gl2.h>
 
@@ -15,21 +13,9 @@ void LoadVertexArrayObjectCallsGLES(VertexArrayObjectCallsGLES& calls)
     LoadGLESProcAddress(calls.deleteVertexArrays, "glDeleteVertexArraysOES");
 }
 
-bool MayDrawThroughVertexArrayObjectGLES(const ChannelAssigns& channels, const GfxDevice& device)
-{
-    return channels.IsDirectlyWired() && !device.IsPositionRequiredForAnyTexGen() &&
-           !device.IsNormalRequiredForAnyTexGen();
-}
-
 void BindArrayBufferGLES(uint32_t buffer)
 {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-}
-
-void BindVertexArrayObjectGLES(const VertexArrayObjectCallsGLES& calls, bool hasObjects, uint32_t array)
-{
-    if (hasObjects && calls.bindVertexArray != nullptr)
-        calls.bindVertexArray(array);
 }
 
 bool BindCachedVertexArrayGLES(const VertexArrayObjectCallsGLES& calls, VertexArrayObjectCacheGLES& cache,

@@ -3,12 +3,11 @@
 // A null entry means the driver lacks it.
 
 #include "Runtime/GfxDevice/ColorFormatRenderTest.h"
-#include "Runtime/GfxDevice/VertexArrayObjectsGLES.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
-struct ExtensionsGLES : VertexArrayObjectCallsGLES
+struct ExtensionsGLES
 {
     // Framebuffer objects exist on 1.1 only through GL_OES_framebuffer_object.
     FramebufferCalls framebuffer;
@@ -17,6 +16,3 @@ struct ExtensionsGLES : VertexArrayObjectCallsGLES
 };
 
 const ExtensionsGLES& GetExtensionsGLES();
-
-// Binds a vertex array object when the capabilities have them; else nothing.
-void BindVertexArrayGLES(GLuint vao);

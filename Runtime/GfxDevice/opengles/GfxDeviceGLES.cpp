@@ -117,7 +117,7 @@ void GfxDeviceGLES::InvalidateState()
     ApplyFrontFace();
     // A new dynamic buffer is made on the next GetDynamicVBO.
     DropDynamicVBO();
-    ResetVertexArrayStateGLES();
+    ClientArraysGLES().Reset();
 }
 
 void GfxDeviceGLES::OnRenderLoopBegin(RenderLoop* /*loop*/, bool /*flag*/)

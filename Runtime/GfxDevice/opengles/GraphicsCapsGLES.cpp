@@ -3,7 +3,7 @@
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/GfxDevice/ColorFormatRenderTest.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -20,7 +20,7 @@ bool VertexArrayObjectsWork()
 {
     if (!IsGLExtensionSupported("GL_OES_vertex_array_object"))
         return false;
-    const ExtensionsGLES& ext = GetExtensionsGLES();
+    const VertexArrayObjectCallsGLES& ext = ClientArraysGLES().ObjectCalls();
     if (ext.genVertexArrays == nullptr || ext.bindVertexArray == nullptr || ext.deleteVertexArrays == nullptr)
         return false;
     while (glGetError() != GL_NO_ERROR)

@@ -5,18 +5,11 @@
 #include "Runtime/GfxDevice/DrawGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
 
-#include <cstring>
+#include <GLES/gl.h>
 
-namespace
-{
-bool HasVAOs()
-{
-    return gGraphicsCaps.gles.hasVertexArrayObject && GetExtensionsGLES().genVertexArrays != nullptr;
-}
-} // namespace
+#include <cstring>
 
 GLESVBO::GLESVBO() : m_VertexBufferID(0), m_VertexByteSize(0), m_VertexCopy(nullptr), m_Channels(0)
 {
@@ -35,7 +28,7 @@ void GLESVBO::ClearVAOCache()
 {
     if (m_VAOCache.empty())
         return;
-    const ExtensionsGLES& ext = GetExtensionsGLES();
+    const VertexArrayObjectCallsGLES& ext = ClientArraysGLES().ObjectCalls();
     ext.bindVertexArray(0);
     for (VAOCache::iterator it = m_VAOCache.begin(); it != m_VAOCache.end(); ++it)
         ext.deleteVertexArrays(1, &it->second);
@@ -101,7 +94,7 @@ void GLESVBO::SetIndexData(const IndexBufferData& buffer)
 
 void GLESVBO::SetupArrays(const ChannelAssigns& channels, uint32_t missingChannels)
 {
-    SetupVertexArraysGLES(channels, WantedTargetsForDraw(channels, missingChannels), m_CurrentBuffer.channelData,
+    ClientArraysGLES().Setup(channels, WantedTargetsForDraw(channels, missingChannels), m_CurrentBuffer.channelData,
                           m_Channels, m_VertexStride);
 }
 
@@ -115,11 +108,9 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
     if (m_Channels == 0 || (!dynamic && arrayBuffer == 0))
         return;
 
-    const bool useVAO = HasVAOs() && !dynamic && MayDrawThroughVertexArrayObjectGLES(channels, device);
-    const VertexArrayVersionGLES version = {GetExtensionsGLES(), gGraphicsCaps.gles.hasVertexArrayObject,
-                                            GetEnabledVertexArraysGLES, SetEnabledVertexArraysGLES};
+    const bool useVAO = ClientArraysGLES().HasObjects() && !dynamic && MayDrawThroughVertexArrayObjectGLES(channels, device);
     // 1.1 indices stay in client memory: nothing to bind for them.
-    DrawThroughVertexArraysGLES(version, useVAO ? &m_VAOCache : nullptr, channels.GetSourceMap(), arrayBuffer, [] {},
+    DrawThroughVertexArraysGLES(ClientArraysGLES(), useVAO ? &m_VAOCache : nullptr, channels.GetSourceMap(), arrayBuffer, [] {},
                                 [&] { SetupArrays(channels, missingChannels); },
                                 [&] { DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount); });
 }

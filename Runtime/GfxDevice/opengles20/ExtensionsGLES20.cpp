@@ -1,14 +1,12 @@
 #include "Runtime/GfxDevice/opengles20/ExtensionsGLES20.h"
 
 #include "Platform/gles/GLESContext.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
 {
 ExtensionsGLES20 LoadExtensions()
 {
     ExtensionsGLES20 ext;
-    LoadVertexArrayObjectCallsGLES(ext);
     LoadGLESProcAddress(ext.mapBuffer, "glMapBufferOES");
     LoadGLESProcAddress(ext.unmapBuffer, "glUnmapBufferOES");
     return ext;
@@ -19,9 +17,4 @@ const ExtensionsGLES20& GetExtensionsGLES20()
 {
     static const ExtensionsGLES20 extensions = LoadExtensions();
     return extensions;
-}
-
-void BindVertexArrayGLES20(GLuint vao)
-{
-    BindVertexArrayObjectGLES(GetExtensionsGLES20(), gGraphicsCaps.gles20.hasVertexArrayObject, vao);
 }

@@ -3,18 +3,13 @@
 // A null entry means the driver lacks it; the capabilities say whether to
 // call it at all.
 
-#include "Runtime/GfxDevice/VertexArrayObjectsGLES.h"
-
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-struct ExtensionsGLES20 : VertexArrayObjectCallsGLES
+struct ExtensionsGLES20
 {
     PFNGLMAPBUFFEROESPROC mapBuffer;
     PFNGLUNMAPBUFFEROESPROC unmapBuffer;
 };
 
 const ExtensionsGLES20& GetExtensionsGLES20();
-
-// Binds a vertex array object when the capabilities have them; else nothing.
-void BindVertexArrayGLES20(GLuint vao);

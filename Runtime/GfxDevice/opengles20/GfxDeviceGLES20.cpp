@@ -83,7 +83,7 @@ void GfxDeviceGLES20::InvalidateState()
     m_SubProgram = nullptr;
     m_ProgramValues.Clear();
     m_Immediate.Invalidate();
-    ResetVertexArrayStateGLES20();
+    AttributeArraysGLES20().Reset();
 
     TransformStateGLES20& t = s.transform;
     t.world.SetIdentity();
