@@ -1,10 +1,13 @@
 #pragma once
-// What the OpenGL ES 1.1 and 2.0 devices do alike, written once: presenting
-// and finishing the frame, reading pixels back, the active render surfaces,
-// and the render state both keep the same way (viewport, scissor, culling
-// and depth offset, depth and stencil state, colour and depth writes, the
-// active texture unit and the texture-generation masks). Both devices derive
-// from it; the GL calls here exist in both versions.
+// What the OpenGL ES 1.1 and 2.0 devices do alike, written once: starting and
+// recovering from a context loss, presenting and finishing the frame,
+// reading pixels back, the render state both keep the same way (viewport,
+// scissor, culling and depth offset, front face, depth and stencil state,
+// colour and depth writes, the active texture unit and the
+// texture-generation masks), vertex buffers and the dynamic buffer, texture
+// combiner sets, 2D uploads and the bookkeeping of render-target switches.
+// Each version derives from it and keeps only what differs between them;
+// the GL calls here exist in both versions.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderStateCache.h"
@@ -50,7 +53,7 @@ struct TextureUnitCommonGLES
 struct DeviceDepthStateGLES : DeviceDepthState
 {
     uint32_t depthFunc; // GL enum
-    bool depthTest; // false: the test is turned off, whatever depthFunc says
+    bool depthTest;     // false: the test is turned off, whatever depthFunc says
 };
 
 struct DeviceStencilStateGLES : DeviceStencilState

@@ -20,7 +20,7 @@ const void* DynamicGLESVBO::BindChunk(const ChannelAssigns& channels)
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     uint32_t missing = channels.GetSourceMap() & ~m_LastChunkChannels;
     ClientArraysGLES().Setup(channels, WantedTargetsForDraw(channels, missing), m_ChannelData, m_LastChunkChannels,
-                          (int)m_LastChunkStride);
+                             (int)m_LastChunkStride);
     GetRealGfxDevice().BeforeDrawCall(false);
     return m_Topology == kChunkQuads ? GetQuadIndices() : nullptr;
 }

@@ -95,7 +95,7 @@ void GLESVBO::SetIndexData(const IndexBufferData& buffer)
 void GLESVBO::SetupArrays(const ChannelAssigns& channels, uint32_t missingChannels)
 {
     ClientArraysGLES().Setup(channels, WantedTargetsForDraw(channels, missingChannels), m_CurrentBuffer.channelData,
-                          m_Channels, m_VertexStride);
+                             m_Channels, m_VertexStride);
 }
 
 void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, uint32_t indexCount, int topology,
@@ -108,11 +108,13 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
     if (m_Channels == 0 || (!dynamic && arrayBuffer == 0))
         return;
 
-    const bool useVAO = ClientArraysGLES().HasObjects() && !dynamic && MayDrawThroughVertexArrayObjectGLES(channels, device);
+    VertexArrayStateGLES& arrays = ClientArraysGLES();
+    const bool useVAO = arrays.HasObjects() && !dynamic && MayDrawThroughVertexArrayObjectGLES(channels, device);
     // 1.1 indices stay in client memory: nothing to bind for them.
-    DrawThroughVertexArraysGLES(ClientArraysGLES(), useVAO ? &m_VAOCache : nullptr, channels.GetSourceMap(), arrayBuffer, [] {},
-                                [&] { SetupArrays(channels, missingChannels); },
-                                [&] { DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount); });
+    DrawThroughVertexArraysGLES(
+        arrays, useVAO ? &m_VAOCache : nullptr, channels.GetSourceMap(), arrayBuffer, [] {},
+        [&] { SetupArrays(channels, missingChannels); },
+        [&] { DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount); });
 }
 
 void GLESVBO::DrawIndexed(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,

@@ -45,8 +45,8 @@ const void* DynamicGLES2VBO::BindChunk(const ChannelAssigns& channels)
     SetVertexColorPresentGLES20((m_LastChunkChannels & kShaderChannelMaskColor) != 0);
     GetRealGfxDevice().BeforeDrawCall(false);
     uint32_t missing = channels.GetSourceMap() & ~m_LastChunkChannels;
-    AttributeArraysGLES20().Setup(channels, WantedTargetsForDraw(channels, missing), m_ChannelData, m_LastChunkChannels,
-                            (int)m_LastChunkStride);
+    AttributeArraysGLES20().Setup(channels, WantedTargetsForDraw(channels, missing), m_ChannelData,
+                                  m_LastChunkChannels, (int)m_LastChunkStride);
     return nullptr;
 }
 

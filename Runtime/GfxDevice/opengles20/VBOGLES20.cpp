@@ -176,8 +176,8 @@ void GLES2VBO::SetIndexData(const IndexBufferData& buffer)
 
 void GLES2VBO::SetupArrays(const ChannelAssigns& channels, uint32_t missingChannels)
 {
-    AttributeArraysGLES20().Setup(channels, WantedTargetsForDraw(channels, missingChannels), m_CurrentBuffer.channelData,
-                            m_Channels, m_VertexStride);
+    AttributeArraysGLES20().Setup(channels, WantedTargetsForDraw(channels, missingChannels),
+                                  m_CurrentBuffer.channelData, m_Channels, m_VertexStride);
 }
 
 void GLES2VBO::DrawInternal(const ChannelAssigns& channels, const void* indices, GLuint elementBuffer,
@@ -195,10 +195,11 @@ void GLES2VBO::DrawInternal(const ChannelAssigns& channels, const void* indices,
     SetVertexColorPresentGLES20((wanted & kTargetBitColor) && channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor &&
                                 (m_Channels & kShaderChannelMaskColor));
 
-    const bool useVAO = AttributeArraysGLES20().HasObjects() && m_VAOAllowed && MayDrawThroughVertexArrayObjectGLES(channels, device);
+    VertexArrayStateGLES& arrays = AttributeArraysGLES20();
+    const bool useVAO = arrays.HasObjects() && m_VAOAllowed && MayDrawThroughVertexArrayObjectGLES(channels, device);
     // The element buffer is part of an object's state: bound with it chosen.
     DrawThroughVertexArraysGLES(
-        AttributeArraysGLES20(), useVAO ? &m_VAOCaches[cacheKind] : nullptr, channels.GetSourceMap(), arrayBuffer,
+        arrays, useVAO ? &m_VAOCaches[cacheKind] : nullptr, channels.GetSourceMap(), arrayBuffer,
         [&] { glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer); }, [&] { SetupArrays(channels, missingChannels); },
         [&] { DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount); });
 }
