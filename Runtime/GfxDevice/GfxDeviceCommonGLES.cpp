@@ -281,6 +281,16 @@ void GfxDeviceCommonGLES::SetMirroredWinding(bool mirrored)
     ApplyFrontFace();
 }
 
+bool GfxDeviceCommonGLES::IsPositionRequiredForAnyTexGen() const
+{
+    return m_Shared.positionTexGen != 0 && !IsShaderActive();
+}
+
+bool GfxDeviceCommonGLES::IsNormalRequiredForAnyTexGen() const
+{
+    return m_Shared.normalTexGen != 0 && !IsShaderActive();
+}
+
 void GfxDeviceCommonGLES::SetViewport(int x, int y, int width, int height)
 {
     m_Shared.viewport[0] = x;

@@ -129,6 +129,11 @@ public:
                                 int height, int format) override;
     void UploadTexture3D(TextureID texture, const uint8_t* data, int width, int height, int depth, int format,
                          int mipCount) override;
+    // A unit generating from the position or normal; none while a GPU
+    // program draws.
+    bool IsPositionRequiredForAnyTexGen() const override;
+    bool IsNormalRequiredForAnyTexGen() const override;
+
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
     // Made on first use, after a context loss made anew.

@@ -355,13 +355,3 @@ bool GfxDeviceGLES::IsNormalRequiredForTexGen(int unit) const
     const TextureUnitStateGLES& state = m_State.textures[unit];
     return state.enabled && state.texGen == kTexGenSphereMap;
 }
-
-bool GfxDeviceGLES::IsPositionRequiredForAnyTexGen() const
-{
-    return m_Shared.positionTexGen != 0;
-}
-
-bool GfxDeviceGLES::IsNormalRequiredForAnyTexGen() const
-{
-    return m_Shared.normalTexGen != 0;
-}

@@ -181,16 +181,6 @@ bool GfxDeviceGLES20::IsNormalRequiredForTexGen(int unit) const
     return m_State.textures[unit].needsNormal;
 }
 
-bool GfxDeviceGLES20::IsPositionRequiredForAnyTexGen() const
-{
-    return m_Shared.positionTexGen != 0 && m_SubProgram == nullptr;
-}
-
-bool GfxDeviceGLES20::IsNormalRequiredForAnyTexGen() const
-{
-    return m_Shared.normalTexGen != 0 && m_SubProgram == nullptr;
-}
-
 void GfxDeviceGLES20::RecreateResources()
 {
     // Framebuffer names belong to the lost context. The render textures

@@ -107,8 +107,6 @@ public:
 
     bool IsPositionRequiredForTexGen(int unit) const override;
     bool IsNormalRequiredForTexGen(int unit) const override;
-    bool IsPositionRequiredForAnyTexGen() const override;
-    bool IsNormalRequiredForAnyTexGen() const override;
 
     void RecreateResources() override;
     int GetDefaultRTFormat() const override;
