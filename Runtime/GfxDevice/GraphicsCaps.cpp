@@ -9,6 +9,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <algorithm>
 #include <cstring>
 
 GraphicsCaps gGraphicsCaps;
@@ -202,6 +203,23 @@ void ProbeAnisotropy(GraphicsCaps& caps)
         glGetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso);
         caps.maxAnisoLevel = maxAniso;
     }
+}
+
+void ProbeDeviceBasicsGLES(GraphicsCaps& caps, int shaderCaps, bool programs, int maxLights)
+{
+    ProbeCommonGLStrings(caps);
+    caps.shaderCaps = shaderCaps;
+    caps.hasVertexPrograms = programs;
+    caps.hasFragmentPrograms = programs;
+    caps.maxLights = maxLights;
+    ProbeAnisotropy(caps);
+}
+
+int QueryTextureUnitsGLES(uint32_t query)
+{
+    GLint units = 8;
+    glGetIntegerv(query, &units);
+    return std::clamp(units, 1, 8);
 }
 
 void ProbeSharedGLESFlags(GraphicsCaps& caps)

@@ -146,6 +146,12 @@ bool IsEitherGLExtensionSupported(const char* first, const char* second);
 void ProbeCommonGLStrings(GraphicsCaps& caps);
 // Anisotropic filtering and its maximum level (1 without the extension).
 void ProbeAnisotropy(GraphicsCaps& caps);
+// The opening both probes share: the strings, the shader level, whether
+// vertex and fragment programs exist, the light count and anisotropy.
+void ProbeDeviceBasicsGLES(GraphicsCaps& caps, int shaderCaps, bool programs, int maxLights);
+// The texture unit count GL gives for the query, 1 to 8 (8 when it answers
+// nothing).
+int QueryTextureUnitsGLES(uint32_t query);
 // The flags both probes set alike: mip bias and maximum level from their
 // extensions, square blending, no compression on load, render to texture,
 // no 3D textures, no vertex-colour swizzle, and the device and platform

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 
 #include <GLES2/gl2.h>
@@ -42,6 +43,26 @@ uint32_t GetDepthRenderbufferFormatGLES(int depthFormat, bool depth24)
 {
     // GL_DEPTH_COMPONENT16_OES has the core value.
     return depthFormat == kDepthFormat24 && depth24 ? GL_DEPTH_COMPONENT24_OES : GL_DEPTH_COMPONENT16;
+}
+
+RenderSurfaceBase* NewColorSurfaceIfRenderableGLES(int32_t texture, int width, int height, int format,
+                                                   uint32_t flags)
+{
+    if (!gGraphicsCaps.hasRenderToTexture || format < 0 || format >= kRTFormatCount ||
+        !gGraphicsCaps.supportsRenderTextureFormat[format])
+        return nullptr;
+    if (GetRenderColorFormatGLES(format).format == 0 && !IsDepthRenderTextureFormat(format))
+        return nullptr;
+    return NewRenderSurfaceGLES(texture, width, height, true, format, flags);
+}
+
+void AllocateColorTexture2DGLES(RenderColorFormatGLES gl, int width, int height)
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(gl.format), width, height, 0, gl.format, gl.type, nullptr);
 }
 
 RenderSurfaceBase* NewRenderSurfaceGLES(int32_t texture, int width, int height, bool color, int format,

@@ -36,6 +36,16 @@ uint32_t GetDepthRenderbufferFormatGLES(int depthFormat, bool depth24);
 RenderSurfaceBase* NewRenderSurfaceGLES(int32_t texture, int width, int height, bool color, int format,
                                         uint32_t flags);
 
+// A new colour surface record when the caps can render the format (the two
+// default formats are requests to replace, not formats GL can store), else
+// null.
+RenderSurfaceBase* NewColorSurfaceIfRenderableGLES(int32_t texture, int width, int height, int format,
+                                                   uint32_t flags);
+
+// Nearest filtering, edge clamping and storage without data for the 2D
+// colour texture bound on the active unit.
+void AllocateColorTexture2DGLES(RenderColorFormatGLES gl, int width, int height);
+
 // Render texture format of a back buffer with these channel bits: 4-4-4-4
 // ARGB4444, 5-5-5-1 ARGB1555, 5-6-5-0 RGB565, anything else ARGB32.
 int RenderTextureFormatFromChannelBits(int red, int green, int blue, int alpha);

@@ -1,9 +1,11 @@
 #pragma once
-// The OpenGL ES 1.1 device's shadow copy of the GL state. Every value reads
+// The OpenGL ES 1.1 device's shadow copy of the GL state it keeps apart from
+// the shared one (SharedStateGLES). Every value reads
 // "invalid" (-1, -1.0 or -1000.0) after InvalidateState, so the next set call
 // always reaches GL. Four-float values compare exactly, so a NaN component
 // always counts as changed.
 
+#include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -15,19 +17,11 @@ enum
     kMaxLightsGLES = 8,
 };
 
-struct TextureUnitStateGLES
+// The combine words are the ones last sent.
+struct TextureUnitStateGLES : TextureUnitCommonGLES
 {
-    int texture;            // texture ID bound on the unit
-    uint32_t colorCombiner; // combine words last sent
-    uint32_t alphaCombiner;
-    int texGen; // TexGenMode; -1 not yet set
-    Matrix4x4f textureMatrix;
-    float mipBias;
-    bool identityMatrix;
     bool identityLoaded; // GL_TEXTURE holds the identity already
     bool enabled;        // GL_TEXTURE_2D on
-    bool needsPosition;  // generation 2 or 3
-    bool needsNormal;    // generation 1
 
     void Reset();
 };
@@ -42,28 +36,15 @@ struct LightStateGLES
 struct DeviceStateGLES
 {
     TextureUnitStateGLES textures[kMaxTextureUnitsGLES];
-    uint32_t positionTexGen; // bit per unit whose generation needs the position
-    uint32_t normalTexGen;   // bit per unit whose generation needs the normal
-    int activeTextureUnit;
 
-    int colorWriteMask;
     int blending;
     int srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha; // engine BlendMode values
     int alphaFunc;                                        // CompareFunction
     float alphaValue;
-    int depthFunc; // CompareFunction
-    int depthWrite;
-    int culling; // CullMode
-    float offsetFactor, offsetUnits;
-    bool scissorEnabled;
-    int viewport[4];
-    int scissorRect[4];
 
     Matrix4x4f world;
     Matrix4x4f view;
     Matrix4x4f projection;
-    bool userBackface;
-    bool mirroredTransform;
     int normalization;
 
     int lighting;

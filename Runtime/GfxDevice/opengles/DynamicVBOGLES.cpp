@@ -2,7 +2,6 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
 
 #include <GLES/gl.h>
@@ -17,11 +16,11 @@ DynamicGLESVBO::DynamicGLESVBO() : DynamicVBOCommonGLES(kInitialVertexBytes, kIn
 
 const void* DynamicGLESVBO::BindChunk(const ChannelAssigns& channels)
 {
-    BindVertexArrayGLES(0);
+    ClientArraysGLES().BindObject(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     uint32_t missing = channels.GetSourceMap() & ~m_LastChunkChannels;
-    SetupVertexArraysGLES(channels, WantedTargetsForDraw(channels, missing), m_ChannelData, m_LastChunkChannels,
-                          (int)m_LastChunkStride);
+    ClientArraysGLES().Setup(channels, WantedTargetsForDraw(channels, missing), m_ChannelData, m_LastChunkChannels,
+                             (int)m_LastChunkStride);
     GetRealGfxDevice().BeforeDrawCall(false);
     return m_Topology == kChunkQuads ? GetQuadIndices() : nullptr;
 }

@@ -1,16 +1,12 @@
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 
 #include "Platform/gles/GLESContext.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
 {
 ExtensionsGLES LoadExtensions()
 {
     ExtensionsGLES ext;
-    LoadGLESProcAddress(ext.genVertexArrays, "glGenVertexArraysOES");
-    LoadGLESProcAddress(ext.bindVertexArray, "glBindVertexArrayOES");
-    LoadGLESProcAddress(ext.deleteVertexArrays, "glDeleteVertexArraysOES");
     ext.framebuffer = LoadOESFramebufferCalls();
     LoadGLESProcAddress(ext.generateMipmap, "glGenerateMipmapOES");
     LoadGLESProcAddress(ext.getFramebufferAttachmentParameteriv, "glGetFramebufferAttachmentParameterivOES");
@@ -22,10 +18,4 @@ const ExtensionsGLES& GetExtensionsGLES()
 {
     static const ExtensionsGLES extensions = LoadExtensions();
     return extensions;
-}
-
-void BindVertexArrayGLES(GLuint vao)
-{
-    if (gGraphicsCaps.gles.hasVertexArrayObject && GetExtensionsGLES().bindVertexArray != nullptr)
-        GetExtensionsGLES().bindVertexArray(vao);
 }

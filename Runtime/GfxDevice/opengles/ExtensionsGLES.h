@@ -9,9 +9,6 @@
 
 struct ExtensionsGLES
 {
-    PFNGLGENVERTEXARRAYSOESPROC genVertexArrays;
-    PFNGLBINDVERTEXARRAYOESPROC bindVertexArray;
-    PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays;
     // Framebuffer objects exist on 1.1 only through GL_OES_framebuffer_object.
     FramebufferCalls framebuffer;
     PFNGLGENERATEMIPMAPOESPROC generateMipmap;
@@ -19,6 +16,3 @@ struct ExtensionsGLES
 };
 
 const ExtensionsGLES& GetExtensionsGLES();
-
-// Binds a vertex array object when the capabilities have them; else nothing.
-void BindVertexArrayGLES(GLuint vao);

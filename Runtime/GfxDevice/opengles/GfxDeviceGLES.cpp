@@ -2,7 +2,6 @@
 
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/GfxDevice/ClearGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurfaceGLES.h"
@@ -26,16 +25,9 @@ GfxDevice* CreateGfxDeviceGLES()
 
 void TextureUnitStateGLES::Reset()
 {
-    texture = -1;
-    colorCombiner = alphaCombiner = 0xFFFFFFFFu;
-    texGen = -1;
-    textureMatrix.SetIdentity();
-    mipBias = 1000000.0f;
-    identityMatrix = true;
+    ResetCommon();
     identityLoaded = false;
     enabled = false;
-    needsPosition = false;
-    needsNormal = false;
 }
 
 bool ColorChangedGLES(const float cached[4], const float value[4])
@@ -47,8 +39,7 @@ bool ColorChangedGLES(const float cached[4], const float value[4])
 }
 
 GfxDeviceGLES::GfxDeviceGLES()
-    : m_DynamicVBO(nullptr), m_CurrBlendState(nullptr), m_CurrAlphaRef(-1.0f), m_CurrDepthState(nullptr),
-      m_CurrStencilState(nullptr), m_CurrStencilRef(-1), m_CurrRasterState(nullptr), m_CurrCombiners(nullptr),
+    : m_CurrAlphaRef(-1.0f), m_CurrCombiners(nullptr),
       m_ImmediateMode(kPrimitiveTriangles), m_ImmediateVertices(kMemImmediateGeometry),
       m_QuadIndices(nullptr), m_ScratchFramebuffer(0)
 {
@@ -57,50 +48,29 @@ GfxDeviceGLES::GfxDeviceGLES()
     m_QuadIndices = static_cast<uint16_t*>(ORREX_MALLOC(kMemRenderer, kImmediateQuads * 6 * sizeof(uint16_t)));
     if (m_QuadIndices != nullptr)
         FillQuadIndices(m_QuadIndices, kImmediateQuads);
-    ConsolePrintf("Creating OpenGLES1.x graphics device\n");
-    ResetRenderTargetStateGLES();
-    GetFrameStats().ResetCounters();
-    GetFrameStats().ResetClearCounters();
-    InvalidateState();
-    SetRendererInfo(kGfxRendererOpenGLES, true, false);
+    StartDevice("Creating OpenGLES1.x graphics device\n", kGfxRendererOpenGLES);
 }
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
-    ORREX_DELETE(m_DynamicVBO, kMemRenderer);
     if (m_QuadIndices != nullptr)
         ORREX_FREE(kMemRenderer, m_QuadIndices);
 }
 
 void GfxDeviceGLES::ResetStateCache()
 {
+    ResetSharedState();
     DeviceStateGLES& s = m_State;
     for (TextureUnitStateGLES& unit : s.textures)
         unit.Reset();
-    s.positionTexGen = s.normalTexGen = 0;
-    s.activeTextureUnit = -1;
-    s.colorWriteMask = -1;
     s.blending = -1;
     s.srcBlend = s.dstBlend = s.srcBlendAlpha = s.dstBlendAlpha = -1;
     s.alphaFunc = -1;
     s.alphaValue = -1.0f;
-    s.depthFunc = -1;
-    s.depthWrite = -1;
-    s.culling = -1;
-    s.offsetFactor = s.offsetUnits = -1000.0f;
-    s.scissorEnabled = false;
-    for (int i = 0; i < 4; ++i)
-    {
-        s.viewport[i] = s.scissorRect[i] = 0;
-        s.matAmbient[i] = s.matDiffuse[i] = s.matSpecular[i] = s.matEmission[i] = -1.0f;
-        s.ambient[i] = -1.0f;
-        s.color[i] = -1.0f;
-    }
+    ForgetColorsGLES({s.matAmbient, s.matDiffuse, s.matSpecular, s.matEmission, s.ambient, s.color});
     s.world.SetIdentity();
     s.view.SetIdentity();
     s.projection.SetIdentity();
-    s.userBackface = false;
-    s.mirroredTransform = false;
     s.normalization = -1;
     s.lighting = -1;
     s.colorMaterial = -1;
@@ -111,12 +81,7 @@ void GfxDeviceGLES::ResetStateCache()
         light.quadAtten = -1.0f;
         light.spotAngle = -1000.0f;
     }
-    m_CurrBlendState = nullptr;
     m_CurrAlphaRef = -1.0f;
-    m_CurrDepthState = nullptr;
-    m_CurrStencilState = nullptr;
-    m_CurrStencilRef = -1;
-    m_CurrRasterState = nullptr;
     m_CurrCombiners = nullptr;
 }
 
@@ -151,34 +116,13 @@ void GfxDeviceGLES::InvalidateState()
     glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
     ApplyFrontFace();
     // A new dynamic buffer is made on the next GetDynamicVBO.
-    ORREX_DELETE(m_DynamicVBO, kMemRenderer);
-    m_DynamicVBO = nullptr;
-    ResetVertexArrayStateGLES();
+    DropDynamicVBO();
+    ClientArraysGLES().Reset();
 }
 
 void GfxDeviceGLES::OnRenderLoopBegin(RenderLoop* /*loop*/, bool /*flag*/)
 {
     m_CurrCombiners = nullptr;
-}
-
-void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
-{
-    ClearBuffersGLES(clearFlags, color, depth, stencil, IsActiveTargetColor(),
-                     {m_State.colorWriteMask, m_State.depthWrite, m_CurrBlendState, m_CurrDepthState});
-}
-
-void GfxDeviceGLES::SetInvertProjection(bool /*invert*/) {}
-
-bool GfxDeviceGLES::GetInvertProjection() const
-{
-    return false;
-}
-
-void GfxDeviceGLES::SetSRGBWrite(bool /*enable*/) {}
-
-bool GfxDeviceGLES::GetSRGBWrite()
-{
-    return false;
 }
 
 void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
@@ -234,52 +178,6 @@ const Matrix4x4f& GfxDeviceGLES::GetDeviceProjectionMatrix() const
     return m_State.projection;
 }
 
-void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
-{
-    m_State.viewport[0] = x;
-    m_State.viewport[1] = y;
-    m_State.viewport[2] = width;
-    m_State.viewport[3] = height;
-    glViewport(x, y, width, height);
-}
-
-void GfxDeviceGLES::GetViewport(int values[4]) const
-{
-    std::memcpy(values, m_State.viewport, sizeof(m_State.viewport));
-}
-
-void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
-{
-    if (!m_State.scissorEnabled)
-    {
-        glEnable(GL_SCISSOR_TEST);
-        m_State.scissorEnabled = true;
-    }
-    m_State.scissorRect[0] = x;
-    m_State.scissorRect[1] = y;
-    m_State.scissorRect[2] = width;
-    m_State.scissorRect[3] = height;
-    glScissor(x, y, width, height);
-}
-
-void GfxDeviceGLES::DisableScissor()
-{
-    if (!m_State.scissorEnabled)
-        return;
-    glDisable(GL_SCISSOR_TEST);
-    m_State.scissorEnabled = false;
-}
-
-bool GfxDeviceGLES::IsScissorEnabled() const
-{
-    return m_State.scissorEnabled;
-}
-
-void GfxDeviceGLES::GetScissorRect(int values[4]) const
-{
-    std::memcpy(values, m_State.scissorRect, sizeof(m_State.scissorRect));
-}
-
 void GfxDeviceGLES::SetMaterialProperties(const MaterialPropertyBlock& /*block*/) {}
 
 void GfxDeviceGLES::SetShaders(ShaderLang::SubProgram* vertex, ShaderLang::SubProgram* fragment,
@@ -300,30 +198,15 @@ void GfxDeviceGLES::DestroySubProgram(ShaderLang::SubProgram* subProgram)
         ORREX_DELETE(subProgram, kMemRenderer);
 }
 
-VBO* GfxDeviceGLES::CreateVBO()
+VBO* GfxDeviceGLES::NewVBO() const
 {
-    VBO* vbo = ORREX_NEW(GLESVBO, kMemVertexData)();
-    LinkVBO(*vbo);
-    return vbo;
+    return ORREX_NEW(GLESVBO, kMemVertexData)();
 }
 
-void GfxDeviceGLES::DeleteVBO(VBO* vbo)
+DynamicVBO* GfxDeviceGLES::NewDynamicVBO() const
 {
-    if (vbo == nullptr)
-        return;
-    UnlinkVBO(*vbo);
-    ORREX_DELETE(vbo, kMemVertexData);
+    return ORREX_NEW(DynamicGLESVBO, kMemRenderer)();
 }
-
-DynamicVBO& GfxDeviceGLES::GetDynamicVBO()
-{
-    if (m_DynamicVBO == nullptr)
-        m_DynamicVBO = ORREX_NEW(DynamicGLESVBO, kMemRenderer)();
-    return *m_DynamicVBO;
-}
-
-void GfxDeviceGLES::BeginFrame(bool /*flag*/) {}
-void GfxDeviceGLES::EndFrame() {}
 
 bool GfxDeviceGLES::IsInsideFrame() const
 {
@@ -334,12 +217,6 @@ void GfxDeviceGLES::RecreateResources()
 {
     // Framebuffer names belong to the lost context.
     m_ScratchFramebuffer = 0;
-    RenderTargetStateGLES& targets = GetRenderTargetStateGLES();
-    targets.defaultFramebuffer = int(GetDefaultFramebufferGLES());
-    targets.backBufferFormat = -1;
-    RecreateVBOs();
-    // Textures bind through the cache while they upload again.
-    InvalidateState();
-    RecreateOwnedGfxResources();
+    RecreateContextResources();
     InvalidateState();
 }

@@ -11,35 +11,17 @@
 // GfxDeviceGLESTextureUpload.cpp. Render targets: RenderSurfaceGLES11.cpp.
 
 #include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
-#include "Runtime/GfxDevice/RenderStateCache.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <GLES/gl.h>
-
-class DynamicGLESVBO;
 
 struct DeviceBlendStateGLES : DeviceBlendState
 {
     GLenum alphaFunc;
 };
 
-struct DeviceDepthStateGLES : DeviceDepthState
-{
-    GLenum depthFunc;
-};
-
-struct DeviceStencilStateGLES : DeviceStencilState
-{
-    GLenum stencilFuncFront, stencilFailOpFront, depthFailOpFront, depthPassOpFront;
-    GLenum stencilFuncBack, stencilFailOpBack, depthFailOpBack, depthPassOpBack;
-};
-
-struct TextureCombinersGLES : TextureCombiners
-{
-    int count;
-    TextureCombinerStage stages[kMaxTextureUnitsGLES];
-};
+static_assert(int(kMaxTextureStagesGLES) == int(kMaxTextureUnitsGLES), "a combiner set covers every unit");
 
 // The layout the client arrays read: position, normal, colour (red first),
 // then two coordinates for each of the eight units.
@@ -68,20 +50,10 @@ public:
 
     void InvalidateState() override;
     void OnRenderLoopBegin(RenderLoop* loop, bool flag) override;
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
-    void SetInvertProjection(bool invert) override;
-    bool GetInvertProjection() const override;
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override;
-    void SetUserBackfaceMode(bool enable) override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
@@ -97,13 +69,6 @@ public:
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emission[4],
                      float shininess) override;
     void SetColor(const float color[4]) override;
-
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int values[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override;
-    void GetScissorRect(int values[4]) const override;
 
     TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages) override;
     void DeleteTextureCombiners(TextureCombiners*& combiners) override;
@@ -127,10 +92,6 @@ public:
     void EnableFog(const FogParams& fog) override;
     void DisableFog() override;
 
-    VBO* CreateVBO() override;
-    void DeleteVBO(VBO* vbo) override;
-    DynamicVBO& GetDynamicVBO() override;
-
     RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int format,
                                                 uint32_t flags) override;
     RenderSurfaceBase* CreateRenderDepthSurface(TextureID texture, int width, int height,
@@ -139,19 +100,10 @@ public:
     bool SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface, int mipLevel,
                           int face) override;
 
-    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                         int height, int format, int mipCount, uint32_t uploadFlags, int masterTextureLimit,
-                         int lightmapFormat, int colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
-                                int height, int format) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
                            int mipCount) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int width, int height, int depth, int format,
-                         int mipCount) override;
     void DeleteTexture(TextureID texture) override;
 
-    void BeginFrame(bool flag) override;
-    void EndFrame() override;
     bool IsInsideFrame() const override;
 
     void ImmediateVertex(float x, float y, float z) override;
@@ -169,8 +121,6 @@ public:
 
     bool IsPositionRequiredForTexGen(int unit) const override;
     bool IsNormalRequiredForTexGen(int unit) const override;
-    bool IsPositionRequiredForAnyTexGen() const override;
-    bool IsNormalRequiredForAnyTexGen() const override;
 
     void RecreateResources() override;
     int GetDefaultRTFormat() const override;
@@ -182,28 +132,21 @@ public:
     Matrix4x4f ComputeTextureMatrix(int unit) const;
 
 private:
+    VBO* NewVBO() const override;
+    DynamicVBO* NewDynamicVBO() const override;
+    void GenerateMipmap2D() override;
     void ResetStateCache();
-    void ActivateTextureUnit(int unit);
     void UpdateTexGenMasks(int unit);
-    void ApplyFrontFace();
+    void ApplyFrontFace() override;
     void ApplyCombinerWords(int unit, uint32_t colorWord, uint32_t alphaWord);
     void LoadWorldView();
     GLuint GetScratchFramebuffer();
 
     DeviceStateGLES m_State;
-    DynamicGLESVBO* m_DynamicVBO;
 
     RenderStateCache<GfxBlendState, DeviceBlendStateGLES> m_BlendStates;
-    RenderStateCache<GfxDepthState, DeviceDepthStateGLES> m_DepthStates;
-    RenderStateCache<GfxStencilState, DeviceStencilStateGLES> m_StencilStates;
-    RenderStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
 
-    const DeviceBlendState* m_CurrBlendState;
     float m_CurrAlphaRef;
-    const DeviceDepthState* m_CurrDepthState;
-    const DeviceStencilState* m_CurrStencilState;
-    int m_CurrStencilRef;
-    const DeviceRasterState* m_CurrRasterState;
 
     // The pair last applied, skipped while a render loop runs passes.
     const TextureCombiners* m_CurrCombiners;

@@ -89,7 +89,7 @@ void GfxDeviceGLES::ImmediateEnd()
     case kPrimitiveQuads: primitive = GL_TRIANGLES; break;
     case kPrimitiveLines: primitive = GL_LINES; break;
     default:
-        ResetVertexArrayStateGLES();
+        ClientArraysGLES().Reset();
         m_ImmediateVertices.clear();
         return;
     }
@@ -141,6 +141,6 @@ void GfxDeviceGLES::ImmediateEnd()
         break;
     }
     AddDrawCall(primitives, count, 0, -1);
-    ResetVertexArrayStateGLES();
+    ClientArraysGLES().Reset();
     m_ImmediateVertices.clear();
 }

@@ -39,11 +39,6 @@ GLenum CompareFuncGLES(uint32_t function)
     return function < kFuncCount ? kCompareFuncGL[function] : GL_ALWAYS;
 }
 
-GLenum StencilOpGLES(uint32_t op)
-{
-    return op < kStencilOpCount ? kStencilOpGLES[op] : GL_KEEP;
-}
-
 void SetCapability(GLenum capability, bool on)
 {
     if (on)
@@ -56,12 +51,6 @@ void CopyColor(float to[4], const float from[4])
 {
     for (int i = 0; i < 4; ++i)
         to[i] = from[i];
-}
-
-void ForgetColor(float color[4])
-{
-    for (int i = 0; i < 4; ++i)
-        color[i] = -1.0f;
 }
 } // namespace
 
@@ -81,34 +70,16 @@ DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
         DeviceDepthStateGLES made;
         made.sourceState = descriptor;
         made.depthFunc = CompareFuncGLES(descriptor.depthFunc);
+        // Never keeps the test on and passes nothing.
+        made.depthTest = descriptor.depthFunc != kFuncDisabled;
         return made;
     });
 }
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
 {
-    return m_StencilStates.FindOrCreate(state, [](const GfxStencilState& d) {
-        DeviceStencilStateGLES made;
-        made.sourceState = d;
-        made.stencilFuncFront = CompareFuncGLES(d.stencilFuncFront);
-        made.stencilFailOpFront = StencilOpGLES(d.stencilFailOpFront);
-        made.depthFailOpFront = StencilOpGLES(d.depthFailOpFront);
-        made.depthPassOpFront = StencilOpGLES(d.stencilPassOpFront);
-        made.stencilFuncBack = CompareFuncGLES(d.stencilFuncBack);
-        made.stencilFailOpBack = StencilOpGLES(d.stencilFailOpBack);
-        made.depthFailOpBack = StencilOpGLES(d.depthFailOpBack);
-        made.depthPassOpBack = StencilOpGLES(d.stencilPassOpBack);
-        return made;
-    });
-}
-
-DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
-{
-    return m_RasterStates.FindOrCreate(state, [](const GfxRasterState& descriptor) {
-        DeviceRasterState made;
-        made.sourceState = descriptor;
-        return made;
-    });
+    return m_StencilStates.FindOrCreate(
+        state, [](const GfxStencilState& d) { return MakeStencilState(d, kStencilOpGLES); });
 }
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -122,13 +93,7 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
     const GfxBlendState& desc = state->sourceState;
     DeviceStateGLES& s = m_State;
 
-    const int mask = IsActiveTargetColor() ? int(desc.renderTargetWriteMask) : 0;
-    if (mask != s.colorWriteMask)
-    {
-        glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
-                    (mask & kColorWriteA) != 0);
-        s.colorWriteMask = mask;
-    }
+    ApplyColorWriteMask(IsActiveTargetColor() ? int(desc.renderTargetWriteMask) : 0);
 
     const GLenum source = BlendFactorGLES(kSourceBlendGLES, desc.srcBlend);
     const GLenum destination = BlendFactorGLES(kDestinationBlendGLES, desc.dstBlend);
@@ -174,96 +139,17 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
     }
 }
 
-void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
-{
-    m_CurrRasterState = state;
-    if (state == nullptr)
-        return;
-    const GfxRasterState& desc = state->sourceState;
-    DeviceStateGLES& s = m_State;
-    if (int(desc.cullMode) != s.culling)
-    {
-        if (desc.cullMode == kCullFront || desc.cullMode == kCullBack)
-        {
-            glCullFace(desc.cullMode == kCullFront ? GL_FRONT : GL_BACK);
-            glEnable(GL_CULL_FACE);
-        }
-        else
-            glDisable(GL_CULL_FACE);
-        s.culling = int(desc.cullMode);
-    }
-    const float units = float(desc.depthBias);
-    if (desc.slopeScaledDepthBias != s.offsetFactor || units != s.offsetUnits)
-    {
-        glPolygonOffset(desc.slopeScaledDepthBias, units);
-        SetCapability(GL_POLYGON_OFFSET_FILL, desc.slopeScaledDepthBias != 0.0f || units != 0.0f);
-        s.offsetFactor = desc.slopeScaledDepthBias;
-        s.offsetUnits = units;
-    }
-}
-
-void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
-{
-    if (state == m_CurrDepthState)
-        return;
-    m_CurrDepthState = state;
-    if (state == nullptr)
-        return;
-    const GfxDepthState& desc = state->sourceState;
-    DeviceStateGLES& s = m_State;
-    if (int(desc.depthFunc) != s.depthFunc)
-    {
-        if (desc.depthFunc == kFuncDisabled)
-            glDisable(GL_DEPTH_TEST);
-        else
-        {
-            glDepthFunc(static_cast<const DeviceDepthStateGLES*>(state)->depthFunc);
-            glEnable(GL_DEPTH_TEST);
-        }
-        s.depthFunc = int(desc.depthFunc);
-    }
-    if (int(desc.depthWrite) != s.depthWrite)
-    {
-        glDepthMask(desc.depthWrite != 0 ? GL_TRUE : GL_FALSE);
-        s.depthWrite = int(desc.depthWrite);
-    }
-}
-
-void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencilRef)
-{
-    if (state == m_CurrStencilState && stencilRef == m_CurrStencilRef)
-        return;
-    m_CurrStencilState = state;
-    m_CurrStencilRef = stencilRef;
-    if (state == nullptr)
-        return;
-    const DeviceStencilStateGLES& gl = *static_cast<const DeviceStencilStateGLES*>(state);
-    const GfxStencilState& desc = state->sourceState;
-    SetCapability(GL_STENCIL_TEST, desc.stencilEnable != 0);
-    glStencilFunc(gl.stencilFuncFront, stencilRef, desc.readMask);
-    glStencilOp(gl.stencilFailOpFront, gl.depthFailOpFront, gl.depthPassOpFront);
-    glStencilMask(desc.writeMask);
-}
-
 void GfxDeviceGLES::ApplyFrontFace()
 {
-    glFrontFace(m_State.userBackface != m_State.mirroredTransform ? GL_CCW : GL_CW);
-    if (m_State.culling == kCullFront || m_State.culling == kCullBack)
+    GfxDeviceCommonGLES::ApplyFrontFace();
+    if (m_Shared.culling == kCullFront || m_Shared.culling == kCullBack)
     {
         // Re-sent so that culling follows the new winding.
         const DeviceRasterState* raster = m_CurrRasterState;
-        m_State.culling = -1;
+        m_Shared.culling = -1;
         SetRasterState(nullptr);
         SetRasterState(raster);
     }
-}
-
-void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
-{
-    if (m_State.userBackface == enable)
-        return;
-    m_State.userBackface = enable;
-    ApplyFrontFace();
 }
 
 void GfxDeviceGLES::SetNormalizationBackface(NormalizationMode mode, bool backface)
@@ -287,11 +173,7 @@ void GfxDeviceGLES::SetNormalizationBackface(NormalizationMode mode, bool backfa
         }
         m_State.normalization = int(mode);
     }
-    if (m_State.mirroredTransform != backface)
-    {
-        m_State.mirroredTransform = backface;
-        ApplyFrontFace();
-    }
+    SetMirroredWinding(backface);
 }
 
 void GfxDeviceGLES::SetFFLighting(bool on, bool /*separateSpecular*/, ColorMaterialMode colorMaterial)
@@ -312,8 +194,7 @@ void GfxDeviceGLES::SetFFLighting(bool on, bool /*separateSpecular*/, ColorMater
     {
         glDisable(GL_COLOR_MATERIAL);
         // GL left the vertex colours in the material.
-        ForgetColor(s.matAmbient);
-        ForgetColor(s.matDiffuse);
+        ForgetColorsGLES({s.matAmbient, s.matDiffuse});
     }
     s.colorMaterial = int(colorMaterial);
 }
@@ -345,11 +226,10 @@ void GfxDeviceGLES::SetMaterial(const float ambient[4], const float diffuse[4], 
     }
     // Colour material overwrites these from the vertex colours.
     if (s.colorMaterial == kColorMatEmission)
-        ForgetColor(s.matEmission);
+        ForgetColorsGLES({s.matEmission});
     else if (s.colorMaterial == kColorMatDisabled || s.colorMaterial == kColorMatAmbientAndDiffuse)
     {
-        ForgetColor(s.matAmbient);
-        ForgetColor(s.matDiffuse);
+        ForgetColorsGLES({s.matAmbient, s.matDiffuse});
     }
 }
 

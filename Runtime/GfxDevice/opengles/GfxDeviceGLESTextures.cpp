@@ -111,22 +111,10 @@ Matrix4x4f Multiply(const Matrix4x4f& left, const Matrix4x4f& right)
 }
 } // namespace
 
-void GfxDeviceGLES::ActivateTextureUnit(int unit)
-{
-    if (m_State.activeTextureUnit == unit)
-        return;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    m_State.activeTextureUnit = unit;
-}
-
 void GfxDeviceGLES::UpdateTexGenMasks(int unit)
 {
-    const uint32_t bit = 1u << unit;
     const TextureUnitStateGLES& state = m_State.textures[unit];
-    const bool position = state.enabled && state.needsPosition;
-    const bool normal = state.enabled && state.needsNormal;
-    m_State.positionTexGen = position ? (m_State.positionTexGen | bit) : (m_State.positionTexGen & ~bit);
-    m_State.normalTexGen = normal ? (m_State.normalTexGen | bit) : (m_State.normalTexGen & ~bit);
+    SetTexGenMaskBits(unit, state.enabled && state.needsPosition, state.enabled && state.needsNormal);
 }
 
 TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(int count, const TextureCombinerStage* stages)
@@ -142,18 +130,14 @@ TextureCombiners* GfxDeviceGLES::CreateTextureCombiners(int count, const Texture
         if (!IsTextureDimensionSupported(stages[i].textureDimension))
             return nullptr;
     }
-    TextureCombinersGLES* combiners = ORREX_NEW(TextureCombinersGLES, kMemRenderer)();
-    combiners->count = count;
-    std::copy(stages, stages + std::min(count, int(kMaxTextureUnitsGLES)), combiners->stages);
-    return combiners;
+    return NewCombinerSet(count, stages);
 }
 
 void GfxDeviceGLES::DeleteTextureCombiners(TextureCombiners*& combiners)
 {
     if (m_CurrCombiners == combiners)
         m_CurrCombiners = nullptr;
-    ORREX_DELETE(static_cast<TextureCombinersGLES*>(combiners), kMemRenderer);
-    combiners = nullptr;
+    DeleteCombinerSet(combiners);
 }
 
 void GfxDeviceGLES::SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values)
@@ -269,9 +253,7 @@ void GfxDeviceGLES::SetTextureTransform(int unit, TextureDimension /*dim*/, TexG
     if (unit < 0 || unit >= kMaxTextureUnitsGLES)
         return;
     TextureUnitStateGLES& state = m_State.textures[unit];
-    state.needsPosition = texGen == kTexGenObject || texGen == kTexGenEyeLinear;
-    state.needsNormal = texGen == kTexGenSphereMap;
-    state.texGen = texGen;
+    state.SetTexGen(texGen, texGen == kTexGenSphereMap);
     if (identity || matrix == nullptr)
         state.textureMatrix.SetIdentity();
     else
@@ -372,14 +354,4 @@ bool GfxDeviceGLES::IsNormalRequiredForTexGen(int unit) const
         return false;
     const TextureUnitStateGLES& state = m_State.textures[unit];
     return state.enabled && state.texGen == kTexGenSphereMap;
-}
-
-bool GfxDeviceGLES::IsPositionRequiredForAnyTexGen() const
-{
-    return m_State.positionTexGen != 0;
-}
-
-bool GfxDeviceGLES::IsNormalRequiredForAnyTexGen() const
-{
-    return m_State.normalTexGen != 0;
 }

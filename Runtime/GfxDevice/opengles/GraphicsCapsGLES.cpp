@@ -3,7 +3,7 @@
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/GfxDevice/ColorFormatRenderTest.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -20,7 +20,7 @@ bool VertexArrayObjectsWork()
 {
     if (!IsGLExtensionSupported("GL_OES_vertex_array_object"))
         return false;
-    const ExtensionsGLES& ext = GetExtensionsGLES();
+    const VertexArrayObjectCallsGLES& ext = ClientArraysGLES().ObjectCalls();
     if (ext.genVertexArrays == nullptr || ext.bindVertexArray == nullptr || ext.deleteVertexArrays == nullptr)
         return false;
     while (glGetError() != GL_NO_ERROR)
@@ -44,19 +44,11 @@ bool VertexArrayObjectsWork()
 void ProbeCapsGLES11()
 {
     GraphicsCaps& caps = gGraphicsCaps;
-    ProbeCommonGLStrings(caps);
-
-    caps.shaderCaps = 6;
-    caps.hasVertexPrograms = false;
-    caps.hasFragmentPrograms = false;
-    caps.maxLights = 8;
-    ProbeAnisotropy(caps);
+    ProbeDeviceBasicsGLES(caps, 6, false, 8);
 
     caps.maxTexCoords = 2;
     caps.maxTexUnits = 0;
-    GLint units = 8;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    caps.maxTexImageUnits = std::clamp(units, 1, 8);
+    caps.maxTexImageUnits = QueryTextureUnitsGLES(GL_MAX_TEXTURE_UNITS);
 
     caps.maxTextureSize = 1024;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &caps.maxTextureSize);

@@ -60,23 +60,13 @@ GLuint GfxDeviceGLES::GetScratchFramebuffer()
 RenderSurfaceBase* GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height, int format,
                                                            uint32_t flags)
 {
-    if (!gGraphicsCaps.hasRenderToTexture || !HasFramebufferCalls() || format < 0 || format >= kRTFormatCount ||
-        !gGraphicsCaps.supportsRenderTextureFormat[format])
+    if (!HasFramebufferCalls())
         return nullptr;
-    const RenderColorFormatGLES gl = GetRenderColorFormatGLES(format);
-    // The default formats are marked supported; they are requests to
-    // replace, not formats GL can store.
-    if (gl.format == 0 && !IsDepthRenderTextureFormat(format))
-        return nullptr;
-    RenderSurfaceBase* surface = NewRenderSurfaceGLES(texture, width, height, true, format, flags);
-    if (IsDepthRenderTextureFormat(format))
+    RenderSurfaceBase* surface = NewColorSurfaceIfRenderableGLES(texture, width, height, format, flags);
+    if (surface == nullptr || IsDepthRenderTextureFormat(format))
         return surface;
     SetTexture(0, texture, kTexDim2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(gl.format), width, height, 0, gl.format, gl.type, nullptr);
+    AllocateColorTexture2DGLES(GetRenderColorFormatGLES(format), width, height);
     if ((flags & kSurfaceCreateMipmap) != 0)
         GenerateMipmap();
     return surface;
@@ -104,13 +94,7 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase*& surface)
 {
     if (surface == nullptr)
         return;
-    RenderTargetStateGLES& state = GetRenderTargetStateGLES();
-    if (surface == state.activeColor || surface == state.activeDepth)
-    {
-        LogString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-        RenderSurfaceBase* backBuffer = nullptr;
-        SetRenderTargets(1, &backBuffer, nullptr, -1, 0);
-    }
+    LeaveSurfaceBeforeDestroy(surface);
     if (surface->textureID != 0 && surface->colorSurface && !IsDepthRenderTextureFormat(surface->format))
         DeleteTexture(surface->textureID);
     if (surface->renderbuffer != 0 && Framebuffers().deleteRenderbuffers != nullptr)
@@ -123,15 +107,12 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceBase*& surface)
 bool GfxDeviceGLES::SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
                                      int mipLevel, int /*face*/)
 {
-    RenderSurfaceBase* color = count > 0 && colorSurfaces != nullptr ? colorSurfaces[0] : nullptr;
+    RenderSurfaceBase* color = FirstColorSurface(count, colorSurfaces);
+    if (IsRenderTargetSet(color, depthSurface, mipLevel) || !HasFramebufferCalls())
+        return false;
     RenderTargetStateGLES& state = GetRenderTargetStateGLES();
-    if (color == state.activeColor && depthSurface == state.activeDepth && mipLevel == state.activeFace)
-        return false;
-    if (!HasFramebufferCalls())
-        return false;
     if (state.defaultFramebuffer == -1)
         state.defaultFramebuffer = BoundFramebuffer(0);
-    GetFrameStats().renderTargetSwitches++;
 
     const FramebufferCalls& calls = Framebuffers();
     if (color != nullptr && depthSurface != nullptr)
@@ -165,18 +146,13 @@ bool GfxDeviceGLES::SetRenderTargets(int count, RenderSurfaceBase** colorSurface
         calls.bindFramebuffer(GL_FRAMEBUFFER_OES, GLuint(state.defaultFramebuffer));
     }
 
-    RenderSurfaceBase* previous = state.activeColor;
-    if (previous != nullptr && (previous->flags & kSurfaceCreateMipmap) != 0)
-    {
-        SetTexture(0, previous->textureID, kTexDim2D);
-        GenerateMipmap();
-    }
-    state.activeColor = color;
-    state.activeDepth = depthSurface;
-    state.activeFace = mipLevel;
-    // The colour mask follows the target (none for depth-only targets).
-    m_CurrBlendState = nullptr;
+    RecordRenderTargetSwitch(color, depthSurface, mipLevel);
     return true;
+}
+
+void GfxDeviceGLES::GenerateMipmap2D()
+{
+    GenerateMipmap();
 }
 
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,

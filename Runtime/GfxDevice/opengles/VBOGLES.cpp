@@ -5,18 +5,11 @@
 #include "Runtime/GfxDevice/DrawGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
 
-#include <cstring>
+#include <GLES/gl.h>
 
-namespace
-{
-bool HasVAOs()
-{
-    return gGraphicsCaps.gles.hasVertexArrayObject && GetExtensionsGLES().genVertexArrays != nullptr;
-}
-} // namespace
+#include <cstring>
 
 GLESVBO::GLESVBO() : m_VertexBufferID(0), m_VertexByteSize(0), m_VertexCopy(nullptr), m_Channels(0)
 {
@@ -35,7 +28,7 @@ void GLESVBO::ClearVAOCache()
 {
     if (m_VAOCache.empty())
         return;
-    const ExtensionsGLES& ext = GetExtensionsGLES();
+    const VertexArrayObjectCallsGLES& ext = ClientArraysGLES().ObjectCalls();
     ext.bindVertexArray(0);
     for (VAOCache::iterator it = m_VAOCache.begin(); it != m_VAOCache.end(); ++it)
         ext.deleteVertexArrays(1, &it->second);
@@ -101,8 +94,8 @@ void GLESVBO::SetIndexData(const IndexBufferData& buffer)
 
 void GLESVBO::SetupArrays(const ChannelAssigns& channels, uint32_t missingChannels)
 {
-    SetupVertexArraysGLES(channels, WantedTargetsForDraw(channels, missingChannels), m_CurrentBuffer.channelData,
-                          m_Channels, m_VertexStride);
+    ClientArraysGLES().Setup(channels, WantedTargetsForDraw(channels, missingChannels), m_CurrentBuffer.channelData,
+                             m_Channels, m_VertexStride);
 }
 
 void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, uint32_t indexCount, int topology,
@@ -115,43 +108,13 @@ void GLESVBO::DrawInternal(const ChannelAssigns& channels, const void* indices, 
     if (m_Channels == 0 || (!dynamic && arrayBuffer == 0))
         return;
 
-    bool useVAO = HasVAOs() && !dynamic && channels.IsDirectlyWired() &&
-                  !device.IsPositionRequiredForAnyTexGen() && !device.IsNormalRequiredForAnyTexGen();
-    uint32_t savedMask = GetEnabledVertexArraysGLES();
-    if (useVAO)
-    {
-        const ExtensionsGLES& ext = GetExtensionsGLES();
-        VAOCache::iterator it = m_VAOCache.find(channels.GetSourceMap());
-        if (it != m_VAOCache.end())
-        {
-            ext.bindVertexArray(it->second);
-        }
-        else
-        {
-            ext.bindVertexArray(0);
-            GLuint vao = 0;
-            ext.genVertexArrays(1, &vao);
-            m_VAOCache.insert(std::make_pair(channels.GetSourceMap(), vao));
-            SetEnabledVertexArraysGLES(0);
-            ext.bindVertexArray(vao);
-            glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-            SetupArrays(channels, missingChannels);
-        }
-    }
-    else
-    {
-        BindVertexArrayGLES(0);
-        glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-        SetupArrays(channels, missingChannels);
-    }
-
-    DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount);
-
-    if (useVAO)
-    {
-        GetExtensionsGLES().bindVertexArray(0);
-        SetEnabledVertexArraysGLES(savedMask);
-    }
+    VertexArrayStateGLES& arrays = ClientArraysGLES();
+    const bool useVAO = arrays.HasObjects() && !dynamic && MayDrawThroughVertexArrayObjectGLES(channels, device);
+    // 1.1 indices stay in client memory: nothing to bind for them.
+    DrawThroughVertexArraysGLES(
+        arrays, useVAO ? &m_VAOCache : nullptr, channels.GetSourceMap(), arrayBuffer, [] {},
+        [&] { SetupArrays(channels, missingChannels); },
+        [&] { DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount); });
 }
 
 void GLESVBO::DrawIndexed(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,

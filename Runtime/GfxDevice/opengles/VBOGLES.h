@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/VertexArrayObjectsGLES.h"
 
 #include <GLES/gl.h>
 
@@ -35,7 +36,7 @@ public:
     const uint8_t* GetKeptVertexCopy() const { return m_VertexCopy; }
 
 private:
-    typedef map_labeled<uint32_t, GLuint, kMemRenderer> VAOCache;
+    typedef VertexArrayObjectCacheGLES VAOCache;
 
     void DrawInternal(const ChannelAssigns& channels, const void* indices, uint32_t indexCount, int topology,
                       uint32_t triangleCount, uint32_t vertexCount, uint32_t missingChannels);

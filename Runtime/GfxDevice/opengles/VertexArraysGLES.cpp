@@ -1,12 +1,12 @@
 #include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
 
-#include "Runtime/GfxDevice/VertexArraySetup.h"
-#include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VBO.h"
+
+#include <GLES/gl.h>
 
 namespace
 {
-uint32_t g_EnabledArrays = 0;
-
 GLenum ClientArrayOf(VertexComponent input)
 {
     switch (input)
@@ -25,20 +25,21 @@ void SelectClientUnit(VertexComponent input)
         glClientActiveTexture(GL_TEXTURE0 + (input - kVertexCompTexCoord0));
 }
 
-struct ClientArrayBackend
+class ClientArrayBackend final : public VertexArrayBackendGLES
 {
-    bool HasInput(VertexComponent) const { return true; }
-    void Enable(VertexComponent input)
+public:
+    bool HasInput(VertexComponent) const override { return true; }
+    void Enable(VertexComponent input) override
     {
         SelectClientUnit(input);
         glEnableClientState(ClientArrayOf(input));
     }
-    void Disable(VertexComponent input)
+    void Disable(VertexComponent input) override
     {
         SelectClientUnit(input);
         glDisableClientState(ClientArrayOf(input));
     }
-    void Point(VertexComponent input, int channel, void* data, int stride)
+    void Point(VertexComponent input, int channel, void* data, int stride) override
     {
         const VertexChannelGLFormat& format = kVertexChannelGLFormats[channel];
         switch (input)
@@ -52,43 +53,19 @@ struct ClientArrayBackend
             break;
         }
     }
-    void PointTexGen(int unit, void* data, int stride)
+    void PointTexGen(int unit, void* data, int stride) override
     {
         glClientActiveTexture(GL_TEXTURE0 + unit);
         glTexCoordPointer(3, GL_FLOAT, stride, data);
     }
+    void FinishReset() override { glClientActiveTexture(GL_TEXTURE0); }
 };
+
 } // namespace
 
-void SetupVertexArraysGLES(const ChannelAssigns& channels, uint32_t wantedTargets,
-                           void* const channelData[kShaderChannelCount], uint32_t presentChannels, int stride)
+VertexArrayStateGLES& ClientArraysGLES()
 {
-    ClientArrayBackend backend;
-    g_EnabledArrays =
-        SetupVertexArrays(backend, g_EnabledArrays, channels, wantedTargets, channelData, presentChannels, stride);
-}
-
-uint32_t GetEnabledVertexArraysGLES()
-{
-    return g_EnabledArrays;
-}
-
-void SetEnabledVertexArraysGLES(uint32_t mask)
-{
-    g_EnabledArrays = mask;
-}
-
-void ResetVertexArrayStateGLES()
-{
-    BindVertexArrayGLES(0);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    for (int unit = 0; unit < gGraphicsCaps.maxTexImageUnits; ++unit)
-    {
-        glClientActiveTexture(GL_TEXTURE0 + unit);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    glClientActiveTexture(GL_TEXTURE0);
-    g_EnabledArrays = 0;
+    static ClientArrayBackend backend;
+    static VertexArrayStateGLES state(backend, &gGraphicsCaps.gles.hasVertexArrayObject);
+    return state;
 }

@@ -2,18 +2,10 @@
 
 void TextureUnitStateGLES20::Reset()
 {
-    texture = -1;
+    ResetCommon();
     dimension = 0;
-    colorCombiner = (uint32_t)-1;
-    alphaCombiner = (uint32_t)-1;
     for (float& c : constantColor)
         c = -1.0f;
-    texGen = -1;
-    textureMatrix.SetIdentity();
-    mipBias = 1.0e6f;
-    identityMatrix = true;
-    needsPosition = false;
-    needsNormal = false;
 }
 
 void TransformStateGLES20::UpdateWorldView()

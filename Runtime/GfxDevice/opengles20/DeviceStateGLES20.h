@@ -1,25 +1,19 @@
 #pragma once
-// The OpenGL ES 2.0 device's shadow copy of the GL state and of the
-// fixed-function state it emulates. Every value reads "invalid" (-1, -1.0 or
+// The OpenGL ES 2.0 device's shadow copy of the GL state it keeps apart from
+// the shared one (SharedStateGLES), and of the fixed-function state it
+// emulates. Every value reads "invalid" (-1, -1.0 or
 // -1000.0) after InvalidateState, so the next set call always reaches GL.
 
+#include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 #include <cstdint>
 
-struct TextureUnitStateGLES20
+// The combine words are the stage's; the mip bias is stored, not sent to GL.
+struct TextureUnitStateGLES20 : TextureUnitCommonGLES
 {
-    int texture;            // texture ID bound on the unit
-    int dimension;          // 2 two-dimensional, 4 cube
-    uint32_t colorCombiner; // packed combine words of the stage
-    uint32_t alphaCombiner;
+    int dimension; // 2 two-dimensional, 4 cube
     float constantColor[4];
-    int texGen; // generation mode; -1 not yet set
-    Matrix4x4f textureMatrix;
-    float mipBias; // stored, not sent to GL
-    bool identityMatrix;
-    bool needsPosition; // generation 2 or 3
-    bool needsNormal;   // generation 1, 4 or 5
 
     void Reset();
 };
@@ -52,19 +46,13 @@ enum
 
 struct DeviceStateGLES20
 {
-    int depthFunc; // GL enum
-    int depthWrite;
     int blending;
     int srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha; // GL enums
     int blendOp, blendOpAlpha;                            // GL enums
     int alphaTest;                                        // CompareFunction
     float alphaValue;
 
-    int culling; // CullMode
-    bool appBackfaceMode;
-    bool userBackfaceMode;
     int normalization;
-    int scissor;
 
     bool lighting;
     bool separateSpecular;
@@ -77,20 +65,12 @@ struct DeviceStateGLES20
     float matShininess; // already multiplied by 128
 
     int colorMaterial;
-    float offsetFactor, offsetUnits;
-    int colorWriteMask;
     float color[4]; // fixed-function constant colour
 
     TextureUnitStateGLES20 textures[kMaxTextureUnitsGLES20];
     int textureUnitCount;
-    int activeTextureUnit;
-    uint32_t positionTexGen; // bit per unit whose generation needs the position
-    uint32_t normalTexGen;   // bit per unit whose generation needs the normal
     int vertexLightCount;
     int lightType[kMaxLightsGLES20]; // 1 directional
 
     TransformStateGLES20 transform;
-
-    int viewport[4];
-    int scissorRect[4];
 };

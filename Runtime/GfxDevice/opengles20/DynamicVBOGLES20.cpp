@@ -2,8 +2,9 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/opengles20/ExtensionsGLES20.h"
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
+
+#include <GLES2/gl2.h>
 
 namespace
 {
@@ -23,7 +24,7 @@ DynamicGLES2VBO::~DynamicGLES2VBO()
 
 const void* DynamicGLES2VBO::BindChunk(const ChannelAssigns& channels)
 {
-    BindVertexArrayGLES20(0);
+    AttributeArraysGLES20().BindObject(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (m_Topology == kChunkQuads)
     {
@@ -44,8 +45,8 @@ const void* DynamicGLES2VBO::BindChunk(const ChannelAssigns& channels)
     SetVertexColorPresentGLES20((m_LastChunkChannels & kShaderChannelMaskColor) != 0);
     GetRealGfxDevice().BeforeDrawCall(false);
     uint32_t missing = channels.GetSourceMap() & ~m_LastChunkChannels;
-    SetupVertexArraysGLES20(channels, WantedTargetsForDraw(channels, missing), m_ChannelData, m_LastChunkChannels,
-                            (int)m_LastChunkStride);
+    AttributeArraysGLES20().Setup(channels, WantedTargetsForDraw(channels, missing), m_ChannelData,
+                                  m_LastChunkChannels, (int)m_LastChunkStride);
     return nullptr;
 }
 

@@ -1,16 +1,12 @@
 #include "Runtime/GfxDevice/opengles20/ExtensionsGLES20.h"
 
 #include "Platform/gles/GLESContext.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
 {
 ExtensionsGLES20 LoadExtensions()
 {
     ExtensionsGLES20 ext;
-    LoadGLESProcAddress(ext.genVertexArrays, "glGenVertexArraysOES");
-    LoadGLESProcAddress(ext.bindVertexArray, "glBindVertexArrayOES");
-    LoadGLESProcAddress(ext.deleteVertexArrays, "glDeleteVertexArraysOES");
     LoadGLESProcAddress(ext.mapBuffer, "glMapBufferOES");
     LoadGLESProcAddress(ext.unmapBuffer, "glUnmapBufferOES");
     return ext;
@@ -21,10 +17,4 @@ const ExtensionsGLES20& GetExtensionsGLES20()
 {
     static const ExtensionsGLES20 extensions = LoadExtensions();
     return extensions;
-}
-
-void BindVertexArrayGLES20(GLuint vao)
-{
-    if (gGraphicsCaps.gles20.hasVertexArrayObject && GetExtensionsGLES20().bindVertexArray != nullptr)
-        GetExtensionsGLES20().bindVertexArray(vao);
 }

@@ -8,14 +8,8 @@
 
 struct ExtensionsGLES20
 {
-    PFNGLGENVERTEXARRAYSOESPROC genVertexArrays;
-    PFNGLBINDVERTEXARRAYOESPROC bindVertexArray;
-    PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays;
     PFNGLMAPBUFFEROESPROC mapBuffer;
     PFNGLUNMAPBUFFEROESPROC unmapBuffer;
 };
 
 const ExtensionsGLES20& GetExtensionsGLES20();
-
-// Binds a vertex array object when the capabilities have them; else nothing.
-void BindVertexArrayGLES20(GLuint vao);

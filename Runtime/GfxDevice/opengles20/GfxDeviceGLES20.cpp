@@ -2,7 +2,6 @@
 
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/GfxDevice/ClearGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -27,25 +26,18 @@ GfxDevice* CreateGfxDeviceGLES20()
 }
 
 GfxDeviceGLES20::GfxDeviceGLES20()
-    : m_DynamicVBO(nullptr), m_SubProgram(nullptr), m_CurrBlendState(nullptr),
-      m_CurrDepthState(nullptr), m_CurrStencilState(nullptr), m_CurrStencilRef(-1), m_CurrRasterState(nullptr)
+    : m_SubProgram(nullptr)
 {
     // Alpha factors are the only cache values the state reset keeps.
     m_State.srcBlendAlpha = -1;
     m_State.dstBlendAlpha = -1;
-    ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
-    ResetRenderTargetStateGLES();
-    GetFrameStats().ResetCounters();
-    GetFrameStats().ResetClearCounters();
-    InvalidateState();
-    SetRendererInfo(kGfxRendererOpenGLES20, true, false);
+    StartDevice("Creating OpenGLES2.0 graphics device\n", kGfxRendererOpenGLES20);
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     // The generated programs were made for this device's context.
     ClearFixedFunctionCaches();
-    ORREX_DELETE(m_DynamicVBO, kMemRenderer);
     if (m_Immediate.quadIndexBuffer != 0)
         glDeleteBuffers(1, &m_Immediate.quadIndexBuffer);
 }
@@ -66,54 +58,32 @@ void GfxDeviceGLES20::InvalidateState()
         c = -1.0f;
     fog.start = fog.end = fog.density = -1.0f;
 
+    ResetSharedState();
     DeviceStateGLES20& s = m_State;
     s.lighting = false;
     s.separateSpecular = false;
     s.alphaValue = -1.0f;
-    s.depthFunc = s.depthWrite = s.blending = -1;
+    s.blending = -1;
     s.srcBlend = s.dstBlend = -1;
     s.blendOp = s.blendOpAlpha = -1;
     s.alphaTest = -1;
-    s.culling = -1;
     s.normalization = -1;
-    s.scissor = -1;
-    for (int i = 0; i < 4; ++i)
-    {
-        s.matDiffuse[i] = s.matAmbient[i] = s.matSpecular[i] = s.matEmissive[i] = -1.0f;
-        s.ambient[i] = -1.0f;
-        s.color[i] = -1.0f;
-    }
+    ForgetColorsGLES({s.matDiffuse, s.matAmbient, s.matSpecular, s.matEmissive, s.ambient, s.color});
     s.matShininess = -1.0f;
     s.colorMaterial = -1;
-    s.offsetFactor = s.offsetUnits = -1000.0f;
-    s.colorWriteMask = -1;
-    m_CurrStencilRef = -1;
-    // The state objects last applied are forgotten too: with only the values
-    // invalid, the same depth state would be skipped by its pointer test and
-    // never reach GL again.
-    m_CurrBlendState = nullptr;
-    m_CurrDepthState = nullptr;
-    m_CurrStencilState = nullptr;
-    m_CurrRasterState = nullptr;
-    s.activeTextureUnit = -1;
     for (TextureUnitStateGLES20& unit : s.textures)
         unit.Reset();
     s.textureUnitCount = 0;
-    s.positionTexGen = s.normalTexGen = 0;
     s.vertexLightCount = 0;
     for (int& type : s.lightType)
         type = kLightDirectional;
-    s.appBackfaceMode = false;
-    s.userBackfaceMode = false;
     glFrontFace(GL_CW);
     InvalidateProgramCacheGLES20();
     SetVertexColorPresentGLES20(true);
-    for (int i = 0; i < 4; ++i)
-        s.viewport[i] = s.scissorRect[i] = 0;
     m_SubProgram = nullptr;
     m_ProgramValues.Clear();
     m_Immediate.Invalidate();
-    ResetVertexArrayStateGLES20();
+    AttributeArraysGLES20().Reset();
 
     TransformStateGLES20& t = s.transform;
     t.world.SetIdentity();
@@ -138,26 +108,6 @@ void GfxDeviceGLES20::InvalidateState()
 }
 
 void GfxDeviceGLES20::OnRenderLoopBegin(RenderLoop* /*loop*/, bool /*flag*/) {}
-
-void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
-{
-    ClearBuffersGLES(clearFlags, color, depth, stencil, IsActiveTargetColor(),
-                     {m_State.colorWriteMask, m_State.depthWrite, m_CurrBlendState, m_CurrDepthState});
-}
-
-void GfxDeviceGLES20::SetInvertProjection(bool /*invert*/) {}
-
-bool GfxDeviceGLES20::GetInvertProjection() const
-{
-    return false;
-}
-
-void GfxDeviceGLES20::SetSRGBWrite(bool /*enable*/) {}
-
-bool GfxDeviceGLES20::GetSRGBWrite()
-{
-    return false;
-}
 
 GpuProgram* GfxDeviceGLES20::CreateGlslProgram(ShaderLang::SubProgram& owner, const std::string& text)
 {
@@ -190,31 +140,14 @@ void GfxDeviceGLES20::DestroySubProgram(ShaderLang::SubProgram* subProgram)
     ORREX_DELETE(subProgram, kMemRenderer);
 }
 
-VBO* GfxDeviceGLES20::CreateVBO()
+VBO* GfxDeviceGLES20::NewVBO() const
 {
-    VBO* vbo = ORREX_NEW(GLES2VBO, kMemVertexData)();
-    LinkVBO(*vbo);
-    return vbo;
+    return ORREX_NEW(GLES2VBO, kMemVertexData)();
 }
 
-void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
+DynamicVBO* GfxDeviceGLES20::NewDynamicVBO() const
 {
-    if (vbo == nullptr)
-        return;
-    UnlinkVBO(*vbo);
-    ORREX_DELETE(vbo, kMemVertexData);
-}
-
-DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
-{
-    if (m_DynamicVBO == nullptr)
-        m_DynamicVBO = ORREX_NEW(DynamicGLES2VBO, kMemRenderer)();
-    return *m_DynamicVBO;
-}
-
-void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int)
-{
-    ErrorString("3D textures are not supported by OpenGLES!");
+    return ORREX_NEW(DynamicGLES2VBO, kMemRenderer)();
 }
 
 void GfxDeviceGLES20::DeleteTexture(TextureID texture)
@@ -228,9 +161,6 @@ void GfxDeviceGLES20::DeleteTexture(TextureID texture)
             m_State.textures[unit].Reset();
     }
 }
-
-void GfxDeviceGLES20::BeginFrame(bool /*flag*/) {}
-void GfxDeviceGLES20::EndFrame() {}
 
 bool GfxDeviceGLES20::IsInsideFrame() const
 {
@@ -251,30 +181,13 @@ bool GfxDeviceGLES20::IsNormalRequiredForTexGen(int unit) const
     return m_State.textures[unit].needsNormal;
 }
 
-bool GfxDeviceGLES20::IsPositionRequiredForAnyTexGen() const
-{
-    return m_State.positionTexGen != 0 && m_SubProgram == nullptr;
-}
-
-bool GfxDeviceGLES20::IsNormalRequiredForAnyTexGen() const
-{
-    return m_State.normalTexGen != 0 && m_SubProgram == nullptr;
-}
-
 void GfxDeviceGLES20::RecreateResources()
 {
     // Framebuffer names belong to the lost context. The render textures
     // switch back to the host's framebuffer of the new context as they
     // release: what is bound now may still be one of the old names.
     m_RenderTargetFramebuffers.clear();
-    RenderTargetStateGLES& targets = GetRenderTargetStateGLES();
-    targets.defaultFramebuffer = int(GetDefaultFramebufferGLES());
-    targets.backBufferFormat = -1;
-    RecreateVBOs();
-    // The cache describes the lost context: textures bind through it while
-    // they upload again, so it must not skip their binds.
-    InvalidateState();
-    RecreateOwnedGfxResources();
+    RecreateContextResources();
     ClearFixedFunctionCaches();
     InvalidateState();
 }

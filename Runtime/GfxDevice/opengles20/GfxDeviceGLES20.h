@@ -21,25 +21,9 @@
 #include <map>
 #include <utility>
 
-class DynamicGLES2VBO;
 class GpuProgramParameters;
 
-struct DeviceDepthStateGLES20 : DeviceDepthState
-{
-    GLenum depthFunc;
-};
-
-struct DeviceStencilStateGLES20 : DeviceStencilState
-{
-    GLenum stencilFuncFront, stencilFailOpFront, depthFailOpFront, depthPassOpFront;
-    GLenum stencilFuncBack, stencilFailOpBack, depthFailOpBack, depthPassOpBack;
-};
-
-struct TextureCombinersGLES20 : TextureCombiners
-{
-    int count;
-    TextureCombinerStage stages[kMaxTextureUnitsGLES20];
-};
+static_assert(int(kMaxTextureStagesGLES) == int(kMaxTextureUnitsGLES20), "a combiner set covers every unit");
 
 class GfxDeviceGLES20 : public GfxDeviceCommonGLES
 {
@@ -49,20 +33,10 @@ public:
 
     void InvalidateState() override;
     void OnRenderLoopBegin(RenderLoop* loop, bool flag) override;
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
-    void SetInvertProjection(bool invert) override;
-    bool GetInvertProjection() const override;
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetSRGBWrite(bool enable) override;
-    bool GetSRGBWrite() override;
-    void SetUserBackfaceMode(bool enable) override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
@@ -78,13 +52,6 @@ public:
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emission[4],
                      float shininess) override;
     void SetColor(const float color[4]) override;
-
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int values[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override;
-    void GetScissorRect(int values[4]) const override;
 
     TextureCombiners* CreateTextureCombiners(int count, const TextureCombinerStage* stages) override;
     void DeleteTextureCombiners(TextureCombiners*& combiners) override;
@@ -109,10 +76,6 @@ public:
     void EnableFog(const FogParams& fog) override;
     void DisableFog() override;
 
-    VBO* CreateVBO() override;
-    void DeleteVBO(VBO* vbo) override;
-    DynamicVBO& GetDynamicVBO() override;
-
 
     RenderSurfaceBase* CreateRenderColorSurface(TextureID texture, int width, int height, int format,
                                                 uint32_t flags) override;
@@ -123,19 +86,10 @@ public:
                           int face) override;
 
     // Texture upload and read-back: TextureUploadGLES20.cpp.
-    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                         int height, int format, int mipCount, uint32_t uploadFlags, int masterTextureLimit,
-                         int lightmapFormat, int colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int mipLevel, int x, int y, int width,
-                                int height, int format) override;
     void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
                            int mipCount) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int width, int height, int depth, int format,
-                         int mipCount) override;
     void DeleteTexture(TextureID texture) override;
 
-    void BeginFrame(bool flag) override;
-    void EndFrame() override;
     bool IsInsideFrame() const override;
 
     void ImmediateVertex(float x, float y, float z) override;
@@ -153,8 +107,6 @@ public:
 
     bool IsPositionRequiredForTexGen(int unit) const override;
     bool IsNormalRequiredForTexGen(int unit) const override;
-    bool IsPositionRequiredForAnyTexGen() const override;
-    bool IsNormalRequiredForAnyTexGen() const override;
 
     void RecreateResources() override;
     int GetDefaultRTFormat() const override;
@@ -165,9 +117,10 @@ public:
     ShaderLang::SubProgram* GetActiveSubProgram() const { return m_SubProgram; }
 
 private:
-    void ActivateTextureUnit(int unit);
+    VBO* NewVBO() const override;
+    DynamicVBO* NewDynamicVBO() const override;
+    void GenerateMipmap2D() override;
     void UpdateTexGenMasks(int unit);
-    void ApplyFrontFace();
     void UploadBuiltinMatrices(const BuiltinMatrixParamIndices& indices);
     bool ComputeTextureMatrix(int unit, Matrix4x4f& out);
     void ApplyPropertyBlock(GpuProgramParameters& params);
@@ -182,20 +135,10 @@ private:
                                  int width, int height, int screenWidth, int screenHeight);
 
     DeviceStateGLES20 m_State;
-    DynamicGLES2VBO* m_DynamicVBO;
     ShaderLang::SubProgram* m_SubProgram;
     GpuProgramValues m_ProgramValues;
 
     RenderStateCache<GfxBlendState, DeviceBlendState> m_BlendStates;
-    RenderStateCache<GfxDepthState, DeviceDepthStateGLES20> m_DepthStates;
-    RenderStateCache<GfxStencilState, DeviceStencilStateGLES20> m_StencilStates;
-    RenderStateCache<GfxRasterState, DeviceRasterState> m_RasterStates;
-
-    const DeviceBlendState* m_CurrBlendState;
-    const DeviceDepthState* m_CurrDepthState;
-    const DeviceStencilState* m_CurrStencilState;
-    int m_CurrStencilRef;
-    const DeviceRasterState* m_CurrRasterState;
 
     MaterialPropertyBlock m_MaterialProperties;
     ImmediateModeGLES20 m_Immediate;

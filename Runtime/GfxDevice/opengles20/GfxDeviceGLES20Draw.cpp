@@ -46,20 +46,10 @@ void UploadMatrix(const BuiltinMatrixParamIndex& index, const Matrix4x4f& matrix
 }
 } // namespace
 
-void GfxDeviceGLES20::ActivateTextureUnit(int unit)
-{
-    if (m_State.activeTextureUnit == unit)
-        return;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    m_State.activeTextureUnit = unit;
-}
-
 void GfxDeviceGLES20::UpdateTexGenMasks(int unit)
 {
-    uint32_t bit = 1u << unit;
     const TextureUnitStateGLES20& state = m_State.textures[unit];
-    m_State.positionTexGen = state.needsPosition ? (m_State.positionTexGen | bit) : (m_State.positionTexGen & ~bit);
-    m_State.normalTexGen = state.needsNormal ? (m_State.normalTexGen | bit) : (m_State.normalTexGen & ~bit);
+    SetTexGenMaskBits(unit, state.needsPosition, state.needsNormal);
 }
 
 TextureCombiners* GfxDeviceGLES20::CreateTextureCombiners(int count, const TextureCombinerStage* stages)
@@ -67,23 +57,19 @@ TextureCombiners* GfxDeviceGLES20::CreateTextureCombiners(int count, const Textu
     // Every stage takes a texture-coordinate attribute after the first three.
     if (!(count + 3 < gGraphicsCaps.gles20.maxAttributes))
         return nullptr;
-    TextureCombinersGLES20* combiners = ORREX_NEW(TextureCombinersGLES20, kMemRenderer)();
-    combiners->count = count;
-    std::copy(stages, stages + std::max(0, std::min(count, int(kMaxTextureUnitsGLES20))), combiners->stages);
-    return combiners;
+    return NewCombinerSet(count, stages);
 }
 
 void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombiners*& combiners)
 {
-    ORREX_DELETE(static_cast<TextureCombinersGLES20*>(combiners), kMemRenderer);
-    combiners = nullptr;
+    DeleteCombinerSet(combiners);
 }
 
 void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const TextureStageValues* values)
 {
     if (combiners == nullptr)
         return;
-    const TextureCombinersGLES20& stages = static_cast<const TextureCombinersGLES20&>(*combiners);
+    const TextureCombinersGLES& stages = static_cast<const TextureCombinersGLES&>(*combiners);
     int maxUnits = std::min(gGraphicsCaps.maxTexImageUnits, (int)kMaxTextureUnitsGLES20);
     int count = std::min(stages.count, maxUnits);
     m_State.textureUnitCount = count;
@@ -100,8 +86,8 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombiners* combiners, const Tex
     }
     for (int i = count; i < kMaxTextureUnitsGLES20; ++i)
     {
-        m_State.positionTexGen &= ~(1u << i);
-        m_State.normalTexGen &= ~(1u << i);
+        m_Shared.positionTexGen &= ~(1u << i);
+        m_Shared.normalTexGen &= ~(1u << i);
     }
     m_SubProgram = nullptr;
     ActivateTextureUnit(0);
@@ -168,9 +154,7 @@ void GfxDeviceGLES20::SetTextureTransform(int unit, TextureDimension /*dim*/, Te
     if (unit < 0 || unit >= kMaxTextureUnitsGLES20)
         return;
     TextureUnitStateGLES20& state = m_State.textures[unit];
-    state.needsPosition = texGen == kTexGenObject || texGen == kTexGenEyeLinear;
-    state.needsNormal = texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal;
-    state.texGen = texGen;
+    state.SetTexGen(texGen, texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal);
     if (identity)
         state.textureMatrix.SetIdentity();
     else

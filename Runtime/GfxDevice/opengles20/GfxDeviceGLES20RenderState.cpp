@@ -34,9 +34,10 @@ DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
 DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
 {
     return m_DepthStates.FindOrCreate(state, [](const GfxDepthState& d) {
-        DeviceDepthStateGLES20 result;
+        DeviceDepthStateGLES result;
         result.sourceState = d;
         result.depthFunc = d.depthFunc < kFuncCount ? kCompareFuncGL[d.depthFunc] : GL_NEVER;
+        result.depthTest = result.depthFunc != GL_NEVER;
         return result;
     });
 }
@@ -55,26 +56,8 @@ DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& s
     key.stencilFailOpBack = state.stencilFailOpBack;
     key.depthFailOpBack = state.depthFailOpBack;
     key.stencilPassOpBack = state.stencilPassOpBack;
-    return m_StencilStates.FindOrCreate(key, [](const GfxStencilState& d) {
-        auto func = [](uint32_t f) { return f < kFuncCount ? kCompareFuncGL[f] : (uint32_t)GL_ALWAYS; };
-        auto op = [](uint32_t o) { return o < kStencilOpCount ? kStencilOpGL[o] : (uint32_t)GL_KEEP; };
-        DeviceStencilStateGLES20 result;
-        result.sourceState = d;
-        result.stencilFuncFront = func(d.stencilFuncFront);
-        result.stencilFailOpFront = op(d.stencilFailOpFront);
-        result.depthFailOpFront = op(d.depthFailOpFront);
-        result.depthPassOpFront = op(d.stencilPassOpFront);
-        result.stencilFuncBack = func(d.stencilFuncBack);
-        result.stencilFailOpBack = op(d.stencilFailOpBack);
-        result.depthFailOpBack = op(d.depthFailOpBack);
-        result.depthPassOpBack = op(d.stencilPassOpBack);
-        return result;
-    });
-}
-
-DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
-{
-    return m_RasterStates.FindOrCreate(state, [](const GfxRasterState& d) { return DeviceRasterState{d}; });
+    return m_StencilStates.FindOrCreate(
+        key, [](const GfxStencilState& d) { return MakeStencilState(d, kStencilOpGL); });
 }
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -100,12 +83,7 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     if (gGraphicsCaps.gles20.buggyColorMaskBlendMSAA && mask != 0 && mask != kColorWriteAll && !blendOff &&
         IsOffscreenTargetWithHostMultisampling())
         mask = kColorWriteAll;
-    if (mask != s.colorWriteMask)
-    {
-        glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
-                    (mask & kColorWriteA) != 0);
-        s.colorWriteMask = mask;
-    }
+    ApplyColorWriteMask(mask);
 
     if (!blendOff)
     {
@@ -142,167 +120,8 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     s.alphaValue = alphaRef;
 }
 
-void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
-{
-    m_CurrRasterState = state;
-    if (state == nullptr)
-        return;
-    const GfxRasterState& desc = state->sourceState;
-    DeviceStateGLES20& s = m_State;
-    int cull = (int)desc.cullMode;
-    if (cull != s.culling)
-    {
-        if (cull == kCullFront || cull == kCullBack)
-        {
-            glCullFace(cull == kCullFront ? GL_FRONT : GL_BACK);
-            glEnable(GL_CULL_FACE);
-        }
-        else
-        {
-            glDisable(GL_CULL_FACE);
-        }
-        s.culling = cull;
-    }
-    float factor = desc.slopeScaledDepthBias;
-    float units = (float)desc.depthBias;
-    if (factor != s.offsetFactor || units != s.offsetUnits)
-    {
-        glPolygonOffset(factor, units);
-        if (factor != 0.0f || units != 0.0f)
-            glEnable(GL_POLYGON_OFFSET_FILL);
-        else
-            glDisable(GL_POLYGON_OFFSET_FILL);
-        s.offsetFactor = factor;
-        s.offsetUnits = units;
-    }
-}
-
-void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
-{
-    if (state == m_CurrDepthState)
-        return;
-    m_CurrDepthState = state;
-    if (state == nullptr)
-        return;
-    const DeviceDepthStateGLES20& depth = static_cast<const DeviceDepthStateGLES20&>(*state);
-    DeviceStateGLES20& s = m_State;
-    if ((int)depth.depthFunc != s.depthFunc)
-    {
-        if (depth.depthFunc == GL_NEVER)
-        {
-            glDisable(GL_DEPTH_TEST);
-        }
-        else
-        {
-            glDepthFunc(depth.depthFunc);
-            glEnable(GL_DEPTH_TEST);
-        }
-        s.depthFunc = (int)depth.depthFunc;
-    }
-    int write = depth.sourceState.depthWrite ? 1 : 0;
-    if (write != s.depthWrite)
-    {
-        glDepthMask(write ? GL_TRUE : GL_FALSE);
-        s.depthWrite = write;
-    }
-}
-
-void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
-{
-    if (state == m_CurrStencilState && stencilRef == m_CurrStencilRef)
-        return;
-    m_CurrStencilState = state;
-    if (state == nullptr)
-        return;
-    const DeviceStencilStateGLES20& stencil = static_cast<const DeviceStencilStateGLES20&>(*state);
-    const GfxStencilState& desc = stencil.sourceState;
-    if (desc.stencilEnable)
-        glEnable(GL_STENCIL_TEST);
-    else
-        glDisable(GL_STENCIL_TEST);
-    if (gGraphicsCaps.hasTwoSidedStencil)
-    {
-        glStencilFuncSeparate(GL_FRONT, stencil.stencilFuncFront, stencilRef, desc.readMask);
-        glStencilOpSeparate(GL_FRONT, stencil.stencilFailOpFront, stencil.depthFailOpFront, stencil.depthPassOpFront);
-        glStencilFuncSeparate(GL_BACK, stencil.stencilFuncBack, stencilRef, desc.readMask);
-        glStencilOpSeparate(GL_BACK, stencil.stencilFailOpBack, stencil.depthFailOpBack, stencil.depthPassOpBack);
-    }
-    else
-    {
-        glStencilFunc(stencil.stencilFuncFront, stencilRef, desc.readMask);
-        glStencilOp(stencil.stencilFailOpFront, stencil.depthFailOpFront, stencil.depthPassOpFront);
-    }
-    glStencilMask(desc.writeMask);
-    m_CurrStencilRef = stencilRef;
-}
-
-void GfxDeviceGLES20::ApplyFrontFace()
-{
-    glFrontFace(m_State.appBackfaceMode != m_State.userBackfaceMode ? GL_CCW : GL_CW);
-}
-
-void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
-{
-    if (m_State.userBackfaceMode == enable)
-        return;
-    m_State.userBackfaceMode = enable;
-    ApplyFrontFace();
-}
-
 void GfxDeviceGLES20::SetNormalizationBackface(NormalizationMode mode, bool backface)
 {
     m_State.normalization = mode;
-    if (m_State.appBackfaceMode == backface)
-        return;
-    m_State.appBackfaceMode = backface;
-    ApplyFrontFace();
-}
-
-void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
-{
-    m_State.viewport[0] = x;
-    m_State.viewport[1] = y;
-    m_State.viewport[2] = width;
-    m_State.viewport[3] = height;
-    glViewport(x, y, width, height);
-}
-
-void GfxDeviceGLES20::GetViewport(int values[4]) const
-{
-    for (int i = 0; i < 4; ++i)
-        values[i] = m_State.viewport[i];
-}
-
-void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
-{
-    if (m_State.scissor != 1)
-    {
-        glEnable(GL_SCISSOR_TEST);
-        m_State.scissor = 1;
-    }
-    m_State.scissorRect[0] = x;
-    m_State.scissorRect[1] = y;
-    m_State.scissorRect[2] = width;
-    m_State.scissorRect[3] = height;
-    glScissor(x, y, width, height);
-}
-
-void GfxDeviceGLES20::DisableScissor()
-{
-    if (m_State.scissor == 1)
-    {
-        glDisable(GL_SCISSOR_TEST);
-        m_State.scissor = 0;
-    }
-}
-
-bool GfxDeviceGLES20::IsScissorEnabled() const
-{
-    return m_State.scissor == 1;
-}
-
-void GfxDeviceGLES20::GetScissorRect(int values[4]) const
-{
-    for (int i = 0; i < 4; ++i)
-        values[i] = m_State.scissorRect[i];
+    SetMirroredWinding(backface);
 }

@@ -20,17 +20,9 @@ bool RendererContains(const GraphicsCaps& caps, const char* name)
 void ProbeCapsGLES20()
 {
     GraphicsCaps& caps = gGraphicsCaps;
-    ProbeCommonGLStrings(caps);
+    ProbeDeviceBasicsGLES(caps, 30, true, 4);
 
-    caps.shaderCaps = 30;
-    caps.hasVertexPrograms = true;
-    caps.hasFragmentPrograms = true;
-    caps.maxLights = 4;
-    ProbeAnisotropy(caps);
-
-    GLint units = 8;
-    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
-    units = std::clamp(units, 1, 8);
+    const int units = QueryTextureUnitsGLES(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
     caps.maxTexUnits = units;
     caps.maxTexCoords = units;
     caps.maxTexImageUnits = units;

@@ -117,7 +117,7 @@ void GfxDeviceGLES20::DrawImmediate()
     ImmediateModeGLES20& im = m_Immediate;
     uint32_t count = (uint32_t)im.vertices.size();
     uint32_t bytes = count * (uint32_t)sizeof(ImmediateVertexGLES20);
-    ResetVertexArrayStateGLES20();
+    AttributeArraysGLES20().Reset();
 
     // The probe always reports dynamic geometry in client memory here, so the
     // block is the dynamic buffer's scratch memory and no array buffer is bound.
@@ -187,5 +187,5 @@ void GfxDeviceGLES20::DrawImmediate()
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    ResetVertexArrayStateGLES20();
+    AttributeArraysGLES20().Reset();
 }

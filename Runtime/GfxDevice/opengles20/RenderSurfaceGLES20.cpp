@@ -29,15 +29,9 @@ GLuint NewRenderbuffer(GLenum storage, int width, int height)
 RenderSurfaceBase* GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture, int width, int height, int format,
                                                              uint32_t flags)
 {
-    if (!gGraphicsCaps.hasRenderToTexture || format < 0 || format >= kRTFormatCount ||
-        !gGraphicsCaps.supportsRenderTextureFormat[format])
+    RenderSurfaceBase* surface = NewColorSurfaceIfRenderableGLES(texture, width, height, format, flags);
+    if (surface == nullptr)
         return nullptr;
-    const RenderColorFormatGLES gl = GetRenderColorFormatGLES(format);
-    // The capabilities mark the two default formats supported; they are
-    // requests to replace, not formats GL can store.
-    if (gl.format == 0 && !IsDepthRenderTextureFormat(format))
-        return nullptr;
-    RenderSurfaceBase* surface = NewRenderSurfaceGLES(texture, width, height, true, format, flags);
     if (IsDepthRenderTextureFormat(format))
     {
         // A depth-only target still needs a colour attachment.
@@ -45,6 +39,7 @@ RenderSurfaceBase* GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture, 
         return surface;
     }
 
+    const RenderColorFormatGLES gl = GetRenderColorFormatGLES(format);
     const bool cube = (flags & kSurfaceCreateCubemap) != 0;
     SetTexture(0, texture, cube ? kTexDimCUBE : kTexDim2D);
     if (cube)
@@ -54,11 +49,7 @@ RenderSurfaceBase* GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture, 
                          gl.type, nullptr);
         return surface;
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(gl.format), width, height, 0, gl.format, gl.type, nullptr);
+    AllocateColorTexture2DGLES(gl, width, height);
     if ((flags & kSurfaceCreateMipmap) != 0)
     {
         ConsolePrintf("WARNING: Render target created with mip-map chain - potential performance penalty!\n");
@@ -94,15 +85,9 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceBase*& surface)
 {
     if (surface == nullptr)
         return;
-    RenderTargetStateGLES& state = GetRenderTargetStateGLES();
     // Switched away first, so that leaving a mip-chained target regenerates
     // the levels of a texture that still exists.
-    if (surface == state.activeColor || surface == state.activeDepth)
-    {
-        LogString("RenderTexture warning: Destroying active render texture. Switching to main context.");
-        RenderSurfaceBase* backBuffer = nullptr;
-        SetRenderTargets(1, &backBuffer, nullptr, -1, 0);
-    }
+    LeaveSurfaceBeforeDestroy(surface);
     if (surface->textureID != 0)
         DeleteTexture(surface->textureID);
     if (surface->renderbuffer != 0)
@@ -123,17 +108,16 @@ GLuint GfxDeviceGLES20::GetRenderTargetFramebuffer(int width, int height)
 bool GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceBase** colorSurfaces, RenderSurfaceBase* depthSurface,
                                        int mipLevel, int /*face*/)
 {
-    RenderSurfaceBase* color = count > 0 && colorSurfaces != nullptr ? colorSurfaces[0] : nullptr;
-    RenderTargetStateGLES& state = GetRenderTargetStateGLES();
-    if (color == state.activeColor && depthSurface == state.activeDepth && mipLevel == state.activeFace)
+    RenderSurfaceBase* color = FirstColorSurface(count, colorSurfaces);
+    if (IsRenderTargetSet(color, depthSurface, mipLevel))
         return false;
+    RenderTargetStateGLES& state = GetRenderTargetStateGLES();
     if (state.defaultFramebuffer == -1)
     {
         GLint bound = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
         state.defaultFramebuffer = bound;
     }
-    GetFrameStats().renderTargetSwitches++;
 
     if (color != nullptr && depthSurface != nullptr)
     {
@@ -166,18 +150,13 @@ bool GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceBase** colorSurfa
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(state.defaultFramebuffer));
     }
 
-    RenderSurfaceBase* previous = state.activeColor;
-    if (previous != nullptr && (previous->flags & kSurfaceCreateMipmap) != 0)
-    {
-        SetTexture(0, previous->textureID, kTexDim2D);
-        glGenerateMipmap(GL_TEXTURE_2D);
-    }
-    state.activeColor = color;
-    state.activeDepth = depthSurface;
-    state.activeFace = mipLevel;
-    // The colour mask follows the target (none for depth-only targets).
-    m_CurrBlendState = nullptr;
+    RecordRenderTargetSwitch(color, depthSurface, mipLevel);
     return true;
+}
+
+void GfxDeviceGLES20::GenerateMipmap2D()
+{
+    glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,

@@ -21,21 +21,6 @@ const GLenum kCubeFaceTargets[6] = {
 
 } // namespace
 
-void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int /*dataSize*/,
-                                      int width, int height, int format, int mipCount, uint32_t /*uploadFlags*/,
-                                      int masterTextureLimit, int /*lightmapFormat*/, int /*colorSpace*/)
-{
-    TextureUploadGLESOptions options;
-    options.gles11 = false;
-    UploadTexture2DGLES(*this, texture, dim, data, width, height, format, mipCount, masterTextureLimit, options);
-}
-
-void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int mipLevel, int x, int y,
-                                             int width, int height, int format)
-{
-    UploadTextureSubData2DGLES(*this, texture, data, mipLevel, x, y, width, height, format);
-}
-
 void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
                                         int mipCount)
 {

@@ -12,11 +12,6 @@
 
 namespace
 {
-bool HasVAOs()
-{
-    return gGraphicsCaps.gles20.hasVertexArrayObject && GetExtensionsGLES20().genVertexArrays != nullptr;
-}
-
 // The interleaved vertices of an upload whose source is laid out otherwise
 // (the cloth's streams), kept for the next: a new block each time cost 45%
 // of an upload (ChangedMesh10000 against a bare glBufferData). Main thread
@@ -64,7 +59,7 @@ int GLES2VBO::GetCachedVAOCount() const
 
 void GLES2VBO::ClearVAOCaches()
 {
-    const ExtensionsGLES20& ext = GetExtensionsGLES20();
+    const VertexArrayObjectCallsGLES& ext = AttributeArraysGLES20().ObjectCalls();
     for (VAOCache& cache : m_VAOCaches)
     {
         for (VAOCache::iterator it = cache.begin(); it != cache.end(); ++it)
@@ -166,7 +161,7 @@ void GLES2VBO::SetIndexData(const IndexBufferData& buffer)
     if (m_IndexBufferID == 0)
         glGenBuffers(1, &m_IndexBufferID);
     // The element-buffer binding belongs to a bound vertex array object.
-    BindVertexArrayGLES20(0);
+    AttributeArraysGLES20().BindObject(0);
     int byteSize = buffer.ByteSize();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBufferID);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, byteSize, buffer.indices, GL_STATIC_DRAW);
@@ -181,8 +176,8 @@ void GLES2VBO::SetIndexData(const IndexBufferData& buffer)
 
 void GLES2VBO::SetupArrays(const ChannelAssigns& channels, uint32_t missingChannels)
 {
-    SetupVertexArraysGLES20(channels, WantedTargetsForDraw(channels, missingChannels), m_CurrentBuffer.channelData,
-                            m_Channels, m_VertexStride);
+    AttributeArraysGLES20().Setup(channels, WantedTargetsForDraw(channels, missingChannels),
+                                  m_CurrentBuffer.channelData, m_Channels, m_VertexStride);
 }
 
 void GLES2VBO::DrawInternal(const ChannelAssigns& channels, const void* indices, GLuint elementBuffer,
@@ -200,47 +195,13 @@ void GLES2VBO::DrawInternal(const ChannelAssigns& channels, const void* indices,
     SetVertexColorPresentGLES20((wanted & kTargetBitColor) && channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor &&
                                 (m_Channels & kShaderChannelMaskColor));
 
-    bool useVAO = HasVAOs() && m_VAOAllowed && channels.IsDirectlyWired() &&
-                  !device.IsPositionRequiredForAnyTexGen() && !device.IsNormalRequiredForAnyTexGen();
-    uint32_t savedMask = GetEnabledVertexArraysGLES20();
-    if (useVAO)
-    {
-        const ExtensionsGLES20& ext = GetExtensionsGLES20();
-        VAOCache& cache = m_VAOCaches[cacheKind];
-        VAOCache::iterator it = cache.find(channels.GetSourceMap());
-        if (it != cache.end())
-        {
-            ext.bindVertexArray(it->second);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
-        }
-        else
-        {
-            ext.bindVertexArray(0);
-            GLuint vao = 0;
-            ext.genVertexArrays(1, &vao);
-            cache.insert(std::make_pair(channels.GetSourceMap(), vao));
-            SetEnabledVertexArraysGLES20(0);
-            ext.bindVertexArray(vao);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
-            glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-            SetupArrays(channels, missingChannels);
-        }
-    }
-    else
-    {
-        BindVertexArrayGLES20(0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-        SetupArrays(channels, missingChannels);
-    }
-
-    DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount);
-
-    if (useVAO)
-    {
-        GetExtensionsGLES20().bindVertexArray(0);
-        SetEnabledVertexArraysGLES20(savedMask);
-    }
+    VertexArrayStateGLES& arrays = AttributeArraysGLES20();
+    const bool useVAO = arrays.HasObjects() && m_VAOAllowed && MayDrawThroughVertexArrayObjectGLES(channels, device);
+    // The element buffer is part of an object's state: bound with it chosen.
+    DrawThroughVertexArraysGLES(
+        arrays, useVAO ? &m_VAOCaches[cacheKind] : nullptr, channels.GetSourceMap(), arrayBuffer,
+        [&] { glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer); }, [&] { SetupArrays(channels, missingChannels); },
+        [&] { DrawIndexedGLES(device, topology, indices, indexCount, triangleCount, vertexCount); });
 }
 
 void GLES2VBO::DrawIndexed(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
@@ -277,7 +238,7 @@ void GLES2VBO::RecreateBuffers()
     m_CurrentBufferIndex = 0;
     if (m_IndexByteSize > 0)
     {
-        BindVertexArrayGLES20(0);
+        AttributeArraysGLES20().BindObject(0);
         glGenBuffers(1, &m_IndexBufferID);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBufferID);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexByteSize, m_OwnerIndexData, GL_STATIC_DRAW);

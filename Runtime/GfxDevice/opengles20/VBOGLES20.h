@@ -10,6 +10,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/GfxDevice/VertexArrayObjectsGLES.h"
 
 #include <GLES2/gl2.h>
 
@@ -47,7 +48,7 @@ public:
     int GetCachedVAOCount() const;
 
 private:
-    typedef map_labeled<uint32_t, GLuint, kMemRenderer> VAOCache;
+    typedef VertexArrayObjectCacheGLES VAOCache;
     enum VAOCacheKind
     {
         kVAOElementBuffer = 0,

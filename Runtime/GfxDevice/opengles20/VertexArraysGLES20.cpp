@@ -1,11 +1,12 @@
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
 
-#include "Runtime/GfxDevice/VertexArraySetup.h"
-#include "Runtime/GfxDevice/opengles20/ExtensionsGLES20.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VBO.h"
+
+#include <GLES2/gl2.h>
 
 namespace
 {
-uint32_t g_EnabledArrays = 0;
 bool g_VertexColorPresent = true;
 
 GLuint AttributeOf(VertexComponent input)
@@ -24,54 +25,31 @@ bool AttributeExists(GLuint location)
     return (int)location < gGraphicsCaps.gles20.maxAttributes;
 }
 
-struct AttributeBackend
+class AttributeBackend final : public VertexArrayBackendGLES
 {
-    bool HasInput(VertexComponent input) const { return AttributeExists(AttributeOf(input)); }
-    void Enable(VertexComponent input) { glEnableVertexAttribArray(AttributeOf(input)); }
-    void Disable(VertexComponent input) { glDisableVertexAttribArray(AttributeOf(input)); }
-    void Point(VertexComponent input, int channel, void* data, int stride)
+public:
+    bool HasInput(VertexComponent input) const override { return AttributeExists(AttributeOf(input)); }
+    void Enable(VertexComponent input) override { glEnableVertexAttribArray(AttributeOf(input)); }
+    void Disable(VertexComponent input) override { glDisableVertexAttribArray(AttributeOf(input)); }
+    void Point(VertexComponent input, int channel, void* data, int stride) override
     {
         const VertexChannelGLFormat& format = kVertexChannelGLFormats[channel];
         glVertexAttribPointer(AttributeOf(input), format.components, format.type, format.normalized ? GL_TRUE : GL_FALSE,
                               stride, data);
     }
-    void PointTexGen(int unit, void* data, int stride)
+    void PointTexGen(int unit, void* data, int stride) override
     {
         glVertexAttribPointer(kAttribTexCoord0 + unit, 3, GL_FLOAT, GL_FALSE, stride, data);
     }
 };
+
 } // namespace
 
-void SetupVertexArraysGLES20(const ChannelAssigns& channels, uint32_t wantedTargets,
-                             void* const channelData[kShaderChannelCount], uint32_t presentChannels, int stride)
+VertexArrayStateGLES& AttributeArraysGLES20()
 {
-    AttributeBackend backend;
-    g_EnabledArrays =
-        SetupVertexArrays(backend, g_EnabledArrays, channels, wantedTargets, channelData, presentChannels, stride);
-}
-
-uint32_t GetEnabledVertexArraysGLES20()
-{
-    return g_EnabledArrays;
-}
-
-void SetEnabledVertexArraysGLES20(uint32_t mask)
-{
-    g_EnabledArrays = mask;
-}
-
-void ResetVertexArrayStateGLES20()
-{
-    BindVertexArrayGLES20(0);
-    glDisableVertexAttribArray(kAttribPosition);
-    glDisableVertexAttribArray(kAttribColor);
-    glDisableVertexAttribArray(kAttribNormal);
-    for (int unit = 0; unit < gGraphicsCaps.maxTexImageUnits; ++unit)
-    {
-        if (AttributeExists(kAttribTexCoord0 + unit))
-            glDisableVertexAttribArray(kAttribTexCoord0 + unit);
-    }
-    g_EnabledArrays = 0;
+    static AttributeBackend backend;
+    static VertexArrayStateGLES state(backend, &gGraphicsCaps.gles20.hasVertexArrayObject);
+    return state;
 }
 
 void SetVertexColorPresentGLES20(bool present)

@@ -29,7 +29,7 @@ protected:
         m_Device = new ScopedTestGfxDevice(TestGfxDevice::kVBOsGLES);
         // A fresh context has every array off; the device's state reset
         // brings the process-wide mask in line, as after a context loss.
-        ResetVertexArrayStateGLES();
+        ClientArraysGLES().Reset();
         glViewport(0, 0, 480, 320);
         ClearToTestColor();
         glColor4f(0.0f, 1.0f, 0.0f, 1.0f);

@@ -204,9 +204,9 @@ TEST_F(GLESVBOTest, MissingNormalsStayDisabledAndTexGenUnitsGetPositions)
     EXPECT_EQ(3, size);
     glClientActiveTexture(GL_TEXTURE0);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
-    EXPECT_EQ(uint32_t(kTargetBitVertex | (kTargetBitTexCoord0 << 1)), GetEnabledVertexArraysGLES());
+    EXPECT_EQ(uint32_t(kTargetBitVertex | (kTargetBitTexCoord0 << 1)), ClientArraysGLES().GetEnabled());
 
-    ResetVertexArrayStateGLES();
+    ClientArraysGLES().Reset();
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
-    EXPECT_EQ(0u, GetEnabledVertexArraysGLES());
+    EXPECT_EQ(0u, ClientArraysGLES().GetEnabled());
 }

@@ -39,7 +39,7 @@ protected:
         m_Device = new ScopedTestGfxDevice(TestGfxDevice::kVBOsGLES20);
         // A fresh context has every array off; the device's state reset
         // brings the process-wide mask in line, as after a context loss.
-        ResetVertexArrayStateGLES20();
+        AttributeArraysGLES20().Reset();
         glViewport(0, 0, 480, 320);
         ClearToTestColor();
     }

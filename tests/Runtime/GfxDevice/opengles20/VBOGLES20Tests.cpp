@@ -218,13 +218,13 @@ TEST_F(GLES2VBOTest, MissingNormalsLeaveTheNormalArrayDisabled)
     glGetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &normalEnabled);
     EXPECT_EQ(GL_TRUE, positionEnabled);
     EXPECT_EQ(GL_FALSE, normalEnabled);
-    EXPECT_EQ((uint32_t)kTargetBitVertex, GetEnabledVertexArraysGLES20());
+    EXPECT_EQ((uint32_t)kTargetBitVertex, AttributeArraysGLES20().GetEnabled());
     EXPECT_EQ(kGreen, ReadPixel(kCentreX, kCentreY));
 
-    ResetVertexArrayStateGLES20();
+    AttributeArraysGLES20().Reset();
     glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &positionEnabled);
     EXPECT_EQ(GL_FALSE, positionEnabled);
-    EXPECT_EQ(0u, GetEnabledVertexArraysGLES20());
+    EXPECT_EQ(0u, AttributeArraysGLES20().GetEnabled());
 }
 
 TEST_F(GLES2VBOTest, VertexArrayObjectsAreCachedPerSourceSetAndDroppedWithNewData)
@@ -244,7 +244,7 @@ TEST_F(GLES2VBOTest, VertexArrayObjectsAreCachedPerSourceSetAndDroppedWithNewDat
     Draw(vbo, withColor);
     EXPECT_EQ(2, vbo.GetCachedVAOCount());
     // A cached draw leaves the global array state as it found it.
-    EXPECT_EQ(0u, GetEnabledVertexArraysGLES20());
+    EXPECT_EQ(0u, AttributeArraysGLES20().GetEnabled());
 
     ChannelAssigns rewired = PositionOnly();
     rewired.Bind(kShaderChannelColor, kVertexCompTexCoord0);
@@ -275,7 +275,7 @@ TEST_F(GLES2VBOTest, PositionTexGenFeedsTheUnitFromTheVertexChannelWithoutVAO)
     EXPECT_NEAR(128, pixel.b, 1);
     EXPECT_LE(pixel.r, 2);
     EXPECT_LE(pixel.g, 2);
-    EXPECT_EQ(uint32_t(kTargetBitVertex | kTargetBitTexCoord0), GetEnabledVertexArraysGLES20());
+    EXPECT_EQ(uint32_t(kTargetBitVertex | kTargetBitTexCoord0), AttributeArraysGLES20().GetEnabled());
 }
 
 TEST_F(GLES2VBOTest, SameSizeUploadKeepsTheBufferAndNewSizeResizesIt)
