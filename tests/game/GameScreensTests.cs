@@ -92,7 +92,7 @@ namespace GameScreensTests
         [Test]
         public static void TheLanguagePanelChangesEveryLabelAndIsSaved()
         {
-            Step(920, "the language panel open", With(TitleTexts, "LanguagePanel/EN", "LanguagePanel/FR", "LanguagePanel/DE"));
+            Step(920, "the language panel open", With(TitleTexts, "LanguagePanel/EN", "LanguagePanel/FR", "LanguagePanel/DE", "LanguagePanel/PutAway"));
             List<Drawn> drawn = Step(960, "French", TitleTexts);
             ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
             Assert.AreEqual("FR", progress.languageCode);
@@ -106,6 +106,13 @@ namespace GameScreensTests
             drawn = Step(1030, "English again", TitleTexts);
             Assert.AreEqual("EN", progress.languageCode);
             Assert.AreEqual("Critter Garden", ScreenScan.Named(drawn, "TitleScreen/TitleText")[0].text.text);
+            // Its close button puts it away below the view and frees the menu.
+            drawn = Step(1070, "the language panel closed", With(TitleTexts, "TitleScreen/Logo"));
+            Lacks(drawn, "the panel put away", "LanguagePanel/EN", "LanguagePanel/FR", "LanguagePanel/DE", "LanguagePanel/PutAway");
+            LanguagePanel panel = GameObject.Find(GameNames.Objects.LanguagePanel).GetComponent<LanguagePanel>();
+            Assert.IsFalse(panel.openB, "the panel closed");
+            Assert.AreEqual(panel.hiddenPosition, panel.transform.localPosition);
+            Assert.IsFalse(TitleScreen.menuBusy, "the menu free again");
         }
 
         [Test]

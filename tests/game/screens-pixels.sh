@@ -2,7 +2,8 @@
 # The full play-through on the player (1/30 s frames, as the test runner
 # plays it for GameScreens), a few pixels of each named step against the
 # screen plan: the intro's cover, the title's logo and panel (covered by
-# every page but the showcase), the play backdrop.
+# every page but the showcase), the logo under the language panel and
+# clear of it once closed, the play backdrop.
 #   screens-pixels.sh PLAYER BUNDLE GAME-RUN-CHECK INPUT DEVICE
 set -uo pipefail
 player=$1 bundle=$2 check=$3 input=$4 device=$5
@@ -18,10 +19,11 @@ checks=(
   "450 120 50 242 95 92" "450 30 330 123 44 191"
   "490 30 330 ! 123 44 191" "530 30 330 ! 123 44 191" "650 30 330 ! 123 44 191"
   "760 30 330 123 44 191"
+  "920 80 50 ! 242 95 92" "1070 80 50 242 95 92"
   "1160 20 300 42 157 143" "1650 20 300 42 157 143"
   "2560 120 50 242 95 92" "2560 30 330 123 44 191")
 shots=()
-for step in 20 450 490 530 650 760 1160 1650 2560; do shots+=(--screenshot "$step:$work/$step.png"); done
+for step in 20 450 490 530 650 760 920 1070 1160 1650 2560; do shots+=(--screenshot "$step:$work/$step.png"); done
 "$player" --bundle "$bundle" --seed 7 --frame-time 0.0333333 --frames 2620 --device "$device" --input "$input" "${shots[@]}" \
   >"$work/run.log" 2>&1 </dev/null || { echo "FAILED: the player exited $?"; tail -20 "$work/run.log"; exit 1; }
 for line in "${checks[@]}"; do
