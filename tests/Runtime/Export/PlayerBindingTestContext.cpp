@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ManagedOwnedNatives.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Support/TestPaths.h"
 
@@ -41,6 +42,11 @@ public:
         settings.bundleFolder = TestPath(ORREX_SAMPLE_BUNDLE_DIR);
         ASSERT_TRUE(StartPlayerBundle(settings));
     }
+
+    // The player's quit releases what scripts' objects still own (a
+    // keyboard's parameters) once no finaliser can run; this host keeps its
+    // runtime to the end, so it takes that step alone.
+    void TearDown() override { ReleaseEveryManagedOwnedNative(); }
 };
 
 testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new PlayerEnvironment);
