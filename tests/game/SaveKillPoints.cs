@@ -112,7 +112,7 @@ namespace GameEndToEndTests
         internal override void SyncFile(Stream stream)
         {
             At(12);
-            base.SyncFile(((KillingStream)stream).inner);
+            base.SyncFile(((KillingStream)stream).Inner);
         }
 
         internal override void Rename(string from, string to)
@@ -130,14 +130,12 @@ namespace GameEndToEndTests
 
         // Writes the bytes a tenth at a time, each flushed to the system,
         // with the kill points between them.
-        sealed class KillingStream : Stream
+        sealed class KillingStream : WriteThroughStream
         {
-            readonly Stream m_Inner;
             readonly KillingFiles m_Files;
 
-            internal KillingStream(Stream inner, KillingFiles files)
+            internal KillingStream(Stream inner, KillingFiles files) : base(inner)
             {
-                m_Inner = inner;
                 m_Files = files;
             }
 
@@ -147,35 +145,13 @@ namespace GameEndToEndTests
                 for (int tenth = 1; tenth <= BytePoints; ++tenth)
                 {
                     int upTo = count * tenth / (BytePoints + 1);
-                    m_Inner.Write(buffer, offset + written, upTo - written);
-                    m_Inner.Flush();
+                    Inner.Write(buffer, offset + written, upTo - written);
+                    Inner.Flush();
                     written = upTo;
                     m_Files.At(2 + tenth);
                 }
-                m_Inner.Write(buffer, offset + written, count - written);
+                Inner.Write(buffer, offset + written, count - written);
             }
-
-            internal Stream inner
-            {
-                get { return m_Inner; }
-            }
-
-            protected override void Dispose(bool disposing)
-            {
-                if (disposing)
-                    m_Inner.Dispose();
-                base.Dispose(disposing);
-            }
-
-            public override void Flush() { m_Inner.Flush(); }
-            public override bool CanRead { get { return false; } }
-            public override bool CanSeek { get { return false; } }
-            public override bool CanWrite { get { return true; } }
-            public override long Length { get { return m_Inner.Length; } }
-            public override long Position { get { return m_Inner.Position; } set { throw new NotSupportedException(); } }
-            public override int Read(byte[] buffer, int offset, int count) { throw new NotSupportedException(); }
-            public override long Seek(long offset, SeekOrigin origin) { throw new NotSupportedException(); }
-            public override void SetLength(long value) { throw new NotSupportedException(); }
         }
     }
 }

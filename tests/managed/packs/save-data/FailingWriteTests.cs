@@ -35,42 +35,23 @@ namespace SaveDataTests
     }
 
     // Takes that many bytes, then fails as a full disk does.
-    internal sealed class FailingStream : Stream
+    internal sealed class FailingStream : WriteThroughStream
     {
-        private readonly Stream m_Inner;
         private int m_Room;
 
-        public FailingStream(Stream inner, int room)
+        public FailingStream(Stream inner, int room) : base(inner)
         {
-            m_Inner = inner;
             m_Room = room;
         }
 
         public override void Write(byte[] buffer, int offset, int count)
         {
             int taken = Math.Min(count, m_Room);
-            m_Inner.Write(buffer, offset, taken);
+            Inner.Write(buffer, offset, taken);
             m_Room -= taken;
             if (taken < count)
                 throw new IOException("No space left on device");
         }
-
-        protected override void Dispose(bool disposing)
-        {
-            if (disposing)
-                m_Inner.Dispose();
-            base.Dispose(disposing);
-        }
-
-        public override void Flush() { m_Inner.Flush(); }
-        public override bool CanRead { get { return false; } }
-        public override bool CanSeek { get { return false; } }
-        public override bool CanWrite { get { return true; } }
-        public override long Length { get { return m_Inner.Length; } }
-        public override long Position { get { return m_Inner.Position; } set { throw new NotSupportedException(); } }
-        public override int Read(byte[] buffer, int offset, int count) { throw new NotSupportedException(); }
-        public override long Seek(long offset, SeekOrigin origin) { throw new NotSupportedException(); }
-        public override void SetLength(long value) { throw new NotSupportedException(); }
     }
 
     public static class FailingWriteTests
