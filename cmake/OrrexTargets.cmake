@@ -22,6 +22,43 @@ endif()
 add_compile_options(-ffp-contract=off)
 # Source paths in log lines are relative to the repository root.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+# A library split out of a shared folder keeps the source names its log
+# lines had there (a later map wins over the one above).
+set(ORREX_LOG_SOURCE_FOLDERS
+  PlatformDependent/NativeKit=PlatformDependent/iPhonePlayer
+  PlatformDependent/iPhoneNotificationConversions=PlatformDependent/iPhonePlayer
+  PlatformDependent/iPhoneVideoTexture=PlatformDependent/iPhonePlayer
+  Runtime/AnimationCurves=Runtime/Animation
+  Runtime/ClassRegistry=Runtime/BaseClasses
+  Runtime/EngineHooks=Runtime/Misc
+  Runtime/Filters/ClothRenderer=Runtime/Filters/Misc
+  Runtime/Filters/Fonts=Runtime/Filters/Misc
+  Runtime/Filters/LineRenderers=Runtime/Filters/Misc
+  Runtime/Filters/MeshRenderer=Runtime/Filters/Mesh
+  Runtime/Filters/MeshSkinning=Runtime/Filters/Mesh
+  Runtime/Filters/SkinnedMesh=Runtime/Filters/Mesh
+  Runtime/Filters/Text=Runtime/Filters/Misc
+  Runtime/GUIManager=Runtime/GUI
+  Runtime/GUIStyle=Runtime/GUI
+  Runtime/Image=Runtime/Graphics
+  Runtime/MeshDrawing=Runtime/Graphics
+  Runtime/Player=Runtime/Misc
+  Runtime/PropertyNames=Runtime/Shaders
+  Runtime/SerializeTransfer=Runtime/Serialize
+  Runtime/ShaderAssets=Runtime/Shaders
+  Runtime/TextAssets=Runtime/Scripting
+  Runtime/Texture=Runtime/Graphics
+  tools/orrex-data/DataBuilder=tools/orrex-data
+  tools/orrex-data/NavMeshSoupBuilder=tools/orrex-data
+  tools/orrex-data/TrueTypeImport=tools/orrex-data
+  tools/orrex-data/WebDataWriter=tools/orrex-data
+)
+foreach(pair IN LISTS ORREX_LOG_SOURCE_FOLDERS)
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 folder)
+  list(GET pair 1 logged_as)
+  add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/${folder}/=${logged_as}/)
+endforeach()
 
 # Links through LLVM's lld when it is there: it links the test executables,
 # which take in most of the engine with its debug information, several

@@ -4,7 +4,7 @@
 // shader runtime, which installs the services below; without them grab
 // passes are unsupported and grab nothing. Main thread only.
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
 
 namespace ShaderLang
 {

@@ -3,7 +3,7 @@
 // asset-bundle files: 32-bit numbers and NUL-terminated strings. A read that
 // would pass the end fails and leaves the cursor where it was.
 
-#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/SerializeTransfer/SerializedFileFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // textures made from platform images.
 #include "PlatformDependent/iPhonePlayer/GameCenterInternal.h"
 
-#include "Runtime/Graphics/ImageDecoding.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/ImageDecoding.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"

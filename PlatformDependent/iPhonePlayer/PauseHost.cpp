@@ -1,7 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/PauseHost.h"
 
 #include "Platform/uikit/PlayerPrefs.h"
-#include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Player/PlayerState.h"
 
 void PauseHost(bool paused)
 {

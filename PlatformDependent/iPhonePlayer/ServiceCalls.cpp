@@ -5,7 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneNotifications.h"
-#include "PlatformDependent/iPhonePlayer/VideoTexture.h"
+#include "PlatformDependent/iPhoneVideoTexture/VideoTexture.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneAds.h"
 #include "Runtime/Allocator/MemoryManager.h"

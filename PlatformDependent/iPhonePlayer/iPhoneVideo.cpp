@@ -11,7 +11,7 @@
 #include "Platform/uikit/VersionCompare.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneKeyboard.h"
-#include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Player/PlayerState.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 

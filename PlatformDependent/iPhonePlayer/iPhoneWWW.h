@@ -6,7 +6,7 @@
 // Main thread (the connection's callbacks are served there), except Retain
 // and Release.
 
-#include "Runtime/Misc/WWW.h"
+#include "Runtime/Player/WWW.h"
 #include "Runtime/Threads/Mutex.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "Runtime/Camera/AnimationCulling.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <climits>

@@ -8,8 +8,8 @@
 
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/FloatCurve.h"
-#include "Runtime/Animation/QuaternionCurve.h"
-#include "Runtime/Animation/Vector3Curve.h"
+#include "Runtime/AnimationCurves/QuaternionCurve.h"
+#include "Runtime/AnimationCurves/Vector3Curve.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Utilities/LinkedList.h"

@@ -11,8 +11,8 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
+#include "Runtime/ShaderAssets/Material.h"
 
 #include <cstring>
 #include <map>

@@ -4,8 +4,8 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/FrameSubsystems.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/EngineHooks/FrameSubsystems.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(AnimationManager, &AnimationManager::InitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(AnimationManager)

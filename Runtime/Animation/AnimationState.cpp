@@ -1,6 +1,6 @@
 #include "Runtime/Animation/AnimationState.h"
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/ManagedWrappers.h"

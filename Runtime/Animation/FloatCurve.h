@@ -4,7 +4,7 @@
 // the script class when classID is 114), the curve, and the cached binding
 // hash (never stored).
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 #include "Runtime/BaseClasses/PPtr.h"
 
 #include <cstdint>

@@ -3,12 +3,12 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Utilities/Conversion.h"
-#include "Runtime/Misc/WWW.h"
+#include "Runtime/Player/WWW.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/StreamedResourceSink.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/StreamedResourceSink.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdio>

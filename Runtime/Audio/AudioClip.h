@@ -8,8 +8,8 @@
 #include "Runtime/Audio/AudioClipDownload.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Mono/MonoTypes.h"
-#include "Runtime/Serialize/ResourceImage.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/SerializeTransfer/ResourceImage.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "Runtime/Audio/AudioClipDownload.h"
 
-#include "Runtime/Misc/WWW.h"
+#include "Runtime/Player/WWW.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
 #include "Runtime/Utilities/StringOperations.h"

@@ -6,7 +6,7 @@
 
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptBufferManager.h"
-#include "Runtime/Misc/LevelSwitching.h"
+#include "Runtime/Player/LevelSwitching.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/ManagedWrappers.h"

@@ -3,7 +3,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 
-#include "Runtime/Misc/WWW.h"
+#include "Runtime/Player/WWW.h"
 
 bool AudioClip::InitWithWWW(WWW* download, bool stream, int type)
 {

@@ -4,7 +4,7 @@
 // apply at the consistency check.
 
 #include "Runtime/Audio/AudioFilter.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 
 class AudioDistortionFilter : public AudioFilter
 {

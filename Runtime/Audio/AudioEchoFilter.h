@@ -5,7 +5,7 @@
 // apply at the consistency check.
 
 #include "Runtime/Audio/AudioFilter.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/ScalarMath.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 IMPLEMENT_CLASS(AudioHighPassFilter)
 IMPLEMENT_OBJECT_SERIALIZE(AudioHighPassFilter)

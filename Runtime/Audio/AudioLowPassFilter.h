@@ -5,9 +5,9 @@
 // cutoff with it. Setters store the value unclamped and push every
 // parameter; the clamps apply at the consistency check.
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 #include "Runtime/Audio/AudioFilter.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 
 class AudioLowPassFilter : public AudioFilter
 {

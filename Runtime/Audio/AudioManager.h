@@ -8,7 +8,7 @@
 #include "Platform/soundkit/SoundKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <map>

@@ -3,7 +3,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Misc/LevelSwitching.h"
+#include "Runtime/Player/LevelSwitching.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"

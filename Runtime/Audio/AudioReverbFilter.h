@@ -7,7 +7,7 @@
 // consistency check.
 
 #include "Runtime/Audio/AudioFilter.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 
 class AudioReverbFilter : public AudioFilter
 {

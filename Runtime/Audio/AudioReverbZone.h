@@ -7,7 +7,7 @@
 
 #include "Platform/soundkit/SoundKit.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class AudioReverbZone : public Behaviour

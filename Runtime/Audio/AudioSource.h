@@ -5,11 +5,11 @@
 // kit's mixing thread, with the kit lock held).
 
 #include "Platform/soundkit/SoundKit.h"
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>

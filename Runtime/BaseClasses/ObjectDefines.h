@@ -27,7 +27,7 @@
 // and the same routine serves all four transfer kinds. DECLARE_OBJECT_SERIALIZE
 // declares that routine and the four entry points of Object that run it;
 // IMPLEMENT_OBJECT_SERIALIZE(Class) defines the entry points, in a source file
-// that includes Runtime/Serialize/TransferKinds.h. A class without
+// that includes Runtime/SerializeTransfer/TransferKinds.h. A class without
 // fields of its own needs neither: the entry points it inherits already run
 // its base's field list.
 

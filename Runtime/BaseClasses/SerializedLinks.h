@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TaggedObjectPtr.h"
-#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/SerializeTransfer/TransferFlags.h"
 
 #include <cstdint>
 

@@ -2,10 +2,10 @@
 
 #include "External/shaderlang/IntShader.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheetOverrides.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>

@@ -9,9 +9,9 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ScriptImageEffects.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 #include <cmath>
 

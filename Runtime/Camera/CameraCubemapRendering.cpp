@@ -8,9 +8,9 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Texture/Cubemap.h"
+#include "Runtime/Texture/RenderBufferManager.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

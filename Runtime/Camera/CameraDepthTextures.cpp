@@ -9,11 +9,11 @@
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Texture/RenderBufferManager.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Scripting/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/TextAssets/ScriptMapper.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace

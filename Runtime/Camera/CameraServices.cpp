@@ -7,11 +7,11 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
-#include "Runtime/Graphics/MeshDrawing.h"
-#include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/MeshDrawing/MeshDrawing.h"
+#include "Runtime/EngineHooks/EngineServices.h"
+#include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "Runtime/Misc/QualityTargets.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Texture/Texture.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertySheet.h"
 

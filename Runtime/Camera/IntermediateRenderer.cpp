@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/MeshDrawing.h"
+#include "Runtime/MeshDrawing/MeshDrawing.h"
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Utilities/MemoryPool.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstddef>

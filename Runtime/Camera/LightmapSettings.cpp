@@ -3,9 +3,9 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/LightProbes.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/Texture/Texture2D.h"
+#include "Runtime/EngineHooks/EngineServices.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 

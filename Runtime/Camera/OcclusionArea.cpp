@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Serialize/TransferKinds.h"
-#include "Runtime/Serialize/TransferNameConversions.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferNameConversions.h"
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(OcclusionArea, &OcclusionArea::InitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(OcclusionArea)

@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Graphics/BackBufferWindowRect.h"
+#include "Runtime/Texture/BackBufferWindowRect.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include <algorithm>

@@ -14,9 +14,9 @@
 #include "Runtime/GameCode/PrimitiveCreation.h"
 #include "Runtime/GfxDevice/DrawBatchQueue.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Serialize/TransferKinds.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 
 #include <algorithm>
 #include <cmath>

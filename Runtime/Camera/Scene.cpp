@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Geometry/Intersection.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

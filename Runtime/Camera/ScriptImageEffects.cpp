@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoBehaviour.h"

@@ -3,7 +3,7 @@
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/LocalBounds.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Dynamics/SoftJointConversions.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Matrix3x3.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SoftJointConversions.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 IMPLEMENT_CLASS(ConfigurableJoint)
 IMPLEMENT_OBJECT_SERIALIZE(ConfigurableJoint)

@@ -13,8 +13,8 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Rand.h"
-#include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/EngineHooks/EngineServices.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

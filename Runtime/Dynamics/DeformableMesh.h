@@ -16,8 +16,8 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Misc/RenderedCloth.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Filters/ClothRenderer/RenderedCloth.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 
 #include <cstdint>
 

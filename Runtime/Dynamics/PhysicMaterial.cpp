@@ -4,8 +4,8 @@
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Serialize/TransferKinds.h"
-#include "Runtime/Serialize/TransferNameConversions.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferNameConversions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 
 class PhysicsKitMaterial;
 struct PhysicsKitMaterialDesc;

@@ -8,7 +8,7 @@
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/Dynamics/SkinnedCloth.h"
-#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/SkinnedMesh/SkinnedMeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Threads/JobScheduler.h"
 

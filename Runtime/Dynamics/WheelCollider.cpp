@@ -7,7 +7,7 @@
 #include "Runtime/Dynamics/LocalBounds.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

@@ -4,11 +4,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/SerializeTransfer/MemoryCacheReader.h"
+#include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
+#include "Runtime/SerializeTransfer/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/PostLoadQueue.h"
-#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
 
 #include <string>

@@ -11,7 +11,7 @@
 
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/SortedVectorMap.h"
+#include "Runtime/SerializeTransfer/SortedVectorMap.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/BuiltinPropertyNames.h"
+#include "Runtime/PropertyNames/BuiltinPropertyNames.h"
 
 #include <cstdint>
 

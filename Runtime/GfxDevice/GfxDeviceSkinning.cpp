@@ -3,7 +3,7 @@
 // bracket's end waits for them before unlocking the buffers they wrote.
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-#include "Runtime/Filters/Mesh/SkinMeshRecord.h"
+#include "Runtime/Filters/MeshSkinning/SkinMeshRecord.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
-#include "Runtime/Shaders/BuiltinPropertyNames.h"
+#include "Runtime/PropertyNames/BuiltinPropertyNames.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // Filled once when a program is built; read before every draw.
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>

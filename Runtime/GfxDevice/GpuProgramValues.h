@@ -6,7 +6,7 @@
 // built-ins, which change per object, from its own values. Main thread only.
 
 #include "Runtime/GfxDevice/TextureStages.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Filters/Mesh/SkinMeshRecord.h"
+#include "Runtime/Filters/MeshSkinning/SkinMeshRecord.h"
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"

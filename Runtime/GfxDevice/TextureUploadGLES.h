@@ -5,7 +5,7 @@
 // the device's context current.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 
 #include <cstddef>
 #include <cstdint>

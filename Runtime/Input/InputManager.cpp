@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Input/DefaultInputAxes.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 

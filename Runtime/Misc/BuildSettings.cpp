@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Misc/LevelFileNames.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/LogAssert.h"

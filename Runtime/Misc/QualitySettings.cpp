@@ -3,7 +3,7 @@
 #include "Platform/uikit/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Misc/QualityTargets.h"
 #include "Runtime/Misc/ScreenManager.h"
 

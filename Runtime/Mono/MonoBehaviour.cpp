@@ -21,8 +21,8 @@
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 #include "Runtime/Mono/ScriptGUIHooks.h"
 #include "Runtime/Mono/ScriptImageEffectHooks.h"
-#include "Runtime/Serialize/TransferKinds.h"
-#include "Runtime/Serialize/TransferNameConversions.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 

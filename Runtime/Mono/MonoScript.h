@@ -8,8 +8,8 @@
 
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Mono/ScriptMethodCache.h"
-#include "Runtime/Scripting/TextAsset.h"
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/TextAssets/TextAsset.h"
+#include "Runtime/SerializeTransfer/SerializeTraits.h"
 
 #include <cstdint>
 #include <string>

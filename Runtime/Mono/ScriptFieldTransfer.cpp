@@ -1,6 +1,6 @@
 #include "Runtime/Mono/ScriptFieldTransfer.h"
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -18,7 +18,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptFieldKinds.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Utilities/BitField.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"

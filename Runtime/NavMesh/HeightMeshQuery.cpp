@@ -4,7 +4,7 @@
 #include "External/Recast/Detour/Include/NavMeshPathQuery.h"
 #include "External/Recast/Detour/Include/NavMeshTileSet.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/EngineHooks/EngineServices.h"
 
 #include <cmath>
 #include <limits>

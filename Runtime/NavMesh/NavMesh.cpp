@@ -4,7 +4,7 @@
 #include "External/Recast/Detour/Include/NavMeshTileSet.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/NavMesh/NavMeshCrowdManager.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(NavMesh)

@@ -3,9 +3,9 @@
 #include "External/Recast/Detour/Include/NavMeshTileSet.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "Runtime/NavMesh/NavMeshCrowdManager.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(NavMeshSettings, &NavMeshSettings::InitializeClass, &NavMeshSettings::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(NavMeshSettings)

@@ -6,7 +6,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/NavMesh/NavMeshCrowdManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 using Orrex::Component;
 IMPLEMENT_CLASS(OffMeshLink)

@@ -11,7 +11,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/PingTime.h"
 #include "Runtime/Network/ReachabilityTester.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <arpa/inet.h>

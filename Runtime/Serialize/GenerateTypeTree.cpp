@@ -1,7 +1,7 @@
 #include "Runtime/Serialize/GenerateTypeTree.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/SerializeTransfer/TypeTreeTransfer.h"
 
 void GenerateTypeTree(Object& object, TypeTree& root, int options)
 {

@@ -2,7 +2,7 @@
 // The type tree of an object: its class's transfer routine run against a
 // TypeTreeTransfer, under a root named "Base" whose type is the class name.
 
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/SerializeTransfer/TypeTree.h"
 
 class Object;
 

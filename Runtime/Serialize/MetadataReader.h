@@ -3,7 +3,7 @@
 // byte order. Every read stays inside the buffer: one that would leave it
 // fails, and so does every read after it.
 
-#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/SerializeTransfer/SerializedFileFormat.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -21,11 +21,11 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PersistentObjectStore.h"
 #include "Runtime/Serialize/LoadProgress.h"
-#include "Runtime/Serialize/PoolNodeAllocator.h"
+#include "Runtime/SerializeTransfer/PoolNodeAllocator.h"
 #include "Runtime/Serialize/Remapper.h"
-#include "Runtime/Serialize/PersistentIDConversion.h"
+#include "Runtime/SerializeTransfer/PersistentIDConversion.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/SortedVectorMap.h"
+#include "Runtime/SerializeTransfer/SortedVectorMap.h"
 #include "Runtime/Threads/Mutex.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // Owned by the persistent manager; every call runs under its main mutex.
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Serialize/PoolNodeAllocator.h"
+#include "Runtime/SerializeTransfer/PoolNodeAllocator.h"
 
 #include <functional>
 #include <map>

@@ -3,7 +3,7 @@
 // "<path>.res" are loaded whole (16-byte aligned); "<path>.resS" keeps only
 // its path, for streaming.
 
-#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/SerializeTransfer/ResourceImage.h"
 
 #include <string>
 

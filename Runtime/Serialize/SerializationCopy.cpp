@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PostLoadModes.h"
-#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -5,7 +5,7 @@
 // Main thread.
 
 #include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/SerializeTransfer/PPtrRemapTransfer.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/FileCacherRead.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
+#include "Runtime/SerializeTransfer/FileCacherRead.h"
+#include "Runtime/SerializeTransfer/MemoryCacheReader.h"
 #include "Runtime/Serialize/MetadataReader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"

@@ -8,10 +8,10 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/BlockVector.h"
-#include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Serialize/ResourceImage.h"
-#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/SerializeTransfer/BlockVector.h"
+#include "Runtime/SerializeTransfer/CacheReaderBase.h"
+#include "Runtime/SerializeTransfer/ResourceImage.h"
+#include "Runtime/SerializeTransfer/SerializedFileFormat.h"
 
 #include <cstdint>
 #include <string>

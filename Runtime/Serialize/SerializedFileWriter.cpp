@@ -1,8 +1,8 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/StreamedResourceSink.h"
-#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/SerializeTransfer/StreamedResourceSink.h"
+#include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
 #include "Runtime/Utilities/FileContents.h"
 #include "Runtime/Utilities/LogAssert.h"

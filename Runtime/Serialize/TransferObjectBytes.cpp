@@ -1,10 +1,10 @@
 #include "Runtime/Serialize/TransferObjectBytes.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
+#include "Runtime/SerializeTransfer/BinaryWriteTransfer.h"
+#include "Runtime/SerializeTransfer/MemoryCacheReader.h"
+#include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
 
 bool WriteObjectToCache(Object& object, int options, CacheWriterBase& sink, size_t* writtenSize)
 {

@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/BuiltinPropertyNames.h"
+#include "Runtime/PropertyNames/BuiltinPropertyNames.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"

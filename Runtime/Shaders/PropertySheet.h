@@ -11,7 +11,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/Shaders/ThreadSharedObject.h"
 
 namespace Orrex

@@ -10,7 +10,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/BindableTexture.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // One texture stage of a fixed-function pass: which texture property it
 // shows, its combiner words and its constant colour.
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderParams.h"
 
 #include <cstdint>

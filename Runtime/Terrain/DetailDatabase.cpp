@@ -4,8 +4,8 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Graphics/TextureAtlas.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/Texture/TextureAtlas.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -18,7 +18,7 @@
 
 class Mesh;
 class TerrainData;
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 
 struct DetailPatch
 {

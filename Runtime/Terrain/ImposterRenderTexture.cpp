@@ -7,12 +7,12 @@
 #include "Runtime/Camera/ObjectPassSetup.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Graphics/MeshDrawing.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/MeshDrawing/MeshDrawing.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/ScalarMath.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 
 #include <algorithm>

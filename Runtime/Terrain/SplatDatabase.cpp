@@ -1,7 +1,7 @@
 #include "Runtime/Terrain/SplatDatabase.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 class TerrainData;
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 
 struct SplatPrototype
 {

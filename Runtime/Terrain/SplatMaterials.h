@@ -5,7 +5,7 @@
 // never saved; destroyed by Cleanup or with the object. Main thread.
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
 
 namespace Orrex
 {

@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/EngineHooks/EngineServices.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Serialize/TransferKinds.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
+#include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/WindZone.h"
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(Tree, &Tree::InitializeClass, nullptr)

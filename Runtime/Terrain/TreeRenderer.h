@@ -13,7 +13,7 @@
 //   TreeRenderer::Cleanup(trees);
 
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 #include "Runtime/Terrain/TreePartition.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 #include <cmath>
 

@@ -5,9 +5,9 @@
 // (corners at +-0.5, texture coordinates 0..1). On the current device.
 
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Graphics/ImageDecoding.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/Texture/ImageDecoding.h"
+#include "Runtime/Texture/Texture2D.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Support/BenchBundle.h"
 
 #include <filesystem>

@@ -6,8 +6,8 @@
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/MeshDrawing.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/MeshDrawing/MeshDrawing.h"
+#include "Runtime/ShaderAssets/Material.h"
 
 #include <vector>
 

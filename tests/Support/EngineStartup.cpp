@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/BaseClasses/TagManager.h"
 
 void StartEngineForTests(const EngineStartupOptions& options)

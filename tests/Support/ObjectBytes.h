@@ -6,9 +6,9 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/MemoryCacheReader.h"
+#include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Support/HexBytes.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@ endif()
 set(camera_corpus ${CMAKE_BINARY_DIR}/tests/fuzz/camera-corpus)
 add_test(NAME CameraFrameFuzzCorpus COMMAND sh -c "rm -rf '${camera_corpus}' && mkdir -p '${camera_corpus}'")
 orrex_add_fuzzer(CameraFrameFuzz LABEL iPhonePlayer
-  SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/CameraFrameFuzzer.cpp ${CMAKE_SOURCE_DIR}/PlatformDependent/iPhonePlayer/VideoTexture.cpp
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/CameraFrameFuzzer.cpp ${CMAKE_SOURCE_DIR}/PlatformDependent/iPhoneVideoTexture/VideoTexture.cpp
           ${CMAKE_SOURCE_DIR}/Platform/capture/AVCapture.cpp
   LIBS orrex_ClassRegistry orrex_Texture orrex_PlatformUIKit PNG::PNG
   ARTIFACTS ${CMAKE_BINARY_DIR}/tests/fuzz/camera- INPUTS ${camera_corpus}

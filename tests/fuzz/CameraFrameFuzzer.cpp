@@ -6,9 +6,9 @@
 // update saw.
 #include "Platform/capture/AVCapture.h"
 #include "Platform/uikit/SimulatedDevice.h"
-#include "PlatformDependent/iPhonePlayer/VideoTexture.h"
+#include "PlatformDependent/iPhoneVideoTexture/VideoTexture.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Utilities/LogAssert.h"
 

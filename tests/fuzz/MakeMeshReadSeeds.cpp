@@ -6,12 +6,12 @@
 // inputs it finds.
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/SerializeTransfer/BinaryWriteTransfer.h"
+#include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "Runtime/Threads/CurrentThread.h"
 

@@ -1,7 +1,7 @@
 // Seeds of the navigation tile-data fuzzer: every soup of a folder built into
 // a tile-set blob, plus an empty corpus folder.
 //   MakeNavMeshTileDataFuzzSeeds SOUP_DIR SEED_DIR CORPUS_DIR
-#include "NavMeshSoupBuilder.h"
+#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -7,12 +7,12 @@
 // (tests/fuzz/README.md).
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
+#include "Runtime/SerializeTransfer/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "Runtime/Threads/CurrentThread.h"
 

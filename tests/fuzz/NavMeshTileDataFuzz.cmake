@@ -9,7 +9,7 @@ if(NOT ORREX_FUZZING)
 endif()
 
 add_executable(MakeNavMeshTileDataFuzzSeeds ${CMAKE_SOURCE_DIR}/tests/fuzz/MakeNavMeshTileDataFuzzSeeds.cpp)
-target_include_directories(MakeNavMeshTileDataFuzzSeeds PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tools/orrex-data)
+target_include_directories(MakeNavMeshTileDataFuzzSeeds PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(MakeNavMeshTileDataFuzzSeeds PRIVATE ${ORREX_WARNINGS})
 target_link_libraries(MakeNavMeshTileDataFuzzSeeds PRIVATE orrex_NavMeshSoupBuilder)
 set_target_properties(MakeNavMeshTileDataFuzzSeeds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz)

@@ -17,10 +17,10 @@ set(shader_corpus ${CMAKE_BINARY_DIR}/tests/fuzz/shader-corpus)
 add_test(NAME ShaderParserFuzzSeeds
   COMMAND sh -c "rm -rf '${shader_seeds}' '${shader_corpus}' && mkdir -p '${shader_seeds}' '${shader_corpus}' && cp '${CMAKE_SOURCE_DIR}'/tests/External/shaderlang/corpus/*.shader '${shader_seeds}'")
 orrex_add_fuzzer(ShaderParserFuzz LABEL Shaders
-  SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/ShaderParserFuzzer.cpp ${CMAKE_SOURCE_DIR}/tools/orrex-data/ShaderParseJSON.cpp
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/ShaderParserFuzzer.cpp ${CMAKE_SOURCE_DIR}/tools/orrex-data/DataBuilder/ShaderParseJSON.cpp
   INSTRUMENT orrex_ShaderLang
   LIBS orrex_Shaders orrex_GfxDevice orrex_Math orrex_Utilities nlohmann_json::nlohmann_json
-  INCLUDES ${CMAKE_SOURCE_DIR}/tools/orrex-data ${CMAKE_BINARY_DIR}/External/shaderlang
+  INCLUDES ${CMAKE_BINARY_DIR}/External/shaderlang
   ARTIFACTS ${CMAKE_BINARY_DIR}/tests/fuzz/shader- INPUTS ${shader_corpus} ${shader_seeds}
   FIXTURE ShaderParserFuzzCorpus OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz)
 # The harness includes the generated grammar's header.

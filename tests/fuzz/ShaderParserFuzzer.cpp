@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Threads/CurrentThread.h"
-#include "ShaderParseJSON.h"
+#include "tools/orrex-data/DataBuilder/ShaderParseJSON.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "SheetDrawing.h"
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/PngEncoder.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PngEncoder.h"
 
 #include <nlohmann/json.hpp>
 

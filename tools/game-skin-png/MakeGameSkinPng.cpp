@@ -7,8 +7,8 @@
 // Beside them, the permission prompt's warning sign (WarningSign.png): a
 // 32 x 32 yellow triangle with a dark mark, transparent around it.
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/PngEncoder.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PngEncoder.h"
 
 #include <cstdint>
 #include <cstdio>

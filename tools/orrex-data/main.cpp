@@ -2,12 +2,12 @@
 // serialized files hold (tools/README.md). The engine's classes are the ones
 // it knows.
 
-#include "DataToolCommand.h"
-#include "DataToolScripting.h"
+#include "tools/orrex-data/DataBuilder/DataToolCommand.h"
+#include "tools/orrex-data/DataBuilder/DataToolScripting.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Threads/CurrentThread.h"
 

@@ -2,8 +2,8 @@
 // colour ramp across and down, opaque) written with the engine's PNG
 // encoder, for the photo album the simulated image picker offers.
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/PngEncoder.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PngEncoder.h"
 
 #include <cstdio>
 #include <cstdlib>

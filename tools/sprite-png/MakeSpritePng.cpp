@@ -3,8 +3,8 @@
 // with the engine's PNG encoder. content/Sprite.png is its output; a test
 // checks that the committed file is what this program writes.
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/PngEncoder.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PngEncoder.h"
 
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Graphics/Texture.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/Texture/Texture.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Flare/FlareManager.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 IMPLEMENT_CLASS(FlareLayer)
 IMPLEMENT_OBJECT_SERIALIZE(FlareLayer)

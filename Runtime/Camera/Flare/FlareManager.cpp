@@ -8,13 +8,13 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Texture/Texture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/ShaderAssets/Shader.h"
 
 #include <algorithm>
 

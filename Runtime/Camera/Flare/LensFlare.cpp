@@ -8,7 +8,7 @@
 #include "Runtime/Camera/Flare/FlareManager.h"
 #include "Runtime/Camera/LayerBit.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(LensFlare, &LensFlare::InitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(LensFlare)

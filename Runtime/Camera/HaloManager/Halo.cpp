@@ -7,7 +7,7 @@
 #include "Runtime/Camera/HaloManager/HaloManager.h"
 #include "Runtime/Camera/LayerBit.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(Halo, &Halo::InitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(Halo)

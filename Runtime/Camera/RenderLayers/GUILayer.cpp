@@ -1,7 +1,7 @@
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Camera.h"

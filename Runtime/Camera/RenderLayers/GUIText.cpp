@@ -2,17 +2,17 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Math/ScalarMath.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Filters/Misc/Font.h"
-#include "Runtime/Filters/Misc/TextMeshGenerator.h"
+#include "Runtime/Filters/Fonts/Font.h"
+#include "Runtime/Filters/Fonts/TextMeshGenerator.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>

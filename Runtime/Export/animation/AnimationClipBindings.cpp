@@ -2,7 +2,7 @@
 // forwards are rows of InternalCalls.tsv): a clip made by a script, curves
 // set by type and property name, and events copied in.
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 #include "Runtime/Animation/ManagedAnimationEvent.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Mono/BindingConversions.h"

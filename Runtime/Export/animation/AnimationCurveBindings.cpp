@@ -3,7 +3,7 @@
 // managed curve, whose address is the managed object's first field, and
 // the key calls that copy keys or check an index first.
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"

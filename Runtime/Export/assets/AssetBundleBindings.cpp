@@ -3,10 +3,10 @@
 // "(null)" before the bundle is resolved. The two requests are managed
 // pointer objects holding one reference on their operation, which their
 // finaliser gives back.
-#include "Runtime/Misc/AssetBundle.h"
-#include "Runtime/Misc/AssetBundleCreateRequest.h"
-#include "Runtime/Misc/AssetBundleLoading.h"
-#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Player/AssetBundle.h"
+#include "Runtime/Player/AssetBundleCreateRequest.h"
+#include "Runtime/Player/AssetBundleLoading.h"
+#include "Runtime/Player/PreloadLevelOperation.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingForwards.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

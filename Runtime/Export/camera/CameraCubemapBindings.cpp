@@ -1,8 +1,8 @@
 // The cube-map renders of OrrexEngine.Camera. The target is looked at before
 // the camera: a missing one is logged even for a destroyed camera.
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Texture/Cubemap.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
 

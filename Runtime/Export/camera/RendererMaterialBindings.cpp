@@ -11,7 +11,7 @@
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // settings yet answer as a build without levels.
 #include "Runtime/Export/core/AsyncOperationExport.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/LevelSwitching.h"
-#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Player/LevelSwitching.h"
+#include "Runtime/Player/PreloadLevelOperation.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedStrings.h"
 

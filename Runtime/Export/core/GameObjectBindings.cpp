@@ -3,7 +3,7 @@
 #include "Runtime/Export/core/GameObjectExport.h"
 #include "Runtime/GameCode/GameObjectLookups.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Scripting/ScriptingUtilities.h"

@@ -2,7 +2,7 @@
 // a clone is resolved (the missing-object failure) and passed by address.
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/GameCode/GameObjectLookups.h"
-#include "Runtime/Misc/LevelSwitching.h"
+#include "Runtime/Player/LevelSwitching.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedStrings.h"
 

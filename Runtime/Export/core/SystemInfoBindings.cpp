@@ -2,7 +2,7 @@
 // capability record filled at graphics start-up. Nothing here changes state.
 #include "PlatformDependent/iPhonePlayer/iPhoneSystemInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mono/ManagedStrings.h"
 

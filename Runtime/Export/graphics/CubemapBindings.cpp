@@ -4,7 +4,7 @@
 #include "Runtime/Export/graphics/MipLevels.h"
 #include "Runtime/Export/graphics/ScriptObjectCreation.h"
 #include "Runtime/Export/graphics/ValueArrays.h"
-#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Texture/Cubemap.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedArrays.h"

@@ -12,13 +12,13 @@
 #include "Runtime/Export/graphics/ScriptSetPass.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/MeshDrawing.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/MeshDrawing/MeshDrawing.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingForwards.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <vector>

@@ -5,7 +5,7 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Export/graphics/ValueArrays.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingForwards.h"
 #include "Runtime/Mono/BindingRaise.h"

@@ -3,11 +3,11 @@
 // activating a pass for drawing by hand, interpolation and copying.
 #include "Runtime/Camera/ObjectPassSetup.h"
 #include "Runtime/Export/graphics/ScriptSetPass.h"
-#include "Runtime/Misc/LevelSwitching.h"
+#include "Runtime/Player/LevelSwitching.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedStrings.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/Export/graphics/RenderTextureScripting.h"
 #include "Runtime/Export/graphics/ScriptObjectCreation.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Mono/BindingConversions.h"
 
 // No surfaces yet: they come with Create, the first activation or a buffer

@@ -3,7 +3,7 @@
 // global property sheet the static Shader setters write.
 
 #include "Runtime/Mono/MonoTypes.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertySheet.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Export/graphics/ScriptSetPass.h"
 
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/ShaderAssets/Shader.h"
 
 namespace
 {

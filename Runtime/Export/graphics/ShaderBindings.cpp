@@ -1,7 +1,7 @@
 // Bindings of OrrexEngine.Shader that do more than forward: the global
 // texture and the settings of its texture environment.
 #include "Runtime/Export/graphics/ScriptPropertyNames.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Texture/Texture.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Shaders/TexEnv.h"
 

@@ -1,6 +1,6 @@
 // The bone list of OrrexEngine.SkinnedMeshRenderer: stored as the instance
 // IDs the wrappers carry, read back as the transforms that still exist.
-#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/SkinnedMesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedArrays.h"

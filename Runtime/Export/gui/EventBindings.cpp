@@ -4,7 +4,7 @@
 // field holds at shut-down) frees it at the runtime's clean-up.
 #include "Runtime/Export/gui/ManagedEventRecord.h"
 
-#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUIManager/GUIManager.h"
 #include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedOwnedNatives.h"

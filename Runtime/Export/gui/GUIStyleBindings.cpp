@@ -3,8 +3,8 @@
 // through it with a borrowed view of the managed text.
 #include "Runtime/Export/gui/GUIStyleArguments.h"
 #include "Runtime/Export/gui/ScriptGUIStyles.h"
-#include "Runtime/GUI/GUIStyle.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/GUIStyle/GUIStyle.h"
+#include "Runtime/Texture/Texture.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/MonoIncludes.h"

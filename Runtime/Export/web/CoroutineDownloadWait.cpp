@@ -1,6 +1,6 @@
 #include "Runtime/Export/web/CoroutineDownloadWait.h"
 
-#include "Runtime/Misc/WWW.h"
+#include "Runtime/Player/WWW.h"
 #include "Runtime/Mono/Coroutine.h"
 
 namespace

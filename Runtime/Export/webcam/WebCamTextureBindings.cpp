@@ -2,11 +2,11 @@
 // camera list, the name scripts see and the pixel reads. The picture lives in
 // the texture's buffer (BGRA, rows GetBufferRowLength() pixels apart), which
 // exists from the first frame that reached it until Stop.
-#include "PlatformDependent/iPhonePlayer/VideoTexture.h"
+#include "PlatformDependent/iPhoneVideoTexture/VideoTexture.h"
 #include "Runtime/Export/graphics/ScriptObjectCreation.h"
 #include "Runtime/Export/graphics/ValueArrays.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageTexelAccess.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageTexelAccess.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

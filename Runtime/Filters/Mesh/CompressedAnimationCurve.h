@@ -4,7 +4,7 @@
 // and slopes quantised to 6 bits. The clip decides when to use it and
 // serializes it as "CompressedAnimationCurve". Any thread; no shared state.
 
-#include "Runtime/Animation/QuaternionCurve.h"
+#include "Runtime/AnimationCurves/QuaternionCurve.h"
 #include "Runtime/Filters/Mesh/PackedBitVector.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 
-#include "Runtime/Filters/Mesh/DeviceColorOrder.h"
+#include "Runtime/Filters/MeshSkinning/DeviceColorOrder.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Strips/TriangleStrips.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -7,8 +7,8 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshComponentEntries.h"
 #include "Runtime/GameCode/PrimitiveCreation.h"
-#include "Runtime/Serialize/TransferKinds.h"
-#include "Runtime/Serialize/TransferNameConversions.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferNameConversions.h"
 
 using Orrex::Component;
 using Orrex::GameObject;

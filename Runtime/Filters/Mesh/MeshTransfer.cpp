@@ -1,9 +1,9 @@
 // The stored form of a mesh, and the checks a mesh read from a file passes.
 
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
-#include "Runtime/Filters/Mesh/DeviceColorOrder.h"
+#include "Runtime/Filters/MeshSkinning/DeviceColorOrder.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 

@@ -1,7 +1,7 @@
 // Handing the mesh to vertex buffers: the channels a draw asks for, the two
 // upload records, and uploads only when something changed.
 
-#include "Runtime/Filters/Mesh/DeviceColorOrder.h"
+#include "Runtime/Filters/MeshSkinning/DeviceColorOrder.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"

@@ -1,7 +1,7 @@
 // Setting and reading vertex channels, resizing, clearing, normals and
 // transformed copies.
 
-#include "Runtime/Filters/Mesh/DeviceColorOrder.h"
+#include "Runtime/Filters/MeshSkinning/DeviceColorOrder.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/NormalCalculation.h"
 #include "Runtime/Math/Matrix3x3.h"

@@ -3,7 +3,7 @@
 // of the face normals (b - a) x (c - a) of the triangles that use it, so
 // larger faces weigh more. Vertices no triangle uses keep (0, 0, 0).
 
-#include "Runtime/Filters/Mesh/StrideIterator.h"
+#include "Runtime/Filters/MeshSkinning/StrideIterator.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // its alignment. Reading may run on the loading thread; everything else on
 // the main thread.
 
-#include "Runtime/Filters/Mesh/StrideIterator.h"
+#include "Runtime/Filters/MeshSkinning/StrideIterator.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"

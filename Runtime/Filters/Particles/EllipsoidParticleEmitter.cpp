@@ -3,8 +3,8 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/RandomSampling.h"
-#include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/EngineHooks/EngineServices.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 #include <cmath>
 

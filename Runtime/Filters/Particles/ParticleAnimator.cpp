@@ -6,8 +6,8 @@
 #include "Runtime/GameCode/DestroyDelayed.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Rand.h"
-#include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/EngineHooks/EngineServices.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 #include <algorithm>
 #include <cmath>

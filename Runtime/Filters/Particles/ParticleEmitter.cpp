@@ -9,9 +9,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rand.h"
-#include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Misc/FrameSubsystems.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/EngineHooks/EngineServices.h"
+#include "Runtime/EngineHooks/FrameSubsystems.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 

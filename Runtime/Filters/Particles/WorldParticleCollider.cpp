@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Reflect.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 IMPLEMENT_CLASS(WorldParticleCollider)
 IMPLEMENT_OBJECT_SERIALIZE(WorldParticleCollider)

@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/RenderStateCache.h"
 #include "Runtime/GfxDevice/opengles20/DeviceStateGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ImmediateModeGLES20.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 
 #include <GLES2/gl2.h>
 

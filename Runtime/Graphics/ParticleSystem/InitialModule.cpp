@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/ParticleSystem/InitialModule.h"
 
 #include "Runtime/Graphics/ParticleSystem/ParticleArrays.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/EngineHooks/EngineServices.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/ParticleSystem/LifetimeModules.h"
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 #include "Runtime/Graphics/ParticleSystem/ModuleLanes.h"
 
 namespace

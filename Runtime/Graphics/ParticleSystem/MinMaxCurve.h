@@ -5,7 +5,7 @@
 // random value in [0, 1]. Curves of at most three keys spanning [0, 1] are
 // also kept as two cubic polynomials, which are cheaper to evaluate.
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
 

@@ -11,9 +11,9 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Misc/FrameSubsystems.h"
-#include "Runtime/Serialize/TransferKinds.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/EngineHooks/FrameSubsystems.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Serialize/TransferKinds.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Threads/JobScheduler.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "External/Recast/Detour/Include/NavMeshPathQuery.h"
 #include "External/Recast/Detour/Include/NavMeshTileSet.h"
 #include "External/Recast/DetourCrowd/Include/NavCrowd.h"
-#include "NavMeshSoupBuilder.h"
+#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
 
 #include <benchmark/benchmark.h>
 

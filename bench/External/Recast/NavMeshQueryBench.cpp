@@ -6,7 +6,7 @@
 #include "External/Recast/Detour/Include/NavMeshGeometry.h"
 #include "External/Recast/Detour/Include/NavMeshPathQuery.h"
 #include "External/Recast/Detour/Include/NavMeshTileSet.h"
-#include "NavMeshSoupBuilder.h"
+#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 // has no frames of its own, so only the frames given here arrive.
 #include "Platform/capture/AVCapture.h"
 #include "Platform/uikit/SimulatedDevice.h"
-#include "PlatformDependent/iPhonePlayer/VideoTexture.h"
+#include "PlatformDependent/iPhoneVideoTexture/VideoTexture.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Support/GLES20BenchDevice.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // with the segment known in advance; `evaluate` is AnimationCurve::Evaluate
 // as time advances by 1/60 s (the cache hits inside a segment); and
 // `evaluate_jump` moves to another segment at every call.
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 
 #include <benchmark/benchmark.h>
 

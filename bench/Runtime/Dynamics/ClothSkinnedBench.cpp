@@ -18,7 +18,7 @@
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/SkinnedMesh/SkinnedMeshRenderer.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Threads/JobScheduler.h"

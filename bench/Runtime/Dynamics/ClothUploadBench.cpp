@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Misc/ClothRenderer.h"
+#include "Runtime/Filters/ClothRenderer/ClothRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Transform.h"
 #include "bench/Support/GLES20BenchDevice.h"

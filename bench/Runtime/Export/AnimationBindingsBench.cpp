@@ -11,7 +11,7 @@
 // managed heap growth of its loop.
 #include "ManagedBenchHost.h"
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"

@@ -12,7 +12,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GUI/GUIClip.h"
-#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUIManager/GUIManager.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"

@@ -19,7 +19,7 @@
 #include "Runtime/Export/gui/GUIStyleArguments.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GUI/GUIClip.h"
-#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUIManager/GUIManager.h"
 #include "Runtime/GUI/IDList.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

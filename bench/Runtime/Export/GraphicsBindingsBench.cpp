@@ -16,7 +16,7 @@
 
 #include "External/shaderlang/ShaderLang.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"

@@ -14,7 +14,7 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Filters/Misc/LineRenderer.h"
+#include "Runtime/Filters/LineRenderers/LineRenderer.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingFrame.h"

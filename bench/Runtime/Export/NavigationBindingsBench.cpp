@@ -13,13 +13,13 @@
 // Each reports the garbage collections its loop caused.
 #include "ManagedBenchHost.h"
 
-#include "PlatformDependent/iPhonePlayer/VideoTexture.h"
+#include "PlatformDependent/iPhoneVideoTexture/VideoTexture.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Color.h"
@@ -35,7 +35,7 @@
 #include "Runtime/NavMesh/NavMeshScriptQueries.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Utilities/dynamic_array.h"
-#include "tools/orrex-data/NavMeshSoupBuilder.h"
+#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
 
 #include <benchmark/benchmark.h>
 

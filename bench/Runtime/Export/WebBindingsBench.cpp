@@ -9,7 +9,7 @@
 #include "ManagedBenchHost.h"
 
 #include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/ManagedStrings.h"

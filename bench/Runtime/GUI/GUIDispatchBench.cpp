@@ -6,10 +6,10 @@
 //   input pass over every client); baseline calls the same clients' GUI
 //   entries directly, twice each.
 #include "bench/Runtime/GUI/GUIBenchFont.h"
-#include "Runtime/GUI/GUIClient.h"
+#include "Runtime/GUIManager/GUIClient.h"
 #include "Runtime/GUI/GUIClip.h"
-#include "Runtime/GUI/GUIManager.h"
-#include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/GUIManager/GUIManager.h"
+#include "Runtime/GUIStyle/GUIStyle.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"

@@ -6,9 +6,9 @@
 //   TempBufferRoundTrip: GetTempBuffer then ReleaseTempBuffer of one
 //   matching temporary, the pool holding nothing else (the baseline) or 64
 //   free entries of another size that every request looks past.
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Texture/RenderBufferManager.h"
 #include "Support/GLES20BenchDevice.h"
 
 #include <GLES2/gl2.h>

@@ -5,10 +5,10 @@
 //   Jpeg1024: LoadJpegIntoTexture (RGB24) against a plain libjpeg scanline
 //   loop over the same memory.
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageDecoding.h"
-#include "Runtime/Graphics/PngEncoder.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Texture/ImageDecoding.h"
+#include "Runtime/Image/PngEncoder.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "PngBaseline.h"
 #include "Support/ImageFileWriters.h"
 

@@ -2,9 +2,9 @@
 // PNG-decoding the same picture (what the decoder gives, PNG-encoded) with
 // libpng's simplified API, in one run: the decoder must not cost more than
 // loading the picture from a PNG file.
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/PVRTCDecompressor.h"
-#include "Runtime/Graphics/PngEncoder.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PVRTCDecompressor.h"
+#include "Runtime/Image/PngEncoder.h"
 #include "PngBaseline.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 //   RGBA32: the format the GPU takes as it is.
 //   ARGB32: the same pixels stored alpha first, converted by the blitter
 //   level by level before they go to the GPU.
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 #include "Support/GLES20BenchDevice.h"
 
 #include <GLES2/gl2.h>

@@ -6,8 +6,8 @@
 //   RGBA32: a buffer in the format the GPU takes as it is.
 //   ARGB32: the base class's own buffer format, converted by the blitter
 //   before it goes to the GPU.
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
-#include "Runtime/Graphics/BaseVideoTexture.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
+#include "Runtime/Texture/BaseVideoTexture.h"
 #include "Support/GLES20BenchDevice.h"
 
 #include <GLES2/gl2.h>

@@ -25,8 +25,8 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Input/TimeSource.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/Player/PreloadManager.h"
 #include "tests/Support/EngineStartup.h"
 
 #include <benchmark/benchmark.h>

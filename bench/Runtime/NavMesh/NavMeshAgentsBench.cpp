@@ -7,7 +7,7 @@
 //             with its transform writes
 // Every agent is handed its path at the start and the crowd walks 30 steps
 // before timing starts; both run in the same process.
-#include "NavMeshSoupBuilder.h"
+#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
 
 #include "External/Recast/Detour/Include/NavMeshPathQuery.h"
 #include "External/Recast/DetourCrowd/Include/NavCrowd.h"

@@ -5,8 +5,8 @@
 // and machine state.
 
 #include "BenchDataFile.h"
-#include "Runtime/Serialize/CachedBlockReader.h"
-#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/SerializeTransfer/CachedBlockReader.h"
+#include "Runtime/SerializeTransfer/FileCacherRead.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include <benchmark/benchmark.h>

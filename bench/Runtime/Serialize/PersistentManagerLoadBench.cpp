@@ -10,7 +10,7 @@
 
 #include "BenchDataFile.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Serialize/PersistentIDConversion.h"
+#include "Runtime/SerializeTransfer/PersistentIDConversion.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "tests/Runtime/Serialize/Fixtures/SerializeFixtureClasses.h"

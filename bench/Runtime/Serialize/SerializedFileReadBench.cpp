@@ -10,7 +10,7 @@
 // objects made beforehand, which leaves the reader and the transfers alone.
 
 #include "BenchDataFile.h"
-#include "Runtime/Serialize/PersistentIDConversion.h"
+#include "Runtime/SerializeTransfer/PersistentIDConversion.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"

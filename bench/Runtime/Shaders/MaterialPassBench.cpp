@@ -3,10 +3,10 @@
 // mesh's shared vertex buffer) against the same draws issued with raw GL
 // calls (the baseline: one program, a colour and a matrix uniform and the
 // buffers bound per quad), in one run.
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Graphics/MeshDrawing.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/MeshDrawing/MeshDrawing.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Support/GLES20BenchDevice.h"
 
 #include <GLES2/gl2.h>

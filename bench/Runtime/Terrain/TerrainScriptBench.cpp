@@ -32,7 +32,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"

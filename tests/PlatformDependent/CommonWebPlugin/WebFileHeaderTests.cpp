@@ -1,7 +1,7 @@
 #include "WebDataFixtures.h"
 
 #include "PlatformDependent/CommonWebPlugin/WebFileHeader.h"
-#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/SerializeTransfer/SerializedFileFormat.h"
 
 #include <cstring>
 

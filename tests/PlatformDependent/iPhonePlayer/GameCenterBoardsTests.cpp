@@ -6,7 +6,7 @@
 #include "Platform/gamekit/GameKitSimulation.h"
 #include "Platform/uikit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 
 namespace
 {

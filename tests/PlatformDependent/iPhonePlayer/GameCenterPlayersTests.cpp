@@ -7,7 +7,7 @@
 #include "Platform/gamekit/GameKitSimulation.h"
 #include "Platform/uikit/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/ManagedWrappers.h"

@@ -7,7 +7,7 @@
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/MonoIncludes.h"

@@ -2,7 +2,7 @@
 // fixture assembly calls the notifications' user-info operations as the
 // bindings will, and the test reads what the notification holds.
 #include "PlatformDependent/iPhonePlayer/iPhoneNotifications.h"
-#include "PlatformDependent/iPhonePlayer/iPhoneNotificationsConversions.h"
+#include "PlatformDependent/iPhoneNotificationConversions/iPhoneNotificationsConversions.h"
 
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Runtime/Mono/BindingFrame.h"

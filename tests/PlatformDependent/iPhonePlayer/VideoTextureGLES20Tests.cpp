@@ -1,7 +1,7 @@
 // The camera texture drawn through the OpenGL ES 2.0 device on Mesa: a blue
 // image-sequence camera asked for 560 pixels shows blue over the drawable.
 
-#include "PlatformDependent/iPhonePlayer/VideoTexture.h"
+#include "PlatformDependent/iPhoneVideoTexture/VideoTexture.h"
 #include "Runtime/Threads/Thread.h"
 #include "SimulatedCameras.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"

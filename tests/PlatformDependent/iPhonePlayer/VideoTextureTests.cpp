@@ -2,7 +2,7 @@
 // by the test, on the recording graphics device.
 #include "Platform/capture/AVCapture.h"
 #include "Platform/capture/V4L2Capture.h"
-#include "PlatformDependent/iPhonePlayer/VideoTexture.h"
+#include "PlatformDependent/iPhoneVideoTexture/VideoTexture.h"
 #include "SimulatedCameras.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"

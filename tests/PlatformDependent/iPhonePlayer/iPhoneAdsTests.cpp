@@ -17,7 +17,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Player/PlayerState.h"
 #include "PlayerTestContext.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 

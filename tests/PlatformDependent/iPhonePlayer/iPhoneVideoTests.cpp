@@ -12,7 +12,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Misc/PlayerState.h"
+#include "Runtime/Player/PlayerState.h"
 #include "Support/LogCapture.h"
 #include "PlayerTestContext.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"

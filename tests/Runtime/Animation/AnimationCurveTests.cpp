@@ -2,7 +2,7 @@
 // infinity mode, key edits, clip editing and the stored form.
 #include "Support/ObjectBytes.h"
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 
 #include <cmath>
 

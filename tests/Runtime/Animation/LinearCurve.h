@@ -2,7 +2,7 @@
 // A straight-line curve for animation tests: two keys whose slopes follow
 // the line, so that values in between are exact.
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 
 inline AnimationCurve LinearCurve(float t0, float v0, float t1, float v1)
 {

@@ -1,6 +1,6 @@
 // Vector3 and quaternion curves: the stepped rules of each type, merging
 // float curves into components, and rotation sign continuity.
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/AnimationCurves/AnimationCurve.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "AudioTestContext.h"
 #include "Support/LogCapture.h"
 
-#include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/EngineHooks/EngineServices.h"
+#include "Runtime/EngineHooks/FrameSubsystems.h"
 
 #include <cmath>
 

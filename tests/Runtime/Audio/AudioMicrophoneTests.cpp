@@ -5,7 +5,7 @@
 #include "AudioTestContext.h"
 #include "Support/LogCapture.h"
 
-#include "Runtime/Misc/LevelSwitching.h"
+#include "Runtime/Player/LevelSwitching.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 
 #include "AudioTestContext.h"
 
-#include "DataBuilder.h"
-#include "SerializedFileDump.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
 
 #include "Runtime/Serialize/ResourceImageLoading.h"
 #include "Runtime/Serialize/PersistentManager.h"

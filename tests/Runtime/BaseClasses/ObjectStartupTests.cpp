@@ -4,7 +4,7 @@
 // run in file order.
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -5,15 +5,15 @@
 #include "OffscreenCameraTestContext.h"
 #include "Support/LogCapture.h"
 
-#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Texture/Cubemap.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Scripting/ScriptMapper.h"
+#include "Runtime/TextAssets/ScriptMapper.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <functional>

@@ -6,8 +6,8 @@
 #include "CameraTestContext.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
 
 class CameraGLES20Test : public GLES20DeviceTest
 {

@@ -5,7 +5,7 @@
 #include "CameraTestContext.h"
 #include "Support/TestGfxDevice.h"
 
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ScreenManager.h"
 

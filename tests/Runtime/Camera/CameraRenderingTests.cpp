@@ -9,8 +9,8 @@
 #include "Runtime/Camera/CullingDepth.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Texture/RenderTexture.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Graphics/Transform.h"
 
 #include <string>

@@ -7,7 +7,7 @@
 
 #include "External/shaderlang/GrabPass.h"
 #include "Runtime/Camera/GrabPassTextures.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Texture/RenderBufferManager.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TexEnv.h"

@@ -5,7 +5,7 @@
 #include "CameraGLES20TestContext.h"
 
 #include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Texture/RenderBufferManager.h"
 
 #include <string>
 

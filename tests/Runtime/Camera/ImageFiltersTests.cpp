@@ -7,8 +7,8 @@
 
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
 
 #include <functional>
 #include <string>

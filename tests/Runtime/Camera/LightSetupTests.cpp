@@ -13,7 +13,7 @@
 #include "Runtime/Camera/SceneLightList.h"
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/GlobalProperties.h"

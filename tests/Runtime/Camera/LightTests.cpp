@@ -19,8 +19,8 @@
 #include "Runtime/Camera/ShadowCulling.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Cubemap.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 
 #include <cmath>

@@ -7,8 +7,8 @@
 #include "CameraTestContext.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Texture/RenderBufferManager.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "tests/Runtime/GfxDevice/SurfaceRecordingGfxDevice.h"

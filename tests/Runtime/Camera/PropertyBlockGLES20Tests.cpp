@@ -6,7 +6,7 @@
 
 #include "SceneQuadsGLES20TestContext.h"
 
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
 namespace

@@ -10,9 +10,9 @@
 
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/PropertyNames/MaterialPropertyBlock.h"
+#include "Runtime/ShaderAssets/Shader.h"
 
 #include <cmath>
 #include <limits>

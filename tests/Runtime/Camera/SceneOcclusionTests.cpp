@@ -12,7 +12,7 @@
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Serialize/TransferNameConversions.h"
+#include "Runtime/SerializeTransfer/TransferNameConversions.h"
 #include "Support/ObjectBytes.h"
 #include "tests/Platform/occlusionkit/OcclusionKitFixtures.h"
 

@@ -6,9 +6,9 @@
 #include "CameraGLES20TestContext.h"
 #include "RendererTestContext.h"
 
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Texture/RenderBufferManager.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Scripting/ScriptMapper.h"
+#include "Runtime/TextAssets/ScriptMapper.h"
 
 #include <cstdio>
 #include <string>

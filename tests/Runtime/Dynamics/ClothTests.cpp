@@ -9,11 +9,11 @@
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/Dynamics/Cloth.h"
 #include "Runtime/Dynamics/SkinnedCloth.h"
-#include "Runtime/Filters/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Filters/SkinnedMesh/SkinnedMeshRenderer.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Math/Rand.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/EngineHooks/EngineServices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Runtime/Dynamics/PhysicsKitAdapters.h"
-#include "Runtime/Serialize/TransferNameConversions.h"
+#include "Runtime/SerializeTransfer/TransferNameConversions.h"
 
 #include <cstring>
 

@@ -323,10 +323,10 @@ TEST(InternalCallGenerator, AnObjectResultBringsItsClassHeader)
     GeneratorArea area("OrrexGeneratorFixtures.Objects::FirstMaterial\tstatic OrrexEngine.Material (OrrexEngine.Renderer)"
                        "\tRuntime/Camera\tself.InstantiateMaterialAt(0, true)\n");
     area.WriteTypes("class\tOrrexEngine.Renderer\tRenderer\tRuntime/Camera/Renderer.h\n"
-                    "class\tOrrexEngine.Material\tOrrex::Material\tRuntime/Shaders/Material.h\n");
+                    "class\tOrrexEngine.Material\tOrrex::Material\tRuntime/ShaderAssets/Material.h\n");
     GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.bindings.find("#include \"Runtime/Shaders/Material.h\""), std::string::npos) << run.bindings;
+    EXPECT_NE(run.bindings.find("#include \"Runtime/ShaderAssets/Material.h\""), std::string::npos) << run.bindings;
     std::string compiled;
     EXPECT_EQ(area.Compile(&compiled), 0) << compiled;
 }

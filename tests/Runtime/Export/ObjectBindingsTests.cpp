@@ -2,7 +2,7 @@
 #include "PlayerBindingTestContext.h"
 
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/LevelSwitching.h"
+#include "Runtime/Player/LevelSwitching.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ManagedWrappers.h"

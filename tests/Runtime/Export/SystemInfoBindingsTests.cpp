@@ -5,7 +5,7 @@
 #include "Platform/uikit/SimulatedDevice.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Support/LogCapture.h"
 

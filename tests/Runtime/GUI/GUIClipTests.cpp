@@ -5,8 +5,8 @@
 
 #include "External/shaderlang/ShaderLang.h"
 #include "Runtime/GUI/IDList.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Texture/Texture2D.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TexEnv.h"

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GUI/GUIEventQueue.h"
-#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUIManager/GUIManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"

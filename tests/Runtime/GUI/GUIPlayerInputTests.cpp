@@ -14,8 +14,8 @@
 #include "Platform/uikit/RunLoop.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/GUI/GUIStyle.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/GUIStyle/GUIStyle.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 

@@ -6,10 +6,10 @@
 #include "ShaderAssetTestContext.h"
 
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
-#include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/GUIStyle/GUIStyle.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/Texture/BuiltinTextures.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Support/LogCapture.h"
 #include "Support/TestPaths.h"
 

@@ -6,8 +6,8 @@
 // flags into a shared log before its own behaviour (onGUI) runs.
 
 #include "Runtime/GUI/GUIClip.h"
-#include "Runtime/GUI/GUIClient.h"
-#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUIManager/GUIClient.h"
+#include "Runtime/GUIManager/GUIManager.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Utilities/StringOperations.h"

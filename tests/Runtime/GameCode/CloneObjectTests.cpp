@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/TextAssets/TextAsset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The video texture base over the recording device, through a texture that
 // writes test patterns.
 
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 #include "Support/LogCapture.h"
 #include "Support/PatternVideoTexture.h"
 #include "TextureTestContext.h"

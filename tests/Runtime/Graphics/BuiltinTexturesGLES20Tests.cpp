@@ -4,7 +4,7 @@
 // them all. The classes are registered by the texture tests' context.
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Texture/BuiltinTextures.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Support/BuiltinTextureLookup.h"
 #include "Support/TestTexture.h"

@@ -3,14 +3,14 @@
 // Alpha16; BuiltinTexturesGLES20Tests covers them). They are made once per
 // process, so this executable builds them once for all its tests.
 
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/Texture3D.h"
-#include "Runtime/Shaders/BuiltinPropertyNames.h"
+#include "Runtime/Texture/BuiltinTextures.h"
+#include "Runtime/Texture/Cubemap.h"
+#include "Runtime/Texture/Texture3D.h"
+#include "Runtime/PropertyNames/BuiltinPropertyNames.h"
 #include "Support/BuiltinTextureLookup.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A cube map uploaded through the OpenGL ES 2.0 device on Mesa: each face to
 // its own target, read back through a cube sampler.
 
-#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Texture/Cubemap.h"
 #include "opengles20/Support/GLCallRecorder.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 #include "opengles20/Support/TestShaderProgram.h"

@@ -1,8 +1,8 @@
 // Cube maps and volumes over the recording device.
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Cubemap.h"
-#include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Texture/Cubemap.h"
+#include "Runtime/Texture/Texture3D.h"
 #include "Support/LogCapture.h"
 #include "TextureTestContext.h"
 

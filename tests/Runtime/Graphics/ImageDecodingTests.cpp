@@ -1,9 +1,9 @@
 #include "TextureTestContext.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageDecoding.h"
-#include "Runtime/Graphics/PngEncoder.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Texture/ImageDecoding.h"
+#include "Runtime/Image/PngEncoder.h"
 #include "Support/ImageFileWriters.h"
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"

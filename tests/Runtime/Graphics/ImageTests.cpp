@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/Image/Image.h"
 
 #include "Support/LogCapture.h"
 

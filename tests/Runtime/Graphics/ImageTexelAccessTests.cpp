@@ -1,6 +1,6 @@
-#include "Runtime/Graphics/DXTDecompressor.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/ImageTexelAccess.h"
+#include "Runtime/Image/DXTDecompressor.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/ImageTexelAccess.h"
 
 #include "Support/LogCapture.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapAccess.h"
 #include "Runtime/Camera/LightmapSettings.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/EngineHooks/EngineServices.h"
 #include "Support/LogCapture.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 // Hand-made PVRTC blocks; every expected pixel is worked out from the
 // decoder's rules in the comments.
 
-#include "Runtime/Graphics/PVRTCDecompressor.h"
+#include "Runtime/Image/PVRTCDecompressor.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,16 @@
 
 #include "TextureTestContext.h"
 
-#include "Runtime/Shaders/ProceduralTexture.h"
-#include "Runtime/Graphics/SubstanceArchive.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/ShaderAssets/ProceduralTexture.h"
+#include "Runtime/Texture/SubstanceArchive.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Shaders/ProceduralMaterial.h"
+#include "Runtime/ShaderAssets/ProceduralMaterial.h"
 #include "Runtime/Utilities/PathNames.h"
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
 
 #include <memory>
 #include <set>

@@ -6,8 +6,8 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Texture/RenderBufferManager.h"
+#include "Runtime/Texture/RenderTexture.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 
 class RenderTextureTest : public GLES20DeviceTest

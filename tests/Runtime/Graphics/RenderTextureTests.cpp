@@ -5,7 +5,7 @@
 #include "RenderTextureTestContext.h"
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/TextureServices.h"
+#include "Runtime/Texture/TextureServices.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Support/LogCapture.h"

@@ -3,7 +3,7 @@
 // Mesa and drawn over the whole drawable, point-sampled; every pixel read
 // back must be its texel.
 
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/PathNames.h"
 #include "Support/TestTexture.h"

@@ -1,7 +1,7 @@
 #include "TextureTestContext.h"
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/PVRTCDecompressor.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PVRTCDecompressor.h"
 #include "Support/LogCapture.h"
 
 #include <png.h>

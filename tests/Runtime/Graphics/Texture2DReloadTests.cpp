@@ -4,7 +4,7 @@
 #include "Runtime/Utilities/PathNames.h"
 #include "Runtime/Utilities/StringOperations.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
 
 #include <memory>
 

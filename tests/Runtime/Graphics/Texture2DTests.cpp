@@ -1,8 +1,8 @@
 #include "TextureTestContext.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureServices.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Texture/TextureServices.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/QualityTargets.h"
 #include "Runtime/Shaders/TexEnv.h"

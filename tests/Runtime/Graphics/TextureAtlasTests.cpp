@@ -1,8 +1,8 @@
 // Texture atlas packing over the recording device.
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/DXTDecompressor.h"
-#include "Runtime/Graphics/TextureAtlas.h"
+#include "Runtime/Image/DXTDecompressor.h"
+#include "Runtime/Texture/TextureAtlas.h"
 #include "Support/LogCapture.h"
 #include "TextureTestContext.h"
 

@@ -1,6 +1,6 @@
 #include "TextureTestContext.h"
 
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 // back at its defaults.
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 
 #include <gtest/gtest.h>
 

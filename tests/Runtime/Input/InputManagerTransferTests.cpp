@@ -2,8 +2,8 @@
 
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Support/HexBytes.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/SerializeTransfer/TypeTree.h"
+#include "Runtime/SerializeTransfer/TypeTreeTransfer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/SerializeTransfer/BinaryWriteTransfer.h"
+#include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Platform/uikit/ApplicationFolders.h"
 #include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
 #include "PlatformDependent/CommonWebPlugin/WebDataFixtures.h"
-#include "Runtime/Misc/CacheEntryWriter.h"
+#include "Runtime/Player/CacheEntryWriter.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/DownloadCacheInfo.h"
 #include "Runtime/Utilities/TemporaryFolder.h"

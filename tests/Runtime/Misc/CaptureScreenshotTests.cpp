@@ -1,7 +1,7 @@
 // Screenshots on the real OpenGL ES 2.0 device, written into a temporary
 // sandbox's Documents folder.
 
-#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Player/CaptureScreenshot.h"
 
 #include "Classes/PNGFile.h"
 #include "Platform/gles/GLESContext.h"
@@ -10,15 +10,15 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Graphics/TextureSettings.h"
-#include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/Texture/Texture2D.h"
+#include "Runtime/Texture/TextureSettings.h"
+#include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "PlayerTestContext.h"
 #include "Support/LogCapture.h"

@@ -2,9 +2,9 @@
 #include "EngineTestContext.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Misc/GlobalManagers.h"
+#include "Runtime/Player/EngineInitialization.h"
+#include "Runtime/EngineHooks/EngineServices.h"
+#include "Runtime/Player/GlobalManagers.h"
 #include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/Thread.h"
 

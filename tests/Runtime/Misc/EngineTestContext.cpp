@@ -2,16 +2,16 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/Misc/LevelSwitching.h"
+#include "Runtime/Player/EngineInitialization.h"
+#include "Runtime/Player/LevelSwitching.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNames.h"
 #include "Support/ObjectTeardown.h"
-#include "tools/orrex-data/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
 
 namespace EngineTestContext
 {

@@ -3,8 +3,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/GlobalManagers.h"
-#include "Runtime/Misc/LevelSwitching.h"
+#include "Runtime/Player/GlobalManagers.h"
+#include "Runtime/Player/LevelSwitching.h"
 #include "Support/LogCapture.h"
 
 namespace

@@ -4,11 +4,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Math/Rand.h"
-#include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Misc/FrameSubsystems.h"
-#include "Runtime/Misc/GlobalManagers.h"
-#include "Runtime/Misc/LevelSwitching.h"
-#include "Runtime/Misc/UnloadUnusedAssets.h"
+#include "Runtime/EngineHooks/EngineServices.h"
+#include "Runtime/EngineHooks/FrameSubsystems.h"
+#include "Runtime/Player/GlobalManagers.h"
+#include "Runtime/Player/LevelSwitching.h"
+#include "Runtime/Player/UnloadUnusedAssets.h"
 #include "Support/LogCapture.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "Platform/uikit/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/PlayerQuit.h"
-#include "Runtime/Misc/PlayerState.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Player/PlayerQuit.h"
+#include "Runtime/Player/PlayerState.h"
+#include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
-#include "Runtime/Serialize/TransferNameConversions.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/SerializeTransfer/TransferNameConversions.h"
+#include "Runtime/SerializeTransfer/TypeTree.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>

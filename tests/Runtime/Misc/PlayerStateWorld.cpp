@@ -3,8 +3,8 @@
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Misc/PlayerState.h"
+#include "Runtime/EngineHooks/EngineServices.h"
+#include "Runtime/Player/PlayerState.h"
 #include "Runtime/Misc/ScreenManager.h"
 
 QuitRecordingManager::QuitRecordingManager(const char* name, std::vector<std::string>* trace)

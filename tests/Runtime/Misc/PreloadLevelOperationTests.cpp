@@ -1,14 +1,14 @@
 #include "PlayerTestContext.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Misc/PreloadLevelOperation.h"
+#include "Runtime/Player/PreloadData.h"
+#include "Runtime/Player/PreloadLevelOperation.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/PathNames.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "PlayerTestContext.h"
 
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Threads/CurrentThread.h"
 
 #include <gtest/gtest.h>

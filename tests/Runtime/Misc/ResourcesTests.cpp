@@ -5,7 +5,7 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/Resources.h"
-#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/TextAssets/TextAsset.h"
 #include "Support/LogCapture.h"
 
 namespace

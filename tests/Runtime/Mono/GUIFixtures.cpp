@@ -2,8 +2,8 @@
 
 #include "Runtime/Export/gui/ManagedEventRecord.h"
 #include "Runtime/Export/gui/ScriptGUIStyles.h"
-#include "Runtime/GUI/GUIManager.h"
-#include "Runtime/GUI/GUIStyle.h"
+#include "Runtime/GUIManager/GUIManager.h"
+#include "Runtime/GUIStyle/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/BindingRaise.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Filters/Misc/LineRenderer.h"
+#include "Runtime/Filters/LineRenderers/LineRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"

@@ -20,8 +20,8 @@
 // closing "N passed, N failed"; the exit status is non-zero when any test
 // failed or an assembly did not load.
 #include "Runtime/Export/core/ScriptRandomSeed.h"
-#include "Runtime/Misc/EngineServices.h"
-#include "Runtime/Misc/PlayerQuit.h"
+#include "Runtime/EngineHooks/EngineServices.h"
+#include "Runtime/Player/PlayerQuit.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
@@ -33,7 +33,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
-#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/TextAssets/TextAsset.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "GUIFixtures.h"
 #include "GraphicsFixtures.h"

@@ -19,11 +19,11 @@
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
-#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/SerializeTransfer/PPtrRemapTransfer.h"
+#include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/BitField.h"
-#include "tools/orrex-data/TypeTreeJSON.h"
+#include "tools/orrex-data/DataBuilder/TypeTreeJSON.h"
 
 #include <cstddef>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "Support/LogCapture.h"
 
 #include "Runtime/GUI/GUIClip.h"
-#include "Runtime/GUI/GUIManager.h"
+#include "Runtime/GUIManager/GUIManager.h"
 
 using namespace ScriptTestContext;
 

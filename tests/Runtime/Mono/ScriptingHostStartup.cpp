@@ -1,7 +1,7 @@
 #include "Runtime/Mono/ScriptingHostStartup.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNames.h"

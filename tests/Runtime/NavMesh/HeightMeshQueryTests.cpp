@@ -5,7 +5,7 @@
 #include "NavMeshEngineTestContext.h"
 
 #include "External/Recast/Detour/Include/NavMeshGeometry.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 
 #include <map>

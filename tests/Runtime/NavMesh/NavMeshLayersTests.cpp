@@ -5,7 +5,7 @@
 #include "External/Recast/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
-#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Support/LogCapture.h"
 
 namespace

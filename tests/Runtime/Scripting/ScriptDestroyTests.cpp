@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingUtilities.h"
-#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/TextAssets/TextAsset.h"
 
 using namespace ScriptTestContext;
 using Orrex::GameObject;

@@ -1,6 +1,6 @@
 #include "tests/Runtime/Misc/EngineTestContext.h"
 
-#include "Runtime/Scripting/ScriptMapper.h"
+#include "Runtime/TextAssets/ScriptMapper.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "tests/Runtime/Misc/EngineTestContext.h"
 
-#include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/TextAssets/TextAsset.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
+#include "Runtime/SerializeTransfer/BinaryWriteTransfer.h"
 
 #include "Support/HexBytes.h"
 #include "Runtime/Math/Color.h"
@@ -8,8 +8,8 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/SerializeTransfer/MemoryCacheReader.h"
+#include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>

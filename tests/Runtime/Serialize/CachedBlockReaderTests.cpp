@@ -1,7 +1,7 @@
-#include "Runtime/Serialize/CachedBlockReader.h"
+#include "Runtime/SerializeTransfer/CachedBlockReader.h"
 
-#include "Runtime/Serialize/FileCacherRead.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/SerializeTransfer/FileCacherRead.h"
+#include "Runtime/SerializeTransfer/MemoryCacheReader.h"
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 

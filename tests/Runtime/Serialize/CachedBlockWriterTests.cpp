@@ -1,8 +1,8 @@
-#include "Runtime/Serialize/CachedBlockWriter.h"
+#include "Runtime/SerializeTransfer/CachedBlockWriter.h"
 
-#include "Runtime/Serialize/CachedBlockReader.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/SerializeTransfer/CachedBlockReader.h"
+#include "Runtime/SerializeTransfer/MemoryCacheReader.h"
+#include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/FileCacherRead.h"
+#include "Runtime/SerializeTransfer/FileCacherRead.h"
 
 #include "Runtime/Serialize/SerializedFile.h"
 

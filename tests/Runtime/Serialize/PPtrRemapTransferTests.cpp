@@ -1,5 +1,5 @@
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/SerializeTransfer/PPtrRemapTransfer.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/PathNames.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "Fixtures/SerializeFixtureClasses.h"
 #include "Support/HexBytes.h"
-#include "Runtime/Serialize/PersistentIDConversion.h"
+#include "Runtime/SerializeTransfer/PersistentIDConversion.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
-#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "SerializedFileBytes.h"
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"

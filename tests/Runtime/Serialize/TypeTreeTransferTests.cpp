@@ -1,9 +1,9 @@
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/SerializeTransfer/TypeTreeTransfer.h"
 
 #include "Fixtures/SerializeFixtureClasses.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Math/Gradient.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
 
-#include "Runtime/Shaders/BuiltinPropertyNames.h"
+#include "Runtime/PropertyNames/BuiltinPropertyNames.h"
 
 #include <gtest/gtest.h>
 

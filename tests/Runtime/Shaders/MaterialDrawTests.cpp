@@ -3,10 +3,10 @@
 // mesh drawing; the frame read back with glReadPixels must show exactly what
 // the pass asks for.
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/MeshDrawing.h"
-#include "Runtime/Graphics/PngEncoder.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/MeshDrawing/MeshDrawing.h"
+#include "Runtime/Image/PngEncoder.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "opengles20/Support/GLCallRecorder.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 
 #include <gtest/gtest.h>
 

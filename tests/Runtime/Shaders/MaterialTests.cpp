@@ -4,9 +4,9 @@
 // material's pass.
 
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Graphics/MeshDrawing.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/BuiltinTextures.h"
+#include "Runtime/MeshDrawing/MeshDrawing.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TexEnv.h"

@@ -2,8 +2,8 @@
 
 #include "External/shaderlang/ShaderLang.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/RegisterAllClasses.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/ClassRegistry/RegisterAllClasses.h"
+#include "Runtime/Texture/Texture.h"
 
 
 namespace

@@ -7,9 +7,9 @@
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Scripting/ScriptMapper.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/TextAssets/ScriptMapper.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "External/shaderlang/ShaderLang.h"
 #include "External/shaderlang/ShaderParser.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/SerializeTransfer/PPtrRemapTransfer.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"

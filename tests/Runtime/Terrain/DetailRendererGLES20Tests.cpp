@@ -7,7 +7,7 @@
 #include "SceneQuadsGLES20TestContext.h"
 
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
 

@@ -3,8 +3,8 @@
 // tree (ORREX_TERRAIN_SHADER_DIR) and listed in a script mapper as the
 // bundles list them.
 
-#include "Runtime/Scripting/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/TextAssets/ScriptMapper.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Support/TestPaths.h"
 
 #include <fstream>

@@ -1,8 +1,8 @@
 // The splat pass materials and the base-map material of a terrain.
 #include "TerrainRendererTestContext.h"
 
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/PropertyNames/FastPropertyName.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Support/LogCapture.h"
 

@@ -4,7 +4,7 @@
 
 #include "GameObjectTestContext.h"
 #include "Support/ObjectTeardown.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 #include <gtest/gtest.h>

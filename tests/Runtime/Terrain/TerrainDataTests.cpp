@@ -1,6 +1,6 @@
 #include "TerrainDataTestContext.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Support/ObjectBytes.h"
 

@@ -14,7 +14,7 @@
 #include "Runtime/Utilities/PathNames.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "tools/heightmap-png/HeightmapPictures.h"
-#include "tools/orrex-data/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
 
 #include <memory>
 

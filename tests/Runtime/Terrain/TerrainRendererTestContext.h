@@ -8,8 +8,8 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Scripting/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/TextAssets/ScriptMapper.h"
+#include "Runtime/ShaderAssets/Shader.h"
 
 #include <string>
 

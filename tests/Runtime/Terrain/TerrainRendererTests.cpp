@@ -5,8 +5,8 @@
 
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Misc/FrameSubsystems.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/EngineHooks/FrameSubsystems.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Support/LogCapture.h"

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Misc/FrameSubsystems.h"
+#include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "Runtime/Mono/MonoTestContext.h"
 #include "Support/TestPaths.h"
 

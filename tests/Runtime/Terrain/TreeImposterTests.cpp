@@ -4,8 +4,8 @@
 // a far billboard read back from the screen.
 
 #include "Runtime/Camera/Scene.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Texture/RenderBufferManager.h"
+#include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
 #include "TreeRendererTestContext.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"

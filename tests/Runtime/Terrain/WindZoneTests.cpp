@@ -6,12 +6,12 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/WindZone.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder.h"
-#include "tools/orrex-data/SerializedFileDump.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
 
 #include <gtest/gtest.h>
 

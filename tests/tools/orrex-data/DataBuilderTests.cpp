@@ -1,6 +1,6 @@
-#include "tools/orrex-data/DataBuilder.h"
-#include "tools/orrex-data/DataToolCommand.h"
-#include "tools/orrex-data/SerializedFileDump.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/DataToolCommand.h"
+#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
 
 #include "Runtime/Utilities/FileContents.h"
 #include "Support/LogCapture.h"

@@ -2,11 +2,11 @@
 // rendered into a rectangle font and its Alpha8 atlas, dynamic fonts that
 // keep the file, and the descriptions it refuses.
 
-#include "tools/orrex-data/DataBuilder.h"
-#include "tools/orrex-data/SerializedFileDump.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Image/TextureFormat.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 

@@ -1,13 +1,13 @@
 // The navigation classes built and dumped by the data tool through their own
 // transfers; a NavMesh's bytes come from a polygon soup beside the fields.
 
-#include "NavMeshSoupBuilder.h"
+#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
 
 #include "Runtime/Utilities/FileContents.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestContext.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder.h"
-#include "tools/orrex-data/SerializedFileDump.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,13 +2,13 @@
 // tests' context): Texture2D objects whose pixels come from image files, and
 // the dump of what such a file holds.
 
-#include "tools/orrex-data/DataBuilder.h"
-#include "tools/orrex-data/SerializedFileDump.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/PngEncoder.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PngEncoder.h"
 #include "Support/ImageFileWriters.h"
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"

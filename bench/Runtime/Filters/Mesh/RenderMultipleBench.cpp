@@ -11,11 +11,11 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/Filters/MeshRenderer/MeshRenderer.h"
 #include "Runtime/GfxDevice/DrawBatchQueue.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Shaders/Material.h"
+#include "Runtime/ShaderAssets/Material.h"
 #include "Support/GLES20BenchDevice.h"
 #include "tests/Support/EngineStartup.h"
 

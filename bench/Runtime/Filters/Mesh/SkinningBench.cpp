@@ -8,8 +8,8 @@
 // MultiplyPoint3 and MultiplyVector3 writing the same packed vertices.
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Filters/Kernels/BoneInfluence.h"
-#include "Runtime/Filters/Mesh/SkinMeshRecord.h"
-#include "Runtime/Filters/Mesh/VertexStreamTransform.h"
+#include "Runtime/Filters/MeshSkinning/SkinMeshRecord.h"
+#include "Runtime/Filters/MeshSkinning/VertexStreamTransform.h"
 #include "Runtime/Math/Rand.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "tests/Support/EngineStartup.h"
 

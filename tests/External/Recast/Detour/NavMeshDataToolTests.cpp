@@ -1,5 +1,5 @@
-#include "NavMeshInfo.h"
-#include "NavMeshSoupBuilder.h"
+#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshInfo.h"
+#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
 #include "NavMeshTestContext.h"
 #include "Runtime/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"

@@ -3,7 +3,7 @@
 // `received` and `progress` say how much has arrived. `locks` counts the
 // lock brackets still open.
 
-#include "Runtime/Misc/WWW.h"
+#include "Runtime/Player/WWW.h"
 
 #include <cstddef>
 #include <cstdint>

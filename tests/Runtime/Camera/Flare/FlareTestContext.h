@@ -11,7 +11,7 @@
 #include "Runtime/Camera/Flare/FlareManager.h"
 #include "Runtime/Camera/Flare/LensFlare.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 

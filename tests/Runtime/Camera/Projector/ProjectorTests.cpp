@@ -7,9 +7,9 @@
 #include "Runtime/Camera/Projector/Projector.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Transform.h"
-#include "Runtime/Serialize/TransferNameConversions.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/SerializeTransfer/TransferNameConversions.h"
+#include "Runtime/ShaderAssets/Material.h"
+#include "Runtime/ShaderAssets/Shader.h"
 
 #include <string>
 #include <vector>

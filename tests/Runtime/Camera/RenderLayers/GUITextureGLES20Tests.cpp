@@ -3,7 +3,7 @@
 // nine-sliced with borders of 10 over a 64 x 64 texture, red in its outer
 // 10 texels and blue inside, keeps 10 x 10 red corners and a blue centre.
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 #include "ShaderAssetTestContext.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 #include "Support/TestPaths.h"

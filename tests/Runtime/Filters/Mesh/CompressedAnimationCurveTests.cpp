@@ -2,8 +2,8 @@
 // quantisation, the stored field order, and records whose counts do not fit.
 #include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
 
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/SerializeTransfer/TypeTree.h"
+#include "Runtime/SerializeTransfer/TypeTreeTransfer.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>

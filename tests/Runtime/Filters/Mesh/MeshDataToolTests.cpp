@@ -5,8 +5,8 @@
 
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder.h"
-#include "tools/orrex-data/SerializedFileDump.h"
+#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "Runtime/Filters/Mesh/MeshComponentEntries.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/PrimitiveCreation.h"
-#include "Runtime/Serialize/TransferNameConversions.h"
+#include "Runtime/SerializeTransfer/TransferNameConversions.h"
 #include "Support/ObjectBytes.h"
 
 #include <map>

@@ -3,7 +3,7 @@
 // writes and leaves alone.
 #include "Runtime/Filters/Kernels/SkinningKernels.h"
 #include "Runtime/Filters/Kernels/BoneInfluence.h"
-#include "Runtime/Filters/Mesh/SkinMeshRecord.h"
+#include "Runtime/Filters/MeshSkinning/SkinMeshRecord.h"
 #include "Runtime/Math/Rand.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "Runtime/Filters/Mesh/VertexData.h"
-#include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Serialize/BinaryWriteTransfer.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
+#include "Runtime/SerializeTransfer/BinaryWriteTransfer.h"
+#include "Runtime/SerializeTransfer/MemoryCacheReader.h"
+#include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
 
 #include "Support/HexBytes.h"
 #include "Support/LogCapture.h"

@@ -1,6 +1,6 @@
 // The vertex-stream transform: table entries against the generic loop, the
 // layouts that take the generic loop, and the arithmetic of both.
-#include "Runtime/Filters/Mesh/VertexStreamTransform.h"
+#include "Runtime/Filters/MeshSkinning/VertexStreamTransform.h"
 
 #include "Runtime/Math/Rand.h"
 

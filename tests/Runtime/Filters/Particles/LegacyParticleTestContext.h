@@ -18,7 +18,7 @@
 #include "tests/Runtime/GfxDevice/RecordedChunks.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/EngineServices.h"
+#include "Runtime/EngineHooks/EngineServices.h"
 
 #include <cstring>
 #include <string>

@@ -4,8 +4,8 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/PVRTCDecompressor.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PVRTCDecompressor.h"
 #include "Support/TestTexture.h"
 #include "opengles/Support/GLESDeviceTestContext.h"
 

@@ -3,7 +3,7 @@
 // batch statistics, batches refusing what would not fit, and skin records
 // run on the job scheduler's workers or inline.
 #include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Filters/Mesh/SkinMeshRecord.h"
+#include "Runtime/Filters/MeshSkinning/SkinMeshRecord.h"
 #include "Runtime/GfxDevice/BatchGeometry.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"

@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Shaders/GlobalProperties.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Support/LogCapture.h"

@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Player/Player.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 

@@ -4,8 +4,8 @@
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Shaders/BuiltinPropertyNames.h"
+#include "Runtime/Texture/Texture2D.h"
+#include "Runtime/PropertyNames/BuiltinPropertyNames.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/TexEnv.h"
 

@@ -4,7 +4,7 @@
 // uploads it. Create registers it with a run-time instance ID; destroy it
 // with Object::DestroyLocked.
 
-#include "Runtime/Graphics/BaseVideoTexture.h"
+#include "Runtime/Texture/BaseVideoTexture.h"
 
 class PatternVideoTexture : public BaseVideoTexture
 {

@@ -4,7 +4,7 @@
 // told), optionally carrying another dimension for the cube-map cases. Needs
 // a graphics device installed for its texture IDs.
 
-#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Texture/Texture2D.h"
 
 class TestTexture : public Texture2D
 {

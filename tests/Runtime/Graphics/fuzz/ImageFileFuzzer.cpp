@@ -6,7 +6,7 @@
 
 #include "FuzzTexture.h"
 
-#include "Runtime/Graphics/ImageDecoding.h"
+#include "Runtime/Texture/ImageDecoding.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,8 +6,8 @@
 
 #include "FuzzTexture.h"
 
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/PngEncoder.h"
+#include "Runtime/Image/Image.h"
+#include "Runtime/Image/PngEncoder.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
 #include "Support/ImageFileWriters.h"
 

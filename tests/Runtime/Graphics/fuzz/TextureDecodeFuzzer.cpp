@@ -4,9 +4,9 @@
 
 #include "FuzzTexture.h"
 
-#include "Runtime/Graphics/DXTDecompressor.h"
-#include "Runtime/Graphics/ImageTexelAccess.h"
-#include "Runtime/Graphics/PVRTCDecompressor.h"
+#include "Runtime/Image/DXTDecompressor.h"
+#include "Runtime/Image/ImageTexelAccess.h"
+#include "Runtime/Image/PVRTCDecompressor.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "LoadingFixtureClasses.h"
 
 #include "FixtureRegistration.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(LoadedNodeFixture)
 IMPLEMENT_OBJECT_SERIALIZE(ResourceImageFixture)

@@ -14,7 +14,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/SerializeTransfer/ResourceImage.h"
 #include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

@@ -1,7 +1,7 @@
 #include "SerializeFixtureClasses.h"
 
 #include "FixtureRegistration.h"
-#include "Runtime/Serialize/TransferKinds.h"
+#include "Runtime/SerializeTransfer/TransferKinds.h"
 
 IMPLEMENT_OBJECT_SERIALIZE(AllTypesFixture)
 IMPLEMENT_OBJECT_SERIALIZE(ScriptLayoutFixture)

@@ -14,7 +14,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <map>

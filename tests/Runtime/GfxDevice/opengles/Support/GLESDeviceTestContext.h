@@ -7,7 +7,7 @@
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Texture/Texture.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TextureStage.h"
 #include "Runtime/Shaders/PassState.h"

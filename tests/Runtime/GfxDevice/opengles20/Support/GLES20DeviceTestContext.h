@@ -9,7 +9,7 @@
 #include "Platform/gles/GLESContext.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Texture/Texture.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TextureStage.h"
 #include "Runtime/Shaders/PassState.h"

@@ -1,0 +1,7 @@
+#include "Runtime/EngineHooks/FrameSubsystems.h"
+
+FrameSubsystems& GetFrameSubsystems()
+{
+    static FrameSubsystems subsystems = {};
+    return subsystems;
+}

@@ -1,7 +1,0 @@
-#include "Runtime/Misc/FrameSubsystems.h"
-
-FrameSubsystems& GetFrameSubsystems()
-{
-    static FrameSubsystems subsystems = {};
-    return subsystems;
-}

@@ -1,9 +1,0 @@
-#include "Runtime/Misc/PlayerIdleSleep.h"
-
-#include "Runtime/Threads/Thread.h"
-
-void PlayerIdleSleep()
-{
-    const float kIdleSeconds = 0.02f;
-    Thread::Sleep(double(kIdleSeconds));
-}

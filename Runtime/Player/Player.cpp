@@ -1,0 +1,96 @@
+#include "Runtime/Player/Player.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/EngineHooks/FrameSubsystems.h"
+#include "Runtime/Player/PreloadLevelOperation.h"
+#include "Runtime/Player/EngineInitialization.h"
+#include "Runtime/Player/GlobalManagers.h"
+#include "Runtime/Player/LevelSwitching.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Utilities/Directories.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNames.h"
+
+namespace
+{
+// Cache blocks each file reader of the player's persistent manager keeps.
+const int kPlayerCacheBlockCount = 8;
+} // namespace
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+{
+    if (!FileExists(AppendPathComponent(dataFolder, "mainData")))
+    {
+        ConsolePrintf("No mainData file was found, quitting player!\n");
+        return false;
+    }
+
+    PersistentManager* persistent = ORREX_NEW(PathNamePersistentManager, kMemSerialization)(kPlayerCacheBlockCount);
+    SetBaseDirectory(dataFolder);
+    // A relative path would be taken as one inside the data folder.
+    const std::string builtinResources =
+        PathFromWorkingDirectory(AppendPathComponent(applicationFolder, "Data/orrex default resources"));
+    persistent->RemapPathName(kBuiltinResourcesPath, builtinResources);
+
+    if (!InitializeEngine())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    SetIsPlaying(true);
+
+    const std::string message = PreloadGlobalManagers("mainData");
+    if (!message.empty())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", message.c_str());
+        return false;
+    }
+    // Without it the shaders, fonts and GUI skin every bundle leans on are
+    // missing, and frames would show the clear colour alone.
+    if (!FileExists(builtinResources))
+    {
+        ConsolePrintf("No built-in resources file was found at '%s', quitting player!\n", builtinResources.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const std::string message = PlayerLoadGlobalManagers("mainData");
+    if (!message.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: %s\n", message.c_str());
+        return false;
+    }
+    // Each assembly left out was named when it was refused.
+    if (PlayerScriptAssembliesFailed())
+        return false;
+    RunFrameStep(GetFrameSubsystems().createSharedIdentityTransform);
+    return true;
+}
+
+bool PlayerScriptAssembliesFailed()
+{
+    MonoManager* mono = GetMonoManagerPtr();
+    return mono != nullptr && mono->AssembliesFailed();
+}
+
+void PlayerLoadFirstLevel()
+{
+    ResetLevelState(0);
+    RebuildManagerTable(InstanceIDList());
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kFirstLevel, true);
+    GetPreloadManager().RunQueueUntilEmpty();
+    operation->Release();
+    GetTimeManager().ResetTime();
+}

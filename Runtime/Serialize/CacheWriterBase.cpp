@@ -1,9 +1,0 @@
-#include "Runtime/Serialize/CacheWriterBase.h"
-
-#include "Runtime/Utilities/LogAssert.h"
-
-uint8_t* CacheWriterBase::GetAddressOfMemory()
-{
-    ErrorString("GetAddressOfMemory called on CacheWriterBase which does not support it");
-    return nullptr;
-}

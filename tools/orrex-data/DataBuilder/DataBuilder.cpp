@@ -1,0 +1,938 @@
+#include "DataBuilder.h"
+
+#include "DataToolScripting.h"
+#include "FontImportInput.h"
+#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
+#include "TerrainHeightmapInput.h"
+#include "PersistentIDTable.h"
+#include "ReferenceClasses.h"
+#include "ScriptReferenceTargets.h"
+#include "TextFileFields.h"
+#include "TextureImageInput.h"
+#include "TypeTreeJSON.h"
+
+#include "Runtime/BaseClasses/ClassTableStatus.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/AssemblyRecord.h"
+#include "Runtime/Mono/MissingScriptClass.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/GenerateTypeTree.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/SerializeTransfer/TransferFlags.h"
+#include "Runtime/Serialize/TransferObjectBytes.h"
+#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Utilities/PathNames.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+const int kFileTransferOptions = kSerializedFileTransfer | kSerializedFileOption;
+
+struct ObjectDescription
+{
+    int localID;
+    std::string className;
+    std::string origin;     // where the object comes from, for messages; may be empty
+    const DataJSON* fields; // null: every field keeps its default
+    std::string image;      // a Texture2D's image file, resolved; empty for none
+    std::string heightmap;  // a TerrainData's heightmap picture, resolved; empty for none
+    std::string ttf;        // a Font's TrueType file, resolved; empty for none
+    std::vector<uint16_t> characters;
+    // The TrueType import, on the font and on the texture it renders into.
+    std::shared_ptr<const FontImport> fontImport;
+    std::shared_ptr<const FontImport> fontAtlas;
+    // The fields with their text files read in, when they name any.
+    std::shared_ptr<DataJSON> resolvedFields;
+};
+
+struct FileDescription
+{
+    std::string name;
+    std::vector<ObjectDescription> objects;
+    std::map<int, std::string> classNames; // by local ID, one for each object
+};
+
+struct ObjectDestroyer
+{
+    void operator()(Object* object) const { Object::DestroyLocked(object); }
+};
+typedef std::unique_ptr<Object, ObjectDestroyer> ObjectHandle;
+
+// The script assets built ahead of the other objects when the managed
+// runtime runs, by file name and local ID; they live until the build ends.
+typedef std::map<std::pair<std::string, int>, ObjectHandle> BuiltScripts;
+
+// m_FileID for the references of one output file: 0 for its own objects,
+// the external's position + 1 for another file's, in order of first use.
+class FileReferences : public ReferenceEncoder
+{
+public:
+    FileReferences(const FileDescription& self, const std::map<std::string, const FileDescription*>& files,
+                   const BuiltScripts& scripts, PersistentIDTable& ids)
+        : m_Self(self), m_Files(files), m_Scripts(scripts), m_IDs(ids)
+    {
+    }
+
+    // A reference to a built script asset is bound to it, so that reading
+    // the reference finds the script.
+    bool EncodeReference(const std::string* file, int localID, const std::string& expectedClass, int* fileID,
+                         std::string* error) override
+    {
+        if (!Encode(file, localID, expectedClass, fileID, error))
+            return false;
+        auto script = m_Scripts.find(std::make_pair(file != nullptr ? *file : m_Self.name, localID));
+        if (script != m_Scripts.end())
+            m_IDs.Bind(*fileID, localID, script->second->GetInstanceID());
+        return true;
+    }
+
+    bool FindNamedObject(const std::string& file, const std::string& name, const std::string& expectedClass,
+                         int* localID, std::string* error) override
+    {
+        if (!IsBuiltinResourcesFile(file))
+            return Fail(error, std::string("only the built-in resources (\"") + kBuiltinResourcesPath +
+                                   "\") are named by \"name\"; give a \"localID\"");
+        return FindBuiltinResource(name, expectedClass, localID, error);
+    }
+
+    const std::vector<std::string>& Externals() const { return m_Externals; }
+
+private:
+    bool Encode(const std::string* file, int localID, const std::string& expectedClass, int* fileID,
+                std::string* error)
+    {
+        if (file == nullptr || *file == m_Self.name)
+        {
+            if (m_Self.classNames.count(localID) == 0)
+                return Fail(error, "this file has no object with local ID " + std::to_string(localID));
+            if (!FitsField(m_Self, localID, expectedClass, error))
+                return false;
+            *fileID = 0;
+            return true;
+        }
+        if (file->empty())
+            return Fail(error, "a reference's \"file\" must not be empty");
+        auto described = m_Files.find(*file);
+        if (described != m_Files.end() && described->second->classNames.count(localID) == 0)
+            return Fail(error, "file \"" + *file + "\" has no object with local ID " + std::to_string(localID));
+        if (described != m_Files.end() && !FitsField(*described->second, localID, expectedClass, error))
+            return false;
+        // The built-in resources are checked against their table; other
+        // files outside the description are taken on trust.
+        if (described == m_Files.end() && IsBuiltinResourcesFile(*file) &&
+            !CheckBuiltinResource(localID, expectedClass, error))
+            return false;
+        for (size_t i = 0; i < m_Externals.size(); ++i)
+        {
+            if (m_Externals[i] == *file)
+            {
+                *fileID = int(i) + 1;
+                return true;
+            }
+        }
+        m_Externals.push_back(*file);
+        *fileID = int(m_Externals.size());
+        return true;
+    }
+
+    static bool FitsField(const FileDescription& file, int localID, const std::string& expectedClass,
+                          std::string* error)
+    {
+        std::string reason;
+        if (ClassFitsField(file.classNames.at(localID), expectedClass, &reason))
+            return true;
+        return Fail(error, "object " + std::to_string(localID) + reason);
+    }
+
+    static bool Fail(std::string* error, const std::string& reason)
+    {
+        *error = reason;
+        return false;
+    }
+
+    const FileDescription& m_Self;
+    const std::map<std::string, const FileDescription*>& m_Files;
+    const BuiltScripts& m_Scripts;
+    PersistentIDTable& m_IDs;
+    std::vector<std::string> m_Externals;
+};
+
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+bool CheckKeys(const DataJSON& object, std::initializer_list<const char*> allowed, std::string* unknown)
+{
+    for (auto it = object.begin(); it != object.end(); ++it)
+    {
+        bool known = false;
+        for (const char* key : allowed)
+            known = known || it.key() == key;
+        if (!known)
+        {
+            *unknown = it.key();
+            return false;
+        }
+    }
+    return true;
+}
+
+class DataBuild
+{
+public:
+    DataBuild(const std::string& descriptionName, const std::string& managedDir)
+        : m_DescriptionName(descriptionName), m_DescriptionFolder(GetParentPath(descriptionName)), m_ManagedDir(managedDir)
+    {
+    }
+
+    bool Run(const std::string& text, const std::string& outDir)
+    {
+        DataJSON description;
+        try
+        {
+            description = DataJSON::parse(text);
+        }
+        catch (const DataJSON::parse_error& failure)
+        {
+            return Fail(std::string("the description is not valid JSON: ") + failure.what());
+        }
+        if (!ReadDescription(description) || !ResolveComponentLists() || !ImportFonts())
+            return false;
+        if (!m_ManagedDir.empty() && !StartScripting())
+            return false;
+
+        std::vector<OutputFile> outputs;
+        for (const FileDescription& file : m_Files)
+        {
+            if (!BuildFile(file, outputs))
+                return false;
+        }
+        // The record goes with a bundle's main data; a description of other
+        // files (the built-in resources) shares its folder with one.
+        if (IsDataToolScriptingStarted() && m_FilesByName.count("mainData") != 0 && !AddAssemblyRecord(outputs))
+            return false;
+        return WriteAll(outDir, outputs);
+    }
+
+    ~DataBuild()
+    {
+        // Script components let go of their instances before the scripts go.
+        m_Scripts.clear();
+    }
+
+    const std::string& Error() const { return m_Error; }
+    // One line per broken asset, each ending in a newline.
+    std::string BrokenAssets() const
+    {
+        std::string lines;
+        for (const std::string& line : m_BrokenAssets)
+            lines += line + "\n";
+        return lines;
+    }
+
+private:
+    bool ReadDescription(const DataJSON& description)
+    {
+        std::string unknown;
+        if (!description.is_object() || !description.contains("files") || !description["files"].is_array())
+            return Fail("the description must be an object with a \"files\" array");
+        if (!CheckKeys(description, {"files"}, &unknown))
+            return Fail("unknown key \"" + unknown + "\" in the description");
+
+        const DataJSON& files = description["files"];
+        m_Files.resize(files.size());
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            const DataJSON& file = files[i];
+            FileDescription& out = m_Files[i];
+            const std::string where = "file " + std::to_string(i);
+            if (!file.is_object() || !file.contains("name") || !file["name"].is_string())
+                return Fail(where + " needs a \"name\" string");
+            out.name = file["name"].get<std::string>();
+            if (!IsPlainFileName(out.name))
+                return Fail(where + ": \"" + out.name + "\" is not a plain file name");
+            if (!CheckKeys(file, {"name", "objects"}, &unknown))
+                return Fail("file \"" + out.name + "\": unknown key \"" + unknown + "\"");
+            if (m_FilesByName.count(out.name) != 0)
+                return Fail("file \"" + out.name + "\" is described twice");
+            m_FilesByName[out.name] = &out;
+            if (!file.contains("objects"))
+                continue;
+            if (!file["objects"].is_array())
+                return Fail("file \"" + out.name + "\": \"objects\" must be an array");
+            if (!ReadObjects(file["objects"], out))
+                return false;
+        }
+        return true;
+    }
+
+    bool ReadObjects(const DataJSON& objects, FileDescription& file)
+    {
+        std::string unknown;
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            const DataJSON& object = objects[i];
+            const std::string where = "file \"" + file.name + "\", object " + std::to_string(i);
+            if (!object.is_object())
+                return Fail(where + " must be an object");
+            if (!object.contains("class") || !object["class"].is_string())
+                return Fail(where + " needs a \"class\" name");
+            const DataJSON* localID = object.contains("localID") ? &object["localID"] : nullptr;
+            if (localID == nullptr || !localID->is_number_integer() ||
+                (localID->is_number_unsigned() && localID->get<uint64_t>() > uint64_t(INT32_MAX)) ||
+                localID->get<int64_t>() < INT32_MIN || localID->get<int64_t>() == 0)
+                return Fail(where + " needs a \"localID\": a non-zero 32-bit integer");
+            ObjectDescription described;
+            described.className = object["class"].get<std::string>();
+            described.localID = int(localID->get<int64_t>());
+            described.fields = object.contains("fields") ? &object["fields"] : nullptr;
+            if (object.contains("origin"))
+            {
+                if (!object["origin"].is_string())
+                    return Fail(ObjectName(file, described) + ": \"origin\" must be a text");
+                described.origin = object["origin"].get<std::string>();
+            }
+            const std::string named = ObjectName(file, described);
+            if (!CheckKeys(object, {"class", "localID", "origin", "fields", "image", "ttf", "characters", "navMeshSoup", "heightmap"}, &unknown))
+                return Fail(named + ": unknown key \"" + unknown + "\"");
+            if (!ReadFontKeys(object, described, named))
+                return false;
+            if (object.contains("image"))
+            {
+                if (!object["image"].is_string() || object["image"].get<std::string>().empty())
+                    return Fail(named + ": \"image\" must name a file");
+                const std::string image = object["image"].get<std::string>();
+                described.image = IsAbsolutePath(image) ? image : AppendPathComponent(m_DescriptionFolder, image);
+            }
+            if (object.contains("heightmap"))
+            {
+                if (!object["heightmap"].is_string() || object["heightmap"].get<std::string>().empty())
+                    return Fail(named + ": \"heightmap\" must name a file");
+                const std::string picture = object["heightmap"].get<std::string>();
+                described.heightmap =
+                    IsAbsolutePath(picture) ? picture : AppendPathComponent(m_DescriptionFolder, picture);
+            }
+            if (described.fields != nullptr && !described.fields->is_object())
+                return Fail(named + ": \"fields\" must be an object");
+            if (described.fields != nullptr)
+            {
+                described.resolvedFields = std::make_shared<DataJSON>(*described.fields);
+                std::string reason;
+                if (!ResolveTextFileFields(*described.resolvedFields, m_DescriptionFolder, &reason))
+                    return Fail(named + ": " + reason);
+                described.fields = described.resolvedFields.get();
+            }
+            if (object.contains("navMeshSoup") && !ReadNavMeshSoup(object["navMeshSoup"], described, named))
+                return false;
+            if (!file.classNames.emplace(described.localID, described.className).second)
+                return Fail(named + ": another object has the same local ID");
+            file.objects.push_back(described);
+        }
+        return true;
+    }
+
+    // A NavMesh's m_MeshData built from a polygon soup file.
+    bool ReadNavMeshSoup(const DataJSON& soup, ObjectDescription& described, const std::string& named)
+    {
+        if (described.className != "NavMesh")
+            return Fail(named + ": \"navMeshSoup\" is only for NavMesh objects");
+        if (!soup.is_string() || soup.get<std::string>().empty())
+            return Fail(named + ": \"navMeshSoup\" must name a file");
+        const std::string path = IsAbsolutePath(soup.get<std::string>())
+                                     ? soup.get<std::string>()
+                                     : AppendPathComponent(m_DescriptionFolder, soup.get<std::string>());
+        std::string text;
+        std::vector<uint8_t> blob;
+        std::string reason;
+        if (!ReadStringFromFile(&text, path, &reason))
+            return Fail(named + ": \"" + path + "\": " + reason);
+        if (!BuildNavMeshBlobFromText(text, path, &blob, &reason))
+            return Fail(named + ": " + reason);
+        if (described.resolvedFields == nullptr)
+            described.resolvedFields = std::make_shared<DataJSON>(described.fields != nullptr ? *described.fields : DataJSON::object());
+        (*described.resolvedFields)["m_MeshData"] = blob;
+        described.fields = described.resolvedFields.get();
+        return true;
+    }
+
+    bool ReadFontKeys(const DataJSON& object, ObjectDescription& described, const std::string& named)
+    {
+        if (!object.contains("ttf"))
+        {
+            if (object.contains("characters"))
+                return Fail(named + ": \"characters\" needs \"ttf\"");
+            return true;
+        }
+        if (described.className != "Font")
+            return Fail(named + ": \"ttf\" is only for Font objects");
+        std::string reason;
+        const std::string ttf = object["ttf"].is_string() ? object["ttf"].get<std::string>() : std::string();
+        if (!CheckFontFilePath(ttf, &reason))
+            return Fail(named + ": " + reason);
+        described.ttf = AppendPathComponent(m_DescriptionFolder, ttf);
+        described.characters = DefaultTrueTypeCharacters();
+        if (object.contains("characters"))
+        {
+            if (!object["characters"].is_string())
+                return Fail(named + ": \"characters\" must be a string");
+            if (!ParseFontCharacters(object["characters"].get<std::string>(), &described.characters, &reason))
+                return Fail(named + ": " + reason);
+        }
+        return true;
+    }
+
+    // Every "ttf" font rendered, the result handed to the font and to the
+    // texture its m_Texture names, before any file is built.
+    bool ImportFonts()
+    {
+        for (FileDescription& file : m_Files)
+        {
+            for (ObjectDescription& object : file.objects)
+            {
+                if (object.ttf.empty())
+                    continue;
+                const std::string named = ObjectName(file, object);
+                std::string reason;
+                std::shared_ptr<FontImport> import =
+                    ImportFontFile(object.ttf, object.fields, object.characters, &reason);
+                if (import == nullptr)
+                    return Fail(named + ": " + reason);
+                object.fontImport = import;
+                if (import->dynamic && (!object.fields->contains("m_Texture") || (*object.fields)["m_Texture"].is_null()))
+                    continue;
+                ObjectDescription* texture = FindReferenced(file, (*object.fields)["m_Texture"]);
+                if (texture == nullptr)
+                    return Fail(named + ": fields.m_Texture must name an object of the description");
+                if (!CheckFontAtlasFields(texture->fields, &reason))
+                    return Fail(named + ": its texture: " + reason);
+                texture->fontAtlas = import;
+            }
+        }
+        return true;
+    }
+
+    // Each game object's component list with class IDs for class names,
+    // every entry's class checked against its component.
+    bool ResolveComponentLists()
+    {
+        for (FileDescription& file : m_Files)
+        {
+            for (ObjectDescription& object : file.objects)
+            {
+                if (object.className != "GameObject" || object.fields == nullptr)
+                    continue;
+                if (object.resolvedFields == nullptr)
+                    object.resolvedFields = std::make_shared<DataJSON>(*object.fields);
+                object.fields = object.resolvedFields.get();
+                std::string reason;
+                const DescribedClassLookup describedClass = [&](const DataJSON& reference) {
+                    return DescribedClass(file, reference);
+                };
+                if (!ResolveComponentList(*object.resolvedFields, describedClass, &reason))
+                    return Fail(ObjectName(file, object) + ": " + reason);
+            }
+        }
+        return true;
+    }
+
+    const std::string* DescribedClass(const FileDescription& from, const DataJSON& reference) const
+    {
+        if (!reference.is_object() || !reference.contains("localID") || !reference["localID"].is_number_integer())
+            return nullptr;
+        const FileDescription* file = &from;
+        if (reference.contains("file"))
+        {
+            auto found = reference["file"].is_string() ? m_FilesByName.find(reference["file"].get<std::string>())
+                                                      : m_FilesByName.end();
+            if (found == m_FilesByName.end())
+                return nullptr;
+            file = found->second;
+        }
+        auto named = file->classNames.find(int(reference["localID"].get<int64_t>()));
+        return named != file->classNames.end() ? &named->second : nullptr;
+    }
+
+    ObjectDescription* FindReferenced(FileDescription& from, const DataJSON& reference)
+    {
+        if (!reference.is_object() || !reference.contains("localID") || !reference["localID"].is_number_integer())
+            return nullptr;
+        FileDescription* file = &from;
+        if (reference.contains("file"))
+        {
+            if (!reference["file"].is_string())
+                return nullptr;
+            file = nullptr;
+            for (FileDescription& candidate : m_Files)
+                if (candidate.name == reference["file"].get<std::string>())
+                    file = &candidate;
+        }
+        if (file == nullptr)
+            return nullptr;
+        for (ObjectDescription& object : file->objects)
+            if (object.localID == reference["localID"].get<int64_t>())
+                return &object;
+        return nullptr;
+    }
+
+    // The runtime with the assemblies the script manager of mainData lists
+    // and the script assets name (all of them go into the bundle's record),
+    // then every script asset, built and resolved ahead of the objects that
+    // use it.
+    bool StartScripting()
+    {
+        std::vector<std::string> assemblies;
+        for (const FileDescription& file : m_Files)
+        {
+            for (const ObjectDescription& object : file.objects)
+            {
+                if (object.fields == nullptr)
+                    continue;
+                if (object.className == "MonoManager" && file.name == "mainData")
+                {
+                    auto names = object.fields->find("m_AssemblyNames");
+                    if (names != object.fields->end() && names->is_array())
+                        for (const auto& name : *names)
+                            if (name.is_string())
+                                assemblies.push_back(name.get<std::string>());
+                }
+                if (object.className != "MonoScript")
+                    continue;
+                auto name = object.fields->find("m_AssemblyName");
+                if (name != object.fields->end() && name->is_string())
+                    assemblies.push_back(name->get<std::string>());
+            }
+        }
+        std::string reason;
+        if (!StartDataToolScripting(m_ManagedDir, assemblies, &reason))
+            return Fail(reason);
+
+        for (FileDescription& file : m_Files)
+        {
+            PersistentIDTable ids;
+            FileReferences references(file, m_FilesByName, m_Scripts, ids);
+            for (const ObjectDescription& object : file.objects)
+            {
+                if (object.className != "MonoScript")
+                    continue;
+                ObjectHandle script;
+                std::string broken;
+                if (!BuildObject(object, references, ids, nullptr, &script, &reason, &broken))
+                    return Fail(ObjectName(file, object) + ": " + reason);
+                MonoScript& resolved = static_cast<MonoScript&>(*script);
+                ResolveDataToolScript(resolved);
+                // Its components' script fields could not be laid out.
+                if (resolved.GetScriptType() == kScriptTypeClassNotFound)
+                    return Fail(ObjectName(file, object) + ": " + DescribeMissingScriptClass(resolved));
+                m_Scripts[std::make_pair(file.name, object.localID)] = std::move(script);
+            }
+        }
+        return true;
+    }
+
+    std::string ObjectName(const FileDescription& file, const ObjectDescription& object) const
+    {
+        return "file \"" + file.name + "\", object " + std::to_string(object.localID) + " (" + object.className + ")" +
+               (object.origin.empty() ? std::string() : " from " + object.origin);
+    }
+
+    // A file to write: a described file, or the "resS" companion of one.
+    struct OutputFile
+    {
+        std::string name;
+        dynamic_array<uint8_t> content{kMemSerialization};
+    };
+
+    // The player checks the assemblies the scripts were laid out from
+    // against this record before its managed runtime reads them.
+    bool AddAssemblyRecord(std::vector<OutputFile>& outputs)
+    {
+        if (m_FilesByName.count(kAssemblyRecordFileName) != 0)
+            return Fail(std::string("file \"") + kAssemblyRecordFileName + "\" is the assembly record's name");
+        std::string text;
+        std::string reason;
+        if (!FormatDataToolAssemblyRecord(&text, &reason))
+            return Fail(reason);
+        OutputFile record;
+        record.name = kAssemblyRecordFileName;
+        record.content.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                              reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+        outputs.push_back(std::move(record));
+        return true;
+    }
+
+    bool BuildFile(const FileDescription& file, std::vector<OutputFile>& outputs)
+    {
+        PersistentIDTable ids;
+        FileReferences references(file, m_FilesByName, m_Scripts, ids);
+        ScriptReferenceTargets targets(
+            [&](int instanceID, std::string* className, int* scriptInstanceID, std::string* reason) {
+                return DescribeReferenceTarget(file, references, ids, instanceID, className, scriptInstanceID, reason);
+            });
+        SerializedFileWriter writer;
+        std::vector<ObjectHandle> built;
+        for (const ObjectDescription& object : file.objects)
+        {
+            auto script = m_Scripts.find(std::make_pair(file.name, object.localID));
+            if (script != m_Scripts.end())
+            {
+                writer.AddObject(object.localID, *script->second);
+                continue;
+            }
+            std::string reason;
+            std::string broken;
+            built.emplace_back();
+            if (!BuildObject(object, references, ids, IsDataToolScriptingStarted() ? &targets : nullptr, &built.back(),
+                             &reason, &broken))
+                return Fail(ObjectName(file, object) + ": " + reason);
+            if (!broken.empty())
+                m_BrokenAssets.push_back(m_DescriptionName + ": " + ObjectName(file, object) + ": " + broken);
+            writer.AddObject(object.localID, *built.back());
+        }
+        for (const std::string& path : references.Externals())
+        {
+            FileIdentifier external;
+            external.pathName = path;
+            writer.AddExternal(external);
+        }
+        outputs.emplace_back();
+        outputs.back().name = file.name;
+        if (!writer.WriteToMemory(outputs.back().content))
+            return Fail("file \"" + file.name + "\" could not be laid out");
+        const dynamic_array<uint8_t>& streamed = writer.GetStreamedResource();
+        if (!streamed.empty())
+        {
+            outputs.emplace_back();
+            outputs.back().name = file.name + ".resS";
+            outputs.back().content.assign(streamed.data(), streamed.data() + streamed.size());
+        }
+        return true;
+    }
+
+    // The described object a reference of a script field names: its class
+    // and, for a script component or asset, the instance ID of its built
+    // script. References leave the description only for files the build
+    // does not have (the built-in resources), whose objects it cannot stand in for.
+    bool DescribeReferenceTarget(const FileDescription& file, const FileReferences& references, PersistentIDTable& ids,
+                                 int instanceID, std::string* className, int* scriptInstanceID, std::string* reason) const
+    {
+        int fileID = 0;
+        int pathID = 0;
+        ids.InstanceIDToFileAndPathID(instanceID, &fileID, &pathID);
+        if (fileID == 0 && pathID == 0)
+            return Fail(reason, "a script field holds a reference the build did not make");
+        const FileDescription* target = &file;
+        if (fileID > 0)
+        {
+            const std::string& name = references.Externals()[size_t(fileID) - 1];
+            auto found = m_FilesByName.find(name);
+            if (found == m_FilesByName.end())
+                return Fail(reason, "a script field refers to \"" + name + "\", a file outside the description; " +
+                                        "script fields refer only to described objects");
+            target = found->second;
+        }
+        for (const ObjectDescription& object : target->objects)
+        {
+            if (object.localID != pathID)
+                continue;
+            *className = object.className;
+            *scriptInstanceID = 0;
+            if (object.fields == nullptr || !object.fields->contains("m_Script"))
+                return true;
+            const DataJSON& script = (*object.fields)["m_Script"];
+            if (!script.is_object() || !script.contains("localID") || !script["localID"].is_number_integer())
+                return true;
+            const std::string scriptFile = script.contains("file") && script["file"].is_string()
+                                               ? script["file"].get<std::string>()
+                                               : target->name;
+            auto built = m_Scripts.find(std::make_pair(scriptFile, script["localID"].get<int>()));
+            if (built != m_Scripts.end())
+                *scriptInstanceID = built->second->GetInstanceID();
+            return true;
+        }
+        return Fail(reason, "file \"" + target->name + "\" has no object with local ID " + std::to_string(pathID));
+    }
+
+    // A broken asset file is no failure: the object is built without what
+    // the file holds, with the reason in brokenAsset. Script components read
+    // their reference fields' targets from targets (null: before scripts exist).
+    static bool BuildObject(const ObjectDescription& described, FileReferences& references, PersistentIDTable& ids,
+                            ScriptReferenceTargets* targets, ObjectHandle* built, std::string* reason,
+                            std::string* brokenAsset)
+    {
+        const int classID = Object::GetClassIDByName(described.className.c_str());
+        if (classID < 0)
+            return Fail(reason, "unknown class \"" + described.className + "\"");
+        if (IsPlaceholderClassInTable(classID))
+            return Fail(reason, "class \"" + described.className + "\" is not implemented yet");
+        const ClassTypeRecord* record = Object::GetClassTypeRecord(classID);
+        if (record == nullptr || record->factory == nullptr || record->isAbstract)
+            return Fail(reason, "class \"" + described.className + "\" is abstract");
+        ObjectHandle object(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (object == nullptr)
+            return Fail(reason, "class \"" + described.className + "\" could not be created");
+        // Fields left out of a description take the values a new object
+        // gets, not the constructor's bare zeros (a scale of 0, say).
+        object->Reset();
+        if (IsDataToolScriptingStarted() && classID == ClassID::MonoBehaviour &&
+            !InstallScript(static_cast<MonoBehaviour&>(*object), described.fields, references, ids, reason))
+            return false;
+
+        TypeTree tree;
+        GenerateTypeTree(*object, tree, 0);
+
+        dynamic_array<uint8_t> defaultBytes(kMemSerialization);
+        WriteObjectToBytes(*object, kFileTransferOptions, defaultBytes);
+        DataJSON defaults;
+        std::string walkError;
+        if (!TypeTreeBytesToJSON(tree, defaultBytes.data(), defaultBytes.size(), {}, &defaults, &walkError))
+            return Fail(reason, "its default fields do not follow its type tree (" + walkError + ")");
+
+        std::vector<uint8_t> bytes;
+        const DataJSON noFields = DataJSON::object();
+        if (!JSONToTypeTreeBytes(tree, described.fields != nullptr ? *described.fields : noFields, defaults, references,
+                                 &bytes, &walkError))
+        {
+            // Without the runtime a script component is its head alone.
+            if (classID == ClassID::MonoBehaviour && !IsDataToolScriptingStarted() &&
+                walkError.find("no such field in MonoBehaviour") != std::string::npos)
+                walkError += "; a script's own fields are known with --managed DIR";
+            return Fail(reason, walkError);
+        }
+
+        // The object takes the bytes through its own read transfer.
+        dynamic_array<uint8_t> stored(kMemSerialization);
+        stored.assign(bytes.data(), bytes.data() + bytes.size());
+        bool outOfBounds = false;
+        size_t taken = 0;
+        if (targets != nullptr && classID == ClassID::MonoBehaviour)
+        {
+            ScriptReferenceTargets::Installed installed(*targets);
+            taken = ReadObjectFromBytes(*object, kFileTransferOptions, stored, &outOfBounds);
+            const std::string targetError = targets->TakeError();
+            if (!targetError.empty())
+                return Fail(reason, targetError);
+        }
+        else
+        {
+            taken = ReadObjectFromBytes(*object, kFileTransferOptions, stored, &outOfBounds);
+        }
+        if (outOfBounds || taken != stored.size())
+            return Fail(reason, "its read transfer took " + std::to_string(taken) + " of the " +
+                                    std::to_string(stored.size()) + " bytes its fields make");
+        if (!described.image.empty())
+        {
+            const TextureImageResult image = ApplyTextureImage(*object, described.image, described.fields, reason);
+            if (image == TextureImageResult::kRefused)
+                return false;
+            // A broken image file leaves the texture as its fields make it,
+            // without pixels, so the rest of the data still builds.
+            if (image == TextureImageResult::kBrokenFile)
+            {
+                *brokenAsset = *reason + "; the texture is written without pixels";
+                ReadObjectFromBytes(*object, kFileTransferOptions, stored, &outOfBounds);
+            }
+        }
+
+        if (!described.heightmap.empty() &&
+            !ApplyTerrainHeightmap(*object, described.heightmap, described.fields, reason))
+            return false;
+        if (described.fontImport != nullptr)
+            ApplyFontImport(*object, *described.fontImport);
+        if (described.fontAtlas != nullptr && !ApplyFontAtlas(*object, *described.fontAtlas, reason))
+            return false;
+
+        *built = std::move(object);
+        return true;
+    }
+
+    // The component takes its script before its type tree is made, so that
+    // the tree holds the script's fields.
+    static bool InstallScript(MonoBehaviour& behaviour, const DataJSON* fields, FileReferences& references,
+                              PersistentIDTable& ids, std::string* reason)
+    {
+        if (fields == nullptr || !fields->contains("m_Script"))
+            return true;
+        const DataJSON& script = (*fields)["m_Script"];
+        if (script.is_null())
+            return true;
+        if (!script.is_object() || !script.contains("localID") || !script["localID"].is_number_integer())
+            return Fail(reason, "field \"m_Script\": a reference is null or {\"localID\": N} with an optional \"file\"");
+        std::string file;
+        if (script.contains("file"))
+        {
+            if (!script["file"].is_string())
+                return Fail(reason, "field \"m_Script\": \"file\" must be a file name");
+            file = script["file"].get<std::string>();
+        }
+        const int localID = script["localID"].get<int>();
+        int fileID = 0;
+        std::string error;
+        if (!references.EncodeReference(script.contains("file") ? &file : nullptr, localID, "MonoScript", &fileID, &error))
+            return Fail(reason, "field \"m_Script\": " + error);
+        behaviour.SetScript(PPtr<MonoScript>(ids.FileAndPathIDToInstanceID(fileID, localID)));
+        return true;
+    }
+
+    // Every file goes into a staging folder beside OUT_DIR first; only when
+    // all are written are they moved in, each replacing its old file, which
+    // waits in the staging folder until every move has succeeded. A failed
+    // move puts the old files back, so OUT_DIR holds the old set or the new.
+    bool WriteAll(const std::string& givenOutDir, const std::vector<OutputFile>& outputs)
+    {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        fs::path outDir = fs::absolute(givenOutDir, error).lexically_normal();
+        if (outDir.has_parent_path() && outDir.filename().empty())
+            outDir = outDir.parent_path();
+        const bool existed = fs::exists(outDir, error);
+        fs::create_directories(outDir, error);
+        if (error)
+            return Fail("cannot create the folder \"" + outDir.string() + "\": " + error.message());
+
+        std::string staging = (outDir.parent_path() / ("." + outDir.filename().string() + ".orrex-data-XXXXXX")).string();
+        bool written = false;
+        if (mkdtemp(&staging[0]) == nullptr)
+        {
+            Fail("cannot create a staging folder beside \"" + outDir.string() + "\": " + std::strerror(errno));
+        }
+        else
+        {
+            const fs::path newFiles = fs::path(staging) / "new";
+            const fs::path oldFiles = fs::path(staging) / "old";
+            if (!fs::create_directory(newFiles, error) || !fs::create_directory(oldFiles, error))
+                Fail("cannot create a staging folder in \"" + staging + "\": " + error.message());
+            else
+                written = WriteStaged(newFiles, outputs) && PlaceStaged(newFiles, oldFiles, outDir, outputs);
+            fs::remove_all(staging, error);
+        }
+        // A folder made for this build alone goes again.
+        if (!written && !existed)
+            fs::remove(outDir, error);
+        return written;
+    }
+
+    bool WriteStaged(const std::filesystem::path& newFiles, const std::vector<OutputFile>& outputs)
+    {
+        for (const OutputFile& output : outputs)
+        {
+            const std::string path = (newFiles / output.name).string();
+            std::string reason;
+            if (!WriteBytesToFile(output.content.data(), output.content.size(), path, &reason))
+                return Fail("cannot write \"" + path + "\": " + reason);
+        }
+        return true;
+    }
+
+    // A file moved into OUT_DIR and where the file it replaced waits (empty
+    // when it replaced none).
+    struct PlacedFile
+    {
+        std::filesystem::path target;
+        std::filesystem::path old;
+    };
+
+    bool PlaceStaged(const std::filesystem::path& newFiles, const std::filesystem::path& oldFiles,
+                     const std::filesystem::path& outDir, const std::vector<OutputFile>& outputs)
+    {
+        namespace fs = std::filesystem;
+        std::vector<PlacedFile> placed;
+        for (const OutputFile& file : outputs)
+        {
+            PlacedFile entry{outDir / file.name, fs::path()};
+            std::error_code error;
+            // A folder in the way stays where it is; the move below fails on it.
+            std::error_code missing;
+            const fs::file_status status = fs::symlink_status(entry.target, missing);
+            if (fs::exists(status) && !fs::is_directory(status))
+            {
+                fs::rename(entry.target, oldFiles / file.name, error);
+                if (!error)
+                    entry.old = oldFiles / file.name;
+            }
+            if (!error)
+            {
+                fs::rename(newFiles / file.name, entry.target, error);
+                std::error_code ignored;
+                if (error && !entry.old.empty())
+                    fs::rename(entry.old, entry.target, ignored);
+            }
+            if (error)
+            {
+                Restore(placed);
+                return Fail("cannot move \"" + file.name + "\" into \"" + outDir.string() + "\": " + error.message());
+            }
+            placed.push_back(entry);
+        }
+        return true;
+    }
+
+    // Newest first: each moved file goes, the file it replaced comes back.
+    static void Restore(const std::vector<PlacedFile>& placed)
+    {
+        std::error_code ignored;
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+        {
+            if (it->old.empty())
+                std::filesystem::remove(it->target, ignored);
+            else
+                std::filesystem::rename(it->old, it->target, ignored);
+        }
+    }
+
+    static bool Fail(std::string* reason, const std::string& text)
+    {
+        *reason = text;
+        return false;
+    }
+
+    bool Fail(const std::string& text)
+    {
+        m_Error = m_DescriptionName + ": " + text;
+        return false;
+    }
+
+    std::string m_DescriptionName;
+    // Image files are named relative to it.
+    std::string m_DescriptionFolder;
+    std::string m_ManagedDir;
+    std::vector<FileDescription> m_Files;
+    std::map<std::string, const FileDescription*> m_FilesByName;
+    BuiltScripts m_Scripts;
+    std::string m_Error;
+    std::vector<std::string> m_BrokenAssets;
+};
+} // namespace
+
+bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
+                            const std::string& outDir, std::string* error, const std::string& managedDir)
+{
+    DataBuild build(descriptionName, managedDir);
+    const bool written = build.Run(descriptionText, outDir);
+    *error = written ? build.BrokenAssets() : build.Error();
+    return written;
+}
+
+bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error,
+                    const std::string& managedDir)
+{
+    std::string text;
+    std::string reason;
+    if (!ReadStringFromFile(&text, descriptionPath, &reason))
+    {
+        *error = descriptionPath + ": cannot be read: " + reason;
+        return false;
+    }
+    return BuildDataFilesFromText(text, descriptionPath, outDir, error, managedDir);
+}
