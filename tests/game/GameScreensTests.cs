@@ -1,5 +1,6 @@
 using System.Collections.Generic;
 using OrrexEngine;
+using OrrexGuiKit;
 using OrrexTesting;
 
 namespace GameScreensTests
@@ -81,12 +82,34 @@ namespace GameScreensTests
             }
         }
 
+        // The five choices are the choice list's items, laid out across the
+        // bottom in view; each open one is chosen by its tap, the locked fifth
+        // takes none.
         [Test]
-        public static void TheChoicesEndOnTheFirst()
+        public static void TheChoiceListShowsTheFiveChoicesAndEachTapChoosesItsOwn()
         {
-            Step(870, "the first choice taken", With(TitleTexts, "Choice0/Selected"));
             ChoiceMenu menu = GameObject.Find(GameNames.Objects.ChoiceMenu).GetComponent<ChoiceMenu>();
-            Assert.AreEqual(0, menu.currentId);
+            GuiScrollList list = GameObject.Find(GameNames.Objects.ChoiceList).GetComponent<GuiScrollList>();
+            int[,] taps = { { 780, 1 }, { 800, 2 }, { 820, 3 }, { 840, 3 }, { 870, 0 } };
+            for (int i = 0; i < taps.GetLength(0); ++i)
+            {
+                int chosen = taps[i, 1];
+                List<Drawn> drawn = Step(taps[i, 0], "choice " + chosen + " taken", With(TitleTexts,
+                    "Choice" + chosen + "/Selected", "Choice4/Normal", "Choice4/Lock"));
+                Assert.AreEqual(chosen, menu.currentId, "at frame " + taps[i, 0]);
+                Assert.AreEqual(5, list.items.Length, "the list holds the five choices");
+                for (int c = 0; c < 5; ++c)
+                {
+                    Assert.IsTrue(list.items[c].gameObject == menu.items[c].gameObject, "choice " + c + " is item " + c);
+                    string look = "Choice" + c + (c == chosen ? "/Selected" : "/Normal");
+                    List<Drawn> shown = ScreenScan.Named(drawn, look);
+                    Assert.IsTrue(shown.Count == 1, look + " drawn");
+                    Rect r = shown[0].rect;
+                    // Across the bottom, 60 points apart from x 40, as the taps expect.
+                    Assert.IsTrue(Mathf.Abs(r.center.x - (40f + 60f * c)) < 2f && Mathf.Abs(r.center.y - 40f) < 2f,
+                                  look + " at " + r);
+                }
+            }
         }
 
         [Test]
