@@ -72,6 +72,7 @@ namespace GameScreensTests
                 { 570, "the scrolling list page", new[] { "ScrollList/Scroll0" }, "InfoList/Info0" },
                 { 610, "the extra list page", new[] { "ExtraList/Extra0" }, "ScrollList/Scroll0" },
                 { 650, "the options page", new[] { "OptionsPage/Switch1", "CreatureSize/Knob", "AppearDelay/Knob" }, "ExtraList/Extra0" },
+                { 666, "the options page, its first switch off", new[] { "OptionsPage/Switch1" }, "ExtraList/Extra0" },
                 { 680, "the options page after its switch", new[] { "OptionsPage/Switch1" }, "ExtraList/Extra0" },
                 { 760, "the showcase page again", new[] { "ShowcasePage/StartButton" }, "OptionsPage/Switch1" } };
             for (int i = 0; i < pages.GetLength(0); ++i)
@@ -79,7 +80,22 @@ namespace GameScreensTests
                 string what = (string)pages[i, 1];
                 List<Drawn> drawn = Step((int)pages[i, 0], what, With(TitleTexts, With(TitleControls, (string[])pages[i, 2])));
                 Lacks(drawn, what, (string)pages[i, 3]);
+                if ((int)pages[i, 0] == 666 || (int)pages[i, 0] == 680)
+                    SwitchOneShows((int)pages[i, 0] == 680);
             }
+        }
+
+        // The play level's creature hands itself to the options page, whose
+        // first switch then turns it off and on again.
+        static void SwitchOneShows(bool on)
+        {
+            OptionsPage options = GameObject.Find(GameNames.Objects.OptionsPage).GetComponent<OptionsPage>();
+            ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
+            CreatureController creature = options.switch1Target;
+            Assert.IsTrue(creature != null && creature.gameObject.name == "Creature", "the switch holds the creature");
+            Assert.AreEqual(on, creature.creatureEnabled, "the creature");
+            Assert.AreEqual(on, progress.option1, "the option");
+            Assert.AreEqual(on ? GameNames.Clips.SwitchOn : GameNames.Clips.SwitchOff, options.switchSprites[0].clip);
         }
 
         // The five choices are the choice list's items, laid out across the
