@@ -1,5 +1,6 @@
 using System.Collections.Generic;
 using OrrexEngine;
+using OrrexGuiKit;
 using OrrexTesting;
 
 namespace GameScreensTests
@@ -71,6 +72,7 @@ namespace GameScreensTests
                 { 570, "the scrolling list page", new[] { "ScrollList/Scroll0" }, "InfoList/Info0" },
                 { 610, "the extra list page", new[] { "ExtraList/Extra0" }, "ScrollList/Scroll0" },
                 { 650, "the options page", new[] { "OptionsPage/Switch1", "CreatureSize/Knob", "AppearDelay/Knob" }, "ExtraList/Extra0" },
+                { 666, "the options page, its first switch off", new[] { "OptionsPage/Switch1" }, "ExtraList/Extra0" },
                 { 680, "the options page after its switch", new[] { "OptionsPage/Switch1" }, "ExtraList/Extra0" },
                 { 760, "the showcase page again", new[] { "ShowcasePage/StartButton" }, "OptionsPage/Switch1" } };
             for (int i = 0; i < pages.GetLength(0); ++i)
@@ -78,15 +80,52 @@ namespace GameScreensTests
                 string what = (string)pages[i, 1];
                 List<Drawn> drawn = Step((int)pages[i, 0], what, With(TitleTexts, With(TitleControls, (string[])pages[i, 2])));
                 Lacks(drawn, what, (string)pages[i, 3]);
+                if ((int)pages[i, 0] == 666 || (int)pages[i, 0] == 680)
+                    SwitchOneShows((int)pages[i, 0] == 680);
             }
         }
 
-        [Test]
-        public static void TheChoicesEndOnTheFirst()
+        // The play level's creature hands itself to the options page, whose
+        // first switch then turns it off and on again.
+        static void SwitchOneShows(bool on)
         {
-            Step(870, "the first choice taken", With(TitleTexts, "Choice0/Selected"));
+            OptionsPage options = GameObject.Find(GameNames.Objects.OptionsPage).GetComponent<OptionsPage>();
+            ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
+            CreatureController creature = options.switch1Target;
+            Assert.IsTrue(creature != null && creature.gameObject.name == "Creature", "the switch holds the creature");
+            Assert.AreEqual(on, creature.creatureEnabled, "the creature");
+            Assert.AreEqual(on, progress.option1, "the option");
+            Assert.AreEqual(on ? GameNames.Clips.SwitchOn : GameNames.Clips.SwitchOff, options.switchSprites[0].clip);
+        }
+
+        // The five choices are the choice list's items, laid out across the
+        // bottom in view; each open one is chosen by its tap, the locked fifth
+        // takes none.
+        [Test]
+        public static void TheChoiceListShowsTheFiveChoicesAndEachTapChoosesItsOwn()
+        {
             ChoiceMenu menu = GameObject.Find(GameNames.Objects.ChoiceMenu).GetComponent<ChoiceMenu>();
-            Assert.AreEqual(0, menu.currentId);
+            GuiScrollList list = GameObject.Find(GameNames.Objects.ChoiceList).GetComponent<GuiScrollList>();
+            int[,] taps = { { 780, 1 }, { 800, 2 }, { 820, 3 }, { 840, 3 }, { 870, 0 } };
+            for (int i = 0; i < taps.GetLength(0); ++i)
+            {
+                int chosen = taps[i, 1];
+                List<Drawn> drawn = Step(taps[i, 0], "choice " + chosen + " taken", With(TitleTexts,
+                    "Choice" + chosen + "/Selected", "Choice4/Normal", "Choice4/Lock"));
+                Assert.AreEqual(chosen, menu.currentId, "at frame " + taps[i, 0]);
+                Assert.AreEqual(5, list.items.Length, "the list holds the five choices");
+                for (int c = 0; c < 5; ++c)
+                {
+                    Assert.IsTrue(list.items[c].gameObject == menu.items[c].gameObject, "choice " + c + " is item " + c);
+                    string look = "Choice" + c + (c == chosen ? "/Selected" : "/Normal");
+                    List<Drawn> shown = ScreenScan.Named(drawn, look);
+                    Assert.IsTrue(shown.Count == 1, look + " drawn");
+                    Rect r = shown[0].rect;
+                    // Across the bottom, 60 points apart from x 40, as the taps expect.
+                    Assert.IsTrue(Mathf.Abs(r.center.x - (40f + 60f * c)) < 2f && Mathf.Abs(r.center.y - 40f) < 2f,
+                                  look + " at " + r);
+                }
+            }
         }
 
         [Test]

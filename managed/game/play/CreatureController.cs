@@ -49,6 +49,8 @@ public partial class CreatureController : MonoBehaviour
     public TweenHandle tiltHandle;
     public TweenHandle headingHandle;
     public PlayManager playManager;
+    // The options page: its first switch turns this creature on and off.
+    public OptionsPage linkedPage;
     public ProgressStore progress;
     public DeviceProfile deviceProfile;
     public bool creatureEnabled = true;
@@ -134,9 +136,15 @@ public partial class CreatureController : MonoBehaviour
         if (initialised)
             return;
         playManager = Find<PlayManager>(GameNames.Objects.PlayManager);
+        linkedPage = Find<OptionsPage>(GameNames.Objects.OptionsPage);
         progress = Find<ProgressStore>(GameNames.Objects.ProgressStore);
         deviceProfile = Find<DeviceProfile>(GameNames.Objects.DeviceProfile);
         creatureEnabled = progress == null || progress.option1;
+        if (linkedPage != null)
+        {
+            linkedPage.switch1Target = this;
+            linkedPage.ShowSwitch1(creatureEnabled);
+        }
 
         sizeLarge = new Vector3(1f, 1f, 1f);
         sizeExtraLarge = new Vector3(1.13f, 1.13f, 1.13f);
