@@ -1,7 +1,8 @@
 # The engine's library graph as this configuration made it, for the layering
 # check (tools/library-layers): each orrex_ static library with its folder,
-# the engine libraries it links and its sources. Test and benchmark support
-# libraries (under tests/ and bench/) sit above everything and are left out.
+# the engine libraries it links, its sources and its public headers. Test and
+# benchmark support libraries (under tests/ and bench/) sit above everything
+# and are left out.
 #
 #   orrex_write_library_graph(FILE)
 #       called once at the end of the root CMakeLists.txt, when every target
@@ -51,6 +52,17 @@ function(orrex_write_library_graph file)
         string(APPEND text "link\t${name}\t${link_name}\n")
       endforeach()
     endforeach()
+    # The front door (orrex_add_public_headers).
+    if(type STREQUAL "STATIC_LIBRARY")
+      get_target_property(headers ${target} HEADER_SET)
+      if(NOT headers)
+        set(headers)
+      endif()
+      foreach(header IN LISTS headers)
+        file(RELATIVE_PATH header ${CMAKE_SOURCE_DIR} ${header})
+        string(APPEND text "public\t${name}\t${header}\n")
+      endforeach()
+    endif()
     get_target_property(sources ${target} SOURCES)
     if(NOT sources)
       set(sources)

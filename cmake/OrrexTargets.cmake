@@ -1,7 +1,8 @@
 # Target helpers shared by every subsystem folder.
 #
-#   orrex_add_library(Name SOURCES ... [DEPENDS Other ...] [LIBS ...])
-#       static library orrex_Name; DEPENDS names other orrex libraries.
+#   orrex_add_library(Name SOURCES ... [PUBLIC_HEADERS ...] [DEPENDS Other ...] [LIBS ...])
+#       static library orrex_Name; DEPENDS names other orrex libraries,
+#       PUBLIC_HEADERS its front door (orrex_add_public_headers).
 #   orrex_add_test(Name LABEL Label SOURCES ... [LIBS ...] [TIMEOUT s] [NO_MAIN])
 #       GoogleTest executable registered with CTest under LABEL.
 #   orrex_add_benchmark(Name SOURCES ... [LIBS ...])
@@ -126,14 +127,25 @@ function(orrex_add_found_subfolders)
 endfunction()
 
 function(orrex_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_HEADERS;DEPENDS;LIBS" ${ARGN})
   add_library(orrex_${name} STATIC ${ARG_SOURCES})
   target_include_directories(orrex_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  orrex_add_public_headers(${name} ${ARG_PUBLIC_HEADERS})
   target_compile_options(orrex_${name} PRIVATE ${ORREX_WARNINGS})
   foreach(dep IN LISTS ARG_DEPENDS)
     target_link_libraries(orrex_${name} PUBLIC orrex_${dep})
   endforeach()
   target_link_libraries(orrex_${name} PUBLIC ${ARG_LIBS} Threads::Threads)
+endfunction()
+
+# The library's front door: the headers other libraries may include, relative
+# to the calling folder (a library whose sources span folders adds each
+# folder's own). Includes stay relative to the tree's root; the LibraryLayers
+# check refuses an include of any other header of the library from outside it.
+function(orrex_add_public_headers name)
+  if(ARGN)
+    target_sources(orrex_${name} PUBLIC FILE_SET HEADERS BASE_DIRS ${CMAKE_SOURCE_DIR} FILES ${ARGN})
+  endif()
 endfunction()
 
 # Points a test's application sandbox (player preferences, documents, caches)

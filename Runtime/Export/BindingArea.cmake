@@ -1,6 +1,6 @@
 # One area of the script bindings (README.md in this folder).
 #
-#   orrex_add_binding_area(SOURCES <hand-written bindings>... DEPENDS <libraries>...)
+#   orrex_add_binding_area(SOURCES <hand-written bindings>... [PUBLIC_HEADERS ...] DEPENDS <libraries>...)
 #       called from Runtime/Export/<area>/CMakeLists.txt: the library
 #       orrex_Bindings<Area> of the area's hand-written bindings and of those
 #       its manifest generates, over the binding core (Runtime/Mono) and the
@@ -20,7 +20,7 @@ function(orrex_binding_area_title area output)
 endfunction()
 
 function(orrex_add_binding_area)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_HEADERS;DEPENDS" ${ARGN})
   get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   orrex_binding_area_title(${area} title)
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/Generated)
@@ -38,6 +38,7 @@ function(orrex_add_binding_area)
     COMMENT "Generating the ${area} bindings from Runtime/Export/${area}/InternalCalls.tsv"
     VERBATIM)
   orrex_add_library(Bindings${title} SOURCES ${ARG_SOURCES} ${declarations} ${bindings}
+    PUBLIC_HEADERS ${ARG_PUBLIC_HEADERS}
     DEPENDS Mono ${ARG_DEPENDS})
   target_include_directories(orrex_Bindings${title} PRIVATE ${generated})
   # The code is position-independent but never interposed: without this the

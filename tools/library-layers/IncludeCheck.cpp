@@ -164,6 +164,22 @@ std::vector<HiddenInclude> HiddenIncludes(const std::string& root, const Library
     return hidden;
 }
 
+std::vector<HiddenInclude> PrivateIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners)
+{
+    std::map<std::string, std::set<std::string>> reachable;
+    std::vector<HiddenInclude> found;
+    for (const HiddenInclude& include : CrossIncludes(root, owners, ""))
+    {
+        auto it = reachable.find(include.from);
+        if (it == reachable.end())
+            it = reachable.emplace(include.from, graph.Reachable(include.from)).first;
+        // A hidden include is reported as such.
+        if (it->second.count(include.to) != 0 && graph.libraries.at(include.to).publicHeaders.count(include.header) == 0)
+            found.push_back(include);
+    }
+    return found;
+}
+
 std::vector<HiddenInclude> IncludesOf(const std::string& root, const std::string& library, const FileOwners& owners)
 {
     return CrossIncludes(root, owners, library);

@@ -34,6 +34,10 @@ struct HiddenInclude
 // (system and generated headers) is not the tree's.
 std::vector<HiddenInclude> HiddenIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners);
 
+// Each include "..." in a library's files of a header of another library it
+// depends on that the other does not declare among its public headers.
+std::vector<HiddenInclude> PrivateIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners);
+
 // Every include by a file of library of a header of another library, hidden
 // or not: what the library uses of the others.
 std::vector<HiddenInclude> IncludesOf(const std::string& root, const std::string& library, const FileOwners& owners);

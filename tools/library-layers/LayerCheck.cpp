@@ -2,10 +2,13 @@
 
 #include "IncludeCheck.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+
+namespace fs = std::filesystem;
 
 bool ReadAllowList(const std::string& file, const LibraryGraph& graph, std::vector<AllowedEdge>* entries, std::string* error)
 {
@@ -52,6 +55,30 @@ bool ReadAllowList(const std::string& file, const LibraryGraph& graph, std::vect
     return true;
 }
 
+namespace
+{
+bool InBuildFolder(const std::string& root, const std::string& path)
+{
+    std::error_code error;
+    for (fs::path folder = fs::path(path).parent_path(); !folder.empty(); folder = folder.parent_path())
+        if (fs::exists(fs::path(root) / folder / "CMakeCache.txt", error))
+            return true;
+    return false;
+}
+
+// The libraries each folder of the tree feeds with sources; generated
+// sources (in a build folder) and those outside the tree are left out.
+std::map<std::string, std::set<std::string>> LibrariesByFolder(const std::string& root, const LibraryGraph& graph)
+{
+    std::map<std::string, std::set<std::string>> byFolder;
+    for (const auto& [name, library] : graph.libraries)
+        for (const std::string& source : library.sources)
+            if (!fs::path(source).is_absolute() && !InBuildFolder(root, source))
+                byFolder[fs::path(source).parent_path().generic_string()].insert(name);
+    return byFolder;
+}
+}
+
 std::vector<std::string> CheckLayers(const std::string& root, const LibraryGraph& graph, const std::vector<AllowedEdge>& allowed)
 {
     std::vector<std::string> problems;
@@ -82,6 +109,27 @@ std::vector<std::string> CheckLayers(const std::string& root, const LibraryGraph
         const HiddenInclude& first = includes.front();
         problems.push_back(first.from + " includes " + first.to + " without depending on it (" + std::to_string(includes.size()) +
                            " includes, first " + first.file + " -> " + first.header + ")");
+    }
+
+    std::map<std::string, std::vector<HiddenInclude>> privateByPair;
+    for (const HiddenInclude& include : PrivateIncludes(root, graph, owners))
+        privateByPair[include.from + " " + include.to].push_back(include);
+    for (const auto& [pair, includes] : privateByPair)
+    {
+        const HiddenInclude& first = includes.front();
+        problems.push_back(first.from + " includes private headers of " + first.to + " (" + std::to_string(includes.size()) +
+                           " includes, first " + first.file + " -> " + first.header + "): include its public headers or add to them");
+    }
+
+    for (const auto& [folder, names] : LibrariesByFolder(root, graph))
+    {
+        if (names.size() < 2)
+            continue;
+        std::string list;
+        for (const std::string& name : names)
+            list += " " + name;
+        problems.push_back("folder " + folder + " holds sources of " + std::to_string(names.size()) + " libraries (" + list.substr(1) +
+                           "): give each library a folder of its own");
     }
 
     // An entry is stale once what it allows is gone.

@@ -23,6 +23,8 @@ struct AllowedEdge
 bool ReadAllowList(const std::string& file, const LibraryGraph& graph, std::vector<AllowedEdge>* entries, std::string* error);
 
 // What is wrong with the tree: each cycle with its path, each hidden include
-// with an example, each header whose library cannot be told, and each
-// allow-list entry that no longer allows anything. Empty when the layers hold.
+// with an example, each header whose library cannot be told, each include of
+// another library's private header (one not among its public headers), each
+// folder whose sources feed more than one library, and each allow-list entry
+// that no longer allows anything. Empty when the layers hold.
 std::vector<std::string> CheckLayers(const std::string& root, const LibraryGraph& graph, const std::vector<AllowedEdge>& allowed);

@@ -146,6 +146,8 @@ bool ReadConfiguredGraph(const std::string& file, const std::string& root, Libra
             library.links.insert(fields[2]);
         else if (fields[0] == "source")
             library.sources.push_back(TreeRelativePath(root, library.folder, fields[2]));
+        else if (fields[0] == "public")
+            library.publicHeaders.insert(TreeRelativePath(root, "", fields[2]));
         else
         {
             *error = file + ":" + std::to_string(number) + ": unknown kind " + fields[0];

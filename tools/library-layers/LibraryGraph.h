@@ -14,6 +14,7 @@ struct Library
     std::string folder;                 // relative to the tree root
     std::set<std::string> links;        // engine libraries it links directly
     std::vector<std::string> sources;   // relative to the tree root when inside it
+    std::set<std::string> publicHeaders;   // its front door, relative to the tree root
 };
 
 struct LibraryGraph
@@ -34,8 +35,9 @@ struct LibraryGraph
 };
 
 // Reads the file cmake/LibraryGraph.cmake writes: lines "library NAME FOLDER",
-// "link NAME OTHER" and "source NAME PATH", tab-separated; a relative source
-// path is relative to the library's folder. Paths are made relative to root.
+// "link NAME OTHER", "source NAME PATH" and "public NAME HEADER",
+// tab-separated; a relative source path is relative to the library's folder,
+// a header's to the root. Paths are made relative to root.
 bool ReadConfiguredGraph(const std::string& file, const std::string& root, LibraryGraph* graph, std::string* error);
 
 // Adds the links of every target_link_libraries(orrex_X ... orrex_Y ...) in

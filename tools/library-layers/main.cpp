@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv)
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // The graph names the build's sources by absolute paths.
+    root = std::filesystem::absolute(root).lexically_normal().generic_string();
     LibraryGraph graph;
     std::string error;
     if (!ReadConfiguredGraph(graphFile, root, &graph, &error))

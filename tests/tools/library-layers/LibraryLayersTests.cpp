@@ -46,6 +46,9 @@ protected:
         }
     }
 
+    // A header of library's front door.
+    void Public(const std::string& name, const std::string& header) { m_Graph += "public\t" + name + "\t" + header + "\n"; }
+
     std::vector<std::string> Check(const std::string& allowList = "")
     {
         Write("build/library-graph.txt", m_Graph);
@@ -79,6 +82,8 @@ TEST_F(LibraryLayersTest, LayeredLibrariesPassAndACycleIsNamedWithItsPath)
     AddLibrary("Device", "Device", {"Core"}, {{"Device.cpp", "#include \"Core/Core.h\"\n"}});
     AddLibrary("Scene", "Scene", {"Device"}, {{"Scene.cpp", "#include \"Core/Core.h\"\n#include \"Device/Device.h\"\n"}});
     Write("Device/Device.h", "");
+    Public("Core", "Core/Core.h");
+    Public("Device", "Device/Device.h");
     EXPECT_EQ("", Joined(Check()));
 
     // Core reaching up to Scene closes Core -> Scene -> Device -> Core.
@@ -112,6 +117,7 @@ TEST_F(LibraryLayersTest, AnIncludeMustReachALibraryDependedOnDirectlyOrThroughO
     // include of an unknown or system header is not the tree's.
     Write("Core/Core.h", "#include \"Scene/SceneTypes.h\"\n#include \"generated.h\"\n#include <vector>\n");
     Write("Scene/SceneTypes.h", "");
+    Public("Core", "Core/Core.h");
     std::vector<std::string> problems = Check();
     ASSERT_EQ(1u, problems.size()) << Joined(problems);
     EXPECT_EQ("Core includes Scene without depending on it (1 includes, first Core/Core.h -> Scene/SceneTypes.h)", problems[0]);
@@ -125,16 +131,57 @@ TEST_F(LibraryLayersTest, AHeaderBelongsToItsListingItsSourceOrTheLowestLibraryO
     Write("Graphics/Image.h", "#include \"Formats.h\"\n");
     Write("Graphics/Texture.h", "");
     Write("Graphics/Shared.h", "");
+    Public("Image", "Graphics/Image.h");
+    Public("Image", "Graphics/Shared.h");
     std::vector<std::string> problems = Check();
-    ASSERT_EQ(2u, problems.size()) << Joined(problems);
+    ASSERT_EQ(3u, problems.size()) << Joined(problems);
     EXPECT_EQ("Image includes Texture without depending on it (1 includes, first Graphics/Image.h -> Graphics/Formats.h)", problems[0]);
     EXPECT_EQ("Mesh includes Texture without depending on it (1 includes, first Mesh/Mesh.cpp -> Graphics/Texture.h)", problems[1]);
+    EXPECT_EQ("folder Graphics holds sources of 2 libraries (Image Texture): give each library a folder of its own", problems[2]);
 
     // A folder-mate below neither leaves the folder without a lowest library.
     AddLibrary("Probes", "Graphics", {}, {{"Probes.cpp", ""}});
     problems = Check();
-    ASSERT_EQ(3u, problems.size()) << Joined(problems);
+    ASSERT_EQ(4u, problems.size()) << Joined(problems);
     EXPECT_EQ("header of no one library, list it in the SOURCES of its own: Graphics/Shared.h: Image Probes Texture", problems[0]);
+    EXPECT_EQ("folder Graphics holds sources of 3 libraries (Image Probes Texture): give each library a folder of its own", problems[3]);
+}
+
+TEST_F(LibraryLayersTest, AnotherLibraryIncludesOnlyTheHeadersOfItsFrontDoor)
+{
+    AddLibrary("Image", "Image", {}, {{"Image.cpp", "#include \"Image.h\"\n#include \"Decoder.h\"\n"}});
+    AddLibrary("Texture", "Texture", {"Image"},
+               {{"Texture.cpp", "#include \"Image/Image.h\"\n#include \"Image/Decoder.h\"\n"},
+                {"Upload.cpp", "#include \"Image/Decoder.h\"\n#include \"Texture.h\"\n"}});
+    AddLibrary("Mesh", "Mesh", {"Texture"}, {{"Mesh.cpp", "#include \"Image/Image.h\"\n"}});
+    Write("Image/Image.h", "");
+    Write("Image/Decoder.h", "");
+    Write("Texture/Texture.h", "");
+    Public("Image", "Image/Image.h");
+    // The library's own includes of its private header and an include
+    // through a library linked on the way up pass; the other library's pair
+    // is named once, with its count.
+    std::vector<std::string> problems = Check();
+    ASSERT_EQ(1u, problems.size()) << Joined(problems);
+    EXPECT_EQ("Texture includes private headers of Image (2 includes, first Texture/Texture.cpp -> Image/Decoder.h): "
+              "include its public headers or add to them",
+              problems[0]);
+
+    Public("Image", "Image/Decoder.h");
+    EXPECT_EQ("", Joined(Check()));
+}
+
+TEST_F(LibraryLayersTest, AFolderFeedsOneLibraryAndGeneratedSourcesAreNotTheTreesFolders)
+{
+    AddLibrary("Core", "Core", {}, {{"Threads.cpp", ""}, {"../Memory/Allocator.cpp", ""}});
+    AddLibrary("Bindings", "Bindings", {"Core"}, {{"Bindings.cpp", ""}, {"../build/Generated/Calls.gen.cpp", ""}});
+    AddLibrary("Audio", "Audio", {"Core"}, {{"Audio.cpp", ""}, {"../build/Generated/Audio.gen.cpp", ""}});
+    // One library over two folders passes; two libraries sharing the build
+    // folder's generated sources do too.
+    EXPECT_EQ("", Joined(Check()));
+
+    AddLibrary("Jobs", "Memory", {"Core"}, {{"Jobs.cpp", ""}});
+    EXPECT_EQ("folder Memory holds sources of 2 libraries (Core Jobs): give each library a folder of its own\n", Joined(Check()));
 }
 
 TEST_F(LibraryLayersTest, TheAllowListLetsANamedEdgePassAndFailsOnceItAllowsNothing)
