@@ -1,4 +1,4 @@
-# The compiler cache (README.md, "Build times"): ccache in front of the C and
+# The compiler cache (docs/running.md, "Build times"): ccache in front of the C and
 # C++ compilers when it is installed, set up so that a clone in any other
 # folder of the same machine hits what this one compiled.
 #

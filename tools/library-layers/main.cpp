@@ -1,4 +1,4 @@
-// library-layers: checks the layering of the engine's libraries (README.md).
+// library-layers: checks the layering of the engine's libraries (its README.md).
 //
 //   library-layers --root DIR --graph FILE [--allow FILE] [--list] [--uses NAME]
 //
