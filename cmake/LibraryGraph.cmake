@@ -54,7 +54,7 @@ function(orrex_write_library_graph file)
     endforeach()
     # The front door (orrex_add_public_headers).
     if(type STREQUAL "STATIC_LIBRARY")
-      get_target_property(headers ${target} HEADER_SET)
+      get_target_property(headers ${target} ORREX_PUBLIC_HEADERS)
       if(NOT headers)
         set(headers)
       endif()

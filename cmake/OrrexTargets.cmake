@@ -129,7 +129,6 @@ endfunction()
 function(orrex_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_HEADERS;DEPENDS;LIBS" ${ARGN})
   add_library(orrex_${name} STATIC ${ARG_SOURCES})
-  target_include_directories(orrex_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   orrex_add_public_headers(${name} ${ARG_PUBLIC_HEADERS})
   target_compile_options(orrex_${name} PRIVATE ${ORREX_WARNINGS})
   foreach(dep IN LISTS ARG_DEPENDS)
@@ -140,12 +139,16 @@ endfunction()
 
 # The library's front door: the headers other libraries may include, relative
 # to the calling folder (a library whose sources span folders adds each
-# folder's own). Includes stay relative to the tree's root; the LibraryLayers
-# check refuses an include of any other header of the library from outside it.
+# folder's own). Only these are visible to other libraries
+# (cmake/OrrexFrontDoors.cmake); includes stay relative to the tree's root.
 function(orrex_add_public_headers name)
-  if(ARGN)
-    target_sources(orrex_${name} PUBLIC FILE_SET HEADERS BASE_DIRS ${CMAKE_SOURCE_DIR} FILES ${ARGN})
-  endif()
+  foreach(header IN LISTS ARGN)
+    get_filename_component(header ${header} ABSOLUTE)
+    if(NOT EXISTS ${header})
+      message(FATAL_ERROR "orrex_${name}: no public header ${header}")
+    endif()
+    set_property(TARGET orrex_${name} APPEND PROPERTY ORREX_PUBLIC_HEADERS ${header})
+  endforeach()
 endfunction()
 
 # Points a test's application sandbox (player preferences, documents, caches)
