@@ -1,5 +1,5 @@
 # Camera frames into a playing camera texture under libFuzzer; included from
-# tests/PlatformDependent/iPhonePlayer/CMakeLists.txt. Built by
+# tests/PlatformDependent/iPhoneVideoTexture/CMakeLists.txt. Built by
 # orrex_add_fuzzer (README.md), with the camera texture's and the capture
 # layer's sources compiled in. The corpus starts empty each run.
 

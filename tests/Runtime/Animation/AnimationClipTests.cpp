@@ -2,7 +2,7 @@
 // cropping, and the stored form in both rotation layouts.
 #include "Support/LogCapture.h"
 #include "Support/ObjectBytes.h"
-#include "tests/Runtime/Misc/EngineTestContext.h"
+#include "tests/Runtime/Player/EngineTestContext.h"
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"

@@ -2,7 +2,7 @@
 // Animation tests: the engine test context with a TimeManager in its slot,
 // and small clip builders.
 
-#include "tests/Runtime/Misc/EngineTestContext.h"
+#include "tests/Runtime/Player/EngineTestContext.h"
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"

@@ -1,6 +1,6 @@
 #include "ReferenceHolder.h"
 #include "Support/LogCapture.h"
-#include "tests/Runtime/Misc/EngineTestContext.h"
+#include "tests/Runtime/Player/EngineTestContext.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/CloneObject.h"

@@ -1,4 +1,4 @@
-#include "tests/Runtime/Misc/EngineTestContext.h"
+#include "tests/Runtime/Player/EngineTestContext.h"
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -6,7 +6,7 @@
 // host's input and the networking managers recorded into one trace.
 
 #include "GameObjectTestContext.h"
-#include "RecordingScreenManager.h"
+#include "tests/Runtime/Misc/RecordingScreenManager.h"
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"

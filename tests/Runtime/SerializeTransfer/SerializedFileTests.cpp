@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
-#include "Fixtures/SerializeFixtureClasses.h"
+#include "tests/Runtime/Serialize/Fixtures/SerializeFixtureClasses.h"
 #include "Support/HexBytes.h"
 #include "Runtime/SerializeTransfer/PersistentIDConversion.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"

@@ -2,7 +2,7 @@
 // state selection, alignment, images beside text, selections, carets and
 // underlines (the white quads' chunks) and text placement (the view matrix
 // the text is drawn with).
-#include "GUIClipTestContext.h"
+#include "tests/Runtime/GUIManager/GUIClipTestContext.h"
 #include "ShaderAssetTestContext.h"
 
 #include "Runtime/Camera/RenderLayers/GUITexture.h"

@@ -1,6 +1,6 @@
 #include "Runtime/SerializeTransfer/TypeTreeTransfer.h"
 
-#include "Fixtures/SerializeFixtureClasses.h"
+#include "tests/Runtime/Serialize/Fixtures/SerializeFixtureClasses.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"

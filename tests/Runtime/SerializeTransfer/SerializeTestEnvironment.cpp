@@ -1,6 +1,6 @@
 // The serialization tests' process set-up: the fixture classes registered
 // with the object model, once, before any test runs.
-#include "Fixtures/SerializeFixtureClasses.h"
+#include "tests/Runtime/Serialize/Fixtures/SerializeFixtureClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "Runtime/Texture/ImageDecoding.h"
 #include "Runtime/Image/PngEncoder.h"
 #include "Runtime/Texture/Texture2D.h"
-#include "PngBaseline.h"
+#include "bench/Runtime/Image/PngBaseline.h"
 #include "Support/ImageFileWriters.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "FrameRecorder.h"
 #include "ManualTimeSource.h"
 #include "PlayerTestContext.h"
-#include "RecordingScreenManager.h"
+#include "tests/Runtime/Misc/RecordingScreenManager.h"
 #include "Support/LogCapture.h"
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
