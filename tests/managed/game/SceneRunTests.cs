@@ -7,8 +7,9 @@ using OrrexTesting;
 namespace GameSceneRunTests
 {
     // End to end over the game bundle: German chosen in the title's language
-    // panel reaches every localized label a tenth of a second later, and the
-    // play level the title loads has its full-screen touch pad.
+    // panel reaches every localized label a tenth of a second later, the
+    // play level the title loads has its full-screen touch pad, and its
+    // critter zones answer the critters' trigger watches under physics.
     public class SceneRunTests
     {
         static T Find<T>(string name) where T : Component
@@ -74,6 +75,51 @@ namespace GameSceneRunTests
             BoxCollider box = pad.GetComponent<BoxCollider>();
             Assert.IsTrue(box.size.x >= 320f && box.size.y >= 480f, "covering the screen: " + box.size);
             Assert.IsTrue(pad.GetComponent<TouchPad>().scene == Find<PlayManager>(GameNames.Objects.PlayManager), "its play manager found");
+        }
+
+        // A critter knocked off high in play falls through the quiet band
+        // without a sound, rustles through the brush band and stops on the
+        // stop band above the floor, acting afresh.
+        [Test]
+        public static void AKnockedOffCritterFallsThroughTheBrushOntoTheStop()
+        {
+            Until(() => Find<PlayManager>(GameNames.Objects.PlayManager) != null, 30f, "the play level");
+            PlayManager manager = Find<PlayManager>(GameNames.Objects.PlayManager);
+            Until(() => manager.setUpDone, 5f, "the play manager set up");
+            manager.playing = true;
+            CritterController critter = manager.critter;
+            critter.Reset();
+            Seconds(0.1f);
+            critter.appeared = true;
+            critter.roaming = true;
+            critter.transform.position = new Vector3(30f, 80f, 0f);
+            NativeFixtures.PlayFrames(1);
+            critter.KnockOff();
+            bool quietPassed = false;
+            float rustledAt = float.NaN;
+            float lastFalling = float.NaN;
+            Until(() =>
+            {
+                float y = critter.transform.position.y;
+                if (!critter.falling)
+                    return true;
+                lastFalling = y;
+                if (y < 20f && y > -80f)
+                    quietPassed |= !critter.rustle.isPlaying;
+                if (critter.rustle.isPlaying && float.IsNaN(rustledAt))
+                    rustledAt = y;
+                return false;
+            }, 4f, "the fall's end");
+            Assert.IsTrue(quietPassed, "no rustle past the quiet band");
+            Assert.IsTrue(rustledAt < -80f && rustledAt > -130f, "a rustle at the brush band (y -100): " + rustledAt);
+            Assert.IsTrue(lastFalling > -200f && lastFalling < -170f, "stopped on the stop band above the floor: " + lastFalling);
+            Assert.IsTrue(critter.rigidbody.isKinematic && !critter.rigidbody.useGravity && !critter.knockedOff, "its physics stopped");
+            Assert.AreEqual(GameNames.Layers.Critters, critter.gameObject.layer);
+            // Not roaming any more, it acts afresh: it comes in again.
+            Assert.IsFalse(critter.roaming, "no longer roaming");
+            Assert.IsTrue(critter.entering, "coming in again: " + critter.stateLabel);
+            critter.Reset();
+            manager.playing = false;
         }
     }
 }
