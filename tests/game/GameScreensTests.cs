@@ -127,7 +127,7 @@ namespace GameScreensTests
         }
 
         [Test]
-        public static void TheCritterComesInIsFlungAndFallsAtTheShake()
+        public static void TheCritterComesInIsFlungFallsAtTheShakeAndStopsOverTheFloor()
         {
             List<Drawn> drawn = Step(1510, "the critter in", "Backdrop");
             Assert.IsTrue(Critter(drawn) != null, "the critter drawn");
@@ -139,6 +139,10 @@ namespace GameScreensTests
             Assert.IsTrue(critter.rigidbody.useGravity && !critter.rigidbody.isKinematic, "falling under gravity");
             Step(1650, "the critters knocked off", "Backdrop");
             Assert.IsTrue(critter.transform.position.y < before - 20f, "fallen from " + before + " to " + critter.transform.position.y);
+            // The stop band over the floor ends its fall: it comes in again.
+            NativeFixtures.PlayUntilFrame(1665);
+            Assert.IsTrue(!critter.falling && critter.rigidbody.isKinematic, "stopped");
+            Assert.IsTrue(!critter.roaming && critter.entering, "coming in again: " + critter.stateLabel);
         }
 
         [Test]
