@@ -29,6 +29,8 @@ public static class GameNames
         public const string ShakeDetector = "ShakeDetector";
         public const string ChoiceMenu = "ChoiceMenu";
         public const string TouchPad = "TouchPad";
+        // The play scene's link to its play manager.
+        public const string SceneLink = "SceneLink";
         public const string LanguagePanel = "LanguagePanel";
         // The play scene's camera, which the grab carries the critter with.
         public const string PlayCamera = "PlayCamera";

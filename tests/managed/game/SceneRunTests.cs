@@ -8,8 +8,9 @@ namespace GameSceneRunTests
 {
     // End to end over the game bundle: German chosen in the title's language
     // panel reaches every localized label a tenth of a second later, the
-    // play level the title loads has its full-screen touch pad, and its
-    // critter zones answer the critters' trigger watches under physics.
+    // play level the title loads has its full-screen touch pad and scene
+    // link, both found by the play manager, and its critter zones answer
+    // the critters' trigger watches under physics.
     public class SceneRunTests
     {
         static T Find<T>(string name) where T : Component
@@ -75,6 +76,16 @@ namespace GameSceneRunTests
             BoxCollider box = pad.GetComponent<BoxCollider>();
             Assert.IsTrue(box.size.x >= 320f && box.size.y >= 480f, "covering the screen: " + box.size);
             Assert.IsTrue(pad.GetComponent<TouchPad>().scene == Find<PlayManager>(GameNames.Objects.PlayManager), "its play manager found");
+
+            // The manager found the pad and its scene link at set-up, and
+            // handed the link itself; the link, not started, keeps the two
+            // corners that end a game.
+            PlayManager manager = Find<PlayManager>(GameNames.Objects.PlayManager);
+            Assert.IsTrue(manager.touchPad == pad.GetComponent<TouchPad>(), "the manager's pad");
+            SceneLink link = Find<SceneLink>(GameNames.Objects.SceneLink);
+            Assert.IsTrue(link != null && manager.sceneLink == link, "the manager's scene link");
+            Assert.IsTrue(link.controller == manager, "the link handed the manager");
+            Assert.AreEqual(2, manager.cornersNeeded);
         }
 
         // A critter knocked off high in play falls through the quiet band
