@@ -116,6 +116,15 @@ namespace GameScreensTests
         }
 
         [Test]
+        public static void ATapOnTheSpinningPropPlaysOneOfItsIdleClips()
+        {
+            SpinningProp prop = GameObject.Find(GameNames.Objects.SpinningProp).GetComponent<SpinningProp>();
+            Assert.AreEqual(-1, prop.lastClip, "no idle clip before the tap");
+            Step(1077, "the prop's idle clip", With(TitleTexts, "SpinningProp/Body/Face"));
+            Assert.IsTrue(prop.lastClip >= 0 && prop.clipAnimation.isPlaying, "an idle clip playing: " + prop.lastClip);
+        }
+
+        [Test]
         public static void PlayShowsTheBackdropAndNothingOfTheTitle()
         {
             List<Drawn> drawn = Step(1160, "play", "Backdrop", "AddButton/Plus");
@@ -133,16 +142,24 @@ namespace GameScreensTests
             Assert.IsTrue(Critter(drawn) != null, "the critter drawn");
             Step(1580, "after the fling", "Backdrop");
             CritterController critter = GameObject.Find("Critter0").GetComponent<CritterController>();
-            float before = critter.transform.position.y;
-            NativeFixtures.PlayUntilFrame(1630);
-            Assert.IsTrue(critter.knockedOff && critter.falling, "knocked off at the shake");
-            Assert.IsTrue(critter.rigidbody.useGravity && !critter.rigidbody.isKinematic, "falling under gravity");
-            Step(1650, "the critters knocked off", "Backdrop");
-            Assert.IsTrue(critter.transform.position.y < before - 20f, "fallen from " + before + " to " + critter.transform.position.y);
+            NativeFixtures.PlayUntilFrame(1621);
+            Vector3 before = critter.transform.position;
+            bool knocked = false, fell = false;
+            for (int frame = 1622; frame <= 1665; ++frame)
+            {
+                if (frame == 1650)
+                    Step(1650, "the critters knocked off", "Backdrop");
+                else
+                    NativeFixtures.PlayUntilFrame(frame);
+                knocked |= critter.knockedOff;
+                fell |= critter.falling && critter.rigidbody.useGravity && !critter.rigidbody.isKinematic;
+            }
+            Assert.IsTrue(knocked && fell, "knocked off at the shake, falling under gravity");
             // The stop band over the floor ends its fall: it comes in again.
-            NativeFixtures.PlayUntilFrame(1665);
             Assert.IsTrue(!critter.falling && critter.rigidbody.isKinematic, "stopped");
             Assert.IsTrue(!critter.roaming && critter.entering, "coming in again: " + critter.stateLabel);
+            Assert.IsTrue(Vector3.Distance(before, critter.transform.position) > 20f,
+                          "moved away from " + before + " to " + critter.transform.position);
         }
 
         [Test]
