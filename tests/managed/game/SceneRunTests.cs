@@ -90,9 +90,10 @@ namespace GameSceneRunTests
 
         // A critter knocked off high in play falls through the quiet band
         // without a sound, rustles through the brush band and stops on the
-        // stop band above the floor, acting afresh.
+        // stop band above the floor, acting afresh; a crawling one is nudged
+        // by the band along the floor.
         [Test]
-        public static void AKnockedOffCritterFallsThroughTheBrushOntoTheStop()
+        public static void AFallEndsOnTheStopThroughTheBrushAndTheFloorNudgesACrawler()
         {
             Until(() => Find<PlayManager>(GameNames.Objects.PlayManager) != null, 30f, "the play level");
             PlayManager manager = Find<PlayManager>(GameNames.Objects.PlayManager);
@@ -130,6 +131,44 @@ namespace GameSceneRunTests
             Assert.IsFalse(critter.roaming, "no longer roaming");
             Assert.IsTrue(critter.entering, "coming in again: " + critter.stateLabel);
             critter.Reset();
+
+            // An extra critter crawls as the play manager lets it, its body
+            // box a trigger: walking down into the nudge band along the
+            // floor, it roams within one to four seconds, and, roaming,
+            // dodges when it walks in again.
+            CritterController extra = manager.crowdVariants[0].GetComponent<CritterController>();
+            extra.gameObject.SetActiveRecursively(true);
+            Seconds(0.5f);
+            extra.Reset();
+            extra.mainCollider.isTrigger = true;
+            extra.mainCollider.enabled = true;
+            extra.appeared = true;
+            extra.roaming = false;
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                extra.transform.position = new Vector3(-40f, -120f, 0f);
+                Seconds(0.2f);
+                Assert.IsFalse(extra.dodging, "not dodging above the band");
+                for (int step = 1; step <= 10; ++step)
+                {
+                    extra.transform.position = new Vector3(-40f, -120f - 10.5f * step, 0f);
+                    NativeFixtures.PlayFrames(1);
+                }
+                if (pass == 0)
+                {
+                    float nudged = Time.time;
+                    Seconds(0.9f);
+                    Assert.IsFalse(extra.roaming, "not roaming before a second");
+                    Until(() => extra.roaming, 3.3f, "roaming after the nudge");
+                    Assert.IsTrue(Time.time - nudged <= 4.2f, "within four seconds");
+                }
+                else
+                    Until(() => extra.dodging, 0.5f, "dodging the nudge while roaming");
+            }
+            GameObject band = GameObject.Find("NudgeZone");
+            Assert.IsTrue(Vector3.Distance(band.transform.position, new Vector3(0f, -223f, 0f)) < 0.01f,
+                          "the band stays where it lies: " + band.transform.position);
+            extra.Reset();
             manager.playing = false;
         }
     }
