@@ -116,12 +116,26 @@ namespace GameScreensTests
         }
 
         [Test]
-        public static void ATapOnTheSpinningPropPlaysOneOfItsIdleClips()
+        public static void ATapOnTheSpinningPropPlaysOneOfItsIdleClipsAndThePulsesHaveRun()
         {
             SpinningProp prop = GameObject.Find(GameNames.Objects.SpinningProp).GetComponent<SpinningProp>();
             Assert.AreEqual(-1, prop.lastClip, "no idle clip before the tap");
             Step(1077, "the prop's idle clip", With(TitleTexts, "SpinningProp/Body/Face"));
             Assert.IsTrue(prop.lastClip >= 0 && prop.clipAnimation.isPlaying, "an idle clip playing: " + prop.lastClip);
+            // The crossing mover has passed the intro's pulses on the title by
+            // now, at its track's speeds (4 units in 2 to 5 s, the first
+            // crossing in 6 s): a step of 0.013 to 0.04 a tick.
+            IntroDirector intro = GameObject.Find(GameNames.Objects.IntroDirector).GetComponent<IntroDirector>();
+            int pulsed = 0;
+            foreach (ContactPulseSprite pulse in intro.outroTargets)
+            {
+                if (pulse.step > 0f)
+                {
+                    ++pulsed;
+                    Assert.IsTrue(pulse.step >= 0.013f && pulse.step <= 0.041f, pulse.name + "'s step " + pulse.step);
+                }
+            }
+            Assert.IsTrue(pulsed > 0, "the mover set off a pulse");
         }
 
         [Test]

@@ -157,13 +157,14 @@ namespace GameTitleEffectsTests
             while (pulse.mover == null && Time.time < end)
                 NativeFixtures.PlayFrames(1);
             Assert.IsTrue(pulse.mover == mover, "the mover entered the pulse's trigger");
-            // Its crossing (4 track units in 2 to 5 s) makes a pulse of 2.5 to
-            // 6.3 s: well over one tick, and shown grown and at its peak.
+            // Its crossing (4 track units in 2 to 5 s, the first in 6 s) makes
+            // a pulse of 2.5 to 7.5 s: well over one tick, and shown grown
+            // and at its peak.
             int ticks = 0;
             float lastPhase = 0f;
             float peakAlpha = 0f;
             float peakWidth = 0f;
-            end = Time.time + 8f;
+            end = Time.time + 9f;
             while (pulse.phase < 1f && Time.time < end)
             {
                 NativeFixtures.PlayFrames(1);
@@ -173,8 +174,8 @@ namespace GameTitleEffectsTests
                 peakAlpha = Math.Max(peakAlpha, pulse.sprite.color.a);
                 peakWidth = Math.Max(peakWidth, pulse.sprite.scale.x * pulse.spriteWidth);
             }
-            Assert.IsTrue(pulse.phase >= 1f, "the pulse ended within 8 s: " + pulse.phase);
-            Assert.IsTrue(ticks >= 24 && ticks <= 64, "a pulse of 2.5 to 6.3 s: " + ticks + " ticks, step " + pulse.step);
+            Assert.IsTrue(pulse.phase >= 1f, "the pulse ended within 9 s: " + pulse.phase);
+            Assert.IsTrue(ticks >= 24 && ticks <= 76, "a pulse of 2.5 to 7.5 s: " + ticks + " ticks, step " + pulse.step);
             Assert.IsTrue(peakAlpha > 0.45f, "seen at its peak alpha: " + peakAlpha);
             Assert.IsTrue(peakWidth > pulse.collapsedWidth + 10f, "grown past its collapsed size: " + peakWidth);
         }
