@@ -155,6 +155,29 @@ namespace GameScreensTests
         }
 
         [Test]
+        public static void ATapOnTheSpinningPropPlaysOneOfItsIdleClipsAndThePulsesHaveRun()
+        {
+            SpinningProp prop = GameObject.Find(GameNames.Objects.SpinningProp).GetComponent<SpinningProp>();
+            Assert.AreEqual(-1, prop.lastClip, "no idle clip before the tap");
+            Step(1077, "the prop's idle clip", With(TitleTexts, "SpinningProp/Body/Face"));
+            Assert.IsTrue(prop.lastClip >= 0 && prop.clipAnimation.isPlaying, "an idle clip playing: " + prop.lastClip);
+            // The crossing mover has passed the intro's pulses on the title by
+            // now, at its track's speeds (4 units in 2 to 5 s, the first
+            // crossing in 6 s): a step of 0.013 to 0.04 a tick.
+            IntroDirector intro = GameObject.Find(GameNames.Objects.IntroDirector).GetComponent<IntroDirector>();
+            int pulsed = 0;
+            foreach (ContactPulseSprite pulse in intro.outroTargets)
+            {
+                if (pulse.step > 0f)
+                {
+                    ++pulsed;
+                    Assert.IsTrue(pulse.step >= 0.013f && pulse.step <= 0.041f, pulse.name + "'s step " + pulse.step);
+                }
+            }
+            Assert.IsTrue(pulsed > 0, "the mover set off a pulse");
+        }
+
+        [Test]
         public static void PlayShowsTheBackdropAndNothingOfTheTitle()
         {
             List<Drawn> drawn = Step(1160, "play", "Backdrop", "AddButton/Plus");
@@ -166,18 +189,30 @@ namespace GameScreensTests
         }
 
         [Test]
-        public static void TheCritterComesInIsFlungAndFallsAtTheShake()
+        public static void TheCritterComesInIsFlungFallsAtTheShakeAndStopsOverTheFloor()
         {
             List<Drawn> drawn = Step(1510, "the critter in", "Backdrop");
             Assert.IsTrue(Critter(drawn) != null, "the critter drawn");
             Step(1580, "after the fling", "Backdrop");
             CritterController critter = GameObject.Find("Critter0").GetComponent<CritterController>();
-            float before = critter.transform.position.y;
-            NativeFixtures.PlayUntilFrame(1630);
-            Assert.IsTrue(critter.knockedOff && critter.falling, "knocked off at the shake");
-            Assert.IsTrue(critter.rigidbody.useGravity && !critter.rigidbody.isKinematic, "falling under gravity");
-            Step(1650, "the critters knocked off", "Backdrop");
-            Assert.IsTrue(critter.transform.position.y < before - 20f, "fallen from " + before + " to " + critter.transform.position.y);
+            NativeFixtures.PlayUntilFrame(1621);
+            Vector3 before = critter.transform.position;
+            bool knocked = false, fell = false;
+            for (int frame = 1622; frame <= 1665; ++frame)
+            {
+                if (frame == 1650)
+                    Step(1650, "the critters knocked off", "Backdrop");
+                else
+                    NativeFixtures.PlayUntilFrame(frame);
+                knocked |= critter.knockedOff;
+                fell |= critter.falling && critter.rigidbody.useGravity && !critter.rigidbody.isKinematic;
+            }
+            Assert.IsTrue(knocked && fell, "knocked off at the shake, falling under gravity");
+            // The stop band over the floor ends its fall: it comes in again.
+            Assert.IsTrue(!critter.falling && critter.rigidbody.isKinematic, "stopped");
+            Assert.IsTrue(!critter.roaming && critter.entering, "coming in again: " + critter.stateLabel);
+            Assert.IsTrue(Vector3.Distance(before, critter.transform.position) > 20f,
+                          "moved away from " + before + " to " + critter.transform.position);
         }
 
         [Test]

@@ -29,6 +29,8 @@ public static class GameNames
         public const string ShakeDetector = "ShakeDetector";
         public const string ChoiceMenu = "ChoiceMenu";
         public const string TouchPad = "TouchPad";
+        // The play scene's link to its play manager.
+        public const string SceneLink = "SceneLink";
         public const string LanguagePanel = "LanguagePanel";
         // The play scene's camera, which the grab carries the critter with.
         public const string PlayCamera = "PlayCamera";
@@ -512,6 +514,8 @@ public static class GameNames
         public const string Turn = "Turn";
         public const string Confirm = "Confirm";
         public const string AddItem = "AddItem";
+        // A tap on the title's spinning prop plays one of its idle clips.
+        public const string PlayRandomClip = "PlayRandomClip";
     }
 
     // Web addresses.

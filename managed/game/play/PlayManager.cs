@@ -72,6 +72,10 @@ public class PlayManager : MonoBehaviour
     public AudioSource sound;
     public KitSprite overlay;
     public SpriteTweens tweens;
+    // The scene's fling pad, and its link to this manager, which is handed
+    // this manager at set-up.
+    public TouchPad touchPad;
+    public SceneLink sceneLink;
     public GameObject hiddenGroup;
 
     public bool playing;
@@ -132,6 +136,8 @@ public class PlayManager : MonoBehaviour
         sound = Find<AudioSource>(GameNames.Objects.PlayEndSound);
         overlay = Find<KitSprite>(GameNames.Objects.PlayOverlay);
         tweens = Find<SpriteTweens>(GameNames.Objects.PlayManager);
+        touchPad = Find<TouchPad>(GameNames.Objects.TouchPad);
+        sceneLink = Find<SceneLink>(GameNames.Objects.SceneLink);
         hiddenGroup = GameObject.Find(GameNames.Objects.HiddenGroup);
 
         ApplyDeviceLook();
@@ -145,6 +151,8 @@ public class PlayManager : MonoBehaviour
             else
                 Debug.LogError("PlayManager: no critter choice " + index);
         }
+        if (sceneLink != null)
+            sceneLink.controller = this;
 
         BuildGeometry();
         PlaceCorners();

@@ -152,10 +152,32 @@ namespace GameTitleEffectsTests
             WaitForTitle();
             ContactPulseSprite pulse = Pulse(2);
             CrossingMover mover = Find<CrossingMover>(GameNames.Objects.CrossingMover);
+            pulse.mover = null;
             float end = Time.time + 30f;
             while (pulse.mover == null && Time.time < end)
                 NativeFixtures.PlayFrames(1);
             Assert.IsTrue(pulse.mover == mover, "the mover entered the pulse's trigger");
+            // Its crossing (4 track units in 2 to 5 s, the first in 6 s) makes
+            // a pulse of 2.5 to 7.5 s: well over one tick, and shown grown
+            // and at its peak.
+            int ticks = 0;
+            float lastPhase = 0f;
+            float peakAlpha = 0f;
+            float peakWidth = 0f;
+            end = Time.time + 9f;
+            while (pulse.phase < 1f && Time.time < end)
+            {
+                NativeFixtures.PlayFrames(1);
+                if (pulse.phase != lastPhase)
+                    ++ticks;
+                lastPhase = pulse.phase;
+                peakAlpha = Math.Max(peakAlpha, pulse.sprite.color.a);
+                peakWidth = Math.Max(peakWidth, pulse.sprite.scale.x * pulse.spriteWidth);
+            }
+            Assert.IsTrue(pulse.phase >= 1f, "the pulse ended within 9 s: " + pulse.phase);
+            Assert.IsTrue(ticks >= 24 && ticks <= 76, "a pulse of 2.5 to 7.5 s: " + ticks + " ticks, step " + pulse.step);
+            Assert.IsTrue(peakAlpha > 0.45f, "seen at its peak alpha: " + peakAlpha);
+            Assert.IsTrue(peakWidth > pulse.collapsedWidth + 10f, "grown past its collapsed size: " + peakWidth);
         }
 
         // Moved 5 units in the half second: speed 10, a step of 0.2 a tick.
@@ -169,7 +191,10 @@ namespace GameTitleEffectsTests
             ContactPulseSprite pulse = Pulse(1);
             pulse.StopAllCoroutines();
             pulse.ResetSprite();
-            Vector3 at = mover.transform.localPosition;
+            // Moved well above the pulses, so that no trigger of theirs
+            // sees the mover on its way (a track unit is 80 pixels).
+            Vector3 at = mover.transform.localPosition + new Vector3(0f, 10f, 0f);
+            mover.transform.localPosition = at;
             pulse.OnTrigger(mover.collider);
             Assert.IsTrue(pulse.mover == mover, "remembered");
             Near(at.x, pulse.entryX, 0f, "entry x");
