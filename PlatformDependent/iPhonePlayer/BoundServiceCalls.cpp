@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/StringOperations.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -176,7 +177,7 @@ bool Convert(const ScriptedCallArgument& argument, const BoundCallObjects& objec
         {
             const NumberKind& field = *FindNumberKind(KindOf(mono_field_get_type(fields[i])));
             const double number = argument.numbers[i];
-            if (!WriteNumber(field, number, number == double(int64_t(number)), FieldAddress(value->Data(), fields[i])))
+            if (!WriteNumber(field, number, std::floor(number) == number, FieldAddress(value->Data(), fields[i])))
                 return false;
         }
         return true;
@@ -224,7 +225,7 @@ bool Convert(const ScriptedCallArgument& argument, const BoundCallObjects& objec
                 for (size_t i = 0; fits && i < argument.numbers.size(); ++i)
                 {
                     const double item = argument.numbers[i];
-                    fits = WriteNumber(*number, item, item == double(int64_t(item)),
+                    fits = WriteNumber(*number, item, std::floor(item) == item,
                                        mono_array_addr_with_size(numbers, number->size, i));
                 }
                 object = reinterpret_cast<MonoObject*>(numbers);

@@ -324,20 +324,33 @@ TEST_F(ServiceCallBindingTest, AdCallsPrintTheirRecordsAndADestroyedAdReadsAsNon
 
 TEST_F(ServiceCallBindingTest, NotificationCallsListTheirObjectsAndKeepEveryDigitOfADate)
 {
-    EXPECT_EQ("call LocalNotification::InitWrapper -> @1\n", Result("LocalNotification::InitWrapper"));
-    EXPECT_EQ("", Result("LocalNotification::set_alertBody @1 \"see you\""));
-    EXPECT_EQ("call LocalNotification::get_alertBody -> \"see you\"\n", Result("LocalNotification::get_alertBody @1"));
-    EXPECT_EQ("", Result("LocalNotification::set_timeZone @1 null"));
-    EXPECT_EQ("call LocalNotification::get_timeZone -> null\n", Result("LocalNotification::get_timeZone @1"));
-    EXPECT_EQ("", Result("LocalNotification::SetFireDate @1 0.1"));
-    EXPECT_EQ("call LocalNotification::GetFireDate -> 0.10000000000000001\n", Result("LocalNotification::GetFireDate @1"));
-    EXPECT_EQ("", Result("NotificationServices::ScheduleLocalNotification @1"));
-    EXPECT_EQ("call NotificationServices::get_scheduledLocalNotifications -> [@2]\n",
-              Result("NotificationServices::get_scheduledLocalNotifications"));
-    EXPECT_EQ("call LocalNotification::get_alertBody -> \"see you\"\n", Result("LocalNotification::get_alertBody @2"));
-    EXPECT_EQ("", Result("NotificationServices::CancelAllLocalNotifications"));
-    EXPECT_EQ("call NotificationServices::get_scheduledLocalNotifications -> []\n",
-              Result("NotificationServices::get_scheduledLocalNotifications"));
+    // Each line and what it prints, in order.
+    const struct
+    {
+        const char* line;
+        const char* printed;
+    } transcript[] = {
+        {"LocalNotification::InitWrapper", "-> @1"},
+        {"LocalNotification::set_alertBody @1 \"see you\"", ""},
+        {"LocalNotification::get_alertBody @1", "-> \"see you\""},
+        {"LocalNotification::set_timeZone @1 null", ""},
+        {"LocalNotification::get_timeZone @1", "-> null"},
+        {"LocalNotification::SetFireDate @1 0.1", ""},
+        {"LocalNotification::GetFireDate @1", "-> 0.10000000000000001"},
+        {"NotificationServices::ScheduleLocalNotification @1", ""},
+        // A copy, listed as a new object.
+        {"NotificationServices::get_scheduledLocalNotifications", "-> [@2]"},
+        {"LocalNotification::get_alertBody @2", "-> \"see you\""},
+        {"NotificationServices::CancelAllLocalNotifications", ""},
+        {"NotificationServices::get_scheduledLocalNotifications", "-> []"},
+    };
+    for (const auto& step : transcript)
+    {
+        const std::string line = step.line;
+        const std::string expected =
+            *step.printed != '\0' ? "call " + line.substr(0, line.find(' ')) + " " + step.printed + "\n" : "";
+        EXPECT_EQ(expected, Result(line));
+    }
     EXPECT_EQ("calls.txt:3: argument 1 must be a OrrexEngine.LocalNotification @N a call made, or null; line skipped: "
               "call NotificationServices::ScheduleLocalNotification 1",
               Refusal("NotificationServices::ScheduleLocalNotification 1"));
