@@ -428,7 +428,8 @@ MonoObject* InvokeThroughManagedCaller(MonoMethod* method, MonoObject* self, std
                                        MonoArray* held, MonoObject** exception)
 {
     MonoDomain* domain = mono_domain_get();
-    MonoClass* invoker = mono_class_from_name(GetMonoManagerPtr()->GetEngineImage(), "OrrexEngine", "InternalCallInvoker");
+    MonoClass* invoker =
+        mono_class_from_name(GetMonoManagerPtr()->GetEngineImage(), "OrrexEngine", "InternalCallInvoker");
     MonoMethod* invoke = invoker != nullptr ? mono_class_get_method_from_name(invoker, "Invoke", 3) : nullptr;
     if (invoke == nullptr)
     {
@@ -439,9 +440,9 @@ MonoObject* InvokeThroughManagedCaller(MonoMethod* method, MonoObject* self, std
     MonoArray* boxed = mono_array_new(domain, mono_get_object_class(), values.size());
     for (size_t i = 0; i < values.size(); ++i)
     {
-        MonoObject* argument = values[i].reference
-                                   ? mono_array_get(held, MonoObject*, i)
-                                   : mono_value_box(domain, mono_class_from_mono_type(values[i].type), values[i].Data());
+        Value& value = values[i];
+        MonoObject* argument = value.reference ? mono_array_get(held, MonoObject*, i)
+                                               : mono_value_box(domain, mono_class_from_mono_type(value.type), value.Data());
         mono_array_setref(boxed, i, argument);
     }
     void* arguments[3] = {mono_method_get_object(domain, method, nullptr), self, boxed};
@@ -569,9 +570,9 @@ BoundCallOutcome RunBoundCall(const ScriptedCall& call, const BoundCallObjects& 
         *result = "null";
     else if (KindOf(returnType) != MONO_TYPE_VOID)
     {
-        const bool isValue = !IsReference(KindOf(returnType));
-        *result = Format(returnType, isValue ? static_cast<char*>(mono_object_unbox(returned)) : reinterpret_cast<char*>(&returned),
-                         objects);
+        char* address = IsReference(KindOf(returnType)) ? reinterpret_cast<char*>(&returned)
+                                                         : static_cast<char*>(mono_object_unbox(returned));
+        *result = Format(returnType, address, objects);
     }
     else
     {

@@ -177,8 +177,8 @@ TEST_F(ServiceCallBindingTest, SmallStructResultsPrintTheirFields)
 {
     const std::string printed = Result("Random::get_onUnitSphere");
     std::smatch fields;
-    ASSERT_TRUE(std::regex_match(printed, fields, std::regex("call Random::get_onUnitSphere -> \\(([^,]+),([^,]+),([^,]+)\\)\n")))
-        << printed;
+    const std::regex vector("call Random::get_onUnitSphere -> \\(([^,]+),([^,]+),([^,]+)\\)\n");
+    ASSERT_TRUE(std::regex_match(printed, fields, vector)) << printed;
     const double x = std::stod(fields[1]), y = std::stod(fields[2]), z = std::stod(fields[3]);
     EXPECT_NEAR(1.0, x * x + y * y + z * z, 1e-4) << printed;
 }
