@@ -1,14 +1,23 @@
 #pragma once
-// `call` lines that name a bound internal call: "CLASS::METHOD" is
+// `call` lines: "CLASS::METHOD" is the internal call
 // "OrrexEngine.CLASS::METHOD" of the engine assembly, run through the
 // runtime as a script's call runs it, so the line reaches the same binding.
-// An instance member takes its object as the first argument (`@N`).
-// Arguments and results: integers (int, long, enums), numbers (float,
-// double), bools as 0 or 1 (printed true/false), text or null (strings),
-// `@N` or null (engine objects; the instance may be a managed object a
-// call made); arrays of structs of such values print as "[(field,field),
-// ...]". Struct results are refused: the runtime's invoke reads the small
-// ones wrong (Runtime/Export/README.md).
+// An instance member takes its object first (`@N`); a void member of a
+// managed class without an engine object (InitWrapper, a leaderboard's
+// load) may leave it out and runs on a new object of the class, made
+// without its constructor, as is a static Internal_Create... call's object
+// of its class; the line then prints the new object's `@N`. `out`
+// arguments are left out and printed as the result.
+// Arguments: integers (int, long, enums), numbers (float, double), bools as
+// 0 or 1, text or null (strings), `@N` or null (objects), structs of
+// numbers by value or by `ref` as "(x,y)", arrays of integers or numbers as
+// "(1,2)", string arrays as ["a","b"]. Results print as integers, floats
+// ("%g"; doubles with every digit), true/false, JSON-quoted text, null, `@N`
+// for an object (a managed one listed anew each time), "(a,b)" for a struct
+// or a class of plain values (ADError), "[a, b]" for an array. A struct
+// result of 16 bytes or less goes through the engine assembly's
+// InternalCallInvoker, as the runtime's invoke reads those wrong
+// (Runtime/Export/README.md).
 
 #include "Platform/uikit/ScriptedCall.h"
 #include "Runtime/Mono/MonoTypes.h"
@@ -17,15 +26,17 @@
 
 class Object;
 
-// The calls' objects: the `@N` text of an object (listing it when new), the
-// engine object an `@N` argument names (null when it names none), and the
-// managed object without an engine object behind it that it names (null when
-// none; may be left null), the instance of a managed class's member.
+// The calls' objects: the `@N` text of an engine object (listing it when
+// new) and of a managed object without an engine object behind it (listed
+// anew), the engine object an `@N` argument names (null when it names none),
+// and the managed object without an engine object that it names (null when
+// none).
 struct BoundCallObjects
 {
     std::string (*format)(Object* object);
+    std::string (*formatManaged)(MonoObject* object);
     Object* (*argument)(int number);
-    MonoObject* (*managedArgument)(int number) = nullptr;
+    MonoObject* (*managedArgument)(int number);
 };
 
 enum BoundCallOutcome

@@ -67,7 +67,7 @@ std::vector<std::string> NotificationTranscript()
             "call RemoteNotification::get_alertBody -> \"hi\"\n",
             "call RemoteNotification::get_applicationIconBadgeNumber -> 3\n",
             "call NotificationServices::GetRemoteNotification -> " + Object(2) + "\n",
-            "call RemoteNotification::get_alertBody -> \"\"\n",
+            "call RemoteNotification::get_alertBody -> null\n",
             "call RemoteNotification::get_applicationIconBadgeNumber -> 0\n",
             "call NotificationServices::GetLocalNotification -> " + Object(3) + "\n",
             "call LocalNotification::get_alertBody -> \"see you\"\n",
@@ -100,6 +100,7 @@ std::string AdCalls()
            "call ADBannerView::Show @1\n"
            "call ADInterstitialAd::InitWrapper\n"
            "call ADInterstitialAd::Present @2\n"
+           "call ADInterstitialAd::get_visible @2\n"
            "frame 13\n"
            "ad banner load\n"
            "ad interstitial load\n"
@@ -107,6 +108,7 @@ std::string AdCalls()
            "call ADBannerView::INTERNAL_get_position @1\n"
            "call ADBannerView::get_visible @1\n"
            "call ADInterstitialAd::Present @2\n"
+           "call ADInterstitialAd::get_visible @2\n"
            "frame 15\n"
            "ad interstitial unload\n"
            "frame 16\n"
@@ -211,8 +213,8 @@ TEST_F(GameCenterProcess, TheConsoleShowsTheFlowAndEveryAnswerFindsItsManagedMet
                                std::string("call ") + kLeaderboard + "Loading -> "});
     // ---- Ads ----
     ExpectInOrder(run.output, {"call ADBannerView::InitWrapper -> @1\n", "call ADInterstitialAd::InitWrapper -> @2\n",
-                               "call ADInterstitialAd::Present -> false\n", kBottomBanner,
-                               "call ADBannerView::get_visible -> true\n", "call ADInterstitialAd::Present -> true\n",
+                               "call ADInterstitialAd::get_visible -> false\n", kBottomBanner,
+                               "call ADBannerView::get_visible -> true\n", "call ADInterstitialAd::get_visible -> true\n",
                                "call ADBannerView::get_loaded -> true\n"});
     EXPECT_EQ(run.output.find("line skipped"), std::string::npos) << run.output;
     // ---- end of ads ----
@@ -232,9 +234,9 @@ TEST_F(GameCenterProcess, OnSystem31TheWarningPrintsOnceAndEveryCallIsInert)
     EXPECT_EQ(run.output.find("User authenticated"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Reporting achievement"), std::string::npos) << run.output;
     // ---- Ads ----
-    ExpectInOrder(run.output, {"call ADInterstitialAd::Present -> false\n",
+    ExpectInOrder(run.output, {"call ADInterstitialAd::get_visible -> false\n",
                                "call ADBannerView::INTERNAL_get_position -> (0,0)\n",
-                               "call ADBannerView::get_visible -> false\n", "call ADInterstitialAd::Present -> false\n",
+                               "call ADBannerView::get_visible -> false\n", "call ADInterstitialAd::get_visible -> false\n",
                                "call ADBannerView::get_loaded -> false\n"});
     // ---- end of ads ----
 }

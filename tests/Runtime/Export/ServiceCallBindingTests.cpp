@@ -1,14 +1,23 @@
-// Scripted-input `call` lines that name a bound internal call, on the
-// running player: they reach the binding through the runtime, and what does
-// not fit the binding's signature is a bad line.
+// Scripted-input `call` lines, on the running player: they reach the
+// bindings through the runtime, and what does not fit the binding's
+// signature is a bad line.
 #include "PlayerBindingTestContext.h"
 
+#include "Platform/audiotoolbox/AudioServices.h"
+#include "Platform/gles/HostDeviceFacts.h"
+#include "Platform/iad/AdLines.h"
+#include "Platform/uikit/NSBundle.h"
+#include "Platform/uikit/SimulatedDevice.h"
 #include "PlatformDependent/iPhonePlayer/CopyBuffer.h"
+#include "PlatformDependent/iPhonePlayer/GameCenter.h"
 #include "PlatformDependent/iPhonePlayer/ServiceCalls.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneAds.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "Support/LogCapture.h"
 
+#include <regex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -16,15 +25,27 @@ namespace
 class ServiceCallBindingTest : public PlayerBindingTest
 {
 protected:
+    void SetUp() override
+    {
+        m_Device = GetSimulatedDevice();
+        m_BundlePath = NSBundle::MainBundle().GetBundlePath();
+    }
+
     void TearDown() override
     {
         ResetServiceCallObjects();
+        ClearPlayedSystemSounds();
+        SetSimulatedDevice(m_Device);
+        ResetHostDeviceFacts();
+        NSBundle::MainBundle().SetBundlePath(m_BundlePath);
+        ResetBundlePathCache();
         PlayerBindingTest::TearDown();
     }
 
     // The result lines the call printed (the log's lines left out); false
-    // for a bad line, with the log's text.
-    static bool Run(const std::string& line, std::string* printed, std::string* logged = nullptr)
+    // for a bad line, with the log's text. output gets all it printed.
+    static bool Run(const std::string& line, std::string* printed, std::string* logged = nullptr,
+                    std::string* output = nullptr)
     {
         ScriptedCall call;
         std::string error;
@@ -34,21 +55,23 @@ protected:
         LogCapture log;
         testing::internal::CaptureStdout();
         const bool ran = RunServiceCall(call);
-        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string all = testing::internal::GetCapturedStdout();
         printed->clear();
-        for (size_t start = 0, end; start < output.size(); start = end + 1)
+        for (size_t start = 0, end; start < all.size(); start = end + 1)
         {
-            end = output.find('\n', start);
+            end = all.find('\n', start);
             if (end == std::string::npos)
-                end = output.size();
-            if (output.compare(start, 5, "call ") == 0)
-                *printed += output.substr(start, end - start) + "\n";
+                end = all.size();
+            if (all.compare(start, 5, "call ") == 0)
+                *printed += all.substr(start, end - start) + "\n";
         }
         if (logged != nullptr)
         {
             const std::vector<std::string> messages = log.Messages();
             *logged = messages.size() == 1 ? messages[0] : std::to_string(messages.size()) + " entries";
         }
+        if (output != nullptr)
+            *output = all;
         return ran;
     }
 
@@ -58,6 +81,20 @@ protected:
         EXPECT_TRUE(Run(line, &printed)) << line;
         return printed;
     }
+
+    // The bad line's log text, "" when it ran.
+    static std::string Refusal(const std::string& line)
+    {
+        std::string printed, logged;
+        if (Run(line, &printed, &logged))
+            return "";
+        EXPECT_EQ("", printed) << line;
+        return logged;
+    }
+
+private:
+    SimulatedDevice m_Device;
+    std::string m_BundlePath;
 };
 
 TEST_F(ServiceCallBindingTest, CallsReachTheBindingsWithTheirArgumentsAndResults)
@@ -118,7 +155,7 @@ TEST_F(ServiceCallBindingTest, ArgumentsThatDoNotFitAndRaisesAreBadLines)
         {"Application::set_runInBackground 2", "argument 1 must be 0 or 1"},
         {"Object::get_name 1", "argument 1 must be the object @N a call made"},
         {"Object::get_name @9", "argument 1 must be the object @N a call made"},
-        {"Random::get_onUnitSphere", "its result is a OrrexEngine.Vector3, which a call line does not read"},
+        {"Event::ConvertStringToCString 0 \"a\"", "its result is a System.IntPtr, which a call line does not read"},
         {"Input::GetKeyInt 5000", "it raised OrrexException: Invalid KeyCode enum."},
         {"GUIUtility::set_systemCopyBuffer 12", "argument 1 must be a text or null"},
     };
@@ -134,5 +171,188 @@ TEST_F(ServiceCallBindingTest, ArgumentsThatDoNotFitAndRaisesAreBadLines)
     EXPECT_FALSE(Run("Mathf::ClosestPowerOfTwo 1 2", &printed, &logged)) << "no such overload: not bound";
     EXPECT_EQ("calls.txt:3: unknown call 'Mathf::ClosestPowerOfTwo'; line skipped: call Mathf::ClosestPowerOfTwo 1 2",
               logged);
+}
+// A small struct result comes back through the managed caller, whole.
+TEST_F(ServiceCallBindingTest, SmallStructResultsPrintTheirFields)
+{
+    const std::string printed = Result("Random::get_onUnitSphere");
+    std::smatch fields;
+    const std::regex vector("call Random::get_onUnitSphere -> \\(([^,]+),([^,]+),([^,]+)\\)\n");
+    ASSERT_TRUE(std::regex_match(printed, fields, vector)) << printed;
+    const double x = std::stod(fields[1]), y = std::stod(fields[2]), z = std::stod(fields[3]);
+    EXPECT_NEAR(1.0, x * x + y * y + z * z, 1e-4) << printed;
+}
+
+TEST_F(ServiceCallBindingTest, GenerationComesFromTheProfilesModel)
+{
+    SimulatedDevice device = GetSimulatedDevice();
+    device.model = "iPhone5,1";
+    SetSimulatedDevice(device);
+    ResetHostDeviceFacts();
+    EXPECT_EQ("call iPhone::get_generation -> 13\n", Result("iPhone::get_generation"));
+    EXPECT_EQ("call iPhoneSettings::get_generation -> 13\n", Result("iPhoneSettings::get_generation"));
+}
+
+TEST_F(ServiceCallBindingTest, VibrateTwicePlaysTheVibrationSoundTwice)
+{
+    ClearPlayedSystemSounds();
+    EXPECT_EQ("", Result("Handheld::Vibrate"));
+    EXPECT_EQ("", Result("iPhoneUtils::Vibrate"));
+    EXPECT_EQ((std::vector<SystemSoundID>{4095, 4095}), GetPlayedSystemSounds());
+}
+
+TEST_F(ServiceCallBindingTest, BundlePathIsAskedOnce)
+{
+    NSBundle::MainBundle().SetBundlePath("/tmp/first.app");
+    ResetBundlePathCache();
+    EXPECT_EQ("call Application::get_streamingAssetsPath -> \"/tmp/first.app/Data/Raw\"\n",
+              Result("Application::get_streamingAssetsPath"));
+    NSBundle::MainBundle().SetBundlePath("/tmp/second.app");
+    EXPECT_EQ("/tmp/first.app", GetBundlePath());
+    EXPECT_EQ("call Application::get_dataPath -> \"/tmp/first.app/Data\"\n", Result("Application::get_dataPath"));
+
+    NSBundle::MainBundle().SetBundlePath("relative.app");
+    ResetBundlePathCache();
+    char directory[4096];
+    ASSERT_NE(nullptr, getcwd(directory, sizeof(directory)));
+    EXPECT_EQ(std::string(directory) + "/relative.app", GetBundlePath()) << "absolute";
+}
+
+TEST_F(ServiceCallBindingTest, UnknownCallsAndWrongArgumentsAreBadLines)
+{
+    const char* bad[] = {
+        "iPhone::get_nothing",
+        "iPhone::get_generation 1",
+        "Handheld::INTERNAL_CALL_PlayFullScreenMovie \"clip.mp4\"",
+        "Handheld::INTERNAL_CALL_PlayFullScreenMovie 12 (0,0,0,1) 2 1",
+        "Handheld::INTERNAL_CALL_PlayFullScreenMovie \"clip.mp4\" (0,0,0,1) 2 1 0",
+        // Integers the argument's type cannot hold.
+        "ADBannerView::GetSizeFromSizeIdentifier 2147483648",
+        "ADBannerView::GetSizeFromSizeIdentifier -2147483649",
+        "SocialPlatforms.GameCenter.GameCenterPlatform::Internal_ReportScore 9223372036854775808 \"board\"",
+    };
+    for (const char* line : bad)
+    {
+        SCOPED_TRACE(line);
+        LogCapture log;
+        std::string printed;
+        EXPECT_FALSE(Run(line, &printed));
+        EXPECT_EQ("", printed);
+        ASSERT_EQ(1u, log.Count());
+        EXPECT_TRUE(log.Contains(std::string("calls.txt:3: ")));
+        EXPECT_TRUE(log.Contains(std::string("line skipped: call ") + line));
+    }
+}
+
+TEST_F(ServiceCallBindingTest, GameCenterCallsAnswerInertlyWithoutGameKitAndCheckTheirArguments)
+{
+    SetSimulatedDevice(SimulatedDevice());
+    ResetGameCenter();
+    const std::string platform = "SocialPlatforms.GameCenter.GameCenterPlatform::";
+    std::string printed, output;
+    EXPECT_TRUE(Run(platform + "Internal_UserName", &printed, nullptr, &output));
+    EXPECT_EQ("call " + platform + "Internal_UserName -> \"\"\n", printed);
+    EXPECT_NE(std::string::npos, output.find("Warning, GameCenter is not supported on this device\n")) << output;
+    EXPECT_EQ(Result(platform + "Internal_Authenticated"), "call " + platform + "Internal_Authenticated -> false\n");
+    EXPECT_EQ(Result(platform + "Internal_ReportScore 12 \"hi\""), "");
+    EXPECT_EQ(GetQueuedGameCenterResultCount(), 1);
+    EXPECT_EQ(Result(platform + "Internal_LoadUsers [\"a\",\"b\"]"), "");
+
+    // A leaderboard's load leaves its object out: the line makes it.
+    const std::string board = "SocialPlatforms.GameCenter.GcLeaderboard::";
+    EXPECT_EQ("call " + board + "Internal_LoadScores -> @1\n", Result(board + "Internal_LoadScores \"hi\" 1 10 0 2"));
+    EXPECT_EQ("call " + board + "Loading -> false\n", Result(board + "Loading @1"));
+    EXPECT_EQ("", Result(board + "Dispose @1"));
+
+    EXPECT_EQ("calls.txt:3: argument 1 must be a text list [\"a\",\"b\"] or null; line skipped: call " + platform +
+                  "Internal_LoadUsers \"a\"",
+              Refusal(platform + "Internal_LoadUsers \"a\""));
+    EXPECT_EQ("calls.txt:3: argument 1 must be the object @N a call made; line skipped: call " + board + "Loading @2",
+              Refusal(board + "Loading @2"));
+    ResetGameCenter();
+}
+
+// ---- Ads ----
+TEST_F(ServiceCallBindingTest, AdCallsPrintTheirRecordsAndADestroyedAdReadsAsNone)
+{
+    SimulatedDevice device = GetSimulatedDevice();
+    device.iAd = true;
+    SetSimulatedDevice(device);
+    ResetSizeIdentifiersForTests();
+    EXPECT_EQ("call ADBannerView::InitWrapper -> @1\n", Result("ADBannerView::InitWrapper"));
+    EXPECT_EQ("call ADInterstitialAd::InitWrapper -> @2\n", Result("ADInterstitialAd::InitWrapper"));
+    EXPECT_EQ("call ADBannerView::get_error -> null\n", Result("ADBannerView::get_error @1"));
+    ScriptedAdLine fail;
+    fail.happening = ScriptedAdLine::kFail;
+    fail.code = 3;
+    fail.description = "No \"ad\"";
+    ServeAdLine(fail);
+    EXPECT_EQ("call ADBannerView::get_error -> (3,\"No \\\"ad\\\"\",\"\")\n", Result("ADBannerView::get_error @1"));
+    EXPECT_EQ("", Result("ADBannerView::set_requiredSizeIdentifiers @1 (2,9)"));
+    EXPECT_EQ("call ADBannerView::get_requiredSizeIdentifiers -> [2]\n",
+              Result("ADBannerView::get_requiredSizeIdentifiers @1"));
+    EXPECT_EQ("", Result("ADBannerView::INTERNAL_set_position @1 (10,20.5)"));
+    EXPECT_EQ("call ADBannerView::INTERNAL_get_position -> (10,20.5)\n",
+              Result("ADBannerView::INTERNAL_get_position @1"));
+    EXPECT_EQ("call ADBannerView::GetSizeFromSizeIdentifier -> (480,32)\n",
+              Result("ADBannerView::GetSizeFromSizeIdentifier 2"));
+    // Present answers nothing, as a script's call; the ad shows whether it
+    // is up.
+    EXPECT_EQ("", Result("ADInterstitialAd::Present @2"));
+    EXPECT_EQ("call ADInterstitialAd::get_visible -> false\n", Result("ADInterstitialAd::get_visible @2"));
+
+    const struct
+    {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"ADBannerView::INTERNAL_set_position @1 (1,2,3)", "argument 2 must be a OrrexEngine.Vector2 (x,y)"},
+        {"ADBannerView::set_requiredSizeIdentifiers @1 (1.5)",
+         "argument 2 must be a list (1,2) of which each is an integer (32 bits), or null"},
+        {"ADBannerView::get_loaded @2", "argument 1 must be the object @N a call made"},
+        {"ADInterstitialAd::get_loaded @1", "argument 1 must be the object @N a call made"},
+    };
+    for (const auto& bad : cases)
+        EXPECT_EQ(std::string("calls.txt:3: ") + bad.reason + "; line skipped: call " + bad.line, Refusal(bad.line));
+    // A destroyed banner keeps its @N and reads as no banner.
+    EXPECT_EQ("", Result("ADBannerView::Destroy @1"));
+    EXPECT_EQ("call ADBannerView::get_loaded -> false\n", Result("ADBannerView::get_loaded @1"));
+    EXPECT_EQ("call ADBannerView::INTERNAL_get_position -> (0,0)\n", Result("ADBannerView::INTERNAL_get_position @1"));
+    ResetSizeIdentifiersForTests();
+}
+// ---- end of ads ----
+
+TEST_F(ServiceCallBindingTest, NotificationCallsListTheirObjectsAndKeepEveryDigitOfADate)
+{
+    // Each line and what it prints, in order.
+    const struct
+    {
+        const char* line;
+        const char* printed;
+    } transcript[] = {
+        {"LocalNotification::InitWrapper", "-> @1"},
+        {"LocalNotification::set_alertBody @1 \"see you\"", ""},
+        {"LocalNotification::get_alertBody @1", "-> \"see you\""},
+        {"LocalNotification::set_timeZone @1 null", ""},
+        {"LocalNotification::get_timeZone @1", "-> null"},
+        {"LocalNotification::SetFireDate @1 0.1", ""},
+        {"LocalNotification::GetFireDate @1", "-> 0.10000000000000001"},
+        {"NotificationServices::ScheduleLocalNotification @1", ""},
+        // A copy, listed as a new object.
+        {"NotificationServices::get_scheduledLocalNotifications", "-> [@2]"},
+        {"LocalNotification::get_alertBody @2", "-> \"see you\""},
+        {"NotificationServices::CancelAllLocalNotifications", ""},
+        {"NotificationServices::get_scheduledLocalNotifications", "-> []"},
+    };
+    for (const auto& step : transcript)
+    {
+        const std::string line = step.line;
+        const std::string expected =
+            *step.printed != '\0' ? "call " + line.substr(0, line.find(' ')) + " " + step.printed + "\n" : "";
+        EXPECT_EQ(expected, Result(line));
+    }
+    EXPECT_EQ("calls.txt:3: argument 1 must be a OrrexEngine.LocalNotification @N a call made, or null; line skipped: "
+              "call NotificationServices::ScheduleLocalNotification 1",
+              Refusal("NotificationServices::ScheduleLocalNotification 1"));
 }
 } // namespace
