@@ -19,7 +19,8 @@
 #   and the objects of two clones are the same;
 # - CCACHE_NOHASHDIR, and -fdebug-prefix-map of the build folder to ".": the
 #   working folder is neither hashed nor written into the debug information;
-# - a second -fmacro-prefix-map, of that relative path of the source root:
+# - a second set of -fmacro-prefix-map, of that relative path of the source
+#   root (orrex_log_source_maps):
 #   __FILE__ is then the relative path ccache hands the compiler, which the
 #   absolute map of OrrexTargets.cmake no longer matches; without it log
 #   entries would name "../Runtime/..." instead of "Runtime/..."
@@ -78,7 +79,8 @@ if(ORREX_CCACHE AND ORREX_CCACHE_PROGRAM
   file(RELATIVE_PATH relative_source "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
   string(REGEX REPLACE "/$" "" relative_source "${relative_source}")
   if(NOT relative_source STREQUAL "")
-    add_compile_options(-fmacro-prefix-map=${relative_source}/=)
+    orrex_log_source_maps(${relative_source} relative_source_maps)
+    add_compile_options(${relative_source_maps})
   endif()
   add_compile_options(-fdebug-prefix-map=${CMAKE_BINARY_DIR}=.)
   message(STATUS "Compiling through ccache (${ORREX_CCACHE_PROGRAM}, base folder ${CMAKE_SOURCE_DIR})")

@@ -18,17 +18,14 @@ function(orrex_link_header tree header)
   file(CREATE_LINK ${header} ${tree}/${path} SYMBOLIC)
 endfunction()
 
-# The maps that give a tree's headers their source paths, moved folders'
-# their old ones (ORREX_LOG_SOURCE_FOLDERS).
+# A tree's headers are named by their source paths in log lines, whether the
+# compiler is handed the tree's absolute path or, through ccache, the one
+# relative to the build folder.
 function(orrex_tree_source_maps tree output)
-  set(maps -fmacro-prefix-map=${tree}/=)
-  foreach(pair IN LISTS ORREX_LOG_SOURCE_FOLDERS)
-    string(REPLACE "=" ";" pair "${pair}")
-    list(GET pair 0 folder)
-    list(GET pair 1 logged_as)
-    list(APPEND maps -fmacro-prefix-map=${tree}/${folder}/=${logged_as}/)
-  endforeach()
-  set(${output} ${maps} PARENT_SCOPE)
+  orrex_log_source_maps(${tree} absolute)
+  file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${tree})
+  orrex_log_source_maps(${relative} relative)
+  set(${output} ${absolute} ${relative} PARENT_SCOPE)
 endfunction()
 
 # The engine's libraries (orrex_ static libraries outside tests/ and bench/).

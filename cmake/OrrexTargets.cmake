@@ -21,10 +21,8 @@ endif()
 
 # Floating-point results must not change between builds.
 add_compile_options(-ffp-contract=off)
-# Source paths in log lines are relative to the repository root.
-add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 # A library split out of a shared folder keeps the source names its log
-# lines had there (a later map wins over the one above).
+# lines had there.
 set(ORREX_LOG_SOURCE_FOLDERS
   PlatformDependent/NativeKit=PlatformDependent/iPhonePlayer
   PlatformDependent/iPhoneNotificationConversions=PlatformDependent/iPhonePlayer
@@ -54,12 +52,22 @@ set(ORREX_LOG_SOURCE_FOLDERS
   tools/orrex-data/TrueTypeImport=tools/orrex-data
   tools/orrex-data/WebDataWriter=tools/orrex-data
 )
-foreach(pair IN LISTS ORREX_LOG_SOURCE_FOLDERS)
-  string(REPLACE "=" ";" pair "${pair}")
-  list(GET pair 0 folder)
-  list(GET pair 1 logged_as)
-  add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/${folder}/=${logged_as}/)
-endforeach()
+
+# The maps that make the paths below prefix, as the compiler is handed them,
+# the source paths log lines name (relative to the repository root, moved
+# folders by their old names; a later map wins over an earlier one).
+function(orrex_log_source_maps prefix output)
+  set(maps -fmacro-prefix-map=${prefix}/=)
+  foreach(pair IN LISTS ORREX_LOG_SOURCE_FOLDERS)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 folder)
+    list(GET pair 1 logged_as)
+    list(APPEND maps -fmacro-prefix-map=${prefix}/${folder}/=${logged_as}/)
+  endforeach()
+  set(${output} ${maps} PARENT_SCOPE)
+endfunction()
+orrex_log_source_maps(${CMAKE_SOURCE_DIR} orrex_source_maps)
+add_compile_options(${orrex_source_maps})
 
 # Links through LLVM's lld when it is there: it links the test executables,
 # which take in most of the engine with its debug information, several

@@ -49,7 +49,12 @@ TEST_F(TextureTest, InitStorageRefusesOutOfRangeSizesAndKeepsTheOldStorage)
         LogCapture log;
         EXPECT_FALSE(texture.InitStorage(c.width, c.height, c.format, Texture2D::kInitStorageMipChain, 2));
         if (c.message != nullptr)
+        {
             EXPECT_TRUE(log.Contains(c.message));
+            // The textures' folder moved; its log lines keep their source name.
+            ASSERT_EQ(1u, log.Count());
+            EXPECT_EQ("Runtime/Graphics/Texture2D.cpp", log.Entries()[0].file);
+        }
         else
             EXPECT_EQ(0u, log.Count());
         EXPECT_EQ(storage, texture.GetRawImageData());
