@@ -211,7 +211,12 @@ bool SerializedFile::ReadMetadataAroundTable(uint64_t start, uint32_t length, ui
 
     const size_t tableBytes = size_t(count) * sizeof(ObjectInfo);
     m_Objects.clear();
-    m_Objects.resize(size_t(count));
+    m_Objects.resize_uninitialized(size_t(count));
+    if (m_Objects.size() != size_t(count))
+    {
+        *result = TableCannotBeHeld(count);
+        return true;
+    }
     if (count != 0)
         m_ReadFile->DirectRead(m_Objects.data(), size_t(start + tableStart), tableBytes);
     *result = CheckObjectTable(dataBase, dataEnd);
@@ -333,8 +338,10 @@ SerializedFile::ParseResult SerializedFile::ReadObjectTable(MetadataReader& read
     if (entry == nullptr)
         return Corrupted(FormatString("Its metadata ends inside object %d of the table.", count));
     // Filled in place: appending each entry took about half again as long
-    // (SerializedFileReadBench).
-    m_Objects.resize(size_t(count));
+    // (SerializedFileReadBench). Every entry is written below.
+    m_Objects.resize_uninitialized(size_t(count));
+    if (m_Objects.size() != size_t(count))
+        return TableCannotBeHeld(count);
     // A little-endian entry of 32-bit IDs is an ObjectInfo as it lies in
     // memory, but for the data base still to be added to its start.
     if (kLittleEndianHost && !bigIDs && !reader.IsBigEndian())
@@ -394,7 +401,7 @@ SerializedFile::ParseResult SerializedFile::CheckObjectTable(uint32_t dataBase, 
         {
             const int32_t localID = info.localID;
             // The table keeps the entries before the bad one.
-            m_Objects.resize(i);
+            m_Objects.resize_uninitialized(i);
             return Corrupted(FormatString("Object %zu of the table (local ID %d) claims bytes %lld to %lld; the object "
                                           "data lies between bytes %u and %u.",
                                           i, localID, (long long)start, (long long)end, dataBase, dataEnd));
@@ -447,6 +454,11 @@ SerializedFile::ParseResult SerializedFile::CheckObjectBytesApart()
             return ObjectsShareBytes(before, after);
     }
     return kParseSucceeded;
+}
+
+SerializedFile::ParseResult SerializedFile::TableCannotBeHeld(int32_t count)
+{
+    return Corrupted(FormatString("Its object table of %d objects cannot be held in memory.", count));
 }
 
 SerializedFile::ParseResult SerializedFile::ObjectsShareBytes(const ObjectInfo& before, const ObjectInfo& after)

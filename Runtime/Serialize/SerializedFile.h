@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <string>
@@ -87,7 +88,7 @@ public:
     const SerializedFileHeader& GetHeader() const { return m_Header; }
     const std::string& GetEngineVersion() const { return m_EngineVersion; }
     int GetTargetPlatform() const { return m_TargetPlatform; }
-    const vector_labeled<ObjectInfo, kMemSerialization>& GetObjects() const { return m_Objects; }
+    const dynamic_array<ObjectInfo>& GetObjects() const { return m_Objects; }
     uint32_t GetOptions() const { return m_Options; }
     bool IsBigEndian() const { return m_Endianness == kBigEndianMetadata; }
     CacheReaderBase* GetDataSource() const { return m_ReadFile; }
@@ -138,6 +139,7 @@ private:
     // none), for a table whose starts do not ascend.
     ParseResult CheckObjectBytesApart();
     ParseResult ObjectsShareBytes(const ObjectInfo& before, const ObjectInfo& after);
+    ParseResult TableCannotBeHeld(int32_t count);
     ParseResult ReadExternals(MetadataReader& reader);
     bool PassesEngineVersionCheck() const;
     const ObjectInfo* FindObject(int localID) const;
@@ -149,7 +151,9 @@ private:
 
     uint32_t m_BaseOffset;
     MemLabelId m_MemLabel;
-    vector_labeled<ObjectInfo, kMemSerialization> m_Objects;
+    // Left unfilled when it grows: a large file's table is read into it
+    // (SerializedFileReadBench).
+    dynamic_array<ObjectInfo> m_Objects{kMemSerialization};
     uint8_t m_Endianness;
     uint8_t m_IsLoadedFromMemory;
     uint8_t m_KeptLoaded;
