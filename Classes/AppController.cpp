@@ -78,6 +78,8 @@ AppController::AppController(const PlayerOptions& options)
     host.controller = this;
     host.runPlayerFrame = &RunHostPlayerFrame;
     ApplySimulatedDevice(options.deviceFile);
+    if (!options.frameTimesFile.empty())
+        m_FrameTimes.Open(options.frameTimesFile);
     if (options.seeded)
         SeedScriptRandom(uint32_t(options.seed));
     RegisterMovieViewControllerClasses();
@@ -227,7 +229,9 @@ void AppController::Quit()
     // The host's quits are forced: a script's CancelQuit cannot keep it alive.
     QuitPlayer();
     // The player's quit closed the sound kit, which completed the mix file.
-    const bool outputFailed = m_ScreenshotFailed || (!m_Options.audioOutFile.empty() && AudioOutputFileFailed());
+    const bool frameTimesFailed = !m_Options.frameTimesFile.empty() && !m_FrameTimes.Close();
+    const bool outputFailed =
+        m_ScreenshotFailed || frameTimesFailed || (!m_Options.audioOutFile.empty() && AudioOutputFileFailed());
     TerminateApplication(outputFailed ? 1 : 0);
 }
 

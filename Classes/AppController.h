@@ -9,6 +9,7 @@
 // termination. Any start-up failure prints its line and exits with status 1.
 
 #include "Classes/FixedFrameTimeSource.h"
+#include "Classes/FrameTimesLog.h"
 #include "Classes/HostState.h"
 #include "Classes/PlayerCommandLine.h"
 #include "Platform/uikit/Application.h"
@@ -111,6 +112,7 @@ private:
     // goes on and ends with status 1, as for a mix that could not be written.
     bool m_ScreenshotFailed = false;
     std::unique_ptr<FixedFrameTimeSource> m_FixedTime;
+    FrameTimesLog m_FrameTimes; // open with --frame-times
     std::unique_ptr<ScriptedInput> m_ScriptedInput;
     std::unique_ptr<Thread> m_RenderThread;
     std::atomic<bool> m_StopRendering{false};

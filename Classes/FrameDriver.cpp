@@ -190,9 +190,11 @@ void AppController::RepaintDisplayLink()
 
 void AppController::Repaint()
 {
+    m_FrameTimes.BeginFrame();
     RepaintFrame();
     ShowCoveringMovieInWindow();
     ++m_RepaintCount;
+    m_FrameTimes.EndFrame(m_RepaintCount);
     AfterRepaint();
 }
 

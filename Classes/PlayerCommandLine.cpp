@@ -12,7 +12,8 @@
 const char* const kPlayerUsage =
     "usage: orrex-player [--bundle DIR] [--frames N] [--frame-time SECONDS] [--input FILE]\n"
     "                    [--screenshot N:FILE.png] [--window] [--gles1] [--device FILE]\n"
-    "                    [--audio-out FILE.wav] [--microphone FILE.wav] [--seed N] [--help]\n"
+    "                    [--audio-out FILE.wav] [--microphone FILE.wav] [--seed N]\n"
+    "                    [--frame-times FILE] [--help]\n"
     "  --bundle DIR          the application bundle, the folder that holds Data/\n"
     "                        (default: the sample bundle built with the player)\n"
     "  --frames N            quit with status 0 after N frames (N >= 1)\n"
@@ -33,6 +34,10 @@ const char* const kPlayerUsage =
     "  --seed N              seed the scripts' random generator with N (a 32-bit\n"
     "                        integer) before the first script runs, so that runs\n"
     "                        repeat exactly (default: the clock)\n"
+    "  --frame-times FILE    write a line per frame to FILE as it ends: its number,\n"
+    "                        its wall and main-thread processor milliseconds, and\n"
+    "                        the main thread's and the process's processor\n"
+    "                        milliseconds so far\n"
     "  --help                print this text\n";
 
 namespace
@@ -87,6 +92,8 @@ bool ParseValue(const std::string& option, const char* value, PlayerOptions* opt
         return *value != '\0' && !(options->microphoneFile = value).empty();
     if (option == "--device")
         return *value != '\0' && !(options->deviceFile = value).empty();
+    if (option == "--frame-times")
+        return *value != '\0' && !(options->frameTimesFile = value).empty();
     if (option == "--seed")
     {
         options->seeded = ParseInt(value, INT32_MIN, &options->seed);
@@ -118,6 +125,7 @@ PlayerCommandLineResult ResolvePlayerPaths(PlayerOptions* options, std::string* 
     options->inputFile = PathFromWorkingDirectory(options->inputFile);
     options->microphoneFile = PathFromWorkingDirectory(options->microphoneFile);
     options->audioOutFile = PathFromWorkingDirectory(options->audioOutFile);
+    options->frameTimesFile = PathFromWorkingDirectory(options->frameTimesFile);
     for (PlayerScreenshot& screenshot : options->screenshots)
         screenshot.path = PathFromWorkingDirectory(screenshot.path);
     return kRunPlayer;
@@ -144,7 +152,8 @@ PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::str
         }
         const bool takesValue = option == "--bundle" || option == "--frames" || option == "--frame-time" ||
                                 option == "--input" || option == "--screenshot" || option == "--device" ||
-                                option == "--audio-out" || option == "--microphone" || option == "--seed";
+                                option == "--audio-out" || option == "--microphone" || option == "--seed" ||
+                                option == "--frame-times";
         if (!takesValue)
         {
             *problem = "unknown option '" + option + "'";

@@ -24,6 +24,7 @@ struct PlayerOptions
     std::string deviceFile;
     std::string audioOutFile; // empty: no WAV of the mix
     std::string microphoneFile; // empty: no recording device of a file
+    std::string frameTimesFile; // empty: no file of the frames' times (FrameTimesLog.h)
     bool seeded = false;        // --seed: the scripts' random generator starts from seed
     int seed = 0;
 };

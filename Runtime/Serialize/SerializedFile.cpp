@@ -18,6 +18,10 @@
 namespace
 {
 const bool kLittleEndianHost = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+// Metadata longer than this is read in three parts, its object table
+// straight into the table: a fresh buffer for a large file's whole metadata
+// cost a tenth of reading it (SerializedFileReadBench).
+const size_t kMetadataHeadSize = 4096;
 static_assert(sizeof(ObjectInfo) == 20 && offsetof(ObjectInfo, byteStart) == 4 && offsetof(ObjectInfo, byteSize) == 8 &&
                   offsetof(ObjectInfo, typeID) == 12 && offsetof(ObjectInfo, classID) == 16 &&
                   offsetof(ObjectInfo, isDestroyed) == 18,
@@ -174,6 +178,10 @@ SerializedFile::ParseResult SerializedFile::ReadHeaderAndParse()
     if (metadataStart + metadataLength > header.fileSize)
         return Corrupted(FormatString("Its %u bytes of metadata from byte %llu on run past its end at byte %u.",
                                       metadataLength, (unsigned long long)metadataStart, header.fileSize));
+    ParseResult result;
+    if (metadataLength > kMetadataHeadSize &&
+        ReadMetadataAroundTable(m_BaseOffset + metadataStart, metadataLength, dataBase, dataEnd, &result))
+        return result;
     dynamic_array<uint8_t> metadata(metadataLength, m_MemLabel);
     // One read, not one per cache block: a large file's object table is
     // megabytes long (SerializedFileReadBench).
@@ -181,19 +189,92 @@ SerializedFile::ParseResult SerializedFile::ReadHeaderAndParse()
     return ParseMetadata(metadata.data(), metadataLength, dataBase, dataEnd);
 }
 
+bool SerializedFile::ReadMetadataAroundTable(uint64_t start, uint32_t length, uint32_t dataBase, uint32_t dataEnd,
+                                             ParseResult* result)
+{
+    uint8_t headBytes[kMetadataHeadSize];
+    m_ReadFile->DirectRead(headBytes, size_t(start), kMetadataHeadSize);
+    MetadataReader head(headBytes, kMetadataHeadSize, m_Endianness == kBigEndianMetadata);
+    MetadataHead fields;
+    int32_t count = 0;
+    // Anything but a whole head and a table of entries as they lie in
+    // memory goes the whole-buffer way, which words every refusal.
+    if (!DecodeMetadataHead(head, &fields) || fields.bigIDs != 0 || head.IsBigEndian() || !kLittleEndianHost ||
+        !head.ReadSigned32(&count) || count < 0)
+        return false;
+    const size_t tableStart = kMetadataHeadSize - head.GetBytesLeft();
+    if (size_t(count) > (length - tableStart) / sizeof(ObjectInfo))
+        return false;
+    *result = AcceptMetadataHead(fields);
+    if (*result != kParseSucceeded)
+        return true;
+
+    const size_t tableBytes = size_t(count) * sizeof(ObjectInfo);
+    m_Objects.clear();
+    m_Objects.resize_uninitialized(size_t(count));
+    if (m_Objects.size() != size_t(count))
+    {
+        *result = TableCannotBeHeld(count);
+        return true;
+    }
+    if (count != 0)
+        m_ReadFile->DirectRead(m_Objects.data(), size_t(start + tableStart), tableBytes);
+    *result = CheckObjectTable(dataBase, dataEnd);
+    if (*result != kParseSucceeded)
+        return true;
+
+    const size_t tailLength = length - tableStart - tableBytes;
+    dynamic_array<uint8_t> tail(tailLength, m_MemLabel);
+    if (tailLength != 0)
+        m_ReadFile->DirectRead(tail.data(), size_t(start + tableStart + tableBytes), tailLength);
+    MetadataReader tailReader(tail.data(), tailLength, false);
+    *result = ParseMetadataTail(tailReader);
+    return true;
+}
+
 SerializedFile::ParseResult SerializedFile::ParseMetadata(const uint8_t* data, size_t size, uint32_t dataBase,
                                                           uint32_t dataEnd)
 {
-    const uint32_t version = m_Header.version;
     MetadataReader reader(data, size, m_Endianness == kBigEndianMetadata);
+    MetadataHead head;
+    DecodeMetadataHead(reader, &head);
+    ParseResult result = AcceptMetadataHead(head);
+    if (result != kParseSucceeded)
+        return result;
+    result = ReadObjectTable(reader, head.bigIDs != 0, dataBase, dataEnd);
+    if (result != kParseSucceeded)
+        return result;
+    return ParseMetadataTail(reader);
+}
 
+bool SerializedFile::DecodeMetadataHead(MetadataReader& reader, MetadataHead* head)
+{
+    const uint32_t version = m_Header.version;
+    head->fieldsRead = 0;
     m_EngineVersion.clear();
     if (version >= 7 && !reader.ReadString(&m_EngineVersion))
-        return Corrupted("Its metadata ends before the engine version.");
+        return false;
+    head->fieldsRead = 1;
+    if (version >= 8 && !reader.ReadSigned32(&m_TargetPlatform))
+        return false;
+    head->fieldsRead = 2;
+    if (!reader.ReadSigned32(&head->typeTreeCount))
+        return false;
+    head->fieldsRead = 3;
+    if (version >= 7 && !reader.ReadSigned32(&head->bigIDs))
+        return false;
+    head->fieldsRead = 4;
+    return true;
+}
 
+SerializedFile::ParseResult SerializedFile::AcceptMetadataHead(const MetadataHead& head)
+{
+    const uint32_t version = m_Header.version;
+    if (head.fieldsRead < 1)
+        return Corrupted("Its metadata ends before the engine version.");
     if (version >= 8)
     {
-        if (!reader.ReadSigned32(&m_TargetPlatform))
+        if (head.fieldsRead < 2)
             return Corrupted("Its metadata ends inside the build target.");
         if (m_TargetPlatform != kSerializedFileTargetPlatform)
         {
@@ -204,24 +285,21 @@ SerializedFile::ParseResult SerializedFile::ParseMetadata(const uint8_t* data, s
             return kParseRejected;
         }
     }
-
-    int32_t typeTreeCount = 0;
-    if (!reader.ReadSigned32(&typeTreeCount))
+    if (head.fieldsRead < 3)
         return Corrupted("Its metadata ends inside the type-tree count.");
     // The type-tree bytes are not skipped: what follows is read as the rest
     // of the metadata, and every read of it is bounds-checked.
-    if (typeTreeCount != 0)
+    if (head.typeTreeCount != 0)
         ErrorString("Serialized file contains typetree's but the target can't use them. Will ignore typetrees.");
-
-    int32_t bigIDs = 0;
-    if (version >= 7 && !reader.ReadSigned32(&bigIDs))
+    if (head.fieldsRead < 4)
         return Corrupted("Its metadata ends inside the 64-bit ID flag.");
+    m_TypeTreeCount = head.typeTreeCount;
+    return kParseSucceeded;
+}
 
-    ParseResult result = ReadObjectTable(reader, bigIDs != 0, dataBase, dataEnd);
-    if (result != kParseSucceeded)
-        return result;
-
-    if (!m_Objects.empty() && typeTreeCount == 0 && (m_Options & kBuiltinResourcesFile) == 0 &&
+SerializedFile::ParseResult SerializedFile::ParseMetadataTail(MetadataReader& reader)
+{
+    if (!m_Objects.empty() && m_TypeTreeCount == 0 && (m_Options & kBuiltinResourcesFile) == 0 &&
         !PassesEngineVersionCheck())
     {
         ErrorString(FormatString("Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: %s.",
@@ -229,11 +307,11 @@ SerializedFile::ParseResult SerializedFile::ParseMetadata(const uint8_t* data, s
         return kParseRejected;
     }
 
-    result = ReadExternals(reader);
+    ParseResult result = ReadExternals(reader);
     if (result != kParseSucceeded)
         return result;
 
-    if (version >= 5)
+    if (m_Header.version >= 5)
     {
         std::string userInformation;
         if (!reader.ReadString(&userInformation))
@@ -256,98 +334,137 @@ SerializedFile::ParseResult SerializedFile::ReadObjectTable(MetadataReader& read
     // The count fits the bytes left: the whole table is taken at once and
     // decoded without a check per field.
     m_Objects.clear();
-    m_AscendingTable = true;
-    m_NextLookup = 0;
     const uint8_t* entry = reader.ReadBytes(size_t(count) * entrySize);
     if (entry == nullptr)
         return Corrupted(FormatString("Its metadata ends inside object %d of the table.", count));
     // Filled in place: appending each entry took about half again as long
-    // (SerializedFileReadBench).
-    m_Objects.resize(size_t(count));
+    // (SerializedFileReadBench). Every entry is written below.
+    m_Objects.resize_uninitialized(size_t(count));
+    if (m_Objects.size() != size_t(count))
+        return TableCannotBeHeld(count);
     // A little-endian entry of 32-bit IDs is an ObjectInfo as it lies in
     // memory, but for the data base still to be added to its start.
-    const bool asInMemory = kLittleEndianHost && !bigIDs && !reader.IsBigEndian();
-    int32_t previousLocalID = INT32_MIN;
+    if (kLittleEndianHost && !bigIDs && !reader.IsBigEndian())
+    {
+        if (count != 0)
+            std::memcpy(m_Objects.data(), entry, size_t(count) * entrySize);
+        return CheckObjectTable(dataBase, dataEnd);
+    }
     for (int32_t i = 0; i < count; ++i, entry += entrySize)
     {
         ObjectInfo& info = m_Objects[size_t(i)];
-        int32_t byteStart;
-        int32_t byteSize;
-        if (asInMemory)
+        const uint8_t* field = entry;
+        if (bigIDs)
         {
-            std::memcpy(&info, entry, sizeof(info));
-            byteStart = int32_t(info.byteStart);
-            byteSize = int32_t(info.byteSize);
+            // Only the low 32 bits are used; a big-endian 64-bit ID has them second.
+            info.localID = int32_t(reader.Decode32(field + (reader.IsBigEndian() ? 4 : 0)));
+            field += 8;
         }
         else
         {
-            const uint8_t* field = entry;
-            if (bigIDs)
-            {
-                // Only the low 32 bits are used; a big-endian 64-bit ID has them second.
-                info.localID = int32_t(reader.Decode32(field + (reader.IsBigEndian() ? 4 : 0)));
-                field += 8;
-            }
-            else
-            {
-                info.localID = int32_t(reader.Decode32(field));
-                field += 4;
-            }
-            byteStart = int32_t(reader.Decode32(field));
-            byteSize = int32_t(reader.Decode32(field + 4));
-            info.typeID = int32_t(reader.Decode32(field + 8));
-            info.classID = int16_t(reader.Decode16(field + 12));
-            info.isDestroyed = int16_t(reader.Decode16(field + 14));
+            info.localID = int32_t(reader.Decode32(field));
+            field += 4;
         }
+        info.byteStart = reader.Decode32(field);
+        info.byteSize = reader.Decode32(field + 4);
+        info.typeID = int32_t(reader.Decode32(field + 8));
+        info.classID = int16_t(reader.Decode16(field + 12));
+        info.isDestroyed = int16_t(reader.Decode16(field + 14));
+    }
+    return CheckObjectTable(dataBase, dataEnd);
+}
 
+SerializedFile::ParseResult SerializedFile::CheckObjectTable(uint32_t dataBase, uint32_t dataEnd)
+{
+    m_AscendingTable = true;
+    m_NextLookup = 0;
+    int32_t previousLocalID = INT32_MIN;
+    // Written files keep the table's order in their bytes: while the starts
+    // ascend, two objects sharing bytes are neighbours here, found in this
+    // pass and named once the whole table has passed; other tables take
+    // the sorted check after it (SerializedFileReadBench: the separate pass
+    // and its index took a tenth of opening a large file).
+    const size_t kNone = SIZE_MAX;
+    bool startsAscend = true;
+    size_t lastWithBytes = kNone;
+    size_t sharedBefore = kNone;
+    size_t sharedAfter = kNone;
+    for (size_t i = 0; i < m_Objects.size(); ++i)
+    {
+        ObjectInfo& info = m_Objects[i];
+        // As the file gives them: signed, the data base still to be added.
+        const int32_t byteStart = int32_t(info.byteStart);
+        const int32_t byteSize = int32_t(info.byteSize);
         const int64_t start = int64_t(byteStart) + int64_t(dataBase);
         const int64_t end = start + int64_t(byteSize);
         if (start < 0 || byteSize < 0 || end > INT32_MAX || uint64_t(end) > dataEnd)
         {
             const int32_t localID = info.localID;
             // The table keeps the entries before the bad one.
-            m_Objects.resize(size_t(i));
-            return Corrupted(FormatString("Object %d of the table (local ID %d) claims bytes %lld to %lld; the object "
+            m_Objects.resize_uninitialized(i);
+            return Corrupted(FormatString("Object %zu of the table (local ID %d) claims bytes %lld to %lld; the object "
                                           "data lies between bytes %u and %u.",
                                           i, localID, (long long)start, (long long)end, dataBase, dataEnd));
         }
         info.byteStart = uint32_t(start);
-        info.byteSize = uint32_t(byteSize);
         if (i != 0 && previousLocalID >= info.localID)
             m_AscendingTable = false;
         previousLocalID = info.localID;
+        if (byteSize != 0)
+        {
+            if (lastWithBytes != kNone)
+            {
+                const ObjectInfo& before = m_Objects[lastWithBytes];
+                if (before.byteStart > info.byteStart)
+                    startsAscend = false;
+                else if (sharedBefore == kNone && uint64_t(before.byteStart) + before.byteSize > info.byteStart)
+                {
+                    sharedBefore = lastWithBytes;
+                    sharedAfter = i;
+                }
+            }
+            lastWithBytes = i;
+        }
     }
-    return CheckObjectBytesApart();
+    if (!startsAscend)
+        return CheckObjectBytesApart();
+    if (sharedBefore != kNone)
+        return ObjectsShareBytes(m_Objects[sharedBefore], m_Objects[sharedAfter]);
+    return kParseSucceeded;
 }
 
 SerializedFile::ParseResult SerializedFile::CheckObjectBytesApart()
 {
     // Two objects read from the same bytes are two objects that each claim
     // the other's links: destroying one leaves the other pointing at it.
-    // Written files keep the table's order in their bytes: one pass then.
     vector_labeled<size_t, kMemSerialization> order;
     order.reserve(m_Objects.size());
-    bool ascending = true;
     for (size_t i = 0; i < m_Objects.size(); ++i)
     {
-        if (m_Objects[i].byteSize == 0)
-            continue;
-        if (!order.empty() && m_Objects[order.back()].byteStart > m_Objects[i].byteStart)
-            ascending = false;
-        order.push_back(i);
+        if (m_Objects[i].byteSize != 0)
+            order.push_back(i);
     }
-    if (!ascending)
-        std::sort(order.begin(), order.end(),
-                  [this](size_t a, size_t b) { return m_Objects[a].byteStart < m_Objects[b].byteStart; });
+    std::sort(order.begin(), order.end(),
+              [this](size_t a, size_t b) { return m_Objects[a].byteStart < m_Objects[b].byteStart; });
     for (size_t k = 1; k < order.size(); ++k)
     {
         const ObjectInfo& before = m_Objects[order[k - 1]];
         const ObjectInfo& after = m_Objects[order[k]];
         if (uint64_t(before.byteStart) + before.byteSize > after.byteStart)
-            return Corrupted(FormatString("Objects of local IDs %d and %d share bytes from byte %u on.",
-                                          before.localID, after.localID, after.byteStart));
+            return ObjectsShareBytes(before, after);
     }
     return kParseSucceeded;
+}
+
+SerializedFile::ParseResult SerializedFile::TableCannotBeHeld(int32_t count)
+{
+    return Corrupted(FormatString("Its object table of %d objects cannot be held in memory.", count));
+}
+
+SerializedFile::ParseResult SerializedFile::ObjectsShareBytes(const ObjectInfo& before, const ObjectInfo& after)
+{
+    return Corrupted(FormatString("Objects of local IDs %d and %d share bytes from byte %u on.", before.localID,
+                                  after.localID, after.byteStart));
 }
 
 SerializedFile::ParseResult SerializedFile::ReadExternals(MetadataReader& reader)

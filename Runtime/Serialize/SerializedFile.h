@@ -12,6 +12,7 @@
 #include "Runtime/SerializeTransfer/CacheReaderBase.h"
 #include "Runtime/SerializeTransfer/ResourceImage.h"
 #include "Runtime/SerializeTransfer/SerializedFileFormat.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <string>
@@ -87,7 +88,7 @@ public:
     const SerializedFileHeader& GetHeader() const { return m_Header; }
     const std::string& GetEngineVersion() const { return m_EngineVersion; }
     int GetTargetPlatform() const { return m_TargetPlatform; }
-    const vector_labeled<ObjectInfo, kMemSerialization>& GetObjects() const { return m_Objects; }
+    const dynamic_array<ObjectInfo>& GetObjects() const { return m_Objects; }
     uint32_t GetOptions() const { return m_Options; }
     bool IsBigEndian() const { return m_Endianness == kBigEndianMetadata; }
     CacheReaderBase* GetDataSource() const { return m_ReadFile; }
@@ -111,10 +112,34 @@ private:
     bool ReadHeaderAndMetadata(uint32_t options);
     ParseResult ReadHeaderAndParse();
     ParseResult Corrupted(const std::string& reason);
+    // The metadata's fields before the object table, as far as they go.
+    struct MetadataHead
+    {
+        int fieldsRead = 0; // engine version, build target, type-tree count, 64-bit ID flag
+        int32_t typeTreeCount = 0;
+        int32_t bigIDs = 0;
+    };
     ParseResult ParseMetadata(const uint8_t* data, size_t size, uint32_t dataBase, uint32_t dataEnd);
+    // True, with the outcome in result, when it read the metadata of a
+    // large file with its object table straight into m_Objects; false, with
+    // nothing logged, when the whole-buffer read must do it.
+    bool ReadMetadataAroundTable(uint64_t start, uint32_t length, uint32_t dataBase, uint32_t dataEnd,
+                                 ParseResult* result);
+    // False when the head ends early; AcceptMetadataHead then words it.
+    bool DecodeMetadataHead(MetadataReader& reader, MetadataHead* head);
+    ParseResult AcceptMetadataHead(const MetadataHead& head);
+    // What follows the table: the engine version's check, the other files
+    // and the user information.
+    ParseResult ParseMetadataTail(MetadataReader& reader);
     ParseResult ReadObjectTable(MetadataReader& reader, bool bigIDs, uint32_t dataBase, uint32_t dataEnd);
-    // No two objects with bytes share any (an object of no bytes shares none).
+    // Each entry's bytes inside the object data, made absolute; the entries
+    // as the file gives them, their starts relative to the data base.
+    ParseResult CheckObjectTable(uint32_t dataBase, uint32_t dataEnd);
+    // No two objects with bytes share any (an object of no bytes shares
+    // none), for a table whose starts do not ascend.
     ParseResult CheckObjectBytesApart();
+    ParseResult ObjectsShareBytes(const ObjectInfo& before, const ObjectInfo& after);
+    ParseResult TableCannotBeHeld(int32_t count);
     ParseResult ReadExternals(MetadataReader& reader);
     bool PassesEngineVersionCheck() const;
     const ObjectInfo* FindObject(int localID) const;
@@ -126,12 +151,15 @@ private:
 
     uint32_t m_BaseOffset;
     MemLabelId m_MemLabel;
-    vector_labeled<ObjectInfo, kMemSerialization> m_Objects;
+    // Left unfilled when it grows: a large file's table is read into it
+    // (SerializedFileReadBench).
+    dynamic_array<ObjectInfo> m_Objects{kMemSerialization};
     uint8_t m_Endianness;
     uint8_t m_IsLoadedFromMemory;
     uint8_t m_KeptLoaded;
     uint32_t m_Options;
     int32_t m_TargetPlatform;
+    int32_t m_TypeTreeCount = 0; // as the metadata gives it
     SerializedFileHeader m_Header;
     std::string m_EngineVersion;
     BlockVector<FileIdentifier, 1024> m_Externals;

@@ -4,25 +4,31 @@
 // assemblies, so every method is compiled at run time, and `aot` over one
 // that also holds their images and the class libraries' (mono/aot-cache).
 //   EmptySceneFirstFrame: start-up and the first frame of a scene with the
-//     sample's settings and no game object.
-//   GameFrame22, GameFrame83: one frame of the game bundle, from the save
-//     of frame N - 1 to the save of frame N (--screenshot); these are the
-//     frames in which a level arrives, and they spend most of their time
-//     waiting for the loading thread's polls.
+//     sample's settings and no game object, the whole process.
+//   GameFrame22, GameFrame83: one frame of the game bundle, as the player's
+//     --frame-times file gives it (its Repaint); these are the frames in
+//     which a level arrives, and they spend most of their time waiting for
+//     the loading thread's polls.
 //   PlayThrough: the game's reference play-through, 1,200 frames.
-// The counter cpu_ms of the whole-process rows is the player's processor
-// time (its user and system time).
+// Each row is a median of repetitions, one process each. Counters: cpu_ms
+// is the whole process's processor time (user and system); main_cpu_ms is
+// the main thread's processor time in the measured frame (for the first
+// frame, from the process's start to the end of that frame) and frame_ms
+// the first frame's own Repaint. The reporter sets each against the
+// baseline's.
 #include "Support/BenchBundle.h"
 #include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -31,6 +37,22 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const char kFrameTime[] = "0.05";
+
+// This run's own folder, so that runs side by side keep apart; removed at
+// the end of the run.
+fs::path BenchFolder()
+{
+    return fs::temp_directory_path() / ("orrex-startup-bench-" + std::to_string(getpid()));
+}
+
+struct BenchFolderRemoval
+{
+    ~BenchFolderRemoval()
+    {
+        std::error_code ignored;
+        fs::remove_all(BenchFolder(), ignored);
+    }
+} g_BenchFolderRemoval;
 
 struct ProcessTimes
 {
@@ -44,6 +66,31 @@ double ChildrenCpuSeconds()
     getrusage(RUSAGE_CHILDREN, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// One line of the player's --frame-times file (Classes/FrameTimesLog.h).
+struct FrameTimes
+{
+    int frame = -1;
+    double wallMs = 0;
+    double mainCpuMs = 0;
+    double mainCpuTotalMs = 0;
+    double processCpuTotalMs = 0;
+};
+
+// The line of frame `frame`; frame -1 when the file has none.
+FrameTimes ReadFrameTimes(const fs::path& file, int frame)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line); // the heading
+    FrameTimes times;
+    while (in >> times.frame >> times.wallMs >> times.mainCpuMs >> times.mainCpuTotalMs >> times.processCpuTotalMs)
+    {
+        if (times.frame == frame)
+            return times;
+    }
+    return FrameTimes();
 }
 
 // A fresh data folder for each run, so that the game always starts as on
@@ -64,16 +111,18 @@ ProcessTimes PlayerTimes(const fs::path& bundle, int frames, const std::string& 
     times.cpu = ChildrenCpuSeconds() - cpuBefore;
     if (status == 0)
         times.wall = std::chrono::duration<double>(end - start).count();
+    fs::remove_all(home);
     return times;
 }
 
-// A copy of the bundle whose Managed folder links the build's assemblies,
-// with their images or without; every other entry of Data is linked.
+// A copy of the bundle whose Managed folder links the build's assemblies
+// that the bundle records, with their images or without; every other entry
+// of Data is linked.
 fs::path BundleVariant(const fs::path& source, const std::string& name, bool images)
 {
-    const fs::path folder = fs::temp_directory_path() / ("orrex-startup-bench-" + name + (images ? "-aot" : "-jit"));
+    const fs::path folder = BenchFolder() / (name + (images ? "-aot" : "-jit"));
     fs::remove_all(folder);
-    fs::create_directories(folder / "Data/Managed");
+    fs::create_directories(folder / "Data");
     for (const fs::directory_entry& entry : fs::directory_iterator(source))
     {
         if (entry.path().filename() != "Data")
@@ -84,14 +133,7 @@ fs::path BundleVariant(const fs::path& source, const std::string& name, bool ima
         if (entry.path().filename() != "Managed")
             fs::create_symlink(fs::absolute(entry.path()), folder / "Data" / entry.path().filename());
     }
-    const fs::path managed = TestPath(ORREX_MANAGED_DIR);
-    for (const fs::directory_entry& entry : fs::directory_iterator(managed))
-    {
-        const std::string file = entry.path().filename().string();
-        const bool assembly = file.size() > 4 && file.compare(file.size() - 4, 4, ".dll") == 0;
-        if (assembly || (images && (file == "mono" || entry.path().extension() == ".so")))
-            fs::create_symlink(entry.path(), folder / "Data/Managed" / file);
-    }
+    LinkBenchBundleAssemblies(folder / "Data", TestPath(ORREX_MANAGED_DIR), images);
     return folder;
 }
 
@@ -109,30 +151,44 @@ fs::path EmptySceneBundle(std::string* error)
     objects = kept;
     const BenchBundlePaths paths = {TestPath(ORREX_DATA_TOOL_PATH), TestPath(ORREX_CONTENT_DIR),
                                     TestPath(ORREX_MANAGED_DIR), TestPath(ORREX_SAMPLE_BUNDLE_DIR)};
-    const fs::path folder = fs::temp_directory_path() / "orrex-startup-bench-empty-scene";
+    const fs::path folder = BenchFolder() / "empty-scene";
     if (!BuildBenchBundle(description, folder, paths, error))
         return fs::path();
     return folder;
 }
 
-// Whole processes of frames frames each, timed as they run.
-void TimeWholeProcesses(benchmark::State& state, const fs::path& bundle, int frames, const std::string& extra)
+// Whole processes of frames frames each, timed as they run; with
+// firstFrame, also the first frame's times from the player's own file.
+void TimeWholeProcesses(benchmark::State& state, const fs::path& bundle, int frames, const std::string& extra,
+                        bool firstFrame)
 {
-    double cpu = 0;
+    const fs::path timesFile = bundle.parent_path() / (bundle.filename().string() + "-frame-times.txt");
+    const std::string options = firstFrame ? extra + " --frame-times '" + timesFile.string() + "'" : extra;
+    double cpu = 0, mainCpu = 0, frame = 0;
     int runs = 0;
     for (auto _ : state)
     {
-        const ProcessTimes run = PlayerTimes(bundle, frames, extra);
-        if (run.wall < 0)
+        const ProcessTimes run = PlayerTimes(bundle, frames, options);
+        const FrameTimes first = firstFrame ? ReadFrameTimes(timesFile, 1) : FrameTimes();
+        if (run.wall < 0 || (firstFrame && first.frame != 1))
         {
             state.SkipWithError("the player failed");
             break;
         }
         state.SetIterationTime(run.wall);
         cpu += run.cpu;
+        mainCpu += first.mainCpuTotalMs;
+        frame += first.wallMs;
         ++runs;
     }
-    state.counters["cpu_ms"] = benchmark::Counter(1000.0 * cpu / (runs > 0 ? runs : 1));
+    fs::remove(timesFile);
+    const double count = runs > 0 ? runs : 1;
+    state.counters["cpu_ms"] = benchmark::Counter(1000.0 * cpu / count);
+    if (firstFrame)
+    {
+        state.counters["main_cpu_ms"] = benchmark::Counter(mainCpu / count);
+        state.counters["frame_ms"] = benchmark::Counter(frame / count);
+    }
 }
 
 void FirstFrame(benchmark::State& state, bool images)
@@ -145,52 +201,46 @@ void FirstFrame(benchmark::State& state, bool images)
         return;
     }
     const fs::path bundle = BundleVariant(source, "empty-scene", images);
-    TimeWholeProcesses(state, bundle, 1, std::string());
+    TimeWholeProcesses(state, bundle, 1, std::string(), true);
     fs::remove_all(bundle);
     fs::remove_all(source);
 }
 
-// The frame's time: between the saves of the frames before it and of it
-// (each saved as its frame finishes), in one process.
-double FrameSeconds(const fs::path& bundle, int frame)
-{
-    const fs::path shots = bundle.parent_path() / (bundle.filename().string() + "-shots");
-    fs::remove_all(shots);
-    fs::create_directories(shots);
-    const fs::path before = shots / "before.png";
-    const fs::path after = shots / "after.png";
-    const std::string extra = "--screenshot " + std::to_string(frame - 1) + ":'" + before.string() + "' --screenshot " +
-                              std::to_string(frame) + ":'" + after.string() + "'";
-    if (PlayerTimes(bundle, frame, extra).wall < 0 || !fs::exists(before) || !fs::exists(after))
-        return -1.0;
-    const double seconds = std::chrono::duration<double>(fs::last_write_time(after) - fs::last_write_time(before)).count();
-    fs::remove_all(shots);
-    return seconds;
-}
-
+// The frame's own time and its main thread's processor time, from the
+// player's --frame-times file of a run that ends with that frame.
 void GameFrame(benchmark::State& state, int frame, bool images)
 {
     const fs::path bundle = BundleVariant(TestPath(ORREX_GAME_BUNDLE_DIR), "game", images);
+    const fs::path timesFile = BenchFolder() / "game-frame-times.txt";
+    double mainCpu = 0;
+    int runs = 0;
     for (auto _ : state)
     {
-        const double seconds = FrameSeconds(bundle, frame);
-        if (seconds < 0)
+        const bool played = PlayerTimes(bundle, frame, "--frame-times '" + timesFile.string() + "'").wall >= 0;
+        const FrameTimes times = ReadFrameTimes(timesFile, frame);
+        if (!played || times.frame != frame)
         {
             state.SkipWithError("the player failed");
             break;
         }
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(times.wallMs / 1000.0);
+        mainCpu += times.mainCpuMs;
+        ++runs;
     }
+    state.counters["main_cpu_ms"] = benchmark::Counter(mainCpu / (runs > 0 ? runs : 1));
+    fs::remove(timesFile);
     fs::remove_all(bundle);
 }
 
 void PlayThrough(benchmark::State& state, bool images)
 {
     const fs::path bundle = BundleVariant(TestPath(ORREX_GAME_BUNDLE_DIR), "play-through", images);
-    TimeWholeProcesses(state, bundle, 1200, std::string("--input '") + TestPath(ORREX_PLAY_THROUGH_INPUT) + "'");
+    TimeWholeProcesses(state, bundle, 1200, std::string("--input '") + TestPath(ORREX_PLAY_THROUGH_INPUT) + "'",
+                       false);
     fs::remove_all(bundle);
 }
 
+// Each repetition is one process; the medians stand for the rows.
 const bool g_Registered = [] {
     for (bool images : {false, true})
     {
@@ -198,18 +248,21 @@ const bool g_Registered = [] {
         benchmark::RegisterBenchmark(("EmptySceneFirstFrame/" + variant).c_str(),
                                      [images](benchmark::State& s) { FirstFrame(s, images); })
             ->UseManualTime()
-            ->Iterations(3)
+            ->Iterations(1)
+            ->Repetitions(5)
             ->Unit(benchmark::kMillisecond);
         for (int frame : {22, 83})
             benchmark::RegisterBenchmark(("GameFrame" + std::to_string(frame) + "/" + variant).c_str(),
                                          [frame, images](benchmark::State& s) { GameFrame(s, frame, images); })
                 ->UseManualTime()
-                ->Iterations(5)
+                ->Iterations(1)
+                ->Repetitions(5)
                 ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("PlayThrough/" + variant).c_str(),
                                      [images](benchmark::State& s) { PlayThrough(s, images); })
             ->UseManualTime()
             ->Iterations(1)
+            ->Repetitions(3)
             ->Unit(benchmark::kMillisecond);
     }
     return true;

@@ -1,10 +1,10 @@
 #pragma once
 // Player bundles the scene benchmarks make at run time: a description
 // written into a temporary folder with every content file it names beside
-// it, built by the data tool, then the build's managed assemblies and the
-// sample's default resources added as Data/Managed and
-// "Data/orrex default resources". The including target links
-// nlohmann_json.
+// it, built by the data tool, then the build's managed assemblies the
+// bundle records (with their native images) and the sample's default
+// resources added as Data/Managed and "Data/orrex default resources". The
+// including target links nlohmann_json.
 
 #include <nlohmann/json.hpp>
 
@@ -74,6 +74,51 @@ inline int RunBenchCommand(const std::string& command, std::string* output)
     return pclose(pipe);
 }
 
+// The assemblies the bundle's record ("Data/assemblies.crc", "<file name>
+// <byte size> <CRC-32>" a line) lists, in its order; names may hold spaces.
+inline std::vector<std::string> RecordedBenchAssemblies(const std::filesystem::path& data)
+{
+    std::vector<std::string> names;
+    std::ifstream record(data / "assemblies.crc");
+    std::string line;
+    while (std::getline(record, line))
+    {
+        const size_t crc = line.rfind(' ');
+        const size_t size = crc == std::string::npos || crc == 0 ? std::string::npos : line.rfind(' ', crc - 1);
+        if (size != std::string::npos && size > 0)
+            names.push_back(line.substr(0, size));
+    }
+    return names;
+}
+
+// Data/Managed made of links to exactly the recorded assemblies of the
+// build's Managed folder (the player refuses any other assembly there) and
+// their debug files; with images, also each one's native image and the
+// class libraries' ("mono"), where the build made them.
+inline void LinkBenchBundleAssemblies(const std::filesystem::path& data, const std::filesystem::path& managedFolder,
+                                      bool images)
+{
+    namespace fs = std::filesystem;
+    const fs::path managed = data / "Managed";
+    fs::remove_all(managed);
+    fs::create_directories(managed);
+    std::vector<std::string> files;
+    for (const std::string& name : RecordedBenchAssemblies(data))
+    {
+        files.push_back(name);
+        files.push_back(name + ".mdb");
+        if (images)
+            files.push_back(name + ".so");
+    }
+    if (images)
+        files.push_back("mono");
+    for (const std::string& file : files)
+    {
+        if (fs::exists(managedFolder / file))
+            fs::create_symlink(managedFolder / file, managed / file);
+    }
+}
+
 // False, with the data tool's own message in error, when it cannot build the
 // bundle; the folder is removed then.
 inline bool BuildBenchBundle(const nlohmann::json& description, const std::filesystem::path& folder,
@@ -98,7 +143,7 @@ inline bool BuildBenchBundle(const nlohmann::json& description, const std::files
         fs::remove_all(folder);
         return false;
     }
-    fs::create_directory_symlink(paths.managedFolder, folder / "Data/Managed");
+    LinkBenchBundleAssemblies(folder / "Data", paths.managedFolder, true);
     fs::copy_file(fs::path(paths.sampleBundle) / "Data/orrex default resources",
                   folder / "Data/orrex default resources");
     return true;

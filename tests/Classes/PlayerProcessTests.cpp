@@ -469,6 +469,42 @@ TEST(PlayerProcess, SavesTheBackBufferOfEachGivenFrameAsPNG)
     }
 }
 
+// --frame-times writes its heading and then a line per frame as it ends:
+// the frame, its wall and main-thread processor time, and the main
+// thread's and the process's processor time so far, which only grow.
+TEST(PlayerProcess, WritesEachFramesTimesToTheFrameTimesFile)
+{
+    TemporaryFolder out;
+    const std::string path = out / "times.txt";
+    const ProcessResult result = RunPlayer(std::string("--bundle '") + SampleBundle() +
+                                           "' --frames 4 --frame-time 0.02 --frame-times '" + path + "'");
+    EXPECT_EQ(0, result.status) << result.output;
+    std::ifstream file(path);
+    std::string heading;
+    std::getline(file, heading);
+    EXPECT_EQ("frame wall_ms main_cpu_ms main_cpu_total_ms process_cpu_total_ms", heading);
+    int frames = 0;
+    double lastMainTotal = 0, lastProcessTotal = 0;
+    int frame = 0;
+    double wall = 0, mainCpu = 0, mainTotal = 0, processTotal = 0;
+    while (file >> frame >> wall >> mainCpu >> mainTotal >> processTotal)
+    {
+        ++frames;
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(frames, frame);
+        EXPECT_GE(wall, 0.0);
+        EXPECT_GE(mainCpu, 0.0);
+        EXPECT_GE(mainTotal, lastMainTotal + mainCpu - 0.01);
+        // The main thread is one of the process's threads.
+        EXPECT_GE(processTotal + 0.01, mainTotal);
+        EXPECT_GE(processTotal, lastProcessTotal);
+        lastMainTotal = mainTotal;
+        lastProcessTotal = processTotal;
+    }
+    EXPECT_TRUE(file.eof()) << "a line that is not five figures";
+    EXPECT_EQ(4, frames);
+}
+
 TEST(PlayerProcess, WithGles1TheWholePlayerRunsOnTheOpenGLES11Device)
 {
     TemporaryFolder out;
@@ -572,6 +608,9 @@ TEST(PlayerProcess, ARequestedOutputThatCannotBeWrittenEndsTheRunWithStatusOne)
         {"--audio-out /nonexistent-folder/mix.wav",
          "Could not write the mix to '/nonexistent-folder/mix.wav': No such file or directory\n"},
         {"--screenshot 2:/dev/full", "Failed to write the back buffer to '/dev/full': No space left on device\n"},
+        {"--frame-times /dev/full", "Could not write the frame times to '/dev/full': No space left on device\n"},
+        {"--frame-times /nonexistent-folder/times.txt",
+         "Could not write the frame times to '/nonexistent-folder/times.txt': No such file or directory\n"},
     };
     for (const Case& c : cases)
     {

@@ -420,6 +420,93 @@ TEST(SerializedFileTest, BigIDsKeepTheLowHalf)
     }
 }
 
+// A table whose metadata is longer than the reader's first read of it
+// (4096 bytes) goes straight into the object table; what it reads, and
+// every refusal, are those of a short table.
+TEST(SerializedFileTest, ALongObjectTableReadsAndIsRefusedAsAShortOne)
+{
+    // Objects 1 to 400 of 8 bytes each, in the order of their bytes.
+    const int kCount = 400;
+    std::vector<TableEntry> entries;
+    for (int i = 0; i < kCount; ++i)
+        entries.push_back({i + 1, 8 * i, 8, AllTypesFixture::kClassID});
+    const std::vector<uint8_t> data(8 * kCount, 0);
+    struct Case
+    {
+        const char* name;
+        std::vector<TableEntry> entries;
+        std::vector<std::string> externals;
+        std::string engineVersion;
+        const char* refusal; // the start of the corruption reason; null when it opens
+    };
+    std::vector<TableEntry> pastTheEnd = entries;
+    pastTheEnd[7].byteSize = 9 * 8 * kCount;
+    std::vector<TableEntry> shared = entries;
+    shared[300].byteStart = 8 * 299 + 4;
+    std::vector<TableEntry> sharedOutOfOrder = entries;
+    std::swap(sharedOutOfOrder[10], sharedOutOfOrder[20]);
+    sharedOutOfOrder[30].byteStart = 8 * 31;
+    const Case cases[] = {
+        {"well formed, with a file it names", entries, {"library/other.assets"}, "3.5.7f6", nullptr},
+        {"an object past the data", pastTheEnd, {}, "3.5.7f6", "Object 7 of the table (local ID 8) claims bytes "},
+        {"two neighbours sharing bytes", shared, {}, "3.5.7f6", "Objects of local IDs 300 and 301 share bytes from byte "},
+        {"out of order, two sharing bytes", sharedOutOfOrder, {}, "3.5.7f6", "Objects of local IDs "},
+        // A head longer than the first read: the whole metadata in one read.
+        {"an engine version of 5000 characters", entries, {}, std::string(5000, 'x'), nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = Version9File(StandardMetadata(false, c.entries, c.externals, c.engineVersion), data);
+        LogCapture log;
+        SerializedFile file;
+        const bool opened = OpenFromMemory(file, bytes, kBuiltinResourcesFile);
+        EXPECT_EQ(opened, c.refusal == nullptr);
+        if (c.refusal != nullptr)
+        {
+            ASSERT_EQ(log.Messages().size(), 1u);
+            EXPECT_EQ(log.Messages()[0].rfind(std::string(kCorrupted) + "\n" + c.refusal, 0), 0u) << log.Messages()[0];
+            continue;
+        }
+        EXPECT_TRUE(log.Messages().empty());
+        ASSERT_EQ(file.GetObjects().size(), size_t(kCount));
+        const uint32_t dataBase = uint32_t(bytes.size() - data.size());
+        for (int i = 0; i < kCount; ++i)
+        {
+            EXPECT_EQ(file.GetObjects()[size_t(i)].localID, i + 1);
+            EXPECT_EQ(file.GetObjects()[size_t(i)].byteStart, dataBase + uint32_t(8 * i));
+        }
+        ASSERT_EQ(file.GetExternalCount(), c.externals.size());
+        if (!c.externals.empty())
+        {
+            EXPECT_EQ(file.GetExternal(0).pathName, c.externals[0]);
+        }
+    }
+
+    // Cut inside the list of other files after the table.
+    MetadataBytes cut;
+    cut.String("3.5.7f6").U32(9).U32(0).U32(0).U32(uint32_t(kCount));
+    for (const TableEntry& e : entries)
+        cut.Entry(e.localID, e.byteStart, e.byteSize, e.classID);
+    cut.U32(3).External("a.assets");
+    OpenOutcome outcome = Open(Version9File(cut, data));
+    EXPECT_FALSE(outcome.opened);
+    ASSERT_EQ(outcome.messages.size(), 1u);
+    EXPECT_EQ(outcome.messages[0].rfind(std::string(kCorrupted) + "\nIt claims 3 references to other files", 0), 0u)
+        << outcome.messages[0];
+
+    // The wrong build target before a long table: only its own message.
+    MetadataBytes otherTarget;
+    otherTarget.String("3.5.7f6").U32(5).U32(0).U32(0).U32(uint32_t(kCount));
+    for (const TableEntry& e : entries)
+        otherTarget.Entry(e.localID, e.byteStart, e.byteSize, e.classID);
+    otherTarget.U32(0).String("");
+    outcome = Open(Version9File(otherTarget, data));
+    EXPECT_FALSE(outcome.opened);
+    ASSERT_EQ(outcome.messages.size(), 1u);
+    EXPECT_EQ(outcome.messages[0].rfind("The file can not be loaded because it was created for another build target", 0), 0u);
+}
+
 TEST(SerializedFileTest, CountsTooLargeForTheMetadataFailAsCorrupted)
 {
     std::vector<std::vector<uint8_t>> bytes;
