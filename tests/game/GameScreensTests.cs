@@ -125,14 +125,41 @@ namespace GameScreensTests
                     Assert.IsTrue(Mathf.Abs(r.center.x - (40f + 60f * c)) < 2f && Mathf.Abs(r.center.y - 40f) < 2f,
                                   look + " at " + r);
                 }
+                ChoiceLabelsShow(drawn, "at frame " + taps[i, 0]);
             }
+        }
+
+        // The four open choices show "<1>" to "<4>" in white whatever was
+        // highlighted or whichever language is on; the locked fifth shows its
+        // lock in place of its number.
+        static void ChoiceLabelsShow(List<Drawn> drawn, string what)
+        {
+            for (int c = 0; c < 5; ++c)
+            {
+                for (int l = 0; l < 3; ++l)
+                {
+                    string name = "Choice" + c + "/" + (c == 4 ? "Unlocked/" : "") + "Label" + l;
+                    List<Drawn> shown = ScreenScan.Named(drawn, name);
+                    if (c == 4)
+                        Assert.IsTrue(shown.Count == 0, what + ": " + name + " drawn over the lock");
+                    else
+                        Assert.IsTrue(shown.Count == 1 && shown[0].text.color == Color.white,
+                                      what + ": " + name + (shown.Count == 1 ? " is " + shown[0].text.color : " not drawn"));
+                }
+            }
+            Assert.IsTrue(ScreenScan.Named(drawn, "Choice4/Lock").Count == 1, what + ": the lock drawn");
         }
 
         [Test]
         public static void TheLanguagePanelChangesEveryLabelAndIsSaved()
         {
-            Step(920, "the language panel open", With(TitleTexts, "LanguagePanel/EN", "LanguagePanel/FR", "LanguagePanel/DE", "LanguagePanel/PutAway"));
-            List<Drawn> drawn = Step(960, "French", TitleTexts);
+            // The tap that opened it highlighted the first choice: its mark
+            // shows, no choice's number fades.
+            List<Drawn> drawn = Step(920, "the language panel open", With(TitleTexts, "LanguagePanel/EN", "LanguagePanel/FR", "LanguagePanel/DE",
+                                                                          "LanguagePanel/PutAway", "Choice0/Mark"));
+            ChoiceLabelsShow(drawn, "the panel open");
+            drawn = Step(960, "French", TitleTexts);
+            ChoiceLabelsShow(drawn, "in French");
             ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
             Assert.AreEqual("FR", progress.languageCode);
             Assert.AreEqual("FR", PlayerPrefs.GetString(GameNames.Keys.Language));
@@ -143,6 +170,7 @@ namespace GameScreensTests
             }
             Assert.AreEqual(Localization.GetText(GameNames.Text.Title), ScreenScan.Named(drawn, "TitleScreen/TitleText")[0].text.text);
             drawn = Step(1030, "English again", TitleTexts);
+            ChoiceLabelsShow(drawn, "in English again");
             Assert.AreEqual("EN", progress.languageCode);
             Assert.AreEqual("Critter Garden", ScreenScan.Named(drawn, "TitleScreen/TitleText")[0].text.text);
             // Its close button puts it away below the view and frees the menu.
