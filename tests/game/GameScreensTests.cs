@@ -82,6 +82,24 @@ namespace GameScreensTests
                 Lacks(drawn, what, (string)pages[i, 3]);
                 if ((int)pages[i, 0] == 666 || (int)pages[i, 0] == 680)
                     SwitchOneShows((int)pages[i, 0] == 680);
+                if ((int)pages[i, 0] == 650)
+                    OnTheCard(drawn, "OptionsPage/Card", "OptionsPage/Language", "OptionsPage/FirstRun");
+            }
+        }
+
+        // A page's own sprites lie whole on its card and are drawn over it,
+        // not left under it with an edge showing.
+        static void OnTheCard(List<Drawn> drawn, string card, params string[] names)
+        {
+            Drawn face = ScreenScan.Named(drawn, card)[0];
+            foreach (string name in names)
+            {
+                List<Drawn> found = ScreenScan.Named(drawn, name);
+                Assert.IsTrue(found.Count == 1, name + " drawn");
+                Rect r = found[0].rect;
+                Assert.IsTrue(r.xMin >= face.rect.xMin && r.xMax <= face.rect.xMax && r.yMin >= face.rect.yMin && r.yMax <= face.rect.yMax,
+                              name + " " + r + " on the card " + face.rect);
+                Assert.IsTrue(found[0].After(face), name + " drawn over the card");
             }
         }
 
