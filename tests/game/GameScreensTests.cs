@@ -82,6 +82,24 @@ namespace GameScreensTests
                 Lacks(drawn, what, (string)pages[i, 3]);
                 if ((int)pages[i, 0] == 666 || (int)pages[i, 0] == 680)
                     SwitchOneShows((int)pages[i, 0] == 680);
+                if ((int)pages[i, 0] == 650)
+                    OnTheCard(drawn, "OptionsPage/Card", "OptionsPage/Language", "OptionsPage/FirstRun");
+            }
+        }
+
+        // A page's own sprites lie whole on its card and are drawn over it,
+        // not left under it with an edge showing.
+        static void OnTheCard(List<Drawn> drawn, string card, params string[] names)
+        {
+            Drawn face = ScreenScan.Named(drawn, card)[0];
+            foreach (string name in names)
+            {
+                List<Drawn> found = ScreenScan.Named(drawn, name);
+                Assert.IsTrue(found.Count == 1, name + " drawn");
+                Rect r = found[0].rect;
+                Assert.IsTrue(r.xMin >= face.rect.xMin && r.xMax <= face.rect.xMax && r.yMin >= face.rect.yMin && r.yMax <= face.rect.yMax,
+                              name + " " + r + " on the card " + face.rect);
+                Assert.IsTrue(found[0].After(face), name + " drawn over the card");
             }
         }
 
@@ -125,14 +143,41 @@ namespace GameScreensTests
                     Assert.IsTrue(Mathf.Abs(r.center.x - (40f + 60f * c)) < 2f && Mathf.Abs(r.center.y - 40f) < 2f,
                                   look + " at " + r);
                 }
+                ChoiceLabelsShow(drawn, "at frame " + taps[i, 0]);
             }
+        }
+
+        // The four open choices show "<1>" to "<4>" in white whatever was
+        // highlighted or whichever language is on; the locked fifth shows its
+        // lock in place of its number.
+        static void ChoiceLabelsShow(List<Drawn> drawn, string what)
+        {
+            for (int c = 0; c < 5; ++c)
+            {
+                for (int l = 0; l < 3; ++l)
+                {
+                    string name = "Choice" + c + "/" + (c == 4 ? "Unlocked/" : "") + "Label" + l;
+                    List<Drawn> shown = ScreenScan.Named(drawn, name);
+                    if (c == 4)
+                        Assert.IsTrue(shown.Count == 0, what + ": " + name + " drawn over the lock");
+                    else
+                        Assert.IsTrue(shown.Count == 1 && shown[0].text.color == Color.white,
+                                      what + ": " + name + (shown.Count == 1 ? " is " + shown[0].text.color : " not drawn"));
+                }
+            }
+            Assert.IsTrue(ScreenScan.Named(drawn, "Choice4/Lock").Count == 1, what + ": the lock drawn");
         }
 
         [Test]
         public static void TheLanguagePanelChangesEveryLabelAndIsSaved()
         {
-            Step(920, "the language panel open", With(TitleTexts, "LanguagePanel/EN", "LanguagePanel/FR", "LanguagePanel/DE", "LanguagePanel/PutAway"));
-            List<Drawn> drawn = Step(960, "French", TitleTexts);
+            // The tap that opened it highlighted the first choice: its mark
+            // shows, no choice's number fades.
+            List<Drawn> drawn = Step(920, "the language panel open", With(TitleTexts, "LanguagePanel/EN", "LanguagePanel/FR", "LanguagePanel/DE",
+                                                                          "LanguagePanel/PutAway", "Choice0/Mark"));
+            ChoiceLabelsShow(drawn, "the panel open");
+            drawn = Step(960, "French", TitleTexts);
+            ChoiceLabelsShow(drawn, "in French");
             ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
             Assert.AreEqual("FR", progress.languageCode);
             Assert.AreEqual("FR", PlayerPrefs.GetString(GameNames.Keys.Language));
@@ -143,6 +188,7 @@ namespace GameScreensTests
             }
             Assert.AreEqual(Localization.GetText(GameNames.Text.Title), ScreenScan.Named(drawn, "TitleScreen/TitleText")[0].text.text);
             drawn = Step(1030, "English again", TitleTexts);
+            ChoiceLabelsShow(drawn, "in English again");
             Assert.AreEqual("EN", progress.languageCode);
             Assert.AreEqual("Critter Garden", ScreenScan.Named(drawn, "TitleScreen/TitleText")[0].text.text);
             // Its close button puts it away below the view and frees the menu.

@@ -107,7 +107,7 @@ namespace GameChoiceTests
         }
 
         [Test]
-        public static void AHighlightTintsItsLabelsAndOpensThePanelAndTheOthersFade()
+        public static void AHighlightTintsItsMarkAndOpensThePanelAndTheOthersMarksFade()
         {
             ChoiceMenu menu = Menu.Ready();
             menu.items[0].Highlight();
@@ -116,6 +116,15 @@ namespace GameChoiceTests
                 Assert.IsTrue(label.color == grey, "tinted");
             foreach (TextLabel label in menu.items[3].tinted)
                 Assert.IsTrue(label.color == new Color(0.545f, 0.545f, 0.545f, 0f), "the others faded");
+            // The tint is the marks' alone: every open choice keeps its number.
+            for (int i = 0; i < 4; ++i)
+            {
+                for (int l = 0; l < 3; ++l)
+                {
+                    TextLabel label = menu.items[i].transform.Find("Label" + l).GetComponent<TextLabel>();
+                    Assert.IsTrue(label.color == Color.white, "choice " + i + "'s \"" + label.text + "\" is " + label.color);
+                }
+            }
             Assert.IsTrue(menu.items[0].shown[2].active && !menu.items[3].shown[2].active, "the third decoration of the highlighted one");
             Assert.IsTrue(menu.panel.openB, "the panel opened");
             // The panel closes only once its opening has let go of the busy flag.
