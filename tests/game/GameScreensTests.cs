@@ -209,7 +209,8 @@ namespace GameScreensTests
             Assert.IsTrue(prop.lastClip >= 0 && prop.clipAnimation.isPlaying, "an idle clip playing: " + prop.lastClip);
             // The crossing mover has passed the intro's pulses on the title by
             // now, at its track's speeds (4 units in 2 to 5 s, the first
-            // crossing in 6 s): a step of 0.013 to 0.04 a tick.
+            // crossing in 6 s): a step of 0.013 to 0.04 a tick, up to a
+            // fifteenth more when the half-second measure ends a frame late.
             IntroDirector intro = GameObject.Find(GameNames.Objects.IntroDirector).GetComponent<IntroDirector>();
             int pulsed = 0;
             foreach (ContactPulseSprite pulse in intro.outroTargets)
@@ -217,7 +218,7 @@ namespace GameScreensTests
                 if (pulse.step > 0f)
                 {
                     ++pulsed;
-                    Assert.IsTrue(pulse.step >= 0.013f && pulse.step <= 0.041f, pulse.name + "'s step " + pulse.step);
+                    Assert.IsTrue(pulse.step >= 0.013f && pulse.step <= 0.043f, pulse.name + "'s step " + pulse.step);
                 }
             }
             Assert.IsTrue(pulsed > 0, "the mover set off a pulse");
@@ -254,7 +255,10 @@ namespace GameScreensTests
                 fell |= critter.falling && critter.rigidbody.useGravity && !critter.rigidbody.isKinematic;
             }
             Assert.IsTrue(knocked && fell, "knocked off at the shake, falling under gravity");
-            // The stop band over the floor ends its fall: it comes in again.
+            // The stop band over the floor ends its fall (how long it takes
+            // depends on where the fling left it): it comes in again.
+            for (int frame = 1666; frame <= 1720 && critter.falling; ++frame)
+                NativeFixtures.PlayUntilFrame(frame);
             Assert.IsTrue(!critter.falling && critter.rigidbody.isKinematic, "stopped");
             Assert.IsTrue(!critter.roaming && critter.entering, "coming in again: " + critter.stateLabel);
             Assert.IsTrue(Vector3.Distance(before, critter.transform.position) > 20f,
