@@ -413,9 +413,11 @@ namespace GamePlayTests
             CreatureController creature = Creature;
             CreatureReactTrigger poke = GameObject.Find("CreatureReactTrigger").GetComponent<CreatureReactTrigger>();
             var seen = new System.Collections.Generic.HashSet<string>();
-            float end = Time.time + 30f;
+            // The activities are drawn at random: play until both were seen,
+            // at most 90 s (a busy machine's longer frames make fewer draws).
+            float end = Time.time + 90f;
             float nextPoke = Time.time + 2f;
-            while (Time.time < end)
+            while (Time.time < end && !(seen.Contains(GameNames.Labels.CreatureDash) && seen.Contains(GameNames.Labels.CreatureTwitch)))
             {
                 NativeFixtures.PlayFrames(1);
                 seen.Add(creature.stateText);
