@@ -149,35 +149,21 @@ std::vector<HiddenInclude> CrossIncludes(const std::string& root, const FileOwne
 }
 }
 
-std::vector<HiddenInclude> HiddenIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners)
+CheckedIncludes CheckIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners)
 {
     std::map<std::string, std::set<std::string>> reachable;
-    std::vector<HiddenInclude> hidden;
+    CheckedIncludes checked;
     for (const HiddenInclude& include : CrossIncludes(root, owners, ""))
     {
         auto it = reachable.find(include.from);
         if (it == reachable.end())
             it = reachable.emplace(include.from, graph.Reachable(include.from)).first;
         if (it->second.count(include.to) == 0)
-            hidden.push_back(include);
+            checked.hidden.push_back(include);
+        else if (graph.libraries.at(include.to).publicHeaders.count(include.header) == 0)
+            checked.privateHeaders.push_back(include);
     }
-    return hidden;
-}
-
-std::vector<HiddenInclude> PrivateIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners)
-{
-    std::map<std::string, std::set<std::string>> reachable;
-    std::vector<HiddenInclude> found;
-    for (const HiddenInclude& include : CrossIncludes(root, owners, ""))
-    {
-        auto it = reachable.find(include.from);
-        if (it == reachable.end())
-            it = reachable.emplace(include.from, graph.Reachable(include.from)).first;
-        // A hidden include is reported as such.
-        if (it->second.count(include.to) != 0 && graph.libraries.at(include.to).publicHeaders.count(include.header) == 0)
-            found.push_back(include);
-    }
-    return found;
+    return checked;
 }
 
 std::vector<HiddenInclude> IncludesOf(const std::string& root, const std::string& library, const FileOwners& owners)

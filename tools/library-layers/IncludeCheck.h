@@ -28,15 +28,18 @@ struct HiddenInclude
     std::string file, header;   // the including file and the header it names
 };
 
-// Each include "..." in a library's files of a header of another library that
-// the first neither links nor reaches through its links. An include is looked
-// for beside the including file, then at the root; one found in neither
-// (system and generated headers) is not the tree's.
-std::vector<HiddenInclude> HiddenIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners);
-
-// Each include "..." in a library's files of a header of another library it
-// depends on that the other does not declare among its public headers.
-std::vector<HiddenInclude> PrivateIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners);
+// The includes "..." in a library's files of a header of another library that
+// break the layers: hidden, of a library the first neither links nor reaches
+// through its links; or private, of a header the other library it depends on
+// does not declare among its public headers. An include is looked for beside
+// the including file, then at the root; one found in neither (system and
+// generated headers) is not the tree's.
+struct CheckedIncludes
+{
+    std::vector<HiddenInclude> hidden;
+    std::vector<HiddenInclude> privateHeaders;
+};
+CheckedIncludes CheckIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners);
 
 // Every include by a file of library of a header of another library, hidden
 // or not: what the library uses of the others.

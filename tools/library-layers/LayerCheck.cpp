@@ -66,6 +66,15 @@ bool InBuildFolder(const std::string& root, const std::string& path)
     return false;
 }
 
+// The includes by pair of libraries, "From To".
+std::map<std::string, std::vector<HiddenInclude>> ByLibraryPair(const std::vector<HiddenInclude>& includes)
+{
+    std::map<std::string, std::vector<HiddenInclude>> byPair;
+    for (const HiddenInclude& include : includes)
+        byPair[include.from + " " + include.to].push_back(include);
+    return byPair;
+}
+
 // The libraries each folder of the tree feeds with sources; generated
 // sources (in a build folder) and those outside the tree are left out.
 std::map<std::string, std::set<std::string>> LibrariesByFolder(const std::string& root, const LibraryGraph& graph)
@@ -99,9 +108,8 @@ std::vector<std::string> CheckLayers(const std::string& root, const LibraryGraph
     for (const std::string& header : owners.ambiguous)
         problems.push_back("header of no one library, list it in the SOURCES of its own: " + header);
 
-    std::map<std::string, std::vector<HiddenInclude>> byPair;
-    for (const HiddenInclude& include : HiddenIncludes(root, graph, owners))
-        byPair[include.from + " " + include.to].push_back(include);
+    CheckedIncludes checked = CheckIncludes(root, graph, owners);
+    std::map<std::string, std::vector<HiddenInclude>> byPair = ByLibraryPair(checked.hidden);
     for (const auto& [pair, includes] : byPair)
     {
         if (skipIncludes.count(pair) != 0)
@@ -111,10 +119,7 @@ std::vector<std::string> CheckLayers(const std::string& root, const LibraryGraph
                            " includes, first " + first.file + " -> " + first.header + ")");
     }
 
-    std::map<std::string, std::vector<HiddenInclude>> privateByPair;
-    for (const HiddenInclude& include : PrivateIncludes(root, graph, owners))
-        privateByPair[include.from + " " + include.to].push_back(include);
-    for (const auto& [pair, includes] : privateByPair)
+    for (const auto& [pair, includes] : ByLibraryPair(checked.privateHeaders))
     {
         const HiddenInclude& first = includes.front();
         problems.push_back(first.from + " includes private headers of " + first.to + " (" + std::to_string(includes.size()) +
