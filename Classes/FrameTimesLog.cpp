@@ -14,6 +14,11 @@ double ClockSeconds(clockid_t clock)
     clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
+
+void ReportWriteFailure(const std::string& path)
+{
+    ConsolePrintf("Could not write the frame times to '%s': %s\n", path.c_str(), std::strerror(errno));
+}
 } // namespace
 
 FrameTimesLog::~FrameTimesLog()
@@ -29,7 +34,7 @@ bool FrameTimesLog::Open(const std::string& path)
     m_File = std::fopen(path.c_str(), "w");
     if (m_File == nullptr || std::fputs("frame wall_ms main_cpu_ms main_cpu_total_ms process_cpu_total_ms\n", m_File) < 0)
     {
-        ConsolePrintf("Could not write the frame times to '%s': %s\n", path.c_str(), std::strerror(errno));
+        ReportWriteFailure(path);
         if (m_File != nullptr)
             std::fclose(m_File);
         m_File = nullptr;
@@ -59,7 +64,7 @@ bool FrameTimesLog::EndFrame(int frame)
                      1000.0 * (cpu - m_CpuStart), 1000.0 * cpu, 1000.0 * process) < 0 ||
         std::fflush(m_File) != 0)
     {
-        ConsolePrintf("Could not write the frame times to '%s': %s\n", m_Path.c_str(), std::strerror(errno));
+        ReportWriteFailure(m_Path);
         std::fclose(m_File);
         m_File = nullptr;
         m_Failed = true;
@@ -73,7 +78,7 @@ bool FrameTimesLog::Close()
     {
         if (std::fclose(m_File) != 0 && !m_Failed)
         {
-            ConsolePrintf("Could not write the frame times to '%s': %s\n", m_Path.c_str(), std::strerror(errno));
+            ReportWriteFailure(m_Path);
             m_Failed = true;
         }
         m_File = nullptr;
