@@ -33,6 +33,12 @@ packages=(
   libfreetype-dev
   # notifications' time zones by name
   tzdata
+  # calendars other than the Gregorian one
+  libicu-dev
+  # the game's art is drawn in SVG and rasterised at build time
+  librsvg2-dev libcairo2-dev
+  # the screens test reads what each frame says
+  tesseract-ocr tesseract-ocr-eng tesseract-ocr-fra
 )
 
 missing=()
