@@ -38,7 +38,7 @@ packages=(
   # the game's art is drawn in SVG and rasterised at build time
   librsvg2-dev libcairo2-dev
   # the screens test reads what each frame says
-  tesseract-ocr tesseract-ocr-eng tesseract-ocr-fra
+  tesseract-ocr tesseract-ocr-eng tesseract-ocr-fra tesseract-ocr-deu
 )
 
 missing=()
