@@ -25,7 +25,14 @@ checks=(
 shots=()
 for step in 20 450 490 530 650 760 920 1070 1160 1650 2560; do shots+=(--screenshot "$step:$work/$step.png"); done
 "$player" --bundle "$bundle" --seed 7 --frame-time 0.0333333 --frames 2620 --device "$device" --input "$input" "${shots[@]}" \
-  >"$work/run.log" 2>&1 </dev/null || { echo "FAILED: the player exited $?"; tail -20 "$work/run.log"; exit 1; }
+  >"$work/run.log" 2>&1 </dev/null || {
+  status=$?
+  echo "FAILED: the player exited $status"
+  # An exit of 1 after a whole run is a capture that failed: its line may be far from the end.
+  grep -E "^(Failed|Cannot)|[Ee]rror" "$work/run.log" | head -20
+  tail -20 "$work/run.log"
+  exit 1
+}
 for line in "${checks[@]}"; do
   set -- $line
   step=$1 x=$2 y=$3
