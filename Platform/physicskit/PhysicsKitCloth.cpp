@@ -521,6 +521,43 @@ bool PhysicsKitCloth::CollidesWith(const PhysicsKitActor& actor) const
     return false;
 }
 
+namespace
+{
+struct AnyNode : btDbvt::ICollide
+{
+    void Process(const btDbvtNode*) override { found = true; }
+    bool found = false;
+};
+} // namespace
+
+void PhysicsKitCloth::WakeIfHit(PhysicsKitActor* const* actors, int count, float elapsed)
+{
+    if (!m_Sleeping || (m_Desc.flags & (kClothStatic | kClothDisableCollision)) || m_Body->m_ndbvt.m_root == nullptr)
+        return;
+    const btVector3 margin(m_Desc.thickness, m_Desc.thickness, m_Desc.thickness);
+    const btVector3 clothLow = m_Body->m_bounds[0] - margin, clothHigh = m_Body->m_bounds[1] + margin;
+    for (int i = 0; i < count; ++i)
+    {
+        const PhysicsKitActor& actor = *actors[i];
+        const btRigidBody* body = actor.GetBody();
+        if (body == nullptr || actor.isSleeping() || !CollidesWith(actor))
+            continue;
+        btVector3 low, high;
+        body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
+        const btVector3 motion = body->getLinearVelocity() * elapsed;
+        low.setMin(low + motion);
+        high.setMax(high + motion);
+        low -= margin;
+        high += margin;
+        if (!TestAabbAgainstAabb2(low, high, clothLow, clothHigh))
+            continue;
+        AnyNode any;
+        m_Body->m_ndbvt.collideTV(m_Body->m_ndbvt.m_root, btDbvtVolume::FromMM(low, high), any);
+        if (any.found)
+            return wakeUp(m_Desc.wakeUpCounter);
+    }
+}
+
 void PhysicsKitCloth::addDirectedForceAtPos(const PhysicsKitVec3& position, const PhysicsKitVec3& force,
                                             float radius, int mode)
 {

@@ -8,7 +8,8 @@
 // tear, tearing by splitting vertices within the room of the receive
 // buffers, the skinned constraints, sleep, and the receive buffers written
 // after every step. A sleeping or static cloth is out of its world and is not
-// stepped. Made and released by the scene; a cloth scene's cloths may be
+// stepped; a body about to hit a cloth asleep by its own sleep wakes it
+// first (WakeIfHit), a static one (a paused cloth) it passes. Made and released by the scene; a cloth scene's cloths may be
 // stepped on a worker thread, one scene per thread.
 
 #include "Platform/physicskit/PhysicsKitClothDescriptions.h"
@@ -128,6 +129,11 @@ public:
     // Kit internals, for the scene.
     btSoftBody* GetBody() const { return m_Body; }
     bool IsStepped() const;
+    // A cloth asleep by its own sleep, not static and colliding, is woken by
+    // an awake body of the actors that comes within its thickness of a
+    // particle over the next elapsed seconds (its bounds swept by its
+    // velocity).
+    void WakeIfHit(PhysicsKitActor* const* actors, int count, float elapsed);
     bool CollidesWith(const PhysicsKitActor& actor) const;
     void BeginSubstep(float dt, int substep, int substeps);
     // Between the rigid and the soft solve of a substep: the velocities the

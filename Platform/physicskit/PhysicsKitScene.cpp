@@ -376,6 +376,8 @@ void PhysicsKitScene::simulate(float elapsedTime)
         actor->BeginSimulate(elapsedTime);
     m_SteppedCloths.clear();
     for (PhysicsKitCloth* cloth : m_Cloths)
+        cloth->WakeIfHit(m_Actors.data(), (int)m_Actors.size(), elapsedTime);
+    for (PhysicsKitCloth* cloth : m_Cloths)
         if (cloth->IsStepped())
             m_SteppedCloths.push_back(cloth);
     for (int step = 0; step < substeps; ++step)

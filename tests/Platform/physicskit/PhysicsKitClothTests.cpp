@@ -547,6 +547,69 @@ TEST_F(PhysicsKitClothTest, SleepingOrStaticClothIsNotStepped)
     EXPECT_LT(receiver.Position(12).y, fallenY);
 }
 
+TEST_F(PhysicsKitClothTest, ABodyWakesAClothAsleepByItsOwnSleepAndPassesAPausedOne)
+{
+    enum State
+    {
+        kNeverSleeps, // the reference: awake throughout
+        kAsleep,      // asleep by the kit's own sleep
+        kPaused,      // put to sleep, static and not colliding, as a paused cloth is
+    };
+    struct Case
+    {
+        const char* name;
+        State state;
+    };
+    const Case cases[] = {{"awake", kNeverSleeps}, {"asleep", kAsleep}, {"paused", kPaused}};
+    float boxY[3] = {}, centreY[3] = {};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A hammock held along two edges; a 0.2 m box dropped on its middle
+        // from 0.6 m above, caught by two-way contacts.
+        const Grid grid(8, 1.0f, 1.0f);
+        Receiver receiver(grid.VertexCount(), (uint32_t)grid.indices.size());
+        PhysicsKitClothDesc desc;
+        desc.clothMesh = Cook(grid, false);
+        desc.meshData = receiver.Data();
+        desc.thickness = 0.02f;
+        desc.density = 2.0f;
+        desc.collisionResponseCoefficient = 1.0f;
+        desc.flags = kClothGravity | kClothCollisionTwoWay;
+        if (c.state == kNeverSleeps)
+            desc.sleepLinearVelocity = 0.0f;
+        PhysicsKitCloth* cloth = m_Scene->createCloth(desc);
+        ASSERT_NE(nullptr, cloth);
+        PhysicsKitActor* near = Holder(1.0f, 0.0f);
+        PhysicsKitActor* far = Holder(1.0f, 1.0f);
+        cloth->attachToShape(*near->getShapes()[0], 0);
+        cloth->attachToShape(*far->getShapes()[0], 0);
+        for (int i = 0; i < 300 && !cloth->isSleeping(); ++i)
+            Step();
+        EXPECT_EQ(c.state != kNeverSleeps, cloth->isSleeping());
+        if (c.state == kPaused)
+            cloth->setFlags(cloth->getFlags() | kClothStatic | kClothDisableCollision);
+        const float restingY = receiver.Position(40).y;
+        PhysicsKitActor* box = Box(At(0.5f, restingY + 0.3f, 0.5f), V(0.1f, 0.1f, 0.1f), 0.05f);
+        Step(60);
+        boxY[c.state] = box->getGlobalPose().position.y - restingY;
+        centreY[c.state] = receiver.Position(40).y - restingY;
+        EXPECT_EQ(c.state == kPaused, cloth->isSleeping());
+        m_Scene->releaseActor(*box);
+        m_Scene->releaseCloth(*cloth);
+        m_Scene->releaseActor(*near);
+        m_Scene->releaseActor(*far);
+    }
+    // Caught: the box rests on the sagging middle, asleep or not.
+    EXPECT_GT(boxY[kNeverSleeps], -0.5f);
+    EXPECT_LT(centreY[kNeverSleeps], -0.005f);
+    EXPECT_NEAR(boxY[kNeverSleeps], boxY[kAsleep], 0.03f);
+    EXPECT_NEAR(centreY[kNeverSleeps], centreY[kAsleep], 0.03f);
+    // Paused: the box falls through as through air, 0.6 - g t^2 / 2.
+    EXPECT_NEAR(0.3f - 0.5f * 9.81f * 1.2f * 1.2f, boxY[kPaused], 0.15f);
+    EXPECT_EQ(0.0f, centreY[kPaused]);
+}
+
 TEST_F(PhysicsKitClothTest, GravityOffAccelerationAndForceAtAPosition)
 {
     const Grid grid(4, 1.0f, 2.0f);
