@@ -788,6 +788,7 @@ void PhysicsKitCloth::EndSubstep(float)
         r.body->setAngularVelocity(w0 + (r.body->getAngularVelocity() - w0) * r.factor);
     }
     m_Recorded.clear();
+    CollideConcave();
     ApplyConstraints(false);
     TearAttachments();
     if ((m_Desc.flags & kClothTearable) && m_Desc.clothMesh->IsTearable())

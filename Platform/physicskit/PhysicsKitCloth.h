@@ -176,6 +176,9 @@ private:
     void RefreshMass(int node);
     void ApplyForces(int substep, int substeps);
     void ApplyConstraints(bool beforeStep);
+    // After a substep: the particles against triangle meshes and height
+    // fields (PhysicsKitClothConcave.cpp).
+    void CollideConcave();
     void TearAttachments();
     void TearLinks();
     bool SplitNode(int node, const btVector3& direction);

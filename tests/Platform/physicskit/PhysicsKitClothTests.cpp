@@ -6,6 +6,8 @@
 #include "Platform/physicskit/PhysicsKitCloth.h"
 #include "Platform/physicskit/PhysicsKitClothMesh.h"
 #include "Platform/physicskit/PhysicsKitCooking.h"
+#include "Platform/physicskit/PhysicsKitHeightField.h"
+#include "Platform/physicskit/PhysicsKitMeshes.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitStream.h"
 #include "Platform/physicskit/Support/PhysicsKitTestScene.h"
@@ -608,6 +610,75 @@ TEST_F(PhysicsKitClothTest, ABodyWakesAClothAsleepByItsOwnSleepAndPassesAPausedO
     // Paused: the box falls through as through air, 0.6 - g t^2 / 2.
     EXPECT_NEAR(0.3f - 0.5f * 9.81f * 1.2f * 1.2f, boxY[kPaused], 0.15f);
     EXPECT_EQ(0.0f, centreY[kPaused]);
+}
+
+TEST_F(PhysicsKitClothTest, AClothDroppedOnATriangleMeshOrAHeightFieldRestsOnIt)
+{
+    // Both grounds run 4 m on a side about the origin and rise along x:
+    // the mesh as a ridge along z, the height field as a slope.
+    struct Case
+    {
+        const char* name;
+        bool terrain;
+    };
+    const Case cases[] = {{"triangle mesh", false}, {"height field", true}};
+    auto ridge = [](float x) { return 0.3f - 0.15f * std::fabs(x); };
+    auto slope = [](float x) { return 0.2f + 0.1f * (x + 2.0f) / 4.0f; };
+    std::vector<float> points;
+    std::vector<uint16_t> indices;
+    for (int z = 0; z <= 8; ++z)
+        for (int x = 0; x <= 8; ++x)
+            points.insert(points.end(), {0.5f * x - 2.0f, ridge(0.5f * x - 2.0f), 0.5f * z - 2.0f});
+    for (int z = 0; z < 8; ++z)
+        for (int x = 0; x < 8; ++x)
+        {
+            const uint16_t a = uint16_t(z * 9 + x), b = uint16_t(a + 1), c = uint16_t(a + 9), d = uint16_t(c + 1);
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    PhysicsKitTriangleMesh mesh(points, indices);
+    // Rows along x; heights in hundredths.
+    std::vector<uint32_t> samples;
+    for (int row = 0; row <= 8; ++row)
+        for (int column = 0; column <= 8; ++column)
+            samples.push_back((uint32_t)(uint16_t)std::lround(100.0f * slope(0.5f * row - 2.0f)));
+    PhysicsKitHeightFieldDesc fieldDesc;
+    fieldDesc.nbRows = fieldDesc.nbColumns = 9;
+    fieldDesc.samples = samples.data();
+    PhysicsKitHeightField* field = CreateHeightField(*m_SDK, fieldDesc);
+    ASSERT_NE(nullptr, field);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhysicsKitShapeDesc ground(c.terrain ? kShapeHeightField : kShapeMesh);
+        ground.triangleMesh = &mesh;
+        ground.heightField.heightField = field;
+        ground.heightField.heightScale = 0.01f;
+        ground.heightField.rowScale = ground.heightField.columnScale = 0.5f;
+        PhysicsKitActorDesc actorDesc;
+        actorDesc.shapes.push_back(&ground);
+        actorDesc.globalPose = c.terrain ? At(-2.0f, 0.0f, -2.0f) : At(0, 0, 0);
+        PhysicsKitActor* land = m_Scene->createActor(actorDesc);
+        ASSERT_NE(nullptr, land);
+        // A 1 m sheet 0.5 m above the top, falling about 3 m/s when it lands.
+        const Grid grid(8, 1.0f, 0.8f, -0.5f, -0.5f);
+        Receiver receiver(grid.VertexCount(), (uint32_t)grid.indices.size());
+        PhysicsKitCloth* cloth = MakeCloth(grid, receiver, kClothGravity | kClothBending);
+        ASSERT_NE(nullptr, cloth);
+        Step(150);
+        float worst = 0.0f;
+        for (uint32_t i = 0; i < receiver.vertexCount; ++i)
+        {
+            const PhysicsKitVec3 p = receiver.Position(i);
+            const float surface = c.terrain ? slope(p.x) : ridge(p.x);
+            ASSERT_TRUE(std::isfinite(p.y));
+            EXPECT_GT(p.y, surface) << "vertex " << i << " went through";
+            worst = std::max(worst, std::fabs(p.y - surface - 0.02f));
+        }
+        EXPECT_LT(worst, 0.03f) << "the sheet lies on the ground at its thickness";
+        m_Scene->releaseCloth(*cloth);
+        m_Scene->releaseActor(*land);
+    }
+    ReleaseHeightField(*m_SDK, *field);
 }
 
 TEST_F(PhysicsKitClothTest, GravityOffAccelerationAndForceAtAPosition)
