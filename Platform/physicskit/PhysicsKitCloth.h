@@ -83,8 +83,12 @@ public:
 
     // The particles inside the shape's geometry now hold to it: to a body
     // through Bullet's anchors, to a static shape by being fixed in place.
-    // flags: PhysicsKitClothAttachmentFlags. Nothing for a shape without
-    // geometry or of another scene.
+    // flags: PhysicsKitClothAttachmentFlags. A tearable attachment lets a
+    // particle go once it is stretched past the attachment tear factor: from
+    // a body, its distance to its anchor past (factor - 1) x its mean rest
+    // link length; from a static shape, a link to a free particle past
+    // factor x its rest length. Nothing for a shape without geometry or of
+    // another scene.
     void attachToShape(PhysicsKitShape& shape, uint32_t flags);
     void detachFromShape(PhysicsKitShape& shape);
     // Number of particles held by attachments.
@@ -180,6 +184,7 @@ private:
     // fields (PhysicsKitClothConcave.cpp).
     void CollideConcave();
     void TearAttachments();
+    void TearStaticAttachments();
     void TearLinks();
     bool SplitNode(int node, const btVector3& direction);
     uint32_t TearRoom() const;

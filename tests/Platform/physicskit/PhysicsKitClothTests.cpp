@@ -352,6 +352,44 @@ TEST_F(PhysicsKitClothTest, TearableAttachmentDropsWhenItsBodyIsPulledAway)
     }
 }
 
+TEST_F(PhysicsKitClothTest, ATearableStaticAttachmentLetsGoWhenItsClothIsPulledHard)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        float pull; // downwards [m/s^2]
+        bool torn;
+    };
+    // A sheet hung from a static bar; the tear factor 1.5: a link from the
+    // bar stretched past 1.5 times its rest length.
+    const Case cases[] = {{"tearable, hanging: holds", kClothAttachmentTearable, 0.0f, false},
+                          {"tearable, pulled hard: lets go", kClothAttachmentTearable, 3000.0f, true},
+                          {"not tearable, pulled hard: holds", 0, 3000.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Grid grid(4, 1.0f, 2.0f);
+        Receiver receiver(grid.VertexCount(), (uint32_t)grid.indices.size());
+        PhysicsKitCloth* cloth = MakeCloth(grid, receiver, kClothGravity);
+        ASSERT_NE(nullptr, cloth);
+        PhysicsKitActor* bar = Holder(2.0f, 0.0f);
+        cloth->attachToShape(*bar->getShapes()[0], c.flags);
+        EXPECT_EQ(5u, cloth->getAttachedParticleCount());
+        Step(30);
+        cloth->setExternalAcceleration(V(0, -c.pull, 0));
+        Step(10);
+        EXPECT_EQ(c.torn ? 0u : 5u, cloth->getAttachedParticleCount());
+        // Let go, it falls; held, its bar's row stays.
+        if (c.torn)
+            EXPECT_LT(receiver.Position(0).y, 1.5f);
+        else
+            EXPECT_NEAR(2.0f, receiver.Position(0).y, 1e-4f);
+        m_Scene->releaseCloth(*cloth);
+        m_Scene->releaseActor(*bar);
+    }
+}
+
 TEST_F(PhysicsKitClothTest, TwoWayAttachmentPullsItsBodyAndOneWayLeavesIt)
 {
     for (const bool twoWay : {false, true})
