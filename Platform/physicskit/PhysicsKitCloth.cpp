@@ -691,11 +691,16 @@ void PhysicsKitCloth::ApplyConstraints(bool beforeStep)
         }
         if (beforeStep)
             continue;
-        btVector3 offset = node.m_x - skin;
+        // The bias moves the sphere of reach along the normal by its share
+        // of the radius: at 1 the particle may leave the skin outwards only.
+        btVector3 centre = skin;
+        if (withNormals && c[1] != 0.0f)
+            centre += RestPosition(m_ConstrainNormals, i).normalized() * (std::max(-1.0f, std::min(1.0f, c[1])) * maxDistance);
+        btVector3 offset = node.m_x - centre;
         const float distance = offset.length();
         if (distance > maxDistance)
         {
-            node.m_x = skin + offset * (maxDistance / distance);
+            node.m_x = centre + offset * (maxDistance / distance);
             const btVector3 out = offset / distance;
             const float outward = node.m_v.dot(out);
             if (outward > 0.0f)

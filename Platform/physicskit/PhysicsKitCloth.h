@@ -104,12 +104,15 @@ public:
     // bytes: placed there at rest.
     void setPositions(const void* positions, uint32_t stride);
     // Skinned constraints. Each particle stays within its coefficient's
-    // maxDistance of its constrain position (0 fixes it there) and outside its
+    // maxDistance of its constrain position (0 fixes it there), a sphere
+    // moved along the constrain normal by maxDistanceBias x maxDistance (bias
+    // clamped to -1..1: at 1 the particle may move only outwards of the
+    // skin, at -1 only inwards; no move without normals), and outside its
     // collision sphere, of collisionSphereRadius around the point
     // collisionSphereDistance behind the position along its constrain normal
     // (no sphere when that distance is 0 or below, or without normals).
-    // coefficients: 4 floats each (maxDistance, maxDistanceBias [stored
-    // only], collisionSphereRadius, collisionSphereDistance). Copied; count =
+    // coefficients: 4 floats each (maxDistance, maxDistanceBias,
+    // collisionSphereRadius, collisionSphereDistance). Copied; count =
     // getNumberOfParticles().
     void setConstrainPositions(const void* positions, uint32_t stride);
     void setConstrainNormals(const void* normals, uint32_t stride);

@@ -509,7 +509,13 @@ TEST_F(PhysicsKitClothTest, SkinnedConstraintsPinHoldAndPushOut)
         float coefficients[4];
         bool pinFirst;
     };
+    // Gravity pulls each particle down, against its normal (up): it hangs
+    // at the bottom of its sphere of reach, (1 - bias) x max distance below.
     const Case cases[] = {{"max distance d", {0.1f, 0, 0, 0}, false},
+                          {"bias 1: never below the skin", {0.1f, 1.0f, 0, 0}, false},
+                          {"bias 0.5: half as far down", {0.1f, 0.5f, 0, 0}, false},
+                          {"bias -1: twice as far down", {0.1f, -1.0f, 0, 0}, false},
+                          {"bias past -1 counts as -1", {0.1f, -3.0f, 0, 0}, false},
                           {"max distance 0 pins", {0.5f, 0, 0, 0}, true},
                           {"collision sphere", {1.0f, 0, 0.5f, 0.5f}, false}};
     for (const Case& c : cases)
@@ -544,8 +550,10 @@ TEST_F(PhysicsKitClothTest, SkinnedConstraintsPinHoldAndPushOut)
             }
             else
             {
-                EXPECT_LE(d, 0.1f * 1.01f) << i;
-                EXPECT_GE(d, 0.1f * 0.99f) << i;
+                const float bias = std::max(-1.0f, std::min(1.0f, c.coefficients[1]));
+                const float below = c.coefficients[0] * (1.0f - bias);
+                EXPECT_NEAR(below, d, 0.01f * c.coefficients[0]) << i;
+                EXPECT_NEAR(skin.y - below, receiver.Position(i).y, 0.01f * c.coefficients[0]) << i;
             }
         }
         if (c.pinFirst)
