@@ -521,6 +521,43 @@ bool PhysicsKitCloth::CollidesWith(const PhysicsKitActor& actor) const
     return false;
 }
 
+namespace
+{
+struct AnyNode : btDbvt::ICollide
+{
+    void Process(const btDbvtNode*) override { found = true; }
+    bool found = false;
+};
+} // namespace
+
+void PhysicsKitCloth::WakeIfHit(PhysicsKitActor* const* actors, int count, float elapsed)
+{
+    if (!m_Sleeping || (m_Desc.flags & (kClothStatic | kClothDisableCollision)) || m_Body->m_ndbvt.m_root == nullptr)
+        return;
+    const btVector3 margin(m_Desc.thickness, m_Desc.thickness, m_Desc.thickness);
+    const btVector3 clothLow = m_Body->m_bounds[0] - margin, clothHigh = m_Body->m_bounds[1] + margin;
+    for (int i = 0; i < count; ++i)
+    {
+        const PhysicsKitActor& actor = *actors[i];
+        const btRigidBody* body = actor.GetBody();
+        if (body == nullptr || actor.isSleeping() || !CollidesWith(actor))
+            continue;
+        btVector3 low, high;
+        body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
+        const btVector3 motion = body->getLinearVelocity() * elapsed;
+        low.setMin(low + motion);
+        high.setMax(high + motion);
+        low -= margin;
+        high += margin;
+        if (!TestAabbAgainstAabb2(low, high, clothLow, clothHigh))
+            continue;
+        AnyNode any;
+        m_Body->m_ndbvt.collideTV(m_Body->m_ndbvt.m_root, btDbvtVolume::FromMM(low, high), any);
+        if (any.found)
+            return wakeUp(m_Desc.wakeUpCounter);
+    }
+}
+
 void PhysicsKitCloth::addDirectedForceAtPos(const PhysicsKitVec3& position, const PhysicsKitVec3& force,
                                             float radius, int mode)
 {
@@ -654,11 +691,16 @@ void PhysicsKitCloth::ApplyConstraints(bool beforeStep)
         }
         if (beforeStep)
             continue;
-        btVector3 offset = node.m_x - skin;
+        // The bias moves the sphere of reach along the normal by its share
+        // of the radius: at 1 the particle may leave the skin outwards only.
+        btVector3 centre = skin;
+        if (withNormals && c[1] != 0.0f)
+            centre += RestPosition(m_ConstrainNormals, i).normalized() * (std::max(-1.0f, std::min(1.0f, c[1])) * maxDistance);
+        btVector3 offset = node.m_x - centre;
         const float distance = offset.length();
         if (distance > maxDistance)
         {
-            node.m_x = skin + offset * (maxDistance / distance);
+            node.m_x = centre + offset * (maxDistance / distance);
             const btVector3 out = offset / distance;
             const float outward = node.m_v.dot(out);
             if (outward > 0.0f)
@@ -751,6 +793,7 @@ void PhysicsKitCloth::EndSubstep(float)
         r.body->setAngularVelocity(w0 + (r.body->getAngularVelocity() - w0) * r.factor);
     }
     m_Recorded.clear();
+    CollideConcave();
     ApplyConstraints(false);
     TearAttachments();
     if ((m_Desc.flags & kClothTearable) && m_Desc.clothMesh->IsTearable())

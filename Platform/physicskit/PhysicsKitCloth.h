@@ -8,7 +8,8 @@
 // tear, tearing by splitting vertices within the room of the receive
 // buffers, the skinned constraints, sleep, and the receive buffers written
 // after every step. A sleeping or static cloth is out of its world and is not
-// stepped. Made and released by the scene; a cloth scene's cloths may be
+// stepped; a body about to hit a cloth asleep by its own sleep wakes it
+// first (WakeIfHit), a static one (a paused cloth) it passes. Made and released by the scene; a cloth scene's cloths may be
 // stepped on a worker thread, one scene per thread.
 
 #include "Platform/physicskit/PhysicsKitClothDescriptions.h"
@@ -82,8 +83,12 @@ public:
 
     // The particles inside the shape's geometry now hold to it: to a body
     // through Bullet's anchors, to a static shape by being fixed in place.
-    // flags: PhysicsKitClothAttachmentFlags. Nothing for a shape without
-    // geometry or of another scene.
+    // flags: PhysicsKitClothAttachmentFlags. A tearable attachment lets a
+    // particle go once it is stretched past the attachment tear factor: from
+    // a body, its distance to its anchor past (factor - 1) x its mean rest
+    // link length; from a static shape, a link to a free particle past
+    // factor x its rest length. Nothing for a shape without geometry or of
+    // another scene.
     void attachToShape(PhysicsKitShape& shape, uint32_t flags);
     void detachFromShape(PhysicsKitShape& shape);
     // Number of particles held by attachments.
@@ -99,12 +104,15 @@ public:
     // bytes: placed there at rest.
     void setPositions(const void* positions, uint32_t stride);
     // Skinned constraints. Each particle stays within its coefficient's
-    // maxDistance of its constrain position (0 fixes it there) and outside its
+    // maxDistance of its constrain position (0 fixes it there), a sphere
+    // moved along the constrain normal by maxDistanceBias x maxDistance (bias
+    // clamped to -1..1: at 1 the particle may move only outwards of the
+    // skin, at -1 only inwards; no move without normals), and outside its
     // collision sphere, of collisionSphereRadius around the point
     // collisionSphereDistance behind the position along its constrain normal
     // (no sphere when that distance is 0 or below, or without normals).
-    // coefficients: 4 floats each (maxDistance, maxDistanceBias [stored
-    // only], collisionSphereRadius, collisionSphereDistance). Copied; count =
+    // coefficients: 4 floats each (maxDistance, maxDistanceBias,
+    // collisionSphereRadius, collisionSphereDistance). Copied; count =
     // getNumberOfParticles().
     void setConstrainPositions(const void* positions, uint32_t stride);
     void setConstrainNormals(const void* normals, uint32_t stride);
@@ -128,6 +136,11 @@ public:
     // Kit internals, for the scene.
     btSoftBody* GetBody() const { return m_Body; }
     bool IsStepped() const;
+    // A cloth asleep by its own sleep, not static and colliding, is woken by
+    // an awake body of the actors that comes within its thickness of a
+    // particle over the next elapsed seconds (its bounds swept by its
+    // velocity).
+    void WakeIfHit(PhysicsKitActor* const* actors, int count, float elapsed);
     bool CollidesWith(const PhysicsKitActor& actor) const;
     void BeginSubstep(float dt, int substep, int substeps);
     // Between the rigid and the soft solve of a substep: the velocities the
@@ -170,7 +183,11 @@ private:
     void RefreshMass(int node);
     void ApplyForces(int substep, int substeps);
     void ApplyConstraints(bool beforeStep);
+    // After a substep: the particles against triangle meshes and height
+    // fields (PhysicsKitClothConcave.cpp).
+    void CollideConcave();
     void TearAttachments();
+    void TearStaticAttachments();
     void TearLinks();
     bool SplitNode(int node, const btVector3& direction);
     uint32_t TearRoom() const;

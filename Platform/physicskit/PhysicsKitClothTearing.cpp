@@ -13,6 +13,7 @@
 #include <BulletSoftBody/btSoftBody.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -134,12 +135,56 @@ uint32_t PhysicsKitCloth::getAttachedParticleCount() const
     return count;
 }
 
+void PhysicsKitCloth::TearStaticAttachments()
+{
+    // A static shape fixes its particles, which never move away from it: what
+    // pulls at one is the most stretched link to a free particle, and past
+    // the attachment tear factor of its rest length it lets go.
+    bool any = false;
+    for (const Attachment& attachment : m_Attachments)
+        any = any || ((attachment.flags & kClothAttachmentTearable) && attachment.shape->getActor().GetBody() == nullptr);
+    if (!any)
+        return;
+    const btSoftBody::Material* bending = static_cast<const btSoftBody::Material*>(m_BendingMaterial);
+    std::vector<float> pull((size_t)m_Body->m_nodes.size(), 0.0f);
+    for (int l = 0; l < m_Body->m_links.size(); ++l)
+    {
+        const btSoftBody::Link& link = m_Body->m_links[l];
+        if (link.m_material == bending || !(link.m_rl > 0.0f))
+            continue;
+        const int a = NodeIndex(*m_Body, link.m_n[0]), b = NodeIndex(*m_Body, link.m_n[1]);
+        const bool heldA = m_StaticHolds[a] > 0, heldB = m_StaticHolds[b] > 0;
+        if (heldA == heldB)
+            continue;
+        const float ratio = (link.m_n[0]->m_x - link.m_n[1]->m_x).length() / link.m_rl;
+        float& slot = pull[heldA ? a : b];
+        slot = std::max(slot, ratio);
+    }
+    for (Attachment& attachment : m_Attachments)
+    {
+        if (!(attachment.flags & kClothAttachmentTearable) || attachment.shape->getActor().GetBody() != nullptr)
+            continue;
+        for (size_t k = 0; k < attachment.nodes.size();)
+        {
+            const int node = attachment.nodes[k];
+            if (pull[node] <= m_Desc.attachmentTearFactor)
+            {
+                ++k;
+                continue;
+            }
+            --m_StaticHolds[node];
+            RefreshMass(node);
+            attachment.nodes.erase(attachment.nodes.begin() + (long)k);
+        }
+    }
+}
+
 void PhysicsKitCloth::TearAttachments()
 {
+    TearStaticAttachments();
     for (Attachment& attachment : m_Attachments)
     {
         const btRigidBody* rigid = attachment.shape->getActor().GetBody();
-        // A static shape fixes its particles: they never stretch away.
         if (!(attachment.flags & kClothAttachmentTearable) || rigid == nullptr)
             continue;
         for (size_t k = 0; k < attachment.nodes.size();)

@@ -1,5 +1,7 @@
 #include "Platform/physicskit/PhysicsKitD6Limits.h"
 
+#include "Platform/physicskit/PhysicsKitLimitRows.h"
+
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>
@@ -32,22 +34,6 @@ SwingState MeasureSwing(const btMatrix3x3& relative, float a1, float a2)
     state.excess = angle * (r - 1.0f) / r;
     state.normal = btVector3(0, sy, sz) / angle;
     return state;
-}
-
-// The inward speed a one-sided row asks for: beyond the limit its ERP's
-// push back; short of it, no more than the rest of the way within the step;
-// and at least the bounce of the speed it arrives with.
-float RowTarget(float excess, float outward, float restitution, float erp, float dt)
-{
-    const float settle = excess >= 0.0f ? erp * excess / dt : excess / dt;
-    const float bounce = restitution * outward;
-    return bounce > 0.0f ? std::max(settle, bounce) : settle;
-}
-
-// Whether the row is needed: beyond, or arriving within the step.
-bool RowNeeded(float excess, float outward, float dt)
-{
-    return excess >= 0.0f || outward * dt > -excess;
 }
 } // namespace
 
@@ -101,7 +87,7 @@ bool PhysicsKitD6Limits::SwingRow(Row& row) const
         return false;
     const btVector3 normal = a.getBasis() * state.normal;
     const float outward = normal.dot(m_rbB.getAngularVelocity() - m_rbA.getAngularVelocity());
-    if (!RowNeeded(state.excess, outward, substep))
+    if (!LimitRowNeeded(state.excess, outward, substep))
         return false;
     // Each swing's bounce by how much of the normal is its own.
     const float restitution = swing.restitution1 * state.normal.y() * state.normal.y() +
@@ -109,7 +95,7 @@ bool PhysicsKitD6Limits::SwingRow(Row& row) const
     row.linearA = row.linearB = btVector3(0, 0, 0);
     row.angularA = normal;
     row.angularB = -normal;
-    row.target = RowTarget(state.excess, outward, restitution, swing.erp, substep);
+    row.target = LimitRowTarget(state.excess, outward, restitution, swing.erp, substep);
     return true;
 }
 
@@ -131,13 +117,13 @@ bool PhysicsKitD6Limits::ReachRow(Row& row) const
     const float outward =
         direction.dot(m_rbB.getVelocityInLocalPoint(armB) - m_rbA.getVelocityInLocalPoint(armA));
     const float excess = distance - reach.radius;
-    if (!RowNeeded(excess, outward, substep))
+    if (!LimitRowNeeded(excess, outward, substep))
         return false;
     row.linearA = direction;
     row.angularA = armA.cross(direction);
     row.linearB = -direction;
     row.angularB = -armB.cross(direction);
-    row.target = RowTarget(excess, outward, reach.restitution, reach.erp, substep);
+    row.target = LimitRowTarget(excess, outward, reach.restitution, reach.erp, substep);
     return true;
 }
 

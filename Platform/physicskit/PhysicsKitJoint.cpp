@@ -2,6 +2,7 @@
 
 #include "Platform/physicskit/PhysicsKitActor.h"
 #include "Platform/physicskit/PhysicsKitBullet.h"
+#include "Platform/physicskit/PhysicsKitDistanceLimits.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 
@@ -403,11 +404,37 @@ void PhysicsKitRevoluteJoint::Drive(float)
                 actor->wakeUp();
 }
 
-// Distance: the kit's own soft joint; impulses at the anchors each substep.
+// Distance: hard limits are rows of the kit's own (PhysicsKitDistanceLimits.h);
+// soft ones, the kit's own spring, impulses at the anchors each substep.
 PhysicsKitDistanceJoint::PhysicsKitDistanceJoint(PhysicsKitScene& scene, const PhysicsKitDistanceJointDesc& desc)
     : PhysicsKitJoint(scene, new PhysicsKitDistanceJointDesc(desc)), m_LastForce(0.0f)
 {
     Build();
+}
+
+bool PhysicsKitDistanceJoint::SoftLimits() const
+{
+    return (Desc().flags & kDistanceSpringEnabled) != 0 && Desc().spring.spring > 0.0f;
+}
+
+btTypedConstraint* PhysicsKitDistanceJoint::MakeConstraint()
+{
+    const PhysicsKitDistanceJointDesc& d = Desc();
+    if (SoftLimits() || (d.flags & (kDistanceMaxEnabled | kDistanceMinEnabled)) == 0)
+        return nullptr;
+    PhysicsKitDistanceLimits* limits = new PhysicsKitDistanceLimits(
+        BulletBody(BulletSide(0)), BulletBody(BulletSide(1)), BulletFrame(1).getOrigin(), BulletFrame(0).getOrigin());
+    limits->maxEnabled = (d.flags & kDistanceMaxEnabled) != 0;
+    limits->minEnabled = (d.flags & kDistanceMinEnabled) != 0;
+    limits->maxDistance = d.maxDistance;
+    limits->minDistance = d.minDistance;
+    return limits;
+}
+
+void PhysicsKitDistanceJoint::SetBulletFrames()
+{
+    static_cast<PhysicsKitDistanceLimits*>(GetConstraint())->setAnchors(BulletFrame(1).getOrigin(),
+                                                                        BulletFrame(0).getOrigin());
 }
 
 void PhysicsKitDistanceJoint::saveToDesc(PhysicsKitJointDesc& base) const
@@ -434,8 +461,10 @@ bool PhysicsKitDistanceJoint::loadFromDesc(const PhysicsKitJointDesc& base)
 void PhysicsKitDistanceJoint::Drive(float dt)
 {
     m_LastForce = 0.0f;
+    if (PhysicsKitDistanceLimits* limits = static_cast<PhysicsKitDistanceLimits*>(GetConstraint()))
+        limits->substep = dt;
     const PhysicsKitDistanceJointDesc& d = Desc();
-    if ((d.flags & kDistanceSpringEnabled) == 0)
+    if (!SoftLimits())
         return;
     btRigidBody& a = BulletBody(0);
     btRigidBody& b = BulletBody(1);
@@ -464,8 +493,10 @@ void PhysicsKitDistanceJoint::Drive(float dt)
             actor->wakeUp();
 }
 
-void PhysicsKitDistanceJoint::AppliedLoad(float, btVector3& force, btVector3& torque) const
+void PhysicsKitDistanceJoint::AppliedLoad(float dt, btVector3& force, btVector3& torque) const
 {
+    if (GetConstraint() != nullptr)
+        return PhysicsKitJoint::AppliedLoad(dt, force, torque);
     force = btVector3(std::fabs(m_LastForce), 0.0f, 0.0f);
     torque = btVector3(0.0f, 0.0f, 0.0f);
 }

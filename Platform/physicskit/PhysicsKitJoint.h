@@ -5,7 +5,8 @@
 // Bullet 6-DoF spring constraints (a fixed constraint when all is locked, a
 // cone-twist constraint for a D6 with linear motion locked and both swings
 // limited);
-// the distance joint is a spring of the kit's own. Every joint breaks when
+// the distance joint's limits are one-sided rows of the kit's own, or, soft,
+// a spring of the kit's own. Every joint breaks when
 // the force or the torque it applies to its actors exceeds its limits,
 // measured apart from each other every substep; a broken joint leaves the
 // world, is reported to the scene's user notify at fetchResults and released
@@ -146,7 +147,11 @@ public:
 
 private:
     const PhysicsKitDistanceJointDesc& Desc() const { return static_cast<const PhysicsKitDistanceJointDesc&>(*m_Desc); }
-    btTypedConstraint* MakeConstraint() override { return nullptr; }
+    // With the spring on and stiff, the limits are soft: the spring acts
+    // beyond them; otherwise they are hard.
+    bool SoftLimits() const;
+    btTypedConstraint* MakeConstraint() override;
+    void SetBulletFrames() override;
     void Drive(float dt) override;
     void AppliedLoad(float dt, btVector3& force, btVector3& torque) const override;
     float m_LastForce; // along the line from actor 0 to actor 1 [N]

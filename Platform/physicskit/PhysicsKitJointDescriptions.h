@@ -107,8 +107,11 @@ struct PhysicsKitRevoluteJointDesc : PhysicsKitJointDesc
     bool IsValid() const override;
 };
 
-// A soft distance joint: outside [minDistance, maxDistance] the spring and
-// damper act along the line between the anchors.
+// A distance joint: the enabled limits keep the anchors within
+// [minDistance, maxDistance]. They are hard (one-sided: a rope for the
+// maximum, a rod's push for the minimum) unless the spring is enabled with
+// a spring above 0; then, outside the range, the spring and damper act
+// along the line between the anchors.
 struct PhysicsKitDistanceJointDesc : PhysicsKitJointDesc
 {
     float maxDistance;       // 0 [Limit: >= 0, >= minDistance when both enabled]

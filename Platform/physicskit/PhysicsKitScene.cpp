@@ -39,8 +39,18 @@ Mutex& BulletGlobalsLock()
     return lock;
 }
 
+// A cloth meets triangle meshes and height fields by its own pass
+// (PhysicsKitClothConcave.cpp), never through Bullet's.
+bool ClothMeetsConcave(const btCollisionShape* shape0, const btCollisionShape* shape1)
+{
+    return (shape0->getShapeType() == SOFTBODY_SHAPE_PROXYTYPE && shape1->isConcave()) ||
+           (shape1->getShapeType() == SOFTBODY_SHAPE_PROXYTYPE && shape0->isConcave());
+}
+
 bool ChildShapesMayCollide(const btCollisionShape* shape0, const btCollisionShape* shape1)
 {
+    if (ClothMeetsConcave(shape0, shape1))
+        return false;
     const PhysicsKitShape* a = KitShape(shape0);
     const PhysicsKitShape* b = KitShape(shape1);
     if (a == nullptr || b == nullptr)
@@ -172,7 +182,8 @@ struct KitCollisionDispatcher : public btCollisionDispatcher
 
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override
     {
-        if (!btCollisionDispatcher::needsCollision(body0, body1))
+        if (!btCollisionDispatcher::needsCollision(body0, body1) ||
+            ClothMeetsConcave(body0->getCollisionShape(), body1->getCollisionShape()))
             return false;
         const PhysicsKitShape* a = KitShape(body0->getCollisionShape());
         const PhysicsKitShape* b = KitShape(body1->getCollisionShape());
@@ -375,6 +386,8 @@ void PhysicsKitScene::simulate(float elapsedTime)
     for (PhysicsKitActor* actor : m_Actors)
         actor->BeginSimulate(elapsedTime);
     m_SteppedCloths.clear();
+    for (PhysicsKitCloth* cloth : m_Cloths)
+        cloth->WakeIfHit(m_Actors.data(), (int)m_Actors.size(), elapsedTime);
     for (PhysicsKitCloth* cloth : m_Cloths)
         if (cloth->IsStepped())
             m_SteppedCloths.push_back(cloth);

@@ -11,6 +11,7 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -58,6 +59,40 @@ btVector3 VelocityAt(const btCollisionObject& object, const btVector3& point)
     if (body == nullptr)
         return btVector3(0, 0, 0);
     return body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition());
+}
+
+// Whether static friction holds the point: its slip is slower than the slip
+// speed, or slow enough that the static friction of the impulse stopping its
+// approach along the normal takes it away (a body placed on a slope falls
+// onto it for a step first, and meets it with slip / approach = tan of the
+// slope). along: the unit direction of anisotropy in the contact plane, or
+// zero; the static coefficients along it and across it.
+bool Sticks(const btVector3& slip, const btVector3& along, float approach, float staticAlong, float staticAcross)
+{
+    const float speed = slip.length();
+    if (speed < kStaticFrictionSlipSpeed)
+        return true;
+    float coefficient = staticAcross;
+    if (along.length2() > 0.0f)
+    {
+        // Between the two coefficients by the direction of the slip.
+        const float a = along.dot(slip) / speed;
+        const float c2 = std::max(0.0f, 1.0f - a * a);
+        coefficient = std::sqrt(staticAlong * staticAlong * a * a + staticAcross * staticAcross * c2);
+    }
+    return speed < kStaticFrictionSlipSpeed + coefficient * approach;
+}
+
+// Whether a friction row of the last step stayed below its cap, so that its
+// point ended the step at rest on the surface. The cap was the static or the
+// dynamic one: an impulse at the dynamic cap may have slid.
+bool HeldLastStep(float normalImpulse, float frictionImpulse, float staticFriction, float dynamicFriction)
+{
+    if (!(normalImpulse > 0.0f))
+        return false;
+    const float impulse = std::fabs(frictionImpulse);
+    const float dynamicCap = dynamicFriction * normalImpulse, staticCap = staticFriction * normalImpulse;
+    return impulse < 0.99f * dynamicCap || (impulse > 1.01f * dynamicCap && impulse < 0.99f * staticCap);
 }
 
 bool IsActorObject(const btCollisionObject& object)
@@ -164,28 +199,50 @@ bool PhysicsKitSolver::ChooseFriction(btPersistentManifold& manifold)
             continue;
         }
         const btVector3& normal = point.m_normalWorldOnB;
-        const btVector3 slip = VelocityAt(object0, point.getPositionWorldOnA()) - VelocityAt(object1, point.getPositionWorldOnB());
-        const bool sticking = (slip - normal * normal.dot(slip)).length() < kStaticFrictionSlipSpeed;
+        // The velocities of the last step: this step's gravity and forces
+        // are not in them yet.
+        const btVector3 relative =
+            VelocityAt(object0, point.getPositionWorldOnA()) - VelocityAt(object1, point.getPositionWorldOnB());
+        const float separating = normal.dot(relative);
+        const btVector3 slip = relative - normal * separating;
+        const float approach = std::max(0.0f, -separating);
         const FrictionPair p0 = Primary(m0), p1 = Primary(m1);
-        const float across = sticking ? Combine(m0, p0.stat, m1, p1.stat) : Combine(m0, p0.dynamic, m1, p1.dynamic);
-        point.m_combinedFriction = across;
+        const float staticAcross = Combine(m0, p0.stat, m1, p1.stat);
 
         const PhysicsKitShape* anisotropic = IsAnisotropic(m0) ? shape0 : IsAnisotropic(m1) ? shape1 : nullptr;
+        btVector3 along(0, 0, 0);
+        if (anisotropic != nullptr)
+        {
+            const PhysicsKitVec3 localDirection = MaterialOf(*anisotropic).getDirOfAnisotropy();
+            const btVector3 direction = ToBullet(anisotropic->getGlobalPose()).getBasis() * ToBullet(localDirection);
+            along = direction - normal * normal.dot(direction);
+            // A direction along the normal leaves no preferred one in the plane.
+            if (along.length2() < 1e-6f)
+                anisotropic = nullptr;
+            else
+                along.normalize();
+        }
+        const FrictionPair a0 = anisotropic != nullptr ? Along(m0) : p0, a1 = anisotropic != nullptr ? Along(m1) : p1;
+        const float staticAlong = anisotropic != nullptr ? Combine(m0, a0.stat, m1, a1.stat) : staticAcross;
+        const float dynamicAcross = Combine(m0, p0.dynamic, m1, p1.dynamic);
+        const float dynamicAlong = anisotropic != nullptr ? Combine(m0, a0.dynamic, m1, a1.dynamic) : dynamicAcross;
+        // A point its friction held in the last step stays held: the slip
+        // measured then is what the solver's iterations left over.
+        const bool held =
+            anisotropic != nullptr
+                ? HeldLastStep(point.m_appliedImpulse, point.m_appliedImpulseLateral1, staticAlong, dynamicAlong) &&
+                      HeldLastStep(point.m_appliedImpulse, point.m_appliedImpulseLateral2, staticAcross, dynamicAcross)
+                : HeldLastStep(point.m_appliedImpulse, point.m_appliedImpulseLateral1, staticAcross, dynamicAcross);
+        const bool sticking = held || Sticks(slip, along, approach, staticAlong, staticAcross);
+        const float across = sticking ? staticAcross : dynamicAcross;
+        point.m_combinedFriction = across;
         if (anisotropic == nullptr)
             continue;
-        const PhysicsKitVec3 localDirection = MaterialOf(*anisotropic).getDirOfAnisotropy();
-        const btVector3 direction = ToBullet(anisotropic->getGlobalPose()).getBasis() * ToBullet(localDirection);
-        btVector3 along = direction - normal * normal.dot(direction);
-        // A direction along the normal leaves no preferred one in the plane.
-        if (along.length2() < 1e-6f)
-            continue;
-        along.normalize();
-        const FrictionPair a0 = Along(m0), a1 = Along(m1);
         point.m_lateralFrictionDir1 = along;
         point.m_lateralFrictionDir2 = along.cross(normal);
         point.m_contactMotion1 = point.m_contactMotion2 = 0.0f;
         point.m_contactPointFlags |= BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
-        point.m_combinedFriction = sticking ? Combine(m0, a0.stat, m1, a1.stat) : Combine(m0, a0.dynamic, m1, a1.dynamic);
+        point.m_combinedFriction = sticking ? staticAlong : dynamicAlong;
         m_AcrossFriction[&point] = across;
         anisotropicPoint = true;
     }

@@ -2,9 +2,13 @@
 // A scene's constraint solver (private to the kit): Bullet's sequential
 // impulse solver with the kit's friction and iteration counts.
 // - Each contact point takes the combined static friction while the two
-//   surfaces slip slower than kStaticFrictionSlipSpeed at the point, else the
-//   combined dynamic friction; a material's static friction below its dynamic
-//   one counts as the dynamic one.
+//   surfaces slip slower at the point than kStaticFrictionSlipSpeed plus
+//   what static friction takes away while the normal impulse stops the
+//   point's approach (static coefficient x approach speed), else the
+//   combined dynamic friction; a material's static friction below its
+//   dynamic one counts as the dynamic one. So a body placed on a slope below
+//   its static angle, which meets it after a step of falling, is held from
+//   its first contact.
 // - A point with an anisotropic material (kMaterialAnisotropic) on either
 //   side has its two friction directions along that material's direction of
 //   anisotropy (in its shape's frame) projected onto the contact plane, where

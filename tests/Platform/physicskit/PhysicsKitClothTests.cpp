@@ -6,6 +6,8 @@
 #include "Platform/physicskit/PhysicsKitCloth.h"
 #include "Platform/physicskit/PhysicsKitClothMesh.h"
 #include "Platform/physicskit/PhysicsKitCooking.h"
+#include "Platform/physicskit/PhysicsKitHeightField.h"
+#include "Platform/physicskit/PhysicsKitMeshes.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitStream.h"
 #include "Platform/physicskit/Support/PhysicsKitTestScene.h"
@@ -350,6 +352,44 @@ TEST_F(PhysicsKitClothTest, TearableAttachmentDropsWhenItsBodyIsPulledAway)
     }
 }
 
+TEST_F(PhysicsKitClothTest, ATearableStaticAttachmentLetsGoWhenItsClothIsPulledHard)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        float pull; // downwards [m/s^2]
+        bool torn;
+    };
+    // A sheet hung from a static bar; the tear factor 1.5: a link from the
+    // bar stretched past 1.5 times its rest length.
+    const Case cases[] = {{"tearable, hanging: holds", kClothAttachmentTearable, 0.0f, false},
+                          {"tearable, pulled hard: lets go", kClothAttachmentTearable, 3000.0f, true},
+                          {"not tearable, pulled hard: holds", 0, 3000.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Grid grid(4, 1.0f, 2.0f);
+        Receiver receiver(grid.VertexCount(), (uint32_t)grid.indices.size());
+        PhysicsKitCloth* cloth = MakeCloth(grid, receiver, kClothGravity);
+        ASSERT_NE(nullptr, cloth);
+        PhysicsKitActor* bar = Holder(2.0f, 0.0f);
+        cloth->attachToShape(*bar->getShapes()[0], c.flags);
+        EXPECT_EQ(5u, cloth->getAttachedParticleCount());
+        Step(30);
+        cloth->setExternalAcceleration(V(0, -c.pull, 0));
+        Step(10);
+        EXPECT_EQ(c.torn ? 0u : 5u, cloth->getAttachedParticleCount());
+        // Let go, it falls; held, its bar's row stays.
+        if (c.torn)
+            EXPECT_LT(receiver.Position(0).y, 1.5f);
+        else
+            EXPECT_NEAR(2.0f, receiver.Position(0).y, 1e-4f);
+        m_Scene->releaseCloth(*cloth);
+        m_Scene->releaseActor(*bar);
+    }
+}
+
 TEST_F(PhysicsKitClothTest, TwoWayAttachmentPullsItsBodyAndOneWayLeavesIt)
 {
     for (const bool twoWay : {false, true})
@@ -469,7 +509,13 @@ TEST_F(PhysicsKitClothTest, SkinnedConstraintsPinHoldAndPushOut)
         float coefficients[4];
         bool pinFirst;
     };
+    // Gravity pulls each particle down, against its normal (up): it hangs
+    // at the bottom of its sphere of reach, (1 - bias) x max distance below.
     const Case cases[] = {{"max distance d", {0.1f, 0, 0, 0}, false},
+                          {"bias 1: never below the skin", {0.1f, 1.0f, 0, 0}, false},
+                          {"bias 0.5: half as far down", {0.1f, 0.5f, 0, 0}, false},
+                          {"bias -1: twice as far down", {0.1f, -1.0f, 0, 0}, false},
+                          {"bias past -1 counts as -1", {0.1f, -3.0f, 0, 0}, false},
                           {"max distance 0 pins", {0.5f, 0, 0, 0}, true},
                           {"collision sphere", {1.0f, 0, 0.5f, 0.5f}, false}};
     for (const Case& c : cases)
@@ -504,8 +550,10 @@ TEST_F(PhysicsKitClothTest, SkinnedConstraintsPinHoldAndPushOut)
             }
             else
             {
-                EXPECT_LE(d, 0.1f * 1.01f) << i;
-                EXPECT_GE(d, 0.1f * 0.99f) << i;
+                const float bias = std::max(-1.0f, std::min(1.0f, c.coefficients[1]));
+                const float below = c.coefficients[0] * (1.0f - bias);
+                EXPECT_NEAR(below, d, 0.01f * c.coefficients[0]) << i;
+                EXPECT_NEAR(skin.y - below, receiver.Position(i).y, 0.01f * c.coefficients[0]) << i;
             }
         }
         if (c.pinFirst)
@@ -545,6 +593,138 @@ TEST_F(PhysicsKitClothTest, SleepingOrStaticClothIsNotStepped)
     cloth->setFlags(kClothGravity);
     Step(2);
     EXPECT_LT(receiver.Position(12).y, fallenY);
+}
+
+TEST_F(PhysicsKitClothTest, ABodyWakesAClothAsleepByItsOwnSleepAndPassesAPausedOne)
+{
+    enum State
+    {
+        kNeverSleeps, // the reference: awake throughout
+        kAsleep,      // asleep by the kit's own sleep
+        kPaused,      // put to sleep, static and not colliding, as a paused cloth is
+    };
+    struct Case
+    {
+        const char* name;
+        State state;
+    };
+    const Case cases[] = {{"awake", kNeverSleeps}, {"asleep", kAsleep}, {"paused", kPaused}};
+    float boxY[3] = {}, centreY[3] = {};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A hammock held along two edges; a 0.2 m box dropped on its middle
+        // from 0.6 m above, caught by two-way contacts.
+        const Grid grid(8, 1.0f, 1.0f);
+        Receiver receiver(grid.VertexCount(), (uint32_t)grid.indices.size());
+        PhysicsKitClothDesc desc;
+        desc.clothMesh = Cook(grid, false);
+        desc.meshData = receiver.Data();
+        desc.thickness = 0.02f;
+        desc.density = 2.0f;
+        desc.collisionResponseCoefficient = 1.0f;
+        desc.flags = kClothGravity | kClothCollisionTwoWay;
+        if (c.state == kNeverSleeps)
+            desc.sleepLinearVelocity = 0.0f;
+        PhysicsKitCloth* cloth = m_Scene->createCloth(desc);
+        ASSERT_NE(nullptr, cloth);
+        PhysicsKitActor* near = Holder(1.0f, 0.0f);
+        PhysicsKitActor* far = Holder(1.0f, 1.0f);
+        cloth->attachToShape(*near->getShapes()[0], 0);
+        cloth->attachToShape(*far->getShapes()[0], 0);
+        for (int i = 0; i < 300 && !cloth->isSleeping(); ++i)
+            Step();
+        EXPECT_EQ(c.state != kNeverSleeps, cloth->isSleeping());
+        if (c.state == kPaused)
+            cloth->setFlags(cloth->getFlags() | kClothStatic | kClothDisableCollision);
+        const float restingY = receiver.Position(40).y;
+        PhysicsKitActor* box = Box(At(0.5f, restingY + 0.3f, 0.5f), V(0.1f, 0.1f, 0.1f), 0.05f);
+        Step(60);
+        boxY[c.state] = box->getGlobalPose().position.y - restingY;
+        centreY[c.state] = receiver.Position(40).y - restingY;
+        EXPECT_EQ(c.state == kPaused, cloth->isSleeping());
+        m_Scene->releaseActor(*box);
+        m_Scene->releaseCloth(*cloth);
+        m_Scene->releaseActor(*near);
+        m_Scene->releaseActor(*far);
+    }
+    // Caught: the box rests on the sagging middle, asleep or not.
+    EXPECT_GT(boxY[kNeverSleeps], -0.5f);
+    EXPECT_LT(centreY[kNeverSleeps], -0.005f);
+    EXPECT_NEAR(boxY[kNeverSleeps], boxY[kAsleep], 0.03f);
+    EXPECT_NEAR(centreY[kNeverSleeps], centreY[kAsleep], 0.03f);
+    // Paused: the box falls through as through air, 0.6 - g t^2 / 2.
+    EXPECT_NEAR(0.3f - 0.5f * 9.81f * 1.2f * 1.2f, boxY[kPaused], 0.15f);
+    EXPECT_EQ(0.0f, centreY[kPaused]);
+}
+
+TEST_F(PhysicsKitClothTest, AClothDroppedOnATriangleMeshOrAHeightFieldRestsOnIt)
+{
+    // Both grounds run 4 m on a side about the origin and rise along x:
+    // the mesh as a ridge along z, the height field as a slope.
+    struct Case
+    {
+        const char* name;
+        bool terrain;
+    };
+    const Case cases[] = {{"triangle mesh", false}, {"height field", true}};
+    auto ridge = [](float x) { return 0.3f - 0.15f * std::fabs(x); };
+    auto slope = [](float x) { return 0.2f + 0.1f * (x + 2.0f) / 4.0f; };
+    std::vector<float> points;
+    std::vector<uint16_t> indices;
+    for (int z = 0; z <= 8; ++z)
+        for (int x = 0; x <= 8; ++x)
+            points.insert(points.end(), {0.5f * x - 2.0f, ridge(0.5f * x - 2.0f), 0.5f * z - 2.0f});
+    for (int z = 0; z < 8; ++z)
+        for (int x = 0; x < 8; ++x)
+        {
+            const uint16_t a = uint16_t(z * 9 + x), b = uint16_t(a + 1), c = uint16_t(a + 9), d = uint16_t(c + 1);
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    PhysicsKitTriangleMesh mesh(points, indices);
+    // Rows along x; heights in hundredths.
+    std::vector<uint32_t> samples;
+    for (int row = 0; row <= 8; ++row)
+        for (int column = 0; column <= 8; ++column)
+            samples.push_back((uint32_t)(uint16_t)std::lround(100.0f * slope(0.5f * row - 2.0f)));
+    PhysicsKitHeightFieldDesc fieldDesc;
+    fieldDesc.nbRows = fieldDesc.nbColumns = 9;
+    fieldDesc.samples = samples.data();
+    PhysicsKitHeightField* field = CreateHeightField(*m_SDK, fieldDesc);
+    ASSERT_NE(nullptr, field);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhysicsKitShapeDesc ground(c.terrain ? kShapeHeightField : kShapeMesh);
+        ground.triangleMesh = &mesh;
+        ground.heightField.heightField = field;
+        ground.heightField.heightScale = 0.01f;
+        ground.heightField.rowScale = ground.heightField.columnScale = 0.5f;
+        PhysicsKitActorDesc actorDesc;
+        actorDesc.shapes.push_back(&ground);
+        actorDesc.globalPose = c.terrain ? At(-2.0f, 0.0f, -2.0f) : At(0, 0, 0);
+        PhysicsKitActor* land = m_Scene->createActor(actorDesc);
+        ASSERT_NE(nullptr, land);
+        // A 1 m sheet 0.5 m above the top, falling about 3 m/s when it lands.
+        const Grid grid(8, 1.0f, 0.8f, -0.5f, -0.5f);
+        Receiver receiver(grid.VertexCount(), (uint32_t)grid.indices.size());
+        PhysicsKitCloth* cloth = MakeCloth(grid, receiver, kClothGravity | kClothBending);
+        ASSERT_NE(nullptr, cloth);
+        Step(150);
+        float worst = 0.0f;
+        for (uint32_t i = 0; i < receiver.vertexCount; ++i)
+        {
+            const PhysicsKitVec3 p = receiver.Position(i);
+            const float surface = c.terrain ? slope(p.x) : ridge(p.x);
+            ASSERT_TRUE(std::isfinite(p.y));
+            EXPECT_GT(p.y, surface) << "vertex " << i << " went through";
+            worst = std::max(worst, std::fabs(p.y - surface - 0.02f));
+        }
+        EXPECT_LT(worst, 0.03f) << "the sheet lies on the ground at its thickness";
+        m_Scene->releaseCloth(*cloth);
+        m_Scene->releaseActor(*land);
+    }
+    ReleaseHeightField(*m_SDK, *field);
 }
 
 TEST_F(PhysicsKitClothTest, GravityOffAccelerationAndForceAtAPosition)

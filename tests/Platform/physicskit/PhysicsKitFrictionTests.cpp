@@ -103,6 +103,189 @@ TEST_F(PhysicsKitFrictionTest, ABoxOnASlopeStaysBelowTheStaticAngleAndSlidesWith
     }
 }
 
+// A real slope: a 40 x 1 x 40 static box turned about z, and a unit box of
+// the same turn placed on it, stepped in frames of 1/30 s as the physics
+// manager steps (one substep a frame). Downhill is the slope's -x.
+class PhysicsKitSlopeTest : public PhysicsKitFrictionTest
+{
+protected:
+    static constexpr float kFrame = 1.0f / 30.0f;
+
+    void SetUp() override
+    {
+        PhysicsKitFrictionTest::SetUp();
+        m_Scene->setTiming(1.0f, 8, 1);
+    }
+
+    static PhysicsKitPose Turned(float theta, const PhysicsKitVec3& position)
+    {
+        PhysicsKitPose pose;
+        pose.position = position;
+        pose.rotation.z = std::sin(theta / 2.0f);
+        pose.rotation.w = std::cos(theta / 2.0f);
+        return pose;
+    }
+
+    // The box's centre `gap` above touching (negative: sunk in).
+    PhysicsKitActor* PlaceOnSlope(float theta, float gap, const PhysicsKitMaterial& ground,
+                                  const PhysicsKitMaterial& material)
+    {
+        PhysicsKitActor* slope = Box(Turned(theta, V(0, 0, 0)), V(20, 0.5f, 20), 0.0f);
+        slope->getShapes()[0]->setMaterial(ground.getMaterialIndex());
+        const float up = 1.0f + gap;
+        PhysicsKitActor* box = Box(Turned(theta, V(-std::sin(theta) * up, std::cos(theta) * up, 0)), V(0.5f, 0.5f, 0.5f), 1.0f);
+        box->getShapes()[0]->setMaterial(material.getMaterialIndex());
+        return box;
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            m_Scene->simulate(kFrame);
+            m_Scene->fetchResults(true);
+        }
+    }
+
+    static float Downhill(float theta, const PhysicsKitVec3& v) { return -(v.x * std::cos(theta) + v.y * std::sin(theta)); }
+
+    void Clear()
+    {
+        while (m_Scene->getNbActors() > 0)
+            m_Scene->releaseActor(*m_Scene->getActors()[m_Scene->getNbActors() - 1]);
+    }
+};
+
+TEST_F(PhysicsKitSlopeTest, StaticFrictionHoldsFromTheFirstContactAndDynamicFrictionSlidesAboveTheStaticAngle)
+{
+    enum Start
+    {
+        kTouching,   // placed at rest exactly touching
+        kSunk,       // placed 5 mm into the slope
+        kAbove,      // placed 5 mm above it
+        kArriving,   // placed touching, moving downhill at 1 m/s
+        kSettled,    // settled on level ground, then the slope turned (by gravity)
+    };
+    struct Case
+    {
+        const char* name;
+        float degrees;
+        float dynamic, stat;
+        Start start;
+        bool slides;
+    };
+    // tan 20 = 0.36, tan 25 = 0.47, tan 35 = 0.70.
+    const Case cases[] = {
+        {"25, touching: held", 25.0f, 0.3f, 0.6f, kTouching, false},
+        {"25, sunk in: held", 25.0f, 0.3f, 0.6f, kSunk, false},
+        {"25, just above: held", 25.0f, 0.3f, 0.6f, kAbove, false},
+        {"25, settled first: held", 25.0f, 0.3f, 0.6f, kSettled, false},
+        {"35, touching: slides", 35.0f, 0.3f, 0.6f, kTouching, true},
+        {"35, just above: slides", 35.0f, 0.3f, 0.6f, kAbove, true},
+        {"35, settled first: slides", 35.0f, 0.3f, 0.6f, kSettled, true},
+        {"25, arriving: the dynamic friction cannot stop it", 25.0f, 0.3f, 0.6f, kArriving, true},
+        {"20, arriving: slowed by the dynamic friction, then held", 20.0f, 0.5f, 0.6f, kArriving, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const float theta = c.degrees * kPi / 180.0f;
+        PhysicsKitMaterial* material = Material(c.dynamic, c.stat);
+        PhysicsKitActor* box = nullptr;
+        if (c.start == kSettled)
+        {
+            box = BoxOnGround(*material, *material);
+            Frames(5);
+            m_Scene->setGravity(V(-kG * std::sin(theta), -kG * std::cos(theta), 0));
+        }
+        else
+        {
+            const float gap = c.start == kSunk ? -0.005f : c.start == kAbove ? 0.005f : 0.0f;
+            box = PlaceOnSlope(theta, gap, *material, *material);
+            if (c.start == kArriving)
+                box->setLinearVelocity(V(-std::cos(theta), -std::sin(theta), 0));
+        }
+        const PhysicsKitVec3 start = box->getGlobalPose().position;
+        Frames(120);
+        const PhysicsKitVec3 end = box->getGlobalPose().position;
+        // The slope's frame and the level ground's (gravity turned) both
+        // measure downhill by the same formula.
+        const float sinT = c.start == kSettled ? 0.0f : std::sin(theta);
+        const float cosT = c.start == kSettled ? 1.0f : std::cos(theta);
+        const float travelled = -((end.x - start.x) * cosT + (end.y - start.y) * sinT);
+        const float t = 120 * kFrame;
+        if (c.slides && c.start != kArriving)
+        {
+            const float expected = 0.5f * kG * (std::sin(theta) - c.dynamic * std::cos(theta)) * t * t;
+            EXPECT_NEAR(expected, travelled, 0.1f * expected);
+        }
+        else if (c.slides)
+        {
+            EXPECT_GT(travelled, 4.0f);
+        }
+        else if (c.start == kArriving)
+        {
+            // 1 m/s slowed at g (0.5 cos 20 - sin 20) = 1.25 m/s^2 stops
+            // after 0.4 m.
+            EXPECT_NEAR(0.4f, travelled, 0.08f);
+            const float before = travelled;
+            Frames(60);
+            const PhysicsKitVec3 later = box->getGlobalPose().position;
+            EXPECT_NEAR(before, -((later.x - start.x) * cosT + (later.y - start.y) * sinT), 0.01f);
+        }
+        else
+        {
+            // Placed above, it falls straight down onto the slope first.
+            const float landing = c.start == kAbove ? 0.005f * std::tan(theta) : 0.0f;
+            EXPECT_NEAR(landing, travelled, 0.01f);
+            EXPECT_LT(Length(box->getLinearVelocity()), 0.01f);
+        }
+        m_Scene->setGravity(V(0, -kG, 0));
+        Clear();
+        m_Scene->releaseMaterial(*material);
+    }
+}
+
+TEST_F(PhysicsKitSlopeTest, PlacedOnASlopeAnAnisotropicBoxHoldsOrSlidesByThePairOfTheWayItWouldSlide)
+{
+    struct Case
+    {
+        const char* name;
+        PhysicsKitVec3 direction; // of anisotropy, in the slope's frame
+        bool slides;
+    };
+    // 25 degrees (tan 0.47): along the direction static 0.6, dynamic 0.1;
+    // across it 0.3 both ways.
+    const Case cases[] = {{"downhill along the direction: held", V(1, 0, 0), false},
+                          {"downhill across it: slides", V(0, 0, 1), true}};
+    const float theta = 25.0f * kPi / 180.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhysicsKitMaterialDesc desc;
+        desc.dynamicFriction = desc.staticFriction = 0.3f;
+        desc.dynamicFrictionV = 0.1f;
+        desc.staticFrictionV = 0.6f;
+        desc.dirOfAnisotropy = c.direction;
+        desc.flags = kMaterialAnisotropic;
+        desc.frictionCombineMode = kCombineMin;
+        PhysicsKitMaterial* rails = m_Scene->createMaterial(desc);
+        PhysicsKitMaterial* plain = Material(0.8f, 0.8f);
+        PhysicsKitActor* box = PlaceOnSlope(theta, 0.0f, *rails, *plain);
+        const PhysicsKitVec3 start = box->getGlobalPose().position;
+        Frames(60);
+        const PhysicsKitVec3 end = box->getGlobalPose().position;
+        const float travelled = Downhill(theta, V(end.x - start.x, end.y - start.y, end.z - start.z));
+        if (c.slides)
+            EXPECT_GT(travelled, 0.5f);
+        else
+            EXPECT_NEAR(0.0f, travelled, 0.01f);
+        Clear();
+        m_Scene->releaseMaterial(*rails);
+        m_Scene->releaseMaterial(*plain);
+    }
+}
+
 TEST_F(PhysicsKitFrictionTest, ABoxPushedAlongAnAnisotropicDirectionSlidesOnItsSecondFrictionPair)
 {
     struct Case

@@ -268,6 +268,60 @@ TEST_F(PhysicsKitJointTest, ADistanceJointKeepsItsBodyInsideTheRange)
     EXPECT_LE(d, 2.0f);
 }
 
+TEST_F(PhysicsKitJointTest, ADistanceJointsLimitsAreOneSidedAndHardUnlessItsSpringIsStiff)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        float spring;
+        float startY;    // the ball's start below or above the world anchor at 0
+        float expected;  // its distance from the anchor once settled; < 0: on the floor
+    };
+    // min 1, max 2; the ball of 1 kg hangs below the anchor or rests on it.
+    const uint32_t both = kDistanceMaxEnabled | kDistanceMinEnabled;
+    const Case cases[] = {
+        {"hangs held at the maximum", both, 0.0f, -1.5f, 2.0f},
+        {"rests held at the minimum", both, 0.0f, 1.5f, 1.0f},
+        {"the maximum alone holds it hanging", kDistanceMaxEnabled, 0.0f, -1.5f, 2.0f},
+        {"the minimum alone lets it fall away", kDistanceMinEnabled, 0.0f, -1.5f, -1.0f},
+        {"the maximum alone lets it fall past the anchor to hang", kDistanceMaxEnabled, 0.0f, 1.5f, 2.0f},
+        {"a spring of 0 leaves the limits hard", both | kDistanceSpringEnabled, 0.0f, -1.5f, 2.0f},
+        // Beyond the maximum by m g / k = 9.81 / 200.
+        {"a stiff spring makes them soft", both | kDistanceSpringEnabled, 200.0f, -1.5f, 2.0f + 9.81f / 200.0f},
+    };
+    // A floor 3 m below, so a ball that falls away settles on it.
+    PhysicsKitActor* floor = Box(At(0, -3.6f, 0), V(5, 0.5f, 5), 0.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhysicsKitActor* ball = Box(At(0, c.startY, 0), V(0.1f, 0.1f, 0.1f), 1.0f);
+        PhysicsKitDistanceJointDesc desc;
+        desc.actor[0] = ball;
+        desc.minDistance = 1.0f;
+        desc.maxDistance = 2.0f;
+        desc.spring.spring = c.spring;
+        desc.spring.damper = c.spring > 0.0f ? 20.0f : 0.0f;
+        desc.flags = c.flags;
+        PhysicsKitJoint* joint = m_Scene->createJoint(desc);
+        ASSERT_NE(nullptr, joint);
+        Step(150);
+        const PhysicsKitVec3 p = ball->getGlobalPose().position;
+        if (c.expected > 0.0f)
+        {
+            EXPECT_NEAR(c.expected, Length(p), 0.01f);
+            // Held along the line, on the side gravity leaves it.
+            EXPECT_NEAR(0.0f, std::fabs(p.x) + std::fabs(p.z), 0.01f);
+            EXPECT_EQ(c.expected == 1.0f, p.y > 0.0f);
+        }
+        else
+            EXPECT_NEAR(-3.0f, p.y, 0.02f) << "on the floor";
+        m_Scene->releaseJoint(*joint);
+        m_Scene->releaseActor(*ball);
+    }
+    m_Scene->releaseActor(*floor);
+}
+
 TEST_F(PhysicsKitJointTest, JointsBreakByForceAndByTorqueApartAndAreReported)
 {
     struct Case

@@ -122,6 +122,36 @@ TEST_F(JointTest, ASpringJointSendsItsDistancesOrderedAndAllThreeFlags)
     }
 }
 
+TEST_F(JointTest, ASpringJointWithoutSpringHangsItsBodyAtTheMaximumDistanceAndAStiffOneJustBeyond)
+{
+    struct Case
+    {
+        const char* name;
+        float spring;
+        float below; // how far below its start the ball settles [m]
+    };
+    // The anchor stays where the 1 kg ball started; maximum 1 m. A stiff
+    // spring stretches m g / k beyond it.
+    const Case cases[] = {{"no spring: a rope", 0.0f, 1.0f}, {"spring 400: soft", 400.0f, 1.0f + 9.81f / 400.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& ball = Body("Ball", Vector3f(0, 10, 0));
+        SpringJoint& joint = AddTo<SpringJoint>(ball);
+        joint.SetAnchor(Vector3f(0, 0, 0));
+        joint.SetMinDistance(0.0f);
+        joint.SetMaxDistance(1.0f);
+        joint.SetSpring(c.spring);
+        joint.SetDamper(c.spring > 0.0f ? 20.0f : 0.0f);
+        joint.Create();
+        Step(150);
+        const Vector3f position = GameObjectTestContext::TransformOf(ball).GetPosition();
+        EXPECT_NEAR(10.0f - c.below, position.y, 0.01f);
+        EXPECT_NEAR(0.0f, std::fabs(position.x) + std::fabs(position.z), 0.01f);
+        GameObjectTestContext::ResetWorld();
+    }
+}
+
 TEST_F(JointTest, AnInfiniteBreakLimitReachesTheKitAsTheLargestFiniteFloat)
 {
     GameObject& box = Body("Box", Vector3f(0, 0, 0));
