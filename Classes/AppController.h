@@ -65,6 +65,9 @@ public:
 
     // One frame, whatever drives it; counted also while inactive or paused.
     void Repaint();
+    // A fixed-frame-time run shows movies' pictures, and mixes their sound,
+    // by its repaints' clock.
+    void UseFrameClockForMovies();
     // One PlayerLoop unless the player is paused, then the quit check.
     void RunPlayerFrame();
     // Repaints begun so far.

@@ -7,6 +7,7 @@
 #include "Classes/OrientationSupport.h"
 #include "Platform/gles/CADisplayLink.h"
 #include "Platform/gles/GLESContext.h"
+#include "Platform/mediaplayer/MPMoviePlayerController.h"
 #include "Platform/mediaplayer/MovieScreen.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/NSNotificationCenter.h"
@@ -25,10 +26,20 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace
 {
+// A fixed-frame-time run's clock of repaints, read by movie decoder threads.
+// [Units: s]
+std::atomic<double> g_FrameClockSeconds{0.0};
+
+double FrameClockNow()
+{
+    return g_FrameClockSeconds.load();
+}
+
 const double kRunLoopSliceSeconds = 0.001;
 const double kDisplayRefreshRate = 60.0;
 
@@ -188,9 +199,17 @@ void AppController::RepaintDisplayLink()
     Repaint();
 }
 
+void AppController::UseFrameClockForMovies()
+{
+    MPMoviePlayerController::SetPlaybackClock(&FrameClockNow);
+}
+
 void AppController::Repaint()
 {
     m_FrameTimes.BeginFrame();
+    // Also while a movie pauses the game, whose own clock then stands still.
+    if (m_FixedTime != nullptr)
+        g_FrameClockSeconds.store(g_FrameClockSeconds.load() + m_Options.fixedFrameTime);
     RepaintFrame();
     ShowCoveringMovieInWindow();
     ++m_RepaintCount;

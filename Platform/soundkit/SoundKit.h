@@ -310,6 +310,7 @@ public:
     // whole DSP blocks due by the clock given here, instead of a kit thread
     // mixing in real time.
     int SetSteppedClock(bool stepped);
+    int GetSteppedClock(bool* stepped);
     int AdvanceSteppedClock(double seconds);
     // Mixes n blocks at once (tests).
     int MixBlocks(int count);
