@@ -5,6 +5,7 @@
 #include "Classes/BackBufferCapture.h"
 #include "Classes/EAGLView.h"
 #include "Classes/OrientationSupport.h"
+#include "Classes/WindowComposition.h"
 #include "Platform/gles/CADisplayLink.h"
 #include "Platform/gles/GLESContext.h"
 #include "Platform/mediaplayer/MPMoviePlayerController.h"
@@ -74,19 +75,6 @@ bool SaveFrame(int width, int height, void* path)
     return SavePixelsAsPNG(file, width, height, bottomFirst.data());
 }
 
-// While a movie covers the game the window shows the movie's picture.
-void ShowCoveringMovieInWindow()
-{
-    if (!HasGLESWindow())
-        return;
-    int width = 0, height = 0;
-    GetGLESDrawableSize(&width, &height);
-    // Kept across repaints: it draws again only what changed.
-    static MovieScreen screen;
-    if (ComposeCoveringMovie(&screen, width, height))
-        PresentPictureInWindow(screen.GetPixels().data(), width, height);
-}
-
 // A Repaint the render thread asks the main thread for.
 struct RepaintRequest
 {
@@ -140,6 +128,9 @@ void AppController::DisplayLinkCallback(void* controller)
 void AppController::PrepareRunLoop()
 {
     HostState& host = GetHostState();
+    // The launch image is up until the first level is loaded.
+    ShowComposedWindow();
+    SaveScreenshotsOfFrame(0);
     PlayerLoadFirstLevel();
     if (GfxDevice* device = GetGfxDevicePtr())
         device->ResetFrameStats();
@@ -211,7 +202,7 @@ void AppController::Repaint()
     if (m_FixedTime != nullptr)
         g_FrameClockSeconds.store(g_FrameClockSeconds.load() + m_Options.fixedFrameTime);
     RepaintFrame();
-    ShowCoveringMovieInWindow();
+    ShowComposedWindow();
     ++m_RepaintCount;
     m_FrameTimes.EndFrame(m_RepaintCount);
     AfterRepaint();
@@ -278,17 +269,25 @@ void AppController::RunPlayerFrame()
 
 void AppController::AfterRepaint()
 {
+    SaveScreenshotsOfFrame(m_RepaintCount);
+    if (m_RepaintCount == m_Options.frameLimit)
+        Quit();
+}
+
+void AppController::SaveScreenshotsOfFrame(int frame)
+{
     for (PlayerScreenshot& screenshot : m_Options.screenshots)
     {
-        if (m_RepaintCount != screenshot.frame)
+        if (frame != screenshot.frame)
             continue;
-        if (ReadSurfaceFrame(&GetHostState().surface, &SaveFrame, &screenshot.path))
-            ConsolePrintf("Saved frame %d to '%s'\n", m_RepaintCount, screenshot.path.c_str());
+        const bool saved = screenshot.window ? SaveWindowPicture(screenshot.path)
+                                             : ReadSurfaceFrame(&GetHostState().surface, &SaveFrame, &screenshot.path);
+        if (saved)
+            ConsolePrintf("Saved %s %d to '%s'\n", screenshot.window ? "window of frame" : "frame", frame,
+                          screenshot.path.c_str());
         else
             m_ScreenshotFailed = true;
     }
-    if (m_RepaintCount == m_Options.frameLimit)
-        Quit();
 }
 
 void AppController::StartRenderThread()
