@@ -129,7 +129,7 @@ void AppController::PrepareRunLoop()
 {
     HostState& host = GetHostState();
     // The launch image is up until the first level is loaded.
-    ShowComposedWindow();
+    PresentComposedWindow();
     SaveScreenshotsOfFrame(0);
     PlayerLoadFirstLevel();
     if (GfxDevice* device = GetGfxDevicePtr())
@@ -202,7 +202,9 @@ void AppController::Repaint()
     if (m_FixedTime != nullptr)
         g_FrameClockSeconds.store(g_FrameClockSeconds.load() + m_Options.fixedFrameTime);
     RepaintFrame();
-    ShowComposedWindow();
+    // The paused game presents no frame while a movie covers it.
+    if (IsMoviePlaying())
+        PresentComposedWindow();
     ++m_RepaintCount;
     m_FrameTimes.EndFrame(m_RepaintCount);
     AfterRepaint();

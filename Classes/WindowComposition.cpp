@@ -10,7 +10,6 @@
 #include "Platform/uikit/UIScreen.h"
 #include "Platform/uikit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
-#include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <GLES2/gl2.h>
@@ -260,18 +259,13 @@ bool SaveWindowPicture(const std::string& path)
     return SavePixelsAsPNG(path, width, height, bottomFirst.data());
 }
 
-void ShowComposedWindow()
+bool PresentComposedWindow()
 {
     if (!HasGLESWindow())
-        return;
-    HostState& host = GetHostState();
-    const bool turned = host.glView != nullptr && host.currentOrientation != kScreenOrientationUnknown && host.currentOrientation != kPortrait;
-    if (host.launchImageView == nullptr && !turned && !IsMoviePlaying())
-        return;
+        return false;
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
-    if (ComposeWindowPicture(&rgba, &width, &height))
-        PresentPictureInWindow(rgba.data(), width, height);
+    return ComposeWindowPicture(&rgba, &width, &height) && PresentPictureInWindow(rgba.data(), width, height);
 }
 
 void ForgetLaunchImage()

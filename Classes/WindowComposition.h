@@ -18,9 +18,11 @@ bool ComposeWindowPicture(std::vector<uint8_t>* rgba, int* width, int* height);
 // ComposeWindowPicture written as a PNG; false (logged) when it fails.
 bool SaveWindowPicture(const std::string& path);
 
-// Shows the composed picture in place of the drawable while the launch image
-// is up, the view is turned or a movie covers it; nothing without a window.
-void ShowComposedWindow();
+// Shows the composed picture in the window; false without a window or when
+// it cannot be composed. The host's presentation of every frame in a window
+// (EAGLContext::SetWindowPresenter), and of the launch image and a covering
+// movie, which no frame presents.
+bool PresentComposedWindow();
 
 // Forgets the loaded launch image, so that the next composition reads it
 // again (tests change the bundle).
