@@ -65,6 +65,12 @@ public:
 
     // One frame, whatever drives it; counted also while inactive or paused.
     void Repaint();
+    // The screenshots the command line asked of the frame (0: before the
+    // first level is loaded).
+    void SaveScreenshotsOfFrame(int frame);
+    // A fixed-frame-time run shows movies' pictures, and mixes their sound,
+    // by its repaints' clock.
+    void UseFrameClockForMovies();
     // One PlayerLoop unless the player is paused, then the quit check.
     void RunPlayerFrame();
     // Repaints begun so far.

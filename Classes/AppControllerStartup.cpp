@@ -105,6 +105,7 @@ void AppController::StartPlayer(const std::string& bundlePath)
     {
         m_FixedTime.reset(new FixedFrameTimeSource(m_Options.fixedFrameTime));
         GetTimeManager().SetTimeSource(m_FixedTime.get());
+        UseFrameClockForMovies();
     }
     if (!m_Options.inputFile.empty())
     {

@@ -5,6 +5,7 @@
 #include "Classes/LaunchImage.h"
 #include "Classes/OrientationSupport.h"
 #include "Classes/OrrexViewController.h"
+#include "Classes/WindowComposition.h"
 #include "Classes/iPhone_GlesSupport.h"
 #include "Platform/gles/EAGLContext.h"
 #include "Platform/uikit/NSBundle.h"
@@ -137,6 +138,10 @@ bool CreateWindowAndContext(UIWindow** window, int* width, int* height, int* api
         return false;
     }
 
+    // In a window the host shows what it composes: the view turned into the
+    // portrait screen, the launch image over it.
+    EAGLContext::SetWindowPresenter(&PresentComposedWindow, int(std::lround(bounds.size.width * screen.GetScale())),
+                                    int(std::lround(bounds.size.height * screen.GetScale())));
     InitSurface(host.glView.get(), Use32BitDisplayBuffer() ? GL_RGBA8_OES : GL_RGB565_OES, GL_DEPTH_COMPONENT16,
                 GetAntiAliasingSamples(0), &host.surface);
 
@@ -158,6 +163,7 @@ void ReleaseWindowAndContext()
     delete host.context;
     host.context = nullptr;
     host.glInitialized = false;
+    EAGLContext::SetWindowPresenter(nullptr, 0, 0);
     StopMotion();
     host.loadingIndicator.reset();
     host.launchImageView.reset();

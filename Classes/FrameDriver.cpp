@@ -5,8 +5,10 @@
 #include "Classes/BackBufferCapture.h"
 #include "Classes/EAGLView.h"
 #include "Classes/OrientationSupport.h"
+#include "Classes/WindowComposition.h"
 #include "Platform/gles/CADisplayLink.h"
 #include "Platform/gles/GLESContext.h"
+#include "Platform/mediaplayer/MPMoviePlayerController.h"
 #include "Platform/mediaplayer/MovieScreen.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/NSNotificationCenter.h"
@@ -25,10 +27,20 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace
 {
+// A fixed-frame-time run's clock of repaints, read by movie decoder threads.
+// [Units: s]
+std::atomic<double> g_FrameClockSeconds{0.0};
+
+double FrameClockNow()
+{
+    return g_FrameClockSeconds.load();
+}
+
 const double kRunLoopSliceSeconds = 0.001;
 const double kDisplayRefreshRate = 60.0;
 
@@ -61,19 +73,6 @@ bool SaveFrame(int width, int height, void* path)
     for (int y = 0; y < height; ++y)
         std::copy(&movie[size_t(y) * row], &movie[size_t(y) * row] + row, &bottomFirst[size_t(height - 1 - y) * row]);
     return SavePixelsAsPNG(file, width, height, bottomFirst.data());
-}
-
-// While a movie covers the game the window shows the movie's picture.
-void ShowCoveringMovieInWindow()
-{
-    if (!HasGLESWindow())
-        return;
-    int width = 0, height = 0;
-    GetGLESDrawableSize(&width, &height);
-    // Kept across repaints: it draws again only what changed.
-    static MovieScreen screen;
-    if (ComposeCoveringMovie(&screen, width, height))
-        PresentPictureInWindow(screen.GetPixels().data(), width, height);
 }
 
 // A Repaint the render thread asks the main thread for.
@@ -129,6 +128,9 @@ void AppController::DisplayLinkCallback(void* controller)
 void AppController::PrepareRunLoop()
 {
     HostState& host = GetHostState();
+    // The launch image is up until the first level is loaded.
+    PresentComposedWindow();
+    SaveScreenshotsOfFrame(0);
     PlayerLoadFirstLevel();
     if (GfxDevice* device = GetGfxDevicePtr())
         device->ResetFrameStats();
@@ -188,11 +190,21 @@ void AppController::RepaintDisplayLink()
     Repaint();
 }
 
+void AppController::UseFrameClockForMovies()
+{
+    MPMoviePlayerController::SetPlaybackClock(&FrameClockNow);
+}
+
 void AppController::Repaint()
 {
     m_FrameTimes.BeginFrame();
+    // Also while a movie pauses the game, whose own clock then stands still.
+    if (m_FixedTime != nullptr)
+        g_FrameClockSeconds.store(g_FrameClockSeconds.load() + m_Options.fixedFrameTime);
     RepaintFrame();
-    ShowCoveringMovieInWindow();
+    // The paused game presents no frame while a movie covers it.
+    if (IsMoviePlaying())
+        PresentComposedWindow();
     ++m_RepaintCount;
     m_FrameTimes.EndFrame(m_RepaintCount);
     AfterRepaint();
@@ -259,17 +271,25 @@ void AppController::RunPlayerFrame()
 
 void AppController::AfterRepaint()
 {
+    SaveScreenshotsOfFrame(m_RepaintCount);
+    if (m_RepaintCount == m_Options.frameLimit)
+        Quit();
+}
+
+void AppController::SaveScreenshotsOfFrame(int frame)
+{
     for (PlayerScreenshot& screenshot : m_Options.screenshots)
     {
-        if (m_RepaintCount != screenshot.frame)
+        if (frame != screenshot.frame)
             continue;
-        if (ReadSurfaceFrame(&GetHostState().surface, &SaveFrame, &screenshot.path))
-            ConsolePrintf("Saved frame %d to '%s'\n", m_RepaintCount, screenshot.path.c_str());
+        const bool saved = screenshot.window ? SaveWindowPicture(screenshot.path)
+                                             : ReadSurfaceFrame(&GetHostState().surface, &SaveFrame, &screenshot.path);
+        if (saved)
+            ConsolePrintf("Saved %s %d to '%s'\n", screenshot.window ? "window of frame" : "frame", frame,
+                          screenshot.path.c_str());
         else
             m_ScreenshotFailed = true;
     }
-    if (m_RepaintCount == m_Options.frameLimit)
-        Quit();
 }
 
 void AppController::StartRenderThread()

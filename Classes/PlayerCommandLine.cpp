@@ -11,7 +11,8 @@
 
 const char* const kPlayerUsage =
     "usage: orrex-player [--bundle DIR] [--frames N] [--frame-time SECONDS] [--input FILE]\n"
-    "                    [--screenshot N:FILE.png] [--window] [--gles1] [--device FILE]\n"
+    "                    [--screenshot N:FILE.png] [--window-screenshot N:FILE.png]\n"
+    "                    [--window] [--gles1] [--device FILE]\n"
     "                    [--audio-out FILE.wav] [--microphone FILE.wav] [--seed N]\n"
     "                    [--frame-times FILE] [--help]\n"
     "  --bundle DIR          the application bundle, the folder that holds Data/\n"
@@ -21,7 +22,13 @@ const char* const kPlayerUsage =
     "                        much (0 < SECONDS <= 10) and frames run back to back\n"
     "  --input FILE          scripted touches, keys and mouse, fed one frame at a time\n"
     "  --screenshot N:FILE   save the back buffer of frame N (N >= 1) as a PNG;\n"
-    "                        may be given several times\n"
+    "                        may be given several times; N 0 saves the window\n"
+    "                        just before the first level is loaded (the launch\n"
+    "                        image and its loading indicator)\n"
+    "  --window-screenshot N:FILE\n"
+    "                        save the window of frame N (N >= 1) as composed on\n"
+    "                        the portrait screen: the view turned by its\n"
+    "                        orientation\n"
     "  --window              draw into a window on $DISPLAY instead of off-screen\n"
     "  --gles1               make an OpenGL ES 1.1 context only, the path of a phone\n"
     "                        without OpenGL ES 2.0\n"
@@ -63,15 +70,16 @@ bool ParseSeconds(const char* text, double* value)
     return true;
 }
 
-bool ParseScreenshot(const char* text, PlayerOptions* options)
+bool ParseScreenshot(const char* text, bool window, PlayerOptions* options)
 {
     const char* colon = std::strchr(text, ':');
     if (colon == nullptr || colon[1] == '\0')
         return false;
     PlayerScreenshot screenshot;
     screenshot.path = colon + 1;
-    if (!ParseInt(std::string(text, colon).c_str(), 1, &screenshot.frame))
+    if (!ParseInt(std::string(text, colon).c_str(), window ? 1 : 0, &screenshot.frame))
         return false;
+    screenshot.window = window || screenshot.frame == 0;
     options->screenshots.push_back(screenshot);
     return true;
 }
@@ -99,7 +107,7 @@ bool ParseValue(const std::string& option, const char* value, PlayerOptions* opt
         options->seeded = ParseInt(value, INT32_MIN, &options->seed);
         return options->seeded;
     }
-    return ParseScreenshot(value, options);
+    return ParseScreenshot(value, option == "--window-screenshot", options);
 }
 
 bool NamesAMissingFile(const std::string& path)
@@ -151,7 +159,8 @@ PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::str
             continue;
         }
         const bool takesValue = option == "--bundle" || option == "--frames" || option == "--frame-time" ||
-                                option == "--input" || option == "--screenshot" || option == "--device" ||
+                                option == "--input" || option == "--screenshot" || option == "--window-screenshot" ||
+                                option == "--device" ||
                                 option == "--audio-out" || option == "--microphone" || option == "--seed" ||
                                 option == "--frame-times";
         if (!takesValue)

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
-// A frame to save as a PNG: its number (from 1) and the file.
+// A frame to save as a PNG: its number (from 1) and the file; with window,
+// the window as composed (WindowComposition.h) rather than the back buffer.
+// Frame 0 is the window just before the first level is loaded.
 struct PlayerScreenshot
 {
     int frame = -1;
     std::string path;
+    bool window = false;
 };
 
 struct PlayerOptions

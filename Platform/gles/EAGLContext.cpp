@@ -9,6 +9,13 @@ namespace
 {
 EAGLContext* g_Live = nullptr;
 EAGLContext* g_Current = nullptr;
+bool (*g_WindowPresenter)() = nullptr;
+int g_WindowWidth = 0, g_WindowHeight = 0;
+
+bool HostPresentsWindow()
+{
+    return g_WindowPresenter != nullptr && HasGLESWindow();
+}
 
 typedef void(GL_APIENTRYP RenderbufferStorageOES)(GLenum, GLenum, GLsizei, GLsizei);
 
@@ -98,6 +105,13 @@ bool EAGLContext::SetCurrentContext(EAGLContext* context)
     return true;
 }
 
+void EAGLContext::SetWindowPresenter(bool (*present)(), int width, int height)
+{
+    g_WindowPresenter = present;
+    g_WindowWidth = width;
+    g_WindowHeight = height;
+}
+
 EAGLContext* EAGLContext::GetCurrentContext()
 {
     return g_Current;
@@ -137,7 +151,9 @@ bool EAGLContext::RenderbufferStorageFromDrawable(GLenum target, EAGLLayer* laye
         m_Width = m_Height = 0;
         return true;
     }
-    if (!ResizeGLESDrawable(width, height))
+    const bool sized = HostPresentsWindow() ? ResizeGLESDrawable(g_WindowWidth, g_WindowHeight)
+                                            : ResizeGLESDrawable(width, height);
+    if (!sized)
         return false;
     if (m_API == kGLESAPI2)
         ClearNewStorage(GLuint(bound));
@@ -230,6 +246,8 @@ bool EAGLContext::PresentRenderbuffer(GLenum)
 {
     if (m_Renderbuffer == 0 || GLuint(BoundRenderbuffer()) != m_Renderbuffer)
         return false;
+    if (HostPresentsWindow())
+        return g_WindowPresenter();
     if (m_API == kGLESAPI2)
         CopyToDrawable();
     else if (HasGLESWindow())

@@ -44,6 +44,11 @@ public:
     // or the swap fails. On an API-1 context the window shows the
     // renderbuffer's pixels read back (no swap); off-screen it only swaps.
     bool PresentRenderbuffer(GLenum target);
+    // A host that composes its window itself: with a presenter, a present in
+    // a window calls it in place of showing the renderbuffer, and the window
+    // keeps the size given here whatever the renderbuffers' sizes. Null
+    // restores the plain presentation. [Units: pixels]
+    static void SetWindowPresenter(bool (*present)(), int width, int height);
 
     // The renderbuffer that has drawable storage (0 for none) and its size.
     GLuint GetDrawableRenderbuffer() const { return m_Renderbuffer; }

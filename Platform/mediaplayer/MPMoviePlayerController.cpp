@@ -20,6 +20,15 @@ namespace
 // Longest sleep between looks at a stop or pause request. [Units: s]
 const double kPollInterval = 0.005;
 
+// The clock pictures are shown by; null: the real one.
+std::atomic<double (*)()> g_PlaybackClock{nullptr};
+
+double PlaybackNow()
+{
+    double (*clock)() = g_PlaybackClock.load();
+    return clock != nullptr ? clock() : GetTimeSinceStartup();
+}
+
 std::vector<MPMoviePlayerController*>& Players()
 {
     // Never destroyed: a MPMoviePlayerController held by another static leaves it at exit.
@@ -223,6 +232,11 @@ void MPMoviePlayerController::ComposeScreen(MovieScreen* screen, int width, int 
     DrawMovieControls(screen, kind, state);
 }
 
+void MPMoviePlayerController::SetPlaybackClock(double (*clock)())
+{
+    g_PlaybackClock = clock;
+}
+
 MPMoviePlayerController* MPMoviePlayerController::GetNewestPlayer()
 {
     return Players().empty() ? nullptr : Players().back();
@@ -252,24 +266,26 @@ void* MPMoviePlayerController::Decode(void* data)
     // wait for a picture.
     const bool hasSound = player->m_SoundTrack.Open(player->m_ContentURL);
 
-    double start = GetTimeSinceStartup();
+    double start = PlaybackNow();
+    double shownTime = 0.0;
     MoviePicture next;
     while (!thread.IsQuitSignaled() && decoder.NextPicture(&next))
     {
         // Wait for the picture's time; a pause holds the clock.
         while (!thread.IsQuitSignaled())
         {
-            const double pauseStart = GetTimeSinceStartup();
+            const double pauseStart = PlaybackNow();
             while (player->m_Paused && !thread.IsQuitSignaled())
                 Thread::Sleep(kPollInterval);
-            start += GetTimeSinceStartup() - pauseStart;
-            const double wait = start + next.time - GetTimeSinceStartup();
+            start += PlaybackNow() - pauseStart;
+            const double wait = start + next.time - PlaybackNow();
             if (wait <= 0.0)
                 break;
             Thread::Sleep(std::min(wait, kPollInterval));
         }
         if (thread.IsQuitSignaled())
             break;
+        const double pictureTime = next.time;
         {
             MutexAutoLock lock(player->m_PictureMutex);
             std::swap(player->m_Picture, next);
@@ -281,6 +297,9 @@ void* MPMoviePlayerController::Decode(void* data)
             player->m_SoundTrack.SetVolume(player->m_Volume);
             player->m_SoundTrack.SetPaused(player->m_Paused);
         }
+        else if (hasSound && g_PlaybackClock.load() != nullptr)
+            player->m_SoundTrack.StepMix(pictureTime - shownTime);
+        shownTime = pictureTime;
         ++player->m_ShownPictures;
     }
     // At the end of the pictures the movie ends, and its sound with it.

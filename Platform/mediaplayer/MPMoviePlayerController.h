@@ -111,6 +111,11 @@ public:
 
     // Every player alive, newest last (the host shows the frontmost one).
     static MPMoviePlayerController* GetNewestPlayer();
+    // The clock pictures are shown by, read on the decoder threads: the real
+    // one by default (null restores it); a run with a fixed frame time gives
+    // its frames' clock, so that a movie takes as many frames as its length,
+    // and its sound is then mixed by its pictures' times. [Units: s]
+    static void SetPlaybackClock(double (*clock)());
 
 private:
     struct Shared;

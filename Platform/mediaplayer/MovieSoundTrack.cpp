@@ -140,6 +140,16 @@ void MovieSoundTrack::Stop()
         SoundKit::SoundRelease(sound);
 }
 
+void MovieSoundTrack::StepMix(double seconds)
+{
+    SoundKit::System* system = SoundKit::GetInitialisedSystem();
+    bool stepped = false;
+    if (system == nullptr || seconds <= 0.0 || system->GetSteppedClock(&stepped) != SoundKit::kSoundOK || !stepped)
+        return;
+    system->AdvanceSteppedClock(seconds);
+    system->Update();
+}
+
 SoundKit::Channel MovieSoundTrack::GetChannel() const
 {
     MutexAutoLock lock(m_Mutex);

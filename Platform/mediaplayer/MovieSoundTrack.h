@@ -45,6 +45,11 @@ public:
     // Ends the channel and lets the kit's sound go; a stopped track stays
     // silent.
     void Stop();
+    // In a kit mixing by a stepped clock (a run with a fixed frame time,
+    // whose game clock stands still while a movie plays), the movie's own
+    // clock steps the mix on by that much; in real-time mixing nothing.
+    // [Units: s]
+    void StepMix(double seconds);
     // The kit channel playing it, 0 for none.
     SoundKit::Channel GetChannel() const;
 

@@ -147,6 +147,8 @@ int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, cons
         return result;
     if (info.suggestedSoundType == kSoundTypeMPEG || info.suggestedSoundType == kSoundTypeAudioQueue)
         return CreateMpegFileSound(kit, mode, info, fileSize, handle, userData, sound);
+    if (IsModuleType(info.suggestedSoundType))
+        return CreateModuleFileSound(kit, mode, info, handle, userData, sound);
     const OpenFile file{info, handle, userData};
     std::vector<unsigned char> header;
     WavLayout layout;
@@ -194,6 +196,7 @@ void AttachFileStream(Sound& sound, const CreateSoundInfo& info, void* handle, v
     std::unique_ptr<UserStream> stream(new UserStream());
     stream->fileRead = info.fileRead;
     stream->fileClose = info.fileClose;
+    stream->fileSize = info.fileSize;
     stream->fileHandle = handle;
     stream->fileUserData = userData;
     stream->chunkFrames = std::max(1u, kPCMReadChunkBytes / frameBytes);
@@ -217,11 +220,62 @@ int AddFileStreamSound(KitState& kit, Sound* made, Sound** sound)
     return kSoundOK;
 }
 
+size_t DecodedBytesWanted(KitState& kit, const Sound& sound)
+{
+    const UserStream& stream = *sound.stream;
+    unsigned int room;
+    {
+        MutexAutoLock lock(kit.lock);
+        room = stream.ringFrames - stream.Ahead();
+    }
+    return size_t(std::min(room, stream.chunkFrames)) * size_t(BytesPerSample(sound.format)) * sound.channels;
+}
+
+bool PassDecodedFrames(KitState& kit, Sound& sound, size_t wantBytes, bool ended)
+{
+    UserStream& stream = *sound.stream;
+    const size_t frameBytes = size_t(BytesPerSample(sound.format)) * sound.channels;
+    const size_t frames = std::min(wantBytes, stream.pending.size()) / frameBytes;
+    MutexAutoLock lock(kit.lock);
+    ++stream.fileReads;
+    for (size_t f = 0; f < frames; ++f)
+    {
+        const size_t ringFrame = size_t((stream.writeCounter + f) % stream.ringFrames);
+        std::memcpy(&sound.samples[ringFrame * frameBytes], &stream.pending[f * frameBytes], frameBytes);
+    }
+    stream.writeCounter += frames;
+    stream.pending.erase(stream.pending.begin(), stream.pending.begin() + long(frames * frameBytes));
+    const bool drained = ended && stream.pending.size() < frameBytes;
+    if (drained)
+        sound.frames = unsigned(std::min<uint64_t>(stream.writeCounter, 0x7FFFFFFF));
+    else if (stream.writeCounter >= sound.frames)
+        sound.frames = unsigned(std::min<uint64_t>(stream.writeCounter + stream.chunkFrames, 0x7FFFFFFF));
+    stream.finished = drained;
+    stream.dry = frames == 0 && !drained;
+    return frames != 0;
+}
+
+void ReportStreamDecodeError(KitState& kit, const Sound& sound)
+{
+    // The callback may call into the kit: it runs without the kit lock.
+    SystemCallback callback;
+    System* system;
+    {
+        MutexAutoLock lock(kit.lock);
+        callback = kit.systemCallback;
+        system = kit.system;
+    }
+    if (callback != nullptr)
+        callback(system, kSystemCallbackStreamDecodeError, sound.userData);
+}
+
 bool ReadFileStream(KitState& kit, Sound& sound, std::vector<unsigned char>& chunk)
 {
     UserStream& stream = *sound.stream;
     if (stream.mpeg != nullptr)
         return ReadMpegFileStream(kit, sound);
+    if (stream.moduleType != 0)
+        return ReadModuleFileStream(kit, sound);
     const size_t frameBytes = size_t(BytesPerSample(sound.format)) * sound.channels;
     unsigned int room;
     uint64_t written;

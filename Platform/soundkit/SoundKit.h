@@ -163,6 +163,9 @@ typedef int (*FileCloseCallback)(void* handle, void* userData);
 typedef int (*FileReadCallback)(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
                                 void* userData);
 typedef int (*FileSeekCallback)(void* handle, unsigned int position, void* userData);
+// The file's size as now known (all ones while it is not): asked by a
+// stream whose open gave none, each time a read comes short.
+typedef int (*FileSizeCallback)(void* handle, unsigned int* fileSize, void* userData);
 
 // The creation record: whoever fills it zeroes it and sets `size`.
 struct CreateSoundInfo
@@ -184,12 +187,14 @@ struct CreateSoundInfo
     // a stream: read whole now. A stream (WAV, or MPEG of types 13 and 24):
     // played as its bytes arrive, read ahead by the stream thread; it plays
     // once and cannot seek. An MPEG stream ends once it has read the file
-    // size the open gave (an unknown size, all ones: when it is stopped).
+    // size the open gave; when that was unknown (all ones), the size
+    // callback may give it later, else the stream plays until it is stopped.
     FileOpenCallback fileOpen;
     FileCloseCallback fileClose;
     FileReadCallback fileRead;
     FileSeekCallback fileSeek;
     int audioQueuePolicy;
+    FileSizeCallback fileSize;
 };
 
 // A 3-D reverb's character, twenty 4-byte slots (millibels, seconds, Hz,
@@ -305,6 +310,7 @@ public:
     // whole DSP blocks due by the clock given here, instead of a kit thread
     // mixing in real time.
     int SetSteppedClock(bool stepped);
+    int GetSteppedClock(bool* stepped);
     int AdvanceSteppedClock(double seconds);
     // Mixes n blocks at once (tests).
     int MixBlocks(int count);

@@ -34,12 +34,18 @@ struct UserStream
     // a part frame; it is finished once its last frame is in the ring.
     FileReadCallback fileRead = nullptr;
     FileCloseCallback fileClose = nullptr;
+    FileSizeCallback fileSize = nullptr;
     void* fileHandle = nullptr;
     void* fileUserData = nullptr;
     std::vector<unsigned char> pending;
     // An MPEG file stream decodes its bytes as they come; `pending` then
     // holds decoded frames. Its length is known only once it ended.
     std::unique_ptr<MpegFeed, MpegFeedDeleter> mpeg;
+    // A tracker module's file stream (moduleType not 0) gathers the whole
+    // file in `moduleBytes`, then renders it into `pending` at once.
+    int moduleType = 0;
+    std::vector<unsigned char> moduleBytes;
+    bool moduleRendered = false;
     bool finished = false;
     // Reads made, and whether the last one found nothing new: a stepped
     // block waits for bytes that have arrived, not for a stalled download.
@@ -270,6 +276,23 @@ int CreateMpegFileSound(KitState& kit, uint32_t mode, const CreateSoundInfo& inf
                         void* handle, void* userData, Sound** sound);
 // One read of an MPEG file stream into its ring, as ReadFileStream.
 bool ReadMpegFileStream(KitState& kit, Sound& sound);
+// A streamed tracker module over the opened file (SoundModuleStream.cpp):
+// silent until its file is complete (its size callback says how large it
+// is), then rendered whole and played (kit lock not held).
+int CreateModuleFileSound(KitState& kit, uint32_t mode, const CreateSoundInfo& info, void* handle, void* userData,
+                          Sound** sound);
+// One read of a module file stream, as ReadFileStream.
+bool ReadModuleFileStream(KitState& kit, Sound& sound);
+// A decoding file stream's bytes of frames the ring has room for in one read
+// (kit lock not held).
+size_t DecodedBytesWanted(KitState& kit, const Sound& sound);
+// Moves up to wantBytes of decoded frames from `pending` into the ring; once
+// `ended` and drained, the sound's length is what was written (kit lock not
+// held). False when no frame moved.
+bool PassDecodedFrames(KitState& kit, Sound& sound, size_t wantBytes, bool ended);
+// Tells the system callback that a stream's bytes could not be decoded
+// (kit lock not held).
+void ReportStreamDecodeError(KitState& kit, const Sound& sound);
 // Closes a file stream's file (kit lock held).
 void CloseFileStream(Sound& sound);
 // One read of a file stream into its ring; false when nothing arrived

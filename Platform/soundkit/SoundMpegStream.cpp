@@ -72,8 +72,9 @@ mpg123_handle* NewDecoder()
     return decoder;
 }
 
-// Feeds one read of the file; false when it gave nothing now.
-bool FeedOnce(MpegFeed& feed, FileReadCallback read, void* handle, void* userData)
+// Feeds one read of the file; false when it gave nothing now. A short read
+// of a file of unknown size asks whether its size is known by now.
+bool FeedOnce(MpegFeed& feed, FileReadCallback read, FileSizeCallback size, void* handle, void* userData)
 {
     unsigned char buffer[kFeedBytes];
     size_t ask = sizeof(buffer);
@@ -84,6 +85,12 @@ bool FeedOnce(MpegFeed& feed, FileReadCallback read, void* handle, void* userDat
     unsigned int got = 0;
     read(handle, buffer, unsigned(ask), &got, userData);
     got = std::min(got, unsigned(ask));
+    if (got < ask && feed.fileSize == 0xFFFFFFFFu && size != nullptr)
+    {
+        unsigned int known = 0xFFFFFFFFu;
+        if (size(handle, &known, userData) == 0 && known != 0 && known != 0xFFFFFFFFu)
+            feed.fileSize = unsigned(std::min<uint64_t>(std::max<uint64_t>(known, feed.fed + got), 0xFFFFFFFEu));
+    }
     if (got == 0)
         return false;
     mpg123_feed(feed.decoder, buffer, got);
@@ -158,7 +165,7 @@ int CreateMpegFileSound(KitState& kit, uint32_t mode, const CreateSoundInfo& inf
             break;
         if (feed->channels != 0)
             break;
-        if (feed->fed >= kMaxLeadBytes || !FeedOnce(*feed, info.fileRead, handle, userData))
+        if (feed->fed >= kMaxLeadBytes || !FeedOnce(*feed, info.fileRead, info.fileSize, handle, userData))
             break;
     }
     if (feed->channels == 0)
@@ -192,13 +199,7 @@ bool ReadMpegFileStream(KitState& kit, Sound& sound)
 {
     UserStream& stream = *sound.stream;
     MpegFeed& feed = *stream.mpeg;
-    const size_t frameBytes = size_t(2) * sound.channels;
-    unsigned int room;
-    {
-        MutexAutoLock lock(kit.lock);
-        room = stream.ringFrames - stream.Ahead();
-    }
-    const size_t wantBytes = size_t(std::min(room, stream.chunkFrames)) * frameBytes;
+    const size_t wantBytes = DecodedBytesWanted(kit, sound);
     bool damaged = false;
     while (stream.pending.size() < wantBytes && !feed.ended)
     {
@@ -207,7 +208,7 @@ bool ReadMpegFileStream(KitState& kit, Sound& sound)
             damaged = feed.ended = true;
         else if (step == kDecoderDone)
             feed.ended = true;
-        else if (step == kNeedsBytes && !FeedOnce(feed, stream.fileRead, stream.fileHandle, stream.fileUserData))
+        else if (step == kNeedsBytes && !FeedOnce(feed, stream.fileRead, stream.fileSize, stream.fileHandle, stream.fileUserData))
         {
             // Every byte of the file is in: what the decoder holds is all.
             if (feed.AllFed())
@@ -216,36 +217,8 @@ bool ReadMpegFileStream(KitState& kit, Sound& sound)
         }
     }
     if (damaged)
-    {
-        // The callback may call into the kit: it runs without the kit lock.
-        SystemCallback callback;
-        System* system;
-        {
-            MutexAutoLock lock(kit.lock);
-            callback = kit.systemCallback;
-            system = kit.system;
-        }
-        if (callback != nullptr)
-            callback(system, kSystemCallbackStreamDecodeError, sound.userData);
-    }
-    const size_t frames = std::min(wantBytes, stream.pending.size()) / frameBytes;
-    MutexAutoLock lock(kit.lock);
-    ++stream.fileReads;
-    for (size_t f = 0; f < frames; ++f)
-    {
-        const size_t ringFrame = size_t((stream.writeCounter + f) % stream.ringFrames);
-        std::memcpy(&sound.samples[ringFrame * frameBytes], &stream.pending[f * frameBytes], frameBytes);
-    }
-    stream.writeCounter += frames;
-    stream.pending.erase(stream.pending.begin(), stream.pending.begin() + long(frames * frameBytes));
-    const bool drained = feed.ended && stream.pending.size() < frameBytes;
-    if (drained)
-        sound.frames = unsigned(std::min<uint64_t>(stream.writeCounter, 0x7FFFFFFF));
-    else if (stream.writeCounter >= sound.frames)
-        sound.frames = unsigned(std::min<uint64_t>(stream.writeCounter + stream.chunkFrames, 0x7FFFFFFF));
-    stream.finished = drained;
-    stream.dry = frames == 0 && !drained;
-    return frames != 0;
+        ReportStreamDecodeError(kit, sound);
+    return PassDecodedFrames(kit, sound, wantBytes, feed.ended);
 }
 
 } // namespace SoundKit

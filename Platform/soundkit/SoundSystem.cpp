@@ -554,6 +554,14 @@ int System::SetSteppedClock(bool stepped)
     return kSoundOK;
 }
 
+int System::GetSteppedClock(bool* stepped)
+{
+    KitState& kit = Kit();
+    MutexAutoLock lock(kit.lock);
+    *stepped = kit.stepped;
+    return kSoundOK;
+}
+
 int System::AdvanceSteppedClock(double seconds)
 {
     KitState& kit = Kit();

@@ -2,7 +2,10 @@
 
 #include "Platform/uikit/NSTimeZone.h"
 
+#include <unicode/ucal.h>
+
 #include <cmath>
+#include <vector>
 
 const char* const NSGregorianCalendar = "gregorian";
 const char* const NSBuddhistCalendar = "buddhist";
@@ -61,6 +64,35 @@ int Offset(const NSTimeZone* zone, double date)
 {
     return zone != nullptr ? zone->SecondsFromGMT(date) : 0;
 }
+
+// Days to years of a calendar other than the Gregorian one, stepped by ICU's
+// calendar of that identifier on the wall clock of the zone.
+bool AddWithICU(const std::string& identifier, double date, unsigned unit, const NSTimeZone* zone, double* next)
+{
+    UCalendarDateFields field = UCAL_DATE;
+    int amount = 1;
+    if (unit == NSWeekCalendarUnit)
+        amount = 7;
+    else if (unit == NSMonthCalendarUnit)
+        field = UCAL_MONTH;
+    else if (unit == NSYearCalendarUnit)
+        field = UCAL_YEAR;
+    const std::string zoneName = zone != nullptr ? zone->GetName() : "UTC";
+    std::vector<UChar> zoneID(zoneName.begin(), zoneName.end());
+    const std::string locale = "en@calendar=" + identifier;
+    UErrorCode status = U_ZERO_ERROR;
+    UCalendar* calendar = ucal_open(zoneID.data(), int32_t(zoneID.size()), locale.c_str(), UCAL_DEFAULT, &status);
+    if (U_FAILURE(status))
+        return false;
+    ucal_setMillis(calendar, (date + double(kSecondsFrom1970To2001)) * 1000.0, &status);
+    ucal_add(calendar, field, amount, &status);
+    const UDate stepped = ucal_getMillis(calendar, &status);
+    ucal_close(calendar);
+    if (U_FAILURE(status))
+        return false;
+    *next = stepped / 1000.0 - double(kSecondsFrom1970To2001);
+    return true;
+}
 } // namespace
 
 std::shared_ptr<const NSCalendar> NSCalendar::CalendarWithIdentifier(const std::string& identifier)
@@ -92,6 +124,8 @@ bool NSCalendar::DateByAddingUnit(double date, unsigned unit, const NSTimeZone* 
     if (unit != NSDayCalendarUnit && unit != NSWeekCalendarUnit && unit != NSMonthCalendarUnit &&
         unit != NSYearCalendarUnit)
         return false;
+    if (m_Identifier != NSGregorianCalendar)
+        return AddWithICU(m_Identifier, date, unit, zone, next);
     const int offset = Offset(zone, date);
     const double local = date + offset + double(kSecondsFrom1970To2001);
     const double days = std::floor(local / 86400.0);

@@ -1,9 +1,8 @@
 #pragma once
 // Calendars by identifier, and the date arithmetic the notification
-// scheduler repeats with. Every calendar steps dates as the Gregorian one
-// does: minutes to weeks are the same in all of them; the months and years
-// of the lunar and solar calendars are not kept apart (README). Immutable;
-// any thread.
+// scheduler repeats with. The Gregorian calendar steps by its own civil
+// dates; the others by ICU's calendar of the same identifier, whose months
+// and years are their own. Immutable; any thread.
 
 #include <memory>
 #include <string>
@@ -46,9 +45,10 @@ public:
     const std::string& GetIdentifier() const { return m_Identifier; }
 
     // The date one unit after date (seconds since 2001-01-01 UTC): minutes
-    // and hours as elapsed time; days, weeks, months and years on the wall
-    // clock of the zone (UTC when null), a day of the month past the end of
-    // the new month taking its last day. False for other units.
+    // and hours as elapsed time; days, weeks, months and years of this
+    // calendar on the wall clock of the zone (UTC when null), a day of the
+    // month past the end of the new month taking its last day. False for
+    // other units.
     bool DateByAddingUnit(double date, unsigned unit, const NSTimeZone* zone, double* next) const;
 
 private:

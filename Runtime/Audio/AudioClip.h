@@ -79,6 +79,7 @@ public:
     static int StreamReadCallback(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead,
                                   void* userData);
     static int StreamSeekCallback(void* handle, unsigned int position, void* userData);
+    static int StreamSizeCallback(void* handle, unsigned int* fileSize, void* userData);
     bool ReadyToPlay();
     // A new paused channel with the clip's 2-D or 3-D mode; 0 without one.
     SoundKit::Channel CreateChannel();

@@ -116,6 +116,20 @@ int AudioDownloadSeek(void* handle, uint32_t position, AudioDownloadCursor* curs
     return kAudioFileOK;
 }
 
+int AudioDownloadSize(void* handle, uint32_t* fileSize, AudioDownloadCursor* cursor)
+{
+    if (handle == nullptr || cursor == nullptr)
+        return kAudioFileInvalidParam;
+    WWW& download = *cursor->file->download;
+    // Asked first: once complete, what has arrived is all there is.
+    const bool complete = IsDownloadComplete(download);
+    download.LockReceivedData();
+    const size_t received = download.GetReceivedSize();
+    download.UnlockReceivedData();
+    *fileSize = complete && received < 0xFFFFFFFFu ? uint32_t(received) : 0xFFFFFFFFu;
+    return kAudioFileOK;
+}
+
 bool IsDownloadComplete(WWW& download)
 {
     return download.GetProgress() == 1.0f || (download.IsDone() && download.GetError() == nullptr);

@@ -57,3 +57,6 @@ int AudioDownloadOpen(AudioDownloadFile* file, uint32_t* fileSize, void** handle
 int AudioDownloadClose(void* handle, AudioDownloadCursor* cursor);
 int AudioDownloadRead(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead, AudioDownloadCursor* cursor);
 int AudioDownloadSeek(void* handle, uint32_t position, AudioDownloadCursor* cursor);
+// The download's size once it is complete; 0xFFFFFFFF before (a download
+// without a Content-Length tells its size no other way).
+int AudioDownloadSize(void* handle, uint32_t* fileSize, AudioDownloadCursor* cursor);

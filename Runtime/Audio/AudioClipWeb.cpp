@@ -43,6 +43,11 @@ int AudioClip::StreamReadCallback(void* handle, void* buffer, unsigned int size,
     return AudioDownloadRead(handle, buffer, size, bytesRead, static_cast<AudioDownloadCursor*>(userData));
 }
 
+int AudioClip::StreamSizeCallback(void* handle, unsigned int* fileSize, void* userData)
+{
+    return AudioDownloadSize(handle, fileSize, static_cast<AudioDownloadCursor*>(userData));
+}
+
 int AudioClip::StreamSeekCallback(void* handle, unsigned int position, void* userData)
 {
     return AudioDownloadSeek(handle, position, static_cast<AudioDownloadCursor*>(userData));

@@ -48,6 +48,7 @@ SoundKit::Sound* AudioManager::CreateSoundFromFileCallbacks(AudioDownloadFile* f
     info.fileClose = &AudioClip::StreamCloseCallback;
     info.fileRead = &AudioClip::StreamReadCallback;
     info.fileSeek = &AudioClip::StreamSeekCallback;
+    info.fileSize = &AudioClip::StreamSizeCallback;
     uint32_t mode = is3D ? 0x50 : 0x48;
     mode |= stream ? SoundKit::kModeCreateStream : SoundKit::kModeCreateSample;
     if (type == SoundKit::kSoundTypeMPEG)

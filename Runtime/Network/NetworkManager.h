@@ -319,6 +319,8 @@ private:
         uint64_t timestamp);
     void HandleRemoveBufferedCalls(const NetKitPacket& packet);
     void RemoveMatchingCalls(int player, const NetworkViewID& viewID, uint32_t groupMask);
+    // A server's send to a proxied player, or a client's to a server it reaches through the proxy.
+    bool SendsThroughProxy(const NetKitAddress& address) const;
     bool SendCall(const char* name, const NetKitBitStream& parameters, const NetKitAddress& address, uint64_t timestamp);
     void RefuseCall(const char* name, const NetKitAddress& sender, const char* reason) const;
     static void RequestViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t, void* manager);

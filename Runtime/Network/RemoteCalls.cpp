@@ -61,12 +61,16 @@ void NetworkManager::SetBufferedCallLimits(int calls, size_t bytes)
     m_MaxBufferedBytesPerPlayer = bytes;
 }
 
+bool NetworkManager::SendsThroughProxy(const NetKitAddress& address) const
+{
+    return (m_PeerType == kServer && m_UseProxy && IsProxiedPlayer(address))
+        || (m_PeerType != kServer && m_UseProxy && address == m_ProxyAddress);
+}
+
 bool NetworkManager::SendCall(const char* name, const NetKitBitStream& parameters, const NetKitAddress& address,
     uint64_t timestamp)
 {
-    bool relayed = (m_PeerType == kServer && m_UseProxy && IsProxiedPlayer(address))
-        || (m_PeerType != kServer && m_UseProxy && address == m_ProxyAddress);
-    if (!relayed)
+    if (!SendsThroughProxy(address))
         return m_Peer->SendRemoteCall(name, parameters, kNetKitHighPriority, kNetKitReliableOrdered, 0, address, false,
             timestamp);
     NetKitBitStream frame;
@@ -96,6 +100,10 @@ void NetworkManager::SendCallToPlayer(const char* name, const ConnectedPlayer& p
 {
     if (!InGroup(player.sendingGroups, group))
         return;
+    if (SendsThroughProxy(player.address))
+        NetFull(FormatString(m_PeerType == kServer ? "Server sending specific target RPC '%s' to %s"
+                                                   : "Client sending specific target RPC '%s' to %s",
+            name, AddressText(player.address).c_str()));
     if (!SendCall(name, parameters, player.address, kNetKitStampNow))
         NetError(FormatString("Couldn't send RPC function '%s'\n", name));
 }
@@ -106,8 +114,13 @@ void NetworkManager::SendCallFromView(const char* name, int mode, const NetKitBi
     if (m_PeerType == kClient)
     {
         // Every mode goes to the server, which relays.
+        bool proxied = SendsThroughProxy(m_ServerAddress);
+        if (proxied)
+            NetFull(FormatString("Performing proxied RPC '%s' to server %s", name, AddressText(m_ServerAddress).c_str()));
         if (!SendCall(name, parameters, m_ServerAddress, kNetKitStampNow))
-            NetError(FormatString("Couldn't send RPC function '%s' to server\n", name));
+            NetError(FormatString(proxied ? "Couldn't send proxied RPC function '%s' to proxy server\n"
+                                          : "Couldn't send RPC function '%s' to server\n",
+                name));
         return;
     }
     if (m_PeerType != kServer)
@@ -140,6 +153,9 @@ void NetworkManager::RelayCallToPlayer(const char* name, const NetKitBitStream& 
         NetError(FormatString("Couldn't relay RPC call '%s' because the player %d is not connected", name, target));
         return;
     }
+    if (SendsThroughProxy(record->address))
+        NetFull(FormatString("Server sending proxied relay specific target RPC '%s' to %s", name,
+            AddressText(record->address).c_str()));
     if (!SendCall(name, parameters, record->address, kNetKitStampNow))
         NetError(FormatString("Couldn't relay RPC call '%s'", name));
 }

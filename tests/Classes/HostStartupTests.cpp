@@ -106,6 +106,24 @@ TEST(PlayerCommandLine, OptionsAndTheirDefaults)
                   kRunPlayer)
             << problem;
     }
+
+    // Frame 0 is the window before the first level; a window screenshot of a
+    // later frame is its own option; the back buffer's stays as it was.
+    std::vector<std::string> windowWords = {"orrex-player", "--screenshot", "0:launch.png", "--window-screenshot",
+                                            "4:turned.png", "--screenshot", "4:back.png"};
+    std::vector<char*> windowArgv = Arguments(windowWords);
+    PlayerOptions windowOptions;
+    ASSERT_EQ(ParsePlayerOptions(int(windowArgv.size()), windowArgv.data(), "/default", &windowOptions, &problem),
+              kRunPlayer)
+        << problem;
+    ASSERT_EQ(3u, windowOptions.screenshots.size());
+    const int frames[] = {0, 4, 4};
+    const bool windows[] = {true, true, false};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(frames[i], windowOptions.screenshots[i].frame);
+        EXPECT_EQ(windows[i], windowOptions.screenshots[i].window);
+    }
 }
 
 TEST(PlayerCommandLine, UnknownOptionsAndBadValuesAreRefusedAndHelpAsksForTheUsage)
@@ -125,7 +143,9 @@ TEST(PlayerCommandLine, UnknownOptionsAndBadValuesAreRefusedAndHelpAsksForTheUsa
         {{"--frame-time", "0"}, kInvalidCommandLine, "option '--frame-time' has a bad value '0'"},
         {{"--frame-time", "nan"}, kInvalidCommandLine, "option '--frame-time' has a bad value 'nan'"},
         {{"--screenshot", "5"}, kInvalidCommandLine, "option '--screenshot' has a bad value '5'"},
-        {{"--screenshot", "0:a.png"}, kInvalidCommandLine, "option '--screenshot' has a bad value '0:a.png'"},
+        {{"--screenshot", "-1:a.png"}, kInvalidCommandLine, "option '--screenshot' has a bad value '-1:a.png'"},
+        {{"--window-screenshot", "0:a.png"}, kInvalidCommandLine,
+         "option '--window-screenshot' has a bad value '0:a.png'"},
         {{"--screenshot", "x:a.png"}, kInvalidCommandLine, "option '--screenshot' has a bad value 'x:a.png'"},
         {{"--screenshot", "3:"}, kInvalidCommandLine, "option '--screenshot' has a bad value '3:'"},
         {{"--bundle", ""}, kInvalidCommandLine, "option '--bundle' has a bad value ''"},

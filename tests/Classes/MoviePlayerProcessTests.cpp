@@ -218,4 +218,20 @@ TEST_F(MoviePlayerProcess, AMoviesSoundIsMixedAndItsControlsPauseResumeAndEndIt)
     EXPECT_GE(blocks.end() - last, 3) << "the sound went on after Done";
     EXPECT_LT(std::count(blocks.begin(), blocks.end(), kMovieTone), 60);
 }
+// With a fixed frame time the game's clock stands still while the movie
+// plays: its sound is mixed by the movie's own clock, so the mix holds it.
+TEST_F(MoviePlayerProcess, AMoviesSoundIsMixedByItsOwnClockInAFixedFrameTimeRun)
+{
+    ASSERT_TRUE(MakeMovie(bundle / "Data/Raw/tone.mp4", 64, 48, 10, 20, "--tone 1000"));
+    const PlayerRun run = Run("frame 10\n"
+                              "call Handheld::INTERNAL_CALL_PlayFullScreenMovie \"tone.mp4\" (0,0,0,1) 3 1\n",
+                              "--frames 240 --frame-time 0.02 --audio-out '" + (work / "mix.wav") + "'");
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
+    const std::vector<MixBlock> blocks = ClassifyMix(ReadWavFloats(work / "mix.wav"));
+    // Two seconds of tone in blocks of 0.1 s; the first and the last may be
+    // cut by a picture's step.
+    EXPECT_GE(std::count(blocks.begin(), blocks.end(), kMovieTone), 17) << run.output;
+    EXPECT_LE(std::count(blocks.begin(), blocks.end(), kMovieTone), 21);
+}
 } // namespace

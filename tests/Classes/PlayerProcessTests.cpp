@@ -469,6 +469,68 @@ TEST(PlayerProcess, SavesTheBackBufferOfEachGivenFrameAsPNG)
     }
 }
 
+// The window as composed: before the first level the launch image (a PNG
+// beside Data) covers it; after, the landscape view shows turned into the
+// portrait window, pixel for pixel the back buffer of that frame.
+TEST(PlayerProcess, SavesTheWindowWithTheLaunchImageBeforeTheFirstLevelAndTheTurnedViewAfter)
+{
+    TemporaryFolder bundle, out;
+    std::filesystem::copy(SampleBundle() + "/Data", bundle / "Data", std::filesystem::copy_options::recursive);
+    {
+        // Red above, blue below, a green corner top left.
+        std::vector<uint8_t> rgb(320 * 480 * 3);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 320; ++x)
+            {
+                uint8_t* pixel = &rgb[size_t(y * 320 + x) * 3];
+                pixel[0] = x >= 40 || y >= 40 ? (y < 240 ? 255 : 0) : 0;
+                pixel[1] = x < 40 && y < 40 ? 255 : 0;
+                pixel[2] = x >= 40 || y >= 40 ? (y < 240 ? 0 : 255) : 0;
+            }
+        png_image image;
+        std::memset(&image, 0, sizeof(image));
+        image.version = PNG_IMAGE_VERSION;
+        image.width = 320;
+        image.height = 480;
+        image.format = PNG_FORMAT_RGB;
+        ASSERT_TRUE(png_image_write_to_file(&image, (bundle / "Default.png").c_str(), 0, rgb.data(), 0, nullptr));
+    }
+    const std::string launch = out / "launch.png", window = out / "window.png", back = out / "back.png";
+    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() +
+                                           "' --frames 3 --frame-time 0.02 --screenshot 0:'" + launch +
+                                           "' --window-screenshot 3:'" + window + "' --screenshot 3:'" + back + "'");
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Saved window of frame 0 to '" + launch + "'")) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("Saved window of frame 3 to '" + window + "'")) << result.output;
+
+    PNGImage shown;
+    ASSERT_TRUE(ReadPNG(launch, &shown));
+    ASSERT_EQ(320, shown.width);
+    ASSERT_EQ(480, shown.height);
+    auto pixel = [](const PNGImage& image, int x, int y) {
+        const uint8_t* p = &image.rows[size_t(y)][size_t(x) * 3];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ((std::vector<int>{0, 255, 0}), pixel(shown, 5, 5));
+    EXPECT_EQ((std::vector<int>{255, 0, 0}), pixel(shown, 300, 100));
+    EXPECT_EQ((std::vector<int>{0, 0, 255}), pixel(shown, 160, 400));
+
+    PNGImage turned, drawn;
+    ASSERT_TRUE(ReadPNG(window, &turned));
+    ASSERT_TRUE(ReadPNG(back, &drawn));
+    ASSERT_EQ(320, turned.width);
+    ASSERT_EQ(480, turned.height);
+    ASSERT_EQ(480, drawn.width);
+    ASSERT_EQ(320, drawn.height);
+    // The sample plays in landscape left: the view's top edge is the
+    // window's right edge.
+    int differing = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 320; ++x)
+            differing += pixel(turned, x, y) != pixel(drawn, y, 319 - x);
+    EXPECT_EQ(0, differing);
+}
+
 // --frame-times writes its heading and then a line per frame as it ends:
 // the frame, its wall and main-thread processor time, and the main
 // thread's and the process's processor time so far, which only grow.

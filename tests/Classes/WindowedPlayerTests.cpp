@@ -23,12 +23,14 @@ bool Near(const unsigned char rgb[3], int r, int g, int b)
     return std::abs(rgb[0] - r) <= 8 && std::abs(rgb[1] - g) <= 8 && std::abs(rgb[2] - b) <= 8;
 }
 
-// Whether the 480 x 320 window shows the sky's clear colour at its top and
-// the green ground at its bottom; windowOpen tells whether there is one.
+// Whether the portrait 320 x 480 window shows the landscape-left scene
+// turned into it: the sky's clear colour along its right edge (the view's
+// top) and the green ground along its left; windowOpen tells whether there
+// is one.
 bool ShowsTheScene(const std::string& display, bool* windowOpen)
 {
     unsigned char top[3] = {}, bottom[3] = {};
-    *windowOpen = ReadWindowPixel(display, 480, 320, 240, 8, top) && ReadWindowPixel(display, 480, 320, 240, 310, bottom);
+    *windowOpen = ReadWindowPixel(display, 320, 480, 312, 240, top) && ReadWindowPixel(display, 320, 480, 10, 240, bottom);
     return *windowOpen && Near(top, 135, 189, 235) && bottom[1] > bottom[0] + 20 && bottom[1] > bottom[2] + 20;
 }
 

@@ -31,6 +31,9 @@ namespace OrrexEngine
         internal static Rect noRectangle;
         internal static Hashtable focusRects;
         internal static GUIScrollViewState focusScrollView;
+        // The innermost open scroll view of each control when it registered
+        // its rectangle, so that a Tab move can reveal the control it lands on.
+        internal static Hashtable focusScrollViews;
         internal static GUITabSearchState tabSearchState;
         internal static int firstFocusID;
         internal static int previousFocusID;
@@ -44,6 +47,7 @@ namespace OrrexEngine
         {
             noRectangle = new Rect(0, 0, 1, 1);
             focusRects = new Hashtable();
+            focusScrollViews = new Hashtable();
             tabSearchState = GUITabSearchState.Idle;
         }
 
@@ -312,6 +316,7 @@ namespace OrrexEngine
                 Debug.LogError(String.Format("EndTabControlSearch without BeginTabControlSearch (direction {0})", direction));
                 return;
             }
+            int before = s_KeyboardControl;
             if (direction == 1)
             {
                 if (tabSearchState == GUITabSearchState.SeekingCurrent || tabSearchState == GUITabSearchState.CurrentFound)
@@ -330,6 +335,7 @@ namespace OrrexEngine
                 else
                     Debug.Log("Tab search ended in state " + tabSearchState);
             }
+            RevealKeyboardControl(before);
         }
 
         // Over the running behaviour's focusable controls. Past either end
@@ -385,8 +391,20 @@ namespace OrrexEngine
         {
             int before = s_KeyboardControl;
             MoveKeyboardFocus(s_KeyboardControl, forward, true);
-            if (s_KeyboardControl != before && focusRects.ContainsKey(s_KeyboardControl) && focusScrollView != null)
-                focusScrollView.ScrollTo((Rect)focusRects[s_KeyboardControl]);
+            RevealKeyboardControl(before);
+        }
+
+        // When the focus moved to a control that registered its rectangle
+        // inside a scroll view, scrolls that view the least that shows it.
+        private static void RevealKeyboardControl(int before)
+        {
+            if (s_KeyboardControl == before || !focusRects.ContainsKey(s_KeyboardControl))
+                return;
+            GUIScrollViewState view = (GUIScrollViewState)focusScrollViews[s_KeyboardControl];
+            if (view == null)
+                return;
+            focusScrollView = view;
+            view.ScrollTo((Rect)focusRects[s_KeyboardControl]);
         }
 
         // Tab inside one behaviour: wraps around its own controls.
@@ -397,13 +415,17 @@ namespace OrrexEngine
                 return;
             ArrayList candidates = currentIDList.keyboardCandidates;
             int index = candidates.IndexOf(s_KeyboardControl);
-            if (index >= 0)
-                MoveKeyboardFocus((int)candidates[index], (current.modifiers & EventModifiers.Shift) == 0, false);
+            if (index < 0)
+                return;
+            int before = s_KeyboardControl;
+            MoveKeyboardFocus((int)candidates[index], (current.modifiers & EventModifiers.Shift) == 0, false);
+            RevealKeyboardControl(before);
         }
 
         internal static void ClearFocusRects()
         {
             focusRects.Clear();
+            focusScrollViews.Clear();
             focusScrollView = null;
         }
 

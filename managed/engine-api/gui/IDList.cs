@@ -83,9 +83,11 @@ namespace OrrexEngine
             }
             if (rect != GUIUtility.noRectangle)
             {
+                GUIScrollViewState view = GUI.TopScrollViewState();
                 if (id == GUIUtility.keyboardControl)
-                    GUIUtility.focusScrollView = GUI.TopScrollViewState();
+                    GUIUtility.focusScrollView = view;
                 GUIUtility.focusRects[id] = rect;
+                GUIUtility.focusScrollViews[id] = view;
             }
             return id;
         }

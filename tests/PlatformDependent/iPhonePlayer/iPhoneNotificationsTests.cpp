@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneNotifications.h"
 
 #include "Platform/uikit/Application.h"
+#include "Platform/uikit/NSTimeZone.h"
 #include "Platform/uikit/PushService.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/SimulatedDevice.h"
@@ -12,10 +13,27 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 
 namespace
 {
+double s_Clock = 0;
+double TestClock()
+{
+    return s_Clock;
+}
+
+// "YYYY-MM-DD HH:MM" in UTC of seconds since 2001-01-01.
+std::string UTCText(double seconds)
+{
+    time_t at = time_t(seconds) + time_t(kSecondsFrom1970To2001);
+    tm parts;
+    gmtime_r(&at, &parts);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+    return text;
+}
 PropertyListValue Json(const std::string& text)
 {
     PropertyListValue value;
@@ -146,6 +164,62 @@ TEST_F(NotificationServicesTest, RepeatCalendarsGoThroughTheTableAndOutOfRangeIn
     LocalNotificationSetRepeatCalendar(cell, 2);
     LocalNotificationSetRepeatCalendar(cell, 8);
     EXPECT_EQ(2, LocalNotificationGetRepeatCalendar(cell)) << "8 is ignored below 4.0";
+}
+
+TEST_F(NotificationServicesTest, MonthlyRepeatsStepTheMonthsOfTheirCalendar)
+{
+    // ICU's answers for a repeat first due 2024-01-20 12:00 UTC, a month of
+    // each calendar on and then two: the Chinese, Hebrew and Islamic months
+    // are lunar; the Persian and Indian months of 30 days take the last day
+    // of a shorter month (29 Esfand, 30 Phalguna).
+    struct Case
+    {
+        int index;
+        const char* next;
+        const char* afterNext;
+    };
+    const Case cases[] = {
+        { 0, "2024-02-20 12:00", "2024-03-20 12:00" },
+        { 1, "2024-02-20 12:00", "2024-03-20 12:00" },
+        { 2, "2024-02-19 12:00", "2024-03-19 12:00" },
+        { 3, "2024-02-19 12:00", "2024-03-20 12:00" },
+        { 4, "2024-02-18 12:00", "2024-03-19 12:00" },
+        { 5, "2024-02-19 12:00", "2024-03-19 12:00" },
+        { 6, "2024-02-20 12:00", "2024-03-20 12:00" },
+        { 7, "2024-02-20 12:00", "2024-03-20 12:00" },
+        { 8, "2024-02-19 12:00", "2024-03-19 12:00" },
+        { 9, "2024-02-19 12:00", "2024-03-20 12:00" },
+        { 10, "2024-02-20 12:00", "2024-03-20 12:00" },
+    };
+    const double firstDue = 727444800.0;
+    SetLocalNotificationClock(TestClock);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        UIApplication::SharedApplication().CancelAllLocalNotifications();
+        LocalNotificationCell* cell = NewNotification("monthly");
+        LocalNotificationSetFireDate(cell, firstDue);
+        LocalNotificationSetTimeZone(cell, std::string("UTC"));
+        LocalNotificationSetRepeatInterval(cell, 8);
+        LocalNotificationSetRepeatCalendar(cell, c.index);
+        ASSERT_EQ(c.index, LocalNotificationGetRepeatCalendar(cell));
+        NotificationServicesScheduleLocalNotification(cell);
+        std::vector<std::string> dates;
+        for (double due = firstDue; dates.size() < 2;)
+        {
+            s_Clock = due;
+            UIApplication::SharedApplication().ServeDueLocalNotifications();
+            const auto& scheduled = UIApplication::SharedApplication().GetScheduledLocalNotifications();
+            ASSERT_EQ(1u, scheduled.size());
+            due = scheduled[0]->fireDate.value();
+            dates.push_back(UTCText(due));
+        }
+        EXPECT_EQ(c.next, dates[0]);
+        EXPECT_EQ(c.afterNext, dates[1]);
+    }
+    SetLocalNotificationClock(nullptr);
+    Serve();
+    ClearReceivedLocalNotifications();
 }
 
 TEST_F(NotificationServicesTest, AccessorsKeepTheirValuesAndACellWithoutTheClassIsInert)

@@ -230,7 +230,18 @@ TEST_P(WebClipTest, AStreamedMP3PlaysWhileItArrivesAndEndsWithIt)
 
     server.Release();
     ASSERT_TRUE(download.RunUntilDone());
-    Mix(60);
+    // With a length or without, the clip ends within a second of the
+    // download's end, its time never past the second it holds.
+    float lastTime = 0.0f;
+    int blocks = 0;
+    for (; blocks < 60 && source.IsPlaying(); ++blocks)
+    {
+        lastTime = source.GetSecPosition();
+        Mix(1);
+    }
+    EXPECT_LE(blocks, 43);
+    EXPECT_NEAR(1.0, lastTime, 0.06);
+    Mix(60 - blocks);
     const std::vector<double> levels = BlockLevels(FinishMix(), 2, 0, 1024);
     ASSERT_GE(levels.size(), 64u);
     // The tone (RMS 0.35) from the first block on, before the download
@@ -246,13 +257,46 @@ TEST_P(WebClipTest, AStreamedMP3PlaysWhileItArrivesAndEndsWithIt)
             lastTone = block;
         }
     EXPECT_NEAR(43.0, double(toneBlocks), 2.0);
-    // Only with a length is the end known: then the clip ends with the tone.
-    if (GetParam())
-    {
-        for (size_t block = lastTone + 2; block < levels.size(); ++block)
-            EXPECT_LT(levels[block], 1e-4) << "block " << block;
-        EXPECT_FALSE(source.IsPlaying());
-    }
+    for (size_t block = lastTone + 2; block < levels.size(); ++block)
+        EXPECT_LT(levels[block], 1e-4) << "block " << block;
+    EXPECT_FALSE(source.IsPlaying());
+}
+
+// A MOD of 1.92 s (a 259 Hz square), held back after its first half: asked
+// to stream, it is silent until the download is complete, then plays
+// whole and ends.
+TEST_P(WebClipTest, AStreamedTrackerModulePlaysOnceComplete)
+{
+    StartManager();
+    const std::vector<unsigned char> mod = MakeTestModule(428, 32, 16);
+    HeldBackServer server(GetParam(), mod, "song.mod", mod.size() / 2);
+    Download download(server.URL());
+    ASSERT_TRUE(download.RunUntil(server.FirstPartBytes()));
+    AudioClip& clip = NewWebClip();
+    ASSERT_TRUE(clip.InitWithWWW(download.www, true, 0));
+    EXPECT_EQ(SoundKit::kSoundTypeMOD, clip.GetType());
+    EXPECT_TRUE(clip.ReadyToPlay());
+    AudioSource& source = NewSource("Radio", &clip);
+    source.Play();
+    m_Manager->ProcessScheduledSources();
+    ASSERT_TRUE(source.IsPlaying());
+    Mix(4);
+    EXPECT_TRUE(source.IsPlaying()) << "waiting for the rest";
+
+    server.Release();
+    ASSERT_TRUE(download.RunUntilDone());
+    int blocks = 0;
+    for (; blocks < 120 && source.IsPlaying(); ++blocks)
+        Mix(1);
+    EXPECT_FALSE(source.IsPlaying());
+    const std::vector<double> levels = BlockLevels(FinishMix(), 2, 0, 1024);
+    for (size_t block = 0; block < 4; ++block)
+        EXPECT_LT(levels[block], 1e-4) << "block " << block;
+    size_t loud = 0;
+    for (double level : levels)
+        loud += level > 0.05;
+    // 1.92 s is 82.7 blocks; a block the stream thread was late for is silent.
+    EXPECT_NEAR(83.0, double(loud), 3.0);
 }
 
 // The MP3's first half, then zeros, more than the decoder skips looking

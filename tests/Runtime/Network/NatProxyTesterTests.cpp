@@ -12,6 +12,7 @@
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/RemoteCallArguments.h"
 #include "Runtime/Network/ReachabilityTester.h"
 #include "Support/LogCapture.h"
 #include "tools/orrex-netservices/ConnectionTester.h"
@@ -391,6 +392,41 @@ TEST_F(NatProxyTesterTest, AProxiedClientsMessagesTravelInEnvelopes)
     m_Client->Disconnect(100);
     ASSERT_TRUE(PumpFor([] { return Arguments("OnPlayerDisconnected") == std::vector<int> { 1 }; }));
     EXPECT_TRUE(m_Server->GetPlayers().empty());
+}
+
+TEST_F(NatProxyTesterTest, CallsThroughTheProxyAreNamedAtFullLevel)
+{
+    ProxyServer& proxy = StartProxiedServer();
+    ASSERT_FALSE(HasFailure());
+    ConnectThroughProxy(proxy);
+    ASSERT_FALSE(HasFailure());
+    const ConnectedPlayer* server = m_Client->FindPlayerRecord(0);
+    ASSERT_NE(server, nullptr);
+    ASSERT_EQ(m_Server->GetPlayers().size(), 1u);
+    std::string proxyText = "127.0.0.1:" + std::to_string(proxy.GetPort());
+    std::string playerText = NetKitAddressToString(m_Server->GetPlayers()[0].address);
+    NetKitBitStream none;
+    const struct
+    {
+        int level;
+        size_t lines;
+    } levels[] = { { 1, 0 }, { 2, 1 } };
+    for (const auto& level : levels)
+    {
+        SCOPED_TRACE(level.level);
+        m_Client->SetDebugLevel(level.level);
+        m_Server->SetDebugLevel(level.level);
+        LogCapture log;
+        m_Client->SendCallFromView("ToServer", kCallServer, none, NetworkViewID::Allocated(1), 0);
+        m_Client->SendCallToPlayer("ClientToTarget", *server, none, 0);
+        m_Server->SendCallToPlayer("ServerToTarget", m_Server->GetPlayers()[0], none, 0);
+        EXPECT_EQ(log.CountContaining("Performing proxied RPC 'ToServer' to server " + proxyText), level.lines);
+        EXPECT_EQ(log.CountContaining("Client sending specific target RPC 'ClientToTarget' to " + proxyText),
+            level.lines);
+        EXPECT_EQ(log.CountContaining("Server sending specific target RPC 'ServerToTarget' to " + playerText),
+            level.lines);
+        EXPECT_EQ(log.CountContaining("Couldn't send"), 0u);
+    }
 }
 
 TEST_F(NatProxyTesterTest, TheProxyRelaysToAServerWithAPasswordOnlyTheClientsThatKnowIt)

@@ -136,9 +136,11 @@ namespace OrrexEngineGUITests
         {
             // Five fields 80 apart in a view 100 high. The script steps the
             // focus on the first two Tabs; the third it leaves to the engine,
-            // which moves the focus without scrolling.
+            // whose Tab search scrolls the same way.
             Event tab = Event.KeyboardEvent("tab");
             tab.character = '\t';
+            Event backTab = Event.KeyboardEvent("#tab");
+            backTab.character = '\t';
             Vector2 position = Vector2.zero;
             bool focused = false;
             int stepped = 0;
@@ -167,17 +169,19 @@ namespace OrrexEngineGUITests
                     if (type != EventType.Repaint && type != EventType.KeyDown)
                         return null;
                     return "field " + (GUIUtility.keyboardControl - before - 1) + " at " + position.y;
-                }, tab, tab, tab);
+                }, tab, tab, tab, backTab);
             }
             finally
             {
                 Internals.Call(typeof(GUIUtility), "Internal_SetKeyboardControl", 0);
             }
-            // The visible area is 100 - 15 high: field 2's bottom (190) and then
-            // field 3's (270) meet it.
+            // The visible area is 100 - 15 high: field 2's bottom (190), then
+            // field 3's (270) and field 4's (350) meet it; back to field 3, its
+            // top (240) meets the area's top.
             Assert.AreEqual("Repaint field 1 at 0, KeyDown field 2 at 0 used, Repaint field 2 at 105, " +
                             "KeyDown field 3 at 105 used, Repaint field 3 at 185, " +
-                            "KeyDown field 3 at 185, Repaint field 4 at 185", seen);
+                            "KeyDown field 3 at 185, Repaint field 4 at 265, " +
+                            "KeyDown field 4 at 265, Repaint field 3 at 240", seen);
         }
 
         [Test]
