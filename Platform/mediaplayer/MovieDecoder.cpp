@@ -1,10 +1,6 @@
 #include "Platform/mediaplayer/MovieDecoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "Platform/mediaplayer/FFmpegCalls.h"
 
 #include <algorithm>
 
@@ -20,9 +16,12 @@ MovieDecoder::MovieDecoder()
 
 MovieDecoder::~MovieDecoder()
 {
-    av_packet_free(&m_Packet);
-    av_frame_free(&m_Frame);
-    avcodec_free_context(&m_Codec);
+    if (m_Packet != nullptr)
+        FFmpeg().av_packet_free(&m_Packet);
+    if (m_Frame != nullptr)
+        FFmpeg().av_frame_free(&m_Frame);
+    if (m_Codec != nullptr)
+        FFmpeg().avcodec_free_context(&m_Codec);
 }
 
 bool MovieDecoder::Open(const std::string& location, std::string* error)
@@ -46,8 +45,8 @@ bool MovieDecoder::OpenStream(std::string* error)
         return false;
     }
     m_TimeBase = av_q2d(m_Format->streams[m_Stream]->time_base);
-    m_Frame = av_frame_alloc();
-    m_Packet = av_packet_alloc();
+    m_Frame = FFmpeg().av_frame_alloc();
+    m_Packet = FFmpeg().av_packet_alloc();
     return true;
 }
 
@@ -62,7 +61,7 @@ bool MovieDecoder::NextPicture(MoviePicture* picture)
         return false;
     while (true)
     {
-        const int received = avcodec_receive_frame(m_Codec, m_Frame);
+        const int received = FFmpeg().avcodec_receive_frame(m_Codec, m_Frame);
         if (received == 0)
             return TakePicture(picture);
         if (received != AVERROR(EAGAIN))
@@ -81,16 +80,16 @@ bool MovieDecoder::TakePicture(MoviePicture* picture)
     const int width = m_Frame->width;
     const int height = m_Frame->height;
     if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
-        m_Frame->format == AV_PIX_FMT_NONE || !sws_isSupportedInput(AVPixelFormat(m_Frame->format)))
+        m_Frame->format == AV_PIX_FMT_NONE || !FFmpeg().sws_isSupportedInput(AVPixelFormat(m_Frame->format)))
         return false;
-    AVFrame* taken = av_frame_alloc();
+    AVFrame* taken = FFmpeg().av_frame_alloc();
     if (taken == nullptr)
         return false;
     const int64_t pts = m_Frame->best_effort_timestamp;
-    av_frame_move_ref(taken, m_Frame);
+    FFmpeg().av_frame_move_ref(taken, m_Frame);
     picture->frame = std::shared_ptr<const AVFrame>(taken, [](const AVFrame* frame) {
         AVFrame* owned = const_cast<AVFrame*>(frame);
-        av_frame_free(&owned);
+        FFmpeg().av_frame_free(&owned);
     });
     picture->width = width;
     picture->height = height;

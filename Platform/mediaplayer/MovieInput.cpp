@@ -1,9 +1,6 @@
 #include "Platform/mediaplayer/MovieInput.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "Platform/mediaplayer/FFmpegCalls.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,12 +9,21 @@ namespace
 {
 const char* const kProtocolWhitelist = "file,http,https,tcp,tls";
 const int kMemoryBlockSize = 4096;
+
+bool OpenFFmpegForMovie(std::string* error)
+{
+    std::string reason;
+    if (OpenFFmpeg(&reason))
+        return true;
+    *error = "The movie could not be opened: " + reason;
+    return false;
+}
 } // namespace
 
 std::string MovieErrorText(int status)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(status, text, sizeof(text));
+    FFmpeg().av_strerror(status, text, sizeof(text));
     return text;
 }
 
@@ -58,22 +64,27 @@ struct MovieInput::MemoryInput
 
 MovieInput::~MovieInput()
 {
-    avformat_close_input(&m_Format);
+    if (m_Format != nullptr)
+        FFmpeg().avformat_close_input(&m_Format);
     if (m_Memory != nullptr)
     {
         if (m_Memory->io != nullptr)
-            av_freep(&m_Memory->io->buffer);
-        avio_context_free(&m_Memory->io);
+        {
+            FFmpeg().av_freep(&m_Memory->io->buffer);
+            FFmpeg().avio_context_free(&m_Memory->io);
+        }
         delete m_Memory;
     }
 }
 
 bool MovieInput::Open(const std::string& location, std::string* error)
 {
+    if (!OpenFFmpegForMovie(error))
+        return false;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", kProtocolWhitelist, 0);
-    const int status = avformat_open_input(&m_Format, location.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    FFmpeg().av_dict_set(&options, "protocol_whitelist", kProtocolWhitelist, 0);
+    const int status = FFmpeg().avformat_open_input(&m_Format, location.c_str(), nullptr, &options);
+    FFmpeg().av_dict_free(&options);
     if (status < 0)
     {
         *error = "The movie could not be opened: " + MovieErrorText(status);
@@ -84,13 +95,15 @@ bool MovieInput::Open(const std::string& location, std::string* error)
 
 bool MovieInput::OpenMemory(const uint8_t* bytes, size_t size, std::string* error)
 {
+    if (!OpenFFmpegForMovie(error))
+        return false;
     m_Memory = new MemoryInput{bytes, size, 0, nullptr};
-    uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kMemoryBlockSize));
-    m_Memory->io = avio_alloc_context(buffer, kMemoryBlockSize, 0, m_Memory, &MemoryInput::Read, nullptr,
+    uint8_t* buffer = static_cast<uint8_t*>(FFmpeg().av_malloc(kMemoryBlockSize));
+    m_Memory->io = FFmpeg().avio_alloc_context(buffer, kMemoryBlockSize, 0, m_Memory, &MemoryInput::Read, nullptr,
                                       &MemoryInput::Seek);
-    m_Format = avformat_alloc_context();
+    m_Format = FFmpeg().avformat_alloc_context();
     m_Format->pb = m_Memory->io;
-    const int status = avformat_open_input(&m_Format, nullptr, nullptr, nullptr);
+    const int status = FFmpeg().avformat_open_input(&m_Format, nullptr, nullptr, nullptr);
     if (status < 0)
     {
         *error = "The movie could not be opened: " + MovieErrorText(status);
@@ -101,11 +114,11 @@ bool MovieInput::OpenMemory(const uint8_t* bytes, size_t size, std::string* erro
 
 bool MovieInput::FindStreams(std::string* error)
 {
-    const int status = avformat_find_stream_info(m_Format, nullptr);
+    const int status = FFmpeg().avformat_find_stream_info(m_Format, nullptr);
     if (status < 0)
     {
         *error = "The movie could not be read: " + MovieErrorText(status);
-        avformat_close_input(&m_Format);
+        FFmpeg().avformat_close_input(&m_Format);
         return false;
     }
     return true;
@@ -113,30 +126,30 @@ bool MovieInput::FindStreams(std::string* error)
 
 MoviePacketResult SendNextPacket(AVFormatContext* format, AVCodecContext* codec, int stream, AVPacket* packet)
 {
-    if (av_read_frame(format, packet) < 0)
+    if (FFmpeg().av_read_frame(format, packet) < 0)
     {
-        avcodec_send_packet(codec, nullptr);
+        FFmpeg().avcodec_send_packet(codec, nullptr);
         return kMovieInputEnded;
     }
     int sent = 0;
     if (packet->stream_index == stream)
-        sent = avcodec_send_packet(codec, packet);
-    av_packet_unref(packet);
+        sent = FFmpeg().avcodec_send_packet(codec, packet);
+    FFmpeg().av_packet_unref(packet);
     return sent < 0 && sent != AVERROR_INVALIDDATA ? kMovieDecodeFailed : kMoviePacketSent;
 }
 
 AVCodecContext* OpenBestStreamDecoder(AVFormatContext* format, int mediaType, int* stream)
 {
     const AVCodec* decoder = nullptr;
-    *stream = av_find_best_stream(format, AVMediaType(mediaType), -1, -1, &decoder, 0);
+    *stream = FFmpeg().av_find_best_stream(format, AVMediaType(mediaType), -1, -1, &decoder, 0);
     if (*stream < 0 || decoder == nullptr)
     {
         *stream = -1;
         return nullptr;
     }
-    AVCodecContext* codec = avcodec_alloc_context3(decoder);
-    if (codec == nullptr || avcodec_parameters_to_context(codec, format->streams[*stream]->codecpar) < 0 ||
-        avcodec_open2(codec, decoder, nullptr) < 0)
-        avcodec_free_context(&codec);
+    AVCodecContext* codec = FFmpeg().avcodec_alloc_context3(decoder);
+    if (codec == nullptr || FFmpeg().avcodec_parameters_to_context(codec, format->streams[*stream]->codecpar) < 0 ||
+        FFmpeg().avcodec_open2(codec, decoder, nullptr) < 0)
+        FFmpeg().avcodec_free_context(&codec);
     return codec;
 }

@@ -1,12 +1,6 @@
 #include "Platform/mediaplayer/MovieScreen.h"
 
-extern "C" {
-#include <libavutil/frame.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/mem.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
+#include "Platform/mediaplayer/FFmpegCalls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +22,7 @@ const int kConvertGroup = 64;
 // are. Other formats are widened to 4:4:4 first.
 bool CanPickFrom(AVPixelFormat format)
 {
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    const AVPixFmtDescriptor* desc = FFmpeg().av_pix_fmt_desc_get(format);
     if (desc == nullptr || desc->nb_components != 3 || !(desc->flags & AV_PIX_FMT_FLAG_PLANAR) ||
         (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
                         AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_FLOAT | AV_PIX_FMT_FLAG_BE)))
@@ -111,11 +105,16 @@ MovieScreen::MovieScreen()
 
 MovieScreen::~MovieScreen()
 {
-    sws_freeContext(m_Widen);
-    sws_freeContext(m_Converter);
-    sws_freeContext(m_TailConverter);
-    av_freep(&m_Wide[0]);
-    av_freep(&m_Picked[0]);
+    if (m_Widen != nullptr)
+        FFmpeg().sws_freeContext(m_Widen);
+    if (m_Converter != nullptr)
+        FFmpeg().sws_freeContext(m_Converter);
+    if (m_TailConverter != nullptr)
+        FFmpeg().sws_freeContext(m_TailConverter);
+    if (m_Wide[0] != nullptr)
+        FFmpeg().av_freep(&m_Wide[0]);
+    if (m_Picked[0] != nullptr)
+        FFmpeg().av_freep(&m_Picked[0]);
 }
 
 MovieScreen::Placement MovieScreen::Place(const MoviePicture& picture, int scalingMode, const uint8_t background[3],
@@ -272,14 +271,14 @@ bool MovieScreen::PickPlanes(const AVFrame& frame, long left, long top, double s
     AVPixelFormat format = AVPixelFormat(frame.format);
     if (!CanPickFrom(format))
     {
-        m_Widen = sws_getCachedContext(m_Widen, frame.width, frame.height, format, frame.width, frame.height,
+        m_Widen = FFmpeg().sws_getCachedContext(m_Widen, frame.width, frame.height, format, frame.width, frame.height,
                                        AV_PIX_FMT_YUV444P, SWS_POINT, nullptr, nullptr, nullptr);
         if (m_Widen == nullptr)
             return false;
         if (m_WideWidth != frame.width || m_WideHeight != frame.height)
         {
-            av_freep(&m_Wide[0]);
-            if (av_image_alloc(m_Wide, m_WideStride, frame.width, frame.height, AV_PIX_FMT_YUV444P, 64) < 0)
+            FFmpeg().av_freep(&m_Wide[0]);
+            if (FFmpeg().av_image_alloc(m_Wide, m_WideStride, frame.width, frame.height, AV_PIX_FMT_YUV444P, 64) < 0)
             {
                 m_WideWidth = m_WideHeight = 0;
                 return false;
@@ -287,13 +286,13 @@ bool MovieScreen::PickPlanes(const AVFrame& frame, long left, long top, double s
             m_WideWidth = frame.width;
             m_WideHeight = frame.height;
         }
-        if (sws_scale(m_Widen, frame.data, frame.linesize, 0, frame.height, m_Wide, m_WideStride) != frame.height)
+        if (FFmpeg().sws_scale(m_Widen, frame.data, frame.linesize, 0, frame.height, m_Wide, m_WideStride) != frame.height)
             return false;
         sourceData = m_Wide;
         sourceStride = m_WideStride;
         format = AV_PIX_FMT_YUV444P;
     }
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    const AVPixFmtDescriptor* desc = FFmpeg().av_pix_fmt_desc_get(format);
     const int shiftX = desc->log2_chroma_w;
     const int shiftY = desc->log2_chroma_h;
     if (m_MappedFormat != format)
@@ -320,8 +319,8 @@ bool MovieScreen::PickPlanes(const AVFrame& frame, long left, long top, double s
     const int height = int(m_Placement.lastY - m_Placement.firstY);
     if (m_PickedWidth != width || m_PickedHeight != height || m_PickedFormat != format)
     {
-        av_freep(&m_Picked[0]);
-        if (av_image_alloc(m_Picked, m_PickedStride, width, height, format, 64) < 0)
+        FFmpeg().av_freep(&m_Picked[0]);
+        if (FFmpeg().av_image_alloc(m_Picked, m_PickedStride, width, height, format, 64) < 0)
         {
             m_PickedWidth = m_PickedHeight = 0;
             return false;
@@ -357,14 +356,14 @@ bool MovieScreen::Convert(const Plane planes[3])
     const int width = int(p.lastX - p.firstX);
     const int height = int(p.lastY - p.firstY);
     const AVPixelFormat format = AVPixelFormat(m_Format);
-    const int shiftX = av_pix_fmt_desc_get(format)->log2_chroma_w;
+    const int shiftX = FFmpeg().av_pix_fmt_desc_get(format)->log2_chroma_w;
     const int screenStride = p.width * 4;
     uint8_t* origin = m_Pixels.data() + (size_t(p.firstY) * p.width + size_t(p.firstX)) * 4;
     const int whole = width / kConvertGroup * kConvertGroup;
     const int rest = width - whole;
     if (whole > 0)
     {
-        m_Converter = sws_getCachedContext(m_Converter, whole, height, format, whole, height, AV_PIX_FMT_RGBA,
+        m_Converter = FFmpeg().sws_getCachedContext(m_Converter, whole, height, format, whole, height, AV_PIX_FMT_RGBA,
                                            SWS_POINT, nullptr, nullptr, nullptr);
         if (m_Converter == nullptr)
             return false;
@@ -372,12 +371,12 @@ bool MovieScreen::Convert(const Plane planes[3])
         const int sourceStride[4] = {planes[0].stride, planes[1].stride, planes[2].stride, 0};
         uint8_t* target[4] = {origin, nullptr, nullptr, nullptr};
         const int targetStride[4] = {screenStride, 0, 0, 0};
-        if (sws_scale(m_Converter, source, sourceStride, 0, height, target, targetStride) != height)
+        if (FFmpeg().sws_scale(m_Converter, source, sourceStride, 0, height, target, targetStride) != height)
             return false;
     }
     if (rest > 0)
     {
-        m_TailConverter = sws_getCachedContext(m_TailConverter, rest, height, format, rest, height, AV_PIX_FMT_RGBA,
+        m_TailConverter = FFmpeg().sws_getCachedContext(m_TailConverter, rest, height, format, rest, height, AV_PIX_FMT_RGBA,
                                                SWS_POINT, nullptr, nullptr, nullptr);
         if (m_TailConverter == nullptr)
             return false;
@@ -389,7 +388,7 @@ bool MovieScreen::Convert(const Plane planes[3])
         const int sourceStride[4] = {planes[0].stride, planes[1].stride, planes[2].stride, 0};
         uint8_t* target[4] = {m_Tail.data(), nullptr, nullptr, nullptr};
         const int targetStride[4] = {stripStride, 0, 0, 0};
-        if (sws_scale(m_TailConverter, source, sourceStride, 0, height, target, targetStride) != height)
+        if (FFmpeg().sws_scale(m_TailConverter, source, sourceStride, 0, height, target, targetStride) != height)
             return false;
         for (int y = 0; y < height; ++y)
             std::memcpy(origin + size_t(y) * screenStride + size_t(whole) * 4, &m_Tail[size_t(y) * stripStride],

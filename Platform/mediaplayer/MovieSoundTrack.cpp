@@ -1,12 +1,6 @@
 #include "Platform/mediaplayer/MovieSoundTrack.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "Platform/mediaplayer/FFmpegCalls.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,10 +24,14 @@ MovieSoundTrack::MovieSoundTrack()
 MovieSoundTrack::~MovieSoundTrack()
 {
     Stop();
-    swr_free(&m_Resampler);
-    av_packet_free(&m_Packet);
-    av_frame_free(&m_Frame);
-    avcodec_free_context(&m_Codec);
+    if (m_Resampler != nullptr)
+        FFmpeg().swr_free(&m_Resampler);
+    if (m_Packet != nullptr)
+        FFmpeg().av_packet_free(&m_Packet);
+    if (m_Frame != nullptr)
+        FFmpeg().av_frame_free(&m_Frame);
+    if (m_Codec != nullptr)
+        FFmpeg().avcodec_free_context(&m_Codec);
 }
 
 bool MovieSoundTrack::Open(const std::string& location)
@@ -62,15 +60,15 @@ bool MovieSoundTrack::OpenStream()
     m_Channels = std::min(channels, 2);
     m_Frequency = frequency;
     AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, m_Channels);
-    const int status = swr_alloc_set_opts2(&m_Resampler, &outLayout, AV_SAMPLE_FMT_FLT, frequency,
+    FFmpeg().av_channel_layout_default(&outLayout, m_Channels);
+    const int status = FFmpeg().swr_alloc_set_opts2(&m_Resampler, &outLayout, AV_SAMPLE_FMT_FLT, frequency,
                                            &m_Codec->ch_layout, m_Codec->sample_fmt, frequency, 0, nullptr);
-    av_channel_layout_uninit(&outLayout);
-    if (status < 0 || swr_init(m_Resampler) < 0)
+    FFmpeg().av_channel_layout_uninit(&outLayout);
+    if (status < 0 || FFmpeg().swr_init(m_Resampler) < 0)
         return false;
     m_Duration = m_Format->duration > 0 ? double(m_Format->duration) / AV_TIME_BASE : 0.0;
-    m_Frame = av_frame_alloc();
-    m_Packet = av_packet_alloc();
+    m_Frame = FFmpeg().av_frame_alloc();
+    m_Packet = FFmpeg().av_packet_alloc();
     return m_Frame != nullptr && m_Packet != nullptr;
 }
 
@@ -191,14 +189,14 @@ bool MovieSoundTrack::DecodeMore()
     m_PendingRead = 0;
     while (m_Codec != nullptr && m_Pending.empty())
     {
-        const int received = avcodec_receive_frame(m_Codec, m_Frame);
+        const int received = FFmpeg().avcodec_receive_frame(m_Codec, m_Frame);
         if (received == 0)
         {
             if (m_Frame->nb_samples <= 0 || m_Frame->nb_samples > kMaxFrameSamples)
                 continue;
             m_Pending.resize(size_t(m_Frame->nb_samples) * size_t(m_Channels));
             uint8_t* out[1] = {reinterpret_cast<uint8_t*>(m_Pending.data())};
-            const int converted = swr_convert(m_Resampler, out, m_Frame->nb_samples,
+            const int converted = FFmpeg().swr_convert(m_Resampler, out, m_Frame->nb_samples,
                                               const_cast<const uint8_t**>(m_Frame->extended_data),
                                               m_Frame->nb_samples);
             m_Pending.resize(converted > 0 ? size_t(converted) * size_t(m_Channels) : 0);

@@ -210,10 +210,23 @@ PhysicsKitVec3 Add(const PhysicsKitVec3& a, const btVector3& b)
 // [Units: m]
 const btScalar kClothDistanceFieldCell = 0.05f;
 
+// Bullet fills its contact and algorithm pools at once, writing every
+// element: at its default 4,096 each (about 4 MB) that was 4% of an empty
+// scene's start-up in page faults. Past a pool, Bullet allocates from the
+// heap, so a smaller one changes where rare extra pairs live, not what
+// happens.
+btDefaultCollisionConstructionInfo CollisionPoolSizes()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 struct PhysicsKitWorld : public btOverlapFilterCallback, public btIDebugDraw
 {
     explicit PhysicsKitWorld(PhysicsKitScene& owner)
-        : scene(owner), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
+        : scene(owner), configuration(CollisionPoolSizes()), dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration)
     {
         world.getPairCache()->setOverlapFilterCallback(this);
         world.setDebugDrawer(this);

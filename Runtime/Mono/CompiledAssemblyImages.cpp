@@ -26,8 +26,7 @@ std::string CompiledImagePath(const std::string& assemblyPath)
 bool HasCurrentCompiledImage(const std::string& assemblyPath, MonoImage* image)
 {
     const char* guid = image != nullptr ? mono_image_get_guid(image) : nullptr;
-    std::string bytes;
-    if (guid == nullptr || *guid == '\0' || !ReadStringFromFile(&bytes, CompiledImagePath(assemblyPath)))
+    if (guid == nullptr || *guid == '\0')
         return false;
-    return bytes.find(guid) != std::string::npos;
+    return FileContainsText(CompiledImagePath(assemblyPath), guid);
 }

@@ -2,7 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
-#include "Runtime/Player/PlayerIdleSleep.h"
+#include "Runtime/Player/PlayerIdleWait.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -14,8 +14,6 @@ namespace
 {
 const size_t kLoadingThreadStackSize = 0x80000;
 const int kLoadingThreadProcessor = 1;
-const double kStopPollSeconds = 0.01;
-const double kLockLoadingPollSeconds = 0.004;
 
 PreloadManager* g_PreloadManager = nullptr;
 bool g_CompletesEachFrame = false;
@@ -44,11 +42,23 @@ void PreloadManagerOperation::SetFinished()
     AtomicStore(&m_Done, true);
 }
 
+PreloadWaitIntervals DefaultPreloadWaitIntervals()
+{
+    PreloadWaitIntervals intervals;
+    intervals.runQueue = PlayerIdleSeconds();
+    intervals.loadingIdle = 0.1;
+    intervals.stop = 0.01;
+    intervals.lockLoading = 0.004;
+    return intervals;
+}
+
 PreloadManager::PreloadManager()
-    : m_CurrentOperation(nullptr)
+    : m_Intervals(DefaultPreloadWaitIntervals())
+    , m_CurrentOperation(nullptr)
     , m_AwaitingFinish(nullptr)
     , m_ManagedDomain(nullptr)
     , m_QuitRequested(false)
+    , m_LoopLeft(false)
     , m_FinishingOnMainThread(false)
     , m_LocksSkipped(0)
 {
@@ -65,7 +75,7 @@ void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
     MutexAutoLock lock(m_QueueMutex);
     operation->Retain();
     m_Queue.push_back(operation);
-    m_WorkSemaphore.Signal();
+    m_WorkWake.Signal();
 }
 
 void* PreloadManager::LoadingThreadEntry(void* manager)
@@ -86,8 +96,7 @@ void PreloadManager::RunLoadingThread()
         if (m_Queue.empty())
         {
             m_QueueMutex.Unlock();
-            // Each queued operation and the quit request signal once.
-            m_WorkSemaphore.WaitForSignal();
+            m_WorkWake.Wait(m_Intervals.loadingIdle);
             continue;
         }
         // Ties go to the operation queued first.
@@ -101,6 +110,7 @@ void PreloadManager::RunLoadingThread()
         m_CurrentOperation = operation;
         m_Queue.erase(m_Queue.begin() + best);
         m_QueueMutex.Unlock();
+        m_MainThreadWake.Signal();
 
         m_LoadingMutex.Lock();
         operation->PerformOnLoadingThread();
@@ -108,6 +118,7 @@ void PreloadManager::RunLoadingThread()
         {
             AtomicStore(&m_AwaitingFinish, operation);
             FullMemoryBarrier();
+            m_MainThreadWake.Signal();
             m_FinishSemaphore.WaitForSignal();
         }
         m_QueueMutex.Lock();
@@ -115,7 +126,10 @@ void PreloadManager::RunLoadingThread()
         m_CurrentOperation = nullptr;
         m_QueueMutex.Unlock();
         m_LoadingMutex.Unlock();
+        m_MainThreadWake.Signal();
     }
+    AtomicStore(&m_LoopLeft, true);
+    m_MainThreadWake.Signal();
 
     if (attached)
         DetachCurrentThreadFromMono();
@@ -151,6 +165,9 @@ void PreloadManager::UpdateStep()
             m_Thread.WaitForExit();
             m_ManagedDomain = IsManagedRuntimeStarted() ? mono_domain_get() : nullptr;
             m_Thread.SetPriority(kBelowNormalPriority);
+            AtomicStore(&m_LoopLeft, false);
+            if (PersistentManager* persistent = GetPersistentManager())
+                persistent->SetIntegrationAllowedWake(&m_MainThreadWake);
             m_Thread.Run(&LoadingThreadEntry, this, kLoadingThreadStackSize, kLoadingThreadProcessor);
         }
     }
@@ -227,7 +244,7 @@ void PreloadManager::RunQueueUntilEmpty()
         UpdateStep();
         PersistentManager* persistent = GetPersistentManager();
         if (persistent == nullptr || !persistent->HasPendingIntegration())
-            PlayerIdleSleep();
+            m_MainThreadWake.Wait(m_Intervals.runQueue);
     }
 }
 
@@ -242,7 +259,7 @@ void PreloadManager::LockLoading()
     while (!m_LoadingMutex.TryLock())
     {
         UpdateStep();
-        Thread::Sleep(kLockLoadingPollSeconds);
+        m_MainThreadWake.Wait(m_Intervals.lockLoading);
     }
 }
 
@@ -264,15 +281,18 @@ void PreloadManager::SetThreadPriority(int priority)
 void PreloadManager::Stop()
 {
     AtomicStore(&m_QuitRequested, true);
-    m_WorkSemaphore.Signal();
+    m_WorkWake.Signal();
     // A loading thread waiting for its main-thread finish needs these steps to
-    // reach its loop test.
-    while (m_Thread.IsRunning())
+    // reach its loop test. Past its loop it only leaves the managed runtime.
+    while (m_Thread.IsRunning() && !AtomicLoad(&m_LoopLeft))
     {
         UpdateStep();
-        Thread::Sleep(kStopPollSeconds);
+        m_MainThreadWake.Wait(m_Intervals.stop);
     }
     m_Thread.WaitForExit();
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent != nullptr && persistent->GetIntegrationAllowedWake() == &m_MainThreadWake)
+        persistent->SetIntegrationAllowedWake(nullptr);
     AtomicStore(&m_QuitRequested, false);
     ProcessFinishedList();
 

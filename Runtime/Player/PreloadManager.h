@@ -15,6 +15,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/WakeEvent.h"
 
 // A queued operation: its work on the loading thread and, when it asks for
 // it, a finish on the main thread while the loading thread waits.
@@ -48,6 +49,23 @@ private:
     bool m_Done;
     float m_Progress;
 };
+
+// The longest each of the manager's waits lasts when nothing wakes it. Each
+// is a wait on the condition its loop looks at, so that only the idle time
+// between two looks falls when the other thread is quick.
+struct PreloadWaitIntervals
+{
+    // RunQueueUntilEmpty, while nothing awaits integration [Units: s]
+    double runQueue;
+    // The loading thread's empty queue [Units: s]
+    double loadingIdle;
+    // Stop, while the thread finishes [Units: s]
+    double stop;
+    // LockLoading, while an operation holds the loading mutex [Units: s]
+    double lockLoading;
+};
+// PlayerIdleSeconds (0.02), 0.1, 0.01 and 0.004.
+PreloadWaitIntervals DefaultPreloadWaitIntervals();
 
 class PreloadManager
 {
@@ -92,6 +110,8 @@ public:
 
     bool IsThreadRunning() const { return m_Thread.IsRunning(); }
 
+    void SetWaitIntervals(const PreloadWaitIntervals& intervals) { m_Intervals = intervals; }
+
 private:
     typedef vector_labeled<PreloadManagerOperation*, kMemSerialization> OperationList;
 
@@ -101,8 +121,13 @@ private:
 
     Thread m_Thread;
     Semaphore m_FinishSemaphore;
-    // Wakes the idle loading thread.
-    Semaphore m_WorkSemaphore;
+    // Wakes the idle loading thread: a queued operation or the quit request.
+    WakeEvent m_WorkWake;
+    // Wakes the main thread's waits: the loading thread took or finished an
+    // operation, awaits its main-thread finish, allowed integration or left
+    // its loop.
+    WakeEvent m_MainThreadWake;
+    PreloadWaitIntervals m_Intervals;
     Mutex m_QueueMutex;
     Mutex m_LoadingMutex;
     OperationList m_Queue;
@@ -111,6 +136,8 @@ private:
     PreloadManagerOperation* m_AwaitingFinish;
     MonoDomain* m_ManagedDomain;
     bool m_QuitRequested;
+    // Raised by the loading thread once it will take no further operation.
+    bool m_LoopLeft;
     // Main thread only: inside FinishOnMainThread, and the LockLoading calls
     // made there that took no lock.
     bool m_FinishingOnMainThread;

@@ -26,7 +26,9 @@
 #include "Runtime/SerializeTransfer/PersistentIDConversion.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/SerializeTransfer/SortedVectorMap.h"
+#include "Runtime/Threads/AtomicOps.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/WakeEvent.h"
 
 #include <cstdint>
 #include <list>
@@ -158,8 +160,16 @@ public:
                                    vector_labeled<int>& instanceIDs, int count, bool preallocate,
                                    LoadProgress* progress);
     // Loading thread. Allows time-budgeted integration and returns once the
-    // main thread has integrated everything read so far.
+    // main thread has integrated everything read so far. It looks again
+    // when the main thread empties the list, at the latest after the poll
+    // interval (0.1 s).
     void WaitForIntegration();
+    void SetIntegrationPollSeconds(double seconds) { m_IntegrationPollSeconds = seconds; }
+    // Signalled once WaitForIntegration has allowed integration, so that a
+    // main thread waiting for work integrates at once. Null for none; the
+    // wake must outlive its setting.
+    void SetIntegrationAllowedWake(WakeEvent* wake) { AtomicStore(&m_IntegrationAllowedWake, wake); }
+    WakeEvent* GetIntegrationAllowedWake() const { return AtomicLoad(&m_IntegrationAllowedWake); }
     // Main thread, once a frame. While the loading thread waits for it,
     // integrates read objects in reading order until budgetSeconds have passed
     // (at least one). Never waits for a lock.
@@ -268,6 +278,10 @@ private:
     Mutex m_IntegrationMutex;
     Mutex m_ExplicitlyLoadedMutex;
     uint8_t m_AllowIntegration;
+    // Signalled by the main thread when it empties the integration list.
+    WakeEvent m_IntegrationEmptied;
+    WakeEvent* m_IntegrationAllowedWake;
+    double m_IntegrationPollSeconds;
 
     NodePool m_IntegrationPool;
     IntegrationList m_IntegrationList;

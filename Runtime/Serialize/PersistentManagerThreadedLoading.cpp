@@ -9,18 +9,12 @@
 #include "Runtime/BaseClasses/PostLoadModes.h"
 #include "Runtime/Serialize/PostLoadQueue.h"
 #include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-
-namespace
-{
-const double kIntegrationPollSeconds = 0.1;
-} // namespace
 
 bool PersistentManager::HasPendingIntegration()
 {
@@ -259,6 +253,8 @@ void PersistentManager::WaitForIntegration()
         MutexAutoLock lock(m_IntegrationMutex);
         AtomicStore(&m_AllowIntegration, uint8_t(1));
     }
+    if (WakeEvent* wake = GetIntegrationAllowedWake())
+        wake->Signal();
     for (;;)
     {
         bool empty;
@@ -268,7 +264,7 @@ void PersistentManager::WaitForIntegration()
         }
         if (empty)
             break;
-        Thread::Sleep(kIntegrationPollSeconds);
+        m_IntegrationEmptied.Wait(m_IntegrationPollSeconds);
     }
     MutexAutoLock lock(m_IntegrationMutex);
     AtomicStore(&m_AllowIntegration, uint8_t(0));
@@ -279,6 +275,8 @@ Object* PersistentManager::TakeEntry(IntegrationList::iterator entry)
     Object* object = entry->object;
     m_IntegrationIndex.erase(entry->instanceID);
     m_IntegrationList.erase(entry);
+    if (m_IntegrationList.empty())
+        m_IntegrationEmptied.Signal();
     if (object != nullptr)
     {
         Object::LockInstanceIDMap();
@@ -383,6 +381,8 @@ void PersistentManager::MoveThreadedObjectsToQueue(PostLoadQueue& queue)
         }
     }
     Object::UnlockInstanceIDMap();
+    if (m_IntegrationList.empty())
+        m_IntegrationEmptied.Signal();
 }
 
 void PersistentManager::IntegrateAllThreadedObjects()

@@ -4,6 +4,8 @@
 #include "Runtime/Utilities/StringOperations.h"
 
 #include <cerrno>
+#include <cmath>
+#include <ctime>
 
 namespace
 {
@@ -38,6 +40,35 @@ void Semaphore::WaitForSignal()
             return;
         }
     }
+}
+
+bool Semaphore::WaitForSignal(double timeoutSeconds)
+{
+    if (!m_Created)
+        return false;
+    if (!(timeoutSeconds > 0.0))
+        timeoutSeconds = 0.0;
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const double whole = std::floor(timeoutSeconds);
+    deadline.tv_sec += time_t(whole);
+    deadline.tv_nsec += long((timeoutSeconds - whole) * 1e9);
+    if (deadline.tv_nsec >= 1000000000L)
+    {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    while (sem_clockwait(&m_Semaphore, CLOCK_MONOTONIC, &deadline) != 0)
+    {
+        if (errno == ETIMEDOUT)
+            return false;
+        if (errno != EINTR)
+        {
+            ReportSemaphoreFailure("wait on");
+            return false;
+        }
+    }
+    return true;
 }
 
 void Semaphore::Signal()

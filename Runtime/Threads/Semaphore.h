@@ -14,6 +14,9 @@ public:
 
     // Blocks until the count is positive, then decrements it.
     void WaitForSignal();
+    // The same, giving up after the given seconds (monotonic clock); true
+    // when a signal was taken.
+    bool WaitForSignal(double timeoutSeconds);
     // Increments the count, waking one waiter.
     void Signal();
 

@@ -4,18 +4,21 @@
 // assemblies, so every method is compiled at run time, and `aot` over one
 // that also holds their images and the class libraries' (mono/aot-cache).
 //   EmptySceneFirstFrame: start-up and the first frame of a scene with the
-//     sample's settings and no game object, the whole process.
+//     sample's settings and no game object, the whole process. Its `floor`
+//     is StartupFloor: a process that makes the same kind of GL context,
+//     draws one quad and exits, timed in the same run. The player adds to
+//     it the 0.1 s it shows its launch image before the first level.
 //   GameFrame22, GameFrame83: one frame of the game bundle, as the player's
 //     --frame-times file gives it (its Repaint); these are the frames in
-//     which a level arrives, and they spend most of their time waiting for
-//     the loading thread's polls.
+//     which a level arrives, while the loading thread reads it.
 //   PlayThrough: the game's reference play-through, 1,200 frames.
 // Each row is a median of repetitions, one process each. Counters: cpu_ms
 // is the whole process's processor time (user and system); main_cpu_ms is
 // the main thread's processor time in the measured frame (for the first
-// frame, from the process's start to the end of that frame) and frame_ms
-// the first frame's own Repaint. The reporter sets each against the
-// baseline's.
+// frame, from the process's start to the end of that frame), process_cpu_ms
+// the whole process's in the measured game frame (all its threads) and
+// frame_ms the first frame's own Repaint. The reporter sets each against
+// the baseline's.
 #include "Support/BenchBundle.h"
 #include "Support/TestPaths.h"
 
@@ -93,6 +96,21 @@ FrameTimes ReadFrameTimes(const fs::path& file, int frame)
     return FrameTimes();
 }
 
+// Wall and processor time of one run of a command, its output discarded;
+// wall time is negative when it fails.
+ProcessTimes CommandTimes(const std::string& command)
+{
+    ProcessTimes times;
+    const double cpuBefore = ChildrenCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system((command + " >/dev/null 2>&1 </dev/null").c_str());
+    const auto end = std::chrono::steady_clock::now();
+    times.cpu = ChildrenCpuSeconds() - cpuBefore;
+    if (status == 0)
+        times.wall = std::chrono::duration<double>(end - start).count();
+    return times;
+}
+
 // A fresh data folder for each run, so that the game always starts as on
 // its first run. Wall time is negative when the player fails.
 ProcessTimes PlayerTimes(const fs::path& bundle, int frames, const std::string& extra = std::string())
@@ -102,15 +120,8 @@ ProcessTimes PlayerTimes(const fs::path& bundle, int frames, const std::string& 
     fs::create_directories(home);
     const std::string command = "XDG_DATA_HOME='" + home.string() + "' '" + TestPath(ORREX_PLAYER_PATH) +
                                 "' --bundle '" + bundle.string() + "' --frames " + std::to_string(frames) +
-                                " --frame-time " + kFrameTime + " --seed 7 " + extra + " >/dev/null 2>&1 </dev/null";
-    ProcessTimes times;
-    const double cpuBefore = ChildrenCpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    const auto end = std::chrono::steady_clock::now();
-    times.cpu = ChildrenCpuSeconds() - cpuBefore;
-    if (status == 0)
-        times.wall = std::chrono::duration<double>(end - start).count();
+                                " --frame-time " + kFrameTime + " --seed 7 " + extra;
+    const ProcessTimes times = CommandTimes(command);
     fs::remove_all(home);
     return times;
 }
@@ -206,28 +217,50 @@ void FirstFrame(benchmark::State& state, bool images)
     fs::remove_all(source);
 }
 
+void StartupFloor(benchmark::State& state)
+{
+    double cpu = 0;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        const ProcessTimes run = CommandTimes(std::string("'") + TestPath(ORREX_STARTUP_FLOOR_PATH) + "'");
+        if (run.wall < 0)
+        {
+            state.SkipWithError("the floor program failed");
+            break;
+        }
+        state.SetIterationTime(run.wall);
+        cpu += run.cpu;
+        ++runs;
+    }
+    state.counters["cpu_ms"] = benchmark::Counter(1000.0 * cpu / (runs > 0 ? runs : 1));
+}
+
 // The frame's own time and its main thread's processor time, from the
 // player's --frame-times file of a run that ends with that frame.
 void GameFrame(benchmark::State& state, int frame, bool images)
 {
     const fs::path bundle = BundleVariant(TestPath(ORREX_GAME_BUNDLE_DIR), "game", images);
     const fs::path timesFile = BenchFolder() / "game-frame-times.txt";
-    double mainCpu = 0;
+    double mainCpu = 0, processCpu = 0;
     int runs = 0;
     for (auto _ : state)
     {
         const bool played = PlayerTimes(bundle, frame, "--frame-times '" + timesFile.string() + "'").wall >= 0;
         const FrameTimes times = ReadFrameTimes(timesFile, frame);
-        if (!played || times.frame != frame)
+        const FrameTimes before = ReadFrameTimes(timesFile, frame - 1);
+        if (!played || times.frame != frame || before.frame != frame - 1)
         {
             state.SkipWithError("the player failed");
             break;
         }
         state.SetIterationTime(times.wallMs / 1000.0);
         mainCpu += times.mainCpuMs;
+        processCpu += times.processCpuTotalMs - before.processCpuTotalMs;
         ++runs;
     }
     state.counters["main_cpu_ms"] = benchmark::Counter(mainCpu / (runs > 0 ? runs : 1));
+    state.counters["process_cpu_ms"] = benchmark::Counter(processCpu / (runs > 0 ? runs : 1));
     fs::remove(timesFile);
     fs::remove_all(bundle);
 }
@@ -242,6 +275,11 @@ void PlayThrough(benchmark::State& state, bool images)
 
 // Each repetition is one process; the medians stand for the rows.
 const bool g_Registered = [] {
+    benchmark::RegisterBenchmark("EmptySceneFirstFrame/floor", StartupFloor)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->Unit(benchmark::kMillisecond);
     for (bool images : {false, true})
     {
         const std::string variant = images ? "aot" : "baseline";

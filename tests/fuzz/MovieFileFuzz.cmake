@@ -19,7 +19,7 @@ add_test(NAME MovieFileFuzzSeeds
 orrex_add_fuzzer(MovieFileFuzz LABEL PlatformMediaPlayer
   SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/MovieFileFuzzer.cpp ${CMAKE_SOURCE_DIR}/Platform/mediaplayer/MovieDecoder.cpp
     ${CMAKE_SOURCE_DIR}/Platform/mediaplayer/MovieInput.cpp ${CMAKE_SOURCE_DIR}/Platform/mediaplayer/MovieScreen.cpp
-    ${CMAKE_SOURCE_DIR}/Platform/mediaplayer/MovieSoundTrack.cpp
+    ${CMAKE_SOURCE_DIR}/Platform/mediaplayer/MovieSoundTrack.cpp ${CMAKE_SOURCE_DIR}/Platform/mediaplayer/FFmpegCalls.cpp
   LIBS PkgConfig::ORREX_FFMPEG orrex_PlatformSoundKit
   OPTIONS -rss_limit_mb=2048
   ARTIFACTS ${CMAKE_BINARY_DIR}/tests/fuzz/movie- INPUTS ${movie_corpus} ${movie_seeds}

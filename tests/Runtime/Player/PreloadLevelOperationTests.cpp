@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +178,36 @@ TEST_F(PreloadLevelOperationTest, ReplacingLoadHandsItsLevelManagersToTheSwitch)
     EXPECT_EQ((std::vector<int>{ClassID::GameObject, kSceneClassID, kLightmapSettingsClassID, ClassID::GameObject}),
               ClassesOf(std::vector<int>(operation->GetLoadedObjects().begin(), operation->GetLoadedObjects().end())));
     operation->Release();
+}
+
+// Every wait of the load bounded by half a minute: each must be ended by what
+// it waits for (integration allowed, the list emptied, the operation's
+// finish), or the load would take minutes.
+TEST_F(PreloadLevelOperationTest, LoadIsWokenThroughEachWaitRatherThanPolled)
+{
+    const double kLongSeconds = 30.0;
+    PreloadWaitIntervals intervals = {kLongSeconds, kLongSeconds, kLongSeconds, kLongSeconds};
+    GetPreloadManager().SetWaitIntervals(intervals);
+    m_Persistent->SetIntegrationPollSeconds(kLongSeconds);
+    WriteLevel("level1", kLevelClasses);
+    BuildSharedAssets("sharedassets1.assets");
+
+    const auto start = std::chrono::steady_clock::now();
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("level1", "sharedassets1.assets", 1, kReplaceLevel, false);
+    GetPreloadManager().RunQueueUntilEmpty();
+    // A second load finds the loading thread in its idle wait.
+    PreloadLevelOperation* again = PreloadLevelOperation::LoadLevel("level2", "", 2, kAdditiveLevel, false);
+    GetPreloadManager().RunQueueUntilEmpty();
+    GetPreloadManager().Stop();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_TRUE(again->IsDone());
+    EXPECT_EQ(2u, g_Completions.size());
+    EXPECT_LT(seconds, kLongSeconds / 2);
+    operation->Release();
+    again->Release();
 }
 
 TEST_F(PreloadLevelOperationTest, AdditiveLoadKeepsOnlyTheLightmapSettings)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -279,5 +280,71 @@ TEST_F(PreloadManagerTest, LockLoadingKeepsTheThreadFromStartingAnOperation)
     manager.RunQueueUntilEmpty();
     EXPECT_TRUE(operation->IsDone());
     operation->Release();
+}
+// The manager's waits bounded by half a minute each: a run that returns well
+// before that was woken by the loading thread, not by the intervals.
+class PreloadManagerWakeTest : public PreloadManagerTest
+{
+protected:
+    static constexpr double kLongSeconds = 30.0;
+    void SetUp() override
+    {
+        PreloadManagerTest::SetUp();
+        PreloadWaitIntervals intervals = {kLongSeconds, kLongSeconds, kLongSeconds, kLongSeconds};
+        GetPreloadManager().SetWaitIntervals(intervals);
+        m_Start = std::chrono::steady_clock::now();
+    }
+    double Elapsed() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count();
+    }
+    std::chrono::steady_clock::time_point m_Start;
+};
+
+TEST_F(PreloadManagerWakeTest, FinishedOperationsEndTheQueueRunsWaits)
+{
+    // A plain operation, one that needs its main-thread finish, and one queued
+    // while the thread idles after the first run.
+    TestOperation* plain = TestOperation::Queue("plain", 0);
+    TestOperation* finished = TestOperation::Queue("finished", 0, true);
+    GetPreloadManager().RunQueueUntilEmpty();
+    TestOperation* later = TestOperation::Queue("later", 0);
+    GetPreloadManager().RunQueueUntilEmpty();
+    GetPreloadManager().UpdateStep();
+
+    EXPECT_EQ((std::vector<std::string>{"plain", "finished", "finished.finish", "later"}), m_Journal.Lines());
+    for (TestOperation* operation : {plain, finished, later})
+    {
+        EXPECT_TRUE(operation->IsDone());
+        operation->Release();
+    }
+    EXPECT_LT(Elapsed(), kLongSeconds / 2);
+}
+
+TEST_F(PreloadManagerWakeTest, LockLoadingAndStopAreWokenByTheLoadingThread)
+{
+    PreloadManager& manager = GetPreloadManager();
+    TestOperation* running = TestOperation::Queue("running", 0);
+    running->block = true;
+    manager.UpdateStep();
+    WaitUntil(running->started);
+    // Released from another thread while the main thread waits for the lock.
+    Thread releaser;
+    releaser.Run(
+        [](void* operation) -> void* {
+            Thread::Sleep(0.01);
+            static_cast<TestOperation*>(operation)->block = false;
+            return nullptr;
+        },
+        running);
+    manager.LockLoading();
+    EXPECT_TRUE(running->IsDone());
+    manager.UnlockLoading();
+    releaser.WaitForExit();
+    // The thread now idles in its own long wait; Stop wakes it.
+    manager.Stop();
+    EXPECT_FALSE(manager.IsThreadRunning());
+    EXPECT_LT(Elapsed(), kLongSeconds / 2);
+    running->Release();
 }
 } // namespace
