@@ -3,6 +3,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/AssemblyTables.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+#include <zlib.h>
 
 namespace
 {
@@ -320,6 +322,40 @@ TEST(PlayerProcess, AGameAssemblyThatDiffersFromTheBundlesRecordStopsTheStartUp)
     EXPECT_NE(std::string::npos, unrecorded.output.find("OrrexGame.dll into")) << unrecorded.output;
 }
 
+// 256 zeroed bytes among the assembly's table rows after the module's, and
+// with record its line made for the damaged bytes.
+void ZeroTableRows(const std::filesystem::path& managed, const std::string& name, bool rerecord)
+{
+    std::string image;
+    {
+        std::ifstream in(managed / name, std::ios::binary);
+        image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t rows = AssemblyTableRowsAt(image);
+    ASSERT_GT(rows, 0u);
+    ASSERT_LT(rows + 512, image.size());
+    std::fill(image.begin() + std::ptrdiff_t(rows + 256), image.begin() + std::ptrdiff_t(rows + 512), '\0');
+    std::ofstream(managed / name, std::ios::binary | std::ios::trunc) << image;
+    if (!rerecord)
+        return;
+    const std::filesystem::path recordPath = managed.parent_path() / "assemblies.crc";
+    std::ifstream in(recordPath);
+    std::string record;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.compare(0, name.size() + 1, name + " ") == 0)
+        {
+            char crc[9];
+            std::snprintf(crc, sizeof crc, "%08x",
+                          unsigned(crc32(0L, reinterpret_cast<const Bytef*>(image.data()), uInt(image.size()))));
+            line = name + " " + std::to_string(image.size()) + " " + crc;
+        }
+        record += line + "\n";
+    }
+    in.close();
+    std::ofstream(recordPath, std::ios::trunc) << record;
+}
+
 // Damaged installs, with the record and without it: each ends the start-up
 // with status 1 and a line naming the assembly, and the closing line says an
 // assembly failed, not the graphics device.
@@ -356,7 +392,22 @@ TEST(PlayerProcess, AMissingSwappedOrCutAssemblyEndsTheStartUpNamingIt)
          "Managed assembly 'Data/Managed/OrrexSaveData.dll' is damaged"},
         {"the game's save-data pack cut to 7 bytes, no record", TestPath(ORREX_GAME_BUNDLE_DIR), false,
          [](const fs::path& managed) { fs::resize_file(managed / "OrrexSaveData.dll", 7); },
-         "/Data/Managed/OrrexSaveData.dll\" failed!"},
+         "Managed assembly 'Data/Managed/OrrexSaveData.dll' is damaged (it does not start as a program image does); "
+         "no managed assembly is loaded"},
+        // A record is a checksum, not a proof: one made for damaged bytes
+        // matches them, and the tables' damage still ends the start-up.
+        {"the gui kit's table rows zeroed, the record made anew", TestPath(ORREX_GAME_BUNDLE_DIR), true,
+         [](const fs::path& managed) { ZeroTableRows(managed, "OrrexGuiKit.dll", true); },
+         "Managed assembly 'Data/Managed/OrrexGuiKit.dll' is damaged (the "},
+        {"the save-data pack's table rows zeroed, no record", TestPath(ORREX_GAME_BUNDLE_DIR), false,
+         [](const fs::path& managed) { ZeroTableRows(managed, "OrrexSaveData.dll", false); },
+         "Managed assembly 'Data/Managed/OrrexSaveData.dll' is damaged (the "},
+        {"a folder in place of the record", SampleBundle(), true,
+         [](const fs::path& managed) {
+             fs::remove(managed.parent_path() / "assemblies.crc");
+             fs::create_directory(managed.parent_path() / "assemblies.crc");
+         },
+         "The assembly record 'Data/assemblies.crc' is a folder, not a file; no managed assembly is loaded"},
     };
     for (const Case& c : cases)
     {
