@@ -468,7 +468,7 @@ TEST(PlayerProcess, AnAddressSpaceLimitTooLowForARunEndsTheStartUpWithItsLine)
     }
 }
 
-TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePlayerGoesOn)
+TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePlayerGoesOnToStatusOne)
 {
     TemporaryFolder bundle;
     std::filesystem::create_directories(bundle / "Data");
@@ -484,7 +484,8 @@ TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePl
                                  bundle / "Data"));
     LinkBuiltinResources(bundle);
     const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
-    EXPECT_EQ(0, result.status) << result.output;
+    // It plays on without the file; the status says a file was refused.
+    EXPECT_EQ(1, result.status) << result.output;
     EXPECT_NE(std::string::npos, result.output.find("Failed to read file '" + bundle.Path() +
                                                     "/Data/mainData' because it is corrupted.\nIts local ID "
                                                     "1090519143 leaves no room for an instance ID of its own."))
@@ -947,6 +948,7 @@ TEST(PlayerProcess, DamagedLevelsAreRefusedOrRepairedWithALineAndNeverCrash)
         bool levelAsSharedAssets;
         int status;
         std::string line;
+        bool folderAsSharedAssets = false;
     };
     std::vector<Case> cases;
     std::string missingGameObject = sample;
@@ -961,14 +963,21 @@ TEST(PlayerProcess, DamagedLevelsAreRefusedOrRepairedWithALineAndNeverCrash)
     WriteInt32(sharedBytes, moved.entry + 4, ReadInt32(sample, other.entry + 4));
     cases.push_back({"an object's bytes are another's", sharedBytes, false, 1,
                      "Objects of local IDs 109 and 107 share bytes from byte " + std::to_string(other.start) + " on."});
-    cases.push_back({"a level in place of the shared assets", sample, true, 0,
+    // Refused, and the run plays on without it to status 1.
+    cases.push_back({"a level in place of the shared assets", sample, true, 1,
                      "The shared assets file 'sharedassets0.assets' is a level (local ID 1 is a PlayerSettings); it is "
                      "not loaded."});
+    cases.push_back({"a folder in place of the shared assets", sample, false, 1, "", true});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         TemporaryFolder bundle;
-        if (c.levelAsSharedAssets)
+        if (c.folderAsSharedAssets)
+        {
+            LinkSampleDataBut(bundle, "sharedassets0.assets");
+            std::filesystem::create_directory(bundle / "Data/sharedassets0.assets");
+        }
+        else if (c.levelAsSharedAssets)
         {
             LinkSampleDataBut(bundle, "sharedassets0.assets");
             std::ofstream(bundle / "Data/sharedassets0.assets", std::ios::binary) << c.mainData;
@@ -980,8 +989,12 @@ TEST(PlayerProcess, DamagedLevelsAreRefusedOrRepairedWithALineAndNeverCrash)
         }
         const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
         EXPECT_EQ(c.status, result.status) << result.output;
-        EXPECT_NE(std::string::npos, result.output.find(c.line)) << result.output;
-        if (c.status == 0)
+        const std::string line = c.folderAsSharedAssets ? "The file '" + bundle.Path() +
+                                                              "/Data/sharedassets0.assets' is a folder, not a file; it "
+                                                              "is not loaded.\n"
+                                                        : c.line;
+        EXPECT_NE(std::string::npos, result.output.find(line)) << result.output;
+        if (c.status == 0 || c.levelAsSharedAssets || c.folderAsSharedAssets)
         {
             EXPECT_NE(std::string::npos, result.output.find("SampleMover quit: x=")) << result.output;
         }
