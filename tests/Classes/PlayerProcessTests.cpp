@@ -924,6 +924,32 @@ int32_t ReadInt32(const std::string& data, size_t at)
     return value;
 }
 
+// A script asset whose class its assembly lacks ("SampleMover" made
+// "XampleMover" in the stored class name) is named with the assembly's
+// nearest classes, read from its type table without resolving a type: the
+// sample's game assembly has types that need the native kit, which the
+// sample bundle does not hold. The scene plays without the behaviour.
+TEST(PlayerProcess, AScriptClassMissingFromItsAssemblyIsNamedAndTheScenePlaysWithoutIt)
+{
+    std::string mainData = ReadSampleFile("mainData");
+    const std::string stored = std::string("\x0b\0\0\0SampleMover", 15);
+    const size_t name = mainData.find(stored);
+    ASSERT_NE(std::string::npos, name);
+    const size_t className = mainData.find(stored, name + stored.size());
+    ASSERT_NE(std::string::npos, className) << "m_Name, then m_ClassName";
+    mainData[className + 4] = 'X';
+    TemporaryFolder bundle;
+    LinkSampleDataBut(bundle, "mainData");
+    std::ofstream(bundle / "Data/mainData", std::ios::binary) << mainData;
+    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("The class 'XampleMover' is not in the assembly 'OrrexGame.dll'; the "
+                                                    "nearest class names there are 'SampleMover' and "))
+        << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("SampleMover start")) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("SampleBobber top")) << result.output;
+}
+
 // Levels whose links disagree, each a changed word of the sample's mainData
 // (or a level in place of its shared assets), play or stop with a logged
 // refusal; the sanitized player finds nothing freed reached later.
