@@ -28,6 +28,7 @@
 #include "Runtime/Player/CaptureScreenshot.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
+#include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerQuit.h"
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Player/PreloadManager.h"
@@ -226,13 +227,16 @@ void AppController::Quit()
     // GameKit's completions may call scripts from their thread: they finish
     // before the managed runtime goes.
     WaitForGameKitCompletions();
+    // A damaged file of the bundle was named when it was refused; the run
+    // played on without it, as on the device, and its status tells the checks.
+    const bool damagedData = PlayerRefusedADamagedFile();
     // The host's quits are forced: a script's CancelQuit cannot keep it alive.
     QuitPlayer();
     // The player's quit closed the sound kit, which completed the mix file.
     const bool frameTimesFailed = !m_Options.frameTimesFile.empty() && !m_FrameTimes.Close();
     const bool outputFailed =
         m_ScreenshotFailed || frameTimesFailed || (!m_Options.audioOutFile.empty() && AudioOutputFileFailed());
-    TerminateApplication(outputFailed ? 1 : 0);
+    TerminateApplication(outputFailed || damagedData ? 1 : 0);
 }
 
 void AppController::ShutdownHostInput()

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <enet/enet.h>
+#include <enet/protocol.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -124,6 +125,7 @@ struct NetKitPeer::State
         void* userData;
     };
     std::map<std::string, RemoteCall> remoteCalls;
+    std::map<ENetPeer*, uint64_t> pendingSince;
 
     static thread_local State* s_Servicing;
 
@@ -219,12 +221,78 @@ struct NetKitPeer::State
         return count;
     }
 
-    int CountPendingIncomingFrom(uint32_t ip) const
+    // An incoming attempt in ENet's handshake (no link yet) or in the kit's
+    // hello (ENet-connected, not linked). A refused link is closing.
+    static bool IsPendingIncoming(const ENetPeer& peer)
     {
-        int count = 0;
-        for (const Link* link : links)
-            count += !link->outgoing && !link->linked && link->peer->address.host == ip;
-        return count;
+        const Link* link = static_cast<const Link*>(peer.data);
+        if (link == nullptr)
+            return peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                   peer.state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                   peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+        return !link->outgoing && !link->linked && peer.state == ENET_PEER_STATE_CONNECTED;
+    }
+
+    // When each pending attempt was first seen, kept up as ENet's slots change.
+    void NotePendingAttempts()
+    {
+        const uint64_t now = NetKitGetTimeMS();
+        for (size_t i = 0; i < host->peerCount; ++i)
+        {
+            ENetPeer* peer = &host->peers[i];
+            if (IsPendingIncoming(*peer))
+                pendingSince.emplace(peer, now);
+            else
+                pendingSince.erase(peer);
+        }
+    }
+
+    void DropPendingAttempt(ENetPeer* peer)
+    {
+        Link* link = static_cast<Link*>(peer->data);
+        if (link != nullptr)
+        {
+            enet_peer_disconnect_now(peer, kDisconnectRefused);
+            RemoveLink(link);
+        }
+        else
+            enet_peer_reset(peer);
+        pendingSince.erase(peer);
+    }
+
+    // A connection request is about to reach ENet: past a budget, or with
+    // no slot free, the oldest pending attempt (from the same address and
+    // port, else of all) makes way for it.
+    void MakeRoomForAttempt(const ENetAddress& from)
+    {
+        NotePendingAttempts();
+        int fromSender = 0;
+        size_t freeSlots = 0;
+        ENetPeer* oldest = nullptr;
+        ENetPeer* oldestFromSender = nullptr;
+        for (size_t i = 0; i < host->peerCount; ++i)
+        {
+            ENetPeer* peer = &host->peers[i];
+            freeSlots += peer->state == ENET_PEER_STATE_DISCONNECTED;
+            auto pending = pendingSince.find(peer);
+            if (pending == pendingSince.end())
+                continue;
+            if (oldest == nullptr || pending->second < pendingSince[oldest])
+                oldest = peer;
+            if (peer->address.host == from.host && peer->address.port == from.port)
+            {
+                ++fromSender;
+                if (oldestFromSender == nullptr || pending->second < pendingSince[oldestFromSender])
+                    oldestFromSender = peer;
+            }
+        }
+        // One pending already: most likely its request again, which ENet
+        // takes as the same attempt.
+        if (fromSender >= settings.maxPendingPerAddressAndPort)
+            DropPendingAttempt(oldestFromSender);
+        else if (fromSender == 0 && oldest != nullptr &&
+                 (freeSlots == 0 || int(pendingSince.size()) >= settings.maxPendingTotal))
+            DropPendingAttempt(oldest);
     }
 
     void OnHello(Link& link, NetKitBitStream& stream)
@@ -389,11 +457,6 @@ struct NetKitPeer::State
         case ENET_EVENT_TYPE_CONNECT:
             if (link == nullptr)
             {
-                if (CountPendingIncomingFrom(event.peer->address.host) >= settings.maxPendingPerAddress)
-                {
-                    enet_peer_disconnect_now(event.peer, kDisconnectRefused);
-                    break;
-                }
                 link = new Link();
                 link->peer = event.peer;
                 link->connectStartMS = NetKitGetTimeMS();
@@ -489,9 +552,7 @@ struct NetKitPeer::State
         if (state->settings.datagramFilter
             && state->settings.datagramFilter(data, length, state->settings.datagramFilterUserData))
             return 1;
-        if (length != kPingDatagramBytes)
-            return 0;
-        if (std::memcmp(data, kPingTag, 4) == 0)
+        if (length == kPingDatagramBytes && std::memcmp(data, kPingTag, 4) == 0)
         {
             uint8_t reply[kPingDatagramBytes];
             std::memcpy(reply, kPongTag, 4);
@@ -500,13 +561,21 @@ struct NetKitPeer::State
             enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
             return 1;
         }
-        if (std::memcmp(data, kPongTag, 4) == 0)
+        if (length == kPingDatagramBytes && std::memcmp(data, kPongTag, 4) == 0)
         {
             uint8_t pong[9];
             pong[0] = kNetKitPong;
             std::memcpy(pong + 1, data + 4, 8);
             state->Queue(FromENet(host->receivedAddress), 0, pong, sizeof pong);
             return 1;
+        }
+        // A datagram for no peer yet is a connection request.
+        if (length >= 2)
+        {
+            const uint32_t peerID = (uint32_t(data[0]) << 8 | data[1]) &
+                                    ~uint32_t(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+            if (peerID == ENET_PROTOCOL_MAXIMUM_PEER_ID)
+                state->MakeRoomForAttempt(host->receivedAddress);
         }
         return 0;
     }
@@ -536,8 +605,10 @@ NetKitPeer::NetKitPeer(const NetKitPeerSettings& settings)
     const NetKitPeerSettings defaults;
     if (m_State->settings.helloTimeoutMS == 0)
         m_State->settings.helloTimeoutMS = defaults.helloTimeoutMS;
-    if (m_State->settings.maxPendingPerAddress <= 0)
-        m_State->settings.maxPendingPerAddress = defaults.maxPendingPerAddress;
+    if (m_State->settings.maxPendingPerAddressAndPort <= 0)
+        m_State->settings.maxPendingPerAddressAndPort = defaults.maxPendingPerAddressAndPort;
+    if (m_State->settings.maxPendingTotal <= 0)
+        m_State->settings.maxPendingTotal = defaults.maxPendingTotal;
 }
 
 NetKitPeer::~NetKitPeer()
@@ -609,6 +680,7 @@ void NetKitPeer::Shutdown(uint32_t blockMS)
         state.RemoveLink(state.links.front());
     enet_host_destroy(state.host);
     state.host = nullptr;
+    state.pendingSince.clear();
     state.bound = NetKitAddress();
     state.incoming.clear();
 }

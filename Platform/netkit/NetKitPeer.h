@@ -59,9 +59,15 @@ struct NetKitPeerSettings
     // never speak cannot hold the slots. [Units: ms] [Limit: > 0; 0 takes
     // the default]
     uint32_t helloTimeoutMS = 5000;
-    // Incoming links still in the hello from one IPv4 address; a link past
-    // this is dropped at once. [Limit: > 0; 0 takes the default]
-    int maxPendingPerAddress = 8;
+    // Incoming attempts not through the handshakes yet (ENet's, then the
+    // kit's hello) from one address and port, and in all. A new attempt
+    // past either budget, or one that finds every slot taken, replaces the
+    // oldest pending attempt (of its address and port, or of all), so that
+    // a burst of attempts that never answer, or of links that never say
+    // hello, cannot keep a client that answers out. [Limit: > 0; 0 takes
+    // the default]
+    int maxPendingPerAddressAndPort = 2;
+    int maxPendingTotal = 16;
     // Added to this peer's clock (tests: peers whose clocks disagree).
     int64_t clockOffsetMS = 0;
     // Sees (and may change) every received datagram first; answering true

@@ -1,12 +1,11 @@
 #include "Runtime/Mono/MissingScriptClass.h"
 
-#include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Utilities/NearestNames.h"
 
-#include <mono/metadata/tokentype.h>
+#include <mono/metadata/row-indexes.h>
 
 #include <vector>
 
@@ -26,19 +25,21 @@ MonoImage* FindAssemblyImage(const std::string& assemblyName)
     return nullptr;
 }
 
-// Every type the assembly defines, "Namespace.Name" or "Name".
+// Every type the assembly defines, "Namespace.Name" or "Name", read from its
+// type table: resolving the types would load what they need, and an
+// assembly the bundle lacks is a runtime abort, not a missing name.
 std::vector<std::string> ClassNames(MonoImage* image)
 {
     std::vector<std::string> names;
-    const int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
-    // Row 1 is the module's own type.
-    for (int row = 2; row <= rows; ++row)
+    const MonoTableInfo* types = mono_image_get_table_info(image, MONO_TABLE_TYPEDEF);
+    const int rows = mono_table_info_get_rows(types);
+    // Row 0 is the module's own type.
+    for (int row = 1; row < rows; ++row)
     {
-        MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | uint32_t(row));
-        if (klass == nullptr)
-            continue;
-        const std::string nameSpace = mono_class_get_namespace(klass);
-        const std::string name = mono_class_get_name(klass);
+        uint32_t columns[MONO_TYPEDEF_SIZE];
+        mono_metadata_decode_row(types, row, columns, MONO_TYPEDEF_SIZE);
+        const std::string nameSpace = mono_metadata_string_heap(image, columns[MONO_TYPEDEF_NAMESPACE]);
+        const std::string name = mono_metadata_string_heap(image, columns[MONO_TYPEDEF_NAME]);
         names.push_back(nameSpace.empty() ? name : nameSpace + "." + name);
     }
     return names;
@@ -52,16 +53,9 @@ std::string DescribeMissingScriptClass(const MonoScript& script)
     MonoImage* image = FindAssemblyImage(assembly);
     if (image == nullptr)
         return "The class '" + wanted + "' is not found: the assembly '" + assembly + "' is not loaded.";
-    // A script component set up on the loading thread reads the assembly's
-    // classes there, attached like any managed call; without a free slot the
-    // names are left out.
-    const bool attach = !CurrentThreadIsMainThread();
-    std::string text = "The class '" + wanted + "' is not in the assembly '" + assembly + "'";
-    if (attach && AttachCurrentThreadToMono(GetMonoManagerPtr()->GetScriptDomain()) == 0)
-        return text + ".";
+    // The tables are plain reads of the loaded image: any thread, unattached.
+    const std::string text = "The class '" + wanted + "' is not in the assembly '" + assembly + "'";
     const std::vector<std::string> names = ClassNames(image);
-    if (attach)
-        DetachCurrentThreadFromMono();
     const std::vector<std::string> nearest = NearestNames(wanted, names, kSuggestedNames);
     if (nearest.empty())
         return text + "; no class there has a name near it.";

@@ -1,8 +1,9 @@
 #pragma once
 // What to say when a script asset's class is not in its assembly: the
 // assembly's class names nearest the one asked for, so that a mistyped
-// m_ClassName points at the class meant. Any thread (another than the main
-// one attaches to the runtime for the lookup); managed runtime running.
+// m_ClassName points at the class meant. Any thread; the names are read from
+// the assembly's type table, so no type is resolved (a type that needs an
+// assembly the bundle lacks would end the runtime).
 
 #include <string>
 

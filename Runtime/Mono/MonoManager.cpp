@@ -9,6 +9,7 @@
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Runtime/Mono/AssemblyRecord.h"
 #include "Runtime/Mono/AssemblyReloadCount.h"
 #include "Runtime/Mono/CompiledAssemblyImages.h"
@@ -406,6 +407,35 @@ void MonoManager::CreateScriptDomain()
     mono_domain_set(m_ScriptDomain, false);
 }
 
+// Every assembly of the folder, listed or not, since the runtime loads
+// referenced ones from there by itself: one damaged image and none is
+// handed to the runtime. Those the record refused were named already.
+bool MonoManager::ManagedFolderImagesAreSound(const std::string& folder, const std::vector<std::string>& refusedNames)
+{
+    set_labeled<std::string> contents;
+    GetDirectoryContents(folder, &contents);
+    bool sound = true;
+    for (const std::string& path : contents)
+    {
+        const std::string name = GetLastPathComponent(path);
+        if (!IsRecordedAssemblyName(name) || std::find(refusedNames.begin(), refusedNames.end(), name) != refusedNames.end())
+            continue;
+        std::string bytes;
+        if (!ReadStringFromFile(&bytes, path))
+            continue;
+        const std::string damage = FindAssemblyImageDamage(bytes.data(), bytes.size());
+        if (damage.empty())
+            continue;
+        ErrorString("Managed assembly 'Data/Managed/" + name + "' is damaged (" + damage +
+                    "); no managed assembly is loaded");
+        sound = false;
+    }
+    // The line above stands for every assembly left out.
+    if (!sound)
+        m_RefusedAssemblies.assign(m_AssemblyNames.size(), true);
+    return sound;
+}
+
 void MonoManager::LoadAssemblies(const AssemblyMask& mask)
 {
     // Indexed like the names; an entry stays null unless its assembly loads.
@@ -417,6 +447,15 @@ void MonoManager::LoadAssemblies(const AssemblyMask& mask)
     bool recorded = false;
     std::string recordText;
     const std::string recordPath = PathToAbsolutePath(kAssemblyRecordFileName);
+    const std::string managedFolder = PathToAbsolutePath("Managed");
+    if (DirectoryExists(recordPath))
+    {
+        ErrorString(std::string("The assembly record 'Data/") + kAssemblyRecordFileName +
+                    "' is a folder, not a file; no managed assembly is loaded");
+        m_AssembliesFailed = true;
+        return;
+    }
+    std::vector<std::string> refusedNames;
     if (FileExists(recordPath))
     {
         recorded = ReadStringFromFile(&recordText, recordPath) && ParseAssemblyRecord(recordText, &record);
@@ -429,17 +468,23 @@ void MonoManager::LoadAssemblies(const AssemblyMask& mask)
         }
         // The runtime also loads referenced assemblies from the folder by
         // itself, so the record covers the whole folder, not only the list.
-        const std::string managedFolder = PathToAbsolutePath("Managed");
         for (const AssemblyFolderProblem& problem : CheckAssemblyFolder(record, managedFolder))
         {
             ErrorString("Managed assembly 'Data/Managed/" + problem.name + "' " + problem.what);
             m_AssembliesFailed = true;
+            refusedNames.push_back(problem.name);
             for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
             {
                 if (m_AssemblyNames[i] == problem.name)
                     m_RefusedAssemblies[i] = true;
             }
         }
+    }
+
+    if (!ManagedFolderImagesAreSound(managedFolder, refusedNames))
+    {
+        m_AssembliesFailed = true;
+        return;
     }
 
     for (size_t i = 0; i < m_AssemblyNames.size(); ++i)

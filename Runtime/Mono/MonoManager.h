@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoTypes.h"
 
 #include <string>
+#include <vector>
 
 typedef PPtr<MonoScript> MonoScriptPPtr;
 
@@ -135,6 +136,7 @@ protected:
 
 private:
     void LoadAssemblies(const AssemblyMask& mask);
+    bool ManagedFolderImagesAreSound(const std::string& folder, const std::vector<std::string>& refusedNames);
     void CreateScriptDomain();
     void RebuildCreationTable();
     // Points the global mirrors at the class and creation tables.

@@ -84,6 +84,12 @@ bool PlayerScriptAssembliesFailed()
     return mono != nullptr && mono->AssembliesFailed();
 }
 
+bool PlayerRefusedADamagedFile()
+{
+    PersistentManager* persistent = GetPersistentManager();
+    return persistent != nullptr && persistent->RefusedADamagedFile();
+}
+
 void PlayerLoadFirstLevel()
 {
     ResetLevelState(0);

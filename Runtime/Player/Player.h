@@ -25,6 +25,9 @@ bool PlayerInitEngineGraphics();
 // True when the script manager left out an assembly the bundle needs (each
 // named in the log then), which fails PlayerInitEngineGraphics.
 bool PlayerScriptAssembliesFailed();
+// True once a file of the bundle was refused as damaged (each named in the
+// log then); the run plays on without it and ends with status 1.
+bool PlayerRefusedADamagedFile();
 // Loads level 0 from "mainData" to completion and starts the game clock.
 void PlayerLoadFirstLevel();
 

@@ -255,25 +255,35 @@ SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
     if (path.empty())
         return nullptr;
     const std::string resolved = ResolvePath(path);
+    StreamEntry& stream = m_Streams[size_t(streamIndex)];
+    if (stream.refused)
+        return nullptr;
+    if (DirectoryExists(resolved))
+    {
+        ErrorString(FormatString("The file '%s' is a folder, not a file; it is not loaded.", resolved.c_str()));
+        stream.refused = true;
+        m_RefusedDamagedFile = true;
+        return nullptr;
+    }
     if (!FileExists(resolved))
         return nullptr;
 
     const uint32_t options = IsBuiltinResourcesPath(path) ? kBuiltinResourcesFile : 0;
-    StreamEntry& stream = m_Streams[size_t(streamIndex)];
-    if (stream.refused)
-        return nullptr;
     LocateResourceImages(stream, resolved);
 
     SerializedFile* file = ORREX_NEW(SerializedFile, kMemSerialization)();
     if (!file->InitializeReadFromFile(resolved, stream.images, kPersistentFileBlockSize, size_t(m_CacheBlockCount),
                                       options, 0))
     {
+        // It exists and is a file: its bytes are not a serialized file's.
+        m_RefusedDamagedFile = true;
         ORREX_DELETE(file, kMemSerialization);
         return nullptr;
     }
     if (!HoldsOnlyAssets(path, *file))
     {
         stream.refused = true;
+        m_RefusedDamagedFile = true;
         ORREX_DELETE(file, kMemSerialization);
         return nullptr;
     }

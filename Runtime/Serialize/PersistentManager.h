@@ -30,6 +30,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/WakeEvent.h"
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -197,6 +198,10 @@ public:
     const Remapper& GetRemapper() const { return m_Remapper; }
     Remapper& GetRemapper() { return m_Remapper; }
     int GetCacheBlockCount() const { return m_CacheBlockCount; }
+    // A file of the bundle was refused during the run: corrupted, a level in
+    // a shared-assets file's place or a folder in a file's place. The run
+    // plays on without it; the player ends it with status 1. Any thread.
+    bool RefusedADamagedFile() const { return m_RefusedDamagedFile.load(); }
 
 protected:
     // Appends an empty stream entry and its two empty name-space maps.
@@ -212,8 +217,8 @@ private:
         // them point into their bytes.
         ResourceImage* images[kResourceImageGroupCount];
         bool imagesLocated;
-        // Opened and refused (a level in a shared-assets file's place): not
-        // tried again.
+        // Opened and refused (a level in a shared-assets file's place, a
+        // folder in a file's place): not tried again.
         bool refused;
     };
     // Global stream index -> local file ID within a file, and back.
@@ -272,6 +277,7 @@ private:
     Remapper m_Remapper;
     SortedVectorMap<std::string, std::string, CaseInsensitiveLess> m_PathRemap;
     int m_CacheBlockCount;
+    std::atomic<bool> m_RefusedDamagedFile{false};
     vector_labeled<int, kMemSerialization> m_ActiveNameSpace;
     set_labeled<std::string, kMemSerialization> m_ExplicitlyLoaded;
     Mutex m_Mutex;

@@ -3,6 +3,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Support/AssemblyTables.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+#include <zlib.h>
 
 namespace
 {
@@ -320,6 +322,40 @@ TEST(PlayerProcess, AGameAssemblyThatDiffersFromTheBundlesRecordStopsTheStartUp)
     EXPECT_NE(std::string::npos, unrecorded.output.find("OrrexGame.dll into")) << unrecorded.output;
 }
 
+// 256 zeroed bytes among the assembly's table rows after the module's, and
+// with record its line made for the damaged bytes.
+void ZeroTableRows(const std::filesystem::path& managed, const std::string& name, bool rerecord)
+{
+    std::string image;
+    {
+        std::ifstream in(managed / name, std::ios::binary);
+        image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t rows = AssemblyTableRowsAt(image);
+    ASSERT_GT(rows, 0u);
+    ASSERT_LT(rows + 512, image.size());
+    std::fill(image.begin() + std::ptrdiff_t(rows + 256), image.begin() + std::ptrdiff_t(rows + 512), '\0');
+    std::ofstream(managed / name, std::ios::binary | std::ios::trunc) << image;
+    if (!rerecord)
+        return;
+    const std::filesystem::path recordPath = managed.parent_path() / "assemblies.crc";
+    std::ifstream in(recordPath);
+    std::string record;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.compare(0, name.size() + 1, name + " ") == 0)
+        {
+            char crc[9];
+            std::snprintf(crc, sizeof crc, "%08x",
+                          unsigned(crc32(0L, reinterpret_cast<const Bytef*>(image.data()), uInt(image.size()))));
+            line = name + " " + std::to_string(image.size()) + " " + crc;
+        }
+        record += line + "\n";
+    }
+    in.close();
+    std::ofstream(recordPath, std::ios::trunc) << record;
+}
+
 // Damaged installs, with the record and without it: each ends the start-up
 // with status 1 and a line naming the assembly, and the closing line says an
 // assembly failed, not the graphics device.
@@ -356,7 +392,22 @@ TEST(PlayerProcess, AMissingSwappedOrCutAssemblyEndsTheStartUpNamingIt)
          "Managed assembly 'Data/Managed/OrrexSaveData.dll' is damaged"},
         {"the game's save-data pack cut to 7 bytes, no record", TestPath(ORREX_GAME_BUNDLE_DIR), false,
          [](const fs::path& managed) { fs::resize_file(managed / "OrrexSaveData.dll", 7); },
-         "/Data/Managed/OrrexSaveData.dll\" failed!"},
+         "Managed assembly 'Data/Managed/OrrexSaveData.dll' is damaged (it does not start as a program image does); "
+         "no managed assembly is loaded"},
+        // A record is a checksum, not a proof: one made for damaged bytes
+        // matches them, and the tables' damage still ends the start-up.
+        {"the gui kit's table rows zeroed, the record made anew", TestPath(ORREX_GAME_BUNDLE_DIR), true,
+         [](const fs::path& managed) { ZeroTableRows(managed, "OrrexGuiKit.dll", true); },
+         "Managed assembly 'Data/Managed/OrrexGuiKit.dll' is damaged (the "},
+        {"the save-data pack's table rows zeroed, no record", TestPath(ORREX_GAME_BUNDLE_DIR), false,
+         [](const fs::path& managed) { ZeroTableRows(managed, "OrrexSaveData.dll", false); },
+         "Managed assembly 'Data/Managed/OrrexSaveData.dll' is damaged (the "},
+        {"a folder in place of the record", SampleBundle(), true,
+         [](const fs::path& managed) {
+             fs::remove(managed.parent_path() / "assemblies.crc");
+             fs::create_directory(managed.parent_path() / "assemblies.crc");
+         },
+         "The assembly record 'Data/assemblies.crc' is a folder, not a file; no managed assembly is loaded"},
     };
     for (const Case& c : cases)
     {
@@ -417,7 +468,7 @@ TEST(PlayerProcess, AnAddressSpaceLimitTooLowForARunEndsTheStartUpWithItsLine)
     }
 }
 
-TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePlayerGoesOn)
+TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePlayerGoesOnToStatusOne)
 {
     TemporaryFolder bundle;
     std::filesystem::create_directories(bundle / "Data");
@@ -433,7 +484,8 @@ TEST(PlayerProcess, ALevelWhoseLocalIDsCannotBeGivenInstanceIDsIsRefusedAndThePl
                                  bundle / "Data"));
     LinkBuiltinResources(bundle);
     const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
-    EXPECT_EQ(0, result.status) << result.output;
+    // It plays on without the file; the status says a file was refused.
+    EXPECT_EQ(1, result.status) << result.output;
     EXPECT_NE(std::string::npos, result.output.find("Failed to read file '" + bundle.Path() +
                                                     "/Data/mainData' because it is corrupted.\nIts local ID "
                                                     "1090519143 leaves no room for an instance ID of its own."))
@@ -934,6 +986,32 @@ int32_t ReadInt32(const std::string& data, size_t at)
     return value;
 }
 
+// A script asset whose class its assembly lacks ("SampleMover" made
+// "XampleMover" in the stored class name) is named with the assembly's
+// nearest classes, read from its type table without resolving a type: the
+// sample's game assembly has types that need the native kit, which the
+// sample bundle does not hold. The scene plays without the behaviour.
+TEST(PlayerProcess, AScriptClassMissingFromItsAssemblyIsNamedAndTheScenePlaysWithoutIt)
+{
+    std::string mainData = ReadSampleFile("mainData");
+    const std::string stored = std::string("\x0b\0\0\0SampleMover", 15);
+    const size_t name = mainData.find(stored);
+    ASSERT_NE(std::string::npos, name);
+    const size_t className = mainData.find(stored, name + stored.size());
+    ASSERT_NE(std::string::npos, className) << "m_Name, then m_ClassName";
+    mainData[className + 4] = 'X';
+    TemporaryFolder bundle;
+    LinkSampleDataBut(bundle, "mainData");
+    std::ofstream(bundle / "Data/mainData", std::ios::binary) << mainData;
+    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("The class 'XampleMover' is not in the assembly 'OrrexGame.dll'; the "
+                                                    "nearest class names there are 'SampleMover' and "))
+        << result.output;
+    EXPECT_EQ(std::string::npos, result.output.find("SampleMover start")) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("SampleBobber top")) << result.output;
+}
+
 // Levels whose links disagree, each a changed word of the sample's mainData
 // (or a level in place of its shared assets), play or stop with a logged
 // refusal; the sanitized player finds nothing freed reached later.
@@ -958,6 +1036,7 @@ TEST(PlayerProcess, DamagedLevelsAreRefusedOrRepairedWithALineAndNeverCrash)
         bool levelAsSharedAssets;
         int status;
         std::string line;
+        bool folderAsSharedAssets = false;
     };
     std::vector<Case> cases;
     std::string missingGameObject = sample;
@@ -972,14 +1051,21 @@ TEST(PlayerProcess, DamagedLevelsAreRefusedOrRepairedWithALineAndNeverCrash)
     WriteInt32(sharedBytes, moved.entry + 4, ReadInt32(sample, other.entry + 4));
     cases.push_back({"an object's bytes are another's", sharedBytes, false, 1,
                      "Objects of local IDs 109 and 107 share bytes from byte " + std::to_string(other.start) + " on."});
-    cases.push_back({"a level in place of the shared assets", sample, true, 0,
+    // Refused, and the run plays on without it to status 1.
+    cases.push_back({"a level in place of the shared assets", sample, true, 1,
                      "The shared assets file 'sharedassets0.assets' is a level (local ID 1 is a PlayerSettings); it is "
                      "not loaded."});
+    cases.push_back({"a folder in place of the shared assets", sample, false, 1, "", true});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         TemporaryFolder bundle;
-        if (c.levelAsSharedAssets)
+        if (c.folderAsSharedAssets)
+        {
+            LinkSampleDataBut(bundle, "sharedassets0.assets");
+            std::filesystem::create_directory(bundle / "Data/sharedassets0.assets");
+        }
+        else if (c.levelAsSharedAssets)
         {
             LinkSampleDataBut(bundle, "sharedassets0.assets");
             std::ofstream(bundle / "Data/sharedassets0.assets", std::ios::binary) << c.mainData;
@@ -991,8 +1077,12 @@ TEST(PlayerProcess, DamagedLevelsAreRefusedOrRepairedWithALineAndNeverCrash)
         }
         const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
         EXPECT_EQ(c.status, result.status) << result.output;
-        EXPECT_NE(std::string::npos, result.output.find(c.line)) << result.output;
-        if (c.status == 0)
+        const std::string line = c.folderAsSharedAssets ? "The file '" + bundle.Path() +
+                                                              "/Data/sharedassets0.assets' is a folder, not a file; it "
+                                                              "is not loaded.\n"
+                                                        : c.line;
+        EXPECT_NE(std::string::npos, result.output.find(line)) << result.output;
+        if (c.status == 0 || c.levelAsSharedAssets || c.folderAsSharedAssets)
         {
             EXPECT_NE(std::string::npos, result.output.find("SampleMover quit: x=")) << result.output;
         }

@@ -1,5 +1,7 @@
 #pragma once
-// ENet links that never say the kit's hello, held open as an attacker would:
+// ENet links that never say the kit's hello, held open as an attacker would
+// (FakeLinks), and connection requests that never answer the server's
+// reply (UnansweredAttempts):
 // each answers ENet's pings and (with redial) dials again as soon as it is
 // dropped or its attempt goes unanswered. They
 // come from an address of their own on the loopback network (127.0.0.2 by
@@ -90,4 +92,44 @@ private:
     std::atomic<int> m_Accepts { 0 };
     std::atomic<int> m_Drops { 0 };
     Thread m_Thread;
+};
+
+class UnansweredAttempts
+{
+public:
+    // One connection request from each of count ports of from; the hosts
+    // are never serviced again, so the server's replies go unanswered.
+    UnansweredAttempts(int count, uint16_t port, const char* from = "127.0.0.1")
+    {
+        enet_initialize();
+        ENetAddress server;
+        server.host = inet_addr("127.0.0.1");
+        server.port = port;
+        for (int i = 0; i < count; ++i)
+        {
+            ENetAddress local;
+            local.host = inet_addr(from);
+            local.port = 0;
+            ENetHost* host = enet_host_create(&local, 1, 3, 0, 0);
+            if (host == nullptr)
+                continue;
+            m_Hosts.push_back(host);
+            enet_host_connect(host, &server, 3, 0);
+            enet_host_flush(host);
+        }
+    }
+
+    ~UnansweredAttempts()
+    {
+        for (ENetHost* host : m_Hosts)
+            enet_host_destroy(host);
+    }
+
+    UnansweredAttempts(const UnansweredAttempts&) = delete;
+    UnansweredAttempts& operator=(const UnansweredAttempts&) = delete;
+
+    int Made() const { return int(m_Hosts.size()); }
+
+private:
+    std::vector<ENetHost*> m_Hosts;
 };

@@ -388,7 +388,7 @@ TEST(NetKitPeerTest, LinksThatNeverSayHelloCannotHoldTheSlotsAndAGreetedLinkStay
     };
     const Case cases[] = {
         { "silent links time out", 300, 100, 6, false },
-        { "pending links from one address are capped", 60000, 3, 8, true },
+        { "pending attempts in all are capped", 60000, 3, 8, true },
         { "both, against twenty that redial", 300, 3, 20, true },
     };
     for (const Case& c : cases)
@@ -396,7 +396,7 @@ TEST(NetKitPeerTest, LinksThatNeverSayHelloCannotHoldTheSlotsAndAGreetedLinkStay
         SCOPED_TRACE(c.name);
         NetKitPeerSettings settings = Loopback();
         settings.helloTimeoutMS = c.helloTimeoutMS;
-        settings.maxPendingPerAddress = c.maxPending;
+        settings.maxPendingTotal = c.maxPending;
         NetKitPeer server(settings), client(Loopback());
         ASSERT_TRUE(server.Startup(2, 0));
         FakeLinks fakes(c.fakes, PortOf(server), c.redial);
@@ -420,5 +420,49 @@ TEST(NetKitPeerTest, LinksThatNeverSayHelloCannotHoldTheSlotsAndAGreetedLinkStay
         // Only the real client was ever a connection of the server's.
         EXPECT_EQ(std::count(seen.begin(), seen.end(), kNetKitNewIncomingConnection), 1);
         EXPECT_GT(fakes.Drops(), 0);
+    }
+}
+
+// A burst from the client's own address, of connection requests that never
+// answer ENet's reply or of links that never say hello: each would hold a
+// slot for ENet's timeout (up to 30 s) or the hello's (5 s). The newest
+// attempt replaces the oldest pending one, so the client is greeted at once.
+TEST(NetKitPeerTest, ABurstOfAttemptsThatNeverAnswerKeepsNoClientOutOfTheServer)
+{
+    struct Case
+    {
+        const char* name;
+        int unanswered;
+        int silent;
+    };
+    const Case cases[] = {
+        { "200 requests that never answer", 200, 0 },
+        { "50 links that never say hello", 0, 50 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NetKitPeer server(Loopback()), client(Loopback());
+        ASSERT_TRUE(server.Startup(8, 0));
+        UnansweredAttempts attempts(c.unanswered, PortOf(server));
+        ASSERT_EQ(attempts.Made(), c.unanswered);
+        FakeLinks silent(c.silent, PortOf(server), false, "127.0.0.1");
+        ASSERT_EQ(silent.Made(), c.silent);
+        // The burst has reached the server.
+        if (c.silent > 0)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return silent.Accepts() >= 12; }, 3000));
+        }
+        usleep(200 * 1000);
+
+        ASSERT_TRUE(client.Startup(2, 0));
+        const uint64_t start = NetKitGetTimeMS();
+        ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(server), "", 12, 500));
+        NetKitPacket accepted;
+        std::vector<uint8_t> seen;
+        EXPECT_TRUE(WaitFor(client, kNetKitConnectionRequestAccepted, &accepted, 2000, &seen));
+        EXPECT_LT(NetKitGetTimeMS() - start, 2000u);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), kNetKitConnectionAttemptFailed), 0);
+        EXPECT_TRUE(WaitFor(server, kNetKitNewIncomingConnection, nullptr, 1000));
     }
 }

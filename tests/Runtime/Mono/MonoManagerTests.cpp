@@ -146,18 +146,31 @@ TEST_F(MonoManagerTest, MissingEngineAssemblyLeavesNoClasses)
     EXPECT_TRUE(IsZero(manager.GetCommonClasses()));
 }
 
-TEST_F(MonoManagerTest, UnreadableAssemblyPrintsFailedLoading)
+// Not an image at all, without a record: the image check names it, and
+// nothing of the folder reaches the runtime, which would load the damaged
+// one by itself when another referenced it. One line says so.
+TEST_F(MonoManagerTest, AnAssemblyThatIsNoImageIsNamedAndNothingIsLoaded)
 {
-    // Not an image at all.
-    FILE* file = fopen(ManagedPath("Broken.dll").c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    fputs("not an assembly", file);
-    fclose(file);
-    Names() = {"OrrexEngine.dll", "Broken.dll"};
-    std::string console;
-    EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingScriptAssemblies);
-    EXPECT_NE(console.find("Failed loading assembly Broken.dll\n"), std::string::npos) << console;
-    remove(ManagedPath("Broken.dll").c_str());
+    for (const bool listed : {true, false})
+    {
+        SCOPED_TRACE(listed ? "listed" : "only in the folder");
+        FILE* file = fopen(ManagedPath("Broken.dll").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        fputs("not an assembly", file);
+        fclose(file);
+        Names() = {"OrrexEngine.dll", "OrrexHostTests.dll"};
+        if (listed)
+            Names().push_back("Broken.dll");
+        std::string console;
+        LogCapture log;
+        EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingEngineAssembly);
+        EXPECT_EQ(log.CountContaining("Managed/"), 1u);
+        EXPECT_TRUE(log.Contains("Managed assembly 'Data/Managed/Broken.dll' is damaged (it does not start as a program "
+                                 "image does); no managed assembly is loaded"));
+        EXPECT_TRUE(MonoTestContext::Manager().AssembliesFailed());
+        EXPECT_EQ(console.find(" into "), std::string::npos) << console;
+        remove(ManagedPath("Broken.dll").c_str());
+    }
 }
 
 std::string ReadAll(const std::string& path)

@@ -659,3 +659,39 @@ TEST(NetServicesPlugins, EveryRoleKeepsItsSlotsFromLinksThatNeverSayHello)
         service->Stop();
     }
 }
+
+// After a burst from the client's own address (200 connection requests that
+// never answer, or 50 links that never say hello), every role greets a
+// client that answers within 2 s.
+TEST(NetServicesPlugins, EveryRoleGreetsAClientAtOnceAfterABurstFromItsAddress)
+{
+    std::unique_ptr<NetService> services[] = {
+        std::unique_ptr<NetService>(new MasterServer()),
+        std::unique_ptr<NetService>(new Facilitator()),
+        std::unique_ptr<NetService>(new ProxyServer()),
+        std::unique_ptr<NetService>(new ConnectionTester()),
+    };
+    for (std::unique_ptr<NetService>& service : services)
+    {
+        for (const bool silentLinks : { false, true })
+        {
+            SCOPED_TRACE(silentLinks ? "50 links that never say hello" : "200 requests that never answer");
+            ASSERT_TRUE(service->Start(0));
+            UnansweredAttempts attempts(silentLinks ? 0 : 200, service->GetPort());
+            FakeLinks silent(silentLinks ? 50 : 0, service->GetPort(), false, "127.0.0.1");
+            uint64_t end = NetKitGetTimeMS() + 3000;
+            while (silentLinks && silent.Accepts() < 40 && NetKitGetTimeMS() < end)
+            {
+                service->Poll();
+                usleep(1000);
+            }
+            TestPeer client;
+            const uint64_t start = NetKitGetTimeMS();
+            NetKitPacket accepted;
+            ASSERT_TRUE(client.kit.Connect("127.0.0.1", service->GetPort(), "", 12, 500));
+            EXPECT_TRUE(WaitOn(client.kit, kNetKitConnectionRequestAccepted, accepted, { service.get() }, 2000));
+            EXPECT_LT(NetKitGetTimeMS() - start, 2000u);
+            service->Stop();
+        }
+    }
+}
