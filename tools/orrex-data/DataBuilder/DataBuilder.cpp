@@ -11,6 +11,7 @@
 #include "TextureImageInput.h"
 #include "TypeTreeJSON.h"
 
+#include "Platform/uikit/BundleIdentifier.h"
 #include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/AssemblyRecord.h"
@@ -219,10 +220,20 @@ public:
             if (!BuildFile(file, outputs))
                 return false;
         }
-        // The record goes with a bundle's main data; a description of other
-        // files (the built-in resources) shares its folder with one.
-        if (IsDataToolScriptingStarted() && m_FilesByName.count("mainData") != 0 && !AddAssemblyRecord(outputs))
-            return false;
+        // The record and the identifier go with a bundle's main data; a
+        // description of other files (the built-in resources) shares its
+        // folder with one.
+        if (m_FilesByName.count("mainData") != 0)
+        {
+            if (IsDataToolScriptingStarted() && !AddAssemblyRecord(outputs))
+                return false;
+            // An earlier build's record would refuse the assemblies this
+            // build's scripts were not laid out from.
+            if (!IsDataToolScriptingStarted())
+                m_Removed.push_back(kAssemblyRecordFileName);
+            if (!AddBundleIdentifier(description, outDir, outputs))
+                return false;
+        }
         return WriteAll(outDir, outputs);
     }
 
@@ -233,6 +244,15 @@ public:
     }
 
     const std::string& Error() const { return m_Error; }
+    // What the build took away from OUT_DIR, one line each.
+    std::string Notes() const
+    {
+        std::string lines;
+        for (const std::string& path : m_RemovedNotes)
+            lines += "removed \"" + path + "\", the assembly record of an earlier build: this one was made without "
+                     "--managed, so the player loads the assemblies unchecked\n";
+        return lines;
+    }
     // One line per broken asset, each ending in a newline.
     std::string BrokenAssets() const
     {
@@ -248,7 +268,7 @@ private:
         std::string unknown;
         if (!description.is_object() || !description.contains("files") || !description["files"].is_array())
             return Fail("the description must be an object with a \"files\" array");
-        if (!CheckKeys(description, {"files"}, &unknown))
+        if (!CheckKeys(description, {"files", "bundleIdentifier"}, &unknown))
             return Fail("unknown key \"" + unknown + "\" in the description");
 
         const DataJSON& files = description["files"];
@@ -572,6 +592,53 @@ private:
         return true;
     }
 
+    // The description's own identifier, else one made from the player
+    // settings' names, else from the folder that holds OUT_DIR.
+    bool AddBundleIdentifier(const DataJSON& description, const std::string& outDir, std::vector<OutputFile>& outputs)
+    {
+        if (m_FilesByName.count(kBundleIdentifierFileName) != 0)
+            return Fail(std::string("file \"") + kBundleIdentifierFileName + "\" is the bundle identifier's name");
+        std::string identifier;
+        if (description.contains("bundleIdentifier"))
+        {
+            const DataJSON& given = description["bundleIdentifier"];
+            identifier = given.is_string() ? given.get<std::string>() : std::string();
+            if (!IsBundleIdentifier(identifier))
+                return Fail("\"bundleIdentifier\" must be dot-separated parts of letters, digits and '-', as "
+                            "\"com.me.box-drop\"; it is " + given.dump());
+        }
+        else
+        {
+            std::string company;
+            std::string product;
+            for (const ObjectDescription& object : m_FilesByName.at("mainData")->objects)
+            {
+                if (object.className != "PlayerSettings" || object.fields == nullptr)
+                    continue;
+                const DataJSON& fields = *object.fields;
+                if (fields.contains("companyName") && fields["companyName"].is_string())
+                    company = fields["companyName"].get<std::string>();
+                if (fields.contains("productName") && fields["productName"].is_string())
+                    product = fields["productName"].get<std::string>();
+            }
+            std::error_code ignored;
+            const std::filesystem::path folder = std::filesystem::absolute(outDir, ignored).lexically_normal();
+            const std::filesystem::path bundle =
+                (folder.filename().empty() ? folder.parent_path() : folder).parent_path();
+            identifier = MakeBundleIdentifier(company, product, bundle.filename().string());
+            if (!IsBundleIdentifier(identifier))
+                return Fail("the bundle identifier made from the player settings' names and the bundle folder, \"" +
+                            identifier + "\", is none; give one as \"bundleIdentifier\"");
+        }
+        const std::string text = identifier + "\n";
+        OutputFile file;
+        file.name = kBundleIdentifierFileName;
+        file.content.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                            reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+        outputs.push_back(std::move(file));
+        return true;
+    }
+
     bool BuildFile(const FileDescription& file, std::vector<OutputFile>& outputs)
     {
         PersistentIDTable ids;
@@ -875,10 +942,28 @@ private:
             }
             placed.push_back(entry);
         }
+        // Files this build takes away wait with the replaced ones.
+        for (const std::string& name : m_Removed)
+        {
+            PlacedFile entry{outDir / name, oldFiles / name};
+            std::error_code error;
+            const fs::file_status status = fs::symlink_status(entry.target, error);
+            if (!fs::exists(status) || fs::is_directory(status))
+                continue;
+            fs::rename(entry.target, entry.old, error);
+            if (error)
+            {
+                Restore(placed);
+                return Fail("cannot remove \"" + name + "\" from \"" + outDir.string() + "\": " + error.message());
+            }
+            placed.push_back(entry);
+            m_RemovedNotes.push_back((outDir / name).string());
+        }
         return true;
     }
 
-    // Newest first: each moved file goes, the file it replaced comes back.
+    // Newest first: each moved file goes, the file it replaced (or a file
+    // taken away) comes back.
     static void Restore(const std::vector<PlacedFile>& placed)
     {
         std::error_code ignored;
@@ -912,20 +997,26 @@ private:
     BuiltScripts m_Scripts;
     std::string m_Error;
     std::vector<std::string> m_BrokenAssets;
+    // Files of OUT_DIR this build takes away, and those it took.
+    std::vector<std::string> m_Removed;
+    std::vector<std::string> m_RemovedNotes;
 };
 } // namespace
 
 bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
-                            const std::string& outDir, std::string* error, const std::string& managedDir)
+                            const std::string& outDir, std::string* error, const std::string& managedDir,
+                            std::string* notes)
 {
     DataBuild build(descriptionName, managedDir);
     const bool written = build.Run(descriptionText, outDir);
     *error = written ? build.BrokenAssets() : build.Error();
+    if (notes != nullptr)
+        *notes = written ? build.Notes() : std::string();
     return written;
 }
 
 bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error,
-                    const std::string& managedDir)
+                    const std::string& managedDir, std::string* notes)
 {
     std::string text;
     std::string reason;
@@ -934,5 +1025,5 @@ bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDi
         *error = descriptionPath + ": cannot be read: " + reason;
         return false;
     }
-    return BuildDataFilesFromText(text, descriptionPath, outDir, error, managedDir);
+    return BuildDataFilesFromText(text, descriptionPath, outDir, error, managedDir, notes);
 }
