@@ -7,9 +7,11 @@
 #include "Runtime/Utilities/FileContents.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/DataToolCommand.h"
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -110,4 +112,58 @@ TEST_F(BundleDescriptionTest, ABuildWithoutTheRuntimeTakesAnEarlierBuildsAssembl
 
     ASSERT_TRUE(BuildDataFilesFromText(MainData(""), "game.json", data, &error, std::string(), &notes)) << error;
     EXPECT_EQ("", notes) << "nothing more to remove";
+}
+
+namespace
+{
+// mainData with build settings listing the scenes, and the other files.
+std::string Scenes(const std::string& levels, const std::vector<std::string>& files)
+{
+    std::string text = R"({"files": [{"name": "mainData", "objects": [
+      {"class": "BuildSettings", "localID": 12, "fields": {"levels": )" + levels + R"(}}]})";
+    for (const std::string& file : files)
+        text += R"(, {"name": ")" + file + R"(", "objects": [{"class": "GameObject", "localID": 1}]})";
+    return text + "]}";
+}
+} // namespace
+
+TEST_F(BundleDescriptionTest, AScenesFileThePlayerWouldNotOpenIsRefusedNamingTheFileAndTheNameExpected)
+{
+    struct Case
+    {
+        const char* name;
+        std::string description;
+        const char* message; // empty: built
+    };
+    const Case cases[] = {
+        {"the second scene in level0", Scenes(R"(["Assets/One.level", "Assets/Two.level"])", {"level0"}), ""},
+        {"three scenes", Scenes(R"(["A", "B", "C"])", {"level0", "level1", "sharedassets2.assets"}), ""},
+        {"the second scene in level1", Scenes(R"(["Assets/One.level", "Assets/Two.level"])", {"level1"}),
+         R"(game.json: file "level1": file "mainData", object 12 (BuildSettings) lists 2 scenes, and the player opens )"
+         R"(scene 1 ("Assets/Two.level") from the file "level0" (scene i from "level<i-1>"); name it "level0")"},
+        {"a scene without a file", Scenes(R"(["A", "B", "C"])", {"level0"}),
+         R"(game.json: file "mainData", object 12 (BuildSettings) lists 3 scenes, and the player opens scene 2 ("C") )"
+         R"(from the file "level1", which the description does not hold)"},
+        {"a file of no scene", Scenes(R"(["A", "B"])", {"level0", "level1"}),
+         R"(game.json: file "level1": file "mainData", object 12 (BuildSettings) lists 2 scenes, opened from )"
+         R"("mainData" to "level0" (scene i from "level<i-1>"); no scene is opened from "level1")"},
+        {"one scene and a level file", Scenes("[]", {"level0"}),
+         R"(lists 1 scene, opened from "mainData" (scene i from "level<i-1>"); no scene is opened from "level0")"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        std::string error;
+        const bool built = BuildDataFilesFromText(c.description, "game.json", folder / "Data", &error);
+        EXPECT_EQ(std::string(c.message).empty(), built) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+
+    // The command's status for it.
+    const std::string description = m_Folder.Write("game.json", Scenes(R"(["A", "B"])", {"level1"}));
+    const std::string out = m_Folder / "Data";
+    const char* argv[] = {"orrex-data", "build", description.c_str(), out.c_str()};
+    EXPECT_EQ(1, RunDataToolCommand(4, argv, stdout));
+    EXPECT_FALSE(std::filesystem::exists(out));
 }

@@ -26,6 +26,7 @@
 #include "Runtime/Utilities/FileContents.h"
 #include "Runtime/Utilities/PathNames.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -209,7 +210,7 @@ public:
         {
             return Fail(std::string("the description is not valid JSON: ") + failure.what());
         }
-        if (!ReadDescription(description) || !ResolveComponentLists() || !ImportFonts())
+        if (!ReadDescription(description) || !CheckSceneList() || !ResolveComponentLists() || !ImportFonts())
             return false;
         if (!m_ManagedDir.empty() && !StartScripting())
             return false;
@@ -361,6 +362,68 @@ private:
             file.objects.push_back(described);
         }
         return true;
+    }
+
+    // The player opens scene 0 from mainData and scene i from "level<i-1>"
+    // (the build settings' level files); a scene whose file the description
+    // names otherwise, or leaves out, would never load.
+    bool CheckSceneList()
+    {
+        auto mainData = m_FilesByName.find("mainData");
+        if (mainData == m_FilesByName.end())
+            return true;
+        std::vector<std::string> scenes;
+        const ObjectDescription* settings = nullptr;
+        for (const ObjectDescription& object : mainData->second->objects)
+        {
+            if (object.className != "BuildSettings" || object.fields == nullptr || !object.fields->contains("levels"))
+                continue;
+            settings = &object;
+            for (const DataJSON& scene : (*object.fields)["levels"])
+                scenes.push_back(scene.is_string() ? scene.get<std::string>() : scene.dump());
+        }
+        if (settings == nullptr)
+            return true;
+        const size_t count = std::max<size_t>(scenes.size(), 1);
+        std::vector<std::string> unopened;
+        for (const FileDescription& file : m_Files)
+        {
+            const size_t index = LevelFileIndex(file.name);
+            if (index != std::string::npos && index + 1 >= count)
+                unopened.push_back(file.name);
+        }
+        const std::string list = ObjectName(*mainData->second, *settings) + " lists " + std::to_string(count) +
+                                 (count == 1 ? " scene" : " scenes");
+        for (size_t i = 1; i < count; ++i)
+        {
+            const std::string expected = "level" + std::to_string(i - 1);
+            if (m_FilesByName.count(expected) != 0)
+                continue;
+            const std::string scene = "scene " + std::to_string(i) + " (\"" + scenes[i] + "\")";
+            if (!unopened.empty())
+                return Fail("file \"" + unopened.front() + "\": " + list + ", and the player opens " + scene +
+                            " from the file \"" + expected + "\" (scene i from \"level<i-1>\"); name it \"" +
+                            expected + "\"");
+            return Fail(list + ", and the player opens " + scene + " from the file \"" + expected +
+                        "\", which the description does not hold");
+        }
+        if (!unopened.empty())
+            return Fail("file \"" + unopened.front() + "\": " + list + ", opened from \"mainData\"" +
+                        (count > 1 ? " to \"level" + std::to_string(count - 2) + "\"" : std::string()) +
+                        " (scene i from \"level<i-1>\"); no scene is opened from \"" + unopened.front() + "\"");
+        return true;
+    }
+
+    // N for a file named "levelN" (N without leading zeros), else npos.
+    static size_t LevelFileIndex(const std::string& name)
+    {
+        if (name.compare(0, 5, "level") != 0 || name.size() == 5 || name.size() > 14 ||
+            (name[5] == '0' && name.size() > 6))
+            return std::string::npos;
+        for (size_t i = 5; i < name.size(); ++i)
+            if (name[i] < '0' || name[i] > '9')
+                return std::string::npos;
+        return size_t(std::stoull(name.substr(5)));
     }
 
     // A NavMesh's m_MeshData built from a polygon soup file.
