@@ -104,7 +104,7 @@ TEST_F(DescriptionClassTest, ReferencesOfAClassThatDoesNotFitTheFieldAreRefusedN
         {"an unknown ID", with([](Parts& p) { p.cameraEntry = R"({"first": 1080, "second": {"localID": 3}})"; }),
          R"(object 1 (GameObject): field "m_Component[1].first": no class has the ID 1080)"},
         {"an unknown name", with([](Parts& p) { p.cameraEntry = R"({"first": "Camra", "second": {"localID": 3}})"; }),
-         R"(object 1 (GameObject): field "m_Component[1].first": no class is named "Camra")"},
+         R"(object 1 (GameObject): field "m_Component[1].first": no class is named "Camra"; the nearest class names are "Camera")"},
         {"a manager as a component", with([](Parts& p) { p.cameraEntry = R"({"first": "TimeManager", "second": {"localID": 3}})"; }),
          R"(field "m_Component[1].first": class 5 (TimeManager) is not a component)"},
         {"a camera where a transform is expected", with([](Parts& p) { p.father = R"({"localID": 3})"; }),

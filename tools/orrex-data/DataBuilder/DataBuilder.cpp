@@ -803,7 +803,8 @@ private:
     {
         const int classID = Object::GetClassIDByName(described.className.c_str());
         if (classID < 0)
-            return Fail(reason, "unknown class \"" + described.className + "\"");
+            return Fail(reason, "unknown class \"" + described.className + "\"" +
+                                    NearestClassNames(described.className, false));
         if (IsPlaceholderClassInTable(classID))
             return Fail(reason, "class \"" + described.className + "\" is not implemented yet");
         const ClassTypeRecord* record = Object::GetClassTypeRecord(classID);
@@ -834,10 +835,18 @@ private:
         if (!JSONToTypeTreeBytes(tree, described.fields != nullptr ? *described.fields : noFields, defaults, references,
                                  &bytes, &walkError))
         {
-            // Without the runtime a script component is its head alone.
-            if (classID == ClassID::MonoBehaviour && !IsDataToolScriptingStarted() &&
-                walkError.find("no such field in MonoBehaviour") != std::string::npos)
-                walkError += "; a script's own fields are known with --managed DIR";
+            // Without the runtime a script component is its head alone; with
+            // it, its fields are its script's.
+            const std::string noSuchField = "no such field in MonoBehaviour";
+            const size_t at = walkError.find(noSuchField);
+            if (classID == ClassID::MonoBehaviour && at != std::string::npos)
+            {
+                const MonoScript* script = static_cast<MonoBehaviour&>(*object).GetScript();
+                if (!IsDataToolScriptingStarted())
+                    walkError += "; a script's own fields are known with --managed DIR";
+                else if (script != nullptr)
+                    walkError.insert(at + noSuchField.size(), " of the script class '" + script->GetScriptFullClassName() + "'");
+            }
             return Fail(reason, walkError);
         }
 

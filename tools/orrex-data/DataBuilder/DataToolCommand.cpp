@@ -8,8 +8,12 @@
 #include "WebDataDump.h"
 #include "WebDataPackCommand.h"
 
+#include "Runtime/Utilities/NearestNames.h"
+
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -100,6 +104,13 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
         const int status = RunPackCommand(argc - 2, argv + 2);
         if (status != 2)
             return status;
+    }
+    const std::vector<std::string> commands = {"build", "dump", "shader", "navmesh", "navmesh-info", "pack", "reference"};
+    if (!command.empty() && command[0] != '-' && std::find(commands.begin(), commands.end(), command) == commands.end())
+    {
+        const std::vector<std::string> nearest = NearestNames(command, commands, 1);
+        std::fprintf(stderr, "orrex-data: unknown command '%s'%s\n", command.c_str(),
+                     nearest.empty() ? "" : ("; the nearest is '" + nearest.front() + "'").c_str());
     }
     std::fputs(kUsage, stderr);
     return 2;
