@@ -3,8 +3,8 @@
 // (ApplicationFolders.h). The data tool writes it into the bundle's Data
 // folder as the file kBundleIdentifierFileName: the identifier and a
 // newline. A bundle without that file is the player's own,
-// kPlayerBundleIdentifier, whose folders are those every run used before
-// bundles had identifiers of their own.
+// kPlayerBundleIdentifier, whose folders are the sandbox root's own (the
+// game's saves live there).
 
 #include <string>
 

@@ -42,6 +42,7 @@ bool TakeManagedOption(int* argc, const char* const* argv, std::string* managedD
     }
     return true;
 }
+
 // Each line of text on standard error after the tool's name.
 void PrintLines(const std::string& text)
 {

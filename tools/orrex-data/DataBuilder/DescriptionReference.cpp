@@ -1,8 +1,8 @@
 #include "DescriptionReference.h"
 
+#include "ReferenceClasses.h"
 #include "TypeTreeJSON.h"
 
-#include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -150,12 +150,6 @@ void AppendNotes(std::string& out)
            "and to the other collider's rigid body's object (or the other collider's, without one).\n\n";
 }
 
-bool IsDescribable(int classID)
-{
-    const ClassTypeRecord* record = Object::GetClassTypeRecord(classID);
-    return record != nullptr && record->factory != nullptr && !record->isAbstract &&
-           !IsPlaceholderClassInTable(classID);
-}
 } // namespace
 
 std::string MakeDescriptionReference()
@@ -177,7 +171,7 @@ std::string MakeDescriptionReference()
     for (int i = 0; i < kClassTableRowCount; ++i)
     {
         const ClassTableRow& row = GetClassTableRow(i);
-        if (!IsDescribable(row.classID))
+        if (!IsDescribableClass(row.classID))
             continue;
         out += "| " + std::to_string(row.classID) + " | `" + row.name + "` | " + ClassName(row.baseClassID) + " | " +
                ClassRole(row.classID) + " |\n";
@@ -217,7 +211,7 @@ std::string MakeDescriptionReference()
         bool repeated = false;
         for (size_t j = 0; j < i; ++j)
             repeated = repeated || described[j] == classID;
-        if (classID >= 0 && !repeated && IsDescribable(classID))
+        if (classID >= 0 && !repeated && IsDescribableClass(classID))
             AppendFields(classID, out);
     }
     out += "## The other classes\n\n";
@@ -227,7 +221,7 @@ std::string MakeDescriptionReference()
         bool common = false;
         for (int described : commonClasses)
             common = common || described == classID;
-        if (!common && IsDescribable(classID))
+        if (!common && IsDescribableClass(classID))
             AppendFields(classID, out);
     }
     AppendNotes(out);

@@ -84,18 +84,22 @@ bool CheckBuiltinResource(int localID, const std::string& expectedClass, std::st
     return true;
 }
 
+bool IsDescribableClass(int classID)
+{
+    const ClassTypeRecord* record = Object::GetClassTypeRecord(classID);
+    return record != nullptr && record->factory != nullptr && !record->isAbstract &&
+           !IsPlaceholderClassInTable(classID);
+}
+
 std::string NearestClassNames(const std::string& name, bool componentsOnly)
 {
     std::vector<std::string> names;
     for (int i = 0; i < kClassTableRowCount; ++i)
     {
         const int classID = GetClassTableRow(i).classID;
-        const ClassTypeRecord* record = Object::GetClassTypeRecord(classID);
-        if (record == nullptr || record->factory == nullptr || record->isAbstract ||
-            IsPlaceholderClassInTable(classID) ||
-            (componentsOnly && !Object::IsDerivedFromClassID(classID, ClassID::Component)))
-            continue;
-        names.push_back(GetClassTableRow(i).name);
+        if (IsDescribableClass(classID) &&
+            (!componentsOnly || Object::IsDerivedFromClassID(classID, ClassID::Component)))
+            names.push_back(GetClassTableRow(i).name);
     }
     const std::vector<std::string> nearest = NearestNames(name, names, 3);
     return nearest.empty() ? std::string() : "; the nearest class names are " + JoinQuotedNames(nearest);

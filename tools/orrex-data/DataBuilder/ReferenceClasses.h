@@ -28,6 +28,10 @@ bool FindBuiltinResource(const std::string& name, const std::string& expectedCla
 // trust, as the file may hold more.
 bool CheckBuiltinResource(int localID, const std::string& expectedClass, std::string* reason);
 
+// True for a class a description may name: registered, neither abstract nor
+// a placeholder of the class table.
+bool IsDescribableClass(int classID);
+
 // "; the nearest class names are "Camera"" for a class name no class has,
 // among the classes a description may name (components only, when
 // componentsOnly); empty when none is near.
