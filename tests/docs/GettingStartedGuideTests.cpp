@@ -3,7 +3,8 @@
 // a clone whose build folder is this build. The bundle it makes must play:
 // frame 60 shows more than the clear colour, and the log holds the script's
 // ray and button lines. A second level made as the guide's table says then
-// loads, and the file misnamed is refused.
+// loads, the file misnamed is refused, and the mistyped field and class the
+// guide shows give the lines it shows.
 #include "PNGFile.h"
 #include "Support/TestPaths.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -148,7 +149,7 @@ std::string WithSecondLevel(const std::string& guideDescription, const std::stri
 }
 } // namespace
 
-TEST(GettingStartedGuide, ASecondLevelNamedAsTheTableSaysLoads)
+TEST(GettingStartedGuide, ASecondLevelLoadsAndTheMistakesShownGiveTheLinesShown)
 {
     const std::string script = ShellBlocks(ReadText(TestPath(ORREX_GUIDE)));
     TemporaryFolder folder;
@@ -187,6 +188,33 @@ TEST(GettingStartedGuide, ASecondLevelNamedAsTheTableSaysLoads)
               std::string::npos)
         << refused;
     EXPECT_FALSE(fs::exists(bundle + "/Data/level1"));
+
+    // The mistakes the guide shows give the lines it shows.
+    const std::string guide = ReadText(TestPath(ORREX_GUIDE));
+    const std::string description = ReadText(bundle + "/boxdrop.json");
+    const struct
+    {
+        const char* written;
+        const char* mistyped;
+    } mistakes[] = {{"\"copies\": 9 }", "\"copis\": 9 }"},
+                    {"{ \"first\": \"Camera\", \"second\": { \"localID\": 102 } }",
+                     "{ \"first\": \"Camra\", \"second\": { \"localID\": 102 } }"}};
+    for (const auto& mistake : mistakes)
+    {
+        SCOPED_TRACE(mistake.mistyped);
+        std::string mistyped = description;
+        const size_t at = mistyped.find(mistake.written);
+        ASSERT_NE(at, std::string::npos);
+        mistyped.replace(at, std::string(mistake.written).size(), mistake.mistyped);
+        std::ofstream(bundle + "/boxdrop.json") << mistyped;
+        std::ofstream(folder / "mistake.sh") << "cd boxdrop\n" << tool << "boxdrop.json Data --managed Data/Managed\n";
+        EXPECT_EQ(1, run(folder / "mistake.sh", folder / "mistake.txt"));
+        const std::string output = ReadText(folder / "mistake.txt");
+        const size_t line = output.find("orrex-data: boxdrop.json: ");
+        ASSERT_NE(line, std::string::npos) << output;
+        EXPECT_NE(guide.find("    " + output.substr(line, output.find('\n', line) + 1 - line)), std::string::npos) << output;
+    }
+    std::ofstream(bundle + "/boxdrop.json") << description;
 
     ASSERT_EQ(0, run(folder / "second.sh", folder / "second.txt")) << ReadText(folder / "second.txt");
     const std::string log = ReadText(bundle + "/second.log");
