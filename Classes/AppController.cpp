@@ -8,6 +8,7 @@
 #include "Platform/gles/GLESContext.h"
 #include "Platform/gamekit/GameKitSimulation.h"
 #include "Platform/gles/HostDeviceFacts.h"
+#include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/urlloading/URLLoadingSettings.h"
@@ -85,6 +86,8 @@ AppController::AppController(const PlayerOptions& options)
         SeedScriptRandom(uint32_t(options.seed));
     RegisterMovieViewControllerClasses();
     NSBundle::MainBundle().SetBundlePath(options.bundlePath);
+    // Each bundle keeps its own preferences and documents.
+    SetApplicationIdentifier(NSBundle::MainBundle().GetBundleIdentifier());
 
     GLESContextSettings context = GetGLESContextSettings();
     context.display = options.windowed ? "" : nullptr;

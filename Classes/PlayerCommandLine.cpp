@@ -123,7 +123,9 @@ PlayerCommandLineResult ResolvePlayerPaths(PlayerOptions* options, std::string* 
     {
         const char* option;
         std::string* path;
-    } named[] = {{"--input", &options->inputFile}, {"--microphone", &options->microphoneFile}};
+    } named[] = {{"--input", &options->inputFile},
+                 {"--microphone", &options->microphoneFile},
+                 {"--device", &options->deviceFile}};
     for (const auto& file : named)
         if (NamesAMissingFile(*file.path))
         {
@@ -132,6 +134,7 @@ PlayerCommandLineResult ResolvePlayerPaths(PlayerOptions* options, std::string* 
         }
     options->inputFile = PathFromWorkingDirectory(options->inputFile);
     options->microphoneFile = PathFromWorkingDirectory(options->microphoneFile);
+    options->deviceFile = PathFromWorkingDirectory(options->deviceFile);
     options->audioOutFile = PathFromWorkingDirectory(options->audioOutFile);
     options->frameTimesFile = PathFromWorkingDirectory(options->frameTimesFile);
     for (PlayerScreenshot& screenshot : options->screenshots)

@@ -48,8 +48,9 @@ PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::str
                                            PlayerOptions* options, std::string* problem);
 // The files the options name, made absolute against the working folder (the
 // engine resolves relative paths against the bundle once it runs): the
-// input, the screenshots, the mix and the microphone. An input or microphone
-// file that does not exist is a problem like a bad value.
+// input, the device profile, the screenshots, the mix and the microphone. An
+// input, device or microphone file that does not exist is a problem like a
+// bad value.
 PlayerCommandLineResult ResolvePlayerPaths(PlayerOptions* options, std::string* problem);
 // A program's entry over ParsePlayerOptions and ResolvePlayerPaths: -1 when
 // the player should run;

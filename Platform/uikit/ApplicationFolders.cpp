@@ -1,5 +1,7 @@
 #include "Platform/uikit/ApplicationFolders.h"
 
+#include "Platform/uikit/BundleIdentifier.h"
+
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/ApplicationPaths.h"
 #include "Runtime/Utilities/PathNames.h"
@@ -22,6 +24,21 @@ std::string& RootStorage()
 {
     static std::string s_Root;
     return s_Root;
+}
+
+std::string& IdentifierStorage()
+{
+    static std::string s_Identifier = kPlayerBundleIdentifier;
+    return s_Identifier;
+}
+
+// The folder that holds the application's Documents and Library.
+std::string ApplicationSandbox()
+{
+    const std::string identifier = GetApplicationIdentifier();
+    if (identifier == kPlayerBundleIdentifier)
+        return GetSandboxRoot();
+    return AppendPathComponent(AppendPathComponent(GetSandboxRoot(), "Applications"), identifier);
 }
 
 std::string HomeFolder()
@@ -82,6 +99,18 @@ std::string GetSandboxRoot()
     return RootStorage();
 }
 
+void SetApplicationIdentifier(const std::string& identifier)
+{
+    MutexAutoLock lock(RootMutex());
+    IdentifierStorage() = identifier.empty() ? std::string(kPlayerBundleIdentifier) : identifier;
+}
+
+std::string GetApplicationIdentifier()
+{
+    MutexAutoLock lock(RootMutex());
+    return IdentifierStorage();
+}
+
 std::string GetApplicationContentsPath()
 {
     return AppendPathComponent(GetSandboxRoot(), kBundleFolderName);
@@ -89,12 +118,12 @@ std::string GetApplicationContentsPath()
 
 std::string GetDocumentsFolder()
 {
-    return AppendPathComponent(GetSandboxRoot(), "Documents");
+    return AppendPathComponent(ApplicationSandbox(), "Documents");
 }
 
 std::string GetLibraryDirectory()
 {
-    return AppendPathComponent(GetSandboxRoot(), "Library");
+    return AppendPathComponent(ApplicationSandbox(), "Library");
 }
 
 std::string GetCachesFolder()

@@ -1,5 +1,7 @@
 #include "Platform/uikit/NSBundle.h"
 
+#include "Platform/uikit/BundleIdentifier.h"
+
 #include "Runtime/Utilities/FileContents.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
@@ -27,6 +29,7 @@ void NSBundle::SetBundlePath(const std::string& path)
     m_Path = path;
     m_Strings.clear();
     m_Arrays.clear();
+    m_Identifier = ReadBundleIdentifier(AppendPathComponent(path, "Data"));
     const std::string infoPath = AppendPathComponent(path, "Info.json");
     if (!IsRegularFile(infoPath))
         return;

@@ -3,7 +3,8 @@
 // read from "<bundle>/Info.json" when that file exists (an object of texts
 // and arrays of texts, keyed as the system's keys: "UIInterfaceOrientation",
 // "UISupportedInterfaceOrientations", ...). A broken file is logged and reads
-// as an empty dictionary. Main thread only.
+// as an empty dictionary. The bundle identifier is the one the data tool
+// recorded in its Data folder (BundleIdentifier.h). Main thread only.
 
 #include <map>
 #include <string>
@@ -18,6 +19,9 @@ public:
     void SetBundlePath(const std::string& path);
     const std::string& GetBundlePath() const { return m_Path; }
 
+    // The recorded identifier, else the player's own.
+    const std::string& GetBundleIdentifier() const { return m_Identifier; }
+
     // The text under the key; empty when absent or not a text.
     std::string GetInfoString(const std::string& key) const;
     // The texts under the key; empty when absent or not an array of texts.
@@ -25,6 +29,7 @@ public:
 
 private:
     std::string m_Path;
+    std::string m_Identifier;
     std::map<std::string, std::string> m_Strings;
     std::map<std::string, std::vector<std::string>> m_Arrays;
 };

@@ -16,8 +16,6 @@
 
 namespace
 {
-const char* const kBundleIdentifier = "com.orrex.player";
-
 struct PrefsStore
 {
     Mutex mutex;
@@ -198,5 +196,5 @@ void NSUserDefaults::Reload()
 
 std::string NSUserDefaults::GetStorePath()
 {
-    return AppendPathComponent(GetLibraryDirectory(), std::string("Preferences/") + kBundleIdentifier + ".prefs");
+    return AppendPathComponent(GetLibraryDirectory(), "Preferences/" + GetApplicationIdentifier() + ".prefs");
 }

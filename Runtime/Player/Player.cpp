@@ -18,6 +18,23 @@ namespace
 {
 // Cache blocks each file reader of the player's persistent manager keeps.
 const int kPlayerCacheBlockCount = 8;
+
+// Where the player looked, and why it found nothing there.
+std::string DescribeMissingMainData(const std::string& dataFolder, const std::string& applicationFolder)
+{
+    std::string bundle = PathFromWorkingDirectory(applicationFolder);
+    while (bundle.size() > 1 && bundle.back() == '/')
+        bundle.pop_back();
+    std::string text = "It looked for '" + AppendPathComponent(PathFromWorkingDirectory(dataFolder), "mainData") + "': ";
+    if (!DirectoryExists(bundle))
+        return text + "the bundle folder '" + bundle + "' does not exist.";
+    if (GetLastPathComponent(bundle) == "Data" && !DirectoryExists(AppendPathComponent(bundle, "Data")))
+        return text + "'" + bundle + "' is a bundle's Data folder itself; the bundle is its parent, '" +
+               GetParentPath(bundle) + "'.";
+    if (!DirectoryExists(PathFromWorkingDirectory(dataFolder)))
+        return text + "the bundle folder '" + bundle + "' has no Data folder.";
+    return text + "the bundle's Data folder holds no mainData; orrex-data build writes it.";
+}
 } // namespace
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
@@ -25,6 +42,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     if (!FileExists(AppendPathComponent(dataFolder, "mainData")))
     {
         ConsolePrintf("No mainData file was found, quitting player!\n");
+        ConsolePrintf("%s\n", DescribeMissingMainData(dataFolder, applicationFolder).c_str());
         return false;
     }
 

@@ -177,13 +177,15 @@ TEST(PlayerCommandLine, UnknownOptionsAndBadValuesAreRefusedAndHelpAsksForTheUsa
     }
 }
 
-// Files named on the command line are the working folder's; an input or a
-// microphone file that is not there stops the player before it starts.
+// Files named on the command line are the working folder's; an input, a
+// device or a microphone file that is not there stops the player before it
+// starts.
 TEST(PlayerCommandLine, NamedFilesAreTheWorkingFoldersAndMissingInputsAreRefused)
 {
     TemporaryFolder folder;
     std::ofstream(folder / "in.txt") << "frame 1\n";
     std::ofstream(folder / "mic.wav") << "RIFF";
+    std::ofstream(folder / "pad.json") << "{}";
     char previous[4096];
     ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));
     ASSERT_EQ(0, chdir(folder.Path().c_str()));
@@ -192,11 +194,13 @@ TEST(PlayerCommandLine, NamedFilesAreTheWorkingFoldersAndMissingInputsAreRefused
         std::string input;
         std::string microphone;
         const char* problem;
+        std::string device = "pad.json";
     };
     const Case cases[] = {
         {"in.txt", "mic.wav", ""},
         {"none.txt", "", "option '--input' names a missing file 'none.txt'"},
         {"", "gone/mic.wav", "option '--microphone' names a missing file 'gone/mic.wav'"},
+        {"", "", "option '--device' names a missing file 'nosuch.json'", "nosuch.json"},
     };
     for (const Case& c : cases)
     {
@@ -204,6 +208,7 @@ TEST(PlayerCommandLine, NamedFilesAreTheWorkingFoldersAndMissingInputsAreRefused
         PlayerOptions options;
         options.inputFile = c.input;
         options.microphoneFile = c.microphone;
+        options.deviceFile = c.device;
         options.audioOutFile = "mix.wav";
         options.screenshots.push_back(PlayerScreenshot{3, "shots/a.png"});
         options.screenshots.push_back(PlayerScreenshot{4, "/abs/b.png"});
@@ -215,6 +220,7 @@ TEST(PlayerCommandLine, NamedFilesAreTheWorkingFoldersAndMissingInputsAreRefused
             continue;
         EXPECT_EQ(folder / "in.txt", options.inputFile);
         EXPECT_EQ(folder / "mic.wav", options.microphoneFile);
+        EXPECT_EQ(folder / "pad.json", options.deviceFile);
         EXPECT_EQ(folder / "mix.wav", options.audioOutFile);
         EXPECT_EQ(folder / "shots/a.png", options.screenshots[0].path);
         EXPECT_EQ("/abs/b.png", options.screenshots[1].path);

@@ -195,16 +195,40 @@ TEST(PlayerProcess, PlaysABundleNamedRelativeToTheWorkingFolder)
     EXPECT_EQ(std::string::npos, result.output.find("intialization failed")) << result.output;
 }
 
-TEST(PlayerProcess, WithoutMainDataStartUpFailsWithStatusOne)
+// The line after the start-up's own says where the player looked and why
+// nothing was there.
+TEST(PlayerProcess, WithoutMainDataStartUpFailsWithStatusOneNamingTheFolderLookedIn)
 {
-    TemporaryFolder bundle;
-    std::filesystem::create_directories(bundle / "Data");
-    const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
-    EXPECT_EQ(1, result.status) << result.output;
-    EXPECT_NE(std::string::npos,
-              result.output.find("No mainData file was found, quitting player!\n   engine intialization failed\n"))
-        << result.output;
-    EXPECT_EQ(std::string::npos, result.output.find("Creating OpenGLES2.0 graphics device")) << result.output;
+    TemporaryFolder folder;
+    std::filesystem::create_directories(folder / "empty/Data");
+    std::filesystem::create_directories(folder / "bare");
+    std::filesystem::create_directories(folder / "built/Data");
+    std::ofstream(folder / "built/Data/mainData") << "x";
+    const struct
+    {
+        std::string bundle;
+        std::string line;
+    } cases[] = {
+        {folder / "empty", "It looked for '" + (folder / "empty/Data/mainData") +
+                               "': the bundle's Data folder holds no mainData; orrex-data build writes it."},
+        {folder / "gone", "It looked for '" + (folder / "gone/Data/mainData") + "': the bundle folder '" +
+                              (folder / "gone") + "' does not exist."},
+        {folder / "bare", "It looked for '" + (folder / "bare/Data/mainData") + "': the bundle folder '" +
+                              (folder / "bare") + "' has no Data folder."},
+        {folder / "built/Data/", "It looked for '" + (folder / "built/Data/Data/mainData") + "': '" +
+                                     (folder / "built/Data") + "' is a bundle's Data folder itself; the bundle is its parent, '" +
+                                     (folder / "built") + "'."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bundle);
+        const ProcessResult result = RunPlayer("--bundle '" + c.bundle + "' " + kDeterministic);
+        EXPECT_EQ(1, result.status) << result.output;
+        EXPECT_NE(std::string::npos, result.output.find("No mainData file was found, quitting player!\n" + c.line +
+                                                        "\n   engine intialization failed\n"))
+            << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("Creating OpenGLES2.0 graphics device")) << result.output;
+    }
 }
 
 // A bundle without the built-in resources ends start-up naming the file,
@@ -645,8 +669,8 @@ TEST(PlayerProcess, ReadsTheScriptedInputFileItIsGiven)
     EXPECT_EQ(0, result.status) << result.output;
     EXPECT_NE(std::string::npos, result.output.find(path + ":4: unknown key name 'nosuchkey'")) << result.output;
 
-    // A named input that is not there is a bad command line.
-    for (const char* option : {"--input", "--microphone"})
+    // A named input or device that is not there is a bad command line.
+    for (const char* option : {"--input", "--microphone", "--device"})
     {
         SCOPED_TRACE(option);
         const std::string none = folder / "none.txt";

@@ -2,12 +2,15 @@
 // in order, is one script run by bash in an empty folder, with ORREX naming
 // a clone whose build folder is this build. The bundle it makes must play:
 // frame 60 shows more than the clear colour, and the log holds the script's
-// ray and button lines.
+// ray and button lines. A second level made as the guide's table says then
+// loads, the file misnamed is refused, and the mistyped field and class the
+// guide shows give the lines it shows.
 #include "PNGFile.h"
 #include "Support/TestPaths.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -97,4 +100,125 @@ TEST(GettingStartedGuide, ItsCommandsMakeABundleThatPlaysTheScene)
     }
     EXPECT_GT(colours.size(), 50u);
     EXPECT_GT(uncleared, size_t(image.width) * image.height / 4);
+}
+
+namespace
+{
+// A script that logs the level it is in and loads the second from the first.
+const char* const kLevelHop = R"cs(using OrrexEngine;
+
+public class LevelHop : MonoBehaviour
+{
+    void Start()
+    {
+        Debug.Log("LevelHop: level " + Application.loadedLevel + " (" + Application.loadedLevelName + ")");
+        if (Application.loadedLevel == 0)
+            Application.LoadLevel(1);
+    }
+}
+)cs";
+
+// The guide's description with a second scene in the file named secondFile:
+// a hop object in each level, its script beside the guide's.
+std::string WithSecondLevel(const std::string& guideDescription, const std::string& secondFile)
+{
+    nlohmann::json description = nlohmann::json::parse(guideDescription);
+    nlohmann::json& objects = description["files"][0]["objects"];
+    for (nlohmann::json& object : objects)
+    {
+        if (object["class"] == "BuildSettings")
+            object["fields"]["levels"].push_back("Assets/Second.level");
+        if (object["class"] == "MonoManager")
+            object["fields"]["m_Scripts"].push_back({{"localID", 21}});
+    }
+    auto hop = [](int id, const nlohmann::json& script) {
+        return nlohmann::json::array({
+            {{"class", "GameObject"}, {"localID", id}, {"fields", {{"m_Name", "Hop"}, {"m_IsActive", 1},
+              {"m_Component", {{{"first", "Transform"}, {"second", {{"localID", id + 1}}}},
+                               {{"first", "MonoBehaviour"}, {"second", {{"localID", id + 2}}}}}}}}},
+            {{"class", "Transform"}, {"localID", id + 1}, {"fields", {{"m_GameObject", {{"localID", id}}}}}},
+            {{"class", "MonoBehaviour"}, {"localID", id + 2},
+             {"fields", {{"m_GameObject", {{"localID", id}}}, {"m_Script", script}}}}});
+    };
+    objects.push_back({{"class", "MonoScript"}, {"localID", 21},
+                       {"fields", {{"m_Name", "LevelHop"}, {"m_ClassName", "LevelHop"}, {"m_AssemblyName", "BoxDrop.dll"}}}});
+    for (const nlohmann::json& object : hop(150, {{"localID", 21}}))
+        objects.push_back(object);
+    description["files"].push_back({{"name", secondFile}, {"objects", hop(1, {{"file", "mainData"}, {"localID", 21}})}});
+    return description.dump(2);
+}
+} // namespace
+
+TEST(GettingStartedGuide, ASecondLevelLoadsAndTheMistakesShownGiveTheLinesShown)
+{
+    const std::string script = ShellBlocks(ReadText(TestPath(ORREX_GUIDE)));
+    TemporaryFolder folder;
+    namespace fs = std::filesystem;
+    fs::create_directories(folder / "clone");
+    fs::create_directory_symlink(TestPath(ORREX_BUILD_ROOT), folder / "clone/build");
+    fs::create_directories(folder / "work");
+    fs::create_directories(folder / "home");
+    std::ofstream(folder / "guide.sh") << script;
+    const std::string environment = "cd '" + (folder / "work") + "' && ORREX='" + (folder / "clone") + "' HOME='" +
+                                    (folder / "home") + "' XDG_DATA_HOME='" + (folder / "home") + "' ";
+    auto run = [&](const std::string& file, const std::string& out) {
+        const int raw = std::system((environment + "bash -euo pipefail '" + file + "' > '" + out + "' 2>&1 </dev/null").c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    ASSERT_EQ(0, run(folder / "guide.sh", folder / "out.txt")) << ReadText(folder / "out.txt");
+
+    const std::string bundle = folder / "work/boxdrop";
+    std::ofstream(bundle + "/LevelHop.cs") << kLevelHop;
+    std::ofstream(bundle + "/misnamed.json") << WithSecondLevel(ReadText(bundle + "/boxdrop.json"), "level1");
+    std::ofstream(bundle + "/second.json") << WithSecondLevel(ReadText(bundle + "/boxdrop.json"), "level0");
+    // The guide's compile, build and play lines with the second script and level.
+    const std::string tool = "\"$ORREX/build/tools/orrex-data/orrex-data\" build ";
+    std::ofstream(folder / "misnamed.sh")
+        << "cd boxdrop\n"
+           "mcs -nologo -sdk:4.5 -target:library -r:Data/Managed/OrrexEngine.dll -out:Data/Managed/BoxDrop.dll BoxDrop.cs LevelHop.cs\n"
+        << tool << "misnamed.json Data --managed Data/Managed\n";
+    std::ofstream(folder / "second.sh")
+        << "cd boxdrop\n" << tool << "second.json Data --managed Data/Managed\n"
+        << "\"$ORREX/build/Classes/orrex-player\" --bundle . --frames 10 --frame-time 0.0333333 > second.log 2>&1\n";
+
+    EXPECT_EQ(1, run(folder / "misnamed.sh", folder / "misnamed.txt"));
+    const std::string refused = ReadText(folder / "misnamed.txt");
+    EXPECT_NE(refused.find("orrex-data: misnamed.json: file \"level1\": file \"mainData\", object 12 (BuildSettings) lists 2 "
+                           "scenes, and the player opens scene 1 (\"Assets/Second.level\") from the file \"level0\""),
+              std::string::npos)
+        << refused;
+    EXPECT_FALSE(fs::exists(bundle + "/Data/level1"));
+
+    // The mistakes the guide shows give the lines it shows.
+    const std::string guide = ReadText(TestPath(ORREX_GUIDE));
+    const std::string description = ReadText(bundle + "/boxdrop.json");
+    const struct
+    {
+        const char* written;
+        const char* mistyped;
+    } mistakes[] = {{"\"copies\": 9 }", "\"copis\": 9 }"},
+                    {"{ \"first\": \"Camera\", \"second\": { \"localID\": 102 } }",
+                     "{ \"first\": \"Camra\", \"second\": { \"localID\": 102 } }"}};
+    for (const auto& mistake : mistakes)
+    {
+        SCOPED_TRACE(mistake.mistyped);
+        std::string mistyped = description;
+        const size_t at = mistyped.find(mistake.written);
+        ASSERT_NE(at, std::string::npos);
+        mistyped.replace(at, std::string(mistake.written).size(), mistake.mistyped);
+        std::ofstream(bundle + "/boxdrop.json") << mistyped;
+        std::ofstream(folder / "mistake.sh") << "cd boxdrop\n" << tool << "boxdrop.json Data --managed Data/Managed\n";
+        EXPECT_EQ(1, run(folder / "mistake.sh", folder / "mistake.txt"));
+        const std::string output = ReadText(folder / "mistake.txt");
+        const size_t line = output.find("orrex-data: boxdrop.json: ");
+        ASSERT_NE(line, std::string::npos) << output;
+        EXPECT_NE(guide.find("    " + output.substr(line, output.find('\n', line) + 1 - line)), std::string::npos) << output;
+    }
+    std::ofstream(bundle + "/boxdrop.json") << description;
+
+    ASSERT_EQ(0, run(folder / "second.sh", folder / "second.txt")) << ReadText(folder / "second.txt");
+    const std::string log = ReadText(bundle + "/second.log");
+    EXPECT_NE(log.find("LevelHop: level 0 (BoxDrop)\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("LevelHop: level 1 (Second)\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("couldn't be loaded"), std::string::npos) << log;
 }

@@ -82,6 +82,8 @@ namespace GameContent
                 list.Add(entry);
             }
             description["files"] = list;
+            if (settings.BundleIdentifier != null)
+                description["bundleIdentifier"] = new JsonString(settings.BundleIdentifier);
             return description;
         }
 

@@ -55,6 +55,8 @@ namespace GameContent
         public JsonObject Quality = new JsonObject();
         public JsonObject Input, Time, Physics, Audio;
         public JsonObject Info = new JsonObject();
+        // The bundles' identifier; null lets orrex-data make one from the names.
+        public string BundleIdentifier;
         public readonly List<string> QualityNames = new List<string>();
         public int FontSize = 32;
         // Script classes by full name, with the execution order their
@@ -107,8 +109,12 @@ namespace GameContent
         void ReadProduct(Json value, Where where)
         {
             var product = value as JsonObject;
-            if (product == null || product.UnknownKey("name", "company") != null)
-                throw where.Fault("must be {\"name\": text, \"company\": text}");
+            if (product == null || product.UnknownKey("name", "company", "identifier") != null)
+                throw where.Fault("must be {\"name\": text, \"company\": text, \"identifier\": text (optional)}");
+            var identifier = product.Get("identifier");
+            if (identifier != null && !(identifier is JsonString))
+                throw where.With("identifier").Fault("must be a text");
+            BundleIdentifier = identifier != null ? ((JsonString)identifier).Value : null;
             Player["productName"] = new JsonString(Values.Name(content.Names, product.Get("name") ?? new JsonNull(), where, "\"name\""));
             Player["companyName"] = new JsonString(Values.Name(content.Names, product.Get("company") ?? new JsonNull(), where, "\"company\""));
             var player = content.Settings.Root.Get("player");

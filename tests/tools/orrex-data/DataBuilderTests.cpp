@@ -333,7 +333,8 @@ TEST(DataBuilderTest, AFailedBuildLeavesTheOldFilesOrNoneBehind)
         std::string mainData;
         EXPECT_EQ(ReadStringFromFile(&mainData, out + "/mainData"), c.builtBefore);
         EXPECT_EQ(mainData, oldMainData);
-        EXPECT_EQ(Neighbours(out), c.builtBefore ? (std::vector<std::string>{"level0", "mainData"})
+        // The old build's identifier beside its mainData stays too.
+        EXPECT_EQ(Neighbours(out), c.builtBefore ? (std::vector<std::string>{"bundleIdentifier", "level0", "mainData"})
                                                  : (std::vector<std::string>{"level0"}));
         EXPECT_EQ(Neighbours(folder.Path()), std::vector<std::string>{"out"});
     }

@@ -7,6 +7,7 @@
 
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/orrex-data/DataBuilder/DescriptionReference.h"
 #include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
 
 #include <string>
@@ -104,7 +105,7 @@ TEST_F(DescriptionClassTest, ReferencesOfAClassThatDoesNotFitTheFieldAreRefusedN
         {"an unknown ID", with([](Parts& p) { p.cameraEntry = R"({"first": 1080, "second": {"localID": 3}})"; }),
          R"(object 1 (GameObject): field "m_Component[1].first": no class has the ID 1080)"},
         {"an unknown name", with([](Parts& p) { p.cameraEntry = R"({"first": "Camra", "second": {"localID": 3}})"; }),
-         R"(object 1 (GameObject): field "m_Component[1].first": no class is named "Camra")"},
+         R"(object 1 (GameObject): field "m_Component[1].first": no class is named "Camra"; the nearest class names are "Camera")"},
         {"a manager as a component", with([](Parts& p) { p.cameraEntry = R"({"first": "TimeManager", "second": {"localID": 3}})"; }),
          R"(field "m_Component[1].first": class 5 (TimeManager) is not a component)"},
         {"a camera where a transform is expected", with([](Parts& p) { p.father = R"({"localID": 3})"; }),
@@ -132,4 +133,27 @@ TEST_F(DescriptionClassTest, ReferencesOfAClassThatDoesNotFitTheFieldAreRefusedN
         EXPECT_FALSE(BuildDataFilesFromText(Scene(c.parts), "scene.json", folder / "out", &error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+// Every class the reference lists as one a description may name has its
+// fields there, so no class is left to a guess.
+TEST_F(DescriptionClassTest, TheReferenceGivesTheFieldsOfEveryClassADescriptionMayName)
+{
+    const std::string reference = MakeDescriptionReference();
+    const std::string classes = reference.substr(0, reference.find("\n## The managers"));
+    size_t listed = 0;
+    for (size_t at = classes.find("\n| "); at != std::string::npos; at = classes.find("\n| ", at + 1))
+    {
+        const size_t idEnd = classes.find(" | `", at);
+        if (idEnd == std::string::npos || classes.compare(at, 5, "\n| ID") == 0 || classes.compare(at, 6, "\n| ---") == 0)
+            continue;
+        const std::string id = classes.substr(at + 3, idEnd - at - 3);
+        const size_t nameEnd = classes.find('`', idEnd + 4);
+        const std::string name = classes.substr(idEnd + 4, nameEnd - idEnd - 4);
+        ++listed;
+        EXPECT_NE(reference.find("### " + name + " (" + id + ")\n\n| field | type |"), std::string::npos) << name;
+    }
+    EXPECT_GT(listed, 100u);
+    for (const char* note : {"viewport units", "\"OnCollisionEnter\"", "`\"Arial.ttf\"` (Font, local ID 10102)"})
+        EXPECT_NE(reference.find(note), std::string::npos) << note;
 }

@@ -11,6 +11,7 @@
 #include "TextureImageInput.h"
 #include "TypeTreeJSON.h"
 
+#include "Platform/uikit/BundleIdentifier.h"
 #include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/AssemblyRecord.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Utilities/FileContents.h"
 #include "Runtime/Utilities/PathNames.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -208,7 +210,7 @@ public:
         {
             return Fail(std::string("the description is not valid JSON: ") + failure.what());
         }
-        if (!ReadDescription(description) || !ResolveComponentLists() || !ImportFonts())
+        if (!ReadDescription(description) || !CheckSceneList() || !ResolveComponentLists() || !ImportFonts())
             return false;
         if (!m_ManagedDir.empty() && !StartScripting())
             return false;
@@ -219,10 +221,20 @@ public:
             if (!BuildFile(file, outputs))
                 return false;
         }
-        // The record goes with a bundle's main data; a description of other
-        // files (the built-in resources) shares its folder with one.
-        if (IsDataToolScriptingStarted() && m_FilesByName.count("mainData") != 0 && !AddAssemblyRecord(outputs))
-            return false;
+        // The record and the identifier go with a bundle's main data; a
+        // description of other files (the built-in resources) shares its
+        // folder with one.
+        if (m_FilesByName.count("mainData") != 0)
+        {
+            if (IsDataToolScriptingStarted() && !AddAssemblyRecord(outputs))
+                return false;
+            // An earlier build's record would refuse the assemblies this
+            // build's scripts were not laid out from.
+            if (!IsDataToolScriptingStarted())
+                m_Removed.push_back(kAssemblyRecordFileName);
+            if (!AddBundleIdentifier(description, outDir, outputs))
+                return false;
+        }
         return WriteAll(outDir, outputs);
     }
 
@@ -233,6 +245,15 @@ public:
     }
 
     const std::string& Error() const { return m_Error; }
+    // What the build took away from OUT_DIR, one line each.
+    std::string Notes() const
+    {
+        std::string lines;
+        for (const std::string& path : m_RemovedNotes)
+            lines += "removed \"" + path + "\", the assembly record of an earlier build: this one was made without "
+                     "--managed, so the player loads the assemblies unchecked\n";
+        return lines;
+    }
     // One line per broken asset, each ending in a newline.
     std::string BrokenAssets() const
     {
@@ -248,7 +269,7 @@ private:
         std::string unknown;
         if (!description.is_object() || !description.contains("files") || !description["files"].is_array())
             return Fail("the description must be an object with a \"files\" array");
-        if (!CheckKeys(description, {"files"}, &unknown))
+        if (!CheckKeys(description, {"files", "bundleIdentifier"}, &unknown))
             return Fail("unknown key \"" + unknown + "\" in the description");
 
         const DataJSON& files = description["files"];
@@ -341,6 +362,68 @@ private:
             file.objects.push_back(described);
         }
         return true;
+    }
+
+    // The player opens scene 0 from mainData and scene i from "level<i-1>"
+    // (the build settings' level files); a scene whose file the description
+    // names otherwise, or leaves out, would never load.
+    bool CheckSceneList()
+    {
+        auto mainData = m_FilesByName.find("mainData");
+        if (mainData == m_FilesByName.end())
+            return true;
+        std::vector<std::string> scenes;
+        const ObjectDescription* settings = nullptr;
+        for (const ObjectDescription& object : mainData->second->objects)
+        {
+            if (object.className != "BuildSettings" || object.fields == nullptr || !object.fields->contains("levels"))
+                continue;
+            settings = &object;
+            for (const DataJSON& scene : (*object.fields)["levels"])
+                scenes.push_back(scene.is_string() ? scene.get<std::string>() : scene.dump());
+        }
+        if (settings == nullptr)
+            return true;
+        const size_t count = std::max<size_t>(scenes.size(), 1);
+        std::vector<std::string> unopened;
+        for (const FileDescription& file : m_Files)
+        {
+            const size_t index = LevelFileIndex(file.name);
+            if (index != std::string::npos && index + 1 >= count)
+                unopened.push_back(file.name);
+        }
+        const std::string list = ObjectName(*mainData->second, *settings) + " lists " + std::to_string(count) +
+                                 (count == 1 ? " scene" : " scenes");
+        for (size_t i = 1; i < count; ++i)
+        {
+            const std::string expected = "level" + std::to_string(i - 1);
+            if (m_FilesByName.count(expected) != 0)
+                continue;
+            const std::string scene = "scene " + std::to_string(i) + " (\"" + scenes[i] + "\")";
+            if (!unopened.empty())
+                return Fail("file \"" + unopened.front() + "\": " + list + ", and the player opens " + scene +
+                            " from the file \"" + expected + "\" (scene i from \"level<i-1>\"); name it \"" +
+                            expected + "\"");
+            return Fail(list + ", and the player opens " + scene + " from the file \"" + expected +
+                        "\", which the description does not hold");
+        }
+        if (!unopened.empty())
+            return Fail("file \"" + unopened.front() + "\": " + list + ", opened from \"mainData\"" +
+                        (count > 1 ? " to \"level" + std::to_string(count - 2) + "\"" : std::string()) +
+                        " (scene i from \"level<i-1>\"); no scene is opened from \"" + unopened.front() + "\"");
+        return true;
+    }
+
+    // N for a file named "levelN" (N without leading zeros), else npos.
+    static size_t LevelFileIndex(const std::string& name)
+    {
+        if (name.compare(0, 5, "level") != 0 || name.size() == 5 || name.size() > 14 ||
+            (name[5] == '0' && name.size() > 6))
+            return std::string::npos;
+        for (size_t i = 5; i < name.size(); ++i)
+            if (name[i] < '0' || name[i] > '9')
+                return std::string::npos;
+        return size_t(std::stoull(name.substr(5)));
     }
 
     // A NavMesh's m_MeshData built from a polygon soup file.
@@ -572,6 +655,53 @@ private:
         return true;
     }
 
+    // The description's own identifier, else one made from the player
+    // settings' names, else from the folder that holds OUT_DIR.
+    bool AddBundleIdentifier(const DataJSON& description, const std::string& outDir, std::vector<OutputFile>& outputs)
+    {
+        if (m_FilesByName.count(kBundleIdentifierFileName) != 0)
+            return Fail(std::string("file \"") + kBundleIdentifierFileName + "\" is the bundle identifier's name");
+        std::string identifier;
+        if (description.contains("bundleIdentifier"))
+        {
+            const DataJSON& given = description["bundleIdentifier"];
+            identifier = given.is_string() ? given.get<std::string>() : std::string();
+            if (!IsBundleIdentifier(identifier))
+                return Fail("\"bundleIdentifier\" must be dot-separated parts of letters, digits and '-', as "
+                            "\"com.me.box-drop\"; it is " + given.dump());
+        }
+        else
+        {
+            std::string company;
+            std::string product;
+            for (const ObjectDescription& object : m_FilesByName.at("mainData")->objects)
+            {
+                if (object.className != "PlayerSettings" || object.fields == nullptr)
+                    continue;
+                const DataJSON& fields = *object.fields;
+                if (fields.contains("companyName") && fields["companyName"].is_string())
+                    company = fields["companyName"].get<std::string>();
+                if (fields.contains("productName") && fields["productName"].is_string())
+                    product = fields["productName"].get<std::string>();
+            }
+            std::error_code ignored;
+            const std::filesystem::path folder = std::filesystem::absolute(outDir, ignored).lexically_normal();
+            const std::filesystem::path bundle =
+                (folder.filename().empty() ? folder.parent_path() : folder).parent_path();
+            identifier = MakeBundleIdentifier(company, product, bundle.filename().string());
+            if (!IsBundleIdentifier(identifier))
+                return Fail("the bundle identifier made from the player settings' names and the bundle folder, \"" +
+                            identifier + "\", is none; give one as \"bundleIdentifier\"");
+        }
+        const std::string text = identifier + "\n";
+        OutputFile file;
+        file.name = kBundleIdentifierFileName;
+        file.content.assign(reinterpret_cast<const uint8_t*>(text.data()),
+                            reinterpret_cast<const uint8_t*>(text.data()) + text.size());
+        outputs.push_back(std::move(file));
+        return true;
+    }
+
     bool BuildFile(const FileDescription& file, std::vector<OutputFile>& outputs)
     {
         PersistentIDTable ids;
@@ -673,7 +803,8 @@ private:
     {
         const int classID = Object::GetClassIDByName(described.className.c_str());
         if (classID < 0)
-            return Fail(reason, "unknown class \"" + described.className + "\"");
+            return Fail(reason, "unknown class \"" + described.className + "\"" +
+                                    NearestClassNames(described.className, false));
         if (IsPlaceholderClassInTable(classID))
             return Fail(reason, "class \"" + described.className + "\" is not implemented yet");
         const ClassTypeRecord* record = Object::GetClassTypeRecord(classID);
@@ -704,10 +835,18 @@ private:
         if (!JSONToTypeTreeBytes(tree, described.fields != nullptr ? *described.fields : noFields, defaults, references,
                                  &bytes, &walkError))
         {
-            // Without the runtime a script component is its head alone.
-            if (classID == ClassID::MonoBehaviour && !IsDataToolScriptingStarted() &&
-                walkError.find("no such field in MonoBehaviour") != std::string::npos)
-                walkError += "; a script's own fields are known with --managed DIR";
+            // Without the runtime a script component is its head alone; with
+            // it, its fields are its script's.
+            const std::string noSuchField = "no such field in MonoBehaviour";
+            const size_t at = walkError.find(noSuchField);
+            if (classID == ClassID::MonoBehaviour && at != std::string::npos)
+            {
+                const MonoScript* script = static_cast<MonoBehaviour&>(*object).GetScript();
+                if (!IsDataToolScriptingStarted())
+                    walkError += "; a script's own fields are known with --managed DIR";
+                else if (script != nullptr)
+                    walkError.insert(at + noSuchField.size(), " of the script class '" + script->GetScriptFullClassName() + "'");
+            }
             return Fail(reason, walkError);
         }
 
@@ -875,10 +1014,28 @@ private:
             }
             placed.push_back(entry);
         }
+        // Files this build takes away wait with the replaced ones.
+        for (const std::string& name : m_Removed)
+        {
+            PlacedFile entry{outDir / name, oldFiles / name};
+            std::error_code error;
+            const fs::file_status status = fs::symlink_status(entry.target, error);
+            if (!fs::exists(status) || fs::is_directory(status))
+                continue;
+            fs::rename(entry.target, entry.old, error);
+            if (error)
+            {
+                Restore(placed);
+                return Fail("cannot remove \"" + name + "\" from \"" + outDir.string() + "\": " + error.message());
+            }
+            placed.push_back(entry);
+            m_RemovedNotes.push_back((outDir / name).string());
+        }
         return true;
     }
 
-    // Newest first: each moved file goes, the file it replaced comes back.
+    // Newest first: each moved file goes, the file it replaced (or a file
+    // taken away) comes back.
     static void Restore(const std::vector<PlacedFile>& placed)
     {
         std::error_code ignored;
@@ -912,20 +1069,26 @@ private:
     BuiltScripts m_Scripts;
     std::string m_Error;
     std::vector<std::string> m_BrokenAssets;
+    // Files of OUT_DIR this build takes away, and those it took.
+    std::vector<std::string> m_Removed;
+    std::vector<std::string> m_RemovedNotes;
 };
 } // namespace
 
 bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
-                            const std::string& outDir, std::string* error, const std::string& managedDir)
+                            const std::string& outDir, std::string* error, const std::string& managedDir,
+                            std::string* notes)
 {
     DataBuild build(descriptionName, managedDir);
     const bool written = build.Run(descriptionText, outDir);
     *error = written ? build.BrokenAssets() : build.Error();
+    if (notes != nullptr)
+        *notes = written ? build.Notes() : std::string();
     return written;
 }
 
 bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error,
-                    const std::string& managedDir)
+                    const std::string& managedDir, std::string* notes)
 {
     std::string text;
     std::string reason;
@@ -934,5 +1097,5 @@ bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDi
         *error = descriptionPath + ": cannot be read: " + reason;
         return false;
     }
-    return BuildDataFilesFromText(text, descriptionPath, outDir, error, managedDir);
+    return BuildDataFilesFromText(text, descriptionPath, outDir, error, managedDir, notes);
 }

@@ -21,11 +21,18 @@
 // assemblies) the managed runtime is started first (DataToolScripting.h) with
 // the assemblies the described MonoScript assets name; each MonoBehaviour's
 // m_Script is then resolved before its fields are laid out, so its fields
-// carry its script's fields. Without it a MonoBehaviour is its head alone.
+// carry its script's fields, and the assembly record (AssemblyRecord.h) is
+// written beside mainData. Without it a MonoBehaviour is its head alone, and
+// a record an earlier build left in outDir is removed, which notes says.
+//
+// A description with mainData is a bundle's: its identifier
+// (BundleIdentifier.h) is written beside mainData, from the description's
+// "bundleIdentifier", else from the PlayerSettings' companyName and
+// productName, else from the name of the folder that holds outDir.
 bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error,
-                    const std::string& managedDir = std::string());
+                    const std::string& managedDir = std::string(), std::string* notes = nullptr);
 // The same from the description's text; descriptionName stands for it in
 // messages.
 bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
                             const std::string& outDir, std::string* error,
-                            const std::string& managedDir = std::string());
+                            const std::string& managedDir = std::string(), std::string* notes = nullptr);

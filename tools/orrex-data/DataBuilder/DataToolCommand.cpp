@@ -8,8 +8,12 @@
 #include "WebDataDump.h"
 #include "WebDataPackCommand.h"
 
+#include "Runtime/Utilities/NearestNames.h"
+
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -38,6 +42,19 @@ bool TakeManagedOption(int* argc, const char* const* argv, std::string* managedD
     }
     return true;
 }
+
+// Each line of text on standard error after the tool's name.
+void PrintLines(const std::string& text)
+{
+    for (size_t start = 0; start < text.size();)
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::fprintf(stderr, "orrex-data: %s\n", text.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+}
 } // namespace
 
 int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
@@ -54,19 +71,14 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
         argc = 0;
     if (command == "build" && argc == 4)
     {
-        const bool written = BuildDataFiles(argv[2], argv[3], &error, managedDir);
+        std::string notes;
+        const bool written = BuildDataFiles(argv[2], argv[3], &error, managedDir, &notes);
+        PrintLines(notes);
         if (written && error.empty())
             return 0;
         // Broken assets come one per line; the data is written, but the
         // build still fails so that no one ships it unnoticed.
-        for (size_t start = 0; start < error.size();)
-        {
-            size_t end = error.find('\n', start);
-            if (end == std::string::npos)
-                end = error.size();
-            std::fprintf(stderr, "orrex-data: %s\n", error.substr(start, end - start).c_str());
-            start = end + 1;
-        }
+        PrintLines(error);
         return 1;
     }
     if (command == "dump" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--objects") == 0)))
@@ -93,6 +105,13 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
         const int status = RunPackCommand(argc - 2, argv + 2);
         if (status != 2)
             return status;
+    }
+    const std::vector<std::string> commands = {"build", "dump", "shader", "navmesh", "navmesh-info", "pack", "reference"};
+    if (!command.empty() && command[0] != '-' && std::find(commands.begin(), commands.end(), command) == commands.end())
+    {
+        const std::vector<std::string> nearest = NearestNames(command, commands, 1);
+        std::fprintf(stderr, "orrex-data: unknown command '%s'%s\n", command.c_str(),
+                     nearest.empty() ? "" : ("; the nearest is '" + nearest.front() + "'").c_str());
     }
     std::fputs(kUsage, stderr);
     return 2;

@@ -1,8 +1,8 @@
 #include "DescriptionReference.h"
 
+#include "ReferenceClasses.h"
 #include "TypeTreeJSON.h"
 
-#include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/BuiltinResources.h"
@@ -118,12 +118,38 @@ void AppendFields(int classID, std::string& out)
     out += "\n";
 }
 
-bool IsDescribable(int classID)
+// "`Arial.ttf` (Font, local ID 10102)": a built-in resource as a reference
+// names it, from the table.
+std::string BuiltinName(const char* name, const char* className)
 {
-    const ClassTypeRecord* record = Object::GetClassTypeRecord(classID);
-    return record != nullptr && record->factory != nullptr && !record->isAbstract &&
-           !IsPlaceholderClassInTable(classID);
+    size_t count = 0;
+    const BuiltinResourceRow* rows = GetBuiltinResourceRows(&count);
+    for (size_t i = 0; i < count; ++i)
+        if (std::string(rows[i].name) == name && std::string(rows[i].className) == className)
+            return std::string("`\"") + name + "\"` (" + className + ", local ID " + std::to_string(rows[i].fileID) + ")";
+    return std::string("`\"") + name + "\"`";
 }
+
+// What a scene's author needs beyond the fields' names and types.
+void AppendNotes(std::string& out)
+{
+    out += "## Notes\n\n";
+    out += "- A `GUIText` or `GUITexture` is placed by its transform's position in viewport units (a root "
+           "object's `m_LocalPosition`): x from 0 (left edge) to 1 (right edge), y from 0 (bottom) to 1 (top), "
+           "the local z ordering the elements (the higher in front); `m_PixelOffset` moves it by screen pixels. Only a camera whose game object has a "
+           "`GUILayer` draws them.\n";
+    out += "- Text draws with the built-in font when its `m_Font` is null: " + BuiltinName("Arial.ttf", "Font") +
+           ". A `GUIText` then takes the font's material, " + BuiltinName("Arial.ttf", "Material") +
+           "; a `TextMesh`'s `MeshRenderer` draws with the material it names, so it names that one.\n";
+    out += "- Renderers of meshes name " + BuiltinName("Default-Diffuse.mat", "Material") +
+           " for a plain lit material, particle renderers " + BuiltinName("Default-Particle.mat", "Material") +
+           "; the built-in meshes are listed under [Built-in resources](#built-in-resources).\n";
+    out += "- \"OnCollisionEnter\", \"OnCollisionStay\" and \"OnCollisionExit\" go to the game object of the "
+           "`Rigidbody` a collider belongs to, not to a child collider's own object; a collider without a rigid "
+           "body gets them on its own object. \"OnTriggerEnter\" and its kin go to the trigger collider's object, "
+           "and to the other collider's rigid body's object (or the other collider's, without one).\n\n";
+}
+
 } // namespace
 
 std::string MakeDescriptionReference()
@@ -145,7 +171,7 @@ std::string MakeDescriptionReference()
     for (int i = 0; i < kClassTableRowCount; ++i)
     {
         const ClassTableRow& row = GetClassTableRow(i);
-        if (!IsDescribable(row.classID))
+        if (!IsDescribableClass(row.classID))
             continue;
         out += "| " + std::to_string(row.classID) + " | `" + row.name + "` | " + ClassName(row.baseClassID) + " | " +
                ClassRole(row.classID) + " |\n";
@@ -166,25 +192,39 @@ std::string MakeDescriptionReference()
     out += ".\n";
 
     out += "\n## Fields\n\n"
-           "The stored fields of the common classes, in stored order, with the value an object gets when a "
-           "description leaves the field out (long values cut short). `orrex-data dump FILE --objects` shows every "
-           "class's fields the same way. A `PPtr<T>` field takes `null`, `{\"localID\": N}` or `{\"file\": NAME, "
-           "\"localID\": N}` naming an object of class T or one derived from it. A `MonoBehaviour`'s own fields "
-           "follow its head when the build is given `--managed DIR`.\n\n";
+           "The stored fields of every class a description may hold, in stored order, with the value an object "
+           "gets when a description leaves the field out (long values cut short): first the common classes and "
+           "the managers, then [every other class](#the-other-classes) by class ID. `orrex-data dump FILE "
+           "--objects` shows a file's objects the same way. A `PPtr<T>` field takes `null`, `{\"localID\": N}` "
+           "or `{\"file\": NAME, \"localID\": N}` naming an object of class T or one derived from it. A "
+           "`MonoBehaviour`'s own fields follow its head when the build is given `--managed DIR`. What the fields "
+           "mean where their names do not say it is in [Notes](#notes).\n\n";
     std::vector<int> described;
     for (const char* name : kFieldClasses)
         described.push_back(Object::GetClassIDByName(name));
     for (int slot = 0; slot < kManagerCount; ++slot)
         described.push_back(Object::GetClassIDByName(GetManagerClassNameForIndex(slot)));
+    const std::vector<int>& commonClasses = described;
     for (size_t i = 0; i < described.size(); ++i)
     {
         const int classID = described[i];
         bool repeated = false;
         for (size_t j = 0; j < i; ++j)
             repeated = repeated || described[j] == classID;
-        if (classID >= 0 && !repeated && IsDescribable(classID))
+        if (classID >= 0 && !repeated && IsDescribableClass(classID))
             AppendFields(classID, out);
     }
+    out += "## The other classes\n\n";
+    for (int i = 0; i < kClassTableRowCount; ++i)
+    {
+        const int classID = GetClassTableRow(i).classID;
+        bool common = false;
+        for (int described : commonClasses)
+            common = common || described == classID;
+        if (!common && IsDescribableClass(classID))
+            AppendFields(classID, out);
+    }
+    AppendNotes(out);
 
     out += std::string("## Built-in resources\n\n") +
            "Assets of the built-in resources file, which every bundle holds as `Data/orrex default resources`. A "

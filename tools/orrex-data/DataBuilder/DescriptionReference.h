@@ -3,7 +3,8 @@
 // Markdown (docs/data-reference.md), made from the engine's own tables so
 // that it cannot drift: the class registry (the names and IDs a description
 // may use), the manager table (what "mainData" holds), the type trees and
-// defaults of the common classes' fields, and the built-in resources table.
+// defaults of every describable class's fields, the built-in resources table
+// and notes on units, built-in names and message delivery.
 // Needs a finalised class registry and a graphics device (textures take IDs
 // from it); main thread.
 

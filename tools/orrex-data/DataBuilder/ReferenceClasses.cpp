@@ -1,6 +1,7 @@
 #include "ReferenceClasses.h"
 
 #include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/BuiltinResources.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -83,6 +84,27 @@ bool CheckBuiltinResource(int localID, const std::string& expectedClass, std::st
     return true;
 }
 
+bool IsDescribableClass(int classID)
+{
+    const ClassTypeRecord* record = Object::GetClassTypeRecord(classID);
+    return record != nullptr && record->factory != nullptr && !record->isAbstract &&
+           !IsPlaceholderClassInTable(classID);
+}
+
+std::string NearestClassNames(const std::string& name, bool componentsOnly)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < kClassTableRowCount; ++i)
+    {
+        const int classID = GetClassTableRow(i).classID;
+        if (IsDescribableClass(classID) &&
+            (!componentsOnly || Object::IsDerivedFromClassID(classID, ClassID::Component)))
+            names.push_back(GetClassTableRow(i).name);
+    }
+    const std::vector<std::string> nearest = NearestNames(name, names, 3);
+    return nearest.empty() ? std::string() : "; the nearest class names are " + JoinQuotedNames(nearest);
+}
+
 bool ResolveComponentList(DataJSON& fields, const DescribedClassLookup& describedClass, std::string* reason)
 {
     auto list = fields.find("m_Component");
@@ -100,7 +122,8 @@ bool ResolveComponentList(DataJSON& fields, const DescribedClassLookup& describe
         {
             classID = Object::GetClassIDByName(first.get<std::string>().c_str());
             if (classID < 0)
-                return Fail(reason, field + "no class is named \"" + first.get<std::string>() + "\"");
+                return Fail(reason, field + "no class is named \"" + first.get<std::string>() + "\"" +
+                                        NearestClassNames(first.get<std::string>(), true));
             first = classID;
         }
         else if (first.is_number_integer())

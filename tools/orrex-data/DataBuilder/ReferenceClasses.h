@@ -28,6 +28,15 @@ bool FindBuiltinResource(const std::string& name, const std::string& expectedCla
 // trust, as the file may hold more.
 bool CheckBuiltinResource(int localID, const std::string& expectedClass, std::string* reason);
 
+// True for a class a description may name: registered, neither abstract nor
+// a placeholder of the class table.
+bool IsDescribableClass(int classID);
+
+// "; the nearest class names are "Camera"" for a class name no class has,
+// among the classes a description may name (components only, when
+// componentsOnly); empty when none is near.
+std::string NearestClassNames(const std::string& name, bool componentsOnly);
+
 // The described class of the object a reference names, or null when the
 // reference leaves the description or names nothing.
 typedef std::function<const std::string*(const DataJSON& reference)> DescribedClassLookup;

@@ -1,5 +1,7 @@
 #include "TypeTreeJSON.h"
 
+#include "Runtime/Utilities/NearestNames.h"
+
 #include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"
 
@@ -399,8 +401,13 @@ private:
                     known = known || child.name == it.key().c_str();
                 if (!known)
                 {
+                    std::vector<std::string> names;
+                    for (const TypeTree& child : node.children)
+                        names.push_back(child.name.c_str());
+                    const std::vector<std::string> nearest = NearestNames(it.key(), names, 1);
                     m_Path.Push(it.key());
-                    return Fail("no such field in " + std::string(node.type.c_str()));
+                    return Fail("no such field in " + std::string(node.type.c_str()) +
+                                (nearest.empty() ? std::string() : "; the nearest field is \"" + nearest.front() + "\""));
                 }
             }
         }
