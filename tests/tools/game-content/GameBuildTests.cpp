@@ -254,14 +254,14 @@ TEST(GameBuild, ClipsSoundsAndLabelTextsReachTheirBundle)
 
     // The font is rendered with the printable ASCII codes, the texts' other
     // characters (this label's "é", the sprite checks' "Ä", the sheets'
-    // accented letters and ellipsis, the choice marks' triangle) and the
+    // accented letters, ligature and ellipsis, the choice marks' triangle) and the
     // labels' missing-glyph box.
     const nlohmann::json description = nlohmann::json::parse(ReadText(folder / "work/Assets.json"));
     for (const nlohmann::json& file : description["files"])
         for (const nlohmann::json& object : file["objects"])
             if (object["class"] == "Font")
                 EXPECT_EQ(std::string(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"
-                                      "\u00c0\u00c4\u00c9\u00dc\u00df\u00e4\u00e9\u00f6\u00fc\u2026\u25a1\u25b2"),
+                                      "\u00c0\u00c4\u00c9\u00dc\u00df\u00e4\u00e9\u00f6\u00fc\u0153\u2026\u25a1\u25b2"),
                           object["characters"].get<std::string>());
 }
 
