@@ -398,6 +398,9 @@ public static class GameNames
         public const string HintTurn = "hintTurn";
         public const string ItemPhoto = "itemPhoto";
         public const string ItemNew = "itemNew";
+        public const string FlowerRose = "flowerRose";
+        public const string FlowerViolet = "flowerViolet";
+        public const string FlowerDaisy = "flowerDaisy";
     }
 
     // Save identifiers of the save-data serializer.
