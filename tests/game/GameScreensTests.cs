@@ -147,14 +147,14 @@ namespace GameScreensTests
             }
         }
 
-        // The four open choices show "<1>" to "<4>" in white whatever was
+        // The four open choices show their look's name in white whatever was
         // highlighted or whichever language is on; the locked fifth shows its
-        // lock in place of its number.
+        // lock in place of a name.
         static void ChoiceLabelsShow(List<Drawn> drawn, string what)
         {
             for (int c = 0; c < 5; ++c)
             {
-                for (int l = 0; l < 3; ++l)
+                for (int l = 0; l < (c == 4 ? 3 : 1); ++l)
                 {
                     string name = "Choice" + c + "/" + (c == 4 ? "Unlocked/" : "") + "Label" + l;
                     List<Drawn> shown = ScreenScan.Named(drawn, name);
@@ -231,7 +231,7 @@ namespace GameScreensTests
         [Test]
         public static void PlayShowsTheBackdropAndNothingOfTheTitle()
         {
-            List<Drawn> drawn = Step(1160, "play", "Backdrop", "AddButton/Plus");
+            List<Drawn> drawn = Step(1160, "play", "Backdrop", "AddButton");
             foreach (Drawn item in drawn)
                 Assert.IsFalse(item.path.StartsWith(GameNames.Objects.TitleScreen) || item.path.StartsWith(GameNames.Objects.ChoiceMenu),
                                "in play: " + item.path);
@@ -275,7 +275,7 @@ namespace GameScreensTests
             ProgressStore progress = GameObject.Find(GameNames.Objects.ProgressStore).GetComponent<ProgressStore>();
             Assert.AreEqual(0, progress.itemCount, "a first run has no item");
             Step(1950, "the set-up panel", "ItemSetupPanel/PanelBackdrop");
-            List<Drawn> drawn = Step(2350, "the new placed item", "Backdrop", "AddButton/Plus");
+            List<Drawn> drawn = Step(2350, "the new placed item", "Backdrop", "AddButton");
             BackdropController backdrop = GameObject.Find(GameNames.Objects.BackdropController).GetComponent<BackdropController>();
             Assert.AreEqual("finished", backdrop.stateLabel);
             Assert.AreEqual(1, progress.itemCount, "the item counted");

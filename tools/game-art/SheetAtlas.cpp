@@ -1,6 +1,6 @@
 #include "SheetAtlas.h"
 
-#include "SheetDrawing.h"
+#include "FramePicture.h"
 
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/PngEncoder.h"
@@ -138,7 +138,9 @@ bool BuildSheetAtlas(const SheetRecipe& sheet, SheetAtlas* atlas, std::string* e
     full.rgba.assign(size_t(full.width) * size_t(full.height) * 4, 0);
     for (size_t i = 0; i < sheet.frames.size(); ++i)
     {
-        const FramePixels pixels = DrawFrame(sheet.frames[i], int(i));
+        FramePixels pixels;
+        if (!DrawFrame(sheet.frames[i], &pixels, error))
+            return false;
         const AtlasRect& rect = atlas->rects[i];
         for (int y = 0; y < pixels.height; ++y)
         {

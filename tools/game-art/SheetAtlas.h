@@ -38,7 +38,8 @@ struct SheetAtlas
     std::vector<AtlasRect> halfRects; // the same frames in the half-size atlas
 };
 
-// False, with one line in *error, when the frames do not fit the largest atlas.
+// False, with one line in *error, when the frames do not fit the largest atlas
+// or a picture cannot be drawn.
 bool BuildSheetAtlas(const SheetRecipe& sheet, SheetAtlas* atlas, std::string* error);
 
 // <out>/<sheet>.png, <sheet>.half.png and <sheet>.frames.json (the frame

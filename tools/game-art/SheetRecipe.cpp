@@ -1,5 +1,6 @@
 #include "SheetRecipe.h"
 
+#include "FramePicture.h"
 #include "tools/recipe-json/RecipeJson.h"
 
 #include <nlohmann/json.hpp>
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace
@@ -45,6 +48,12 @@ bool Near(const PaletteColour& a, const PaletteColour& b)
     return true;
 }
 
+std::string WithoutExtension(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos || path.find('/', dot) != std::string::npos ? path : path.substr(0, dot);
+}
+
 bool ReadNumber(const Json& value, double* number)
 {
     if (!value.is_number())
@@ -68,8 +77,11 @@ bool ReadNumbers(const Json& value, size_t count, double* numbers)
 class SheetReader
 {
 public:
-    SheetReader(const std::string& source, const Palette& palette, std::string* error)
-        : m_Source(source), m_Palette(palette), m_Error(error)
+    // The frames' pictures are in the folder named as the sheet's file
+    // without ".json": {path, as named in messages}.
+    SheetReader(const std::string& path, const std::string& source, const Palette& palette, std::string* error)
+        : m_Source(source), m_Folder(WithoutExtension(path), WithoutExtension(source)), m_Palette(palette),
+          m_Error(error)
     {
     }
 
@@ -116,123 +128,19 @@ private:
             return Fail(m_Error, where + " needs a \"name\" of letters, digits, '_' and '-'");
         frame->name = json["name"].get<std::string>();
         where = m_Source + ": frame \"" + frame->name + "\"";
-        const std::string unknown = UnknownRecipeKey(json, {"name", "size", "pivot", "draw"});
+        const std::string unknown = UnknownRecipeKey(json, {"name", "pivot"});
         if (!unknown.empty())
             return Fail(m_Error, where + ": unknown key \"" + unknown + "\"");
-        const Json* size = json.contains("size") ? &json["size"] : nullptr;
-        if (size == nullptr || !size->is_array() || size->size() != 2 || !(*size)[0].is_number_integer() ||
-            !(*size)[1].is_number_integer() || (*size)[0].get<int64_t>() < 1 || (*size)[1].get<int64_t>() < 1 ||
-            (*size)[0].get<int64_t>() > kLargestFrame || (*size)[1].get<int64_t>() > kLargestFrame)
-            return Fail(m_Error, where + ": \"size\" must be [width, height] in whole pixels, 1 to " +
-                                     std::to_string(kLargestFrame));
-        frame->width = (*size)[0].get<int>();
-        frame->height = (*size)[1].get<int>();
         if (json.contains("pivot") && (!ReadNumbers(json["pivot"], 2, frame->pivot) || frame->pivot[0] < 0 ||
                                        frame->pivot[0] > 1 || frame->pivot[1] < 0 || frame->pivot[1] > 1))
             return Fail(m_Error, where + ": \"pivot\" must be [x, y], each from 0 to 1");
-        if (!json.contains("draw") || !json["draw"].is_array())
-            return Fail(m_Error, where + ": \"draw\" must be a list of shapes");
-        for (size_t i = 0; i < json["draw"].size(); ++i)
-        {
-            Shape shape;
-            if (!ReadShape(json["draw"][i], where + ": shape " + std::to_string(i), &shape))
-                return false;
-            frame->shapes.push_back(shape);
-        }
-        return true;
-    }
-
-    bool ReadColour(const Json& json, const char* key, const std::string& where, bool* has, PaletteColour* colour)
-    {
-        if (!json.contains(key))
-            return true;
-        if (!json[key].is_string())
-            return Fail(m_Error, where + ": \"" + key + "\" must name a colour of the palette");
-        auto found = m_Palette.colours.find(json[key].get<std::string>());
-        if (found == m_Palette.colours.end())
-            return Fail(m_Error, where + ": \"" + json[key].get<std::string>() + "\" is not a colour of the palette");
-        *has = true;
-        *colour = found->second;
-        return true;
-    }
-
-    bool ReadShape(const Json& json, const std::string& where, Shape* shape)
-    {
-        if (!json.is_object() || !json.contains("shape") || !json["shape"].is_string())
-            return Fail(m_Error, where + " needs a \"shape\"");
-        const std::string kind = json["shape"].get<std::string>();
-        static const std::map<std::string, ShapeKind> kinds = {
-            {"rect", ShapeKind::kRect},         {"roundRect", ShapeKind::kRoundRect}, {"ellipse", ShapeKind::kEllipse},
-            {"ring", ShapeKind::kRing},         {"triangle", ShapeKind::kTriangle},   {"stripes", ShapeKind::kStripes},
-            {"number", ShapeKind::kNumber},
-        };
-        auto found = kinds.find(kind);
-        if (found == kinds.end())
-            return Fail(m_Error, where + ": unknown shape \"" + kind + "\"");
-        shape->kind = found->second;
-        const std::string named = where + " (" + kind + ")";
-        std::string unknown;
-        switch (shape->kind)
-        {
-        case ShapeKind::kRect:
-        case ShapeKind::kEllipse: unknown = UnknownRecipeKey(json, {"shape", "at", "fill", "outline", "line"}); break;
-        case ShapeKind::kRoundRect: unknown = UnknownRecipeKey(json, {"shape", "at", "fill", "outline", "line", "radius"}); break;
-        case ShapeKind::kRing: unknown = UnknownRecipeKey(json, {"shape", "at", "fill", "line"}); break;
-        case ShapeKind::kTriangle: unknown = UnknownRecipeKey(json, {"shape", "points", "fill", "outline", "line"}); break;
-        case ShapeKind::kStripes: unknown = UnknownRecipeKey(json, {"shape", "at", "fill", "line", "gap", "direction"}); break;
-        case ShapeKind::kNumber: unknown = UnknownRecipeKey(json, {"shape", "at", "fill", "scale"}); break;
-        }
-        if (!unknown.empty())
-            return Fail(m_Error, named + ": unknown key \"" + unknown + "\"");
-        if (!ReadColour(json, "fill", named, &shape->hasFill, &shape->fill) ||
-            !ReadColour(json, "outline", named, &shape->hasOutline, &shape->outline))
-            return false;
-        const bool fillOnly =
-            shape->kind == ShapeKind::kRing || shape->kind == ShapeKind::kStripes || shape->kind == ShapeKind::kNumber;
-        if (fillOnly ? !shape->hasFill : !shape->hasFill && !shape->hasOutline)
-            return Fail(m_Error, named + (fillOnly ? ": needs a \"fill\"" : ": needs a \"fill\" or an \"outline\""));
-        if (json.contains("line") && (!ReadNumber(json["line"], &shape->line) || shape->line <= 0))
-            return Fail(m_Error, named + ": \"line\" must be a number above 0");
-        if (shape->kind == ShapeKind::kTriangle)
-        {
-            const Json* points = json.contains("points") ? &json["points"] : nullptr;
-            bool good = points != nullptr && points->is_array() && points->size() == 3;
-            for (size_t i = 0; good && i < 3; ++i)
-                good = ReadNumbers((*points)[i], 2, shape->points[i]);
-            if (!good)
-                return Fail(m_Error, named + ": \"points\" must be three [x, y] corners");
-            return true;
-        }
-        const size_t atCount = shape->kind == ShapeKind::kNumber ? 2 : 4;
-        if (!json.contains("at") || !ReadNumbers(json["at"], atCount, shape->at))
-            return Fail(m_Error, named + ": \"at\" must be " + (atCount == 2 ? "[x, y]" : "[x, y, width, height]"));
-        if (atCount == 4 && (shape->at[2] <= 0 || shape->at[3] <= 0))
-            return Fail(m_Error, named + ": \"at\" needs a width and a height above 0");
-        if (shape->kind == ShapeKind::kRoundRect &&
-            (!json.contains("radius") || !ReadNumber(json["radius"], &shape->radius) || shape->radius < 0 ||
-             2 * shape->radius > std::min(shape->at[2], shape->at[3])))
-            return Fail(m_Error, named + ": \"radius\" must be from 0 to half the shorter side");
-        if (shape->kind == ShapeKind::kStripes)
-        {
-            if (!json.contains("gap") || !ReadNumber(json["gap"], &shape->gap) || shape->gap <= 0)
-                return Fail(m_Error, named + ": \"gap\" must be a number above 0");
-            const std::string direction = json.value("direction", std::string("horizontal"));
-            if (direction == "horizontal")
-                shape->direction = StripeDirection::kHorizontal;
-            else if (direction == "vertical")
-                shape->direction = StripeDirection::kVertical;
-            else if (direction == "diagonal")
-                shape->direction = StripeDirection::kDiagonal;
-            else
-                return Fail(m_Error, named + ": \"direction\" must be \"horizontal\", \"vertical\" or \"diagonal\"");
-        }
-        if (shape->kind == ShapeKind::kNumber && json.contains("scale"))
-        {
-            if (!json["scale"].is_number_integer() || json["scale"].get<int64_t>() < 1 || json["scale"].get<int64_t>() > 64)
-                return Fail(m_Error, named + ": \"scale\" must be a whole number from 1 to 64");
-            shape->scale = json["scale"].get<int>();
-        }
-        return true;
+        frame->file = m_Folder.second + "/" + frame->name + ".svg";
+        std::ifstream file(m_Folder.first + "/" + frame->name + ".svg", std::ios::binary);
+        if (!file)
+            return Fail(m_Error, frame->file + ": cannot be read");
+        frame->svg.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return CheckFrameColours(*frame, m_Palette, m_Error) &&
+               MeasureFramePicture(*frame, kLargestFrame, &frame->width, &frame->height, m_Error);
     }
 
     bool ReadClip(const Json& json, size_t index, SpriteClip* clip)
@@ -264,6 +172,7 @@ private:
     }
 
     std::string m_Source;
+    std::pair<std::string, std::string> m_Folder;
     const Palette& m_Palette;
     std::string* m_Error;
     std::set<std::string> m_FrameNames;
@@ -320,6 +229,6 @@ bool ReadSheetRecipe(const std::string& path, const std::string& source, const P
     Json json;
     if (!ReadRecipeJson(path, source, &json, error))
         return false;
-    SheetReader reader(source, palette, error);
+    SheetReader reader(path, source, palette, error);
     return reader.Read(json, sheet);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game bundle and the check bundles from content/game: game-art
-# draws the sheets, game-sounds synthesises the clips, the expander writes
+# draws the sheets (from their SVG pictures; with --art-cache, only those
+# that changed since the last build), game-sounds synthesises the clips, the expander writes
 # one orrex-data description per bundle and orrex-data builds each into a
 # staging folder. Only when every bundle is built do they replace the old
 # ones (the game bundle, then the checks folder), so a failed build leaves
@@ -14,16 +15,16 @@ usage: build-game.sh --content DIR --work DIR --game DIR --checks DIR
                      --game-art EXE --game-sounds EXE --mono EXE --expander EXE --data-tool EXE
                      --managed DIR --classes ClassTable.def --sprite-shader FILE --font-shader FILE
                      --fonts DIR --default-resources DESCRIPTION
-                     --game-assemblies A.dll,... [--check-assemblies B.dll,...]
+                     --game-assemblies A.dll,... [--check-assemblies B.dll,...] [--art-cache DIR]
 EOF
   exit 2
 }
 
-declare -A option=([check-assemblies]="")
+declare -A option=([check-assemblies]="" [art-cache]="")
 while [ $# -gt 0 ]; do
   case "$1" in
     --content|--work|--game|--checks|--game-art|--game-sounds|--mono|--expander|--data-tool|--managed|--classes|\
-    --sprite-shader|--font-shader|--fonts|--default-resources|--game-assemblies|--check-assemblies)
+    --sprite-shader|--font-shader|--fonts|--default-resources|--game-assemblies|--check-assemblies|--art-cache)
       [ $# -ge 2 ] || usage
       option[${1#--}]="$2"
       shift 2 ;;
@@ -42,7 +43,10 @@ rm -rf "$work" && mkdir -p "$work" || fail
 # The descriptions name the font as Fonts/<file>, beside them.
 ln -s "${option[fonts]}" "$work/Fonts" || fail
 
-"${option[game-art]}" "${option[content]}" "$work/art" || fail
+# The art cache lives outside the work folder, so unchanged sheets are not drawn again.
+art_cache=()
+[ -z "${option[art-cache]}" ] || art_cache=(--cache "${option[art-cache]}")
+"${option[game-art]}" "${art_cache[@]}" "${option[content]}" "$work/art" || fail
 "${option[game-sounds]}" "${option[content]}" "$work/sounds" || fail
 "${option[mono]}" "${option[expander]}" --content "${option[content]}" --art "$work/art" --sounds "$work/sounds" \
   --classes "${option[classes]}" --managed "${option[managed]}" \

@@ -377,6 +377,30 @@ public static class GameNames
         public const string PanelItemRemove = "panelItemRemove";
         public const string PanelItemDone = "panelItemDone";
         public const string PanelBack = "panelBack";
+        public const string LookSpots = "lookSpots";
+        public const string LookStripes = "lookStripes";
+        public const string LookStar = "lookStar";
+        public const string LookHeart = "lookHeart";
+        public const string LookRing = "lookRing";
+        public const string CreatureName = "creatureName";
+        public const string OptionVoices = "optionVoices";
+        public const string OptionRoam = "optionRoam";
+        public const string OptionMixed = "optionMixed";
+        public const string OptionSmallPhotos = "optionSmallPhotos";
+        public const string TipTouch = "tipTouch";
+        public const string TipShake = "tipShake";
+        public const string TipFling = "tipFling";
+        public const string TipPhoto = "tipPhoto";
+        public const string TipChoose = "tipChoose";
+        public const string HintPick = "hintPick";
+        public const string HintPlace = "hintPlace";
+        public const string HintSize = "hintSize";
+        public const string HintTurn = "hintTurn";
+        public const string ItemPhoto = "itemPhoto";
+        public const string ItemNew = "itemNew";
+        public const string FlowerRose = "flowerRose";
+        public const string FlowerViolet = "flowerViolet";
+        public const string FlowerDaisy = "flowerDaisy";
     }
 
     // Save identifiers of the save-data serializer.

@@ -97,10 +97,13 @@ public class ItemSetupPanel : MonoBehaviour
         return component;
     }
 
+    // A hint's caption is a label beneath it, shown and hidden with it.
     static void Show(GameObject shown, bool on)
     {
-        if (shown != null && shown.renderer != null)
-            shown.renderer.enabled = on;
+        if (shown == null)
+            return;
+        foreach (Renderer part in shown.GetComponentsInChildren<Renderer>())
+            part.enabled = on;
     }
 
     // The item's display object: its own list entry's marker.

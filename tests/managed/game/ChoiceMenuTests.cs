@@ -116,14 +116,11 @@ namespace GameChoiceTests
                 Assert.IsTrue(label.color == grey, "tinted");
             foreach (TextLabel label in menu.items[3].tinted)
                 Assert.IsTrue(label.color == new Color(0.545f, 0.545f, 0.545f, 0f), "the others faded");
-            // The tint is the marks' alone: every open choice keeps its number.
+            // The tint is the marks' alone: every open choice keeps its name.
             for (int i = 0; i < 4; ++i)
             {
-                for (int l = 0; l < 3; ++l)
-                {
-                    TextLabel label = menu.items[i].transform.Find("Label" + l).GetComponent<TextLabel>();
-                    Assert.IsTrue(label.color == Color.white, "choice " + i + "'s \"" + label.text + "\" is " + label.color);
-                }
+                TextLabel label = menu.items[i].transform.Find("Label0").GetComponent<TextLabel>();
+                Assert.IsTrue(label.color == Color.white, "choice " + i + "'s \"" + label.text + "\" is " + label.color);
             }
             Assert.IsTrue(menu.items[0].shown[2].active && !menu.items[3].shown[2].active, "the third decoration of the highlighted one");
             Assert.IsTrue(menu.panel.openB, "the panel opened");

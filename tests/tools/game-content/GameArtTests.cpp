@@ -1,7 +1,10 @@
-// game-art over the game's own sheets and over small bad recipes: frames
-// inside a power-of-two atlas, apart by the padding, their flat colours
-// where the recipes put them, in the full and the half-size atlas.
+// game-art over the game's own sheets and over small bad sheets: frames
+// inside a power-of-two atlas, apart by the padding, their pictures' flat
+// colours where the pictures put them, in the full and the half-size atlas;
+// unchanged sheets taken from the cache.
+#include "tools/game-art/FramePicture.h"
 #include "tools/game-art/SheetAtlas.h"
+#include "tools/game-art/SheetCache.h"
 #include "tools/game-art/SheetRecipe.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
@@ -10,6 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -27,9 +32,10 @@ Palette GamePalette()
 SheetRecipe GameSheet(const Palette& palette, const std::string& name)
 {
     SheetRecipe sheet;
+    sheet.name = name;
+    sheet.source = "sprites/" + name + ".json";
     std::string error;
-    EXPECT_TRUE(ReadSheetRecipe(kContent + "/sprites/" + name + ".json", "sprites/" + name + ".json", palette, &sheet,
-                                &error))
+    EXPECT_TRUE(ReadSheetRecipe(kContent + "/sprites/" + name + ".json", sheet.source, palette, &sheet, &error))
         << error;
     return sheet;
 }
@@ -57,6 +63,14 @@ int FrameIndex(const SheetRecipe& sheet, const std::string& frame)
             return int(i);
     return -1;
 }
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+const char kSmallPalette[] = R"({"signature": {"logo": [242, 95, 92]}, "colours": {"ink": [32, 28, 40]}})";
 } // namespace
 
 TEST(GameArt, EverySheetPacksItsFramesApartInsideAPowerOfTwoAtlas)
@@ -64,6 +78,8 @@ TEST(GameArt, EverySheetPacksItsFramesApartInsideAPowerOfTwoAtlas)
     const Palette palette = GamePalette();
     for (const auto& entry : std::filesystem::directory_iterator(kContent + "/sprites"))
     {
+        if (entry.path().extension() != ".json")
+            continue;
         const std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
         const SheetRecipe sheet = GameSheet(palette, name);
@@ -136,39 +152,92 @@ TEST(GameArt, SignatureSpritesAreTheirPaletteColourAtTheirCentre)
     }
 }
 
-TEST(GameArt, ABadRecipeIsOneLineNamingTheFileAndTheFrame)
+TEST(GameArt, APictureIsDrawnSmoothWithItsFlatColoursExact)
 {
     TemporaryFolder folder;
-    const std::string palettePath = folder.Write("palette.json", R"({"signature": {"logo": [242, 95, 92]},
-        "colours": {"ink": [32, 28, 40]}})");
     Palette palette;
     std::string error;
-    ASSERT_TRUE(ReadPalette(palettePath, "palette.json", &palette, &error)) << error;
+    ASSERT_TRUE(ReadPalette(folder.Write("palette.json", kSmallPalette), "palette.json", &palette, &error)) << error;
+    folder.Write("sprites/s/disc.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="12">
+        <style>.ink { fill: #201c28 }</style>
+        <circle cx="6" cy="6" r="5" fill="#f25f5c"/><rect class="ink" x="12" y="2" width="8" height="8"/></svg>)");
+    SheetRecipe sheet;
+    sheet.name = "s";
+    sheet.source = "sprites/s.json";
+    ASSERT_TRUE(ReadSheetRecipe(folder.Write("sprites/s.json", R"({"frames": [{"name": "disc", "pivot": [0, 1]}]})"),
+                                sheet.source, palette, &sheet, &error))
+        << error;
+    ASSERT_EQ(1u, sheet.frames.size());
+    EXPECT_EQ(20, sheet.frames[0].width);
+    EXPECT_EQ(12, sheet.frames[0].height);
+    EXPECT_EQ(0, sheet.frames[0].pivot[0]);
+    FramePixels pixels;
+    ASSERT_TRUE(DrawFrame(sheet.frames[0], &pixels, &error)) << error;
+    const uint8_t* centre = pixels.At(6, 6);
+    EXPECT_EQ((std::vector<int>{242, 95, 92, 255}), (std::vector<int>{centre[0], centre[1], centre[2], centre[3]}));
+    const uint8_t* square = pixels.At(15, 5);
+    EXPECT_EQ((std::vector<int>{32, 28, 40, 255}), (std::vector<int>{square[0], square[1], square[2], square[3]}));
+    // The disc's rim is smoothed: partly covered, not cut to whole pixels.
+    const uint8_t* rim = pixels.At(6, 1);
+    EXPECT_GT(rim[3], 0);
+    EXPECT_LT(rim[3], 255);
+    EXPECT_EQ(0, pixels.At(0, 0)[3]);
+}
+
+TEST(GameArt, ABadSheetIsOneLineNamingTheFile)
+{
+    TemporaryFolder folder;
+    Palette palette;
+    std::string error;
+    ASSERT_TRUE(ReadPalette(folder.Write("palette.json", kSmallPalette), "palette.json", &palette, &error)) << error;
 
     struct Case
     {
         const char* recipe;
+        const char* picture; // sprites/bad/a.svg; null: none
         const char* line;
     };
-    const char* const frame = R"({"frames": [{"name": "a", "size": [8, 8], "draw": [%s]}]})";
+    const char* const good = R"({"frames": [{"name": "a"}]})";
+    const char* const square = R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" %s/></svg>)";
     const Case cases[] = {
-        {R"({"shape": "rect", "at": [0, 0, 8, 8], "fill": "nope"})",
-         "sprites/bad.json: frame \"a\": shape 0 (rect): \"nope\" is not a colour of the palette"},
-        {R"({"shape": "rect", "at": [0, 0, 8, 8], "fill": "ink", "radius": 2})",
-         "sprites/bad.json: frame \"a\": shape 0 (rect): unknown key \"radius\""},
-        {R"({"shape": "blob", "at": [0, 0, 8, 8], "fill": "ink"})", "sprites/bad.json: frame \"a\": shape 0: unknown shape \"blob\""},
-        {R"({"shape": "roundRect", "at": [0, 0, 8, 8], "fill": "ink", "radius": 5})",
-         "sprites/bad.json: frame \"a\": shape 0 (roundRect): \"radius\" must be from 0 to half the shorter side"},
-        {R"({"shape": "ring", "at": [0, 0, 8, 8]})", "sprites/bad.json: frame \"a\": shape 0 (ring): needs a \"fill\""},
+        {good, "fill=\"#123456\"", "sprites/bad/a.svg: fill \"#123456\" is not a colour of the palette"},
+        {good, "style=\"stroke: red\"", "sprites/bad/a.svg: stroke \"red\" is not a colour of the palette"},
+        {good, "fill=\"#201c28\" stroke=\"none\"", nullptr},
+        {R"({"frames": [{"name": "a", "size": [8, 8]}]})", "fill=\"#201c28\"",
+         "sprites/bad.json: frame \"a\": unknown key \"size\""},
+        {R"({"frames": [{"name": "b"}]})", "fill=\"#201c28\"", "sprites/bad/b.svg: cannot be read"},
+        {R"({"frames": [{"name": "a", "pivot": [2, 0]}]})", "fill=\"#201c28\"",
+         "sprites/bad.json: frame \"a\": \"pivot\" must be [x, y], each from 0 to 1"},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.recipe);
+        SCOPED_TRACE(c.picture);
         char text[512];
-        std::snprintf(text, sizeof(text), frame, c.recipe);
+        std::snprintf(text, sizeof(text), square, c.picture);
+        folder.Write("sprites/bad/a.svg", text);
         SheetRecipe sheet;
-        EXPECT_FALSE(ReadSheetRecipe(folder.Write("sprites/bad.json", text), "sprites/bad.json", palette, &sheet, &error));
-        EXPECT_EQ(c.line, error);
+        error.clear();
+        const bool read = ReadSheetRecipe(folder.Write("sprites/bad.json", c.recipe), "sprites/bad.json", palette, &sheet, &error);
+        EXPECT_EQ(c.line == nullptr, read);
+        EXPECT_EQ(c.line == nullptr ? "" : c.line, error);
+    }
+
+    // Pictures librsvg cannot read or whose size is not whole pixels.
+    const Case pictures[] = {
+        {good, "<svg", "sprites/bad/a.svg: not a picture librsvg reads"},
+        {good, R"(<svg xmlns="http://www.w3.org/2000/svg" width="7.5" height="8"/>)",
+         "sprites/bad/a.svg: the picture's width and height must be whole pixels, 1 to 2048"},
+        {good, R"(<svg xmlns="http://www.w3.org/2000/svg" width="4096" height="8"/>)",
+         "sprites/bad/a.svg: the picture's width and height must be whole pixels, 1 to 2048"},
+    };
+    for (const Case& c : pictures)
+    {
+        SCOPED_TRACE(c.picture);
+        folder.Write("sprites/bad/a.svg", c.picture);
+        SheetRecipe sheet;
+        EXPECT_FALSE(ReadSheetRecipe(folder.Write("sprites/bad.json", c.recipe), "sprites/bad.json", palette, &sheet, &error));
+        EXPECT_EQ(0u, error.rfind(c.line, 0)) << error;
+        EXPECT_EQ(std::string::npos, error.find('\n')) << error;
     }
 
     // A colour of the palette must keep its distance from every signature colour.
@@ -179,4 +248,44 @@ TEST(GameArt, ABadRecipeIsOneLineNamingTheFileAndTheFrame)
     EXPECT_EQ(std::string::npos, error.find('\n'));
     EXPECT_NE(std::string::npos, error.find("palette.json")) << error;
     EXPECT_NE(std::string::npos, error.find("salmon")) << error;
+}
+
+TEST(GameArt, AnUnchangedSheetComesFromTheCacheAndAChangedOneDoesNot)
+{
+    TemporaryFolder folder;
+    Palette palette;
+    std::string error;
+    ASSERT_TRUE(ReadPalette(folder.Write("palette.json", kSmallPalette), "palette.json", &palette, &error)) << error;
+    const std::string recipe = R"({"frames": [{"name": "a"}]})";
+    const std::string recipePath = folder.Write("sprites/s.json", recipe);
+    auto read = [&](const char* fill) {
+        folder.Write("sprites/s/a.svg", std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill=")") +
+                                            fill + "\"/></svg>");
+        SheetRecipe sheet;
+        sheet.name = "s";
+        sheet.source = "sprites/s.json";
+        EXPECT_TRUE(ReadSheetRecipe(recipePath, sheet.source, palette, &sheet, &error)) << error;
+        return sheet;
+    };
+    const std::string cache = folder / "cache", out = folder / "out", again = folder / "again";
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(again);
+
+    const SheetRecipe first = read("#201c28");
+    const std::string key = SheetCacheKey(first, recipe);
+    EXPECT_FALSE(CopyCachedSheet(cache, first, key, out));
+    SheetAtlas atlas;
+    ASSERT_TRUE(BuildSheetAtlas(first, &atlas, &error)) << error;
+    ASSERT_TRUE(WriteSheetAtlas(first, atlas, out, &error)) << error;
+    StoreCachedSheet(cache, first, key, out);
+
+    EXPECT_EQ(key, SheetCacheKey(read("#201c28"), recipe));
+    ASSERT_TRUE(CopyCachedSheet(cache, first, key, again));
+    for (const char* file : {"/s.png", "/s.half.png", "/s.frames.json"})
+        EXPECT_EQ(ReadText(out + file), ReadText(again + file)) << file;
+
+    const SheetRecipe changed = read("#f25f5c");
+    EXPECT_NE(key, SheetCacheKey(changed, recipe));
+    EXPECT_FALSE(CopyCachedSheet(cache, changed, SheetCacheKey(changed, recipe), again));
+    EXPECT_NE(key, SheetCacheKey(first, R"({"frames": [{"name": "a", "pivot": [0, 0]}]})"));
 }

@@ -50,12 +50,12 @@ std::string BuildOptions()
 }
 
 // Runs the build script over content into root/Game and root/GameChecks.
-BuildRun BuildGame(const std::string& content, const std::string& root)
+BuildRun BuildGame(const std::string& content, const std::string& root, const std::string& extra = "")
 {
     const std::string errors = root + "/errors.txt";
     const std::string command = "bash '" + std::string(TestPath(ORREX_GAME_BUILD_SCRIPT)) + "' --content '" + content +
                                 "' --work '" + root + "/work' --game '" + root + "/Game' --checks '" + root +
-                                "/GameChecks' " + BuildOptions() + " >/dev/null 2>'" + errors + "'";
+                                "/GameChecks' " + BuildOptions() + extra + " >/dev/null 2>'" + errors + "'";
     BuildRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -95,7 +95,8 @@ TEST(GameBuild, TheSameSourcesGiveTheSameBytes)
     TemporaryFolder first;
     TemporaryFolder second;
     const BuildRun a = BuildGame(kContent, first.Path());
-    const BuildRun b = BuildGame(kContent, second.Path());
+    // The second through the art cache, which must not change a byte.
+    const BuildRun b = BuildGame(kContent, second.Path(), " --art-cache '" + second.Path() + "/art-cache'");
     ASSERT_EQ(0, a.status) << a.errors;
     ASSERT_EQ(0, b.status) << b.errors;
     for (const char* folder : {"/Game", "/GameChecks", "/work/art", "/work/sounds"})
@@ -155,8 +156,8 @@ TEST(GameBuild, ABadSourceStopsTheBuildWithOneLineAndLeavesTheBundlesAsTheyWere)
          "game-content: levels/title.json: TitleScreen/Panel: unknown key \"colour\""},
         {"levels/play.json", "\"name\": \"@Objects.HiddenGroup\"", "\"name\": \"Hidden\"",
          "game-content: GameNames.Objects.HiddenGroup (\"HiddenGroup\"): no source provides it"},
-        {"sprites/play.json", "\"fill\": \"backdrop\"", "\"fill\": \"nope\"",
-         "game-art: sprites/play.json: frame \"backdrop\": shape 0 (rect): \"nope\" is not a colour of the palette"},
+        {"sprites/play/backdrop.svg", "fill=\"#2a9d8f\"", "fill=\"#123456\"",
+         "game-art: sprites/play/backdrop.svg: fill \"#123456\" is not a colour of the palette"},
         {"sounds/bad.json", "",
          "{\"clips\": [{\"name\": \"a\", \"kind\": \"tone\", \"rate\": 12345, \"length\": 1, \"frequency\": 440}]}",
          "game-sounds: sounds/bad.json: clip \"a\": \"rate\" must be 11025, 22050 or 44100"},
@@ -253,14 +254,14 @@ TEST(GameBuild, ClipsSoundsAndLabelTextsReachTheirBundle)
 
     // The font is rendered with the printable ASCII codes, the texts' other
     // characters (this label's "é", the sprite checks' "Ä", the sheets'
-    // accented letters and ellipsis, the choice marks' triangle) and the
+    // accented letters, ligature and ellipsis, the choice marks' triangle) and the
     // labels' missing-glyph box.
     const nlohmann::json description = nlohmann::json::parse(ReadText(folder / "work/Assets.json"));
     for (const nlohmann::json& file : description["files"])
         for (const nlohmann::json& object : file["objects"])
             if (object["class"] == "Font")
                 EXPECT_EQ(std::string(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"
-                                      "\u00c0\u00c4\u00c9\u00dc\u00df\u00e4\u00e9\u00f6\u00fc\u2026\u25a1\u25b2"),
+                                      "\u00c0\u00c4\u00c9\u00dc\u00df\u00e4\u00e9\u00f6\u00fc\u0153\u2026\u25a1\u25b2"),
                           object["characters"].get<std::string>());
 }
 
