@@ -47,11 +47,19 @@ function(orrex_add_managed_assembly name)
     list(APPEND references -r:${ref}.dll)
   endforeach()
 
+  # Compiled in a folder of its own and moved in whole: the data tool copies
+  # the Managed folder while other assemblies are still being compiled, and a
+  # half-written one would be refused as damaged. mcs names the assembly for
+  # its output file, so the partial file keeps the final name.
+  get_filename_component(output_name ${output} NAME)
+  set(partial_dir ${CMAKE_BINARY_DIR}/ManagedPartial/${name})
   add_custom_command(
     OUTPUT ${output} ${output}.mdb
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIRECTORY}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${partial_dir}
     COMMAND ${ORREX_MCS} -nologo -sdk:4.5 -target:${kind} -debug -warn:4 -warnaserror+
-            -out:${output} ${references} ${sources}
+            -out:${partial_dir}/${output_name} ${references} ${sources}
+    COMMAND ${CMAKE_COMMAND} -E rename ${partial_dir}/${output_name}.mdb ${output}.mdb
+    COMMAND ${CMAKE_COMMAND} -E rename ${partial_dir}/${output_name} ${output}
     DEPENDS ${sources} ${reference_files}
     COMMENT "Compiling C# assembly ${name}"
     VERBATIM)
