@@ -5,7 +5,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
-#include <curl/curl.h>
+#include "Platform/urlloading/CurlCalls.h"
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <strings.h>
@@ -74,14 +74,14 @@ public:
             MutexAutoLock lock(m_Mutex);
             m_Commands.push_back(std::move(command));
         }
-        curl_multi_wakeup(m_Multi);
+        Curl().multi_wakeup(m_Multi);
     }
 
 private:
     CurlTransferThread()
     {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_Multi = curl_multi_init();
+        Curl().global_init(CURL_GLOBAL_DEFAULT);
+        m_Multi = Curl().multi_init();
         m_Thread.SetName("URLConnection");
         m_Thread.Run(Entry, this);
     }
@@ -98,14 +98,14 @@ private:
         {
             RunCommands();
             int running = 0;
-            curl_multi_perform(m_Multi, &running);
+            Curl().multi_perform(m_Multi, &running);
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(m_Multi, &left))
+            while (CURLMsg* message = Curl().multi_info_read(m_Multi, &left))
             {
                 if (message->msg == CURLMSG_DONE)
                     Finish(message->easy_handle, message->data.result);
             }
-            curl_multi_poll(m_Multi, nullptr, 0, 1000, nullptr);
+            Curl().multi_poll(m_Multi, nullptr, 0, 1000, nullptr);
         }
     }
 
@@ -140,47 +140,47 @@ private:
         transfer->password = command.password;
         transfer->failures = command.failures;
         transfer->caFiles = GetTrustedCAFiles();
-        transfer->easy = curl_easy_init();
+        transfer->easy = Curl().easy_init();
         Configure(*transfer, request);
         m_Transfers[command.connection] = transfer;
-        curl_multi_add_handle(m_Multi, transfer->easy);
+        Curl().multi_add_handle(m_Multi, transfer->easy);
     }
 
     static void Configure(Transfer& transfer, const URLRequest& request)
     {
         CURL* easy = transfer.easy;
-        curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+        Curl().easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+        Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         // Fewer, larger pieces for the run loop to serve.
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, AddTrustedCAs);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, HeaderLine);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, BodyBytes);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        Curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
+        Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+        Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+        Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        Curl().easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, AddTrustedCAs);
+        Curl().easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &transfer);
+        Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, HeaderLine);
+        Curl().easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, BodyBytes);
+        Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
         if (!transfer.user.empty())
         {
-            curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-            curl_easy_setopt(easy, CURLOPT_USERNAME, transfer.user.c_str());
-            curl_easy_setopt(easy, CURLOPT_PASSWORD, transfer.password.c_str());
+            Curl().easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+            Curl().easy_setopt(easy, CURLOPT_USERNAME, transfer.user.c_str());
+            Curl().easy_setopt(easy, CURLOPT_PASSWORD, transfer.password.c_str());
         }
         if (request.method == "POST")
         {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
+            Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            Curl().easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
         }
         else if (request.method != "GET")
         {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+            Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         }
         bool expectSet = false;
         for (const auto& header : request.headers)
@@ -188,12 +188,12 @@ private:
             if (strcasecmp(header.first.c_str(), "Expect") == 0)
                 expectSet = true;
             std::string line = header.first + (header.second.empty() ? ";" : ": " + header.second);
-            transfer.headers = curl_slist_append(transfer.headers, line.c_str());
+            transfer.headers = Curl().slist_append(transfer.headers, line.c_str());
         }
         // A body is sent at once, not after a "100 Continue".
         if (!expectSet)
-            transfer.headers = curl_slist_append(transfer.headers, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
+            transfer.headers = Curl().slist_append(transfer.headers, "Expect:");
+        Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
     }
 
     static CURLcode AddTrustedCAs(CURL*, void* sslContext, void* data)
@@ -235,17 +235,17 @@ private:
     static void EndOfHeaders(Transfer& transfer)
     {
         long status = 0;
-        curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
         if (status < 200)
             return;
         long redirects = 0;
-        curl_easy_getinfo(transfer.easy, CURLINFO_REDIRECT_COUNT, &redirects);
+        Curl().easy_getinfo(transfer.easy, CURLINFO_REDIRECT_COUNT, &redirects);
         if (status >= 300 && status < 400 && transfer.sawLocation && redirects < kMaxRedirects)
             return; // followed
         URLResponse response;
         response.statusCode = static_cast<int>(status);
         curl_off_t length = -1;
-        curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        Curl().easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         response.expectedContentLength = length;
         if (status == 401 && transfer.sawAuthenticate)
         {
@@ -283,7 +283,7 @@ private:
         {
             URLResponse response;
             long status = 0;
-            curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+            Curl().easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
             response.statusCode = static_cast<int>(status);
             PostResponse(*transfer, response);
         }
@@ -295,7 +295,7 @@ private:
     void Finish(CURL* easy, CURLcode result)
     {
         Transfer* transfer = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
+        Curl().easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&transfer));
         URLConnection* connection = transfer->connection;
         if (!connection->IsCancelled())
         {
@@ -303,7 +303,7 @@ private:
             if (result != CURLE_OK)
             {
                 item.kind = URLConnection::Item::kFailure;
-                item.text = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(result);
+                item.text = transfer->errorBuffer[0] ? transfer->errorBuffer : Curl().easy_strerror(result);
             }
             else if (transfer->challenging)
             {
@@ -312,7 +312,7 @@ private:
                 item.bytes.swap(transfer->heldBody);
                 item.challenge.previousFailureCount = transfer->failures;
                 char* effective = nullptr;
-                curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+                Curl().easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
                 item.challengeURL = effective ? effective : transfer->url;
                 item.challenge.protectionSpace = GetURLOrigin(item.challengeURL);
                 item.challenge.protectionSpace.authenticationMethod =
@@ -324,10 +324,10 @@ private:
                 {
                     URLResponse response;
                     long status = 0;
-                    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+                    Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
                     response.statusCode = static_cast<int>(status);
                     curl_off_t length = -1;
-                    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+                    Curl().easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
                     response.expectedContentLength = length;
                     PostResponse(*transfer, response);
                 }
@@ -351,9 +351,9 @@ private:
             return;
         Transfer* transfer = found->second;
         m_Transfers.erase(found);
-        curl_multi_remove_handle(m_Multi, transfer->easy);
-        curl_easy_cleanup(transfer->easy);
-        curl_slist_free_all(transfer->headers);
+        Curl().multi_remove_handle(m_Multi, transfer->easy);
+        Curl().easy_cleanup(transfer->easy);
+        Curl().slist_free_all(transfer->headers);
         delete transfer;
         connection->Release();
     }
@@ -369,11 +369,23 @@ private:
 void StartCurlTransfer(URLConnection* connection, const std::string& url, const std::string& user,
                        const std::string& password, int failures)
 {
+    std::string reason;
+    if (!OpenCurl(&reason))
+    {
+        URLConnection::Item item;
+        item.kind = URLConnection::Item::kFailure;
+        item.text = reason;
+        connection->Post(std::move(item));
+        return;
+    }
     connection->Retain();
     CurlTransferThread::Get().Queue(Command{true, connection, url, user, password, failures});
 }
 
 void StopCurlTransfer(URLConnection* connection)
 {
+    // Without the library no transfer ever started.
+    if (!OpenCurl(nullptr))
+        return;
     CurlTransferThread::Get().Queue(Command{false, connection, std::string(), std::string(), std::string(), 0});
 }

@@ -1,6 +1,6 @@
 #include "Platform/urlloading/URLRequest.h"
 
-#include <curl/curl.h>
+#include "Platform/urlloading/CurlCalls.h"
 #include <strings.h>
 
 #include <cstdlib>
@@ -21,22 +21,24 @@ void URLRequest::SetHeader(const std::string& name, const std::string& value)
 URLProtectionSpace GetURLOrigin(const std::string& url)
 {
     URLProtectionSpace origin;
-    CURLU* parsed = curl_url();
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK)
+    if (!OpenCurl(nullptr))
+        return origin;
+    CURLU* parsed = Curl().url();
+    if (Curl().url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK)
     {
         char* part = nullptr;
-        if (curl_url_get(parsed, CURLUPART_SCHEME, &part, 0) == CURLUE_OK)
+        if (Curl().url_get(parsed, CURLUPART_SCHEME, &part, 0) == CURLUE_OK)
             origin.scheme = part;
-        curl_free(part);
+        Curl().free(part);
         part = nullptr;
-        if (curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK)
+        if (Curl().url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK)
             origin.host = part;
-        curl_free(part);
+        Curl().free(part);
         part = nullptr;
-        if (curl_url_get(parsed, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        if (Curl().url_get(parsed, CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK)
             origin.port = std::atoi(part);
-        curl_free(part);
+        Curl().free(part);
     }
-    curl_url_cleanup(parsed);
+    Curl().url_cleanup(parsed);
     return origin;
 }

@@ -53,7 +53,7 @@ struct ObjectDescription
     // The TrueType import, on the font and on the texture it renders into.
     std::shared_ptr<const FontImport> fontImport;
     std::shared_ptr<const FontImport> fontAtlas;
-    // The fields with their text files read in, when they name any.
+    // The fields, moved out of the description, with their text files read in.
     std::shared_ptr<DataJSON> resolvedFields;
 };
 
@@ -210,7 +210,12 @@ public:
         {
             return Fail(std::string("the description is not valid JSON: ") + failure.what());
         }
-        if (!ReadDescription(description) || !CheckSceneList() || !ResolveComponentLists() || !ImportFonts())
+        if (!ReadDescription(description))
+            return false;
+        // Each object's fields have moved to its description; the rest of
+        // the tree is not needed again.
+        description = DataJSON();
+        if (!CheckSceneList() || !ResolveComponentLists() || !ImportFonts())
             return false;
         if (!m_ManagedDir.empty() && !StartScripting())
             return false;
@@ -264,7 +269,8 @@ public:
     }
 
 private:
-    bool ReadDescription(const DataJSON& description)
+    // Moves each object's fields out of the description.
+    bool ReadDescription(DataJSON& description)
     {
         std::string unknown;
         if (!description.is_object() || !description.contains("files") || !description["files"].is_array())
@@ -272,11 +278,11 @@ private:
         if (!CheckKeys(description, {"files", "bundleIdentifier"}, &unknown))
             return Fail("unknown key \"" + unknown + "\" in the description");
 
-        const DataJSON& files = description["files"];
+        DataJSON& files = description["files"];
         m_Files.resize(files.size());
         for (size_t i = 0; i < files.size(); ++i)
         {
-            const DataJSON& file = files[i];
+            DataJSON& file = files[i];
             FileDescription& out = m_Files[i];
             const std::string where = "file " + std::to_string(i);
             if (!file.is_object() || !file.contains("name") || !file["name"].is_string())
@@ -299,12 +305,12 @@ private:
         return true;
     }
 
-    bool ReadObjects(const DataJSON& objects, FileDescription& file)
+    bool ReadObjects(DataJSON& objects, FileDescription& file)
     {
         std::string unknown;
         for (size_t i = 0; i < objects.size(); ++i)
         {
-            const DataJSON& object = objects[i];
+            DataJSON& object = objects[i];
             const std::string where = "file \"" + file.name + "\", object " + std::to_string(i);
             if (!object.is_object())
                 return Fail(where + " must be an object");
@@ -349,7 +355,7 @@ private:
                 return Fail(named + ": \"fields\" must be an object");
             if (described.fields != nullptr)
             {
-                described.resolvedFields = std::make_shared<DataJSON>(*described.fields);
+                described.resolvedFields = std::make_shared<DataJSON>(std::move(object["fields"]));
                 std::string reason;
                 if (!ResolveTextFileFields(*described.resolvedFields, m_DescriptionFolder, &reason))
                     return Fail(named + ": " + reason);
