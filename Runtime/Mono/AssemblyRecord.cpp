@@ -1,5 +1,6 @@
 #include "Runtime/Mono/AssemblyRecord.h"
 
+#include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Runtime/Utilities/Checksum.h"
 #include "Runtime/Utilities/Directories.h"
 #include "Runtime/Utilities/FileContents.h"
@@ -78,9 +79,18 @@ bool IsRecordedAssemblyName(const std::string& name)
 }
 
 const char* const kAssemblyMissingFromFolder = "is missing (the bundle's assembly record lists it)";
+const char* const kAssemblyChangedSinceRecord =
+    "has changed since the data was built (its size or checksum differs from the bundle's assembly record); rebuild "
+    "the data from the bundle's folder with 'orrex-data build DESCRIPTION.json Data --managed Data/Managed'";
 const char* const kAssemblyDiffersFromRecord =
     "is damaged (size or checksum differs from the one recorded when the bundle was built)";
 const char* const kAssemblyNotInRecord = "is not in the bundle's assembly record";
+
+const char* DescribeAssemblyDifference(const std::string& bytes)
+{
+    return FindAssemblyImageDamage(bytes.data(), bytes.size()).empty() ? kAssemblyChangedSinceRecord
+                                                                       : kAssemblyDiffersFromRecord;
+}
 
 std::vector<AssemblyFolderProblem> CheckAssemblyFolder(const AssemblyRecord& record, const std::string& folder)
 {
@@ -91,8 +101,10 @@ std::vector<AssemblyFolderProblem> CheckAssemblyFolder(const AssemblyRecord& rec
         std::string bytes;
         if (!FileExists(path) && !DirectoryExists(path))
             problems.push_back({entry.name, kAssemblyMissingFromFolder});
-        else if (!ReadStringFromFile(&bytes, path) || !AssemblyMatchesRecord(record, entry.name, bytes))
+        else if (!ReadStringFromFile(&bytes, path))
             problems.push_back({entry.name, kAssemblyDiffersFromRecord});
+        else if (!AssemblyMatchesRecord(record, entry.name, bytes))
+            problems.push_back({entry.name, DescribeAssemblyDifference(bytes)});
     }
     set_labeled<std::string> contents;
     GetDirectoryContents(folder, &contents);

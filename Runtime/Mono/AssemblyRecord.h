@@ -40,13 +40,21 @@ bool IsRecordedAssemblyName(const std::string& name);
 
 // What the player logs after "Managed assembly 'Data/Managed/<name>' ".
 extern const char* const kAssemblyMissingFromFolder;
+extern const char* const kAssemblyChangedSinceRecord;
 extern const char* const kAssemblyDiffersFromRecord;
 extern const char* const kAssemblyNotInRecord;
+
+// For an assembly whose bytes differ from its record: the record holds only
+// a size and a checksum, so whether it was rebuilt or damaged is told by
+// the image itself. One whose metadata reads cleanly has changed since the
+// data was built (kAssemblyChangedSinceRecord); else it is damaged
+// (kAssemblyDiffersFromRecord), as is one that cannot be read.
+const char* DescribeAssemblyDifference(const std::string& bytes);
 
 struct AssemblyFolderProblem
 {
     std::string name;
-    const char* what; // one of the three texts above
+    const char* what; // one of the texts above
 };
 // The folder checked against the record: every recorded assembly that is
 // missing or differs, then every assembly of the folder the record does not

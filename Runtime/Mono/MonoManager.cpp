@@ -504,7 +504,8 @@ void MonoManager::LoadAssemblies(const AssemblyMask& mask)
             // A listed assembly the record leaves out was named by the
             // folder's check, unless its name is not an assembly's.
             ErrorString("Managed assembly 'Data/Managed/" + m_AssemblyNames[i] + "' " +
-                        (IsRecordedAssemblyName(m_AssemblyNames[i]) ? kAssemblyDiffersFromRecord : kAssemblyNotInRecord));
+                        (IsRecordedAssemblyName(m_AssemblyNames[i]) ? DescribeAssemblyDifference(fileBytes)
+                                                                    : kAssemblyNotInRecord));
             m_RefusedAssemblies[i] = true;
             m_AssembliesFailed = true;
             continue;

@@ -3,8 +3,8 @@
 // a clone whose build folder is this build. The bundle it makes must play:
 // frame 60 shows more than the clear colour, and the log holds the script's
 // ray and button lines. A second level made as the guide's table says then
-// loads, the file misnamed is refused, and the mistyped field and class the
-// guide shows give the lines it shows.
+// loads, the file misnamed is refused, and the stale assembly record and the
+// mistyped field and class the guide shows give the lines it shows.
 #include "PNGFile.h"
 #include "Support/TestPaths.h"
 #include "tests/Runtime/Utilities/TemporaryFolder.h"
@@ -189,8 +189,19 @@ TEST(GettingStartedGuide, ASecondLevelLoadsAndTheMistakesShownGiveTheLinesShown)
         << refused;
     EXPECT_FALSE(fs::exists(bundle + "/Data/level1"));
 
-    // The mistakes the guide shows give the lines it shows.
+    // The scripts compiled again and the data left as it was: the player
+    // names the assembly as changed, with the line the guide shows.
     const std::string guide = ReadText(TestPath(ORREX_GUIDE));
+    std::ofstream(folder / "stale.sh")
+        << "cd boxdrop\n\"$ORREX/build/Classes/orrex-player\" --bundle . --frames 10 --frame-time 0.0333333\n";
+    EXPECT_EQ(1, run(folder / "stale.sh", folder / "stale.txt"));
+    const std::string stale = ReadText(folder / "stale.txt");
+    const size_t staleLine = stale.find("Managed assembly 'Data/Managed/BoxDrop.dll' ");
+    ASSERT_NE(staleLine, std::string::npos) << stale;
+    EXPECT_NE(guide.find("    " + stale.substr(staleLine, stale.find('\n', staleLine) + 1 - staleLine)), std::string::npos)
+        << stale;
+
+    // The mistakes the guide shows give the lines it shows.
     const std::string description = ReadText(bundle + "/boxdrop.json");
     const struct
     {

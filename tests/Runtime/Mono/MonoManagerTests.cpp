@@ -6,12 +6,14 @@
 #include "Runtime/Mono/MonoTestContext.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
+#include "Support/AssemblyTables.h"
 #include "Support/LogCapture.h"
 #include "Support/ObjectBytes.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -186,7 +188,9 @@ void WriteAll(const std::string& path, const std::string& bytes)
 
 // The bundle's assembly record says what each assembly's bytes were when it
 // was built; one that differs never reaches the managed runtime, whose own
-// checks of a damaged image end the process.
+// checks of a damaged image end the process. The record cannot say how it
+// differs: one whose metadata reads cleanly was rebuilt since the data was
+// (the line says how to mend it), any other is damaged.
 TEST_F(MonoManagerTest, AnAssemblyThatDiffersFromTheRecordIsRefusedBeforeTheRuntimeSeesIt)
 {
     const std::string good = ReadAll(ManagedPath("OrrexHostTests.dll"));
@@ -209,15 +213,26 @@ TEST_F(MonoManagerTest, AnAssemblyThatDiffersFromTheRecordIsRefusedBeforeTheRunt
         const char* name;
         std::string bytes; // empty with folder set: a folder in its place
         bool folder;
+        bool changed; // else damaged
     };
     std::string flipped = good;
     flipped[1054] = char(flipped[1054] ^ 0x08);
+    std::string zeroedRows = good;
+    const size_t rows = AssemblyTableRowsAt(good);
+    ASSERT_GT(rows, 0u);
+    std::fill(zeroedRows.begin() + std::ptrdiff_t(rows + 256), zeroedRows.begin() + std::ptrdiff_t(rows + 512), '\0');
+    const std::string recompiled = ReadAll(ManagedPath("OrrexEngine.dll"));
     const Case cases[] = {
-        {"one flipped bit", flipped, false},
-        {"truncated to half", good.substr(0, good.size() / 2), false},
-        {"zero length", std::string(), false},
-        {"a folder", std::string(), true},
+        // The bit is in a string token of a method's code, which the
+        // metadata check does not read: to the player it is a rebuild.
+        {"one flipped bit in a method's code", flipped, false, true},
+        {"truncated to half", good.substr(0, good.size() / 2), false, false},
+        {"zero length", std::string(), false, false},
+        {"table rows zeroed", zeroedRows, false, false},
+        {"a folder", std::string(), true, false},
+        {"another sound assembly", recompiled, false, true},
     };
+    const std::string line = "Managed assembly 'Data/Managed/Damaged.dll' ";
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -230,8 +245,13 @@ TEST_F(MonoManagerTest, AnAssemblyThatDiffersFromTheRecordIsRefusedBeforeTheRunt
         LogCapture log;
         EXPECT_EQ(Reload(console), MonoManager::kFailedLoadingScriptAssemblies);
         EXPECT_EQ(log.CountContaining("Damaged.dll"), 1u) << "one line names it";
-        EXPECT_TRUE(log.Contains("Managed assembly 'Data/Managed/Damaged.dll' is damaged (size or checksum differs "
-                                 "from the one recorded when the bundle was built)"));
+        if (c.changed)
+            EXPECT_TRUE(log.Contains(line + "has changed since the data was built (its size or checksum differs from "
+                                            "the bundle's assembly record); rebuild the data from the bundle's folder "
+                                            "with 'orrex-data build DESCRIPTION.json Data --managed Data/Managed'"));
+        else
+            EXPECT_TRUE(log.Contains(line + "is damaged (size or checksum differs from the one recorded when the "
+                                            "bundle was built)"));
         EXPECT_TRUE(MonoTestContext::Manager().AssembliesFailed());
         EXPECT_EQ(console.find("Damaged.dll into"), std::string::npos) << console;
         EXPECT_EQ(console.find("Failed loading assembly"), std::string::npos) << console;
