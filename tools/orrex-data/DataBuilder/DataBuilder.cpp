@@ -212,6 +212,8 @@ public:
         }
         if (!ReadDescription(description))
             return false;
+        const DataJSON givenIdentifier =
+            description.contains("bundleIdentifier") ? description["bundleIdentifier"] : DataJSON();
         // Each object's fields have moved to its description; the rest of
         // the tree is not needed again.
         description = DataJSON();
@@ -237,7 +239,7 @@ public:
             // build's scripts were not laid out from.
             if (!IsDataToolScriptingStarted())
                 m_Removed.push_back(kAssemblyRecordFileName);
-            if (!AddBundleIdentifier(description, outDir, outputs))
+            if (!AddBundleIdentifier(givenIdentifier, outDir, outputs))
                 return false;
         }
         return WriteAll(outDir, outputs);
@@ -661,16 +663,16 @@ private:
         return true;
     }
 
-    // The description's own identifier, else one made from the player
-    // settings' names, else from the folder that holds OUT_DIR.
-    bool AddBundleIdentifier(const DataJSON& description, const std::string& outDir, std::vector<OutputFile>& outputs)
+    // The description's own identifier (given, null when it has none), else
+    // one made from the player settings' names, else from the folder that
+    // holds OUT_DIR.
+    bool AddBundleIdentifier(const DataJSON& given, const std::string& outDir, std::vector<OutputFile>& outputs)
     {
         if (m_FilesByName.count(kBundleIdentifierFileName) != 0)
             return Fail(std::string("file \"") + kBundleIdentifierFileName + "\" is the bundle identifier's name");
         std::string identifier;
-        if (description.contains("bundleIdentifier"))
+        if (!given.is_null())
         {
-            const DataJSON& given = description["bundleIdentifier"];
             identifier = given.is_string() ? given.get<std::string>() : std::string();
             if (!IsBundleIdentifier(identifier))
                 return Fail("\"bundleIdentifier\" must be dot-separated parts of letters, digits and '-', as "
