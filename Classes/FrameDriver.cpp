@@ -2,6 +2,8 @@
 // or per turn of the render thread below system 3.1.
 #include "Classes/AppController.h"
 
+#include "Runtime/Mono/AheadOfTimeFailures.h"
+
 #include "Classes/BackBufferCapture.h"
 #include "Classes/EAGLView.h"
 #include "Classes/OrientationSupport.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Mono/AheadOfTimeFailures.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -259,6 +262,15 @@ void AppController::RunPlayerFrame()
 
 void AppController::AfterRepaint()
 {
+    // A method without compiled code ends the player at the end of its frame.
+    std::vector<std::string> unlogged;
+    if (TakeAheadOfTimeFailures(&unlogged))
+    {
+        for (const std::string& method : unlogged)
+            ErrorString(AheadOfTimeFailureLine(method));
+        m_AheadOfTimeFailed = true;
+        Quit();
+    }
     for (PlayerScreenshot& screenshot : m_Options.screenshots)
     {
         if (m_RepaintCount != screenshot.frame)

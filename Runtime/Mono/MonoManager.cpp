@@ -479,7 +479,8 @@ void MonoManager::LoadAssemblies(const AssemblyMask& mask)
         if (assembly != nullptr)
         {
             m_ScriptImages[i] = mono_assembly_get_image(assembly);
-            if (m_ScriptDomain == mono_get_root_domain() && !HasCurrentCompiledImage(path, m_ScriptImages[i]))
+            if (m_ScriptDomain == mono_get_root_domain() && !IsLinkedAssembly(m_AssemblyNames[i]) &&
+                !HasCurrentCompiledImage(path, m_ScriptImages[i]))
                 ConsolePrintf("No compiled image of %s beside it matches it; its methods are compiled at run time\n",
                               m_AssemblyNames[i].c_str());
         }

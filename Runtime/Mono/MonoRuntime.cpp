@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
+#include "Runtime/Mono/AheadOfTimeFailures.h"
+#include "Runtime/Mono/CompiledAssemblyImages.h"
 #include "Runtime/Mono/ComponentScriptingHost.h"
 #include "Runtime/Mono/ManagedOwnedNatives.h"
 #include "Runtime/Mono/ManagedStrings.h"
@@ -118,6 +120,12 @@ bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFold
     // Symbol files give the stack traces their file and line.
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
 
+    // The runtime takes its mode once, before its first domain.
+    if (IsAheadOfTimeOnly())
+    {
+        mono_jit_set_aot_mode(MONO_AOT_MODE_FULL);
+        InstallAheadOfTimeFailureWatch();
+    }
     MonoDomain* domain = mono_jit_init_version(kRootDomainName, nullptr);
     if (domain == nullptr)
         return false;
