@@ -1,6 +1,5 @@
 #include "Runtime/Mono/CompiledAssemblyImages.h"
 
-#include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Utilities/FileContents.h"
 
 #include <algorithm>
@@ -162,27 +161,14 @@ std::string ReadModuleVersionID(const std::string& bytes)
     return in.ok ? text : std::string();
 }
 
-namespace
-{
-bool ImageHolds(const std::string& assemblyPath, const std::string& guid)
-{
-    std::string bytes;
-    if (guid.empty() || !ReadStringFromFile(&bytes, CompiledImagePath(assemblyPath)))
-        return false;
-    return bytes.find(guid) != std::string::npos;
-}
-} // namespace
-
-bool HasCurrentCompiledImage(const std::string& assemblyPath, MonoImage* image)
-{
-    const char* guid = image != nullptr ? mono_image_get_guid(image) : nullptr;
-    return guid != nullptr && ImageHolds(assemblyPath, guid);
-}
-
 bool HasCurrentCompiledImage(const std::string& assemblyPath)
 {
-    std::string bytes;
-    return ReadStringFromFile(&bytes, assemblyPath) && ImageHolds(assemblyPath, ReadModuleVersionID(bytes));
+    std::string assembly;
+    std::string image;
+    if (!ReadStringFromFile(&assembly, assemblyPath) || !ReadStringFromFile(&image, CompiledImagePath(assemblyPath)))
+        return false;
+    const std::string guid = ReadModuleVersionID(assembly);
+    return !guid.empty() && image.find(guid) != std::string::npos;
 }
 
 BundleImages FindBundleImages(const std::string& managedFolder)

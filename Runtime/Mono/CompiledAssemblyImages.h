@@ -6,8 +6,6 @@
 // an assembly's compiled code when the assembly is loaded into the root
 // domain.
 
-#include "Runtime/Mono/MonoTypes.h"
-
 #include <string>
 #include <vector>
 
@@ -45,8 +43,8 @@ std::string ReadModuleVersionID(const std::string& assemblyBytes);
 
 // True when the image file beside the assembly was compiled from this very
 // assembly: it holds the assembly's module version ID, which the runtime
-// compares before it uses the image.
-bool HasCurrentCompiledImage(const std::string& assemblyPath, MonoImage* image);
+// compares before it uses the image (an ahead-of-time-only runtime ends
+// the process on a mismatch).
 bool HasCurrentCompiledImage(const std::string& assemblyPath);
 
 // The bundle's own assemblies ("*.dll" of its Managed folder but the linked
