@@ -45,10 +45,10 @@ typedef vector_labeled<MonoMethod*, kMemMono> ScriptMethodTable;
 // The methods' compiled entry points, parallel to the method table: filled
 // while UseCompiledScriptEntries() is set (the player ahead of time only,
 // CompiledAssemblyImages.h), else null. Calls still go through the
-// runtime's invoke, which runs that same compiled code: called straight
-// from native code, a script's exception would unwind through native
-// frames, which Mono 6.8 cannot do, and its full images hold no
-// native-to-managed wrapper (an unmanaged thunk) for a script method.
+// runtime's invoke, which runs that same compiled code: a call straight into
+// it would have nothing to catch a script's exception, and the wrapper that
+// would (an unmanaged thunk, ManagedThunk.h) is not in Mono 6.8's full
+// images, so the runtime would have to compile it.
 typedef vector_labeled<void*, kMemMono> ScriptEntryTable;
 
 // The compiled entry of method while UseCompiledScriptEntries() is set;
