@@ -237,8 +237,8 @@ void AppController::Quit()
     QuitPlayer();
     // The player's quit closed the sound kit, which completed the mix file.
     const bool frameTimesFailed = !m_Options.frameTimesFile.empty() && !m_FrameTimes.Close();
-    const bool outputFailed =
-        m_ScreenshotFailed || frameTimesFailed || (!m_Options.audioOutFile.empty() && AudioOutputFileFailed());
+    const bool outputFailed = m_AheadOfTimeFailed || m_ScreenshotFailed || frameTimesFailed ||
+                              (!m_Options.audioOutFile.empty() && AudioOutputFileFailed());
     TerminateApplication(outputFailed || damagedData ? 1 : 0);
 }
 

@@ -117,6 +117,7 @@ private:
     // A screenshot the command line asked for could not be saved: the run
     // goes on and ends with status 1, as for a mix that could not be written.
     bool m_ScreenshotFailed = false;
+    bool m_AheadOfTimeFailed = false; // ends with status 1
     std::unique_ptr<FixedFrameTimeSource> m_FixedTime;
     FrameTimesLog m_FrameTimes; // open with --frame-times
     std::unique_ptr<ScriptedInput> m_ScriptedInput;

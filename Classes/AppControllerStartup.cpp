@@ -20,6 +20,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/CompiledAssemblyImages.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
@@ -66,10 +67,41 @@ void AppController::StartOrrex()
     GetMainRunLoop().PerformAfterDelay(kFirstLevelDelay, &PrepareRunLoopCallback, this);
 }
 
+namespace
+{
+// Ahead-of-time-only mode needs compiled code for every assembly the bundle
+// brings itself: a bundle without any images (a new user's scripts) runs
+// compiled at run time, as with --jit, and says so; one with some refuses to
+// start, as its scripts would fail one by one as they run.
+void ChooseCompiledCodeMode(const std::string& managedFolder, bool jit)
+{
+    if (!IsAheadOfTimeOnly())
+        return;
+    const BundleImages images = FindBundleImages(managedFolder);
+    std::string without;
+    for (const std::string& name : images.withoutImage)
+        without += (without.empty() ? "" : ", ") + name;
+    if (jit || images.withImage.empty())
+    {
+        if (jit || !images.withoutImage.empty())
+            ConsolePrintf("Scripts are compiled at run time (%s); assemblies without a compiled image: %s\n",
+                          jit ? "--jit" : "the bundle has no compiled images", without.empty() ? "none" : without.c_str());
+        SetAheadOfTimeOnly(false);
+        SetUseCompiledScriptEntries(false);
+        return;
+    }
+    if (!images.withoutImage.empty())
+        FailStartup(("   the bundle's assemblies " + without +
+                     " have no compiled image matching them while its others have; make their images or "
+                     "play with --jit\n").c_str());
+}
+} // namespace
+
 void AppController::StartPlayer(const std::string& bundlePath)
 {
     const std::string dataFolder = AppendPathComponent(bundlePath, "Data");
     const std::string managedFolder = AppendPathComponent(dataFolder, "Managed");
+    ChooseCompiledCodeMode(managedFolder, m_Options.jit);
 
     // The class libraries and the runtime's configuration (which maps their
     // native helpers) stay where Debian installs them; on the device they sit

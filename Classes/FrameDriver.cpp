@@ -2,6 +2,8 @@
 // or per turn of the render thread below system 3.1.
 #include "Classes/AppController.h"
 
+#include "Runtime/Mono/AheadOfTimeFailures.h"
+
 #include "Classes/BackBufferCapture.h"
 #include "Classes/EAGLView.h"
 #include "Classes/OrientationSupport.h"
@@ -24,6 +26,7 @@
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Mono/AheadOfTimeFailures.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -271,6 +274,15 @@ void AppController::RunPlayerFrame()
 
 void AppController::AfterRepaint()
 {
+    // A method without compiled code ends the player at the end of its frame.
+    std::vector<std::string> unlogged;
+    if (TakeAheadOfTimeFailures(&unlogged))
+    {
+        for (const std::string& method : unlogged)
+            ErrorString(AheadOfTimeFailureLine(method));
+        m_AheadOfTimeFailed = true;
+        Quit();
+    }
     SaveScreenshotsOfFrame(m_RepaintCount);
     if (m_RepaintCount == m_Options.frameLimit)
         Quit();

@@ -14,7 +14,7 @@ const char* const kPlayerUsage =
     "                    [--screenshot N:FILE.png] [--window-screenshot N:FILE.png]\n"
     "                    [--window] [--gles1] [--device FILE]\n"
     "                    [--audio-out FILE.wav] [--microphone FILE.wav] [--seed N]\n"
-    "                    [--frame-times FILE] [--help]\n"
+    "                    [--frame-times FILE] [--jit] [--help]\n"
     "  --bundle DIR          the application bundle, the folder that holds Data/\n"
     "                        (default: the sample bundle built with the player)\n"
     "  --frames N            quit with status 0 after N frames (N >= 1)\n"
@@ -45,6 +45,8 @@ const char* const kPlayerUsage =
     "                        its wall and main-thread processor milliseconds, and\n"
     "                        the main thread's and the process's processor\n"
     "                        milliseconds so far\n"
+    "  --jit                 let the runtime compile at run time what has no compiled\n"
+    "                        code (a bundle whose own assemblies lack their images)\n"
     "  --help                print this text\n";
 
 namespace
@@ -159,6 +161,11 @@ PlayerCommandLineResult ParsePlayerOptions(int argc, char** argv, const std::str
         if (option == "--gles1")
         {
             options->gles1 = true;
+            continue;
+        }
+        if (option == "--jit")
+        {
+            options->jit = true;
             continue;
         }
         const bool takesValue = option == "--bundle" || option == "--frames" || option == "--frame-time" ||

@@ -24,6 +24,7 @@ struct PlayerOptions
     std::vector<PlayerScreenshot> screenshots; // in the order given; a frame may be saved to several files
     bool windowed = false;
     bool gles1 = false; // OpenGL ES 1.1 only, as on a phone without 2.0
+    bool jit = false;   // the runtime may compile at run time (AppControllerStartup.cpp)
     std::string deviceFile;
     std::string audioOutFile; // empty: no WAV of the mix
     std::string microphoneFile; // empty: no recording device of a file

@@ -2,13 +2,15 @@
 #
 #   orrex_add_managed_assembly(Name SOURCES ... [REFERENCES OtherName ...]
 #                              [SYSTEM_REFERENCES System.Core ...]
-#                              [OUTPUT_DIRECTORY dir] [EXECUTABLE])
+#                              [OUTPUT_DIRECTORY dir] [EXECUTABLE]
+#                              [LINKED_INTO_PLAYER])
 #       builds <dir>/<Name>.dll (or .exe with EXECUTABLE) and its .mdb debug
 #       symbols; the default dir is ORREX_MANAGED_OUTPUT_DIR, the build's
 #       "Managed" folder. The target is managed_<Name>; its property
 #       ORREX_ASSEMBLY_FILE holds the output path. REFERENCES name other
 #       assemblies made by this function. A library in the Managed folder
-#       also gets its native image (OrrexAotImages.cmake).
+#       also gets its native image, or with LINKED_INTO_PLAYER its module
+#       linked into the player (OrrexAotImages.cmake).
 include_guard(GLOBAL)
 
 find_program(ORREX_MCS mcs REQUIRED)
@@ -19,7 +21,7 @@ set(ORREX_MANAGED_OUTPUT_DIR ${CMAKE_BINARY_DIR}/Managed CACHE INTERNAL "Folder 
 include(${CMAKE_CURRENT_LIST_DIR}/OrrexAotImages.cmake)
 
 function(orrex_add_managed_assembly name)
-  cmake_parse_arguments(ARG "EXECUTABLE" "OUTPUT_DIRECTORY" "SOURCES;REFERENCES;SYSTEM_REFERENCES" ${ARGN})
+  cmake_parse_arguments(ARG "EXECUTABLE;LINKED_INTO_PLAYER" "OUTPUT_DIRECTORY" "SOURCES;REFERENCES;SYSTEM_REFERENCES" ${ARGN})
   if(NOT ARG_OUTPUT_DIRECTORY)
     set(ARG_OUTPUT_DIRECTORY ${ORREX_MANAGED_OUTPUT_DIR})
   endif()
@@ -68,7 +70,9 @@ function(orrex_add_managed_assembly name)
   foreach(ref IN LISTS ARG_REFERENCES)
     add_dependencies(managed_${name} managed_${ref})
   endforeach()
-  if(NOT ARG_EXECUTABLE AND ARG_OUTPUT_DIRECTORY STREQUAL ORREX_MANAGED_OUTPUT_DIR)
+  if(ARG_LINKED_INTO_PLAYER)
+    orrex_add_player_aot_module(${name} ${output})
+  elseif(NOT ARG_EXECUTABLE AND ARG_OUTPUT_DIRECTORY STREQUAL ORREX_MANAGED_OUTPUT_DIR)
     orrex_add_aot_image(${name} ${output})
     if(TARGET aot_${name})
       add_dependencies(aot_${name} managed_${name})
@@ -84,9 +88,12 @@ endfunction()
 function(orrex_bundle_assemblies)
   cmake_parse_arguments(ARG "" "TARGET;DATA_DIR" "" ${ARGN})
   set(stamp ${CMAKE_BINARY_DIR}/BundleAssemblies/${ARG_TARGET}.stamp)
+  # The assemblies the player holds the modules of have no image to link.
+  orrex_player_aot_module_names(linked)
+  string(REPLACE ";" "," linked "${linked}")
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DDATA_DIR=${ARG_DATA_DIR} -DMANAGED_DIR=${ORREX_MANAGED_OUTPUT_DIR} -DAOT=${ORREX_AOT}
-            -P ${CMAKE_SOURCE_DIR}/cmake/LayOutBundleAssemblies.cmake
+            "-DLINKED=${linked}" -P ${CMAKE_SOURCE_DIR}/cmake/LayOutBundleAssemblies.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${ARG_DATA_DIR}/assemblies.crc ${CMAKE_SOURCE_DIR}/cmake/LayOutBundleAssemblies.cmake
     COMMENT "Laying out the assemblies of ${ARG_DATA_DIR}"
@@ -117,4 +124,11 @@ function(orrex_link_test_bundle name base base_made)
     VERBATIM)
   add_custom_target(managed_${name}_bundle ALL DEPENDS ${test_bundle}.stamp)
   add_dependencies(managed_${name}_bundle managed_${name})
+  # The links to their images need the images made first.
+  foreach(assembly IN ITEMS ${ARGN} OrrexTesting.dll ${name}.dll)
+    string(REGEX REPLACE "\\.dll$" "" assembly ${assembly})
+    if(TARGET aot_${assembly})
+      add_dependencies(managed_${name}_bundle aot_${assembly})
+    endif()
+  endforeach()
 endfunction()

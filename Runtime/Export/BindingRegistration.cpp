@@ -1,38 +1,42 @@
 #include "Runtime/Export/BindingRegistration.h"
 
 #include "Runtime/Mono/CompiledAssemblyImages.h"
+#include "Runtime/Mono/MonoIncludes.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
-// In the byte order of their file names: the class libraries, the engine's,
-// the game's and the packs' assemblies (managed/packs).
-const char* const kCompiledModules[] = {
-    "Mono.Security.dll", "OrrexEngine.dll",   "OrrexGame.dll",  "OrrexGuiKit.dll", "OrrexNativeKit.dll",
-    "OrrexSaveData.dll", "OrrexSpriteKit.dll", "OrrexTweens.dll", "System.Core.dll", "System.dll",
-    "mscorlib.dll",
-};
-const int kCompiledModuleCount = int(sizeof(kCompiledModules) / sizeof(kCompiledModules[0]));
-
-int g_RegisteredModuleCount = 0;
-const char* g_RegisteredModules[kCompiledModuleCount];
+const CompiledModule* g_Modules = nullptr;
+int g_ModuleCount = 0;
 } // namespace
 
-void RegisterAotModules()
+void RegisterCompiledModules(const CompiledModule* modules, int count)
 {
+    // A build without modules (-DORREX_AOT=OFF) has no mscorlib code to run.
+    SetAheadOfTimeOnly(count > 0);
+    SetUseCompiledScriptEntries(count > 0);
     SetScriptsLoadIntoRootDomain(true);
-    g_RegisteredModuleCount = 0;
-    for (const char* module : kCompiledModules)
-        g_RegisteredModules[g_RegisteredModuleCount++] = module;
+    g_Modules = modules;
+    g_ModuleCount = count;
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+    {
+        mono_aot_register_module(static_cast<void**>(*modules[i].globals));
+        names.push_back(modules[i].fileName);
+    }
+    SetLinkedAssemblies(names);
 }
 
 int GetRegisteredCompiledModuleCount()
 {
-    return g_RegisteredModuleCount;
+    return g_ModuleCount;
 }
 
 const char* GetRegisteredCompiledModule(int index)
 {
-    if (index < 0 || index >= g_RegisteredModuleCount)
+    if (index < 0 || index >= g_ModuleCount)
         return nullptr;
-    return g_RegisteredModules[index];
+    return g_Modules[index].fileName;
 }

@@ -7,14 +7,29 @@
 // StartManagedRuntime, which calls it once as its last step.
 void RegisterBindings();
 
-// Records the compiled managed modules in their fixed order (the byte order of
-// their file names) and has the script assemblies load where the runtime
-// uses their native images, beside each assembly (CompiledAssemblyImages.h);
-// the runtime compiles just in time what has no image. Native plug-in entry
-// points need no table: the executable exports them for platform invoke
-// against "__Internal".
+// A managed module compiled ahead of time and linked into the executable:
+// its assembly's file name and where its globals table is.
+struct CompiledModule
+{
+    const char* fileName;
+    void* const* globals;
+};
+
+// Switches the runtime to ahead-of-time-only mode and the script method
+// cache to compiled entries (CompiledAssemblyImages.h), has the script
+// assemblies load where the runtime runs their compiled code, and registers
+// the count modules with the runtime in the order given (the byte order of
+// their file names); without modules the runtime compiles at run time.
+// Before the runtime starts. Native plug-in entry points
+// need no table: Mono 6.8 has no call that registers a native symbol by
+// name, so the executable exports them for platform invoke against
+// "__Internal".
+void RegisterCompiledModules(const CompiledModule* modules, int count);
+
+// RegisterCompiledModules over the modules linked into this executable;
+// generated with them (cmake/OrrexAotImages.cmake), in the player only.
 void RegisterAotModules();
 
-// The modules recorded so far, in registration order.
+// The modules registered so far, in registration order.
 int GetRegisteredCompiledModuleCount();
 const char* GetRegisteredCompiledModule(int index);

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/ScriptMethodCache.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Threads/Mutex.h"
@@ -351,6 +352,8 @@ Coroutine* CreateCoroutine(MonoBehaviour& behaviour, MonoObject* enumerator, Mon
     coroutine->m_Method = method;
     coroutine->m_MoveNext = moveNext;
     coroutine->m_Current = current;
+    coroutine->m_MoveNextEntry = GetCompiledScriptEntry(moveNext);
+    coroutine->m_CurrentEntry = GetCompiledScriptEntry(current);
     coroutine->m_Behaviour = &behaviour;
     coroutine->m_RefCount = 1;
     coroutine->m_IsReferencedByManaged = false;

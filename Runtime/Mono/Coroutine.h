@@ -26,6 +26,9 @@ struct Coroutine
     MonoMethod* m_MoveNext;
     // "get_Current", also as an explicit interface implementation.
     MonoMethod* m_Current;
+    // Their compiled entries, or null (ScriptMethodCache.h).
+    void* m_MoveNextEntry;
+    void* m_CurrentEntry;
     // Null once the coroutine was stopped.
     MonoBehaviour* m_Behaviour;
     int m_RefCount;

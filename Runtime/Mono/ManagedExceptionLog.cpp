@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ManagedExceptionLog.h"
 
+#include "Runtime/Mono/AheadOfTimeFailures.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -128,6 +129,13 @@ void LogScriptingException(MonoObject* exception, int instanceID, const char* pr
     }
 
     std::string message = ManagedStringToUtf8(managedMessage);
+    std::string method;
+    if (IsAheadOfTimeFailure(exception, &method))
+    {
+        // The runtime's own text names its option, not ours.
+        message = AheadOfTimeFailureLine(method);
+        NoteAheadOfTimeFailureLogged(method);
+    }
     std::string rawTrace = ManagedStringToUtf8(managedTrace);
     if (prefix != nullptr && prefix[0] != '\0')
         message = prefix + message;

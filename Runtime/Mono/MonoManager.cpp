@@ -523,12 +523,7 @@ void MonoManager::LoadAssemblies(const AssemblyMask& mask)
         ConsolePrintf("Loading %s into %s\n", path.c_str(), mono_domain_get_friendly_name(m_ScriptDomain));
         MonoAssembly* assembly = mono_assembly_load_from_full(image, path.c_str(), &status, false);
         if (assembly != nullptr)
-        {
             m_ScriptImages[i] = mono_assembly_get_image(assembly);
-            if (m_ScriptDomain == mono_get_root_domain() && !HasCurrentCompiledImage(path, m_ScriptImages[i]))
-                ConsolePrintf("No compiled image of %s beside it matches it; its methods are compiled at run time\n",
-                              m_AssemblyNames[i].c_str());
-        }
         else
             ConsolePrintf("Failed loading assembly '%s'\n", m_AssemblyNames[i].c_str());
         // The assembly holds its own reference to the image.

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 
+#include "Runtime/Mono/AheadOfTimeFailures.h"
+#include "Runtime/Mono/CompiledAssemblyImages.h"
 #include "Runtime/Mono/ComponentScriptingHost.h"
 #include "Runtime/Mono/ManagedOwnedNatives.h"
 #include "Runtime/Mono/ManagedStrings.h"
@@ -8,8 +10,13 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNames.h"
 
+#include <mono/utils/mono-logger.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The runtime keeps blocks from its own allocation wrappers to the end of the
@@ -71,6 +78,22 @@ std::string DefaultRuntimeVersion()
     return result.empty() ? "unknown" : result;
 }
 
+// The runtime's log as its own writer prints it. In ahead-of-time-only mode
+// the runtime ends the process with abort() on an image it cannot use (one
+// missing, made from another assembly, or needing one that is gone): that
+// end is a start-up failure with its line instead.
+void WriteRuntimeLog(const char* domain, const char*, const char* message, mono_bool fatal, void*)
+{
+    std::fprintf(stderr, "%s%s%s\n", domain != nullptr ? domain : "", domain != nullptr ? ": " : "", message);
+    if (!fatal)
+        return;
+    if (std::strncmp(message, "Failed to load AOT module", 25) == 0)
+        std::fprintf(stderr, "   script assembly loading failed\n");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(1);
+}
+
 mono_bool PlatformAssemblyCallback(const char* imageName)
 {
     return IsPlatformAssembly(imageName);
@@ -118,6 +141,13 @@ bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFold
     // Symbol files give the stack traces their file and line.
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
 
+    // The runtime takes its mode once, before its first domain.
+    if (IsAheadOfTimeOnly())
+    {
+        mono_jit_set_aot_mode(MONO_AOT_MODE_FULL);
+        mono_trace_set_log_handler(&WriteRuntimeLog, nullptr);
+        InstallAheadOfTimeFailureWatch();
+    }
     MonoDomain* domain = mono_jit_init_version(kRootDomainName, nullptr);
     if (domain == nullptr)
         return false;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/CompiledAssemblyImages.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -237,6 +238,13 @@ ScriptCallTarget MakeScriptCallTarget(MonoMethod* method)
     return target;
 }
 
+void* GetCompiledScriptEntry(MonoMethod* method)
+{
+    if (!UseCompiledScriptEntries() || method == nullptr)
+        return nullptr;
+    return mono_compile_method(method);
+}
+
 void BuildScriptMethodCache(const ScriptMethodMap& methods, int scriptInstanceID, ScriptMethodTable& table,
                             ScriptEntryTable& entries)
 {
@@ -264,6 +272,8 @@ void BuildScriptMethodCache(const ScriptMethodMap& methods, int scriptInstanceID
         if (method != nullptr && CheckMessage(method, message, common, scriptInstanceID))
             table[kFirstMessageSlot + id] = method;
     }
+    for (size_t slot = 0; slot < size; ++slot)
+        entries[slot] = GetCompiledScriptEntry(table[slot]);
 }
 
 int GetClassIDOfManagedClass(MonoClass* klass)

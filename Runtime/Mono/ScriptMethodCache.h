@@ -42,10 +42,18 @@ enum ScriptMethodSlot
 // OrrexEngine.MonoBehaviour, by name; the most derived declaration wins.
 typedef map_labeled<std::string, MonoMethod*, kMemMono> ScriptMethodMap;
 typedef vector_labeled<MonoMethod*, kMemMono> ScriptMethodTable;
-// Directly callable compiled entry points, parallel to the method table.
-// Filled only by an ahead-of-time-only runtime; this host compiles just in
-// time, so every entry is null and calls go through the runtime's invoke.
+// The methods' compiled entry points, parallel to the method table: filled
+// while UseCompiledScriptEntries() is set (the player ahead of time only,
+// CompiledAssemblyImages.h), else null. Calls still go through the
+// runtime's invoke, which runs that same compiled code: a call straight into
+// it would have nothing to catch a script's exception, and the wrapper that
+// would (an unmanaged thunk, ManagedThunk.h) is not in Mono 6.8's full
+// images, so the runtime would have to compile it.
 typedef vector_labeled<void*, kMemMono> ScriptEntryTable;
+
+// The compiled entry of method while UseCompiledScriptEntries() is set;
+// null otherwise and for a null method.
+void* GetCompiledScriptEntry(MonoMethod* method);
 
 // A method called by name with at most one argument (messages), with what the
 // call reads from its signature.

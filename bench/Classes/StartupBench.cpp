@@ -1,8 +1,8 @@
-// Whole player processes with and without the native images of the managed
-// assemblies (the build's `mono --aot` outputs). Each scenario plays one
-// bundle twice: `baseline` over a Managed folder that holds only the
-// assemblies, so every method is compiled at run time, and `aot` over one
-// that also holds their images and the class libraries' (mono/aot-cache).
+// Whole player processes over bundles with their compiled images, in the
+// player's two modes. Each scenario plays one bundle twice: `baseline` with
+// --jit, where the runtime uses the images and the modules linked into the
+// player and compiles at run time what they lack, and `aot` ahead of time
+// only, where it compiles nothing.
 //   EmptySceneFirstFrame: start-up and the first frame of a scene with the
 //     sample's settings and no game object, the whole process. Its `floor`
 //     is StartupFloor: a process that makes the same kind of GL context,
@@ -79,6 +79,8 @@ struct FrameTimes
     double mainCpuMs = 0;
     double mainCpuTotalMs = 0;
     double processCpuTotalMs = 0;
+    // The whole process's in this frame (from the previous line).
+    double processCpuMs = 0;
 };
 
 // The line of frame `frame`; frame -1 when the file has none.
@@ -88,10 +90,13 @@ FrameTimes ReadFrameTimes(const fs::path& file, int frame)
     std::string line;
     std::getline(in, line); // the heading
     FrameTimes times;
+    double previousProcessCpuTotalMs = 0;
     while (in >> times.frame >> times.wallMs >> times.mainCpuMs >> times.mainCpuTotalMs >> times.processCpuTotalMs)
     {
+        times.processCpuMs = times.processCpuTotalMs - previousProcessCpuTotalMs;
         if (times.frame == frame)
             return times;
+        previousProcessCpuTotalMs = times.processCpuTotalMs;
     }
     return FrameTimes();
 }
@@ -126,12 +131,18 @@ ProcessTimes PlayerTimes(const fs::path& bundle, int frames, const std::string& 
     return times;
 }
 
-// A copy of the bundle whose Managed folder links the build's assemblies
-// that the bundle records, with their images or without; every other entry
-// of Data is linked.
-fs::path BundleVariant(const fs::path& source, const std::string& name, bool images)
+// The player's option of the variant.
+const char* ModeOption(bool compiledOnly)
 {
-    const fs::path folder = BenchFolder() / (name + (images ? "-aot" : "-jit"));
+    return compiledOnly ? "" : " --jit";
+}
+
+// A copy of the bundle whose Managed folder links the build's assemblies
+// that the bundle records, with their images; every other entry of Data is
+// linked.
+fs::path BundleVariant(const fs::path& source, const std::string& name, bool compiledOnly)
+{
+    const fs::path folder = BenchFolder() / (name + (compiledOnly ? "-aot" : "-jit"));
     fs::remove_all(folder);
     fs::create_directories(folder / "Data");
     for (const fs::directory_entry& entry : fs::directory_iterator(source))
@@ -144,7 +155,7 @@ fs::path BundleVariant(const fs::path& source, const std::string& name, bool ima
         if (entry.path().filename() != "Managed")
             fs::create_symlink(fs::absolute(entry.path()), folder / "Data" / entry.path().filename());
     }
-    LinkBenchBundleAssemblies(folder / "Data", TestPath(ORREX_MANAGED_DIR), images);
+    LinkBenchBundleAssemblies(folder / "Data", TestPath(ORREX_MANAGED_DIR), true);
     return folder;
 }
 
@@ -202,7 +213,7 @@ void TimeWholeProcesses(benchmark::State& state, const fs::path& bundle, int fra
     }
 }
 
-void FirstFrame(benchmark::State& state, bool images)
+void FirstFrame(benchmark::State& state, bool compiledOnly)
 {
     std::string error;
     const fs::path source = EmptySceneBundle(&error);
@@ -211,8 +222,8 @@ void FirstFrame(benchmark::State& state, bool images)
         state.SkipWithError(error.c_str());
         return;
     }
-    const fs::path bundle = BundleVariant(source, "empty-scene", images);
-    TimeWholeProcesses(state, bundle, 1, std::string(), true);
+    const fs::path bundle = BundleVariant(source, "empty-scene", compiledOnly);
+    TimeWholeProcesses(state, bundle, 1, ModeOption(compiledOnly), true);
     fs::remove_all(bundle);
     fs::remove_all(source);
 }
@@ -238,15 +249,16 @@ void StartupFloor(benchmark::State& state)
 
 // The frame's own time and its main thread's processor time, from the
 // player's --frame-times file of a run that ends with that frame.
-void GameFrame(benchmark::State& state, int frame, bool images)
+void GameFrame(benchmark::State& state, int frame, bool compiledOnly)
 {
-    const fs::path bundle = BundleVariant(TestPath(ORREX_GAME_BUNDLE_DIR), "game", images);
+    const fs::path bundle = BundleVariant(TestPath(ORREX_GAME_BUNDLE_DIR), "game", compiledOnly);
     const fs::path timesFile = BenchFolder() / "game-frame-times.txt";
     double mainCpu = 0, processCpu = 0;
     int runs = 0;
     for (auto _ : state)
     {
-        const bool played = PlayerTimes(bundle, frame, "--frame-times '" + timesFile.string() + "'").wall >= 0;
+        const bool played =
+            PlayerTimes(bundle, frame, "--frame-times '" + timesFile.string() + "'" + ModeOption(compiledOnly)).wall >= 0;
         const FrameTimes times = ReadFrameTimes(timesFile, frame);
         const FrameTimes before = ReadFrameTimes(timesFile, frame - 1);
         if (!played || times.frame != frame || before.frame != frame - 1)
@@ -265,10 +277,11 @@ void GameFrame(benchmark::State& state, int frame, bool images)
     fs::remove_all(bundle);
 }
 
-void PlayThrough(benchmark::State& state, bool images)
+void PlayThrough(benchmark::State& state, bool compiledOnly)
 {
-    const fs::path bundle = BundleVariant(TestPath(ORREX_GAME_BUNDLE_DIR), "play-through", images);
-    TimeWholeProcesses(state, bundle, 1200, std::string("--input '") + TestPath(ORREX_PLAY_THROUGH_INPUT) + "'",
+    const fs::path bundle = BundleVariant(TestPath(ORREX_GAME_BUNDLE_DIR), "play-through", compiledOnly);
+    TimeWholeProcesses(state, bundle, 1200,
+                       std::string("--input '") + TestPath(ORREX_PLAY_THROUGH_INPUT) + "'" + ModeOption(compiledOnly),
                        false);
     fs::remove_all(bundle);
 }
@@ -280,24 +293,24 @@ const bool g_Registered = [] {
         ->Iterations(1)
         ->Repetitions(5)
         ->Unit(benchmark::kMillisecond);
-    for (bool images : {false, true})
+    for (bool compiledOnly : {false, true})
     {
-        const std::string variant = images ? "aot" : "baseline";
+        const std::string variant = compiledOnly ? "aot" : "baseline";
         benchmark::RegisterBenchmark(("EmptySceneFirstFrame/" + variant).c_str(),
-                                     [images](benchmark::State& s) { FirstFrame(s, images); })
+                                     [compiledOnly](benchmark::State& s) { FirstFrame(s, compiledOnly); })
             ->UseManualTime()
             ->Iterations(1)
             ->Repetitions(5)
             ->Unit(benchmark::kMillisecond);
         for (int frame : {22, 83})
             benchmark::RegisterBenchmark(("GameFrame" + std::to_string(frame) + "/" + variant).c_str(),
-                                         [frame, images](benchmark::State& s) { GameFrame(s, frame, images); })
+                                         [frame, compiledOnly](benchmark::State& s) { GameFrame(s, frame, compiledOnly); })
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Repetitions(5)
                 ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("PlayThrough/" + variant).c_str(),
-                                     [images](benchmark::State& s) { PlayThrough(s, images); })
+                                     [compiledOnly](benchmark::State& s) { PlayThrough(s, compiledOnly); })
             ->UseManualTime()
             ->Iterations(1)
             ->Repetitions(3)

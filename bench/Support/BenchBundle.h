@@ -93,8 +93,9 @@ inline std::vector<std::string> RecordedBenchAssemblies(const std::filesystem::p
 
 // Data/Managed made of links to exactly the recorded assemblies of the
 // build's Managed folder (the player refuses any other assembly there) and
-// their debug files; with images, also each one's native image and the
-// class libraries' ("mono"), where the build made them.
+// their debug files; with images, also each one's native image where the
+// build made one (the player holds the engine's, the packs' and the class
+// libraries' code itself).
 inline void LinkBenchBundleAssemblies(const std::filesystem::path& data, const std::filesystem::path& managedFolder,
                                       bool images)
 {
@@ -110,8 +111,6 @@ inline void LinkBenchBundleAssemblies(const std::filesystem::path& data, const s
         if (images)
             files.push_back(name + ".so");
     }
-    if (images)
-        files.push_back("mono");
     for (const std::string& file : files)
     {
         if (fs::exists(managedFolder / file))

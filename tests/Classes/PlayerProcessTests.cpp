@@ -105,57 +105,57 @@ TEST(PlayerProcess, TheSampleMoverMovesAtItsStoredSpeedAndTurnsBackAfterOneSecon
         EXPECT_EQ(std::string::npos, result.output.find(problem)) << problem << "\n" << result.output;
 }
 
-// The sample's two script assemblies, each with its native image, with
-// none, or with one made from the other assembly: the scripts run the same,
-// and each assembly without a matching image is named once.
-TEST(PlayerProcess, ScriptAssembliesRunFromMatchingNativeImagesAndOtherwiseAreCompiledAtRunTime)
+// The sample's script assembly with its image, with none, or with an image
+// made from another assembly: the scripts run the same, ahead of time only
+// while the image matches, else compiled at run time and said in one line.
+// The engine's and the packs' code is linked into the player and registered
+// with the runtime: they have no image on disk and run all the same.
+TEST(PlayerProcess, ScriptAssembliesRunFromMatchingImagesAndOtherwiseAreCompiledAtRunTime)
 {
     const std::string managed = SampleBundle() + "/Data/Managed/";
     if (!std::filesystem::exists(managed + "OrrexGame.dll.so"))
         GTEST_SKIP() << "built without native images (ORREX_AOT=OFF)";
-    const char* const kGameFallback =
-        "No compiled image of OrrexGame.dll beside it matches it; its methods are compiled at run time\n";
-    const char* const kEngineFallback =
-        "No compiled image of OrrexEngine.dll beside it matches it; its methods are compiled at run time\n";
+    const char* const kCompiledAtRunTime = "Scripts are compiled at run time (the bundle has no compiled images); "
+                                           "assemblies without a compiled image: OrrexGame.dll\n";
     const struct
     {
         const char* name;
-        const char* engineImage; // linked as OrrexEngine.dll.so, or none
-        const char* gameImage;   // linked as OrrexGame.dll.so, or none
-        bool engineNamed;
-        bool gameNamed;
+        const char* gameImage; // the file of Managed linked as OrrexGame.dll.so, or none
+        bool compiledAtRunTime;
     } cases[] = {
-        {"both images", "OrrexEngine.dll.so", "OrrexGame.dll.so", false, false},
-        {"no image", nullptr, nullptr, true, true},
-        {"the game's image made from the engine", "OrrexEngine.dll.so", "OrrexEngine.dll.so", false, true},
+        {"its image", "OrrexGame.dll.so", false},
+        {"no image", nullptr, true},
+        {"the image of another assembly", "OrrexGameExtras.dll.so", true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         TemporaryFolder bundle;
         std::filesystem::create_directories(bundle / "Data/Managed");
-        for (const char* file : {"mainData", "sharedassets0.assets", "assemblies.crc", "orrex default resources"})
-            std::filesystem::create_symlink(SampleBundle() + "/Data/" + file, bundle.Path() + "/Data/" + file);
-        for (const char* assembly : {"OrrexEngine.dll", "OrrexGame.dll"})
-            std::filesystem::create_symlink(managed + assembly, bundle.Path() + "/Data/Managed/" + assembly);
-        if (c.engineImage != nullptr)
-            std::filesystem::create_symlink(managed + c.engineImage, bundle / "Data/Managed/OrrexEngine.dll.so");
+        for (const auto& entry : std::filesystem::directory_iterator(SampleBundle() + "/Data"))
+        {
+            if (entry.path().filename() != "Managed")
+                std::filesystem::create_symlink(entry.path(), bundle / "Data" / entry.path().filename());
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(managed))
+        {
+            if (entry.path().extension() != ".so")
+                std::filesystem::create_symlink(entry.path(), bundle / "Data/Managed" / entry.path().filename());
+        }
+        ASSERT_FALSE(std::filesystem::exists(managed + "OrrexEngine.dll.so"));
         if (c.gameImage != nullptr)
-            std::filesystem::create_symlink(managed + c.gameImage, bundle / "Data/Managed/OrrexGame.dll.so");
+            std::filesystem::create_symlink(std::filesystem::canonical(managed + "OrrexGame.dll.so").parent_path() /
+                                                c.gameImage,
+                                            bundle / "Data/Managed/OrrexGame.dll.so");
 
         const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' --frames 120 --frame-time 0.02");
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("OrrexGame.dll into Orrex Root Domain\n")) << result.output;
-        EXPECT_NE(std::string::npos, result.output.find("SampleMover reversed: speed -2.50 x=")) << result.output;
         EXPECT_NEAR(NumberAfter(result.output, "SampleMover reversed: speed -2.50 x="), 2.5, 0.2) << result.output;
-        const size_t engine = result.output.find(kEngineFallback);
-        const size_t game = result.output.find(kGameFallback);
-        EXPECT_EQ(c.engineNamed, engine != std::string::npos) << result.output;
-        EXPECT_EQ(c.gameNamed, game != std::string::npos) << result.output;
-        if (game != std::string::npos)
-        {
-            EXPECT_EQ(std::string::npos, result.output.find(kGameFallback, game + 1)) << "once\n" << result.output;
-        }
+        const size_t line = result.output.find(kCompiledAtRunTime);
+        EXPECT_EQ(c.compiledAtRunTime, line != std::string::npos) << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("compiled at run time", line == std::string::npos ? 0 : line + std::strlen(kCompiledAtRunTime)))
+            << "one line\n" << result.output;
     }
 }
 
@@ -444,7 +444,9 @@ TEST(PlayerProcess, AMissingSwappedOrCutAssemblyEndsTheStartUpNamingIt)
         if (!c.keepRecord)
             fs::remove(bundle / "Data/assemblies.crc");
         c.damage(bundle / "Data/Managed");
-        const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
+        // The engine's own checks; ahead of time only, the runtime refuses
+        // such a folder first (GameCompiledOnly).
+        const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' --jit " + kDeterministic);
         EXPECT_EQ(1, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find(c.line)) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("   script assembly loading failed\n")) << result.output;

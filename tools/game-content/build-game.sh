@@ -66,8 +66,8 @@ build_data() {
 
 # A bundle's Managed folder holds the assemblies its record lists ("<name>
 # <size> <CRC-32>" a line, written by orrex-data), with their debug files,
-# and links to their native images and the class libraries' where the build
-# made them.
+# and links to the native images the build made for them (the player holds
+# the modules of the engine's, the packs' and the class libraries').
 copy_assemblies() {
   local data="$1" line name
   mkdir -p "$data/Managed" || fail
@@ -77,7 +77,6 @@ copy_assemblies() {
     if [ -e "${option[managed]}/$name.mdb" ]; then cp "${option[managed]}/$name.mdb" "$data/Managed/" || fail; fi
     if [ -e "${option[managed]}/$name.so" ]; then ln -sfn "${option[managed]}/$name.so" "$data/Managed/$name.so" || fail; fi
   done < "$data/assemblies.crc"
-  if [ -d "${option[managed]}/mono" ]; then ln -sfn "${option[managed]}/mono" "$data/Managed/mono" || fail; fi
 }
 
 staged="$work/bundles"

@@ -37,7 +37,7 @@ struct Bench
         PlayerBundleSettings settings;
         settings.bundleFolder = TestPath(ORREX_CREATURE_BENCH_BUNDLE);
         settings.assemblyNames = {"OrrexGuiKit.dll", "OrrexNativeKit.dll", "OrrexSaveData.dll", "OrrexSpriteKit.dll",
-                                  "OrrexTweens.dll", "OrrexGame.dll",      "OrrexChecks.dll",   "OrrexCreatureBench.dll"};
+                                  "OrrexTweens.dll", "OrrexGame.dll",      "OrrexChecks.dll", "OrrexGameChecks.dll",   "OrrexCreatureBench.dll"};
         settings.frameTime = kFrameTime;
         if (!StartPlayerBundle(settings))
             return;

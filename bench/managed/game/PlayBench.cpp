@@ -36,7 +36,7 @@ struct Bench
         PlayerBundleSettings settings;
         settings.bundleFolder = TestPath(ORREX_PLAY_BENCH_BUNDLE);
         settings.assemblyNames = {"OrrexGuiKit.dll", "OrrexNativeKit.dll", "OrrexSaveData.dll", "OrrexSpriteKit.dll",
-                                  "OrrexTweens.dll", "OrrexGame.dll",      "OrrexChecks.dll",   "OrrexPlayBench.dll"};
+                                  "OrrexTweens.dll", "OrrexGame.dll",      "OrrexChecks.dll", "OrrexGameChecks.dll",   "OrrexPlayBench.dll"};
         settings.frameTime = kFrameTime;
         if (!StartPlayerBundle(settings))
             return;

@@ -39,7 +39,7 @@ struct Bench
         PlayerBundleSettings settings;
         settings.bundleFolder = TestPath(ORREX_PROGRESS_BENCH_BUNDLE);
         settings.assemblyNames = {"OrrexGuiKit.dll",  "OrrexNativeKit.dll", "OrrexSaveData.dll",     "OrrexTweens.dll",
-                                  "OrrexGame.dll",    "OrrexChecks.dll",    "OrrexProgressBench.dll"};
+                                  "OrrexGame.dll",    "OrrexChecks.dll", "OrrexGameChecks.dll",    "OrrexProgressBench.dll"};
         settings.frameTime = 1.0 / 60.0;
         if (!StartPlayerBundle(settings))
             return;

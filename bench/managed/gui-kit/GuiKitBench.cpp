@@ -141,7 +141,7 @@ struct Bench
         atexit(&RemoveInputFile);
         PlayerBundleSettings settings;
         settings.bundleFolder = TestPath(ORREX_GUI_KIT_BENCH_BUNDLE);
-        settings.assemblyNames = {"OrrexGuiKit.dll", "OrrexTweens.dll", "OrrexGame.dll", "OrrexChecks.dll",
+        settings.assemblyNames = {"OrrexGuiKit.dll", "OrrexTweens.dll", "OrrexGame.dll", "OrrexChecks.dll", "OrrexGameChecks.dll",
                                   "OrrexGuiKitBench.dll"};
         settings.inputFile = g_InputFile;
         settings.frameTime = 1.0 / 60.0;

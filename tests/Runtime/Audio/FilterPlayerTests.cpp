@@ -80,11 +80,16 @@ protected:
         const fs::path content = fs::path(TestPath(ORREX_SAMPLE_DESCRIPTION)).parent_path();
         for (const fs::directory_entry& entry : fs::directory_iterator(content))
             fs::create_symlink(entry.path(), m_Dir / entry.path().filename());
-        // The bundle's own assemblies, the sample's: the record the build
-        // writes covers every assembly of the folder.
+        // The bundle's own assemblies, the sample's with their compiled
+        // images: the record the build writes covers every assembly of the
+        // folder.
         fs::create_directories(m_Dir / "bundle" / "Data" / "Managed");
-        for (const char* name : {"OrrexEngine.dll", "OrrexGame.dll"})
-            fs::create_symlink(fs::path(TestPath(ORREX_MANAGED_DIR)) / name, m_Dir / "bundle" / "Data" / "Managed" / name);
+        const fs::path sampleManaged = fs::path(TestPath(ORREX_SAMPLE_BUNDLE_DIR)) / "Data" / "Managed";
+        for (const fs::directory_entry& entry : fs::directory_iterator(sampleManaged))
+        {
+            if (entry.path().extension() != ".mdb")
+                fs::create_symlink(fs::canonical(entry.path()), m_Dir / "bundle" / "Data" / "Managed" / entry.path().filename());
+        }
         fs::create_symlink(fs::path(TestPath(ORREX_SAMPLE_BUNDLE_DIR)) / "Data" / "orrex default resources",
                            m_Dir / "bundle" / "Data" / "orrex default resources");
     }

@@ -52,17 +52,15 @@ TEST_F(BindingRegistrationTest, InternalCallsBindByTheirExactFullName)
     EXPECT_EQ(Call(3), "2") << "a later registration of a name wins";
 }
 
-TEST(CompiledModules, AreRecordedInTheByteOrderOfTheirFileNames)
+// A build without compiled modules (-DORREX_AOT=OFF) has nothing to run
+// ahead of time only: the runtime keeps compiling.
+TEST(CompiledModules, WithoutModulesTheRuntimeKeepsCompilingAtRunTime)
 {
-    RegisterAotModules();
-    const int count = GetRegisteredCompiledModuleCount();
-    ASSERT_GE(count, 2);
-    for (int i = 1; i < count; ++i)
-        EXPECT_LT(strcmp(GetRegisteredCompiledModule(i - 1), GetRegisteredCompiledModule(i)), 0);
-    EXPECT_STREQ(GetRegisteredCompiledModule(count - 1), "mscorlib.dll");
-    EXPECT_EQ(GetRegisteredCompiledModule(count), nullptr);
-    RegisterAotModules();
-    EXPECT_EQ(GetRegisteredCompiledModuleCount(), count) << "recorded once per call, not appended";
+    RegisterCompiledModules(nullptr, 0);
+    EXPECT_EQ(GetRegisteredCompiledModuleCount(), 0);
+    EXPECT_EQ(GetRegisteredCompiledModule(0), nullptr);
+    EXPECT_FALSE(IsAheadOfTimeOnly());
+    EXPECT_FALSE(UseCompiledScriptEntries());
     EXPECT_TRUE(ScriptsLoadIntoRootDomain());
     SetScriptsLoadIntoRootDomain(false);
 }

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The player with no code compiled at run time: the game's full play-through
+# and 300 frames of the sample in ahead-of-time-only mode, read through the
+# runtime's own log of its images; the play-through's log and frames against
+# the same run with --jit; a bundle with some images and not all, and a
+# script whose method has no compiled code. PlayerProcessTests covers the
+# bundle without images.
+#
+#   compiled-only.sh PLAYER GAME-BUNDLE SAMPLE-BUNDLE CHECK-BUNDLE DEVICE INPUT
+set -uo pipefail
+player=$1 game=$2 sample=$3 check=$4 device=$5 input=$6
+work=$(mktemp -d "${TMPDIR:-/tmp}/orrex-compiled-only-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+# run NAME ARGS...: the player on a documents folder of its own, with the
+# runtime's log of what it finds in its images; NAME.log, status in $status.
+run() {
+  local name=$1
+  shift
+  XDG_DATA_HOME="$work/$name-home" MONO_LOG_LEVEL=debug MONO_LOG_MASK=aot \
+    "$player" "$@" >"$work/$name.log" 2>&1 </dev/null
+  status=$?
+}
+
+# compiled_only NAME: the first line of NAME.log that shows code the images
+# lack. The runtime looks up the two generic-sharing trampolines at start-up
+# whether or not a method needs them; only its LLVM builds have them.
+compiled_only() {
+  local line
+  line=$(grep -E "Attempting to JIT compile|ExecutionEngineException|AOT NOT FOUND" "$work/$1.log" |
+         grep -v -m1 -E "^Mono: AOT NOT FOUND: \(wrapper other\) object:gsharedvt_(in|out) \(\)\.$")
+  [ -z "$line" ] || fail "$1: $line"
+}
+
+# The log without the runtime's lines and what differs between two runs of
+# the same frames: times, addresses, the order in which the runtime loads
+# referenced assemblies, where the loading thread's unloads fall, and the
+# line of the chosen mode.
+comparable() {
+  grep -v -i -E "^Mono: |^$|registered mono modules|platform assembly:|^Unloading |Completed reload|Saved frame|compiled at run time" "$1"
+}
+
+shots=(--screenshot "650:$work/aot-650.png" --screenshot "2000:$work/aot-2000.png")
+run aot --bundle "$game" --seed 7 --frame-time 0.0333333 --frames 2620 --device "$device" --input "$input" "${shots[@]}"
+[ "$status" = 0 ] || fail "the play-through exited $status"
+compiled_only aot
+grep -q "Found statically linked AOT module 'OrrexEngine'" "$work/aot.log" ||
+  fail "the engine's module was not found registered"
+grep -q "AOT: image '.*OrrexGame.dll.so' found" "$work/aot.log" || fail "the game's image was not used"
+grep -q -- "-> applicationWillTerminate()" "$work/aot.log" || fail "the play-through did not reach its end"
+
+shots=(--screenshot "650:$work/jit-650.png" --screenshot "2000:$work/jit-2000.png")
+run jit --bundle "$game" --seed 7 --frame-time 0.0333333 --frames 2620 --device "$device" --input "$input" "${shots[@]}" --jit
+[ "$status" = 0 ] || fail "the play-through with --jit exited $status"
+grep -q "^Scripts are compiled at run time (--jit); assemblies without a compiled image: none$" "$work/jit.log" ||
+  fail "--jit did not say so"
+diff <(comparable "$work/aot.log") <(comparable "$work/jit.log") >"$work/diff" || fail "logs differ: $(head -5 "$work/diff")"
+for frame in 650 2000; do
+  cmp -s "$work/aot-$frame.png" "$work/jit-$frame.png" || fail "frame $frame differs from the one with --jit"
+done
+
+run sample --bundle "$sample" --frames 300 --frame-time 0.02
+[ "$status" = 0 ] || fail "the sample exited $status"
+compiled_only sample
+
+# The game with one of its two images gone: refused, unless with --jit.
+mkdir -p "$work/some/Data/Managed"
+for entry in "$game"/Data/*; do
+  [ "$(basename "$entry")" = Managed ] || ln -s "$entry" "$work/some/Data/"
+done
+for entry in "$game"/Data/Managed/*; do
+  [ "$(basename "$entry")" = OrrexGameExtras.dll.so ] || ln -s "$entry" "$work/some/Data/Managed/"
+done
+run some --bundle "$work/some" --frames 30 --frame-time 0.02
+[ "$status" = 1 ] || fail "the bundle with some images exited $status"
+grep -q "the bundle's assemblies OrrexGameExtras.dll have no compiled image matching them" "$work/some.log" ||
+  fail "the refusal does not name OrrexGameExtras.dll: $(tail -2 "$work/some.log")"
+run some-jit --bundle "$work/some" --frames 30 --frame-time 0.02 --jit
+[ "$status" = 0 ] || fail "the bundle with some images exited $status with --jit"
+
+# A pack the game's image needs cut short: the runtime refuses the image, and
+# the start-up ends with its line, never a crash.
+mkdir -p "$work/cut/Data"
+cp -r "$game/Data/." "$work/cut/Data/"
+truncate -s 7 "$work/cut/Data/Managed/OrrexSaveData.dll"
+run cut --bundle "$work/cut" --frames 30 --frame-time 0.02
+[ "$status" = 1 ] || fail "the bundle with a cut pack exited $status"
+grep -q "^   script assembly loading failed$" "$work/cut.log" || fail "the cut pack: $(tail -2 "$work/cut.log")"
+
+# A generic instance made by reflection: the runtime's line, although the
+# script caught the exception, and status 1 at the end of that frame.
+run generic --bundle "$check" --frames 30 --frame-time 0.02
+[ "$status" = 1 ] || fail "the method without code exited $status"
+grep -q "^Attempting to JIT compile method '.*' while running with --aot-only\.$" "$work/generic.log" ||
+  fail "no line for the method without code"
+grep -q "GenericByReflection: caught" "$work/generic.log" || fail "the script did not catch it"
+
+[ "$failed" = 0 ] && echo "compiled only: the play-through, the sample and the bundles as expected"
+exit $failed
