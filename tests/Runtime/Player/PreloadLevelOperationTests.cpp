@@ -240,7 +240,7 @@ TEST_F(PreloadLevelOperationTest, FirstLevelCompletesWithTheLevelManagersOfMainD
 TEST_F(PreloadLevelOperationTest, ProgressRisesTowardNineTenthsThenReadsOneWhenDone)
 {
     std::string objects;
-    for (int i = 1; i <= 400; ++i)
+    for (int i = 1; i <= 4000; ++i)
         objects += std::string(i > 1 ? "," : "") + "{\"class\": \"GameObject\", \"localID\": " + std::to_string(i) +
                    "}";
     BuildDescription("{\"files\": [{\"name\": \"level3\", \"objects\": [" + objects +
