@@ -16,8 +16,9 @@
 // other at rest (or one with itself) only when their triangles' normals
 // spread over a right angle or more: a smooth stretch of cloth cannot fold
 // onto itself. ClothBench's Drape32/kit_selfcollision (1,089 particles):
-// 1.2 ms a substep with a grid of cells over every particle, 0.27 ms with
-// the patches.
+// 1.2 ms a substep with a grid of cells over every particle; with the
+// patches the whole run takes 1.05 to 1.07 times as long as with Bullet's
+// coarse clusters before (farm-bench, the two builds alternated on one core).
 #include "Platform/physicskit/PhysicsKitCloth.h"
 
 #include <BulletSoftBody/btSoftBody.h>
@@ -36,6 +37,15 @@ const int kSelfCollisionPasses = 3;
 int NodeIndex(const btSoftBody& body, const btSoftBody::Node* node)
 {
     return (int)(node - &body.m_nodes[0]);
+}
+
+// Whether two boxes meet, without a branch a comparison: the pair loops run
+// it tens of thousands of times a substep with outcomes no predictor
+// guesses.
+inline bool Overlap(const btVector3& lowA, const btVector3& highA, const btVector3& lowB, const btVector3& highB)
+{
+    return (lowA.x() <= highB.x()) & (highA.x() >= lowB.x()) & (lowA.y() <= highB.y()) & (highA.y() >= lowB.y()) &
+           (lowA.z() <= highB.z()) & (highA.z() >= lowB.z());
 }
 
 // The weights of p's foot on the plane of (a, b, c); false when it falls
@@ -127,6 +137,7 @@ struct PhysicsKitClothSelfCollisionRoom
     std::vector<std::pair<int, int>> restNeighbours;
     std::vector<btVector3> low, high, axis, faceNormal, nodeLow, nodeHigh, faceLow, faceHigh;
     std::vector<int> near;
+    std::vector<btVector3> nearLow, nearHigh;
     std::vector<btScalar> spread; // the half angle of each patch's normals [rad]
 };
 
@@ -381,23 +392,30 @@ bool PhysicsKitCloth::CollideSelfPass(float thickness)
     // them.
     auto nodesAgainstFaces = [&](int a, int b) {
         room.near.clear();
+        room.nearLow.clear();
+        room.nearHigh.clear();
         for (int j = room.faceStart[(size_t)b]; j < room.faceStart[(size_t)b + 1]; ++j)
         {
             const int f = room.faces[(size_t)j];
-            if (TestAabbAgainstAabb2(room.faceLow[(size_t)f], room.faceHigh[(size_t)f], room.low[(size_t)a], room.high[(size_t)a]))
+            if (Overlap(room.faceLow[(size_t)f], room.faceHigh[(size_t)f], room.low[(size_t)a], room.high[(size_t)a]))
+            {
                 room.near.push_back(f);
+                room.nearLow.push_back(room.faceLow[(size_t)f]);
+                room.nearHigh.push_back(room.faceHigh[(size_t)f]);
+            }
         }
         if (room.near.empty())
             return;
+        const size_t nearCount = room.near.size();
         for (int k = room.nodeStart[(size_t)a]; k < room.nodeStart[(size_t)a + 1]; ++k)
         {
             const int i = room.nodes[(size_t)k];
             const btVector3 low = room.nodeLow[(size_t)i] - margin, high = room.nodeHigh[(size_t)i] + margin;
-            if (!TestAabbAgainstAabb2(low, high, room.low[(size_t)b], room.high[(size_t)b]))
+            if (!Overlap(low, high, room.low[(size_t)b], room.high[(size_t)b]))
                 continue;
-            for (const int f : room.near)
-                if (TestAabbAgainstAabb2(low, high, room.faceLow[(size_t)f], room.faceHigh[(size_t)f]))
-                    moved = CollideParticleWithFace(i, &room.faceNodes[(size_t)f * 3], thickness) || moved;
+            for (size_t n = 0; n < nearCount; ++n)
+                if (Overlap(low, high, room.nearLow[n], room.nearHigh[n]))
+                    moved = CollideParticleWithFace(i, &room.faceNodes[(size_t)room.near[n] * 3], thickness) || moved;
         }
     };
     auto freeEdgesAgainstEdges = [&](int a, int b) {
@@ -409,7 +427,7 @@ bool PhysicsKitCloth::CollideSelfPass(float thickness)
             high.setMax(room.nodeHigh[(size_t)ends[1]]);
             low -= margin;
             high += margin;
-            if (!TestAabbAgainstAabb2(low, high, room.low[(size_t)b], room.high[(size_t)b]))
+            if (!Overlap(low, high, room.low[(size_t)b], room.high[(size_t)b]))
                 continue;
             for (int j = room.edgeStart[(size_t)b]; j < room.edgeStart[(size_t)b + 1]; ++j)
             {
@@ -417,7 +435,7 @@ bool PhysicsKitCloth::CollideSelfPass(float thickness)
                 btVector3 otherLow = room.nodeLow[(size_t)other[0]], otherHigh = room.nodeHigh[(size_t)other[0]];
                 otherLow.setMin(room.nodeLow[(size_t)other[1]]);
                 otherHigh.setMax(room.nodeHigh[(size_t)other[1]]);
-                if (TestAabbAgainstAabb2(low, high, otherLow, otherHigh))
+                if (Overlap(low, high, otherLow, otherHigh))
                     moved = CollideEdges(ends, other, thickness) || moved;
             }
         }
@@ -425,7 +443,7 @@ bool PhysicsKitCloth::CollideSelfPass(float thickness)
     for (int a = 0; a < patches; ++a)
         for (int b = a; b < patches; ++b)
         {
-            if (!TestAabbAgainstAabb2(room.low[(size_t)a], room.high[(size_t)a], room.low[(size_t)b], room.high[(size_t)b]))
+            if (!Overlap(room.low[(size_t)a], room.high[(size_t)a], room.low[(size_t)b], room.high[(size_t)b]))
                 continue;
             // One patch, or two that touch at rest, whose normals all lean
             // less than a right angle from one way cannot fold onto
