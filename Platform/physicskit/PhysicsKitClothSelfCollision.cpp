@@ -136,7 +136,7 @@ struct PhysicsKitClothSelfCollisionRoom
     // Pairs of patches that touch at rest (lower first), sorted.
     std::vector<std::pair<int, int>> restNeighbours;
     std::vector<btVector3> low, high, axis, faceNormal, nodeLow, nodeHigh, faceLow, faceHigh;
-    std::vector<int> near;
+    std::vector<int> near, order;
     std::vector<btVector3> nearLow, nearHigh;
     std::vector<btScalar> spread; // the half angle of each patch's normals [rad]
 };
@@ -440,9 +440,17 @@ bool PhysicsKitCloth::CollideSelfPass(float thickness)
             }
         }
     };
-    for (int a = 0; a < patches; ++a)
-        for (int b = a; b < patches; ++b)
+    // Pairs of patches whose boxes meet, swept along x.
+    room.order.resize((size_t)patches);
+    for (int p = 0; p < patches; ++p)
+        room.order[(size_t)p] = p;
+    std::sort(room.order.begin(), room.order.end(),
+              [&](int a, int b) { return room.low[(size_t)a].x() < room.low[(size_t)b].x(); });
+    for (int i = 0; i < patches; ++i)
+        for (int j = i; j < patches && room.low[(size_t)room.order[(size_t)j]].x() <= room.high[(size_t)room.order[(size_t)i]].x(); ++j)
         {
+            const int a = std::min(room.order[(size_t)i], room.order[(size_t)j]);
+            const int b = std::max(room.order[(size_t)i], room.order[(size_t)j]);
             if (!Overlap(room.low[(size_t)a], room.high[(size_t)a], room.low[(size_t)b], room.high[(size_t)b]))
                 continue;
             // One patch, or two that touch at rest, whose normals all lean
