@@ -222,7 +222,6 @@ PhysicsKitCloth::PhysicsKitCloth(PhysicsKitScene& scene, const PhysicsKitClothDe
     for (uint32_t i = 0; i < pointCount; ++i)
         if (linkCount[i] > 0)
             m_RestLinkLength[i] /= (float)linkCount[i];
-    ApplySelfCollision();
     m_Desc.clothMesh->AddReference();
     ApplyPresence();
 }
@@ -335,22 +334,6 @@ void PhysicsKitCloth::ApplyBending()
             m_Body->m_links.pop_back();
     }
     RefreshLinks();
-}
-
-void PhysicsKitCloth::ApplySelfCollision()
-{
-    btSoftBody::Config& cfg = m_Body->m_cfg;
-    const bool wanted = (m_Desc.flags & kClothSelfCollision) != 0;
-    m_Body->releaseClusters();
-    cfg.collisions = btSoftBody::fCollision::SDF_RS;
-    if (wanted)
-    {
-        // About eight triangles a cluster: coarse, so a fast fold can pass.
-        m_Body->generateClusters(std::max(1, m_Body->m_faces.size() / 8));
-        cfg.collisions |= btSoftBody::fCollision::CL_SELF;
-        for (int c = 0; c < m_Body->m_clusters.size(); ++c)
-            m_Body->m_clusters[c]->m_collide = true;
-    }
 }
 
 void PhysicsKitCloth::RefreshLinks()
@@ -487,8 +470,6 @@ void PhysicsKitCloth::setFlags(uint32_t flags)
     ApplyMaterial();
     if (changed & kClothBending)
         ApplyBending();
-    if (changed & kClothSelfCollision)
-        ApplySelfCollision();
     ApplyPresence();
 }
 
@@ -794,6 +775,7 @@ void PhysicsKitCloth::EndSubstep(float)
     }
     m_Recorded.clear();
     CollideConcave();
+    CollideSelf();
     ApplyConstraints(false);
     TearAttachments();
     if ((m_Desc.flags & kClothTearable) && m_Desc.clothMesh->IsTearable())

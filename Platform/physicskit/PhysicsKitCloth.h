@@ -1,12 +1,13 @@
 #pragma once
 // A kit cloth: a Bullet soft body made from a cooked cloth mesh, in the
 // world of the scene that made it. Bullet gives the links (stretching and
-// bending), damping, friction, pressure, the collision margin, coarse
-// cluster self-collision and soft-rigid contacts; the kit adds what Bullet
+// bending), damping, friction, pressure, the collision margin and contacts
+// with convex shapes; the kit adds what Bullet
 // lacks: gravity switched off per cloth, external accelerations and forces
 // at a position with a linear falloff, one-way contacts, attachments that
 // tear, tearing by splitting vertices within the room of the receive
-// buffers, the skinned constraints, sleep, and the receive buffers written
+// buffers, the skinned constraints, sleep, continuous self-collision, meeting
+// triangle meshes and height fields, and the receive buffers written
 // after every step. A sleeping or static cloth is out of its world and is not
 // stepped; a body about to hit a cloth asleep by its own sleep wakes it
 // first (WakeIfHit), a static one (a paused cloth) it passes. Made and released by the scene; a cloth scene's cloths may be
@@ -20,6 +21,7 @@ class PhysicsKitScene;
 class PhysicsKitShape;
 class PhysicsKitActor;
 class btSoftBody;
+struct PhysicsKitClothSelfCollisionRoom;
 class btRigidBody;
 class btSoftRigidDynamicsWorld;
 class btVector3;
@@ -176,7 +178,6 @@ private:
     void Refuse(const char* message) const;
     void ApplyMaterial();
     void ApplyBending();
-    void ApplySelfCollision();
     void ApplyPresence();
     // Rest lengths from the rest positions, link constants from the masses.
     void RefreshLinks();
@@ -186,6 +187,18 @@ private:
     // After a substep: the particles against triangle meshes and height
     // fields (PhysicsKitClothConcave.cpp).
     void CollideConcave();
+    // After a substep, with self-collision on: the particles against the
+    // cloth's own triangles (PhysicsKitClothSelfCollision.cpp).
+    void CollideSelf();
+    void CutIntoPatches(float meanLink, float thickness);
+    // One pass over the patches; true when something moved.
+    bool CollideSelfPass(float thickness);
+    // Whether the patches' triangles all face less than a right angle from
+    // one way.
+    bool Smooth(int a, int b) const;
+    bool CollideParticleWithFace(int particle, const int* corners, float thickness);
+    bool CollideEdges(const int* first, const int* second, float thickness);
+    btVector3 RestPositionOf(int node) const;
     void TearAttachments();
     void TearStaticAttachments();
     void TearLinks();
@@ -214,4 +227,13 @@ private:
     std::vector<float> m_ConstrainPositions, m_ConstrainNormals, m_Coefficients;
     std::vector<bool> m_SkinPinned;
     void* m_BendingMaterial;
+    // Self-collision's tables, kept for their room.
+    struct SelfCollisionRoomHolder
+    {
+        SelfCollisionRoomHolder();
+        ~SelfCollisionRoomHolder();
+        SelfCollisionRoomHolder(const SelfCollisionRoomHolder&) = delete;
+        SelfCollisionRoomHolder& operator=(const SelfCollisionRoomHolder&) = delete;
+        PhysicsKitClothSelfCollisionRoom* room;
+    } m_SelfCollision;
 };

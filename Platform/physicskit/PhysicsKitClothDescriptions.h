@@ -15,7 +15,7 @@ enum PhysicsKitClothFlags
     kClothPressure = 0x1,         // keeps the enclosed volume (closed meshes)
     kClothStatic = 0x2,           // not simulated
     kClothDisableCollision = 0x4, // takes part in no pair with rigid shapes
-    kClothSelfCollision = 0x8,    // coarse: by clusters of triangles
+    kClothSelfCollision = 0x8,    // continuous, particles against triangles
     kClothGravity = 0x20,
     kClothBending = 0x40,
     kClothDamping = 0x100,
@@ -92,7 +92,7 @@ struct PhysicsKitClothDesc
     PhysicsKitClothMesh* clothMesh;
     PhysicsKitPose globalPose;
     float thickness;                     // 0.01 [Limit: > 0] [Units: m]
-    float selfCollisionThickness;        // 0.2 [Limit: > 0] [Units: m]
+    float selfCollisionThickness;        // 0.2 [Limit: > 0] [Units: m]; acts up to the mean rest link
     float density;                       // 1 [Limit: > 0] [Units: kg/m^2]
     float bendingStiffness;              // 1 [Limit: 0..1]
     float stretchingStiffness;           // 1 [Limit: (0, 1]]

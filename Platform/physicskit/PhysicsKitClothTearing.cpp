@@ -309,7 +309,5 @@ bool PhysicsKitCloth::SplitNode(int index, const btVector3& direction)
     }
     ++m_TearCount;
     RefreshLinks();
-    if (m_Desc.flags & kClothSelfCollision)
-        ApplySelfCollision();
     return true;
 }

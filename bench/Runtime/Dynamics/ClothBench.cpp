@@ -7,7 +7,8 @@
 //                      after every step
 //   kit                a kit cloth in a kit scene, its receive buffers
 //                      written after every step
-//   kit_selfcollision  the kit cloth with cluster self-collision (reported)
+//   kit_selfcollision  the kit cloth with its continuous self-collision
+//                      (reported)
 //   kit_tearable       the kit cloth tearable with room for twice its
 //                      particles (reported)
 //   engine             an InteractiveCloth over a SphereCollider, stepped

@@ -438,8 +438,9 @@ TEST_F(PhysicsKitClothTest, FlagsReachTheSoftBody)
     EXPECT_GT(body.m_links.size(), structural);
     EXPECT_EQ(0.0f, body.m_cfg.kPR); // an open sheet encloses no volume
     EXPECT_EQ(0.5f, body.m_cfg.kDP);
-    EXPECT_GT(body.m_clusters.size(), 0);
-    EXPECT_NE(0, body.m_cfg.collisions & btSoftBody::fCollision::CL_SELF);
+    // Self-collision is the kit's own, not Bullet's clusters.
+    EXPECT_EQ(0, body.m_clusters.size());
+    EXPECT_EQ(0, body.m_cfg.collisions & btSoftBody::fCollision::CL_SELF);
     // A stretched sheet keeps its mesh's rest lengths when links change.
     Step(20);
     cloth->setFlags(kClothGravity);
@@ -725,6 +726,107 @@ TEST_F(PhysicsKitClothTest, AClothDroppedOnATriangleMeshOrAHeightFieldRestsOnIt)
         m_Scene->releaseActor(*land);
     }
     ReleaseHeightField(*m_SDK, *field);
+}
+
+// Whether the segment (p, q) passes through the triangle (a, b, c).
+bool SegmentCrossesTriangle(const PhysicsKitVec3& p, const PhysicsKitVec3& q, const PhysicsKitVec3& a,
+                            const PhysicsKitVec3& b, const PhysicsKitVec3& c)
+{
+    auto sub = [](const PhysicsKitVec3& u, const PhysicsKitVec3& v) { return V(u.x - v.x, u.y - v.y, u.z - v.z); };
+    auto cross = [](const PhysicsKitVec3& u, const PhysicsKitVec3& v) {
+        return V(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+    };
+    auto dot = [](const PhysicsKitVec3& u, const PhysicsKitVec3& v) { return u.x * v.x + u.y * v.y + u.z * v.z; };
+    const PhysicsKitVec3 n = cross(sub(b, a), sub(c, a));
+    const float dp = dot(n, sub(p, a)), dq = dot(n, sub(q, a));
+    if (dp * dq >= 0.0f)
+        return false;
+    const float t = dp / (dp - dq);
+    const PhysicsKitVec3 x = V(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.z + (q.z - p.z) * t);
+    return dot(n, cross(sub(b, a), sub(x, a))) > 0.0f && dot(n, cross(sub(c, b), sub(x, b))) > 0.0f &&
+           dot(n, cross(sub(a, c), sub(x, c))) > 0.0f;
+}
+
+// Pairs of triangles with no corner in common where an edge of one passes
+// through the other.
+int CrossingTrianglePairs(const Receiver& receiver)
+{
+    const uint32_t triangles = receiver.indexCount / 3;
+    std::vector<PhysicsKitVec3> low(triangles), high(triangles);
+    for (uint32_t f = 0; f < triangles; ++f)
+    {
+        low[f] = high[f] = receiver.Position(receiver.indices[f * 3]);
+        for (int k = 1; k < 3; ++k)
+        {
+            const PhysicsKitVec3 p = receiver.Position(receiver.indices[f * 3 + k]);
+            low[f] = V(std::min(low[f].x, p.x), std::min(low[f].y, p.y), std::min(low[f].z, p.z));
+            high[f] = V(std::max(high[f].x, p.x), std::max(high[f].y, p.y), std::max(high[f].z, p.z));
+        }
+    }
+    int crossings = 0;
+    for (uint32_t f = 0; f < triangles; ++f)
+        for (uint32_t g = f + 1; g < triangles; ++g)
+        {
+            if (low[f].x > high[g].x || low[g].x > high[f].x || low[f].y > high[g].y || low[g].y > high[f].y ||
+                low[f].z > high[g].z || low[g].z > high[f].z)
+                continue;
+            const uint16_t* a = &receiver.indices[f * 3];
+            const uint16_t* b = &receiver.indices[g * 3];
+            bool shared = false;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    shared = shared || a[i] == b[j];
+            if (shared)
+                continue;
+            bool crossing = false;
+            for (int k = 0; k < 3 && !crossing; ++k)
+            {
+                crossing = SegmentCrossesTriangle(receiver.Position(a[k]), receiver.Position(a[(k + 1) % 3]),
+                                                  receiver.Position(b[0]), receiver.Position(b[1]),
+                                                  receiver.Position(b[2])) ||
+                           SegmentCrossesTriangle(receiver.Position(b[k]), receiver.Position(b[(k + 1) % 3]),
+                                                  receiver.Position(a[0]), receiver.Position(a[1]),
+                                                  receiver.Position(a[2]));
+            }
+            crossings += crossing ? 1 : 0;
+        }
+    return crossings;
+}
+
+TEST_F(PhysicsKitClothTest, AFastFoldDoesNotPassThroughItselfWithSelfCollision)
+{
+    // A 2 m sheet, no gravity, both halves swung up about its middle line
+    // (z) at 8 rad/s: the edges meet at 8 m/s, 16 cm a step.
+    int worst[2] = {};
+    for (const bool self : {false, true})
+    {
+        SCOPED_TRACE(self ? "self-collision" : "none");
+        const Grid grid(12, 2.0f, 0.0f, -1.0f, -1.0f);
+        Receiver receiver(grid.VertexCount(), (uint32_t)grid.indices.size());
+        PhysicsKitClothDesc desc;
+        desc.clothMesh = Cook(grid, false);
+        desc.meshData = receiver.Data();
+        desc.thickness = 0.02f;
+        desc.selfCollisionThickness = 0.03f;
+        desc.flags = self ? kClothSelfCollision : 0;
+        PhysicsKitCloth* cloth = m_Scene->createCloth(desc);
+        ASSERT_NE(nullptr, cloth);
+        for (uint32_t i = 0; i < grid.VertexCount(); ++i)
+        {
+            const PhysicsKitVec3 p = V(grid.points[i * 3], grid.points[i * 3 + 1], grid.points[i * 3 + 2]);
+            cloth->addDirectedForceAtPos(p, V(0, 8.0f * std::fabs(p.x), 0), 0.0f, kVelocityChange);
+        }
+        for (int step = 0; step < 40; ++step)
+        {
+            Step();
+            worst[self] = std::max(worst[self], CrossingTrianglePairs(receiver));
+        }
+        for (uint32_t i = 0; i < receiver.vertexCount; ++i)
+            ASSERT_TRUE(std::isfinite(receiver.Position(i).y));
+        m_Scene->releaseCloth(*cloth);
+    }
+    EXPECT_GT(worst[0], 0) << "without self-collision the halves pass through each other";
+    EXPECT_EQ(0, worst[1]);
 }
 
 TEST_F(PhysicsKitClothTest, GravityOffAccelerationAndForceAtAPosition)
