@@ -146,9 +146,9 @@ int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, cons
     if (result != kSoundOK)
         return result;
     if (info.suggestedSoundType == kSoundTypeMPEG || info.suggestedSoundType == kSoundTypeAudioQueue)
-        return CreateMpegFileSound(kit, mode, info, fileSize, handle, userData, sound);
+        return CreateMpegFileSound(kit, name, mode, info, fileSize, handle, userData, sound);
     if (IsModuleType(info.suggestedSoundType))
-        return CreateModuleFileSound(kit, mode, info, handle, userData, sound);
+        return CreateModuleFileSound(kit, name, mode, info, handle, userData, sound);
     const OpenFile file{info, handle, userData};
     std::vector<unsigned char> header;
     WavLayout layout;
@@ -182,21 +182,24 @@ int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, cons
         dataBytes = fileSize > layout.dataOffset ? fileSize - layout.dataOffset : 0;
     made->frames = unsigned(std::min<uint64_t>(dataBytes / frameBytes, 0xFFFFFFFFu));
 
-    AttachFileStream(*made, info, handle, userData);
+    AttachFileStream(*made, name, info, handle, userData);
     UserStream& stream = *made->stream;
+    stream.dataOffset = layout.dataOffset;
     const size_t headerData = std::min<size_t>(header.size() - layout.dataOffset, size_t(made->frames) * frameBytes);
     stream.pending.assign(header.begin() + long(layout.dataOffset), header.begin() + long(layout.dataOffset + headerData));
     stream.finished = made->frames == 0;
     return AddFileStreamSound(kit, made, sound);
 }
 
-void AttachFileStream(Sound& sound, const CreateSoundInfo& info, void* handle, void* userData)
+void AttachFileStream(Sound& sound, const char* name, const CreateSoundInfo& info, void* handle, void* userData)
 {
     const unsigned int frameBytes = unsigned(BytesPerSample(sound.format) * sound.channels);
     std::unique_ptr<UserStream> stream(new UserStream());
     stream->fileRead = info.fileRead;
     stream->fileClose = info.fileClose;
     stream->fileSize = info.fileSize;
+    stream->fileOpen = info.fileOpen;
+    stream->fileName = name;
     stream->fileHandle = handle;
     stream->fileUserData = userData;
     stream->chunkFrames = std::max(1u, kPCMReadChunkBytes / frameBytes);
@@ -218,6 +221,51 @@ int AddFileStreamSound(KitState& kit, Sound* made, Sound** sound)
     kit.sounds.push_back(made);
     *sound = made;
     return kSoundOK;
+}
+
+void EndPass(UserStream& stream, bool ended)
+{
+    stream.restartPending = ended && stream.loops;
+    stream.finished = ended && !stream.loops;
+}
+
+bool RestartFileStream(KitState& kit, Sound& sound)
+{
+    UserStream& stream = *sound.stream;
+    if (stream.fileClose != nullptr)
+        stream.fileClose(stream.fileHandle, stream.fileUserData);
+    unsigned int fileSize = 0;
+    void* handle = nullptr;
+    void* userData = nullptr;
+    bool opened = stream.fileOpen != nullptr && stream.fileOpen(stream.fileName, 0, &fileSize, &handle, &userData) == 0;
+    stream.fileHandle = handle;
+    stream.fileUserData = userData;
+    stream.pending.clear();
+    if (opened && stream.mpeg != nullptr)
+        opened = RestartMpegFeed(stream, fileSize);
+    else if (opened && stream.moduleType != 0)
+        stream.moduleRendered = false;
+    else if (opened)
+    {
+        // Past the WAV header to the first frame.
+        std::vector<unsigned char> header(stream.dataOffset);
+        unsigned int got = 0;
+        if (!header.empty())
+            stream.fileRead(handle, header.data(), unsigned(header.size()), &got, userData);
+        opened = got == header.size();
+    }
+    MutexAutoLock lock(kit.lock);
+    stream.restartPending = false;
+    if (!opened)
+    {
+        // Nothing more to read, nor a file to close again.
+        if (handle == nullptr)
+            stream.fileClose = nullptr;
+        stream.finished = true;
+        return false;
+    }
+    stream.passStart = stream.writeCounter;
+    return true;
 }
 
 size_t DecodedBytesWanted(KitState& kit, const Sound& sound)
@@ -246,11 +294,15 @@ bool PassDecodedFrames(KitState& kit, Sound& sound, size_t wantBytes, bool ended
     stream.writeCounter += frames;
     stream.pending.erase(stream.pending.begin(), stream.pending.begin() + long(frames * frameBytes));
     const bool drained = ended && stream.pending.size() < frameBytes;
-    if (drained)
-        sound.frames = unsigned(std::min<uint64_t>(stream.writeCounter, 0x7FFFFFFF));
-    else if (stream.writeCounter >= sound.frames)
-        sound.frames = unsigned(std::min<uint64_t>(stream.writeCounter + stream.chunkFrames, 0x7FFFFFFF));
-    stream.finished = drained;
+    const uint64_t pass = stream.writeCounter - stream.passStart;
+    if (!stream.lengthKnown && drained)
+    {
+        sound.frames = unsigned(std::min<uint64_t>(pass, 0x7FFFFFFF));
+        stream.lengthKnown = true;
+    }
+    else if (!stream.lengthKnown && pass >= sound.frames)
+        sound.frames = unsigned(std::min<uint64_t>(pass + stream.chunkFrames, 0x7FFFFFFF));
+    EndPass(stream, drained && sound.frames != 0);
     stream.dry = frames == 0 && !drained;
     return frames != 0;
 }
@@ -272,6 +324,13 @@ void ReportStreamDecodeError(KitState& kit, const Sound& sound)
 bool ReadFileStream(KitState& kit, Sound& sound, std::vector<unsigned char>& chunk)
 {
     UserStream& stream = *sound.stream;
+    bool restart;
+    {
+        MutexAutoLock lock(kit.lock);
+        restart = stream.restartPending;
+    }
+    if (restart && !RestartFileStream(kit, sound))
+        return false;
     if (stream.mpeg != nullptr)
         return ReadMpegFileStream(kit, sound);
     if (stream.moduleType != 0)
@@ -284,7 +343,7 @@ bool ReadFileStream(KitState& kit, Sound& sound, std::vector<unsigned char>& chu
         room = stream.ringFrames - stream.Ahead();
         written = stream.writeCounter;
     }
-    const uint64_t left = uint64_t(sound.frames) - written;
+    const uint64_t left = uint64_t(sound.frames) - std::min<uint64_t>(sound.frames, written - stream.passStart);
     const size_t wantFrames = size_t(std::min<uint64_t>(std::min(room, stream.chunkFrames), left));
     const size_t wantBytes = wantFrames * frameBytes;
     if (stream.pending.size() < wantBytes)
@@ -309,7 +368,7 @@ bool ReadFileStream(KitState& kit, Sound& sound, std::vector<unsigned char>& chu
         std::memcpy(&sound.samples[ringFrame * frameBytes], &stream.pending[f * frameBytes], frameBytes);
     }
     stream.writeCounter += frames;
-    stream.finished = stream.writeCounter >= sound.frames;
+    EndPass(stream, stream.writeCounter - stream.passStart >= sound.frames);
     stream.pending.erase(stream.pending.begin(), stream.pending.begin() + long(frames * frameBytes));
     return true;
 }

@@ -184,11 +184,14 @@ struct CreateSoundInfo
     void* userData;
     int suggestedSoundType;
     // With an open callback the sound's bytes come through these four. Not
-    // a stream: read whole now. A stream (WAV, or MPEG of types 13 and 24):
-    // played as its bytes arrive, read ahead by the stream thread; it plays
-    // once and cannot seek. An MPEG stream ends once it has read the file
-    // size the open gave; when that was unknown (all ones), the size
-    // callback may give it later, else the stream plays until it is stopped.
+    // a stream: read whole now. A stream (WAV, MPEG of types 13 and 24, or
+    // a tracker module, played once its file is complete): played as its
+    // bytes arrive, read ahead by the stream thread; it cannot seek, and a
+    // looping channel reads its file again from the start (the open callback
+    // once more) when it has played its end. An MPEG stream ends once it has
+    // read the file size the open gave; when that was unknown (all ones),
+    // the size callback may give it later, else the stream plays until it is
+    // stopped.
     FileOpenCallback fileOpen;
     FileCloseCallback fileClose;
     FileReadCallback fileRead;

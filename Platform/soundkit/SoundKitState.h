@@ -35,6 +35,16 @@ struct UserStream
     FileReadCallback fileRead = nullptr;
     FileCloseCallback fileClose = nullptr;
     FileSizeCallback fileSize = nullptr;
+    // What opens the file again for a stream that loops: once its last frame
+    // is in the ring, a looping channel's stream reads the file anew from its
+    // start (its length then stays that of one pass).
+    FileOpenCallback fileOpen = nullptr;
+    const char* fileName = nullptr;
+    size_t dataOffset = 0; // where a WAV file's frames start
+    bool loops = false;    // its channel loops, as the mixer last saw
+    bool lengthKnown = false;
+    bool restartPending = false;
+    uint64_t passStart = 0; // writeCounter where the current pass began
     void* fileHandle = nullptr;
     void* fileUserData = nullptr;
     std::vector<unsigned char> pending;
@@ -264,7 +274,7 @@ int CreateFileCallbackSound(KitState& kit, const char* name, uint32_t mode, cons
 int ReadFileThroughCallbacks(const char* name, const CreateSoundInfo& info, std::vector<unsigned char>& bytes);
 // A file stream's ring and reader for a sound whose format is set, reading
 // through the opened file (kit lock not held).
-void AttachFileStream(Sound& sound, const CreateSoundInfo& info, void* handle, void* userData);
+void AttachFileStream(Sound& sound, const char* name, const CreateSoundInfo& info, void* handle, void* userData);
 // Adds a file stream's sound to the kit and starts the stream thread; with
 // no initialised kit its file is closed and the sound freed (kit lock not held).
 int AddFileStreamSound(KitState& kit, Sound* made, Sound** sound);
@@ -272,14 +282,17 @@ int AddFileStreamSound(KitState& kit, Sound* made, Sound** sound);
 // first frame's format is read now; kSoundErrFileBad while it has not
 // arrived, kSoundErrUnsupportedFormat for bytes that are no MPEG audio. The
 // file is closed on failure (kit lock not held).
-int CreateMpegFileSound(KitState& kit, uint32_t mode, const CreateSoundInfo& info, unsigned int fileSize,
+int CreateMpegFileSound(KitState& kit, const char* name, uint32_t mode, const CreateSoundInfo& info, unsigned int fileSize,
                         void* handle, void* userData, Sound** sound);
 // One read of an MPEG file stream into its ring, as ReadFileStream.
 bool ReadMpegFileStream(KitState& kit, Sound& sound);
+// A new decoder for an MPEG file stream read again from its start, of that
+// size (all ones: unknown); the layout must stay the first pass's.
+bool RestartMpegFeed(UserStream& stream, unsigned int fileSize);
 // A streamed tracker module over the opened file (SoundModuleStream.cpp):
 // silent until its file is complete (its size callback says how large it
 // is), then rendered whole and played (kit lock not held).
-int CreateModuleFileSound(KitState& kit, uint32_t mode, const CreateSoundInfo& info, void* handle, void* userData,
+int CreateModuleFileSound(KitState& kit, const char* name, uint32_t mode, const CreateSoundInfo& info, void* handle, void* userData,
                           Sound** sound);
 // One read of a module file stream, as ReadFileStream.
 bool ReadModuleFileStream(KitState& kit, Sound& sound);
@@ -290,6 +303,13 @@ size_t DecodedBytesWanted(KitState& kit, const Sound& sound);
 // `ended` and drained, the sound's length is what was written (kit lock not
 // held). False when no frame moved.
 bool PassDecodedFrames(KitState& kit, Sound& sound, size_t wantBytes, bool ended);
+// Ends a file stream's pass through its file: finished, or read again from
+// the start when its channel loops (kit lock held).
+void EndPass(UserStream& stream, bool ended);
+// Opens a looping file stream's file again and reads it from its start;
+// false (the stream finished) when the file does not open (kit lock not
+// held).
+bool RestartFileStream(KitState& kit, Sound& sound);
 // Tells the system callback that a stream's bytes could not be decoded
 // (kit lock not held).
 void ReportStreamDecodeError(KitState& kit, const Sound& sound);

@@ -317,6 +317,7 @@ bool MixStream(Sound& sound, bool loop, const ChannelMix& mix, float* target, un
                double* position)
 {
     UserStream& stream = *sound.stream;
+    stream.loops = loop;
     const unsigned int base = unsigned(*position);
     unsigned int need = unsigned(*position + mix.step * (frames - first)) - base + 2;
     if (!loop)

@@ -17,7 +17,7 @@ const int kModuleRate = 44100;
 const size_t kGatherBytes = 16384;
 } // namespace
 
-int CreateModuleFileSound(KitState& kit, uint32_t mode, const CreateSoundInfo& info, void* handle, void* userData,
+int CreateModuleFileSound(KitState& kit, const char* name, uint32_t mode, const CreateSoundInfo& info, void* handle, void* userData,
                           Sound** sound)
 {
     Sound* made = new Sound();
@@ -30,7 +30,7 @@ int CreateModuleFileSound(KitState& kit, uint32_t mode, const CreateSoundInfo& i
     made->userData = info.userData;
     // Unknown until it is rendered, as an MPEG stream's.
     made->frames = 0x7FFFFFFFu;
-    AttachFileStream(*made, info, handle, userData);
+    AttachFileStream(*made, name, info, handle, userData);
     made->stream->moduleType = info.suggestedSoundType;
     return AddFileStreamSound(kit, made, sound);
 }

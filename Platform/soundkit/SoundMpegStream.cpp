@@ -138,7 +138,7 @@ DecodeStep DecodeFed(MpegFeed& feed, std::vector<unsigned char>& out, size_t wan
 }
 } // namespace
 
-int CreateMpegFileSound(KitState& kit, uint32_t mode, const CreateSoundInfo& info, unsigned int fileSize,
+int CreateMpegFileSound(KitState& kit, const char* name, uint32_t mode, const CreateSoundInfo& info, unsigned int fileSize,
                         void* handle, void* userData, Sound** sound)
 {
     auto close = [&] {
@@ -189,10 +189,26 @@ int CreateMpegFileSound(KitState& kit, uint32_t mode, const CreateSoundInfo& inf
     const off_t estimate = mpg123_length(feed->decoder);
     made->frames = estimate > 0 ? unsigned(std::min<off_t>(estimate, 0x7FFFFFFF)) : 0x7FFFFFFFu;
 
-    AttachFileStream(*made, info, handle, userData);
+    AttachFileStream(*made, name, info, handle, userData);
     made->stream->pending = std::move(decoded);
     made->stream->mpeg = std::move(feed);
     return AddFileStreamSound(kit, made, sound);
+}
+
+bool RestartMpegFeed(UserStream& stream, unsigned int fileSize)
+{
+    std::unique_ptr<MpegFeed, MpegFeedDeleter> feed(new MpegFeed());
+    feed->decoder = NewDecoder();
+    if (feed->decoder == nullptr)
+        return false;
+    feed->fileSize = fileSize != 0 ? fileSize : 0xFFFFFFFFu;
+    if (feed->fileSize != 0xFFFFFFFFu)
+        mpg123_set_filesize(feed->decoder, off_t(feed->fileSize));
+    // The first pass's layout: a pass that changes it is damaged.
+    feed->rate = stream.mpeg->rate;
+    feed->channels = stream.mpeg->channels;
+    stream.mpeg = std::move(feed);
+    return true;
 }
 
 bool ReadMpegFileStream(KitState& kit, Sound& sound)

@@ -141,6 +141,40 @@ protected:
         return *clip;
     }
     void Mix(int blocks) { m_Manager->GetSoundSystem()->MixBlocks(blocks); }
+
+    // Plays the body, held back after firstBytes, looping: 4 blocks before
+    // the download completes and 150 after, through which the source plays
+    // on and its time goes back to the start with each pass. The mix.
+    std::vector<float> PlayLooping(const std::vector<unsigned char>& body, const char* name, size_t firstBytes)
+    {
+        StartManager();
+        HeldBackServer server(GetParam(), body, name, firstBytes);
+        Download download(server.URL());
+        EXPECT_TRUE(download.RunUntil(server.FirstPartBytes()));
+        AudioClip& clip = NewWebClip();
+        EXPECT_TRUE(clip.InitWithWWW(download.www, true, 0));
+        AudioSource& source = NewSource("Radio", &clip);
+        source.SetLoop(true);
+        source.Play();
+        m_Manager->ProcessScheduledSources();
+        EXPECT_TRUE(source.IsPlaying());
+        Mix(4);
+        server.Release();
+        EXPECT_TRUE(download.RunUntilDone());
+        float latest = 0.0f;
+        int wraps = 0;
+        for (int block = 0; block < 150; ++block)
+        {
+            Mix(1);
+            const float time = source.GetSecPosition();
+            wraps += time < latest;
+            latest = time;
+        }
+        EXPECT_TRUE(source.IsPlaying());
+        EXPECT_GE(wraps, 3);
+        EXPECT_LT(latest, 1.1f);
+        return FinishMix();
+    }
 };
 } // namespace
 
@@ -260,6 +294,37 @@ TEST_P(WebClipTest, AStreamedMP3PlaysWhileItArrivesAndEndsWithIt)
     for (size_t block = lastTone + 2; block < levels.size(); ++block)
         EXPECT_LT(levels[block], 1e-4) << "block " << block;
     EXPECT_FALSE(source.IsPlaying());
+}
+
+// A looping stream, with a length or without: once its download is
+// complete its end leads back to its start, on and on, and its time with it.
+// 150 blocks: three passes of the MP3's tone (1 s) and a half, seven of the
+// WAV's two levels (0.5 s), which come back with each.
+TEST_P(WebClipTest, AStreamedMP3ThatLoopsPlaysOnPastItsEnd)
+{
+    const std::vector<unsigned char> mp3 =
+        EncodeTestFile(MakeSine(440.0, 44100, kToneFrames, 0.5), 44100, 1, kTestMp3);
+    const std::vector<double> levels = BlockLevels(PlayLooping(mp3, "tone.mp3", mp3.size() / 3), 2, 0, 1024);
+    ASSERT_GE(levels.size(), 154u);
+    // No block is silent: each pass's start follows its end at once.
+    for (size_t block = 4; block < 154; ++block)
+        EXPECT_GT(levels[block], 0.1) << "block " << block;
+}
+
+TEST_P(WebClipTest, AStreamedWAVThatLoopsPlaysOnPastItsEnd)
+{
+    const std::vector<float> mix = PlayLooping(EncodeTestFile(TwoLevels(), 44100, 1, kTestWav16), "clip.wav", 0);
+    ASSERT_GE(mix.size(), 154u * 1024 * 2);
+    int loudRuns = 0;
+    bool loud = false;
+    for (size_t block = 4; block < 154; ++block)
+    {
+        const double level = MeanLeft(mix, block * 1024, 1024);
+        EXPECT_GT(level, 0.2) << "block " << block;
+        loudRuns += level > 0.45 && !loud;
+        loud = level > 0.45;
+    }
+    EXPECT_GE(loudRuns, 6) << "the first level comes back with every pass";
 }
 
 // A MOD of 1.92 s (a 259 Hz square), held back after its first half: asked
