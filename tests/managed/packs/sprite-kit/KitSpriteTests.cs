@@ -34,6 +34,8 @@ namespace SpriteKitTests
             sprite.color = new Color(0.25f, 0.5f, 0.75f, 0.50000006f);
             Assert.AreEqual(count + 2, sprite.rebuildCount, "one bit of alpha apart");
 
+            float width = sprite.width, height = sprite.height;
+            Assert.IsTrue(width > 0f && height > 0f, "the frame has a size");
             sprite.scale = new Vector3(2f, 0.5f, 1f);
             Assert.AreEqual(count + 3, sprite.rebuildCount, "another scale");
             Vector3[] after = mesh.vertices;
@@ -42,8 +44,8 @@ namespace SpriteKitTests
                 Kit.Near(before[i].x * 2f, after[i].x, "vertex " + i + " x");
                 Kit.Near(before[i].y * 0.5f, after[i].y, "vertex " + i + " y");
             }
-            Assert.AreEqual(64f, sprite.width, "the width is before scale");
-            Assert.AreEqual(48f, sprite.height, "the height is before scale");
+            Assert.AreEqual(width, sprite.width, "the width is before scale");
+            Assert.AreEqual(height, sprite.height, "the height is before scale");
             sprite.scale = new Vector3(2f, 0.5f, 1f);
             sprite.scale = new Vector3(2f, 0.5f, 1f);
             Assert.AreEqual(count + 3, sprite.rebuildCount, "the same scale twice");

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -95,14 +96,26 @@ const json* Named(const json& check, const std::string& name)
     return nullptr;
 }
 
-// The Ticker's frame index in the shot, from the tick frames' fill colours.
-int TickerFrame(const PNGImage& image, const Placed& at, const json& palette)
+// A one-colour frame's fill, from its picture's first "#rrggbb".
+Rgb PictureFill(const std::string& path)
 {
-    const json sheet = ReadJson(std::string(TestPath(ORREX_GAME_CONTENT_DIR)) + "/sprites/kit.json");
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("fill=\"#");
+    if (at == std::string::npos || at + 13 > text.size())
+        return Rgb{-1, -1, -1};
+    const int value = std::stoi(text.substr(at + 7, 6), nullptr, 16);
+    return Rgb{(value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff};
+}
+
+// The Ticker's frame index in the shot, from the tick frames' fill colours.
+int TickerFrame(const PNGImage& image, const Placed& at)
+{
     for (int i = 0; i < 3; ++i)
     {
-        const std::string fill = sheet["frames"][i]["draw"][0]["fill"].get<std::string>();
-        if (FlatAround(image, at.x, at.y, Colour(palette, fill)))
+        const std::string picture =
+            std::string(TestPath(ORREX_GAME_CONTENT_DIR)) + "/sprites/kit/tick" + std::to_string(i) + ".svg";
+        if (FlatAround(image, at.x, at.y, PictureFill(picture)))
             return i;
     }
     return -1;
@@ -165,9 +178,9 @@ TEST(SpriteChecksFrame, FrameTwentyShowsEverySignatureColourTheTickerAdvancesAnd
     const json* ticker = Named(check, "Ticker");
     ASSERT_NE(nullptr, ticker);
     const Placed at = CentreOf(*ticker);
-    const int shown = TickerFrame(image, at, palette);
+    const int shown = TickerFrame(image, at);
     ASSERT_NE(-1, shown) << "frame 20 shows a tick frame";
-    EXPECT_EQ((shown + 1) % 3, TickerFrame(next, at, palette)) << "frame 22 shows the next";
+    EXPECT_EQ((shown + 1) % 3, TickerFrame(next, at)) << "frame 22 shows the next";
 
     const json* label = Named(check, "Label");
     ASSERT_NE(nullptr, label);
