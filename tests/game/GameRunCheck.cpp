@@ -10,6 +10,9 @@
 //                                      left) shows the test album's picture:
 //                                      an 8 x 8 block of its ramp (blue 128,
 //                                      red and green changing), else 1
+//   GameRunCheck same IMAGE REFERENCE exit 0 when the two PNGs are of one size
+//                                      and at most 1 pixel in 500 differs by
+//                                      more than 8 in a channel, else 1
 //   GameRunCheck records FILE          one line per record of a saved-progress
 //                                      file, "TAG HEX-PAYLOAD"; exit 0 when
 //                                      every record is whole, else 1
@@ -32,7 +35,7 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: GameRunCheck colour IMAGE R G B | pixel IMAGE X Y R G B T | photo IMAGE X Y W H | records FILE | garble FILE SEED N\n");
+    std::fprintf(stderr, "usage: GameRunCheck colour IMAGE R G B | pixel IMAGE X Y R G B T | photo IMAGE X Y W H | same IMAGE REFERENCE | records FILE | garble FILE SEED N\n");
     return 2;
 }
 
@@ -117,6 +120,46 @@ int Photo(const char* path, int x, int y, int width, int height)
         }
     }
     return 1;
+}
+
+int Same(const char* path, const char* referencePath)
+{
+    PNGImage image, reference;
+    if (!ReadPNG(path, &image) || !ReadPNG(referencePath, &reference) || image.bitDepth != 8 || reference.bitDepth != 8)
+    {
+        std::fprintf(stderr, "%s or %s: not an 8-bit PNG\n", path, referencePath);
+        return 2;
+    }
+    if (image.width != reference.width || image.height != reference.height)
+    {
+        std::printf("%d x %d, the reference %d x %d\n", image.width, image.height, reference.width, reference.height);
+        return 1;
+    }
+    const size_t channels = image.colorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    const size_t referenceChannels = reference.colorType == PNG_COLOR_TYPE_RGB ? 3 : 4;
+    long differing = 0;
+    for (int y = 0; y < image.height; ++y)
+    {
+        for (int x = 0; x < image.width; ++x)
+        {
+            const unsigned char* a = &image.rows[size_t(y)][size_t(x) * channels];
+            const unsigned char* b = &reference.rows[size_t(y)][size_t(x) * referenceChannels];
+            for (int c = 0; c < 3; ++c)
+            {
+                if (std::abs(int(a[c]) - int(b[c])) > 8)
+                {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    if (differing * 500 > long(image.width) * image.height)
+    {
+        std::printf("%ld of %d pixels differ\n", differing, image.width * image.height);
+        return 1;
+    }
+    return 0;
 }
 
 // Records: 0x7E, the tag (a 7-bit varint byte count and its bytes), an int32
@@ -207,6 +250,8 @@ int main(int argc, char** argv)
     }
     if (command == "photo" && argc == 7)
         return Photo(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    if (command == "same" && argc == 4)
+        return Same(argv[2], argv[3]);
     if (command == "records" && argc == 3)
         return Records(argv[2]);
     if (command == "garble" && argc == 5 && std::atol(argv[4]) > 0)
