@@ -315,6 +315,7 @@ namespace GameScreensTests
             Assert.IsTrue(Arrow().renderer.enabled && Arrow().collider.enabled, "the arrow shown again");
             Lacks(drawn, "the first run is over", "FirstRun/FirstRunButton", "Backdrop");
             TapToPlayOn(drawn, "TitleScreen/FirstButton", "PressStart");
+            Screens.NoStaleKnownFaults();
         }
     }
 }
