@@ -58,9 +58,8 @@ known=(
   "*:1160-play:placeholder"
   # The white card page drowns the title's texts.
   "*:490-card-page:title" "*:490-card-page:titleTap"
-  # In French "Chargement…" runs into the game's name below it, and "Touchez
-  # pour jouer" runs past both ends of its button.
-  "fr:20-intro:introLoading" "fr:20-intro:title" "fr:2560-title-again:titleTap")
+  # In French "Chargement…" runs into the game's name beside it.
+  "fr:20-intro:introLoading" "fr:20-intro:title")
 
 for language in EN FR DE; do
   bash "$here/screens-shots.sh" "$player" "$bundle" "$input" "$device" "$work/$language" "$language" >"$work/$language.log" 2>&1 &
