@@ -210,7 +210,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ScreenText: no sheets of language %s in %s\n", language.c_str(), sheets.c_str());
         return 2;
     }
-    char scaled[] = "/tmp/orrex-screen-text-XXXXXX";
+    const char* folder = std::getenv("TMPDIR");
+    std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/orrex-screen-text-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    char* scaled = name.data();
     const int descriptor = mkstemp(scaled);
     if (descriptor < 0)
         return 2;
