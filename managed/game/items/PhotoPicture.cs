@@ -29,7 +29,8 @@ public static class PhotoPicture
         mesh.name = "photo/" + target.name;
         float x = width * 0.5f, y = height * 0.5f;
         mesh.vertices = new Vector3[] { new Vector3(-x, -y, 0f), new Vector3(x, -y, 0f), new Vector3(-x, y, 0f), new Vector3(x, y, 0f) };
-        mesh.uv = new Vector2[] { new Vector2(0f, 0f), new Vector2(1f, 0f), new Vector2(0f, 1f), new Vector2(1f, 1f) };
+        // A loaded picture's first row is its top one, at v 0.
+        mesh.uv = new Vector2[] { new Vector2(0f, 1f), new Vector2(1f, 1f), new Vector2(0f, 0f), new Vector2(1f, 0f) };
         mesh.colors = new Color[] { Color.white, Color.white, Color.white, Color.white };
         mesh.triangles = s_Triangles;
         mesh.RecalculateBounds();
