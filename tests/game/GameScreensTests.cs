@@ -306,6 +306,15 @@ namespace GameScreensTests
             foreach (Drawn item in drawn)
                 shown |= item.renderer.transform.IsChildOf(backdrop.currentItem.transform);
             Assert.IsTrue(shown, "the new item drawn");
+            // Its photo whole on its parts, facing the view at the picture
+            // well's height, in the list row and in the garden.
+            foreach (string part in new[] { "PlacedItem(Clone)/PartA", "ItemParts/PartB" })
+            {
+                List<Drawn> found = ScreenScan.Named(drawn, part);
+                Assert.IsTrue(found.Count == 1 && Mathf.Abs(found[0].rect.height - PhotoPicture.PartHeight) < 1f && found[0].rect.width > 8f,
+                              part + (found.Count == 1 ? " drawn " + found[0].rect : " not drawn"));
+                Assert.AreEqual(backdrop.currentTexture, found[0].renderer.material.mainTexture, part + " shows the photo");
+            }
         }
 
         [Test]
