@@ -27,7 +27,8 @@ namespace GameScreensTests
             "320x480 panels over each other: ItemScrollList/PlacedItem/PartC / ItemSetupPanel/Hint1",
             "320x480 panels over each other: ItemScrollList/PlacedItem/Sprite / ItemSetupPanel/Hint1",
             "320x480 panels over each other: ItemScrollList/PlacedItem/Tint / ItemSetupPanel/Hint1",
-            // The open language panel lays its flags, partly see-through, over the logo and the sound switch.
+            // The open language panel lays its flags, partly see-through, over
+            // the logo and the sound switch.
             "320x480 panels over each other: LanguagePlace/LanguagePanel/EN / SoundSwitch/Switch",
             "320x480 see-through over: LanguagePlace/LanguagePanel/DE / TitleScreen/Logo",
             "320x480 see-through over: LanguagePlace/LanguagePanel/EN / SoundSwitch/Switch",
