@@ -207,7 +207,8 @@ namespace GameScreensTests
         // other, a text that runs past the sprite it lies on, sprites of two
         // panels over each other where the plan lays neither over the other,
         // a carousel page's sprite off its card, and a see-through control
-        // over another sprite.
+        // over another panel's sprite that no opaque sprite of its own panel
+        // hides.
         public static List<KeyValuePair<string, string>> LayoutFaults(List<Drawn> drawn)
         {
             List<KeyValuePair<string, string>> faults = new List<KeyValuePair<string, string>>();
@@ -236,7 +237,7 @@ namespace GameScreensTests
                     Drawn upper = a.After(b) ? a : b, lower = upper == a ? b : a;
                     KitSprite sprite = upper.renderer.GetComponent<KitSprite>();
                     if (IsControl(upper) && sprite != null && sprite.color.a < OpaqueAlpha && !Within(lower.rect, upper.rect, 0f) &&
-                        lower.panel != upper.panel)
+                        lower.panel != upper.panel && !Shielded(drawn, upper, lower))
                         faults.Add(Fault("see-through over", upper, lower));
                 }
                 Drawn card = CardOf(drawn, a);
@@ -244,6 +245,19 @@ namespace GameScreensTests
                     faults.Add(Fault("off its card", a, card));
             }
             return faults;
+        }
+
+        // A see-through control shows its own panel's opaque sprite drawn
+        // between it and the other (a panel's card), not the other.
+        static bool Shielded(List<Drawn> drawn, Drawn upper, Drawn lower)
+        {
+            foreach (Drawn shield in drawn)
+            {
+                if (shield.opaque && shield.panel == upper.panel && shield != upper && upper.After(shield) && shield.After(lower) &&
+                    Within(upper.rect, shield.rect, 0f))
+                    return true;
+            }
+            return false;
         }
 
         static KeyValuePair<string, string> Fault(string what, Drawn a, Drawn b)
