@@ -11,76 +11,13 @@ namespace GameScreensTests
         public static readonly string[] TitleTexts = { "TitleScreen/TitleText", "TitleScreen/TapText" };
         public static readonly string[] TitleControls = { "PageCarousel/Previous", "PageCarousel/Next", "Choice1/Normal", "Choice4/Lock" };
 
-        // Known failures: the layout faults today's content still has, each
-        // as the check names it, on every screen size or on the one named
-        // first ("320x480 ..."), at any step and in any language. The new art
-        // takes them out; one that no longer happens on its screen fails the
-        // run, so that it leaves the list with the change that fixes it.
-        public static readonly string[] KnownLayoutFaults = {
-            // The options page's top row sticks out past its card's edge.
-            "off its card: TitleScreen/PageCarousel/OptionsPage/Switch1 / TitleScreen/PageCarousel/OptionsPage/Card",
-            "off its card: TitleScreen/PageCarousel/OptionsPage/Switch4 / TitleScreen/PageCarousel/OptionsPage/Card",
-            // The set-up panel's hint lies on the new item.
-            "320x480 panels over each other: ItemScrollList/PlacedItem/Handle / ItemSetupPanel/Hint1",
-            "320x480 panels over each other: ItemScrollList/PlacedItem/Marker / ItemSetupPanel/Hint1",
-            "320x480 panels over each other: ItemScrollList/PlacedItem/PartA / ItemSetupPanel/Hint1",
-            "320x480 panels over each other: ItemScrollList/PlacedItem/PartC / ItemSetupPanel/Hint1",
-            "320x480 panels over each other: ItemScrollList/PlacedItem/Sprite / ItemSetupPanel/Hint1",
-            "320x480 panels over each other: ItemScrollList/PlacedItem/Tint / ItemSetupPanel/Hint1",
-            // The open language panel lays its flags, partly see-through, over
-            // the logo and the sound switch.
-            "320x480 panels over each other: LanguagePlace/LanguagePanel/EN / SoundSwitch/Switch",
-            "320x480 see-through over: LanguagePlace/LanguagePanel/DE / TitleScreen/Logo",
-            "320x480 see-through over: LanguagePlace/LanguagePanel/EN / SoundSwitch/Switch",
-            "320x480 see-through over: LanguagePlace/LanguagePanel/EN / TitleScreen/Logo",
-            "320x480 see-through over: LanguagePlace/LanguagePanel/FR / TitleScreen/Logo",
-            // Play's quality props lie over each other and over the item list.
-            "320x480 panels over each other: PropA/PropA0 / HighVariant",
-            "640x1136 panels over each other: PropA/PropA1 / HighOnlyA",
-            "1536x2048 panels over each other: PropA/PropA1 / HighOnlyA",
-            "panels over each other: PropB/PropB0 / ItemScrollList/ListEntry0/Frame",
-            // A drifting scroller passes over the sound switch.
-            "320x480 panels over each other: TitleScreen/Drift/DriftA / SoundSwitch/Switch",
-            // A first-run item lies on the first choice.
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemA / ChoiceList/Choice0/DecoA1",
-            // The card and list pages lie over the first-run items.
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemA / TitleScreen/PageCarousel/AnimatedCardPage/Card",
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemA / TitleScreen/PageCarousel/ExtraListPage/Card",
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemA / TitleScreen/PageCarousel/InfoListPage/Card",
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemA / TitleScreen/PageCarousel/InfoListPage/LinkA",
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemA / TitleScreen/PageCarousel/OptionsPage/Card",
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemA / TitleScreen/PageCarousel/ScrollingListPage/Card",
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemB / TitleScreen/PageCarousel/AnimatedCardPage/Card",
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemB / TitleScreen/PageCarousel/ExtraListPage/Card",
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemB / TitleScreen/PageCarousel/InfoListPage/Card",
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemB / TitleScreen/PageCarousel/InfoListPage/Mail",
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemB / TitleScreen/PageCarousel/OptionsPage/Card",
-            "panels over each other: TitleScreen/FirstRun/FirstRunItemB / TitleScreen/PageCarousel/ScrollingListPage/Card",
-            // The quality props under the title lie among the choices.
-            "panels over each other: TitleScreen/SwapA / ChoiceList/Choice1/Normal",
-            "320x480 panels over each other: TitleScreen/SwapA / ChoiceList/Choice1/Selected",
-            "panels over each other: TitleScreen/SwapB / ChoiceList/Choice3/Normal",
-            "320x480 panels over each other: TitleScreen/SwapB / ChoiceList/Choice3/Selected",
-            "640x1136 text past: ChoiceList/Choice1/Label0 / TitleScreen/SwapA",
-            "1536x2048 text past: ChoiceList/Choice1/Label0 / TitleScreen/SwapA",
-            "640x1136 text past: ChoiceList/Choice1/Label1 / TitleScreen/SwapA",
-            "1536x2048 text past: ChoiceList/Choice1/Label1 / TitleScreen/SwapA",
-            "640x1136 text past: ChoiceList/Choice1/Label2 / TitleScreen/SwapA",
-            "1536x2048 text past: ChoiceList/Choice1/Label2 / TitleScreen/SwapA",
-            "640x1136 text past: ChoiceList/Choice3/Label0 / TitleScreen/SwapB",
-            "1536x2048 text past: ChoiceList/Choice3/Label0 / TitleScreen/SwapB",
-            "640x1136 text past: ChoiceList/Choice3/Label1 / TitleScreen/SwapB",
-            "1536x2048 text past: ChoiceList/Choice3/Label1 / TitleScreen/SwapB",
-            "640x1136 text past: ChoiceList/Choice3/Label2 / TitleScreen/SwapB",
-            "1536x2048 text past: ChoiceList/Choice3/Label2 / TitleScreen/SwapB",
-            // The language note runs onto the title panel.
-            "320x480 text past: TitleScreen/LanguageNote / TitleScreen/Panel/Face",
-            // The tablet's slider step labels lie under the knobs.
-            "1536x2048 text past: TitleScreen/PageCarousel/OptionsPage/CreatureSize/Step3 / TitleScreen/PageCarousel/OptionsPage/CreatureSize/Knob",
-            "1536x2048 text past: TitleScreen/PageCarousel/OptionsPage/CritterSize/Step3 / TitleScreen/PageCarousel/OptionsPage/CritterSize/Knob",
-            // "Désactivé" runs into the next switch.
-            "320x480 text past: TitleScreen/PageCarousel/OptionsPage/Switch1/Off / TitleScreen/PageCarousel/OptionsPage/Switch4"
-        };
+        // Known failures: layout faults the content still has, each as the
+        // check names it ("panels over each other: A / B"), on every screen
+        // size or on the one named first ("320x480 ..."), at any step and in
+        // any language. Today there are none; one that no longer happens on
+        // its screen fails the run, so that it leaves the list with the change
+        // that fixes it.
+        public static readonly string[] KnownLayoutFaults = {};
 
         static readonly List<string> s_Seen = new List<string>();
         static readonly string[] Languages = { "EN", "FR", "DE" };
