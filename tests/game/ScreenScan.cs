@@ -220,7 +220,7 @@ namespace GameScreensTests
                     foreach (Drawn sprite in drawn)
                     {
                         if (sprite.text == null && Overlap(a.rect, sprite.rect, 1f) && !Within(a.rect, sprite.rect, 1f) &&
-                            !Within(sprite.rect, a.rect, 0f))
+                            !Within(sprite.rect, a.rect, 0f) && !OnItsCard(drawn, a, sprite))
                             faults.Add(Fault("text past", a, sprite));
                     }
                     continue;
@@ -255,6 +255,18 @@ namespace GameScreensTests
             {
                 if (shield.opaque && shield.panel == upper.panel && shield != upper && upper.After(shield) && shield.After(lower) &&
                     Within(upper.rect, shield.rect, 0f))
+                    return true;
+            }
+            return false;
+        }
+
+        // A text whole on an opaque sprite of its own panel drawn over the
+        // other sprite (the panel's card) is read on that card.
+        static bool OnItsCard(List<Drawn> drawn, Drawn text, Drawn other)
+        {
+            foreach (Drawn card in drawn)
+            {
+                if (card.opaque && card.panel == text.panel && card != other && card.After(other) && Within(text.rect, card.rect, 1f))
                     return true;
             }
             return false;
