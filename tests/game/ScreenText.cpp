@@ -184,13 +184,20 @@ bool Placeholder(const std::string& line)
         if (word.size() >= 3 && word.front() == '<' && word.back() == '>')
             return true;
     }
-    // "Item" with nothing after it: the list row's name left out.
-    for (size_t i = 0; i < words.size(); ++i)
+    // "Item" ending a line with no word before it (the reader's specks
+    // aside): the list row's name left out. A sentence that ends with the
+    // word ("It goes on your item") names what it means.
+    if (words.empty() || Distance(Points(Lower(words.back())), Points("item")) > 1 || words.back().size() != 4)
+        return false;
+    for (size_t i = 0; i + 1 < words.size(); ++i)
     {
-        if (i + 1 == words.size() && Distance(Points(Lower(words[i])), Points("item")) <= 1 && words[i].size() == 4)
-            return true;
+        size_t letters = 0;
+        for (unsigned point : Points(words[i]))
+            letters += point >= 0x80 || std::isalpha(int(point)) ? 1 : 0;
+        if (letters >= 2)
+            return false;
     }
-    return false;
+    return true;
 }
 } // namespace
 
