@@ -12,54 +12,44 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 
 # SCREEN KEY...: the sheet keys ("menus:KEY" for the Menus sheet) each
-# screen shows; a screen without keys is still read for placeholders.
+# screen shows: the info page's three tips in view (its links are icons),
+# the options page's switch names; a screen without keys is still read for
+# placeholders.
 title="title titleTap"
 expected=(
   "20-intro introLoading title"
   "330-outro title"
   "450-title-first-run $title"
   "490-card-page $title"
-  "530-info-list-page $title pageInfo pageMail pageWeb"
+  "530-info-list-page $title tipTouch tipShake tipFling"
   "570-scrolling-list-page $title"
   "610-extra-list-page $title"
-  "650-options-page $title optionsTitle optionsSound optionsCritters optionsSize optionsSpeed optionsTilt optionsLanguage"
+  "650-options-page $title creatureName optionVoices optionRoam optionsSound optionMixed"
   "760-title $title"
   "920-language-panel $title panelLanguage"
   "1160-play"
   "1510-play-critter"
-  "1950-item-set-up-hints setupHint1"
+  "1950-item-set-up-hints hintPlace"
   "2290-item-set-up-buttons panelItemDone"
   "2350-placed-item"
   "2408-game-ending"
   "2560-title-again $title")
 
-# Known failures: LANGUAGE:SCREEN:WHAT (LANGUAGE * for every one; WHAT a
-# key or "placeholder"), what today's content does not show yet. The new
-# art empties this list; an entry that no longer fails is reported, so it
-# is taken out with the change that fixes it.
+# Known failures: LANGUAGE:SCREEN:WHAT (LANGUAGE * for any one; WHAT a key
+# or "placeholder"), texts a player reads but the reader does not. An entry
+# that no longer fails is reported, so it is taken out with the change that
+# fixes it.
 known=(
-  # The choices read "<1>" to "<4>" on the title screens (where the reader
-  # makes them out).
-  "*:450-title-first-run:placeholder" "*:530-info-list-page:placeholder" "*:920-language-panel:placeholder"
-  "*:570-scrolling-list-page:placeholder" "*:610-extra-list-page:placeholder" "*:650-options-page:placeholder"
-  "*:760-title:placeholder" "*:2560-title-again:placeholder"
-  # The info page's title and links are unlabelled boxes.
-  "*:530-info-list-page:pageInfo" "*:530-info-list-page:pageMail" "*:530-info-list-page:pageWeb"
-  # The options page's switches and sliders have no names a player can read.
-  "*:650-options-page:optionsTitle" "*:650-options-page:optionsSound" "*:650-options-page:optionsCritters"
-  "*:650-options-page:optionsSize" "*:650-options-page:optionsSpeed" "*:650-options-page:optionsTilt"
-  "*:650-options-page:optionsLanguage"
-  # The language panel has no heading.
-  "*:920-language-panel:panelLanguage"
-  # The set-up panel's hints and buttons are blank frames (the hints' keys
-  # are the new art's).
-  "*:1950-item-set-up-hints:setupHint1" "*:2290-item-set-up-buttons:panelItemDone"
-  # The item list's rows read "Item" without a name.
-  "*:1160-play:placeholder"
-  # The white card page drowns the title's texts.
-  "*:490-card-page:title" "*:490-card-page:titleTap"
-  # In French "Chargement…" runs into the game's name beside it.
-  "fr:20-intro:introLoading" "fr:20-intro:title")
+  # The reader runs the pictures of the first and third tips into their
+  # texts beside them.
+  "*:530-info-list-page:tipTouch" "*:530-info-list-page:tipFling"
+  # The switches' names are the options page's grey beside the switch
+  # pictures: clear on the page's dark band, not made out by the reader.
+  "*:650-options-page:creatureName" "*:650-options-page:optionVoices" "*:650-options-page:optionRoam"
+  "*:650-options-page:optionsSound" "*:650-options-page:optionMixed"
+  # In French the open panel's heading and the game's name below it run
+  # together for the reader.
+  "fr:920-language-panel:panelLanguage" "fr:920-language-panel:title")
 
 for language in EN FR DE; do
   bash "$here/screens-shots.sh" "$player" "$bundle" "$input" "$device" "$work/$language" "$language" >"$work/$language.log" 2>&1 &
