@@ -42,6 +42,7 @@ namespace GameScreensTests
             List<Drawn> drawn = Screens.Check("play", "Backdrop");
             foreach (Drawn item in drawn)
                 Assert.IsFalse(item.path.StartsWith(GameNames.Objects.TitleScreen), "in play: " + item.path);
+            Screens.NoStaleKnownFaults();
         }
     }
 }

@@ -60,7 +60,28 @@ namespace GameScreensTests
             List<Drawn> drawn = Step(450, "the first-run title", With(TitleTexts, With(TitleControls,
                 "TitleScreen/Logo", "ShowcasePage/StartButton", "ShowcasePage/Turner", "FirstRun/FirstRunButton")));
             Lacks(drawn, "only the showcase page", "AnimatedCardPage/Motif", "OptionsPage/Switch1");
+            TapToPlayOn(drawn, "FirstRun/FirstRunButton", "AcknowledgeFirstRun");
+            Lacks(drawn, "the first-run button in the start button's place", "TitleScreen/FirstButton");
             Assert.IsTrue(ScreenScan.Named(drawn, "IntroDirector/").Count == 0, "the intro's view is off");
+        }
+
+        // "Tap to play" lies whole on the one control that starts the game,
+        // which calls the entry; the side buttons, which start nothing, draw
+        // nothing.
+        static void TapToPlayOn(List<Drawn> drawn, string button, string entry)
+        {
+            Drawn text = ScreenScan.Named(drawn, "TitleScreen/TapText")[0];
+            List<Drawn> found = ScreenScan.Named(drawn, button);
+            Assert.IsTrue(found.Count == 1, button + " drawn");
+            Rect r = found[0].rect;
+            Assert.IsTrue(text.rect.xMin >= r.xMin && text.rect.xMax <= r.xMax && text.rect.yMin >= r.yMin && text.rect.yMax <= r.yMax,
+                          "\"" + text.text.text + "\" " + text.rect + " on " + button + " " + r);
+            GuiControl control = found[0].renderer.GetComponent<GuiControl>();
+            Assert.IsTrue(control != null && control.methodName == entry && found[0].renderer.collider.enabled,
+                          button + " calls " + entry);
+            foreach (Drawn item in drawn)
+                Assert.IsTrue(item.text == null || item == text || item.text.text != text.text.text, item.path + " shows the label too");
+            Lacks(drawn, "the side buttons start nothing", "TitleScreen/SecondaryA", "TitleScreen/SecondaryB");
         }
 
         [Test]
@@ -285,6 +306,15 @@ namespace GameScreensTests
             foreach (Drawn item in drawn)
                 shown |= item.renderer.transform.IsChildOf(backdrop.currentItem.transform);
             Assert.IsTrue(shown, "the new item drawn");
+            // Its photo whole on its parts, facing the view at the picture
+            // well's height, in the list row and in the garden.
+            foreach (string part in new[] { "PlacedItem(Clone)/PartA", "ItemParts/PartB" })
+            {
+                List<Drawn> found = ScreenScan.Named(drawn, part);
+                Assert.IsTrue(found.Count == 1 && Mathf.Abs(found[0].rect.height - PhotoPicture.PartHeight) < 1f && found[0].rect.width > 8f,
+                              part + (found.Count == 1 ? " drawn " + found[0].rect : " not drawn"));
+                Assert.AreEqual(backdrop.currentTexture, found[0].renderer.material.mainTexture, part + " shows the photo");
+            }
         }
 
         [Test]
@@ -293,6 +323,8 @@ namespace GameScreensTests
             List<Drawn> drawn = Step(2560, "the title again", With(TitleTexts, TitleControls));
             Assert.IsTrue(Arrow().renderer.enabled && Arrow().collider.enabled, "the arrow shown again");
             Lacks(drawn, "the first run is over", "FirstRun/FirstRunButton", "Backdrop");
+            TapToPlayOn(drawn, "TitleScreen/FirstButton", "PressStart");
+            Screens.NoStaleKnownFaults();
         }
     }
 }

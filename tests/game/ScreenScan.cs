@@ -1,5 +1,6 @@
 using System.Collections.Generic;
 using OrrexEngine;
+using OrrexGuiKit;
 using OrrexSpriteKit;
 
 namespace GameScreensTests
@@ -181,6 +182,114 @@ namespace GameScreensTests
         {
             return Mathf.Min(a.xMax, b.xMax) - Mathf.Max(a.xMin, b.xMin) > 2f * inset &&
                    Mathf.Min(a.yMax, b.yMax) - Mathf.Max(a.yMin, b.yMin) > 2f * inset;
+        }
+
+        // A control: drawn by a kit control that takes touches.
+        public static bool IsControl(Drawn item)
+        {
+            Collider collider = item.renderer.collider;
+            return item.text == null && collider != null && collider.enabled && item.renderer.GetComponent<GuiControl>() != null;
+        }
+
+        static bool Within(Rect inner, Rect outer, float slack)
+        {
+            return inner.xMin >= outer.xMin - slack && inner.xMax <= outer.xMax + slack &&
+                   inner.yMin >= outer.yMin - slack && inner.yMax <= outer.yMax + slack;
+        }
+
+        static string Name(Drawn item)
+        {
+            return item.path.Replace("(Clone)", "");
+        }
+
+        // The layout faults of one screen, each a stable key (what, between
+        // which objects) and the line that shows it: two controls over each
+        // other, a text that runs past the sprite it lies on, sprites of two
+        // panels over each other where the plan lays neither over the other,
+        // a carousel page's sprite off its card, and a see-through control
+        // over another panel's sprite that no opaque sprite of its own panel
+        // hides.
+        public static List<KeyValuePair<string, string>> LayoutFaults(List<Drawn> drawn)
+        {
+            List<KeyValuePair<string, string>> faults = new List<KeyValuePair<string, string>>();
+            for (int i = 0; i < drawn.Count; ++i)
+            {
+                Drawn a = drawn[i];
+                if (a.text != null)
+                {
+                    foreach (Drawn sprite in drawn)
+                    {
+                        if (sprite.text == null && Overlap(a.rect, sprite.rect, 1f) && !Within(a.rect, sprite.rect, 1f) &&
+                            !Within(sprite.rect, a.rect, 0f) && !OnItsCard(drawn, a, sprite))
+                            faults.Add(Fault("text past", a, sprite));
+                    }
+                    continue;
+                }
+                for (int j = i + 1; j < drawn.Count; ++j)
+                {
+                    Drawn b = drawn[j];
+                    if (b.text != null || !Overlap(a.rect, b.rect, 2f))
+                        continue;
+                    if (IsControl(a) && IsControl(b) && !ScreenPlan.LiesOver(a, b))
+                        faults.Add(Fault("controls over each other", a, b));
+                    else if (a.panel != b.panel && !ScreenPlan.LiesOver(a, b))
+                        faults.Add(Fault("panels over each other", a, b));
+                    Drawn upper = a.After(b) ? a : b, lower = upper == a ? b : a;
+                    KitSprite sprite = upper.renderer.GetComponent<KitSprite>();
+                    if (IsControl(upper) && sprite != null && sprite.color.a < OpaqueAlpha && !Within(lower.rect, upper.rect, 0f) &&
+                        lower.panel != upper.panel && !Shielded(drawn, upper, lower))
+                        faults.Add(Fault("see-through over", upper, lower));
+                }
+                Drawn card = CardOf(drawn, a);
+                if (card != null && card != a && !Within(a.rect, card.rect, 1f))
+                    faults.Add(Fault("off its card", a, card));
+            }
+            return faults;
+        }
+
+        // A see-through control shows its own panel's opaque sprite drawn
+        // between it and the other (a panel's card), not the other.
+        static bool Shielded(List<Drawn> drawn, Drawn upper, Drawn lower)
+        {
+            foreach (Drawn shield in drawn)
+            {
+                if (shield.opaque && shield.panel == upper.panel && shield != upper && upper.After(shield) && shield.After(lower) &&
+                    Within(upper.rect, shield.rect, 0f))
+                    return true;
+            }
+            return false;
+        }
+
+        // A text whole on an opaque sprite of its own panel drawn over the
+        // other sprite (the panel's card) is read on that card.
+        static bool OnItsCard(List<Drawn> drawn, Drawn text, Drawn other)
+        {
+            foreach (Drawn card in drawn)
+            {
+                if (card.opaque && card.panel == text.panel && card != other && card.After(other) && Within(text.rect, card.rect, 1f))
+                    return true;
+            }
+            return false;
+        }
+
+        static KeyValuePair<string, string> Fault(string what, Drawn a, Drawn b)
+        {
+            string label = a.text != null ? " \"" + a.text.text + "\"" : "";
+            return new KeyValuePair<string, string>(what + ": " + Name(a) + " / " + Name(b),
+                what + ": " + Name(a) + label + " " + a.rect + " / " + Name(b) + " " + b.rect);
+        }
+
+        // The card of the carousel page the item is drawn on, if it has one.
+        static Drawn CardOf(List<Drawn> drawn, Drawn item)
+        {
+            if (!item.panel.StartsWith(GameNames.Objects.PageCarousel + "/"))
+                return null;
+            foreach (Drawn other in drawn)
+            {
+                if (other.panel == item.panel && other.path.EndsWith("/" + item.panel + "/Card"))
+                    return other;
+            }
+            return null;
         }
 
         // The faults of one screen, one line each: texts overprinting each

@@ -6,7 +6,7 @@
 #   run 1, play-through.txt: the first start, its first-run title, a game
 #     with a shake, ended through the corners, and the title again;
 #   run 2, play-through-2.txt: the title of a game that has run before, a
-#     game from the showcase page's start button; the progress unchanged;
+#     game from "Tap to play" on the start button; the progress unchanged;
 #   run 3, play-through-3.txt: the progress file overwritten with random
 #     bytes: one line calls it corrupt, the first-run title comes back and
 #     its button saves the progress whole.

@@ -3,7 +3,9 @@
 # plays it for GameScreens), a few pixels of each named step against the
 # screen plan: the intro's cover, the title's logo and panel (covered by
 # every page but the showcase), the logo under the language panel and
-# clear of it once closed, the play backdrop.
+# clear of it once closed, the play backdrop; and the player's photo (the
+# album's colour ramp) on the new item over the set-up panel and, once
+# placed, in its list row and in the garden.
 #   screens-pixels.sh PLAYER BUNDLE GAME-RUN-CHECK INPUT DEVICE
 set -uo pipefail
 player=$1 bundle=$2 check=$3 input=$4 device=$5
@@ -22,8 +24,10 @@ checks=(
   "920 80 50 ! 242 95 92" "1070 80 50 242 95 92"
   "1160 20 300 42 157 143" "1650 20 300 42 157 143"
   "2560 120 50 242 95 92" "2560 30 330 123 44 191")
+# STEP X Y W H: the album's picture shows in that rectangle of the frame.
+photos=("2290 120 140 80 120" "2350 130 160 60 40" "2350 130 210 60 60")
 shots=()
-for step in 20 450 490 530 650 760 920 1070 1160 1650 2560; do shots+=(--screenshot "$step:$work/$step.png"); done
+for step in 20 450 490 530 650 760 920 1070 1160 1650 2290 2350 2560; do shots+=(--screenshot "$step:$work/$step.png"); done
 "$player" --bundle "$bundle" --seed 7 --frame-time 0.0333333 --frames 2620 --device "$device" --input "$input" "${shots[@]}" \
   >"$work/run.log" 2>&1 </dev/null || {
   status=$?
@@ -48,5 +52,9 @@ for line in "${checks[@]}"; do
     failed=1
   fi
 done
-[ "$failed" = 0 ] && echo "${#checks[@]} pixels checked"
+for line in "${photos[@]}"; do
+  set -- $line
+  "$check" photo "$work/$1.png" "$2" "$3" "$4" "$5" || { echo "FAILED: step $1: no photo in ($2, $3) $4 x $5"; failed=1; }
+done
+[ "$failed" = 0 ] && echo "${#checks[@]} pixels and ${#photos[@]} photos checked"
 exit "$failed"

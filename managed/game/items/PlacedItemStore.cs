@@ -261,9 +261,18 @@ public class PlacedItemStore : MonoBehaviour
             item.partA.transform.localEulerAngles = values.rotation;
             item.partB.transform.localEulerAngles = values.rotation;
             item.partC.transform.localEulerAngles = values.rotation;
-            item.partA.renderer.material.mainTexture = values.texture;
-            item.partB.renderer.material.mainTexture = values.texture;
-            item.partC.renderer.material.mainTexture = values.texture;
+            if (values.texture != null)
+            {
+                PhotoPicture.ShowOnPart(item.partA, values.texture);
+                PhotoPicture.ShowOnPart(item.partB, values.texture);
+                PhotoPicture.ShowOnPart(item.partC, values.texture);
+            }
+            else
+            {
+                item.partA.renderer.material.mainTexture = null;
+                item.partB.renderer.material.mainTexture = null;
+                item.partC.renderer.material.mainTexture = null;
+            }
             ListItemToggle state = clone.GetComponent<ListItemToggle>();
             if (state != null)
                 state.selected = values.state;

@@ -72,7 +72,10 @@ public class BackdropController : MonoBehaviour
         titleScreen = Found<TitleScreen>(GameNames.Objects.TitleScreen);
         pickerSwitch = Found<PickerSwitch>(GameNames.Objects.PickerSwitch);
         itemStore = Found<PlacedItemStore>(GameNames.Objects.PlacedItemStore);
-        turnedAngles = new Vector3(-180f, 270f, 90f);
+        // The angles that face a plane part of a scene seen from above to
+        // its camera; the game's parts are quads facing the view already,
+        // at the picture's proportion, so a turned part keeps its rotation.
+        turnedAngles = Vector3.zero;
         spawnPosition = new Vector3(300f, 300f, -300f);
         pickPending = false;
         SetUpLogo();
@@ -266,20 +269,20 @@ public class BackdropController : MonoBehaviour
     public void ApplyToPartA(Texture texture)
     {
         Debug.Log("BackdropController: photo on part A");
-        partA.renderer.material.mainTexture = texture;
+        PhotoPicture.ShowOnPart(partA, texture);
         currentTexture = texture as Texture2D;
     }
 
     public void ApplyToPartB(Texture texture)
     {
         Debug.Log("BackdropController: photo on part B");
-        partB.renderer.material.mainTexture = texture;
+        PhotoPicture.ShowOnPart(partB, texture);
     }
 
     public void ApplyToPartC(Texture texture)
     {
         Debug.Log("BackdropController: photo on part C");
-        partC.renderer.material.mainTexture = texture;
+        PhotoPicture.ShowOnPart(partC, texture);
     }
 
     public void LogChoice(bool choice)

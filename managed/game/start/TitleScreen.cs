@@ -226,6 +226,32 @@ public class TitleScreen : MonoBehaviour
         WaitForManager();
     }
 
+    // The entry the title's start button ("Tap to play") calls by name: a
+    // game starts once the title is ready and no menu is moving; the busy
+    // flag holds the menus until play is handed over.
+    public void PressStart()
+    {
+        if (!StartAllowed("start button"))
+            return;
+        menuBusy = true;
+        StartGame();
+    }
+
+    bool StartAllowed(string control)
+    {
+        if (!gameReady)
+        {
+            Debug.Log("TitleScreen: the " + control + " waits, the game is not ready yet");
+            return false;
+        }
+        if (menuBusy)
+        {
+            Debug.Log("TitleScreen: the " + control + " waits, a menu is moving");
+            return false;
+        }
+        return true;
+    }
+
     public void StartGame()
     {
         Debug.Log("TitleScreen: the game starts");
@@ -279,6 +305,9 @@ public class TitleScreen : MonoBehaviour
                 SetRenderer(text, false);
             playManager.BeginFirstRun();
         }
+        // The start is the transition the button began: play is handed
+        // over, so the menus of play (the add button, the items) take input.
+        menuBusy = false;
     }
 
     IEnumerator TitleTextFade()
@@ -323,6 +352,7 @@ public class TitleScreen : MonoBehaviour
             ambientAnimator.StartAnimation();
         if (titlePanel != null)
             titlePanel.transform.localPosition = panelShownPosition;
+        ShowFirstButton(true);
         EnableButtons();
         // The start button held the busy flag since the game began.
         ShowcasePage showcase = Find<ShowcasePage>(GameNames.Objects.ShowcasePage);
@@ -386,8 +416,14 @@ public class TitleScreen : MonoBehaviour
             fadeSprite.renderer.enabled = false;
     }
 
+    // The first-run button's entry. Before the game is ready a tap would
+    // save the acknowledgement and start nothing, leaving the title without
+    // its first-run button: it is refused until then.
     public void AcknowledgeFirstRun()
     {
+        if (!StartAllowed("first-run button"))
+            return;
+        menuBusy = true;
         Debug.Log("TitleScreen: the first run is acknowledged");
         if (progress != null)
         {
@@ -453,6 +489,17 @@ public class TitleScreen : MonoBehaviour
             }
         }
         SetCollider(firstRunButton, on);
+        ShowFirstButton(!on);
+    }
+
+    // The first-run button takes the start button's place (and its label)
+    // while the first-run items show: the start button then draws nothing.
+    void ShowFirstButton(bool on)
+    {
+        if (firstButton != null && firstButton.renderer != null)
+            firstButton.renderer.enabled = on;
+        if (firstButtonGlow != null && firstButtonGlow.renderer != null)
+            firstButtonGlow.renderer.enabled = on;
     }
 
     // The title texts that are set; null entries are skipped.

@@ -63,7 +63,9 @@ namespace GamePagesTests
             string[] log = NativeFixtures.CaptureLog(() => Title.Until(() => play.playing, 3f, "the game playing"));
             string lines = string.Join("\n", log);
             Assert.AreEqual(GameNames.Clips.ShowcasePressOpen, showcase.buttonSprite.clip, "the start button pressed while open");
-            Assert.IsTrue(TitleScreen.menuBusy, "held by the start button");
+            // The start button held the menus for the start; play, once handed
+            // over, has them (its add button refuses while they are held).
+            Assert.IsFalse(TitleScreen.menuBusy, "free once play is handed over");
             Assert.IsTrue(lines.Contains("TitleScreen: the game starts"), lines);
             Assert.IsFalse(lines.Contains("the first run is acknowledged"), "not the first-run button: " + lines);
             Assert.IsFalse(title.onTitle, "the title handed over");

@@ -102,6 +102,33 @@ namespace GameTitleScreenTests
             Assert.IsTrue(title.gameReady, "ready at the next look after the flag");
         }
 
+        // "Tap to play" sits on the first-run button in the start button's
+        // place, which draws nothing meanwhile. Neither control starts a game
+        // before the title is ready or while a menu moves; a refused tap
+        // keeps the first run to acknowledge.
+        [Test]
+        public static void TheStartControlsWaitForTheReadyTitleAndAFreeMenu()
+        {
+            TitleScreen title = WaitForTitle();
+            Assert.IsTrue(title.gameReady && FirstRunShown(title), "ready, the first run shown");
+            Assert.IsFalse(title.firstButton.renderer.enabled || title.firstButtonGlow.renderer.enabled,
+                           "the start button hidden under the first-run button");
+            bool[,] cases = { { false, false }, { true, true } };
+            for (int i = 0; i < cases.GetLength(0); ++i)
+            {
+                title.gameReady = cases[i, 0];
+                TitleScreen.menuBusy = cases[i, 1];
+                title.AcknowledgeFirstRun();
+                title.PressStart();
+                NativeFixtures.PlayFrames(30);
+                string what = cases[i, 0] ? "while a menu moves" : "before the title is ready";
+                Assert.IsTrue(title.progress.firstRun && title.onTitle && !title.playManager.playing, "refused " + what);
+                Assert.AreEqual(cases[i, 1], TitleScreen.menuBusy, "the busy flag left as it was " + what);
+            }
+            title.gameReady = true;
+            TitleScreen.menuBusy = false;
+        }
+
         // Saving is on after the intro's 11 s, so the acknowledgement's save
         // request is written; the title texts then fade in from clear.
         [Test]
@@ -126,6 +153,7 @@ namespace GameTitleScreenTests
             PlayUntil(start + 1.4f);
             Assert.IsTrue(title.firstRunObject.active, "the first-run object still on");
             Assert.IsTrue(title.playManager.playing, "the game started");
+            Assert.IsFalse(TitleScreen.menuBusy, "the menus of play free once it is handed over");
             PlayUntil(start + 1.6f);
             Assert.IsFalse(title.firstRunObject.active, "the first-run object off 1.5 s later");
 

@@ -1,0 +1,45 @@
+namespace GameScreensTests
+{
+    // Where the screen plan (content/game/README.md) lays one thing over
+    // another: the layout checks let these overlaps through and no other.
+    public static class ScreenPlan
+    {
+        // { under, over }: parts of the drawn paths.
+        static readonly string[,] Over = {
+            // The carousel's pages lie in the page band on the title panel.
+            { "TitleScreen/Panel/", "PageCarousel/" },
+            // The language panel's shown place is over the logo.
+            { "TitleScreen/Logo", "LanguagePanel/" },
+            // Play happens on the backdrop: everything of play lies over it.
+            { "Backdrop", "" },
+            // The critters and the creature roam over everything of play.
+            { "", "Critter" },
+            { "", "CreatureHome/" },
+            // The set-up panel's backdrop covers play; its hints and buttons,
+            // then the new item lie over it.
+            { "ItemSetupPanel/PanelBackdrop", "" },
+            // The choices and their hints lie over the crossing path along
+            // the bottom, the ground, the mover and the intro's pulses.
+            { "TitleGroup/", "ChoiceList/" },
+            { "TitleGroup/", "ChoiceMenu/Link" },
+            { "IntroDirector/Pulses/", "ChoiceMenu/Link" },
+            { "IntroDirector/Pulses/", "ChoiceList/" },
+            { "TitleGroup/", "IntroDirector/Pulses/" },
+        };
+
+        public static bool LiesOver(Drawn a, Drawn b)
+        {
+            for (int i = 0; i < Over.GetLength(0); ++i)
+            {
+                if (Holds(a.path, Over[i, 0]) && Holds(b.path, Over[i, 1]) || Holds(b.path, Over[i, 0]) && Holds(a.path, Over[i, 1]))
+                    return true;
+            }
+            return false;
+        }
+
+        static bool Holds(string path, string part)
+        {
+            return part.Length == 0 || ("/" + path).Contains("/" + part) || path.StartsWith(part);
+        }
+    }
+}

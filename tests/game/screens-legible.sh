@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The screens read as a player reads them: each screen of the plan
+# (screens-shots.sh) in English, French and German, read by ScreenText
+# (tesseract on the shot scaled 3x), finds its labels and hints of the
+# sheets and no placeholder text.
+#   screens-legible.sh PLAYER BUNDLE SCREEN-TEXT INPUT DEVICE SHEETS
+set -uo pipefail
+player=$1 bundle=$2 reader=$3 input=$4 device=$5 sheets=$6
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/orrex-legible-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+# SCREEN KEY...: the sheet keys ("menus:KEY" for the Menus sheet) each
+# screen shows: the info page's three tips in view (its links are icons),
+# the options page's switch names; a screen without keys is still read for
+# placeholders.
+title="title titleTap"
+expected=(
+  "20-intro introLoading title"
+  "330-outro title"
+  "450-title-first-run $title"
+  "490-card-page $title"
+  "530-info-list-page $title tipTouch tipShake tipFling"
+  "570-scrolling-list-page $title"
+  "610-extra-list-page $title"
+  "650-options-page $title creatureName optionVoices optionRoam optionsSound optionMixed"
+  "760-title $title"
+  "920-language-panel $title panelLanguage"
+  "1160-play"
+  "1510-play-critter"
+  "1950-item-set-up-hints hintPlace"
+  "2290-item-set-up-buttons panelItemDone"
+  "2350-placed-item"
+  "2408-game-ending"
+  "2560-title-again $title")
+
+# Known failures: LANGUAGE:SCREEN:WHAT (LANGUAGE * for any one; WHAT a key
+# or "placeholder"), texts a player reads but the reader does not. An entry
+# that no longer fails is reported, so it is taken out with the change that
+# fixes it.
+known=(
+  # The reader runs the pictures of the first and third tips into their
+  # texts beside them.
+  "*:530-info-list-page:tipTouch" "*:530-info-list-page:tipFling"
+  # The switches' names are the options page's grey beside the switch
+  # pictures: clear on the page's dark band, not made out by the reader.
+  "*:650-options-page:creatureName" "*:650-options-page:optionVoices" "*:650-options-page:optionRoam"
+  "*:650-options-page:optionsSound" "*:650-options-page:optionMixed"
+  # In French the open panel's heading and the game's name below it run
+  # together for the reader.
+  "fr:920-language-panel:panelLanguage" "fr:920-language-panel:title")
+
+for language in EN FR DE; do
+  bash "$here/screens-shots.sh" "$player" "$bundle" "$input" "$device" "$work/$language" "$language" >"$work/$language.log" 2>&1 &
+done
+wait
+for language in EN FR DE; do
+  [ "$(ls "$work/$language" 2>/dev/null | wc -l)" = "${#expected[@]}" ] || { echo "FAILED: the $language shots"; cat "$work/$language.log"; exit 1; }
+done
+
+# Every screen of every language read, six at a time, each on one thread.
+for language in en fr de; do
+  for line in "${expected[@]}"; do
+    echo "$language ${line}"
+  done
+done | OMP_THREAD_LIMIT=1 xargs -P 6 -L 1 bash -c 'l=$0 s=$1; shift; "'"$reader"'" "'"$sheets"'" "$l" "'"$work"'/${l^^}/$s.png" "$@" >"'"$work"'/$l-$s.txt"; echo $? >>"'"$work"'/$l-$s.txt"'
+
+seen=()
+for language in en fr de; do
+  for line in "${expected[@]}"; do
+    screen=${line%% *}
+    out="$work/$language-$screen.txt"
+    [ "$(tail -1 "$out")" != 2 ] || grep -q '^unknown ' "$out" || { echo "FAILED: $language $screen could not be read: $(cat "$out")"; failed=1; continue; }
+    faults=$( (grep -E '^(missing|unknown) ' "$out" | cut -d' ' -f2; grep -q '^placeholder ' "$out" && echo placeholder) | sort -u)
+    for what in $faults; do
+      if printf '%s\n' "${known[@]}" | grep -qx -e "$language:$screen:$what" -e "\*:$screen:$what"; then
+        seen+=("$language:$screen:$what")
+      else
+        echo "FAILED: $language $screen: $(grep -E "^(missing|unknown) $what |^placeholder" "$out" | head -3 | tr '\n' ' ')($(grep '^read: ' "$out"))"
+        failed=1
+      fi
+    done
+  done
+done
+for entry in "${known[@]}"; do
+  pattern=${entry/#\*:/[a-z]*:}
+  printf '%s\n' "${seen[@]}" | grep -qx -- "$pattern" ||
+    { echo "FAILED: the known failure $entry no longer fails: take it out of the list"; failed=1; }
+done
+[ "$failed" = 0 ] && echo "${#expected[@]} screens read in 3 languages; ${#known[@]} known failures"
+exit "$failed"
