@@ -44,6 +44,8 @@ double FrameClockNow()
     return g_FrameClockSeconds.load();
 }
 
+// Longest wait of a fixed-frame-time frame for a movie's decoder. [Units: s]
+const double kMovieCatchUpSeconds = 5.0;
 const double kRunLoopSliceSeconds = 0.001;
 const double kDisplayRefreshRate = 60.0;
 
@@ -203,7 +205,11 @@ void AppController::Repaint()
     m_FrameTimes.BeginFrame();
     // Also while a movie pauses the game, whose own clock then stands still.
     if (m_FixedTime != nullptr)
+    {
         g_FrameClockSeconds.store(g_FrameClockSeconds.load() + m_Options.fixedFrameTime);
+        // The frame shows what a movie has due by then, however loaded the machine.
+        MPMoviePlayerController::WaitForPicturesDue(g_FrameClockSeconds.load(), kMovieCatchUpSeconds);
+    }
     RepaintFrame();
     // The paused game presents no frame while a movie covers it.
     if (IsMoviePlaying())

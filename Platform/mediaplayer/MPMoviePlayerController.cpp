@@ -139,6 +139,7 @@ void MPMoviePlayerController::Play()
         return;
     m_Started = true;
     ShowControls();
+    m_NextPictureDue = -HUGE_VAL;
     m_Decoder.Run(&Decode, this);
 }
 
@@ -237,6 +238,16 @@ void MPMoviePlayerController::SetPlaybackClock(double (*clock)())
     g_PlaybackClock = clock;
 }
 
+void MPMoviePlayerController::WaitForPicturesDue(double now, double maxWaitSeconds)
+{
+    const double giveUp = GetTimeSinceStartup() + maxWaitSeconds;
+    for (MPMoviePlayerController* player : Players())
+    {
+        while (player->m_NextPictureDue <= now && !player->m_Paused && GetTimeSinceStartup() < giveUp)
+            Thread::Sleep(0.0005);
+    }
+}
+
 MPMoviePlayerController* MPMoviePlayerController::GetNewestPlayer()
 {
     return Players().empty() ? nullptr : Players().back();
@@ -255,6 +266,7 @@ void* MPMoviePlayerController::Decode(void* data)
     std::string error;
     if (!decoder.Open(player->m_ContentURL, &error))
     {
+        player->m_NextPictureDue = HUGE_VAL;
         post(MPMoviePlayerContentPreloadDidFinishNotification, error);
         if (!shared.finishPosted.exchange(true))
             post(MPMoviePlayerPlaybackDidFinishNotification, "");
@@ -275,9 +287,12 @@ void* MPMoviePlayerController::Decode(void* data)
         while (!thread.IsQuitSignaled())
         {
             const double pauseStart = PlaybackNow();
+            if (player->m_Paused)
+                player->m_NextPictureDue = HUGE_VAL;
             while (player->m_Paused && !thread.IsQuitSignaled())
                 Thread::Sleep(kPollInterval);
             start += PlaybackNow() - pauseStart;
+            player->m_NextPictureDue = start + next.time;
             const double wait = start + next.time - PlaybackNow();
             if (wait <= 0.0)
                 break;
@@ -301,7 +316,9 @@ void* MPMoviePlayerController::Decode(void* data)
             player->m_SoundTrack.StepMix(pictureTime - shownTime);
         shownTime = pictureTime;
         ++player->m_ShownPictures;
+        player->m_NextPictureDue = -HUGE_VAL;
     }
+    player->m_NextPictureDue = HUGE_VAL;
     // At the end of the pictures the movie ends, and its sound with it.
     player->m_SoundTrack.Stop();
     if (!thread.IsQuitSignaled() && !shared.finishPosted.exchange(true))

@@ -17,6 +17,7 @@
 #include "Runtime/Threads/Thread.h"
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -116,6 +117,11 @@ public:
     // its frames' clock, so that a movie takes as many frames as its length,
     // and its sound is then mixed by its pictures' times. [Units: s]
     static void SetPlaybackClock(double (*clock)());
+    // With the frames' clock: waits until every playing movie has shown the
+    // pictures due by that clock's `now`, so that a movie shows (and mixes)
+    // the same pictures in the same frames however fast its decoder runs;
+    // at most `maxWaitSeconds` of real time. Main thread.
+    static void WaitForPicturesDue(double now, double maxWaitSeconds);
 
 private:
     struct Shared;
@@ -140,6 +146,10 @@ private:
     bool m_Joined = false;
     std::atomic<bool> m_Paused{false};
     std::atomic<int> m_ShownPictures{0};
+    // The playback clock's time of the picture the decoder waits for:
+    // -infinity while it opens the movie or decodes a picture, +infinity
+    // while paused or not decoding. [Units: s]
+    std::atomic<double> m_NextPictureDue{HUGE_VAL};
     std::shared_ptr<Shared> m_Shared;
     mutable Mutex m_PictureMutex;
     MoviePicture m_Picture;

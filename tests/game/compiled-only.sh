@@ -37,9 +37,13 @@ compiled_only() {
 # The log without the runtime's lines and what differs between two runs of
 # the same frames: times, addresses, the order in which the runtime loads
 # referenced assemblies, where the loading thread's unloads fall, and the
-# line of the chosen mode.
+# line of the chosen mode. A level loaded in the background arrives in the
+# frame the loading thread's pace gives, so the lines around its arrival
+# may fall earlier or later: the lines are compared as a sorted list, with
+# the game time the intro reports for its load masked.
 comparable() {
-  grep -v -i -E "^Mono: |^$|registered mono modules|platform assembly:|^Unloading |Completed reload|Saved frame|compiled at run time" "$1"
+  grep -v -i -E "^Mono: |^$|registered mono modules|platform assembly:|^Unloading |Completed reload|Saved frame|compiled at run time|IntroDirector: waiting for the title" "$1" |
+    sed -E 's/^(IntroDirector: [A-Za-z]+ after )[0-9.]+ s$/\1T s/' | LC_ALL=C sort
 }
 
 shots=(--screenshot "650:$work/aot-650.png" --screenshot "2000:$work/aot-2000.png")
