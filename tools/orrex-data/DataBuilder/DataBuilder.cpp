@@ -40,21 +40,163 @@ namespace
 {
 const int kFileTransferOptions = kSerializedFileTransfer | kSerializedFileOption;
 
-struct ObjectDescription
+// MessagePack, in no more bytes than it takes.
+std::vector<uint8_t> PackedJSON(const DataJSON& value)
 {
-    int localID;
-    std::string className;
-    std::string origin;     // where the object comes from, for messages; may be empty
-    const DataJSON* fields; // null: every field keeps its default
-    std::string image;      // a Texture2D's image file, resolved; empty for none
-    std::string heightmap;  // a TerrainData's heightmap picture, resolved; empty for none
-    std::string ttf;        // a Font's TrueType file, resolved; empty for none
+    std::vector<uint8_t> packed = DataJSON::to_msgpack(value);
+    packed.shrink_to_fit();
+    return packed;
+}
+
+// What few objects have: where they come from, the files their imports
+// read and what the imports made.
+struct ObjectInputs
+{
+    std::string origin;    // where the object comes from, for messages; may be empty
+    std::string image;     // a Texture2D's image file, resolved; empty for none
+    std::string heightmap; // a TerrainData's heightmap picture, resolved; empty for none
+    std::string ttf;       // a Font's TrueType file, resolved; empty for none
     std::vector<uint16_t> characters;
     // The TrueType import, on the font and on the texture it renders into.
     std::shared_ptr<const FontImport> fontImport;
     std::shared_ptr<const FontImport> fontAtlas;
-    // The fields, moved out of the description, with their text files read in.
-    std::shared_ptr<DataJSON> resolvedFields;
+};
+
+// One for each object of the description, so kept small.
+struct ObjectDescription
+{
+    int localID;
+    bool hasFields = false; // false: every field keeps its default
+    std::string className;
+    // The fields with their text files read in, packed (MessagePack): a
+    // parsed tree takes several times the bytes of its text, and each pass
+    // opens only the objects it reads.
+    std::vector<uint8_t> packedFields;
+    std::unique_ptr<ObjectInputs> inputs; // null: none
+
+    DataJSON Fields() const { return hasFields ? DataJSON::from_msgpack(packedFields) : DataJSON::object(); }
+    void SetFields(const DataJSON& fields)
+    {
+        packedFields = PackedJSON(fields);
+        hasFields = true;
+    }
+    const ObjectInputs& Inputs() const
+    {
+        static const ObjectInputs none;
+        return inputs != nullptr ? *inputs : none;
+    }
+    ObjectInputs& EditInputs()
+    {
+        if (inputs == nullptr)
+            inputs = std::make_unique<ObjectInputs>();
+        return *inputs;
+    }
+};
+
+// The description's tree as the parser reads it, with each object of a
+// file's "objects" packed as it ends, so that the whole tree of fields is
+// never held. (The parser's own callback reads every earlier element of an
+// array again at each one's end.) Fields that name files stay a tree:
+// reading the description resolves them and reports a file that cannot be
+// read in its place.
+class DescriptionReader
+{
+public:
+    explicit DescriptionReader(DataJSON& root) : m_Root(root) {}
+
+    bool null() { return Add(nullptr) != nullptr; }
+    bool boolean(bool value) { return Add(value) != nullptr; }
+    bool number_integer(DataJSON::number_integer_t value) { return Add(value) != nullptr; }
+    bool number_unsigned(DataJSON::number_unsigned_t value) { return Add(value) != nullptr; }
+    bool number_float(DataJSON::number_float_t value, const DataJSON::string_t&) { return Add(value) != nullptr; }
+    bool string(DataJSON::string_t& value) { return Add(std::move(value)) != nullptr; }
+    bool binary(DataJSON::binary_t& value) { return Add(DataJSON::binary(std::move(value))) != nullptr; }
+
+    bool start_object(size_t)
+    {
+        m_Open.push_back(Add(DataJSON::object()));
+        return true;
+    }
+    bool key(DataJSON::string_t& name)
+    {
+        const size_t depth = m_Open.size() - 1;
+        if (depth < kObjectDepth)
+            m_Keys[depth] = name;
+        m_Element = &(*m_Open.back())[name];
+        return true;
+    }
+    bool end_object()
+    {
+        DataJSON& ended = *m_Open.back();
+        m_Open.pop_back();
+        if (m_Open.size() == kObjectDepth && InFileObjects())
+            Pack(ended);
+        return true;
+    }
+    bool start_array(size_t)
+    {
+        m_Open.push_back(Add(DataJSON::array()));
+        return true;
+    }
+    bool end_array()
+    {
+        m_Open.pop_back();
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(size_t, const std::string&, const Exception& failure)
+    {
+        throw failure;
+    }
+
+private:
+    // {"files": [{"objects": [object]}]}
+    static const size_t kObjectDepth = 4;
+
+    DataJSON* Add(DataJSON&& value)
+    {
+        if (m_Open.empty())
+        {
+            m_Root = std::move(value);
+            return &m_Root;
+        }
+        if (m_Open.back()->is_array())
+        {
+            DataJSON::array_t& array = m_Open.back()->get_ref<DataJSON::array_t&>();
+            array.push_back(std::move(value));
+            return &array.back();
+        }
+        *m_Element = std::move(value);
+        return m_Element;
+    }
+
+    bool InFileObjects() const
+    {
+        return m_Open[0]->is_object() && m_Keys[0] == "files" && m_Open[1]->is_array() && m_Open[2]->is_object() &&
+               m_Keys[2] == "objects" && m_Open[3]->is_array();
+    }
+
+    // The object becomes one binary value (which JSON text never gives):
+    // its other keys packed, "fields" among them as an empty binary value,
+    // then the fields packed; its subtype is where the fields start.
+    static void Pack(DataJSON& object)
+    {
+        auto fields = object.find("fields");
+        if (fields == object.end() || !fields->is_object() || HasFileFields(*fields))
+            return;
+        const std::vector<uint8_t> packedFields = DataJSON::to_msgpack(*fields);
+        *fields = DataJSON::binary({});
+        std::vector<uint8_t> packed = DataJSON::to_msgpack(object);
+        const size_t head = packed.size();
+        packed.insert(packed.end(), packedFields.begin(), packedFields.end());
+        packed.shrink_to_fit();
+        object = DataJSON::binary(std::move(packed), head);
+    }
+
+    DataJSON& m_Root;
+    std::vector<DataJSON*> m_Open; // the objects and arrays being read, outermost first
+    DataJSON* m_Element = nullptr; // where an object's next value goes
+    std::string m_Keys[kObjectDepth];
 };
 
 struct FileDescription
@@ -69,6 +211,16 @@ struct ObjectDestroyer
     void operator()(Object* object) const { Object::DestroyLocked(object); }
 };
 typedef std::unique_ptr<Object, ObjectDestroyer> ObjectHandle;
+
+// A class's type tree and the fields of a new object of it, by class ID and,
+// for a script component, its script's instance ID, within one file (whose
+// table gives the instance IDs).
+struct ClassDefaults
+{
+    TypeTree tree;
+    DataJSON fields;
+};
+typedef std::map<std::pair<int, int>, std::unique_ptr<ClassDefaults>> DefaultsByClass;
 
 // The script assets built ahead of the other objects when the managed
 // runtime runs, by file name and local ID; they live until the build ends.
@@ -199,23 +351,24 @@ public:
     {
     }
 
-    bool Run(const std::string& text, const std::string& outDir)
+    // The text goes once it is parsed.
+    bool Run(std::string text, const std::string& outDir)
     {
         DataJSON description;
         try
         {
-            description = DataJSON::parse(text);
+            DescriptionReader reader(description);
+            DataJSON::sax_parse(text, &reader);
         }
         catch (const DataJSON::parse_error& failure)
         {
             return Fail(std::string("the description is not valid JSON: ") + failure.what());
         }
+        std::string().swap(text);
         if (!ReadDescription(description))
             return false;
-        const DataJSON givenIdentifier =
-            description.contains("bundleIdentifier") ? description["bundleIdentifier"] : DataJSON();
-        // Each object's fields have moved to its description; the rest of
-        // the tree is not needed again.
+        // Each object has moved to its description; the rest of the tree is
+        // not needed again.
         description = DataJSON();
         if (!CheckSceneList() || !ResolveComponentLists() || !ImportFonts())
             return false;
@@ -239,7 +392,7 @@ public:
             // build's scripts were not laid out from.
             if (!IsDataToolScriptingStarted())
                 m_Removed.push_back(kAssemblyRecordFileName);
-            if (!AddBundleIdentifier(givenIdentifier, outDir, outputs))
+            if (!AddBundleIdentifier(outDir, outputs))
                 return false;
         }
         return WriteAll(outDir, outputs);
@@ -279,6 +432,8 @@ private:
             return Fail("the description must be an object with a \"files\" array");
         if (!CheckKeys(description, {"files", "bundleIdentifier"}, &unknown))
             return Fail("unknown key \"" + unknown + "\" in the description");
+        if (description.contains("bundleIdentifier"))
+            m_BundleIdentifier = std::make_unique<DataJSON>(description["bundleIdentifier"]);
 
         DataJSON& files = description["files"];
         m_Files.resize(files.size());
@@ -310,9 +465,24 @@ private:
     bool ReadObjects(DataJSON& objects, FileDescription& file)
     {
         std::string unknown;
+        file.objects.reserve(objects.size());
         for (size_t i = 0; i < objects.size(); ++i)
         {
-            DataJSON& object = objects[i];
+            // Each object goes once read.
+            DataJSON object;
+            std::vector<uint8_t> packedFields;
+            if (objects[i].is_binary())
+            {
+                const DataJSON::binary_t& packed = objects[i].get_binary();
+                const auto fieldsStart = packed.begin() + std::ptrdiff_t(packed.subtype());
+                object = DataJSON::from_msgpack(packed.begin(), fieldsStart);
+                packedFields.assign(fieldsStart, packed.end());
+            }
+            else
+            {
+                object = std::move(objects[i]);
+            }
+            objects[i] = DataJSON();
             const std::string where = "file \"" + file.name + "\", object " + std::to_string(i);
             if (!object.is_object())
                 return Fail(where + " must be an object");
@@ -326,12 +496,12 @@ private:
             ObjectDescription described;
             described.className = object["class"].get<std::string>();
             described.localID = int(localID->get<int64_t>());
-            described.fields = object.contains("fields") ? &object["fields"] : nullptr;
+            DataJSON* fields = object.contains("fields") ? &object["fields"] : nullptr;
             if (object.contains("origin"))
             {
                 if (!object["origin"].is_string())
                     return Fail(ObjectName(file, described) + ": \"origin\" must be a text");
-                described.origin = object["origin"].get<std::string>();
+                described.EditInputs().origin = object["origin"].get<std::string>();
             }
             const std::string named = ObjectName(file, described);
             if (!CheckKeys(object, {"class", "localID", "origin", "fields", "image", "ttf", "characters", "navMeshSoup", "heightmap"}, &unknown))
@@ -343,31 +513,35 @@ private:
                 if (!object["image"].is_string() || object["image"].get<std::string>().empty())
                     return Fail(named + ": \"image\" must name a file");
                 const std::string image = object["image"].get<std::string>();
-                described.image = IsAbsolutePath(image) ? image : AppendPathComponent(m_DescriptionFolder, image);
+                described.EditInputs().image = IsAbsolutePath(image) ? image : AppendPathComponent(m_DescriptionFolder, image);
             }
             if (object.contains("heightmap"))
             {
                 if (!object["heightmap"].is_string() || object["heightmap"].get<std::string>().empty())
                     return Fail(named + ": \"heightmap\" must name a file");
                 const std::string picture = object["heightmap"].get<std::string>();
-                described.heightmap =
+                described.EditInputs().heightmap =
                     IsAbsolutePath(picture) ? picture : AppendPathComponent(m_DescriptionFolder, picture);
             }
-            if (described.fields != nullptr && !described.fields->is_object())
+            if (fields != nullptr && !fields->is_object() && !fields->is_binary())
                 return Fail(named + ": \"fields\" must be an object");
-            if (described.fields != nullptr)
+            if (fields != nullptr && fields->is_binary())
             {
-                described.resolvedFields = std::make_shared<DataJSON>(std::move(object["fields"]));
+                described.packedFields = std::move(packedFields);
+                described.hasFields = true;
+            }
+            else if (fields != nullptr)
+            {
                 std::string reason;
-                if (!ResolveTextFileFields(*described.resolvedFields, m_DescriptionFolder, &reason))
+                if (!ResolveTextFileFields(*fields, m_DescriptionFolder, &reason))
                     return Fail(named + ": " + reason);
-                described.fields = described.resolvedFields.get();
+                described.SetFields(*fields);
             }
             if (object.contains("navMeshSoup") && !ReadNavMeshSoup(object["navMeshSoup"], described, named))
                 return false;
             if (!file.classNames.emplace(described.localID, described.className).second)
                 return Fail(named + ": another object has the same local ID");
-            file.objects.push_back(described);
+            file.objects.push_back(std::move(described));
         }
         return true;
     }
@@ -384,10 +558,13 @@ private:
         const ObjectDescription* settings = nullptr;
         for (const ObjectDescription& object : mainData->second->objects)
         {
-            if (object.className != "BuildSettings" || object.fields == nullptr || !object.fields->contains("levels"))
+            if (object.className != "BuildSettings" || !object.hasFields)
+                continue;
+            const DataJSON fields = object.Fields();
+            if (!fields.contains("levels"))
                 continue;
             settings = &object;
-            for (const DataJSON& scene : (*object.fields)["levels"])
+            for (const DataJSON& scene : fields["levels"])
                 scenes.push_back(scene.is_string() ? scene.get<std::string>() : scene.dump());
         }
         if (settings == nullptr)
@@ -451,10 +628,9 @@ private:
             return Fail(named + ": \"" + path + "\": " + reason);
         if (!BuildNavMeshBlobFromText(text, path, &blob, &reason))
             return Fail(named + ": " + reason);
-        if (described.resolvedFields == nullptr)
-            described.resolvedFields = std::make_shared<DataJSON>(described.fields != nullptr ? *described.fields : DataJSON::object());
-        (*described.resolvedFields)["m_MeshData"] = blob;
-        described.fields = described.resolvedFields.get();
+        DataJSON fields = described.Fields();
+        fields["m_MeshData"] = blob;
+        described.SetFields(fields);
         return true;
     }
 
@@ -472,13 +648,13 @@ private:
         const std::string ttf = object["ttf"].is_string() ? object["ttf"].get<std::string>() : std::string();
         if (!CheckFontFilePath(ttf, &reason))
             return Fail(named + ": " + reason);
-        described.ttf = AppendPathComponent(m_DescriptionFolder, ttf);
-        described.characters = DefaultTrueTypeCharacters();
+        described.EditInputs().ttf = AppendPathComponent(m_DescriptionFolder, ttf);
+        described.EditInputs().characters = DefaultTrueTypeCharacters();
         if (object.contains("characters"))
         {
             if (!object["characters"].is_string())
                 return Fail(named + ": \"characters\" must be a string");
-            if (!ParseFontCharacters(object["characters"].get<std::string>(), &described.characters, &reason))
+            if (!ParseFontCharacters(object["characters"].get<std::string>(), &described.EditInputs().characters, &reason))
                 return Fail(named + ": " + reason);
         }
         return true;
@@ -492,23 +668,26 @@ private:
         {
             for (ObjectDescription& object : file.objects)
             {
-                if (object.ttf.empty())
+                if (object.Inputs().ttf.empty())
                     continue;
                 const std::string named = ObjectName(file, object);
                 std::string reason;
+                const DataJSON fields = object.Fields();
                 std::shared_ptr<FontImport> import =
-                    ImportFontFile(object.ttf, object.fields, object.characters, &reason);
+                    ImportFontFile(object.Inputs().ttf, object.hasFields ? &fields : nullptr, object.Inputs().characters, &reason);
                 if (import == nullptr)
                     return Fail(named + ": " + reason);
-                object.fontImport = import;
-                if (import->dynamic && (!object.fields->contains("m_Texture") || (*object.fields)["m_Texture"].is_null()))
+                object.EditInputs().fontImport = import;
+                auto textureField = fields.find("m_Texture");
+                if (import->dynamic && (textureField == fields.end() || textureField->is_null()))
                     continue;
-                ObjectDescription* texture = FindReferenced(file, (*object.fields)["m_Texture"]);
+                ObjectDescription* texture = textureField != fields.end() ? FindReferenced(file, *textureField) : nullptr;
                 if (texture == nullptr)
                     return Fail(named + ": fields.m_Texture must name an object of the description");
-                if (!CheckFontAtlasFields(texture->fields, &reason))
+                const DataJSON textureFields = texture->Fields();
+                if (!CheckFontAtlasFields(texture->hasFields ? &textureFields : nullptr, &reason))
                     return Fail(named + ": its texture: " + reason);
-                texture->fontAtlas = import;
+                texture->EditInputs().fontAtlas = import;
             }
         }
         return true;
@@ -522,17 +701,16 @@ private:
         {
             for (ObjectDescription& object : file.objects)
             {
-                if (object.className != "GameObject" || object.fields == nullptr)
+                if (object.className != "GameObject" || !object.hasFields)
                     continue;
-                if (object.resolvedFields == nullptr)
-                    object.resolvedFields = std::make_shared<DataJSON>(*object.fields);
-                object.fields = object.resolvedFields.get();
+                DataJSON fields = object.Fields();
                 std::string reason;
                 const DescribedClassLookup describedClass = [&](const DataJSON& reference) {
                     return DescribedClass(file, reference);
                 };
-                if (!ResolveComponentList(*object.resolvedFields, describedClass, &reason))
+                if (!ResolveComponentList(fields, describedClass, &reason))
                     return Fail(ObjectName(file, object) + ": " + reason);
+                object.SetFields(fields);
             }
         }
         return true;
@@ -588,20 +766,22 @@ private:
         {
             for (const ObjectDescription& object : file.objects)
             {
-                if (object.fields == nullptr)
+                const bool manager = object.className == "MonoManager" && file.name == "mainData";
+                if (!object.hasFields || (!manager && object.className != "MonoScript"))
                     continue;
-                if (object.className == "MonoManager" && file.name == "mainData")
+                const DataJSON fields = object.Fields();
+                if (manager)
                 {
-                    auto names = object.fields->find("m_AssemblyNames");
-                    if (names != object.fields->end() && names->is_array())
+                    auto names = fields.find("m_AssemblyNames");
+                    if (names != fields.end() && names->is_array())
                         for (const auto& name : *names)
                             if (name.is_string())
                                 assemblies.push_back(name.get<std::string>());
                 }
                 if (object.className != "MonoScript")
                     continue;
-                auto name = object.fields->find("m_AssemblyName");
-                if (name != object.fields->end() && name->is_string())
+                auto name = fields.find("m_AssemblyName");
+                if (name != fields.end() && name->is_string())
                     assemblies.push_back(name->get<std::string>());
             }
         }
@@ -613,13 +793,14 @@ private:
         {
             PersistentIDTable ids;
             FileReferences references(file, m_FilesByName, m_Scripts, ids);
+            DefaultsByClass defaults;
             for (const ObjectDescription& object : file.objects)
             {
                 if (object.className != "MonoScript")
                     continue;
                 ObjectHandle script;
                 std::string broken;
-                if (!BuildObject(object, references, ids, nullptr, &script, &reason, &broken))
+                if (!BuildObject(object, references, ids, defaults, nullptr, &script, &reason, &broken))
                     return Fail(ObjectName(file, object) + ": " + reason);
                 MonoScript& resolved = static_cast<MonoScript&>(*script);
                 ResolveDataToolScript(resolved);
@@ -635,7 +816,7 @@ private:
     std::string ObjectName(const FileDescription& file, const ObjectDescription& object) const
     {
         return "file \"" + file.name + "\", object " + std::to_string(object.localID) + " (" + object.className + ")" +
-               (object.origin.empty() ? std::string() : " from " + object.origin);
+               (object.Inputs().origin.empty() ? std::string() : " from " + object.Inputs().origin);
     }
 
     // A file to write: a described file, or the "resS" companion of one.
@@ -663,16 +844,16 @@ private:
         return true;
     }
 
-    // The description's own identifier (given, null when it has none), else
-    // one made from the player settings' names, else from the folder that
-    // holds OUT_DIR.
-    bool AddBundleIdentifier(const DataJSON& given, const std::string& outDir, std::vector<OutputFile>& outputs)
+    // The description's own identifier, else one made from the player
+    // settings' names, else from the folder that holds OUT_DIR.
+    bool AddBundleIdentifier(const std::string& outDir, std::vector<OutputFile>& outputs)
     {
         if (m_FilesByName.count(kBundleIdentifierFileName) != 0)
             return Fail(std::string("file \"") + kBundleIdentifierFileName + "\" is the bundle identifier's name");
         std::string identifier;
-        if (!given.is_null())
+        if (m_BundleIdentifier != nullptr)
         {
+            const DataJSON& given = *m_BundleIdentifier;
             identifier = given.is_string() ? given.get<std::string>() : std::string();
             if (!IsBundleIdentifier(identifier))
                 return Fail("\"bundleIdentifier\" must be dot-separated parts of letters, digits and '-', as "
@@ -684,9 +865,9 @@ private:
             std::string product;
             for (const ObjectDescription& object : m_FilesByName.at("mainData")->objects)
             {
-                if (object.className != "PlayerSettings" || object.fields == nullptr)
+                if (object.className != "PlayerSettings" || !object.hasFields)
                     continue;
-                const DataJSON& fields = *object.fields;
+                const DataJSON fields = object.Fields();
                 if (fields.contains("companyName") && fields["companyName"].is_string())
                     company = fields["companyName"].get<std::string>();
                 if (fields.contains("productName") && fields["productName"].is_string())
@@ -714,12 +895,12 @@ private:
     {
         PersistentIDTable ids;
         FileReferences references(file, m_FilesByName, m_Scripts, ids);
+        DefaultsByClass defaults;
         ScriptReferenceTargets targets(
             [&](int instanceID, std::string* className, int* scriptInstanceID, std::string* reason) {
                 return DescribeReferenceTarget(file, references, ids, instanceID, className, scriptInstanceID, reason);
             });
         SerializedFileWriter writer;
-        std::vector<ObjectHandle> built;
         for (const ObjectDescription& object : file.objects)
         {
             auto script = m_Scripts.find(std::make_pair(file.name, object.localID));
@@ -730,13 +911,14 @@ private:
             }
             std::string reason;
             std::string broken;
-            built.emplace_back();
-            if (!BuildObject(object, references, ids, IsDataToolScriptingStarted() ? &targets : nullptr, &built.back(),
-                             &reason, &broken))
+            // The writer takes the object's bytes now, so it goes at once.
+            ObjectHandle built;
+            if (!BuildObject(object, references, ids, defaults, IsDataToolScriptingStarted() ? &targets : nullptr,
+                             &built, &reason, &broken))
                 return Fail(ObjectName(file, object) + ": " + reason);
             if (!broken.empty())
                 m_BrokenAssets.push_back(m_DescriptionName + ": " + ObjectName(file, object) + ": " + broken);
-            writer.AddObject(object.localID, *built.back());
+            writer.AddObject(object.localID, *built);
         }
         for (const std::string& path : references.Externals())
         {
@@ -786,9 +968,12 @@ private:
                 continue;
             *className = object.className;
             *scriptInstanceID = 0;
-            if (object.fields == nullptr || !object.fields->contains("m_Script"))
+            if (!object.hasFields)
                 return true;
-            const DataJSON& script = (*object.fields)["m_Script"];
+            const DataJSON fields = object.Fields();
+            if (!fields.contains("m_Script"))
+                return true;
+            const DataJSON& script = fields["m_Script"];
             if (!script.is_object() || !script.contains("localID") || !script["localID"].is_number_integer())
                 return true;
             const std::string scriptFile = script.contains("file") && script["file"].is_string()
@@ -806,8 +991,8 @@ private:
     // the file holds, with the reason in brokenAsset. Script components read
     // their reference fields' targets from targets (null: before scripts exist).
     static bool BuildObject(const ObjectDescription& described, FileReferences& references, PersistentIDTable& ids,
-                            ScriptReferenceTargets* targets, ObjectHandle* built, std::string* reason,
-                            std::string* brokenAsset)
+                            DefaultsByClass& defaultsByClass, ScriptReferenceTargets* targets, ObjectHandle* built,
+                            std::string* reason, std::string* brokenAsset)
     {
         const int classID = Object::GetClassIDByName(described.className.c_str());
         if (classID < 0)
@@ -824,24 +1009,35 @@ private:
         // Fields left out of a description take the values a new object
         // gets, not the constructor's bare zeros (a scale of 0, say).
         object->Reset();
+        const DataJSON unpacked = described.Fields();
+        const DataJSON* fields = described.hasFields ? &unpacked : nullptr;
         if (IsDataToolScriptingStarted() && classID == ClassID::MonoBehaviour &&
-            !InstallScript(static_cast<MonoBehaviour&>(*object), described.fields, references, ids, reason))
+            !InstallScript(static_cast<MonoBehaviour&>(*object), fields, references, ids, reason))
             return false;
 
-        TypeTree tree;
-        GenerateTypeTree(*object, tree, 0);
-
-        dynamic_array<uint8_t> defaultBytes(kMemSerialization);
-        WriteObjectToBytes(*object, kFileTransferOptions, defaultBytes);
-        DataJSON defaults;
+        // A new object of a class (a script component: of its script) has
+        // the same tree and fields as the last one.
+        const int script =
+            classID == ClassID::MonoBehaviour ? static_cast<MonoBehaviour&>(*object).GetScriptPPtr().GetInstanceID() : 0;
+        std::unique_ptr<ClassDefaults>& known = defaultsByClass[std::make_pair(classID, script)];
         std::string walkError;
-        if (!TypeTreeBytesToJSON(tree, defaultBytes.data(), defaultBytes.size(), {}, &defaults, &walkError))
-            return Fail(reason, "its default fields do not follow its type tree (" + walkError + ")");
+        if (known == nullptr)
+        {
+            known = std::make_unique<ClassDefaults>();
+            GenerateTypeTree(*object, known->tree, 0);
+            dynamic_array<uint8_t> defaultBytes(kMemSerialization);
+            WriteObjectToBytes(*object, kFileTransferOptions, defaultBytes);
+            if (!TypeTreeBytesToJSON(known->tree, defaultBytes.data(), defaultBytes.size(), {}, &known->fields,
+                                     &walkError))
+            {
+                known.reset();
+                return Fail(reason, "its default fields do not follow its type tree (" + walkError + ")");
+            }
+        }
+        const TypeTree& tree = known->tree;
 
         std::vector<uint8_t> bytes;
-        const DataJSON noFields = DataJSON::object();
-        if (!JSONToTypeTreeBytes(tree, described.fields != nullptr ? *described.fields : noFields, defaults, references,
-                                 &bytes, &walkError))
+        if (!JSONToTypeTreeBytes(tree, unpacked, known->fields, references, &bytes, &walkError))
         {
             // Without the runtime a script component is its head alone; with
             // it, its fields are its script's.
@@ -878,9 +1074,10 @@ private:
         if (outOfBounds || taken != stored.size())
             return Fail(reason, "its read transfer took " + std::to_string(taken) + " of the " +
                                     std::to_string(stored.size()) + " bytes its fields make");
-        if (!described.image.empty())
+        const ObjectInputs& inputs = described.Inputs();
+        if (!inputs.image.empty())
         {
-            const TextureImageResult image = ApplyTextureImage(*object, described.image, described.fields, reason);
+            const TextureImageResult image = ApplyTextureImage(*object, inputs.image, fields, reason);
             if (image == TextureImageResult::kRefused)
                 return false;
             // A broken image file leaves the texture as its fields make it,
@@ -892,12 +1089,11 @@ private:
             }
         }
 
-        if (!described.heightmap.empty() &&
-            !ApplyTerrainHeightmap(*object, described.heightmap, described.fields, reason))
+        if (!inputs.heightmap.empty() && !ApplyTerrainHeightmap(*object, inputs.heightmap, fields, reason))
             return false;
-        if (described.fontImport != nullptr)
-            ApplyFontImport(*object, *described.fontImport);
-        if (described.fontAtlas != nullptr && !ApplyFontAtlas(*object, *described.fontAtlas, reason))
+        if (inputs.fontImport != nullptr)
+            ApplyFontImport(*object, *inputs.fontImport);
+        if (inputs.fontAtlas != nullptr && !ApplyFontAtlas(*object, *inputs.fontAtlas, reason))
             return false;
 
         *built = std::move(object);
@@ -1074,6 +1270,8 @@ private:
     std::string m_ManagedDir;
     std::vector<FileDescription> m_Files;
     std::map<std::string, const FileDescription*> m_FilesByName;
+    // The description's "bundleIdentifier", when it gives one.
+    std::unique_ptr<DataJSON> m_BundleIdentifier;
     BuiltScripts m_Scripts;
     std::string m_Error;
     std::vector<std::string> m_BrokenAssets;
@@ -1083,16 +1281,25 @@ private:
 };
 } // namespace
 
-bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
-                            const std::string& outDir, std::string* error, const std::string& managedDir,
-                            std::string* notes)
+namespace
+{
+bool RunDataBuild(std::string text, const std::string& descriptionName, const std::string& outDir, std::string* error,
+                  const std::string& managedDir, std::string* notes)
 {
     DataBuild build(descriptionName, managedDir);
-    const bool written = build.Run(descriptionText, outDir);
+    const bool written = build.Run(std::move(text), outDir);
     *error = written ? build.BrokenAssets() : build.Error();
     if (notes != nullptr)
         *notes = written ? build.Notes() : std::string();
     return written;
+}
+} // namespace
+
+bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
+                            const std::string& outDir, std::string* error, const std::string& managedDir,
+                            std::string* notes)
+{
+    return RunDataBuild(descriptionText, descriptionName, outDir, error, managedDir, notes);
 }
 
 bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error,
@@ -1105,5 +1312,6 @@ bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDi
         *error = descriptionPath + ": cannot be read: " + reason;
         return false;
     }
-    return BuildDataFilesFromText(text, descriptionPath, outDir, error, managedDir, notes);
+    // The text is handed over, so it goes once parsed.
+    return RunDataBuild(std::move(text), descriptionPath, outDir, error, managedDir, notes);
 }

@@ -84,6 +84,19 @@ bool Resolve(DataJSON& value, const std::string& folder, const std::string& wher
 }
 } // namespace
 
+bool HasFileFields(const DataJSON& fields)
+{
+    if (IsTextFileReference(fields) || IsByteFileReference(fields))
+        return true;
+    if (fields.is_object() || fields.is_array())
+    {
+        for (const DataJSON& value : fields)
+            if (HasFileFields(value))
+                return true;
+    }
+    return false;
+}
+
 bool ResolveTextFileFields(DataJSON& fields, const std::string& folder, std::string* error)
 {
     return Resolve(fields, folder, "", error);

@@ -15,3 +15,6 @@
 // False with the reason (naming the field) when a name is refused or the
 // file cannot be read.
 bool ResolveTextFileFields(DataJSON& fields, const std::string& folder, std::string* error);
+// True when fields name any file in either way, so that resolving them
+// reads files; false leaves nothing to resolve.
+bool HasFileFields(const DataJSON& fields);
