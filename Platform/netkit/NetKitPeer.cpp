@@ -262,7 +262,10 @@ struct NetKitPeer::State
 
     // A connection request is about to reach ENet: past a budget, or with
     // no slot free, the oldest pending attempt (from the same address and
-    // port, else of all) makes way for it.
+    // port, else from the address with the most pending, else of all) makes
+    // way for it. Preferring the busiest address keeps a flood that redials
+    // as soon as it is dropped from pushing out, in turn, a real client's
+    // attempt from another address while it finishes its hello.
     void MakeRoomForAttempt(const ENetAddress& from)
     {
         NotePendingAttempts();
@@ -270,6 +273,9 @@ struct NetKitPeer::State
         size_t freeSlots = 0;
         ENetPeer* oldest = nullptr;
         ENetPeer* oldestFromSender = nullptr;
+        std::map<uint32_t, int> pendingByHost;
+        for (const auto& pending : pendingSince)
+            ++pendingByHost[pending.first->address.host];
         for (size_t i = 0; i < host->peerCount; ++i)
         {
             ENetPeer* peer = &host->peers[i];
@@ -277,7 +283,10 @@ struct NetKitPeer::State
             auto pending = pendingSince.find(peer);
             if (pending == pendingSince.end())
                 continue;
-            if (oldest == nullptr || pending->second < pendingSince[oldest])
+            const int busy = pendingByHost[peer->address.host];
+            const int oldestBusy = oldest != nullptr ? pendingByHost[oldest->address.host] : 0;
+            if (oldest == nullptr || busy > oldestBusy ||
+                (busy == oldestBusy && pending->second < pendingSince[oldest]))
                 oldest = peer;
             if (peer->address.host == from.host && peer->address.port == from.port)
             {
