@@ -261,21 +261,22 @@ struct NetKitPeer::State
     }
 
     // A connection request is about to reach ENet: past a budget, or with
-    // no slot free, the oldest pending attempt (from the same address and
-    // port, else from the address with the most pending, else of all) makes
-    // way for it. Preferring the busiest address keeps a flood that redials
-    // as soon as it is dropped from pushing out, in turn, a real client's
-    // attempt from another address while it finishes its hello.
+    // no slot free, the oldest pending attempt of the same address and port
+    // makes way for it, else the oldest of the address with the most
+    // pending, so that an address that floods the server takes the turns of
+    // its own attempts rather than a client's.
     void MakeRoomForAttempt(const ENetAddress& from)
     {
         NotePendingAttempts();
+        struct Sender
+        {
+            int pending = 0;
+            ENetPeer* oldest = nullptr;
+        };
+        std::map<uint32_t, Sender> byAddress;
         int fromSender = 0;
         size_t freeSlots = 0;
-        ENetPeer* oldest = nullptr;
         ENetPeer* oldestFromSender = nullptr;
-        std::map<uint32_t, int> pendingByHost;
-        for (const auto& pending : pendingSince)
-            ++pendingByHost[pending.first->address.host];
         for (size_t i = 0; i < host->peerCount; ++i)
         {
             ENetPeer* peer = &host->peers[i];
@@ -283,11 +284,10 @@ struct NetKitPeer::State
             auto pending = pendingSince.find(peer);
             if (pending == pendingSince.end())
                 continue;
-            const int busy = pendingByHost[peer->address.host];
-            const int oldestBusy = oldest != nullptr ? pendingByHost[oldest->address.host] : 0;
-            if (oldest == nullptr || busy > oldestBusy ||
-                (busy == oldestBusy && pending->second < pendingSince[oldest]))
-                oldest = peer;
+            Sender& sender = byAddress[peer->address.host];
+            ++sender.pending;
+            if (sender.oldest == nullptr || pending->second < pendingSince[sender.oldest])
+                sender.oldest = peer;
             if (peer->address.host == from.host && peer->address.port == from.port)
             {
                 ++fromSender;
@@ -298,10 +298,22 @@ struct NetKitPeer::State
         // One pending already: most likely its request again, which ENet
         // takes as the same attempt.
         if (fromSender >= settings.maxPendingPerAddressAndPort)
+        {
             DropPendingAttempt(oldestFromSender);
-        else if (fromSender == 0 && oldest != nullptr &&
-                 (freeSlots == 0 || int(pendingSince.size()) >= settings.maxPendingTotal))
-            DropPendingAttempt(oldest);
+            return;
+        }
+        if (fromSender != 0 || byAddress.empty() ||
+            (freeSlots != 0 && int(pendingSince.size()) < settings.maxPendingTotal))
+            return;
+        const Sender* busiest = nullptr;
+        for (const auto& entry : byAddress)
+        {
+            const Sender& sender = entry.second;
+            if (busiest == nullptr || sender.pending > busiest->pending ||
+                (sender.pending == busiest->pending && pendingSince[sender.oldest] < pendingSince[busiest->oldest]))
+                busiest = &sender;
+        }
+        DropPendingAttempt(busiest->oldest);
     }
 
     void OnHello(Link& link, NetKitBitStream& stream)

@@ -62,10 +62,10 @@ struct NetKitPeerSettings
     // Incoming attempts not through the handshakes yet (ENet's, then the
     // kit's hello) from one address and port, and in all. A new attempt
     // past either budget, or one that finds every slot taken, replaces the
-    // oldest pending attempt (of its address and port, or of all), so that
-    // a burst of attempts that never answer, or of links that never say
-    // hello, cannot keep a client that answers out. [Limit: > 0; 0 takes
-    // the default]
+    // oldest pending attempt of its address and port, or else the oldest of
+    // the address with the most pending, so that a burst of attempts that
+    // never answer, or of links that never say hello, cannot keep a client
+    // that answers out. [Limit: > 0; 0 takes the default]
     int maxPendingPerAddressAndPort = 2;
     int maxPendingTotal = 16;
     // Added to this peer's clock (tests: peers whose clocks disagree).

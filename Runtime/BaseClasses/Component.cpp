@@ -27,6 +27,19 @@ Component::~Component()
 
 void Component::PostLoad(int)
 {
+    // A component its game object does not list is out of the scene's
+    // reach (unloading unused assets would free it while its hierarchy still
+    // links it); one that names a game object without a component of its
+    // class is taken back by it.
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetComponentIndex(this) >= 0)
+        return;
+    if (gameObject->FindComponentOfExactClass(GetClassID()) != nullptr)
+        return;
+    ErrorStringWithInstanceID(FormatString("GameObject does not reference component %s. Fixing.", GetClassName()),
+                              gameObject->GetInstanceID());
+    gameObject->AddLoadedComponent(*this);
+    Object::NoteRepairedAsLoaded(GetInstanceID());
 }
 
 GameObject* Component::GetGameObjectPtr() const

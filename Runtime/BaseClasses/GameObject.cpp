@@ -150,6 +150,15 @@ void GameObject::AddComponentInternal(Component* component)
     SetSupportedMessagesDirty();
 }
 
+void GameObject::AddLoadedComponent(Component& component)
+{
+    ComponentPair pair;
+    pair.classID = component.GetClassID();
+    pair.component.SetObject(&component);
+    m_Component.push_back(pair);
+    SetSupportedMessagesDirty();
+}
+
 void GameObject::RemoveComponentAtIndex(int index)
 {
     Component* component = GetComponentAtIndex(index);
@@ -404,6 +413,7 @@ void GameObject::CheckComponentLinks()
         ErrorStringWithInstanceID(FormatString("Component %s could not be loaded when loading game object. Cleaning up!",
                                                Object::GetClassNameByID(m_Component[i].classID)),
                                   instanceID);
+        Object::NoteRepairedAsLoaded(instanceID);
         m_Component.erase(m_Component.begin() + i);
     }
 
@@ -420,12 +430,33 @@ void GameObject::CheckComponentLinks()
         if (component == nullptr)
         {
             ErrorStringWithInstanceID("Failed to load component (" + className + ")! Removing it!", instanceID);
+            Object::NoteRepairedAsLoaded(instanceID);
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
         GameObject* owner = component->GetGameObjectPtr();
-        if (owner == this)
+        if (owner == this && GetComponentIndex(component) < int(i))
         {
+            // Listed twice, it would be destroyed twice.
+            ErrorStringWithInstanceID("Component (" + std::string(component->GetClassName()) +
+                                          ") is listed twice. Removing the second!",
+                                      instanceID);
+            Object::NoteRepairedAsLoaded(instanceID);
+            m_Component.erase(m_Component.begin() + i);
+        }
+        else if (owner == this)
+        {
+            // Lookups by class trust the stored class: a component stored
+            // under another would be missed by them, and destroyed while its
+            // hierarchy still links it.
+            if (m_Component[i].classID != component->GetClassID())
+            {
+                ErrorStringWithInstanceID(FormatString("Component (%s) is stored with the class ID %d. Fixing!",
+                                                       component->GetClassName(), m_Component[i].classID),
+                                          instanceID);
+                m_Component[i].classID = component->GetClassID();
+                Object::NoteRepairedAsLoaded(instanceID);
+            }
             ++i;
         }
         else if (owner == nullptr)
@@ -433,11 +464,13 @@ void GameObject::CheckComponentLinks()
             component->SetGameObjectInternal(this);
             ErrorStringWithInstanceID("Component (" + className + ") has a broken GameObject reference. Fixing!",
                                       instanceID);
+            Object::NoteRepairedAsLoaded(instanceID);
             ++i;
         }
         else
         {
             ErrorStringWithInstanceID("Failed to load component (" + className + ")! Removing it!", instanceID);
+            Object::NoteRepairedAsLoaded(instanceID);
             // The component stays alive with its other game object.
             component->SetHideFlags(kHideAndDontSave);
             m_Component.erase(m_Component.begin() + i);

@@ -101,6 +101,9 @@ public:
 
     // The lowest level: no checks (AddComponent in ComponentAdding.h checks).
     void AddComponentInternal(Component* component);
+    // A loaded component that names this game object without being listed:
+    // listed now, with no post-load or message (it is being loaded).
+    void AddLoadedComponent(Component& component);
     // Detaches without messages; the caller deactivated and warned the component.
     void RemoveComponentAtIndex(int index);
     // Cloning builds a copy's array directly: count entries of (0, none),

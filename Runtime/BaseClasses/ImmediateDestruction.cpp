@@ -36,19 +36,28 @@ void WillDestroyGameObjectHierarchy(GameObject& gameObject)
         WillDestroyGameObjectHierarchy(*child);
 }
 
+// By instance ID, looked up again before each destruction: links that
+// disagree (a component or child reached twice) must not destroy an object
+// twice.
 void DestroyGameObjectRecursive(GameObject& gameObject)
 {
-    vector_labeled<GameObject*> children;
-    ChildGameObjects(gameObject, children);
-    for (GameObject* child : children)
-        DestroyGameObjectRecursive(*child);
+    vector_labeled<GameObject*> childObjects;
+    ChildGameObjects(gameObject, childObjects);
+    vector_labeled<int> children;
+    for (GameObject* child : childObjects)
+        children.push_back(child->GetInstanceID());
+    for (int child : children)
+        if (GameObject* childObject = DynamicObjectCast<GameObject>(Object::FindByInstanceIDNoLock(child)))
+            if (childObject != &gameObject)
+                DestroyGameObjectRecursive(*childObject);
 
-    vector_labeled<Component*> components;
+    vector_labeled<int> components;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         if (Component* component = gameObject.GetComponentAtIndex(i))
-            components.push_back(component);
-    for (Component* component : components)
-        Object::Destroy(component);
+            components.push_back(component->GetInstanceID());
+    for (int component : components)
+        if (Object* object = Object::FindByInstanceIDNoLock(component))
+            Object::Destroy(object);
     Object::Destroy(&gameObject);
 }
 

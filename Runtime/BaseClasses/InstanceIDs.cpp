@@ -145,6 +145,9 @@ Object* CheckedReferenceTarget(Object* object, int expectedClassID)
     std::snprintf(message, sizeof(message), "Reference to object %d of class %s where a %s was expected",
                   object->GetInstanceID(), object->GetClassName(), Object::GetClassNameByID(expectedClassID));
     ErrorStringWithInstanceID(message, object->GetInstanceID());
+    // The files disagree (one in another's place, most likely): the
+    // target's is named as damaged.
+    Object::NoteRepairedAsLoaded(object->GetInstanceID());
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PersistentObjectStore.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -21,6 +22,19 @@ vector_labeled<ObjectErrorRecord>& ErrorRecords()
 {
     static vector_labeled<ObjectErrorRecord> records;
     return records;
+}
+
+vector_labeled<int>& RepairedAsLoaded()
+{
+    static vector_labeled<int> instanceIDs;
+    return instanceIDs;
+}
+
+// A reference is checked on the loading thread too.
+Mutex& RepairedAsLoadedLock()
+{
+    static Mutex lock;
+    return lock;
 }
 
 void RemoveErrorRecordOfDestroyedObject(Object* object, void*)
@@ -290,6 +304,19 @@ void Object::RecordError(int instanceID, const char* message)
     NotificationManager* notifications = GetNotificationManager();
     if (object != nullptr && notifications != nullptr)
         notifications->AddReceiver(kOnDestroyedComponent, &RemoveErrorRecordOfDestroyedObject, nullptr, object);
+}
+
+void Object::NoteRepairedAsLoaded(int instanceID)
+{
+    MutexAutoLock lock(RepairedAsLoadedLock());
+    RepairedAsLoaded().push_back(instanceID);
+}
+
+void Object::TakeRepairedAsLoaded(vector_labeled<int>& instanceIDs)
+{
+    MutexAutoLock lock(RepairedAsLoadedLock());
+    instanceIDs.clear();
+    instanceIDs.swap(RepairedAsLoaded());
 }
 
 const vector_labeled<ObjectErrorRecord>& Object::GetErrorRecords()

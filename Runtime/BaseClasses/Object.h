@@ -226,6 +226,12 @@ public:
     // entry goes away when the object posts "OnDestroyedComponent".
     static void RecordError(int instanceID, const char* message);
     static const vector_labeled<ObjectErrorRecord>& GetErrorRecords();
+    // An object whose stored links disagreed and were mended as it loaded
+    // (a post-load step), or the target of a reference of the wrong class;
+    // the loader takes the list after its post-load steps to name the
+    // files. Any thread.
+    static void NoteRepairedAsLoaded(int instanceID);
+    static void TakeRepairedAsLoaded(vector_labeled<int>& instanceIDs);
 
     // --- Instance IDs (InstanceIDs.cpp) ---
     // The instance-ID lock: recursive, and always the last one taken. Code

@@ -95,6 +95,11 @@ Renderer::~Renderer()
         m_LODGroup->RemoveFromCachedRenderers(this);
     if (m_CullingAnimation != nullptr)
         m_CullingAnimation->RemoveCullingRenderer(this);
+    // Deleted without being deactivated first (the clean-up deletes what
+    // came from files as it is): the scene keeps no node of it.
+    if (m_SceneHandle != -1)
+        if (Orrex::Scene* scene = Orrex::GetScenePtr())
+            scene->RemoveRenderer(m_SceneHandle);
 }
 
 SceneNode* Renderer::GetSceneNode() const

@@ -41,8 +41,38 @@ Transform::Transform(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
+namespace
+{
+// The live transform a link names, without resolving it (which could load
+// an object from its file).
+Transform* LiveLinkTarget(const TaggedObjectPtr<Transform>& link)
+{
+    if (link.IsResolved())
+        return reinterpret_cast<Transform*>(link.GetWord());
+    return DynamicObjectCast<Transform>(Object::FindByInstanceIDNoLock(link.GetInstanceID()));
+}
+} // namespace
+
 Transform::~Transform()
 {
+    // Deleted while still linked (the clean-up deletes what came from files
+    // as it is; links that disagreed may leave a transform out of its game
+    // object): no father or child keeps a pointer to it.
+    const int instanceID = GetInstanceID();
+    if (Transform* father = LiveLinkTarget(m_Father))
+    {
+        TransformComList& siblings = father->m_Children;
+        for (size_t i = siblings.size(); i-- > 0;)
+            if (siblings[i].GetWord() == reinterpret_cast<uintptr_t>(this) ||
+                (!siblings[i].IsResolved() && siblings[i].GetInstanceID() == instanceID))
+                siblings.erase(siblings.begin() + i);
+    }
+    for (const TaggedObjectPtr<Transform>& entry : m_Children)
+    {
+        Transform* child = LiveLinkTarget(entry);
+        if (child != nullptr && child->m_Father.GetWord() == reinterpret_cast<uintptr_t>(this))
+            child->m_Father = TaggedObjectPtr<Transform>();
+    }
 }
 
 void Transform::UpdateTransformType()
@@ -146,16 +176,19 @@ void Transform::CheckHierarchyLinks()
         if (child == nullptr)
         {
             ErrorStringWithInstanceID("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            Object::NoteRepairedAsLoaded(GetInstanceID());
             m_Children.erase(m_Children.begin() + i);
         }
         else if (child->GetParent() != this)
         {
             ErrorStringWithInstanceID("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            Object::NoteRepairedAsLoaded(GetInstanceID());
             m_Children.erase(m_Children.begin() + i);
         }
         else if (FindChild(child) < int(i))
         {
             ErrorStringWithInstanceID("CheckConsistency: Transform child is listed twice", child->GetInstanceID());
+            Object::NoteRepairedAsLoaded(GetInstanceID());
             m_Children.erase(m_Children.begin() + i);
         }
         else
@@ -196,6 +229,7 @@ void Transform::CutLoopBackToAncestor()
         {
             ErrorStringWithInstanceID("CheckConsistency: Transform is its own ancestor; it is taken from its parent",
                                       t->GetInstanceID());
+            Object::NoteRepairedAsLoaded(t->GetInstanceID());
             t->RemoveFromParent();
             t->m_Father.SetObject(nullptr);
             return;

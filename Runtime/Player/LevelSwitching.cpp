@@ -215,6 +215,7 @@ void CompleteLoadedFile(const std::string& path)
     GetPersistentManager()->MoveThreadedObjectsToQueue(queue);
     UnloadUnlessExplicit(path);
     queue.PostLoadAllSorted(kThreadedIntegrationPostLoadMode);
+    GetPersistentManager()->NameFilesOfRepairedObjects(path);
 }
 
 void FinishAdditiveLevelLoad(const std::string& levelPath, const LevelObjectList& loadedObjects)
@@ -270,6 +271,7 @@ void FinishMainDataLoad(const LevelObjectList& levelManagers)
     DestroyLevelManagers();
     RebuildManagerTable(levelManagers);
     GetPersistentManager()->IntegrateAllThreadedObjects();
+    GetPersistentManager()->NameFilesOfRepairedObjects(kMainDataFileName);
     UnloadUnlessExplicit(kMainDataFileName);
     RunAfterLevelLoadSteps();
 }

@@ -102,10 +102,13 @@ bool PlayerScriptAssembliesFailed()
     return mono != nullptr && mono->AssembliesFailed();
 }
 
-bool PlayerRefusedADamagedFile()
+bool PlayerFoundADamagedFile()
 {
     PersistentManager* persistent = GetPersistentManager();
-    return persistent != nullptr && persistent->RefusedADamagedFile();
+    if (persistent == nullptr)
+        return false;
+    persistent->NameFilesOfRepairedObjects();
+    return persistent->FoundADamagedFile();
 }
 
 void PlayerLoadFirstLevel()

@@ -27,7 +27,7 @@ bool PlayerInitEngineGraphics();
 bool PlayerScriptAssembliesFailed();
 // True once a file of the bundle was refused as damaged (each named in the
 // log then); the run plays on without it and ends with status 1.
-bool PlayerRefusedADamagedFile();
+bool PlayerFoundADamagedFile();
 // Loads level 0 from "mainData" to completion and starts the game clock.
 void PlayerLoadFirstLevel();
 

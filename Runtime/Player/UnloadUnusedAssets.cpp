@@ -174,8 +174,16 @@ void UnloadUnusedAssets(bool includeManagedReferences)
         const int classID = object->GetClassID();
         if (classID == ClassID::GameObject)
             gameObjects.push_back(object);
-        if ((classID == ClassID::GameObject && !object->IsPersistent()) || classID == ClassID::AssetBundle ||
-            IsNotSaved(*object))
+        // A scene's components are roots as its game objects are: one whose
+        // game object does not list it (links that disagreed) is still
+        // linked from the scene, and is no unused asset. Script objects
+        // without a game object stay collectable.
+        const bool sceneObject =
+            !object->IsPersistent() &&
+            (classID == ClassID::GameObject ||
+             (object->IsDerivedFrom(ClassID::Component) &&
+              static_cast<Orrex::Component*>(object)->GetGameObjectInstanceID() != 0));
+        if (sceneObject || classID == ClassID::AssetBundle || IsNotSaved(*object))
             roots.push_back(object);
     }
     for (int slot = 0; slot < kManagerCount; ++slot)

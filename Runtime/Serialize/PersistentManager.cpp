@@ -244,6 +244,34 @@ bool HoldsOnlyAssets(const std::string& path, const SerializedFile& file)
 }
 } // namespace
 
+void PersistentManager::NameFilesOfRepairedObjects(const std::string& loadedPath)
+{
+    if (!loadedPath.empty())
+        m_LastLevelPath = loadedPath;
+    vector_labeled<int> repaired;
+    Object::TakeRepairedAsLoaded(repaired);
+    std::set<std::string> paths;
+    for (int instanceID : repaired)
+    {
+        // Objects made at run time (clones among them) belong to no file.
+        std::string path = GetPathNameForInstanceID(instanceID);
+        if (path.empty())
+            path = m_LastLevelPath;
+        if (!path.empty())
+            paths.insert(path);
+    }
+    for (const std::string& path : paths)
+    {
+        m_FoundDamagedFile = true;
+        // Once a file: later repairs of its objects say nothing new.
+        if (!m_NamedDamagedPaths.insert(path).second)
+            continue;
+        ErrorString(FormatString("The file '%s' is damaged: links of its objects disagree, and were mended as they "
+                                 "loaded.",
+                                 path.c_str()));
+    }
+}
+
 SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
 {
     if (streamIndex < 0 || size_t(streamIndex) >= m_Streams.size())
@@ -262,7 +290,7 @@ SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
     {
         ErrorString(FormatString("The file '%s' is a folder, not a file; it is not loaded.", resolved.c_str()));
         stream.refused = true;
-        m_RefusedDamagedFile = true;
+        m_FoundDamagedFile = true;
         return nullptr;
     }
     if (!FileExists(resolved))
@@ -276,14 +304,14 @@ SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
                                       options, 0))
     {
         // It exists and is a file: its bytes are not a serialized file's.
-        m_RefusedDamagedFile = true;
+        m_FoundDamagedFile = true;
         ORREX_DELETE(file, kMemSerialization);
         return nullptr;
     }
     if (!HoldsOnlyAssets(path, *file))
     {
         stream.refused = true;
-        m_RefusedDamagedFile = true;
+        m_FoundDamagedFile = true;
         ORREX_DELETE(file, kMemSerialization);
         return nullptr;
     }

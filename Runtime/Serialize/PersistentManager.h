@@ -33,6 +33,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -198,10 +199,18 @@ public:
     const Remapper& GetRemapper() const { return m_Remapper; }
     Remapper& GetRemapper() { return m_Remapper; }
     int GetCacheBlockCount() const { return m_CacheBlockCount; }
-    // A file of the bundle was refused during the run: corrupted, a level in
-    // a shared-assets file's place or a folder in a file's place. The run
-    // plays on without it; the player ends it with status 1. Any thread.
-    bool RefusedADamagedFile() const { return m_RefusedDamagedFile.load(); }
+    // A file of the bundle was refused during the run (corrupted, a level in
+    // a shared-assets file's place, a folder in a file's place) or held
+    // objects whose links were mended as they loaded. The run plays on; the
+    // player ends it with status 1. Any thread.
+    bool FoundADamagedFile() const { return m_FoundDamagedFile.load(); }
+    // Names the files of the objects mended as they loaded (Object::
+    // NoteRepairedAsLoaded) and counts them as damaged; an object the
+    // manager no longer maps (a level's, whose file is forgotten once it is
+    // read, and mended as its scene wakes) is loadedPath's, or without one
+    // the last level's. Main thread, with neither the manager's nor the
+    // instance-ID lock held.
+    void NameFilesOfRepairedObjects(const std::string& loadedPath = std::string());
 
 protected:
     // Appends an empty stream entry and its two empty name-space maps.
@@ -277,7 +286,9 @@ private:
     Remapper m_Remapper;
     SortedVectorMap<std::string, std::string, CaseInsensitiveLess> m_PathRemap;
     int m_CacheBlockCount;
-    std::atomic<bool> m_RefusedDamagedFile{false};
+    std::atomic<bool> m_FoundDamagedFile{false};
+    std::string m_LastLevelPath;
+    std::set<std::string> m_NamedDamagedPaths;
     vector_labeled<int, kMemSerialization> m_ActiveNameSpace;
     set_labeled<std::string, kMemSerialization> m_ExplicitlyLoaded;
     Mutex m_Mutex;

@@ -214,7 +214,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, vecto
             ErrorString(FormatString("Failed to read file '%s' because it is corrupted.\nIts local ID %d leaves no "
                                      "room for an instance ID of its own.",
                                      file->GetDataSource()->GetPathName().c_str(), offending));
-            m_RefusedDamagedFile = true;
+            m_FoundDamagedFile = true;
             std::fill(instanceIDs.begin(), instanceIDs.end(), 0);
             return 1;
         }

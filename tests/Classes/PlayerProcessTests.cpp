@@ -1063,16 +1063,37 @@ TEST(PlayerProcess, DamagedLevelsAreRefusedOrRepairedWithALineAndNeverCrash)
         int status;
         std::string line;
         bool folderAsSharedAssets = false;
+        // The shared assets replaced by a built file of these objects.
+        std::string sharedAssetsObjects = std::string();
     };
     std::vector<Case> cases;
+    // Mended links play on, and the run ends with status 1 naming the file.
     std::string missingGameObject = sample;
     WriteInt32(missingGameObject, player.start + 4, 999);
-    cases.push_back({"a transform's game object is missing", missingGameObject, false, 0,
+    cases.push_back({"a transform's game object is missing", missingGameObject, false, 1,
                      "Component (Transform) has a broken GameObject reference. Fixing!"});
     std::string otherFather = sample;
     WriteInt32(otherFather, player.start + player.size - 4, 105);
-    cases.push_back({"a transform names a father that does not list it", otherFather, false, 0,
+    cases.push_back({"a transform names a father that does not list it", otherFather, false, 1,
                      "CheckConsistency: Transform child has another parent"});
+    // "Player"'s component list: a count, then (class ID, file ID, local ID)
+    // entries, its transform's first. A flipped bit of the class ID hid the
+    // transform from lookups by class, and destroying the hierarchy freed it
+    // while its father still listed it.
+    const SampleObject playerObject = FindSampleObject(sample, 102);
+    ASSERT_EQ(4, ReadInt32(sample, playerObject.start + 4)) << "the transform's class ID";
+    ASSERT_EQ(103, ReadInt32(sample, playerObject.start + 12)) << "the transform's local ID";
+    std::string classFlipped = sample;
+    classFlipped[playerObject.start + 7] = char(classFlipped[playerObject.start + 7] ^ 0x02);
+    cases.push_back({"a component stored under another class", classFlipped, false, 1,
+                     "Component (Transform) is stored with the class ID 33554436. Fixing!"});
+    // The entry names another game object's transform: refused, and the
+    // player's own transform, left unlisted, was freed as an unused asset
+    // while its hierarchy still linked it.
+    std::string otherTransform = sample;
+    WriteInt32(otherTransform, playerObject.start + 12, 107);
+    cases.push_back({"a game object lists another's transform", otherTransform, false, 1,
+                     "GameObject does not reference component Transform. Fixing."});
     std::string sharedBytes = sample;
     WriteInt32(sharedBytes, moved.entry + 4, ReadInt32(sample, other.entry + 4));
     cases.push_back({"an object's bytes are another's", sharedBytes, false, 1,
@@ -1082,6 +1103,22 @@ TEST(PlayerProcess, DamagedLevelsAreRefusedOrRepairedWithALineAndNeverCrash)
                      "The shared assets file 'sharedassets0.assets' is a level (local ID 1 is a PlayerSettings); it is "
                      "not loaded."});
     cases.push_back({"a folder in place of the shared assets", sample, false, 1, "", true});
+    // A level's objects (game objects and their components) in place of the
+    // shared assets, at the local IDs mainData's references name: they would
+    // come in as assets, and be deleted at quit while the scene still listed
+    // their renderers. Each reference finds the wrong class, and the file is
+    // named.
+    cases.push_back({"a level's scene in place of the shared assets", sample, false, 1,
+                     "The file 'sharedassets0.assets' is damaged: links of its objects disagree, and were mended as "
+                     "they loaded.",
+                     false,
+                     "{\"class\": \"GameObject\", \"localID\": 1, \"fields\": {\"m_Name\": \"A\", \"m_Component\": "
+                     "[{\"first\": 4, \"second\": {\"localID\": 2}}]}},"
+                     "{\"class\": \"Transform\", \"localID\": 2, \"fields\": {\"m_GameObject\": {\"localID\": 1}}},"
+                     "{\"class\": \"GameObject\", \"localID\": 3, \"fields\": {\"m_Name\": \"B\", \"m_Component\": "
+                     "[{\"first\": 4, \"second\": {\"localID\": 4}}]}},"
+                     "{\"class\": \"Transform\", \"localID\": 4, \"fields\": {\"m_GameObject\": {\"localID\": 3}}},"
+                     "{\"class\": \"GameObject\", \"localID\": 5, \"fields\": {\"m_Name\": \"C\"}}"});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -1090,6 +1127,15 @@ TEST(PlayerProcess, DamagedLevelsAreRefusedOrRepairedWithALineAndNeverCrash)
         {
             LinkSampleDataBut(bundle, "sharedassets0.assets");
             std::filesystem::create_directory(bundle / "Data/sharedassets0.assets");
+        }
+        else if (!c.sharedAssetsObjects.empty())
+        {
+            LinkSampleDataBut(bundle, "sharedassets0.assets");
+            TemporaryFolder built;
+            ASSERT_TRUE(BuildDescription("{\"files\": [{\"name\": \"sharedassets0.assets\", \"objects\": [" +
+                                             c.sharedAssetsObjects + "]}]}",
+                                         built.Path()));
+            std::filesystem::copy_file(built / "sharedassets0.assets", bundle / "Data/sharedassets0.assets");
         }
         else if (c.levelAsSharedAssets)
         {
@@ -1108,9 +1154,17 @@ TEST(PlayerProcess, DamagedLevelsAreRefusedOrRepairedWithALineAndNeverCrash)
                                                               "is not loaded.\n"
                                                         : c.line;
         EXPECT_NE(std::string::npos, result.output.find(line)) << result.output;
-        if (c.status == 0 || c.levelAsSharedAssets || c.folderAsSharedAssets)
+        // Mended or refused, the scene plays on; only shared bytes stop it.
+        if (c.line.find("share bytes") == std::string::npos)
         {
             EXPECT_NE(std::string::npos, result.output.find("SampleMover quit: x=")) << result.output;
+        }
+        if (c.status == 1 && !c.levelAsSharedAssets && !c.folderAsSharedAssets && c.sharedAssetsObjects.empty() &&
+            c.line.find("share bytes") == std::string::npos)
+        {
+            EXPECT_NE(std::string::npos, result.output.find("The file 'mainData' is damaged: links of its objects "
+                                                            "disagree, and were mended as they loaded."))
+                << result.output;
         }
         EXPECT_EQ(std::string::npos, result.output.find("ERROR: AddressSanitizer")) << result.output;
     }
