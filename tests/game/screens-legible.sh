@@ -46,10 +46,7 @@ known=(
   # The switches' names are the options page's grey beside the switch
   # pictures: clear on the page's dark band, not made out by the reader.
   "*:650-options-page:creatureName" "*:650-options-page:optionVoices" "*:650-options-page:optionRoam"
-  "*:650-options-page:optionsSound" "*:650-options-page:optionMixed"
-  # In French the open panel's heading and the game's name below it run
-  # together for the reader.
-  "fr:920-language-panel:panelLanguage" "fr:920-language-panel:title")
+  "*:650-options-page:optionsSound" "*:650-options-page:optionMixed")
 
 for language in EN FR DE; do
   bash "$here/screens-shots.sh" "$player" "$bundle" "$input" "$device" "$work/$language" "$language" >"$work/$language.log" 2>&1 &
