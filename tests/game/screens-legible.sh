@@ -40,9 +40,6 @@ expected=(
 # that no longer fails is reported, so it is taken out with the change that
 # fixes it.
 known=(
-  # The reader runs the pictures of the first and third tips into their
-  # texts beside them.
-  "*:530-info-list-page:tipTouch" "*:530-info-list-page:tipFling"
   # The switches' names are the options page's grey beside the switch
   # pictures: clear on the page's dark band, not made out by the reader.
   "*:650-options-page:creatureName" "*:650-options-page:optionVoices" "*:650-options-page:optionRoam"
