@@ -41,7 +41,9 @@ expected=(
 # fixes it.
 known=(
   # The switches' names are the options page's grey beside the switch
-  # pictures: clear on the page's dark band, not made out by the reader.
+  # pictures: clear on the page's dark band, but with the sliders' light
+  # card below, the reader's one threshold for the whole shot falls about
+  # at that grey, and the names break up.
   "*:650-options-page:creatureName" "*:650-options-page:optionVoices" "*:650-options-page:optionRoam"
   "*:650-options-page:optionsSound" "*:650-options-page:optionMixed")
 
