@@ -40,12 +40,9 @@ expected=(
 # that no longer fails is reported, so it is taken out with the change that
 # fixes it.
 known=(
-  # The switches' names are the options page's grey beside the switch
-  # pictures: clear on the page's dark band, but with the sliders' light
-  # card below, the reader's one threshold for the whole shot falls about
-  # at that grey, and the names break up.
-  "*:650-options-page:creatureName" "*:650-options-page:optionVoices" "*:650-options-page:optionRoam"
-  "*:650-options-page:optionsSound" "*:650-options-page:optionMixed")
+  # Three of the French switch names, the options page's grey on its dark
+  # card, come out of the reader's French model misspelt.
+  "fr:650-options-page:creatureName" "fr:650-options-page:optionsSound" "fr:650-options-page:optionMixed")
 
 for language in EN FR DE; do
   bash "$here/screens-shots.sh" "$player" "$bundle" "$input" "$device" "$work/$language" "$language" >"$work/$language.log" 2>&1 &
