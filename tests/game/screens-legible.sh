@@ -40,16 +40,9 @@ expected=(
 # that no longer fails is reported, so it is taken out with the change that
 # fixes it.
 known=(
-  # The reader runs the pictures of the first and third tips into their
-  # texts beside them.
-  "*:530-info-list-page:tipTouch" "*:530-info-list-page:tipFling"
-  # The switches' names are the options page's grey beside the switch
-  # pictures: clear on the page's dark band, not made out by the reader.
-  "*:650-options-page:creatureName" "*:650-options-page:optionVoices" "*:650-options-page:optionRoam"
-  "*:650-options-page:optionsSound" "*:650-options-page:optionMixed"
-  # In French the open panel's heading and the game's name below it run
-  # together for the reader.
-  "fr:920-language-panel:panelLanguage" "fr:920-language-panel:title")
+  # Three of the French switch names, the options page's grey on its dark
+  # card, come out of the reader's French model misspelt.
+  "fr:650-options-page:creatureName" "fr:650-options-page:optionsSound" "fr:650-options-page:optionMixed")
 
 for language in EN FR DE; do
   bash "$here/screens-shots.sh" "$player" "$bundle" "$input" "$device" "$work/$language" "$language" >"$work/$language.log" 2>&1 &

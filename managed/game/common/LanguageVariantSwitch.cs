@@ -1,7 +1,9 @@
 using OrrexEngine;
+using OrrexSpriteKit;
 
 // Shows one of two variants of a piece of the scene by the language: an
-// object of its own for the default language, a renderer for any other.
+// object of its own for the default language, a renderer for any other; a
+// renderer that plays clips shows the language's own, named by its code.
 // Changes made while it is disabled are not seen.
 public class LanguageVariantSwitch : MonoBehaviour
 {
@@ -33,7 +35,12 @@ public class LanguageVariantSwitch : MonoBehaviour
         bool isDefault = code == LocalizationSettings.DefaultCode;
         if (defaultLanguageObject != null)
             defaultLanguageObject.SetActiveRecursively(isDefault);
-        if (otherLanguageObject != null && otherLanguageObject.renderer != null)
+        if (otherLanguageObject == null)
+            return;
+        if (otherLanguageObject.renderer != null)
             otherLanguageObject.renderer.enabled = !isDefault;
+        AnimatedSprite sprite = otherLanguageObject.GetComponent<AnimatedSprite>();
+        if (sprite != null && !isDefault)
+            sprite.Play(code);
     }
 }
