@@ -54,11 +54,16 @@ function(orrex_compile_aot_module name file)
   get_filename_component(folder ${file} DIRECTORY)
   get_filename_component(file_name ${file} NAME)
   set(object ${CMAKE_BINARY_DIR}/AotModules/${file_name}.o)
+  # The compiler writes a static module's assembly text to a temporary file
+  # it never removes; in /tmp, every build left one per module (up to 100 MB).
+  # Each module gets a folder of its own for it, removed once it is done.
+  set(temp ${CMAKE_BINARY_DIR}/AotModules/${file_name}.temp)
   add_custom_command(
     OUTPUT ${object}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/AotModules
-    COMMAND sh -c "MONO_PATH=\"$3\" \"$0\" --aot=full,static,outfile=\"$1\" \"$2\" > /dev/null" ${ORREX_MONO}
-            ${object} ${file} ${folder}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${temp}
+    COMMAND sh -c "MONO_PATH=\"$3\" \"$0\" --aot=full,static,temp-path=\"$4\",outfile=\"$1\" \"$2\" > /dev/null" ${ORREX_MONO}
+            ${object} ${file} ${folder} ${temp}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${temp}
     DEPENDS ${file}
     WORKING_DIRECTORY ${folder}
     COMMENT "Compiling the native module of ${name}"
