@@ -357,6 +357,7 @@ void EndSceneFrame(PlayerFrame& frame)
     }
     else if (!frame.valid)
     {
+        // The origin is the log line's own name, not this source file.
         LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0,
                    kPlayerSourceFile, __LINE__, kLogMode, 0, 0);
         frame.device.HandleInvalidState();
@@ -493,6 +494,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerLoopHook* hook)
 {
     if (g_FrameState.inPlayerLoop)
     {
+        // The origin is the log line's own name, not this source file.
         LogMessage("PlayerLoop called recursively!", 0, kPlayerSourceFile, __LINE__, kErrorMode, 0, 0);
         return true;
     }
