@@ -31,6 +31,7 @@ int GetAudioTypeFromURL(const std::string& url)
 {
     const int type = GetAudioTypeFromExtension(GetPathNameExtension(GetLastPathComponent(url)));
     if (type == 0)
+        // The origin is the log line's own name, not this source file.
         LogMessageString(FormatString("Unable to determine the audio type from the URL (%s) . Please specify the type.",
                                       url.c_str()),
                          0, "Runtime/Audio/AudioClip", 0, kErrorMode);
@@ -51,6 +52,7 @@ uint32_t EstimateDownloadSize(size_t received, float progress)
 void LogStreamDecodeError(const AudioDownloadFile* file)
 {
     const char* url = file != nullptr && file->download != nullptr ? file->download->GetUrl() : nullptr;
+    // The origin is the log line's own name, not this source file.
     LogMessageString(FormatString("The streamed audio of %s could not be decoded further; the clip stops there.",
                                   url != nullptr ? url : "a download"),
                      0, "Runtime/Audio/AudioClip", 0, kErrorMode);

@@ -98,6 +98,7 @@ bool AudioClip::ScriptClipFitsTheKit() const
     // would wrap to a wrong length.
     if (uint64_t(m_ScriptClipLength) * uint64_t(std::max(m_Channels, 0)) * 4u <= 0xFFFFFFFFu)
         return true;
+    // The origin is the log line's own name, not this source file.
     LogMessageString(FormatString("The script-made clip '%s' is too long: %u samples of %d channels exceed 4 GB",
                                   GetName(), m_ScriptClipLength, m_Channels),
                      0, "Runtime/Audio/AudioClip", 0, kErrorMode, GetInstanceID());
@@ -154,6 +155,7 @@ int AudioClip::PCMReadCallback(SoundKit::Sound* sound, void* data, unsigned int 
         // managed code on an unattached thread.
         std::memset(data, 0, bytes);
         if (!clip->m_AttachFailureLogged.exchange(true))
+            // The origin is the log line's own name, not this source file.
             LogMessageString("A script-made clip played silence: its thread could not attach to the managed runtime "
                              "(all callback slots taken).",
                              0, "Runtime/Audio/AudioClip", 0, kErrorMode, clip->GetInstanceID());

@@ -29,6 +29,7 @@ int AudioManager::SystemCallback(SoundKit::System* system, int type, void* data)
     {
         const std::string message = std::string("FMOD failed to initialize default device...(") +
                                     SoundKit::SoundResultText(result) + ")";
+        // The origin is the log line's own name, not this source file.
         LogMessageString(message, 0, "Runtime/Audio/AudioManager.Callbacks", 0, kErrorMode);
     }
     return result;

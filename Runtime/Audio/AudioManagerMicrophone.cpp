@@ -46,6 +46,7 @@ void RecordFormatFromCaps(int caps, int* format, int* bytesPerSample)
 
 void LogAudioKitError(const char* message, int result)
 {
+    // The origin is the log line's own name, not this source file.
     LogMessageString(FormatString("%s. result=%d (%s)", message, result, SoundKit::SoundResultText(result)), 0,
                      kAudioManagerFile, 0, kErrorMode);
 }
@@ -98,6 +99,7 @@ SoundKit::Sound* AudioManager::CreateRecordSound(int device, int lengthSeconds, 
     const uint64_t bytes = uint64_t(bytesPerSample) * uint64_t(lengthSeconds) * uint64_t(frequency);
     if (bytes > 0x7FFFFFFFu)
     {
+        // The origin is the log line's own name, not this source file.
         LogMessageString(FormatString("The recording is too long: %d seconds at %d Hz need more than 2147483647 bytes",
                                       lengthSeconds, frequency),
                          0, kAudioManagerFile, 0, kErrorMode);
@@ -127,11 +129,13 @@ AudioClip* AudioManager::StartRecord(int device, bool loop, int lengthSeconds, i
         return nullptr;
     if (lengthSeconds <= 0)
     {
+        // The origin is the log line's own name, not this source file.
         LogMessageString("Length of the recording must be greater than zero (0)", 0, kAudioManagerFile, 0, kErrorMode);
         return nullptr;
     }
     if (frequency <= 0)
     {
+        // The origin is the log line's own name, not this source file.
         LogMessageString("Frequency must be greater than zero (0)", 0, kAudioManagerFile, 0, kErrorMode);
         return nullptr;
     }

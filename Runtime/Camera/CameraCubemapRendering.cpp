@@ -41,6 +41,7 @@ Matrix4x4f FaceWorldToCamera(int face, const Vector3f& position)
 
 void CubeError(const char* message, int line)
 {
+    // The origin is the log line's own name, not this source file.
     LogMessageString(message, 0, kCameraSourceFile, line, kErrorMode);
 }
 } // namespace

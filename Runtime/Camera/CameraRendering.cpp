@@ -330,11 +330,13 @@ int Camera::GetActualRenderingPath() const
 void Camera::WarnAboutHDR() const
 {
     if (GetCurrentAntiAliasing() > 0 && GetActualRenderingPath() == kRenderPathForward)
+        // The origin is the log line's own name, not this source file.
         LogMessageString("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
                          "will render without HDR buffers. Disable Antialiasing in the Quality settings if you want "
                          "to use HDR.",
                          0, kCameraSourceFile, __LINE__, kWarningMode, GetInstanceID());
     if (!IsHDRFormatSupported())
+        // The origin is the log line's own name, not this source file.
         LogMessageString("HDR RenderTexture format is not supported on this platform. This camera will render without "
                          "HDR buffers.",
                          0, kCameraSourceFile, __LINE__, kWarningMode, GetInstanceID());

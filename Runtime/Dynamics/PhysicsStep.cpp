@@ -122,6 +122,7 @@ void PhysicsManager::AddRigidbodyToDepthBucket(int depth, ListNode<Rigidbody>& n
     int bucket = depth;
     if (depth > kLastBucket - 1)
     {
+        // The origin is the log line's own name, not this source file.
         LogMessageString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange", 0,
                          kPhysicsManagerFile, 0, kErrorMode);
         bucket = kLastBucket;

@@ -117,6 +117,7 @@ bool BuildSettings::GetLevelAndAssetPaths(const std::string& name, int index, st
         *sharedAssetsPath = GetSharedAssetsFileName(index);
         return true;
     }
+    // The origin is the log line's own name, not this source file.
     LogMessageString(FormatString("Level '%s' (%d) couldn't be loaded because it has not been added to the build "
                                   "settings.\nTo add a level to the build settings use the menu File->Build Settings...",
                                   name.c_str(), index),

@@ -92,6 +92,7 @@ bool PlayerSettings::GetAllowedAutorotation(int orientationIndex) const
     case 3:
         return allowedAutorotateToLandscapeLeft;
     default:
+        // The origin is the log line's own name, not this source file.
         LogMessageString("orientation out of range", 0, kProjectSettingsSourceFile, __LINE__, kErrorMode);
         return false;
     }

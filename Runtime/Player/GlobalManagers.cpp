@@ -139,6 +139,7 @@ void RebuildManagerTable(const vector_labeled<int, kMemSerialization>& levelMana
     {
         Object* manager = PPtr<Object>(instanceID);
         if (manager == nullptr || !manager->IsDerivedFrom(ClassID::GameManager))
+            // The origin is the log line's own name, not this source file.
             LogMessage("manager == NULL", 0, kSaveAndLoadSourceFile, __LINE__, kErrorMode, 0, 0);
     }
 
@@ -162,6 +163,7 @@ void RebuildManagerTable(const vector_labeled<int, kMemSerialization>& levelMana
             continue;
         }
         if (found->second.size() > 1)
+            // The origin is the log line's own name, not this source file.
             LogMessageString(std::string("Multiple managers are loaded of type: ") + Object::GetClassNameByID(classID),
                              0, kSaveAndLoadSourceFile, __LINE__, kErrorMode);
         SetManagerInTable(slot, found->second.front());

@@ -290,6 +290,7 @@ void UnloadAssetBundleFile(const std::string& path)
     loaded.clear();
     persistent.CollectLoadedInstanceIDs(path, loaded);
     if (!loaded.empty())
+        // The origin is the log line's own name, not this source file.
         LogMessage("UnloadAssetBundle failed", 0, kSaveAndLoadSourceFile, __LINE__, kErrorMode, 0, 0);
     persistent.ForgetStreamObjects(path);
 }
@@ -300,6 +301,7 @@ void UnloadAssetBundleStreams(Object* bundle, const vector_labeled<std::string>*
     preload.LockLoading();
     if (files == nullptr)
     {
+        // The origin is the log line's own name, not this source file.
         LogMessage("Resource file has already been unloaded.", 0, kSaveAndLoadSourceFile, __LINE__, kErrorMode, 0, 0);
         preload.UnlockLoading();
         return;

@@ -142,6 +142,304 @@ void RunFixedStepLoop(bool playing, FrameStageClock& stages)
         ++step;
     }
 }
+
+// What the steps of one frame share.
+struct PlayerFrame
+{
+    bool batchMode;
+    bool performRendering;
+    PlayerLoopHook* hook;
+    FrameSubsystems& subsystems;
+    GfxDevice& device;
+    FrameStageClock& stages;
+    // Taken by the steps as the frame goes: playing and time with the
+    // clock, input before it is processed, the text-field state before the
+    // events.
+    bool playing;
+    TimeManager* time;
+    InputManager* input;
+    bool wasTextFieldInput;
+    // Whether the device could draw when the rendering began, and whether
+    // the frame draws.
+    bool valid;
+    bool render;
+};
+
+void PresentAndBeginFrame(PlayerFrame& frame)
+{
+    if (!frame.batchMode)
+        UpdateCursorInsideWindow();
+    if (!g_FrameState.firstFramePending)
+        PresentPreviousFrame(frame.batchMode);
+    frame.device.BeginFrame(false);
+}
+
+void UpdateTime(PlayerFrame& frame)
+{
+    frame.playing = IsPlaying();
+    frame.time = &GetTimeManager();
+    frame.time->Sync(GetEffectiveTargetFrameRate());
+    frame.time->Update();
+}
+
+void UpdateWebStreams(PlayerFrame& frame)
+{
+    RunFrameStep(frame.subsystems.updateAllWebStreams);
+}
+
+void UpdatePreloading(PlayerFrame&)
+{
+    GetPreloadManager().Update();
+}
+
+void CleanUpRenderingCaches(PlayerFrame& frame)
+{
+    RunFrameStep(frame.subsystems.ageSceneVisibility);
+    RunFrameStep(frame.subsystems.cleanUpRenderBuffers);
+    RunFrameStep(frame.subsystems.cleanUpTextMeshCache);
+}
+
+void ProcessInput(PlayerFrame& frame)
+{
+    frame.input = GetInputManagerPtr();
+    if (frame.playing && frame.input != nullptr)
+        frame.input->ProcessInput();
+}
+
+void RunDelayedCallsBeforeFixedLoop(PlayerFrame&)
+{
+    GetDelayedCallManager().Update(DelayedCallManager::kRunBeforeFixedLoop);
+}
+
+void RunFixedLoop(PlayerFrame& frame)
+{
+    if (std::fabs(frame.time->GetTimeScale()) < kZeroTimeScale)
+    {
+        if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
+            physics->ZeroTimeScaleStep();
+    }
+    RunFixedStepLoop(frame.playing, frame.stages);
+    if (frame.playing)
+    {
+        if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
+            physics->AfterFixedSteps();
+    }
+}
+
+void DispatchEventsAndMoveAgents(PlayerFrame& frame)
+{
+    frame.wasTextFieldInput = frame.input != nullptr && frame.input->GetTextFieldInput();
+    RunFrameStep(frame.subsystems.dispatchGUIEvents);
+    RunFrameStep(frame.subsystems.dispatchMouseEvents);
+    RunFrameStep(frame.subsystems.updateNavMeshAgents);
+}
+
+void UpdateBehaviours(PlayerFrame&)
+{
+    GetBehaviourManager().Update();
+}
+
+void RunDelayedCallsAfterUpdate(PlayerFrame&)
+{
+    RunPerFrameDelayedCalls();
+}
+
+void UpdateAnimation(PlayerFrame& frame)
+{
+    if (frame.playing)
+        RunFrameStep(frame.subsystems.animationUpdate);
+}
+
+void UpdatePhysicsAfterScripts(PlayerFrame& frame)
+{
+    if (!frame.playing)
+        return;
+    if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
+        physics->UpdateAfterScripts();
+}
+
+void UpdateNetworking(PlayerFrame& frame)
+{
+    if (!frame.playing)
+        return;
+    if (GameManager* network = GetGameManagerInSlot(kNetworkManagerIndex))
+        network->NetworkUpdate();
+    if (GameManager* masterServer = GetGameManagerInSlot(kMasterServerInterfaceIndex))
+        masterServer->NetworkUpdate();
+}
+
+void UpdateParticleSystems(PlayerFrame& frame)
+{
+    RunFrameStep(frame.subsystems.updateParticleSystems);
+}
+
+void UpdateLateBehaviours(PlayerFrame&)
+{
+    GetLateBehaviourManager().Update();
+}
+
+void RunDelayedCallsAfterLateUpdate(PlayerFrame&)
+{
+    RunPerFrameDelayedCalls();
+}
+
+void UpdateAudio(PlayerFrame& frame)
+{
+    RunFrameStep(frame.subsystems.audioUpdate);
+}
+
+void UpdateLegacyParticles(PlayerFrame& frame)
+{
+    RunFrameStep(frame.subsystems.updateLegacyParticles);
+}
+
+void UpdatePhysicsBeforeRendering(PlayerFrame& frame)
+{
+    if (!frame.playing || !frame.performRendering || !frame.device.IsValidState())
+        return;
+    if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
+        physics->UpdateBeforeRendering();
+}
+
+void UpdateRenderers(PlayerFrame& frame)
+{
+    RunFrameStep(frame.subsystems.updateRenderers);
+}
+
+void RunHookThenRefreshSkinsAndPlugins(PlayerFrame& frame)
+{
+    if (frame.hook != nullptr)
+        frame.hook->Update();
+    if (frame.performRendering && frame.device.IsValidState())
+        RunFrameStep(frame.subsystems.refreshSkinnedMeshes);
+    RunFrameStep(frame.subsystems.processPluginMessages);
+}
+
+void RunUpdateManager(PlayerFrame&)
+{
+    GetUpdateManager().Update();
+}
+
+void RunHookThenUpdateVideoTextures(PlayerFrame& frame)
+{
+    if (frame.hook != nullptr)
+        frame.hook->Update();
+    if (frame.performRendering && frame.device.IsValidState())
+        RunFrameStep(frame.subsystems.updateVideoTextures);
+}
+
+// Each rendering stage is recorded also when its step does not run.
+void RenderCameras(PlayerFrame& frame)
+{
+    frame.valid = frame.device.IsValidState();
+    frame.render = !frame.batchMode && frame.performRendering && frame.valid;
+    if (frame.render)
+        RunFrameStep(frame.subsystems.renderCameras);
+}
+
+void RepaintGUI(PlayerFrame& frame)
+{
+    if (frame.render)
+        RunFrameStep(frame.subsystems.repaintGUI);
+}
+
+void RunEndOfFrameCalls(PlayerFrame& frame)
+{
+    if (frame.render || (frame.valid && frame.batchMode && frame.performRendering))
+        RunEndOfFrameDelayedCalls();
+}
+
+void EndSceneFrame(PlayerFrame& frame)
+{
+    if (frame.render)
+    {
+        RunFrameStep(frame.subsystems.endSceneFrame);
+    }
+    else if (!frame.valid)
+    {
+        // The origin is the log line's own name, not this source file.
+        LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0,
+                   kPlayerSourceFile, __LINE__, kLogMode, 0, 0);
+        frame.device.HandleInvalidState();
+    }
+}
+
+void EndGraphicsFrame(PlayerFrame& frame)
+{
+    frame.device.EndFrame();
+    if (g_FrameState.firstFramePending)
+    {
+        frame.device.PresentFrame();
+        RedrawFrame(false);
+        g_FrameState.firstFramePending = false;
+    }
+}
+
+void EndScreenAndInput(PlayerFrame& frame)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->Update();
+    if (frame.input != nullptr)
+        frame.input->InputEndFrame();
+    ++g_PlayerFrameCount;
+    if (frame.input != nullptr && frame.input->GetTextFieldInput() && !frame.wasTextFieldInput)
+        frame.input->CheckConsistency();
+}
+
+void MaintainMemory(PlayerFrame&)
+{
+    GetMemoryManager().FrameMaintenance();
+}
+
+void DeliverGameCenterResult(PlayerFrame& frame)
+{
+    RunFrameStep(frame.subsystems.deliverGameCenterResult);
+}
+
+// One step of the frame and the stage its time goes to: Other for a step
+// no stage names; FixedLoop takes the rest of the fixed loop and records
+// its stages.
+struct FrameRow
+{
+    void (*run)(PlayerFrame& frame);
+    FrameStage stage;
+};
+
+// The frame, in order.
+const FrameRow kFrameRows[] = {
+    {PresentAndBeginFrame, kFrameStagePresent},
+    {UpdateTime, kFrameStageTime},
+    {UpdateWebStreams, kFrameStageOther},
+    {UpdatePreloading, kFrameStagePreload},
+    {CleanUpRenderingCaches, kFrameStageOther},
+    {ProcessInput, kFrameStageInput},
+    {RunDelayedCallsBeforeFixedLoop, kFrameStageDelayedCallsBeforeFixedLoop},
+    {RunFixedLoop, kFrameStageFixedLoop},
+    {DispatchEventsAndMoveAgents, kFrameStageOther},
+    {UpdateBehaviours, kFrameStageBehaviourUpdate},
+    {RunDelayedCallsAfterUpdate, kFrameStageDelayedCallsAfterUpdate},
+    {UpdateAnimation, kFrameStageAnimation},
+    {UpdatePhysicsAfterScripts, kFrameStagePhysicsAfterScripts},
+    {UpdateNetworking, kFrameStageNetworking},
+    {UpdateParticleSystems, kFrameStageOther},
+    {UpdateLateBehaviours, kFrameStageLateUpdate},
+    {RunDelayedCallsAfterLateUpdate, kFrameStageDelayedCallsAfterLateUpdate},
+    {UpdateAudio, kFrameStageAudio},
+    {UpdateLegacyParticles, kFrameStageOther},
+    {UpdatePhysicsBeforeRendering, kFrameStagePhysicsBeforeRendering},
+    {UpdateRenderers, kFrameStageRenderers},
+    {RunHookThenRefreshSkinsAndPlugins, kFrameStageOther},
+    {RunUpdateManager, kFrameStageUpdateManager},
+    {RunHookThenUpdateVideoTextures, kFrameStageOther},
+    {RenderCameras, kFrameStageRendering},
+    {RepaintGUI, kFrameStageGUI},
+    {RunEndOfFrameCalls, kFrameStageEndOfFrameCalls},
+    {EndSceneFrame, kFrameStageOther},
+    {EndGraphicsFrame, kFrameStageEndFrame},
+    {EndScreenAndInput, kFrameStageScreenAndInputEnd},
+    {MaintainMemory, kFrameStageMemoryMaintenance},
+    {DeliverGameCenterResult, kFrameStageOther},
+};
 } // namespace
 
 int GetPlayerFrameCount()
@@ -196,163 +494,24 @@ bool PlayerLoop(bool batchMode, bool performRendering, PlayerLoopHook* hook)
 {
     if (g_FrameState.inPlayerLoop)
     {
+        // The origin is the log line's own name, not this source file.
         LogMessage("PlayerLoop called recursively!", 0, kPlayerSourceFile, __LINE__, kErrorMode, 0, 0);
         return true;
     }
     g_FrameState.inPlayerLoop = true;
-    FrameSubsystems& subsystems = GetFrameSubsystems();
     FrameStageClock stages(GetFrameStageTimer());
-
-    if (!batchMode)
-        UpdateCursorInsideWindow();
-    GfxDevice& device = GetGfxDevice();
-    if (!g_FrameState.firstFramePending)
-        PresentPreviousFrame(batchMode);
-    device.BeginFrame(false);
-    stages.End(kFrameStagePresent);
-
-    const bool playing = IsPlaying();
-    TimeManager& time = GetTimeManager();
-    time.Sync(GetEffectiveTargetFrameRate());
-    time.Update();
-    stages.End(kFrameStageTime);
-
-    RunFrameStep(subsystems.updateAllWebStreams);
-    stages.Skip();
-    GetPreloadManager().Update();
-    stages.End(kFrameStagePreload);
-    RunFrameStep(subsystems.ageSceneVisibility);
-    RunFrameStep(subsystems.cleanUpRenderBuffers);
-    RunFrameStep(subsystems.cleanUpTextMeshCache);
-    stages.Skip();
-    InputManager* input = GetInputManagerPtr();
-    if (playing && input != nullptr)
-        input->ProcessInput();
-    stages.End(kFrameStageInput);
-    GetDelayedCallManager().Update(DelayedCallManager::kRunBeforeFixedLoop);
-    stages.End(kFrameStageDelayedCallsBeforeFixedLoop);
-
-    if (std::fabs(time.GetTimeScale()) < kZeroTimeScale)
+    PlayerFrame frame = {batchMode, performRendering, hook, GetFrameSubsystems(), GetGfxDevice(), stages,
+                         false, nullptr, nullptr, false, false, false};
+    for (const FrameRow& row : kFrameRows)
     {
-        if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
-            physics->ZeroTimeScaleStep();
+        row.run(frame);
+        if (row.stage == kFrameStageOther)
+            stages.Skip();
+        else if (row.stage == kFrameStageFixedLoop)
+            stages.EndFixedLoop();
+        else
+            stages.End(row.stage);
     }
-    RunFixedStepLoop(playing, stages);
-    if (playing)
-    {
-        if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
-            physics->AfterFixedSteps();
-    }
-    stages.EndFixedLoop();
-
-    const bool wasTextFieldInput = input != nullptr && input->GetTextFieldInput();
-    RunFrameStep(subsystems.dispatchGUIEvents);
-    RunFrameStep(subsystems.dispatchMouseEvents);
-    RunFrameStep(subsystems.updateNavMeshAgents);
-    stages.Skip();
-    GetBehaviourManager().Update();
-    stages.End(kFrameStageBehaviourUpdate);
-    RunPerFrameDelayedCalls();
-    stages.End(kFrameStageDelayedCallsAfterUpdate);
-
-    if (playing)
-        RunFrameStep(subsystems.animationUpdate);
-    stages.End(kFrameStageAnimation);
-    if (playing)
-    {
-        if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
-            physics->UpdateAfterScripts();
-    }
-    stages.End(kFrameStagePhysicsAfterScripts);
-    if (playing)
-    {
-        if (GameManager* network = GetGameManagerInSlot(kNetworkManagerIndex))
-            network->NetworkUpdate();
-        if (GameManager* masterServer = GetGameManagerInSlot(kMasterServerInterfaceIndex))
-            masterServer->NetworkUpdate();
-    }
-    stages.End(kFrameStageNetworking);
-
-    RunFrameStep(subsystems.updateParticleSystems);
-    stages.Skip();
-    GetLateBehaviourManager().Update();
-    stages.End(kFrameStageLateUpdate);
-    RunPerFrameDelayedCalls();
-    stages.End(kFrameStageDelayedCallsAfterLateUpdate);
-    RunFrameStep(subsystems.audioUpdate);
-    stages.End(kFrameStageAudio);
-    RunFrameStep(subsystems.updateLegacyParticles);
-    stages.Skip();
-
-    if (playing && performRendering && device.IsValidState())
-    {
-        if (GameManager* physics = GetGameManagerInSlot(kPhysicsManagerIndex))
-            physics->UpdateBeforeRendering();
-    }
-    stages.End(kFrameStagePhysicsBeforeRendering);
-
-    RunFrameStep(subsystems.updateRenderers);
-    stages.End(kFrameStageRenderers);
-    if (hook != nullptr)
-        hook->Update();
-
-    if (performRendering && device.IsValidState())
-        RunFrameStep(subsystems.refreshSkinnedMeshes);
-    RunFrameStep(subsystems.processPluginMessages);
-    stages.Skip();
-    GetUpdateManager().Update();
-    stages.End(kFrameStageUpdateManager);
-    if (hook != nullptr)
-        hook->Update();
-
-    if (performRendering && device.IsValidState())
-        RunFrameStep(subsystems.updateVideoTextures);
-    stages.Skip();
-
-    // Each rendering stage is recorded also when its step does not run.
-    const bool valid = device.IsValidState();
-    const bool render = !batchMode && performRendering && valid;
-    if (render)
-        RunFrameStep(subsystems.renderCameras);
-    stages.End(kFrameStageRendering);
-    if (render)
-        RunFrameStep(subsystems.repaintGUI);
-    stages.End(kFrameStageGUI);
-    if (render || (valid && batchMode && performRendering))
-        RunEndOfFrameDelayedCalls();
-    stages.End(kFrameStageEndOfFrameCalls);
-    if (render)
-    {
-        RunFrameStep(subsystems.endSceneFrame);
-    }
-    else if (!valid)
-    {
-        LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0,
-                   kPlayerSourceFile, __LINE__, kLogMode, 0, 0);
-        device.HandleInvalidState();
-    }
-    stages.Skip();
-
-    device.EndFrame();
-    if (g_FrameState.firstFramePending)
-    {
-        device.PresentFrame();
-        RedrawFrame(false);
-        g_FrameState.firstFramePending = false;
-    }
-    stages.End(kFrameStageEndFrame);
-
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->Update();
-    if (input != nullptr)
-        input->InputEndFrame();
-    ++g_PlayerFrameCount;
-    if (input != nullptr && input->GetTextFieldInput() && !wasTextFieldInput)
-        input->CheckConsistency();
-    stages.End(kFrameStageScreenAndInputEnd);
-    GetMemoryManager().FrameMaintenance();
-    stages.End(kFrameStageMemoryMaintenance);
-    RunFrameStep(subsystems.deliverGameCenterResult);
     stages.Finish();
 
     g_FrameState.inPlayerLoop = false;

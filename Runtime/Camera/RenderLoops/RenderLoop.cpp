@@ -185,6 +185,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, const VisibleNodes& nodes
     loop.queueStart = 0;
     loop.queueEnd = kTransparentQueueFirst;
     if (renderingPath == kRenderPathPrePass)
+        // The origin is the log line's own name, not this source file.
         LogMessageString("Pre-pass rendering loop should never happen on this platform!", 0,
                          "Runtime/Camera/RenderLoops/RenderLoopPrivate", 384, kErrorMode);
     else if (renderingPath == kRenderPathForward)

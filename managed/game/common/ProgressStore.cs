@@ -33,24 +33,43 @@ public class ProgressStore : MonoBehaviour
 
     // The stored values, in the order of a save; the start-up sets them
     // all (defaults or what was saved).
+    // The counterN and optionN names are the save records' tags. The
+    // switches are the options page's, numbered from 1.
     public bool firstRun = true;
+    // The critters in a game: the main one and counter1 - 1 extras.
     public int counter1;
+    // The critters' appear delay in seconds.
     public int counter2;
     public bool soundOn = true;
     public int itemCount;
     public string languageCode;
     public int nextItemId;
     public List<int> itemIds;
+    // The creature is shown (switch 1).
     public bool option1;
+    // The critters wait for the first touch on the touch target (switch 3,
+    // shown on while clear).
     public bool option2;
     public bool[] flagArray;
+    // The crowd's critters take random looks rather than the chosen one
+    // (switch 5).
     public bool option3;
+    // The choice menu's last choice, an index into its choices.
     public int counter3;
+    // Loud voices: the critters' louder calls, grunts and cries, and the
+    // louder ambient voice (switch 2).
     public bool option4;
+    // On a quality-tier-1 device the photo is picked at full size rather
+    // than at photoScale (switch 6, shown on while clear).
     public bool option5;
+    // The critters' size index, 0 to 6.
     public int counter4;
+    // The creature's size index, 0 to 6.
     public int counter5;
+    // Switch 6 has opened panel A; saved, but read back false.
     public bool option6;
+    // The critter size slider's largest step has opened panel B; saved, but
+    // read back false.
     public bool option7;
 
     public bool loaded;
