@@ -1,13 +1,13 @@
 #include "Runtime/Mono/BindingRaise.h"
 
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestContext.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <gtest/gtest.h>
 

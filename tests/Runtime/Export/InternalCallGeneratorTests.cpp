@@ -235,7 +235,7 @@ TEST(InternalCallGenerator, SetupLinesAreCalledAtTheEndOfTheRegistration)
                        "setup\tInstallFixtureHooks\tRuntime/Misc/BuildSettings.h\n");
     GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.bindings.find("#include \"Runtime/Misc/BuildSettings.h\"\n"), std::string::npos) << run.bindings;
+    EXPECT_NE(run.bindings.find("#include \"Runtime/Settings/BuildSettings.h\"\n"), std::string::npos) << run.bindings;
     size_t registration = run.bindings.find("RegisterInternalCall(\"OrrexGeneratorFixtures.Mirrored::Compose\"");
     size_t setup = run.bindings.find("    InstallFixtureHooks();\n}\n");
     ASSERT_NE(registration, std::string::npos) << run.bindings;
@@ -369,9 +369,9 @@ TEST(InternalCallGenerator, InternalCallRowsBecomeTheMethodsThatForwardToThem)
 {
     GeneratorArea area("# Pushes the body.\n"
                        "Fixtures.Mover::INTERNAL_CALL_Push\tstatic void (Fixtures.Mover, ref OrrexEngine.Vector3, float, int)\t"
-                       "Runtime/Graphics\t-\tpublic Push(this, force, scale = 1.0f, mode = Limit(2))\n"
+                       "Runtime/Transform\t-\tpublic Push(this, force, scale = 1.0f, mode = Limit(2))\n"
                        "Fixtures.Mover::INTERNAL_CALL_Cast\tstatic bool (ref OrrexEngine.Vector3, out OrrexEngine.Vector3, float)\t"
-                       "Runtime/Graphics\t-\tinternal Internal_Cast(ref origin, hit, distance)\n"
+                       "Runtime/Transform\t-\tinternal Internal_Cast(ref origin, hit, distance)\n"
                        "Fixtures.Mover::INTERNAL_CALL_Add\tvoid (int, ref OrrexEngine.Vector4)\tRuntime/Graphics\t-\tpublic Add(nameID, value)\n");
     GeneratorRun run = area.Managed();
     ASSERT_EQ(run.status, 0) << run.output;
@@ -410,7 +410,7 @@ TEST(InternalCallGenerator, InternalCallRowsBecomeTheMethodsThatForwardToThem)
         << run.managed;
 
     const char* const kPush = "Fixtures.Mover::INTERNAL_CALL_Push\tstatic void (Fixtures.Mover, ref OrrexEngine.Vector3, int)\t"
-                              "Runtime/Graphics\t-\t";
+                              "Runtime/Transform\t-\t";
     const struct
     {
         const char* managed;

@@ -2,9 +2,9 @@
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/BuiltinResources.h"
-#include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Misc/Resources.h"
+#include "Runtime/Settings/BuiltinResources.h"
+#include "Runtime/Settings/ResourceManager.h"
+#include "Runtime/Settings/Resources.h"
 #include "Runtime/TextAssets/TextAsset.h"
 #include "Support/LogCapture.h"
 

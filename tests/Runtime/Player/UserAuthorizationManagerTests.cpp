@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Settings/UserAuthorizationManager.h"
 #include "Support/LogCapture.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "SerializedFileBytes.h"
 #include "Support/LogCapture.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Platform/physicskit/PhysicsKitHeightField.h"
 #include "Platform/physicskit/PhysicsSDK.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
-#include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Heightmap/Heightmap.h"
 #include "Runtime/Math/Rand.h"
 #include "Support/LogCapture.h"
 

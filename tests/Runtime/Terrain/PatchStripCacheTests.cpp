@@ -1,5 +1,5 @@
-#include "Runtime/Filters/Strips/TriangleStrips.h"
-#include "Runtime/Graphics/Heightmap/PatchStripCache.h"
+#include "Runtime/Strips/TriangleStrips.h"
+#include "Runtime/Heightmap/PatchStripCache.h"
 
 #include <gtest/gtest.h>
 
