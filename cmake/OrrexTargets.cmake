@@ -21,8 +21,8 @@ endif()
 
 # Floating-point results must not change between builds.
 add_compile_options(-ffp-contract=off)
-# A library split out of a shared folder keeps the source names its log
-# lines had there.
+# A library split out of a shared folder, or moved out of another library's
+# folder, keeps the source names its log lines had there.
 set(ORREX_LOG_SOURCE_FOLDERS
   PlatformDependent/NativeKit=PlatformDependent/iPhonePlayer
   PlatformDependent/iPhoneNotificationConversions=PlatformDependent/iPhonePlayer
