@@ -33,8 +33,8 @@
 #include "Runtime/Player/PlayerQuit.h"
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Player/PreloadManager.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
 {

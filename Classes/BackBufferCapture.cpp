@@ -3,8 +3,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/PngEncoder.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 bool SaveBackBufferAsPNG(const std::string& path, int width, int height)
 {

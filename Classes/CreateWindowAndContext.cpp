@@ -13,8 +13,8 @@
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
-#include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Settings/ScreenManager.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <GLES2/gl2ext.h>
 

@@ -1,6 +1,6 @@
 #include "Classes/FrameTimesLog.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <cerrno>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "Platform/gles/EAGLContext.h"
 #include "Platform/uikit/UIView.h"
 #include "Platform/uikit/VersionCompare.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 
 HostStartupFacts StartupFactsForSystemVersion(const char* version)
 {

@@ -6,7 +6,7 @@
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIScreen.h"
 #include "Platform/uikit/UIView.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 #include <algorithm>
 #include <cstdio>

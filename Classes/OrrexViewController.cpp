@@ -6,7 +6,7 @@
 #include "Classes/OrientationSupport.h"
 #include "Platform/uikit/NSNotificationCenter.h"
 #include "Platform/uikit/UIDevice.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 const char* const kOrrexViewWillRotate = "kOrrexViewWillRotate";
 const char* const kOrrexViewDidRotate = "kOrrexViewDidRotate";

@@ -1,6 +1,6 @@
 #include "Classes/PlayerCommandLine.h"
 
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "Platform/uikit/UIScreen.h"
 #include "Platform/uikit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <GLES2/gl2.h>
 #include <png.h>

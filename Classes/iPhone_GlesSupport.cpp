@@ -8,8 +8,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <GLES2/gl2ext.h>
 

@@ -21,32 +21,45 @@ endif()
 
 # Floating-point results must not change between builds.
 add_compile_options(-ffp-contract=off)
-# A library split out of a shared folder keeps the source names its log
-# lines had there.
+# A library split out of a shared folder, or moved out of another library's
+# folder, keeps the source names its log lines had there.
 set(ORREX_LOG_SOURCE_FOLDERS
   PlatformDependent/NativeKit=PlatformDependent/iPhonePlayer
   PlatformDependent/iPhoneNotificationConversions=PlatformDependent/iPhonePlayer
   PlatformDependent/iPhoneVideoTexture=PlatformDependent/iPhonePlayer
   Runtime/AnimationCurves=Runtime/Animation
   Runtime/ClassRegistry=Runtime/BaseClasses
+  Runtime/ClothRenderer=Runtime/Filters/Misc
+  Runtime/Core/Allocator=Runtime/Allocator
+  Runtime/Core/Threads=Runtime/Threads
+  Runtime/Core/Utilities=Runtime/Utilities
   Runtime/EngineHooks=Runtime/Misc
-  Runtime/Filters/ClothRenderer=Runtime/Filters/Misc
-  Runtime/Filters/Fonts=Runtime/Filters/Misc
-  Runtime/Filters/LineRenderers=Runtime/Filters/Misc
-  Runtime/Filters/MeshRenderer=Runtime/Filters/Mesh
-  Runtime/Filters/MeshSkinning=Runtime/Filters/Mesh
-  Runtime/Filters/SkinnedMesh=Runtime/Filters/Mesh
-  Runtime/Filters/Text=Runtime/Filters/Misc
+  Runtime/Fonts=Runtime/Filters/Misc
   Runtime/GUIManager=Runtime/GUI
   Runtime/GUIStyle=Runtime/GUI
+  Runtime/Heightmap=Runtime/Graphics/Heightmap
   Runtime/Image=Runtime/Graphics
+  Runtime/Kernels=Runtime/Filters/Kernels
+  Runtime/LineRenderers=Runtime/Filters/Misc
+  Runtime/Mesh=Runtime/Filters/Mesh
   Runtime/MeshDrawing=Runtime/Graphics
+  Runtime/MeshRenderer=Runtime/Filters/Mesh
+  Runtime/MeshSkinning=Runtime/Filters/Mesh
+  Runtime/ParticleSystem=Runtime/Graphics/ParticleSystem
+  Runtime/Particles=Runtime/Filters/Particles
   Runtime/Player=Runtime/Misc
+  Runtime/Projector=Runtime/Camera/Projector
   Runtime/PropertyNames=Runtime/Shaders
+  Runtime/RenderLayers=Runtime/Camera/RenderLayers
   Runtime/SerializeTransfer=Runtime/Serialize
+  Runtime/Settings=Runtime/Misc
   Runtime/ShaderAssets=Runtime/Shaders
+  Runtime/SkinnedMesh=Runtime/Filters/Mesh
+  Runtime/Strips=Runtime/Filters/Strips
+  Runtime/Text=Runtime/Filters/Misc
   Runtime/TextAssets=Runtime/Scripting
   Runtime/Texture=Runtime/Graphics
+  Runtime/Transform=Runtime/Graphics
   tools/orrex-data/DataBuilder=tools/orrex-data
   tools/orrex-data/NavMeshSoupBuilder=tools/orrex-data
   tools/orrex-data/TrueTypeImport=tools/orrex-data

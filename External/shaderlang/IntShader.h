@@ -5,7 +5,7 @@
 // UsePass share them between subshaders and shaders. Main thread only.
 
 #include "Runtime/Shaders/ParserState.h"
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/TextureStage.h"

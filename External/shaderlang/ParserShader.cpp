@@ -1,6 +1,6 @@
 #include "External/shaderlang/ParserShader.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 namespace ShaderLang
 {

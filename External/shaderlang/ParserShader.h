@@ -4,7 +4,7 @@
 // whole tree goes with its ParserShader. Main thread only.
 
 #include "Runtime/Shaders/ParserState.h"
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/TextureStage.h"
 

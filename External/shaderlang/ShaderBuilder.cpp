@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/ProgramVariants.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace ShaderLang
 {

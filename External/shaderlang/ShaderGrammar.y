@@ -39,11 +39,11 @@ typedef vector_labeled<ShaderLang::ParserTextureStage, kMemRenderer> ParserStage
 #include "External/shaderlang/ShaderParser.h"
 #include "External/shaderlang/ShaderParserGlobals.h"
 #include "External/shaderlang/ShaderScanner.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "External/shaderlang/ParserShader.h"
 #include "External/shaderlang/ShaderParserGlobals.h"
 #include "External/shaderlang/ShaderScanner.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 namespace ShaderLang
 {

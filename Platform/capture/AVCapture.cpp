@@ -3,7 +3,7 @@
 #include "Platform/capture/V4L2Capture.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/SimulatedDevice.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <png.h>
 

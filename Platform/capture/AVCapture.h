@@ -8,8 +8,8 @@
 // preset; with "cameras": "v4l2" the machine's own cameras stream instead
 // (V4L2Capture.h). Main thread, except where said.
 
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,9 +1,9 @@
 #include "Platform/coremotion/CoreMotion.h"
 
 #include "Platform/uikit/SimulatedDevice.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/Semaphore.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <algorithm>
 #include <deque>

@@ -4,8 +4,8 @@
 #include "Platform/gamekit/GameKitState.h"
 
 #include "Platform/uikit/RunLoop.h"
-#include "Runtime/Threads/Semaphore.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <deque>
 

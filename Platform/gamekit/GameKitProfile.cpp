@@ -3,7 +3,7 @@
 #include "Platform/gamekit/GameKitState.h"
 
 #include "Platform/uikit/SimulatedDevice.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <nlohmann/json.hpp>
 

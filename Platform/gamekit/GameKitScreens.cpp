@@ -2,7 +2,7 @@
 #include "Platform/gamekit/GameKitSimulation.h"
 #include "Platform/gamekit/GameKitState.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 

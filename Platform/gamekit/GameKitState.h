@@ -3,7 +3,7 @@
 // changed, and the way completions are handed out.
 
 #include "Platform/gamekit/GameKit.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <functional>
 #include <map>

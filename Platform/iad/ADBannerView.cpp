@@ -2,7 +2,7 @@
 
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Platform/uikit/VersionCompare.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Platform/uikit/UIView.h"
 #include "Platform/uikit/VersionCompare.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 

@@ -13,8 +13,8 @@
 #include "Platform/mediaplayer/MoviePicture.h"
 #include "Platform/mediaplayer/MovieScreen.h"
 #include "Platform/mediaplayer/MovieSoundTrack.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <atomic>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include "Platform/mediaplayer/MovieInput.h"
 #include "Platform/soundkit/SoundKit.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <cstdint>
 #include <string>

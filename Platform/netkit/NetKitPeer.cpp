@@ -3,8 +3,8 @@
 #include "Platform/netkit/NetKitHello.h"
 #include "Platform/netkit/NetKitSecureLink.h"
 #include "Platform/netkit/NetKitTime.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <arpa/inet.h>
 #include <enet/enet.h>

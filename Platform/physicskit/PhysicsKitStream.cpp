@@ -1,6 +1,6 @@
 #include "Platform/physicskit/PhysicsKitStream.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 #include "Platform/soundkit/SoundEffects.h"
 #include "Platform/soundkit/SoundKit.h"
 #include "Platform/soundkit/WavFileWriter.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <atomic>
 #include <memory>

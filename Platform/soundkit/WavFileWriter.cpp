@@ -1,6 +1,6 @@
 #include "Platform/soundkit/WavFileWriter.h"
 
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <cmath>
 #include <cstring>

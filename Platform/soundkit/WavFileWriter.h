@@ -1,11 +1,11 @@
 #pragma once
 // Writes 16-bit PCM WAV files with the crash-safe write
-// (Runtime/Utilities/CrashSafeFileWriter.h): the mix goes to a temporary
+// (Runtime/Core/Utilities/CrashSafeFileWriter.h): the mix goes to a temporary
 // beside the file, and only Close, with the header's sizes complete, puts it
 // under the name given. A run killed before that leaves the previous file as
 // it was.
 
-#include "Runtime/Utilities/CrashSafeFileWriter.h"
+#include "Runtime/Core/Utilities/CrashSafeFileWriter.h"
 
 #include <cstdint>
 #include <string>

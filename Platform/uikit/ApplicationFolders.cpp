@@ -2,9 +2,9 @@
 
 #include "Platform/uikit/BundleIdentifier.h"
 
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/ApplicationPaths.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/ApplicationPaths.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <cstdlib>
 #include <pwd.h>

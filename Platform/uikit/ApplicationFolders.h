@@ -37,6 +37,6 @@ std::string GetDocumentsFolder();
 std::string GetLibraryDirectory();
 std::string GetCachesFolder();
 
-// Gives the engine's path queries (Runtime/Utilities/ApplicationPaths.h)
+// Gives the engine's path queries (Runtime/Core/Utilities/ApplicationPaths.h)
 // these folders. The application does it when it launches.
 void InstallApplicationFolders();

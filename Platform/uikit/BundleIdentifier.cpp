@@ -1,8 +1,8 @@
 #include "Platform/uikit/BundleIdentifier.h"
 
-#include "Runtime/Utilities/FileContents.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "Platform/uikit/NSString.h"
 
-#include "Runtime/Utilities/UTF8.h"
+#include "Runtime/Core/Utilities/UTF8.h"
 
 #include <cstring>
 

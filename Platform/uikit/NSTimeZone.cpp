@@ -1,6 +1,6 @@
 #include "Platform/uikit/NSTimeZone.h"
 
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 
 #include <cmath>
 #include <filesystem>

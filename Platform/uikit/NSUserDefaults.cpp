@@ -2,12 +2,12 @@
 
 #include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/SimulatedDevice.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/CrashSafeFileWriter.h"
-#include "Runtime/Utilities/Directories.h"
-#include "Runtime/Utilities/FileContents.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/CrashSafeFileWriter.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "Platform/uikit/NoBackupFlag.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <atomic>
 #include <cerrno>

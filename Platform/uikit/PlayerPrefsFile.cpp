@@ -1,6 +1,6 @@
 #include "Platform/uikit/PlayerPrefsFile.h"
 
-#include "Runtime/Utilities/Checksum.h"
+#include "Runtime/Core/Utilities/Checksum.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "Platform/uikit/RunLoop.h"
 
 #include "Platform/posix/SystemInfo.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <algorithm>
 

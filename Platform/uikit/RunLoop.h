@@ -6,7 +6,7 @@
 //
 // Events may be posted from any thread; everything else is main-thread only.
 
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <atomic>
 #include <csignal>

@@ -8,8 +8,8 @@
 #include "Platform/uikit/UIKeyboard.h"
 #include "Platform/uikit/UIView.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <chrono>
 #include <memory>

@@ -4,9 +4,9 @@
 #include "Platform/uikit/PushService.h"
 
 #include "Runtime/Input/KeyCodes.h"
-#include "Runtime/Utilities/FileContents.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "Platform/uikit/SimulatedDevice.h"
 
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 
 #include <nlohmann/json.hpp>
 

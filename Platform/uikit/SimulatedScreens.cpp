@@ -5,8 +5,8 @@
 #include "Platform/uikit/UIAlertView.h"
 #include "Platform/uikit/UIImagePickerController.h"
 
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {

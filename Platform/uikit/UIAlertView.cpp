@@ -1,7 +1,7 @@
 #include "Platform/uikit/UIAlertView.h"
 
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {

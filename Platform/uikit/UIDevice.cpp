@@ -1,8 +1,8 @@
 #include "Platform/uikit/UIDevice.h"
 
 #include "Platform/uikit/NSNotificationCenter.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 UIDevice& UIDevice::CurrentDevice()
 {

@@ -1,6 +1,6 @@
 #include "Platform/uikit/UIImage.h"
 
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Platform/uikit/UIWebView.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 void UIWebView::LoadRequest(const std::string& url)
 {

@@ -2,8 +2,8 @@
 
 #include "Platform/urlloading/URLConnection.h"
 #include "Platform/urlloading/URLLoadingSettings.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include "Platform/urlloading/CurlCalls.h"
 #include <openssl/ssl.h>

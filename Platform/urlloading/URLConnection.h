@@ -16,7 +16,7 @@
 
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/urlloading/URLRequest.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "Platform/urlloading/URLLoadingSettings.h"
 
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 namespace
 {

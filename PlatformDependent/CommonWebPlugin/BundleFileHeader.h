@@ -8,7 +8,7 @@
 // at header size lists the serialized files, their offsets counted from the
 // header size.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "PlatformDependent/CommonWebPlugin/CompressedFileStream.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {

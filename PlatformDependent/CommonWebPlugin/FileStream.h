@@ -10,8 +10,8 @@
 // thread that holds the web-stream lock). The processed and total sizes and
 // the error text may be read from any thread.
 
-#include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "PlatformDependent/CommonWebPlugin/FileStreamBlocks.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <cstring>
 

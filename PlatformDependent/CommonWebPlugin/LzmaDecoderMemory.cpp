@@ -1,7 +1,7 @@
 #include "PlatformDependent/CommonWebPlugin/LzmaDecoderMemory.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 
 namespace

@@ -16,9 +16,9 @@
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/WebFileHeader.h"
 #include "PlatformDependent/CommonWebPlugin/WebStreamBuffers.h"
-#include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "PlatformDependent/CommonWebPlugin/UncompressedFileStream.h"
 
-#include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {

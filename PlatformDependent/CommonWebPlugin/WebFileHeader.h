@@ -8,7 +8,7 @@
 //   complete file size (format 2 and above), one more number (format 3 and
 //   above, dropped)
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <cstdint>
 #include <string>

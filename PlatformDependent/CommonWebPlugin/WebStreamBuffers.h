@@ -4,8 +4,8 @@
 // queue of filled buffers, which its producer and its processing thread share
 // under the queue's mutex.
 
-#include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <cstddef>
 #include <cstdint>

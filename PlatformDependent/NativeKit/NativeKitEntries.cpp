@@ -11,8 +11,8 @@
 #include "Platform/uikit/UIAlertView.h"
 #include "Platform/uikit/UIImagePickerController.h"
 
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <nlohmann/json.hpp>
 

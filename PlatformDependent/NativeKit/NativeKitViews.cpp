@@ -10,8 +10,8 @@
 #include "Platform/uikit/UIViewController.h"
 #include "Platform/uikit/UIWebView.h"
 
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <map>

@@ -3,8 +3,8 @@
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/urlloading/HTTPStatusText.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
-#include "Runtime/Allocator/HugePages.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Allocator/HugePages.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // hold receivedMutex.
 
 #include "Platform/urlloading/URLConnection.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <cstdint>
 #include <string>

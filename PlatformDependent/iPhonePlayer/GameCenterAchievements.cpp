@@ -2,8 +2,8 @@
 // the achievement cache.
 #include "PlatformDependent/iPhonePlayer/GameCenterInternal.h"
 
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "Platform/gamekit/GameKit.h"
 #include "PlatformDependent/iPhonePlayer/GameCenter.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <functional>
 #include <map>

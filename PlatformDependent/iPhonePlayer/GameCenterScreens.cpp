@@ -3,7 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/GameCenterInternal.h"
 
 #include "Platform/uikit/UIView.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
 {

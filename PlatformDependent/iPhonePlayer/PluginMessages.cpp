@@ -1,12 +1,12 @@
 #include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingUtilities.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
 {

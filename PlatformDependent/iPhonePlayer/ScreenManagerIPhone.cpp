@@ -2,7 +2,7 @@
 
 #include "Platform/uikit/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Camera/RenderManager.h"
 
 #include <algorithm>

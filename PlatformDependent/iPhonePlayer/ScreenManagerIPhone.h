@@ -6,7 +6,7 @@
 // Changing an allowed orientation asks the host to re-evaluate the interface
 // orientation at its next check. Main thread only.
 
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 class ScreenManagerIPhone : public ScreenManager
 {

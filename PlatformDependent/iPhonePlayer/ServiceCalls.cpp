@@ -3,8 +3,8 @@
 #include "PlatformDependent/iPhonePlayer/BoundServiceCalls.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <nlohmann/json.hpp>
 

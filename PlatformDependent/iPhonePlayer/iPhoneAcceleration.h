@@ -6,7 +6,7 @@
 // queue's frame, so any thread may queue or read.
 
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <vector>
 

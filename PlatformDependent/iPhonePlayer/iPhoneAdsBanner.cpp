@@ -8,7 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/PauseHost.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneAdsError.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 #include <memory>
 

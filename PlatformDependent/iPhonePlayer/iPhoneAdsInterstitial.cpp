@@ -7,7 +7,7 @@
 #include "Platform/uikit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/PauseHost.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneAdsError.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <memory>
 

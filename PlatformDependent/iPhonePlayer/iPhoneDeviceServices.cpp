@@ -9,8 +9,8 @@
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIScreen.h"
-#include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Settings/ScreenManager.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,8 +8,8 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneMouseEmulation.h"
 #include "Runtime/GUI/GUIEventQueue.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 #include <atomic>
 

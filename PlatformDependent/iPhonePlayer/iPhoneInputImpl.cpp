@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneLocationService.h"
 
 #include "Platform/corelocation/CoreLocation.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 #include <cmath>
 #include <memory>

@@ -6,8 +6,8 @@
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/VersionCompare.h"
 #include "PlatformDependent/iPhonePlayer/ReceivedNotifications.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 
 #include "PlatformDependent/iPhonePlayer/ReceivedNotifications.h"
 #include "Platform/uikit/Application.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 
 #include "Platform/uikit/UIDevice.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 int GetSystemLanguageCode()
 {

@@ -2,7 +2,7 @@
 
 #include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
 #include "PlatformDependent/iPhonePlayer/ConnectionDelegate.h"
-#include "Runtime/Misc/URLCredentials.h"
+#include "Runtime/Settings/URLCredentials.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 // and Release.
 
 #include "Runtime/Player/WWW.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <cstdint>
 #include <string>

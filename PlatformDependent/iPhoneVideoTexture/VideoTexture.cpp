@@ -3,9 +3,9 @@
 #include "Platform/capture/AVCapture.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/Image/Image.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,8 +9,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <limits>

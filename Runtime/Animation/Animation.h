@@ -11,7 +11,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/SerializeTransfer/SerializeTraits.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <climits>
 

@@ -5,9 +5,9 @@
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Utilities/BindingStringHash.h"
+#include "Runtime/Core/Utilities/BindingStringHash.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // (quaternions sign-aligned), then the additive states on top.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include "Runtime/AnimationCurves/Vector3Curve.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <utility>
 #include <vector>

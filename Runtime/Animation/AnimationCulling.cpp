@@ -5,9 +5,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Scene.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <cmath>

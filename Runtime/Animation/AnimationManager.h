@@ -5,7 +5,7 @@
 // manager owns none. Main thread only.
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 class Animation;
 

@@ -1,11 +1,11 @@
 #include "Runtime/Animation/AnimationState.h"
 
 #include "Runtime/AnimationCurves/AnimationCurve.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/ManagedWrappers.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <cmath>
 #include <limits>

@@ -6,7 +6,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Mono/MonoTypes.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <cstdint>
 #include <map>

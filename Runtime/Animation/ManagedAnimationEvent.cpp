@@ -3,7 +3,7 @@
 #include "Runtime/Mono/AssemblyReloadCount.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/Mono/MonoScript.h"
 

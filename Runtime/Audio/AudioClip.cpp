@@ -9,7 +9,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/SerializeTransfer/StreamedResourceSink.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <cstdio>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/SerializeTransfer/ResourceImage.h"
 #include "Runtime/SerializeTransfer/SerializeTraits.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <atomic>
 #include <cstdint>

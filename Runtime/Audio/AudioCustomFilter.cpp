@@ -8,8 +8,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptMethodCache.h"
-#include "Runtime/Threads/CurrentThread.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 class AudioListener : public AudioBehaviour
 {

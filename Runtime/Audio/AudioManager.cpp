@@ -10,16 +10,16 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Mono/DomainReloadListeners.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <cstring>

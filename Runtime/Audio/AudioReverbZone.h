@@ -8,7 +8,7 @@
 #include "Platform/soundkit/SoundKit.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/SerializeTransfer/SerializeTraits.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 class AudioReverbZone : public Behaviour
 {

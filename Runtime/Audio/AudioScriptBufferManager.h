@@ -20,7 +20,7 @@
 // touches an object or a domain that is gone.
 
 #include "Runtime/Mono/MonoTypes.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <cstddef>
 #include <cstdint>

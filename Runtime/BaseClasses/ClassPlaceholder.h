@@ -6,7 +6,7 @@
 // GlobalGameManager in C++, a placeholder Transform whatever its nearest real
 // base is. Once every row is real, this file goes.
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/Object.h"
 

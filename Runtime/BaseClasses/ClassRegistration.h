@@ -10,7 +10,7 @@
 // class name; for a class in a namespace, bring it in with a using-declaration
 // first (using Orrex::Component;).
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassPlaceholder.h"
 #include "Runtime/BaseClasses/Object.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/InstanceIDMapStorage.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/BitVector.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cstdio>

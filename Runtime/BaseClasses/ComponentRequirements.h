@@ -4,7 +4,7 @@
 // registry on the first query and never change afterwards, so the registry
 // must be final by then. Main thread only.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 typedef vector_labeled<int> RequiredComponentList;
 

@@ -9,7 +9,7 @@
 //
 // Main thread only.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 
-#include "Runtime/Allocator/HugePages.h"
+#include "Runtime/Core/Allocator/HugePages.h"
 
 InstanceIDMap::InstanceIDMap(size_t bucketHint)
 {

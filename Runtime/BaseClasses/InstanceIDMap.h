@@ -8,7 +8,7 @@
 // Not locked: the owner (Object's instance-ID functions) takes the
 // instance-ID lock around changes.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 // RegisterAllMessagesHandler, then BuildMessageHandler. From then on the
 // handler is read-only but for SetMessageEnabled. Main thread.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/BitVector.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <string>
 

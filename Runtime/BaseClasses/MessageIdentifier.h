@@ -6,7 +6,7 @@
 // order. Notification messages (option kUseNotificationManager) get their IDs
 // from the NotificationManager instead.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // NamedObject (class 130, abstract): base of every asset. Adds the name,
 // serialized as "m_Name".
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 
 class NamedObject : public EditorExtension

@@ -4,7 +4,7 @@
 // to receivers that registered for one particular object. Receivers stay until
 // their owner removes them. Main thread only; nothing is locked.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
 
 #include <cstdint>

@@ -9,8 +9,8 @@
 // creation by class ID) is in ClassRegistry.cpp; the instance-ID half in
 // InstanceIDs.cpp.
 
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/HideFlags.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"

@@ -8,7 +8,7 @@
 // inserts and erases while they read.
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 
 // The dereference every PPtr and TaggedObjectPtr shares: 0 gives null without
 // a lookup; a live object is returned; otherwise Object::LoadByInstanceID.

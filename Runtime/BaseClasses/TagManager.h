@@ -5,7 +5,7 @@
 // TagManager (class 78, manager slot 2) reads from "mainData". TagManager has
 // no data of its own: its transfer reads and writes the tables. Main thread only.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
 

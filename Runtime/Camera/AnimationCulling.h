@@ -4,7 +4,7 @@
 // implements it, so rendering needs nothing of animation itself.
 
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <cstdint>
 

@@ -1,12 +1,12 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
 #include "External/shaderlang/IntShader.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/PropertySheetOverrides.h"
 #include "Runtime/ShaderAssets/Shader.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <cstring>
 

@@ -14,7 +14,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Utilities/BitField.h"
+#include "Runtime/Core/Utilities/BitField.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 #include "Runtime/Texture/Cubemap.h"
 #include "Runtime/Texture/RenderBufferManager.h"
 #include "Runtime/Texture/RenderTexture.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 // What a camera draws over its finished frame from outside the camera
-// library: the GUI layer (Runtime/Camera/RenderLayers fills the entry when
+// library: the GUI layer (Runtime/RenderLayers fills the entry when
 // its class registers). While the entry is empty nothing is drawn. Main
 // thread.
 

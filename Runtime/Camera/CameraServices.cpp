@@ -10,7 +10,7 @@
 #include "Runtime/MeshDrawing/MeshDrawing.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
-#include "Runtime/Misc/QualityTargets.h"
+#include "Runtime/Settings/QualityTargets.h"
 #include "Runtime/Texture/Texture.h"
 
 namespace

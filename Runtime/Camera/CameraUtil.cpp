@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 #include <algorithm>
 #include <cmath>

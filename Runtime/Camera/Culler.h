@@ -7,7 +7,7 @@
 
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/Scene.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <vector>
 

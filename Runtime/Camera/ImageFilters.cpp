@@ -9,7 +9,7 @@
 #include "Runtime/Texture/RenderBufferManager.h"
 #include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include "Runtime/Math/Rect.h"
 

@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/MeshDrawing/MeshDrawing.h"
 #include "Runtime/Math/TransformType.h"
-#include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Core/Utilities/MemoryPool.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // per process, made when the LODGroup class initialises. Main thread only.
 
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 

@@ -14,14 +14,14 @@
 #include "Runtime/Texture/BuiltinTextures.h"
 #include "Runtime/Texture/Texture.h"
 #include "Runtime/Texture/Texture2D.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,8 +13,8 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Utilities/BitField.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/BitField.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <cmath>
 #include <cstring>

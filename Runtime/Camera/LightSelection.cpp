@@ -9,7 +9,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapAccess.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 
 #include <algorithm>

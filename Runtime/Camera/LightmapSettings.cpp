@@ -6,8 +6,8 @@
 #include "Runtime/Texture/Texture2D.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "Runtime/Camera/LightmapAccess.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Texture/BuiltinTextures.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Mono/OnRenderObjectBehaviours.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <map>
 #include <vector>

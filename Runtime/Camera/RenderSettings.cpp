@@ -7,7 +7,7 @@
 #include "Runtime/Texture/BuiltinTextures.h"
 #include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/SerializeTransfer/TransferNameConversions.h"
 #include "Runtime/PropertyNames/FastPropertyName.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/Camera/LODGroup.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -13,7 +13,7 @@
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/GameCode/PrimitiveCreation.h"
 #include "Runtime/GfxDevice/DrawBatchQueue.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/PropertyNames/MaterialPropertyBlock.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Camera/AnimationCulling.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <vector>

@@ -7,9 +7,9 @@
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Sphere.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,9 +9,9 @@
 // FindActiveLights on a worker.
 
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Utilities/LinkedList.h"
-#include "Runtime/Utilities/MemoryBlock.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/MemoryBlock.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 

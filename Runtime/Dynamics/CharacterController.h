@@ -10,7 +10,7 @@
 
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SoftJointConversions.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 

@@ -8,7 +8,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SoftJointConversions.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 
 IMPLEMENT_CLASS(ConfigurableJoint)

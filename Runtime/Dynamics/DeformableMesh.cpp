@@ -9,13 +9,13 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
-#include "Runtime/Filters/Mesh/CollisionMeshData.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Mesh/CollisionMeshData.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/Rand.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -15,10 +15,10 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/ClothRenderer/RenderedCloth.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/ClothRenderer/RenderedCloth.h"
 #include "Runtime/SerializeTransfer/SerializeTraits.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 // the mesh's user list, so a destroyed mesh takes the shape away.
 
 #include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 class Mesh;
 class PhysicsKitMesh;

@@ -8,9 +8,9 @@
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/Dynamics/SkinnedCloth.h"
-#include "Runtime/Filters/SkinnedMesh/SkinnedMeshRenderer.h"
+#include "Runtime/SkinnedMesh/SkinnedMeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "Runtime/Dynamics/PhysicsKitAdapters.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 void ErrorStream::reportError(int code, const char* message, const char* file, int line)
 {

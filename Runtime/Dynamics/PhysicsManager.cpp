@@ -13,7 +13,7 @@
 #include "Runtime/Dynamics/PhysicsKitAdapters.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/SerializeTransfer/TransferNameConversions.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "Platform/physicskit/PhysicsKitCallbacks.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <cstdint>
 #include <list>

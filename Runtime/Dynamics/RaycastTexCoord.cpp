@@ -1,9 +1,9 @@
 #include "Runtime/Dynamics/RaycastTexCoord.h"
 
 #include "Runtime/Dynamics/MeshCollider.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 namespace
 {

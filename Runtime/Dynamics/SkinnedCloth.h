@@ -9,8 +9,8 @@
 // WriteSimulatedVertices runs in its cloth scene's job.
 
 #include "Runtime/Dynamics/DeformableMesh.h"
-#include "Runtime/Filters/SkinnedMesh/SkinnedMeshRenderer.h"
-#include "Runtime/Filters/MeshSkinning/SkinnedMeshCloth.h"
+#include "Runtime/SkinnedMesh/SkinnedMeshRenderer.h"
+#include "Runtime/MeshSkinning/SkinnedMeshCloth.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 
 #include <vector>

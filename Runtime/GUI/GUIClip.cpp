@@ -1,18 +1,18 @@
 #include "Runtime/GUI/GUIClip.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Math/ScalarMath.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 #include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // pool, everything else from the memory manager. The block is one node of
 // the GUI element registry's set on this machine. Main thread only.
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Utilities/MemoryPool.h"
 
 #include <cstddef>
 #include <new>

@@ -1,6 +1,6 @@
 #include "Runtime/GUI/InputEvent.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 #include <cstring>
 

@@ -1,17 +1,17 @@
 #include "Runtime/GUI/TextMeshGenerator2.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Fonts/Font.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/MeshDrawing/MeshDrawing.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <algorithm>
 #include <cmath>

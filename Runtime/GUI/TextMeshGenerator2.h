@@ -6,7 +6,7 @@
 // than 5 frames are collected once a frame. Main thread only.
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Filters/MeshSkinning/StrideIterator.h"
+#include "Runtime/MeshSkinning/StrideIterator.h"
 #include "Runtime/GUI/TextUtil.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"

@@ -1,6 +1,6 @@
 #include "Runtime/GUI/TextUtil.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/ManagedStrings.h"
 
 #include <cstring>

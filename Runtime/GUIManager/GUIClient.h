@@ -4,7 +4,7 @@
 // behaviours implement it; the manager reaches clients by instance ID, so a
 // client destroyed mid-dispatch is skipped rather than called.
 
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 struct InputEvent;
 

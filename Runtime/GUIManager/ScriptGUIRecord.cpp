@@ -1,6 +1,6 @@
 #include "Runtime/GUIManager/ScriptGUIRecord.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GUIManager/GUIManager.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -14,8 +14,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptGUIHooks.h"
 #include "Runtime/Mono/ScriptMethodCache.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {

@@ -1,20 +1,20 @@
 #include "Runtime/GUIStyle/GUIStyle.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Camera/RenderLayers/GUITexture.h"
-#include "Runtime/Filters/Fonts/Font.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/RenderLayers/GUITexture.h"
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Texture/BuiltinTextures.h"
 #include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Math/ScalarMath.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/ShaderAssets/Shader.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>

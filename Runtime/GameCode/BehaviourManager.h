@@ -8,8 +8,8 @@
 // end of its queue. Joining, leaving and each step of a pass are constant
 // time. Main thread only.
 
-#include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <map>
 #include <utility>

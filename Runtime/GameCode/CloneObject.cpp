@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ComponentScripting.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/SerializeTransfer/MemoryCacheReader.h"
 #include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
 #include "Runtime/SerializeTransfer/PPtrRemapTransfer.h"

@@ -4,8 +4,8 @@
 // are 32768 bytes, created by the first node allocation; other requests go to
 // the memory manager. Main thread only, like the queue.
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Utilities/MemoryPool.h"
 
 #include <cstddef>
 #include <new>

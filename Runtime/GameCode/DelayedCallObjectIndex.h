@@ -10,7 +10,7 @@
 // `object`. Links are small integers, stable until erased. Main thread only,
 // like the queue.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // printable form of any object. Inactive game objects are in no active list
 // and are never found. Main thread only.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <string>
 

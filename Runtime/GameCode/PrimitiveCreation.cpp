@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Settings/BuiltinResources.h"
 
 using Orrex::Component;
 using Orrex::GameObject;

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/BatchGeometry.h"
 
 #include "Runtime/GfxDevice/VertexChannels.h"
-#include "Runtime/Filters/MeshSkinning/VertexStreamTransform.h"
+#include "Runtime/MeshSkinning/VertexStreamTransform.h"
 
 #include <cstring>
 

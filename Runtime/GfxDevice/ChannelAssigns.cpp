@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 // draws that cannot be batched go out at once. Main thread.
 
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 class BaseRenderer;
 class ChannelAssigns;

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/DynamicVBOCommonGLES.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/DrawGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 

@@ -1,10 +1,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 #include "Platform/posix/SystemInfo.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <atomic>
 #include <cstdlib>

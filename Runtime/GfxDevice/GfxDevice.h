@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/TextureStages.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <cstdint>
 #include <string>

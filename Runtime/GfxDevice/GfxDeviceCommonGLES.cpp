@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 
 #include "Platform/gles/GLESContext.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ClearGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/RenderSurfaceGLES.h"
 #include "Runtime/GfxDevice/TextureUploadGLES.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <GLES2/gl2.h>
 

@@ -3,12 +3,12 @@
 // bracket's end waits for them before unlocking the buffers they wrote.
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-#include "Runtime/Filters/MeshSkinning/SkinMeshRecord.h"
+#include "Runtime/MeshSkinning/SkinMeshRecord.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Threads/JobScheduler.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 namespace
 {

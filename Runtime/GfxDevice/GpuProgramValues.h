@@ -7,7 +7,7 @@
 
 #include "Runtime/GfxDevice/TextureStages.h"
 #include "Runtime/PropertyNames/FastPropertyName.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "Platform/gles/GLESExtensions.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

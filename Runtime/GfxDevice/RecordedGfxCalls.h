@@ -6,7 +6,7 @@
 // as it came in was most of a recorded frame (DrawingBindingsBench GLVertex:
 // 100x an empty internal call; about 1x with this log). Main thread.
 
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <cstring>

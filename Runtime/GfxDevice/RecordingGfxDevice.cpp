@@ -1,11 +1,11 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Filters/MeshSkinning/SkinMeshRecord.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/MeshSkinning/SkinMeshRecord.h"
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // give the same object and callers compare state by pointer. Objects live as
 // long as the cache; the devices keep theirs for their whole life.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <cstring>
 #include <utility>

@@ -6,7 +6,7 @@
 // The list is an ordered set: entries sort by line, then by text, and an
 // entry with the line and text of one already there is not added again.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <string>
 

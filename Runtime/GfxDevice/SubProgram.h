@@ -4,7 +4,7 @@
 // programs the device patches per fog mode) and the channel assignment that
 // feeds its vertex inputs. Main thread only.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 

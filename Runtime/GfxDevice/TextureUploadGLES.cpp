@@ -1,12 +1,12 @@
 #include "Runtime/GfxDevice/TextureUploadGLES.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/PVRTCDecompressor.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>

@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/VBO.h"
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <GLES2/gl2.h>
 

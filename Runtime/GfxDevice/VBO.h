@@ -7,7 +7,7 @@
 // Each device has its own implementations; all run on the main thread.
 
 #include "Runtime/GfxDevice/VertexChannels.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <cstdint>
 

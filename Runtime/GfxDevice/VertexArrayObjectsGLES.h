@@ -4,7 +4,7 @@
 // entry means the driver lacks it; the capabilities say whether to call it at
 // all.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "Runtime/Image/ImageTexelAccess.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Image/DXTDecompressor.h"
 #include "Runtime/Image/Image.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <climits>
 #include <cmath>

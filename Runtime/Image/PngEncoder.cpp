@@ -1,7 +1,7 @@
 #include "Runtime/Image/PngEncoder.h"
 
 #include "Runtime/Image/Image.h"
-#include "Runtime/Utilities/CrashSafeFileWriter.h"
+#include "Runtime/Core/Utilities/CrashSafeFileWriter.h"
 
 #include <png.h>
 

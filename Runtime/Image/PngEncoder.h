@@ -3,7 +3,7 @@
 // RGB files, every other format 8-bit RGBA; the top row of the picture is
 // written first. Any thread.
 
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <string>

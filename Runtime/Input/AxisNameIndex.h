@@ -4,7 +4,7 @@
 // list order, instead of comparing it with every axis. Rebuilt whenever the
 // axis list is replaced; main thread only, like the manager.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Input/AxisName.h"
 #include "Runtime/Input/InputAxis.h"
 

@@ -5,8 +5,8 @@
 #include "Runtime/Input/DefaultInputAxes.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // position and the axes' values carry over to the next frame.
 // Main thread only; nothing is locked.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Input/AxisNameIndex.h"
 #include "Runtime/Input/InputAxis.h"

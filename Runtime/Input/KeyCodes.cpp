@@ -1,6 +1,6 @@
 #include "Runtime/Input/KeyCodes.h"
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "Runtime/Input/TimeSource.h"
 
 #include "Platform/posix/SystemInfo.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 namespace
 {

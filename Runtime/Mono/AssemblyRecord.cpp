@@ -1,10 +1,10 @@
 #include "Runtime/Mono/AssemblyRecord.h"
 
 #include "Runtime/Mono/AssemblyImageCheck.h"
-#include "Runtime/Utilities/Checksum.h"
-#include "Runtime/Utilities/Directories.h"
-#include "Runtime/Utilities/FileContents.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/Checksum.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/CompiledAssemblyImages.h"
 
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 
 #include <algorithm>
 #include <cstdint>

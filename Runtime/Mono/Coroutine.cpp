@@ -1,9 +1,9 @@
 #include "Runtime/Mono/Coroutine.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Settings/AsyncOperation.h"
 #include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedReflection.h"
@@ -12,9 +12,9 @@
 #include "Runtime/Mono/ScriptMethodCache.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <cstring>
 #include <unordered_set>

@@ -9,7 +9,7 @@
 // record. Main thread only, except QueueCoroutineReleaseFromManaged.
 
 #include "Runtime/Mono/MonoTypes.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 class AsyncOperation;
 class MonoBehaviour;

@@ -4,8 +4,8 @@
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/ManagedOwnedNatives.h"
 
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <unordered_map>
 

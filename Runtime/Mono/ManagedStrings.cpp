@@ -1,6 +1,6 @@
 #include "Runtime/Mono/ManagedStrings.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // call them. New strings are made in the
 // current domain.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "Runtime/Mono/ManagedThreadAttach.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 // counted. Thread-safe: the table has a mutex of its own.
 
 #include "Runtime/Mono/MonoTypes.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 
 const int kMaxAttachedManagedThreads = 4;
 

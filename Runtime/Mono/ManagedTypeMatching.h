@@ -5,7 +5,7 @@
 // included); a script component matches through its script instance's class.
 // Main thread.
 
-#include "Runtime/Misc/ResourceTypeQuery.h"
+#include "Runtime/Settings/ResourceTypeQuery.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 namespace Orrex

@@ -3,7 +3,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Utilities/NearestNames.h"
+#include "Runtime/Core/Utilities/NearestNames.h"
 
 #include <mono/metadata/row-indexes.h>
 

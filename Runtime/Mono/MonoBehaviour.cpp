@@ -23,8 +23,8 @@
 #include "Runtime/Mono/ScriptImageEffectHooks.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/SerializeTransfer/TransferNameConversions.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <type_traits>
 

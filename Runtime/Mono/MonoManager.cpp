@@ -6,9 +6,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GameCode/DestroyDelayed.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
-#include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Settings/UserAuthorizationManager.h"
 #include "Runtime/Mono/AssemblyImageCheck.h"
 #include "Runtime/Mono/AssemblyRecord.h"
 #include "Runtime/Mono/AssemblyReloadCount.h"
@@ -23,11 +23,11 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptGUIHooks.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/Directories.h"
-#include "Runtime/Utilities/FileContents.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNames.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <atomic>

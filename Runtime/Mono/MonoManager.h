@@ -6,7 +6,7 @@
 // methods with one argument. Main thread, except the wrapper-creation mirror
 // (CreateWrapperForClassID), which attached threads read.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

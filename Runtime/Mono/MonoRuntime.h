@@ -2,7 +2,7 @@
 // The embedded managed runtime: start-up with its search paths and the root
 // domain, the platform-assembly test, and shutdown. Main thread only.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/MonoTypes.h"
 

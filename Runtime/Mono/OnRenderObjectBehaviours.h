@@ -4,7 +4,7 @@
 // (Runtime/Camera, which builds on the scripting host) calls them after each
 // camera's scene and empties the list when it goes. Main thread.
 
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 class MonoBehaviour;
 typedef List<MonoBehaviour> RenderObjectCallbackList;

@@ -5,7 +5,7 @@
 // the class has no usable method. Built once per script (MonoScript) and
 // shared by every behaviour that runs the script. Main thread.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/NavMesh/NavMeshCrowdManager.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(NavMesh)
 IMPLEMENT_OBJECT_SERIALIZE(NavMesh)

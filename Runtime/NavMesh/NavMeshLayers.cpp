@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/NavMesh/NavMeshCrowdManager.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 IMPLEMENT_CLASS(NavMeshLayers)
 IMPLEMENT_OBJECT_SERIALIZE(NavMeshLayers)

@@ -4,7 +4,7 @@
 // their filters when they join the crowd; a changed cost reaches the agents
 // already in it through the crowd manager.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
 
 #include <cstdint>

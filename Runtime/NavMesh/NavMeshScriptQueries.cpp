@@ -1,7 +1,7 @@
 #include "Runtime/NavMesh/NavMeshScriptQueries.h"
 
 #include "External/Recast/Detour/Include/NavMeshPathQuery.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 

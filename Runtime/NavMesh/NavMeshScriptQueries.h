@@ -6,7 +6,7 @@
 
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/NavMesh/NavMeshPath.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 

@@ -12,7 +12,7 @@
 #include "Runtime/Network/PingTime.h"
 #include "Runtime/Network/ReachabilityTester.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <arpa/inet.h>
 #include <cstdarg>

@@ -4,12 +4,12 @@
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Network/NetworkBitStream.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/ScriptBitStream.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "Platform/netkit/NetKitTime.h"
 #include "Runtime/GameCode/GameObjectBroadcast.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

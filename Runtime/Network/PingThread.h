@@ -2,9 +2,9 @@
 // The network manager's one thread for script pings: pings run one after
 // another in the order they were handed over.
 
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/Semaphore.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <deque>
 

@@ -1,7 +1,7 @@
 #include "Runtime/Network/PingTime.h"
 
 #include "Platform/netkit/NetKitTime.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

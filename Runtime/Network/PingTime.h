@@ -4,7 +4,7 @@
 // count and dies with the last Release, so a script may drop its Ping before
 // the measurement ends.
 
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <string>
 

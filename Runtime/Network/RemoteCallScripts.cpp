@@ -12,7 +12,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/RemoteCallArguments.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <cstring>
 #include <unordered_map>

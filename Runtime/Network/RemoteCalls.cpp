@@ -11,7 +11,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/RemoteCallArguments.h"
 #include "Runtime/Network/RemoteCallScripts.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <set>
 

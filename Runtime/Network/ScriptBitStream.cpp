@@ -11,7 +11,7 @@
 #include "Runtime/Network/NetworkBitStream.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/RemoteCallScripts.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
 #include "Runtime/Player/AssetBundle.h"
 
 #include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Player/LevelSwitching.h"
-#include "Runtime/Misc/ResourceTypeQuery.h"
+#include "Runtime/Settings/ResourceTypeQuery.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 IMPLEMENT_CLASS(AssetBundle)
 IMPLEMENT_OBJECT_SERIALIZE(AssetBundle)

@@ -7,7 +7,7 @@
 // not followed when unused assets are marked, though every bundle is kept.
 // Main thread.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Player/PreloadLevelOperation.h"

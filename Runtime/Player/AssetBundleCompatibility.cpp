@@ -1,9 +1,9 @@
 #include "Runtime/Player/AssetBundleCompatibility.h"
 
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Player/LoadedScriptLookup.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 bool CheckClassCompatibility(const vector_labeled<AssetBundle::ClassHash, kMemFile>& classes)
 {

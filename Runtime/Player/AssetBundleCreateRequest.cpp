@@ -1,11 +1,11 @@
 #include "Runtime/Player/AssetBundleCreateRequest.h"
 
 #include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Player/AssetBundle.h"
 #include "Runtime/Player/AssetBundleLoading.h"
-#include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 AssetBundleCreateRequest* AssetBundleCreateRequest::Create(const uint8_t* bytes, size_t length)
 {

@@ -1,12 +1,12 @@
 #include "Runtime/Player/AsyncCachedOrrexWebStream.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Player/AssetBundle.h"
-#include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Misc/DownloadCacheInfo.h"
+#include "Runtime/Settings/CachingManager.h"
+#include "Runtime/Settings/DownloadCacheInfo.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 namespace
 {

@@ -2,15 +2,15 @@
 
 #include "Platform/uikit/NoBackupFlag.h"
 #include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
-#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Settings/CachingManager.h"
 #include "Runtime/Player/CompressedFileStreamDiskCache.h"
-#include "Runtime/Misc/DownloadCacheInfo.h"
-#include "Runtime/Misc/URLCredentials.h"
+#include "Runtime/Settings/DownloadCacheInfo.h"
+#include "Runtime/Settings/URLCredentials.h"
 #include "Runtime/Player/UncompressedFileStreamDiskCache.h"
-#include "Runtime/Utilities/CrashSafeFileWriter.h"
-#include "Runtime/Utilities/Directories.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/CrashSafeFileWriter.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <cstdio>
 #include <unistd.h>

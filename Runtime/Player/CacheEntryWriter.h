@@ -8,7 +8,7 @@
 // Threads: the web stream's processing thread.
 
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
-#include "Runtime/Utilities/File.h"
+#include "Runtime/Core/Utilities/File.h"
 
 #include <cstdint>
 #include <string>

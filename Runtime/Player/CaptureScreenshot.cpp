@@ -1,7 +1,7 @@
 #include "Runtime/Player/CaptureScreenshot.h"
 
 #include "Platform/uikit/ApplicationFolders.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/PngEncoder.h"
@@ -11,10 +11,10 @@
 #include "Runtime/Texture/Texture.h"
 #include "Runtime/Texture/TextureSettings.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/Directories.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "External/shaderlang/ShaderLang.h"
 #include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
@@ -18,19 +18,19 @@
 #include "Runtime/Texture/BuiltinTextures.h"
 #include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Texture/TextureServices.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/Player/CaptureScreenshot.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "Runtime/Player/LevelSwitching.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 #include "Runtime/Player/UnloadUnusedAssets.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/ShaderAssets/ShaderServices.h"
 #include "Runtime/SerializeTransfer/SerializedFileFormat.h"
-#include "Runtime/Threads/CurrentThread.h"
-#include "Runtime/Threads/JobScheduler.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
 {

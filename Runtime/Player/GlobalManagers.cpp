@@ -4,9 +4,9 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNames.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 
 namespace

@@ -3,7 +3,7 @@
 // the object with local file ID i + 1, slots 0-17) and the table rebuilt from
 // whatever managers are live when a level comes in. Main thread.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <string>
 

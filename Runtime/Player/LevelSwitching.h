@@ -4,7 +4,7 @@
 // (replacing, additive, the first level from "mainData") and unloading the
 // files of an asset bundle. Main thread.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "Runtime/Player/Player.h"
 
 #include "Platform/posix/SystemInfo.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -14,9 +14,9 @@
 #include "Runtime/Player/GlobalManagers.h"
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Player/PreloadManager.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 #include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <cmath>
 

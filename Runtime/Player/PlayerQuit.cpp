@@ -1,7 +1,7 @@
 #include "Runtime/Player/PlayerQuit.h"
 
 #include "Platform/uikit/PlayerPrefs.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
@@ -12,7 +12,7 @@
 #include "Runtime/Player/GlobalManagers.h"
 #include "Runtime/Player/PlayerState.h"
 #include "Runtime/Player/PreloadManager.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
 

@@ -4,7 +4,7 @@
 // Its references never keep an asset alive by themselves: the unused-asset
 // marking does not follow them.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 

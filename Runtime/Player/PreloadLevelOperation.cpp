@@ -1,6 +1,6 @@
 #include "Runtime/Player/PreloadLevelOperation.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"

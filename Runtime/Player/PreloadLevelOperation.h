@@ -4,7 +4,7 @@
 // "mainData"), loading what one asset-bundle entry needs, and unloading the
 // assets nothing uses any more.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Player/PreloadManager.h"
 
 #include <string>

@@ -1,14 +1,14 @@
 #include "Runtime/Player/PreloadManager.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "Runtime/Player/PlayerIdleWait.h"
 #include "Runtime/Mono/ManagedThreadAttach.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 
 namespace
 {

@@ -9,13 +9,13 @@
 // operation, and takes the queue mutex inside it. The main thread never holds
 // the queue mutex while it calls into an operation.
 
-#include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
+#include "Runtime/Settings/AsyncOperation.h"
 #include "Runtime/Mono/MonoTypes.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/Semaphore.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Threads/WakeEvent.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads/WakeEvent.h"
 
 // A queued operation: its work on the loading thread and, when it asks for
 // it, a finish on the main thread while the loading thread waits.

@@ -3,8 +3,8 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Player/UnusedAssetMarking.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Player/UnloadScriptingHooks.h"
 #include "Runtime/Player/UnusedAssetMarking.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 using Orrex::Component;
 using Orrex::GameObject;

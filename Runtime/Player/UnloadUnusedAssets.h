@@ -8,7 +8,7 @@
 // Main thread; runs in UnloadUnusedAssetsOperation's main-thread finish and
 // after a level load.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 // The pass. Prints its summary line to the console; debugUnloadMode 1 adds
 // the statistics dump, 2 a line per root, traced, script-held and unloaded

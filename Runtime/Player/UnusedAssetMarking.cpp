@@ -1,8 +1,8 @@
 #include "Runtime/Player/UnusedAssetMarking.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 using Orrex::Component;
 using Orrex::GameObject;

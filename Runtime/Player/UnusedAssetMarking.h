@@ -4,7 +4,7 @@
 // marking field; a pass clears them first. Marking never loads an object:
 // references to objects that are not in memory are ignored. Main thread.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/SerializeTransfer/PPtrRemapTransfer.h"
 

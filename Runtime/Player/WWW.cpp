@@ -5,9 +5,9 @@
 #include "PlatformDependent/CommonWebPlugin/WebFileHeader.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Player/CacheEntryWriter.h"
-#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Settings/CachingManager.h"
 #include "Runtime/EngineHooks/EngineServices.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
 {

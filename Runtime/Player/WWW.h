@@ -4,7 +4,7 @@
 // stream; the platform download (iPhoneWWW) and the cached request
 // (WWWCached) derive from it. Main thread, except Retain and Release.
 
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <cstddef>
 #include <cstdint>

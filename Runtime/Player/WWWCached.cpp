@@ -6,12 +6,12 @@
 #include "Runtime/Player/AssetBundleCompatibility.h"
 #include "Runtime/Player/AssetBundleLoading.h"
 #include "Runtime/Player/AsyncCachedOrrexWebStream.h"
-#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Settings/CachingManager.h"
 #include "Runtime/Player/PreloadManager.h"
-#include "Runtime/Misc/URLCredentials.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Settings/URLCredentials.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 const char* const kWWWCachedDataRefusal = "WWWCached data can only be accessed using the assetBundle property!";
 

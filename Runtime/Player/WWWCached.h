@@ -7,7 +7,7 @@
 // bundle. Main thread, except Retain and Release.
 
 #include "Runtime/Player/WWW.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <string>
 

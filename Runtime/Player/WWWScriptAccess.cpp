@@ -1,10 +1,10 @@
 #include "Runtime/Player/WWWScriptAccess.h"
 
 #include "Runtime/Player/AssetBundleLoading.h"
-#include "Runtime/Misc/URLCredentials.h"
+#include "Runtime/Settings/URLCredentials.h"
 #include "Runtime/Player/WWWCached.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 const char* const kWWWDisposedMessage = "WWW class has already been disposed.";
 const char* const kWWWNoCrossDomainPolicyMessage = "No valid crossdomain policy available to allow access";

@@ -1,6 +1,6 @@
 #include "Runtime/PropertyNames/FastPropertyName.h"
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/PropertyNames/BuiltinPropertyNames.h"
 #include "Runtime/PropertyNames/PropertyNameLock.h"
 

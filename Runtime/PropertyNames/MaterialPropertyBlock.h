@@ -5,7 +5,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/PropertyNames/FastPropertyName.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 

@@ -3,6 +3,6 @@
 // Materials read on the loading thread turn names into IDs while the main
 // thread does the same, so the map and its one-time table build are guarded.
 
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 Mutex& GetPropertyNameLock();

@@ -1,7 +1,7 @@
 // Invoke and InvokeRepeating: a script's method by name through the delayed calls.
 #include "Runtime/Scripting/ScriptingUtilities.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/MonoBehaviour.h"

@@ -3,8 +3,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/ManagedWrappers.h"
@@ -12,7 +12,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptMethodCache.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 using Orrex::Component;
 using Orrex::GameObject;

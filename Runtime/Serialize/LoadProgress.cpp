@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/LoadProgress.h"
 
-#include "Runtime/Threads/AtomicOps.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
 
 void LoadProgress::Step()
 {

@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 int PathNamePersistentManager::InsertFileIdentifier(const FileIdentifier& file, bool create)
 {

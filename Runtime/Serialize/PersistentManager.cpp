@@ -1,15 +1,15 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PostLoadModes.h"
 #include "Runtime/Serialize/ResourceImageLoading.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/SerializeTransfer/TransferNameConversions.h"
-#include "Runtime/Utilities/Directories.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNames.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 const char* const kBuiltinResourcesPath = "library/orrex default resources";
 

@@ -18,7 +18,7 @@
 // own. The loading thread holds the main mutex for a whole batch; the main
 // thread integrates under the integration mutex alone and never waits for it.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PersistentObjectStore.h"
 #include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/SerializeTransfer/PoolNodeAllocator.h"
@@ -26,9 +26,9 @@
 #include "Runtime/SerializeTransfer/PersistentIDConversion.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/SerializeTransfer/SortedVectorMap.h"
-#include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/WakeEvent.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads/WakeEvent.h"
 
 #include <atomic>
 #include <cstdint>

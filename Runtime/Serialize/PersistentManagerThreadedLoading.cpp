@@ -8,9 +8,9 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PostLoadModes.h"
 #include "Runtime/Serialize/PostLoadQueue.h"
-#include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,7 +5,7 @@
 // bodies, game objects and other components, terrain data, and scripts last.
 // Main thread.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 class Object;
 

@@ -1,7 +1,7 @@
 #include "Runtime/Serialize/Remapper.h"
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <climits>
 #include <cstdint>

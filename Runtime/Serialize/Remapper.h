@@ -7,7 +7,7 @@
 //
 // Owned by the persistent manager; every call runs under its main mutex.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/SerializeTransfer/PoolNodeAllocator.h"
 
 #include <functional>

@@ -1,11 +1,11 @@
 #include "Runtime/Serialize/ResourceImageLoading.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Utilities/Directories.h"
-#include "Runtime/Utilities/File.h"
-#include "Runtime/Utilities/FileContents.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/File.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/PostLoadModes.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 void WriteObjectToVector(Object& object, dynamic_array<uint8_t>* bytes, int options)
 {

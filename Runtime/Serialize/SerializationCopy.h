@@ -4,9 +4,9 @@
 // and everything an object reaches through strong persistent pointers.
 // Main thread.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/SerializeTransfer/PPtrRemapTransfer.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 

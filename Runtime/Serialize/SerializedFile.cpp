@@ -1,14 +1,14 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
 #include "Runtime/SerializeTransfer/FileCacherRead.h"
 #include "Runtime/SerializeTransfer/MemoryCacheReader.h"
 #include "Runtime/Serialize/MetadataReader.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,13 +6,13 @@
 // destroyed by the persistent manager, whose mutex covers every call; the
 // file has no lock of its own.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/SerializeTransfer/BlockVector.h"
 #include "Runtime/SerializeTransfer/CacheReaderBase.h"
 #include "Runtime/SerializeTransfer/ResourceImage.h"
 #include "Runtime/SerializeTransfer/SerializedFileFormat.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <string>

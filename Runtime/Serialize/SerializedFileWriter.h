@@ -5,7 +5,7 @@
 // data tools, tests and benchmarks do.
 
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // An object's stored form in memory, through its own transfer routine: its
 // fields written into a byte array, or read back from one.
 
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstddef>
 #include <cstdint>

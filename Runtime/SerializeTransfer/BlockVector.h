@@ -2,8 +2,8 @@
 // A growable array in fixed blocks of BlockSize elements: growing never
 // moves an element, so references into it stay valid. Not thread-safe.
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <new>
 #include <utility>

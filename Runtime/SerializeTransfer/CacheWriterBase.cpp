@@ -1,6 +1,6 @@
 #include "Runtime/SerializeTransfer/CacheWriterBase.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 uint8_t* CacheWriterBase::GetAddressOfMemory()
 {

@@ -1,6 +1,6 @@
 #include "Runtime/SerializeTransfer/CachedBlockReader.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 // its maximum while every block is locked. Eviction is least recently used,
 // by a stamp counter.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/SerializeTransfer/CacheReaderBase.h"
-#include "Runtime/Utilities/File.h"
+#include "Runtime/Core/Utilities/File.h"
 
 class FileCacherRead : public CacheReaderBase
 {

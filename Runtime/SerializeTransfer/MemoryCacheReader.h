@@ -3,7 +3,7 @@
 // MemoryCacherReadBlocks over a caller's list of equal-sized blocks.
 
 #include "Runtime/SerializeTransfer/CacheReaderBase.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 class MemoryCacheReader : public CacheReaderBase
 {

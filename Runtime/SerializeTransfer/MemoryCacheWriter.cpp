@@ -1,6 +1,6 @@
 #include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 bool MemoryCacheWriter::CompleteWriting(size_t size)
 {

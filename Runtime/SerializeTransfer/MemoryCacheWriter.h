@@ -3,7 +3,7 @@
 // BlockMemoryCacheWriter fills a list of 256-byte blocks that it owns.
 
 #include "Runtime/SerializeTransfer/CacheWriterBase.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 class MemoryCacheWriter : public CacheWriterBase
 {

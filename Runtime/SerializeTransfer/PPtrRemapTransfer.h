@@ -5,7 +5,7 @@
 
 #include "Runtime/SerializeTransfer/ResourceImage.h"
 #include "Runtime/SerializeTransfer/SerializeTraits.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 class GenerateIDFunctor
 {

@@ -6,8 +6,8 @@
 // manager. Not thread-safe: the owner's lock covers every container that
 // shares the pool.
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Utilities/MemoryPool.h"
 
 #include <cstddef>
 #include <new>

@@ -3,7 +3,7 @@
 // binary search: small, cache-friendly tables that are read far more often
 // than they change.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <algorithm>
 #include <functional>

@@ -5,7 +5,7 @@
 // objects out so; bytes go to the sink installed on the writing thread, and
 // without one an object stores the range it was read from.
 
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstddef>
 #include <cstdint>

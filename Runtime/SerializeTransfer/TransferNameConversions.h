@@ -5,7 +5,7 @@
 // kept until exit. No reading path consults them: the binary reader reads
 // fields by position.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <map>
 #include <set>

@@ -4,7 +4,7 @@
 // root, named "Base" with the class name as its type. Built by
 // TypeTreeTransfer from a class's transfer routine; never read from files.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 #include <cstdint>
 #include <list>

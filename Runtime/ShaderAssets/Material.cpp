@@ -4,14 +4,14 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/ShaderAssets/ProceduralMaterial.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Shaders/ThreadSharedObject.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <cmath>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ShaderAssets/MaterialSavedProperties.h"
 #include "Runtime/ShaderAssets/Shader.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // colours by property ID, each map in ascending ID order. Colours are never
 // colour-space converted here.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Texture/Texture.h"
 #include "Runtime/Math/Color.h"

@@ -7,8 +7,8 @@
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 // For the reference's class ID only (the type-tree name of the pointer).
 #include "Runtime/ShaderAssets/ProceduralMaterial.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 IMPLEMENT_CLASS(ProceduralTexture)
 IMPLEMENT_OBJECT_SERIALIZE(ProceduralTexture)

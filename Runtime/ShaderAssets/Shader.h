@@ -6,7 +6,7 @@
 // step.
 
 #include "Runtime/TextAssets/TextAsset.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 namespace ShaderLang
 {

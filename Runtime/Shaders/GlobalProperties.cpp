@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/GlobalProperties.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/PropertyNames/BuiltinPropertyNames.h"
 #include "Runtime/Shaders/PropertySheet.h"

@@ -6,7 +6,7 @@
 // its own state from it (PassState.h). Plain data, filled by the shader
 // language (External/shaderlang), which builds on this library.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/ShaderParams.h"
 

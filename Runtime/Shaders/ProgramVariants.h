@@ -4,7 +4,7 @@
 // keywords (ShaderKeywords.h). Reference counted; main thread only except
 // the count.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ThreadSharedObject.h"
 

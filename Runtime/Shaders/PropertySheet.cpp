@@ -3,8 +3,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/PropertyNames/BuiltinPropertyNames.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 //
 // Main thread only; only the reference count is atomic.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/PropertyNames/FastPropertyName.h"

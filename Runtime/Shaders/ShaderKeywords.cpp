@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 
 namespace
 {

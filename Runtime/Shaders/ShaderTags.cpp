@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/ShaderTags.h"
 
-#include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {

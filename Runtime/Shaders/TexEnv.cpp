@@ -6,8 +6,8 @@
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertyResolution.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <cmath>
 #include <cstring>

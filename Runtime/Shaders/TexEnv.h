@@ -11,7 +11,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/BindableTexture.h"
 #include "Runtime/PropertyNames/FastPropertyName.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <cstdint>
 

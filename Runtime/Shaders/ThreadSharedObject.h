@@ -3,8 +3,8 @@
 // program sets). The count starts at 1 and changes atomically, so a sheet may
 // be released on another thread than the one that made it.
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/AtomicOps.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
 
 class ThreadSharedObject
 {

@@ -1,13 +1,13 @@
 #include "Runtime/Terrain/DetailDatabase.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/Mesh/MeshFilter.h"
 #include "Runtime/Texture/TextureAtlas.h"
 #include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 

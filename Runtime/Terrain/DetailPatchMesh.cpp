@@ -4,7 +4,7 @@
 
 #include "Runtime/Terrain/DetailDatabase.h"
 
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Geometry/BoundsMinMax.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/PerlinNoise.h"

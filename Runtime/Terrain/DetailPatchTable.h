@@ -5,7 +5,7 @@
 // 32768-byte chunks whose block is one table node (64 bytes on x86_64 with
 // libstdc++), made on first use and released at exit. Main thread only.
 
-#include "Runtime/Utilities/SharedPoolAllocator.h"
+#include "Runtime/Core/Utilities/SharedPoolAllocator.h"
 
 #include <cstdint>
 #include <functional>

@@ -12,10 +12,10 @@
 #include "Runtime/Dynamics/PhysicsKitConversions.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/RaycastTexCoord.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>

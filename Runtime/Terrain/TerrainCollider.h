@@ -9,7 +9,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Utilities/LinkedList.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <vector>
 

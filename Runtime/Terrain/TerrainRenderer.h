@@ -12,7 +12,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Heightmap/Heightmap.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 

@@ -3,10 +3,10 @@
 // back-to-front order for the nine viewing directions.
 #include "Runtime/Terrain/TreeRenderer.h"
 
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "Runtime/Terrain/TreePartition.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Mesh/Mesh.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // "m_PathName", each aligned to 4 bytes.
 
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Utilities/UTF8.h"
+#include "Runtime/Core/Utilities/UTF8.h"
 
 #include <string>
 

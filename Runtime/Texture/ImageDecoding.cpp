@@ -1,11 +1,11 @@
 #include "Runtime/Texture/ImageDecoding.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Texture/DecodeDestination.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Texture/Texture2D.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
 {

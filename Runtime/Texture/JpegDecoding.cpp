@@ -3,7 +3,7 @@
 #include "Runtime/Texture/ImageDecoding.h"
 
 #include "Runtime/Texture/DecodeDestination.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <csetjmp>
 #include <cstdint>

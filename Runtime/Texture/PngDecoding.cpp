@@ -2,7 +2,7 @@
 
 #include "Runtime/Texture/ImageDecoding.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Texture/DecodeDestination.h"
 
 #include <png.h>

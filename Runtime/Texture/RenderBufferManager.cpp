@@ -1,10 +1,10 @@
 #include "Runtime/Texture/RenderBufferManager.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 // those nobody took for more than 15 frames. One global instance, created at
 // engine start-up and destroyed at shutdown. Main thread.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/SerializeTransfer/PoolNodeAllocator.h"

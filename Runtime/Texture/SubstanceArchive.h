@@ -4,7 +4,7 @@
 // so that the data loads and saves unchanged; nothing reads them.
 
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 #include "Runtime/Texture/Texture.h"
 #include "Runtime/Image/TextureFormat.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 

@@ -9,8 +9,8 @@
 #include "Runtime/Image/ImageTexelAccess.h"
 #include "Runtime/Image/PVRTCDecompressor.h"
 #include "Runtime/Image/PngEncoder.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "Runtime/Texture/Texture.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
-#include "Runtime/Misc/QualityTargets.h"
+#include "Runtime/Settings/QualityTargets.h"
 
 namespace
 {

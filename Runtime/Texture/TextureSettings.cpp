@@ -1,7 +1,7 @@
 #include "Runtime/Texture/TextureSettings.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 

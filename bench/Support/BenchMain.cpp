@@ -1,8 +1,8 @@
 // Entry point of every benchmark executable: the engine's process set-up for
 // the main thread, then Google Benchmark with each figure set against the
 // baseline measured in the same run.
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 #include "Support/BaselineRatioReporter.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // material on content/Sprite.shader, and the unit quad it is drawn on
 // (corners at +-0.5, texture coordinates 0..1). On the current device.
 
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Texture/ImageDecoding.h"
 #include "Runtime/Texture/Texture2D.h"
 #include "Runtime/ShaderAssets/Material.h"

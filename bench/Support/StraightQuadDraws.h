@@ -4,7 +4,7 @@
 // then the mesh at each world matrix straight through the device. The caller
 // waits for the GPU if it measures it.
 
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/MeshDrawing/MeshDrawing.h"
 #include "Runtime/ShaderAssets/Material.h"

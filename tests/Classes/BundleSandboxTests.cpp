@@ -3,7 +3,7 @@
 // the game's identifier keeps the folders every earlier run used.
 #include "PlayerSubprocess.h"
 #include "Support/TestPaths.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

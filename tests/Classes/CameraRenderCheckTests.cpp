@@ -5,7 +5,7 @@
 // script builds and a script's image effect and drawing.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 // back.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // answers reaching the engine assembly's GameCenterPlatform. The same run
 // shows ads over the simulated iAd.
 #include "PlayerSubprocess.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

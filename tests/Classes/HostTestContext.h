@@ -8,7 +8,7 @@
 
 #include "Classes/HostState.h"
 #include "Platform/uikit/SimulatedDevice.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
 #include "Platform/soundkit/Support/SoundTestFiles.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // pixel, and its pixels must hash to the pinned value.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // its console log, its exit status and the files it writes.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/AssemblyTables.h"
 #include "Support/TestPaths.h"
 

@@ -8,8 +8,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/Threads/Thread.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // slide in the middle; its lines and the saved frame show each step.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "Platform/gles/EAGLContext.h"
 #include "Platform/gles/GLESExtensions.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "tests/Runtime/GfxDevice/opengles20/Support/GLCallRecorder.h"
 
 #include <GLES3/gl3.h>

@@ -3,7 +3,7 @@
 // view and reads its first frame, and stops it at frame 40.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

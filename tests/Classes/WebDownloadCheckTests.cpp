@@ -5,7 +5,7 @@
 // the first request fails verification and the script says so.
 #include "PNGFile.h"
 #include "PlayerSubprocess.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "tests/Support/LocalHTTPServer.h"
 #include "Support/TestPaths.h"
 

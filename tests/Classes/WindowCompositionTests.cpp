@@ -10,8 +10,8 @@
 #include "Classes/iPhone_GlesSupport.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/UIView.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 #include <png.h>
 

@@ -2,7 +2,7 @@
 // either device: while it runs, the window shows the lit boxes scene
 // (content/RenderChecks/LitBoxes.json), its sky above and its ground below,
 // read back from the server.
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 // default), apart from a test's real clients. A thread of their own services
 // them until they are destroyed.
 
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <enet/enet.h>
 

@@ -1,6 +1,6 @@
 #include "Support/LocalHTTPServer.h"
 
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,8 +1,8 @@
 #pragma once
 // Records every log entry made while it lives, on any thread.
 
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <string>
 #include <vector>

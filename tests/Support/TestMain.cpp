@@ -1,7 +1,7 @@
 // Entry point of every native test executable: the engine's process set-up
 // for the main thread, then GoogleTest.
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/TestPaths.h"
 
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 #include <climits>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // mistyped field and class the guide shows give the lines it shows.
 #include "PNGFile.h"
 #include "Support/TestPaths.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -2,8 +2,8 @@
 // splitter over arbitrary text. Checks what must hold for every input: a
 // parsed entry info writes back to the same info, credentials stay within
 // their limit, and the masked address hides them behind "***@".
-#include "Runtime/Misc/DownloadCacheInfo.h"
-#include "Runtime/Misc/URLCredentials.h"
+#include "Runtime/Settings/DownloadCacheInfo.h"
+#include "Runtime/Settings/URLCredentials.h"
 
 #include <cstdint>
 #include <cstdlib>

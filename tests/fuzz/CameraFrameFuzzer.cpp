@@ -7,10 +7,10 @@
 #include "Platform/capture/AVCapture.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "PlatformDependent/iPhoneVideoTexture/VideoTexture.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 # The legacy particle components and the lens-flare asset under libFuzzer, included from
-# tests/Runtime/Filters/Particles/CMakeLists.txt. Built by orrex_add_fuzzer
+# tests/Runtime/Particles/CMakeLists.txt. Built by orrex_add_fuzzer
 # (README.md): the legacy particle library and the camera library (with the
 # flares) are instrumented; the rest of the engine comes from the main
 # build's libraries.

@@ -5,10 +5,10 @@
 // another object's bytes).
 //   MakeDamagedLevelSeeds MAINDATA SEED_DIR
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 
 #include <cstdio>
 #include <cstring>

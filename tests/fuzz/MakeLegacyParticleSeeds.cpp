@@ -8,11 +8,11 @@
 // inputs it finds.
 
 #include "Runtime/Camera/Flare/Flare.h"
-#include "Runtime/Filters/Particles/EllipsoidParticleEmitter.h"
-#include "Runtime/Filters/Particles/MeshParticleEmitter.h"
-#include "Runtime/Filters/Particles/ParticleAnimator.h"
-#include "Runtime/Filters/Particles/ParticleRenderer.h"
-#include "Runtime/Filters/Particles/WorldParticleCollider.h"
+#include "Runtime/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/MeshParticleEmitter.h"
+#include "Runtime/Particles/ParticleAnimator.h"
+#include "Runtime/Particles/ParticleRenderer.h"
+#include "Runtime/Particles/WorldParticleCollider.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "tests/Support/EngineStartup.h"
 

@@ -5,15 +5,15 @@
 // Both folders are emptied first; WORK_DIR is where the fuzzer keeps the
 // inputs it finds.
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/ClassRegistry/RegisterAllClasses.h"
-#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
-#include "Runtime/Filters/Mesh/CompressedMesh.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Mesh/CompressedMesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/SerializeTransfer/BinaryWriteTransfer.h"
 #include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializationCopy.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -6,8 +6,8 @@
 // Both folders are emptied first; WORK_DIR is where the fuzzer keeps the
 // inputs it finds.
 
-#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Graphics/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "tests/Support/EngineStartup.h"
 

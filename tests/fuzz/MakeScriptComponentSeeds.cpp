@@ -5,8 +5,8 @@
 
 #include "ScriptComponentFuzzContext.h"
 
-#include "Runtime/Utilities/Directories.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <cstdio>
 #include <string>

@@ -4,10 +4,10 @@
 // Both folders are emptied first; WORK_DIR is where the fuzzer keeps the
 // inputs it finds.
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 #include "tests/Runtime/Serialize/Fixtures/SerializeFixtureClasses.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 # The mesh reader under libFuzzer, included from
-# tests/Runtime/Filters/Mesh/CMakeLists.txt. Built by orrex_add_fuzzer
+# tests/Runtime/Mesh/CMakeLists.txt. Built by orrex_add_fuzzer
 # (README.md): the mesh library is instrumented; the rest of the engine comes
 # from the main build's libraries.
 

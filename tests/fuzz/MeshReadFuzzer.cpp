@@ -6,15 +6,15 @@
 // with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 // (tests/fuzz/README.md).
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/ClassRegistry/RegisterAllClasses.h"
-#include "Runtime/Filters/Mesh/CompressedAnimationCurve.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/CompressedAnimationCurve.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
 #include "Runtime/SerializeTransfer/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializationCopy.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -23,7 +23,7 @@ add_test(NAME NavMeshTileDataFuzzSeeds
 orrex_add_fuzzer(NavMeshTileDataFuzz LABEL NavMesh
   SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/NavMeshTileDataFuzzer.cpp
   INSTRUMENT orrex_Detour
-  LIBS orrex_Allocator orrex_Utilities
+  LIBS orrex_Core
   ARTIFACTS ${CMAKE_BINARY_DIR}/tests/fuzz/navmesh- INPUTS ${navmesh_corpus} ${navmesh_seeds}
   FIXTURE NavMeshTileDataFuzzCorpus OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz)
 set_tests_properties(NavMeshTileDataFuzzSeeds PROPERTIES LABELS NavMesh FIXTURES_SETUP NavMeshTileDataFuzzCorpus)

@@ -1,5 +1,5 @@
 # The particle system and its renderer under libFuzzer, included from
-# tests/Runtime/Graphics/ParticleSystem/CMakeLists.txt. Built by
+# tests/Runtime/ParticleSystem/CMakeLists.txt. Built by
 # orrex_add_fuzzer (README.md): the particle library is instrumented; the
 # rest of the engine comes from the main build's libraries.
 

@@ -17,7 +17,7 @@ orrex_add_fuzzer(RemotePayloadFuzz LABEL iPhonePlayer
           ${CMAKE_SOURCE_DIR}/Platform/uikit/ApplicationNotifications.cpp
           ${CMAKE_SOURCE_DIR}/PlatformDependent/iPhonePlayer/iPhoneNotificationsRemote.cpp
           ${CMAKE_SOURCE_DIR}/PlatformDependent/iPhonePlayer/ReceivedNotifications.cpp
-  LIBS orrex_PlatformUIKit orrex_Utilities orrex_Mono
+  LIBS orrex_PlatformUIKit orrex_Core orrex_Mono
   ARTIFACTS ${CMAKE_BINARY_DIR}/tests/fuzz/remote-payload-
   INPUTS ${payload_corpus} ${CMAKE_SOURCE_DIR}/tests/fuzz/remote-payload-seeds
   FIXTURE RemotePayloadFuzzCorpus OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz)

@@ -15,8 +15,8 @@
 #include "Runtime/SerializeTransfer/MemoryCacheReader.h"
 #include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
-#include "Runtime/Utilities/Directories.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 #include "Support/TestPaths.h"
 
 #include <cstdio>

@@ -4,9 +4,9 @@
 // (MonoScript). Built with clang, AddressSanitizer and
 // UndefinedBehaviorSanitizer (tests/fuzz/README.md).
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 #include "tests/Runtime/Serialize/Fixtures/SerializeFixtureClasses.h"
 
 #include <cstdint>

@@ -19,7 +19,7 @@ add_test(NAME ShaderParserFuzzSeeds
 orrex_add_fuzzer(ShaderParserFuzz LABEL Shaders
   SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/ShaderParserFuzzer.cpp ${CMAKE_SOURCE_DIR}/tools/orrex-data/DataBuilder/ShaderParseJSON.cpp
   INSTRUMENT orrex_ShaderLang
-  LIBS orrex_Shaders orrex_GfxDevice orrex_Math orrex_Utilities nlohmann_json::nlohmann_json
+  LIBS orrex_Shaders orrex_GfxDevice orrex_Math orrex_Core nlohmann_json::nlohmann_json
   INCLUDES ${CMAKE_BINARY_DIR}/External/shaderlang
   ARTIFACTS ${CMAKE_BINARY_DIR}/tests/fuzz/shader- INPUTS ${shader_corpus} ${shader_seeds}
   FIXTURE ShaderParserFuzzCorpus OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fuzz)

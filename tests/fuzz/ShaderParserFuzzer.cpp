@@ -5,9 +5,9 @@
 #include "External/shaderlang/ParserShader.h"
 #include "External/shaderlang/ShaderLang.h"
 #include "External/shaderlang/ShaderParser.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 #include "tools/orrex-data/DataBuilder/ShaderParseJSON.h"
 
 #include <cstddef>

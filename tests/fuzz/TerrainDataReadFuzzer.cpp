@@ -10,7 +10,7 @@
 // (tests/fuzz/README.md).
 
 #include "Platform/physicskit/PhysicsSDK.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "Runtime/Terrain/TerrainData.h"

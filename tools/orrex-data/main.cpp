@@ -5,11 +5,11 @@
 #include "tools/orrex-data/DataBuilder/DataToolCommand.h"
 #include "tools/orrex-data/DataBuilder/DataToolScripting.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "Runtime/Audio/Utilities/Conversion.h"
 
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <cmath>
 #include <cstdint>

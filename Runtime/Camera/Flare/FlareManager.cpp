@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Texture/Texture.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"

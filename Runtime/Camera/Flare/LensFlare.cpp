@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Flare/Flare.h"
 #include "Runtime/Camera/Flare/FlareManager.h"
 #include "Runtime/Camera/LayerBit.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 
 IMPLEMENT_CLASS_WITH_CALLBACKS(LensFlare, &LensFlare::InitializeClass, nullptr)

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Utilities/BitField.h"
+#include "Runtime/Core/Utilities/BitField.h"
 
 #include <cstdint>
 

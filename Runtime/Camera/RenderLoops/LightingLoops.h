@@ -9,7 +9,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/DrawBatchQueue.h"
 #include "Runtime/Shaders/PropertySheetOverrides.h"
-#include "Runtime/Utilities/MemoryBlock.h"
+#include "Runtime/Core/Utilities/MemoryBlock.h"
 
 struct LightingObjectData
 {

@@ -2,7 +2,7 @@
 // forwards are rows of InternalCalls.tsv): the native curve behind each
 // managed curve, whose address is the managed object's first field, and
 // the key calls that copy keys or check an index first.
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/AnimationCurves/AnimationCurve.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedArrays.h"

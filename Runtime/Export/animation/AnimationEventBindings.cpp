@@ -2,7 +2,7 @@
 // getters are rows of InternalCalls.tsv): the record a script's event owns,
 // and the setters, which refuse an event the engine lent to a handler
 // before they look for its record.
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/ManagedAnimationEvent.h"
 #include "Runtime/Export/animation/AnimationStateWrapper.h"

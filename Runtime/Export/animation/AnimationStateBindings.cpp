@@ -2,7 +2,7 @@
 // forwards are rows of InternalCalls.tsv): the mixing transforms, which the
 // state needs resolved after itself.
 #include "Runtime/Animation/AnimationState.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/BindingConversions.h"
 
 void OrrexEngine_AnimationState_AddMixingTransform(MonoObject* self, MonoObject* mix, MonoBoolean recursive)

@@ -4,7 +4,7 @@
 #include "Runtime/Texture/Cubemap.h"
 #include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Mono/BindingConversions.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 MonoBoolean OrrexEngine_Camera_Internal_RenderToCubemapTexture(MonoObject* self, MonoObject* cubemap, int faceMask)
 {

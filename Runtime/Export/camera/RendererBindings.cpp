@@ -1,8 +1,8 @@
 // Bindings of OrrexEngine.Renderer that do more than forward.
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Mono/BindingConversions.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 

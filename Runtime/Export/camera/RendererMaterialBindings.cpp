@@ -7,12 +7,12 @@
 #include "Runtime/Export/graphics/ScriptPropertyBlock.h"
 #include "Runtime/Export/graphics/ScriptSetPass.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/ShaderAssets/Material.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <vector>

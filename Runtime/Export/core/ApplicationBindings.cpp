@@ -1,6 +1,6 @@
 // Bindings of OrrexEngine.Application that do more than forward: the test
 // hook that ends the process.
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // loading on the preload manager. Hosts that have not loaded the build
 // settings yet answer as a build without levels.
 #include "Runtime/Export/core/AsyncOperationExport.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Player/LevelSwitching.h"
 #include "Runtime/Player/PreloadLevelOperation.h"
 #include "Runtime/Mono/BindingConversions.h"

@@ -3,7 +3,7 @@
 // "(null)".
 #include "Runtime/Export/core/AsyncOperationExport.h"
 
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Settings/AsyncOperation.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoIncludes.h"

@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/core/GameObjectExport.h"
 #include "Runtime/GameCode/GameObjectLookups.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedStrings.h"

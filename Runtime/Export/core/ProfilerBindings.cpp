@@ -1,5 +1,5 @@
 // Bindings of OrrexEngine.Profiler that log: this player has no profiler.
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
 {

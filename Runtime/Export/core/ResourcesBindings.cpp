@@ -3,13 +3,13 @@
 // NullReferenceException "(null)"; every load failure gives null or an empty
 // array.
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedReflection.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Scripting/ScriptingUtilities.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <string>
 #include <vector>

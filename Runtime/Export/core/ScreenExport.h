@@ -2,7 +2,7 @@
 // exists reads give false and writes are dropped.
 #pragma once
 
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 #include <cstdint>
 

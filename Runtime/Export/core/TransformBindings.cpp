@@ -1,7 +1,7 @@
 // The bindings of OrrexEngine.Transform that do more than forward (the
 // forwards are rows of InternalCalls.tsv): LookAt, the child index check and
 // detaching the children.
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/BindingConversions.h"

@@ -8,11 +8,11 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneLocationService.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/ScreenManager.h"
 #include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/ManagedStrings.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // of the quality settings, or null when there are no quality settings or no
 // levels, so that reads answer 0 instead of indexing an empty list.
 
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 
 inline const QualitySetting* GetCurrentQualityLevelPtr()
 {

@@ -5,12 +5,12 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/RenderLayers/GUITexture.h"
 #include "Runtime/Export/graphics/DrawingRecords.h"
 #include "Runtime/Export/graphics/RenderTextureScripting.h"
 #include "Runtime/Export/graphics/ScriptPropertyBlock.h"
 #include "Runtime/Export/graphics/ScriptSetPass.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/MeshDrawing/MeshDrawing.h"
 #include "Runtime/Texture/RenderTexture.h"
@@ -19,7 +19,7 @@
 #include "Runtime/Mono/BindingForwards.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/ShaderAssets/Material.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <vector>
 

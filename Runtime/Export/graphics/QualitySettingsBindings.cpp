@@ -3,7 +3,7 @@
 // level, and the clamped count of queued frames. Without quality settings or
 // a device they answer an empty list and do nothing.
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Mono/ManagedStrings.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Runtime/Export/graphics/ScriptPropertyBlock.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 
 #include <atomic>

@@ -9,7 +9,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/PropertyNames/MaterialPropertyBlock.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 
 struct ScriptPropertyBlock
 {

@@ -1,7 +1,7 @@
 // The bone list of OrrexEngine.SkinnedMeshRenderer: stored as the instance
 // IDs the wrappers carry, read back as the transforms that still exist.
-#include "Runtime/Filters/SkinnedMesh/SkinnedMeshRenderer.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/SkinnedMesh/SkinnedMeshRenderer.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/MonoIncludes.h"

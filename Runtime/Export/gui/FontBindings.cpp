@@ -1,6 +1,6 @@
 // Bindings of OrrexEngine.Font that do more than forward: the font names,
 // which cross as a new string array each way.
-#include "Runtime/Filters/Fonts/Font.h"
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/ManagedArrays.h"
 #include "Runtime/Mono/ManagedStrings.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Export/gui/ScriptGUIStyles.h"
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/IDList.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 

@@ -1,7 +1,7 @@
 // Bindings of the GUI elements that do more than forward: the material of a
 // GUI text, which becomes the text's own instance on first read.
-#include "Runtime/Camera/RenderLayers/GUIText.h"
-#include "Runtime/Filters/Fonts/Font.h"
+#include "Runtime/RenderLayers/GUIText.h"
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingForwards.h"
 #include "Runtime/ShaderAssets/Material.h"

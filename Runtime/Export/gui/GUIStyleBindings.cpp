@@ -9,8 +9,8 @@
 #include "Runtime/Mono/BindingRaise.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <atomic>
 #include <cstring>

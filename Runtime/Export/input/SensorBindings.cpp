@@ -1,7 +1,7 @@
 // Bindings of OrrexEngine.Compass and LocationService that do more than
 // forward. The instances are not used: the device has one of each.
 #include "PlatformDependent/iPhonePlayer/iPhoneLocationService.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 Vector3f OrrexEngine_Compass_get_rawVector(MonoObject*)
 {

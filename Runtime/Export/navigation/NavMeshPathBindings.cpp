@@ -7,7 +7,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/NavMesh/NavMeshPath.h"
 #include "Runtime/NavMesh/NavMeshScriptQueries.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 void OrrexEngine_NavMeshPath__ctor(MonoObject* self)
 {

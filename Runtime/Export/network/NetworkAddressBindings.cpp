@@ -6,8 +6,8 @@
 #include "Platform/netkit/NetKitTime.h"
 #include "Runtime/Mono/BindingForwards.h"
 #include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The bindings of OrrexEngine.ParticleAnimator that do more than forward (the
 // forwards are rows of InternalCalls.tsv): the five-colour animation, checked
 // before the animator is looked up.
-#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Particles/ParticleAnimator.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingForwards.h"

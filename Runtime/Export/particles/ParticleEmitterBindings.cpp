@@ -1,8 +1,8 @@
 // The bindings of OrrexEngine.ParticleEmitter that do more than forward (the
 // forwards are rows of InternalCalls.tsv): the particle list out as a new
 // array, and the counted burst.
-#include "Runtime/Filters/Particles/Particle.h"
-#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/Particle.h"
+#include "Runtime/Particles/ParticleEmitter.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingForwards.h"
 #include "Runtime/Mono/MonoManager.h"

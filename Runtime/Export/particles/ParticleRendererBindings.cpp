@@ -1,6 +1,6 @@
 // The bindings of OrrexEngine.ParticleRenderer that do more than forward (the
 // forwards are rows of InternalCalls.tsv): the sprite-sheet frames in and out.
-#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Particles/ParticleRenderer.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingForwards.h"

@@ -1,8 +1,8 @@
 // The bindings of OrrexEngine.ParticleSystem that do more than forward (the
 // forwards are rows of InternalCalls.tsv): copying particle records out and
 // in, and simulating a time a script may have got wrong.
-#include "Runtime/Graphics/ParticleSystem/ParticleArrays.h"
-#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleArrays.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingForwards.h"
 

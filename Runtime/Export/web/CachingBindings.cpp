@@ -1,7 +1,7 @@
 // Bindings of OrrexEngine.Caching that do more than forward: the named
 // clean and the index.
 #include "Runtime/Export/web/ScriptingCacheIndex.h"
-#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Settings/CachingManager.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ManagedStrings.h"

@@ -12,7 +12,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <GLES/gl.h>
 

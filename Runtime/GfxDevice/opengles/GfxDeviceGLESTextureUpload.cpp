@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Runtime/GfxDevice/TextureUploadGLES.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 void GfxDeviceGLES::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int)
 {

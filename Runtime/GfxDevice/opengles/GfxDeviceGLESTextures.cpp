@@ -4,9 +4,9 @@
 
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <GLES/glext.h>
 

@@ -3,7 +3,7 @@
 // buffer drawn through the fixed client arrays, or, in dynamic mode, straight
 // from the kept copy in client memory. Indices stay with the owner.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/VertexArrayObjectsGLES.h"
 

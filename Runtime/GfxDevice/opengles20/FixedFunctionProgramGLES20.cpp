@@ -1,13 +1,13 @@
 #include "Runtime/GfxDevice/opengles20/FixedFunctionProgramGLES20.h"
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionKeyGLES20.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionShadersGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslBuiltinsGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslCompileGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ProgramCacheGLES20.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 // Skinning and draw batching are the device base's. Render targets:
 // RenderSurfaceGLES20.cpp.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 #include "Runtime/GfxDevice/GpuProgramValues.h"
 #include "Runtime/GfxDevice/RenderStateCache.h"

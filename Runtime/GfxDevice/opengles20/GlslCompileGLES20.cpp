@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/opengles20/GlslBuiltinsGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslTextGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ProgramCacheGLES20.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <cstring>
 #include <string>

@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/opengles20/GlslCompileGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslTextGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ProgramCacheGLES20.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <cmath>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/opengles20/GlslTextGLES20.h"
 
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // Quads are drawn as indexed triangles from a prebuilt index list.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <GLES2/gl2.h>
 

@@ -2,12 +2,12 @@
 
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/TextureUploadGLES.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/PVRTCDecompressor.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/DrawGLES.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

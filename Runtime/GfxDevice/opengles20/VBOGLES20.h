@@ -8,7 +8,7 @@
 // again (NeedsVertexData) and its owner hands them anew, as it does for a
 // changed mesh.
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/VertexArrayObjectsGLES.h"
 

@@ -19,7 +19,7 @@
 #include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Threads/Mutex.h"
 #include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>

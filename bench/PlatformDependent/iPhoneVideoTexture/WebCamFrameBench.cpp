@@ -6,7 +6,7 @@
 #include "Platform/capture/AVCapture.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "PlatformDependent/iPhoneVideoTexture/VideoTexture.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Support/GLES20BenchDevice.h"
 

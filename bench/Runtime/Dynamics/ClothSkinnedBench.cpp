@@ -17,11 +17,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/Dynamics/SkinnedCloth.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/SkinnedMesh/SkinnedMeshRenderer.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/SkinnedMesh/SkinnedMeshRenderer.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,10 +11,10 @@
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/Cloth.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/ClothRenderer/ClothRenderer.h"
+#include "Runtime/Mesh/Mesh.h"
+#include "Runtime/ClothRenderer/ClothRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "bench/Support/GLES20BenchDevice.h"
 
 #include <GLES2/gl2.h>

@@ -14,8 +14,8 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Filters/LineRenderers/LineRenderer.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/LineRenderers/LineRenderer.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"

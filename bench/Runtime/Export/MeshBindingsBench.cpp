@@ -13,7 +13,7 @@
 #include "ManagedBenchHost.h"
 
 #include "External/shaderlang/ShaderLang.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/MonoIncludes.h"

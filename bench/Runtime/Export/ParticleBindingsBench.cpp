@@ -9,10 +9,10 @@
 // The engine runs without a player.
 #include "ManagedBenchHost.h"
 
-#include "Runtime/Filters/Particles/Particle.h"
-#include "Runtime/Filters/Particles/ParticleEmitter.h"
-#include "Runtime/Graphics/ParticleSystem/ParticleArrays.h"
-#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Particles/Particle.h"
+#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/ParticleSystem/ParticleArrays.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/MonoIncludes.h"
 

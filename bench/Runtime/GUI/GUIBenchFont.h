@@ -2,7 +2,7 @@
 // The GUI benchmarks' font: a rectangle font over printable ASCII whose
 // glyphs are 5 to 11 pixels wide, lines 19 apart.
 
-#include "Runtime/Filters/Fonts/Font.h"
+#include "Runtime/Fonts/Font.h"
 
 inline Font* NewGUIBenchFont()
 {

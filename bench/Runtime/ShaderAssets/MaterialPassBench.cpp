@@ -4,7 +4,7 @@
 // calls (the baseline: one program, a colour and a matrix uniform and the
 // buffers bound per quad), in one run.
 #include "Runtime/ClassRegistry/RegisterAllClasses.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/MeshDrawing/MeshDrawing.h"
 #include "Runtime/ShaderAssets/Material.h"
 #include "Support/GLES20BenchDevice.h"

@@ -6,9 +6,9 @@
 //   (16,384 grass vertices) against a loop writing the same quads (heights
 //   at the same points, constant normal and colour, both uvs). Target:
 //   within 3 x.
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Heightmap/Heightmap.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "tests/Support/EngineStartup.h"
 

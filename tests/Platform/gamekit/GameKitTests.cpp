@@ -6,8 +6,8 @@
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInputFile.h"
 #include "Platform/uikit/SimulatedDevice.h"
-#include "Runtime/Threads/CurrentThread.h"
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 #include "Support/ImageFileWriters.h"
 #include "Support/LogCapture.h"
 

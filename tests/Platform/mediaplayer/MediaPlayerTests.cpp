@@ -8,8 +8,8 @@
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/UIView.h"
 #include "Support/LocalHTTPServer.h"
-#include "Runtime/Utilities/FileContents.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

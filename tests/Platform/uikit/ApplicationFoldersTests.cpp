@@ -1,6 +1,6 @@
 #include "Platform/uikit/ApplicationFolders.h"
 
-#include "Runtime/Utilities/ApplicationPaths.h"
+#include "Runtime/Core/Utilities/ApplicationPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/BundleIdentifier.h"
 #include "Platform/uikit/NSUserDefaults.h"
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "Platform/uikit/NSString.h"
-#include "Runtime/Utilities/UTF8.h"
+#include "Runtime/Core/Utilities/UTF8.h"
 
 #include <gtest/gtest.h>
 

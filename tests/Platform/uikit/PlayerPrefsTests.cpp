@@ -2,9 +2,9 @@
 #include "Platform/uikit/NSUserDefaults.h"
 #include "Platform/uikit/PlayerPrefs.h"
 #include "Platform/uikit/SimulatedDevice.h"
-#include "Runtime/Utilities/Directories.h"
-#include "Runtime/Utilities/FileContents.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>

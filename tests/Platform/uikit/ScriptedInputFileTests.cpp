@@ -3,7 +3,7 @@
 #include "Platform/uikit/Application.h"
 
 #include "Runtime/Input/KeyCodes.h"
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>

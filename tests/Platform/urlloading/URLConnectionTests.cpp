@@ -1,7 +1,7 @@
 #include "Platform/urlloading/HTTPStatusText.h"
 #include "Platform/urlloading/URLConnection.h"
 #include "Platform/urlloading/RecordingURLDelegate.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Support/LocalHTTPServer.h"
 
 #include <gtest/gtest.h>

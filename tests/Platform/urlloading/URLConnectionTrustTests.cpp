@@ -1,7 +1,7 @@
 #include "Platform/urlloading/URLConnection.h"
 #include "Platform/urlloading/URLLoadingSettings.h"
 #include "Platform/urlloading/RecordingURLDelegate.h"
-#include "Runtime/Utilities/TemporaryFolder.h"
+#include "Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/LocalHTTPServer.h"
 
 #include <gtest/gtest.h>

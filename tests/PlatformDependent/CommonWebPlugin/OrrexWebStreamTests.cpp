@@ -2,8 +2,8 @@
 
 #include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
 #include "PlatformDependent/CommonWebPlugin/WebStreamBuffers.h"
-#include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Support/LogCapture.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneAcceleration.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneGyroscope.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <gtest/gtest.h>
 

@@ -16,10 +16,10 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneAds.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Player/PlayerState.h"
 #include "PlayerTestContext.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

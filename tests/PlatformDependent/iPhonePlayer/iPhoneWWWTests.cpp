@@ -2,7 +2,7 @@
 #include "PlatformDependent/CommonWebPlugin/WebDataFixtures.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
 #include "Platform/uikit/RunLoop.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Support/LocalHTTPServer.h"
 #include "Support/LogCapture.h"
 

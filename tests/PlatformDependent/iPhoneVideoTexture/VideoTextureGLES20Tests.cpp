@@ -2,10 +2,10 @@
 // image-sequence camera asked for 560 pixels shows blue over the drawable.
 
 #include "PlatformDependent/iPhoneVideoTexture/VideoTexture.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "SimulatedCameras.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 namespace
 {

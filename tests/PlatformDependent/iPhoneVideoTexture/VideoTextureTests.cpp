@@ -4,11 +4,11 @@
 #include "Platform/capture/V4L2Capture.h"
 #include "PlatformDependent/iPhoneVideoTexture/VideoTexture.h"
 #include "SimulatedCameras.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Support/LogCapture.h"
 #include "TextureTestContext.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

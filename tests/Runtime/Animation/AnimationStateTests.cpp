@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <cmath>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 void AnimationTest::SetUp()
 {

@@ -20,7 +20,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoIncludes.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <cmath>
 #include <unistd.h>

@@ -9,7 +9,7 @@
 
 #include "Platform/uikit/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <algorithm>
 #include <atomic>

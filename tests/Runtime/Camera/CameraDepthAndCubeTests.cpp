@@ -6,8 +6,8 @@
 #include "Support/LogCapture.h"
 
 #include "Runtime/Texture/Cubemap.h"
-#include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/TextAssets/ScriptMapper.h"
 #include "Runtime/Shaders/GlobalProperties.h"
 #include "Runtime/Shaders/PropertySheet.h"

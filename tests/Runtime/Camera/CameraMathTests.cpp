@@ -6,8 +6,8 @@
 #include "Support/TestGfxDevice.h"
 
 #include "Runtime/Texture/RenderTexture.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 #include <cmath>
 

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/ShaderAssets/Shader.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Texture/RenderTexture.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 
 TEST_F(CameraTest, ResetGivesTheAuthoringDefaultsAndKeepsTheCullingMask)

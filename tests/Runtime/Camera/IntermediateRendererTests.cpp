@@ -4,7 +4,7 @@
 #include "RendererTestContext.h"
 
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 

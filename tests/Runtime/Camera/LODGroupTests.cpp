@@ -9,7 +9,7 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LODSelectionManager.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <cmath>
 #include <string>

@@ -21,7 +21,7 @@
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Texture/Cubemap.h"
 #include "Runtime/Texture/Texture2D.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Texture/RenderBufferManager.h"
 #include "Runtime/Texture/RenderTexture.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "tests/Runtime/GfxDevice/SurfaceRecordingGfxDevice.h"
 #include "Support/TestPaths.h"

@@ -5,7 +5,7 @@
 #include "RendererTestContext.h"
 #include "Support/LogCapture.h"
 
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
 
 #include "External/shaderlang/IntShader.h"
 #include "Runtime/Camera/RenderLoops/LightingLoops.h"
@@ -20,7 +20,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace
 {

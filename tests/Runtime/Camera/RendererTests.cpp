@@ -8,8 +8,8 @@
 #include "Support/LogCapture.h"
 #include "Support/ObjectBytes.h"
 
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 #include "Runtime/ShaderAssets/Shader.h"

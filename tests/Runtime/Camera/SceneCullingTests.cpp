@@ -8,7 +8,7 @@
 
 #include "Runtime/Camera/CullingDepth.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <functional>
 

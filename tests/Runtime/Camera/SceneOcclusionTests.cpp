@@ -11,7 +11,7 @@
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/SerializeTransfer/TransferNameConversions.h"
 #include "Support/ObjectBytes.h"
 #include "tests/Platform/occlusionkit/OcclusionKitFixtures.h"

@@ -7,7 +7,7 @@
 #include "RendererTestContext.h"
 
 #include "Runtime/Texture/RenderBufferManager.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/TextAssets/ScriptMapper.h"
 
 #include <cstdio>

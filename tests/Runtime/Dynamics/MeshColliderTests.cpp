@@ -7,7 +7,7 @@
 #include "Platform/physicskit/PhysicsKitMeshes.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Mesh/MeshFilter.h"
 #include "Runtime/Geometry/Ray.h"
 
 #include <algorithm>

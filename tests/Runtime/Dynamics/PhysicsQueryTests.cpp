@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/Dynamics/RaycastTexCoord.h"
 #include "Runtime/Geometry/Ray.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cmath>
 #include <limits>

@@ -3,8 +3,8 @@
 // what many failed calls leave behind in the engine's memory.
 #include "PlayerBindingTestContext.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/GameCode/Behaviour.h"

@@ -2,7 +2,7 @@
 // log entries scripts make and the console text the managed console writes.
 #include "PlayerBindingTestContext.h"
 
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"

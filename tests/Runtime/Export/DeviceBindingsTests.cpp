@@ -5,7 +5,7 @@
 
 #include "PlatformDependent/iPhonePlayer/iPhoneKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneLocationService.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 #include "Runtime/Mono/MonoIncludes.h"
 
 #include <string>

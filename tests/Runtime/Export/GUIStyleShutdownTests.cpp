@@ -5,7 +5,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
-#include "Runtime/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/Directories.h"
 
 #include "Runtime/Mono/ManagedFolder.h"
 #include "Support/TestPaths.h"

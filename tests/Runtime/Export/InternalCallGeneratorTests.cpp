@@ -232,10 +232,10 @@ TEST(InternalCallGenerator, ATargetThatDoesNotCompileIsReportedAtItsRow)
 TEST(InternalCallGenerator, SetupLinesAreCalledAtTheEndOfTheRegistration)
 {
     GeneratorArea area(std::string(kCompose) + "\t=Matrix4x4f::identity\n",
-                       "setup\tInstallFixtureHooks\tRuntime/Misc/BuildSettings.h\n");
+                       "setup\tInstallFixtureHooks\tRuntime/Settings/BuildSettings.h\n");
     GeneratorRun run = area.Native("OrrexGeneratorMirrored.dll");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.bindings.find("#include \"Runtime/Misc/BuildSettings.h\"\n"), std::string::npos) << run.bindings;
+    EXPECT_NE(run.bindings.find("#include \"Runtime/Settings/BuildSettings.h\"\n"), std::string::npos) << run.bindings;
     size_t registration = run.bindings.find("RegisterInternalCall(\"OrrexGeneratorFixtures.Mirrored::Compose\"");
     size_t setup = run.bindings.find("    InstallFixtureHooks();\n}\n");
     ASSERT_NE(registration, std::string::npos) << run.bindings;
@@ -334,10 +334,10 @@ TEST(InternalCallGenerator, AnObjectResultBringsItsClassHeader)
 TEST(InternalCallGenerator, PropertyRowsBecomePartialClassesOfCSharp)
 {
     GeneratorArea area("# World units.\n"
-                       "Fixtures.Mover::INTERNAL_get_position\tvoid (out OrrexEngine.Vector3)\tRuntime/Graphics\t-\tpublic\n"
-                       "Fixtures.Mover::INTERNAL_set_position\tvoid (ref OrrexEngine.Vector3)\tRuntime/Graphics\t-\tpublic\n"
-                       "Fixtures.Mover::get_speed\tstatic float ()\tRuntime/Graphics\t-\tinternal\n"
-                       "Fixtures.Mover::Move\tvoid ()\tRuntime/Graphics\t-\n");
+                       "Fixtures.Mover::INTERNAL_get_position\tvoid (out OrrexEngine.Vector3)\tRuntime/Transform\t-\tpublic\n"
+                       "Fixtures.Mover::INTERNAL_set_position\tvoid (ref OrrexEngine.Vector3)\tRuntime/Transform\t-\tpublic\n"
+                       "Fixtures.Mover::get_speed\tstatic float ()\tRuntime/Transform\t-\tinternal\n"
+                       "Fixtures.Mover::Move\tvoid ()\tRuntime/Transform\t-\n");
     GeneratorRun run = area.Managed();
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.managed.find("partial class Mover"), std::string::npos) << run.managed;
@@ -357,7 +357,7 @@ TEST(InternalCallGenerator, PropertyRowsBecomePartialClassesOfCSharp)
     EXPECT_NE(run.managed.find("internal static extern float speed\n"), std::string::npos) << run.managed;
     EXPECT_EQ(run.managed.find("Move("), std::string::npos) << "a method's C# stays hand-written";
 
-    GeneratorArea method("Fixtures.Mover::Move\tvoid ()\tRuntime/Graphics\t-\tpublic\n");
+    GeneratorArea method("Fixtures.Mover::Move\tvoid ()\tRuntime/Transform\t-\tpublic\n");
     GeneratorRun refused = method.Managed();
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.output.find(method.Manifest() + ":3: error: only properties"), std::string::npos) << refused.output;
@@ -369,10 +369,10 @@ TEST(InternalCallGenerator, InternalCallRowsBecomeTheMethodsThatForwardToThem)
 {
     GeneratorArea area("# Pushes the body.\n"
                        "Fixtures.Mover::INTERNAL_CALL_Push\tstatic void (Fixtures.Mover, ref OrrexEngine.Vector3, float, int)\t"
-                       "Runtime/Graphics\t-\tpublic Push(this, force, scale = 1.0f, mode = Limit(2))\n"
+                       "Runtime/Transform\t-\tpublic Push(this, force, scale = 1.0f, mode = Limit(2))\n"
                        "Fixtures.Mover::INTERNAL_CALL_Cast\tstatic bool (ref OrrexEngine.Vector3, out OrrexEngine.Vector3, float)\t"
-                       "Runtime/Graphics\t-\tinternal Internal_Cast(ref origin, hit, distance)\n"
-                       "Fixtures.Mover::INTERNAL_CALL_Add\tvoid (int, ref OrrexEngine.Vector4)\tRuntime/Graphics\t-\tpublic Add(nameID, value)\n");
+                       "Runtime/Transform\t-\tinternal Internal_Cast(ref origin, hit, distance)\n"
+                       "Fixtures.Mover::INTERNAL_CALL_Add\tvoid (int, ref OrrexEngine.Vector4)\tRuntime/Transform\t-\tpublic Add(nameID, value)\n");
     GeneratorRun run = area.Managed();
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.managed.find("        // Pushes the body.\n"
@@ -410,7 +410,7 @@ TEST(InternalCallGenerator, InternalCallRowsBecomeTheMethodsThatForwardToThem)
         << run.managed;
 
     const char* const kPush = "Fixtures.Mover::INTERNAL_CALL_Push\tstatic void (Fixtures.Mover, ref OrrexEngine.Vector3, int)\t"
-                              "Runtime/Graphics\t-\t";
+                              "Runtime/Transform\t-\t";
     const struct
     {
         const char* managed;

@@ -1,7 +1,7 @@
 // OrrexEngine.Object's bindings as scripts call them, on the running player.
 #include "PlayerBindingTestContext.h"
 
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Player/LevelSwitching.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/MonoIncludes.h"

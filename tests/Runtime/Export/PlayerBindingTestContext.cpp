@@ -7,13 +7,13 @@
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ManagedOwnedNatives.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 #include "Support/TestPaths.h"
 
 namespace

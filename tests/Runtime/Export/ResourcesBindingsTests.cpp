@@ -4,7 +4,7 @@
 #include "PlayerBindingTestContext.h"
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
-#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"

@@ -2,7 +2,7 @@
 #include "PlayerBindingTestContext.h"
 
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"

@@ -3,7 +3,7 @@
 #include "FontTestContext.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Support/LogCapture.h"

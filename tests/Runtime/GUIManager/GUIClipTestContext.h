@@ -6,7 +6,7 @@
 
 #include "Runtime/GUI/GUIClip.h"
 #include "Runtime/GUI/InputEvent.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 class GUIClipTest : public FontTest
 {

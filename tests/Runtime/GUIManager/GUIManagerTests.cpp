@@ -12,8 +12,8 @@
 #include "Runtime/GUI/GUIEventQueue.h"
 #include "Runtime/GUIManager/GUIManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/AsyncOperation.h"
-#include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Settings/AsyncOperation.h"
+#include "Runtime/Settings/UserAuthorizationManager.h"
 
 #include <gtest/gtest.h>
 

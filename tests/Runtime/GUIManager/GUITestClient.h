@@ -10,7 +10,7 @@
 #include "Runtime/GUIManager/GUIManager.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <functional>
 #include <string>

@@ -5,7 +5,7 @@
 #include "tests/Runtime/GUIManager/GUIClipTestContext.h"
 #include "ShaderAssetTestContext.h"
 
-#include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/RenderLayers/GUITexture.h"
 #include "Runtime/GUIStyle/GUIStyle.h"
 #include "Runtime/GUI/TextMeshGenerator2.h"
 #include "Runtime/Texture/BuiltinTextures.h"

@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/GameCode/CloneObject.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/TextAssets/TextAsset.h"
 
 #include <gtest/gtest.h>

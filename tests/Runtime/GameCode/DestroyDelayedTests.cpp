@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/DestroyDelayed.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/RecordedGfxCalls.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/AssemblyImageCheck.h"
 
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 #include "Support/AssemblyTables.h"
 #include "Support/TestPaths.h"
 

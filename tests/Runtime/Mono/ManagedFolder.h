@@ -2,7 +2,7 @@
 // The "Managed" folder of a test's data folder, made of links to built
 // assemblies.
 
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <gtest/gtest.h>
 

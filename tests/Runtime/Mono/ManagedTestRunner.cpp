@@ -34,14 +34,14 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
 #include "Runtime/TextAssets/TextAsset.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 #include "GUIFixtures.h"
 #include "GraphicsFixtures.h"
 #include "LightingFixtures.h"
 #include "TerrainFixtures.h"
 #include "PlayerBundleHost.h"
 #include "Runtime/Audio/Support/AudioFixtureBindings.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <mono/metadata/tokentype.h>
 

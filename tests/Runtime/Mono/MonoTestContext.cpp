@@ -7,8 +7,8 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/ScriptingHostStartup.h"
-#include "Runtime/Utilities/Directories.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include "Support/SourceLines.h"
 #include "Support/TestPaths.h"

@@ -37,10 +37,10 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/ApplicationPaths.h"
-#include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/ApplicationPaths.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 #include "tests/Runtime/GfxDevice/SurfaceRecordingGfxDevice.h"
 
 #include <cstdlib>

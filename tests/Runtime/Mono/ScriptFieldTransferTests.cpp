@@ -5,7 +5,7 @@
 #include "Support/LogCapture.h"
 #include "Support/ObjectBytes.h"
 
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -21,8 +21,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/SerializeTransfer/PPtrRemapTransfer.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/BitField.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/BitField.h"
 #include "tools/orrex-data/DataBuilder/TypeTreeJSON.h"
 
 #include <cstddef>

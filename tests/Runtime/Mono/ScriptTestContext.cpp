@@ -10,7 +10,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Settings/AsyncOperation.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "Runtime/Player/Player.h"
@@ -26,8 +26,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scripting/ScriptingUtilities.h"
-#include "Runtime/Utilities/Directories.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 #include "Support/TestPaths.h"
 
 #include <map>

@@ -4,7 +4,7 @@
 #include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 MonoManager* StartScriptingHost(const ScriptingHostSettings& settings)
 {

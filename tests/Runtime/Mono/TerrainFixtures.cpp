@@ -1,7 +1,7 @@
 #include "TerrainFixtures.h"
 
 #include "Runtime/Dynamics/Collider.h"
-#include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Heightmap/Heightmap.h"
 #include "Runtime/Mono/BindingConversions.h"
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"

@@ -8,7 +8,7 @@ typedef OffMeshLink Link;
 
 #include "External/Recast/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "EngineTestContext.h"
 
-#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Support/LogCapture.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "Classes/PNGFile.h"
 #include "Platform/gles/GLESContext.h"
 #include "Platform/uikit/ApplicationFolders.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
@@ -19,7 +19,7 @@
 #include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Texture/TextureSettings.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "PlayerTestContext.h"
 #include "Support/LogCapture.h"
 

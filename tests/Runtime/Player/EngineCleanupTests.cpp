@@ -1,12 +1,12 @@
 // The quit-time tear-down of every object.
 #include "EngineTestContext.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/Player/GlobalManagers.h"
-#include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 namespace
 {

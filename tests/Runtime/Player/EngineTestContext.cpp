@@ -5,11 +5,11 @@
 #include "Runtime/ClassRegistry/RegisterAllClasses.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/LevelSwitching.h"
 #include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 #include "Support/ObjectTeardown.h"
 #include "tools/orrex-data/DataBuilder/DataBuilder.h"
 

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/Rand.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"

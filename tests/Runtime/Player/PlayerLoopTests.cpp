@@ -1,7 +1,7 @@
 #include "FrameRecorder.h"
 #include "ManualTimeSource.h"
 #include "PlayerTestContext.h"
-#include "tests/Runtime/Misc/RecordingScreenManager.h"
+#include "tests/Runtime/Settings/RecordingScreenManager.h"
 #include "Support/LogCapture.h"
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
@@ -17,7 +17,7 @@
 #include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PreloadManager.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "PlayerStateWorld.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/PlayerPrefs.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Texture/BaseVideoTexture.h"
 #include "Runtime/Texture/BuiltinTextures.h"
 #include "Runtime/Texture/Texture2D.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Input/TimeSource.h"
 #include "Runtime/EngineHooks/EngineServices.h"
@@ -18,7 +18,7 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 #include "Support/LogCapture.h"
 #include "Support/TestPaths.h"
 

@@ -4,10 +4,10 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Player/PlayerState.h"
-#include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/Player/PlayerState.h"
-#include "Runtime/Misc/ScreenManager.h"
+#include "Runtime/Settings/ScreenManager.h"
 
 QuitRecordingManager::QuitRecordingManager(const char* name, std::vector<std::string>* trace)
     : GlobalGameManager(kMemBaseObject, kCreateObjectDefault), m_Name(name), m_Trace(trace)

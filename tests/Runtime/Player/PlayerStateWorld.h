@@ -6,7 +6,7 @@
 // host's input and the networking managers recorded into one trace.
 
 #include "GameObjectTestContext.h"
-#include "tests/Runtime/Misc/RecordingScreenManager.h"
+#include "tests/Runtime/Settings/RecordingScreenManager.h"
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"

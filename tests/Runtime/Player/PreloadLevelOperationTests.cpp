@@ -5,9 +5,9 @@
 #include "Runtime/Player/PreloadLevelOperation.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
-#include "Runtime/Threads/CurrentThread.h"
-#include "Runtime/Utilities/PathNames.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
+#include "Runtime/Core/Utilities/PathNames.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "tools/orrex-data/DataBuilder/DataBuilder.h"
 
 #include <gtest/gtest.h>

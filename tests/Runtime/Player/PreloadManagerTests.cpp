@@ -1,7 +1,7 @@
 #include "PlayerTestContext.h"
 
 #include "Runtime/Player/PreloadManager.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "Runtime/Player/GlobalManagers.h"
 #include "Runtime/Player/LevelSwitching.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Player/PreloadLevelOperation.h"
 #include "Runtime/Player/PreloadManager.h"
 #include "Runtime/Player/UnloadScriptingHooks.h"

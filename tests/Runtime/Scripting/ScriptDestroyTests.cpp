@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Scripting/ScriptingUtilities.h"
 #include "Runtime/TextAssets/TextAsset.h"

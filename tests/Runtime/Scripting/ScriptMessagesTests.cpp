@@ -3,7 +3,7 @@
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingUtilities.h"
 
 using namespace ScriptTestContext;

@@ -2,7 +2,7 @@
 #include "ScriptingTestHelpers.h"
 #include "Support/LogCapture.h"
 
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"

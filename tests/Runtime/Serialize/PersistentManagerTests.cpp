@@ -2,7 +2,7 @@
 
 #include "PersistentManagerTestContext.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 #include "Support/LogCapture.h"
 
 #include <cstdio>

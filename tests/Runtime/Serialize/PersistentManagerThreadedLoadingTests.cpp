@@ -1,8 +1,8 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include "PersistentManagerTestContext.h"
-#include "Runtime/Threads/Semaphore.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Support/LogCapture.h"
 
 #include <thread>

@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Settings/ResourceManager.h"
 #include "Runtime/TextAssets/TextAsset.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "Support/LogCapture.h"

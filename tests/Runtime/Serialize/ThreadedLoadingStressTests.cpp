@@ -6,8 +6,8 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include "PersistentManagerTestContext.h"
-#include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 #include <set>
 

@@ -3,7 +3,7 @@
 #include "Runtime/SerializeTransfer/FileCacherRead.h"
 #include "Runtime/SerializeTransfer/MemoryCacheReader.h"
 #include "Support/LogCapture.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

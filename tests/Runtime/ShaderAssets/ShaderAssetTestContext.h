@@ -5,7 +5,7 @@
 // shared state (the error shader, the runtime) freed while the test's
 // device still exists.
 
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/TextAssets/ScriptMapper.h"
 #include "Runtime/ShaderAssets/Material.h"

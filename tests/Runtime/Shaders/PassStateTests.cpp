@@ -3,7 +3,7 @@
 #include "External/shaderlang/ParserShader.h"
 #include "External/shaderlang/ShaderLang.h"
 #include "External/shaderlang/ShaderParser.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/SubProgram.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/ProgramVariants.h"
 
 #include "External/shaderlang/ShaderLang.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Shaders/ShaderProgramTestDevice.h"

@@ -1,7 +1,7 @@
 // The detail database: the patch grid, painting, prototypes and the atlas.
 
 #include "Runtime/BaseClasses/ComponentAdding.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Support/LogCapture.h"
 #include "Support/ObjectBytes.h"
 #include "TerrainDataTestContext.h"

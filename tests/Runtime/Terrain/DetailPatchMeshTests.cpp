@@ -1,7 +1,7 @@
 // Detail patch meshes: instance counts, the dither, the vertex cap, bounds
 // and the combinations the builder leaves out.
 
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "TerrainDataTestContext.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The splat database: alphamap textures, weights and the base map, over the
 // recording device.
 
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Thread.h"
 #include "Support/LogCapture.h"
 #include "Support/ObjectBytes.h"
 #include "TerrainDataTestContext.h"

@@ -1,6 +1,6 @@
-#include "Runtime/Graphics/Heightmap/Heightmap.h"
+#include "Runtime/Heightmap/Heightmap.h"
 #include "Support/LogCapture.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "tools/heightmap-png/HeightmapPictures.h"
 #include "tools/orrex-data/DataBuilder/DataBuilder.h"
 #include "tools/orrex-data/DataBuilder/SerializedFileDump.h"

@@ -11,8 +11,8 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Terrain/TerrainCollider.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Utilities/PathNames.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Runtime/Core/Utilities/PathNames.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "tools/heightmap-png/HeightmapPictures.h"
 #include "tools/orrex-data/DataBuilder/DataBuilder.h"
 

@@ -7,7 +7,7 @@
 #include "TerrainDataTestContext.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/TextAssets/ScriptMapper.h"
 #include "Runtime/ShaderAssets/Shader.h"
 

@@ -4,7 +4,7 @@
 #include "TerrainRendererTestContext.h"
 
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"
 #include "Runtime/ShaderAssets/Material.h"
 #include "Runtime/Terrain/SplatMaterials.h"

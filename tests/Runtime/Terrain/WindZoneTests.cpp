@@ -5,11 +5,11 @@
 #include "GameObjectTestContext.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/WindZone.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "tools/orrex-data/DataBuilder/DataBuilder.h"
 #include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
 

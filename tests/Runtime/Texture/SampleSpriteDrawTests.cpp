@@ -5,7 +5,7 @@
 
 #include "Runtime/Texture/Texture2D.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 #include "Support/TestTexture.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
 #include "Support/TestPaths.h"

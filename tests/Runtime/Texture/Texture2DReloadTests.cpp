@@ -1,9 +1,9 @@
 #include "TextureTestContext.h"
 
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Utilities/PathNames.h"
-#include "Runtime/Utilities/StringOperations.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Runtime/Core/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "tools/orrex-data/DataBuilder/DataBuilder.h"
 
 #include <memory>

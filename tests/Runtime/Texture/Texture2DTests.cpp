@@ -4,10 +4,10 @@
 #include "Runtime/Image/Image.h"
 #include "Runtime/Texture/TextureServices.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Misc/QualityTargets.h"
+#include "Runtime/Settings/QualityTargets.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/StringOperations.h"
+#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 #include "Support/LogCapture.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "Support/TestPaths.h"
 #include "tests/Classes/PNGFile.h"
 #include "tests/Classes/PlayerSubprocess.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // each case; the player plays play-through-3.txt (a tap where the first-run
 // title's button is, then quits) over it. What was intact must survive.
 #include "Platform/uikit/PlayerPrefsFile.h"
-#include "Runtime/Utilities/Checksum.h"
+#include "Runtime/Core/Utilities/Checksum.h"
 #include "Support/TestPaths.h"
 #include "tests/Classes/PlayerSubprocess.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

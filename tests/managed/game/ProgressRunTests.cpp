@@ -2,7 +2,7 @@
 // the first run's save, read back by a reader of this test's own, and a
 // second run that writes nothing.
 #include "tests/Classes/PlayerSubprocess.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

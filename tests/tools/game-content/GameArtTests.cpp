@@ -6,7 +6,7 @@
 #include "tools/game-art/SheetAtlas.h"
 #include "tools/game-art/SheetCache.h"
 #include "tools/game-art/SheetRecipe.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <gtest/gtest.h>

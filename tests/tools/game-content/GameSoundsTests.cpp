@@ -2,7 +2,7 @@
 // looped as their recipes say, each at its own pitch, noise the same for the
 // same name; bad values named in one line.
 #include "tools/game-sounds/SoundRecipe.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -4,8 +4,8 @@
 
 #include "TextureTestContext.h"
 
-#include "Runtime/Utilities/FileContents.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "tools/orrex-data/DataBuilder/DataBuilder.h"
 #include "tools/orrex-data/DataBuilder/DataToolCommand.h"
 

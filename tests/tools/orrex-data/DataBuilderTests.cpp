@@ -2,10 +2,10 @@
 #include "tools/orrex-data/DataBuilder/DataToolCommand.h"
 #include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
 
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Serialize/Fixtures/SerializeFixtureClasses.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
 
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestContext.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "tools/orrex-data/DataBuilder/DataBuilder.h"
 #include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
 

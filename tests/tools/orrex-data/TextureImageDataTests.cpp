@@ -11,7 +11,7 @@
 #include "Runtime/Image/PngEncoder.h"
 #include "Support/ImageFileWriters.h"
 #include "Support/LogCapture.h"
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "tools/orrex-data/DataBuilder/DataToolCommand.h"
 #include "tools/orrex-data/WebDataWriter/WebDataWriter.h"
 
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

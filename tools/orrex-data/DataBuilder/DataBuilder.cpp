@@ -23,8 +23,8 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
-#include "Runtime/Utilities/FileContents.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <algorithm>
 #include <cerrno>

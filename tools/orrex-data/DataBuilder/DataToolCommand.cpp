@@ -8,7 +8,7 @@
 #include "WebDataDump.h"
 #include "WebDataPackCommand.h"
 
-#include "Runtime/Utilities/NearestNames.h"
+#include "Runtime/Core/Utilities/NearestNames.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Utilities/FileContents.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 #include "FontImportInput.h"
 
-#include "Runtime/Filters/Fonts/Font.h"
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/Texture/Texture2D.h"
-#include "Runtime/Utilities/FileContents.h"
-#include "Runtime/Utilities/UTF8.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/UTF8.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,9 +3,9 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Misc/BuiltinResources.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/NearestNames.h"
+#include "Runtime/Core/Utilities/NearestNames.h"
 
 #include <strings.h>
 #include <vector>

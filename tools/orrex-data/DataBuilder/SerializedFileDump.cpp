@@ -13,7 +13,7 @@
 #include "Runtime/SerializeTransfer/StreamedResourceSink.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 
 #include <cstdio>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "External/shaderlang/ParserShader.h"
 #include "External/shaderlang/ShaderParser.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderTags.h"
 

@@ -1,7 +1,7 @@
 #include "TerrainHeightmapInput.h"
 
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 
 #include <png.h>
 

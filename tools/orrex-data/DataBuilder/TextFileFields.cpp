@@ -1,6 +1,6 @@
 #include "TextFileFields.h"
 
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <fstream>
 #include <sstream>

@@ -3,8 +3,8 @@
 #include "Runtime/Image/Image.h"
 #include "Runtime/Texture/ImageDecoding.h"
 #include "Runtime/Texture/Texture2D.h"
-#include "Runtime/Utilities/FileContents.h"
-#include "Runtime/Utilities/PathNames.h"
+#include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "TypeTreeJSON.h"
 
-#include "Runtime/Utilities/NearestNames.h"
+#include "Runtime/Core/Utilities/NearestNames.h"
 
 #include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"

@@ -4,7 +4,7 @@
 
 #include "External/Recast/Detour/Include/NavMeshPathQuery.h"
 #include "External/Recast/Detour/Include/NavMeshTileSet.h"
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 
 #include <cstring>
 #include <string>

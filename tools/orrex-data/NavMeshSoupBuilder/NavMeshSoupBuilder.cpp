@@ -3,7 +3,7 @@
 #include "External/Recast/Detour/Include/NavMeshGeometry.h"
 #include "External/Recast/Detour/Include/NavMeshTileData.h"
 #include "Runtime/Math/ScalarMath.h"
-#include "Runtime/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "External/Recast/Detour/Include/DetourAlloc.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "External/Recast/DetourCrowd/Include/NavProximityGrid.h"
 
 #include "External/Recast/Detour/Include/DetourAlloc.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 #include <algorithm>
 #include <cmath>

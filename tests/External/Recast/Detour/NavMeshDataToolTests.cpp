@@ -1,7 +1,7 @@
 #include "tools/orrex-data/NavMeshSoupBuilder/NavMeshInfo.h"
 #include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
 #include "NavMeshTestContext.h"
-#include "Runtime/Utilities/TemporaryFolder.h"
+#include "Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "NavMeshTestContext.h"
 
 #include "External/Recast/Detour/Include/DetourAlloc.h"
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Support/HexBytes.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "NavCrowdTestContext.h"
 
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 #include <cinttypes>
 #include <cstdio>

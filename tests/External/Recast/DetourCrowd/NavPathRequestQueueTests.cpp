@@ -3,8 +3,8 @@
 #include "External/Recast/Detour/Include/DetourAlloc.h"
 #include "External/Recast/DetourCrowd/Include/NavAgentCorridor.h"
 #include "External/Recast/DetourCrowd/Include/NavPathRequestQueue.h"
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 // (console to /dev/null, main thread, temp allocator) and a clip made
 // without the class registry.
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 
 #include <cstdio>
 

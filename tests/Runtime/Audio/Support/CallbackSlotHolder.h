@@ -3,8 +3,8 @@
 // its own until released, so tests can fill all four.
 
 #include "Runtime/Mono/ManagedThreadAttach.h"
-#include "Runtime/Threads/Semaphore.h"
-#include "Runtime/Threads/Thread.h"
+#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/Core/Threads/Thread.h"
 
 struct CallbackSlotHolder
 {

@@ -3,7 +3,7 @@
 
 #include "TextureTestContext.h"
 
-#include "tests/Runtime/Utilities/TemporaryFolder.h"
+#include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "tools/orrex-data/DataBuilder/DataBuilder.h"
 #include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
 

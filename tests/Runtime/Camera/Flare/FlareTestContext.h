@@ -12,7 +12,7 @@
 #include "Runtime/Camera/Flare/LensFlare.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Texture/Texture2D.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 
 #include <vector>

@@ -8,7 +8,7 @@
 #include "Runtime/Camera/HaloManager/Halo.h"
 #include "Runtime/Camera/HaloManager/HaloManager.h"
 #include "Runtime/Camera/Light.h"
-#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Transform/Transform.h"
 #include "tests/Runtime/GfxDevice/RecordedChunks.h"
 
 #include <string>

@@ -3,9 +3,9 @@
 // set-up (console to /dev/null, main thread, temp allocator) and an asset
 // made without the class registry.
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Camera/LightProbes.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/opengles/VBOGLES.h"
 
 #include "Runtime/GfxDevice/opengles/VertexArraysGLES.h"
-#include "Runtime/Filters/MeshSkinning/StrideIterator.h"
+#include "Runtime/MeshSkinning/StrideIterator.h"
 #include "Runtime/Math/Vector3.h"
 #include "opengles/GLESTestContext.h"
 

@@ -2,8 +2,8 @@
 // 2.0 device: batches drawn with one GL draw and seen in the read-back, the
 // batch statistics, batches refusing what would not fit, and skin records
 // run on the job scheduler's workers or inline.
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Filters/MeshSkinning/SkinMeshRecord.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/MeshSkinning/SkinMeshRecord.h"
 #include "Runtime/GfxDevice/BatchGeometry.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Shaders/PassState.h"
 #include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Core/Threads/JobScheduler.h"
 #include "Support/LogCapture.h"
 #include "opengles20/Support/GLCallRecorder.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"

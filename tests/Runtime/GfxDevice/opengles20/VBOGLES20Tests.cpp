@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 
 #include "Runtime/GfxDevice/opengles20/VertexArraysGLES20.h"
-#include "Runtime/Filters/MeshSkinning/StrideIterator.h"
+#include "Runtime/MeshSkinning/StrideIterator.h"
 #include "Runtime/Math/Vector3.h"
 #include "opengles20/GLES20TestContext.h"
 

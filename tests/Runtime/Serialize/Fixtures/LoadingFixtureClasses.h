@@ -15,8 +15,8 @@
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/SerializeTransfer/ResourceImage.h"
-#include "Runtime/Threads/AtomicOps.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Threads/AtomicOps.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <vector>
 

@@ -3,10 +3,10 @@
 // /dev/null, main thread, temp allocator, a recording device) and a Texture2D
 // made without the class registry.
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Texture/Texture2D.h"
-#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Core/Threads/CurrentThread.h"
 
 #include <cstdio>
 
