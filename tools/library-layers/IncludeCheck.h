@@ -9,8 +9,22 @@
 #include <string>
 #include <vector>
 
+// The quoted includes of a file's text, each with its line (from 1).
+struct QuotedInclude
+{
+    std::string name;
+    int line = 0;
+};
+std::vector<QuotedInclude> QuotedIncludes(const std::string& text);
+
+// The file of the tree (relative to root) that an include by file names:
+// looked for beside file, then at root, as the compiler does; *beside says
+// which. "" when neither has it (system and generated headers).
+std::string IncludedFile(const std::string& root, const std::string& file, const std::string& name, bool* beside);
+
 // The library of every source and header of the tree (paths relative to
-// root). A header belongs to the library that lists it, else to the one that
+// root). A header belongs to the library that lists it among its sources or
+// its public headers, else to the one that
 // lists a source of the same name beside it, else to the lowest library whose
 // sources share its folder (the one every other library of the folder
 // reaches). A header that none of these decides is ambiguous: the check asks

@@ -131,6 +131,7 @@ TEST_F(LibraryLayersTest, AHeaderBelongsToItsListingItsSourceOrTheLowestLibraryO
     Write("Graphics/Image.h", "#include \"Formats.h\"\n");
     Write("Graphics/Texture.h", "");
     Write("Graphics/Shared.h", "");
+    Write("Graphics/Loose.h", "");
     Public("Image", "Graphics/Image.h");
     Public("Image", "Graphics/Shared.h");
     std::vector<std::string> problems = Check();
@@ -139,11 +140,12 @@ TEST_F(LibraryLayersTest, AHeaderBelongsToItsListingItsSourceOrTheLowestLibraryO
     EXPECT_EQ("Mesh includes Texture without depending on it (1 includes, first Mesh/Mesh.cpp -> Graphics/Texture.h)", problems[1]);
     EXPECT_EQ("folder Graphics holds sources of 2 libraries (Image Texture): give each library a folder of its own", problems[2]);
 
-    // A folder-mate below neither leaves the folder without a lowest library.
+    // A folder-mate below neither leaves the folder without a lowest library
+    // for the header no library lists.
     AddLibrary("Probes", "Graphics", {}, {{"Probes.cpp", ""}});
     problems = Check();
     ASSERT_EQ(4u, problems.size()) << Joined(problems);
-    EXPECT_EQ("header of no one library, list it in the SOURCES of its own: Graphics/Shared.h: Image Probes Texture", problems[0]);
+    EXPECT_EQ("header of no one library, list it in the SOURCES of its own: Graphics/Loose.h: Image Probes Texture", problems[0]);
     EXPECT_EQ("folder Graphics holds sources of 3 libraries (Image Probes Texture): give each library a folder of its own", problems[3]);
 }
 
