@@ -1,14 +1,16 @@
 // library-layers: checks the layering of the engine's libraries (its README.md).
 //
-//   library-layers --root DIR --graph FILE [--allow FILE] [--list] [--uses NAME] [--doors]
+//   library-layers --root DIR --graph FILE [--allow FILE] [--list] [--uses NAME] [--doors] [--folders]
 //
 // Exits with status 0 when the layers hold, 1 with one line per problem on
 // standard output when they do not, 2 on a usage or input error. --list also
 // prints each library with the libraries it links; --uses prints each
 // include by library NAME of another library's header; --doors prints how
 // much of each library is public and which public headers nothing outside
-// it needs directly (PublicShare.h).
+// it needs directly (PublicShare.h). --folders checks the folders instead of
+// the layers (FolderCheck.h).
 
+#include "FolderCheck.h"
 #include "IncludeCheck.h"
 #include "LayerCheck.h"
 #include "LibraryGraph.h"
@@ -56,7 +58,7 @@ void PrintPublicShares(const std::string& root, const LibraryGraph& graph)
 int main(int argc, char** argv)
 {
     std::string root, graphFile, allowFile, uses;
-    bool list = false, doors = false;
+    bool list = false, doors = false, folders = false;
     for (int i = 1; i < argc; ++i)
     {
         std::string option = argv[i];
@@ -64,6 +66,8 @@ int main(int argc, char** argv)
             list = true;
         else if (option == "--doors")
             doors = true;
+        else if (option == "--folders")
+            folders = true;
         else if (i + 1 < argc && option == "--root")
             root = argv[++i];
         else if (i + 1 < argc && option == "--graph")
@@ -80,7 +84,7 @@ int main(int argc, char** argv)
     }
     if (root.empty() || graphFile.empty())
     {
-        std::fprintf(stderr, "usage: library-layers --root DIR --graph FILE [--allow FILE] [--list] [--uses NAME] [--doors]\n");
+        std::fprintf(stderr, "usage: library-layers --root DIR --graph FILE [--allow FILE] [--list] [--uses NAME] [--doors] [--folders]\n");
         return 2;
     }
 
@@ -118,7 +122,7 @@ int main(int argc, char** argv)
     }
     if (doors)
         PrintPublicShares(root, graph);
-    std::vector<std::string> problems = CheckLayers(root, graph, allowed);
+    std::vector<std::string> problems = folders ? CheckFolders(root, graph) : CheckLayers(root, graph, allowed);
     for (const std::string& problem : problems)
         std::printf("%s\n", problem.c_str());
     std::printf("%zu libraries, %zu allowed exceptions, %zu problems\n", graph.libraries.size(), allowed.size(), problems.size());
