@@ -179,3 +179,25 @@ std::vector<HiddenInclude> IncludesOf(const std::string& root, const std::string
 {
     return CrossIncludes(root, owners, library);
 }
+
+std::vector<std::string> RelativePrivateIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners)
+{
+    std::vector<std::string> problems;
+    for (const auto& [file, from] : owners.owner)
+    {
+        if (fs::path(file).is_absolute() || InBuildFolder(root, file))
+            continue;
+        for (const QuotedInclude& include : QuotedIncludes(ReadWholeFile((fs::path(root) / file).string())))
+        {
+            bool beside = false;
+            std::string header = IncludedFile(root, file, include.name, &beside);
+            auto owner = owners.owner.find(header);
+            if (!beside || owner == owners.owner.end() || owner->second == from ||
+                graph.libraries.at(owner->second).publicHeaders.count(header) != 0)
+                continue;
+            problems.push_back(file + ":" + std::to_string(include.line) + ": \"" + include.name + "\" reaches " + header +
+                               ", a private header of " + owner->second + ", by a relative path: include a header of its front door");
+        }
+    }
+    return problems;
+}

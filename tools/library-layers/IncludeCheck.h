@@ -58,3 +58,9 @@ CheckedIncludes CheckIncludes(const std::string& root, const LibraryGraph& graph
 // Every include by a file of library of a header of another library, hidden
 // or not: what the library uses of the others.
 std::vector<HiddenInclude> IncludesOf(const std::string& root, const std::string& library, const FileOwners& owners);
+
+// Each include by a library's file in the tree, found beside it, of another
+// library's header outside that library's public headers, as
+// "file:line: ...": the compiler finds such a header past the front doors
+// ("../GfxDevice/BatchGeometry.h"), so the build runs this over the tree.
+std::vector<std::string> RelativePrivateIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners);

@@ -1,6 +1,7 @@
 // library-layers: checks the layering of the engine's libraries (its README.md).
 //
 //   library-layers --root DIR --graph FILE [--allow FILE] [--list] [--uses NAME] [--doors] [--folders]
+//   library-layers --root DIR --graph FILE --relative-includes
 //
 // Exits with status 0 when the layers hold, 1 with one line per problem on
 // standard output when they do not, 2 on a usage or input error. --list also
@@ -8,7 +9,9 @@
 // include by library NAME of another library's header; --doors prints how
 // much of each library is public and which public headers nothing outside
 // it needs directly (PublicShare.h). --folders checks the folders instead of
-// the layers (FolderCheck.h).
+// the layers (FolderCheck.h). --relative-includes only refuses another
+// library's private header reached by a relative path, naming file and line
+// (the build runs it: cmake/OrrexFrontDoors.cmake).
 
 #include "FolderCheck.h"
 #include "IncludeCheck.h"
@@ -58,7 +61,7 @@ void PrintPublicShares(const std::string& root, const LibraryGraph& graph)
 int main(int argc, char** argv)
 {
     std::string root, graphFile, allowFile, uses;
-    bool list = false, doors = false, folders = false;
+    bool list = false, doors = false, folders = false, relative = false;
     for (int i = 1; i < argc; ++i)
     {
         std::string option = argv[i];
@@ -68,6 +71,8 @@ int main(int argc, char** argv)
             doors = true;
         else if (option == "--folders")
             folders = true;
+        else if (option == "--relative-includes")
+            relative = true;
         else if (i + 1 < argc && option == "--root")
             root = argv[++i];
         else if (i + 1 < argc && option == "--graph")
@@ -96,6 +101,13 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "library-layers: %s\n", error.c_str());
         return 2;
+    }
+    if (relative)
+    {
+        std::vector<std::string> problems = RelativePrivateIncludes(root, graph, OwnFiles(root, graph));
+        for (const std::string& problem : problems)
+            std::fprintf(stderr, "%s\n", problem.c_str());
+        return problems.empty() ? 0 : 1;
     }
     AddLinksOfCMakeFiles(root, &graph);
     std::vector<AllowedEdge> allowed;

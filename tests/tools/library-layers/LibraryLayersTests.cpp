@@ -2,6 +2,7 @@
 // their includes, and the graph file the configuration would write.
 
 #include "tools/library-layers/FolderCheck.h"
+#include "tools/library-layers/IncludeCheck.h"
 #include "tools/library-layers/LayerCheck.h"
 #include "tools/library-layers/LibraryGraph.h"
 #include "tools/library-layers/PublicShare.h"
@@ -332,4 +333,25 @@ TEST_F(LibraryLayersTest, APublicHeaderIsNeededByAnotherLibraryOrAToolNotByTests
     EXPECT_EQ(std::vector<std::string>{"Core/Lonely.h"}, shares[0].unused);
     EXPECT_EQ(std::vector<std::string>{"Core/Tested.h"}, shares[0].testsOnly);
     EXPECT_EQ(std::vector<std::string>{"Core/CoreTypes.h (by Core/Core.h)"}, shares[0].throughPublic);
+}
+
+TEST_F(LibraryLayersTest, APrivateHeaderReachedByARelativePathIsNamedWithItsLine)
+{
+    // The compiler finds "../GfxDevice/Batch.h" beside Camera.cpp, past the
+    // front doors; a public header so reached, an own header and a
+    // generated source's include pass.
+    AddLibrary("GfxDevice", "Runtime/GfxDevice", {}, {{"Batch.cpp", ""}, {"Batch.h", ""}, {"GfxDevice.h", ""}});
+    Public("GfxDevice", "Runtime/GfxDevice/GfxDevice.h");
+    AddLibrary("Camera", "Runtime/Camera", {"GfxDevice"},
+               {{"Camera.cpp", "#include \"Camera.h\"\n#include \"../GfxDevice/GfxDevice.h\"\n\n#include \"../GfxDevice/Batch.h\"\n"},
+                {"Camera.h", ""},
+                {"../../build/Gen/Camera.gen.cpp", "#include \"../../Runtime/GfxDevice/Batch.h\"\n"}});
+    Write("build/library-graph.txt", m_Graph);
+    Write("build/CMakeCache.txt", "");
+    LibraryGraph graph;
+    std::string error;
+    ASSERT_TRUE(ReadConfiguredGraph((m_Root / "build/library-graph.txt").string(), m_Root.string(), &graph, &error)) << error;
+    EXPECT_EQ("Runtime/Camera/Camera.cpp:4: \"../GfxDevice/Batch.h\" reaches Runtime/GfxDevice/Batch.h, a private header of GfxDevice, "
+              "by a relative path: include a header of its front door\n",
+              Joined(RelativePrivateIncludes(m_Root.string(), graph, OwnFiles(m_Root.string(), graph))));
 }
