@@ -6,6 +6,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
+#include "Runtime/Terrain/TreePartition.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <algorithm>
