@@ -36,11 +36,11 @@ std::string RuntimeFolderOf(const std::string& path)
     return area == std::string::npos ? folder : path.substr(0, area);
 }
 
-std::string Listed(const std::set<std::string>& names)
+std::string Listed(const std::set<std::string>& names, const char* separator = " ")
 {
     std::string text;
     for (const std::string& name : names)
-        text += (text.empty() ? "" : " ") + name;
+        text += (text.empty() ? "" : separator) + name;
     return text;
 }
 
@@ -104,7 +104,7 @@ std::vector<std::string> CheckFolders(const std::string& root, const LibraryGrap
                     nested.insert(name + " in " + other);
         if (!nested.empty())
             problems.push_back("folder " + folder + " of " + Listed(names) + " holds the folders of " + std::to_string(nested.size()) +
-                               " other libraries (" + Listed(nested) + "): give each a folder of its own beside it");
+                               " other libraries (" + Listed(nested, ", ") + "): give each a folder of its own beside it");
     }
 
     std::map<std::string, std::set<std::string>> containers;   // folder below Runtime/ -> libraries below it
