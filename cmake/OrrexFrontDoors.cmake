@@ -4,7 +4,8 @@
 # keep their paths from the source root: the build folder holds a tree of
 # links to every public header, "front/", and one to each library's own
 # headers, "include/<Name>/". Log lines name a header by its source path.
-# Tests, benchmarks and tools include from the source root itself.
+# Tests, benchmarks and tools include from the source root itself. The build
+# refuses another library's private header reached by a relative path.
 #
 #   orrex_make_front_doors()
 #       called once at the end of the root CMakeLists.txt, when every library
@@ -48,6 +49,7 @@ function(orrex_make_front_doors)
   file(REMOVE_RECURSE ${front} ${CMAKE_BINARY_DIR}/include)
   orrex_tree_source_maps(${front} front_maps)
   orrex_engine_libraries(targets)
+  set(checked)
   set(library_dirs)
   foreach(target IN LISTS targets)
     get_target_property(dir ${target} SOURCE_DIR)
@@ -78,6 +80,7 @@ function(orrex_make_front_doors)
       endforeach()
       if(NOT nested)
         orrex_link_header(${CMAKE_BINARY_DIR}/include/${name} ${header})
+        list(APPEND checked ${header})
       endif()
     endforeach()
     set(folders)
@@ -91,6 +94,7 @@ function(orrex_make_front_doors)
       string(FIND "${folder}/" "${CMAKE_BINARY_DIR}/" in_build)
       if(NOT in_build EQUAL 0)
         list(APPEND folders ${folder})
+        list(APPEND checked ${source})
       endif()
     endforeach()
     list(REMOVE_DUPLICATES folders)
@@ -105,4 +109,19 @@ function(orrex_make_front_doors)
     target_include_directories(${target} PRIVATE ${own} PUBLIC ${front})
     target_compile_options(${target} PRIVATE ${own_maps} PUBLIC ${front_maps})
   endforeach()
+
+  # A file's include is looked for beside it first, so another library's
+  # private header named by a relative path ("../GfxDevice/BatchGeometry.h")
+  # compiles past the front doors; the build refuses it, naming the line.
+  if(TARGET library-layers)
+    list(REMOVE_DUPLICATES checked)
+    set(stamp ${CMAKE_BINARY_DIR}/relative-includes.checked)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND library-layers --root ${CMAKE_SOURCE_DIR} --graph ${CMAKE_BINARY_DIR}/library-graph.txt --relative-includes
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS library-layers ${CMAKE_BINARY_DIR}/library-graph.txt ${checked}
+      COMMENT "Checking that no library reaches another's private header by a relative path"
+      VERBATIM)
+    add_custom_target(orrex_relative_includes ALL DEPENDS ${stamp})
+  endif()
 endfunction()

@@ -2,6 +2,8 @@
 // the push service.
 #include "Platform/uikit/Application.h"
 
+#include "Platform/uikit/NSCalendar.h"
+#include "Platform/uikit/NSTimeZone.h"
 #include "Platform/uikit/PushService.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/VersionCompare.h"

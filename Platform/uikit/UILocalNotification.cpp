@@ -1,5 +1,7 @@
 #include "Platform/uikit/UILocalNotification.h"
 
+#include "Platform/uikit/NSCalendar.h"
+#include "Platform/uikit/NSTimeZone.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/VersionCompare.h"
 

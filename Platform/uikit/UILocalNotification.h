@@ -4,13 +4,14 @@
 // from system "4.0". Copies are independent (a copy's user info is its own);
 // two notifications are equal when every property is. Main thread only.
 
-#include "Platform/uikit/NSCalendar.h"
-#include "Platform/uikit/NSTimeZone.h"
 #include "Platform/uikit/PropertyList.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+
+class NSCalendar;
+class NSTimeZone;
 
 // The name that asks for the system's default sound.
 extern const char* const UILocalNotificationDefaultSoundName;

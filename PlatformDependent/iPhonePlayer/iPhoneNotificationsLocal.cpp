@@ -3,6 +3,8 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneNotifications.h"
 
 #include "Platform/uikit/Application.h"
+#include "Platform/uikit/NSCalendar.h"
+#include "Platform/uikit/NSTimeZone.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/VersionCompare.h"
 #include "PlatformDependent/iPhonePlayer/ReceivedNotifications.h"

@@ -6,15 +6,16 @@
 // less. Keeps the GUI state that outlives one pass. One instance, made at
 // engine start-up. Main thread only.
 
-#include "Runtime/GUIManager/GUIClient.h"
 #include "Runtime/GUI/GUIMemoryPool.h"
 #include "Runtime/GUI/InputEvent.h"
 
 #include "Runtime/Mono/MonoTypes.h"
+#include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <list>
 #include <vector>
 
+class GUIClient;
 struct EngineServices;
 struct FrameSubsystems;
 

@@ -6,6 +6,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/VertexChannels.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
+#include "Runtime/Terrain/TreePartition.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Terrain/TreePartition.h"
 #include "Runtime/Texture/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"

@@ -15,7 +15,6 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/PropertyNames/MaterialPropertyBlock.h"
 #include "Runtime/Terrain/TreeDatabase.h"
-#include "Runtime/Terrain/TreePartition.h"
 
 #include <vector>
 
@@ -24,7 +23,9 @@ class ImposterRenderTexture;
 class Light;
 class Mesh;
 class TerrainData;
+class TreePartitionNode;
 struct Plane;
+struct TreeSpace;
 
 // The per-camera tree settings. [Units: world units]
 struct TreeRenderSettings

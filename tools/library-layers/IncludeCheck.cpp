@@ -25,13 +25,13 @@ bool IsHeader(const std::string& path)
     std::string extension = fs::path(path).extension().string();
     return extension == ".h" || extension == ".hpp" || extension == ".inl";
 }
+}
 
-// The names of the quoted includes of text.
-std::vector<std::string> QuotedIncludes(const std::string& text)
+std::vector<QuotedInclude> QuotedIncludes(const std::string& text)
 {
-    std::vector<std::string> names;
+    std::vector<QuotedInclude> includes;
     size_t at = 0;
-    while (at < text.size())
+    for (int line = 1; at < text.size(); ++line)
     {
         size_t end = text.find('\n', at);
         if (end == std::string::npos)
@@ -47,14 +47,26 @@ std::vector<std::string> QuotedIncludes(const std::string& text)
                 {
                     size_t close = text.find('"', open + 1);
                     if (close < end)
-                        names.push_back(text.substr(open + 1, close - open - 1));
+                        includes.push_back({text.substr(open + 1, close - open - 1), line});
                 }
             }
         }
         at = end + 1;
     }
-    return names;
+    return includes;
 }
+
+std::string IncludedFile(const std::string& root, const std::string& file, const std::string& name, bool* beside)
+{
+    std::error_code error;
+    fs::path full = fs::path(file).is_absolute() ? fs::path(file) : fs::path(root) / file;
+    fs::path besideIt = full.parent_path() / name;
+    *beside = fs::exists(besideIt, error);
+    if (*beside)
+        return TreeRelativePath(root, "", besideIt.string());
+    if (fs::exists(fs::path(root) / name, error))
+        return TreeRelativePath(root, "", name);
+    return "";
 }
 
 FileOwners OwnFiles(const std::string& root, const LibraryGraph& graph)
@@ -78,6 +90,8 @@ FileOwners OwnFiles(const std::string& root, const LibraryGraph& graph)
                 byStem.emplace(StemOf(source), name);
             byFolder[FolderOf(source)].insert(name);
         }
+        for (const std::string& header : library.publicHeaders)
+            owners.owner.emplace(header, name);
     }
     for (const std::string& header : TreeFiles(root, {".h", ".hpp", ".inl"}))
     {
@@ -124,21 +138,16 @@ namespace
 std::vector<HiddenInclude> CrossIncludes(const std::string& root, const FileOwners& owners, const std::string& only)
 {
     std::vector<HiddenInclude> includes;
-    std::error_code error;
     for (const auto& [file, from] : owners.owner)
     {
         if (!only.empty() && from != only)
             continue;
         fs::path full = fs::path(file).is_absolute() ? fs::path(file) : fs::path(root) / file;
-        for (const std::string& name : QuotedIncludes(ReadWholeFile(full.string())))
+        for (const QuotedInclude& include : QuotedIncludes(ReadWholeFile(full.string())))
         {
-            fs::path beside = full.parent_path() / name;
-            std::string header;
-            if (fs::exists(beside, error))
-                header = TreeRelativePath(root, "", beside.string());
-            else if (fs::exists(fs::path(root) / name, error))
-                header = TreeRelativePath(root, "", name);
-            else
+            bool beside = false;
+            std::string header = IncludedFile(root, file, include.name, &beside);
+            if (header.empty())
                 continue;
             auto owner = owners.owner.find(header);
             if (owner != owners.owner.end() && owner->second != from)
@@ -169,4 +178,26 @@ CheckedIncludes CheckIncludes(const std::string& root, const LibraryGraph& graph
 std::vector<HiddenInclude> IncludesOf(const std::string& root, const std::string& library, const FileOwners& owners)
 {
     return CrossIncludes(root, owners, library);
+}
+
+std::vector<std::string> RelativePrivateIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners)
+{
+    std::vector<std::string> problems;
+    for (const auto& [file, from] : owners.owner)
+    {
+        if (fs::path(file).is_absolute() || InBuildFolder(root, file))
+            continue;
+        for (const QuotedInclude& include : QuotedIncludes(ReadWholeFile((fs::path(root) / file).string())))
+        {
+            bool beside = false;
+            std::string header = IncludedFile(root, file, include.name, &beside);
+            auto owner = owners.owner.find(header);
+            if (!beside || owner == owners.owner.end() || owner->second == from ||
+                graph.libraries.at(owner->second).publicHeaders.count(header) != 0)
+                continue;
+            problems.push_back(file + ":" + std::to_string(include.line) + ": \"" + include.name + "\" reaches " + header +
+                               ", a private header of " + owner->second + ", by a relative path: include a header of its front door");
+        }
+    }
+    return problems;
 }

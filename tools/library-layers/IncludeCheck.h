@@ -9,8 +9,22 @@
 #include <string>
 #include <vector>
 
+// The quoted includes of a file's text, each with its line (from 1).
+struct QuotedInclude
+{
+    std::string name;
+    int line = 0;
+};
+std::vector<QuotedInclude> QuotedIncludes(const std::string& text);
+
+// The file of the tree (relative to root) that an include by file names:
+// looked for beside file, then at root, as the compiler does; *beside says
+// which. "" when neither has it (system and generated headers).
+std::string IncludedFile(const std::string& root, const std::string& file, const std::string& name, bool* beside);
+
 // The library of every source and header of the tree (paths relative to
-// root). A header belongs to the library that lists it, else to the one that
+// root). A header belongs to the library that lists it among its sources or
+// its public headers, else to the one that
 // lists a source of the same name beside it, else to the lowest library whose
 // sources share its folder (the one every other library of the folder
 // reaches). A header that none of these decides is ambiguous: the check asks
@@ -44,3 +58,9 @@ CheckedIncludes CheckIncludes(const std::string& root, const LibraryGraph& graph
 // Every include by a file of library of a header of another library, hidden
 // or not: what the library uses of the others.
 std::vector<HiddenInclude> IncludesOf(const std::string& root, const std::string& library, const FileOwners& owners);
+
+// Each include by a library's file in the tree, found beside it, of another
+// library's header outside that library's public headers, as
+// "file:line: ...": the compiler finds such a header past the front doors
+// ("../GfxDevice/BatchGeometry.h"), so the build runs this over the tree.
+std::vector<std::string> RelativePrivateIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners);

@@ -1,6 +1,7 @@
 #include "LayerCheck.h"
 
 #include "IncludeCheck.h"
+#include "TreeFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -57,15 +58,6 @@ bool ReadAllowList(const std::string& file, const LibraryGraph& graph, std::vect
 
 namespace
 {
-bool InBuildFolder(const std::string& root, const std::string& path)
-{
-    std::error_code error;
-    for (fs::path folder = fs::path(path).parent_path(); !folder.empty(); folder = folder.parent_path())
-        if (fs::exists(fs::path(root) / folder / "CMakeCache.txt", error))
-            return true;
-    return false;
-}
-
 // The includes by pair of libraries, "From To".
 std::map<std::string, std::vector<HiddenInclude>> ByLibraryPair(const std::vector<HiddenInclude>& includes)
 {

@@ -45,6 +45,15 @@ std::string TreeRelativePath(const std::string& root, const std::string& folder,
     return relative.generic_string();
 }
 
+bool InBuildFolder(const std::string& root, const std::string& path)
+{
+    std::error_code error;
+    for (fs::path folder = fs::path(path).parent_path(); !folder.empty(); folder = folder.parent_path())
+        if (fs::exists(fs::path(root) / folder / "CMakeCache.txt", error))
+            return true;
+    return false;
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -14,5 +14,9 @@ std::vector<std::string> TreeFiles(const std::string& root, const std::vector<st
 // root, normalised; an absolute path outside root stays absolute.
 std::string TreeRelativePath(const std::string& root, const std::string& folder, const std::string& path);
 
+// Whether path (relative to root) lies in a build folder, one holding a
+// CMakeCache.txt.
+bool InBuildFolder(const std::string& root, const std::string& path);
+
 // The file's bytes, or "" when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -1,8 +1,11 @@
 // The layering check on small trees: a CMake file per library, sources with
 // their includes, and the graph file the configuration would write.
 
+#include "tools/library-layers/FolderCheck.h"
+#include "tools/library-layers/IncludeCheck.h"
 #include "tools/library-layers/LayerCheck.h"
 #include "tools/library-layers/LibraryGraph.h"
+#include "tools/library-layers/PublicShare.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,16 @@ protected:
         std::vector<AllowedEdge> allowed;
         EXPECT_TRUE(ReadAllowList((m_Root / "allowed.txt").string(), graph, &allowed, &error)) << error;
         return CheckLayers(m_Root.string(), graph, allowed);
+    }
+
+    std::vector<std::string> CheckFolderTree()
+    {
+        Write("build/library-graph.txt", m_Graph);
+        Write("build/CMakeCache.txt", "");
+        LibraryGraph graph;
+        std::string error;
+        EXPECT_TRUE(ReadConfiguredGraph((m_Root / "build/library-graph.txt").string(), m_Root.string(), &graph, &error)) << error;
+        return CheckFolders(m_Root.string(), graph);
     }
 
     fs::path m_Root;
@@ -131,6 +144,7 @@ TEST_F(LibraryLayersTest, AHeaderBelongsToItsListingItsSourceOrTheLowestLibraryO
     Write("Graphics/Image.h", "#include \"Formats.h\"\n");
     Write("Graphics/Texture.h", "");
     Write("Graphics/Shared.h", "");
+    Write("Graphics/Loose.h", "");
     Public("Image", "Graphics/Image.h");
     Public("Image", "Graphics/Shared.h");
     std::vector<std::string> problems = Check();
@@ -139,11 +153,12 @@ TEST_F(LibraryLayersTest, AHeaderBelongsToItsListingItsSourceOrTheLowestLibraryO
     EXPECT_EQ("Mesh includes Texture without depending on it (1 includes, first Mesh/Mesh.cpp -> Graphics/Texture.h)", problems[1]);
     EXPECT_EQ("folder Graphics holds sources of 2 libraries (Image Texture): give each library a folder of its own", problems[2]);
 
-    // A folder-mate below neither leaves the folder without a lowest library.
+    // A folder-mate below neither leaves the folder without a lowest library
+    // for the header no library lists.
     AddLibrary("Probes", "Graphics", {}, {{"Probes.cpp", ""}});
     problems = Check();
     ASSERT_EQ(4u, problems.size()) << Joined(problems);
-    EXPECT_EQ("header of no one library, list it in the SOURCES of its own: Graphics/Shared.h: Image Probes Texture", problems[0]);
+    EXPECT_EQ("header of no one library, list it in the SOURCES of its own: Graphics/Loose.h: Image Probes Texture", problems[0]);
     EXPECT_EQ("folder Graphics holds sources of 3 libraries (Image Probes Texture): give each library a folder of its own", problems[3]);
 }
 
@@ -232,4 +247,111 @@ TEST_F(LibraryLayersTest, AnAllowListEntryNeedsItsReasonAndKnownLibraries)
         EXPECT_FALSE(ReadAllowList((m_Root / "allowed.txt").string(), graph, &allowed, &error));
         EXPECT_EQ((m_Root / "allowed.txt").string() + ":3: " + c.error, error);
     }
+}
+
+TEST_F(LibraryLayersTest, EachLibraryIsOneFolderThatHoldsNoOther)
+{
+    // Runtime's folders, one library each, and the binding areas inside
+    // their wing; generated sources in the build folder are no one's folder.
+    AddLibrary("Math", "Runtime/Math", {}, {{"Vector3.cpp", ""}, {"Vector3.h", ""}});
+    AddLibrary("Camera", "Runtime/Camera", {"Math"}, {{"Camera.cpp", "#include \"Runtime/Math/Vector3.h\"\n"}, {"Flare/Flare.cpp", ""}});
+    AddLibrary("BindingsCamera", "Runtime/Export/camera", {"Camera"}, {{"CameraBindings.cpp", ""}, {"../../../build/Gen/Camera.gen.cpp", ""}});
+    AddLibrary("Export", "Runtime/Export", {"BindingsCamera"}, {{"Registration.cpp", ""}});
+    EXPECT_EQ("", Joined(CheckFolderTree()));
+
+    struct Case
+    {
+        const char* name;
+        const char* folder;
+        const char* source;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a library inside another's folder", "Runtime/Projector", "Projector.cpp",
+         "folder Runtime/Camera of Camera holds the folders of 1 other libraries (Projector in Runtime/Projector): "
+         "give each a folder of its own beside it"},
+        {"a folder of libraries that is none's", "Runtime/Filters/Projector", "Projector.cpp",
+         "folder Runtime/Filters is no library's but holds the folders of 1 libraries (Projector): give each a folder of its own in Runtime/"},
+        {"sources outside the library's folder", "Runtime/Projector", "../Allocator/Arena.cpp",
+         "library Projector has 1 sources outside its folder Runtime/Projector (first Runtime/Core/Allocator/Arena.cpp): "
+         "keep a library's sources in its own folder"},
+    };
+    std::string graph = m_Graph;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Graph = graph;
+        AddLibrary("Projector", c.folder, {"Camera"}, {{c.source, ""}});
+        EXPECT_EQ(std::string(c.problem) + "\n", Joined(CheckFolderTree()));
+    }
+}
+
+TEST_F(LibraryLayersTest, NoIncludeRunsUpFromOneOfRuntimesFoldersToAHigherOne)
+{
+    // Particles (layer 3) in the Kernels' folder (layer 1) includes the
+    // player (layer 2): drawn by folder, the include runs upward. The
+    // player's include of the kernels runs down, as does everything once
+    // the particles have a folder of their own.
+    AddLibrary("Kernels", "Runtime/Kernels", {}, {{"Blur.cpp", ""}, {"Blur.h", ""}});
+    AddLibrary("Player", "Runtime/Player", {"Kernels"}, {{"Player.cpp", "#include \"Runtime/Kernels/Blur.h\"\n"}, {"Player.h", ""}});
+    std::string graph = m_Graph;
+    AddLibrary("Particles", "Runtime/Particles", {"Player"},
+               {{"Emitter.cpp", "#include \"Runtime/Player/Player.h\"\n#include \"../Kernels/Blur.h\"\n"}});
+    std::vector<std::string> problems = CheckFolderTree();
+    ASSERT_EQ(2u, problems.size()) << Joined(problems);
+    EXPECT_EQ("upward include from folder Runtime/Filters (layer 1, of Kernels) to Runtime/Player (layer 2, of Player): "
+              "1 includes, first Runtime/Particles/Emitter.cpp (Particles, layer 3) -> Runtime/Player/Player.h",
+              problems[1]);
+
+    m_Graph = graph;
+    fs::remove_all(m_Root / "Runtime/Particles");
+    AddLibrary("Particles", "Runtime/Particles", {"Player"}, {{"Emitter.cpp", "#include \"Runtime/Player/Player.h\"\n"}});
+    EXPECT_EQ("folder Runtime/Filters is no library's but holds the folders of 1 libraries (Kernels): give each a folder of its own in Runtime/\n",
+              Joined(CheckFolderTree()));
+}
+
+TEST_F(LibraryLayersTest, APublicHeaderIsNeededByAnotherLibraryOrAToolNotByTestsAlone)
+{
+    // Core's door: Core.h is another library's include, CoreTypes.h only
+    // Core.h's; tests see the source root, so Tested.h needs no door, and
+    // Lonely.h is no one's include at all.
+    AddLibrary("Core", "Core", {}, {{"Core.cpp", "#include \"Lonely.h\"\n"}, {"Core.h", "#include \"Core/CoreTypes.h\"\n"}, {"CoreTypes.h", ""},
+                                    {"Tested.h", ""}, {"Lonely.h", ""}, {"Private.h", ""}});
+    AddLibrary("Device", "Device", {"Core"}, {{"Device.cpp", "#include \"Core/Core.h\"\n"}});
+    for (const char* header : {"Core/Core.h", "Core/CoreTypes.h", "Core/Tested.h", "Core/Lonely.h"})
+        Public("Core", header);
+    Write("tests/Core/CoreTests.cpp", "#include \"Core/Tested.h\"\n#include \"Core/Private.h\"\n");
+    Write("build/library-graph.txt", m_Graph);
+    LibraryGraph graph;
+    std::string error;
+    ASSERT_TRUE(ReadConfiguredGraph((m_Root / "build/library-graph.txt").string(), m_Root.string(), &graph, &error)) << error;
+    std::vector<PublicShare> shares = PublicShares(m_Root.string(), graph, OwnFiles(m_Root.string(), graph));
+    ASSERT_EQ(1u, shares.size());
+    EXPECT_EQ("Core", shares[0].library);
+    EXPECT_EQ(5, shares[0].headers);
+    EXPECT_EQ(4, shares[0].publicHeaders);
+    EXPECT_EQ(std::vector<std::string>{"Core/Lonely.h"}, shares[0].unused);
+    EXPECT_EQ(std::vector<std::string>{"Core/Tested.h"}, shares[0].testsOnly);
+    EXPECT_EQ(std::vector<std::string>{"Core/CoreTypes.h (by Core/Core.h)"}, shares[0].throughPublic);
+}
+
+TEST_F(LibraryLayersTest, APrivateHeaderReachedByARelativePathIsNamedWithItsLine)
+{
+    // The compiler finds "../GfxDevice/Batch.h" beside Camera.cpp, past the
+    // front doors; a public header so reached, an own header and a
+    // generated source's include pass.
+    AddLibrary("GfxDevice", "Runtime/GfxDevice", {}, {{"Batch.cpp", ""}, {"Batch.h", ""}, {"GfxDevice.h", ""}});
+    Public("GfxDevice", "Runtime/GfxDevice/GfxDevice.h");
+    AddLibrary("Camera", "Runtime/Camera", {"GfxDevice"},
+               {{"Camera.cpp", "#include \"Camera.h\"\n#include \"../GfxDevice/GfxDevice.h\"\n\n#include \"../GfxDevice/Batch.h\"\n"},
+                {"Camera.h", ""},
+                {"../../build/Gen/Camera.gen.cpp", "#include \"../../Runtime/GfxDevice/Batch.h\"\n"}});
+    Write("build/library-graph.txt", m_Graph);
+    Write("build/CMakeCache.txt", "");
+    LibraryGraph graph;
+    std::string error;
+    ASSERT_TRUE(ReadConfiguredGraph((m_Root / "build/library-graph.txt").string(), m_Root.string(), &graph, &error)) << error;
+    EXPECT_EQ("Runtime/Camera/Camera.cpp:4: \"../GfxDevice/Batch.h\" reaches Runtime/GfxDevice/Batch.h, a private header of GfxDevice, "
+              "by a relative path: include a header of its front door\n",
+              Joined(RelativePrivateIncludes(m_Root.string(), graph, OwnFiles(m_Root.string(), graph))));
 }
