@@ -267,13 +267,13 @@ TEST_F(LibraryLayersTest, EachLibraryIsOneFolderThatHoldsNoOther)
         const char* problem;
     };
     const Case cases[] = {
-        {"a library inside another's folder", "Runtime/Projector", "Projector.cpp",
-         "folder Runtime/Camera of Camera holds the folders of 1 other libraries (Projector in Runtime/Projector): "
+        {"a library inside another's folder", "Runtime/Camera/Projector", "Projector.cpp",
+         "folder Runtime/Camera of Camera holds the folders of 1 other libraries (Projector in Runtime/Camera/Projector): "
          "give each a folder of its own beside it"},
         {"a folder of libraries that is none's", "Runtime/Filters/Projector", "Projector.cpp",
          "folder Runtime/Filters is no library's but holds the folders of 1 libraries (Projector): give each a folder of its own in Runtime/"},
         {"sources outside the library's folder", "Runtime/Projector", "../Allocator/Arena.cpp",
-         "library Projector has 1 sources outside its folder Runtime/Projector (first Runtime/Core/Allocator/Arena.cpp): "
+         "library Projector has 1 sources outside its folder Runtime/Projector (first Runtime/Allocator/Arena.cpp): "
          "keep a library's sources in its own folder"},
     };
     std::string graph = m_Graph;
@@ -292,19 +292,19 @@ TEST_F(LibraryLayersTest, NoIncludeRunsUpFromOneOfRuntimesFoldersToAHigherOne)
     // player (layer 2): drawn by folder, the include runs upward. The
     // player's include of the kernels runs down, as does everything once
     // the particles have a folder of their own.
-    AddLibrary("Kernels", "Runtime/Kernels", {}, {{"Blur.cpp", ""}, {"Blur.h", ""}});
-    AddLibrary("Player", "Runtime/Player", {"Kernels"}, {{"Player.cpp", "#include \"Runtime/Kernels/Blur.h\"\n"}, {"Player.h", ""}});
+    AddLibrary("Kernels", "Runtime/Filters/Kernels", {}, {{"Blur.cpp", ""}, {"Blur.h", ""}});
+    AddLibrary("Player", "Runtime/Player", {"Kernels"}, {{"Player.cpp", "#include \"Runtime/Filters/Kernels/Blur.h\"\n"}, {"Player.h", ""}});
     std::string graph = m_Graph;
-    AddLibrary("Particles", "Runtime/Particles", {"Player"},
+    AddLibrary("Particles", "Runtime/Filters/Particles", {"Player"},
                {{"Emitter.cpp", "#include \"Runtime/Player/Player.h\"\n#include \"../Kernels/Blur.h\"\n"}});
     std::vector<std::string> problems = CheckFolderTree();
     ASSERT_EQ(2u, problems.size()) << Joined(problems);
     EXPECT_EQ("upward include from folder Runtime/Filters (layer 1, of Kernels) to Runtime/Player (layer 2, of Player): "
-              "1 includes, first Runtime/Particles/Emitter.cpp (Particles, layer 3) -> Runtime/Player/Player.h",
+              "1 includes, first Runtime/Filters/Particles/Emitter.cpp (Particles, layer 3) -> Runtime/Player/Player.h",
               problems[1]);
 
     m_Graph = graph;
-    fs::remove_all(m_Root / "Runtime/Particles");
+    fs::remove_all(m_Root / "Runtime/Filters/Particles");
     AddLibrary("Particles", "Runtime/Particles", {"Player"}, {{"Emitter.cpp", "#include \"Runtime/Player/Player.h\"\n"}});
     EXPECT_EQ("folder Runtime/Filters is no library's but holds the folders of 1 libraries (Kernels): give each a folder of its own in Runtime/\n",
               Joined(CheckFolderTree()));
