@@ -1,6 +1,7 @@
 #include "DataBuilder.h"
 
 #include "DataToolScripting.h"
+#include "DescriptionReader.h"
 #include "FontImportInput.h"
 #include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
 #include "TerrainHeightmapInput.h"
@@ -8,6 +9,7 @@
 #include "ReferenceClasses.h"
 #include "ScriptReferenceTargets.h"
 #include "TextFileFields.h"
+#include "PackedValue.h"
 #include "TextureImageInput.h"
 #include "TypeTreeJSON.h"
 
@@ -40,14 +42,6 @@ namespace
 {
 const int kFileTransferOptions = kSerializedFileTransfer | kSerializedFileOption;
 
-// MessagePack, in no more bytes than it takes.
-std::vector<uint8_t> PackedJSON(const DataJSON& value)
-{
-    std::vector<uint8_t> packed = DataJSON::to_msgpack(value);
-    packed.shrink_to_fit();
-    return packed;
-}
-
 // What few objects have: where they come from, the files their imports
 // read and what the imports made.
 struct ObjectInputs
@@ -68,16 +62,19 @@ struct ObjectDescription
     int localID;
     bool hasFields = false; // false: every field keeps its default
     std::string className;
-    // The fields with their text files read in, packed (MessagePack): a
-    // parsed tree takes several times the bytes of its text, and each pass
-    // opens only the objects it reads.
-    std::vector<uint8_t> packedFields;
+    // The object as the description gives it, packed (MessagePack) as it was
+    // read, with its text files read in; its fields lie at fieldsAt. Each
+    // pass reads the fields where they lie.
+    std::vector<uint8_t> packed;
+    size_t fieldsAt = 0;
     std::unique_ptr<ObjectInputs> inputs; // null: none
 
-    DataJSON Fields() const { return hasFields ? DataJSON::from_msgpack(packedFields) : DataJSON::object(); }
+    PackedValue Fields() const { return hasFields ? PackedValue(packed.data() + fieldsAt) : PackedValue::EmptyObject(); }
+    DataJSON UnpackedFields() const { return hasFields ? Fields().Unpack() : DataJSON::object(); }
     void SetFields(const DataJSON& fields)
     {
-        packedFields = PackedJSON(fields);
+        packed = PackJSON(fields);
+        fieldsAt = 0;
         hasFields = true;
     }
     const ObjectInputs& Inputs() const
@@ -91,112 +88,6 @@ struct ObjectDescription
             inputs = std::make_unique<ObjectInputs>();
         return *inputs;
     }
-};
-
-// The description's tree as the parser reads it, with each object of a
-// file's "objects" packed as it ends, so that the whole tree of fields is
-// never held. (The parser's own callback reads every earlier element of an
-// array again at each one's end.) Fields that name files stay a tree:
-// reading the description resolves them and reports a file that cannot be
-// read in its place.
-class DescriptionReader
-{
-public:
-    explicit DescriptionReader(DataJSON& root) : m_Root(root) {}
-
-    bool null() { return Add(nullptr) != nullptr; }
-    bool boolean(bool value) { return Add(value) != nullptr; }
-    bool number_integer(DataJSON::number_integer_t value) { return Add(value) != nullptr; }
-    bool number_unsigned(DataJSON::number_unsigned_t value) { return Add(value) != nullptr; }
-    bool number_float(DataJSON::number_float_t value, const DataJSON::string_t&) { return Add(value) != nullptr; }
-    bool string(DataJSON::string_t& value) { return Add(std::move(value)) != nullptr; }
-    bool binary(DataJSON::binary_t& value) { return Add(DataJSON::binary(std::move(value))) != nullptr; }
-
-    bool start_object(size_t)
-    {
-        m_Open.push_back(Add(DataJSON::object()));
-        return true;
-    }
-    bool key(DataJSON::string_t& name)
-    {
-        const size_t depth = m_Open.size() - 1;
-        if (depth < kObjectDepth)
-            m_Keys[depth] = name;
-        m_Element = &(*m_Open.back())[name];
-        return true;
-    }
-    bool end_object()
-    {
-        DataJSON& ended = *m_Open.back();
-        m_Open.pop_back();
-        if (m_Open.size() == kObjectDepth && InFileObjects())
-            Pack(ended);
-        return true;
-    }
-    bool start_array(size_t)
-    {
-        m_Open.push_back(Add(DataJSON::array()));
-        return true;
-    }
-    bool end_array()
-    {
-        m_Open.pop_back();
-        return true;
-    }
-    template <class Exception>
-    bool parse_error(size_t, const std::string&, const Exception& failure)
-    {
-        throw failure;
-    }
-
-private:
-    // {"files": [{"objects": [object]}]}
-    static const size_t kObjectDepth = 4;
-
-    DataJSON* Add(DataJSON&& value)
-    {
-        if (m_Open.empty())
-        {
-            m_Root = std::move(value);
-            return &m_Root;
-        }
-        if (m_Open.back()->is_array())
-        {
-            DataJSON::array_t& array = m_Open.back()->get_ref<DataJSON::array_t&>();
-            array.push_back(std::move(value));
-            return &array.back();
-        }
-        *m_Element = std::move(value);
-        return m_Element;
-    }
-
-    bool InFileObjects() const
-    {
-        return m_Open[0]->is_object() && m_Keys[0] == "files" && m_Open[1]->is_array() && m_Open[2]->is_object() &&
-               m_Keys[2] == "objects" && m_Open[3]->is_array();
-    }
-
-    // The object becomes one binary value (which JSON text never gives):
-    // its other keys packed, "fields" among them as an empty binary value,
-    // then the fields packed; its subtype is where the fields start.
-    static void Pack(DataJSON& object)
-    {
-        auto fields = object.find("fields");
-        if (fields == object.end() || !fields->is_object() || HasFileFields(*fields))
-            return;
-        const std::vector<uint8_t> packedFields = DataJSON::to_msgpack(*fields);
-        *fields = DataJSON::binary({});
-        std::vector<uint8_t> packed = DataJSON::to_msgpack(object);
-        const size_t head = packed.size();
-        packed.insert(packed.end(), packedFields.begin(), packedFields.end());
-        packed.shrink_to_fit();
-        object = DataJSON::binary(std::move(packed), head);
-    }
-
-    DataJSON& m_Root;
-    std::vector<DataJSON*> m_Open; // the objects and arrays being read, outermost first
-    DataJSON* m_Element = nullptr; // where an object's next value goes
-    std::string m_Keys[kObjectDepth];
 };
 
 struct FileDescription
@@ -218,7 +109,8 @@ typedef std::unique_ptr<Object, ObjectDestroyer> ObjectHandle;
 struct ClassDefaults
 {
     TypeTree tree;
-    DataJSON fields;
+    std::unique_ptr<TypeTreeLayout> layout;
+    std::vector<uint8_t> fields; // packed
 };
 typedef std::map<std::pair<int, int>, std::unique_ptr<ClassDefaults>> DefaultsByClass;
 
@@ -327,6 +219,30 @@ bool IsPlainFileName(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
+bool IsAllowedKey(std::string_view key, std::initializer_list<const char*> allowed)
+{
+    for (const char* name : allowed)
+        if (key == name)
+            return true;
+    return false;
+}
+
+bool CheckKeys(PackedValue object, std::initializer_list<const char*> allowed, std::string* unknown)
+{
+    PackedEntries entries(object);
+    std::string_view key;
+    PackedValue value;
+    while (entries.Next(&key, &value))
+    {
+        if (!IsAllowedKey(key, allowed))
+        {
+            *unknown = key;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckKeys(const DataJSON& object, std::initializer_list<const char*> allowed, std::string* unknown)
 {
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -357,8 +273,7 @@ public:
         DataJSON description;
         try
         {
-            DescriptionReader reader(description);
-            DataJSON::sax_parse(text, &reader);
+            description = ReadDescriptionText(text);
         }
         catch (const DataJSON::parse_error& failure)
         {
@@ -468,81 +383,86 @@ private:
         file.objects.reserve(objects.size());
         for (size_t i = 0; i < objects.size(); ++i)
         {
-            // Each object goes once read.
-            DataJSON object;
-            std::vector<uint8_t> packedFields;
-            if (objects[i].is_binary())
-            {
-                const DataJSON::binary_t& packed = objects[i].get_binary();
-                const auto fieldsStart = packed.begin() + std::ptrdiff_t(packed.subtype());
-                object = DataJSON::from_msgpack(packed.begin(), fieldsStart);
-                packedFields.assign(fieldsStart, packed.end());
-            }
-            else
-            {
-                object = std::move(objects[i]);
-            }
+            // The reader packed every object of the array; anything else is
+            // no object.
+            const auto where = [&] { return "file \"" + file.name + "\", object " + std::to_string(i); };
+            if (!objects[i].is_binary())
+                return Fail(where() + " must be an object");
+            // The packed bytes are the object's until its fields change.
+            std::vector<uint8_t> bytes = std::move(objects[i].get_binary());
             objects[i] = DataJSON();
-            const std::string where = "file \"" + file.name + "\", object " + std::to_string(i);
-            if (!object.is_object())
-                return Fail(where + " must be an object");
-            if (!object.contains("class") || !object["class"].is_string())
-                return Fail(where + " needs a \"class\" name");
-            const DataJSON* localID = object.contains("localID") ? &object["localID"] : nullptr;
-            if (localID == nullptr || !localID->is_number_integer() ||
-                (localID->is_number_unsigned() && localID->get<uint64_t>() > uint64_t(INT32_MAX)) ||
-                localID->get<int64_t>() < INT32_MIN || localID->get<int64_t>() == 0)
-                return Fail(where + " needs a \"localID\": a non-zero 32-bit integer");
+            const PackedValue object(bytes.data());
+            const PackedValue className = object.Find("class");
+            if (!className.IsString())
+                return Fail(where() + " needs a \"class\" name");
+            const PackedValue localID = object.Find("localID");
+            if (!localID.IsInteger() || (localID.IsUnsigned() && localID.Unsigned() > uint64_t(INT32_MAX)) ||
+                localID.Signed() < INT32_MIN || localID.Signed() == 0)
+                return Fail(where() + " needs a \"localID\": a non-zero 32-bit integer");
             ObjectDescription described;
-            described.className = object["class"].get<std::string>();
-            described.localID = int(localID->get<int64_t>());
-            DataJSON* fields = object.contains("fields") ? &object["fields"] : nullptr;
-            if (object.contains("origin"))
+            described.className = className.String();
+            described.localID = int(localID.Signed());
+            const PackedValue fields = object.Find("fields");
+            const PackedValue origin = object.Find("origin");
+            if (!origin.IsNone())
             {
-                if (!object["origin"].is_string())
+                if (!origin.IsString())
                     return Fail(ObjectName(file, described) + ": \"origin\" must be a text");
-                described.EditInputs().origin = object["origin"].get<std::string>();
+                described.EditInputs().origin = origin.String();
             }
-            const std::string named = ObjectName(file, described);
+            // Made only for a message: most objects have none.
+            const auto named = [&] { return ObjectName(file, described); };
             if (!CheckKeys(object, {"class", "localID", "origin", "fields", "image", "ttf", "characters", "navMeshSoup", "heightmap"}, &unknown))
-                return Fail(named + ": unknown key \"" + unknown + "\"");
+                return Fail(named() + ": unknown key \"" + unknown + "\"");
             if (!ReadFontKeys(object, described, named))
                 return false;
-            if (object.contains("image"))
+            std::string image;
+            std::string heightmap;
+            if (!ReadInputFile(object, "image", named, &image) || !ReadInputFile(object, "heightmap", named, &heightmap))
+                return false;
+            if (!image.empty())
+                described.EditInputs().image = image;
+            if (!heightmap.empty())
+                described.EditInputs().heightmap = heightmap;
+            if (!fields.IsNone() && !fields.IsObject())
+                return Fail(named() + ": \"fields\" must be an object");
+            if (!fields.IsNone() && HasFileFields(fields))
             {
-                if (!object["image"].is_string() || object["image"].get<std::string>().empty())
-                    return Fail(named + ": \"image\" must name a file");
-                const std::string image = object["image"].get<std::string>();
-                described.EditInputs().image = IsAbsolutePath(image) ? image : AppendPathComponent(m_DescriptionFolder, image);
-            }
-            if (object.contains("heightmap"))
-            {
-                if (!object["heightmap"].is_string() || object["heightmap"].get<std::string>().empty())
-                    return Fail(named + ": \"heightmap\" must name a file");
-                const std::string picture = object["heightmap"].get<std::string>();
-                described.EditInputs().heightmap =
-                    IsAbsolutePath(picture) ? picture : AppendPathComponent(m_DescriptionFolder, picture);
-            }
-            if (fields != nullptr && !fields->is_object() && !fields->is_binary())
-                return Fail(named + ": \"fields\" must be an object");
-            if (fields != nullptr && fields->is_binary())
-            {
-                described.packedFields = std::move(packedFields);
-                described.hasFields = true;
-            }
-            else if (fields != nullptr)
-            {
+                DataJSON resolved = fields.Unpack();
                 std::string reason;
-                if (!ResolveTextFileFields(*fields, m_DescriptionFolder, &reason))
-                    return Fail(named + ": " + reason);
-                described.SetFields(*fields);
+                if (!ResolveTextFileFields(resolved, m_DescriptionFolder, &reason))
+                    return Fail(named() + ": " + reason);
+                described.SetFields(resolved);
             }
-            if (object.contains("navMeshSoup") && !ReadNavMeshSoup(object["navMeshSoup"], described, named))
+            else if (!fields.IsNone())
+            {
+                described.fieldsAt = size_t(fields.Begin() - bytes.data());
+                described.hasFields = true;
+                // The same bytes, so the views into them hold.
+                described.packed = std::move(bytes);
+            }
+            const PackedValue soup = object.Find("navMeshSoup");
+            if (!soup.IsNone() && !ReadNavMeshSoup(soup, described, named()))
                 return false;
             if (!file.classNames.emplace(described.localID, described.className).second)
-                return Fail(named + ": another object has the same local ID");
+                return Fail(named() + ": another object has the same local ID");
             file.objects.push_back(std::move(described));
         }
+        return true;
+    }
+
+    // An input file's key ("image", "heightmap"), resolved against the
+    // description's folder; what stays empty without the key.
+    template <class Named>
+    bool ReadInputFile(PackedValue object, const char* key, const Named& named, std::string* path)
+    {
+        const PackedValue given = object.Find(key);
+        if (given.IsNone())
+            return true;
+        if (!given.IsString() || given.String().empty())
+            return Fail(named() + ": \"" + key + "\" must name a file");
+        const std::string name(given.String());
+        *path = IsAbsolutePath(name) ? name : AppendPathComponent(m_DescriptionFolder, name);
         return true;
     }
 
@@ -560,7 +480,7 @@ private:
         {
             if (object.className != "BuildSettings" || !object.hasFields)
                 continue;
-            const DataJSON fields = object.Fields();
+            const DataJSON fields = object.UnpackedFields();
             if (!fields.contains("levels"))
                 continue;
             settings = &object;
@@ -612,15 +532,14 @@ private:
     }
 
     // A NavMesh's m_MeshData built from a polygon soup file.
-    bool ReadNavMeshSoup(const DataJSON& soup, ObjectDescription& described, const std::string& named)
+    bool ReadNavMeshSoup(PackedValue soup, ObjectDescription& described, const std::string& named)
     {
         if (described.className != "NavMesh")
             return Fail(named + ": \"navMeshSoup\" is only for NavMesh objects");
-        if (!soup.is_string() || soup.get<std::string>().empty())
+        if (!soup.IsString() || soup.String().empty())
             return Fail(named + ": \"navMeshSoup\" must name a file");
-        const std::string path = IsAbsolutePath(soup.get<std::string>())
-                                     ? soup.get<std::string>()
-                                     : AppendPathComponent(m_DescriptionFolder, soup.get<std::string>());
+        const std::string name(soup.String());
+        const std::string path = IsAbsolutePath(name) ? name : AppendPathComponent(m_DescriptionFolder, name);
         std::string text;
         std::vector<uint8_t> blob;
         std::string reason;
@@ -628,34 +547,37 @@ private:
             return Fail(named + ": \"" + path + "\": " + reason);
         if (!BuildNavMeshBlobFromText(text, path, &blob, &reason))
             return Fail(named + ": " + reason);
-        DataJSON fields = described.Fields();
+        DataJSON fields = described.UnpackedFields();
         fields["m_MeshData"] = blob;
         described.SetFields(fields);
         return true;
     }
 
-    bool ReadFontKeys(const DataJSON& object, ObjectDescription& described, const std::string& named)
+    template <class Named>
+    bool ReadFontKeys(PackedValue object, ObjectDescription& described, const Named& named)
     {
-        if (!object.contains("ttf"))
+        const PackedValue ttfValue = object.Find("ttf");
+        const PackedValue characters = object.Find("characters");
+        if (ttfValue.IsNone())
         {
-            if (object.contains("characters"))
-                return Fail(named + ": \"characters\" needs \"ttf\"");
+            if (!characters.IsNone())
+                return Fail(named() + ": \"characters\" needs \"ttf\"");
             return true;
         }
         if (described.className != "Font")
-            return Fail(named + ": \"ttf\" is only for Font objects");
+            return Fail(named() + ": \"ttf\" is only for Font objects");
         std::string reason;
-        const std::string ttf = object["ttf"].is_string() ? object["ttf"].get<std::string>() : std::string();
+        const std::string ttf = ttfValue.IsString() ? std::string(ttfValue.String()) : std::string();
         if (!CheckFontFilePath(ttf, &reason))
-            return Fail(named + ": " + reason);
+            return Fail(named() + ": " + reason);
         described.EditInputs().ttf = AppendPathComponent(m_DescriptionFolder, ttf);
         described.EditInputs().characters = DefaultTrueTypeCharacters();
-        if (object.contains("characters"))
+        if (!characters.IsNone())
         {
-            if (!object["characters"].is_string())
-                return Fail(named + ": \"characters\" must be a string");
-            if (!ParseFontCharacters(object["characters"].get<std::string>(), &described.EditInputs().characters, &reason))
-                return Fail(named + ": " + reason);
+            if (!characters.IsString())
+                return Fail(named() + ": \"characters\" must be a string");
+            if (!ParseFontCharacters(std::string(characters.String()), &described.EditInputs().characters, &reason))
+                return Fail(named() + ": " + reason);
         }
         return true;
     }
@@ -672,7 +594,7 @@ private:
                     continue;
                 const std::string named = ObjectName(file, object);
                 std::string reason;
-                const DataJSON fields = object.Fields();
+                const DataJSON fields = object.UnpackedFields();
                 std::shared_ptr<FontImport> import =
                     ImportFontFile(object.Inputs().ttf, object.hasFields ? &fields : nullptr, object.Inputs().characters, &reason);
                 if (import == nullptr)
@@ -684,7 +606,7 @@ private:
                 ObjectDescription* texture = textureField != fields.end() ? FindReferenced(file, *textureField) : nullptr;
                 if (texture == nullptr)
                     return Fail(named + ": fields.m_Texture must name an object of the description");
-                const DataJSON textureFields = texture->Fields();
+                const DataJSON textureFields = texture->UnpackedFields();
                 if (!CheckFontAtlasFields(texture->hasFields ? &textureFields : nullptr, &reason))
                     return Fail(named + ": its texture: " + reason);
                 texture->EditInputs().fontAtlas = import;
@@ -703,33 +625,39 @@ private:
             {
                 if (object.className != "GameObject" || !object.hasFields)
                     continue;
-                DataJSON fields = object.Fields();
                 std::string reason;
-                const DescribedClassLookup describedClass = [&](const DataJSON& reference) {
+                const DescribedClassLookup describedClass = [&](PackedValue reference) {
                     return DescribedClass(file, reference);
                 };
-                if (!ResolveComponentList(fields, describedClass, &reason))
+                std::vector<std::pair<size_t, int>> named;
+                if (!CheckComponentList(object.Fields(), describedClass, &named, &reason))
                     return Fail(ObjectName(file, object) + ": " + reason);
+                if (named.empty())
+                    continue;
+                DataJSON fields = object.UnpackedFields();
+                for (const auto& entry : named)
+                    fields["m_Component"][entry.first]["first"] = entry.second;
                 object.SetFields(fields);
             }
         }
         return true;
     }
 
-    const std::string* DescribedClass(const FileDescription& from, const DataJSON& reference) const
+    const std::string* DescribedClass(const FileDescription& from, PackedValue reference) const
     {
-        if (!reference.is_object() || !reference.contains("localID") || !reference["localID"].is_number_integer())
+        const PackedValue localID = reference.Find("localID");
+        if (!localID.IsInteger())
             return nullptr;
         const FileDescription* file = &from;
-        if (reference.contains("file"))
+        const PackedValue fileName = reference.Find("file");
+        if (!fileName.IsNone())
         {
-            auto found = reference["file"].is_string() ? m_FilesByName.find(reference["file"].get<std::string>())
-                                                      : m_FilesByName.end();
+            auto found = fileName.IsString() ? m_FilesByName.find(std::string(fileName.String())) : m_FilesByName.end();
             if (found == m_FilesByName.end())
                 return nullptr;
             file = found->second;
         }
-        auto named = file->classNames.find(int(reference["localID"].get<int64_t>()));
+        auto named = file->classNames.find(int(localID.Signed()));
         return named != file->classNames.end() ? &named->second : nullptr;
     }
 
@@ -769,7 +697,7 @@ private:
                 const bool manager = object.className == "MonoManager" && file.name == "mainData";
                 if (!object.hasFields || (!manager && object.className != "MonoScript"))
                     continue;
-                const DataJSON fields = object.Fields();
+                const DataJSON fields = object.UnpackedFields();
                 if (manager)
                 {
                     auto names = fields.find("m_AssemblyNames");
@@ -867,7 +795,7 @@ private:
             {
                 if (object.className != "PlayerSettings" || !object.hasFields)
                     continue;
-                const DataJSON fields = object.Fields();
+                const DataJSON fields = object.UnpackedFields();
                 if (fields.contains("companyName") && fields["companyName"].is_string())
                     company = fields["companyName"].get<std::string>();
                 if (fields.contains("productName") && fields["productName"].is_string())
@@ -970,7 +898,7 @@ private:
             *scriptInstanceID = 0;
             if (!object.hasFields)
                 return true;
-            const DataJSON fields = object.Fields();
+            const DataJSON fields = object.UnpackedFields();
             if (!fields.contains("m_Script"))
                 return true;
             const DataJSON& script = fields["m_Script"];
@@ -1009,10 +937,8 @@ private:
         // Fields left out of a description take the values a new object
         // gets, not the constructor's bare zeros (a scale of 0, say).
         object->Reset();
-        const DataJSON unpacked = described.Fields();
-        const DataJSON* fields = described.hasFields ? &unpacked : nullptr;
         if (IsDataToolScriptingStarted() && classID == ClassID::MonoBehaviour &&
-            !InstallScript(static_cast<MonoBehaviour&>(*object), fields, references, ids, reason))
+            !InstallScript(static_cast<MonoBehaviour&>(*object), described.Fields(), references, ids, reason))
             return false;
 
         // A new object of a class (a script component: of its script) has
@@ -1027,17 +953,19 @@ private:
             GenerateTypeTree(*object, known->tree, 0);
             dynamic_array<uint8_t> defaultBytes(kMemSerialization);
             WriteObjectToBytes(*object, kFileTransferOptions, defaultBytes);
-            if (!TypeTreeBytesToJSON(known->tree, defaultBytes.data(), defaultBytes.size(), {}, &known->fields,
-                                     &walkError))
+            DataJSON defaults;
+            if (!TypeTreeBytesToJSON(known->tree, defaultBytes.data(), defaultBytes.size(), {}, &defaults, &walkError))
             {
                 known.reset();
                 return Fail(reason, "its default fields do not follow its type tree (" + walkError + ")");
             }
+            known->layout = std::make_unique<TypeTreeLayout>(known->tree);
+            known->fields = PackJSON(defaults);
         }
-        const TypeTree& tree = known->tree;
 
-        std::vector<uint8_t> bytes;
-        if (!JSONToTypeTreeBytes(tree, unpacked, known->fields, references, &bytes, &walkError))
+        dynamic_array<uint8_t> stored(kMemSerialization);
+        if (!JSONToTypeTreeBytes(*known->layout, described.Fields(), PackedValue(known->fields.data()), references,
+                                 &stored, &walkError))
         {
             // Without the runtime a script component is its head alone; with
             // it, its fields are its script's.
@@ -1055,8 +983,6 @@ private:
         }
 
         // The object takes the bytes through its own read transfer.
-        dynamic_array<uint8_t> stored(kMemSerialization);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
         bool outOfBounds = false;
         size_t taken = 0;
         if (targets != nullptr && classID == ClassID::MonoBehaviour)
@@ -1075,6 +1001,9 @@ private:
             return Fail(reason, "its read transfer took " + std::to_string(taken) + " of the " +
                                     std::to_string(stored.size()) + " bytes its fields make");
         const ObjectInputs& inputs = described.Inputs();
+        // The imports read a few fields of their own.
+        const DataJSON unpacked = inputs.image.empty() && inputs.heightmap.empty() ? DataJSON() : described.UnpackedFields();
+        const DataJSON* fields = described.hasFields ? &unpacked : nullptr;
         if (!inputs.image.empty())
         {
             const TextureImageResult image = ApplyTextureImage(*object, inputs.image, fields, reason);
@@ -1102,27 +1031,27 @@ private:
 
     // The component takes its script before its type tree is made, so that
     // the tree holds the script's fields.
-    static bool InstallScript(MonoBehaviour& behaviour, const DataJSON* fields, FileReferences& references,
+    static bool InstallScript(MonoBehaviour& behaviour, PackedValue fields, FileReferences& references,
                               PersistentIDTable& ids, std::string* reason)
     {
-        if (fields == nullptr || !fields->contains("m_Script"))
+        const PackedValue script = fields.Find("m_Script");
+        if (script.IsNone() || script.IsNull())
             return true;
-        const DataJSON& script = (*fields)["m_Script"];
-        if (script.is_null())
-            return true;
-        if (!script.is_object() || !script.contains("localID") || !script["localID"].is_number_integer())
+        const PackedValue localIDValue = script.Find("localID");
+        if (!localIDValue.IsInteger())
             return Fail(reason, "field \"m_Script\": a reference is null or {\"localID\": N} with an optional \"file\"");
+        const PackedValue fileValue = script.Find("file");
         std::string file;
-        if (script.contains("file"))
+        if (!fileValue.IsNone())
         {
-            if (!script["file"].is_string())
+            if (!fileValue.IsString())
                 return Fail(reason, "field \"m_Script\": \"file\" must be a file name");
-            file = script["file"].get<std::string>();
+            file = fileValue.String();
         }
-        const int localID = script["localID"].get<int>();
+        const int localID = int(localIDValue.Signed());
         int fileID = 0;
         std::string error;
-        if (!references.EncodeReference(script.contains("file") ? &file : nullptr, localID, "MonoScript", &fileID, &error))
+        if (!references.EncodeReference(!fileValue.IsNone() ? &file : nullptr, localID, "MonoScript", &fileID, &error))
             return Fail(reason, "field \"m_Script\": " + error);
         behaviour.SetScript(PPtr<MonoScript>(ids.FileAndPathIDToInstanceID(fileID, localID)));
         return true;
