@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -62,19 +63,17 @@ struct ObjectDescription
     int localID;
     bool hasFields = false; // false: every field keeps its default
     std::string className;
-    // The object as the description gives it, packed (MessagePack) as it was
-    // read, with its text files read in; its fields lie at fieldsAt. Each
-    // pass reads the fields where they lie.
+    // The fields as the description gives them, packed (MessagePack) as they
+    // were read, with their text files read in. Each pass reads them where
+    // they lie.
     std::vector<uint8_t> packed;
-    size_t fieldsAt = 0;
     std::unique_ptr<ObjectInputs> inputs; // null: none
 
-    PackedValue Fields() const { return hasFields ? PackedValue(packed.data() + fieldsAt) : PackedValue::EmptyObject(); }
+    PackedValue Fields() const { return hasFields ? PackedValue(packed.data()) : PackedValue::EmptyObject(); }
     DataJSON UnpackedFields() const { return hasFields ? Fields().Unpack() : DataJSON::object(); }
     void SetFields(const DataJSON& fields)
     {
         packed = PackJSON(fields);
-        fieldsAt = 0;
         hasFields = true;
     }
     const ObjectInputs& Inputs() const
@@ -94,7 +93,7 @@ struct FileDescription
 {
     std::string name;
     std::vector<ObjectDescription> objects;
-    std::map<int, std::string> classNames; // by local ID, one for each object
+    std::unordered_map<int, std::string> classNames; // by local ID, one for each object
 };
 
 struct ObjectDestroyer
@@ -109,8 +108,7 @@ typedef std::unique_ptr<Object, ObjectDestroyer> ObjectHandle;
 struct ClassDefaults
 {
     TypeTree tree;
-    std::unique_ptr<TypeTreeLayout> layout;
-    std::vector<uint8_t> fields; // packed
+    std::unique_ptr<TypeTreeLayout> layout; // with the default fields
 };
 typedef std::map<std::pair<int, int>, std::unique_ptr<ClassDefaults>> DefaultsByClass;
 
@@ -159,9 +157,10 @@ private:
     {
         if (file == nullptr || *file == m_Self.name)
         {
-            if (m_Self.classNames.count(localID) == 0)
+            auto named = m_Self.classNames.find(localID);
+            if (named == m_Self.classNames.end())
                 return Fail(error, "this file has no object with local ID " + std::to_string(localID));
-            if (!FitsField(m_Self, localID, expectedClass, error))
+            if (!FitsField(named->second, localID, expectedClass, error))
                 return false;
             *fileID = 0;
             return true;
@@ -169,10 +168,14 @@ private:
         if (file->empty())
             return Fail(error, "a reference's \"file\" must not be empty");
         auto described = m_Files.find(*file);
-        if (described != m_Files.end() && described->second->classNames.count(localID) == 0)
-            return Fail(error, "file \"" + *file + "\" has no object with local ID " + std::to_string(localID));
-        if (described != m_Files.end() && !FitsField(*described->second, localID, expectedClass, error))
-            return false;
+        if (described != m_Files.end())
+        {
+            auto named = described->second->classNames.find(localID);
+            if (named == described->second->classNames.end())
+                return Fail(error, "file \"" + *file + "\" has no object with local ID " + std::to_string(localID));
+            if (!FitsField(named->second, localID, expectedClass, error))
+                return false;
+        }
         // The built-in resources are checked against their table; other
         // files outside the description are taken on trust.
         if (described == m_Files.end() && IsBuiltinResourcesFile(*file) &&
@@ -191,12 +194,17 @@ private:
         return true;
     }
 
-    static bool FitsField(const FileDescription& file, int localID, const std::string& expectedClass,
-                          std::string* error)
+    // Each pair of classes is looked up once: a file's references name few.
+    bool FitsField(const std::string& className, int localID, const std::string& expectedClass, std::string* error)
     {
         std::string reason;
-        if (ClassFitsField(file.classNames.at(localID), expectedClass, &reason))
+        const auto pair = std::make_pair(className, expectedClass);
+        auto known = m_Fits.find(pair);
+        if (known == m_Fits.end())
+            known = m_Fits.emplace(pair, ClassFitsField(className, expectedClass, &reason)).first;
+        if (known->second)
             return true;
+        ClassFitsField(className, expectedClass, &reason);
         return Fail(error, "object " + std::to_string(localID) + reason);
     }
 
@@ -211,6 +219,7 @@ private:
     const BuiltScripts& m_Scripts;
     PersistentIDTable& m_IDs;
     std::vector<std::string> m_Externals;
+    std::map<std::pair<std::string, std::string>, bool> m_Fits; // by class and field class
 };
 
 bool IsPlainFileName(const std::string& name)
@@ -219,29 +228,54 @@ bool IsPlainFileName(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
-bool IsAllowedKey(std::string_view key, std::initializer_list<const char*> allowed)
+// The keys of a described object, read in one pass: the last value of each
+// key an object may have, and the first key it may not.
+struct ObjectKeys
 {
-    for (const char* name : allowed)
-        if (key == name)
-            return true;
-    return false;
-}
+    PackedValue className;
+    PackedValue localID;
+    PackedValue origin;
+    PackedValue fields;
+    PackedValue image;
+    PackedValue ttf;
+    PackedValue characters;
+    PackedValue navMeshSoup;
+    PackedValue heightmap;
+    bool hasUnknown = false;
+    std::string unknown;
 
-bool CheckKeys(PackedValue object, std::initializer_list<const char*> allowed, std::string* unknown)
-{
-    PackedEntries entries(object);
-    std::string_view key;
-    PackedValue value;
-    while (entries.Next(&key, &value))
+    explicit ObjectKeys(PackedValue object)
     {
-        if (!IsAllowedKey(key, allowed))
+        const std::pair<const char*, PackedValue ObjectKeys::*> known[] = {
+            {"class", &ObjectKeys::className}, {"localID", &ObjectKeys::localID},
+            {"origin", &ObjectKeys::origin},   {"fields", &ObjectKeys::fields},
+            {"image", &ObjectKeys::image},     {"ttf", &ObjectKeys::ttf},
+            {"characters", &ObjectKeys::characters}, {"navMeshSoup", &ObjectKeys::navMeshSoup},
+            {"heightmap", &ObjectKeys::heightmap},
+        };
+        PackedEntries entries(object);
+        std::string_view key;
+        PackedValue value;
+        while (entries.Next(&key, &value))
         {
-            *unknown = key;
-            return false;
+            bool found = false;
+            for (const auto& entry : known)
+            {
+                if (key == entry.first)
+                {
+                    this->*entry.second = value;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found && !hasUnknown)
+            {
+                hasUnknown = true;
+                unknown = key;
+            }
         }
     }
-    return true;
-}
+};
 
 bool CheckKeys(const DataJSON& object, std::initializer_list<const char*> allowed, std::string* unknown)
 {
@@ -381,6 +415,7 @@ private:
     {
         std::string unknown;
         file.objects.reserve(objects.size());
+        file.classNames.reserve(objects.size());
         for (size_t i = 0; i < objects.size(); ++i)
         {
             // The reader packed every object of the array; anything else is
@@ -388,37 +423,35 @@ private:
             const auto where = [&] { return "file \"" + file.name + "\", object " + std::to_string(i); };
             if (!objects[i].is_binary())
                 return Fail(where() + " must be an object");
-            // The packed bytes are the object's until its fields change.
             std::vector<uint8_t> bytes = std::move(objects[i].get_binary());
             objects[i] = DataJSON();
-            const PackedValue object(bytes.data());
-            const PackedValue className = object.Find("class");
-            if (!className.IsString())
+            const ObjectKeys keys{PackedValue(bytes.data())};
+            if (!keys.className.IsString())
                 return Fail(where() + " needs a \"class\" name");
-            const PackedValue localID = object.Find("localID");
+            const PackedValue localID = keys.localID;
             if (!localID.IsInteger() || (localID.IsUnsigned() && localID.Unsigned() > uint64_t(INT32_MAX)) ||
                 localID.Signed() < INT32_MIN || localID.Signed() == 0)
                 return Fail(where() + " needs a \"localID\": a non-zero 32-bit integer");
             ObjectDescription described;
-            described.className = className.String();
+            described.className = keys.className.String();
             described.localID = int(localID.Signed());
-            const PackedValue fields = object.Find("fields");
-            const PackedValue origin = object.Find("origin");
-            if (!origin.IsNone())
+            const PackedValue fields = keys.fields;
+            if (!keys.origin.IsNone())
             {
-                if (!origin.IsString())
+                if (!keys.origin.IsString())
                     return Fail(ObjectName(file, described) + ": \"origin\" must be a text");
-                described.EditInputs().origin = origin.String();
+                described.EditInputs().origin = keys.origin.String();
             }
             // Made only for a message: most objects have none.
             const auto named = [&] { return ObjectName(file, described); };
-            if (!CheckKeys(object, {"class", "localID", "origin", "fields", "image", "ttf", "characters", "navMeshSoup", "heightmap"}, &unknown))
-                return Fail(named() + ": unknown key \"" + unknown + "\"");
-            if (!ReadFontKeys(object, described, named))
+            if (keys.hasUnknown)
+                return Fail(named() + ": unknown key \"" + keys.unknown + "\"");
+            if (!ReadFontKeys(keys, described, named))
                 return false;
             std::string image;
             std::string heightmap;
-            if (!ReadInputFile(object, "image", named, &image) || !ReadInputFile(object, "heightmap", named, &heightmap))
+            if (!ReadInputFile(keys.image, "image", named, &image) ||
+                !ReadInputFile(keys.heightmap, "heightmap", named, &heightmap))
                 return false;
             if (!image.empty())
                 described.EditInputs().image = image;
@@ -436,13 +469,10 @@ private:
             }
             else if (!fields.IsNone())
             {
-                described.fieldsAt = size_t(fields.Begin() - bytes.data());
+                described.packed.assign(fields.Begin(), fields.End());
                 described.hasFields = true;
-                // The same bytes, so the views into them hold.
-                described.packed = std::move(bytes);
             }
-            const PackedValue soup = object.Find("navMeshSoup");
-            if (!soup.IsNone() && !ReadNavMeshSoup(soup, described, named()))
+            if (!keys.navMeshSoup.IsNone() && !ReadNavMeshSoup(keys.navMeshSoup, described, named()))
                 return false;
             if (!file.classNames.emplace(described.localID, described.className).second)
                 return Fail(named() + ": another object has the same local ID");
@@ -451,12 +481,11 @@ private:
         return true;
     }
 
-    // An input file's key ("image", "heightmap"), resolved against the
-    // description's folder; what stays empty without the key.
+    // The file an input key ("image", "heightmap") names, resolved against
+    // the description's folder; path stays empty without the key.
     template <class Named>
-    bool ReadInputFile(PackedValue object, const char* key, const Named& named, std::string* path)
+    bool ReadInputFile(PackedValue given, const char* key, const Named& named, std::string* path)
     {
-        const PackedValue given = object.Find(key);
         if (given.IsNone())
             return true;
         if (!given.IsString() || given.String().empty())
@@ -554,10 +583,10 @@ private:
     }
 
     template <class Named>
-    bool ReadFontKeys(PackedValue object, ObjectDescription& described, const Named& named)
+    bool ReadFontKeys(const ObjectKeys& keys, ObjectDescription& described, const Named& named)
     {
-        const PackedValue ttfValue = object.Find("ttf");
-        const PackedValue characters = object.Find("characters");
+        const PackedValue ttfValue = keys.ttf;
+        const PackedValue characters = keys.characters;
         if (ttfValue.IsNone())
         {
             if (!characters.IsNone())
@@ -959,13 +988,11 @@ private:
                 known.reset();
                 return Fail(reason, "its default fields do not follow its type tree (" + walkError + ")");
             }
-            known->layout = std::make_unique<TypeTreeLayout>(known->tree);
-            known->fields = PackJSON(defaults);
+            known->layout = std::make_unique<TypeTreeLayout>(known->tree, defaults);
         }
 
         dynamic_array<uint8_t> stored(kMemSerialization);
-        if (!JSONToTypeTreeBytes(*known->layout, described.Fields(), PackedValue(known->fields.data()), references,
-                                 &stored, &walkError))
+        if (!JSONToTypeTreeBytes(*known->layout, described.Fields(), references, &stored, &walkError))
         {
             // Without the runtime a script component is its head alone; with
             // it, its fields are its script's.

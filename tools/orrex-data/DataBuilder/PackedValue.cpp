@@ -88,27 +88,47 @@ Head ReadHead(const uint8_t* data)
 
 Kind KindOf(const uint8_t* data)
 {
+    const uint8_t code = data[0];
+    if (code <= 0x7f)
+        return Kind::Unsigned;
+    if (code >= 0xa0 && code <= 0xbf)
+        return Kind::String;
+    if (code <= 0x8f)
+        return Kind::Object;
     return ReadHead(data).kind;
 }
 
+// One past the value's last byte: the values left to pass grow by each
+// container's count.
 const uint8_t* Skip(const uint8_t* data)
 {
-    const Head head = ReadHead(data);
-    const uint8_t* at = data + head.size;
-    switch (head.kind)
+    const uint8_t* at = data;
+    uint64_t left = 1;
+    while (left != 0)
     {
-        case Kind::String:
-        case Kind::Binary: return at + head.length;
-        case Kind::Array:
-            for (uint64_t i = 0; i < head.length; ++i)
-                at = Skip(at);
-            return at;
-        case Kind::Object:
-            for (uint64_t i = 0; i < 2 * head.length; ++i)
-                at = Skip(at);
-            return at;
-        default: return at;
+        --left;
+        const uint8_t code = *at;
+        // The short forms first: most values of a description are.
+        if (code <= 0x7f || code >= 0xe0)
+        {
+            ++at;
+            continue;
+        }
+        if (code >= 0xa0 && code <= 0xbf)
+        {
+            at += 1 + (code & 0x1f);
+            continue;
+        }
+        const Head head = ReadHead(at);
+        at += head.size;
+        if (head.kind == Kind::String || head.kind == Kind::Binary)
+            at += head.length;
+        else if (head.kind == Kind::Array)
+            left += head.length;
+        else if (head.kind == Kind::Object)
+            left += 2 * head.length;
     }
+    return at;
 }
 
 std::string_view StringAt(const uint8_t* data)
@@ -280,7 +300,7 @@ bool PackedEntries::Next(std::string_view* key, PackedValue* value)
         return false;
     --m_Left;
     *key = StringAt(m_At);
-    const uint8_t* valueAt = Skip(m_At);
+    const uint8_t* valueAt = reinterpret_cast<const uint8_t*>(key->data() + key->size());
     *value = PackedValue(valueAt);
     m_At = Skip(valueAt);
     return true;

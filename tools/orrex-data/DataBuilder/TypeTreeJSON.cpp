@@ -348,19 +348,20 @@ public:
     {
     }
 
-    bool Fields(PackedValue given, PackedValue defaults)
+    bool Fields(PackedValue given)
     {
         if (!given.IsObject())
             return Fail(std::string("expected an object of fields, got ") + given.TypeName());
-        return Members(m_Layout[0], given, defaults);
+        return Members(0, given, m_Layout.Default(0));
     }
 
 private:
     typedef TypeTreeLayout::Node Node;
 
     // given or fallback may be none, not both.
-    bool Value(const Node& node, PackedValue given, PackedValue fallback)
+    bool Value(size_t index, PackedValue given, PackedValue fallback)
     {
+        const Node& node = m_Layout[index];
         const PackedValue value = !given.IsNone() ? given : fallback;
         switch (node.shape)
         {
@@ -389,27 +390,26 @@ private:
             {
                 if (!value.IsArray())
                     return Expected("an array", value);
-                const Node& element = m_Layout[node.element];
                 Write(int32_t(value.Count()));
                 PackedElements elements(value);
                 PackedValue item;
                 for (size_t i = 0; elements.Next(&item); ++i)
                 {
                     m_Path.PushIndex(i);
-                    if (!Value(element, item, PackedValue()))
+                    if (!Value(node.element, item, PackedValue()))
                         return false;
                     m_Path.Pop();
                 }
                 break;
             }
             case NodeShape::Container:
-                if (!Value(m_Layout[node.firstChild], given, fallback))
+                if (!Value(node.firstChild, given, fallback))
                     return false;
                 break;
             case NodeShape::Compound:
                 if (!given.IsNone() && !given.IsObject())
                     return Expected("an object", given);
-                if (!Members(node, given, fallback))
+                if (!Members(index, given, fallback))
                     return false;
                 break;
         }
@@ -418,13 +418,15 @@ private:
         return true;
     }
 
-    // Each child's given and fallback value are found in one pass over each
-    // object, then the children are written in the tree's order.
-    bool Members(const Node& node, PackedValue given, PackedValue fallback)
+    // Each child's given value is found in one pass over the object, then
+    // the children are written in the tree's order; a child's fallback is
+    // its default while its parent has one.
+    bool Members(size_t index, PackedValue given, PackedValue fallback)
     {
+        const Node& node = m_Layout[index];
         const size_t count = node.childCount;
         const size_t base = m_Found.size();
-        m_Found.resize(base + 2 * count);
+        m_Found.resize(base + count);
         if (!given.IsNone())
         {
             PackedEntries entries(given);
@@ -436,20 +438,12 @@ private:
                     return UnknownField(node, key);
             }
         }
-        if (fallback.IsObject())
-        {
-            PackedEntries entries(fallback);
-            std::string_view key;
-            PackedValue value;
-            while (entries.Next(&key, &value))
-                Assign(node, key, value, base + count);
-        }
         for (size_t i = 0; i < count; ++i)
         {
-            const Node& child = m_Layout[node.firstChild + i];
+            const size_t child = node.firstChild + i;
             const PackedValue childGiven = m_Found[base + i];
-            const PackedValue childFallback = m_Found[base + count + i];
-            m_Path.Push(child.name);
+            const PackedValue childFallback = fallback.IsNone() ? PackedValue() : m_Layout.Default(child);
+            m_Path.Push(m_Layout[child].name);
             if (childGiven.IsNone() && childFallback.IsNone())
                 return Fail("missing");
             if (!Value(child, childGiven, childFallback))
@@ -634,7 +628,7 @@ private:
     const TypeTreeLayout& m_Layout;
     ReferenceEncoder& m_References;
     dynamic_array<uint8_t>& m_Bytes;
-    // Each open object's children's given values, then their fallbacks.
+    // The given values of each open object's children.
     std::vector<PackedValue> m_Found;
 };
 } // namespace
@@ -649,10 +643,12 @@ bool TypeTreeBytesToJSON(const TypeTree& root, const uint8_t* data, size_t size,
     return false;
 }
 
-TypeTreeLayout::TypeTreeLayout(const TypeTree& root)
+TypeTreeLayout::TypeTreeLayout(const TypeTree& root, const DataJSON& defaults) : m_PackedDefaults(PackJSON(defaults))
 {
     m_Nodes.push_back(Node{});
     AddChildren(root, 0);
+    m_Defaults.resize(m_Nodes.size());
+    FindMemberDefaults(0, PackedValue(m_PackedDefaults.data()));
 }
 
 TypeTreeLayout::~TypeTreeLayout() = default;
@@ -685,12 +681,32 @@ void TypeTreeLayout::AddChildren(const TypeTree& tree, size_t index)
         AddChildren(childTree, child++);
 }
 
-bool JSONToTypeTreeBytes(const TypeTreeLayout& layout, PackedValue given, PackedValue defaults,
-                         ReferenceEncoder& references, dynamic_array<uint8_t>* bytes, std::string* error)
+// A member's default is the value of its name in its parent's; a container
+// passes its own to its array; an array's elements have none.
+void TypeTreeLayout::FindDefaults(size_t index, PackedValue value)
+{
+    m_Defaults[index] = value;
+    const Node& node = m_Nodes[index];
+    if (node.shape == NodeShape::Compound)
+        FindMemberDefaults(index, value);
+    else if (node.shape == NodeShape::Container)
+        FindDefaults(node.firstChild, value);
+}
+
+void TypeTreeLayout::FindMemberDefaults(size_t index, PackedValue object)
+{
+    m_Defaults[index] = object;
+    const Node& node = m_Nodes[index];
+    for (size_t i = 0; i < node.childCount; ++i)
+        FindDefaults(node.firstChild + i, object.Find(m_Nodes[node.firstChild + i].name));
+}
+
+bool JSONToTypeTreeBytes(const TypeTreeLayout& layout, PackedValue given, ReferenceEncoder& references,
+                         dynamic_array<uint8_t>* bytes, std::string* error)
 {
     bytes->clear();
     JSONToBytes walker(layout, references, *bytes);
-    if (walker.Fields(given, defaults))
+    if (walker.Fields(given))
         return true;
     *error = walker.Error();
     return false;
