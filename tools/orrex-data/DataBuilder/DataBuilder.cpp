@@ -423,6 +423,7 @@ private:
             const auto where = [&] { return "file \"" + file.name + "\", object " + std::to_string(i); };
             if (!objects[i].is_binary())
                 return Fail(where() + " must be an object");
+            const bool mayNameFiles = objects[i].get_binary().subtype() == kPackedObjectMayNameFiles;
             std::vector<uint8_t> bytes = std::move(objects[i].get_binary());
             objects[i] = DataJSON();
             const ObjectKeys keys{PackedValue(bytes.data())};
@@ -459,7 +460,7 @@ private:
                 described.EditInputs().heightmap = heightmap;
             if (!fields.IsNone() && !fields.IsObject())
                 return Fail(named() + ": \"fields\" must be an object");
-            if (!fields.IsNone() && HasFileFields(fields))
+            if (!fields.IsNone() && mayNameFiles && HasFileFields(fields))
             {
                 DataJSON resolved = fields.Unpack();
                 std::string reason;

@@ -92,13 +92,22 @@ public:
     // and shortened then.
     void StartObject() { Start(0xdf); }
     void StartArray() { Start(0xdd); }
-    // An object counts its keys, an array its elements.
+    // An array counts its elements.
     void Counted() { ++m_Open.back().count; }
+    void Key(const std::string& name)
+    {
+        Container& object = m_Open.back();
+        ++object.count;
+        const KeyShape shape = name == "file" ? KeyShape::File : name == "textFile" ? KeyShape::TextFile : KeyShape::Other;
+        object.keys = object.count == 1 || object.keys == shape ? shape : KeyShape::Other;
+        String(name);
+    }
     void End()
     {
         const Container ended = m_Open.back();
         m_Open.pop_back();
         const bool object = m_Bytes[ended.head] == 0xdf;
+        m_MayNameFiles = m_MayNameFiles || (object && ended.keys != KeyShape::Other);
         uint8_t head[5];
         size_t size = 1;
         if (ended.count < 16)
@@ -124,19 +133,30 @@ public:
     }
 
     bool Done() const { return m_Open.empty(); }
+    // Some object of those written has the one key "file" or "textFile".
+    bool MayNameFiles() const { return m_MayNameFiles; }
     // The bytes written, in as many bytes as they take; the writer starts again.
     std::vector<uint8_t> Take()
     {
         std::vector<uint8_t> bytes(m_Bytes.begin(), m_Bytes.end());
         m_Bytes.clear();
+        m_MayNameFiles = false;
         return bytes;
     }
 
 private:
+    // What an object's keys have been so far (an object without keys is Other).
+    enum class KeyShape : uint8_t
+    {
+        File,
+        TextFile,
+        Other,
+    };
     struct Container
     {
         size_t head;
         uint32_t count;
+        KeyShape keys;
     };
 
     void Coded(uint8_t code, uint64_t value, int size)
@@ -148,12 +168,13 @@ private:
 
     void Start(uint8_t code)
     {
-        m_Open.push_back(Container{m_Bytes.size(), 0});
+        m_Open.push_back(Container{m_Bytes.size(), 0, KeyShape::Other});
         m_Bytes.insert(m_Bytes.end(), {code, 0, 0, 0, 0});
     }
 
     std::vector<uint8_t> m_Bytes;
     std::vector<Container> m_Open;
+    bool m_MayNameFiles = false;
 };
 
 // The parser's events: a tree outside the files' objects, packed bytes
@@ -224,8 +245,7 @@ public:
     {
         if (Packing())
         {
-            m_Writer.Counted();
-            m_Writer.String(name);
+            m_Writer.Key(name);
             m_KeyWritten = true;
             return true;
         }
@@ -243,7 +263,8 @@ public:
             if (m_Writer.Done())
             {
                 m_PackedObject = false;
-                Add(DataJSON::binary(m_Writer.Take()));
+                const uint64_t subtype = m_Writer.MayNameFiles() ? kPackedObjectMayNameFiles : 0;
+                Add(DataJSON::binary(m_Writer.Take(), subtype));
             }
             return true;
         }

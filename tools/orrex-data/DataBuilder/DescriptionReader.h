@@ -6,7 +6,13 @@
 
 #include "DataJSON.h"
 
+#include <cstdint>
 #include <string>
+
+// The subtype of a packed object holding an object whose one key is "file"
+// or "textFile", the shape of a field read from a file; only such objects
+// are looked through for those fields.
+const uint64_t kPackedObjectMayNameFiles = 1;
 
 // The description's tree, or a parse error (DataJSON::parse_error) with the
 // JSON library's text.
