@@ -413,7 +413,6 @@ private:
 
     bool ReadObjects(DataJSON& objects, FileDescription& file)
     {
-        std::string unknown;
         file.objects.reserve(objects.size());
         file.classNames.reserve(objects.size());
         for (size_t i = 0; i < objects.size(); ++i)

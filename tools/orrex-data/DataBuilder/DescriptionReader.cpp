@@ -1,6 +1,5 @@
 #include "DescriptionReader.h"
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -188,43 +187,71 @@ public:
     bool null()
     {
         if (Packing())
-            return Packed(), m_Writer.Null(), true;
+        {
+            Packed();
+            m_Writer.Null();
+            return true;
+        }
         return Add(nullptr) != nullptr;
     }
     bool boolean(bool value)
     {
         if (Packing())
-            return Packed(), m_Writer.Bool(value), true;
+        {
+            Packed();
+            m_Writer.Bool(value);
+            return true;
+        }
         return Add(value) != nullptr;
     }
     bool number_integer(DataJSON::number_integer_t value)
     {
         if (Packing())
-            return Packed(), m_Writer.Signed(value), true;
+        {
+            Packed();
+            m_Writer.Signed(value);
+            return true;
+        }
         return Add(value) != nullptr;
     }
     bool number_unsigned(DataJSON::number_unsigned_t value)
     {
         if (Packing())
-            return Packed(), m_Writer.Unsigned(value), true;
+        {
+            Packed();
+            m_Writer.Unsigned(value);
+            return true;
+        }
         return Add(value) != nullptr;
     }
     bool number_float(DataJSON::number_float_t value, const DataJSON::string_t&)
     {
         if (Packing())
-            return Packed(), m_Writer.Float(value), true;
+        {
+            Packed();
+            m_Writer.Float(value);
+            return true;
+        }
         return Add(value) != nullptr;
     }
     bool string(DataJSON::string_t& value)
     {
         if (Packing())
-            return Packed(), m_Writer.String(value), true;
+        {
+            Packed();
+            m_Writer.String(value);
+            return true;
+        }
         return Add(std::move(value)) != nullptr;
     }
     bool binary(DataJSON::binary_t& value)
     {
         if (Packing())
-            return Packed(), m_Writer.Binary(value), true;
+        {
+            Packed();
+            m_Writer.Binary(value);
+            return true;
+        }
         return Add(DataJSON::binary(std::move(value))) != nullptr;
     }
 
