@@ -186,73 +186,31 @@ public:
 
     bool null()
     {
-        if (Packing())
-        {
-            Packed();
-            m_Writer.Null();
-            return true;
-        }
-        return Add(nullptr) != nullptr;
+        return Value([&] { m_Writer.Null(); }, [] { return DataJSON(nullptr); });
     }
     bool boolean(bool value)
     {
-        if (Packing())
-        {
-            Packed();
-            m_Writer.Bool(value);
-            return true;
-        }
-        return Add(value) != nullptr;
+        return Value([&] { m_Writer.Bool(value); }, [&] { return DataJSON(value); });
     }
     bool number_integer(DataJSON::number_integer_t value)
     {
-        if (Packing())
-        {
-            Packed();
-            m_Writer.Signed(value);
-            return true;
-        }
-        return Add(value) != nullptr;
+        return Value([&] { m_Writer.Signed(value); }, [&] { return DataJSON(value); });
     }
     bool number_unsigned(DataJSON::number_unsigned_t value)
     {
-        if (Packing())
-        {
-            Packed();
-            m_Writer.Unsigned(value);
-            return true;
-        }
-        return Add(value) != nullptr;
+        return Value([&] { m_Writer.Unsigned(value); }, [&] { return DataJSON(value); });
     }
     bool number_float(DataJSON::number_float_t value, const DataJSON::string_t&)
     {
-        if (Packing())
-        {
-            Packed();
-            m_Writer.Float(value);
-            return true;
-        }
-        return Add(value) != nullptr;
+        return Value([&] { m_Writer.Float(value); }, [&] { return DataJSON(value); });
     }
     bool string(DataJSON::string_t& value)
     {
-        if (Packing())
-        {
-            Packed();
-            m_Writer.String(value);
-            return true;
-        }
-        return Add(std::move(value)) != nullptr;
+        return Value([&] { m_Writer.String(value); }, [&] { return DataJSON(std::move(value)); });
     }
     bool binary(DataJSON::binary_t& value)
     {
-        if (Packing())
-        {
-            Packed();
-            m_Writer.Binary(value);
-            return true;
-        }
-        return Add(DataJSON::binary(std::move(value))) != nullptr;
+        return Value([&] { m_Writer.Binary(value); }, [&] { return DataJSON::binary(std::move(value)); });
     }
 
     bool start_object(size_t)
@@ -328,6 +286,17 @@ private:
     static const size_t kObjectDepth = 4;
 
     bool Packing() const { return m_PackedObject; }
+
+    // A value: packed inside a file's object, else made and added to the tree.
+    template <class Pack, class Make>
+    bool Value(const Pack& pack, const Make& make)
+    {
+        if (!Packing())
+            return Add(make()) != nullptr;
+        Packed();
+        pack();
+        return true;
+    }
 
     // A value inside the packed object: an array counts it; an object
     // counted it with its key.

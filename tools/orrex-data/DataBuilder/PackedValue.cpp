@@ -131,6 +131,11 @@ const uint8_t* Skip(const uint8_t* data)
     return at;
 }
 
+bool Holds(const uint8_t* data, Kind kind)
+{
+    return data != nullptr && KindOf(data) == kind;
+}
+
 std::string_view StringAt(const uint8_t* data)
 {
     const Head head = ReadHead(data);
@@ -138,45 +143,14 @@ std::string_view StringAt(const uint8_t* data)
 }
 } // namespace
 
-bool PackedValue::IsNull() const
-{
-    return m_Data != nullptr && KindOf(m_Data) == Kind::Null;
-}
-
-bool PackedValue::IsBool() const
-{
-    return m_Data != nullptr && KindOf(m_Data) == Kind::Bool;
-}
-
-bool PackedValue::IsString() const
-{
-    return m_Data != nullptr && KindOf(m_Data) == Kind::String;
-}
-
-bool PackedValue::IsArray() const
-{
-    return m_Data != nullptr && KindOf(m_Data) == Kind::Array;
-}
-
-bool PackedValue::IsObject() const
-{
-    return m_Data != nullptr && KindOf(m_Data) == Kind::Object;
-}
-
-bool PackedValue::IsUnsigned() const
-{
-    return m_Data != nullptr && KindOf(m_Data) == Kind::Unsigned;
-}
-
-bool PackedValue::IsSigned() const
-{
-    return m_Data != nullptr && KindOf(m_Data) == Kind::Signed;
-}
-
-bool PackedValue::IsFloat() const
-{
-    return m_Data != nullptr && KindOf(m_Data) == Kind::Float;
-}
+bool PackedValue::IsNull() const { return Holds(m_Data, Kind::Null); }
+bool PackedValue::IsBool() const { return Holds(m_Data, Kind::Bool); }
+bool PackedValue::IsString() const { return Holds(m_Data, Kind::String); }
+bool PackedValue::IsArray() const { return Holds(m_Data, Kind::Array); }
+bool PackedValue::IsObject() const { return Holds(m_Data, Kind::Object); }
+bool PackedValue::IsUnsigned() const { return Holds(m_Data, Kind::Unsigned); }
+bool PackedValue::IsSigned() const { return Holds(m_Data, Kind::Signed); }
+bool PackedValue::IsFloat() const { return Holds(m_Data, Kind::Float); }
 
 bool PackedValue::Bool() const
 {
