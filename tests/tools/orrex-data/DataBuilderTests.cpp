@@ -166,6 +166,32 @@ TEST(DataBuilderTest, BuildThenDumpRoundTripsEveryBasicTypeAndCrossFileReference
     EXPECT_EQ((*FindObject(tableOnly, 3))["classID"], AllTypesFixture::kClassID);
 }
 
+// The packed form's longer heads: texts of 32, 256 and 65,536 bytes and
+// more, arrays of 16 and 65,536 elements and more, a key given twice.
+TEST(DataBuilderTest, LongTextsAndArraysAndARepeatedKeyBuildAsGiven)
+{
+    DataJSON ints = DataJSON::array();
+    for (int i = 0; i < 70000; ++i)
+        ints.push_back(i % 2 == 0 ? i : -i);
+    const DataJSON words = {std::string(31, 'a'), std::string(32, 'b'), std::string(300, 'c'), std::string(70000, 'd')};
+    const DataJSON fields = {{"m_Text", std::string(40, 'e')}, {"m_Ints", ints}, {"m_Words", words},
+                             {"m_Numbers", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}};
+    std::string objects = DataJSON::array({{{"class", "AllTypesFixture"}, {"localID", 1}, {"fields", fields}}}).dump();
+    // The last value of a repeated key is the one built.
+    const std::string last = R"("m_Name": "second")";
+    objects.replace(objects.find("\"m_Text\""), 0, R"("m_Name": "first", )" + last + ", ");
+    TemporaryFolder folder;
+    const std::string description =
+        folder.Write("data.json", R"({"files": [{"name": "mainData", "objects": )" + objects + "}]}");
+    ASSERT_EQ(RunCommand({"build", description, folder / "Data"}), 0);
+    DataJSON dump;
+    ASSERT_EQ(RunCommand({"dump", folder / "Data/mainData", "--objects"}, &dump), 0);
+    const DataJSON& built = (*FindObject(dump, 1))["fields"];
+    EXPECT_EQ(built["m_Name"], "second");
+    for (auto field = fields.begin(); field != fields.end(); ++field)
+        EXPECT_EQ(built[field.key()], field.value()) << field.key();
+}
+
 TEST(DataBuilderTest, DescriptionErrorsNameTheFileObjectAndFieldAndWriteNothing)
 {
     struct Case
@@ -182,6 +208,8 @@ TEST(DataBuilderTest, DescriptionErrorsNameTheFileObjectAndFieldAndWriteNothing)
         {"unknown nested field", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Vector3": {"w": 1}}}])",
          R"(field "m_Vector3.w": no such field in Vector3f)"},
         {"string for int", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Int": "7"}}])",
+         R"(field "m_Int": expected an integer, got a string)"},
+        {"string for int given last", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Int": 7, "m_Int": "7"}}])",
          R"(field "m_Int": expected an integer, got a string)"},
         {"fraction for int", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Int": 1.5}}])",
          R"(field "m_Int": expected an integer, got a fractional number)"},
@@ -206,6 +234,9 @@ TEST(DataBuilderTest, DescriptionErrorsNameTheFileObjectAndFieldAndWriteNothing)
          R"(field "m_Bytes": "file" must name a file inside the description's folder)"},
         {"missing byte file", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Bytes": {"file": "none.bin"}}}])",
          R"(field "m_Bytes": cannot read the byte file)"},
+        {"missing byte file named twice",
+         R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Bytes": {"file": "a.bin", "file": "none.bin"}}}])",
+         R"(none.bin')"},
         {"dangling reference", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Target": {"localID": 9}}}])",
          R"(field "m_Target": this file has no object with local ID 9)"},
         {"dangling cross-file reference",

@@ -1,6 +1,7 @@
 #include "DataBuilder.h"
 
 #include "DataToolScripting.h"
+#include "DescriptionReader.h"
 #include "FontImportInput.h"
 #include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
 #include "TerrainHeightmapInput.h"
@@ -8,6 +9,7 @@
 #include "ReferenceClasses.h"
 #include "ScriptReferenceTargets.h"
 #include "TextFileFields.h"
+#include "PackedValue.h"
 #include "TextureImageInput.h"
 #include "TypeTreeJSON.h"
 
@@ -34,19 +36,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace
 {
 const int kFileTransferOptions = kSerializedFileTransfer | kSerializedFileOption;
-
-// MessagePack, in no more bytes than it takes.
-std::vector<uint8_t> PackedJSON(const DataJSON& value)
-{
-    std::vector<uint8_t> packed = DataJSON::to_msgpack(value);
-    packed.shrink_to_fit();
-    return packed;
-}
 
 // What few objects have: where they come from, the files their imports
 // read and what the imports made.
@@ -68,16 +63,17 @@ struct ObjectDescription
     int localID;
     bool hasFields = false; // false: every field keeps its default
     std::string className;
-    // The fields with their text files read in, packed (MessagePack): a
-    // parsed tree takes several times the bytes of its text, and each pass
-    // opens only the objects it reads.
-    std::vector<uint8_t> packedFields;
+    // The fields as the description gives them, packed (MessagePack) as they
+    // were read, with their text files read in. Each pass reads them where
+    // they lie.
+    std::vector<uint8_t> packed;
     std::unique_ptr<ObjectInputs> inputs; // null: none
 
-    DataJSON Fields() const { return hasFields ? DataJSON::from_msgpack(packedFields) : DataJSON::object(); }
+    PackedValue Fields() const { return hasFields ? PackedValue(packed.data()) : PackedValue::EmptyObject(); }
+    DataJSON UnpackedFields() const { return hasFields ? Fields().Unpack() : DataJSON::object(); }
     void SetFields(const DataJSON& fields)
     {
-        packedFields = PackedJSON(fields);
+        packed = PackJSON(fields);
         hasFields = true;
     }
     const ObjectInputs& Inputs() const
@@ -93,117 +89,11 @@ struct ObjectDescription
     }
 };
 
-// The description's tree as the parser reads it, with each object of a
-// file's "objects" packed as it ends, so that the whole tree of fields is
-// never held. (The parser's own callback reads every earlier element of an
-// array again at each one's end.) Fields that name files stay a tree:
-// reading the description resolves them and reports a file that cannot be
-// read in its place.
-class DescriptionReader
-{
-public:
-    explicit DescriptionReader(DataJSON& root) : m_Root(root) {}
-
-    bool null() { return Add(nullptr) != nullptr; }
-    bool boolean(bool value) { return Add(value) != nullptr; }
-    bool number_integer(DataJSON::number_integer_t value) { return Add(value) != nullptr; }
-    bool number_unsigned(DataJSON::number_unsigned_t value) { return Add(value) != nullptr; }
-    bool number_float(DataJSON::number_float_t value, const DataJSON::string_t&) { return Add(value) != nullptr; }
-    bool string(DataJSON::string_t& value) { return Add(std::move(value)) != nullptr; }
-    bool binary(DataJSON::binary_t& value) { return Add(DataJSON::binary(std::move(value))) != nullptr; }
-
-    bool start_object(size_t)
-    {
-        m_Open.push_back(Add(DataJSON::object()));
-        return true;
-    }
-    bool key(DataJSON::string_t& name)
-    {
-        const size_t depth = m_Open.size() - 1;
-        if (depth < kObjectDepth)
-            m_Keys[depth] = name;
-        m_Element = &(*m_Open.back())[name];
-        return true;
-    }
-    bool end_object()
-    {
-        DataJSON& ended = *m_Open.back();
-        m_Open.pop_back();
-        if (m_Open.size() == kObjectDepth && InFileObjects())
-            Pack(ended);
-        return true;
-    }
-    bool start_array(size_t)
-    {
-        m_Open.push_back(Add(DataJSON::array()));
-        return true;
-    }
-    bool end_array()
-    {
-        m_Open.pop_back();
-        return true;
-    }
-    template <class Exception>
-    bool parse_error(size_t, const std::string&, const Exception& failure)
-    {
-        throw failure;
-    }
-
-private:
-    // {"files": [{"objects": [object]}]}
-    static const size_t kObjectDepth = 4;
-
-    DataJSON* Add(DataJSON&& value)
-    {
-        if (m_Open.empty())
-        {
-            m_Root = std::move(value);
-            return &m_Root;
-        }
-        if (m_Open.back()->is_array())
-        {
-            DataJSON::array_t& array = m_Open.back()->get_ref<DataJSON::array_t&>();
-            array.push_back(std::move(value));
-            return &array.back();
-        }
-        *m_Element = std::move(value);
-        return m_Element;
-    }
-
-    bool InFileObjects() const
-    {
-        return m_Open[0]->is_object() && m_Keys[0] == "files" && m_Open[1]->is_array() && m_Open[2]->is_object() &&
-               m_Keys[2] == "objects" && m_Open[3]->is_array();
-    }
-
-    // The object becomes one binary value (which JSON text never gives):
-    // its other keys packed, "fields" among them as an empty binary value,
-    // then the fields packed; its subtype is where the fields start.
-    static void Pack(DataJSON& object)
-    {
-        auto fields = object.find("fields");
-        if (fields == object.end() || !fields->is_object() || HasFileFields(*fields))
-            return;
-        const std::vector<uint8_t> packedFields = DataJSON::to_msgpack(*fields);
-        *fields = DataJSON::binary({});
-        std::vector<uint8_t> packed = DataJSON::to_msgpack(object);
-        const size_t head = packed.size();
-        packed.insert(packed.end(), packedFields.begin(), packedFields.end());
-        packed.shrink_to_fit();
-        object = DataJSON::binary(std::move(packed), head);
-    }
-
-    DataJSON& m_Root;
-    std::vector<DataJSON*> m_Open; // the objects and arrays being read, outermost first
-    DataJSON* m_Element = nullptr; // where an object's next value goes
-    std::string m_Keys[kObjectDepth];
-};
-
 struct FileDescription
 {
     std::string name;
     std::vector<ObjectDescription> objects;
-    std::map<int, std::string> classNames; // by local ID, one for each object
+    std::unordered_map<int, std::string> classNames; // by local ID, one for each object
 };
 
 struct ObjectDestroyer
@@ -218,7 +108,7 @@ typedef std::unique_ptr<Object, ObjectDestroyer> ObjectHandle;
 struct ClassDefaults
 {
     TypeTree tree;
-    DataJSON fields;
+    std::unique_ptr<TypeTreeLayout> layout; // with the default fields
 };
 typedef std::map<std::pair<int, int>, std::unique_ptr<ClassDefaults>> DefaultsByClass;
 
@@ -267,9 +157,10 @@ private:
     {
         if (file == nullptr || *file == m_Self.name)
         {
-            if (m_Self.classNames.count(localID) == 0)
+            auto named = m_Self.classNames.find(localID);
+            if (named == m_Self.classNames.end())
                 return Fail(error, "this file has no object with local ID " + std::to_string(localID));
-            if (!FitsField(m_Self, localID, expectedClass, error))
+            if (!FitsField(named->second, localID, expectedClass, error))
                 return false;
             *fileID = 0;
             return true;
@@ -277,10 +168,14 @@ private:
         if (file->empty())
             return Fail(error, "a reference's \"file\" must not be empty");
         auto described = m_Files.find(*file);
-        if (described != m_Files.end() && described->second->classNames.count(localID) == 0)
-            return Fail(error, "file \"" + *file + "\" has no object with local ID " + std::to_string(localID));
-        if (described != m_Files.end() && !FitsField(*described->second, localID, expectedClass, error))
-            return false;
+        if (described != m_Files.end())
+        {
+            auto named = described->second->classNames.find(localID);
+            if (named == described->second->classNames.end())
+                return Fail(error, "file \"" + *file + "\" has no object with local ID " + std::to_string(localID));
+            if (!FitsField(named->second, localID, expectedClass, error))
+                return false;
+        }
         // The built-in resources are checked against their table; other
         // files outside the description are taken on trust.
         if (described == m_Files.end() && IsBuiltinResourcesFile(*file) &&
@@ -299,12 +194,17 @@ private:
         return true;
     }
 
-    static bool FitsField(const FileDescription& file, int localID, const std::string& expectedClass,
-                          std::string* error)
+    // Each pair of classes is looked up once: a file's references name few.
+    bool FitsField(const std::string& className, int localID, const std::string& expectedClass, std::string* error)
     {
         std::string reason;
-        if (ClassFitsField(file.classNames.at(localID), expectedClass, &reason))
+        const auto pair = std::make_pair(className, expectedClass);
+        auto known = m_Fits.find(pair);
+        if (known == m_Fits.end())
+            known = m_Fits.emplace(pair, ClassFitsField(className, expectedClass, &reason)).first;
+        if (known->second)
             return true;
+        ClassFitsField(className, expectedClass, &reason);
         return Fail(error, "object " + std::to_string(localID) + reason);
     }
 
@@ -319,6 +219,7 @@ private:
     const BuiltScripts& m_Scripts;
     PersistentIDTable& m_IDs;
     std::vector<std::string> m_Externals;
+    std::map<std::pair<std::string, std::string>, bool> m_Fits; // by class and field class
 };
 
 bool IsPlainFileName(const std::string& name)
@@ -326,6 +227,55 @@ bool IsPlainFileName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
 }
+
+// The keys of a described object, read in one pass: the last value of each
+// key an object may have, and the first key it may not.
+struct ObjectKeys
+{
+    PackedValue className;
+    PackedValue localID;
+    PackedValue origin;
+    PackedValue fields;
+    PackedValue image;
+    PackedValue ttf;
+    PackedValue characters;
+    PackedValue navMeshSoup;
+    PackedValue heightmap;
+    bool hasUnknown = false;
+    std::string unknown;
+
+    explicit ObjectKeys(PackedValue object)
+    {
+        const std::pair<const char*, PackedValue ObjectKeys::*> known[] = {
+            {"class", &ObjectKeys::className}, {"localID", &ObjectKeys::localID},
+            {"origin", &ObjectKeys::origin},   {"fields", &ObjectKeys::fields},
+            {"image", &ObjectKeys::image},     {"ttf", &ObjectKeys::ttf},
+            {"characters", &ObjectKeys::characters}, {"navMeshSoup", &ObjectKeys::navMeshSoup},
+            {"heightmap", &ObjectKeys::heightmap},
+        };
+        PackedEntries entries(object);
+        std::string_view key;
+        PackedValue value;
+        while (entries.Next(&key, &value))
+        {
+            bool found = false;
+            for (const auto& entry : known)
+            {
+                if (key == entry.first)
+                {
+                    this->*entry.second = value;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found && !hasUnknown)
+            {
+                hasUnknown = true;
+                unknown = key;
+            }
+        }
+    }
+};
 
 bool CheckKeys(const DataJSON& object, std::initializer_list<const char*> allowed, std::string* unknown)
 {
@@ -357,8 +307,7 @@ public:
         DataJSON description;
         try
         {
-            DescriptionReader reader(description);
-            DataJSON::sax_parse(text, &reader);
+            description = ReadDescriptionText(text);
         }
         catch (const DataJSON::parse_error& failure)
         {
@@ -464,85 +413,85 @@ private:
 
     bool ReadObjects(DataJSON& objects, FileDescription& file)
     {
-        std::string unknown;
         file.objects.reserve(objects.size());
+        file.classNames.reserve(objects.size());
         for (size_t i = 0; i < objects.size(); ++i)
         {
-            // Each object goes once read.
-            DataJSON object;
-            std::vector<uint8_t> packedFields;
-            if (objects[i].is_binary())
-            {
-                const DataJSON::binary_t& packed = objects[i].get_binary();
-                const auto fieldsStart = packed.begin() + std::ptrdiff_t(packed.subtype());
-                object = DataJSON::from_msgpack(packed.begin(), fieldsStart);
-                packedFields.assign(fieldsStart, packed.end());
-            }
-            else
-            {
-                object = std::move(objects[i]);
-            }
+            // The reader packed every object of the array; anything else is
+            // no object.
+            const auto where = [&] { return "file \"" + file.name + "\", object " + std::to_string(i); };
+            if (!objects[i].is_binary())
+                return Fail(where() + " must be an object");
+            const bool mayNameFiles = objects[i].get_binary().subtype() == kPackedObjectMayNameFiles;
+            std::vector<uint8_t> bytes = std::move(objects[i].get_binary());
             objects[i] = DataJSON();
-            const std::string where = "file \"" + file.name + "\", object " + std::to_string(i);
-            if (!object.is_object())
-                return Fail(where + " must be an object");
-            if (!object.contains("class") || !object["class"].is_string())
-                return Fail(where + " needs a \"class\" name");
-            const DataJSON* localID = object.contains("localID") ? &object["localID"] : nullptr;
-            if (localID == nullptr || !localID->is_number_integer() ||
-                (localID->is_number_unsigned() && localID->get<uint64_t>() > uint64_t(INT32_MAX)) ||
-                localID->get<int64_t>() < INT32_MIN || localID->get<int64_t>() == 0)
-                return Fail(where + " needs a \"localID\": a non-zero 32-bit integer");
+            const ObjectKeys keys{PackedValue(bytes.data())};
+            if (!keys.className.IsString())
+                return Fail(where() + " needs a \"class\" name");
+            const PackedValue localID = keys.localID;
+            if (!localID.IsInteger() || (localID.IsUnsigned() && localID.Unsigned() > uint64_t(INT32_MAX)) ||
+                localID.Signed() < INT32_MIN || localID.Signed() == 0)
+                return Fail(where() + " needs a \"localID\": a non-zero 32-bit integer");
             ObjectDescription described;
-            described.className = object["class"].get<std::string>();
-            described.localID = int(localID->get<int64_t>());
-            DataJSON* fields = object.contains("fields") ? &object["fields"] : nullptr;
-            if (object.contains("origin"))
+            described.className = keys.className.String();
+            described.localID = int(localID.Signed());
+            const PackedValue fields = keys.fields;
+            if (!keys.origin.IsNone())
             {
-                if (!object["origin"].is_string())
+                if (!keys.origin.IsString())
                     return Fail(ObjectName(file, described) + ": \"origin\" must be a text");
-                described.EditInputs().origin = object["origin"].get<std::string>();
+                described.EditInputs().origin = keys.origin.String();
             }
-            const std::string named = ObjectName(file, described);
-            if (!CheckKeys(object, {"class", "localID", "origin", "fields", "image", "ttf", "characters", "navMeshSoup", "heightmap"}, &unknown))
-                return Fail(named + ": unknown key \"" + unknown + "\"");
-            if (!ReadFontKeys(object, described, named))
+            // Made only for a message: most objects have none.
+            const auto named = [&] { return ObjectName(file, described); };
+            if (keys.hasUnknown)
+                return Fail(named() + ": unknown key \"" + keys.unknown + "\"");
+            if (!ReadFontKeys(keys, described, named))
                 return false;
-            if (object.contains("image"))
+            std::string image;
+            std::string heightmap;
+            if (!ReadInputFile(keys.image, "image", named, &image) ||
+                !ReadInputFile(keys.heightmap, "heightmap", named, &heightmap))
+                return false;
+            if (!image.empty())
+                described.EditInputs().image = image;
+            if (!heightmap.empty())
+                described.EditInputs().heightmap = heightmap;
+            if (!fields.IsNone() && !fields.IsObject())
+                return Fail(named() + ": \"fields\" must be an object");
+            if (!fields.IsNone() && mayNameFiles && HasFileFields(fields))
             {
-                if (!object["image"].is_string() || object["image"].get<std::string>().empty())
-                    return Fail(named + ": \"image\" must name a file");
-                const std::string image = object["image"].get<std::string>();
-                described.EditInputs().image = IsAbsolutePath(image) ? image : AppendPathComponent(m_DescriptionFolder, image);
+                DataJSON resolved = fields.Unpack();
+                std::string reason;
+                if (!ResolveTextFileFields(resolved, m_DescriptionFolder, &reason))
+                    return Fail(named() + ": " + reason);
+                described.SetFields(resolved);
             }
-            if (object.contains("heightmap"))
+            else if (!fields.IsNone())
             {
-                if (!object["heightmap"].is_string() || object["heightmap"].get<std::string>().empty())
-                    return Fail(named + ": \"heightmap\" must name a file");
-                const std::string picture = object["heightmap"].get<std::string>();
-                described.EditInputs().heightmap =
-                    IsAbsolutePath(picture) ? picture : AppendPathComponent(m_DescriptionFolder, picture);
-            }
-            if (fields != nullptr && !fields->is_object() && !fields->is_binary())
-                return Fail(named + ": \"fields\" must be an object");
-            if (fields != nullptr && fields->is_binary())
-            {
-                described.packedFields = std::move(packedFields);
+                described.packed.assign(fields.Begin(), fields.End());
                 described.hasFields = true;
             }
-            else if (fields != nullptr)
-            {
-                std::string reason;
-                if (!ResolveTextFileFields(*fields, m_DescriptionFolder, &reason))
-                    return Fail(named + ": " + reason);
-                described.SetFields(*fields);
-            }
-            if (object.contains("navMeshSoup") && !ReadNavMeshSoup(object["navMeshSoup"], described, named))
+            if (!keys.navMeshSoup.IsNone() && !ReadNavMeshSoup(keys.navMeshSoup, described, named()))
                 return false;
             if (!file.classNames.emplace(described.localID, described.className).second)
-                return Fail(named + ": another object has the same local ID");
+                return Fail(named() + ": another object has the same local ID");
             file.objects.push_back(std::move(described));
         }
+        return true;
+    }
+
+    // The file an input key ("image", "heightmap") names, resolved against
+    // the description's folder; path stays empty without the key.
+    template <class Named>
+    bool ReadInputFile(PackedValue given, const char* key, const Named& named, std::string* path)
+    {
+        if (given.IsNone())
+            return true;
+        if (!given.IsString() || given.String().empty())
+            return Fail(named() + ": \"" + key + "\" must name a file");
+        const std::string name(given.String());
+        *path = IsAbsolutePath(name) ? name : AppendPathComponent(m_DescriptionFolder, name);
         return true;
     }
 
@@ -560,7 +509,7 @@ private:
         {
             if (object.className != "BuildSettings" || !object.hasFields)
                 continue;
-            const DataJSON fields = object.Fields();
+            const DataJSON fields = object.UnpackedFields();
             if (!fields.contains("levels"))
                 continue;
             settings = &object;
@@ -612,15 +561,14 @@ private:
     }
 
     // A NavMesh's m_MeshData built from a polygon soup file.
-    bool ReadNavMeshSoup(const DataJSON& soup, ObjectDescription& described, const std::string& named)
+    bool ReadNavMeshSoup(PackedValue soup, ObjectDescription& described, const std::string& named)
     {
         if (described.className != "NavMesh")
             return Fail(named + ": \"navMeshSoup\" is only for NavMesh objects");
-        if (!soup.is_string() || soup.get<std::string>().empty())
+        if (!soup.IsString() || soup.String().empty())
             return Fail(named + ": \"navMeshSoup\" must name a file");
-        const std::string path = IsAbsolutePath(soup.get<std::string>())
-                                     ? soup.get<std::string>()
-                                     : AppendPathComponent(m_DescriptionFolder, soup.get<std::string>());
+        const std::string name(soup.String());
+        const std::string path = IsAbsolutePath(name) ? name : AppendPathComponent(m_DescriptionFolder, name);
         std::string text;
         std::vector<uint8_t> blob;
         std::string reason;
@@ -628,34 +576,37 @@ private:
             return Fail(named + ": \"" + path + "\": " + reason);
         if (!BuildNavMeshBlobFromText(text, path, &blob, &reason))
             return Fail(named + ": " + reason);
-        DataJSON fields = described.Fields();
+        DataJSON fields = described.UnpackedFields();
         fields["m_MeshData"] = blob;
         described.SetFields(fields);
         return true;
     }
 
-    bool ReadFontKeys(const DataJSON& object, ObjectDescription& described, const std::string& named)
+    template <class Named>
+    bool ReadFontKeys(const ObjectKeys& keys, ObjectDescription& described, const Named& named)
     {
-        if (!object.contains("ttf"))
+        const PackedValue ttfValue = keys.ttf;
+        const PackedValue characters = keys.characters;
+        if (ttfValue.IsNone())
         {
-            if (object.contains("characters"))
-                return Fail(named + ": \"characters\" needs \"ttf\"");
+            if (!characters.IsNone())
+                return Fail(named() + ": \"characters\" needs \"ttf\"");
             return true;
         }
         if (described.className != "Font")
-            return Fail(named + ": \"ttf\" is only for Font objects");
+            return Fail(named() + ": \"ttf\" is only for Font objects");
         std::string reason;
-        const std::string ttf = object["ttf"].is_string() ? object["ttf"].get<std::string>() : std::string();
+        const std::string ttf = ttfValue.IsString() ? std::string(ttfValue.String()) : std::string();
         if (!CheckFontFilePath(ttf, &reason))
-            return Fail(named + ": " + reason);
+            return Fail(named() + ": " + reason);
         described.EditInputs().ttf = AppendPathComponent(m_DescriptionFolder, ttf);
         described.EditInputs().characters = DefaultTrueTypeCharacters();
-        if (object.contains("characters"))
+        if (!characters.IsNone())
         {
-            if (!object["characters"].is_string())
-                return Fail(named + ": \"characters\" must be a string");
-            if (!ParseFontCharacters(object["characters"].get<std::string>(), &described.EditInputs().characters, &reason))
-                return Fail(named + ": " + reason);
+            if (!characters.IsString())
+                return Fail(named() + ": \"characters\" must be a string");
+            if (!ParseFontCharacters(std::string(characters.String()), &described.EditInputs().characters, &reason))
+                return Fail(named() + ": " + reason);
         }
         return true;
     }
@@ -672,7 +623,7 @@ private:
                     continue;
                 const std::string named = ObjectName(file, object);
                 std::string reason;
-                const DataJSON fields = object.Fields();
+                const DataJSON fields = object.UnpackedFields();
                 std::shared_ptr<FontImport> import =
                     ImportFontFile(object.Inputs().ttf, object.hasFields ? &fields : nullptr, object.Inputs().characters, &reason);
                 if (import == nullptr)
@@ -684,7 +635,7 @@ private:
                 ObjectDescription* texture = textureField != fields.end() ? FindReferenced(file, *textureField) : nullptr;
                 if (texture == nullptr)
                     return Fail(named + ": fields.m_Texture must name an object of the description");
-                const DataJSON textureFields = texture->Fields();
+                const DataJSON textureFields = texture->UnpackedFields();
                 if (!CheckFontAtlasFields(texture->hasFields ? &textureFields : nullptr, &reason))
                     return Fail(named + ": its texture: " + reason);
                 texture->EditInputs().fontAtlas = import;
@@ -703,33 +654,39 @@ private:
             {
                 if (object.className != "GameObject" || !object.hasFields)
                     continue;
-                DataJSON fields = object.Fields();
                 std::string reason;
-                const DescribedClassLookup describedClass = [&](const DataJSON& reference) {
+                const DescribedClassLookup describedClass = [&](PackedValue reference) {
                     return DescribedClass(file, reference);
                 };
-                if (!ResolveComponentList(fields, describedClass, &reason))
+                std::vector<std::pair<size_t, int>> named;
+                if (!CheckComponentList(object.Fields(), describedClass, &named, &reason))
                     return Fail(ObjectName(file, object) + ": " + reason);
+                if (named.empty())
+                    continue;
+                DataJSON fields = object.UnpackedFields();
+                for (const auto& entry : named)
+                    fields["m_Component"][entry.first]["first"] = entry.second;
                 object.SetFields(fields);
             }
         }
         return true;
     }
 
-    const std::string* DescribedClass(const FileDescription& from, const DataJSON& reference) const
+    const std::string* DescribedClass(const FileDescription& from, PackedValue reference) const
     {
-        if (!reference.is_object() || !reference.contains("localID") || !reference["localID"].is_number_integer())
+        const PackedValue localID = reference.Find("localID");
+        if (!localID.IsInteger())
             return nullptr;
         const FileDescription* file = &from;
-        if (reference.contains("file"))
+        const PackedValue fileName = reference.Find("file");
+        if (!fileName.IsNone())
         {
-            auto found = reference["file"].is_string() ? m_FilesByName.find(reference["file"].get<std::string>())
-                                                      : m_FilesByName.end();
+            auto found = fileName.IsString() ? m_FilesByName.find(std::string(fileName.String())) : m_FilesByName.end();
             if (found == m_FilesByName.end())
                 return nullptr;
             file = found->second;
         }
-        auto named = file->classNames.find(int(reference["localID"].get<int64_t>()));
+        auto named = file->classNames.find(int(localID.Signed()));
         return named != file->classNames.end() ? &named->second : nullptr;
     }
 
@@ -769,7 +726,7 @@ private:
                 const bool manager = object.className == "MonoManager" && file.name == "mainData";
                 if (!object.hasFields || (!manager && object.className != "MonoScript"))
                     continue;
-                const DataJSON fields = object.Fields();
+                const DataJSON fields = object.UnpackedFields();
                 if (manager)
                 {
                     auto names = fields.find("m_AssemblyNames");
@@ -867,7 +824,7 @@ private:
             {
                 if (object.className != "PlayerSettings" || !object.hasFields)
                     continue;
-                const DataJSON fields = object.Fields();
+                const DataJSON fields = object.UnpackedFields();
                 if (fields.contains("companyName") && fields["companyName"].is_string())
                     company = fields["companyName"].get<std::string>();
                 if (fields.contains("productName") && fields["productName"].is_string())
@@ -970,7 +927,7 @@ private:
             *scriptInstanceID = 0;
             if (!object.hasFields)
                 return true;
-            const DataJSON fields = object.Fields();
+            const DataJSON fields = object.UnpackedFields();
             if (!fields.contains("m_Script"))
                 return true;
             const DataJSON& script = fields["m_Script"];
@@ -1009,10 +966,8 @@ private:
         // Fields left out of a description take the values a new object
         // gets, not the constructor's bare zeros (a scale of 0, say).
         object->Reset();
-        const DataJSON unpacked = described.Fields();
-        const DataJSON* fields = described.hasFields ? &unpacked : nullptr;
         if (IsDataToolScriptingStarted() && classID == ClassID::MonoBehaviour &&
-            !InstallScript(static_cast<MonoBehaviour&>(*object), fields, references, ids, reason))
+            !InstallScript(static_cast<MonoBehaviour&>(*object), described.Fields(), references, ids, reason))
             return false;
 
         // A new object of a class (a script component: of its script) has
@@ -1027,17 +982,17 @@ private:
             GenerateTypeTree(*object, known->tree, 0);
             dynamic_array<uint8_t> defaultBytes(kMemSerialization);
             WriteObjectToBytes(*object, kFileTransferOptions, defaultBytes);
-            if (!TypeTreeBytesToJSON(known->tree, defaultBytes.data(), defaultBytes.size(), {}, &known->fields,
-                                     &walkError))
+            DataJSON defaults;
+            if (!TypeTreeBytesToJSON(known->tree, defaultBytes.data(), defaultBytes.size(), {}, &defaults, &walkError))
             {
                 known.reset();
                 return Fail(reason, "its default fields do not follow its type tree (" + walkError + ")");
             }
+            known->layout = std::make_unique<TypeTreeLayout>(known->tree, defaults);
         }
-        const TypeTree& tree = known->tree;
 
-        std::vector<uint8_t> bytes;
-        if (!JSONToTypeTreeBytes(tree, unpacked, known->fields, references, &bytes, &walkError))
+        dynamic_array<uint8_t> stored(kMemSerialization);
+        if (!JSONToTypeTreeBytes(*known->layout, described.Fields(), references, &stored, &walkError))
         {
             // Without the runtime a script component is its head alone; with
             // it, its fields are its script's.
@@ -1055,8 +1010,6 @@ private:
         }
 
         // The object takes the bytes through its own read transfer.
-        dynamic_array<uint8_t> stored(kMemSerialization);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
         bool outOfBounds = false;
         size_t taken = 0;
         if (targets != nullptr && classID == ClassID::MonoBehaviour)
@@ -1075,6 +1028,9 @@ private:
             return Fail(reason, "its read transfer took " + std::to_string(taken) + " of the " +
                                     std::to_string(stored.size()) + " bytes its fields make");
         const ObjectInputs& inputs = described.Inputs();
+        // The imports read a few fields of their own.
+        const DataJSON unpacked = inputs.image.empty() && inputs.heightmap.empty() ? DataJSON() : described.UnpackedFields();
+        const DataJSON* fields = described.hasFields ? &unpacked : nullptr;
         if (!inputs.image.empty())
         {
             const TextureImageResult image = ApplyTextureImage(*object, inputs.image, fields, reason);
@@ -1102,27 +1058,27 @@ private:
 
     // The component takes its script before its type tree is made, so that
     // the tree holds the script's fields.
-    static bool InstallScript(MonoBehaviour& behaviour, const DataJSON* fields, FileReferences& references,
+    static bool InstallScript(MonoBehaviour& behaviour, PackedValue fields, FileReferences& references,
                               PersistentIDTable& ids, std::string* reason)
     {
-        if (fields == nullptr || !fields->contains("m_Script"))
+        const PackedValue script = fields.Find("m_Script");
+        if (script.IsNone() || script.IsNull())
             return true;
-        const DataJSON& script = (*fields)["m_Script"];
-        if (script.is_null())
-            return true;
-        if (!script.is_object() || !script.contains("localID") || !script["localID"].is_number_integer())
+        const PackedValue localIDValue = script.Find("localID");
+        if (!localIDValue.IsInteger())
             return Fail(reason, "field \"m_Script\": a reference is null or {\"localID\": N} with an optional \"file\"");
+        const PackedValue fileValue = script.Find("file");
         std::string file;
-        if (script.contains("file"))
+        if (!fileValue.IsNone())
         {
-            if (!script["file"].is_string())
+            if (!fileValue.IsString())
                 return Fail(reason, "field \"m_Script\": \"file\" must be a file name");
-            file = script["file"].get<std::string>();
+            file = fileValue.String();
         }
-        const int localID = script["localID"].get<int>();
+        const int localID = int(localIDValue.Signed());
         int fileID = 0;
         std::string error;
-        if (!references.EncodeReference(script.contains("file") ? &file : nullptr, localID, "MonoScript", &fileID, &error))
+        if (!references.EncodeReference(!fileValue.IsNone() ? &file : nullptr, localID, "MonoScript", &fileID, &error))
             return Fail(reason, "field \"m_Script\": " + error);
         behaviour.SetScript(PPtr<MonoScript>(ids.FileAndPathIDToInstanceID(fileID, localID)));
         return true;

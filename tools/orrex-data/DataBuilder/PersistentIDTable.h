@@ -8,7 +8,9 @@
 
 #include "Runtime/SerializeTransfer/PersistentIDConversion.h"
 
-#include <map>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,9 +32,17 @@ public:
 
 private:
     typedef std::pair<int, int> FileAndPathID;
+    struct PairHash
+    {
+        size_t operator()(const FileAndPathID& pair) const
+        {
+            return std::hash<uint64_t>()((uint64_t(uint32_t(pair.first)) << 32) | uint32_t(pair.second));
+        }
+    };
 
-    std::map<FileAndPathID, int> m_InstanceIDs;
+    // A file of many objects asks for each of them.
+    std::unordered_map<FileAndPathID, int, PairHash> m_InstanceIDs;
     std::vector<FileAndPathID> m_Pairs; // instance ID 2 * (i + 1)
-    std::map<int, FileAndPathID> m_BoundPairs;
+    std::unordered_map<int, FileAndPathID> m_BoundPairs;
     PersistentIDConverter* m_Previous;
 };

@@ -105,32 +105,34 @@ std::string NearestClassNames(const std::string& name, bool componentsOnly)
     return nearest.empty() ? std::string() : "; the nearest class names are " + JoinQuotedNames(nearest);
 }
 
-bool ResolveComponentList(DataJSON& fields, const DescribedClassLookup& describedClass, std::string* reason)
+bool CheckComponentList(PackedValue fields, const DescribedClassLookup& describedClass,
+                        std::vector<std::pair<size_t, int>>* named, std::string* reason)
 {
-    auto list = fields.find("m_Component");
-    if (list == fields.end() || !list->is_array())
+    const PackedValue list = fields.Find("m_Component");
+    if (!list.IsArray())
         return true;
-    for (size_t i = 0; i < list->size(); ++i)
+    PackedElements entries(list);
+    PackedValue entry;
+    for (size_t i = 0; entries.Next(&entry); ++i)
     {
-        DataJSON& entry = (*list)[i];
-        if (!entry.is_object() || !entry.contains("first"))
+        const PackedValue first = entry.Find("first");
+        if (first.IsNone())
             continue;
-        const std::string field = "field \"m_Component[" + std::to_string(i) + "].first\": ";
-        DataJSON& first = entry["first"];
+        const auto field = [i] { return "field \"m_Component[" + std::to_string(i) + "].first\": "; };
         int classID = -1;
-        if (first.is_string())
+        if (first.IsString())
         {
-            classID = Object::GetClassIDByName(first.get<std::string>().c_str());
+            const std::string name(first.String());
+            classID = Object::GetClassIDByName(name.c_str());
             if (classID < 0)
-                return Fail(reason, field + "no class is named \"" + first.get<std::string>() + "\"" +
-                                        NearestClassNames(first.get<std::string>(), true));
-            first = classID;
+                return Fail(reason, field() + "no class is named \"" + name + "\"" + NearestClassNames(name, true));
+            named->emplace_back(i, classID);
         }
-        else if (first.is_number_integer())
+        else if (first.IsInteger())
         {
-            const int64_t given = first.get<int64_t>();
+            const int64_t given = first.Signed();
             if (given < 0 || given > INT32_MAX || Object::GetClassTypeRecord(int(given)) == nullptr)
-                return Fail(reason, field + "no class has the ID " + first.dump());
+                return Fail(reason, field() + "no class has the ID " + first.Unpack().dump());
             classID = int(given);
         }
         else
@@ -139,11 +141,12 @@ bool ResolveComponentList(DataJSON& fields, const DescribedClassLookup& describe
             continue;
         }
         if (!Object::IsDerivedFromClassID(classID, ClassID::Component))
-            return Fail(reason, field + "class " + ClassLabel(classID) + " is not a component");
-        const std::string* target = entry.contains("second") ? describedClass(entry["second"]) : nullptr;
+            return Fail(reason, field() + "class " + ClassLabel(classID) + " is not a component");
+        const PackedValue second = entry.Find("second");
+        const std::string* target = !second.IsNone() ? describedClass(second) : nullptr;
         if (target != nullptr && Object::GetClassIDByName(target->c_str()) != classID)
-            return Fail(reason, field + "class " + ClassLabel(classID) + " does not match object " +
-                                    entry["second"]["localID"].dump() + ", a " + *target);
+            return Fail(reason, field() + "class " + ClassLabel(classID) + " does not match object " +
+                                    second.Find("localID").Unpack().dump() + ", a " + *target);
     }
     return true;
 }

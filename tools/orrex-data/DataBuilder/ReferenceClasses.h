@@ -5,10 +5,12 @@
 // component list names each component's class by ID or by name. Needs a
 // finalised class registry.
 
-#include "TypeTreeJSON.h"
+#include "PackedValue.h"
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // True when an object of className may stand in a field that holds
 // expectedClass: the same class or one derived from it. A field type that is
@@ -39,10 +41,12 @@ std::string NearestClassNames(const std::string& name, bool componentsOnly);
 
 // The described class of the object a reference names, or null when the
 // reference leaves the description or names nothing.
-typedef std::function<const std::string*(const DataJSON& reference)> DescribedClassLookup;
+typedef std::function<const std::string*(PackedValue reference)> DescribedClassLookup;
 
-// A GameObject's m_Component list with each entry's "first" as a class ID:
-// a class name is turned into its ID; a class that is not registered, is no
+// Checks a GameObject's m_Component list, whose entries' "first" give each
+// component's class by ID or by name: a class that is not registered, is no
 // component or differs from the class of the described object "second"
-// names is refused, with the entry's field and the reason.
-bool ResolveComponentList(DataJSON& fields, const DescribedClassLookup& describedClass, std::string* reason);
+// names is refused, with the entry's field and the reason. named gets the
+// entries given by class name, with their class IDs, in order.
+bool CheckComponentList(PackedValue fields, const DescribedClassLookup& describedClass,
+                        std::vector<std::pair<size_t, int>>* named, std::string* reason);

@@ -82,15 +82,40 @@ bool Resolve(DataJSON& value, const std::string& folder, const std::string& wher
     }
     return true;
 }
+
+// An object whose one key (given once or more) is key.
+bool HasOnlyKey(PackedValue value, std::string_view key)
+{
+    if (!value.IsObject() || value.Count() == 0)
+        return false;
+    PackedEntries entries(value);
+    std::string_view name;
+    PackedValue entry;
+    while (entries.Next(&name, &entry))
+        if (name != key)
+            return false;
+    return true;
+}
 } // namespace
 
-bool HasFileFields(const DataJSON& fields)
+bool HasFileFields(PackedValue fields)
 {
-    if (IsTextFileReference(fields) || IsByteFileReference(fields))
+    if (HasOnlyKey(fields, "textFile") || HasOnlyKey(fields, "file"))
         return true;
-    if (fields.is_object() || fields.is_array())
+    if (fields.IsObject())
     {
-        for (const DataJSON& value : fields)
+        PackedEntries entries(fields);
+        std::string_view key;
+        PackedValue value;
+        while (entries.Next(&key, &value))
+            if (HasFileFields(value))
+                return true;
+    }
+    else if (fields.IsArray())
+    {
+        PackedElements elements(fields);
+        PackedValue value;
+        while (elements.Next(&value))
             if (HasFileFields(value))
                 return true;
     }

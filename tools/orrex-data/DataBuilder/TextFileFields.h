@@ -6,7 +6,8 @@
 // (sounds, for example). Names that are absolute or step out of the folder
 // ("..") are refused.
 
-#include "TypeTreeJSON.h"
+#include "DataJSON.h"
+#include "PackedValue.h"
 
 #include <string>
 
@@ -17,4 +18,4 @@
 bool ResolveTextFileFields(DataJSON& fields, const std::string& folder, std::string* error);
 // True when fields name any file in either way, so that resolving them
 // reads files; false leaves nothing to resolve.
-bool HasFileFields(const DataJSON& fields);
+bool HasFileFields(PackedValue fields);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace
 {
@@ -92,37 +93,35 @@ double FloatForJSON(float value)
     return std::strtod(text, nullptr);
 }
 
-const char* JSONTypeName(const DataJSON& value)
-{
-    switch (value.type())
-    {
-        case DataJSON::value_t::null: return "null";
-        case DataJSON::value_t::object: return "an object";
-        case DataJSON::value_t::array: return "an array";
-        case DataJSON::value_t::string: return "a string";
-        case DataJSON::value_t::boolean: return "a bool";
-        case DataJSON::value_t::number_float: return "a fractional number";
-        case DataJSON::value_t::number_integer:
-        case DataJSON::value_t::number_unsigned: return "an integer";
-        default: return "an unknown value";
-    }
-}
-
+// The path is put into words only for a failure: most walks never fail.
 class FieldPath
 {
 public:
-    void Push(const std::string& name) { m_Lengths.push_back(m_Text.size()), m_Text += (m_Text.empty() ? "" : ".") + name; }
-    void PushIndex(size_t index) { m_Lengths.push_back(m_Text.size()), m_Text += "[" + std::to_string(index) + "]"; }
-    void Pop()
+    void Push(std::string_view name) { m_Parts.push_back(Part{name, 0, false}); }
+    void PushIndex(size_t index) { m_Parts.push_back(Part{std::string_view(), index, true}); }
+    void Pop() { m_Parts.pop_back(); }
+    bool Empty() const { return m_Parts.empty(); }
+    std::string Text() const
     {
-        m_Text.resize(m_Lengths.back());
-        m_Lengths.pop_back();
+        std::string text;
+        for (const Part& part : m_Parts)
+        {
+            if (part.isIndex)
+                text += "[" + std::to_string(part.index) + "]";
+            else
+                text += (text.empty() ? "" : ".") + std::string(part.name);
+        }
+        return text;
     }
-    const std::string& Text() const { return m_Text; }
 
 private:
-    std::string m_Text;
-    std::vector<size_t> m_Lengths;
+    struct Part
+    {
+        std::string_view name; // lives as long as the walk
+        size_t index;
+        bool isIndex;
+    };
+    std::vector<Part> m_Parts;
 };
 
 // What both walks share: the path of the field being walked, and the first
@@ -135,7 +134,8 @@ public:
 protected:
     bool Fail(const std::string& reason)
     {
-        m_Error = m_Path.Text().empty() ? reason : "field \"" + m_Path.Text() + "\": " + reason;
+        const std::string path = m_Path.Text();
+        m_Error = path.empty() ? reason : "field \"" + path + "\": " + reason;
         return false;
     }
 
@@ -321,24 +321,49 @@ private:
     const std::vector<std::string>& m_Externals;
 };
 
+} // namespace
+
+struct TypeTreeLayout::Node
+{
+    NodeShape shape;
+    const LeafType* leaf; // a leaf's type; null when it has no JSON form
+    bool aligns;
+    bool textAligns; // a string's characters are aligned after
+    std::string name;
+    std::string type;
+    std::string expectedClass; // a reference's class: "Transform" for "PPtr<Transform>"
+    size_t firstChild;
+    size_t childCount;
+    size_t element; // an array's element
+};
+
+namespace
+{
+// The fields of an object, packed, written through a class's field layout.
 class JSONToBytes : public FieldWalk
 {
 public:
-    JSONToBytes(ReferenceEncoder& references, std::vector<uint8_t>& bytes) : m_References(references), m_Bytes(bytes) {}
-
-    bool Fields(const TypeTree& root, const DataJSON& given, const DataJSON& defaults)
+    JSONToBytes(const TypeTreeLayout& layout, ReferenceEncoder& references, dynamic_array<uint8_t>& bytes)
+        : m_Layout(layout), m_References(references), m_Bytes(bytes)
     {
-        if (!given.is_object())
-            return Fail(std::string("expected an object of fields, got ") + JSONTypeName(given));
-        return Members(root, &given, &defaults);
+    }
+
+    bool Fields(PackedValue given)
+    {
+        if (!given.IsObject())
+            return Fail(std::string("expected an object of fields, got ") + given.TypeName());
+        return Members(0, given, m_Layout.Default(0));
     }
 
 private:
-    // given or fallback may be null, not both.
-    bool Value(const TypeTree& node, const DataJSON* given, const DataJSON* fallback)
+    typedef TypeTreeLayout::Node Node;
+
+    // given or fallback may be none, not both.
+    bool Value(size_t index, PackedValue given, PackedValue fallback)
     {
-        const DataJSON& value = given != nullptr ? *given : *fallback;
-        switch (ShapeOf(node))
+        const Node& node = m_Layout[index];
+        const PackedValue value = !given.IsNone() ? given : fallback;
+        switch (node.shape)
         {
             case NodeShape::Leaf:
                 if (!Leaf(node, value))
@@ -346,12 +371,14 @@ private:
                 break;
             case NodeShape::String:
             {
-                if (!value.is_string())
+                if (!value.IsString())
                     return Expected("a string", value);
-                const std::string& text = value.get_ref<const std::string&>();
+                const std::string_view text = value.String();
                 Write(int32_t(text.size()));
-                m_Bytes.insert(m_Bytes.end(), text.begin(), text.end());
-                if (Aligns(node.children.front()))
+                const size_t at = m_Bytes.size();
+                m_Bytes.resize_uninitialized(at + text.size(), true);
+                std::memcpy(m_Bytes.data() + at, text.data(), text.size());
+                if (node.textAligns)
                     Align();
                 break;
             }
@@ -361,114 +388,135 @@ private:
                 break;
             case NodeShape::Array:
             {
-                if (!value.is_array())
+                if (!value.IsArray())
                     return Expected("an array", value);
-                const TypeTree& element = ArrayElement(node);
-                Write(int32_t(value.size()));
-                for (size_t i = 0; i < value.size(); ++i)
+                Write(int32_t(value.Count()));
+                PackedElements elements(value);
+                PackedValue item;
+                for (size_t i = 0; elements.Next(&item); ++i)
                 {
                     m_Path.PushIndex(i);
-                    if (!Value(element, &value[i], nullptr))
+                    if (!Value(node.element, item, PackedValue()))
                         return false;
                     m_Path.Pop();
                 }
                 break;
             }
             case NodeShape::Container:
-                if (!Value(node.children.front(), given, fallback))
+                if (!Value(node.firstChild, given, fallback))
                     return false;
                 break;
             case NodeShape::Compound:
-                if (given != nullptr && !given->is_object())
-                    return Expected("an object", *given);
-                if (!Members(node, given, fallback))
+                if (!given.IsNone() && !given.IsObject())
+                    return Expected("an object", given);
+                if (!Members(index, given, fallback))
                     return false;
                 break;
         }
-        if (Aligns(node))
+        if (node.aligns)
             Align();
         return true;
     }
 
-    bool Members(const TypeTree& node, const DataJSON* given, const DataJSON* fallback)
+    // Each child's given value is found in one pass over the object, then
+    // the children are written in the tree's order; a child's fallback is
+    // its default while its parent has one.
+    bool Members(size_t index, PackedValue given, PackedValue fallback)
     {
-        if (given != nullptr)
+        const Node& node = m_Layout[index];
+        const size_t count = node.childCount;
+        const size_t base = m_Found.size();
+        m_Found.resize(base + count);
+        if (!given.IsNone())
         {
-            for (auto it = given->begin(); it != given->end(); ++it)
+            PackedEntries entries(given);
+            std::string_view key;
+            PackedValue value;
+            while (entries.Next(&key, &value))
             {
-                bool known = false;
-                for (const TypeTree& child : node.children)
-                    known = known || child.name == it.key().c_str();
-                if (!known)
-                {
-                    std::vector<std::string> names;
-                    for (const TypeTree& child : node.children)
-                        names.push_back(child.name.c_str());
-                    const std::vector<std::string> nearest = NearestNames(it.key(), names, 1);
-                    m_Path.Push(it.key());
-                    return Fail("no such field in " + std::string(node.type.c_str()) +
-                                (nearest.empty() ? std::string() : "; the nearest field is \"" + nearest.front() + "\""));
-                }
+                if (!Assign(node, key, value, base))
+                    return UnknownField(node, key);
             }
         }
-        for (const TypeTree& child : node.children)
+        for (size_t i = 0; i < count; ++i)
         {
-            const char* name = child.name.c_str();
-            const DataJSON* childGiven = Member(given, name);
-            const DataJSON* childFallback = Member(fallback, name);
-            m_Path.Push(name);
-            if (childGiven == nullptr && childFallback == nullptr)
+            const size_t child = node.firstChild + i;
+            const PackedValue childGiven = m_Found[base + i];
+            const PackedValue childFallback = fallback.IsNone() ? PackedValue() : m_Layout.Default(child);
+            m_Path.Push(m_Layout[child].name);
+            if (childGiven.IsNone() && childFallback.IsNone())
                 return Fail("missing");
             if (!Value(child, childGiven, childFallback))
                 return false;
             m_Path.Pop();
         }
+        m_Found.resize(base);
         return true;
     }
 
-    static const DataJSON* Member(const DataJSON* object, const char* name)
+    // The value goes to every child of that name (the last value of a key
+    // given twice); false when no child has the name.
+    bool Assign(const Node& node, std::string_view key, PackedValue value, size_t slots)
     {
-        if (object == nullptr || !object->is_object())
-            return nullptr;
-        auto found = object->find(name);
-        return found != object->end() ? &*found : nullptr;
+        bool known = false;
+        for (size_t i = 0; i < node.childCount; ++i)
+        {
+            if (m_Layout[node.firstChild + i].name == key)
+            {
+                m_Found[slots + i] = value;
+                known = true;
+            }
+        }
+        return known;
     }
 
-    bool Leaf(const TypeTree& node, const DataJSON& value)
+    bool UnknownField(const Node& node, std::string_view key)
     {
-        const LeafType* leaf = FindLeafType(node);
+        std::vector<std::string> names;
+        for (size_t i = 0; i < node.childCount; ++i)
+            names.push_back(m_Layout[node.firstChild + i].name);
+        const std::vector<std::string> nearest = NearestNames(std::string(key), names, 1);
+        m_Path.Push(key);
+        return Fail("no such field in " + node.type +
+                    (nearest.empty() ? std::string() : "; the nearest field is \"" + nearest.front() + "\""));
+    }
+
+    bool Leaf(const Node& node, PackedValue value)
+    {
+        const LeafType* leaf = node.leaf;
         if (leaf == nullptr)
-            return Fail("type \"" + std::string(node.type.c_str()) + "\" has no JSON form");
+            return Fail("type \"" + node.type + "\" has no JSON form");
         uint64_t raw = 0;
         switch (leaf->kind)
         {
             case LeafKind::Bool:
-                if (!value.is_boolean())
+                if (!value.IsBool())
                     return Expected("a bool", value);
-                raw = value.get<bool>() ? 1 : 0;
+                raw = value.Bool() ? 1 : 0;
                 break;
             case LeafKind::Float:
-                if (!value.is_number())
+                if (!value.IsNumber())
                     return Expected("a number", value);
                 if (leaf->size == 4)
                 {
-                    float f = float(value.get<double>());
+                    float f = float(value.Number());
                     uint32_t bits;
                     std::memcpy(&bits, &f, 4);
                     raw = bits;
                 }
                 else
                 {
-                    double d = value.get<double>();
+                    double d = value.Number();
                     std::memcpy(&raw, &d, 8);
                 }
                 break;
             case LeafKind::Signed:
             case LeafKind::Unsigned:
-                if (!value.is_number_integer())
+                if (!value.IsInteger())
                     return Expected("an integer", value);
                 if (!IntegerFits(*leaf, value, &raw))
-                    return Fail(value.dump() + " is out of range for " + leaf->name);
+                    return Fail((value.IsUnsigned() ? std::to_string(value.Unsigned()) : std::to_string(value.Signed())) +
+                                " is out of range for " + leaf->name);
                 break;
         }
         for (int i = 0; i < leaf->size; ++i)
@@ -476,18 +524,18 @@ private:
         return true;
     }
 
-    static bool IntegerFits(const LeafType& leaf, const DataJSON& value, uint64_t* raw)
+    static bool IntegerFits(const LeafType& leaf, PackedValue value, uint64_t* raw)
     {
         const int bits = 8 * leaf.size;
-        if (value.is_number_unsigned())
+        if (value.IsUnsigned())
         {
-            uint64_t v = value.get<uint64_t>();
+            uint64_t v = value.Unsigned();
             uint64_t limit = leaf.kind == LeafKind::Unsigned ? (bits == 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1)
                                                              : (uint64_t(1) << (bits - 1)) - 1;
             *raw = v;
             return v <= limit;
         }
-        int64_t v = value.get<int64_t>();
+        int64_t v = value.Signed();
         if (leaf.kind == LeafKind::Unsigned)
         {
             *raw = uint64_t(v);
@@ -499,56 +547,58 @@ private:
         return v >= low && v <= high;
     }
 
-    bool Reference(const TypeTree& node, const DataJSON& value)
+    bool Reference(const Node& node, PackedValue value)
     {
         int32_t fileID = 0;
         int32_t pathID = 0;
-        if (!value.is_null())
+        if (!value.IsNull())
         {
-            if (!value.is_object())
+            if (!value.IsObject())
                 return Expected("null or a reference object", value);
-            for (auto it = value.begin(); it != value.end(); ++it)
-                if (it.key() != "file" && it.key() != "localID" && it.key() != "name")
-                    return Fail("a reference holds \"file\" and \"localID\" (or \"name\"), not \"" + it.key() + "\"");
+            PackedEntries entries(value);
+            std::string_view key;
+            PackedValue entry;
+            while (entries.Next(&key, &entry))
+                if (key != "file" && key != "localID" && key != "name")
+                    return Fail("a reference holds \"file\" and \"localID\" (or \"name\"), not \"" + std::string(key) +
+                                "\"");
             std::string file;
-            const DataJSON* fileValue = Member(&value, "file");
-            bool hasFile = fileValue != nullptr;
+            const PackedValue fileValue = value.Find("file");
+            const bool hasFile = !fileValue.IsNone();
             if (hasFile)
             {
-                if (!fileValue->is_string())
+                if (!fileValue.IsString())
                     return Fail("a reference's \"file\" must be a string");
-                file = fileValue->get<std::string>();
+                file = fileValue.String();
             }
-            // "PPtr<Transform>" holds a Transform or a class derived from it.
-            const std::string type = node.type.c_str();
-            const std::string expectedClass = type.substr(5, type.size() - 6);
             std::string reason;
-            const DataJSON* localIDValue = Member(&value, "localID");
-            const DataJSON* nameValue = Member(&value, "name");
+            const PackedValue localIDValue = value.Find("localID");
+            const PackedValue nameValue = value.Find("name");
             int64_t localID = 0;
-            if (nameValue != nullptr)
+            if (!nameValue.IsNone())
             {
-                if (localIDValue != nullptr)
+                if (!localIDValue.IsNone())
                     return Fail("a reference holds a \"localID\" or a \"name\", not both");
-                if (!hasFile || !nameValue->is_string())
+                if (!hasFile || !nameValue.IsString())
                     return Fail("a reference by \"name\" needs a \"file\" and a text name");
                 int found = 0;
-                if (!m_References.FindNamedObject(file, nameValue->get<std::string>(), expectedClass, &found, &reason))
+                if (!m_References.FindNamedObject(file, std::string(nameValue.String()), node.expectedClass, &found,
+                                                  &reason))
                     return Fail(reason);
                 localID = found;
             }
             else
             {
-                if (localIDValue == nullptr || !localIDValue->is_number_integer() ||
-                    (localIDValue->is_number_unsigned() && localIDValue->get<uint64_t>() > uint64_t(INT32_MAX)))
+                if (localIDValue.IsNone() || !localIDValue.IsInteger() ||
+                    (localIDValue.IsUnsigned() && localIDValue.Unsigned() > uint64_t(INT32_MAX)))
                     return Fail("a reference needs an integer \"localID\"");
-                localID = localIDValue->get<int64_t>();
+                localID = localIDValue.Signed();
                 if (localID < std::numeric_limits<int32_t>::min() || localID > std::numeric_limits<int32_t>::max())
                     return Fail("local ID " + std::to_string(localID) + " is out of range");
             }
             int encodedFileID = 0;
-            if (!m_References.EncodeReference(hasFile ? &file : nullptr, int(localID), expectedClass, &encodedFileID,
-                                              &reason))
+            if (!m_References.EncodeReference(hasFile ? &file : nullptr, int(localID), node.expectedClass,
+                                              &encodedFileID, &reason))
                 return Fail(reason);
             fileID = encodedFileID;
             pathID = int32_t(localID);
@@ -570,13 +620,16 @@ private:
             m_Bytes.push_back(0);
     }
 
-    bool Expected(const char* what, const DataJSON& value)
+    bool Expected(const char* what, PackedValue value)
     {
-        return Fail(std::string("expected ") + what + ", got " + JSONTypeName(value));
+        return Fail(std::string("expected ") + what + ", got " + value.TypeName());
     }
 
+    const TypeTreeLayout& m_Layout;
     ReferenceEncoder& m_References;
-    std::vector<uint8_t>& m_Bytes;
+    dynamic_array<uint8_t>& m_Bytes;
+    // The given values of each open object's children.
+    std::vector<PackedValue> m_Found;
 };
 } // namespace
 
@@ -590,12 +643,70 @@ bool TypeTreeBytesToJSON(const TypeTree& root, const uint8_t* data, size_t size,
     return false;
 }
 
-bool JSONToTypeTreeBytes(const TypeTree& root, const DataJSON& given, const DataJSON& defaults,
-                         ReferenceEncoder& references, std::vector<uint8_t>* bytes, std::string* error)
+TypeTreeLayout::TypeTreeLayout(const TypeTree& root, const DataJSON& defaults) : m_PackedDefaults(PackJSON(defaults))
+{
+    m_Nodes.push_back(Node{});
+    AddChildren(root, 0);
+    m_Defaults.resize(m_Nodes.size());
+    FindMemberDefaults(0, PackedValue(m_PackedDefaults.data()));
+}
+
+TypeTreeLayout::~TypeTreeLayout() = default;
+
+const TypeTreeLayout::Node& TypeTreeLayout::operator[](size_t index) const
+{
+    return m_Nodes[index];
+}
+
+void TypeTreeLayout::AddChildren(const TypeTree& tree, size_t index)
+{
+    const size_t first = m_Nodes.size();
+    {
+        Node& node = m_Nodes[index];
+        node.shape = ShapeOf(tree);
+        node.leaf = node.shape == NodeShape::Leaf ? FindLeafType(tree) : nullptr;
+        node.aligns = Aligns(tree);
+        node.textAligns = node.shape == NodeShape::String && Aligns(tree.children.front());
+        node.name = tree.name.c_str();
+        node.type = tree.type.c_str();
+        if (node.shape == NodeShape::Reference)
+            node.expectedClass = node.type.substr(5, node.type.size() - 6);
+        node.firstChild = first;
+        node.childCount = tree.children.size();
+        node.element = first + (tree.children.empty() ? 0 : tree.children.size() - 1);
+    }
+    m_Nodes.resize(first + tree.children.size());
+    size_t child = first;
+    for (const TypeTree& childTree : tree.children)
+        AddChildren(childTree, child++);
+}
+
+// A member's default is the value of its name in its parent's; a container
+// passes its own to its array; an array's elements have none.
+void TypeTreeLayout::FindDefaults(size_t index, PackedValue value)
+{
+    m_Defaults[index] = value;
+    const Node& node = m_Nodes[index];
+    if (node.shape == NodeShape::Compound)
+        FindMemberDefaults(index, value);
+    else if (node.shape == NodeShape::Container)
+        FindDefaults(node.firstChild, value);
+}
+
+void TypeTreeLayout::FindMemberDefaults(size_t index, PackedValue object)
+{
+    m_Defaults[index] = object;
+    const Node& node = m_Nodes[index];
+    for (size_t i = 0; i < node.childCount; ++i)
+        FindDefaults(node.firstChild + i, object.Find(m_Nodes[node.firstChild + i].name));
+}
+
+bool JSONToTypeTreeBytes(const TypeTreeLayout& layout, PackedValue given, ReferenceEncoder& references,
+                         dynamic_array<uint8_t>* bytes, std::string* error)
 {
     bytes->clear();
-    JSONToBytes walker(references, *bytes);
-    if (walker.Fields(root, given, defaults))
+    JSONToBytes walker(layout, references, *bytes);
+    if (walker.Fields(given))
         return true;
     *error = walker.Error();
     return false;

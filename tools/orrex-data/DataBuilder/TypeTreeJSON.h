@@ -7,15 +7,15 @@
 // or {"localID": n} in the same file or {"file": name, "localID": n} in
 // another, and a basic value a number or a bool.
 
-#include "Runtime/SerializeTransfer/TypeTree.h"
+#include "DataJSON.h"
+#include "PackedValue.h"
 
-#include <nlohmann/json.hpp>
+#include "Runtime/SerializeTransfer/TypeTree.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-typedef nlohmann::ordered_json DataJSON;
 
 // The object's fields from its stored bytes. externals name the files that
 // persistent pointers refer to (m_FileID - 1). False, with the reason in
@@ -40,9 +40,34 @@ public:
                                  int* localID, std::string* error) = 0;
 };
 
-// The stored bytes of the fields given, each missing field taken from
-// defaults (the default object's fields). Elements of arrays must be given in
-// full. False, with the field and the reason in error, for an unknown field
-// or a value of the wrong type.
-bool JSONToTypeTreeBytes(const TypeTree& root, const DataJSON& given, const DataJSON& defaults,
-                         ReferenceEncoder& references, std::vector<uint8_t>* bytes, std::string* error);
+// A class's type tree laid out once for writing fields, with the fields of
+// a new object of it: each node's shape, leaf type, name and default value
+// found ahead, so that writing an object walks an array rather than the
+// tree's lists, type names and default fields.
+class TypeTreeLayout
+{
+public:
+    TypeTreeLayout(const TypeTree& root, const DataJSON& defaults);
+    ~TypeTreeLayout();
+    struct Node;
+    const Node& operator[](size_t index) const;
+    // The default value of a node, none inside an array (whose elements are
+    // given in full).
+    PackedValue Default(size_t index) const { return m_Defaults[index]; }
+
+private:
+    void AddChildren(const TypeTree& tree, size_t index);
+    void FindDefaults(size_t index, PackedValue value);
+    void FindMemberDefaults(size_t index, PackedValue object);
+
+    std::vector<Node> m_Nodes; // the root first; each node's children side by side
+    std::vector<uint8_t> m_PackedDefaults;
+    std::vector<PackedValue> m_Defaults; // by node, into m_PackedDefaults
+};
+
+// The stored bytes of the fields given (an object), each missing field taken
+// from the layout's defaults. Elements of arrays must be given in full.
+// False, with the field and the reason in error, for an unknown field or a
+// value of the wrong type.
+bool JSONToTypeTreeBytes(const TypeTreeLayout& layout, PackedValue given, ReferenceEncoder& references,
+                         dynamic_array<uint8_t>* bytes, std::string* error);

@@ -1,0 +1,19 @@
+#pragma once
+// Reads a description's text into its tree, with each object of a file's
+// "objects" packed (MessagePack) as the parser reads it, so that the fields
+// of the whole description are never a tree: an object becomes one binary
+// value (which JSON text never gives) holding the object, "fields" and all.
+
+#include "DataJSON.h"
+
+#include <cstdint>
+#include <string>
+
+// The subtype of a packed object holding an object whose one key is "file"
+// or "textFile", the shape of a field read from a file; only such objects
+// are looked through for those fields.
+const uint64_t kPackedObjectMayNameFiles = 1;
+
+// The description's tree, or a parse error (DataJSON::parse_error) with the
+// JSON library's text.
+DataJSON ReadDescriptionText(const std::string& text);
