@@ -18,7 +18,7 @@
 // onto itself. ClothBench's Drape32/kit_selfcollision (1,089 particles):
 // 1.2 ms a substep with a grid of cells over every particle; with the
 // patches the whole run takes 1.05 to 1.07 times as long as with Bullet's
-// coarse clusters before (farm-bench, the two builds alternated on one core).
+// coarse clusters before (whole runs, the two builds alternated on one core).
 #include "Platform/physicskit/PhysicsKitCloth.h"
 
 #include <BulletSoftBody/btSoftBody.h>

@@ -3,7 +3,7 @@
 // components) repeated N times on a grid, each copy with local IDs of its
 // own. The data tool's row times `orrex-data build` on it:
 //   build/bench/MoverDescription content/SampleGame.json 100000 /tmp/movers.json
-//   farm-bench --pin 0,1 -- build/tools/orrex-data/orrex-data build /tmp/movers.json /tmp/movers-data
+//   taskset -c 0,1 /usr/bin/time -v build/tools/orrex-data/orrex-data build /tmp/movers.json /tmp/movers-data
 // (bench/README.md gives the figures.) Exit status 1 with a message when
 // the sample cannot be read or the file cannot be written.
 #include <nlohmann/json.hpp>

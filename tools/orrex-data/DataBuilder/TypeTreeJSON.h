@@ -11,7 +11,7 @@
 #include "PackedValue.h"
 
 #include "Runtime/SerializeTransfer/TypeTree.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Core/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <string>
