@@ -21,7 +21,7 @@ BaseRenderer::BaseRenderer(RendererType type)
     , m_BoundsDirty(true)
     , m_CustomProperties(nullptr)
 {
-    std::memset(&m_TransformInfo, 0, sizeof(m_TransformInfo));
+    m_TransformInfo = TransformInfo();
 }
 
 BaseRenderer::~BaseRenderer()
