@@ -8,8 +8,6 @@
 #include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#include <cstring>
-
 BaseRenderer::BaseRenderer(RendererType type)
     : m_LightmapTilingOffset(1.0f, 1.0f, 0.0f, 0.0f)
     , m_RendererType(static_cast<uint8_t>(type))
