@@ -139,6 +139,7 @@ void RegisterAotModules()
 }
 ]=] @ONLY)
   add_library(player_aot_modules STATIC ${source} ${objects})
+  target_compile_options(player_aot_modules PRIVATE ${ORREX_WARNINGS})
   set_source_files_properties(${objects} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
   target_include_directories(player_aot_modules PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(player_aot_modules PUBLIC orrex_Export)

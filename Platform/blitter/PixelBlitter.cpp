@@ -332,7 +332,8 @@ void ConvertByteRow(const uint8_t* source, int sourceBytes, const BytePlan& plan
         {
             shift[k] = uint32_t(plan.source[k] < 0 ? 0 : plan.source[k] * 8);
             keep[k] = plan.source[k] < 0 ? 0u : 0xFFu;
-            fill |= uint32_t(plan.source[k] < 0 ? plan.fill[k] : 0) << (8 * k);
+            if (plan.source[k] < 0)
+                fill |= uint32_t(plan.fill[k]) << (8 * k);
         }
         for (int i = 0; i < count; ++i)
         {

@@ -13,7 +13,7 @@ namespace SoundKit
 
 namespace
 {
-TestHooks g_Hooks = {"", 0, 0, 0};
+TestHooks g_Hooks = {"", 0, 0, 0, nullptr, 0};
 
 std::string g_FailOperation;
 

@@ -8,8 +8,6 @@
 #include "Runtime/ShaderAssets/Shader.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
-#include <cstring>
-
 BaseRenderer::BaseRenderer(RendererType type)
     : m_LightmapTilingOffset(1.0f, 1.0f, 0.0f, 0.0f)
     , m_RendererType(static_cast<uint8_t>(type))
@@ -21,7 +19,7 @@ BaseRenderer::BaseRenderer(RendererType type)
     , m_BoundsDirty(true)
     , m_CustomProperties(nullptr)
 {
-    std::memset(&m_TransformInfo, 0, sizeof(m_TransformInfo));
+    m_TransformInfo = TransformInfo();
 }
 
 BaseRenderer::~BaseRenderer()

@@ -39,11 +39,11 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     , m_Orthographic(false)
     , m_HDR(false)
     , m_CurrentTarget(nullptr)
+    , m_LayerCullSpherical(false)
+    , m_UseOcclusionCulling(true)
     , m_Velocity(Vector3f::zero)
     , m_LastPosition(Vector3f::zero)
     , m_HDRUsable(false)
-    , m_LayerCullSpherical(false)
-    , m_UseOcclusionCulling(true)
 {
     for (float& distance : m_LayerCullDistances)
         distance = 0.0f;

@@ -20,7 +20,7 @@ enum InputAxisType
     kAxisWindowShake = 3,
 };
 
-struct InputAxis
+struct InputAxis final
 {
     std::string m_Name;
     // Texts of the positive and the negative direction.

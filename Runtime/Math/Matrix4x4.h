@@ -15,8 +15,9 @@ struct Matrix4x4f
 {
     float m_Data[16];
 
-    // Leaves the elements unset; call SetIdentity or another setter.
-    Matrix4x4f() {}
+    // A declared matrix is left unset (call SetIdentity or another setter);
+    // Matrix4x4f() is all zero, as an array filled with it must be.
+    Matrix4x4f() = default;
     explicit Matrix4x4f(const float data[16]);
 
     float& Get(int row, int column) { return m_Data[row + column * 4]; }

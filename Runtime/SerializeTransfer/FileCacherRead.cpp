@@ -14,13 +14,13 @@ const size_t kStreamBufferSize = 64 * 1024;
 }
 
 FileCacherRead::FileCacherRead(const std::string& path, size_t blockSize, size_t maximumCachedBlocks)
-    : m_Path(path)
+    : m_LastEntry(nullptr)
+    , m_Path(path)
     , m_BlockSize(blockSize == 0 ? 1 : blockSize)
     , m_MaximumCachedBlocks(maximumCachedBlocks)
     , m_FileSize(0)
     , m_UseCounter(0)
     , m_StreamBuffer(nullptr)
-    , m_LastEntry(nullptr)
 {
     if (!m_File.Open(path, kReadPermission, kSilentReturnOnOpenFail))
     {

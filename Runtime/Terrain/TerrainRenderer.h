@@ -47,7 +47,7 @@ struct TerrainPatch
     bool near = false;     // pass materials (true) or the base map
 };
 
-class TerrainRenderer : public HeightmapNeighbours
+class TerrainRenderer final : public HeightmapNeighbours
 {
 public:
     // The patches built from the terrain data's heightmap at that position.

@@ -74,7 +74,9 @@ TEST(EffectsFrame, SparksAreDrawnAroundTheirEmitter)
             if (dx <= 0.75f && dy <= 0.75f)
                 sparks += white ? 1 : 0;
             else if (dx > 0.85f || dy > 0.85f)
+            {
                 EXPECT_FALSE(white) << "a spark pixel at (" << px << ", " << py << ")";
+            }
         }
     EXPECT_GE(sparks, 100);
     EXPECT_TRUE(Near(&image.rows[20][460 * 3], 26, 26, 26));

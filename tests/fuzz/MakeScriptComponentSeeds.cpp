@@ -32,8 +32,8 @@ int main(int argc, char** argv)
         MonoBehaviour* behaviour = NewBehaviour(index);
         const std::vector<uint8_t> record = WriteRecord(*behaviour);
         DestroyBehaviour(*behaviour);
-        std::vector<uint8_t> seed(1, static_cast<uint8_t>(index));
-        seed.insert(seed.end(), record.begin() + kHeadSize, record.end());
+        std::vector<uint8_t> seed(record.begin() + kHeadSize, record.end());
+        seed.insert(seed.begin(), static_cast<uint8_t>(index));
 
         const std::string path = AppendPathComponent(seeds, std::string(kScriptClasses[index]) + ".seed");
         FILE* file = std::fopen(path.c_str(), "wb");

@@ -67,11 +67,15 @@ lacks() {
 # failure, something missing or not there, a skipped input line, a
 # warning), and every log entry made elsewhere than a script's log call or
 # the scripting host's start-up. Passed over: the GL extension list and the
-# slot store's report of an empty item list.
+# slot store's report of an empty item list. The bundle's path is read as a
+# name, so that a checkout in a folder called "errors" or "warnings" passes.
 errors() {
-  grep -E "Exception|[Ee]rror|corrupt|cannot|can't|couldn't|[Ff]ail|missing|not found|^[A-Za-z]+: no |line skipped|[Ww]arning" "$1" |
+  local text
+  text=$(<"$1")
+  text=${text//"$bundle"/BUNDLE}
+  grep -E "Exception|[Ee]rror|corrupt|cannot|can't|couldn't|[Ff]ail|missing|not found|^[A-Za-z]+: no |line skipped|[Ww]arning" <<<"$text" |
     grep -v -e "^GL_" -e "^PlacedItemStore: no items stored$"
-  grep "(Filename: " "$1" | grep -v -e "DebugBindings.cpp" -e "MonoManager.cpp"
+  grep "(Filename: " <<<"$text" | grep -v -e "DebugBindings.cpp" -e "MonoManager.cpp"
 }
 no_errors() {
   local found

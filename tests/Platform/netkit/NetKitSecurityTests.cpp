@@ -74,7 +74,9 @@ struct Pair
         : server(Watched(serverWire)), client(Watched(clientWire))
     {
         if (secure)
+        {
             EXPECT_TRUE(server.InitializeSecurity());
+        }
         EXPECT_TRUE(server.Startup(4, 0));
         server.SetIncomingPassword(kPasswordMark);
         EXPECT_TRUE(client.Startup(2, 0));

@@ -580,7 +580,9 @@ TEST_F(PhysicsKitSceneTest, AnActorOfOneShapeInItsBodyFrameCollidesWithThatShape
         const btCollisionShape* colliding = box->GetObject()->getCollisionShape();
         EXPECT_EQ(stage.alone, colliding == cube.GetBulletShape());
         if (!stage.alone)
+        {
             EXPECT_TRUE(colliding->isCompound());
+        }
 
         // Contacts, rays and overlaps name the kit shapes either way.
         box->wakeUp();

@@ -205,7 +205,7 @@ TEST(URLConnection, FailsForARefusedConnectionAndAnUnsupportedScheme)
         LocalHTTPServer closed(Fixed(200, "", true));
         port = closed.Port();
     }
-    for (const std::string url : {"http://127.0.0.1:" + std::to_string(port) + "/", std::string("file:///etc/passwd")})
+    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(port) + "/", std::string("file:///etc/passwd")})
     {
         SCOPED_TRACE(url);
         RecordingURLDelegate delegate = Fetch(Get(url));

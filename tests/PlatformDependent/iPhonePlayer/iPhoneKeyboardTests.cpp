@@ -137,7 +137,9 @@ TEST_F(KeyboardTest, HideInputHidesTheToolbarOnlyWhereReturnCanFinish)
         EXPECT_EQ(c.toolbarHidden, delegate.toolbar->IsHidden());
         EXPECT_EQ(c.type, delegate.inputView->GetTraits().keyboardType);
         if (!c.multiline)
+        {
             EXPECT_EQ(c.returnKey, delegate.textField->GetTraits().returnKeyType);
+        }
         EXPECT_TRUE(TouchScreenKeyboardGetVisible());
         CloseKeyboard();
     }

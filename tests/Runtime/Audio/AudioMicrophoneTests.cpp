@@ -153,7 +153,7 @@ TEST_F(AudioMicrophoneTest, TenSecondsMakeAKeptClipOverAUserSound)
 TEST_F(AudioMicrophoneTest, RefusalsLogTheKitResultAndLeaveNoSound)
 {
     UseDevices({Device("Mic", 0x40)});
-    AudioManager& manager = StartManager();
+    StartManager();
     const size_t soundsBefore = SoundKit::GetLiveSoundCount();
     LogCapture log;
     // An hour at 384 kHz of 32-bit samples is beyond the kit's 32-bit length.

@@ -169,7 +169,9 @@ TEST_F(DepthAndCubeTest, ACubeRenderPutsEverythingBack)
         expected.Get(2, 3) = 3;
         EXPECT_TRUE(Matrix4x4f::CompareApproximately(expected, camera.GetWorldToCameraMatrix(), 1e-5f));
         if (mask == 0)
+        {
             EXPECT_EQ(0, device.CountCalls("Clear"));
+        }
     }
     // The six faces each looked from the camera's position with its rotation.
     const float rows[6][3][3] = {

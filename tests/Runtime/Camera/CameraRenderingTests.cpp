@@ -127,7 +127,9 @@ TEST_F(RenderingTest, ClearFlagsPickTheMaskAndNothingClearsNothing)
         ASSERT_EQ(1, device.CountCalls("Clear"));
         for (const RecordedGfxCall& call : device.GetCalls())
             if (call.name == "Clear")
+            {
                 EXPECT_EQ(c.mask, call.arguments.substr(0, call.arguments.find(' ')));
+            }
     }
 }
 

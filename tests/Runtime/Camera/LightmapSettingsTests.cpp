@@ -124,10 +124,12 @@ TEST_F(LightmapSettingsTest, AppendCopiesUpToTheLimitAndLeavesTheRestEmpty)
         const int copied = std::min(c.added, kMaxLightmaps - c.current);
         EXPECT_EQ(c.expectedErrors, log.Count());
         if (c.expectedErrors != 0)
+        {
             EXPECT_EQ(1u, log.CountContaining("Can't append " + std::to_string(c.added) +
                                               " lightmaps, since that would exceed the 254 lightmaps limit. "
                                               "Appending only " +
                                               std::to_string(copied) + " lightmaps."));
+        }
         ASSERT_EQ(size_t(c.current + c.added), settings.GetLightmaps().size());
         ASSERT_EQ(c.current + c.added, settings.GetTextureIDCacheCount());
         for (int i = 0; i < c.added; ++i)

@@ -155,7 +155,9 @@ TEST_F(SceneTest, BecameInvisibleReachesEachNodeThatLeftOnceWhenACallbackRemoves
     EXPECT_EQ(39, GetScene().GetNodeCount());
     for (int i = 0; i < 40; ++i)
         if (i != 20)
+        {
             EXPECT_EQ(i == 5 || i == 17 || i == 30 ? 1 : 0, CountDelivered("OnBecameInvisible", ("r" + std::to_string(i)).c_str())) << i;
+        }
 
     // The moved node kept its visibility: it is not told again while seen,
     // and is told once when it leaves.
@@ -204,7 +206,9 @@ TEST_F(SceneTest, TheCamerasVisibleNodesFollowItsMaskAndLayerDistances)
         camera.Cull();
         EXPECT_EQ(c.visible, camera.GetVisibleNodes().size());
         if (!camera.GetVisibleNodes().empty())
+        {
             EXPECT_EQ(&near, camera.GetVisibleNodes()[0].renderer);
+        }
     }
 }
 

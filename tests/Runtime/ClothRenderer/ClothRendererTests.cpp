@@ -173,10 +173,10 @@ TEST_F(ClothRendererTest, APassReadingUVsDrawsAClothWithoutUVsWithTheChannelMiss
     EXPECT_NE(0u, renderer.GetMissingChannels() & kShaderChannelMaskTexCoord0);
     EXPECT_NE(0u, renderer.GetBufferChannels() & kShaderChannelMaskTexCoord0);
     // The sheet covers pixels 140..340 by 60..260.
-    ExpectNear(PixelAt(frame, 240, 160), {51, 204, 51}, "centre");
-    ExpectNear(PixelAt(frame, 145, 65), {51, 204, 51}, "corner");
-    ExpectNear(PixelAt(frame, 130, 160), {0, 0, 0}, "left of it");
-    ExpectNear(PixelAt(frame, 240, 270), {0, 0, 0}, "above it");
+    ExpectNear(PixelAt(frame, 240, 160), {51, 204, 51, 255}, "centre");
+    ExpectNear(PixelAt(frame, 145, 65), {51, 204, 51, 255}, "corner");
+    ExpectNear(PixelAt(frame, 130, 160), {0, 0, 0, 255}, "left of it");
+    ExpectNear(PixelAt(frame, 240, 270), {0, 0, 0, 255}, "above it");
     // World bounds: the sheet, in world space.
     AABB bounds;
     renderer.GetWorldAABB(bounds);
@@ -206,7 +206,7 @@ TEST_F(ClothRendererTest, AnEmptyClothOrNoClothDrawsNothingAndKeepsZeroBounds)
         Draw(*renderer, material);
         Draw(*renderer, material);
         EXPECT_EQ(draws, Device().GetFrameStats().drawCalls);
-        ExpectNear(PixelAt(Capture(), 240, 160), {0, 0, 0}, "centre");
+        ExpectNear(PixelAt(Capture(), 240, 160), {0, 0, 0, 255}, "centre");
         AABB bounds;
         renderer->GetWorldAABB(bounds);
         EXPECT_EQ(Vector3f(0, 0, 0), bounds.m_Center);
@@ -306,7 +306,7 @@ TEST_F(ClothRendererTest, UploadsOnlyOnNewResultsANewChannelOrALostBuffer)
     // The normals reached the buffer: the sheet faces the eye.
     Clear();
     Draw(renderer, normal);
-    ExpectNear(PixelAt(Capture(), 240, 160), {0, 0, 255}, "normal");
+    ExpectNear(PixelAt(Capture(), 240, 160), {0, 0, 255, 255}, "normal");
 }
 
 TEST_F(ClothRendererTest, PipelineWritesOnlyItsGameObject)

@@ -165,7 +165,9 @@ TEST_F(ColliderTest, KitSizesFollowTheScaleRulesAndMinimums)
         }
         EXPECT_FLOAT_EQ(c.dimensions.x, shape.getRadius()) << c.what;
         if (c.classID != ClassID::SphereCollider)
+        {
             EXPECT_FLOAT_EQ(c.dimensions.y, shape.getHeight()) << c.what;
+        }
     }
 }
 

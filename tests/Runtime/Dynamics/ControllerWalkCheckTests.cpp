@@ -60,9 +60,13 @@ TEST(ControllerWalkCheck, TheWalkerClimbsTheStepSlidesAlongTheWallAndStopsAtTheB
         SCOPED_TRACE("frame " + std::to_string(frame));
         const Vector3f& c = sample.centre;
         if (c.x < 2.5f)
+        {
             EXPECT_NEAR(1.08f, c.y, 0.02f);
+        }
         if (c.x > 3.4f)
+        {
             EXPECT_NEAR(1.33f, c.y, 0.03f);
+        }
         if (frame >= 70)
         {
             EXPECT_GE(c.z, 0.6f);
@@ -72,7 +76,9 @@ TEST(ControllerWalkCheck, TheWalkerClimbsTheStepSlidesAlongTheWallAndStopsAtTheB
         {
             const Vector3f& before = samples[size_t(frame - 2)].centre;
             if (before.x > 4.0f && c.x < 7.0f)
+            {
                 EXPECT_NEAR(0.03f, c.x - before.x, 0.002f);
+            }
         }
         if ((sample.flags & 0x4) == 0)
             ++airborne;

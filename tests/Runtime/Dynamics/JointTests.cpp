@@ -25,11 +25,6 @@ namespace
 const float kDegree = 3.14159265f / 180.0f;
 const float kInfinity = std::numeric_limits<float>::infinity();
 
-float Length(const PhysicsKitVec3& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 float Dot(const PhysicsKitVec3& a, const PhysicsKitVec3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;

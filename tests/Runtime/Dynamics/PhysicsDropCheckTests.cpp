@@ -113,7 +113,9 @@ TEST(PhysicsDropCheck, TheBoxFallsThroughTheTriggerOntoTheGroundAtThePredictedFr
     EXPECT_EQ(FramesOf(messages, "OnTriggerStay", "Trigger"), FramesOf(messages, "OnTriggerStay", "Box"));
     for (size_t i = 1; i < messages.size(); ++i)
         if (messages[i].name.rfind("OnTrigger", 0) == 0 && messages[i].object == "Box")
+        {
             EXPECT_EQ("Trigger", messages[i - 1].object) << messages[i].name << " frame " << messages[i].frame;
+        }
 
     // Collisions: one enter for each side in one frame, stays until the box
     // sleeps, no exit.

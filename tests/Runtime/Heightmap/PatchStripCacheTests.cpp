@@ -88,13 +88,21 @@ TEST(PatchStripCacheTest, EveryMaskCoversThePatchOnceWithOneWinding)
             {
                 const uint32_t x = v / 17, y = v % 17;
                 if ((mask & 1) == 0 && x == 0)
+                {
                     EXPECT_EQ(y % 2, 0u);
+                }
                 if ((mask & 2) == 0 && x == 16)
+                {
                     EXPECT_EQ(y % 2, 0u);
+                }
                 if ((mask & 4) == 0 && y == 16)
+                {
                     EXPECT_EQ(x % 2, 0u);
+                }
                 if ((mask & 8) == 0 && y == 0)
+                {
                     EXPECT_EQ(x % 2, 0u);
+                }
             }
     }
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <vector>
 
 namespace
@@ -52,6 +54,17 @@ TEST(Matrix4x4, ColumnMajorLayout)
     EXPECT_EQ(&m[13], &m.Get(1, 3));
     EXPECT_EQ(Vector3f(5, 7, 9), m.MultiplyPoint3(Vector3f(4, 5, 6)));
     EXPECT_EQ(Vector3f(4, 5, 6), m.MultiplyVector3(Vector3f(4, 5, 6)));
+}
+
+// Arrays are filled with Matrix4x4f() and renderers start from a
+// value-initialised transform: both must read zeros, not stale memory.
+TEST(Matrix4x4, ValueInitialisedIsZero)
+{
+    alignas(Matrix4x4f) unsigned char storage[sizeof(Matrix4x4f)];
+    std::memset(storage, 0xA5, sizeof(storage));
+    const Matrix4x4f* m = new (storage) Matrix4x4f();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(0.0f, (*m)[i]) << i;
 }
 
 TEST(Matrix4x4, ProductMatchesNaiveLoopBitForBit)

@@ -97,7 +97,9 @@ TEST(DownloadCacheInfo, EntryInfoIsValidOnlyInItsOneShape)
         CacheEntryInfo info;
         EXPECT_EQ(c.valid, ParseCacheEntryInfo(c.text, &info));
         if (c.valid)
+        {
             EXPECT_EQ(c.files, info.files);
+        }
         EXPECT_EQ(c.timeValid, ParseCacheEntryInfo(c.text, &info, true));
     }
     CacheEntryInfo written;
@@ -132,7 +134,9 @@ TEST(DownloadCacheInfo, CacheInfoIsWrittenByteForByteAndReadByItsRules)
         int expiration = 0;
         EXPECT_EQ(c.valid, ParseCacheInfo(c.text, &expiration));
         if (c.valid)
+        {
             EXPECT_EQ(c.expiration, expiration);
+        }
     }
 }
 

@@ -260,9 +260,11 @@ TEST(GameBuild, ClipsSoundsAndLabelTextsReachTheirBundle)
     for (const nlohmann::json& file : description["files"])
         for (const nlohmann::json& object : file["objects"])
             if (object["class"] == "Font")
+            {
                 EXPECT_EQ(std::string(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"
                                       "\u00c0\u00c4\u00c9\u00dc\u00df\u00e4\u00e9\u00f6\u00fc\u0153\u2026\u25a1\u25b2"),
                           object["characters"].get<std::string>());
+            }
 }
 
 // Pictures, sounds and serialized files are made at build time, never committed.

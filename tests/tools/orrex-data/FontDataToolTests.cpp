@@ -80,7 +80,9 @@ TEST_F(FontDataToolTest, ATrueTypeFileBecomesARectangleFontWithAnInkedAtlas)
         EXPECT_EQ(std::floor(width), width);
         EXPECT_LT(0.0f, width);
         if (code != ' ')
+        {
             EXPECT_LT(0.0f, rect["vert"]["width"].get<float>());
+        }
     }
     // The face's pairs among these characters, by signed low bytes.
     ASSERT_FALSE(font["m_KerningValues"].empty());

@@ -335,9 +335,13 @@ TEST_F(TextureUploadTest, ResolveUploadFormatFallsBackByTheTable)
         EXPECT_EQ(c.compressed, compressed);
         EXPECT_EQ(c.decompress, decompress);
         if (c.format == kTexFormatATC_RGBA8)
+        {
             EXPECT_EQ("WARNING: ATC texture format is not supported, decompressing texture\n", output);
+        }
         if (c.format == kTexFormatUnsized38)
+        {
             EXPECT_EQ("", output);
+        }
     }
 }
 } // namespace
