@@ -258,6 +258,23 @@ namespace GameScreensTests
                                "in play: " + item.path);
             // The title partner hid the carousel's arrows.
             Assert.IsFalse(Arrow().renderer.enabled || Arrow().collider.enabled, "the arrow hidden in play");
+            CreatureStaysUnderTheItemRows(drawn);
+        }
+
+        // The creature roams under the item rows: at the top of its area its
+        // body, whichever way it turns, stays clear of the lowest row.
+        static void CreatureStaysUnderTheItemRows(List<Drawn> drawn)
+        {
+            List<Drawn> body = ScreenScan.Named(drawn, "CreatureHome/Creature/Body");
+            Assert.IsTrue(body.Count == 1, "the creature drawn");
+            CreatureController creature = body[0].renderer.transform.parent.GetComponent<CreatureController>();
+            float reach = Mathf.Max(body[0].rect.width, body[0].rect.height) / 2f;
+            float highest = body[0].view.WorldToScreenPoint(creature.topCentre).y + reach;
+            foreach (Drawn row in ScreenScan.Named(drawn, "/Frame"))
+            {
+                if (row.path.StartsWith(GameNames.Objects.ItemList + "/"))
+                    Assert.IsTrue(highest <= row.rect.yMin, "the creature reaches " + highest + ", into " + row.path + " " + row.rect);
+            }
         }
 
         [Test]

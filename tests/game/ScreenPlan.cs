@@ -27,8 +27,20 @@ namespace GameScreensTests
             { "TitleGroup/", "IntroDirector/Pulses/" },
         };
 
+        // { a, b }: kept apart even where a row above lets one lie over the
+        // other. The creature roams under the item rows and the add button.
+        static readonly string[,] Apart = {
+            { "CreatureHome/", "ItemScrollList/" },
+            { "CreatureHome/", "AddButton" },
+        };
+
         public static bool LiesOver(Drawn a, Drawn b)
         {
+            for (int i = 0; i < Apart.GetLength(0); ++i)
+            {
+                if (Holds(a.path, Apart[i, 0]) && Holds(b.path, Apart[i, 1]) || Holds(b.path, Apart[i, 0]) && Holds(a.path, Apart[i, 1]))
+                    return false;
+            }
             for (int i = 0; i < Over.GetLength(0); ++i)
             {
                 if (Holds(a.path, Over[i, 0]) && Holds(b.path, Over[i, 1]) || Holds(b.path, Over[i, 0]) && Holds(a.path, Over[i, 1]))

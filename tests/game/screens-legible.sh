@@ -13,8 +13,8 @@ failed=0
 
 # SCREEN KEY...: the sheet keys ("menus:KEY" for the Menus sheet) each
 # screen shows: the info page's three tips in view (its links are icons),
-# the options page's switch names; a screen without keys is still read for
-# placeholders.
+# the options page's switch and slider names; a screen without keys is
+# still read for placeholders.
 title="title titleTap"
 expected=(
   "20-intro introLoading title"
@@ -24,7 +24,7 @@ expected=(
   "530-info-list-page $title tipTouch tipShake tipFling"
   "570-scrolling-list-page $title"
   "610-extra-list-page $title"
-  "650-options-page $title creatureName optionVoices optionRoam optionsSound optionMixed"
+  "650-options-page $title creatureName optionVoices optionRoam optionsSound optionMixed optionsSize optionsCritters optionsCritterSize optionsWait"
   "760-title $title"
   "920-language-panel $title panelLanguage"
   "1160-play"
@@ -39,10 +39,7 @@ expected=(
 # or "placeholder"), texts a player reads but the reader does not. An entry
 # that no longer fails is reported, so it is taken out with the change that
 # fixes it.
-known=(
-  # Three of the French switch names, the options page's grey on its dark
-  # card, come out of the reader's French model misspelt.
-  "fr:650-options-page:creatureName" "fr:650-options-page:optionsSound" "fr:650-options-page:optionMixed")
+known=()
 
 for language in EN FR DE; do
   bash "$here/screens-shots.sh" "$player" "$bundle" "$input" "$device" "$work/$language" "$language" >"$work/$language.log" 2>&1 &

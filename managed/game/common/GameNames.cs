@@ -363,6 +363,8 @@ public static class GameNames
         public const string OptionsSoundOff = "optionsSoundOff";
         public const string OptionsCritters = "optionsCritters";
         public const string OptionsSize = "optionsSize";
+        public const string OptionsCritterSize = "optionsCritterSize";
+        public const string OptionsWait = "optionsWait";
         public const string OptionsSpeed = "optionsSpeed";
         public const string OptionsTilt = "optionsTilt";
         public const string OptionsLanguage = "optionsLanguage";

@@ -10,8 +10,10 @@ public abstract class LabelledOptionSlider : OptionSlider
 
     protected override void Start()
     {
-        activeColour = new Color(0.545f, 0.545f, 0.545f, 1.0f);
-        inactiveColour = new Color(0.545f, 0.545f, 0.545f, 0.0f);
+        // White, as the options page's other texts: a mid grey is too faint
+        // on its dark card.
+        activeColour = Color.white;
+        inactiveColour = new Color(1f, 1f, 1f, 0f);
         base.Start();
     }
 

@@ -63,8 +63,10 @@ public class OptionsPage : MonoBehaviour, CarouselPage
 
     void Start()
     {
-        shownColor = new Color(0.545f, 0.545f, 0.545f, 1f);
-        hiddenColor = new Color(0.545f, 0.545f, 0.545f, 0f);
+        // White on the page's dark card and panels: a mid grey, drawn at 14
+        // pixels from the 24-pixel font, comes out too faint there to read.
+        shownColor = Color.white;
+        hiddenColor = new Color(1f, 1f, 1f, 0f);
         progress = Find<ProgressStore>(GameNames.Objects.ProgressStore);
         soundSwitch = Find<SoundSwitch>(GameNames.Objects.SoundSwitch);
         deviceProfile = Find<DeviceProfile>(GameNames.Objects.DeviceProfile);

@@ -235,7 +235,7 @@ public partial class CreatureController
             if (playManager != null)
             {
                 Vector3 p = pivot.transform.position;
-                float top = playManager.top.y - 2f, bottom = playManager.bottom.y + 2f;
+                float top = AreaTop - 2f, bottom = playManager.bottom.y + 2f;
                 float left = playManager.left.x + 2f, right = playManager.right.x - 2f;
                 float overTop = (p.y + radius) - top;
                 float overBottom = bottom - (p.y - radius);

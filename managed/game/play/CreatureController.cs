@@ -79,6 +79,9 @@ public partial class CreatureController : MonoBehaviour
     public int lastIdleChoice;
     public float edgeMargin = 5f;
     public float insetMargin = 2.5f;
+    // The highest y the creature's screen points reach, under the item rows
+    // at the top of play; the screen's top when it lies above it.
+    public float ceiling = float.PositiveInfinity;
     public Vector3 topRight;
     public Vector3 bottomLeft;
     public Vector3 topLeft;
@@ -113,6 +116,15 @@ public partial class CreatureController : MonoBehaviour
     void Start()
     {
         SetUp();
+    }
+
+    // Whatever moves it (a dash's circle, a run off the top), the creature
+    // is held under the ceiling.
+    void LateUpdate()
+    {
+        Vector3 p = transform.position;
+        if (p.y > ceiling)
+            transform.position = new Vector3(p.x, ceiling, p.z);
     }
 
     public bool Running
@@ -184,7 +196,7 @@ public partial class CreatureController : MonoBehaviour
             return;
         }
         float w = viewCamera.pixelWidth;
-        float h = viewCamera.pixelHeight;
+        float h = Mathf.Min(viewCamera.pixelHeight, CeilingPixels());
         topRight = ScreenPoint(w, h);
         bottomLeft = ScreenPoint(0f, 0f);
         topLeft = ScreenPoint(0f, h);
@@ -194,6 +206,19 @@ public partial class CreatureController : MonoBehaviour
         leftCentre = ScreenPoint(0f, h / 2f);
         rightCentre = ScreenPoint(w, h / 2f);
         centre = ScreenPoint(w / 2f, h / 2f);
+    }
+
+    float CeilingPixels()
+    {
+        if (float.IsPositiveInfinity(ceiling))
+            return float.PositiveInfinity;
+        return viewCamera.WorldToScreenPoint(new Vector3(0f, ceiling, cameraDepth)).y;
+    }
+
+    // The top of the creature's area: the screen's, or the ceiling under it.
+    public float AreaTop
+    {
+        get { return playManager != null ? Mathf.Min(playManager.top.y, topCentre.y) : topCentre.y; }
     }
 
     Vector3 ScreenPoint(float x, float y)
@@ -643,13 +668,13 @@ public partial class CreatureController : MonoBehaviour
         if (playManager == null)
             return point;
         float left = playManager.left.x, right = playManager.right.x;
-        float bottom = playManager.bottom.y, top = playManager.top.y;
+        float bottom = playManager.bottom.y, top = AreaTop;
         if (point.x <= left + 0.2f)
             point.x += insetMargin;
         if (point.x >= right - 0.2f)
             point.x -= insetMargin;
         if (point.y >= top - 0.2f)
-            point.y -= insetMargin;
+            point.y = Mathf.Min(point.y, top) - insetMargin;
         if (point.y <= bottom + 0.2f)
             point.y += insetMargin;
         return point;
@@ -665,7 +690,7 @@ public partial class CreatureController : MonoBehaviour
         if (playManager == null)
             return point;
         point.x = Mathf.Clamp(point.x, playManager.left.x + mx, playManager.right.x - mx);
-        point.y = Mathf.Clamp(point.y, playManager.bottom.y + my, playManager.top.y - my);
+        point.y = Mathf.Clamp(point.y, playManager.bottom.y + my, AreaTop - my);
         return point;
     }
 
