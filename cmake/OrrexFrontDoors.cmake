@@ -10,6 +10,7 @@
 #       called once at the end of the root CMakeLists.txt, when every library
 #       has its sources and public headers.
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/GlobLists.cmake)
 
 function(orrex_link_header tree header)
   file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${header})
@@ -64,7 +65,7 @@ function(orrex_make_front_doors)
     endif()
     # Its own headers: those below its folder, other libraries' folders left
     # out, and those of every other folder its sources are in.
-    file(GLOB_RECURSE headers CONFIGURE_DEPENDS LIST_DIRECTORIES false
+    orrex_glob(headers GLOB_RECURSE LIST_DIRECTORIES false
       ${dir}/*.h ${dir}/*.hpp ${dir}/*.inl ${dir}/*.inc ${dir}/*.def)
     foreach(header IN LISTS headers)
       set(nested FALSE)
@@ -96,7 +97,7 @@ function(orrex_make_front_doors)
     list(REMOVE_DUPLICATES folders)
     set(own ${CMAKE_BINARY_DIR}/include/${name})
     foreach(folder IN LISTS folders)
-      file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*.hpp ${folder}/*.inl ${folder}/*.inc ${folder}/*.def)
+      orrex_glob(headers GLOB ${folder}/*.h ${folder}/*.hpp ${folder}/*.inl ${folder}/*.inc ${folder}/*.def)
       foreach(header IN LISTS headers)
         orrex_link_header(${own} ${header})
       endforeach()

@@ -14,6 +14,8 @@
 #       adds every folder of the current source folder that has a
 #       CMakeLists.txt, in name order.
 
+include(${CMAKE_CURRENT_LIST_DIR}/GlobLists.cmake)
+
 set(ORREX_WARNINGS -Wall -Wextra)
 if(ORREX_WERROR)
   list(APPEND ORREX_WARNINGS -Werror)
@@ -126,8 +128,7 @@ endfunction()
 # Found rather than listed, so that folders written side by side (the packs,
 # their tests and benchmarks) never edit the same line.
 function(orrex_add_found_subfolders)
-  file(GLOB found_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  list(SORT found_lists)
+  orrex_glob(found_lists GLOB ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(found_list IN LISTS found_lists)
     get_filename_component(found_folder ${found_list} DIRECTORY)
     add_subdirectory(${found_folder})
