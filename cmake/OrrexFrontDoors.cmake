@@ -29,7 +29,7 @@ function(orrex_tree_source_maps tree output)
   set(${output} ${absolute} ${relative} PARENT_SCOPE)
 endfunction()
 
-# The engine's libraries (orrex_ static libraries outside tests/ and bench/).
+# The engine's libraries (orrex_ static or shared libraries outside tests/ and bench/).
 function(orrex_engine_libraries output)
   orrex_collect_targets(${CMAKE_SOURCE_DIR} targets)
   set(libraries)
@@ -37,7 +37,7 @@ function(orrex_engine_libraries output)
     get_target_property(type ${target} TYPE)
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH rel_dir ${CMAKE_SOURCE_DIR} ${dir})
-    if(target MATCHES "^orrex_" AND type STREQUAL "STATIC_LIBRARY" AND NOT rel_dir MATCHES "^(tests|bench)(/|$)")
+    if(target MATCHES "^orrex_" AND type MATCHES "^(STATIC|SHARED)_LIBRARY$" AND NOT rel_dir MATCHES "^(tests|bench)(/|$)")
       list(APPEND libraries ${target})
     endif()
   endforeach()

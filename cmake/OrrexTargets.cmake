@@ -1,7 +1,7 @@
 # Target helpers shared by every subsystem folder.
 #
 #   orrex_add_library(Name SOURCES ... [PUBLIC_HEADERS ...] [DEPENDS Other ...] [LIBS ...])
-#       static library orrex_Name; DEPENDS names other orrex libraries,
+#       library orrex_Name, static (shared with ORREX_SHARED_LIBS); DEPENDS names other orrex libraries,
 #       PUBLIC_HEADERS its front door (orrex_add_public_headers).
 #   orrex_add_test(Name LABEL Label SOURCES ... [LIBS ...] [TIMEOUT s] [NO_MAIN])
 #       GoogleTest executable registered with CTest under LABEL.
@@ -119,6 +119,33 @@ if(ORREX_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# The developer's build (CMakePresets.json, "developer"; docs/running.md,
+# "The edit-build-test loop"): the engine's libraries as shared objects,
+# and an executable is not linked again when only a shared library it links
+# changed, so a change inside one library relinks that library alone, where
+# the static build relinks every executable above it. CI and the player's
+# shipped build stay static. The objects are position-independent either
+# way (CMAKE_POSITION_INDEPENDENT_CODE), so both builds share the compiler
+# cache.
+option(ORREX_SHARED_LIBS "Build the engine's libraries as shared objects (a developer's build)" OFF)
+if(ORREX_SHARED_LIBS)
+  set(ORREX_LIBRARY_TYPE SHARED)
+  set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+  # As the static build links: every library named is loaded, also one that
+  # only another library calls (a backend filling a lower library's
+  # members, as orrex_Text does orrex_Fonts'); a member no executable calls
+  # may stay undefined, as an archive member nobody calls stays out (a test
+  # that links orrex_Fonts without a backend); and each symbol has one
+  # definition in the process, the executable's first (a test's own backend
+  # or stand-in), which this compiler's -shared would bind inside each
+  # library instead (-Bsymbolic).
+  add_link_options(LINKER:--no-as-needed)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:LINKER:--allow-shlib-undefined>)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:-Bno-symbolic>)
+else()
+  set(ORREX_LIBRARY_TYPE STATIC)
+endif()
+
 function(orrex_add_folder_if_present folder)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/${folder} ${CMAKE_BINARY_DIR}/${folder})
@@ -137,7 +164,7 @@ endfunction()
 
 function(orrex_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_HEADERS;DEPENDS;LIBS" ${ARGN})
-  add_library(orrex_${name} STATIC ${ARG_SOURCES})
+  add_library(orrex_${name} ${ORREX_LIBRARY_TYPE} ${ARG_SOURCES})
   orrex_add_public_headers(${name} ${ARG_PUBLIC_HEADERS})
   target_compile_options(orrex_${name} PRIVATE ${ORREX_WARNINGS})
   foreach(dep IN LISTS ARG_DEPENDS)
