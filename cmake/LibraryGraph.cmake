@@ -1,8 +1,8 @@
 # The engine's library graph as this configuration made it, for the layering
-# check (tools/library-layers): each orrex_ static library with its folder,
-# the engine libraries it links, its sources and its public headers. Test and
-# benchmark support libraries (under tests/ and bench/) sit above everything
-# and are left out.
+# check (tools/library-layers): each orrex_ library (static, or shared with
+# ORREX_SHARED_LIBS) with its folder, the engine libraries it links, its
+# sources and its public headers. Test and benchmark support libraries (under
+# tests/ and bench/) sit above everything and are left out.
 #
 #   orrex_write_library_graph(FILE)
 #       called once at the end of the root CMakeLists.txt, when every target

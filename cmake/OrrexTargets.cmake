@@ -1,8 +1,9 @@
 # Target helpers shared by every subsystem folder.
 #
 #   orrex_add_library(Name SOURCES ... [PUBLIC_HEADERS ...] [DEPENDS Other ...] [LIBS ...])
-#       library orrex_Name, static (shared with ORREX_SHARED_LIBS); DEPENDS names other orrex libraries,
-#       PUBLIC_HEADERS its front door (orrex_add_public_headers).
+#       library orrex_Name, static (shared with ORREX_SHARED_LIBS); DEPENDS
+#       names other orrex libraries, PUBLIC_HEADERS its front door
+#       (orrex_add_public_headers).
 #   orrex_add_test(Name LABEL Label SOURCES ... [LIBS ...] [TIMEOUT s] [NO_MAIN])
 #       GoogleTest executable registered with CTest under LABEL.
 #   orrex_add_benchmark(Name SOURCES ... [LIBS ...])
