@@ -1,8 +1,8 @@
 # The engine's library graph as this configuration made it, for the layering
-# check (tools/library-layers): each orrex_ static library with its folder,
-# the engine libraries it links, its sources and its public headers. Test and
-# benchmark support libraries (under tests/ and bench/) sit above everything
-# and are left out.
+# check (tools/library-layers): each orrex_ library (static, or shared with
+# ORREX_SHARED_LIBS) with its folder, the engine libraries it links, its
+# sources and its public headers. Test and benchmark support libraries (under
+# tests/ and bench/) sit above everything and are left out.
 #
 #   orrex_write_library_graph(FILE)
 #       called once at the end of the root CMakeLists.txt, when every target
@@ -30,7 +30,7 @@ function(orrex_write_library_graph file)
     get_target_property(type ${target} TYPE)
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH rel_dir ${CMAKE_SOURCE_DIR} ${dir})
-    if(NOT type MATCHES "^(STATIC|INTERFACE)_LIBRARY$" OR rel_dir MATCHES "^(tests|bench)(/|$)")
+    if(NOT type MATCHES "^(STATIC|SHARED|INTERFACE)_LIBRARY$" OR rel_dir MATCHES "^(tests|bench)(/|$)")
       continue()
     endif()
     if(rel_dir STREQUAL "")
@@ -53,7 +53,7 @@ function(orrex_write_library_graph file)
       endforeach()
     endforeach()
     # The front door (orrex_add_public_headers).
-    if(type STREQUAL "STATIC_LIBRARY")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
       get_target_property(headers ${target} ORREX_PUBLIC_HEADERS)
       if(NOT headers)
         set(headers)

@@ -11,6 +11,7 @@
 #       called once at the end of the root CMakeLists.txt, when every library
 #       has its sources and public headers.
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/GlobLists.cmake)
 
 function(orrex_link_header tree header)
   file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${header})
@@ -29,7 +30,7 @@ function(orrex_tree_source_maps tree output)
   set(${output} ${absolute} ${relative} PARENT_SCOPE)
 endfunction()
 
-# The engine's libraries (orrex_ static libraries outside tests/ and bench/).
+# The engine's libraries (orrex_ static or shared libraries outside tests/ and bench/).
 function(orrex_engine_libraries output)
   orrex_collect_targets(${CMAKE_SOURCE_DIR} targets)
   set(libraries)
@@ -37,7 +38,7 @@ function(orrex_engine_libraries output)
     get_target_property(type ${target} TYPE)
     get_target_property(dir ${target} SOURCE_DIR)
     file(RELATIVE_PATH rel_dir ${CMAKE_SOURCE_DIR} ${dir})
-    if(target MATCHES "^orrex_" AND type STREQUAL "STATIC_LIBRARY" AND NOT rel_dir MATCHES "^(tests|bench)(/|$)")
+    if(target MATCHES "^orrex_" AND type MATCHES "^(STATIC|SHARED)_LIBRARY$" AND NOT rel_dir MATCHES "^(tests|bench)(/|$)")
       list(APPEND libraries ${target})
     endif()
   endforeach()
@@ -66,7 +67,7 @@ function(orrex_make_front_doors)
     endif()
     # Its own headers: those below its folder, other libraries' folders left
     # out, and those of every other folder its sources are in.
-    file(GLOB_RECURSE headers CONFIGURE_DEPENDS LIST_DIRECTORIES false
+    orrex_glob(headers GLOB_RECURSE LIST_DIRECTORIES false
       ${dir}/*.h ${dir}/*.hpp ${dir}/*.inl ${dir}/*.inc ${dir}/*.def)
     foreach(header IN LISTS headers)
       set(nested FALSE)
@@ -100,7 +101,7 @@ function(orrex_make_front_doors)
     list(REMOVE_DUPLICATES folders)
     set(own ${CMAKE_BINARY_DIR}/include/${name})
     foreach(folder IN LISTS folders)
-      file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h ${folder}/*.hpp ${folder}/*.inl ${folder}/*.inc ${folder}/*.def)
+      orrex_glob(headers GLOB ${folder}/*.h ${folder}/*.hpp ${folder}/*.inl ${folder}/*.inc ${folder}/*.def)
       foreach(header IN LISTS headers)
         orrex_link_header(${own} ${header})
       endforeach()

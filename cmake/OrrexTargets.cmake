@@ -1,8 +1,9 @@
 # Target helpers shared by every subsystem folder.
 #
 #   orrex_add_library(Name SOURCES ... [PUBLIC_HEADERS ...] [DEPENDS Other ...] [LIBS ...])
-#       static library orrex_Name; DEPENDS names other orrex libraries,
-#       PUBLIC_HEADERS its front door (orrex_add_public_headers).
+#       library orrex_Name, static (shared with ORREX_SHARED_LIBS); DEPENDS
+#       names other orrex libraries, PUBLIC_HEADERS its front door
+#       (orrex_add_public_headers).
 #   orrex_add_test(Name LABEL Label SOURCES ... [LIBS ...] [TIMEOUT s] [NO_MAIN])
 #       GoogleTest executable registered with CTest under LABEL.
 #   orrex_add_benchmark(Name SOURCES ... [LIBS ...])
@@ -13,6 +14,8 @@
 #   orrex_add_found_subfolders()
 #       adds every folder of the current source folder that has a
 #       CMakeLists.txt, in name order.
+
+include(${CMAKE_CURRENT_LIST_DIR}/GlobLists.cmake)
 
 set(ORREX_WARNINGS -Wall -Wextra)
 if(ORREX_WERROR)
@@ -130,6 +133,33 @@ if(ORREX_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# The developer's build (CMakePresets.json, "developer"; docs/running.md,
+# "The edit-build-test loop"): the engine's libraries as shared objects,
+# and an executable is not linked again when only a shared library it links
+# changed, so a change inside one library relinks that library alone, where
+# the static build relinks every executable above it. CI and the player's
+# shipped build stay static. The objects are position-independent either
+# way (CMAKE_POSITION_INDEPENDENT_CODE), so both builds share the compiler
+# cache.
+option(ORREX_SHARED_LIBS "Build the engine's libraries as shared objects (a developer's build)" OFF)
+if(ORREX_SHARED_LIBS)
+  set(ORREX_LIBRARY_TYPE SHARED)
+  set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+  # As the static build links: every library named is loaded, also one that
+  # only another library calls (a backend filling a lower library's
+  # members, as orrex_Text does orrex_Fonts'); a member no executable calls
+  # may stay undefined, as an archive member nobody calls stays out (a test
+  # that links orrex_Fonts without a backend); and each symbol has one
+  # definition in the process, the executable's first (a test's own backend
+  # or stand-in), which this compiler's -shared would bind inside each
+  # library instead (-Bsymbolic).
+  add_link_options(LINKER:--no-as-needed)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:LINKER:--allow-shlib-undefined>)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:LINKER:-Bno-symbolic>)
+else()
+  set(ORREX_LIBRARY_TYPE STATIC)
+endif()
+
 function(orrex_add_folder_if_present folder)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/${folder} ${CMAKE_BINARY_DIR}/${folder})
@@ -139,8 +169,7 @@ endfunction()
 # Found rather than listed, so that folders written side by side (the packs,
 # their tests and benchmarks) never edit the same line.
 function(orrex_add_found_subfolders)
-  file(GLOB found_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  list(SORT found_lists)
+  orrex_glob(found_lists GLOB ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
   foreach(found_list IN LISTS found_lists)
     get_filename_component(found_folder ${found_list} DIRECTORY)
     add_subdirectory(${found_folder})
@@ -149,7 +178,7 @@ endfunction()
 
 function(orrex_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_HEADERS;DEPENDS;LIBS" ${ARGN})
-  add_library(orrex_${name} STATIC ${ARG_SOURCES})
+  add_library(orrex_${name} ${ORREX_LIBRARY_TYPE} ${ARG_SOURCES})
   orrex_add_public_headers(${name} ${ARG_PUBLIC_HEADERS})
   target_compile_options(orrex_${name} PRIVATE ${ORREX_WARNINGS})
   foreach(dep IN LISTS ARG_DEPENDS)
@@ -270,4 +299,54 @@ function(orrex_test_paths target)
   endwhile()
   target_compile_definitions(${target} PRIVATE ${definitions})
   target_link_libraries(${target} PRIVATE orrex_TestPaths)
+endfunction()
+
+# In the shared build, a test's --wrap of a call (the GL-call recorders of
+# tests/Runtime/GfxDevice) would reach only the test's own objects, not the
+# engine's libraries that make the call. So every engine library is linked
+# with the same --wrap options, and its __wrap_<call> goes, through the
+# shared library made here, straight to the call itself, unless the
+# executable defines __wrap_<call>, as a recorder does, which comes first.
+# Called once at the end of the root CMakeLists.txt.
+function(orrex_wrap_calls_in_shared_libraries)
+  if(NOT ORREX_SHARED_LIBS)
+    return()
+  endif()
+  orrex_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  set(calls)
+  set(libraries)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY" AND target MATCHES "^orrex_")
+      list(APPEND libraries ${target})
+    endif()
+    get_target_property(options ${target} INTERFACE_LINK_OPTIONS)
+    foreach(option IN LISTS options)
+      if(option MATCHES "^LINKER:--wrap=(.+)$")
+        list(APPEND calls ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT calls)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES calls)
+  list(SORT calls)
+  set(text "// Generated by orrex_wrap_calls_in_shared_libraries (cmake/OrrexTargets.cmake); do not edit.\n")
+  foreach(call IN LISTS calls)
+    string(APPEND text "__asm__(\".globl __wrap_${call}\\n.type __wrap_${call}, @function\\n__wrap_${call}:\\n  jmp ${call}@PLT\\n\");\n")
+  endforeach()
+  set(source ${CMAKE_BINARY_DIR}/generated/WrappedCallsPassThrough.c)
+  file(CONFIGURE OUTPUT ${source} CONTENT "${text}" @ONLY)
+  add_library(WrappedCallsPassThrough SHARED ${source})
+  target_link_libraries(WrappedCallsPassThrough PRIVATE PkgConfig::ORREX_GLESV2 PkgConfig::ORREX_EGL)
+  if(TARGET PkgConfig::ORREX_GLESV1)
+    target_link_libraries(WrappedCallsPassThrough PRIVATE PkgConfig::ORREX_GLESV1)
+  endif()
+  foreach(library IN LISTS libraries)
+    foreach(call IN LISTS calls)
+      target_link_options(${library} PRIVATE LINKER:--wrap=${call})
+    endforeach()
+    target_link_libraries(${library} PRIVATE WrappedCallsPassThrough)
+  endforeach()
 endfunction()

@@ -64,7 +64,8 @@ endfunction()
 # The executable <Name>er, built from SOURCES under the launcher and linked
 # with the instrumented INSTRUMENT libraries, then LIBS; and the CTest test
 # <Name>, which fuzzes for SECONDS (20) from INPUTS with a per-input limit of
-# INPUT_TIMEOUT (10) and keeps what fails under ARTIFACTS.
+# INPUT_TIMEOUT (10) and keeps what fails under ARTIFACTS; with
+# ORREX_FUZZ_TIMED off it only runs INPUTS once each.
 function(orrex_add_fuzzer name)
   cmake_parse_arguments(ARG "" "LABEL;SECONDS;INPUT_TIMEOUT;ARTIFACTS;FIXTURE;OUTPUT_DIRECTORY"
                         "SOURCES;INSTRUMENT;LIBS;INCLUDES;DEFINITIONS;OPTIONS;INPUTS" ${ARGN})
@@ -96,8 +97,15 @@ function(orrex_add_fuzzer name)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
   endif()
 
+  # Without the timed runs (a developer's suite), each input of the corpus
+  # and the seeds is run once, so a known crash still fails the test.
+  if(ORREX_FUZZ_TIMED)
+    set(length -max_total_time=${ARG_SECONDS})
+  else()
+    set(length -runs=0)
+  endif()
   add_test(NAME ${name}
-    COMMAND ${target} -max_total_time=${ARG_SECONDS} -timeout=${ARG_INPUT_TIMEOUT} ${ARG_OPTIONS}
+    COMMAND ${target} ${length} -timeout=${ARG_INPUT_TIMEOUT} ${ARG_OPTIONS}
             -print_final_stats=1 -artifact_prefix=${ARG_ARTIFACTS} ${ARG_INPUTS})
   set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 120)
   if(ARG_FIXTURE)
