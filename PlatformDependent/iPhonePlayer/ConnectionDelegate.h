@@ -4,6 +4,7 @@
 // hold receivedMutex.
 
 #include "Platform/urlloading/URLConnection.h"
+#include "Platform/urlloading/URLRequest.h"
 #include "Runtime/Threads/Mutex.h"
 
 #include <cstdint>

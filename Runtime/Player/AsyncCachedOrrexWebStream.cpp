@@ -1,6 +1,7 @@
 #include "Runtime/Player/AsyncCachedOrrexWebStream.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/DownloadCache.h"
 #include "Runtime/Player/AssetBundle.h"
 #include "Runtime/Misc/CachingManager.h"
 #include "Runtime/Misc/DownloadCacheInfo.h"

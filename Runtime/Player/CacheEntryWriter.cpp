@@ -3,6 +3,7 @@
 #include "Platform/uikit/NoBackupFlag.h"
 #include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Misc/DownloadCache.h"
 #include "Runtime/Player/CompressedFileStreamDiskCache.h"
 #include "Runtime/Misc/DownloadCacheInfo.h"
 #include "Runtime/Misc/URLCredentials.h"

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Filters/LineRenderers/LineRenderer.h"
 #include "Runtime/GameCode/DestroyDelayed.h"
 #include "Runtime/Graphics/Transform.h"

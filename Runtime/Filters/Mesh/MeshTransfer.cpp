@@ -3,6 +3,7 @@
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/MeshSkinning/DeviceColorOrder.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/SerializeTransfer/CachedBlockReader.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/StringOperations.h"
