@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include "PersistentManagerTestContext.h"
+#include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Support/LogCapture.h"
