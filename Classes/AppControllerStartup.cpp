@@ -8,6 +8,7 @@
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
+#include "Platform/uikit/ScriptedInputFile.h"
 #include "Platform/uikit/SimulatedScreens.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIView.h"

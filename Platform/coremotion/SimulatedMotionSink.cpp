@@ -1,6 +1,7 @@
 #include "Platform/coremotion/SimulatedMotionSink.h"
 
 #include "Platform/coremotion/CoreMotion.h"
+#include "Platform/uikit/ScriptedInputFile.h"
 
 namespace
 {

@@ -1,6 +1,9 @@
 #include "Platform/mediaplayer/MPMoviePlayerController.h"
 
+#include "Platform/mediaplayer/MovieControls.h"
 #include "Platform/mediaplayer/MovieDecoder.h"
+#include "Platform/mediaplayer/MoviePicture.h"
+#include "Platform/mediaplayer/MovieSoundTrack.h"
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/NSNotificationCenter.h"
 #include "Platform/uikit/RunLoop.h"
@@ -97,7 +100,8 @@ bool MPMoviePlayerController::IsAvailable()
 }
 
 MPMoviePlayerController::MPMoviePlayerController(const std::string& contentURL)
-    : m_ContentURL(contentURL), m_Shared(std::make_shared<Shared>())
+    : m_ContentURL(contentURL), m_ScalingMode(kMPMovieScalingModeAspectFit), m_SoundTrack(new MovieSoundTrack()),
+      m_Shared(std::make_shared<Shared>()), m_Picture(new MoviePicture())
 {
     m_Shared->owner = this;
     Players().push_back(this);
@@ -107,7 +111,7 @@ MPMoviePlayerController::MPMoviePlayerController(const std::string& contentURL)
 MPMoviePlayerController::~MPMoviePlayerController()
 {
     JoinDecoder();
-    m_SoundTrack.Stop();
+    m_SoundTrack->Stop();
     HideControls();
     m_Shared->owner = nullptr;
     std::vector<MPMoviePlayerController*>& players = Players();
@@ -131,10 +135,15 @@ MovieControlsKind MPMoviePlayerController::GetControlsKind() const
     return m_UsesControlMode ? MovieControlsForMode(m_ControlMode) : MovieControlsForStyle(m_ControlStyle);
 }
 
+SoundKit::Channel MPMoviePlayerController::GetSoundChannel() const
+{
+    return m_SoundTrack->GetChannel();
+}
+
 void MPMoviePlayerController::Play()
 {
     m_Paused = false;
-    m_SoundTrack.SetPaused(false);
+    m_SoundTrack->SetPaused(false);
     if (m_Started)
         return;
     m_Started = true;
@@ -146,13 +155,13 @@ void MPMoviePlayerController::Play()
 void MPMoviePlayerController::Pause()
 {
     m_Paused = true;
-    m_SoundTrack.SetPaused(true);
+    m_SoundTrack->SetPaused(true);
 }
 
 void MPMoviePlayerController::SetVolume(float volume)
 {
     m_Volume = std::min(std::max(volume, 0.0f), 1.0f);
-    m_SoundTrack.SetVolume(m_Volume);
+    m_SoundTrack->SetVolume(m_Volume);
 }
 
 MovieControlAction MPMoviePlayerController::TouchControls(double x, double y)
@@ -196,7 +205,7 @@ void MPMoviePlayerController::HideControls()
 void MPMoviePlayerController::Stop()
 {
     JoinDecoder();
-    m_SoundTrack.Stop();
+    m_SoundTrack->Stop();
     HideControls();
     if (m_Started && !m_Shared->finishPosted.exchange(true))
         GetMainRunLoop().PostEvent(&Deliver, new Posting{m_Shared, &m_Shared->owner,
@@ -219,7 +228,7 @@ void MPMoviePlayerController::ComposeScreen(MovieScreen* screen, int width, int 
     MoviePicture picture;
     {
         MutexAutoLock lock(m_PictureMutex);
-        picture = m_Picture;
+        picture = *m_Picture;
     }
     screen->Compose(picture, m_ScalingMode, m_Background, width, height);
     const MovieControlsKind kind = GetControlsKind();
@@ -276,7 +285,7 @@ void* MPMoviePlayerController::Decode(void* data)
     player->m_Duration = decoder.GetDuration();
     // The sound track reads an input of its own, so that its samples never
     // wait for a picture.
-    const bool hasSound = player->m_SoundTrack.Open(player->m_ContentURL);
+    const bool hasSound = player->m_SoundTrack->Open(player->m_ContentURL);
 
     double start = PlaybackNow();
     double shownTime = 0.0;
@@ -303,24 +312,24 @@ void* MPMoviePlayerController::Decode(void* data)
         const double pictureTime = next.time;
         {
             MutexAutoLock lock(player->m_PictureMutex);
-            std::swap(player->m_Picture, next);
+            std::swap(*player->m_Picture, next);
         }
         // The sound starts with the first picture.
         if (hasSound && player->m_ShownPictures == 0)
         {
-            player->m_SoundTrack.Start(player->m_Paused);
-            player->m_SoundTrack.SetVolume(player->m_Volume);
-            player->m_SoundTrack.SetPaused(player->m_Paused);
+            player->m_SoundTrack->Start(player->m_Paused);
+            player->m_SoundTrack->SetVolume(player->m_Volume);
+            player->m_SoundTrack->SetPaused(player->m_Paused);
         }
         else if (hasSound && g_PlaybackClock.load() != nullptr)
-            player->m_SoundTrack.StepMix(pictureTime - shownTime);
+            player->m_SoundTrack->StepMix(pictureTime - shownTime);
         shownTime = pictureTime;
         ++player->m_ShownPictures;
         player->m_NextPictureDue = -HUGE_VAL;
     }
     player->m_NextPictureDue = HUGE_VAL;
     // At the end of the pictures the movie ends, and its sound with it.
-    player->m_SoundTrack.Stop();
+    player->m_SoundTrack->Stop();
     if (!thread.IsQuitSignaled() && !shared.finishPosted.exchange(true))
         post(MPMoviePlayerPlaybackDidFinishNotification, "");
     return nullptr;

@@ -9,10 +9,8 @@
 // take touches on the application's first window while it plays. Main
 // thread, except where said.
 
-#include "Platform/mediaplayer/MovieControls.h"
-#include "Platform/mediaplayer/MoviePicture.h"
 #include "Platform/mediaplayer/MovieScreen.h"
-#include "Platform/mediaplayer/MovieSoundTrack.h"
+#include "Platform/soundkit/SoundKit.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 
@@ -20,6 +18,11 @@
 #include <cmath>
 #include <memory>
 #include <string>
+
+struct MoviePicture;
+class MovieSoundTrack;
+enum MovieControlsKind : int;
+enum MovieControlAction : int;
 
 // Posted once the input was opened, or could not be: then its userInfo is a
 // MPMoviePlayerNotificationInfo with the error.
@@ -102,7 +105,7 @@ public:
     int GetShownPictureCount() const { return m_ShownPictures; }
     bool IsPaused() const { return m_Paused; }
     // The sound track's channel of the sound kit while it plays, else 0. Any thread.
-    SoundKit::Channel GetSoundChannel() const { return m_SoundTrack.GetChannel(); }
+    SoundKit::Channel GetSoundChannel() const;
     // The sound track's volume, as the volume control sets it. [Units: 0 to 1]
     float GetVolume() const { return m_Volume; }
     void SetVolume(float volume);
@@ -135,13 +138,13 @@ private:
     uint8_t m_Background[3] = {0, 0, 0};
     int m_ControlMode = kMPMovieControlModeDefault;
     int m_ControlStyle = kMPMovieControlStyleFullscreen;
-    int m_ScalingMode = kMPMovieScalingModeAspectFit;
+    int m_ScalingMode;
     bool m_UsesControlMode = false;
     float m_ViewWidth = 0.0f, m_ViewHeight = 0.0f; // 0: the first window's
     std::atomic<float> m_Volume{1.0f}; // read by the decoder thread and the composing one
     std::atomic<double> m_Duration{0.0}; // [Units: s] 0 while unknown
     ControlsView* m_ControlsView = nullptr;
-    MovieSoundTrack m_SoundTrack;
+    std::unique_ptr<MovieSoundTrack> m_SoundTrack;
     bool m_Started = false;
     bool m_Joined = false;
     std::atomic<bool> m_Paused{false};
@@ -152,6 +155,6 @@ private:
     std::atomic<double> m_NextPictureDue{HUGE_VAL};
     std::shared_ptr<Shared> m_Shared;
     mutable Mutex m_PictureMutex;
-    MoviePicture m_Picture;
+    std::unique_ptr<MoviePicture> m_Picture;
     Thread m_Decoder;
 };

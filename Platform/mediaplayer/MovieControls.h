@@ -9,7 +9,7 @@
 
 class MovieScreen;
 
-enum MovieControlsKind
+enum MovieControlsKind : int
 {
     kMovieControlsNone = 0,
     kMovieControlsFull,
@@ -39,7 +39,7 @@ struct MovieControlsLayout
 // [Units: the screen's, top left origin]
 MovieControlsLayout LayoutMovieControls(MovieControlsKind kind, double width, double height);
 
-enum MovieControlAction
+enum MovieControlAction : int
 {
     kMovieControlNothing = 0,
     kMovieControlDone,

@@ -1,6 +1,7 @@
 #include "Platform/mediaplayer/MovieScreen.h"
 
 #include "Platform/mediaplayer/FFmpegCalls.h"
+#include "Platform/mediaplayer/MoviePicture.h"
 
 #include <algorithm>
 #include <cmath>

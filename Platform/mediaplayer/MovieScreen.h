@@ -10,12 +10,12 @@
 // changes, and the same picture placed the same way is not drawn again.
 // One thread at a time.
 
-#include "Platform/mediaplayer/MoviePicture.h"
-
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+struct AVFrame;
+struct MoviePicture;
 struct SwsContext;
 
 class MovieScreen

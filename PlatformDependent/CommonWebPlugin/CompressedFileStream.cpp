@@ -1,5 +1,6 @@
 #include "PlatformDependent/CommonWebPlugin/CompressedFileStream.h"
 
+#include "PlatformDependent/CommonWebPlugin/LzmaStepDecoder.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/Threads/AtomicOps.h"
 #include "Runtime/Core/Utilities/StringOperations.h"
@@ -16,7 +17,7 @@ uint32_t ReadLittleEndian32(const uint8_t* bytes)
 } // namespace
 
 CompressedFileStream::CompressedFileStream()
-    : m_DecoderReady(false), m_TotalSize(0), m_Decoded(0), m_StepBuffer(nullptr)
+    : m_DecoderReady(false), m_Decoder(new LzmaStepDecoder()), m_TotalSize(0), m_Decoded(0), m_StepBuffer(nullptr)
 {
 }
 
@@ -40,7 +41,7 @@ void CompressedFileStream::Finish()
     m_StepBuffer = nullptr;
     if (m_DecoderReady)
     {
-        m_Decoder.End();
+        m_Decoder->End();
         m_DecoderReady = false;
     }
 }
@@ -53,7 +54,7 @@ bool CompressedFileStream::StartDecoder(const uint8_t* bytes, size_t length)
                               int(kLzmaHeaderSize)));
         return false;
     }
-    const int result = m_Decoder.Init(bytes);
+    const int result = m_Decoder->Init(bytes);
     if (result != 0)
     {
         SetError(FormatString(
@@ -66,7 +67,7 @@ bool CompressedFileStream::StartDecoder(const uint8_t* bytes, size_t length)
         MallocLabeled(kLzmaStepSize, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
     if (m_StepBuffer == nullptr)
     {
-        m_Decoder.End();
+        m_Decoder->End();
         SetError(kOutOfMemory);
         return false;
     }
@@ -90,7 +91,7 @@ void CompressedFileStream::Feed(const uint8_t* bytes, size_t length)
         const LzmaDecodeStep step = PlanLzmaDecodeStep(m_TotalSize, m_Decoded);
         size_t consumed = 0;
         size_t produced = 0;
-        if (!m_Decoder.Decode(bytes, length, m_StepBuffer, step, &consumed, &produced))
+        if (!m_Decoder->Decode(bytes, length, m_StepBuffer, step, &consumed, &produced))
         {
             SetError(kDecompressionFailure);
             return;

@@ -7,7 +7,10 @@
 
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/FileStreamBlocks.h"
-#include "PlatformDependent/CommonWebPlugin/LzmaStepDecoder.h"
+
+#include <memory>
+
+class LzmaStepDecoder;
 
 class CompressedFileStream : public FileStream
 {
@@ -39,7 +42,7 @@ private:
     bool StartDecoder(const uint8_t* bytes, size_t length);
 
     bool m_DecoderReady;
-    LzmaStepDecoder m_Decoder;
+    std::unique_ptr<LzmaStepDecoder> m_Decoder;
     uint32_t m_TotalSize;
     // Published with an atomic store after the bytes are written.
     uint32_t m_Decoded;

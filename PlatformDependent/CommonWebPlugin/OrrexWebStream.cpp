@@ -82,6 +82,7 @@ OrrexWebStream::OrrexWebStream(const char* cacheKey, int cacheVersion)
     , m_ProcessingFinished(false)
     , m_Error(false)
     , m_FileStream(nullptr)
+    , m_Queue(new WebStreamBufferQueue())
 {
     m_Thread.SetName("OrrexWebStream");
     m_Thread.Run(&OrrexWebStream::ProcessingThreadEntry, this, 0, -1);
@@ -94,8 +95,13 @@ OrrexWebStream::~OrrexWebStream()
     AtomicStore(&m_StopRequested, true);
     m_Thread.WaitForExit();
     ORREX_DELETE(m_FileStream, kMemFile);
-    m_Queue.Clear([this](uint8_t* buffer) { ReturnBuffer(buffer); });
+    m_Queue->Clear([this](uint8_t* buffer) { ReturnBuffer(buffer); });
     RemoveFromLiveStreams(this);
+}
+
+vector_labeled<int> OrrexWebStream::GetQueuedBufferLengths() const
+{
+    return m_Queue->GetLengths();
 }
 
 void OrrexWebStream::Retain()
@@ -210,7 +216,7 @@ void OrrexWebStream::ReturnBuffer(uint8_t* buffer)
 
 void OrrexWebStream::FeedDownloadedData(const uint8_t* bytes, size_t length, bool last)
 {
-    m_Queue.Append(bytes, length, [this] { return ObtainBuffer(); });
+    m_Queue->Append(bytes, length, [this] { return ObtainBuffer(); });
     if (last)
         AtomicStore(&m_DownloadComplete, true);
 }
@@ -231,7 +237,7 @@ void OrrexWebStream::RunProcessingThread()
         for (;;)
         {
             WebStreamBuffer buffer;
-            const WebStreamBufferQueue::TakeResult taken = m_Queue.TakeFirst(downloadComplete, &buffer);
+            const WebStreamBufferQueue::TakeResult taken = m_Queue->TakeFirst(downloadComplete, &buffer);
             if (taken == WebStreamBufferQueue::kQueueEmpty && downloadComplete)
             {
                 HandleEndOfInput();

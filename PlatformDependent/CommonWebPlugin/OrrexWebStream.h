@@ -15,14 +15,16 @@
 
 #include "PlatformDependent/CommonWebPlugin/FileStream.h"
 #include "PlatformDependent/CommonWebPlugin/WebFileHeader.h"
-#include "PlatformDependent/CommonWebPlugin/WebStreamBuffers.h"
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class WebStreamBufferQueue;
 
 const int kMaxWebStreamBuffersHeld = 9;
 
@@ -89,7 +91,7 @@ public:
     ThreadPriority GetThreadPriority() const { return m_Thread.GetPriority(); }
 
     // For tests: the byte counts of the queued buffers.
-    vector_labeled<int> GetQueuedBufferLengths() const { return m_Queue.GetLengths(); }
+    vector_labeled<int> GetQueuedBufferLengths() const;
 
 private:
     OrrexWebStream(const char* cacheKey, int cacheVersion);
@@ -126,7 +128,7 @@ private:
     WebFileHeader m_Header;
     Thread m_Thread;
     FileStream* m_FileStream;
-    WebStreamBufferQueue m_Queue;
+    std::unique_ptr<WebStreamBufferQueue> m_Queue;
 };
 
 // Main thread, once a frame: Update of every live stream, under the

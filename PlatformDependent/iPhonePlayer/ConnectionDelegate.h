@@ -4,6 +4,7 @@
 // hold receivedMutex.
 
 #include "Platform/urlloading/URLConnection.h"
+#include "Platform/urlloading/URLRequest.h"
 #include "Runtime/Core/Threads/Mutex.h"
 
 #include <cstdint>

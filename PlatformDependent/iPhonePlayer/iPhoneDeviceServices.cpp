@@ -6,6 +6,7 @@
 #include "Platform/uikit/Application.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/NSUserDefaults.h"
+#include "Platform/uikit/PlayerPrefsFile.h"
 #include "Platform/uikit/SimulatedDevice.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIScreen.h"

@@ -1,5 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneWWW.h"
 
+#include "Platform/urlloading/URLRequest.h"
 #include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
 #include "PlatformDependent/iPhonePlayer/ConnectionDelegate.h"
 #include "Runtime/Settings/URLCredentials.h"

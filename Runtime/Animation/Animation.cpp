@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Animation.h"
 
+#include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationEventFiring.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/SampleAnimation.h"

@@ -5,7 +5,6 @@
 // while it has something to play, and fires its states' events at the
 // game object's scripts. Stored as version 3. Main thread only.
 
-#include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Camera/AnimationCulling.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -15,6 +14,8 @@
 
 #include <climits>
 
+struct BoundTarget;
+struct MaterialBinding;
 class Renderer;
 class Transform;
 

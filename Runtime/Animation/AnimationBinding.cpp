@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationBinding.h"
 
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/FloatCurve.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/BaseClasses/NotificationManager.h"

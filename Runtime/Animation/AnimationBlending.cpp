@@ -3,6 +3,7 @@
 // (quaternions sign-aligned), then the additive states on top.
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationBinding.h"
+#include "Runtime/Animation/FloatCurve.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <algorithm>

@@ -7,7 +7,6 @@
 // m_Compressed is set. Main thread only.
 
 #include "Runtime/Animation/AnimationEvent.h"
-#include "Runtime/Animation/FloatCurve.h"
 #include "Runtime/AnimationCurves/QuaternionCurve.h"
 #include "Runtime/AnimationCurves/Vector3Curve.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -19,6 +18,8 @@
 
 class AnimationState;
 class CompressedAnimationCurve;
+struct FloatCurve;
+class MonoScript;
 
 class AnimationClip : public NamedObject
 {

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/SerializeTransfer/CachedBlockReader.h"
 #include "Runtime/SerializeTransfer/StreamedResourceSink.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Core/Utilities/LogAssert.h"

@@ -2,6 +2,7 @@
 
 #include "External/shaderlang/IntShader.h"
 #include "Runtime/Camera/LightmapAccess.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Texture/BuiltinTextures.h"
 #include "Runtime/Settings/QualitySettings.h"

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/ClothRenderer/RenderedCloth.h"
 #include "Runtime/Geometry/BoundsMinMax.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"

@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/BoxCollider.h"
 
+#include "Platform/physicskit/PhysicsKitDescriptions.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"

@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/Cloth.h"
 
 #include "Platform/physicskit/PhysicsKitCloth.h"
+#include "Platform/physicskit/PhysicsKitClothDescriptions.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsSDK.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"

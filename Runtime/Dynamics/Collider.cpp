@@ -1,7 +1,9 @@
 #include "Runtime/Dynamics/Collider.h"
 
 #include "Platform/physicskit/PhysicsKitActor.h"
+#include "Platform/physicskit/PhysicsKitDescriptions.h"
 #include "Platform/physicskit/PhysicsKitMeshes.h"
+#include "Platform/physicskit/PhysicsKitQueries.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"

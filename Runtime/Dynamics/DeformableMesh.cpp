@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/DeformableMesh.h"
 
 #include "Platform/physicskit/PhysicsKitCloth.h"
+#include "Platform/physicskit/PhysicsKitClothDescriptions.h"
 #include "Platform/physicskit/PhysicsKitClothMesh.h"
 #include "Platform/physicskit/PhysicsKitCooking.h"
 #include "Platform/physicskit/PhysicsKitScene.h"

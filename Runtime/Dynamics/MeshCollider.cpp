@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 
+#include "Platform/physicskit/PhysicsKitDescriptions.h"
 #include "Platform/physicskit/PhysicsKitMeshes.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Platform/physicskit/PhysicsSDK.h"

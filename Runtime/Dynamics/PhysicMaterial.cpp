@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 
+#include "Platform/physicskit/PhysicsKitDescriptions.h"
 #include "Platform/physicskit/PhysicsKitMaterial.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"

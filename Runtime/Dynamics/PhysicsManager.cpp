@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 #include "Platform/physicskit/PhysicsKitCloth.h"
+#include "Platform/physicskit/PhysicsKitDescriptions.h"
 #include "Platform/physicskit/PhysicsKitMaterial.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"

@@ -1,6 +1,7 @@
 // The physics manager's scene queries and the conversions of the kit's hits
 // into RaycastHit records.
 
+#include "Platform/physicskit/PhysicsKitQueries.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Runtime/Dynamics/PhysicsKitConversions.h"

@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/RaycastCollider.h"
 
+#include "Platform/physicskit/PhysicsKitDescriptions.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"

@@ -1,6 +1,8 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 
 #include "Platform/physicskit/PhysicsKitActor.h"
+#include "Platform/physicskit/PhysicsKitDescriptions.h"
+#include "Platform/physicskit/PhysicsKitQueries.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Runtime/Audio/AudioSource.h"

@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/WheelCollider.h"
 
 #include "Platform/physicskit/PhysicsKitActor.h"
+#include "Platform/physicskit/PhysicsKitWheelDescriptions.h"
 #include "Platform/physicskit/PhysicsKitWheelShape.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/LineRenderers/LineRenderer.h"
 #include "Runtime/GameCode/DestroyDelayed.h"
 #include "Runtime/Transform/Transform.h"

@@ -3,6 +3,7 @@
 #include "Runtime/Mesh/CompressedMesh.h"
 #include "Runtime/MeshSkinning/DeviceColorOrder.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/SerializeTransfer/CachedBlockReader.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringOperations.h"

@@ -1,6 +1,7 @@
 #include "Runtime/NavMesh/NavMeshAgent.h"
 
 #include "External/Recast/Detour/Include/NavMeshTileSet.h"
+#include "External/Recast/DetourCrowd/Include/NavAgentCorridor.h"
 #include "External/Recast/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"

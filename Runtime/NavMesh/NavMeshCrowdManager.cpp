@@ -2,6 +2,7 @@
 
 #include "External/Recast/Detour/Include/DetourAlloc.h"
 #include "External/Recast/Detour/Include/NavMeshTileSet.h"
+#include "External/Recast/DetourCrowd/Include/NavAvoidanceSampler.h"
 #include "External/Recast/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"

@@ -5,9 +5,11 @@
 // UpdateNavMeshAgents. Main thread only.
 
 #include "External/Recast/Detour/Include/NavMeshInterfaces.h"
-#include "Runtime/NavMesh/NavMesh.h"
+
+#include <vector>
 
 class NavCrowd;
+struct HeightmapData;
 class NavMeshPathQuery;
 class NavMeshTileSet;
 class HeightMeshQuery;
@@ -36,7 +38,7 @@ public:
 
     // Rebuilds the crowd on the tile set; null empties it. A tile set whose
     // tile 0 has no header leaves the crowd as it is.
-    void SetNavMesh(NavMeshTileSet* tileSet, const HeightmapDataVector* heightmaps);
+    void SetNavMesh(NavMeshTileSet* tileSet, const std::vector<HeightmapData>* heightmaps);
     // When the crowd runs on this tile set: detaches every agent and purges it.
     void ReleaseNavMesh(const NavMeshTileSet* tileSet);
     // Pushes a layer's new cost into every agent filter that differs and

@@ -9,8 +9,10 @@
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/PingThread.h"
 #include "Runtime/Network/PingTime.h"
 #include "Runtime/Network/ReachabilityTester.h"
+#include "Runtime/Network/ViewIDBatchAllocator.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
@@ -91,7 +93,9 @@ NetworkManager* GetNetworkManagerPtr()
 NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode), m_DebugLevel(0), m_Sendrate(15.0f), m_Peer(new NetKitPeer()), m_Realtime(KitRealtime)
 {
-    m_ViewIDAllocator.Reset(50, m_MinimumViewIDs, 0, -1);
+    m_ViewIDAllocator.reset(new ViewIDBatchAllocator());
+    m_PingThread.reset(new PingThread());
+    m_ViewIDAllocator->Reset(50, m_MinimumViewIDs, 0, -1);
     m_Peer->AttachPlugin(&m_NatPunchthrough);
     RegisterRemoteCalls();
     ResetNatState();
@@ -101,6 +105,11 @@ NetworkManager::NetworkManager(MemLabelId label, ObjectCreationMode mode)
 NetworkManager::~NetworkManager()
 {
     Disconnect(0, true);
+}
+
+int NetworkManager::FindOwner(const NetworkViewID& id) const
+{
+    return m_ViewIDAllocator->FindOwner(id);
 }
 
 void NetworkManager::Reset()
@@ -181,7 +190,7 @@ void NetworkManager::RequestViewIDBatch(NetKitBitStream&, const NetKitAddress& s
         manager.NetError("Failed to send RPC batch to because he is not in the player list!");
         return;
     }
-    ViewIDBatchAllocator& allocator = manager.m_ViewIDAllocator;
+    ViewIDBatchAllocator& allocator = *manager.m_ViewIDAllocator;
     if (allocator.CountBatchesOf(player) >= manager.m_MaxBatchesPerPlayer)
     {
         manager.RefuseCall(kRequestViewIDBatch, sender, "the player has all the batches it may have");
@@ -204,7 +213,7 @@ void NetworkManager::RequestViewIDBatch(NetKitBitStream&, const NetKitAddress& s
 void NetworkManager::ReceiveViewIDBatch(NetKitBitStream& parameters, const NetKitAddress& sender, uint64_t, void* self)
 {
     NetworkManager& manager = *static_cast<NetworkManager*>(self);
-    ViewIDBatchAllocator& allocator = manager.m_ViewIDAllocator;
+    ViewIDBatchAllocator& allocator = *manager.m_ViewIDAllocator;
     uint32_t batch = 0;
     if (!parameters.ReadUInt32(batch) || manager.m_PeerType == kServer || sender != manager.m_ServerAddress)
     {
@@ -304,8 +313,8 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     m_PlayerID = 0;
     m_SendingGroups = ~0u;
     m_PlayerCounter = 0;
-    m_ViewIDAllocator.Reset(50, m_MinimumViewIDs, 0, -1);
-    m_ViewIDAllocator.AddServerBatch(m_ViewIDAllocator.AssignBatch(0));
+    m_ViewIDAllocator->Reset(50, m_MinimumViewIDs, 0, -1);
+    m_ViewIDAllocator->AddServerBatch(m_ViewIDAllocator->AssignBatch(0));
     m_PeerType = kServer;
     if (useNat && !ConnectToFacilitator())
         NetError("Failed to connect to NAT facilitator\n");
@@ -435,7 +444,7 @@ void NetworkManager::SetIncomingPassword(const std::string& password)
 void NetworkManager::SetMinimumAllocatableViewIDs(int count)
 {
     m_MinimumViewIDs = count;
-    m_ViewIDAllocator.SetMinimumViewIDs(count);
+    m_ViewIDAllocator->SetMinimumViewIDs(count);
 }
 
 void NetworkManager::SetSendingEnabled(int group, bool enabled)
@@ -546,17 +555,17 @@ bool NetworkManager::MaySendTo(const NetKitAddress& address, int group) const
 
 NetworkViewID NetworkManager::AllocateViewID()
 {
-    int needed = m_ViewIDAllocator.BatchesNeeded();
+    int needed = m_ViewIDAllocator->BatchesNeeded();
     if (needed > 0)
     {
         if (m_PeerType == kServer)
         {
             for (int i = 0; i < needed; ++i)
-                m_ViewIDAllocator.AddServerBatch(m_ViewIDAllocator.AssignBatch(m_PlayerID));
+                m_ViewIDAllocator->AddServerBatch(m_ViewIDAllocator->AssignBatch(m_PlayerID));
         }
         else if (m_PeerType == kClient)
         {
-            m_ViewIDAllocator.AddRequestedBatches(needed);
+            m_ViewIDAllocator->AddRequestedBatches(needed);
             NetKitBitStream none;
             for (int i = 0; i < needed; ++i)
             {
@@ -565,7 +574,7 @@ NetworkViewID NetworkManager::AllocateViewID()
             }
         }
     }
-    NetworkViewID id = m_ViewIDAllocator.Allocate();
+    NetworkViewID id = m_ViewIDAllocator->Allocate();
     if (id.IsUnassigned())
         NetError("Failed to allocate view id because no NetworkView's were available to allocate from. You should increase the minimum client NetworkViewID count.");
     NetInfo(Format("Allocating view ID %s.\n", id.ToString().c_str()));
@@ -574,7 +583,7 @@ NetworkViewID NetworkManager::AllocateViewID()
 
 void NetworkManager::QueuePing(PingTime* ping)
 {
-    m_PingThread.Enqueue(ping);
+    m_PingThread->Enqueue(ping);
 }
 
 int NetworkManager::GetPacketIdentifier(const std::vector<uint8_t>& data)
@@ -1040,7 +1049,7 @@ void NetworkManager::HandleInitializationRequest(const NetKitPacket& packet)
     player.guid = NetKitGUIDToString(packet.senderGUID);
     m_Players.push_back(player);
 
-    int batchSize = m_ViewIDAllocator.GetBatchSize();
+    int batchSize = m_ViewIDAllocator->GetBatchSize();
     int batchCount = (m_MinimumViewIDs - 1) / batchSize + 1;
     NetKitBitStream answer;
     answer.WriteUInt8(kClientInitialization);
@@ -1050,7 +1059,7 @@ void NetworkManager::HandleInitializationRequest(const NetKitPacket& packet)
     answer.WriteUInt32(uint32_t(batchSize));
     answer.WriteUInt32(uint32_t(batchCount > 0 ? batchCount : 0));
     for (int i = 0; i < batchCount; ++i)
-        answer.WriteUInt32(uint32_t(m_ViewIDAllocator.AssignBatch(player.playerNumber)));
+        answer.WriteUInt32(uint32_t(m_ViewIDAllocator->AssignBatch(player.playerNumber)));
     NetFull(Format("Allocated %d batches of size %d for player %d", batchCount, batchSize, player.playerNumber));
     if (SendTo(answer, packet.sender))
         NetInfo(Format("Sent initalization to player %d", player.playerNumber));
@@ -1096,9 +1105,9 @@ void NetworkManager::HandleClientInitialization(const NetKitPacket& packet)
             return;
         }
     }
-    m_ViewIDAllocator.Reset(int(batchSize), m_MinimumViewIDs, int(serverPlayer), int(ownPlayer));
+    m_ViewIDAllocator->Reset(int(batchSize), m_MinimumViewIDs, int(serverPlayer), int(ownPlayer));
     for (uint32_t batch : batches)
-        m_ViewIDAllocator.AddReceivedBatch(int(batch));
+        m_ViewIDAllocator->AddReceivedBatch(int(batch));
     m_InitializationSentTo = NetKitAddress();
 
     ConnectedPlayer server;
@@ -1123,6 +1132,6 @@ void NetworkManager::PlayerQuitting()
     SetMinimumAllocatableViewIDs(100);
     ResetNatState();
     m_MaxConnections = 0;
-    m_PingThread.Stop();
+    m_PingThread->Stop();
     ResetProxyState();
 }

@@ -18,8 +18,6 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Network/ConnectedPlayer.h"
 #include "Runtime/Network/NetworkViewID.h"
-#include "Runtime/Network/PingThread.h"
-#include "Runtime/Network/ViewIDBatchAllocator.h"
 
 #include <cstdint>
 #include <map>
@@ -28,8 +26,10 @@
 #include <vector>
 
 class NetworkView;
+class PingThread;
 class PingTime;
 class ReachabilityTester;
+class ViewIDBatchAllocator;
 
 // A call the server keeps for players who join later, in arrival order.
 struct BufferedRemoteCall
@@ -164,8 +164,8 @@ public:
     bool MaySendTo(const NetKitAddress& address, int group) const;
 
     NetworkViewID AllocateViewID();
-    int FindOwner(const NetworkViewID& id) const { return m_ViewIDAllocator.FindOwner(id); }
-    ViewIDBatchAllocator& GetViewIDAllocator() { return m_ViewIDAllocator; }
+    int FindOwner(const NetworkViewID& id) const;
+    ViewIDBatchAllocator& GetViewIDAllocator() { return *m_ViewIDAllocator; }
 
     // The three view lists: views that synchronise state (mode not 0 when
     // they were enabled), the others, and every view that finished loading.
@@ -378,7 +378,7 @@ private:
     std::string m_ConnectPassword;
     std::vector<ConnectedPlayer> m_Players;
     std::vector<bool> m_ScopeIndices;
-    ViewIDBatchAllocator m_ViewIDAllocator;
+    std::unique_ptr<ViewIDBatchAllocator> m_ViewIDAllocator;
     uint32_t m_SendingGroups = 0;
     int m_MaxConnections = 0;
     // A list connect waits for the first pong from one of these.
@@ -400,7 +400,7 @@ private:
         std::string name;
     };
     std::map<std::string, std::unique_ptr<ScriptCallName>> m_ScriptCalls;
-    PingThread m_PingThread;
+    std::unique_ptr<PingThread> m_PingThread;
 };
 
 // The manager in slot 15; null before it is loaded.

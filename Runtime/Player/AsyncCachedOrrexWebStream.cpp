@@ -1,6 +1,7 @@
 #include "Runtime/Player/AsyncCachedOrrexWebStream.h"
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Settings/DownloadCache.h"
 #include "Runtime/Player/AssetBundle.h"
 #include "Runtime/Settings/CachingManager.h"
 #include "Runtime/Settings/DownloadCacheInfo.h"

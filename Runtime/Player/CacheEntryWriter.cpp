@@ -3,6 +3,7 @@
 #include "Platform/uikit/NoBackupFlag.h"
 #include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
 #include "Runtime/Settings/CachingManager.h"
+#include "Runtime/Settings/DownloadCache.h"
 #include "Runtime/Player/CompressedFileStreamDiskCache.h"
 #include "Runtime/Settings/DownloadCacheInfo.h"
 #include "Runtime/Settings/URLCredentials.h"

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PostLoadModes.h"
+#include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/ResourceImageLoading.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/SerializeTransfer/TransferNameConversions.h"
@@ -52,6 +53,7 @@ PersistentManager::PersistentManager(int cacheBlockCount)
     , m_IntegrationPool("Remapper pool", Remapper::kPoolChunkSize, kMemSerialization)
     , m_IntegrationList(IntegrationList::allocator_type(m_IntegrationPool))
 {
+    m_Remapper.reset(new Remapper());
     RegisterTypeNameConversionsOnce();
     g_PersistentManager = this;
     SetPersistentObjectStore(this);
@@ -123,7 +125,7 @@ int PersistentManager::FindStreamIndex(const std::string& path)
 
 SerializedFile* PersistentManager::OpenStreamOfInstanceID(int instanceID, int* streamIndex, int* localID)
 {
-    if (!m_Remapper.Lookup(instanceID, streamIndex, localID))
+    if (!m_Remapper->Lookup(instanceID, streamIndex, localID))
         return nullptr;
     return OpenStreamLazily(*streamIndex);
 }
@@ -133,7 +135,7 @@ SerializedFile* PersistentManager::OpenStreamOfInstanceID(int instanceID, int* s
 int PersistentManager::GetInstanceIDFromPathAndFileID(const std::string& path, int localID)
 {
     MutexAutoLock lock(m_Mutex);
-    return m_Remapper.GetOrCreateInstanceID(InsertPathName(path, true), localID);
+    return m_Remapper->GetOrCreateInstanceID(InsertPathName(path, true), localID);
 }
 
 std::string PersistentManager::GetPathNameForInstanceID(int instanceID)
@@ -141,7 +143,7 @@ std::string PersistentManager::GetPathNameForInstanceID(int instanceID)
     MutexAutoLock lock(m_Mutex);
     int stream;
     int localID;
-    if (!m_Remapper.Lookup(instanceID, &stream, &localID))
+    if (!m_Remapper->Lookup(instanceID, &stream, &localID))
         return std::string();
     return GetPathName(stream);
 }
@@ -169,7 +171,7 @@ int PersistentManager::FileAndPathIDToInstanceID(int fileID, int pathID)
             return 0;
         stream = found->second;
     }
-    return m_Remapper.GetOrCreateInstanceID(stream, pathID);
+    return m_Remapper->GetOrCreateInstanceID(stream, pathID);
 }
 
 void PersistentManager::InstanceIDToFileAndPathID(int instanceID, int* fileID, int* pathID)
@@ -178,7 +180,7 @@ void PersistentManager::InstanceIDToFileAndPathID(int instanceID, int* fileID, i
     *pathID = 0;
     int stream;
     int localID;
-    if (instanceID == 0 || m_ActiveNameSpace.empty() || !m_Remapper.Lookup(instanceID, &stream, &localID))
+    if (instanceID == 0 || m_ActiveNameSpace.empty() || !m_Remapper->Lookup(instanceID, &stream, &localID))
         return;
     const int active = m_ActiveNameSpace.back();
     FileIDMap& globalToLocal = m_GlobalToLocal[size_t(active)];
@@ -204,8 +206,8 @@ void PersistentManager::InstanceIDToFileAndPathID(int instanceID, int* fileID, i
 void PersistentManager::EnsureInstanceIDFloor()
 {
     const int kFloor = 10000;
-    if (m_Remapper.GetHighestMappedInstanceID() < kFloor)
-        m_Remapper.SetHighestMappedInstanceID(kFloor);
+    if (m_Remapper->GetHighestMappedInstanceID() < kFloor)
+        m_Remapper->SetHighestMappedInstanceID(kFloor);
     Object::EnsureRuntimeInstanceIDFloor(-kFloor);
 }
 
@@ -522,7 +524,7 @@ bool PersistentManager::ForgetStreamObjects(const std::string& path)
     if (streamIndex < 0)
         return false;
     vector_labeled<int, kMemSerialization> removed;
-    m_Remapper.RemoveStream(streamIndex, removed);
+    m_Remapper->RemoveStream(streamIndex, removed);
     return true;
 }
 
@@ -531,7 +533,7 @@ void PersistentManager::CollectLoadedInstanceIDs(const std::string& path, set_la
     MutexAutoLock lock(m_Mutex);
     const int streamIndex = FindStreamIndex(path);
     if (streamIndex >= 0)
-        m_Remapper.CollectStream(streamIndex, instanceIDs);
+        m_Remapper->CollectStream(streamIndex, instanceIDs);
 }
 
 // --- Objects, main thread ---
@@ -566,7 +568,7 @@ bool PersistentManager::ReloadObjectFromFile(Object* object)
     MutexAutoLock lock(m_Mutex);
     int stream;
     int localID;
-    if (object == nullptr || !m_Remapper.Lookup(object->GetInstanceID(), &stream, &localID))
+    if (object == nullptr || !m_Remapper->Lookup(object->GetInstanceID(), &stream, &localID))
     {
         ErrorString("Trying to reload asset from disk that is not stored on disk");
         return false;
@@ -598,7 +600,7 @@ void PersistentManager::DetachObjectFromFile(int instanceID, int mode)
         if (SerializedFile* file = OpenStreamOfInstanceID(instanceID, &stream, &localID))
             file->MarkDestroyed(localID);
     }
-    m_Remapper.Remove(instanceID);
+    m_Remapper->Remove(instanceID);
     if (live != nullptr)
         live->SetPersistentFlag(false);
 }

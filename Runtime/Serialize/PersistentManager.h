@@ -22,7 +22,6 @@
 #include "Runtime/BaseClasses/PersistentObjectStore.h"
 #include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/SerializeTransfer/PoolNodeAllocator.h"
-#include "Runtime/Serialize/Remapper.h"
 #include "Runtime/SerializeTransfer/PersistentIDConversion.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/SerializeTransfer/SortedVectorMap.h"
@@ -33,6 +32,7 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -40,6 +40,7 @@
 
 struct TypeTree;
 class PostLoadQueue;
+class Remapper;
 
 // The built-in resources file as the engine names it.
 extern const char* const kBuiltinResourcesPath;
@@ -196,8 +197,8 @@ public:
     Object* FindIntegratingObject(int instanceID);
 
     // For inspection; hold the main mutex.
-    const Remapper& GetRemapper() const { return m_Remapper; }
-    Remapper& GetRemapper() { return m_Remapper; }
+    const Remapper& GetRemapper() const { return *m_Remapper; }
+    Remapper& GetRemapper() { return *m_Remapper; }
     int GetCacheBlockCount() const { return m_CacheBlockCount; }
     // A file of the bundle was refused during the run (corrupted, a level in
     // a shared-assets file's place, a folder in a file's place) or held
@@ -283,7 +284,7 @@ private:
     vector_labeled<ResourceImage*, kMemSerialization> m_RetiredImages;
     vector_labeled<FileIDMap, kMemSerialization> m_GlobalToLocal;
     vector_labeled<FileIDMap, kMemSerialization> m_LocalToGlobal;
-    Remapper m_Remapper;
+    std::unique_ptr<Remapper> m_Remapper;
     SortedVectorMap<std::string, std::string, CaseInsensitiveLess> m_PathRemap;
     int m_CacheBlockCount;
     std::atomic<bool> m_FoundDamagedFile{false};

@@ -2,12 +2,14 @@
 // main thread enters them in the instance-ID map and runs their post-load
 // step: either a few per frame within a time budget while the loading thread
 // waits for it, or all at once in post-load order.
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include "Platform/posix/SystemInfo.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/PostLoadModes.h"
 #include "Runtime/Serialize/PostLoadQueue.h"
+#include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Core/Threads/AtomicOps.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringOperations.h"
@@ -132,7 +134,7 @@ Object* PersistentManager::LoadObjectThreaded(int instanceID)
     if (file == nullptr)
         return nullptr;
 
-    const bool preallocated = m_Remapper.IsInPreallocatedRange(instanceID);
+    const bool preallocated = m_Remapper->IsInPreallocatedRange(instanceID);
     PushActiveNameSpace(stream);
     ReadObjectThreaded(*file, localID, instanceID, !preallocated);
     PopActiveNameSpace();
@@ -206,7 +208,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, vecto
         // The IDs are counted from the local IDs; a file whose IDs would
         // leave the range (or fall below it, onto other files' objects)
         // cannot be loaded this way.
-        const int64_t start = int64_t(m_Remapper.GetHighestMappedInstanceID()) + 2;
+        const int64_t start = int64_t(m_Remapper->GetHighestMappedInstanceID()) + 2;
         const int64_t end = start + 2 * int64_t(highestLocalID);
         if (lowestLocalID < 0 || end > INT32_MAX)
         {
@@ -218,8 +220,8 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, vecto
             std::fill(instanceIDs.begin(), instanceIDs.end(), 0);
             return 1;
         }
-        m_Remapper.SetPreallocatedRange(stream, int(start), int(end));
-        m_Remapper.SetHighestMappedInstanceID(int(end));
+        m_Remapper->SetPreallocatedRange(stream, int(start), int(end));
+        m_Remapper->SetHighestMappedInstanceID(int(end));
         for (int j = 0; j < count; ++j)
             instanceIDs[size_t(j)] = toRead[size_t(j)] = int(start) + 2 * localIDs[size_t(j)];
     }
@@ -227,7 +229,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, vecto
     {
         for (int j = 0; j < count; ++j)
             instanceIDs[size_t(j)] = toRead[size_t(j)] =
-                m_Remapper.GetOrCreateInstanceID(stream, localIDs[size_t(j)]);
+                m_Remapper->GetOrCreateInstanceID(stream, localIDs[size_t(j)]);
         ClearIDsQueuedOrLive(toRead.data(), count);
     }
 
@@ -244,7 +246,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, vecto
 
     ClearLoadingIDs();
     if (preallocate)
-        m_Remapper.ClearPreallocatedRange();
+        m_Remapper->ClearPreallocatedRange();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
+#include "Runtime/SerializeTransfer/CachedBlockReader.h"
 #include "Runtime/SerializeTransfer/FileCacherRead.h"
 #include "Runtime/SerializeTransfer/MemoryCacheReader.h"
 #include "Runtime/Serialize/MetadataReader.h"

@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
 #include "Runtime/SerializeTransfer/BinaryWriteTransfer.h"
+#include "Runtime/SerializeTransfer/CachedBlockReader.h"
+#include "Runtime/SerializeTransfer/CachedBlockWriter.h"
 #include "Runtime/SerializeTransfer/MemoryCacheReader.h"
 #include "Runtime/SerializeTransfer/MemoryCacheWriter.h"
 

@@ -2,6 +2,7 @@
 // record, the box of the bones' per-bone boxes, and the transform
 // information the cameras cull and draw with.
 
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/SkinnedMesh/SkinnedMeshRenderer.h"
 
 #include "Runtime/Kernels/MatrixKernels.h"

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/MeshSkinning/SkinnedMeshCloth.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

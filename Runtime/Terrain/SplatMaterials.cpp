@@ -1,5 +1,6 @@
 #include "Runtime/Terrain/SplatMaterials.h"
 
+#include "Runtime/ShaderAssets/MaterialSavedProperties.h"
 #include "Runtime/TextAssets/ScriptMapper.h"
 #include "Runtime/PropertyNames/FastPropertyName.h"
 #include "Runtime/ShaderAssets/Material.h"

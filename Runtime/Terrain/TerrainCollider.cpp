@@ -1,6 +1,7 @@
 #include "Runtime/Terrain/TerrainCollider.h"
 
 #include "Platform/physicskit/PhysicsKitActor.h"
+#include "Platform/physicskit/PhysicsKitDescriptions.h"
 #include "Platform/physicskit/PhysicsKitScene.h"
 #include "Platform/physicskit/PhysicsKitShape.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"

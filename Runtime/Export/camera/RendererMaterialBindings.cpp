@@ -2,6 +2,7 @@
 // or a pass made current by Material.SetPass. Material slots from script
 // store the instance ID the wrapper carries (0 for null or a destroyed
 // material); only the non-shared getters make per-renderer instances.
+#include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/ObjectPassSetup.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Export/graphics/ScriptPropertyBlock.h"

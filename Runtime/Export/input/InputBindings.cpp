@@ -3,6 +3,7 @@
 // answer (the mouse position). Before the input manager is loaded nothing is
 // held.
 #include "Runtime/Export/input/KeyTests.h"
+#include "Runtime/Input/AxisName.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Mono/BindingRaise.h"

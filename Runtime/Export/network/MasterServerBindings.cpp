@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/MasterServerReplies.h"
 
 #include <vector>
 

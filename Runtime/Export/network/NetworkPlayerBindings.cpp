@@ -4,6 +4,7 @@
 #include "Runtime/Export/network/ScriptingNetworkRecords.h"
 #include "Platform/netkit/NetKitPeer.h"
 #include "Runtime/Mono/BindingForwards.h"
+#include "Runtime/Network/ConnectedPlayer.h"
 #include "Runtime/Network/NetworkManager.h"
 
 namespace

@@ -2,6 +2,7 @@
 
 #include "PlatformDependent/CommonWebPlugin/CompressedFileStream.h"
 #include "PlatformDependent/CommonWebPlugin/LzmaDecoderMemory.h"
+#include "PlatformDependent/CommonWebPlugin/LzmaStepDecoder.h"
 #include "PlatformDependent/CommonWebPlugin/UncompressedFileStream.h"
 #include "Support/LogCapture.h"
 

@@ -4,6 +4,8 @@
 #include "Platform/gles/HostDeviceFacts.h"
 #include "Platform/mediaplayer/MPMoviePlayerController.h"
 #include "Platform/mediaplayer/MPMoviePlayerViewController.h"
+#include "Platform/mediaplayer/MovieControls.h"
+#include "Platform/mediaplayer/MoviePicture.h"
 #include "Platform/uikit/NSBundle.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/SimulatedDevice.h"

@@ -5,6 +5,7 @@
 #include "tests/Runtime/Player/EngineTestContext.h"
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/FloatCurve.h"
 #include "Runtime/Mesh/CompressedAnimationCurve.h"
 
 #include <cmath>

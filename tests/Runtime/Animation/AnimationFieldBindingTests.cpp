@@ -6,7 +6,9 @@
 #include "tests/Runtime/Animation/LinearCurve.h"
 
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/FloatCurve.h"
 #include "Runtime/Animation/SampleAnimation.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"

@@ -14,6 +14,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/RemoteCallArguments.h"
 #include "Runtime/Network/ReachabilityTester.h"
+#include "Runtime/Network/ViewIDBatchAllocator.h"
 #include "Support/LogCapture.h"
 #include "tools/orrex-netservices/ConnectionTester.h"
 #include "tools/orrex-netservices/Facilitator.h"

@@ -4,6 +4,8 @@
 // the server refuses each with one line while nothing changes on either player.
 #include "NetworkPlayerRole.h"
 
+#include "Runtime/Network/ViewIDBatchAllocator.h"
+
 #include <cmath>
 
 namespace

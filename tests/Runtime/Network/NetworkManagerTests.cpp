@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
+#include "Runtime/Network/ViewIDBatchAllocator.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include "PersistentManagerTestContext.h"
+#include "Runtime/Serialize/Remapper.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/Core/Utilities/FileContents.h"
 #include "Support/LogCapture.h"

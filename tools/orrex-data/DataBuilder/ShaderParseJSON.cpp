@@ -4,6 +4,7 @@
 #include "External/shaderlang/ShaderParser.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/Shaders/ShaderParams.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 #include <cerrno>

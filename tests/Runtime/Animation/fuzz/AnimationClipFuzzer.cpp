@@ -4,6 +4,7 @@
 
 #include "FuzzAnimationClip.h"
 
+#include "Runtime/Animation/FloatCurve.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
 
 namespace
