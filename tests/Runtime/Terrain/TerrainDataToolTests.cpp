@@ -87,11 +87,13 @@ TEST(TerrainDataToolTest, RefusesPicturesOfAnotherSizeAndFieldsThePictureGives)
     {
         const char* name;
         std::string description;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"64 x 64", Description(bad), "64 x 64 pixels; it must be (16 << k) + 1 pixels square"},
         {"m_Width given", Description(good, R"(, "m_Width": 33)"), "\"m_Heightmap.m_Width\" is given by the heightmap"},
         {"colour picture", Description(rgba), "8- or 16-bit grey PNG"},
+        {"missing picture", Description(folder.Path() + "/none33.png"),
+         "cannot read the heightmap \"" + folder.Path() + "/none33.png\""},
     };
     for (const auto& c : cases)
     {

@@ -297,7 +297,9 @@ class DataBuild
 {
 public:
     DataBuild(const std::string& descriptionName, const std::string& managedDir)
-        : m_DescriptionName(descriptionName), m_DescriptionFolder(GetParentPath(descriptionName)), m_ManagedDir(managedDir)
+        : m_DescriptionName(descriptionName),
+          m_DescriptionFolder(GetParentPath(PathFromWorkingDirectory(descriptionName))),
+          m_ManagedDir(managedDir)
     {
     }
 
@@ -1221,7 +1223,9 @@ private:
     }
 
     std::string m_DescriptionName;
-    // Image files are named relative to it.
+    // The files a description names are relative to it. It is absolute:
+    // once --managed starts the runtime, the engine resolves relative paths
+    // against the runtime's data folder, no longer the working folder.
     std::string m_DescriptionFolder;
     std::string m_ManagedDir;
     std::vector<FileDescription> m_Files;
@@ -1263,7 +1267,7 @@ bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDi
 {
     std::string text;
     std::string reason;
-    if (!ReadStringFromFile(&text, descriptionPath, &reason))
+    if (!ReadStringFromFile(&text, PathFromWorkingDirectory(descriptionPath), &reason))
     {
         *error = descriptionPath + ": cannot be read: " + reason;
         return false;

@@ -26,6 +26,8 @@ struct ScriptingState
     std::string managedDir;
     std::vector<std::string> assemblyNames;
     std::string dataFolder;
+    // The base directory before the runtime's data folder replaced it.
+    std::string baseDirectory;
 };
 
 ScriptingState& State()
@@ -90,6 +92,7 @@ bool StartDataToolScripting(const std::string& managedDir, const std::vector<std
         return false;
     }
     state.dataFolder = dataFolder;
+    state.baseDirectory = GetBaseDirectory();
     SetBaseDirectory(dataFolder);
 
     ManagedSearchPaths paths;
@@ -97,6 +100,7 @@ bool StartDataToolScripting(const std::string& managedDir, const std::vector<std
     paths.push_back(ORREX_MONO_CLASS_LIBRARY_DIR);
     if (!StartManagedRuntime(paths, ORREX_MONO_CONFIG_DIR, RegisterBindings))
     {
+        SetBaseDirectory(state.baseDirectory);
         fs::remove_all(dataFolder, failure);
         *error = "the managed runtime did not start";
         return false;
@@ -160,6 +164,7 @@ void StopDataToolScripting()
     CleanupManagedRuntime();
     std::error_code ignored;
     std::filesystem::remove_all(state.dataFolder, ignored);
+    SetBaseDirectory(state.baseDirectory);
     state.started = false;
 }
 

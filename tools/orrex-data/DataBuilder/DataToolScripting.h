@@ -4,7 +4,10 @@
 // the "Managed" folder of a temporary data folder, the runtime searches it
 // and Mono's class libraries, and a MonoManager in manager slot 5 loads
 // OrrexEngine.dll and the script assemblies. Once per process (the runtime
-// cannot start twice); main thread only.
+// cannot start twice); main thread only. The data folder is the base
+// directory while the runtime runs: relative paths given to the engine's
+// file functions resolve against it, so paths from the command line are made
+// absolute (PathFromWorkingDirectory) before the start.
 
 #include <string>
 #include <vector>
@@ -22,7 +25,8 @@ bool IsDataToolScriptingStarted();
 // runtime loaded, read again from DIR; false, with the reason, when one
 // cannot be read.
 bool FormatDataToolAssemblyRecord(std::string* text, std::string* error);
-// Shuts the runtime down and removes the temporary data folder.
+// Shuts the runtime down, removes the temporary data folder and gives the
+// base directory back.
 void StopDataToolScripting();
 
 // The script's class through the manager, as a script asset's post-load

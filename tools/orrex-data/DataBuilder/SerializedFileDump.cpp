@@ -182,7 +182,8 @@ bool DumpSerializedFile(const std::string& path, bool withObjects, DataJSON* dum
     PersistentIDTable ids;
     FileScripts scripts;
     const bool withScripts = withObjects && !managedDir.empty() && !file.IsBigEndian();
-    // Read before the runtime starts, which may change the working folder.
+    // Read before the runtime starts: its data folder becomes the base
+    // directory that relative paths resolve against.
     std::string fileBytes;
     std::string readError;
     if (withScripts && !ReadStringFromFile(&fileBytes, path, &readError))
