@@ -9,8 +9,8 @@
 // before timing starts; both run in the same process.
 #include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
 
-#include "External/Recast/Detour/Include/NavMeshPathQuery.h"
-#include "External/Recast/DetourCrowd/Include/NavCrowd.h"
+#include "External/Detour/Include/NavMeshPathQuery.h"
+#include "External/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"

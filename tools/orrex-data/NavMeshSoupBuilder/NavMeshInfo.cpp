@@ -2,8 +2,8 @@
 
 #include "NavMeshSoupBuilder.h"
 
-#include "External/Recast/Detour/Include/NavMeshPathQuery.h"
-#include "External/Recast/Detour/Include/NavMeshTileSet.h"
+#include "External/Detour/Include/NavMeshPathQuery.h"
+#include "External/Detour/Include/NavMeshTileSet.h"
 #include "Runtime/Core/Utilities/FileContents.h"
 
 #include <cstring>

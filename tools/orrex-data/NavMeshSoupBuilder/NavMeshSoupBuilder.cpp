@@ -1,7 +1,7 @@
 #include "NavMeshSoupBuilder.h"
 
-#include "External/Recast/Detour/Include/NavMeshGeometry.h"
-#include "External/Recast/Detour/Include/NavMeshTileData.h"
+#include "External/Detour/Include/NavMeshGeometry.h"
+#include "External/Detour/Include/NavMeshTileData.h"
 #include "Runtime/Math/ScalarMath.h"
 #include "Runtime/Core/Utilities/FileContents.h"
 
