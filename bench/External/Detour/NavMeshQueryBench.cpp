@@ -6,7 +6,7 @@
 #include "External/Detour/Include/NavMeshGeometry.h"
 #include "External/Detour/Include/NavMeshPathQuery.h"
 #include "External/Detour/Include/NavMeshTileSet.h"
-#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
+#include "tools/navmesh-soup-builder/NavMeshSoupBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 //             with its transform writes
 // Every agent is handed its path at the start and the crowd walks 30 steps
 // before timing starts; both run in the same process.
-#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
+#include "tools/navmesh-soup-builder/NavMeshSoupBuilder.h"
 
 #include "External/Detour/Include/NavMeshPathQuery.h"
 #include "External/DetourCrowd/Include/NavCrowd.h"

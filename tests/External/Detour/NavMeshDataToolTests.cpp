@@ -1,5 +1,5 @@
-#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshInfo.h"
-#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
+#include "tools/navmesh-soup-builder/NavMeshInfo.h"
+#include "tools/navmesh-soup-builder/NavMeshSoupBuilder.h"
 #include "NavMeshTestContext.h"
 #include "Runtime/Core/Utilities/TemporaryFolder.h"
 #include "Support/TestPaths.h"

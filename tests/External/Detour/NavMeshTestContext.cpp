@@ -1,6 +1,6 @@
 #include "NavMeshTestContext.h"
 
-#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
+#include "tools/navmesh-soup-builder/NavMeshSoupBuilder.h"
 
 Json Rectangle(float x0, float z0, float x1, float z1, float y)
 {

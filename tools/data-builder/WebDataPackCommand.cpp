@@ -1,6 +1,6 @@
 #include "WebDataPackCommand.h"
 
-#include "tools/orrex-data/WebDataWriter/WebDataWriter.h"
+#include "tools/web-data-writer/WebDataWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "DataBuilder.h"
 #include "DescriptionReference.h"
-#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshInfo.h"
+#include "tools/navmesh-soup-builder/NavMeshInfo.h"
 #include "SerializedFileDump.h"
 #include "ShaderParseJSON.h"
 #include "WebDataDump.h"

@@ -7,7 +7,7 @@
 // and renders nothing. "characters" (UTF-8) chooses the glyphs; codes 32 to
 // 126 by default.
 
-#include "tools/orrex-data/TrueTypeImport/TrueTypeImport.h"
+#include "tools/truetype-import/TrueTypeImport.h"
 #include "TypeTreeJSON.h"
 
 #include <memory>

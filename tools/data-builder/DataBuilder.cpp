@@ -3,7 +3,7 @@
 #include "DataToolScripting.h"
 #include "DescriptionReader.h"
 #include "FontImportInput.h"
-#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
+#include "tools/navmesh-soup-builder/NavMeshSoupBuilder.h"
 #include "TerrainHeightmapInput.h"
 #include "PersistentIDTable.h"
 #include "ReferenceClasses.h"
