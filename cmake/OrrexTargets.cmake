@@ -63,10 +63,10 @@ set(ORREX_LOG_SOURCE_FOLDERS
   Runtime/TextAssets=Runtime/Scripting
   Runtime/Texture=Runtime/Graphics
   Runtime/Transform=Runtime/Graphics
-  tools/orrex-data/DataBuilder=tools/orrex-data
-  tools/orrex-data/NavMeshSoupBuilder=tools/orrex-data
-  tools/orrex-data/TrueTypeImport=tools/orrex-data
-  tools/orrex-data/WebDataWriter=tools/orrex-data
+  tools/data-builder=tools/orrex-data
+  tools/navmesh-soup-builder=tools/orrex-data
+  tools/truetype-import=tools/orrex-data
+  tools/web-data-writer=tools/orrex-data
 )
 
 # The maps that make the paths below prefix, as the compiler is handed them,

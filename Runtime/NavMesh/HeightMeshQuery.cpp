@@ -1,8 +1,8 @@
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 
-#include "External/Recast/Detour/Include/NavMeshGeometry.h"
-#include "External/Recast/Detour/Include/NavMeshPathQuery.h"
-#include "External/Recast/Detour/Include/NavMeshTileSet.h"
+#include "External/Detour/Include/NavMeshGeometry.h"
+#include "External/Detour/Include/NavMeshPathQuery.h"
+#include "External/Detour/Include/NavMeshTileSet.h"
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 

@@ -4,7 +4,7 @@
 // the query point raised by the lift. Pointers are not owned; the crowd
 // manager sets them on every rebuild.
 
-#include "External/Recast/Detour/Include/NavMeshInterfaces.h"
+#include "External/Detour/Include/NavMeshInterfaces.h"
 #include "Runtime/NavMesh/NavMesh.h"
 
 class NavMeshPathQuery;

@@ -1,7 +1,7 @@
 #include "Runtime/NavMesh/NavMesh.h"
 
-#include "External/Recast/Detour/Include/NavMeshPathQuery.h"
-#include "External/Recast/Detour/Include/NavMeshTileSet.h"
+#include "External/Detour/Include/NavMeshPathQuery.h"
+#include "External/Detour/Include/NavMeshTileSet.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/NavMesh/NavMeshCrowdManager.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"

@@ -1,8 +1,8 @@
 #include "Runtime/NavMesh/NavMeshAgent.h"
 
-#include "External/Recast/Detour/Include/NavMeshTileSet.h"
-#include "External/Recast/DetourCrowd/Include/NavAgentCorridor.h"
-#include "External/Recast/DetourCrowd/Include/NavCrowd.h"
+#include "External/Detour/Include/NavMeshTileSet.h"
+#include "External/DetourCrowd/Include/NavAgentCorridor.h"
+#include "External/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"

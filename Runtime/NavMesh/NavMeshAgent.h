@@ -5,7 +5,7 @@
 // near the end of its path and plans again when the path went bad. Main
 // thread only.
 
-#include "External/Recast/Detour/Include/NavMeshStatus.h"
+#include "External/Detour/Include/NavMeshStatus.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/NavMesh/NavMeshCrowdManager.h"

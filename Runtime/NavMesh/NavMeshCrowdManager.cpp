@@ -1,9 +1,9 @@
 #include "Runtime/NavMesh/NavMeshCrowdManager.h"
 
-#include "External/Recast/Detour/Include/DetourAlloc.h"
-#include "External/Recast/Detour/Include/NavMeshTileSet.h"
-#include "External/Recast/DetourCrowd/Include/NavAvoidanceSampler.h"
-#include "External/Recast/DetourCrowd/Include/NavCrowd.h"
+#include "External/Detour/Include/DetourAlloc.h"
+#include "External/Detour/Include/NavMeshTileSet.h"
+#include "External/DetourCrowd/Include/NavAvoidanceSampler.h"
+#include "External/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"

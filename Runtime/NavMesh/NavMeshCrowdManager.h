@@ -4,7 +4,7 @@
 // scene's navigation mesh is handed over; stepped once per frame by
 // UpdateNavMeshAgents. Main thread only.
 
-#include "External/Recast/Detour/Include/NavMeshInterfaces.h"
+#include "External/Detour/Include/NavMeshInterfaces.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // layout the managed side shares, and the planned path a managed NavMeshPath
 // owns.
 
-#include "External/Recast/Detour/Include/NavMeshStatus.h"
+#include "External/Detour/Include/NavMeshStatus.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "Runtime/NavMesh/NavMesh.h"
 
-#include "External/Recast/Detour/Include/NavMeshPathQuery.h"
+#include "External/Detour/Include/NavMeshPathQuery.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshPath.h"
 

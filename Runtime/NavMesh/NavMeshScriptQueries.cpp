@@ -1,6 +1,6 @@
 #include "Runtime/NavMesh/NavMeshScriptQueries.h"
 
-#include "External/Recast/Detour/Include/NavMeshPathQuery.h"
+#include "External/Detour/Include/NavMeshPathQuery.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"

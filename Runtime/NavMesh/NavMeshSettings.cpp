@@ -1,6 +1,6 @@
 #include "Runtime/NavMesh/NavMeshSettings.h"
 
-#include "External/Recast/Detour/Include/NavMeshTileSet.h"
+#include "External/Detour/Include/NavMeshTileSet.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/EngineHooks/FrameSubsystems.h"

@@ -3,7 +3,7 @@
 // Loading it hands the mesh and its height maps to the crowd manager; it is
 // where agents, script queries and off-mesh links find the scene's mesh.
 
-#include "External/Recast/Detour/Include/NavMeshStatus.h"
+#include "External/Detour/Include/NavMeshStatus.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/NavMesh/NavMesh.h"

@@ -1,6 +1,6 @@
 #include "Runtime/NavMesh/OffMeshLink.h"
 
-#include "External/Recast/Detour/Include/NavMeshTileSet.h"
+#include "External/Detour/Include/NavMeshTileSet.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"

@@ -4,7 +4,7 @@
 // applies its activated state and cost override; scripts switch it and ask
 // whether an agent is crossing it.
 
-#include "External/Recast/Detour/Include/NavMeshStatus.h"
+#include "External/Detour/Include/NavMeshStatus.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 

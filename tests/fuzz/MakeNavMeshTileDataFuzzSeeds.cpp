@@ -1,7 +1,7 @@
 // Seeds of the navigation tile-data fuzzer: every soup of a folder built into
 // a tile-set blob, plus an empty corpus folder.
 //   MakeNavMeshTileDataFuzzSeeds SOUP_DIR SEED_DIR CORPUS_DIR
-#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
+#include "tools/navmesh-soup-builder/NavMeshSoupBuilder.h"
 
 #include <cstdio>
 #include <filesystem>

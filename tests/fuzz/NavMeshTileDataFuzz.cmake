@@ -1,5 +1,5 @@
 # The navigation tile-data loader and the queries over what it loads, under
-# libFuzzer; included from tests/External/Recast/Detour/CMakeLists.txt. Built
+# libFuzzer; included from tests/External/Detour/CMakeLists.txt. Built
 # by orrex_add_fuzzer (README.md): the navigation library is instrumented; the
 # rest of the engine comes from the main build.
 
@@ -19,7 +19,7 @@ set_target_properties(MakeNavMeshTileDataFuzzSeeds PROPERTIES RUNTIME_OUTPUT_DIR
 set(navmesh_seeds ${CMAKE_BINARY_DIR}/tests/fuzz/navmesh-seeds)
 set(navmesh_corpus ${CMAKE_BINARY_DIR}/tests/fuzz/navmesh-corpus)
 add_test(NAME NavMeshTileDataFuzzSeeds
-  COMMAND MakeNavMeshTileDataFuzzSeeds ${CMAKE_SOURCE_DIR}/tests/External/Recast/Detour/soups ${navmesh_seeds} ${navmesh_corpus})
+  COMMAND MakeNavMeshTileDataFuzzSeeds ${CMAKE_SOURCE_DIR}/tests/External/Detour/soups ${navmesh_seeds} ${navmesh_corpus})
 orrex_add_fuzzer(NavMeshTileDataFuzz LABEL NavMesh
   SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/NavMeshTileDataFuzzer.cpp
   INSTRUMENT orrex_Detour

@@ -2,8 +2,8 @@
 // at each loaded tile's corners and centre, the queries an agent would ask:
 // the nearest polygon, a path and its corners, a ray, the nearest edge and
 // the wall segments.
-#include "External/Recast/Detour/Include/NavMeshPathQuery.h"
-#include "External/Recast/Detour/Include/NavMeshTileSet.h"
+#include "External/Detour/Include/NavMeshPathQuery.h"
+#include "External/Detour/Include/NavMeshTileSet.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -17,7 +17,7 @@ set(shader_corpus ${CMAKE_BINARY_DIR}/tests/fuzz/shader-corpus)
 add_test(NAME ShaderParserFuzzSeeds
   COMMAND sh -c "rm -rf '${shader_seeds}' '${shader_corpus}' && mkdir -p '${shader_seeds}' '${shader_corpus}' && cp '${CMAKE_SOURCE_DIR}'/tests/External/shaderlang/corpus/*.shader '${shader_seeds}'")
 orrex_add_fuzzer(ShaderParserFuzz LABEL Shaders
-  SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/ShaderParserFuzzer.cpp ${CMAKE_SOURCE_DIR}/tools/orrex-data/DataBuilder/ShaderParseJSON.cpp
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/fuzz/ShaderParserFuzzer.cpp ${CMAKE_SOURCE_DIR}/tools/data-builder/ShaderParseJSON.cpp
   INSTRUMENT orrex_ShaderLang
   LIBS orrex_Shaders orrex_GfxDevice orrex_Math orrex_Core nlohmann_json::nlohmann_json
   INCLUDES ${CMAKE_BINARY_DIR}/External/shaderlang

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Core/Threads/CurrentThread.h"
-#include "tools/orrex-data/DataBuilder/ShaderParseJSON.h"
+#include "tools/data-builder/ShaderParseJSON.h"
 
 #include <cstddef>
 #include <cstdint>

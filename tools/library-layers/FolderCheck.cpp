@@ -107,14 +107,16 @@ std::vector<std::string> CheckFolders(const std::string& root, const LibraryGrap
                                " other libraries (" + Listed(nested, ", ") + "): give each a folder of its own beside it");
     }
 
-    std::map<std::string, std::set<std::string>> containers;   // folder below Runtime/ -> libraries below it
+    // A folder below one of the tree's top folders (Runtime/, External/,
+    // tools/ ...) -> the libraries below it; the top folders are areas.
+    std::map<std::string, std::set<std::string>> containers;
     for (const auto& [folder, names] : libraryFolders)
-        for (fs::path up = fs::path(folder).parent_path(); Below(up.generic_string(), "Runtime"); up = up.parent_path())
+        for (fs::path up = fs::path(folder).parent_path(); up.has_parent_path(); up = up.parent_path())
             if (libraryFolders.count(up.generic_string()) == 0)
                 containers[up.generic_string()].insert(names.begin(), names.end());
     for (const auto& [folder, names] : containers)
         problems.push_back("folder " + folder + " is no library's but holds the folders of " + std::to_string(names.size()) + " libraries (" +
-                           Listed(names) + "): give each a folder of its own in Runtime/");
+                           Listed(names) + "): give each a folder of its own in " + fs::path(folder).begin()->generic_string() + "/");
 
     // Runtime/'s folders with their layers; a folder's lowest library names it.
     std::map<std::string, std::pair<int, std::string>> folderLayers;

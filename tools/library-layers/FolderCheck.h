@@ -7,8 +7,9 @@
 // - A library's folder holds no other library's folder; Runtime/Export's
 //   binding areas, libraries of one layer beside the registration over
 //   them, are the exception.
-// - No folder below Runtime/ holds libraries' folders without being a
-//   library's itself: a container of libraries.
+// - No folder below one of the tree's top folders (Runtime/, External/,
+//   tools/ ...) holds libraries' folders without being a library's itself:
+//   a container of libraries.
 // - Drawn by Runtime/'s folders (Runtime/<Name> with everything below it,
 //   each binding area a folder of its own), an include runs from the
 //   including file's folder to the included one's, and none runs upward, to a folder whose layer is above its own. A

@@ -2,8 +2,8 @@
 // serialized files hold (tools/README.md). The engine's classes are the ones
 // it knows.
 
-#include "tools/orrex-data/DataBuilder/DataToolCommand.h"
-#include "tools/orrex-data/DataBuilder/DataToolScripting.h"
+#include "tools/data-builder/DataToolCommand.h"
+#include "tools/data-builder/DataToolScripting.h"
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/Object.h"

@@ -6,7 +6,7 @@
 
 #include "PlatformDependent/CommonWebPlugin/CompressedFileStream.h"
 #include "PlatformDependent/CommonWebPlugin/OrrexWebStream.h"
-#include "tools/orrex-data/WebDataWriter/WebDataWriter.h"
+#include "tools/web-data-writer/WebDataWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -35,7 +35,7 @@
 #include "Runtime/NavMesh/NavMeshScriptQueries.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Core/Utilities/dynamic_array.h"
-#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
+#include "tools/navmesh-soup-builder/NavMeshSoupBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,10 +7,10 @@
 //             with its transform writes
 // Every agent is handed its path at the start and the crowd walks 30 steps
 // before timing starts; both run in the same process.
-#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
+#include "tools/navmesh-soup-builder/NavMeshSoupBuilder.h"
 
-#include "External/Recast/Detour/Include/NavMeshPathQuery.h"
-#include "External/Recast/DetourCrowd/Include/NavCrowd.h"
+#include "External/Detour/Include/NavMeshPathQuery.h"
+#include "External/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ImmediateDestruction.h"

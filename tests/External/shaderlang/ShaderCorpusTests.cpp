@@ -2,7 +2,7 @@
 // 2.0) into the JSON of corpus/NAME.json, printed as "orrex-data shader"
 // prints it. ORREX_UPDATE_GOLDENS=1 rewrites the golden files.
 #include "ShaderLangTestContext.h"
-#include "tools/orrex-data/DataBuilder/ShaderParseJSON.h"
+#include "tools/data-builder/ShaderParseJSON.h"
 #include "Support/TestPaths.h"
 
 #include <cstdlib>

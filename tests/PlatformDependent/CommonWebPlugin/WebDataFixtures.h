@@ -4,7 +4,7 @@
 
 #include "PlatformDependent/CommonWebPlugin/FileStreamBlocks.h"
 #include "PlatformDependent/CommonWebPlugin/WebFileHeader.h"
-#include "tools/orrex-data/WebDataWriter/WebDataWriter.h"
+#include "tools/web-data-writer/WebDataWriter.h"
 
 #include <gtest/gtest.h>
 

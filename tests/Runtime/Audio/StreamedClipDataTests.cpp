@@ -4,8 +4,8 @@
 
 #include "AudioTestContext.h"
 
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
-#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
+#include "tools/data-builder/DataBuilder.h"
+#include "tools/data-builder/SerializedFileDump.h"
 
 #include "Runtime/Serialize/ResourceImageLoading.h"
 #include "Runtime/Serialize/PersistentManager.h"

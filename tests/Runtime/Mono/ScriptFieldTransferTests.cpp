@@ -23,7 +23,7 @@
 #include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Utilities/BitField.h"
-#include "tools/orrex-data/DataBuilder/TypeTreeJSON.h"
+#include "tools/data-builder/TypeTreeJSON.h"
 
 #include <cstddef>
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "NavMeshEngineTestContext.h"
 
-#include "External/Recast/Detour/Include/NavMeshGeometry.h"
+#include "External/Detour/Include/NavMeshGeometry.h"
 #include "Runtime/EngineHooks/EngineServices.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 

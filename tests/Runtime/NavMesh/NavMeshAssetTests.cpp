@@ -3,7 +3,7 @@
 
 #include "NavMeshEngineTestContext.h"
 
-#include "External/Recast/DetourCrowd/Include/NavCrowd.h"
+#include "External/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Support/LogCapture.h"
 

@@ -1,6 +1,6 @@
 #include "NavMeshEngineTestContext.h"
 
-#include "External/Recast/DetourCrowd/Include/NavCrowd.h"
+#include "External/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"

@@ -2,7 +2,7 @@
 
 #include "NavMeshEngineTestContext.h"
 
-#include "External/Recast/DetourCrowd/Include/NavCrowd.h"
+#include "External/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"

@@ -4,7 +4,7 @@
 // predicts; the level is loaded again and the run must repeat exactly.
 #include "PlayerBundleHost.h"
 
-#include "External/Recast/Detour/Include/NavMeshPathQuery.h"
+#include "External/Detour/Include/NavMeshPathQuery.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Player/Player.h"

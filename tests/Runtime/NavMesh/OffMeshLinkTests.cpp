@@ -6,7 +6,7 @@ typedef OffMeshLink Link;
 
 #include "NavMeshEngineTestContext.h"
 
-#include "External/Recast/DetourCrowd/Include/NavCrowd.h"
+#include "External/DetourCrowd/Include/NavCrowd.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"

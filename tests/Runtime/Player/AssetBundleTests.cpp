@@ -16,8 +16,8 @@
 #include "Runtime/TextAssets/TextAsset.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Support/LogCapture.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
-#include "tools/orrex-data/WebDataWriter/WebDataWriter.h"
+#include "tools/data-builder/DataBuilder.h"
+#include "tools/web-data-writer/WebDataWriter.h"
 
 #include <fstream>
 #include <iterator>

@@ -11,7 +11,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Core/Utilities/PathNames.h"
 #include "Support/ObjectTeardown.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/data-builder/DataBuilder.h"
 
 namespace EngineTestContext
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Threads/CurrentThread.h"
 #include "Runtime/Core/Utilities/PathNames.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/data-builder/DataBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -24,8 +24,8 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Support/LocalHTTPServer.h"
 #include "Support/LogCapture.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
-#include "tools/orrex-data/WebDataWriter/WebDataWriter.h"
+#include "tools/data-builder/DataBuilder.h"
+#include "tools/web-data-writer/WebDataWriter.h"
 
 #include <atomic>
 #include <fstream>

@@ -10,7 +10,7 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Core/Utilities/PathNames.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/data-builder/DataBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "tools/heightmap-png/HeightmapPictures.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
-#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
+#include "tools/data-builder/DataBuilder.h"
+#include "tools/data-builder/SerializedFileDump.h"
 
 #include <gtest/gtest.h>
 

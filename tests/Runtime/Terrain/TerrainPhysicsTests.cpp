@@ -14,7 +14,7 @@
 #include "Runtime/Core/Utilities/PathNames.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 #include "tools/heightmap-png/HeightmapPictures.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/data-builder/DataBuilder.h"
 
 #include <memory>
 

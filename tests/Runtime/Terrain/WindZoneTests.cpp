@@ -10,8 +10,8 @@
 #include "Runtime/Terrain/Tree.h"
 #include "Runtime/Terrain/WindZone.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
-#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
+#include "tools/data-builder/DataBuilder.h"
+#include "tools/data-builder/SerializedFileDump.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "Runtime/Core/Utilities/PathNames.h"
 #include "Support/LogCapture.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/data-builder/DataBuilder.h"
 
 #include <memory>
 #include <set>

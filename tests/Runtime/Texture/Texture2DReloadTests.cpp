@@ -4,7 +4,7 @@
 #include "Runtime/Core/Utilities/PathNames.h"
 #include "Runtime/Core/Utilities/StringOperations.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
+#include "tools/data-builder/DataBuilder.h"
 
 #include <memory>
 

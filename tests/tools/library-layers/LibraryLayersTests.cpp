@@ -272,6 +272,8 @@ TEST_F(LibraryLayersTest, EachLibraryIsOneFolderThatHoldsNoOther)
          "give each a folder of its own beside it"},
         {"a folder of libraries that is none's", "Runtime/Filters/Projector", "Projector.cpp",
          "folder Runtime/Filters is no library's but holds the folders of 1 libraries (Projector): give each a folder of its own in Runtime/"},
+        {"a program's folder that holds a library, outside Runtime", "tools/projector-tool/Projector", "Projector.cpp",
+         "folder tools/projector-tool is no library's but holds the folders of 1 libraries (Projector): give each a folder of its own in tools/"},
         {"sources outside the library's folder", "Runtime/Projector", "../Allocator/Arena.cpp",
          "library Projector has 1 sources outside its folder Runtime/Projector (first Runtime/Allocator/Arena.cpp): "
          "keep a library's sources in its own folder"},

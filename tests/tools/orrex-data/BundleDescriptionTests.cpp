@@ -6,8 +6,8 @@
 
 #include "Runtime/Core/Utilities/FileContents.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
-#include "tools/orrex-data/DataBuilder/DataToolCommand.h"
+#include "tools/data-builder/DataBuilder.h"
+#include "tools/data-builder/DataToolCommand.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
-#include "tools/orrex-data/DataBuilder/DataToolCommand.h"
-#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
+#include "tools/data-builder/DataBuilder.h"
+#include "tools/data-builder/DataToolCommand.h"
+#include "tools/data-builder/SerializedFileDump.h"
 
 #include "Runtime/Core/Utilities/FileContents.h"
 #include "Support/LogCapture.h"

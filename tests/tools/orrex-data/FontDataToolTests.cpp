@@ -2,8 +2,8 @@
 // rendered into a rectangle font and its Alpha8 atlas, dynamic fonts that
 // keep the file, and the descriptions it refuses.
 
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
-#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
+#include "tools/data-builder/DataBuilder.h"
+#include "tools/data-builder/SerializedFileDump.h"
 
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"
 #include "Runtime/Image/TextureFormat.h"

@@ -1,13 +1,13 @@
 // The navigation classes built and dumped by the data tool through their own
 // transfers; a NavMesh's bytes come from a polygon soup beside the fields.
 
-#include "tools/orrex-data/NavMeshSoupBuilder/NavMeshSoupBuilder.h"
+#include "tools/navmesh-soup-builder/NavMeshSoupBuilder.h"
 
 #include "Runtime/Core/Utilities/FileContents.h"
 #include "tests/Runtime/BaseClasses/GameObjectTestContext.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
-#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
+#include "tools/data-builder/DataBuilder.h"
+#include "tools/data-builder/SerializedFileDump.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,8 @@
 
 #include "tests/Platform/occlusionkit/OcclusionKitFixtures.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
-#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
+#include "tools/data-builder/DataBuilder.h"
+#include "tools/data-builder/SerializedFileDump.h"
 
 #include <string>
 

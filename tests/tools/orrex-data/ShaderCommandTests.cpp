@@ -1,7 +1,7 @@
 // "orrex-data shader": the command line in-process, its JSON and exit status.
-#include "tools/orrex-data/DataBuilder/DataToolCommand.h"
+#include "tools/data-builder/DataToolCommand.h"
 #include "External/shaderlang/ShaderLang.h"
-#include "tools/orrex-data/DataBuilder/TypeTreeJSON.h"
+#include "tools/data-builder/TypeTreeJSON.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // tests' context): Texture2D objects whose pixels come from image files, and
 // the dump of what such a file holds.
 
-#include "tools/orrex-data/DataBuilder/DataBuilder.h"
-#include "tools/orrex-data/DataBuilder/SerializedFileDump.h"
+#include "tools/data-builder/DataBuilder.h"
+#include "tools/data-builder/SerializedFileDump.h"
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/GfxDevice/RecordingGfxDevice.h"

@@ -1,8 +1,8 @@
 // `orrex-data pack` and the web-data side of `orrex-data dump`, run as the
 // command line runs them.
 
-#include "tools/orrex-data/DataBuilder/DataToolCommand.h"
-#include "tools/orrex-data/WebDataWriter/WebDataWriter.h"
+#include "tools/data-builder/DataToolCommand.h"
+#include "tools/web-data-writer/WebDataWriter.h"
 
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
 

@@ -1,7 +1,7 @@
 // libFuzzer target: the data tool's TrueType import on arbitrary bytes, at
 // the size the sample's fonts use, with the default characters.
 
-#include "tools/orrex-data/TrueTypeImport/TrueTypeImport.h"
+#include "tools/truetype-import/TrueTypeImport.h"
 
 #include <string>
 
