@@ -258,6 +258,10 @@ namespace GameScreensTests
                                "in play: " + item.path);
             // The title partner hid the carousel's arrows.
             Assert.IsFalse(Arrow().renderer.enabled || Arrow().collider.enabled, "the arrow hidden in play");
+            // The rows show their name and picture; the compact look's marks,
+            // which nothing in play explains, are not drawn.
+            foreach (string row in new[] { "ListEntry0/", "ListEntry1/", "ListEntry2/" })
+                Lacks(drawn, "the item rows", row + "AltMarker", row + "Badge", row + "StyleA0", row + "StyleB1", row + "StyleC2");
             CreatureStaysUnderTheItemRows(drawn);
         }
 
@@ -369,6 +373,7 @@ namespace GameScreensTests
             Assert.AreEqual(1, progress.itemCount, "the item counted");
             Assert.IsTrue(backdrop.currentItem != null && backdrop.currentItem.partA.renderer.material.mainTexture != null, "with its photo");
             Screens.Lacks(drawn, "the set-up panel closed", "ItemSetupPanel/PanelBackdrop");
+            Screens.Lacks(drawn, "the item's holder, a place and no picture", "ItemHolders/Holder");
             bool shown = false;
             foreach (Drawn item in drawn)
                 shown |= item.renderer.transform.IsChildOf(backdrop.currentItem.transform);
