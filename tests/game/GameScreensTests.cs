@@ -258,6 +258,10 @@ namespace GameScreensTests
                                "in play: " + item.path);
             // The title partner hid the carousel's arrows.
             Assert.IsFalse(Arrow().renderer.enabled || Arrow().collider.enabled, "the arrow hidden in play");
+            // The rows show their name and picture; the compact look's marks,
+            // which nothing in play explains, are not drawn.
+            foreach (string row in new[] { "ListEntry0/", "ListEntry1/", "ListEntry2/" })
+                Lacks(drawn, "the item rows", row + "AltMarker", row + "Badge", row + "StyleA0", row + "StyleB1", row + "StyleC2");
             CreatureStaysUnderTheItemRows(drawn);
         }
 
@@ -277,10 +281,59 @@ namespace GameScreensTests
             }
         }
 
+        // The creature roams the whole screen under the rows: frame by frame,
+        // turning, dashing or exploring toward an edge, its body stays whole
+        // on the screen until it runs away.
+        [Test]
+        public static void TheCreaturesBodyStaysWholeOnTheScreen()
+        {
+            int seen = 0;
+            for (int frame = 1161; frame <= 1509; ++frame)
+            {
+                NativeFixtures.PlayUntilFrame(frame);
+                if (frame == 1200)
+                    PutCreatureHalfOffTheEdge(frame);
+                if (CreatureWholeOnScreen(frame))
+                    ++seen;
+            }
+            Assert.IsTrue(seen >= 200, "the creature shown on " + seen + " frames of play");
+        }
+
+        // Stopped with its centre on the screen's left edge, as a dash's
+        // circle or an explore toward an edge point can leave it, the
+        // creature is drawn whole by the next frame; then it goes on.
+        static void PutCreatureHalfOffTheEdge(int frame)
+        {
+            CreatureController creature = (CreatureController)Object.FindObjectOfType(typeof(CreatureController));
+            Assert.IsTrue(creature.present, "the creature in play at frame " + frame);
+            creature.StopEverything();
+            Vector3 edge = creature.viewCamera.ScreenToWorldPoint(new Vector3(0f, Screen.height / 2f, creature.cameraDepth));
+            creature.transform.position = new Vector3(edge.x, edge.y, creature.transform.position.z);
+            NativeFixtures.PlayUntilFrame(frame + 1);
+            CreatureWholeOnScreen(frame + 1);
+            creature.React();
+        }
+
+        // False when the creature is away (not shown, or running off).
+        static bool CreatureWholeOnScreen(int frame)
+        {
+            CreatureController creature = (CreatureController)Object.FindObjectOfType(typeof(CreatureController));
+            Renderer body = creature.bodyVisual.renderer;
+            if (!creature.present || !creature.bodyVisual.active)
+                return false;
+            Vector3 low = creature.viewCamera.WorldToScreenPoint(body.bounds.min);
+            Vector3 high = creature.viewCamera.WorldToScreenPoint(body.bounds.max);
+            Assert.IsTrue(low.x >= -1f && low.y >= -1f && high.x <= Screen.width + 1f && high.y <= Screen.height + 1f,
+                          "frame " + frame + ": the creature's body at x " + low.x + " to " + high.x + ", y " + low.y + " to " + high.y
+                          + " on a screen of " + Screen.width + " x " + Screen.height);
+            return true;
+        }
+
         [Test]
         public static void TheCritterComesInIsFlungFallsAtTheShakeAndStopsOverTheFloor()
         {
             List<Drawn> drawn = Step(1510, "the critter in", "Backdrop");
+            CreatureWholeOnScreen(1510);
             Assert.IsTrue(Critter(drawn) != null, "the critter drawn");
             Step(1580, "after the fling", "Backdrop");
             CritterController critter = GameObject.Find("Critter0").GetComponent<CritterController>();
@@ -293,6 +346,7 @@ namespace GameScreensTests
                     Step(1650, "the critters knocked off", "Backdrop");
                 else
                     NativeFixtures.PlayUntilFrame(frame);
+                CreatureWholeOnScreen(frame);
                 knocked |= critter.knockedOff;
                 fell |= critter.falling && critter.rigidbody.useGravity && !critter.rigidbody.isKinematic;
             }
@@ -319,6 +373,7 @@ namespace GameScreensTests
             Assert.AreEqual(1, progress.itemCount, "the item counted");
             Assert.IsTrue(backdrop.currentItem != null && backdrop.currentItem.partA.renderer.material.mainTexture != null, "with its photo");
             Screens.Lacks(drawn, "the set-up panel closed", "ItemSetupPanel/PanelBackdrop");
+            Screens.Lacks(drawn, "the item's holder, a place and no picture", "ItemHolders/Holder");
             bool shown = false;
             foreach (Drawn item in drawn)
                 shown |= item.renderer.transform.IsChildOf(backdrop.currentItem.transform);

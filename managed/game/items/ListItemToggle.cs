@@ -245,6 +245,8 @@ public class ListItemToggle : MonoBehaviour
             if (Column(kind) >= 0)
                 body.transform.localPosition = BodyPosition(kind);
         }
+        if (!compact)
+            HideCompactMarks();
         string neutral = NeutralClip(kind);
         if (neutral == null)
             Debug.Log("ListItemToggle: no clip for screen kind " + kind);
@@ -491,6 +493,25 @@ public class ListItemToggle : MonoBehaviour
         }
         if (companion != null)
             companion.HideGroup();
+    }
+
+    // The compact variant's marker, badge and styles mean nothing in the
+    // normal variant, whose looks never show or hide them: they stay hidden.
+    void HideCompactMarks()
+    {
+        SetRenderer(altMarker, false);
+        if (selectedBadge != null)
+            selectedBadge.active = false;
+        foreach (GameObject[] triple in new[] { styleRootA, styleRootB, styleRootC })
+        {
+            if (triple == null)
+                continue;
+            foreach (GameObject style in triple)
+            {
+                if (style != null)
+                    style.SetActiveRecursively(false);
+            }
+        }
     }
 
     static void SetRenderer(GameObject target, bool on)

@@ -118,13 +118,35 @@ public partial class CreatureController : MonoBehaviour
         SetUp();
     }
 
-    // Whatever moves it (a dash's circle, a run off the top), the creature
-    // is held under the ceiling.
+    // Whatever moves it (a dash's circle, an explore toward an edge point, a
+    // run off the top), the creature is held under the ceiling and, until it
+    // runs away, its body as drawn this frame whole on the screen.
     void LateUpdate()
     {
         Vector3 p = transform.position;
         if (p.y > ceiling)
-            transform.position = new Vector3(p.x, ceiling, p.z);
+            p.y = ceiling;
+        Renderer body = bodyVisual != null ? bodyVisual.renderer : null;
+        if (present && viewCamera != null && body != null && bodyVisual.active && body.enabled)
+        {
+            Bounds drawn = body.bounds;
+            Vector3 offset = drawn.center - transform.position;
+            Vector3 low = viewCamera.ScreenToWorldPoint(new Vector3(0f, 0f, cameraDepth));
+            Vector3 high = viewCamera.ScreenToWorldPoint(new Vector3(viewCamera.pixelWidth, viewCamera.pixelHeight, cameraDepth));
+            p.x = KeepBetween(p.x + offset.x, low.x + drawn.extents.x, high.x - drawn.extents.x) - offset.x;
+            p.y = KeepBetween(p.y + offset.y, low.y + drawn.extents.y, high.y - drawn.extents.y) - offset.y;
+        }
+        if (p != transform.position)
+            transform.position = p;
+    }
+
+    // v held in [low, high]; the middle of the two when the body is wider
+    // than the screen.
+    static float KeepBetween(float v, float low, float high)
+    {
+        if (low > high)
+            return (low + high) / 2f;
+        return Mathf.Clamp(v, low, high);
     }
 
     public bool Running
