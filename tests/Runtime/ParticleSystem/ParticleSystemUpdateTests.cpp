@@ -4,6 +4,10 @@
 
 #include "ParticleTestContext.h"
 
+#include "Runtime/ParticleSystem/InitialModule.h"
+#include "Runtime/ParticleSystem/ShapeModule.h"
+#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/LifetimeModules.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Support/LogCapture.h"
