@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioClip.h"
 
+#include "Runtime/Audio/AudioClipDownload.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/Utilities/Conversion.h"
@@ -67,7 +68,6 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
     , m_PCMReaderMethod(nullptr)
     , m_PCMSetPositionMethod(nullptr)
     , m_AttachFailureLogged(false)
-    , m_Download{nullptr, false}
     , m_WebClip(false)
 {
 }
@@ -75,8 +75,8 @@ AudioClip::AudioClip(MemLabelId label, ObjectCreationMode mode)
 AudioClip::~AudioClip()
 {
     Cleanup();
-    if (m_Download.download != nullptr)
-        m_Download.download->Release();
+    if (m_Download != nullptr && m_Download->download != nullptr)
+        m_Download->download->Release();
 }
 
 void AudioClip::PostLoad(int mode)
@@ -221,10 +221,10 @@ SoundKit::Sound* AudioClip::CreateSound()
     const uint32_t mode = GetCreationMode();
     if (m_WebClip)
     {
-        if (!m_Download.streamed && !IsDownloadComplete(*m_Download.download))
+        if (!m_Download->streamed && !IsDownloadComplete(*m_Download->download))
             return nullptr;
-        return manager->CreateSoundFromFileCallbacks(&m_Download, m_3D, m_Type, m_Format, m_Frequency, m_Channels,
-                                                     m_Download.streamed);
+        return manager->CreateSoundFromFileCallbacks(m_Download.get(), m_3D, m_Type, m_Format, m_Frequency, m_Channels,
+                                                     m_Download->streamed);
     }
     if (m_ScriptClip)
         return ScriptClipFitsTheKit() ? manager->CreateSound(GetName(), FillCreationInfo(), mode, m_UseHardware)
@@ -247,7 +247,7 @@ bool AudioClip::LoadSound()
     if (m_Sound == nullptr)
         return false;
     m_LoadState = 0;
-    if (IsStream() && !m_UseHardware && !(m_WebClip && m_Download.streamed))
+    if (IsStream() && !m_UseHardware && !(m_WebClip && m_Download->streamed))
         m_StreamPool.push_back(PooledStream{m_Sound, 0});
     ReadSoundFormat();
     if (m_UseHardware && IsStream())
@@ -321,7 +321,7 @@ bool AudioClip::ReadyToPlay()
 {
     // Only a downloaded clip waits for its data; a clip without a download
     // is ready whether or not its sound could be made.
-    if (m_Download.download == nullptr || m_LoadState == 0)
+    if (m_Download == nullptr || m_Download->download == nullptr || m_LoadState == 0)
         return true;
     LoadSound();
     m_LoadState = m_Sound != nullptr ? 0 : 3;
@@ -334,7 +334,7 @@ SoundKit::Channel AudioClip::CreateChannel()
     if (manager == nullptr)
         return 0;
     SoundKit::Channel channel;
-    if (m_WebClip && m_Download.streamed)
+    if (m_WebClip && m_Download->streamed)
     {
         // A download streams once per sound: each play reads it anew.
         if (m_Sound != nullptr)

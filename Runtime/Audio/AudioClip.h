@@ -5,7 +5,6 @@
 // PostLoadThreaded on the loading thread.
 
 #include "Platform/soundkit/SoundKit.h"
-#include "Runtime/Audio/AudioClipDownload.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/SerializeTransfer/ResourceImage.h"
@@ -14,9 +13,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+struct AudioDownloadFile;
+class WWW;
 class BinaryReadTransfer;
 class BinaryWriteTransfer;
 
@@ -182,8 +184,8 @@ private:
     MonoMethod* m_PCMSetPositionMethod;
     std::atomic<bool> m_AttachFailureLogged;
 
-    // A downloaded clip's download and stream flag.
-    AudioDownloadFile m_Download;
+    // A downloaded clip's download and stream flag; null for any other clip.
+    std::unique_ptr<AudioDownloadFile> m_Download;
     bool m_WebClip;
 };
 

@@ -3,21 +3,25 @@
 
 #include "Runtime/Audio/AudioClip.h"
 
+#include "Runtime/Audio/AudioClipDownload.h"
 #include "Runtime/Player/WWW.h"
 
 bool AudioClip::InitWithWWW(WWW* download, bool stream, int type)
 {
-    m_Download.download = download;
+    // Made once and kept: a sound of this clip names it as its file.
+    if (m_Download == nullptr)
+        m_Download = std::make_unique<AudioDownloadFile>(AudioDownloadFile{nullptr, false});
+    m_Download->download = download;
     if (download == nullptr)
         return true;
     m_Type = type != 0 ? type : GetAudioTypeFromURL(download->GetUrl() != nullptr ? download->GetUrl() : "");
     if (m_Type == 0)
     {
-        m_Download.download = nullptr;
+        m_Download->download = nullptr;
         return false;
     }
     download->Retain();
-    m_Download.streamed = stream;
+    m_Download->streamed = stream;
     m_WebClip = true;
     LoadSound();
     return true;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Input/AxisNameIndex.h"
 #include "Runtime/Input/DefaultInputAxes.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
@@ -21,6 +22,7 @@ const int kJoystickAxisCount = 20;
 
 InputManager::InputManager(MemLabelId label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode)
+    , m_AxisNames(std::make_unique<AxisNameIndex>())
     , m_KeysHeld()
     , m_KeysDown()
     , m_KeysUp()
@@ -37,18 +39,23 @@ InputManager::InputManager(MemLabelId label, ObjectCreationMode mode)
 {
     InitializeKeyNameTables();
     MakeDefaultInputAxes(m_Axes);
-    m_AxisNames.Rebuild(m_Axes);
+    RebuildAxisNames();
 }
 
 InputManager::~InputManager()
 {
 }
 
+void InputManager::RebuildAxisNames()
+{
+    m_AxisNames->Rebuild(m_Axes);
+}
+
 void InputManager::Reset()
 {
     Super::Reset();
     MakeDefaultInputAxes(m_Axes);
-    m_AxisNames.Rebuild(m_Axes);
+    RebuildAxisNames();
     m_CompositionString.clear();
 }
 
@@ -145,7 +152,7 @@ bool InputManager::GetAnyKeyDown() const
 float InputManager::GetAxis(const AxisName& name) const
 {
     float result = 0.0f;
-    m_AxisNames.VisitNamed(m_Axes, name, [&result](const InputAxis& axis) {
+    m_AxisNames->VisitNamed(m_Axes, name, [&result](const InputAxis& axis) {
         if (std::fabs(axis.m_Value) > std::fabs(result))
             result = axis.m_Value;
         return false;
@@ -156,7 +163,7 @@ float InputManager::GetAxis(const AxisName& name) const
 float InputManager::GetAxisRaw(const AxisName& name) const
 {
     float result = 0.0f;
-    m_AxisNames.VisitNamed(m_Axes, name, [&result](const InputAxis& axis) {
+    m_AxisNames->VisitNamed(m_Axes, name, [&result](const InputAxis& axis) {
         const float value = axis.m_Type == kAxisKeyOrButton ? axis.m_RawValue : axis.m_Value;
         if (std::fabs(value) > std::fabs(result))
             result = value;
@@ -177,14 +184,14 @@ bool InputManager::AnyAxisKeyIn(const InputAxis& axis, const KeySet& keys) const
 
 bool InputManager::GetButton(const AxisName& name) const
 {
-    return m_AxisNames.VisitNamed(m_Axes, name, [this](const InputAxis& axis) {
+    return m_AxisNames->VisitNamed(m_Axes, name, [this](const InputAxis& axis) {
         return AnyAxisKeyIn(axis, m_KeysHeld) || AnyAxisKeyIn(axis, m_KeysDown);
     });
 }
 
 bool InputManager::AnyKeyAxisKeyIn(const AxisName& name, const KeySet& keys) const
 {
-    return m_AxisNames.VisitNamed(m_Axes, name, [this, &keys](const InputAxis& axis) {
+    return m_AxisNames->VisitNamed(m_Axes, name, [this, &keys](const InputAxis& axis) {
         return axis.m_Type == kAxisKeyOrButton && AnyAxisKeyIn(axis, keys);
     });
 }

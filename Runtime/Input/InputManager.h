@@ -9,15 +9,18 @@
 
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Input/AxisNameIndex.h"
+#include "Runtime/Input/AxisName.h"
 #include "Runtime/Input/InputAxis.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <bitset>
+#include <memory>
 #include <string>
 #include <string_view>
+
+class AxisNameIndex;
 
 class InputManager : public GlobalGameManager
 {
@@ -119,9 +122,12 @@ private:
     // Some key of some key axis of that name in the set.
     bool AnyKeyAxisKeyIn(const AxisName& name, const KeySet& keys) const;
 
+    // After every replacement of m_Axes.
+    void RebuildAxisNames();
+
     Axes m_Axes;
     // Rebuilt wherever m_Axes is replaced.
-    AxisNameIndex m_AxisNames;
+    std::unique_ptr<AxisNameIndex> m_AxisNames;
     KeySet m_KeysHeld;
     KeySet m_KeysDown;
     KeySet m_KeysUp;
@@ -145,7 +151,7 @@ void InputManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(m_Axes, "m_Axes", kInputAxisFieldMetaFlags);
     if (transfer.IsReading())
-        m_AxisNames.Rebuild(m_Axes);
+        RebuildAxisNames();
 }
 
 // The manager in slot 1; GetInputManagerPtr is null before it is loaded.

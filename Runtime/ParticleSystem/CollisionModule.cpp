@@ -1,6 +1,8 @@
 #include "Runtime/ParticleSystem/CollisionModule.h"
 
+#include "Runtime/ParticleSystem/EmissionModule.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/SubModule.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Reflect.h"

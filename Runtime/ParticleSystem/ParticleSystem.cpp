@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifiers.h"
 #include "Runtime/Mesh/Mesh.h"
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -20,6 +21,51 @@
 #include <cmath>
 #include <cstdint>
 
+static_assert(ParticleSystemState::kSubEmitterSlots == SubModule::kSlotCount,
+              "the state has a sub-emitter flag per slot");
+
+namespace
+{
+template<class TransferFunction, class Module>
+void TransferModule(TransferFunction& transfer, Module& module)
+{
+    transfer.Transfer(module, Module::GetTypeString());
+    module.CheckConsistency();
+}
+} // namespace
+
+template<class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Settings.lengthInSec, "lengthInSec");
+    transfer.Transfer(m_Settings.startDelay, "startDelay");
+    transfer.Transfer(m_Settings.speed, "speed");
+    transfer.Transfer(m_Settings.randomSeed, "randomSeed");
+    transfer.Transfer(m_Settings.looping, "looping");
+    transfer.Transfer(m_Settings.prewarm, "prewarm");
+    transfer.Transfer(m_Settings.playOnAwake, "playOnAwake");
+    transfer.Transfer(m_Settings.moveWithTransform, "moveWithTransform");
+    TransferModule(transfer, m_Modules->initialModule);
+    TransferModule(transfer, m_Modules->shapeModule);
+    TransferModule(transfer, m_Modules->emissionModule);
+    TransferModule(transfer, m_Modules->sizeModule);
+    TransferModule(transfer, m_Modules->rotationModule);
+    TransferModule(transfer, m_Modules->colorModule);
+    TransferModule(transfer, m_Modules->uvModule);
+    TransferModule(transfer, m_Modules->velocityModule);
+    TransferModule(transfer, m_Modules->forceModule);
+    TransferModule(transfer, m_Modules->clampVelocityModule);
+    TransferModule(transfer, m_Modules->sizeBySpeedModule);
+    TransferModule(transfer, m_Modules->rotationBySpeedModule);
+    TransferModule(transfer, m_Modules->colorBySpeedModule);
+    TransferModule(transfer, m_Modules->collisionModule);
+    TransferModule(transfer, m_Modules->subModule);
+    m_Settings.lengthInSec = m_Settings.lengthInSec > 0.1f ? m_Settings.lengthInSec : 0.1f;
+    m_Settings.startDelay = m_Settings.startDelay > 0.0f ? m_Settings.startDelay : 0.0f;
+    m_Settings.speed = m_Settings.speed > 0.0f ? m_Settings.speed : 0.0f;
+}
+
 IMPLEMENT_CLASS_WITH_CALLBACKS(ParticleSystem, &ParticleSystem::InitializeClass, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(ParticleSystem)
 
@@ -30,8 +76,8 @@ List<ParticleSystem>& GetParticleSystemUpdateList()
 }
 
 ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Particles(kMemParticles), m_JobDeltaTime(1.0f), m_JobFixedStep(false),
-      m_JobGravity(0, 0, 0), m_UpdateNode(this)
+    : Super(label, mode), m_Particles(kMemParticles), m_Modules(std::make_unique<ParticleSystemModules>()),
+      m_JobDeltaTime(1.0f), m_JobFixedStep(false), m_JobGravity(0, 0, 0), m_UpdateNode(this)
 {
 }
 
@@ -39,6 +85,39 @@ ParticleSystem::~ParticleSystem()
 {
     m_UpdateNode.RemoveFromList();
 }
+
+bool ParticleSystem::GetEnableEmission() const { return m_Modules->emissionModule.enabled; }
+void ParticleSystem::SetEnableEmission(bool value) { m_Modules->emissionModule.enabled = value; }
+float ParticleSystem::GetEmissionRate() const { return m_Modules->emissionModule.rate.scalar; }
+void ParticleSystem::SetEmissionRate(float value) { m_Modules->emissionModule.rate.SetScalar(value); }
+float ParticleSystem::GetStartLifetime() const { return m_Modules->initialModule.startLifetime.scalar; }
+void ParticleSystem::SetStartLifetime(float value) { m_Modules->initialModule.startLifetime.SetScalar(value); }
+float ParticleSystem::GetStartSpeed() const { return m_Modules->initialModule.startSpeed.scalar; }
+void ParticleSystem::SetStartSpeed(float value) { m_Modules->initialModule.startSpeed.SetScalar(value); }
+float ParticleSystem::GetStartSize() const { return m_Modules->initialModule.startSize.scalar; }
+void ParticleSystem::SetStartSize(float value) { m_Modules->initialModule.startSize.SetScalar(value); }
+float ParticleSystem::GetStartRotation() const { return m_Modules->initialModule.startRotation.scalar; }
+void ParticleSystem::SetStartRotation(float value) { m_Modules->initialModule.startRotation.SetScalar(value); }
+float ParticleSystem::GetGravityModifier() const { return m_Modules->initialModule.gravityModifier; }
+void ParticleSystem::SetGravityModifier(float value) { m_Modules->initialModule.gravityModifier = value; }
+
+InitialModule& ParticleSystem::GetInitialModule() { return m_Modules->initialModule; }
+ShapeModule& ParticleSystem::GetShapeModule() { return m_Modules->shapeModule; }
+EmissionModule& ParticleSystem::GetEmissionModule() { return m_Modules->emissionModule; }
+SizeModule& ParticleSystem::GetSizeModule() { return m_Modules->sizeModule; }
+RotationModule& ParticleSystem::GetRotationModule() { return m_Modules->rotationModule; }
+ColorModule& ParticleSystem::GetColorModule() { return m_Modules->colorModule; }
+UVModule& ParticleSystem::GetUVModule() { return m_Modules->uvModule; }
+const UVModule& ParticleSystem::GetUVModule() const { return m_Modules->uvModule; }
+VelocityModule& ParticleSystem::GetVelocityModule() { return m_Modules->velocityModule; }
+ForceModule& ParticleSystem::GetForceModule() { return m_Modules->forceModule; }
+ClampVelocityModule& ParticleSystem::GetClampVelocityModule() { return m_Modules->clampVelocityModule; }
+SizeBySpeedModule& ParticleSystem::GetSizeBySpeedModule() { return m_Modules->sizeBySpeedModule; }
+RotationBySpeedModule& ParticleSystem::GetRotationBySpeedModule() { return m_Modules->rotationBySpeedModule; }
+ColorBySpeedModule& ParticleSystem::GetColorBySpeedModule() { return m_Modules->colorBySpeedModule; }
+CollisionModule& ParticleSystem::GetCollisionModule() { return m_Modules->collisionModule; }
+SubModule& ParticleSystem::GetSubModule() { return m_Modules->subModule; }
+const SubModule& ParticleSystem::GetSubModule() const { return m_Modules->subModule; }
 
 namespace
 {
@@ -63,8 +142,8 @@ void ParticleSystem::InitializeClass()
 void ParticleSystem::PostLoad(int mode)
 {
     Super::PostLoad(mode);
-    m_InitialModule.SeedRandom(m_Settings.randomSeed);
-    m_ShapeModule.Prepare(*this, m_Settings.randomSeed);
+    m_Modules->initialModule.SeedRandom(m_Settings.randomSeed);
+    m_Modules->shapeModule.Prepare(*this, m_Settings.randomSeed);
     if (!IsGameObjectActive())
         return;
     const Orrex::GameObject* gameObject = GetGameObjectPtr();
@@ -124,7 +203,7 @@ void ParticleSystem::Play(bool autoPrewarm)
     state.playing = true;
     state.time = 0.0f;
     state.accumulatedTime = 0.0f;
-    state.emission = EmissionAccumulator();
+    m_Modules->emission = EmissionAccumulator();
     GetParticleSystemUpdateList().push_back(m_UpdateNode);
 }
 
@@ -181,7 +260,7 @@ bool ParticleSystem::PrepareSimulate(float t, float& span)
     if (!m_Settings.looping && lifetime + duration < t)
         return false;
     dynamic_array<const ParticleSystem*> chain(kMemParticlesTemp);
-    const float chained = m_SubModule.enabled ? ChainLifetime(*this, lifetime, chain) : 0.0f;
+    const float chained = m_Modules->subModule.enabled ? ChainLifetime(*this, lifetime, chain) : 0.0f;
     const float keep = std::max(chained, lifetime);
     const float r = std::fmod(t, step);
     float start = t - keep - r;
@@ -210,10 +289,10 @@ bool ParticleSystem::PrepareSimulate(float t, float& span)
     for (int64_t j = 0; j < steps; ++j)
     {
         const double c = w + (total - countedSteps + double(j)) * step;
-        m_EmissionModule.EmitCount(counted, Vector3f(0, 0, 0), float(std::fmod(c, double(duration))),
+        m_Modules->emissionModule.EmitCount(counted, Vector3f(0, 0, 0), float(std::fmod(c, double(duration))),
                                    float(std::fmod(c + step, double(duration))), step, duration);
     }
-    m_State.emission.carriedFraction =
+    m_Modules->emission.carriedFraction =
         (sign > 0.0f ? counted.carriedFraction : 1.0f - counted.carriedFraction) + 1e-4f;
     return true;
 }
@@ -298,7 +377,7 @@ void ParticleSystem::SetParticles(const ParticleRecord* records, int n)
 ColorRGBAf ParticleSystem::GetStartColor() const
 {
     ColorRGBAf color;
-    color.SetFromBytes(m_InitialModule.startColor.maxColor);
+    color.SetFromBytes(m_Modules->initialModule.startColor.maxColor);
     return color;
 }
 
@@ -307,7 +386,8 @@ void ParticleSystem::SetStartColor(const ColorRGBAf& color)
     auto toByte = [](float channel) {
         return static_cast<uint8_t>(std::min(std::max(channel, 0.0f), 1.0f) * 255.0f + 0.5f);
     };
-    m_InitialModule.startColor.maxColor = ColorRGBA32(toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
+    m_Modules->initialModule.startColor.maxColor =
+        ColorRGBA32(toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a));
 }
 
 void ParticleSystem::AutoPrewarm()
@@ -322,16 +402,16 @@ void ParticleSystem::ApplyRenderModules(const ParticleArrays& particles, ColorRG
     const size_t count = particles.array_size();
     std::copy(particles.color.begin(), particles.color.begin() + count, colors);
     std::copy(particles.size.begin(), particles.size.begin() + count, sizes);
-    if (m_ColorModule.enabled)
-        m_ColorModule.Apply(particles, colors);
-    if (m_ColorBySpeedModule.enabled)
-        m_ColorBySpeedModule.Apply(particles, colors);
-    if (m_SizeModule.enabled)
-        m_SizeModule.Apply(particles, sizes);
-    if (m_SizeBySpeedModule.enabled)
-        m_SizeBySpeedModule.Apply(particles, sizes);
-    if (m_UVModule.enabled && sheetPositions != nullptr)
-        m_UVModule.Apply(particles, sheetPositions);
+    if (m_Modules->colorModule.enabled)
+        m_Modules->colorModule.Apply(particles, colors);
+    if (m_Modules->colorBySpeedModule.enabled)
+        m_Modules->colorBySpeedModule.Apply(particles, colors);
+    if (m_Modules->sizeModule.enabled)
+        m_Modules->sizeModule.Apply(particles, sizes);
+    if (m_Modules->sizeBySpeedModule.enabled)
+        m_Modules->sizeBySpeedModule.Apply(particles, sizes);
+    if (m_Modules->uvModule.enabled && sheetPositions != nullptr)
+        m_Modules->uvModule.Apply(particles, sheetPositions);
 }
 
 void TickParticleSystems()

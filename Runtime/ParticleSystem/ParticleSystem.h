@@ -9,19 +9,32 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Geometry/AABB.h"
-#include "Runtime/ParticleSystem/CollisionModule.h"
-#include "Runtime/ParticleSystem/EmissionModule.h"
-#include "Runtime/ParticleSystem/InitialModule.h"
-#include "Runtime/ParticleSystem/LifetimeModules.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleArrays.h"
-#include "Runtime/ParticleSystem/ShapeModule.h"
-#include "Runtime/ParticleSystem/SubModule.h"
-#include "Runtime/ParticleSystem/VelocityModules.h"
 #include "Runtime/Core/Utilities/LinkedList.h"
 
 #include <cstdint>
+#include <memory>
 
 class ParticleSystemRenderer;
+struct EmissionAccumulator;
+struct ParticleSystemModules;
+struct SubEmitterEvent;
+class InitialModule;
+class ShapeModule;
+class EmissionModule;
+class SizeModule;
+class RotationModule;
+class ColorModule;
+class UVModule;
+class VelocityModule;
+class ForceModule;
+class ClampVelocityModule;
+class SizeBySpeedModule;
+class RotationBySpeedModule;
+class ColorBySpeedModule;
+class CollisionModule;
+class SubModule;
 
 // The stored playback settings, clamped after every transfer.
 struct ParticleSystemSettings
@@ -46,6 +59,9 @@ struct ParticleBounds
 // Run-time state, never stored.
 struct ParticleSystemState
 {
+    // One per sub-emitter slot: birth, death, collision.
+    static constexpr int kSubEmitterSlots = 3;
+
     float accumulatedTime = 0.0f;
     float delayRemaining = 0.0f;
     bool playing = false;
@@ -68,13 +84,10 @@ struct ParticleSystemState
     SubEmitterEvent* events = nullptr;
     int32_t eventCount = 0;
     int32_t eventCapacity = 0;
-    // The sub-emitters' emission settings, copied on the main thread.
-    EmissionModule subEmission[SubModule::kSlotCount];
     float birthStartDelay = 0.0f;
     float birthCycleLimit = 0.0f;
     float birthLifetime = 0.0f;
-    bool subEmitterPresent[SubModule::kSlotCount] = {false, false, false};
-    EmissionAccumulator emission;
+    bool subEmitterPresent[kSubEmitterSlots] = {false, false, false};
 };
 
 class ParticleSystem : public Orrex::Component
@@ -151,22 +164,22 @@ public:
     void SetLoop(bool value) { m_Settings.looping = value; }
     bool GetPlayOnAwake() const { return m_Settings.playOnAwake; }
     void SetPlayOnAwake(bool value) { m_Settings.playOnAwake = value; }
-    bool GetEnableEmission() const { return m_EmissionModule.enabled; }
-    void SetEnableEmission(bool value) { m_EmissionModule.enabled = value; }
-    float GetEmissionRate() const { return m_EmissionModule.rate.scalar; }
-    void SetEmissionRate(float value) { m_EmissionModule.rate.SetScalar(value); }
-    float GetStartLifetime() const { return m_InitialModule.startLifetime.scalar; }
-    void SetStartLifetime(float value) { m_InitialModule.startLifetime.SetScalar(value); }
-    float GetStartSpeed() const { return m_InitialModule.startSpeed.scalar; }
-    void SetStartSpeed(float value) { m_InitialModule.startSpeed.SetScalar(value); }
-    float GetStartSize() const { return m_InitialModule.startSize.scalar; }
-    void SetStartSize(float value) { m_InitialModule.startSize.SetScalar(value); }
-    float GetStartRotation() const { return m_InitialModule.startRotation.scalar; }
-    void SetStartRotation(float value) { m_InitialModule.startRotation.SetScalar(value); }
+    bool GetEnableEmission() const;
+    void SetEnableEmission(bool value);
+    float GetEmissionRate() const;
+    void SetEmissionRate(float value);
+    float GetStartLifetime() const;
+    void SetStartLifetime(float value);
+    float GetStartSpeed() const;
+    void SetStartSpeed(float value);
+    float GetStartSize() const;
+    void SetStartSize(float value);
+    float GetStartRotation() const;
+    void SetStartRotation(float value);
     ColorRGBAf GetStartColor() const;
     void SetStartColor(const ColorRGBAf& color);
-    float GetGravityModifier() const { return m_InitialModule.gravityModifier; }
-    void SetGravityModifier(float value) { m_InitialModule.gravityModifier = value; }
+    float GetGravityModifier() const;
+    void SetGravityModifier(float value);
 
     // Every system of the list by dt seconds (of which speed scales) in steps
     // of at most 0.03 s, or of the fixed time step.
@@ -196,23 +209,23 @@ public:
     const ParticleSystemSettings& GetSettings() const { return m_Settings; }
     ParticleSystemState& GetState() { return m_State; }
     const ParticleSystemState& GetState() const { return m_State; }
-    InitialModule& GetInitialModule() { return m_InitialModule; }
-    ShapeModule& GetShapeModule() { return m_ShapeModule; }
-    EmissionModule& GetEmissionModule() { return m_EmissionModule; }
-    SizeModule& GetSizeModule() { return m_SizeModule; }
-    RotationModule& GetRotationModule() { return m_RotationModule; }
-    ColorModule& GetColorModule() { return m_ColorModule; }
-    UVModule& GetUVModule() { return m_UVModule; }
-    const UVModule& GetUVModule() const { return m_UVModule; }
-    VelocityModule& GetVelocityModule() { return m_VelocityModule; }
-    ForceModule& GetForceModule() { return m_ForceModule; }
-    ClampVelocityModule& GetClampVelocityModule() { return m_ClampVelocityModule; }
-    SizeBySpeedModule& GetSizeBySpeedModule() { return m_SizeBySpeedModule; }
-    RotationBySpeedModule& GetRotationBySpeedModule() { return m_RotationBySpeedModule; }
-    ColorBySpeedModule& GetColorBySpeedModule() { return m_ColorBySpeedModule; }
-    CollisionModule& GetCollisionModule() { return m_CollisionModule; }
-    SubModule& GetSubModule() { return m_SubModule; }
-    const SubModule& GetSubModule() const { return m_SubModule; }
+    InitialModule& GetInitialModule();
+    ShapeModule& GetShapeModule();
+    EmissionModule& GetEmissionModule();
+    SizeModule& GetSizeModule();
+    RotationModule& GetRotationModule();
+    ColorModule& GetColorModule();
+    UVModule& GetUVModule();
+    const UVModule& GetUVModule() const;
+    VelocityModule& GetVelocityModule();
+    ForceModule& GetForceModule();
+    ClampVelocityModule& GetClampVelocityModule();
+    SizeBySpeedModule& GetSizeBySpeedModule();
+    RotationBySpeedModule& GetRotationBySpeedModule();
+    ColorBySpeedModule& GetColorBySpeedModule();
+    CollisionModule& GetCollisionModule();
+    SubModule& GetSubModule();
+    const SubModule& GetSubModule() const;
     bool IsInUpdateList() const { return m_UpdateNode.IsInList(); }
     // The renderer on the same game object; null for none.
     ParticleSystemRenderer* GetRenderer() const;
@@ -262,21 +275,8 @@ private:
     ParticleArrays m_Particles;
     ParticleSystemSettings m_Settings;
     ParticleSystemState m_State;
-    InitialModule m_InitialModule;
-    ShapeModule m_ShapeModule;
-    EmissionModule m_EmissionModule;
-    SizeModule m_SizeModule;
-    RotationModule m_RotationModule;
-    ColorModule m_ColorModule;
-    UVModule m_UVModule;
-    VelocityModule m_VelocityModule;
-    ForceModule m_ForceModule;
-    ClampVelocityModule m_ClampVelocityModule;
-    SizeBySpeedModule m_SizeBySpeedModule;
-    RotationBySpeedModule m_RotationBySpeedModule;
-    ColorBySpeedModule m_ColorBySpeedModule;
-    CollisionModule m_CollisionModule;
-    SubModule m_SubModule;
+    // Never shared: a copy of the system transfers the modules into its own.
+    std::unique_ptr<ParticleSystemModules> m_Modules;
     float m_JobDeltaTime;
     bool m_JobFixedStep;
     Vector3f m_JobGravity;
@@ -290,46 +290,3 @@ private:
 void TickParticleSystems();
 // The global update list. Main thread.
 List<ParticleSystem>& GetParticleSystemUpdateList();
-
-namespace ParticleSystemTransfer
-{
-template<class TransferFunction, class Module>
-void TransferModule(TransferFunction& transfer, Module& module)
-{
-    transfer.Transfer(module, Module::GetTypeString());
-    module.CheckConsistency();
-}
-} // namespace ParticleSystemTransfer
-
-template<class TransferFunction>
-void ParticleSystem::Transfer(TransferFunction& transfer)
-{
-    using ParticleSystemTransfer::TransferModule;
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Settings.lengthInSec, "lengthInSec");
-    transfer.Transfer(m_Settings.startDelay, "startDelay");
-    transfer.Transfer(m_Settings.speed, "speed");
-    transfer.Transfer(m_Settings.randomSeed, "randomSeed");
-    transfer.Transfer(m_Settings.looping, "looping");
-    transfer.Transfer(m_Settings.prewarm, "prewarm");
-    transfer.Transfer(m_Settings.playOnAwake, "playOnAwake");
-    transfer.Transfer(m_Settings.moveWithTransform, "moveWithTransform");
-    TransferModule(transfer, m_InitialModule);
-    TransferModule(transfer, m_ShapeModule);
-    TransferModule(transfer, m_EmissionModule);
-    TransferModule(transfer, m_SizeModule);
-    TransferModule(transfer, m_RotationModule);
-    TransferModule(transfer, m_ColorModule);
-    TransferModule(transfer, m_UVModule);
-    TransferModule(transfer, m_VelocityModule);
-    TransferModule(transfer, m_ForceModule);
-    TransferModule(transfer, m_ClampVelocityModule);
-    TransferModule(transfer, m_SizeBySpeedModule);
-    TransferModule(transfer, m_RotationBySpeedModule);
-    TransferModule(transfer, m_ColorBySpeedModule);
-    TransferModule(transfer, m_CollisionModule);
-    TransferModule(transfer, m_SubModule);
-    m_Settings.lengthInSec = m_Settings.lengthInSec > 0.1f ? m_Settings.lengthInSec : 0.1f;
-    m_Settings.startDelay = m_Settings.startDelay > 0.0f ? m_Settings.startDelay : 0.0f;
-    m_Settings.speed = m_Settings.speed > 0.0f ? m_Settings.speed : 0.0f;
-}

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ParticleSystem/ModuleLanes.h"
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -129,7 +130,7 @@ bool ParticleSystem::BeginUpdate(float dt)
     if (!IsGameObjectActive())
         return false;
     ParticleSystemState& state = m_State;
-    state.emitByDistance = m_EmissionModule.m_Type == kEmissionDistance;
+    state.emitByDistance = m_Modules->emissionModule.m_Type == kEmissionDistance;
     const Transform* transform = GetGameObjectPtr()->GetTransformComponent();
     state.localToWorld = transform != nullptr ? transform->GetLocalToWorldMatrixNoScale() : Matrix4x4f::identity;
     if (state.playing && dt > 1e-4f && transform != nullptr)
@@ -139,18 +140,19 @@ bool ParticleSystem::BeginUpdate(float dt)
             m_Settings.moveWithTransform ? Vector3f(0, 0, 0) : (position - state.previousPosition) * (1.0f / dt);
         state.previousPosition = position;
     }
-    if (m_CollisionModule.enabled)
-        m_CollisionModule.Prepare(m_Settings.moveWithTransform, state.localToWorld);
+    if (m_Modules->collisionModule.enabled)
+        m_Modules->collisionModule.Prepare(m_Settings.moveWithTransform, state.localToWorld);
     if (const ParticleSystemRenderer* renderer = GetRenderer())
     {
         state.sortMode = renderer->GetSortMode();
         if (renderer->GetRenderMode() == kParticleRenderMesh && !m_Particles.usesRotationAxis)
             m_Particles.EnableRotationAxis();
     }
-    if (m_SubModule.enabled && m_SubModule.HasSubEmitter(kSubEmitterBirth) && !m_Particles.usesBirthEmissionRemainder)
+    if (m_Modules->subModule.enabled && m_Modules->subModule.HasSubEmitter(kSubEmitterBirth) &&
+        !m_Particles.usesBirthEmissionRemainder)
         m_Particles.EnableBirthEmissionRemainder();
     // Gravity is read here, on the main thread, for the job.
-    m_JobGravity = m_InitialModule.GetGravity(m_Settings.moveWithTransform, state.localToWorld);
+    m_JobGravity = m_Modules->initialModule.GetGravity(m_Settings.moveWithTransform, state.localToWorld);
     return true;
 }
 
@@ -237,27 +239,28 @@ void ParticleSystem::PreIntegrate(size_t first, size_t end, float dt)
     ParticleArrays& p = m_Particles;
     const bool worldSimulation = !m_Settings.moveWithTransform;
     const Matrix4x4f& localToWorld = m_State.localToWorld;
-    m_InitialModule.Update(p, first, end, dt, m_JobGravity);
-    if (m_VelocityModule.enabled || m_RotationModule.enabled || m_RotationBySpeedModule.enabled)
+    m_Modules->initialModule.Update(p, first, end, dt, m_JobGravity);
+    if (m_Modules->velocityModule.enabled || m_Modules->rotationModule.enabled ||
+        m_Modules->rotationBySpeedModule.enabled)
         p.stepTermsCleared = false;
-    if (m_RotationModule.enabled)
-        m_RotationModule.Update(p, first, end);
-    if (m_VelocityModule.enabled)
-        m_VelocityModule.Update(p, first, end, worldSimulation, localToWorld);
-    if (m_ForceModule.enabled)
-        m_ForceModule.Update(p, first, end, dt, worldSimulation, localToWorld);
-    if (m_ClampVelocityModule.enabled)
-        m_ClampVelocityModule.Update(p, first, end);
-    if (m_RotationBySpeedModule.enabled)
-        m_RotationBySpeedModule.Update(p, first, end);
+    if (m_Modules->rotationModule.enabled)
+        m_Modules->rotationModule.Update(p, first, end);
+    if (m_Modules->velocityModule.enabled)
+        m_Modules->velocityModule.Update(p, first, end, worldSimulation, localToWorld);
+    if (m_Modules->forceModule.enabled)
+        m_Modules->forceModule.Update(p, first, end, dt, worldSimulation, localToWorld);
+    if (m_Modules->clampVelocityModule.enabled)
+        m_Modules->clampVelocityModule.Update(p, first, end);
+    if (m_Modules->rotationBySpeedModule.enabled)
+        m_Modules->rotationBySpeedModule.Update(p, first, end);
 }
 
 void ParticleSystem::PostIntegrate(size_t first, size_t& end, float dt)
 {
-    if (m_SubModule.enabled)
-        m_SubModule.Update(*this, first, end, dt);
-    if (m_CollisionModule.enabled)
-        m_CollisionModule.Update(*this, first, end, dt);
+    if (m_Modules->subModule.enabled)
+        m_Modules->subModule.Update(*this, first, end, dt);
+    if (m_Modules->collisionModule.enabled)
+        m_Modules->collisionModule.Update(*this, first, end, dt);
 }
 
 void ParticleSystem::UpdateParticles(size_t from, float dt)
@@ -266,8 +269,9 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
     const size_t count = p.array_size();
     // Only the initial module before integration: one pass does both (each
     // particle, a moved-in one included, is reset once).
-    const bool fused = !m_RotationModule.enabled && !m_VelocityModule.enabled && !m_ForceModule.enabled &&
-                       !m_ClampVelocityModule.enabled && !m_RotationBySpeedModule.enabled;
+    const bool fused = !m_Modules->rotationModule.enabled && !m_Modules->velocityModule.enabled &&
+                       !m_Modules->forceModule.enabled && !m_Modules->clampVelocityModule.enabled &&
+                       !m_Modules->rotationBySpeedModule.enabled;
     size_t firstDead = count;
     // Only a death event reads a dead particle.
     if (fused && p.stepTermsCleared && !m_State.subEmitterPresent[kSubEmitterDeath])
@@ -285,7 +289,8 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
         size_t first = from;
         // Fused: each particle visited once by every module and the
         // integration, where every enabled module has a lane form.
-        if (MotionLanes::Covers(m_RotationBySpeedModule, m_ForceModule, m_ClampVelocityModule))
+        if (MotionLanes::Covers(m_Modules->rotationBySpeedModule, m_Modules->forceModule,
+                                m_Modules->clampVelocityModule))
         {
             first = from + (count - from) / 4 * 4;
             firstDead = m_State.subEmitterPresent[kSubEmitterDeath] ? StepInLanes<true>(from, first, dt)
@@ -409,8 +414,8 @@ template<bool KeepDead>
 size_t ParticleSystem::StepInLanes(size_t first, size_t end, float dt)
 {
     ParticleArrays& p = m_Particles;
-    const MotionLanes motion(m_RotationModule, m_VelocityModule, m_ForceModule, m_ClampVelocityModule,
-                             !m_Settings.moveWithTransform, m_State.localToWorld);
+    const MotionLanes motion(m_Modules->rotationModule, m_Modules->velocityModule, m_Modules->forceModule,
+                             m_Modules->clampVelocityModule, !m_Settings.moveWithTransform, m_State.localToWorld);
     if (motion.WritesTerms())
         p.stepTermsCleared = false;
     const FourLanes step = Broadcast(dt), zero = Broadcast(0.0f);
@@ -484,10 +489,10 @@ size_t ParticleSystem::EmitForStep(float t0, float t1, float dt, bool emit)
 {
     ParticleSystemState& state = m_State;
     int rateCount = 0;
-    if (emit && m_EmissionModule.enabled)
+    if (emit && m_Modules->emissionModule.enabled)
     {
-        const EmissionCount count = m_EmissionModule.EmitCount(state.emission, state.emitterVelocity, t0, t1, dt,
-                                                               m_Settings.lengthInSec);
+        const EmissionCount count = m_Modules->emissionModule.EmitCount(m_Modules->emission, state.emitterVelocity, t0,
+                                                                        t1, dt, m_Settings.lengthInSec);
         const long long pending = static_cast<long long>(state.pendingEmission) + count.total;
         state.pendingEmission = static_cast<int32_t>(std::min<long long>(pending, INT32_MAX));
         rateCount = count.rateCount;
@@ -498,7 +503,7 @@ size_t ParticleSystem::EmitForStep(float t0, float t1, float dt, bool emit)
         const size_t first = AddParticles(state.pendingEmission);
         started = m_Particles.array_size() - first;
         const Matrix4x4f& matrix = m_Settings.moveWithTransform ? Matrix4x4f::identity : state.localToWorld;
-        StartParticles(first, matrix, dt, t1, rateCount, state.emission, state.emitterVelocity);
+        StartParticles(first, matrix, dt, t1, rateCount, m_Modules->emission, state.emitterVelocity);
     }
     state.pendingEmission = 0;
     return started;
@@ -508,7 +513,7 @@ size_t ParticleSystem::AddParticles(int count)
 {
     const size_t oldCount = m_Particles.array_size();
     // A negative limit allows no particles.
-    const size_t limit = static_cast<size_t>(std::max(m_InitialModule.maxNumParticles, 0));
+    const size_t limit = static_cast<size_t>(std::max(m_Modules->initialModule.maxNumParticles, 0));
     const size_t wanted = oldCount + static_cast<size_t>(std::max(count, 0));
     // A lowered limit shrinks the arrays here; a refused growth keeps them.
     m_Particles.Resize(std::min(wanted, limit));
@@ -521,11 +526,12 @@ void ParticleSystem::StartParticles(size_t first, const Matrix4x4f& matrix, floa
     ParticleArrays& p = m_Particles;
     const ParticleSystemState& state = m_State;
     const float duration = m_Settings.lengthInSec;
-    m_InitialModule.Start(p, duration, matrix, first, t);
-    if (m_ShapeModule.enabled)
-        m_ShapeModule.Start(p, matrix, first);
+    m_Modules->initialModule.Start(p, duration, matrix, first, t);
+    if (m_Modules->shapeModule.enabled)
+        m_Modules->shapeModule.Start(p, matrix, first);
     const float tn = t / duration;
-    const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
+    const Vector3f inherited = emitterVelocity * m_Modules->initialModule.inheritVelocity;
+    const MinMaxCurve& startSpeed = m_Modules->initialModule.startSpeed;
     auto startFraction = [&](size_t i) {
         const size_t k = i - first;
         return k < static_cast<size_t>(std::max(rateCount, 0))
@@ -539,7 +545,7 @@ void ParticleSystem::StartParticles(size_t first, const Matrix4x4f& matrix, floa
         const float frac = startFraction(i);
         if (i >= prepared)
         {
-            p.velocity[i] *= m_InitialModule.startSpeed.Evaluate(tn, p.randomValue[i]);
+            p.velocity[i] *= startSpeed.Evaluate(tn, p.randomValue[i]);
             PreIntegrate(i, i + 1, dt * frac);
         }
         p.velocity[i] += inherited;
@@ -572,22 +578,23 @@ size_t ParticleSystem::PrepareStartsInLanes(size_t first, float dt, float tn, co
     ParticleArrays& p = m_Particles;
     const size_t count = p.array_size();
     const size_t end = first + (count - first) / 4 * 4;
-    if (end == first || m_SubModule.enabled || m_CollisionModule.enabled ||
-        !MotionLanes::Covers(m_RotationBySpeedModule, m_ForceModule, m_ClampVelocityModule))
+    if (end == first || m_Modules->subModule.enabled || m_Modules->collisionModule.enabled ||
+        !MotionLanes::Covers(m_Modules->rotationBySpeedModule, m_Modules->forceModule, m_Modules->clampVelocityModule))
         return first;
     for (size_t i = first; i < count; ++i)
         if (p.remainingLifetime[i] - dt * startFraction(i) < 0.0f)
             return first;
-    const MotionLanes motion(m_RotationModule, m_VelocityModule, m_ForceModule, m_ClampVelocityModule,
-                             !m_Settings.moveWithTransform, m_State.localToWorld);
+    const MotionLanes motion(m_Modules->rotationModule, m_Modules->velocityModule, m_Modules->forceModule,
+                             m_Modules->clampVelocityModule, !m_Settings.moveWithTransform, m_State.localToWorld);
     if (motion.WritesTerms())
         p.stepTermsCleared = false;
+    const MinMaxCurve& startSpeed = m_Modules->initialModule.startSpeed;
     for (size_t i = first; i < end; i += 4)
     {
         float steps[4];
         for (size_t k = 0; k < 4; ++k)
         {
-            p.velocity[i + k] *= m_InitialModule.startSpeed.Evaluate(tn, p.randomValue[i + k]);
+            p.velocity[i + k] *= startSpeed.Evaluate(tn, p.randomValue[i + k]);
             steps[k] = dt * startFraction(i + k);
         }
         LaneVectors velocity, moduleVelocity;
@@ -683,14 +690,14 @@ void ParticleSystem::ComputeBounds()
 void ParticleSystem::UpdateSizeScales()
 {
     ParticleSystemState& state = m_State;
-    float maxSize = m_InitialModule.startSize.scalar;
-    if (m_SizeModule.enabled)
-        maxSize *= m_SizeModule.curve.scalar;
-    if (m_SizeBySpeedModule.enabled)
-        maxSize *= m_SizeBySpeedModule.curve.scalar;
+    float maxSize = m_Modules->initialModule.startSize.scalar;
+    if (m_Modules->sizeModule.enabled)
+        maxSize *= m_Modules->sizeModule.curve.scalar;
+    if (m_Modules->sizeBySpeedModule.enabled)
+        maxSize *= m_Modules->sizeBySpeedModule.curve.scalar;
     state.maxSize = maxSize;
-    state.tilesX = m_UVModule.enabled ? m_UVModule.tilesX : 1;
-    state.tilesY = m_UVModule.enabled ? m_UVModule.tilesY : 1;
+    state.tilesX = m_Modules->uvModule.enabled ? m_Modules->uvModule.tilesX : 1;
+    state.tilesY = m_Modules->uvModule.enabled ? m_Modules->uvModule.tilesY : 1;
 }
 
 void ParticleSystem::UpdateBounds()

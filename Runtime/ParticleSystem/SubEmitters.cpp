@@ -5,6 +5,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Math/Matrix3x3.h"
 
@@ -75,7 +76,7 @@ int ParticleSystem::QueueSubEmitterEvent(EmissionAccumulator& accumulator, int s
     SubEmitterEvent event;
     WorldPositionAndVelocity(particle, event.position, event.velocity);
     const EmissionCount count =
-        state.subEmission[subEmitterIndex].EmitCount(accumulator, event.velocity, t0, t0 + dt, dt, duration);
+        m_Modules->subEmission[subEmitterIndex].EmitCount(accumulator, event.velocity, t0, t0 + dt, dt, duration);
     if (count.total <= 0)
         return count.total;
     event.accumulator = accumulator;
@@ -92,10 +93,10 @@ int ParticleSystem::QueueSubEmitterEvent(EmissionAccumulator& accumulator, int s
 int ParticleSystem::EstimateSubEmitterEvents(float dt, bool fixedStep)
 {
     ParticleSystemState& state = m_State;
-    if (!m_SubModule.enabled)
+    if (!m_Modules->subModule.enabled)
         return 0;
     ParticleSystem* slots[SubModule::kSlotCount];
-    m_SubModule.GetSubEmitters(slots);
+    m_Modules->subModule.GetSubEmitters(slots);
     int present = 0;
     for (int k = 0; k < SubModule::kSlotCount; ++k)
     {
@@ -103,7 +104,7 @@ int ParticleSystem::EstimateSubEmitterEvents(float dt, bool fixedStep)
         if (sub == nullptr)
             continue;
         state.subEmitterPresent[k] = true;
-        state.subEmission[k] = sub->m_EmissionModule;
+        m_Modules->subEmission[k] = sub->m_Modules->emissionModule;
         sub->m_State.stopEmitting = true;
         sub->m_State.isSubEmitter = true;
         ++present;
@@ -119,7 +120,7 @@ int ParticleSystem::EstimateSubEmitterEvents(float dt, bool fixedStep)
 
     // The system's own counts over the coming update, the accumulator left
     // as it was. Steps are counted as integers under the update's step cap.
-    const EmissionAccumulator saved = state.emission;
+    const EmissionAccumulator saved = m_Modules->emission;
     const float step = SubStepLength(dt, fixedStep);
     const float duration = m_Settings.lengthInSec;
     const int64_t limit = SubModule::kMaxEvents;
@@ -142,12 +143,14 @@ int ParticleSystem::EstimateSubEmitterEvents(float dt, bool fixedStep)
                 t1 = std::min(t1, duration);
                 length = t1 - t;
             }
-            c += m_EmissionModule.EmitCount(state.emission, state.emitterVelocity, t, t1, length, duration).total;
+            c +=
+                m_Modules->emissionModule.EmitCount(m_Modules->emission, state.emitterVelocity, t, t1, length, duration)
+                    .total;
             sum += c;
             t = t1;
         }
     }
-    state.emission = saved;
+    m_Modules->emission = saved;
     const int64_t estimate = (sum + c + 5) * present;
     return static_cast<int>(std::min(estimate, limit));
 }
@@ -156,7 +159,7 @@ void ParticleSystem::ProcessSubEmitterEvents(bool fixedStep)
 {
     ParticleSystemState& state = m_State;
     ParticleSystem* slots[SubModule::kSlotCount];
-    m_SubModule.GetSubEmitters(slots);
+    m_Modules->subModule.GetSubEmitters(slots);
     // All events of a pass share the update's step cap: 1024 events of a
     // huge playback speed would otherwise each run it in full.
     int stepBudget = kMaxSteps;

@@ -7,6 +7,12 @@
 // inputs it finds.
 
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ShapeModule.h"
+#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/LifetimeModules.h"
+#include "Runtime/ParticleSystem/VelocityModules.h"
+#include "Runtime/ParticleSystem/CollisionModule.h"
+#include "Runtime/ParticleSystem/SubModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Serialize/SerializationCopy.h"
 #include "tests/Support/EngineStartup.h"

@@ -3,6 +3,9 @@
 
 #include "ParticleTestContext.h"
 
+#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/CollisionModule.h"
+#include "Runtime/ParticleSystem/SubModule.h"
 #include "Runtime/Math/Quaternion.h"
 
 #include <vector>

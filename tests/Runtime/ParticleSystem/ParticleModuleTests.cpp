@@ -4,6 +4,9 @@
 
 #include "ParticleTestContext.h"
 
+#include "Runtime/ParticleSystem/LifetimeModules.h"
+#include "Runtime/ParticleSystem/VelocityModules.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/Math/Quaternion.h"
 
 #include <cmath>

@@ -2,6 +2,7 @@
 // particles is simulated, in fixed steps; the emission before it is counted.
 
 #include "ParticleTestContext.h"
+#include "Runtime/ParticleSystem/SubModule.h"
 
 #include <algorithm>
 

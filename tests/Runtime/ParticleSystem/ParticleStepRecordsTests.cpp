@@ -6,6 +6,14 @@
 // start from script-written particles holding -0 and non-zero terms.
 
 #include "ParticleTestContext.h"
+#include "Runtime/ParticleSystem/InitialModule.h"
+#include "Runtime/ParticleSystem/ShapeModule.h"
+#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/LifetimeModules.h"
+#include "Runtime/ParticleSystem/VelocityModules.h"
+#include "Runtime/ParticleSystem/CollisionModule.h"
+#include "Runtime/ParticleSystem/SubModule.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,6 +4,9 @@
 
 #include "ParticleTestContext.h"
 
+#include "Runtime/ParticleSystem/LifetimeModules.h"
+#include "Runtime/ParticleSystem/SubModule.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/Mesh/Mesh.h"
 
 #include <cmath>

@@ -4,6 +4,11 @@
 
 #include "ParticleTestContext.h"
 
+#include "Runtime/ParticleSystem/InitialModule.h"
+#include "Runtime/ParticleSystem/ShapeModule.h"
+#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/LifetimeModules.h"
+#include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Support/LogCapture.h"
@@ -640,4 +645,24 @@ TEST_F(ParticleUpdateTest, MeshShapesPlaceOnTheMeshLargestTrianglesFirst)
     shape.SetMesh(system);
     Object::DestroyLocked(&mesh);
     Object::DestroyLocked(&empty);
+}
+
+// A copy transfers the modules into its own: changing one system's modules
+// leaves the other's as they were.
+TEST_F(ParticleUpdateTest, ACloneOwnsItsModules)
+{
+    ParticleSystem& source = NewSystem();
+    source.SetEmissionRate(7.0f);
+    source.GetSizeModule().enabled = true;
+    ParticleSystem* clone = static_cast<ParticleSystem*>(CloneObject(&source));
+    ASSERT_NE(clone, nullptr);
+    ASSERT_NE(clone, &source);
+    EXPECT_NE(&clone->GetEmissionModule(), &source.GetEmissionModule());
+    EXPECT_EQ(clone->GetEmissionRate(), 7.0f);
+    EXPECT_TRUE(clone->GetSizeModule().enabled);
+
+    clone->SetEmissionRate(2.0f);
+    clone->GetSizeModule().enabled = false;
+    EXPECT_EQ(source.GetEmissionRate(), 7.0f);
+    EXPECT_TRUE(source.GetSizeModule().enabled);
 }

@@ -3,6 +3,9 @@
 // moved forward by each event's age.
 
 #include "ParticleTestContext.h"
+#include "Runtime/ParticleSystem/InitialModule.h"
+#include "Runtime/ParticleSystem/EmissionModule.h"
+#include "Runtime/ParticleSystem/SubModule.h"
 
 #include <cmath>
 #include <vector>
