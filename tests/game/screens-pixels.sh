@@ -6,9 +6,13 @@
 # clear of it once closed, the play backdrop; and the player's photo (the
 # album's colour ramp) on the new item over the set-up panel and, once
 # placed, in its list row and in the garden.
-#   screens-pixels.sh PLAYER BUNDLE GAME-RUN-CHECK INPUT DEVICE
+#   screens-pixels.sh PLAYER BUNDLE GAME-RUN-CHECK INPUT DEVICE [PLAYER-OPTION ...]
+# Options after DEVICE go to the player (--gles1: the same pixels through
+# the fixed-function device).
 set -uo pipefail
 player=$1 bundle=$2 check=$3 input=$4 device=$5
+shift 5
+options=("$@")
 work=$(mktemp -d "${TMPDIR:-/tmp}/orrex-screens-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME="$work/home"
@@ -28,7 +32,7 @@ checks=(
 photos=("2290 120 140 80 120" "2350 130 160 60 40" "2350 130 210 60 60")
 shots=()
 for step in 20 450 490 530 650 760 920 1070 1160 1650 2290 2350 2560; do shots+=(--screenshot "$step:$work/$step.png"); done
-"$player" --bundle "$bundle" --seed 7 --frame-time 0.0333333 --frames 2620 --device "$device" --input "$input" "${shots[@]}" \
+"$player" --bundle "$bundle" --seed 7 --frame-time 0.0333333 --frames 2620 --device "$device" --input "$input" "${options[@]}" "${shots[@]}" \
   >"$work/run.log" 2>&1 </dev/null || {
   status=$?
   echo "FAILED: the player exited $status"
