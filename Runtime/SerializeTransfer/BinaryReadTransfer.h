@@ -153,7 +153,17 @@ void BinaryReadTransfer::ReadArray(Container& data)
     size_t count = 0;
     ReadCount(MinimumStreamSize<Element>(), &count);
     if constexpr (Traits::kIsDynamicArray)
+    {
         data.resize_filled(count, Element());
+        // Out of memory (reported by the memory manager): the elements have
+        // nowhere to go, and the rest of the object cannot be read in step.
+        if (data.size() != count)
+        {
+            data.clear();
+            m_Cache.MarkCorrupted();
+            return;
+        }
+    }
     else
         data.resize(count);
     if constexpr (IsRawCopyTransferType<Element>())

@@ -14,10 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -341,6 +347,44 @@ TEST(BinaryTransferTest, CountsTheBytesLeftCannotHoldFailTheReadBeforeAllocating
     ASSERT_EQ(fits.size(), 2u);
     EXPECT_EQ(fits[1].z, 1.0f);
     EXPECT_EQ(log.Count(), 0u);
+}
+
+// A count the bytes left can hold, but the memory left cannot: the read
+// fails as corruption instead of writing past the array's old block. In a
+// child process whose address space is capped just above what it uses.
+TEST(BinaryTransferTest, AnArrayTheMemoryCannotHoldFailsTheReadWithoutWritingPastIt)
+{
+    const size_t count = 96u << 20;
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0)
+    {
+        dynamic_array<uint8_t> bytes(kMemDefault);
+        bytes.resize_filled(4 + count, 0x5a);
+        const uint32_t size = uint32_t(count);
+        std::memcpy(bytes.data(), &size, sizeof(size));
+        MemoryCacheReader source(bytes);
+        BinaryReadTransfer transfer(0);
+        transfer.GetCachedReader().Init(&source, 0, bytes.size());
+
+        long pages = 0, resident = 0;
+        FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr || std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            _exit(3);
+        std::fclose(statm);
+        const rlim_t cap = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (32u << 20);
+        const rlimit limit = {cap, cap};
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(4);
+
+        dynamic_array<uint8_t> read(kMemDefault);
+        transfer.Transfer(read, "Base");
+        _exit(transfer.GetCachedReader().HasReadOutOfBounds() && read.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 namespace
