@@ -11,17 +11,6 @@
 
 #include <string>
 
-namespace
-{
-size_t CountOf(const std::string& text, const std::string& line)
-{
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
-        ++count;
-    return count;
-}
-} // namespace
-
 TEST(GUILayoutCheck, ButtonsFillTheAreaAndTheWindowFollowsTheDrag)
 {
     TemporaryFolder out;

@@ -817,14 +817,6 @@ TEST(PlayerProcess, AnInputPathThatIsAFolderIsReportedAndThePlayerRuns)
         << result.output;
 }
 
-size_t CountOf(const std::string& text, const std::string& line)
-{
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(PlayerProcess, EachStartupFailurePrintsItsLineAndExitsWithStatusOne)
 {
     // The graphics device: no context on a display that does not exist.

@@ -50,6 +50,15 @@ inline PlayerRun RunPlayerSubprocess(const std::string& player, const std::strin
     return result;
 }
 
+// How often line (or any text) stands in the player's output.
+inline size_t CountOf(const std::string& output, const std::string& line)
+{
+    size_t count = 0;
+    for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + line.size()))
+        ++count;
+    return count;
+}
+
 // The source line of every log entry other than the sample script's
 // Debug.Log lines and the start-up lookups of common classes that the
 // managed API does not define yet ("Mono Class ... couldn't be found").

@@ -154,14 +154,6 @@ SavedFrames PlayWithShots(const std::string& bundle, const std::string& extra)
     return frames;
 }
 
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++count;
-    return count;
-}
-
 class SampleSceneTest : public testing::TestWithParam<const char*>
 {
 };
