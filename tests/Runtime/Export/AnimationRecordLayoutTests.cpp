@@ -2,7 +2,7 @@
 // firing read them on 64-bit hosts: the event's record pointer then its
 // source flag, the state's and the curve's pointer first, the 16-byte key;
 // and a native state that lets go of its wrapper when it is deleted.
-#include "NativeMirrors.gen.h"
+#include "MirrorLayouts.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
 #include "Runtime/Mono/ManagedWrappers.h"
@@ -40,10 +40,7 @@ TEST(AnimationRecordLayout, TheWrappersKeepTheirRecordRightAfterTheHeader)
     EXPECT_EQ(header, FieldOffset(common.animationState, "m_Ptr"));
     EXPECT_EQ(header, FieldOffset(common.animationCurve, "m_Ptr"));
 
-    const NativeMirrorLayout* key = nullptr;
-    for (const NativeMirrorLayout& mirror : kNativeMirrorLayouts)
-        if (std::string(mirror.managedClass) == "OrrexEngine.Keyframe")
-            key = &mirror;
+    const NativeMirrorLayout* key = FindMirrorLayout("OrrexEngine.Keyframe");
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(16u, key->size);
     EXPECT_EQ(12u, key->fieldOffsets[3]);

@@ -2,7 +2,7 @@
 // Event's body is the native input event, GUIStyle and IDList keep their
 // native address right after the header, and the two drawing records match
 // their mirrors.
-#include "NativeMirrors.gen.h"
+#include "MirrorLayouts.h"
 #include "Runtime/GUI/InputEvent.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestContext.h"
@@ -18,14 +18,6 @@ long FieldOffset(MonoClass* klass, const char* name)
 {
     MonoClassField* field = mono_class_get_field_from_name(klass, name);
     return field != nullptr ? long(mono_field_get_offset(field)) : -1;
-}
-
-const NativeMirrorLayout* Mirror(const char* managedClass)
-{
-    for (const NativeMirrorLayout& mirror : kNativeMirrorLayouts)
-        if (std::string(mirror.managedClass) == managedClass)
-            return &mirror;
-    return nullptr;
 }
 
 TEST(GUIRecordLayout, AnEventIsTheInputEventRecord)
@@ -73,14 +65,14 @@ TEST(GUIRecordLayout, StylesAndIDListsKeepTheirAddressFirst)
 
 TEST(GUIRecordLayout, TheDrawingRecordsMatchTheirMirrors)
 {
-    const NativeMirrorLayout* draw = Mirror("OrrexEngine.GUIStyleDrawArguments");
+    const NativeMirrorLayout* draw = FindMirrorLayout("OrrexEngine.GUIStyleDrawArguments");
     ASSERT_NE(draw, nullptr);
     EXPECT_EQ(32u, draw->size);
     const size_t drawOffsets[] = {0, 8, 16};
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(drawOffsets[i], draw->fieldOffsets[i]) << i;
 
-    const NativeMirrorLayout* selection = Mirror("OrrexEngine.GUIStyleSelectionDrawArguments");
+    const NativeMirrorLayout* selection = FindMirrorLayout("OrrexEngine.GUIStyleSelectionDrawArguments");
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(72u, selection->size);
     const size_t selectionOffsets[] = {0, 8, 16, 32, 36, 40, 56};

@@ -1,7 +1,7 @@
 // The managed value types and their native mirrors (the generator's table)
 // have one layout, so bindings read and write them in place; and the reload
 // finds the math types the engine looks up by name.
-#include "NativeMirrors.gen.h"
+#include "MirrorLayouts.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestContext.h"
 #include "Support/LogCapture.h"
@@ -69,10 +69,7 @@ TEST(NativeMirrorLayout, ThePhysicsRecordsHaveTheKitsSizes)
     for (const Expected& record : expected)
     {
         SCOPED_TRACE(record.managedClass);
-        const NativeMirrorLayout* found = nullptr;
-        for (const NativeMirrorLayout& mirror : kNativeMirrorLayouts)
-            if (std::string(mirror.managedClass) == record.managedClass)
-                found = &mirror;
+        const NativeMirrorLayout* found = FindMirrorLayout(record.managedClass);
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->size, record.size);
         EXPECT_EQ(found->fieldOffsets[found->fieldCount - 1], record.lastFieldOffset);
@@ -83,59 +80,21 @@ TEST(NativeMirrorLayout, ThePhysicsRecordsHaveTheKitsSizes)
 // bone weight the skin is copied to and from as raw memory.
 TEST(NativeMirrorLayout, TheMeshRecordsHaveTheirSixtyFourBitLayouts)
 {
-    struct Expected
-    {
-        const char* managedClass;
-        size_t size;
-        std::vector<size_t> offsets;
-    };
-    const Expected expected[] = {
+    ExpectMirrorLayouts({
         {"OrrexEngine.CombineInstance", 80, {0, 8, 12}},
         {"OrrexEngine.MeshInstance", 96, {0, 8, 16, 80}},
         {"OrrexEngine.SubMeshInstance", 32, {0, 8, 16, 24, 28}},
         {"OrrexEngine.BoneWeight", 32, {0, 4, 8, 12, 16, 20, 24, 28}},
-    };
-    for (const Expected& record : expected)
-    {
-        SCOPED_TRACE(record.managedClass);
-        const NativeMirrorLayout* found = nullptr;
-        for (const NativeMirrorLayout& mirror : kNativeMirrorLayouts)
-            if (std::string(mirror.managedClass) == record.managedClass)
-                found = &mirror;
-        ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->size, record.size);
-        ASSERT_EQ(size_t(found->fieldCount), record.offsets.size());
-        for (size_t i = 0; i < record.offsets.size(); ++i)
-            EXPECT_EQ(found->fieldOffsets[i], record.offsets[i]) << "field " << i;
-    }
+    });
 }
 
 // The navigation records scripts share with the engine, byte for byte.
 TEST(NativeMirrorLayout, TheNavigationRecordsHaveTheirLayouts)
 {
-    struct Expected
-    {
-        const char* managedClass;
-        size_t size;
-        std::vector<size_t> offsets;
-    };
-    const Expected expected[] = {
+    ExpectMirrorLayouts({
         {"OrrexEngine.NavMeshHit", 36, {0, 12, 24, 28, 32}},
         {"OrrexEngine.OffMeshLinkData", 40, {0, 4, 8, 12, 16, 28}},
-    };
-    for (const Expected& record : expected)
-    {
-        SCOPED_TRACE(record.managedClass);
-        const NativeMirrorLayout* found = nullptr;
-        for (const NativeMirrorLayout& mirror : kNativeMirrorLayouts)
-            if (std::string(mirror.managedClass) == record.managedClass)
-                found = &mirror;
-        ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->size, record.size);
-        ASSERT_EQ(size_t(found->fieldCount), record.offsets.size());
-        for (size_t i = 0; i < record.offsets.size(); ++i)
-            EXPECT_EQ(found->fieldOffsets[i], record.offsets[i]) << "field " << i;
-    }
+    });
 }
 
 TEST(NativeMirrorLayout, TheReloadFindsTheMathTypes)

@@ -1,7 +1,7 @@
 // The Game Center records on 64-bit hosts, as the service writes them by
 // field name: references 8 bytes, a 64-bit score value at 8, flags and dates
 // 32-bit; and the managed leaderboard request holds its native handle first.
-#include "NativeMirrors.gen.h"
+#include "MirrorLayouts.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestContext.h"
 
@@ -14,31 +14,12 @@ namespace
 {
 TEST(SocialRecordLayout, TheGameCenterRecordsHaveTheServicesLayout)
 {
-    struct Expected
-    {
-        const char* managedClass;
-        size_t size;
-        std::vector<size_t> offsets;
-    };
-    const Expected expected[] = {
+    ExpectMirrorLayouts({
         {"OrrexEngine.SocialPlatforms.GameCenter.GcUserProfileData", 32, {0, 8, 16, 24}},
         {"OrrexEngine.SocialPlatforms.GameCenter.GcScoreData", 48, {0, 8, 16, 24, 32, 40}},
         {"OrrexEngine.SocialPlatforms.GameCenter.GcAchievementData", 32, {0, 8, 16, 20, 24}},
         {"OrrexEngine.SocialPlatforms.GameCenter.GcAchievementDescriptionData", 48, {0, 8, 16, 24, 32, 40, 44}},
-    };
-    for (const Expected& record : expected)
-    {
-        SCOPED_TRACE(record.managedClass);
-        const NativeMirrorLayout* found = nullptr;
-        for (const NativeMirrorLayout& mirror : kNativeMirrorLayouts)
-            if (std::string(mirror.managedClass) == record.managedClass)
-                found = &mirror;
-        ASSERT_NE(found, nullptr);
-        EXPECT_EQ(found->size, record.size);
-        ASSERT_EQ(size_t(found->fieldCount), record.offsets.size());
-        for (size_t i = 0; i < record.offsets.size(); ++i)
-            EXPECT_EQ(found->fieldOffsets[i], record.offsets[i]) << "field " << i;
-    }
+    });
 }
 
 TEST(SocialRecordLayout, TheLeaderboardRequestHoldsItsNativeHandleFirst)

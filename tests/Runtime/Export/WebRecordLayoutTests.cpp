@@ -1,7 +1,7 @@
 // The download and bundle records on 64-bit hosts: the cache index record
 // with its string first, and the managed pointer classes whose first field
 // holds their native pointer (the request's bundle, path and type after it).
-#include "NativeMirrors.gen.h"
+#include "MirrorLayouts.h"
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoTestContext.h"
 
@@ -14,16 +14,7 @@ namespace
 {
 TEST(WebRecordLayout, TheCacheIndexIsSixteenBytes)
 {
-    const NativeMirrorLayout* found = nullptr;
-    for (const NativeMirrorLayout& mirror : kNativeMirrorLayouts)
-        if (std::string(mirror.managedClass) == "OrrexEngine.CacheIndex")
-            found = &mirror;
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->size, 16u);
-    ASSERT_EQ(found->fieldCount, 3);
-    EXPECT_EQ(found->fieldOffsets[0], 0u);
-    EXPECT_EQ(found->fieldOffsets[1], 8u);
-    EXPECT_EQ(found->fieldOffsets[2], 12u);
+    ExpectMirrorLayouts({{"OrrexEngine.CacheIndex", 16, {0, 8, 12}}});
 }
 
 TEST(WebRecordLayout, PointerClassesHoldTheirPointerFirst)
