@@ -298,6 +298,17 @@ namespace GameScreensTests
         public static List<string> Faults(List<Drawn> drawn)
         {
             List<string> faults = new List<string>();
+            // A sprite drawn across the screen reaches well past its edges:
+            // a sprite's own edge is filtered with the clear texels around
+            // its frame, and on the screen it fades into the clear colour.
+            float margin = Mathf.Max(Screen.width, Screen.height) * 0.02f;
+            foreach (Drawn item in drawn)
+            {
+                Rect r = item.rect;
+                if (item.opaque && r.width >= Screen.width * 0.9f && r.height >= Screen.height * 0.9f &&
+                    (r.xMin > -margin || r.yMin > -margin || r.xMax < Screen.width + margin || r.yMax < Screen.height + margin))
+                    faults.Add(item.path + " " + r + " is drawn across the screen but stops at its edge");
+            }
             for (int i = 0; i < drawn.Count; ++i)
             {
                 Drawn text = drawn[i];
