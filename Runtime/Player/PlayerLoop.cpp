@@ -239,7 +239,8 @@ void UpdateBehaviours(PlayerFrame&)
     GetBehaviourManager().Update();
 }
 
-void RunDelayedCallsAfterUpdate(PlayerFrame&)
+// After the behaviours' Update and again after their LateUpdate.
+void RunDelayedCalls(PlayerFrame&)
 {
     RunPerFrameDelayedCalls();
 }
@@ -276,11 +277,6 @@ void UpdateParticleSystems(PlayerFrame& frame)
 void UpdateLateBehaviours(PlayerFrame&)
 {
     GetLateBehaviourManager().Update();
-}
-
-void RunDelayedCallsAfterLateUpdate(PlayerFrame&)
-{
-    RunPerFrameDelayedCalls();
 }
 
 void UpdateAudio(PlayerFrame& frame)
@@ -417,13 +413,13 @@ const FrameRow kFrameRows[] = {
     {RunFixedLoop, kFrameStageFixedLoop},
     {DispatchEventsAndMoveAgents, kFrameStageOther},
     {UpdateBehaviours, kFrameStageBehaviourUpdate},
-    {RunDelayedCallsAfterUpdate, kFrameStageDelayedCallsAfterUpdate},
+    {RunDelayedCalls, kFrameStageDelayedCallsAfterUpdate},
     {UpdateAnimation, kFrameStageAnimation},
     {UpdatePhysicsAfterScripts, kFrameStagePhysicsAfterScripts},
     {UpdateNetworking, kFrameStageNetworking},
     {UpdateParticleSystems, kFrameStageOther},
     {UpdateLateBehaviours, kFrameStageLateUpdate},
-    {RunDelayedCallsAfterLateUpdate, kFrameStageDelayedCallsAfterLateUpdate},
+    {RunDelayedCalls, kFrameStageDelayedCallsAfterLateUpdate},
     {UpdateAudio, kFrameStageAudio},
     {UpdateLegacyParticles, kFrameStageOther},
     {UpdatePhysicsBeforeRendering, kFrameStagePhysicsBeforeRendering},

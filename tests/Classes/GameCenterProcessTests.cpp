@@ -143,14 +143,6 @@ std::string MergedByFrame(const std::vector<std::string>& blocks)
     return merged;
 }
 
-size_t Occurrences(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // Each line found after the one before it.
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)
 {
@@ -228,7 +220,7 @@ TEST_F(GameCenterProcess, OnSystem31TheWarningPrintsOnceAndEveryCallIsInert)
     Profile("3.1");
     const PlayerRun run = Run(TestPath(ORREX_SAMPLE_BUNDLE_DIR));
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(Occurrences(run.output, "Warning, GameCenter is not supported on this device\n"), 1u) << run.output;
+    EXPECT_EQ(CountOf(run.output, "Warning, GameCenter is not supported on this device\n"), 1u) << run.output;
     EXPECT_NE(run.output.find(std::string("call ") + kPlatform + "Internal_UserName -> \"\"\n"), std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("User authenticated"), std::string::npos) << run.output;

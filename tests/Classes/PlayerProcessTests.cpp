@@ -696,11 +696,7 @@ TEST(PlayerProcess, EveryFramesScriptedLinesRunOnce)
     const ProcessResult result =
         RunPlayer(std::string("--bundle '") + SampleBundle() + "' " + kDeterministic + " --input '" + path + "'");
     EXPECT_EQ(0, result.status) << result.output;
-    size_t calls = 0;
-    for (size_t at = result.output.find("call iPhone::get_generation -> "); at != std::string::npos;
-         at = result.output.find("call iPhone::get_generation -> ", at + 1))
-        ++calls;
-    EXPECT_EQ(3u, calls) << result.output;
+    EXPECT_EQ(3u, CountOf(result.output, "call iPhone::get_generation -> ")) << result.output;
 }
 
 TEST(PlayerProcess, BadCommandLinesAreRefusedWithTheUsageBeforeTheEngineStarts)
@@ -947,10 +943,7 @@ TEST(PlayerProcess, AFixedTimestepTheLoopCannotRunOnIsTheDefaultWithOneWarningAn
         const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' " + kDeterministic);
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("SampleMover quit: x=")) << result.output;
-        size_t warnings = 0;
-        for (size_t at = 0; (at = result.output.find("the default 0.02 is used", at)) != std::string::npos; ++at)
-            ++warnings;
-        EXPECT_EQ(1u, warnings) << result.output;
+        EXPECT_EQ(1u, CountOf(result.output, "the default 0.02 is used")) << result.output;
     }
 }
 

@@ -13,17 +13,6 @@
 #include <cstdlib>
 #include <string>
 
-namespace
-{
-size_t Occurrences(const std::string& text, const std::string& line)
-{
-    size_t count = 0;
-    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size()))
-        ++count;
-    return count;
-}
-} // namespace
-
 TEST(ScriptParticlesFrame, ScriptPlacedParticlesOfBothKindsAreDrawnInTheirColours)
 {
     TemporaryFolder out;
@@ -33,8 +22,8 @@ TEST(ScriptParticlesFrame, ScriptPlacedParticlesOfBothKindsAreDrawnInTheirColour
                                                    "' --frames 10 --frame-time 0.02 --screenshot 10:'" + path + "'");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ("", UnexpectedLogEntries(run.output)) << run.output;
-    EXPECT_EQ(1u, Occurrences(run.output, "ParticleCheck: system holds 3, copied 3")) << run.output;
-    EXPECT_EQ(1u, Occurrences(run.output, "ParticleCheck: legacy holds 3, rotation 90")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "ParticleCheck: system holds 3, copied 3")) << run.output;
+    EXPECT_EQ(1u, CountOf(run.output, "ParticleCheck: legacy holds 3, rotation 90")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Mono Class Particle couldn't be found")) << run.output;
 
     PNGImage image;

@@ -36,14 +36,15 @@ namespace GameScreensTests
 
         public static bool LiesOver(Drawn a, Drawn b)
         {
-            for (int i = 0; i < Apart.GetLength(0); ++i)
+            return !Pairs(Apart, a, b) && Pairs(Over, a, b);
+        }
+
+        // A row of the table names a and b, in either order.
+        static bool Pairs(string[,] table, Drawn a, Drawn b)
+        {
+            for (int i = 0; i < table.GetLength(0); ++i)
             {
-                if (Holds(a.path, Apart[i, 0]) && Holds(b.path, Apart[i, 1]) || Holds(b.path, Apart[i, 0]) && Holds(a.path, Apart[i, 1]))
-                    return false;
-            }
-            for (int i = 0; i < Over.GetLength(0); ++i)
-            {
-                if (Holds(a.path, Over[i, 0]) && Holds(b.path, Over[i, 1]) || Holds(b.path, Over[i, 0]) && Holds(a.path, Over[i, 1]))
+                if (Holds(a.path, table[i, 0]) && Holds(b.path, table[i, 1]) || Holds(b.path, table[i, 0]) && Holds(a.path, table[i, 1]))
                     return true;
             }
             return false;

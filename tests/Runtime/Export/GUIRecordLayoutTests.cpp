@@ -65,18 +65,9 @@ TEST(GUIRecordLayout, StylesAndIDListsKeepTheirAddressFirst)
 
 TEST(GUIRecordLayout, TheDrawingRecordsMatchTheirMirrors)
 {
-    const NativeMirrorLayout* draw = FindMirrorLayout("OrrexEngine.GUIStyleDrawArguments");
-    ASSERT_NE(draw, nullptr);
-    EXPECT_EQ(32u, draw->size);
-    const size_t drawOffsets[] = {0, 8, 16};
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(drawOffsets[i], draw->fieldOffsets[i]) << i;
-
-    const NativeMirrorLayout* selection = FindMirrorLayout("OrrexEngine.GUIStyleSelectionDrawArguments");
-    ASSERT_NE(selection, nullptr);
-    EXPECT_EQ(72u, selection->size);
-    const size_t selectionOffsets[] = {0, 8, 16, 32, 36, 40, 56};
-    for (size_t i = 0; i < 7; ++i)
-        EXPECT_EQ(selectionOffsets[i], selection->fieldOffsets[i]) << i;
+    ExpectMirrorLayouts({
+        {"OrrexEngine.GUIStyleDrawArguments", 32, {0, 8, 16}},
+        {"OrrexEngine.GUIStyleSelectionDrawArguments", 72, {0, 8, 16, 32, 36, 40, 56}},
+    });
 }
 } // namespace

@@ -8,6 +8,9 @@
 #include "Runtime/ParticleSystem/ShapeModule.h"
 #include "Runtime/ParticleSystem/EmissionModule.h"
 #include "Runtime/ParticleSystem/LifetimeModules.h"
+#include "Runtime/ParticleSystem/CollisionModule.h"
+#include "Runtime/ParticleSystem/SubModule.h"
+#include "Runtime/ParticleSystem/VelocityModules.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Input/TimeManager.h"
@@ -665,4 +668,34 @@ TEST_F(ParticleUpdateTest, ACloneOwnsItsModules)
     clone->GetSizeModule().enabled = false;
     EXPECT_EQ(source.GetEmissionRate(), 7.0f);
     EXPECT_TRUE(source.GetSizeModule().enabled);
+
+    // Every module comes across: each one's switch turned from its default
+    // (the initial module's stays on).
+    ParticleSystemModule& (*const modules[])(ParticleSystem&) = {
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetShapeModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetEmissionModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetSizeModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetRotationModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetColorModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetUVModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetVelocityModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetForceModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetClampVelocityModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetSizeBySpeedModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetRotationBySpeedModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetColorBySpeedModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetCollisionModule(); },
+        [](ParticleSystem& s) -> ParticleSystemModule& { return s.GetSubModule(); },
+    };
+    ParticleSystem& turned = NewSystem();
+    std::vector<bool> defaults;
+    for (auto module : modules)
+    {
+        defaults.push_back(module(turned).enabled);
+        module(turned).enabled = !module(turned).enabled;
+    }
+    ParticleSystem* turnedClone = static_cast<ParticleSystem*>(CloneObject(&turned));
+    ASSERT_NE(turnedClone, nullptr);
+    for (size_t i = 0; i < std::size(modules); ++i)
+        EXPECT_EQ(modules[i](*turnedClone).enabled, !defaults[i]) << "module " << i;
 }
