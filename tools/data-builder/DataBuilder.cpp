@@ -311,7 +311,8 @@ public:
         {
             description = ReadDescriptionText(text);
         }
-        catch (const DataJSON::parse_error& failure)
+        // A number out of range is the library's out_of_range, not a parse error.
+        catch (const DataJSON::exception& failure)
         {
             return Fail(std::string("the description is not valid JSON: ") + failure.what());
         }

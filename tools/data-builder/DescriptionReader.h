@@ -14,6 +14,6 @@
 // are looked through for those fields.
 const uint64_t kPackedObjectMayNameFiles = 1;
 
-// The description's tree, or a parse error (DataJSON::parse_error) with the
-// JSON library's text.
+// The description's tree, or the JSON library's exception with its text (a
+// parse error, or out_of_range for a number no double holds).
 DataJSON ReadDescriptionText(const std::string& text);

@@ -50,7 +50,6 @@ public:
     // The last value of key in an object; none when it has no such key or
     // is no object.
     PackedValue Find(std::string_view key) const;
-    bool Contains(std::string_view key) const { return !Find(key).IsNone(); }
 
     // The value's bytes: from its first to one past its last.
     const uint8_t* Begin() const { return m_Data; }

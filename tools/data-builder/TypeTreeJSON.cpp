@@ -100,7 +100,6 @@ public:
     void Push(std::string_view name) { m_Parts.push_back(Part{name, 0, false}); }
     void PushIndex(size_t index) { m_Parts.push_back(Part{std::string_view(), index, true}); }
     void Pop() { m_Parts.pop_back(); }
-    bool Empty() const { return m_Parts.empty(); }
     std::string Text() const
     {
         std::string text;
@@ -377,6 +376,8 @@ private:
                 Write(int32_t(text.size()));
                 const size_t at = m_Bytes.size();
                 m_Bytes.resize_uninitialized(at + text.size(), true);
+                if (m_Bytes.size() != at + text.size())
+                    return Fail("out of memory for a string of " + std::to_string(text.size()) + " bytes");
                 std::memcpy(m_Bytes.data() + at, text.data(), text.size());
                 if (node.textAligns)
                     Align();

@@ -18,7 +18,7 @@ bool ReadRecipeJson(const std::string& path, const std::string& source, nlohmann
     {
         *json = nlohmann::json::parse(text.str());
     }
-    catch (const nlohmann::json::parse_error& failure)
+    catch (const nlohmann::json::exception& failure) // a parse error, or a number out of range
     {
         *error = source + ": not valid JSON: " + failure.what();
         return false;

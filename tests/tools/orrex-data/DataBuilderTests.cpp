@@ -268,6 +268,9 @@ TEST(DataBuilderTest, DescriptionErrorsNameTheFileObjectAndFieldAndWriteNothing)
     };
     const DescriptionCase broken[] = {
         {"{\"files\": [", "the description is not valid JSON"},
+        {R"({"files": [{"name": "x", "objects": [{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Float": 1e400}}]}]})",
+         "the description is not valid JSON"},
+        {R"({"files": [], "scale": 1e400})", "the description is not valid JSON"},
         {R"({"file": []})", R"(the description must be an object with a "files" array)"},
         {R"({"files": [{"name": "../x"}]})", R"("../x" is not a plain file name)"},
         {R"({"files": [{"name": "x"}, {"name": "x"}]})", R"(file "x" is described twice)"},
