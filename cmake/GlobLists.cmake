@@ -4,7 +4,8 @@
 # files are still current: every `ninja -n` stopped at "Re-running CMake".
 # So the lists are found once, at configure time, and checked again:
 # - by the build, whenever an entry of a globbed folder was added or removed
-#   (the folders' times are the step's inputs, so an edit does not run it):
+#   (the folders' times are the step's inputs, so an edit in place does not
+#   run it; an editor that saves by renaming a new file over the old does):
 #   it fails naming the new and removed files, and the next build runs CMake
 #   again;
 # - by the GlobLists test, which fails the same way.

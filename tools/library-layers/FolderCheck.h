@@ -12,9 +12,10 @@
 //   a container of libraries.
 // - Drawn by Runtime/'s folders (Runtime/<Name> with everything below it,
 //   each binding area a folder of its own), an include runs from the
-//   including file's folder to the included one's, and none runs upward, to a folder whose layer is above its own. A
-//   library's layer is one more than the highest of those it links (1 when
-//   it links none); a folder's is the lowest of its libraries'.
+//   including file's folder to the included one's, and none runs upward, to
+//   a folder whose layer is above its own. A library's layer is one more
+//   than the highest of those it links (1 when it links none); a folder's is
+//   the lowest of its libraries'.
 
 #include "LibraryGraph.h"
 

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     }
     if (root.empty() || graphFile.empty())
     {
-        std::fprintf(stderr, "usage: library-layers --root DIR --graph FILE [--allow FILE] [--list] [--uses NAME] [--doors] [--folders]\n");
+        std::fprintf(stderr, "usage: library-layers --root DIR --graph FILE [--allow FILE] [--list] [--uses NAME] [--doors] [--folders] [--relative-includes]\n");
         return 2;
     }
 
