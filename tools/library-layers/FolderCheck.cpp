@@ -139,15 +139,14 @@ std::vector<std::string> CheckFolders(const std::string& root, const LibraryGrap
         std::string file, header;
     };
     std::map<std::pair<std::string, std::string>, Arrow> upward;
-    for (const std::string& file : TreeFiles(root, {".h", ".hpp", ".inl", ".inc", ".c", ".cc", ".cpp", ".mm"}))
+    for (const std::string& file : TreeFiles(root, kIncludingEndings))
     {
         auto from = folderLayers.find(RuntimeFolderOf(file));
         if (from == folderLayers.end())
             continue;
-        for (const QuotedInclude& include : QuotedIncludes(ReadWholeFile((fs::path(root) / file).string())))
+        for (const ResolvedInclude& include : ResolvedIncludes(root, file))
         {
-            bool beside = false;
-            std::string header = IncludedFile(root, file, include.name, &beside);
+            const std::string& header = include.header;
             auto to = folderLayers.find(RuntimeFolderOf(header));
             if (to == folderLayers.end() || to == from || to->second.first <= from->second.first)
                 continue;

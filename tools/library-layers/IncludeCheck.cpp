@@ -20,11 +20,6 @@ std::string StemOf(const std::string& path)
     return (p.parent_path() / p.stem()).generic_string();
 }
 
-bool IsHeader(const std::string& path)
-{
-    std::string extension = fs::path(path).extension().string();
-    return extension == ".h" || extension == ".hpp" || extension == ".inl";
-}
 }
 
 std::vector<QuotedInclude> QuotedIncludes(const std::string& text)
@@ -69,6 +64,20 @@ std::string IncludedFile(const std::string& root, const std::string& file, const
     return "";
 }
 
+std::vector<ResolvedInclude> ResolvedIncludes(const std::string& root, const std::string& file)
+{
+    std::vector<ResolvedInclude> resolved;
+    const fs::path full = fs::path(file).is_absolute() ? fs::path(file) : fs::path(root) / file;
+    for (const QuotedInclude& include : QuotedIncludes(ReadWholeFile(full.string())))
+    {
+        bool beside = false;
+        std::string header = IncludedFile(root, file, include.name, &beside);
+        if (!header.empty())
+            resolved.push_back({include.name, include.line, std::move(header), beside});
+    }
+    return resolved;
+}
+
 FileOwners OwnFiles(const std::string& root, const LibraryGraph& graph)
 {
     FileOwners owners;
@@ -93,7 +102,7 @@ FileOwners OwnFiles(const std::string& root, const LibraryGraph& graph)
         for (const std::string& header : library.publicHeaders)
             owners.owner.emplace(header, name);
     }
-    for (const std::string& header : TreeFiles(root, {".h", ".hpp", ".inl"}))
+    for (const std::string& header : TreeFiles(root, kHeaderEndings))
     {
         if (owners.owner.count(header) != 0)
             continue;
@@ -142,16 +151,11 @@ std::vector<HiddenInclude> CrossIncludes(const std::string& root, const FileOwne
     {
         if (!only.empty() && from != only)
             continue;
-        fs::path full = fs::path(file).is_absolute() ? fs::path(file) : fs::path(root) / file;
-        for (const QuotedInclude& include : QuotedIncludes(ReadWholeFile(full.string())))
+        for (const ResolvedInclude& include : ResolvedIncludes(root, file))
         {
-            bool beside = false;
-            std::string header = IncludedFile(root, file, include.name, &beside);
-            if (header.empty())
-                continue;
-            auto owner = owners.owner.find(header);
+            auto owner = owners.owner.find(include.header);
             if (owner != owners.owner.end() && owner->second != from)
-                includes.push_back({from, owner->second, file, header});
+                includes.push_back({from, owner->second, file, include.header, include.name, include.line, include.beside});
         }
     }
     return includes;
@@ -183,21 +187,13 @@ std::vector<HiddenInclude> IncludesOf(const std::string& root, const std::string
 std::vector<std::string> RelativePrivateIncludes(const std::string& root, const LibraryGraph& graph, const FileOwners& owners)
 {
     std::vector<std::string> problems;
-    for (const auto& [file, from] : owners.owner)
+    for (const HiddenInclude& include : CrossIncludes(root, owners, ""))
     {
-        if (fs::path(file).is_absolute() || InBuildFolder(root, file))
+        if (!include.beside || fs::path(include.file).is_absolute() || InBuildFolder(root, include.file) ||
+            graph.libraries.at(include.to).publicHeaders.count(include.header) != 0)
             continue;
-        for (const QuotedInclude& include : QuotedIncludes(ReadWholeFile((fs::path(root) / file).string())))
-        {
-            bool beside = false;
-            std::string header = IncludedFile(root, file, include.name, &beside);
-            auto owner = owners.owner.find(header);
-            if (!beside || owner == owners.owner.end() || owner->second == from ||
-                graph.libraries.at(owner->second).publicHeaders.count(header) != 0)
-                continue;
-            problems.push_back(file + ":" + std::to_string(include.line) + ": \"" + include.name + "\" reaches " + header +
-                               ", a private header of " + owner->second + ", by a relative path: include a header of its front door");
-        }
+        problems.push_back(include.file + ":" + std::to_string(include.line) + ": \"" + include.name + "\" reaches " + include.header +
+                           ", a private header of " + include.to + ", by a relative path: include a header of its front door");
     }
     return problems;
 }

@@ -22,6 +22,17 @@ std::vector<QuotedInclude> QuotedIncludes(const std::string& text);
 // which. "" when neither has it (system and generated headers).
 std::string IncludedFile(const std::string& root, const std::string& file, const std::string& name, bool* beside);
 
+// The quoted includes of file (relative to root, or absolute) that name a
+// file of the tree, each with the header it reaches.
+struct ResolvedInclude
+{
+    std::string name;
+    int line = 0;
+    std::string header;
+    bool beside = false;   // found beside file, not at root
+};
+std::vector<ResolvedInclude> ResolvedIncludes(const std::string& root, const std::string& file);
+
 // The library of every source and header of the tree (paths relative to
 // root). A header belongs to the library that lists it among its sources or
 // its public headers, else to the one that
@@ -40,6 +51,9 @@ struct HiddenInclude
 {
     std::string from, to;       // libraries
     std::string file, header;   // the including file and the header it names
+    std::string name;           // as written
+    int line = 0;
+    bool beside = false;        // found beside the file
 };
 
 // The includes "..." in a library's files of a header of another library that

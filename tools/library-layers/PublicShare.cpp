@@ -11,12 +11,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-bool IsHeader(const std::string& path)
-{
-    std::string extension = fs::path(path).extension().string();
-    return extension == ".h" || extension == ".hpp" || extension == ".inl";
-}
-
 bool SeesTheSourceRoot(const std::string& file)
 {
     return file.rfind("tests/", 0) == 0 || file.rfind("bench/", 0) == 0;
@@ -51,7 +45,7 @@ std::vector<PublicShare> PublicShares(const std::string& root, const LibraryGrap
     // benchmarks and the tools' programs among them, owned by no library)
     // and the libraries' generated sources.
     std::set<std::string> files;
-    for (const std::string& file : TreeFiles(root, {".h", ".hpp", ".inl", ".inc", ".c", ".cc", ".cpp", ".mm", ".l", ".y"}))
+    for (const std::string& file : TreeFiles(root, kIncludingEndings))
         files.insert(file);
     for (const auto& [file, library] : owners.owner)
         files.insert(file);
@@ -62,20 +56,17 @@ std::vector<PublicShare> PublicShares(const std::string& root, const LibraryGrap
     {
         auto from = owners.owner.find(file);
         std::string fromLibrary = from == owners.owner.end() ? "" : from->second;
-        fs::path full = fs::path(file).is_absolute() ? fs::path(file) : fs::path(root) / file;
-        for (const QuotedInclude& include : QuotedIncludes(ReadWholeFile(full.string())))
+        for (const ResolvedInclude& include : ResolvedIncludes(root, file))
         {
-            bool beside = false;
-            std::string header = IncludedFile(root, file, include.name, &beside);
-            auto to = owners.owner.find(header);
-            if (header.empty() || to == owners.owner.end())
+            auto to = owners.owner.find(include.header);
+            if (to == owners.owner.end())
                 continue;
             if (to->second == fromLibrary)
-                ownIncludes[file].push_back(header);
+                ownIncludes[file].push_back(include.header);
             else if (fromLibrary.empty() && SeesTheSourceRoot(file))
-                testedOutside.insert(header);
+                testedOutside.insert(include.header);
             else
-                neededOutside.insert(header);
+                neededOutside.insert(include.header);
         }
     }
     std::map<std::string, std::string> needed = Closure(neededOutside, ownIncludes);

@@ -7,6 +7,15 @@
 
 namespace fs = std::filesystem;
 
+const std::vector<std::string> kHeaderEndings = {".h", ".hpp", ".inl"};
+const std::vector<std::string> kIncludingEndings = {".h", ".hpp", ".inl", ".inc", ".c", ".cc", ".cpp", ".mm", ".l", ".y"};
+
+bool IsHeader(const std::string& path)
+{
+    const std::string extension = fs::path(path).extension().string();
+    return std::find(kHeaderEndings.begin(), kHeaderEndings.end(), extension) != kHeaderEndings.end();
+}
+
 std::vector<std::string> TreeFiles(const std::string& root, const std::vector<std::string>& names)
 {
     std::vector<std::string> files;

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+// The endings of the headers, and of every file that may include one.
+extern const std::vector<std::string> kHeaderEndings;
+extern const std::vector<std::string> kIncludingEndings;
+bool IsHeader(const std::string& path);
+
 // Every file below root whose name is one of names or ends with one of them,
 // sorted; hidden folders and build folders (those holding a CMakeCache.txt)
 // are left out.
