@@ -61,20 +61,19 @@ struct ObjectInputs
 struct ObjectDescription
 {
     int localID;
-    bool hasFields = false; // false: every field keeps its default
     std::string className;
     // The fields as the description gives them, packed (MessagePack) as they
     // were read, with their text files read in. Each pass reads them where
     // they lie.
-    std::vector<uint8_t> packed;
+    std::vector<uint8_t> packed; // empty: every field keeps its default
     std::unique_ptr<ObjectInputs> inputs; // null: none
 
-    PackedValue Fields() const { return hasFields ? PackedValue(packed.data()) : PackedValue::EmptyObject(); }
-    DataJSON UnpackedFields() const { return hasFields ? Fields().Unpack() : DataJSON::object(); }
+    bool HasFields() const { return !packed.empty(); }
+    PackedValue Fields() const { return HasFields() ? PackedValue(packed.data()) : PackedValue::EmptyObject(); }
+    DataJSON UnpackedFields() const { return HasFields() ? Fields().Unpack() : DataJSON::object(); }
     void SetFields(const DataJSON& fields)
     {
         packed = PackJSON(fields);
-        hasFields = true;
     }
     const ObjectInputs& Inputs() const
     {
@@ -473,7 +472,6 @@ private:
             else if (!fields.IsNone())
             {
                 described.packed.assign(fields.Begin(), fields.End());
-                described.hasFields = true;
             }
             if (!keys.navMeshSoup.IsNone() && !ReadNavMeshSoup(keys.navMeshSoup, described, named()))
                 return false;
@@ -510,7 +508,7 @@ private:
         const ObjectDescription* settings = nullptr;
         for (const ObjectDescription& object : mainData->second->objects)
         {
-            if (object.className != "BuildSettings" || !object.hasFields)
+            if (object.className != "BuildSettings" || !object.HasFields())
                 continue;
             const DataJSON fields = object.UnpackedFields();
             if (!fields.contains("levels"))
@@ -628,7 +626,7 @@ private:
                 std::string reason;
                 const DataJSON fields = object.UnpackedFields();
                 std::shared_ptr<FontImport> import =
-                    ImportFontFile(object.Inputs().ttf, object.hasFields ? &fields : nullptr, object.Inputs().characters, &reason);
+                    ImportFontFile(object.Inputs().ttf, object.HasFields() ? &fields : nullptr, object.Inputs().characters, &reason);
                 if (import == nullptr)
                     return Fail(named + ": " + reason);
                 object.EditInputs().fontImport = import;
@@ -639,7 +637,7 @@ private:
                 if (texture == nullptr)
                     return Fail(named + ": fields.m_Texture must name an object of the description");
                 const DataJSON textureFields = texture->UnpackedFields();
-                if (!CheckFontAtlasFields(texture->hasFields ? &textureFields : nullptr, &reason))
+                if (!CheckFontAtlasFields(texture->HasFields() ? &textureFields : nullptr, &reason))
                     return Fail(named + ": its texture: " + reason);
                 texture->EditInputs().fontAtlas = import;
             }
@@ -655,7 +653,7 @@ private:
         {
             for (ObjectDescription& object : file.objects)
             {
-                if (object.className != "GameObject" || !object.hasFields)
+                if (object.className != "GameObject" || !object.HasFields())
                     continue;
                 std::string reason;
                 const DescribedClassLookup describedClass = [&](PackedValue reference) {
@@ -727,7 +725,7 @@ private:
             for (const ObjectDescription& object : file.objects)
             {
                 const bool manager = object.className == "MonoManager" && file.name == "mainData";
-                if (!object.hasFields || (!manager && object.className != "MonoScript"))
+                if (!object.HasFields() || (!manager && object.className != "MonoScript"))
                     continue;
                 const DataJSON fields = object.UnpackedFields();
                 if (manager)
@@ -825,7 +823,7 @@ private:
             std::string product;
             for (const ObjectDescription& object : m_FilesByName.at("mainData")->objects)
             {
-                if (object.className != "PlayerSettings" || !object.hasFields)
+                if (object.className != "PlayerSettings" || !object.HasFields())
                     continue;
                 const DataJSON fields = object.UnpackedFields();
                 if (fields.contains("companyName") && fields["companyName"].is_string())
@@ -928,7 +926,7 @@ private:
                 continue;
             *className = object.className;
             *scriptInstanceID = 0;
-            if (!object.hasFields)
+            if (!object.HasFields())
                 return true;
             const DataJSON fields = object.UnpackedFields();
             if (!fields.contains("m_Script"))
@@ -1033,7 +1031,7 @@ private:
         const ObjectInputs& inputs = described.Inputs();
         // The imports read a few fields of their own.
         const DataJSON unpacked = inputs.image.empty() && inputs.heightmap.empty() ? DataJSON() : described.UnpackedFields();
-        const DataJSON* fields = described.hasFields ? &unpacked : nullptr;
+        const DataJSON* fields = described.HasFields() ? &unpacked : nullptr;
         if (!inputs.image.empty())
         {
             const TextureImageResult image = ApplyTextureImage(*object, inputs.image, fields, reason);
