@@ -92,7 +92,17 @@ struct FileDescription
 {
     std::string name;
     std::vector<ObjectDescription> objects;
-    std::unordered_map<int, std::string> classNames; // by local ID, one for each object
+    std::unordered_map<int, size_t> indexByLocalID; // into objects, one for each object
+
+    const ObjectDescription* Find(int localID) const
+    {
+        auto found = indexByLocalID.find(localID);
+        return found != indexByLocalID.end() ? &objects[found->second] : nullptr;
+    }
+    ObjectDescription* Find(int localID)
+    {
+        return const_cast<ObjectDescription*>(static_cast<const FileDescription&>(*this).Find(localID));
+    }
 };
 
 struct ObjectDestroyer
@@ -156,10 +166,10 @@ private:
     {
         if (file == nullptr || *file == m_Self.name)
         {
-            auto named = m_Self.classNames.find(localID);
-            if (named == m_Self.classNames.end())
+            const ObjectDescription* named = m_Self.Find(localID);
+            if (named == nullptr)
                 return Fail(error, "this file has no object with local ID " + std::to_string(localID));
-            if (!FitsField(named->second, localID, expectedClass, error))
+            if (!FitsField(named->className, localID, expectedClass, error))
                 return false;
             *fileID = 0;
             return true;
@@ -169,10 +179,10 @@ private:
         auto described = m_Files.find(*file);
         if (described != m_Files.end())
         {
-            auto named = described->second->classNames.find(localID);
-            if (named == described->second->classNames.end())
+            const ObjectDescription* named = described->second->Find(localID);
+            if (named == nullptr)
                 return Fail(error, "file \"" + *file + "\" has no object with local ID " + std::to_string(localID));
-            if (!FitsField(named->second, localID, expectedClass, error))
+            if (!FitsField(named->className, localID, expectedClass, error))
                 return false;
         }
         // The built-in resources are checked against their table; other
@@ -416,7 +426,7 @@ private:
     bool ReadObjects(DataJSON& objects, FileDescription& file)
     {
         file.objects.reserve(objects.size());
-        file.classNames.reserve(objects.size());
+        file.indexByLocalID.reserve(objects.size());
         for (size_t i = 0; i < objects.size(); ++i)
         {
             // The reader packed every object of the array; anything else is
@@ -475,7 +485,7 @@ private:
             }
             if (!keys.navMeshSoup.IsNone() && !ReadNavMeshSoup(keys.navMeshSoup, described, named()))
                 return false;
-            if (!file.classNames.emplace(described.localID, described.className).second)
+            if (!file.indexByLocalID.emplace(described.localID, file.objects.size()).second)
                 return Fail(named() + ": another object has the same local ID");
             file.objects.push_back(std::move(described));
         }
@@ -687,8 +697,8 @@ private:
                 return nullptr;
             file = found->second;
         }
-        auto named = file->classNames.find(int(localID.Signed()));
-        return named != file->classNames.end() ? &named->second : nullptr;
+        const ObjectDescription* object = file->Find(int(localID.Signed()));
+        return object != nullptr ? &object->className : nullptr;
     }
 
     ObjectDescription* FindReferenced(FileDescription& from, const DataJSON& reference)
@@ -705,12 +715,10 @@ private:
                 if (candidate.name == reference["file"].get<std::string>())
                     file = &candidate;
         }
-        if (file == nullptr)
+        const int64_t localID = reference["localID"].get<int64_t>();
+        if (file == nullptr || localID < INT32_MIN || localID > INT32_MAX)
             return nullptr;
-        for (ObjectDescription& object : file->objects)
-            if (object.localID == reference["localID"].get<int64_t>())
-                return &object;
-        return nullptr;
+        return file->Find(int(localID));
     }
 
     // The runtime with the assemblies the script manager of mainData lists
@@ -920,29 +928,21 @@ private:
                                         "script fields refer only to described objects");
             target = found->second;
         }
-        for (const ObjectDescription& object : target->objects)
-        {
-            if (object.localID != pathID)
-                continue;
-            *className = object.className;
-            *scriptInstanceID = 0;
-            if (!object.HasFields())
-                return true;
-            const DataJSON fields = object.UnpackedFields();
-            if (!fields.contains("m_Script"))
-                return true;
-            const DataJSON& script = fields["m_Script"];
-            if (!script.is_object() || !script.contains("localID") || !script["localID"].is_number_integer())
-                return true;
-            const std::string scriptFile = script.contains("file") && script["file"].is_string()
-                                               ? script["file"].get<std::string>()
-                                               : target->name;
-            auto built = m_Scripts.find(std::make_pair(scriptFile, script["localID"].get<int>()));
-            if (built != m_Scripts.end())
-                *scriptInstanceID = built->second->GetInstanceID();
+        const ObjectDescription* object = target->Find(pathID);
+        if (object == nullptr)
+            return Fail(reason, "file \"" + target->name + "\" has no object with local ID " + std::to_string(pathID));
+        *className = object->className;
+        *scriptInstanceID = 0;
+        const PackedValue script = object->Fields().Find("m_Script");
+        const PackedValue scriptID = script.IsObject() ? script.Find("localID") : PackedValue();
+        if (!scriptID.IsInteger())
             return true;
-        }
-        return Fail(reason, "file \"" + target->name + "\" has no object with local ID " + std::to_string(pathID));
+        const PackedValue scriptFile = script.Find("file");
+        auto built = m_Scripts.find(std::make_pair(scriptFile.IsString() ? std::string(scriptFile.String()) : target->name,
+                                                   int(scriptID.Signed())));
+        if (built != m_Scripts.end())
+            *scriptInstanceID = built->second->GetInstanceID();
+        return true;
     }
 
     // A broken asset file is no failure: the object is built without what
