@@ -421,22 +421,27 @@ Match FindInternalCall(const std::string& name, int argumentCount)
     return match;
 }
 
-// Invokes method through the engine assembly's managed caller, which reads a
-// small struct result right; value arguments go boxed and come back into
-// their storage, as by-reference ones may have changed.
-MonoObject* InvokeThroughManagedCaller(MonoMethod* method, MonoObject* self, std::vector<Value>& values,
-                                       MonoArray* held, MonoObject** exception)
+// The generated caller of an internal call that returns a struct (a method of
+// its class's nested InternalCallCallers named as the call); null when the
+// call has none.
+MonoMethod* FindStructResultCaller(MonoMethod* method)
+{
+    void* iterator = nullptr;
+    while (MonoClass* nested = mono_class_get_nested_types(mono_method_get_class(method), &iterator))
+    {
+        if (std::strcmp(mono_class_get_name(nested), "InternalCallCallers") == 0)
+            return mono_class_get_method_from_name(nested, mono_method_get_name(method), 2);
+    }
+    return nullptr;
+}
+
+// Invokes method through its generated caller, which reads a struct result
+// right; value arguments go boxed and come back into their storage, as
+// by-reference ones may have changed.
+MonoObject* InvokeThroughCaller(MonoMethod* caller, MonoObject* self, std::vector<Value>& values, MonoArray* held,
+                                MonoObject** exception)
 {
     MonoDomain* domain = mono_domain_get();
-    MonoClass* invoker =
-        mono_class_from_name(GetMonoManagerPtr()->GetEngineImage(), "OrrexEngine", "InternalCallInvoker");
-    MonoMethod* invoke = invoker != nullptr ? mono_class_get_method_from_name(invoker, "Invoke", 3) : nullptr;
-    if (invoke == nullptr)
-    {
-        *exception = reinterpret_cast<MonoObject*>(
-            mono_get_exception_missing_method("OrrexEngine.InternalCallInvoker", "Invoke"));
-        return nullptr;
-    }
     MonoArray* boxed = mono_array_new(domain, mono_get_object_class(), values.size());
     for (size_t i = 0; i < values.size(); ++i)
     {
@@ -445,22 +450,15 @@ MonoObject* InvokeThroughManagedCaller(MonoMethod* method, MonoObject* self, std
                                                : mono_value_box(domain, mono_class_from_mono_type(value.type), value.Data());
         mono_array_setref(boxed, i, argument);
     }
-    void* arguments[3] = {mono_method_get_object(domain, method, nullptr), self, boxed};
-    MonoObject* returned = mono_runtime_invoke(invoke, nullptr, arguments, exception);
-    for (size_t i = 0; i < values.size(); ++i)
+    void* arguments[2] = {self, boxed};
+    MonoObject* returned = mono_runtime_invoke(caller, nullptr, arguments, exception);
+    for (size_t i = 0; i < values.size() && *exception == nullptr; ++i)
     {
         if (!values[i].reference)
             std::memcpy(values[i].Data(), mono_object_unbox(mono_array_get(boxed, MonoObject*, i)),
                         size_t(mono_class_value_size(mono_class_from_mono_type(values[i].type), nullptr)));
     }
     return returned;
-}
-
-// Whether the runtime's invoke reads the result wrong (Runtime/Export/README.md).
-bool IsSmallStruct(MonoType* type)
-{
-    MonoClass* klass = mono_class_from_mono_type(type);
-    return KindOf(type) == MONO_TYPE_VALUETYPE && mono_class_value_size(klass, nullptr) <= 16;
 }
 } // namespace
 
@@ -545,8 +543,17 @@ BoundCallOutcome RunBoundCall(const ScriptedCall& call, const BoundCallObjects& 
 
     MonoObject* exception = nullptr;
     MonoObject* returned = nullptr;
-    if (IsSmallStruct(returnType))
-        returned = InvokeThroughManagedCaller(method, self, values, held, &exception);
+    if (KindOf(returnType) == MONO_TYPE_VALUETYPE)
+    {
+        MonoMethod* caller = FindStructResultCaller(method);
+        if (caller == nullptr)
+        {
+            *error = FormatString("its result is a %s, and the call has no generated caller",
+                                  mono_type_get_name(returnType));
+            return kCallRefused;
+        }
+        returned = InvokeThroughCaller(caller, self, values, held, &exception);
+    }
     else
     {
         std::vector<void*> arguments(count);

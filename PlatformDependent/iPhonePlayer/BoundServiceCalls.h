@@ -14,10 +14,10 @@
 // "(1,2)", string arrays as ["a","b"]. Results print as integers, floats
 // ("%g"; doubles with every digit), true/false, JSON-quoted text, null, `@N`
 // for an object (a managed one listed anew each time), "(a,b)" for a struct
-// or a class of plain values (ADError), "[a, b]" for an array. A struct
-// result of 16 bytes or less goes through the engine assembly's
-// InternalCallInvoker, as the runtime's invoke reads those wrong
-// (Runtime/Export/README.md).
+// or a class of plain values (ADError), "[a, b]" for an array. A call that
+// returns a struct runs through its caller, generated from the manifests and
+// compiled with the engine assembly, as the runtime's invoke reads a small
+// struct result wrong (Runtime/Export/README.md).
 
 #include "Platform/uikit/ScriptedCall.h"
 #include "Runtime/Mono/MonoTypes.h"

@@ -1,8 +1,9 @@
 // The C# of the rows whose managed side is generated: partial classes holding
 // the internal-call properties (get_X/set_X), the struct properties over
 // their INTERNAL_get_X/INTERNAL_set_X pairs and the methods over their
-// INTERNAL_CALL_X (ManagedMethod.cs). It runs before the managed engine API
-// is compiled, so it knows the calls only from the manifest.
+// INTERNAL_CALL_X (ManagedMethod.cs); and, for every call that returns a
+// struct, its caller (StructResultCaller.cs). It runs before the managed
+// engine API is compiled, so it knows the calls only from the manifest.
 using System;
 using System.Collections.Generic;
 using System.Text;
@@ -37,6 +38,7 @@ internal class ManagedWriter
         public string Name;
         public List<Property> Properties = new List<Property>();
         public List<ManagedMethod> Methods = new List<ManagedMethod>();
+        public List<StructResultCaller> Callers = new List<StructResultCaller>();
     }
 
     private static void Error(ManifestRow row, string format, params object[] values)
@@ -80,16 +82,17 @@ internal class ManagedWriter
         {
             foreach (ManifestRow row in area.Rows)
             {
-                if (row.Managed.Length == 0)
+                StructResultCaller caller = StructResultCaller.For(row, types);
+                if (row.Managed.Length == 0 && caller == null)
                     continue;
+                if (row.Managed.Length != 0 && row.ClassName.IndexOf('/') >= 0)
+                {
+                    Error(row, "the C# of a nested class's calls is written by hand");
+                    continue;
+                }
                 ManagedClass owner;
                 if (!byName.TryGetValue(row.ClassName, out owner))
                 {
-                    if (row.ClassName.IndexOf('/') >= 0)
-                    {
-                        Error(row, "the C# of a nested class's calls is written by hand");
-                        continue;
-                    }
                     owner = new ManagedClass();
                     int dot = row.ClassName.LastIndexOf('.');
                     owner.Namespace = dot < 0 ? "" : row.ClassName.Substring(0, dot);
@@ -97,7 +100,10 @@ internal class ManagedWriter
                     byName[row.ClassName] = owner;
                     classes.Add(owner);
                 }
-                Add(owner, row);
+                if (caller != null)
+                    owner.Callers.Add(caller);
+                if (row.Managed.Length != 0)
+                    Add(owner, row);
             }
         }
 
@@ -126,6 +132,19 @@ internal class ManagedWriter
                     text.Append("\n");
                 first = false;
                 method.Write(text, indent + "    ");
+            }
+            if (owner.Callers.Count != 0)
+            {
+                if (!first)
+                    text.Append("\n");
+                text.AppendFormat("{0}    private static class {1}\n{0}    {{\n", indent, StructResultCaller.ClassName);
+                for (int i = 0; i < owner.Callers.Count; i++)
+                {
+                    if (i != 0)
+                        text.Append("\n");
+                    owner.Callers[i].Write(text, indent + "        ");
+                }
+                text.AppendFormat("{0}    }}\n", indent);
             }
             text.AppendFormat("{0}}}\n", indent);
             if (owner.Namespace.Length != 0)
