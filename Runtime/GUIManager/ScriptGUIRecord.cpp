@@ -7,7 +7,6 @@
 #include "Runtime/Mono/ManagedCalls.h"
 #include "Runtime/Mono/ManagedExceptionLog.h"
 #include "Runtime/Mono/ManagedObjectLayout.h"
-#include "Runtime/Mono/ManagedThunk.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoIncludes.h"
@@ -43,14 +42,6 @@ MonoObject* NewIDListWrapper(IDList& list, ScriptingGCHandle& handle)
     return handle != 0 ? mono_gchandle_get_target(handle) : nullptr;
 }
 
-// "SetBeginGUIArguments" goes through its thunk: it only stores its
-// arguments. OnGUI and the other frame methods stay on mono_runtime_invoke:
-// an exception a thunk catches has the thunk's wrapper frame in its logged
-// trace, and their exceptions are logged with the scripts' frames only.
-using SetBeginGUIArgumentsFunction = void (*)(MonoObject* evt, int skinMode, int instanceID, MonoBoolean useLayout,
-                                              MonoObject* idList, MonoObject** exception);
-ManagedThunk<SetBeginGUIArgumentsFunction> g_SetBeginGUIArguments;
-
 bool IsTrue(MonoObject* boxedBoolean)
 {
     return boxedBoolean != nullptr && *static_cast<MonoBoolean*>(mono_object_unbox(boxedBoolean)) != 0;
@@ -77,20 +68,13 @@ bool RunGUIPass(const GUIPass& pass, InputEvent& event, bool useLayout, bool end
     if (managed == nullptr)
         return false;
 
-    if (SetBeginGUIArgumentsFunction setBeginGUIArguments = g_SetBeginGUIArguments.For(common->setBeginGUIArguments))
-    {
-        MonoObject* beginException = nullptr;
-        setBeginGUIArguments(managed, skin, pass.instanceID, useLayout ? 1 : 0, pass.idList, &beginException);
-        if (beginException != nullptr)
-            LogScriptingException(beginException, 0, "");
-    }
-    else
-    {
-        int instanceID = pass.instanceID;
-        MonoBoolean layout = useLayout ? 1 : 0;
-        void* beginArguments[] = {managed, &skin, &instanceID, &layout, pass.idList};
-        CallStaticMonoMethod(common->setBeginGUIArguments, beginArguments);
-    }
+    // Through the runtime's invoke, as every call of the pass: an unmanaged
+    // thunk's wrapper is in no ahead-of-time image, so asking for one makes
+    // the runtime look for code it cannot have.
+    int instanceID = pass.instanceID;
+    MonoBoolean layout = useLayout ? 1 : 0;
+    void* beginArguments[] = {managed, &skin, &instanceID, &layout, pass.idList};
+    CallStaticMonoMethod(common->setBeginGUIArguments, beginArguments);
     CallStaticMonoMethod(common->beginGUI, nullptr);
 
     MonoObject* exception = nullptr;
@@ -164,10 +148,9 @@ void BehaviourDestroyed(MonoBehaviour& behaviour)
     behaviour.SetGUIRecord(nullptr);
 }
 
-// The thunk goes with the domain; so does the windows' ID list.
+// The windows' ID list goes with the domain.
 void AssembliesUnloading()
 {
-    g_SetBeginGUIArguments.Reset();
     FreeIDListWrapper(GetGUIState().windowsIDListHandle);
 }
 

@@ -47,8 +47,8 @@ typedef vector_labeled<MonoMethod*, kMemMono> ScriptMethodTable;
 // CompiledAssemblyImages.h), else null. Calls still go through the
 // runtime's invoke, which runs that same compiled code: a call straight into
 // it would have nothing to catch a script's exception, and the wrapper that
-// would (an unmanaged thunk, ManagedThunk.h) is not in Mono 6.8's full
-// images, so the runtime would have to compile it.
+// would (an unmanaged thunk, mono_method_get_unmanaged_thunk) is not in Mono
+// 6.8's full images, so the runtime would have to compile it.
 typedef vector_labeled<void*, kMemMono> ScriptEntryTable;
 
 // The compiled entry of method while UseCompiledScriptEntries() is set;
