@@ -1,10 +1,13 @@
 // The player's entry: checks its command line, registers the compiled managed
-// modules, then runs the application with AppController as its delegate.
+// modules and the packs' native entry points, then runs the application with
+// AppController as its delegate.
 
 #include "Classes/AppController.h"
 #include "Classes/PlayerAddressSpace.h"
 #include "Classes/PlayerCommandLine.h"
 #include "Platform/uikit/Application.h"
+#include "PlatformDependent/NativeKit/NativeKit.h"
+#include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 #include "Runtime/Export/BindingRegistration.h"
 
 #include <cstdio>
@@ -22,6 +25,8 @@ int main(int argc, char** argv)
     RegisterAotModules();
     static const char kModuleMarker[] = "OrrexAotModules";
     std::fprintf(stderr, "-> registered mono modules %p\n", static_cast<const void*>(kModuleMarker));
+    RegisterNativeKitEntryPoints();
+    RegisterPluginMessageEntryPoints();
 
     AppController controller(options);
     ApplicationMain(argc, argv, controller);

@@ -13,6 +13,10 @@
 // entry points and calls into the views' file: a host that calls it links
 // them all into its executable.
 void EnableNativeKit(bool enabled);
+// Registers the kit's entry points by name with the runtime's static-symbol
+// table (Runtime/Mono/StaticSymbols.h): every host that plays a bundle, at
+// start-up.
+void RegisterNativeKitEntryPoints();
 bool IsNativeKitDevice();
 // Destroys the views scripts made and forgets every view handle.
 void ClearNativeKitViews();

@@ -1,6 +1,7 @@
-// The native kit's C entry points (NativeKit.h), found by name in the
-// executable: each is a thin door into the simulated system screens.
+// The native kit's C entry points (NativeKitEntryPoints.h): each is a thin
+// door into the simulated system screens.
 #include "PlatformDependent/NativeKit/NativeKit.h"
+#include "PlatformDependent/NativeKit/NativeKitEntryPoints.h"
 #include "PlatformDependent/NativeKit/NativeKitImages.h"
 #include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 
@@ -99,18 +100,17 @@ bool IsNativeKitDevice()
 
 extern "C" {
 
-__attribute__((visibility("default"))) int OrrexNativeKitIsDevice()
+int OrrexNativeKitIsDevice()
 {
     return IsNativeKitDevice() ? 1 : 0;
 }
 
-__attribute__((visibility("default"))) int OrrexNativeKitIsMailAvailable()
+int OrrexNativeKitIsMailAvailable()
 {
     return IsNativeKitDevice() && CanSendMail() ? 1 : 0;
 }
 
-__attribute__((visibility("default"))) void OrrexNativeKitShowMailComposer(const char* to, const char* subject,
-                                                                           const char* body, int html)
+void OrrexNativeKitShowMailComposer(const char* to, const char* subject, const char* body, int html)
 {
     MailComposition mail;
     mail.to = Text(to);
@@ -122,9 +122,8 @@ __attribute__((visibility("default"))) void OrrexNativeKitShowMailComposer(const
 
 // others: a JSON array of texts. channel: "kit" or "dialogs", which the
 // managed kit turns into its own events.
-__attribute__((visibility("default"))) void OrrexNativeKitShowAlert(const char* title, const char* message,
-                                                                    const char* cancel, const char* others,
-                                                                    const char* channel)
+void OrrexNativeKitShowAlert(const char* title, const char* message, const char* cancel, const char* others,
+                             const char* channel)
 {
     UIAlertViewContent content;
     content.title = Text(title);
@@ -150,8 +149,7 @@ __attribute__((visibility("default"))) void OrrexNativeKitShowAlert(const char* 
 
 // folder: where the copy goes (absolute). False (logged) for a source the
 // picker does not offer or a size factor that is not above 0.
-__attribute__((visibility("default"))) int OrrexNativeKitPromptForPhoto(float sizeFactor, int source,
-                                                                        const char* folder, const char* channel)
+int OrrexNativeKitPromptForPhoto(float sizeFactor, int source, const char* folder, const char* channel)
 {
     if (!IsImagePickerSourceTypeAvailable(source))
     {
@@ -179,7 +177,7 @@ __attribute__((visibility("default"))) int OrrexNativeKitPromptForPhoto(float si
 
 // The file at path (absolute) replaced by a PNG of width x height; 0, with
 // the reason logged, when it cannot be read or written.
-__attribute__((visibility("default"))) int OrrexNativeKitResizeImage(const char* path, int width, int height)
+int OrrexNativeKitResizeImage(const char* path, int width, int height)
 {
     std::string error;
     if (!WriteScaledPng(Text(path), Text(path), width, height, &error))
@@ -192,7 +190,7 @@ __attribute__((visibility("default"))) int OrrexNativeKitResizeImage(const char*
 
 // The item's page loads; the completion arrives as "productLoaded" for the
 // controller's tag.
-__attribute__((visibility("default"))) void OrrexNativeKitLoadProduct(long long itemId, int tag)
+void OrrexNativeKitLoadProduct(long long itemId, int tag)
 {
     LoadStoreProductPage(itemId, [tag](bool loaded, const std::string& reason) {
         nlohmann::json message = Event("productLoaded", "bindings");
@@ -205,7 +203,7 @@ __attribute__((visibility("default"))) void OrrexNativeKitLoadProduct(long long 
 
 // The controller's page goes up when presented (shown 1) until the user
 // closes it ("productFinished"), or comes down when dismissed (shown 0).
-__attribute__((visibility("default"))) void OrrexNativeKitShowProduct(int tag, int shown)
+void OrrexNativeKitShowProduct(int tag, int shown)
 {
     if (shown == 0)
     {

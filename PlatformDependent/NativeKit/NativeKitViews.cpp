@@ -3,6 +3,7 @@
 // not make is only used while the view is still in the tree of the root view
 // or of a view the kit made, so a view its owner destroyed is never touched.
 #include "PlatformDependent/NativeKit/NativeKit.h"
+#include "PlatformDependent/NativeKit/NativeKitEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneDeviceServices.h"
 
 #include "Platform/uikit/SimulatedDevice.h"
@@ -135,14 +136,13 @@ void ClearNativeKitViews()
 
 extern "C" {
 
-__attribute__((visibility("default"))) int OrrexNativeKitRootView()
+int OrrexNativeKitRootView()
 {
     return HandleOf(RootView());
 }
 
 // kind 0 a plain view, 1 a web view; frame in points.
-__attribute__((visibility("default"))) int OrrexNativeKitCreateView(int kind, float x, float y, float width,
-                                                                    float height)
+int OrrexNativeKitCreateView(int kind, float x, float y, float width, float height)
 {
     CGRect frame;
     frame.origin.x = x;
@@ -157,7 +157,7 @@ __attribute__((visibility("default"))) int OrrexNativeKitCreateView(int kind, fl
 
 // rect: x, y, width, height of the frame (which 0) or the bounds (1); 0
 // when the view is gone.
-__attribute__((visibility("default"))) int OrrexNativeKitGetViewRect(int handle, int which, float* rect)
+int OrrexNativeKitGetViewRect(int handle, int which, float* rect)
 {
     const UIView* view = Resolve(handle, which == 0 ? "NativeView.frame" : "NativeView.bounds");
     if (view == nullptr)
@@ -170,8 +170,7 @@ __attribute__((visibility("default"))) int OrrexNativeKitGetViewRect(int handle,
     return 1;
 }
 
-__attribute__((visibility("default"))) void OrrexNativeKitSetViewFrame(int handle, float x, float y, float width,
-                                                                       float height)
+void OrrexNativeKitSetViewFrame(int handle, float x, float y, float width, float height)
 {
     UIView* view = Resolve(handle, "NativeView.frame");
     if (view == nullptr)
@@ -186,19 +185,19 @@ __attribute__((visibility("default"))) void OrrexNativeKitSetViewFrame(int handl
     view->SetCenter(center);
 }
 
-__attribute__((visibility("default"))) int OrrexNativeKitGetSuperview(int handle)
+int OrrexNativeKitGetSuperview(int handle)
 {
     const UIView* view = Resolve(handle, "NativeView.superview");
     return view != nullptr ? HandleOf(view->GetSuperview()) : 0;
 }
 
-__attribute__((visibility("default"))) int OrrexNativeKitGetSubviewCount(int handle)
+int OrrexNativeKitGetSubviewCount(int handle)
 {
     const UIView* view = Resolve(handle, "NativeView.subviews");
     return view != nullptr ? int(view->GetSubviews().size()) : 0;
 }
 
-__attribute__((visibility("default"))) int OrrexNativeKitGetSubview(int handle, int index)
+int OrrexNativeKitGetSubview(int handle, int index)
 {
     const UIView* view = Resolve(handle, "NativeView.subviews");
     if (view == nullptr || index < 0 || index >= int(view->GetSubviews().size()))
@@ -207,7 +206,7 @@ __attribute__((visibility("default"))) int OrrexNativeKitGetSubview(int handle, 
 }
 
 // 0 (logged) for a view that would hold itself.
-__attribute__((visibility("default"))) int OrrexNativeKitAddSubview(int parent, int child)
+int OrrexNativeKitAddSubview(int parent, int child)
 {
     UIView* into = Resolve(parent, "NativeView.AddSubview");
     UIView* view = into != nullptr ? Resolve(child, "NativeView.AddSubview") : nullptr;
@@ -222,32 +221,32 @@ __attribute__((visibility("default"))) int OrrexNativeKitAddSubview(int parent, 
     return 1;
 }
 
-__attribute__((visibility("default"))) void OrrexNativeKitRemoveFromSuperview(int handle)
+void OrrexNativeKitRemoveFromSuperview(int handle)
 {
     if (UIView* view = Resolve(handle, "NativeView.RemoveFromSuperview"))
         view->RemoveFromSuperview();
 }
 
-__attribute__((visibility("default"))) int OrrexNativeKitGetHidden(int handle)
+int OrrexNativeKitGetHidden(int handle)
 {
     const UIView* view = Resolve(handle, "NativeView.hidden");
     return view != nullptr && view->IsHidden() ? 1 : 0;
 }
 
-__attribute__((visibility("default"))) void OrrexNativeKitSetHidden(int handle, int hidden)
+void OrrexNativeKitSetHidden(int handle, int hidden)
 {
     if (UIView* view = Resolve(handle, "NativeView.hidden"))
         view->SetHidden(hidden != 0);
 }
 
-__attribute__((visibility("default"))) void OrrexNativeKitWebViewLoad(int handle, const char* url)
+void OrrexNativeKitWebViewLoad(int handle, const char* url)
 {
     if (UIWebView* web = ResolveWebView(handle, "WebView.LoadRequest"))
         web->LoadRequest(url != nullptr ? url : "");
 }
 
 // step -1 back, 1 forward.
-__attribute__((visibility("default"))) void OrrexNativeKitWebViewGo(int handle, int step)
+void OrrexNativeKitWebViewGo(int handle, int step)
 {
     UIWebView* web = ResolveWebView(handle, step < 0 ? "WebView.GoBack" : "WebView.GoForward");
     if (web == nullptr)
@@ -259,7 +258,7 @@ __attribute__((visibility("default"))) void OrrexNativeKitWebViewGo(int handle, 
 }
 
 // what: 0 can go back, 1 can go forward.
-__attribute__((visibility("default"))) int OrrexNativeKitWebViewCan(int handle, int what)
+int OrrexNativeKitWebViewCan(int handle, int what)
 {
     const UIWebView* web = ResolveWebView(handle, "WebView");
     return web != nullptr && (what == 0 ? web->CanGoBack() : web->CanGoForward()) ? 1 : 0;
@@ -268,7 +267,7 @@ __attribute__((visibility("default"))) int OrrexNativeKitWebViewCan(int handle, 
 // The address into buffer (UTF-8, cut to capacity - 1 bytes and ended);
 // its full length in bytes, or -1 before the first load or when the view
 // is gone.
-__attribute__((visibility("default"))) int OrrexNativeKitWebViewUrl(int handle, char* buffer, int capacity)
+int OrrexNativeKitWebViewUrl(int handle, char* buffer, int capacity)
 {
     const UIWebView* web = ResolveWebView(handle, "WebView.url");
     if (web == nullptr || web->GetURL().empty())

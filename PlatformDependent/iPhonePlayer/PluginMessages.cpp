@@ -4,6 +4,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/StaticSymbols.h"
 #include "Runtime/Scripting/ScriptingUtilities.h"
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -135,4 +136,11 @@ extern "C" void QueuePluginMessage(const char* objectName, const char* methodNam
     message.methodName = methodName != nullptr ? methodName : "";
     message.argument = PluginArgument::FromText(text);
     QueuePluginMessage(message);
+}
+
+void RegisterPluginMessageEntryPoints()
+{
+    void (*queue)(const char*, const char*, const char*) = &QueuePluginMessage;
+    const StaticSymbol entries[] = {{"QueuePluginMessage", reinterpret_cast<void*>(queue)}};
+    RegisterStaticSymbols(entries, 1);
 }

@@ -59,5 +59,10 @@ void InitializePluginMessages();
 MonoObject* ToManagedArgument(const PluginArgument& argument);
 
 // The C entry native plug-ins call; a null object name or text is absent
-// (the empty name, the empty string).
+// (the empty name, the empty string). Scripts import it from "__Internal".
 extern "C" void QueuePluginMessage(const char* objectName, const char* methodName, const char* text);
+
+// Registers QueuePluginMessage by name with the runtime's static-symbol
+// table (Runtime/Mono/StaticSymbols.h), for scripts' imports: every host
+// that plays a bundle, at start-up.
+void RegisterPluginMessageEntryPoints();

@@ -20,10 +20,8 @@ struct CompiledModule
 // assemblies load where the runtime runs their compiled code, and registers
 // the count modules with the runtime in the order given (the byte order of
 // their file names); without modules the runtime compiles at run time.
-// Before the runtime starts. Native plug-in entry points
-// need no table: Mono 6.8 has no call that registers a native symbol by
-// name, so the executable exports them for platform invoke against
-// "__Internal".
+// Before the runtime starts. The packs' native entry points are registered
+// by name apart from it (Runtime/Mono/StaticSymbols.h).
 void RegisterCompiledModules(const CompiledModule* modules, int count);
 
 // RegisterCompiledModules over the modules linked into this executable;

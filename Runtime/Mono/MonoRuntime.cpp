@@ -7,6 +7,7 @@
 #include "Runtime/Mono/ManagedStrings.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/StaticSymbols.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNames.h"
 
@@ -156,6 +157,7 @@ bool StartManagedRuntime(const ManagedSearchPaths& paths, const char* configFold
                   kRequestedRuntimeVersion, DefaultRuntimeVersion().c_str());
 
     mono_thread_set_main(mono_thread_current());
+    InstallStaticSymbolLookup();
     InstallManagedTwinRuntime();
     InstallComponentScriptingHost();
 

@@ -14,11 +14,12 @@
 #include "Runtime/Mono/BindingFrame.h"
 #include "Runtime/Mono/InternalCallRegistration.h"
 #include "Runtime/Mono/MonoIncludes.h"
+#include "Runtime/Mono/StaticSymbols.h"
 
 #include <benchmark/benchmark.h>
 
-// The platform-invoke target, found by the runtime in the executable's own symbols.
-extern "C" __attribute__((visibility("default"))) void OrrexBenchEmptyNative()
+// The platform-invoke target, registered by name as the packs' entries are.
+extern "C" void OrrexBenchEmptyNative()
 {
 }
 
@@ -45,6 +46,8 @@ struct BenchHost
 void RegisterCalls()
 {
     RegisterInternalCall("OrrexBench.Calls::ObjectArgument", BindingEntry<&ObjectArgumentBinding>());
+    const StaticSymbol entries[] = {{"OrrexBenchEmptyNative", reinterpret_cast<void*>(&OrrexBenchEmptyNative)}};
+    RegisterStaticSymbols(entries, 1);
 }
 
 BenchHost StartHost()

@@ -3,8 +3,9 @@ using System.Runtime.InteropServices;
 
 namespace OrrexNativeKit
 {
-    // The native half's entry points, found by name in the executable. Only
-    // called while NativeDevice.isDevice is true.
+    // The native half's entry points, found by name in the runtime's table
+    // of the host's entry points. Only called while NativeDevice.isDevice is
+    // true.
     internal static class NativeCalls
     {
         [DllImport("__Internal")]

@@ -240,6 +240,9 @@ bool StartPlayerBundle(const PlayerBundleSettings& settings)
     // The installed runtime's configuration, as the other test hosts use it:
     // its library maps are what the class libraries need to format numbers.
     InstallDevice(settings.deviceProfile);
+    // The packs' native entry points, by name, as the player registers them.
+    RegisterNativeKitEntryPoints();
+    RegisterPluginMessageEntryPoints();
     if (!StartManagedRuntime(paths, "/etc", &RegisterBindings))
         return Fail("   mono intialization failed\n");
     if (settings.registerCalls != nullptr)

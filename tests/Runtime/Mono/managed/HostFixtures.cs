@@ -2,6 +2,7 @@ using System;
 using System.Collections.Generic;
 using System.Diagnostics;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 using OrrexEngine;
 
 // Managed halves of the scripting host's native tests.
@@ -139,5 +140,34 @@ namespace OrrexHostTests
         public static string Echo(string text) { return text; }
         public static int Length(string text) { return text.Length; }
         public static void Nothing() { }
+    }
+
+    // Imports from "__Internal" (StaticSymbolsTests): one the test registers
+    // by name only, one the C library exports, one found nowhere.
+    public static class InternalImports
+    {
+        [DllImport("__Internal")]
+        private static extern int OrrexHostTestsTableOnly(int value);
+
+        [DllImport("__Internal")]
+        private static extern int abs(int value);
+
+        [DllImport("__Internal")]
+        private static extern int OrrexHostTestsNowhere();
+
+        public static int TableOnly(int value) { return OrrexHostTestsTableOnly(value); }
+        public static int Absolute(int value) { return abs(value); }
+
+        public static string Nowhere()
+        {
+            try
+            {
+                return "returned " + OrrexHostTestsNowhere();
+            }
+            catch (EntryPointNotFoundException)
+            {
+                return "EntryPointNotFoundException";
+            }
+        }
     }
 }

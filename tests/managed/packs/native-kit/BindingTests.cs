@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Reflection;
 using System.Runtime.InteropServices;
 using OrrexEngine;
 using OrrexNativeKit;
@@ -105,6 +106,43 @@ namespace NativeKitTests
 
         [DllImport("__Internal")]
         private static extern void QueuePluginMessage(string objectName, string methodName, string text);
+
+        // The runner exports none of them: each is found by name in the
+        // static-symbol table, or, for the C library's, by the system's lookup.
+        [Test]
+        public static void EveryImportFromInternalIsFound()
+        {
+            List<string> found = new List<string>();
+            List<string> missing = new List<string>();
+            foreach (Assembly assembly in AppDomain.CurrentDomain.GetAssemblies())
+            {
+                foreach (Type type in assembly.GetTypes())
+                {
+                    foreach (MethodInfo method in type.GetMethods(BindingFlags.Static | BindingFlags.Public |
+                                                                  BindingFlags.NonPublic | BindingFlags.DeclaredOnly))
+                    {
+                        DllImportAttribute import =
+                            (DllImportAttribute)Attribute.GetCustomAttribute(method, typeof(DllImportAttribute));
+                        if (import == null || import.Value != "__Internal")
+                            continue;
+                        string name = assembly.GetName().Name + ":" + method.Name;
+                        try
+                        {
+                            Marshal.Prelink(method);
+                            found.Add(name);
+                        }
+                        catch (EntryPointNotFoundException)
+                        {
+                            missing.Add(name);
+                        }
+                    }
+                }
+            }
+            Assert.AreEqual("", String.Join(", ", missing.ToArray()), "imports not found");
+            foreach (string name in new[] { "OrrexNativeKit:OrrexNativeKitIsDevice", "OrrexNativeKit:OrrexNativeKitWebViewUrl",
+                                            "OrrexSaveData:fsync", "NativeKitTests:QueuePluginMessage" })
+                Assert.IsTrue(found.Contains(name), name + " among " + String.Join(", ", found.ToArray()));
+        }
 
         [Test]
         public static void BadMessagesAreLoggedAndDropped()
