@@ -4,7 +4,8 @@
 # runtime's own log of its images; the play-through's log and frames against
 # the same run with --jit; a bundle with some images and not all, and a
 # script whose method has no compiled code. PlayerProcessTests covers the
-# bundle without images.
+# bundle without images; compiled-only-bundles.sh the call lines, the GUI
+# and the guide's bundle.
 #
 #   compiled-only.sh PLAYER GAME-BUNDLE SAMPLE-BUNDLE CHECK-BUNDLE DEVICE INPUT
 set -uo pipefail
@@ -14,25 +15,7 @@ trap 'rm -rf "$work"' EXIT
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
-# run NAME ARGS...: the player on a documents folder of its own, with the
-# runtime's log of what it finds in its images; NAME.log, status in $status.
-run() {
-  local name=$1
-  shift
-  XDG_DATA_HOME="$work/$name-home" MONO_LOG_LEVEL=debug MONO_LOG_MASK=aot \
-    "$player" "$@" >"$work/$name.log" 2>&1 </dev/null
-  status=$?
-}
-
-# compiled_only NAME: the first line of NAME.log that shows code the images
-# lack. The runtime looks up the two generic-sharing trampolines at start-up
-# whether or not a method needs them; only its LLVM builds have them.
-compiled_only() {
-  local line
-  line=$(grep -E "Attempting to JIT compile|ExecutionEngineException|AOT NOT FOUND" "$work/$1.log" |
-         grep -v -m1 -E "^Mono: AOT NOT FOUND: \(wrapper other\) object:gsharedvt_(in|out) \(\)\.$")
-  [ -z "$line" ] || fail "$1: $line"
-}
+source "$(dirname "$0")/compiled-only-log.sh"
 
 # The log without the runtime's lines and what differs between two runs of
 # the same frames: times, addresses, the order in which the runtime loads
