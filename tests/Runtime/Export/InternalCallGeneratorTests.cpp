@@ -434,4 +434,47 @@ TEST(InternalCallGenerator, InternalCallRowsBecomeTheMethodsThatForwardToThem)
         EXPECT_NE(failed.output.find(refusal.error, line), std::string::npos) << refusal.managed << "\n" << failed.output;
     }
 }
+
+// A call that returns a struct gets a caller in its class's nested
+// InternalCallCallers, whether its C# is generated or written by hand: its
+// arguments unboxed, by-reference ones boxed back into their slots, a
+// getter read as its property.
+TEST(InternalCallGenerator, CallsThatReturnAStructGetACallerInTheirClass)
+{
+    GeneratorArea area("Fixtures.Mover::INTERNAL_CALL_Turn\tstatic OrrexEngine.Quaternion (Fixtures.Mover, ref OrrexEngine.Vector3, "
+                       "out float, int)\tRuntime/Transform\t-\n"
+                       "Fixtures.Mover::get_heading\tOrrexEngine.Vector3 ()\tRuntime/Transform\t-\tpublic\n"
+                       "Fixtures.Mover::get_speed\tfloat ()\tRuntime/Transform\t-\tpublic\n");
+    GeneratorRun run = area.Managed();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.managed.find("        private static class InternalCallCallers\n"
+                               "        {\n"
+                               "            internal static object INTERNAL_CALL_Turn(object self, object[] arguments)\n"
+                               "            {\n"
+                               "                global::OrrexEngine.Vector3 a1 = (global::OrrexEngine.Vector3)arguments[1];\n"
+                               "                float a2;\n"
+                               "                global::OrrexEngine.Quaternion result = global::Fixtures.Mover.INTERNAL_CALL_Turn("
+                               "(global::Fixtures.Mover)arguments[0], ref a1, out a2, (int)arguments[3]);\n"
+                               "                arguments[1] = a1;\n"
+                               "                arguments[2] = a2;\n"
+                               "                return result;\n"
+                               "            }\n"
+                               "\n"
+                               "            internal static object get_heading(object self, object[] arguments)\n"
+                               "            {\n"
+                               "                global::OrrexEngine.Vector3 result = ((global::Fixtures.Mover)self).heading;\n"
+                               "                return result;\n"
+                               "            }\n"
+                               "        }\n"),
+              std::string::npos)
+        << run.managed;
+    EXPECT_EQ(run.managed.find("object get_speed("), std::string::npos) << "a float result needs no caller";
+
+    GeneratorArea nested("Fixtures.Mover/Part::Where\tOrrexEngine.Vector3 ()\tRuntime/Transform\t-\n");
+    GeneratorRun refused = nested.Managed();
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.output.find(nested.Manifest() + ":3: error: 'Fixtures.Mover/Part::Where' returns a struct"),
+              std::string::npos)
+        << refused.output;
+}
 } // namespace
