@@ -2,7 +2,8 @@
 // folders (README.md there describes them):
 //
 //   mono InternalCallGenerator.exe managed <out.cs> <area folder>...
-//       the C# of the generated properties, compiled into OrrexEngine.dll
+//       the C# of the generated properties and of the struct results'
+//       callers, compiled into OrrexEngine.dll
 //   mono InternalCallGenerator.exe native <area folder> <OrrexEngine.dll> <out folder> <area folder>...
 //       checks the area's rows against the assembly; writes the declarations of
 //       its bindings, the generated ones and the area's registration
