@@ -81,18 +81,16 @@ bool IsChallengeDatagram(const uint8_t* data, size_t length)
 
 bool IsEchoDatagram(const uint8_t* data, size_t length)
 {
-    return length >= kNetKitEchoPrefixBytes + kRequestBytes && std::memcmp(data, kEchoTag, 4) == 0;
+    return length >= kNetKitEchoPrefixBytes + 2 && std::memcmp(data, kEchoTag, 4) == 0;
 }
 
 bool IsConnectionRequest(const uint8_t* data, size_t length)
 {
-    if (length < kRequestBytes)
+    if (length < 2)
         return false;
     const uint16_t field = uint16_t(data[0] << 8 | data[1]);
-    const uint16_t peerID = field & ~uint16_t(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
-    // A CONNECT asks for an acknowledgement, so its header has the sent time.
-    return peerID == ENET_PROTOCOL_MAXIMUM_PEER_ID && (field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0
-        && (data[sizeof(ENetProtocolHeader)] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+    return (field & ~uint16_t(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK))
+        == ENET_PROTOCOL_MAXIMUM_PEER_ID;
 }
 
 uint32_t ChallengeSlot(uint64_t timeMS, uint32_t slotMS)

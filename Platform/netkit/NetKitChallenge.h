@@ -28,9 +28,10 @@ const size_t kNetKitChallengeBytes = 24;
 const size_t kNetKitEchoPrefixBytes = kNetKitChallengeBytes;
 
 bool IsChallengeDatagram(const uint8_t* data, size_t length);
-// An echo with at least a connection request's worth of bytes behind it.
+// An echo with at least an ENet header's first field behind it.
 bool IsEchoDatagram(const uint8_t* data, size_t length);
-// An ENet datagram for no peer yet whose command is CONNECT.
+// An ENet datagram for no peer yet, whatever else its header says: the only
+// kind from which ENet makes a peer (its CONNECT command).
 bool IsConnectionRequest(const uint8_t* data, size_t length);
 
 // The slot of a time in ms. [Units: ms] [Limit: slotMS > 0]

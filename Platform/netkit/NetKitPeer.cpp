@@ -337,7 +337,7 @@ struct NetKitPeer::State
     // Under load an unproven one is answered with a challenge and never
     // reaches ENet, so that requests from addresses that cannot receive
     // take no slot; true when ENet should take it.
-    bool AdmitAttempt(const ENetAddress& from, bool proven)
+    bool AdmitAttempt(const ENetAddress& from, size_t length, bool proven)
     {
         NotePendingAttempts();
         if (!proven && IsUnderLoad())
@@ -346,8 +346,11 @@ struct NetKitPeer::State
             if (WriteChallenge(from.host, from.port, ChallengeSlot(NetKitGetTimeMS(), settings.challengeSlotMS),
                     challenge))
             {
+                // Never more bytes to a sender, who may be forged, than it
+                // sent (a real request is twice the challenge).
                 ENetBuffer buffer = { challenge, sizeof challenge };
-                enet_socket_send(host->socket, &from, &buffer, 1);
+                if (length >= sizeof challenge)
+                    enet_socket_send(host->socket, &from, &buffer, 1);
                 return false;
             }
         }
@@ -667,7 +670,7 @@ struct NetKitPeer::State
         }
         else if (!IsConnectionRequest(data, length))
             return 0;
-        return state->AdmitAttempt(host->receivedAddress, proven) ? 0 : 1;
+        return state->AdmitAttempt(host->receivedAddress, host->receivedDataLength, proven) ? 0 : 1;
     }
 
     static void* Run(void* userData)

@@ -2,6 +2,7 @@
 // server that admits a request only behind a good echo of its own
 // challenge for the requester's address and port, made lately.
 #include "Platform/netkit/NetKitChallenge.h"
+#include <enet/protocol.h>
 #include "Support/FakeLinks.h"
 #include "NetKitTestPeers.h"
 
@@ -84,6 +85,19 @@ public:
         ASSERT_TRUE(WriteEcho(challenge, *m_Peer, m_Host->serviceTime, echo));
         ENetBuffer buffer = { echo.data(), echo.size() };
         ASSERT_EQ(enet_socket_send(m_Host->socket, &m_Peer->address, &buffer, 1), int(echo.size()));
+    }
+
+    // The request alone, its header without the sent time, which ENet
+    // takes as a request all the same.
+    void SendRequestWithoutSentTime()
+    {
+        std::vector<uint8_t> echo;
+        ASSERT_TRUE(WriteEcho(m_Last, *m_Peer, m_Host->serviceTime, echo));
+        std::vector<uint8_t> request(echo.begin() + kNetKitEchoPrefixBytes, echo.end());
+        request[0] &= uint8_t(~(ENET_PROTOCOL_HEADER_FLAG_SENT_TIME >> 8));
+        request.erase(request.begin() + 2, request.begin() + 4);
+        ENetBuffer buffer = { request.data(), request.size() };
+        ASSERT_EQ(enet_socket_send(m_Host->socket, &m_Peer->address, &buffer, 1), int(request.size()));
     }
 
 private:
@@ -175,10 +189,16 @@ TEST(NetKitChallenge, ALoadedServerAdmitsOnlyAnEchoOfTheRequestersOwnRecentChall
     }
     uint8_t kept[kNetKitChallengeBytes];
     std::memcpy(kept, late.LastChallenge(), sizeof kept);
-
-    // Another address's challenge is answered with a challenge of its own.
     // Long enough for the server's answer, short of a slot.
     const auto settle = [](ChallengedHost& host) { host.PumpUntil([] { return false; }, 100); };
+
+    // A request in another form of ENet's header is challenged as well.
+    witness.SendRequestWithoutSentTime();
+    settle(witness);
+    EXPECT_GE(witness.Challenges(), 2);
+    EXPECT_FALSE(witness.Admitted());
+
+    // Another address's challenge is answered with a challenge of its own.
     forger.Echo(witness.LastChallenge());
     settle(forger);
     EXPECT_GE(forger.Challenges(), 2);
