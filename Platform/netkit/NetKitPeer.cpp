@@ -1,5 +1,6 @@
 #include "Platform/netkit/NetKitPeer.h"
 
+#include "Platform/netkit/NetKitChallenge.h"
 #include "Platform/netkit/NetKitHello.h"
 #include "Platform/netkit/NetKitSecureLink.h"
 #include "Platform/netkit/NetKitTime.h"
@@ -10,6 +11,7 @@
 #include <enet/enet.h>
 #include <enet/protocol.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -260,14 +262,33 @@ struct NetKitPeer::State
         pendingSince.erase(peer);
     }
 
+    size_t CountFreeSlots() const
+    {
+        size_t free = 0;
+        for (size_t i = 0; i < host->peerCount; ++i)
+            free += host->peers[i].state == ENET_PEER_STATE_DISCONNECTED;
+        return free;
+    }
+
+    // Loaded: the room left for new attempts (the pending budget's, or the
+    // free slots when fewer) is down to a quarter of the budget or of the
+    // slots, whichever is smaller. Pending attempts are noted first.
+    bool IsUnderLoad() const
+    {
+        const int budget = std::min(settings.maxPendingTotal, int(host->peerCount));
+        const int reserve = std::max(1, budget / 4);
+        const int room = std::min(settings.maxPendingTotal - int(pendingSince.size()), int(CountFreeSlots()));
+        return room <= reserve;
+    }
+
     // A connection request is about to reach ENet: past a budget, or with
     // no slot free, the oldest pending attempt of the same address and port
     // makes way for it, else the oldest of the address with the most
     // pending, so that an address that floods the server takes the turns of
-    // its own attempts rather than a client's.
+    // its own attempts rather than a client's. Pending attempts are noted
+    // first.
     void MakeRoomForAttempt(const ENetAddress& from)
     {
-        NotePendingAttempts();
         struct Sender
         {
             int pending = 0;
@@ -275,23 +296,19 @@ struct NetKitPeer::State
         };
         std::map<uint32_t, Sender> byAddress;
         int fromSender = 0;
-        size_t freeSlots = 0;
+        const size_t freeSlots = CountFreeSlots();
         ENetPeer* oldestFromSender = nullptr;
-        for (size_t i = 0; i < host->peerCount; ++i)
+        for (const auto& pending : pendingSince)
         {
-            ENetPeer* peer = &host->peers[i];
-            freeSlots += peer->state == ENET_PEER_STATE_DISCONNECTED;
-            auto pending = pendingSince.find(peer);
-            if (pending == pendingSince.end())
-                continue;
+            ENetPeer* peer = pending.first;
             Sender& sender = byAddress[peer->address.host];
             ++sender.pending;
-            if (sender.oldest == nullptr || pending->second < pendingSince[sender.oldest])
+            if (sender.oldest == nullptr || pending.second < pendingSince[sender.oldest])
                 sender.oldest = peer;
             if (peer->address.host == from.host && peer->address.port == from.port)
             {
                 ++fromSender;
-                if (oldestFromSender == nullptr || pending->second < pendingSince[oldestFromSender])
+                if (oldestFromSender == nullptr || pending.second < pendingSince[oldestFromSender])
                     oldestFromSender = peer;
             }
         }
@@ -314,6 +331,50 @@ struct NetKitPeer::State
                 busiest = &sender;
         }
         DropPendingAttempt(busiest->oldest);
+    }
+
+    // A connection request (proven: behind a good echo of our challenge).
+    // Under load an unproven one is answered with a challenge and never
+    // reaches ENet, so that requests from addresses that cannot receive
+    // take no slot; true when ENet should take it.
+    bool AdmitAttempt(const ENetAddress& from, size_t length, bool proven)
+    {
+        NotePendingAttempts();
+        if (!proven && IsUnderLoad())
+        {
+            uint8_t challenge[kNetKitChallengeBytes];
+            if (WriteChallenge(from.host, from.port, ChallengeSlot(NetKitGetTimeMS(), settings.challengeSlotMS),
+                    challenge))
+            {
+                // Never more bytes to a sender, who may be forged, than it
+                // sent (a real request is twice the challenge).
+                ENetBuffer buffer = { challenge, sizeof challenge };
+                if (length >= sizeof challenge)
+                    enet_socket_send(host->socket, &from, &buffer, 1);
+                return false;
+            }
+        }
+        MakeRoomForAttempt(from);
+        return true;
+    }
+
+    // A challenge for one of our own attempts, from where it is headed: the
+    // attempt's request again, behind the echo.
+    void AnswerChallenge(const ENetAddress& from, const uint8_t* challenge)
+    {
+        for (Link* link : links)
+        {
+            if (!link->outgoing || link->peer->state != ENET_PEER_STATE_CONNECTING
+                || !(FromENet(link->peer->address) == FromENet(from)))
+                continue;
+            std::vector<uint8_t> echo;
+            if (WriteEcho(challenge, *link->peer, host->serviceTime, echo))
+            {
+                ENetBuffer buffer = { echo.data(), echo.size() };
+                enet_socket_send(host->socket, &from, &buffer, 1);
+            }
+            return;
+        }
     }
 
     void OnHello(Link& link, NetKitBitStream& stream)
@@ -590,15 +651,26 @@ struct NetKitPeer::State
             state->Queue(FromENet(host->receivedAddress), 0, pong, sizeof pong);
             return 1;
         }
-        // A datagram for no peer yet is a connection request.
-        if (length >= 2)
+        if (IsChallengeDatagram(data, length))
         {
-            const uint32_t peerID = (uint32_t(data[0]) << 8 | data[1]) &
-                                    ~uint32_t(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
-            if (peerID == ENET_PROTOCOL_MAXIMUM_PEER_ID)
-                state->MakeRoomForAttempt(host->receivedAddress);
+            state->AnswerChallenge(host->receivedAddress, data);
+            return 1;
         }
-        return 0;
+        // An echo's request goes on to ENet without the echo, taken as any
+        // request when the echo is not good.
+        bool proven = false;
+        if (IsEchoDatagram(data, length))
+        {
+            proven = VerifyEcho(data, length, host->receivedAddress.host, host->receivedAddress.port,
+                ChallengeSlot(NetKitGetTimeMS(), state->settings.challengeSlotMS));
+            host->receivedData += kNetKitEchoPrefixBytes;
+            host->receivedDataLength -= kNetKitEchoPrefixBytes;
+            if (!IsConnectionRequest(host->receivedData, host->receivedDataLength))
+                return 1;
+        }
+        else if (!IsConnectionRequest(data, length))
+            return 0;
+        return state->AdmitAttempt(host->receivedAddress, host->receivedDataLength, proven) ? 0 : 1;
     }
 
     static void* Run(void* userData)
@@ -630,6 +702,8 @@ NetKitPeer::NetKitPeer(const NetKitPeerSettings& settings)
         m_State->settings.maxPendingPerAddressAndPort = defaults.maxPendingPerAddressAndPort;
     if (m_State->settings.maxPendingTotal <= 0)
         m_State->settings.maxPendingTotal = defaults.maxPendingTotal;
+    if (m_State->settings.challengeSlotMS == 0)
+        m_State->settings.challengeSlotMS = defaults.challengeSlotMS;
 }
 
 NetKitPeer::~NetKitPeer()

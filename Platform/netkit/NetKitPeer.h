@@ -68,6 +68,16 @@ struct NetKitPeerSettings
     // that answers out. [Limit: > 0; 0 takes the default]
     int maxPendingPerAddressAndPort = 2;
     int maxPendingTotal = 16;
+    // Under load (the room left for new attempts, in the budget or in the
+    // free slots, down to a quarter of the budget or of the slots), a
+    // connection request is answered with a stateless challenge, and only a
+    // request behind its echo, which shows the requester receives at its
+    // address and port, takes a slot (NetKitChallenge.h). The challenge
+    // digests a coarse time: an echo is good in the slot it was made in and
+    // the next. A client of this kit echoes by itself; one that does not
+    // (a kit built before) still connects whenever the server is not
+    // loaded. [Units: ms] [Limit: > 0; 0 takes the default]
+    uint32_t challengeSlotMS = 1000;
     // Added to this peer's clock (tests: peers whose clocks disagree).
     int64_t clockOffsetMS = 0;
     // Sees (and may change) every received datagram first; answering true

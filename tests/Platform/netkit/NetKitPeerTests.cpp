@@ -1,5 +1,7 @@
+#include "Support/ChallengeBlindPeer.h"
 #include "Support/FakeLinks.h"
 #include "NetKitTestPeers.h"
+#include "tools/net-flood/ConnectionFlood.h"
 
 #include <gtest/gtest.h>
 
@@ -385,11 +387,14 @@ TEST(NetKitPeerTest, LinksThatNeverSayHelloCannotHoldTheSlotsAndAGreetedLinkStay
         int maxPending;
         int fakes;
         bool redial;
+        // Dropped by the hello's time-out; without it the loaded server
+        // keeps the rest out by its challenge instead.
+        bool dropped;
     };
     const Case cases[] = {
-        { "silent links time out", 300, 100, 6, false },
-        { "pending attempts in all are capped", 60000, 3, 8, true },
-        { "both, against twenty that redial", 300, 3, 20, true },
+        { "silent links time out", 300, 100, 6, false, true },
+        { "pending attempts in all are capped", 60000, 3, 8, true, false },
+        { "both, against twenty that redial", 300, 3, 20, true, true },
     };
     for (const Case& c : cases)
     {
@@ -401,7 +406,9 @@ TEST(NetKitPeerTest, LinksThatNeverSayHelloCannotHoldTheSlotsAndAGreetedLinkStay
         ASSERT_TRUE(server.Startup(2, 0));
         FakeLinks fakes(c.fakes, PortOf(server), c.redial);
         ASSERT_EQ(fakes.Made(), c.fakes);
-        ASSERT_TRUE(WaitUntil([&] { return fakes.Accepts() >= std::min(c.fakes, 6); }, 3000));
+        // Once they hold most of the room, the loaded server challenges
+        // the rest, which cannot echo.
+        ASSERT_TRUE(WaitUntil([&] { return fakes.Accepts() >= 2; }, 3000));
 
         ASSERT_TRUE(client.Startup(2, 0));
         ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(server), "", 12, 500));
@@ -419,7 +426,7 @@ TEST(NetKitPeerTest, LinksThatNeverSayHelloCannotHoldTheSlotsAndAGreetedLinkStay
         EXPECT_TRUE(WaitFor(server, 140, nullptr, 3000, &seen));
         // Only the real client was ever a connection of the server's.
         EXPECT_EQ(std::count(seen.begin(), seen.end(), kNetKitNewIncomingConnection), 1);
-        EXPECT_GT(fakes.Drops(), 0);
+        EXPECT_EQ(fakes.Drops() > 0, c.dropped);
     }
 }
 
@@ -448,10 +455,11 @@ TEST(NetKitPeerTest, ABurstOfAttemptsThatNeverAnswerKeepsNoClientOutOfTheServer)
         ASSERT_EQ(attempts.Made(), c.unanswered);
         FakeLinks silent(c.silent, PortOf(server), false, "127.0.0.1");
         ASSERT_EQ(silent.Made(), c.silent);
-        // The burst has reached the server.
+        // The burst has reached the server (a loaded one challenges the
+        // links past three quarters of its 12 slots).
         if (c.silent > 0)
         {
-            ASSERT_TRUE(WaitUntil([&] { return silent.Accepts() >= 12; }, 3000));
+            ASSERT_TRUE(WaitUntil([&] { return silent.Accepts() >= 8; }, 3000));
         }
         usleep(200 * 1000);
 
@@ -465,4 +473,41 @@ TEST(NetKitPeerTest, ABurstOfAttemptsThatNeverAnswerKeepsNoClientOutOfTheServer)
         EXPECT_EQ(std::count(seen.begin(), seen.end(), kNetKitConnectionAttemptFailed), 0);
         EXPECT_TRUE(WaitFor(server, kNetKitNewIncomingConnection, nullptr, 1000));
     }
+}
+
+// A flood of requests that never answer, from 100 addresses: the loaded
+// server answers each new request with a challenge, so the flood holds only
+// the room it had before the load began. A client of the kit echoes and is
+// greeted at once; a kit that never sees the challenge (built before it)
+// connects while the server is not loaded and waits while it is.
+TEST(NetKitPeerTest, DuringAFloodAClientIsGreetedAndOneThatCannotEchoOnlyBeforeIt)
+{
+    NetKitPeer server(Loopback());
+    ASSERT_TRUE(server.Startup(8, 0));
+    ChallengeBlindness before, during;
+    NetKitPeer early(before.Settings()), late(during.Settings()), client(Loopback());
+    ASSERT_TRUE(early.Startup(2, 0) && late.Startup(2, 0) && client.Startup(2, 0));
+    ASSERT_TRUE(early.Connect("127.0.0.1", PortOf(server), "", 12, 500));
+    EXPECT_TRUE(WaitFor(early, kNetKitConnectionRequestAccepted, nullptr, 2000));
+    EXPECT_EQ(before.Challenges(), 0);
+
+    ConnectionFloodSettings settings;
+    settings.port = PortOf(server);
+    settings.rate = 3000;
+    settings.durationMS = 1500;
+    ConnectionFlood flood(settings);
+    ASSERT_TRUE(flood.Start());
+    usleep(300 * 1000);
+
+    const uint64_t start = NetKitGetTimeMS();
+    ASSERT_TRUE(client.Connect("127.0.0.1", PortOf(server), "", 12, 500));
+    EXPECT_TRUE(WaitFor(client, kNetKitConnectionRequestAccepted, nullptr, 2000));
+    EXPECT_LT(NetKitGetTimeMS() - start, 2000u);
+    ASSERT_TRUE(late.Connect("127.0.0.1", PortOf(server), "", 12, 500));
+    EXPECT_FALSE(WaitFor(late, kNetKitConnectionRequestAccepted, nullptr, 600));
+    EXPECT_GE(during.Challenges(), 1);
+    flood.Wait();
+    EXPECT_GE(flood.Sent(), 3000u);
+    EXPECT_EQ(flood.Failed(), 0u);
+    EXPECT_TRUE(early.IsConnected(ServerAddress(server)));
 }

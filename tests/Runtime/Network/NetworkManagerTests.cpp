@@ -7,7 +7,9 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkMessageIDs.h"
 #include "Runtime/Network/ViewIDBatchAllocator.h"
+#include "Support/ChallengeBlindPeer.h"
 #include "Support/LogCapture.h"
+#include "tools/net-flood/ConnectionFlood.h"
 
 #include <gtest/gtest.h>
 
@@ -406,4 +408,43 @@ TEST_F(NetworkManagerTest, AListConnectFollowsOnlyAPongFromAPingedAddress)
     EXPECT_TRUE(WaitForPacket(rawServer, kNetKitNewIncomingConnection, nullptr, 3000, Frame(client)));
     EXPECT_EQ(log.CountContaining("Refused message 28 from"), 1u);
     EXPECT_EQ(log.CountContaining("Received pong from"), 2u);
+}
+
+// A flood of requests that never answer, from 127.0.0.2 to 127.0.0.101: the
+// loaded server answers new requests with a challenge. A client manager,
+// whose kit echoes it, is initialised within 2 s; a kit that never sees the
+// challenge (built before it) joined before the flood and waits during it.
+TEST_F(NetworkManagerTest, DuringAFloodAClientIsInitialisedAtOnceAndOneThatCannotEchoOnlyBeforeIt)
+{
+    uint16_t port = StartServer(4);
+    ChallengeBlindness before, during;
+    RawPeer early(before.Settings()), late(during.Settings());
+    EXPECT_EQ(Join(early, port).size(), 7u);
+    EXPECT_EQ(before.Challenges(), 0);
+
+    ConnectionFloodSettings settings;
+    settings.port = port;
+    settings.rate = 3000;
+    settings.durationMS = 1500;
+    ConnectionFlood flood(settings);
+    ASSERT_TRUE(flood.Start());
+    PumpUntil(Frame(m_Server), [] { return false; }, 300);
+
+    NetworkManager* client = NewManager();
+    const uint64_t start = NetKitGetTimeMS();
+    ASSERT_EQ(client->Connect("127.0.0.1", port, 0, ""), kConnectionSucceeded);
+    const std::function<void()> step = [this, client] {
+        m_Server->NetworkUpdate();
+        client->NetworkUpdate();
+    };
+    EXPECT_TRUE(PumpUntil(step, [&] { return client->GetPeerType() == kClient; }, 2000));
+    EXPECT_LT(NetKitGetTimeMS() - start, 2000u);
+    EXPECT_EQ(client->GetPlayerNumber(), 2);
+
+    late.Kit().Connect("127.0.0.1", port, "", 12, 500);
+    EXPECT_FALSE(late.WaitFor(kNetKitConnectionRequestAccepted, nullptr, 400, step));
+    EXPECT_GE(during.Challenges(), 1);
+    flood.Wait();
+    EXPECT_GE(flood.Sent(), 3000u);
+    EXPECT_EQ(Arguments("OnPlayerConnected"), (std::vector<int> { 1, 2 }));
 }

@@ -146,12 +146,14 @@ TEST_F(NetworkSessionCheck, AClientIsGreetedWhileTwentyLinksThatNeverSayHelloAre
     std::unique_ptr<ChildPlayer> server = StartServer(serverFolder, port);
     ASSERT_TRUE(server);
 
-    // Twice the server's 4 + 2 + 4 ENet slots, redialling whenever dropped.
+    // Twice the server's 4 + 2 + 4 ENet slots, redialling whenever dropped;
+    // once they hold 8, the loaded server challenges the rest, which cannot
+    // echo.
     FakeLinks fakes(20, uint16_t(port));
     ASSERT_EQ(fakes.Made(), 20);
-    for (int waited = 0; waited < 5000 && fakes.Accepts() < 10; waited += 50)
+    for (int waited = 0; waited < 5000 && fakes.Accepts() < 6; waited += 50)
         usleep(50 * 1000);
-    EXPECT_GE(fakes.Accepts(), 10);
+    EXPECT_GE(fakes.Accepts(), 6);
 
     ChildPlayer client(TestPath(ORREX_PLAYER_PATH), PlayerArguments(), Environment("client", port, clientFolder));
     ASSERT_TRUE(client.Started());

@@ -73,7 +73,7 @@ inline bool WaitForPacket(NetKitPeer& peer, uint8_t id, NetKitPacket* out, uint3
 class RawPeer
 {
 public:
-    RawPeer() : m_Peer(LoopbackKitSettings()) { m_Peer.Startup(4, 0); }
+    explicit RawPeer(const NetKitPeerSettings& settings = LoopbackKitSettings()) : m_Peer(settings) { m_Peer.Startup(4, 0); }
 
     // Links to a server on 127.0.0.1; false when it does not accept in time.
     bool ConnectTo(uint16_t port)

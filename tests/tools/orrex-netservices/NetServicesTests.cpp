@@ -9,7 +9,10 @@
 #include "tools/orrex-netservices/Facilitator.h"
 #include "tools/orrex-netservices/MasterServer.h"
 #include "tools/orrex-netservices/ProxyServer.h"
+#include "Support/ChallengeBlindPeer.h"
 #include "Support/FakeLinks.h"
+#include "tools/net-flood/ConnectionFlood.h"
+#include "tools/net-flood/GreetingProbe.h"
 
 #include <arpa/inet.h>
 #include <functional>
@@ -645,11 +648,13 @@ TEST(NetServicesPlugins, EveryRoleKeepsItsSlotsFromLinksThatNeverSayHello)
     for (std::unique_ptr<NetService>& service : services)
     {
         ASSERT_TRUE(service->Start(0));
-        // More than the 64 + 4 slots a role has, redialling when dropped.
+        // More than the 64 + 4 slots a role has, redialling when dropped;
+        // past 12 pending the loaded role challenges them, and they cannot
+        // echo.
         FakeLinks fakes(70, service->GetPort());
         ASSERT_EQ(fakes.Made(), 70);
         uint64_t end = NetKitGetTimeMS() + 3000;
-        while (fakes.Accepts() < 20 && NetKitGetTimeMS() < end)
+        while (fakes.Accepts() < 10 && NetKitGetTimeMS() < end)
         {
             service->Poll();
             usleep(1000);
@@ -680,7 +685,8 @@ TEST(NetServicesPlugins, EveryRoleGreetsAClientAtOnceAfterABurstFromItsAddress)
             UnansweredAttempts attempts(silentLinks ? 0 : 200, service->GetPort());
             FakeLinks silent(silentLinks ? 50 : 0, service->GetPort(), false, "127.0.0.1");
             uint64_t end = NetKitGetTimeMS() + 3000;
-            while (silentLinks && silent.Accepts() < 40 && NetKitGetTimeMS() < end)
+            // Past 12 pending a loaded role challenges the rest.
+            while (silentLinks && silent.Accepts() < 10 && NetKitGetTimeMS() < end)
             {
                 service->Poll();
                 usleep(1000);
@@ -693,5 +699,62 @@ TEST(NetServicesPlugins, EveryRoleGreetsAClientAtOnceAfterABurstFromItsAddress)
             EXPECT_LT(NetKitGetTimeMS() - start, 2000u);
             service->Stop();
         }
+    }
+}
+
+// A flood of requests that never answer, from 127.0.0.2 to 127.0.0.101:
+// every role, loaded, answers new requests with a challenge, greets a
+// client of the kit (which echoes) within 2 s, and keeps out a kit that
+// never sees the challenge, which it took before the flood.
+TEST(NetServicesPlugins, EveryRoleGreetsAClientDuringAFloodFromAHundredAddresses)
+{
+    std::unique_ptr<NetService> services[] = {
+        std::unique_ptr<NetService>(new MasterServer()),
+        std::unique_ptr<NetService>(new Facilitator()),
+        std::unique_ptr<NetService>(new ProxyServer()),
+        std::unique_ptr<NetService>(new ConnectionTester()),
+    };
+    const char* names[] = { "master", "facilitator", "proxy", "tester" };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        NetService& service = *services[i];
+        ASSERT_TRUE(service.Start(0));
+        ChallengeBlindness before, during;
+        NetKitPeer early(before.Settings()), late(during.Settings());
+        ASSERT_TRUE(early.Startup(2, 0) && late.Startup(2, 0));
+        EXPECT_TRUE(Link(early, service.GetPort(), { &service }));
+        EXPECT_EQ(before.Challenges(), 0);
+
+        ConnectionFloodSettings settings;
+        settings.port = service.GetPort();
+        settings.rate = 3000;
+        settings.durationMS = 1000;
+        ConnectionFlood flood(settings);
+        ASSERT_TRUE(flood.Start());
+        uint64_t end = NetKitGetTimeMS() + 200;
+        while (NetKitGetTimeMS() < end)
+        {
+            service.Poll();
+            usleep(1000);
+        }
+        GreetingProbe probe(service.GetPort(), false, 2000);
+        ASSERT_TRUE(probe.Start());
+        while (!probe.Poll())
+        {
+            service.Poll();
+            usleep(1000);
+        }
+        EXPECT_TRUE(probe.IsGreeted()) << probe.Failure();
+        EXPECT_LT(probe.GreetingMS(), 2000u);
+        ASSERT_TRUE(late.Connect("127.0.0.1", service.GetPort(), "", 12, 500));
+        NetKitPacket accepted;
+        EXPECT_FALSE(WaitOn(late, kNetKitConnectionRequestAccepted, accepted, { &service }, 400));
+        EXPECT_GE(during.Challenges(), 1);
+        flood.Wait();
+        EXPECT_GE(flood.Sent(), 2000u);
+        early.Shutdown(0);
+        late.Shutdown(0);
+        service.Stop();
     }
 }
