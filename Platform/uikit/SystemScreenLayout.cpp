@@ -31,7 +31,6 @@ const float kAlertWidth = 270.0f;
 const float kBannerHeight = 64.0f;
 const float kPictureGap = 4.0f;
 const float kPictureCell = 79.0f;
-const float kBarButtonWidth = 100.0f;
 
 cairo_t* Measure()
 {
@@ -82,24 +81,43 @@ SystemScreenControl Control(const CGRect& frame, SystemScreenAnswer answer, int 
     return control;
 }
 
-// The bar along the top of a full screen, its title between the buttons.
-void AddBar(SystemScreenLayout* layout, float width, const std::string& title)
+// A bar button's width: its caption and a margin, at least a finger's.
+float BarButtonWidth(const std::string& caption, bool bold, float width)
+{
+    if (caption.empty())
+        return 0.0f;
+    return std::min(std::max(44.0f, SystemScreenTextWidth(caption, 17.0f, bold) + 16.0f), width * 0.35f);
+}
+
+// The bar along the top of a full screen: its buttons at the sides (none
+// for an empty caption) and its title centred on the screen, or between
+// the buttons where it does not fit so.
+void AddBar(SystemScreenLayout* layout, float width, const std::string& title, const std::string& left,
+            bool leftBold, SystemScreenAnswer leftAnswer, const std::string& right, bool rightBold,
+            SystemScreenAnswer rightAnswer)
 {
     layout->shapes.push_back(Fill(CGRectMake(0.0f, 0.0f, width, kBarHeight), kBar));
     layout->shapes.push_back(Fill(CGRectMake(0.0f, kBarHeight - 1.0f, width, 1.0f), kSeparator));
-    const float side = std::min(kBarButtonWidth, width * 0.3f);
-    layout->shapes.push_back(Text(CGRectMake(side, 0.0f, width - 2.0f * side, kBarHeight), title, 17.0f, true, kInk,
-                                  SystemScreenShape::kCentre));
-}
-
-void AddBarButton(SystemScreenLayout* layout, float width, bool right, const std::string& caption, bool bold,
-                  SystemScreenAnswer answer)
-{
-    const float side = std::min(kBarButtonWidth, width * 0.3f);
-    const CGRect frame = CGRectMake(right ? width - side : 0.0f, 0.0f, side, kBarHeight);
-    layout->shapes.push_back(Text(CGRectMake(frame.origin.x + 8.0f, 0.0f, side - 16.0f, kBarHeight), caption, 17.0f,
-                                  bold, kTint, right ? SystemScreenShape::kRight : SystemScreenShape::kLeft));
-    layout->controls.push_back(Control(frame, answer));
+    const float leftWidth = BarButtonWidth(left, leftBold, width);
+    const float rightWidth = BarButtonWidth(right, rightBold, width);
+    const float titleWidth = SystemScreenTextWidth(title, 17.0f, true);
+    const float side = std::max(leftWidth, rightWidth) + 8.0f;
+    CGRect titleFrame = CGRectMake(side, 0.0f, width - 2.0f * side, kBarHeight);
+    if (titleWidth > titleFrame.size.width)
+        titleFrame = CGRectMake(leftWidth + 8.0f, 0.0f, width - leftWidth - rightWidth - 16.0f, kBarHeight);
+    layout->shapes.push_back(Text(titleFrame, title, 17.0f, true, kInk, SystemScreenShape::kCentre));
+    if (leftWidth > 0.0f)
+    {
+        layout->shapes.push_back(Text(CGRectMake(8.0f, 0.0f, leftWidth - 8.0f, kBarHeight), left, 17.0f, leftBold, kTint,
+                                      SystemScreenShape::kLeft));
+        layout->controls.push_back(Control(CGRectMake(0.0f, 0.0f, leftWidth, kBarHeight), leftAnswer));
+    }
+    if (rightWidth > 0.0f)
+    {
+        layout->shapes.push_back(Text(CGRectMake(width - rightWidth, 0.0f, rightWidth - 8.0f, kBarHeight), right, 17.0f,
+                                      rightBold, kTint, SystemScreenShape::kRight));
+        layout->controls.push_back(Control(CGRectMake(width - rightWidth, 0.0f, rightWidth, kBarHeight), rightAnswer));
+    }
 }
 
 void LayoutAlert(const SystemScreenContent& alert, const CGSize& view, SystemScreenLayout* layout)
@@ -168,8 +186,8 @@ void LayoutAlert(const SystemScreenContent& alert, const CGSize& view, SystemScr
 void LayoutPicker(const SystemScreenContent& picker, const CGSize& view, SystemScreenLayout* layout)
 {
     layout->shapes.push_back(Fill(CGRectMake(0.0f, 0.0f, view.width, view.height), kWhite));
-    AddBar(layout, view.width, GetSystemScreenText(kSystemTextSavedPhotos));
-    AddBarButton(layout, view.width, true, GetSystemScreenText(kSystemTextCancel), false, kSystemScreenCancel);
+    AddBar(layout, view.width, GetSystemScreenText(kSystemTextSavedPhotos), "", false, kSystemScreenCancel,
+           GetSystemScreenText(kSystemTextCancel), false, kSystemScreenCancel);
     if (picker.pictures.empty())
     {
         layout->shapes.push_back(Text(CGRectMake(20.0f, view.height * 0.5f - 15.0f, view.width - 40.0f, 30.0f),
@@ -210,9 +228,9 @@ void AddField(SystemScreenLayout* layout, float width, float y, const char* labe
 void LayoutComposer(const SystemScreenContent& mail, const CGSize& view, SystemScreenLayout* layout)
 {
     layout->shapes.push_back(Fill(CGRectMake(0.0f, 0.0f, view.width, view.height), kWhite));
-    AddBar(layout, view.width, mail.subject.empty() ? GetSystemScreenText(kSystemTextNewMessage) : mail.subject);
-    AddBarButton(layout, view.width, false, GetSystemScreenText(kSystemTextCancel), false, kSystemScreenCancel);
-    AddBarButton(layout, view.width, true, GetSystemScreenText(kSystemTextSend), true, kSystemScreenSend);
+    AddBar(layout, view.width, mail.subject.empty() ? GetSystemScreenText(kSystemTextNewMessage) : mail.subject,
+           GetSystemScreenText(kSystemTextCancel), false, kSystemScreenCancel, GetSystemScreenText(kSystemTextSend), true,
+           kSystemScreenSend);
     AddField(layout, view.width, kBarHeight, GetSystemScreenText(kSystemTextTo), mail.to);
     AddField(layout, view.width, kBarHeight + kRowHeight, GetSystemScreenText(kSystemTextSubject), mail.subject);
     float y = kBarHeight + 2.0f * kRowHeight + 10.0f;
@@ -229,8 +247,8 @@ void LayoutComposer(const SystemScreenContent& mail, const CGSize& view, SystemS
 void LayoutStorePage(const SystemScreenContent& store, const CGSize& view, SystemScreenLayout* layout)
 {
     layout->shapes.push_back(Fill(CGRectMake(0.0f, 0.0f, view.width, view.height), kWhite));
-    AddBar(layout, view.width, GetSystemScreenText(kSystemTextAppStore));
-    AddBarButton(layout, view.width, true, GetSystemScreenText(kSystemTextDone), true, kSystemScreenDone);
+    AddBar(layout, view.width, GetSystemScreenText(kSystemTextAppStore), "", false, kSystemScreenDone,
+           GetSystemScreenText(kSystemTextDone), true, kSystemScreenDone);
     const float y = kBarHeight + (view.height - kBarHeight) * 0.3f;
     if (store.itemId != 0)
         layout->shapes.push_back(Text(CGRectMake(20.0f, y, view.width - 40.0f, 30.0f), std::to_string(store.itemId),
