@@ -19,7 +19,7 @@ const uint32_t kBar = 0xF7F7F7FF;
 const uint32_t kSeparator = 0xC8C7CCFF;
 const uint32_t kAlertBox = 0xF4F4F4FF;
 const uint32_t kDim = 0x00000066;
-const uint32_t kBanner = 0x1C1C1EE6;
+const uint32_t kBanner = 0xF4F4F4FF;
 const uint32_t kAddressStrip = 0xEFEFF4FF;
 const char* const kEllipsis = "\xE2\x80\xA6";
 
@@ -263,28 +263,34 @@ void LayoutStorePage(const SystemScreenContent& store, const CGSize& view, Syste
 
 void LayoutBanner(const SystemScreenContent& banner, const CGSize& view, SystemScreenLayout* layout)
 {
-    const CGRect frame = CGRectMake(0.0f, 0.0f, view.width, kBannerHeight);
+    // A card along the top, over whatever lies below it.
+    const CGRect frame = CGRectMake(8.0f, 8.0f, std::max(0.0f, view.width - 16.0f), kBannerHeight);
     layout->touchArea = frame;
-    layout->shapes.push_back(Fill(frame, kBanner));
+    layout->shapes.push_back(Fill(CGRectMake(frame.origin.x - 1.0f, frame.origin.y - 1.0f, frame.size.width + 2.0f,
+                                             frame.size.height + 2.0f),
+                                  kSeparator, 14.0f));
+    layout->shapes.push_back(Fill(frame, kBanner, 13.0f));
     float actionWidth = 0.0f;
+    const float right = frame.origin.x + frame.size.width - 15.0f;
     if (!banner.buttons.empty())
     {
         actionWidth = std::min(SystemScreenTextWidth(banner.buttons[0], 15.0f, true), view.width * 0.3f);
-        layout->shapes.push_back(Text(CGRectMake(view.width - 15.0f - actionWidth, 0.0f, actionWidth, kBannerHeight),
-                                      banner.buttons[0], 15.0f, true, kWhite, SystemScreenShape::kRight));
+        layout->shapes.push_back(Text(CGRectMake(right - actionWidth, frame.origin.y, actionWidth, kBannerHeight),
+                                      banner.buttons[0], 15.0f, true, kTint, SystemScreenShape::kRight));
         actionWidth += 15.0f;
     }
-    const float width = view.width - 30.0f - actionWidth;
+    const float x = frame.origin.x + 15.0f;
+    const float width = std::max(0.0f, right - actionWidth - x);
     std::vector<std::string> lines = WrapSystemScreenText(banner.message, 15.0f, false, width);
     if (lines.size() > 2)
     {
         lines.resize(2);
         lines[1] = FitSystemScreenText(lines[1] + kEllipsis, 15.0f, false, width);
     }
-    float y = (kBannerHeight - 20.0f * float(lines.size())) * 0.5f;
+    float y = frame.origin.y + (kBannerHeight - 20.0f * float(lines.size())) * 0.5f;
     for (const std::string& line : lines)
     {
-        layout->shapes.push_back(Text(CGRectMake(15.0f, y, width, 20.0f), line, 15.0f, false, kWhite, SystemScreenShape::kLeft));
+        layout->shapes.push_back(Text(CGRectMake(x, y, width, 20.0f), line, 15.0f, false, kInk, SystemScreenShape::kLeft));
         y += 20.0f;
     }
     layout->controls.push_back(Control(frame, kSystemScreenOpen));
