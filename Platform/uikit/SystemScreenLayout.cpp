@@ -183,35 +183,46 @@ void LayoutAlert(const SystemScreenContent& alert, const CGSize& view, SystemScr
     }
 }
 
+// The grid's columns and the side of a picture. [Units: points]
+int PickerColumns(const CGSize& view, float* side)
+{
+    const int columns = std::max(3, int((view.width - kPictureGap) / kPictureCell));
+    *side = (view.width - kPictureGap * float(columns + 1)) / float(columns);
+    return columns;
+}
+
 void LayoutPicker(const SystemScreenContent& picker, const CGSize& view, SystemScreenLayout* layout)
 {
     layout->shapes.push_back(Fill(CGRectMake(0.0f, 0.0f, view.width, view.height), kWhite));
-    AddBar(layout, view.width, GetSystemScreenText(kSystemTextSavedPhotos), "", false, kSystemScreenCancel,
-           GetSystemScreenText(kSystemTextCancel), false, kSystemScreenCancel);
     if (picker.pictures.empty())
-    {
         layout->shapes.push_back(Text(CGRectMake(20.0f, view.height * 0.5f - 15.0f, view.width - 40.0f, 30.0f),
                                       GetSystemScreenText(kSystemTextNoPhotos), 17.0f, false, kGrey,
                                       SystemScreenShape::kCentre));
-        return;
-    }
-    const int columns = std::max(3, int((view.width - kPictureGap) / kPictureCell));
-    const float side = (view.width - kPictureGap * float(columns + 1)) / float(columns);
+    float side = 0.0f;
+    const int columns = PickerColumns(view, &side);
+    const float scroll = std::min(std::max(picker.scroll, 0.0f), SystemScreenScrollLimit(picker, view));
     for (size_t i = 0; i < picker.pictures.size(); ++i)
     {
         const int column = int(i) % columns, row = int(i) / columns;
         const CGRect frame = CGRectMake(kPictureGap + float(column) * (side + kPictureGap),
-                                        kBarHeight + kPictureGap + float(row) * (side + kPictureGap), side, side);
-        // The grid does not scroll: what lies below the screen is not shown.
-        if (frame.origin.y + side > view.height)
-            break;
+                                        kBarHeight + kPictureGap + float(row) * (side + kPictureGap) - scroll, side,
+                                        side);
+        // Only the rows in view, under the bar.
+        if (frame.origin.y + side <= kBarHeight || frame.origin.y >= view.height)
+            continue;
         SystemScreenShape picture;
         picture.kind = SystemScreenShape::kPicture;
         picture.rect = frame;
         picture.text = picker.pictures[i];
         layout->shapes.push_back(picture);
-        layout->controls.push_back(Control(frame, kSystemScreenPicture, int(i) + 1));
+        const float top = std::max(frame.origin.y, kBarHeight);
+        layout->controls.push_back(Control(
+            CGRectMake(frame.origin.x, top, side, std::min(frame.origin.y + side, view.height) - top),
+            kSystemScreenPicture, int(i) + 1));
     }
+    // The bar over the rows scrolled under it.
+    AddBar(layout, view.width, GetSystemScreenText(kSystemTextSavedPhotos), "", false, kSystemScreenCancel,
+           GetSystemScreenText(kSystemTextCancel), false, kSystemScreenCancel);
 }
 
 void AddField(SystemScreenLayout* layout, float width, float y, const char* label, const std::string& value)
@@ -296,6 +307,17 @@ void LayoutBanner(const SystemScreenContent& banner, const CGSize& view, SystemS
     layout->controls.push_back(Control(frame, kSystemScreenOpen));
 }
 } // namespace
+
+float SystemScreenScrollLimit(const SystemScreenContent& picker, const CGSize& view)
+{
+    if (picker.kind != kSystemScreenPhotoPicker || picker.pictures.empty())
+        return 0.0f;
+    float side = 0.0f;
+    const int columns = PickerColumns(view, &side);
+    const int rows = (int(picker.pictures.size()) + columns - 1) / columns;
+    const float grid = kPictureGap + float(rows) * (side + kPictureGap);
+    return std::max(0.0f, grid - (view.height - kBarHeight));
+}
 
 float SystemScreenTextWidth(const std::string& text, float fontSize, bool bold)
 {

@@ -65,6 +65,10 @@ SystemScreenLayout LayoutSystemScreen(const SystemScreenContent& content, const 
 // known, the page's title below it.
 SystemScreenLayout LayoutWebPage(const CGRect& frame, const std::string& address, const std::string& title);
 
+// How far the picker's grid scrolls at most: 0 while it fits the screen.
+// [Units: points]
+float SystemScreenScrollLimit(const SystemScreenContent& picker, const CGSize& view);
+
 // Measuring, for the layouts and their tests. [Units: points]
 float SystemScreenTextWidth(const std::string& text, float fontSize, bool bold);
 // Lines of at most width: words kept whole where they fit, "\n" a break.

@@ -57,8 +57,10 @@ struct SystemScreenContent
         kStoreUnavailable,
     };
     StoreState storeState = kStoreLoading;
-    // The picker's pictures, the album's files in its order.
+    // The picker's pictures, the album's files in its order, and how far
+    // its grid is scrolled up. [Units: points]
     std::vector<std::string> pictures;
+    float scroll = 0.0f;
 };
 
 // A control the user taps on a screen.

@@ -4,10 +4,14 @@
 #include "Platform/uikit/SystemScreenStack.h"
 #include "Platform/uikit/UIView.h"
 
+#include <cmath>
 #include <map>
 
 namespace
 {
+// How far a touch moves before it drags rather than taps. [Units: points]
+const float kScrollSlop = 10.0f;
+
 bool Contains(const CGRect& rect, const CGPoint& point)
 {
     return point.x >= rect.origin.x && point.y >= rect.origin.y && point.x < rect.origin.x + rect.size.width &&
@@ -73,12 +77,36 @@ public:
             Press press;
             press.screen = m_PendingScreen;
             press.area = m_PendingArea;
+            press.start = touch->location;
             if (const SystemScreen* screen = Find(press.screen))
+            {
                 press.control = ControlAt(LayoutSystemScreen(screen->content, press.area), touch->location);
+                press.startScroll = screen->content.scroll;
+            }
             m_Presses[touch] = press;
         }
     }
-    void TouchesMoved(const UITouchSet&, const UIEvent&) override {}
+    void TouchesMoved(const UITouchSet& touches, const UIEvent&) override
+    {
+        for (const UITouch* touch : touches)
+        {
+            auto found = m_Presses.find(touch);
+            const SystemScreen* screen = found != m_Presses.end() ? Find(found->second.screen) : nullptr;
+            if (screen == nullptr || screen->content.kind != kSystemScreenPhotoPicker)
+                continue;
+            Press& press = found->second;
+            const float moved = touch->location.y - press.start.y;
+            // A drag on the grid scrolls it, and is no tap.
+            if (!press.scrolling && std::fabs(moved) < kScrollSlop)
+                continue;
+            press.scrolling = true;
+            press.control = -1;
+            SystemScreenContent content = screen->content;
+            const float limit = SystemScreenScrollLimit(content, press.area);
+            content.scroll = std::min(std::max(press.startScroll - moved, 0.0f), limit);
+            UpdateSystemScreen(press.screen, content);
+        }
+    }
     void TouchesEnded(const UITouchSet& touches, const UIEvent&) override
     {
         for (const UITouch* touch : touches)
@@ -110,6 +138,9 @@ private:
         int screen = 0;
         int control = -1;
         CGSize area;
+        CGPoint start;
+        float startScroll = 0.0f;
+        bool scrolling = false;
     };
     std::map<const UITouch*, Press> m_Presses;
     int m_PendingScreen = 0;

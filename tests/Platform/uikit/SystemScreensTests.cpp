@@ -247,6 +247,40 @@ TEST_F(SystemScreensTest, ThePickerOffersTheAlbumsPngAndJpegPicturesAsAGridAnswe
     EXPECT_EQ("a picture too large or empty", error);
 }
 
+TEST_F(SystemScreensTest, ADragScrollsThePickersGridToItsLastRowAndPicksNothing)
+{
+    const std::vector<uint8_t> png = Png(4, 4);
+    for (int i = 10; i < 40; ++i)
+        WriteFile(m_Folder / "album" / (std::to_string(i) + ".png"), png);
+    std::vector<std::string> picked;
+    UIImagePickerDelegate delegate;
+    delegate.picked = [&](const std::string& path) { picked.push_back(fs::path(path).filename().string()); };
+    ShowImagePicker(delegate);
+    auto controlOf = [&](int number) {
+        const SystemScreenLayout layout = LayoutSystemScreen(SystemScreensUp().back().content, CGSize{320.0f, 480.0f});
+        for (const SystemScreenControl& control : layout.controls)
+        {
+            if (control.tap.answer == kSystemScreenPicture && control.tap.number == number)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(controlOf(1));
+    EXPECT_FALSE(controlOf(30)) << "30 pictures of 75 points in 4 columns: the last rows lie below";
+    const float limit = SystemScreenScrollLimit(SystemScreensUp().back().content, CGSize{320.0f, 480.0f});
+    EXPECT_NEAR(4.0f + 8.0f * 79.0f - 436.0f, limit, 0.5f);
+
+    // Up by more than the grid has: it stops at its last row.
+    Feed("touch 1 began 160 400\ntouch 1 moved 160 300\ntouch 1 moved 160 -400\ntouch 1 ended\n");
+    EXPECT_TRUE(picked.empty()) << "a drag is no tap";
+    EXPECT_FLOAT_EQ(limit, SystemScreensUp().back().content.scroll);
+    EXPECT_FALSE(controlOf(1));
+    EXPECT_TRUE(controlOf(30));
+    Tap(ControlOf(kSystemScreenPicture, 30));
+    EXPECT_EQ(std::vector<std::string>{"39.png"}, picked);
+    EXPECT_EQ(0, m_View.began);
+}
+
 TEST_F(SystemScreensTest, TheComposerSendsNothingAndSaysSoTheStorePageShowsItsItemUntilDone)
 {
     std::vector<std::string> results;
