@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,12 +76,17 @@ void RoundedRectangle(cairo_t* cr, const CGRect& rect, double radius)
     cairo_close_path(cr);
 }
 
-// The album pictures shrunk for the grid, by path; null for one that cannot
-// be read (drawn as a grey square).
+// The album pictures shrunk for the grid, by path and the file's time and
+// size (a picture written anew is read anew); null for one that cannot be
+// read (drawn as a grey square).
 cairo_surface_t* Thumbnail(const std::string& path)
 {
     static std::map<std::string, cairo_surface_t*> kept;
-    auto found = kept.find(path);
+    std::error_code unread;
+    const auto written = std::filesystem::last_write_time(path, unread).time_since_epoch().count();
+    const auto bytes = std::filesystem::file_size(path, unread);
+    const std::string key = path + "|" + std::to_string(written) + "|" + std::to_string(unread ? 0 : bytes);
+    auto found = kept.find(key);
     if (found != kept.end())
         return found->second;
     if (kept.size() >= kThumbnailsKept)
@@ -121,7 +127,7 @@ cairo_surface_t* Thumbnail(const std::string& path)
         cairo_destroy(cr);
         cairo_surface_destroy(whole);
     }
-    kept[path] = thumbnail;
+    kept[key] = thumbnail;
     return thumbnail;
 }
 
