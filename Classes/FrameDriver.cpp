@@ -16,6 +16,7 @@
 #include "Platform/uikit/NSNotificationCenter.h"
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
+#include "Platform/uikit/SystemScreenDrawing.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInput.h"
@@ -78,6 +79,27 @@ bool SaveFrame(int width, int height, void* path)
     for (int y = 0; y < height; ++y)
         std::copy(&movie[size_t(y) * row], &movie[size_t(y) * row] + row, &bottomFirst[size_t(height - 1 - y) * row]);
     return SavePixelsAsPNG(file, width, height, bottomFirst.data());
+}
+
+// The frame as the GL view shows it: with the system's web views and
+// screens over it when any are up.
+bool SaveGLViewFrame(const std::string& path)
+{
+    std::string file = path;
+    if (!HasSystemScreensToDraw(GetHostState().glView.get()))
+        return ReadSurfaceFrame(&GetHostState().surface, &SaveFrame, &file);
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (!ComposeGLViewPicture(&rgba, &width, &height))
+    {
+        ErrorString("Failed to read the frame for '" + path + "'");
+        return false;
+    }
+    std::vector<uint8_t> bottomFirst(rgba.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy(&rgba[size_t(y) * row], &rgba[size_t(y) * row] + row, &bottomFirst[size_t(height - 1 - y) * row]);
+    return SavePixelsAsPNG(path, width, height, bottomFirst.data());
 }
 
 // A Repaint the render thread asks the main thread for.
@@ -211,8 +233,9 @@ void AppController::Repaint()
         MPMoviePlayerController::WaitForPicturesDue(g_FrameClockSeconds.load(), kMovieCatchUpSeconds);
     }
     RepaintFrame();
-    // The paused game presents no frame while a movie covers it.
-    if (IsMoviePlaying())
+    // The paused game presents no frame while a movie covers it, nor while
+    // it is not active, when a system screen may be up over it.
+    if (IsMoviePlaying() || (GetHostState().applicationInactive && HasSystemScreensToDraw(GetHostState().glView.get())))
         PresentComposedWindow();
     ++m_RepaintCount;
     m_FrameTimes.EndFrame(m_RepaintCount);
@@ -300,8 +323,7 @@ void AppController::SaveScreenshotsOfFrame(int frame)
     {
         if (frame != screenshot.frame)
             continue;
-        const bool saved = screenshot.window ? SaveWindowPicture(screenshot.path)
-                                             : ReadSurfaceFrame(&GetHostState().surface, &SaveFrame, &screenshot.path);
+        const bool saved = screenshot.window ? SaveWindowPicture(screenshot.path) : SaveGLViewFrame(screenshot.path);
         if (saved)
             ConsolePrintf("Saved %s %d to '%s'\n", screenshot.window ? "window of frame" : "frame", frame,
                           screenshot.path.c_str());

@@ -7,6 +7,7 @@
 #include "Platform/gles/GLESContext.h"
 #include "Platform/mediaplayer/MovieScreen.h"
 #include "Platform/uikit/NSBundle.h"
+#include "Platform/uikit/SystemScreenDrawing.h"
 #include "Platform/uikit/UIScreen.h"
 #include "Platform/uikit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneVideo.h"
@@ -125,7 +126,8 @@ bool ReadPixels(int width, int height, void* userData)
     return true;
 }
 
-// The GL view's picture: the movie covering it, else its surface.
+// The GL view's picture: the movie covering it, else its surface; the
+// system's web views and screens over it.
 bool ReadGLViewPicture(Picture* picture)
 {
     EAGLSurfaceDesc& surface = GetHostState().surface;
@@ -136,9 +138,12 @@ bool ReadGLViewPicture(Picture* picture)
         picture->width = width;
         picture->height = height;
         picture->rgba = screen.GetPixels();
-        return true;
     }
-    return ReadSurfaceFrame(&surface, &ReadPixels, picture);
+    else if (!ReadSurfaceFrame(&surface, &ReadPixels, picture))
+        return false;
+    const UIView* glView = GetHostState().glView.get();
+    DrawSystemScreens(glView, SystemScreenArea(glView), picture->rgba.data(), picture->width, picture->height);
+    return true;
 }
 
 // The indicator's spokes at a point of its own, centred: the colour's share
@@ -239,6 +244,17 @@ bool ComposeWindowPicture(std::vector<uint8_t>* rgba, int* width, int* height)
             }
         }
     }
+    return true;
+}
+
+bool ComposeGLViewPicture(std::vector<uint8_t>* rgba, int* width, int* height)
+{
+    Picture picture;
+    if (!ReadGLViewPicture(&picture))
+        return false;
+    *width = picture.width;
+    *height = picture.height;
+    rgba->swap(picture.rgba);
     return true;
 }
 

@@ -35,7 +35,8 @@ packages=(
   tzdata
   # calendars other than the Gregorian one
   libicu-dev
-  # the game's art is drawn in SVG and rasterised at build time
+  # the game's art is drawn in SVG and rasterised at build time; the
+  # system's own screens are drawn with cairo at run time
   librsvg2-dev libcairo2-dev
   # the screens test reads what each frame says
   tesseract-ocr tesseract-ocr-eng tesseract-ocr-fra tesseract-ocr-deu

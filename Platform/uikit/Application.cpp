@@ -76,7 +76,14 @@ void SendApplicationEvent(ApplicationEvent event)
     if (event == kApplicationWillResignActive || event == kApplicationDidEnterBackground)
         application.m_Active = false;
     else if (event == kApplicationDidBecomeActive)
+    {
         application.m_Active = true;
+        TakeDownNotificationBanner();
+    }
+    if (event == kApplicationDidEnterBackground)
+        application.m_InBackground = true;
+    else if (event == kApplicationWillEnterForeground)
+        application.m_InBackground = false;
     ApplicationDelegate* delegate = application.GetDelegate();
     if (delegate == nullptr)
         return;

@@ -88,15 +88,27 @@ public:
     // background; again when it becomes active.
     bool IsActive() const { return m_Active; }
 
+    // Since it entered the background, until it enters the foreground.
+    bool IsInBackground() const { return m_InBackground; }
+
     // Local notifications. The application keeps a copy of each scheduled
     // one, in scheduling order, and hands the due ones to its delegate
     // (through the main run loop) while it is active: at their fire date by
     // the notification clock (a notification without one at once), a
     // repeating one again a repeat interval (a minute to a year) later on
-    // its calendar in its time zone. Those due while the application is not
-    // active are not shown; only the repeating ones stay scheduled.
+    // its calendar in its time zone. One due while the application is not
+    // active is shown as the system's banner (SystemScreenStack.h) when it
+    // has an alert body, with its action when it has one (the system's
+    // "View" without an alert action); a newer banner takes the place of
+    // the last. A tap on it brings the application back: it enters the
+    // foreground (when it was in the background), its delegate receives
+    // the notification, and it becomes active. A notification without an
+    // alert body shows nothing. The banner goes when the application
+    // becomes active otherwise; only repeating notifications stay
+    // scheduled.
     void ScheduleLocalNotification(const UILocalNotification& notification);
-    // Handed to the delegate at once when active; not shown otherwise.
+    // Handed to the delegate at once when active; shown as a banner
+    // otherwise.
     void PresentLocalNotificationNow(const UILocalNotification& notification);
     // Unschedules every scheduled notification equal to it.
     void CancelLocalNotification(const UILocalNotification& notification);
@@ -131,6 +143,7 @@ private:
     bool m_IdleTimerDisabled = false;
     std::vector<std::string> m_OpenedURLs;
     bool m_Active = true;
+    bool m_InBackground = false;
     std::vector<std::shared_ptr<UILocalNotification>> m_ScheduledNotifications;
     RunLoop::TimerID m_NotificationTimer = 0;
     bool m_PushRegistrationPending = false;
@@ -154,6 +167,9 @@ int ApplicationMain(int argc, char** argv, ApplicationDelegate& delegate,
 void PostApplicationEvent(ApplicationEvent event);
 // Hands the event to the delegate now.
 void SendApplicationEvent(ApplicationEvent event);
+// Takes down the banner of a notification shown while the application was
+// not active, without a tap (it became active otherwise).
+void TakeDownNotificationBanner();
 // A notification arriving while the application runs, through the run loop.
 void PostReceivedLocalNotification(const UILocalNotification& notification);
 void PostReceivedRemoteNotification(const PropertyListValue& payload);

@@ -5,6 +5,8 @@
 #include "Platform/uikit/NSCalendar.h"
 #include "Platform/uikit/NSTimeZone.h"
 #include "Platform/uikit/PushService.h"
+#include "Platform/uikit/SystemScreenStack.h"
+#include "Platform/uikit/SystemScreenTexts.h"
 #include "Platform/uikit/UIDevice.h"
 #include "Platform/uikit/VersionCompare.h"
 
@@ -63,6 +65,49 @@ void SendRegistrationError(void* error)
         delegate->DidFailToRegisterForRemoteNotifications(*owned);
 }
 
+// The banner of the last notification shown while the application was not
+// active: its screen, 0 when none is up.
+struct NotificationBanner
+{
+    int screen = 0;
+    std::shared_ptr<UILocalNotification> notification;
+};
+NotificationBanner g_Banner;
+
+void OpenBanner()
+{
+    if (g_Banner.screen == 0)
+        return;
+    std::shared_ptr<UILocalNotification> notification = g_Banner.notification;
+    TakeDownNotificationBanner();
+    // As the system brings an application back for its notification.
+    if (UIApplication::SharedApplication().IsInBackground())
+        PostApplicationEvent(kApplicationWillEnterForeground);
+    PostReceivedLocalNotification(*notification);
+    PostApplicationEvent(kApplicationDidBecomeActive);
+}
+
+// What the system shows of a notification due while the application is not
+// active.
+void ShowBanner(const UILocalNotification& notification)
+{
+    if (!notification.alertBody.has_value() || notification.alertBody->empty())
+        return;
+    TakeDownNotificationBanner();
+    SystemScreenContent banner;
+    banner.kind = kSystemScreenNotificationBanner;
+    banner.message = *notification.alertBody;
+    if (notification.hasAction)
+        banner.buttons.push_back(notification.alertAction.has_value() && !notification.alertAction->empty()
+                                     ? *notification.alertAction
+                                     : std::string(GetSystemScreenText(kSystemTextView)));
+    g_Banner.notification = notification.Copy();
+    g_Banner.screen = ShowSystemScreen(banner, [](const SystemScreenTap& tap) {
+        if (tap.answer == kSystemScreenOpen)
+            OpenBanner();
+    });
+}
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -74,6 +119,14 @@ int HexDigit(char c)
     return -1;
 }
 } // namespace
+
+void TakeDownNotificationBanner()
+{
+    if (g_Banner.screen == 0)
+        return;
+    HideSystemScreen(g_Banner.screen);
+    g_Banner = NotificationBanner();
+}
 
 void SetLocalNotificationClock(LocalNotificationClock clock)
 {
@@ -96,6 +149,8 @@ void UIApplication::PresentLocalNotificationNow(const UILocalNotification& notif
 {
     if (m_Active)
         PostReceivedLocalNotification(notification);
+    else
+        ShowBanner(notification);
 }
 
 void UIApplication::CancelLocalNotification(const UILocalNotification& notification)
@@ -141,6 +196,8 @@ void UIApplication::ServeDueLocalNotifications()
         }
         if (m_Active)
             PostReceivedLocalNotification(*notification);
+        else
+            ShowBanner(*notification);
         double next;
         if (NextFireDate(*notification, now, &next))
         {

@@ -1,35 +1,63 @@
 #include "Platform/uikit/SKStoreProductViewController.h"
 
 #include "Platform/uikit/SimulatedDevice.h"
+#include "Platform/uikit/SystemScreenStack.h"
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringOperations.h"
 
 #include <algorithm>
-#include <utility>
+#include <map>
 #include <vector>
 
 namespace
 {
-// Bottom to top.
-std::vector<std::pair<int, std::function<void()>>>& Pages()
+struct PageOnScreen
 {
-    static std::vector<std::pair<int, std::function<void()>>> pages;
+    int page = 0;
+    std::function<void()> finished;
+    int screen = 0;
+};
+
+// Bottom to top.
+std::vector<PageOnScreen>& Pages()
+{
+    static std::vector<PageOnScreen> pages;
     return pages;
 }
 
-std::vector<std::pair<int, std::function<void()>>>::iterator FindPage(int page)
+// What each page shows, by its number.
+std::map<int, SystemScreenContent>& Contents()
 {
-    return std::find_if(Pages().begin(), Pages().end(),
-                        [page](const std::pair<int, std::function<void()>>& up) { return up.first == page; });
+    static std::map<int, SystemScreenContent> contents;
+    return contents;
+}
+
+SystemScreenContent& ContentOf(int page)
+{
+    SystemScreenContent& content = Contents()[page];
+    content.kind = kSystemScreenStorePage;
+    return content;
+}
+
+std::vector<PageOnScreen>::iterator FindPage(int page)
+{
+    return std::find_if(Pages().begin(), Pages().end(), [page](const PageOnScreen& up) { return up.page == page; });
 }
 } // namespace
 
-void LoadStoreProductPage(int64_t itemId, const std::function<void(bool loaded, const std::string& error)>& completion)
+void LoadStoreProductPage(int page, int64_t itemId,
+                          const std::function<void(bool loaded, const std::string& error)>& completion)
 {
     LogString(FormatString("store page: load %lld", static_cast<long long>(itemId)));
     const std::vector<int64_t>& items = GetSimulatedDevice().storeItems;
     const bool listed = std::find(items.begin(), items.end(), itemId) != items.end();
+    SystemScreenContent& content = ContentOf(page);
+    content.itemId = itemId;
+    content.storeState = listed ? SystemScreenContent::kStoreLoaded : SystemScreenContent::kStoreUnavailable;
+    auto up = FindPage(page);
+    if (up != Pages().end())
+        UpdateSystemScreen(up->screen, content);
     if (completion)
         completion(listed, listed ? std::string()
                                   : FormatString("the store has no item %lld", static_cast<long long>(itemId)));
@@ -37,15 +65,25 @@ void LoadStoreProductPage(int64_t itemId, const std::function<void(bool loaded, 
 
 void ShowStoreProductPage(int page, std::function<void()> finished)
 {
-    if (FindPage(page) == Pages().end())
-        Pages().emplace_back(page, std::move(finished));
+    if (FindPage(page) != Pages().end())
+        return;
+    PageOnScreen up;
+    up.page = page;
+    up.finished = std::move(finished);
+    up.screen = ShowSystemScreen(ContentOf(page), [](const SystemScreenTap& tap) {
+        if (tap.answer == kSystemScreenDone)
+            FinishStoreProductPage();
+    });
+    Pages().push_back(std::move(up));
 }
 
 void HideStoreProductPage(int page)
 {
     auto up = FindPage(page);
-    if (up != Pages().end())
-        Pages().erase(up);
+    if (up == Pages().end())
+        return;
+    HideSystemScreen(up->screen);
+    Pages().erase(up);
 }
 
 bool IsStoreProductPageOnScreen()
@@ -57,14 +95,18 @@ bool FinishStoreProductPage()
 {
     if (Pages().empty())
         return false;
-    std::function<void()> finished = std::move(Pages().back().second);
+    PageOnScreen up = std::move(Pages().back());
     Pages().pop_back();
-    if (finished)
-        finished();
+    HideSystemScreen(up.screen);
+    if (up.finished)
+        up.finished();
     return true;
 }
 
 void ClearStoreProductPages()
 {
+    for (const PageOnScreen& up : Pages())
+        HideSystemScreen(up.screen);
     Pages().clear();
+    Contents().clear();
 }

@@ -1,5 +1,8 @@
 #include "Platform/uikit/ScriptedInput.h"
 
+#include "Platform/uikit/SystemScreenDrawing.h"
+#include "Platform/uikit/SystemScreenTouches.h"
+
 #include "Platform/posix/SystemInfo.h"
 #include "Platform/uikit/Application.h"
 #include "Platform/uikit/PushService.h"
@@ -209,6 +212,9 @@ UIView* ScriptedInput::TouchedView(const CGPoint& location) const
 {
     if (m_TouchView == nullptr)
         return nullptr;
+    // The system's screens lie in front of every view of the application.
+    if (UIView* screen = SystemScreenTouchView(location, SystemScreenArea(m_TouchView)))
+        return screen;
     // Touch positions are the GL view's points, which fill its window.
     UIView* window = m_TouchView;
     while (window->GetSuperview() != nullptr)

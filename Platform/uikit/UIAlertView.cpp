@@ -1,5 +1,7 @@
 #include "Platform/uikit/UIAlertView.h"
 
+#include "Platform/uikit/SystemScreenStack.h"
+
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringOperations.h"
 
@@ -9,6 +11,7 @@ struct AlertOnScreen
 {
     std::vector<std::string> buttons;
     std::function<void(int, const std::string&)> dismissed;
+    int screen = 0;
 };
 
 std::vector<AlertOnScreen>& Alerts()
@@ -36,6 +39,17 @@ void ShowAlertView(const UIAlertViewContent& content, std::function<void(int ind
     for (const std::string& button : alert.buttons)
         titles += (titles.empty() ? "" : ", ") + button;
     LogString(FormatString("native alert: %s | %s | %s", content.title.c_str(), content.message.c_str(), titles.c_str()));
+    SystemScreenContent shown;
+    shown.kind = kSystemScreenAlert;
+    shown.title = content.title;
+    shown.message = content.message;
+    shown.buttons = alert.buttons;
+    shown.hasCancelButton = !content.cancelButtonTitle.empty();
+    alert.screen = ShowSystemScreen(shown, [](const SystemScreenTap& tap) {
+        std::string error;
+        if (tap.answer == kSystemScreenAlertButton && !TapAlertViewButton(tap.number, &error))
+            ErrorString("Alert: " + error);
+    });
     Alerts().push_back(std::move(alert));
 }
 
@@ -60,6 +74,7 @@ bool TapAlertViewButton(int index, std::string* error)
     // Off the screen before its delegate runs, which may show another.
     AlertOnScreen alert = std::move(top);
     Alerts().pop_back();
+    HideSystemScreen(alert.screen);
     if (alert.dismissed)
         alert.dismissed(index, alert.buttons[index]);
     return true;
@@ -67,5 +82,7 @@ bool TapAlertViewButton(int index, std::string* error)
 
 void ClearAlertViews()
 {
+    for (const AlertOnScreen& alert : Alerts())
+        HideSystemScreen(alert.screen);
     Alerts().clear();
 }

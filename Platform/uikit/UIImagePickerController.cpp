@@ -1,6 +1,8 @@
 #include "Platform/uikit/UIImagePickerController.h"
 
+#include "Platform/uikit/AlbumPicture.h"
 #include "Platform/uikit/SimulatedDevice.h"
+#include "Platform/uikit/SystemScreenStack.h"
 
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/StringOperations.h"
@@ -10,19 +12,25 @@
 
 namespace
 {
-std::vector<UIImagePickerDelegate>& Pickers()
+struct PickerOnScreen
 {
-    static std::vector<UIImagePickerDelegate> pickers;
+    UIImagePickerDelegate delegate;
+    int screen = 0;
+};
+
+std::vector<PickerOnScreen>& Pickers()
+{
+    static std::vector<PickerOnScreen> pickers;
     return pickers;
 }
 
-bool IsPngName(const std::string& name)
+// Off the screen before its delegate runs, which may show another.
+UIImagePickerDelegate TakeDown()
 {
-    if (name.size() < 4)
-        return false;
-    std::string suffix = name.substr(name.size() - 4);
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](char c) { return char(std::tolower(c)); });
-    return suffix == ".png";
+    PickerOnScreen picker = std::move(Pickers().back());
+    Pickers().pop_back();
+    HideSystemScreen(picker.screen);
+    return std::move(picker.delegate);
 }
 } // namespace
 
@@ -40,7 +48,7 @@ std::vector<std::string> ImagePickerPictures()
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
     {
-        if (entry.is_regular_file(error) && IsPngName(entry.path().filename().string()))
+        if (entry.is_regular_file(error) && IsAlbumPictureName(entry.path().filename().string()))
             pictures.push_back(entry.path().string());
     }
     std::sort(pictures.begin(), pictures.end());
@@ -50,7 +58,19 @@ std::vector<std::string> ImagePickerPictures()
 void ShowImagePicker(UIImagePickerDelegate delegate)
 {
     LogString("photo picker: shown");
-    Pickers().push_back(std::move(delegate));
+    PickerOnScreen picker;
+    picker.delegate = std::move(delegate);
+    SystemScreenContent shown;
+    shown.kind = kSystemScreenPhotoPicker;
+    shown.pictures = ImagePickerPictures();
+    picker.screen = ShowSystemScreen(shown, [](const SystemScreenTap& tap) {
+        std::string error;
+        if (tap.answer == kSystemScreenCancel)
+            CancelImagePicker();
+        else if (tap.answer == kSystemScreenPicture && !PickImagePickerPicture(tap.number, &error))
+            ErrorString("Photo picker: " + error);
+    });
+    Pickers().push_back(std::move(picker));
 }
 
 bool IsImagePickerOnScreen()
@@ -71,8 +91,7 @@ bool PickImagePickerPicture(int number, std::string* error)
         *error = FormatString("the picker has no picture %d (it has %d)", number, int(pictures.size()));
         return false;
     }
-    UIImagePickerDelegate delegate = std::move(Pickers().back());
-    Pickers().pop_back();
+    UIImagePickerDelegate delegate = TakeDown();
     if (delegate.picked)
         delegate.picked(pictures[number - 1]);
     return true;
@@ -82,8 +101,7 @@ bool CancelImagePicker()
 {
     if (Pickers().empty())
         return false;
-    UIImagePickerDelegate delegate = std::move(Pickers().back());
-    Pickers().pop_back();
+    UIImagePickerDelegate delegate = TakeDown();
     if (delegate.cancelled)
         delegate.cancelled();
     return true;
@@ -91,5 +109,7 @@ bool CancelImagePicker()
 
 void ClearImagePickers()
 {
+    for (const PickerOnScreen& picker : Pickers())
+        HideSystemScreen(picker.screen);
     Pickers().clear();
 }

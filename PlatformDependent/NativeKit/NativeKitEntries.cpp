@@ -5,6 +5,7 @@
 #include "PlatformDependent/NativeKit/NativeKitImages.h"
 #include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 
+#include "Platform/uikit/AlbumPicture.h"
 #include "Platform/uikit/MFMailComposeViewController.h"
 #include "Platform/uikit/SKStoreProductViewController.h"
 #include "Platform/uikit/SimulatedDevice.h"
@@ -46,22 +47,23 @@ nlohmann::json Event(const char* name, const std::string& channel)
     return message;
 }
 
-// The chosen picture copied, scaled, as folder/picked.png; the album's
-// file is never changed.
+// The chosen picture (PNG or JPEG) copied, scaled, as folder/picked.png;
+// the album's file is never changed.
 void DeliverPick(const std::string& picture, float sizeFactor, const std::string& folder, const std::string& channel)
 {
     std::string error;
+    AlbumPicture read;
+    bool copied = ReadAlbumPicture(picture, &read, &error);
+    const std::string destination = folder + "/" + kPickedName;
     int width = 0;
     int height = 0;
-    bool copied = ReadPngSize(picture, &width, &height, &error);
-    const std::string destination = folder + "/" + kPickedName;
     if (copied)
     {
-        width = std::max(1, int(std::lround(width * double(sizeFactor))));
-        height = std::max(1, int(std::lround(height * double(sizeFactor))));
+        width = std::max(1, int(std::lround(read.width * double(sizeFactor))));
+        height = std::max(1, int(std::lround(read.height * double(sizeFactor))));
         std::error_code made;
         std::filesystem::create_directories(folder, made);
-        copied = WriteScaledPng(picture, destination, width, height, &error);
+        copied = WriteScaledPicture(read, destination, width, height, &error);
     }
     if (!copied)
     {
@@ -117,7 +119,11 @@ void OrrexNativeKitShowMailComposer(const char* to, const char* subject, const c
     mail.subject = Text(subject);
     mail.body = Text(body);
     mail.isHTML = html != 0;
-    ShowMailComposer(mail, [] { Send(Event("mailClosed", "kit")); });
+    ShowMailComposer(mail, [](MailComposeResult result) {
+        nlohmann::json closed = Event("mailClosed", "kit");
+        closed["result"] = MailComposeResultName(result);
+        Send(closed);
+    });
 }
 
 // others: a JSON array of texts. channel: "kit" or "dialogs", which the
@@ -192,7 +198,7 @@ int OrrexNativeKitResizeImage(const char* path, int width, int height)
 // controller's tag.
 void OrrexNativeKitLoadProduct(long long itemId, int tag)
 {
-    LoadStoreProductPage(itemId, [tag](bool loaded, const std::string& reason) {
+    LoadStoreProductPage(tag, itemId, [tag](bool loaded, const std::string& reason) {
         nlohmann::json message = Event("productLoaded", "bindings");
         message["tag"] = tag;
         message["loaded"] = loaded;

@@ -6,7 +6,8 @@
 //
 // SHEETS is the localization folder (content/game/localization), LANGUAGE
 // en, fr or de; a KEY is a key of the language's Main sheet, or
-// "menus:KEY" of its Menus sheet. One line per key, "found KEY" or
+// "menus:KEY" of its Menus sheet, or "text:TEXT" for a text no sheet
+// holds (the system's own screens' words). One line per key, "found KEY" or
 // "missing KEY "TEXT"", then one "placeholder LINE" per line read that is
 // a template's placeholder ("<1>") or an item without its name ("Item"),
 // and "read: ..." with what was read. A text is found when a run of whole
@@ -261,6 +262,13 @@ int main(int argc, char** argv)
     for (int i = 4; i < argc; ++i)
     {
         std::string key = argv[i];
+        if (key.compare(0, 5, "text:") == 0)
+        {
+            const bool found = Found(lines, key.substr(5));
+            std::printf("%s %s\n", found ? "found" : "missing", key.c_str());
+            result = found ? result : std::max(result, 1);
+            continue;
+        }
         const bool menu = key.compare(0, 6, "menus:") == 0;
         const std::map<std::string, std::string>& sheet = menu ? menus : main;
         const auto entry = sheet.find(menu ? key.substr(6) : key);

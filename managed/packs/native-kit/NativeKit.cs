@@ -21,6 +21,9 @@ namespace OrrexNativeKit
         public static event Action<string> photoChosen;
         // The picked copy's size in pixels and its path.
         public static event Action<long, long, string> imageSized;
+        // The composer's result when the user closes it: "cancelled", or
+        // "failed" for Send, since no mail leaves this machine.
+        public static event Action<string> mailClosed;
 
         // Where picked photos are copied: Photos under the persistent data folder.
         public static string photoFolder
@@ -40,6 +43,7 @@ namespace OrrexNativeKit
                 Debug.LogWarning("NativeKit.ShowMailComposer: mail is not available here; no composer shown");
                 return;
             }
+            KitReceiver.Ensure();
             NativeCalls.OrrexNativeKitShowMailComposer(to, subject, body, html ? 1 : 0);
         }
 
@@ -152,8 +156,11 @@ namespace OrrexNativeKit
                     imageSized(KitReceiver.Number(message, "width"), KitReceiver.Number(message, "height"),
                                KitReceiver.Field(message, "path"));
                 return true;
-            case "alertDismissed":
             case "mailClosed":
+                if (mailClosed != null)
+                    mailClosed(KitReceiver.Field(message, "result"));
+                return true;
+            case "alertDismissed":
                 return true;
             default:
                 return false;

@@ -9,6 +9,7 @@
 #include "Platform/uikit/RunLoop.h"
 #include "Platform/uikit/ScriptedInput.h"
 #include "Platform/uikit/SimulatedDevice.h"
+#include "Platform/uikit/SystemScreenStack.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST_F(ApplicationNotificationsTest, ScheduledNotificationsAreHandedOverWhenDueC
     EXPECT_EQ(Calls(), At(kNow + 1 + 2 * 86400));
 }
 
-TEST_F(ApplicationNotificationsTest, NothingIsShownWhileInactiveAndPresentingNowReachesTheDelegateOnlyWhenActive)
+TEST_F(ApplicationNotificationsTest, WhileInactiveOnlyTheLatestDueShowsAsABannerAndPresentingNowReachesTheDelegateWhenActive)
 {
     application.ScheduleLocalNotification(Notification("once", kNow + 1));
     application.ScheduleLocalNotification(Notification("hourly", kNow + 1, NSHourCalendarUnit));
@@ -147,8 +148,12 @@ TEST_F(ApplicationNotificationsTest, NothingIsShownWhileInactiveAndPresentingNow
     application.PresentLocalNotificationNow(Notification("now", kNow));
     EXPECT_EQ(Calls(), At(kNow + 2));
     EXPECT_EQ(1u, application.GetScheduledLocalNotifications().size()) << "the repeating one is kept";
+    ASSERT_EQ(1u, SystemScreensUp().size());
+    EXPECT_EQ(kSystemScreenNotificationBanner, SystemScreensUp()[0].content.kind);
+    EXPECT_EQ("hourly", SystemScreensUp()[0].content.message) << "the last due";
 
     SendApplicationEvent(kApplicationDidBecomeActive);
+    EXPECT_TRUE(SystemScreensUp().empty()) << "becoming active takes the banner down";
     application.PresentLocalNotificationNow(Notification("now", kNow));
     UILocalNotification undated;
     undated.alertBody = "undated";

@@ -41,8 +41,8 @@ namespace GameNativeTests
                 Buttons.Tap(Buttons.Apps[1]);
                 NativeFixtures.PlayFrames(1);
             });
-            Assert.AreEqual("store page: load 310000002 / " + StartLoaded, Lines.Show(Lines.Of(log)),
-                            "the completion names the start-up item");
+            Assert.AreEqual("store page: load 310000002 / system screen up: store page / " + StartLoaded,
+                            Lines.Show(Lines.Of(log)), "the page goes up at once; the completion names the start-up item");
             Assert.IsTrue(root.presentedViewController is ProductViewController, "presented");
 
             Lines.Serve(60);

@@ -162,10 +162,21 @@ namespace NativeKitTests
         public static void TheMailComposerShowsWhenMailIsSetUp()
         {
             Assert.IsTrue(NativeKit.IsMailAvailable(), "the profile has mail");
-            string[] shown = NativeFixtures.CaptureLog(() => NativeKit.ShowMailComposer("ada@example.com", "Hello", "Body", false));
-            Assert.AreEqual(1, Log.With(shown, "mail composer: ada@example.com | Hello").Length, Log.Show(shown));
-            string[] closed = Log.Serve(110);
-            Assert.AreEqual(0, Log.With(closed, "ignored").Length, "the composer was up: " + Log.Show(closed));
+            string result = null;
+            Action<string> listen = text => result = text;
+            NativeKit.mailClosed += listen;
+            try
+            {
+                string[] shown = NativeFixtures.CaptureLog(() => NativeKit.ShowMailComposer("ada@example.com", "Hello", "Body", false));
+                Assert.AreEqual(1, Log.With(shown, "mail composer: ada@example.com | Hello").Length, Log.Show(shown));
+                string[] closed = Log.Serve(110);
+                Assert.AreEqual(0, Log.With(closed, "ignored").Length, "the composer was up: " + Log.Show(closed));
+                Assert.AreEqual("cancelled", result, "the user's close is a cancel");
+            }
+            finally
+            {
+                NativeKit.mailClosed -= listen;
+            }
         }
     }
 }
