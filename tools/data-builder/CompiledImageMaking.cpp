@@ -46,8 +46,9 @@ std::string LastLine(const std::string& text)
 bool RunCompiler(const std::string& folder, const std::string& assemblyPath, const std::string& outfile,
                  std::string* error)
 {
-    char outputPath[] = "/tmp/orrex-data-aot-XXXXXX";
-    const int output = mkstemp(outputPath);
+    std::error_code failure;
+    std::string outputPath = (std::filesystem::temp_directory_path(failure) / "orrex-data-aot-XXXXXX").string();
+    const int output = mkstemp(&outputPath[0]);
     if (output < 0)
     {
         *error = std::string("cannot create a file for Mono's compiler output: ") + std::strerror(errno);
@@ -81,18 +82,21 @@ bool RunCompiler(const std::string& folder, const std::string& assemblyPath, con
     posix_spawn_file_actions_destroy(&actions);
     close(output);
     int status = 0;
+    int waited = 0;
     if (spawned == 0)
     {
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        do
         {
-        }
+            waited = waitpid(child, &status, 0);
+        } while (waited < 0 && errno == EINTR);
     }
+    const int waitError = errno;
     std::string text;
     ReadStringFromFile(&text, outputPath);
-    unlink(outputPath);
-    if (spawned != 0)
+    unlink(outputPath.c_str());
+    if (spawned != 0 || waited < 0)
     {
-        *error = "cannot run Mono's compiler '" + program + "': " + std::strerror(spawned);
+        *error = "cannot run Mono's compiler '" + program + "': " + std::strerror(spawned != 0 ? spawned : waitError);
         return false;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
