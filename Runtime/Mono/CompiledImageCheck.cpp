@@ -249,7 +249,8 @@ private:
             if (type == kLoad)
             {
                 if (!InFile(segment.offset, segment.fileSize))
-                    return Format("its loadable segment %llu ends past the end of the file (%llu bytes)", i, uint64_t(m_Size));
+                    return Format("its loadable segment %llu ends past the end of the file (%llu bytes)", i,
+                                  uint64_t(m_Size));
                 if (segment.fileSize > segment.memorySize || segment.memorySize > kMaxImageSpan ||
                     segment.address > kMaxImageSpan)
                     return Format("its loadable segment %llu has impossible sizes", i);
@@ -275,7 +276,8 @@ private:
             for (uint32_t known : kHarmlessSegments)
                 harmless = harmless || type == known;
             if (!harmless)
-                return Format("its program header %llu is of type 0x%llx, which a compiled image does not have", i, type);
+                return Format("its program header %llu is of type 0x%llx, which a compiled image does not have", i,
+                              type);
         }
         if (m_Loads.empty())
             return "it has no loadable segment";

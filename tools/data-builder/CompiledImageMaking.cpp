@@ -34,11 +34,12 @@ std::string FindImageProblem(const std::string& imagePath, const std::string& as
 // The compiler's last line of output, for an error that says why.
 std::string LastLine(const std::string& text)
 {
-    size_t end = text.find_last_not_of("\n ");
+    const size_t end = text.find_last_not_of("\n ");
     if (end == std::string::npos)
         return std::string();
-    const size_t start = text.rfind('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+    const size_t newline = text.rfind('\n', end);
+    const size_t start = newline == std::string::npos ? 0 : newline + 1;
+    return text.substr(start, end + 1 - start);
 }
 
 // Runs Mono's compiler on the assembly into outfile, with the compiler's
