@@ -21,8 +21,11 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Mono/AssemblyRecord.h"
 #include "Runtime/Mono/CompiledAssemblyImages.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Core/Utilities/Directories.h"
+#include "Runtime/Core/Utilities/FileContents.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNames.h"
 
@@ -70,31 +73,56 @@ void AppController::StartOrrex()
 
 namespace
 {
-// Ahead-of-time-only mode needs compiled code for every assembly the bundle
-// brings itself: a bundle without any images (a new user's scripts) runs
-// compiled at run time, as with --jit, and says so; one with some refuses to
-// start, as its scripts would fail one by one as they run.
-void ChooseCompiledCodeMode(const std::string& managedFolder, bool jit)
+// The bundle's record as far as it reads; a damaged one is named when the
+// assemblies load, and its images are then checked by their structure alone.
+bool ReadBundleRecord(const std::string& dataFolder, AssemblyRecord* record)
 {
+    const std::string path = AppendPathComponent(dataFolder, kAssemblyRecordFileName);
+    std::string text;
+    return FileExists(path) && ReadStringFromFile(&text, path) && ParseAssemblyRecord(text, record);
+}
+
+// Every image the runtime may open is looked at first, in every mode (the
+// runtime opens one beside an assembly it loads even when it compiles at run
+// time), and a refused one ends start-up with its line. Ahead-of-time-only
+// mode then needs compiled code for every assembly the bundle brings itself:
+// a bundle without any images (one built before they were made) runs
+// compiled at run time, as with --jit, and says so; one with some refuses
+// to start, as its scripts would fail one by one as they run.
+void ChooseCompiledCodeMode(const std::string& dataFolder, const std::string& managedFolder, bool jit)
+{
+    AssemblyRecord record;
+    const bool recorded = ReadBundleRecord(dataFolder, &record);
+    const BundleImages images = CheckBundleImages(managedFolder, recorded ? &record : nullptr);
+    for (const std::string& refusal : images.refusals)
+        ConsolePrintf("%s\n", refusal.c_str());
+    if (!images.refusals.empty())
+        TerminateApplication(1);
     if (!IsAheadOfTimeOnly())
         return;
-    const BundleImages images = FindBundleImages(managedFolder);
     std::string without;
     for (const std::string& name : images.withoutImage)
         without += (without.empty() ? "" : ", ") + name;
     if (jit || images.withImage.empty())
     {
-        if (jit || !images.withoutImage.empty())
-            ConsolePrintf("Scripts are compiled at run time (%s); assemblies without a compiled image: %s\n",
-                          jit ? "--jit" : "the bundle has no compiled images", without.empty() ? "none" : without.c_str());
+        if (jit)
+            ConsolePrintf("Scripts are compiled at run time (--jit); assemblies without a compiled image: %s\n",
+                          without.empty() ? "none" : without.c_str());
+        else if (!images.withoutImage.empty())
+            ConsolePrintf("Scripts are compiled at run time (the bundle has no compiled images; '%s' makes them); "
+                          "assemblies without a compiled image: %s\n",
+                          kDataBuildCommand, without.c_str());
         SetAheadOfTimeOnly(false);
         SetUseCompiledScriptEntries(false);
         return;
     }
     if (!images.withoutImage.empty())
-        FailStartup(("   the bundle's assemblies " + without +
-                     " have no compiled image matching them while its others have; make their images or "
-                     "play with --jit\n").c_str());
+    {
+        ConsolePrintf("The bundle's assemblies %s have no compiled image while its others have; make the images with "
+                      "'%s' or play with --jit\n",
+                      without.c_str(), kDataBuildCommand);
+        TerminateApplication(1);
+    }
 }
 } // namespace
 
@@ -102,7 +130,7 @@ void AppController::StartPlayer(const std::string& bundlePath)
 {
     const std::string dataFolder = AppendPathComponent(bundlePath, "Data");
     const std::string managedFolder = AppendPathComponent(dataFolder, "Managed");
-    ChooseCompiledCodeMode(managedFolder, m_Options.jit);
+    ChooseCompiledCodeMode(dataFolder, managedFolder, m_Options.jit);
 
     // The class libraries and the runtime's configuration (which maps their
     // native helpers) stay where Debian installs them; on the device they sit

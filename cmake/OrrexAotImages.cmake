@@ -7,7 +7,11 @@
 #   runtime (generated, orrex_add_player_aot_modules);
 # - every other library of the build's Managed folder (a bundle's own
 #   scripts: the game's, the sample's, the checks', the tests') gets its
-#   image "X.dll.so" beside it, which the runtime opens from the bundle.
+#   image "X.dll.so" beside it, which the runtime opens from the bundle. It
+#   is made as orrex-data makes a bundle's images
+#   (tools/data-builder/CompiledImageMaking.cpp): with --debug, which with
+#   the assembly's .mdb gives a script's trace its file and line; a data
+#   build over the folder then finds it matching and records it.
 # Each is compiled with MONO_PATH set to its own folder: the compiler and the
 # runtime refuse an image whose assemblies were loaded from elsewhere. Build
 # outputs only, never committed; made again only when their assembly changes.
@@ -38,7 +42,7 @@ function(orrex_add_aot_image name file)
   add_custom_command(
     OUTPUT ${file}.so
     # Its progress lines go to standard output; failures to standard error.
-    COMMAND sh -c "MONO_PATH=\"$2\" \"$0\" --aot=full,outfile=\"$1.so\" \"$1\" > /dev/null" ${ORREX_MONO} ${file}
+    COMMAND sh -c "MONO_PATH=\"$2\" \"$0\" --debug --aot=full,outfile=\"$1.so\" \"$1\" > /dev/null" ${ORREX_MONO} ${file}
             ${folder}
     DEPENDS ${file}
     WORKING_DIRECTORY ${folder}

@@ -81,19 +81,16 @@ function(orrex_add_managed_assembly name)
 endfunction()
 
 # orrex_bundle_assemblies(TARGET t DATA_DIR <bundle>/Data)
-#     the target t lays out <bundle>/Data/Managed as the assemblies the
-#     bundle's record lists (cmake/LayOutBundleAssemblies.cmake), so that a
-#     bundle holds its own assemblies and no others; the caller makes t
+#     the target t lays out <bundle>/Data/Managed as the assemblies and
+#     images the bundle's record lists (cmake/LayOutBundleAssemblies.cmake),
+#     so that a bundle holds its own assemblies and no others; the caller makes t
 #     depend on the target that builds the bundle's mainData and record.
 function(orrex_bundle_assemblies)
   cmake_parse_arguments(ARG "" "TARGET;DATA_DIR" "" ${ARGN})
   set(stamp ${CMAKE_BINARY_DIR}/BundleAssemblies/${ARG_TARGET}.stamp)
-  # The assemblies the player holds the modules of have no image to link.
-  orrex_player_aot_module_names(linked)
-  string(REPLACE ";" "," linked "${linked}")
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DDATA_DIR=${ARG_DATA_DIR} -DMANAGED_DIR=${ORREX_MANAGED_OUTPUT_DIR} -DAOT=${ORREX_AOT}
-            "-DLINKED=${linked}" -P ${CMAKE_SOURCE_DIR}/cmake/LayOutBundleAssemblies.cmake
+    COMMAND ${CMAKE_COMMAND} -DDATA_DIR=${ARG_DATA_DIR} -DMANAGED_DIR=${ORREX_MANAGED_OUTPUT_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/LayOutBundleAssemblies.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${ARG_DATA_DIR}/assemblies.crc ${CMAKE_SOURCE_DIR}/cmake/LayOutBundleAssemblies.cmake
     COMMENT "Laying out the assemblies of ${ARG_DATA_DIR}"

@@ -9,16 +9,20 @@
 # KIND is "sample" (--frames 5) or "game" (--frames 40 --frame-time 0.05).
 # Variant i damages one file of the bundle's Data folder, the files taken
 # evenly from mainData, the levels, the shared assets, the resources, the
-# assemblies and assemblies.crc, by one damage taken evenly from 1-32 bit
-# flips, a cut, 1-4096 zeroed bytes, a swap with another file of the bundle
-# and a folder in the file's place. The damage is drawn from SEED and i only,
-# so a variant is made again by the same numbers. Each run has 30 s. WORK
-# gets KIND-verdicts.txt (a line per variant), KIND-summary.txt (the counts)
-# and a folder per variant that did not end well (its log, the damage).
+# assemblies, assemblies.crc and the native images (Managed/*.dll.so), by one
+# damage taken evenly from 1-32 bit flips, a cut, 1-4096 zeroed bytes, a swap
+# with another file of the bundle and a folder in the file's place; an
+# image's last but one is instead another build's image of its assembly (made
+# once a run, from a copy of the assembly with another module version ID).
+# The damage is drawn from SEED and i only, so a variant is made again by the
+# same numbers. Each run has 30 s; a changed image must be refused with
+# status 1 and named ("unrefused" otherwise). WORK gets KIND-verdicts.txt (a
+# line per variant), KIND-summary.txt (the counts) and a folder per variant
+# that did not end well (its log, the damage).
 set -euo pipefail
 
 if [ $# -lt 6 ]; then
-  sed -n '2,17p' "$0" >&2
+  sed -n '2,21p' "$0" >&2
   exit 2
 fi
 player="$(realpath "$1")"
@@ -56,11 +60,48 @@ group_files() {
     resources) (cd "$data" && ls | grep -E '^(resources\.assets|orrex default resources)$' || true) ;;
     assemblies) (cd "$data" && ls Managed | grep -E '\.dll$' | sed 's|^|Managed/|' || true) ;;
     record) [ -e "$data/assemblies.crc" ] && echo assemblies.crc ;;
+    images) (cd "$data" && ls Managed | grep -E '\.dll\.so$' | sed 's|^|Managed/|' || true) ;;
   esac
 }
 
-groups=(mainData levels sharedassets resources assemblies record)
+groups=(mainData levels sharedassets resources assemblies record images)
 damages=(flips cut zeroes swap folder)
+image_damages=(flips cut zeroes other-build folder)
+
+# Another build's image of each image's assembly, in WORK/other-builds: the
+# assembly copied with its module version ID changed (the GUID the image
+# names it by, found in the image's assembly table), compiled as the data
+# tool compiles one. Needs Mono's compiler on the path.
+make_other_builds() {
+  local managed="$bundle/Data/Managed" out="$work/other-builds" image name guid h bytes at
+  rm -rf "$out"
+  mkdir -p "$out/managed"
+  cp -L "$managed"/*.dll "$out/managed/"
+  for image in "$managed"/*.dll.so; do
+    [ -e "$image" ] || continue
+    name=$(basename "$image" .so)
+    guid=$(LC_ALL=C grep -aoP "${name%.dll}\\x00\\K[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}" "$image" | awk 'NR == 1')
+    [ -n "$guid" ] || { echo "no ID of $name in $image" >&2; exit 2; }
+    # The GUID's bytes as the assembly holds them, its first three groups
+    # little-endian, found in its bytes as hex at an even offset.
+    h=${guid//-/}
+    h=${h,,}
+    bytes="${h:6:2}${h:4:2}${h:2:2}${h:0:2}${h:10:2}${h:8:2}${h:14:2}${h:12:2}${h:16:16}"
+    at=$(od -An -v -tx1 "$out/managed/$name" | tr -d ' \n' | awk -v p="$bytes" '{
+      s = $0; skipped = 0
+      while ((i = index(s, p)) > 0) {
+        if ((skipped + i - 1) % 2 == 0) { print (skipped + i - 1) / 2; exit }
+        skipped += i; s = substr(s, i + 1)
+      }
+    }')
+    [ -n "$at" ] || { echo "no ID in $name" >&2; exit 2; }
+    mkdir -p "$out/build-$name"
+    cp "$out/managed"/*.dll "$out/build-$name/"
+    flip_bit "$out/build-$name/$name" "$at" 0
+    MONO_PATH="$out/build-$name" "${MONO:-mono}" --debug --aot=full,outfile="$out/$name.so" "$out/build-$name/$name" \
+      > "$out/build-$name.log" 2>&1 || { echo "cannot compile another build of $name" >&2; exit 2; }
+  done
+}
 
 flip_bit() {
   local file="$1" at="$2" bit="$3"
@@ -83,7 +124,9 @@ make_variant() {
   mapfile -t files < <(group_files "$data" "$group")
   draw
   local file="${files[$(( R % ${#files[@]} ))]}"
-  local damage="${damages[$(( (variant / ${#available[@]}) % ${#damages[@]} ))]}"
+  local kinds=("${damages[@]}")
+  [ "$group" = images ] && kinds=("${image_damages[@]}")
+  local damage="${kinds[$(( (variant / ${#available[@]}) % ${#kinds[@]} ))]}"
   local path="$data/$file"
   # A file of its own, not the original's link.
   cp --remove-destination "$(readlink -f "$path")" "$path"
@@ -130,6 +173,10 @@ make_variant() {
       mkdir "$path"
       echo "$file: a folder in its place"
       ;;
+    other-build)
+      cp "$work/other-builds/$(basename "$file")" "$path"
+      echo "$file: another build's image"
+      ;;
   esac
 }
 
@@ -143,6 +190,13 @@ run_variant() {
   cp -as "$bundle/Data" "$copy/Data"
   [ -e "$bundle/Info.json" ] && ln -s "$bundle/Info.json" "$copy/Info.json"
   make_variant > "$dir/damage.txt"
+  # An image the damage changed (zeroes may fall on zeroes) must be refused.
+  local image
+  image=$(awk -F: 'NR == 1 && $1 ~ /^Managed\/.*\.dll\.so$/ {print $1}' "$dir/damage.txt")
+  if [ -n "$image" ] && cmp -s "$(readlink -f "$bundle/Data/$image")" "$copy/Data/$image" 2>/dev/null; then
+    image=
+    echo "(the image is unchanged)" >> "$dir/damage.txt"
+  fi
   local status=0
   XDG_DATA_HOME="$dir/home" LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
     timeout -k 5 30 "$player" --bundle "$copy" "${frames[@]}" > "$dir/log.txt" 2>&1 < /dev/null || status=$?
@@ -153,10 +207,12 @@ run_variant() {
     verdict=hang
   elif [ "$status" -gt 2 ]; then
     verdict=crash
+  elif [ -n "$image" ] && { [ "$status" -ne 1 ] || ! grep -qF "Compiled image 'Data/$image' " "$dir/log.txt"; }; then
+    verdict=unrefused
   else
     verdict="status$status"
   fi
-  echo "$variant $verdict $(cat "$dir/damage.txt")" > "$work/verdicts/$kind-$variant"
+  echo "$variant $verdict $(tr '\n' ' ' < "$dir/damage.txt" | sed 's/ $//')" > "$work/verdicts/$kind-$variant"
   if [ "$verdict" = status0 ] || [ "$verdict" = status1 ]; then
     rm -rf "$dir"
   else
@@ -167,14 +223,18 @@ run_variant() {
 export -f draw group_files flip_bit make_variant run_variant
 export player bundle kind seed work root
 export frames_text="${frames[*]}"
-groups_text="${groups[*]}" damages_text="${damages[*]}"
-export groups_text damages_text
+groups_text="${groups[*]}" damages_text="${damages[*]}" image_damages_text="${image_damages[*]}"
+export groups_text damages_text image_damages_text
+if [ -n "$(group_files "$bundle/Data" images)" ]; then
+  make_other_builds
+fi
 rm -rf "$work/verdicts"
 mkdir -p "$work/verdicts"
 seq 0 $((count - 1)) | xargs -P "$jobs" -I{} bash -c '
   read -r -a frames <<< "$frames_text"
   read -r -a groups <<< "$groups_text"
   read -r -a damages <<< "$damages_text"
+  read -r -a image_damages <<< "$image_damages_text"
   run_variant {}'
 # One line per variant; one that left no verdict did not end at all.
 for ((variant = 0; variant < count; variant++)); do

@@ -78,10 +78,21 @@ bool IsRecordedAssemblyName(const std::string& name)
     return name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
 }
 
+bool IsCompiledImageName(const std::string& name)
+{
+    const std::string extension = ".dll.so";
+    return name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+// Written once, for the constant and the line that quotes it.
+#define ORREX_DATA_BUILD_COMMAND "orrex-data build DESCRIPTION.json Data --managed Data/Managed"
+const char* const kDataBuildCommand = ORREX_DATA_BUILD_COMMAND;
+
 const char* const kAssemblyMissingFromFolder = "is missing (the bundle's assembly record lists it)";
 const char* const kAssemblyChangedSinceRecord =
     "has changed since the data was built (its size or checksum differs from the bundle's assembly record); rebuild "
-    "the data from the bundle's folder with 'orrex-data build DESCRIPTION.json Data --managed Data/Managed'";
+    "the data from the bundle's folder with '" ORREX_DATA_BUILD_COMMAND "'";
+#undef ORREX_DATA_BUILD_COMMAND
 const char* const kAssemblyDiffersFromRecord =
     "is damaged (size or checksum differs from the one recorded when the bundle was built)";
 const char* const kAssemblyNotInRecord = "is not in the bundle's assembly record";
@@ -97,6 +108,8 @@ std::vector<AssemblyFolderProblem> CheckAssemblyFolder(const AssemblyRecord& rec
     std::vector<AssemblyFolderProblem> problems;
     for (const AssemblyRecordEntry& entry : record)
     {
+        if (IsCompiledImageName(entry.name))
+            continue;
         const std::string path = AppendPathComponent(folder, entry.name);
         std::string bytes;
         if (!FileExists(path) && !DirectoryExists(path))

@@ -6,8 +6,11 @@
 // The runtime's own checks of a damaged image end the process, so a damaged
 // assembly must never reach it. The record lists every assembly (".dll") of
 // the bundle's Managed folder, since the runtime also loads referenced ones
-// from there by itself; other files there (debug files, compiled images) are
-// neither recorded nor checked. A bundle without the record loads unchecked.
+// from there by itself. Below the assemblies, the same line for each native
+// image the data builder made ("<assembly>.so"), which the host checks
+// (CompiledAssemblyImages.h); a record made before images were recorded has
+// none. Debug files are neither recorded nor checked. A bundle without the
+// record loads unchecked.
 
 #include <cstdint>
 #include <string>
@@ -37,6 +40,12 @@ bool AssemblyMatchesRecord(const AssemblyRecord& record, const std::string& name
 
 // True for a file name the record is about: one ending in ".dll".
 bool IsRecordedAssemblyName(const std::string& name);
+// True for an image's line: a name ending in ".dll.so".
+bool IsCompiledImageName(const std::string& name);
+
+// The command that builds a bundle's data, record and images anew, from the
+// bundle's folder; every line about a changed assembly or image names it.
+extern const char* const kDataBuildCommand;
 
 // What the player logs after "Managed assembly 'Data/Managed/<name>' ".
 extern const char* const kAssemblyMissingFromFolder;
@@ -56,8 +65,8 @@ struct AssemblyFolderProblem
     std::string name;
     const char* what; // one of the texts above
 };
-// The folder checked against the record: every recorded assembly that is
-// missing or differs, then every assembly of the folder the record does not
+// The folder checked against the record: every recorded assembly (the
+// images' lines are the host's) that is missing or differs, then every assembly of the folder the record does not
 // list (in name order); empty when they agree.
 std::vector<AssemblyFolderProblem> CheckAssemblyFolder(const AssemblyRecord& record, const std::string& folder);
 

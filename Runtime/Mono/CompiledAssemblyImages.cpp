@@ -1,11 +1,12 @@
 #include "Runtime/Mono/CompiledAssemblyImages.h"
 
+#include "Runtime/Core/Utilities/Directories.h"
 #include "Runtime/Core/Utilities/FileContents.h"
+#include "Runtime/Core/Utilities/PathNames.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <dirent.h>
 
 namespace
 {
@@ -161,38 +162,139 @@ std::string ReadModuleVersionID(const std::string& bytes)
     return in.ok ? text : std::string();
 }
 
-bool HasCurrentCompiledImage(const std::string& assemblyPath)
+AssemblyIDs ReadFolderAssemblyIDs(const std::string& folder)
 {
-    // The image is read a block at a time: it is many times the assembly's size.
-    std::string assembly;
-    if (!ReadStringFromFile(&assembly, assemblyPath))
-        return false;
-    const std::string guid = ReadModuleVersionID(assembly);
-    return !guid.empty() && FileContainsText(CompiledImagePath(assemblyPath), guid);
+    AssemblyIDs ids;
+    set_labeled<std::string> contents;
+    GetDirectoryContents(folder, &contents);
+    for (const std::string& path : contents)
+    {
+        const std::string name = GetLastPathComponent(path);
+        std::string bytes;
+        if (IsRecordedAssemblyName(name) && FileExists(path) && ReadStringFromFile(&bytes, path))
+            ids[name] = ReadModuleVersionID(bytes);
+    }
+    return ids;
 }
 
-BundleImages FindBundleImages(const std::string& managedFolder)
+std::string FindCompiledImageMismatch(const CompiledImageIdentity& identity, const std::string& assemblyFileName,
+                                      const AssemblyIDs& folderIDs)
 {
-    std::vector<std::string> names;
-    if (DIR* folder = opendir(managedFolder.c_str()))
+    const auto own = folderIDs.find(assemblyFileName);
+    if (own == folderIDs.end() || own->second.empty())
+        return "has no readable assembly " + assemblyFileName + " beside it";
+    if (identity.assembly.guid != own->second)
     {
-        while (const dirent* entry = readdir(folder))
-        {
-            const std::string name = entry->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0 &&
-                !IsLinkedAssembly(name))
-                names.push_back(name);
-        }
-        closedir(folder);
+        const std::string compiledFrom = identity.assembly.name + ".dll";
+        if (compiledFrom != assemblyFileName)
+            return "is the image of " + compiledFrom + ", not of " + assemblyFileName;
+        return "was made from another build of " + assemblyFileName;
     }
-    std::sort(names.begin(), names.end());
-    BundleImages images;
-    for (const std::string& name : names)
+    // The class libraries are not in the folder; the runtime checks those.
+    // An assembly without an ID is named by its own check.
+    for (const CompiledImageModule& reference : identity.references)
     {
-        if (HasCurrentCompiledImage(managedFolder + "/" + name))
-            images.withImage.push_back(name);
+        const auto id = folderIDs.find(reference.name + ".dll");
+        if (id != folderIDs.end() && !id->second.empty() && id->second != reference.guid)
+            return "was made against another build of " + reference.name + ".dll";
+    }
+    return std::string();
+}
+
+std::string CompiledImageRefusal(const std::string& imageName, const std::string& what)
+{
+    return "Compiled image 'Data/Managed/" + imageName + "' " + what + "; make it again with '" + kDataBuildCommand +
+           "'";
+}
+
+namespace
+{
+const AssemblyRecordEntry* FindRecordEntry(const AssemblyRecord* record, const std::string& name)
+{
+    if (record == nullptr)
+        return nullptr;
+    for (const AssemblyRecordEntry& entry : *record)
+    {
+        if (entry.name == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// Empty when the image may be handed to the runtime; else what is wrong.
+// ids leaves out the IDs of the assemblies that differ from the record.
+std::string CheckBundleImage(const std::string& folder, const std::string& assembly, const AssemblyRecord* record,
+                             bool recordListsImages, const AssemblyIDs& ids, bool* present)
+{
+    const std::string imageName = assembly + ".so";
+    const std::string path = AppendPathComponent(folder, imageName);
+    *present = true;
+    if (DirectoryExists(path))
+        return "is a folder, not a file";
+    std::string bytes;
+    if (!FileExists(path))
+    {
+        *present = false;
+        return recordListsImages && FindRecordEntry(record, imageName) != nullptr
+                   ? "is missing (the bundle's assembly record lists it)"
+                   : std::string();
+    }
+    if (!ReadStringFromFile(&bytes, path))
+        return "cannot be read";
+    CompiledImageIdentity identity;
+    const std::string damage = ReadCompiledImage(bytes.data(), bytes.size(), &identity);
+    if (!damage.empty())
+        return "is damaged (" + damage + ")";
+    // An assembly that changed since the record, or that does not read, is
+    // named by its own check (a changed one with the command that makes its
+    // image again too).
+    if (ids.find(assembly)->second.empty())
+        return std::string();
+    const std::string mismatch = FindCompiledImageMismatch(identity, assembly, ids);
+    if (!mismatch.empty())
+        return mismatch;
+    if (!recordListsImages)
+        return std::string();
+    if (FindRecordEntry(record, imageName) == nullptr)
+        return "is not in the bundle's assembly record";
+    if (!AssemblyMatchesRecord(*record, imageName, bytes))
+        return "differs from the image recorded when the data was built (its size or checksum differs from the "
+               "bundle's assembly record)";
+    return std::string();
+}
+} // namespace
+
+BundleImages CheckBundleImages(const std::string& managedFolder, const AssemblyRecord* record)
+{
+    AssemblyIDs ids = ReadFolderAssemblyIDs(managedFolder);
+    bool recordListsImages = false;
+    if (record != nullptr)
+    {
+        for (const AssemblyRecordEntry& entry : *record)
+        {
+            recordListsImages = recordListsImages || IsCompiledImageName(entry.name);
+            std::string bytes;
+            auto id = ids.find(entry.name);
+            if (id != ids.end() && ReadStringFromFile(&bytes, AppendPathComponent(managedFolder, entry.name)) &&
+                !AssemblyMatchesRecord(*record, entry.name, bytes))
+                id->second.clear();
+        }
+    }
+    BundleImages images;
+    // ids holds every assembly of the folder, in byte order.
+    for (const auto& assembly : ids)
+    {
+        if (IsLinkedAssembly(assembly.first))
+            continue;
+        bool present = false;
+        const std::string problem =
+            CheckBundleImage(managedFolder, assembly.first, record, recordListsImages, ids, &present);
+        if (!problem.empty())
+            images.refusals.push_back(CompiledImageRefusal(assembly.first + ".so", problem));
+        else if (present)
+            images.withImage.push_back(assembly.first);
         else
-            images.withoutImage.push_back(name);
+            images.withoutImage.push_back(assembly.first);
     }
     return images;
 }

@@ -6,6 +6,10 @@
 // an assembly's compiled code when the assembly is loaded into the root
 // domain.
 
+#include "Runtime/Mono/AssemblyRecord.h"
+#include "Runtime/Mono/CompiledImageCheck.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,18 +45,35 @@ std::string CompiledImagePath(const std::string& assemblyPath);
 // bytes are not an assembly.
 std::string ReadModuleVersionID(const std::string& assemblyBytes);
 
-// True when the image file beside the assembly was compiled from this very
-// assembly: it holds the assembly's module version ID, which the runtime
-// compares before it uses the image (an ahead-of-time-only runtime ends
-// the process on a mismatch).
-bool HasCurrentCompiledImage(const std::string& assemblyPath);
+// The module version IDs of a folder's assemblies ("*.dll"), by file name;
+// an assembly that cannot be read has none.
+typedef std::map<std::string, std::string> AssemblyIDs;
+AssemblyIDs ReadFolderAssemblyIDs(const std::string& folder);
+
+// Empty when the image was compiled from the assembly of that file name and
+// against the assemblies of its folder that it names, by their IDs, as the
+// runtime compares them before it uses an image; else how it differs
+// ("was made from another build of BoxDrop.dll").
+std::string FindCompiledImageMismatch(const CompiledImageIdentity& identity, const std::string& assemblyFileName,
+                                      const AssemblyIDs& folderIDs);
+
+// What the player says of an image it refuses: "Compiled image
+// 'Data/Managed/<name>' <what>; make it again with '<command>'".
+std::string CompiledImageRefusal(const std::string& imageName, const std::string& what);
 
 // The bundle's own assemblies ("*.dll" of its Managed folder but the linked
-// ones), by file name in byte order: those whose image matches them
-// and those without one.
+// ones), by file name in byte order, by their images, each image looked at
+// before the runtime may load it (CompiledImageCheck.h): one that is
+// damaged, not a file, of another assembly or build, or, when the bundle's
+// record lists images, not the one recorded, is refused with its line. An
+// assembly that differs from the record, or does not read, is left to its own
+// check, which refuses it: its image counts as present unless it is damaged,
+// and images made against it are not compared with it.
+// record is null for a bundle without one (or whose record is unreadable).
 struct BundleImages
 {
     std::vector<std::string> withImage;
     std::vector<std::string> withoutImage;
+    std::vector<std::string> refusals; // one line each
 };
-BundleImages FindBundleImages(const std::string& managedFolder);
+BundleImages CheckBundleImages(const std::string& managedFolder, const AssemblyRecord* record);

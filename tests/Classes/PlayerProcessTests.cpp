@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <iterator>
 #include <link.h>
 #include <string>
@@ -105,57 +107,207 @@ TEST(PlayerProcess, TheSampleMoverMovesAtItsStoredSpeedAndTurnsBackAfterOneSecon
         EXPECT_EQ(std::string::npos, result.output.find(problem)) << problem << "\n" << result.output;
 }
 
-// The sample's script assembly with its image, with none, or with an image
-// made from another assembly: the scripts run the same, ahead of time only
-// while the image matches, else compiled at run time and said in one line.
-// The engine's and the packs' code is linked into the player and registered
-// with the runtime: they have no image on disk and run all the same.
-TEST(PlayerProcess, ScriptAssembliesRunFromMatchingImagesAndOtherwiseAreCompiledAtRunTime)
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string ReadFileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A bundle of links to the files of a built one, but for the image of the
+// named assembly, a copy of its own, and the record, with its image lines or
+// without them (as a bundle built before images were recorded has it).
+void LinkBundleWithImageCopy(const std::string& built, const fs::path& bundle, const std::string& assembly,
+                             bool imageLines)
+{
+    fs::create_directories(bundle / "Data/Managed");
+    if (fs::exists(built + "/Info.json"))
+        fs::create_symlink(built + "/Info.json", bundle / "Info.json");
+    for (const auto& entry : fs::directory_iterator(built + "/Data"))
+    {
+        const std::string name = entry.path().filename();
+        if (name != "Managed" && name != "assemblies.crc")
+            fs::create_symlink(entry.path(), bundle / "Data" / name);
+    }
+    for (const auto& entry : fs::directory_iterator(built + "/Data/Managed"))
+    {
+        const std::string name = entry.path().filename();
+        if (name == assembly + ".so")
+            fs::copy_file(fs::canonical(entry.path()), bundle / "Data/Managed" / name);
+        else
+            fs::create_symlink(entry.path(), bundle / "Data/Managed" / name);
+    }
+    std::istringstream lines(ReadFileBytes(built + "/Data/assemblies.crc"));
+    std::string record;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (imageLines || line.find(".dll.so ") == std::string::npos)
+            record += line + "\n";
+    }
+    WriteFileBytes(bundle / "Data/assemblies.crc", record);
+}
+
+// The image as one made from another build of its assembly: the ID it
+// names its assembly by (the text after the assembly's name in its table,
+// and the copy the runtime compares) made another.
+std::string AsAnotherBuildsImage(std::string image, const std::string& assemblyName)
+{
+    const std::string row = assemblyName + std::string(1, '\0');
+    for (size_t at = image.find(row); at != std::string::npos; at = image.find(row, at + 1))
+    {
+        const std::string id = image.substr(at + row.size(), 36);
+        if (id.size() != 36 || id[8] != '-' || id[13] != '-' || id[18] != '-' || id[23] != '-')
+            continue;
+        std::string other = id;
+        other[0] = other[0] == 'A' ? 'B' : 'A';
+        for (size_t copy = image.find(id); copy != std::string::npos; copy = image.find(id, copy + 1))
+            image.replace(copy, id.size(), other);
+        return image;
+    }
+    ADD_FAILURE() << "no ID of " << assemblyName << " in the image";
+    return image;
+}
+} // namespace
+
+// The sample's script assembly runs ahead of time only from its image; a
+// bundle built before images were made (no image, no image lines in its
+// record) runs compiled at run time and says so in one line naming the
+// command that makes them; --jit says so too. The engine's and the packs'
+// code is linked into the player: they have no image on disk.
+TEST(PlayerProcess, ScriptAssembliesRunFromTheirImagesOrAreCompiledAtRunTimeWhenTheBundleHasNone)
 {
     const std::string managed = SampleBundle() + "/Data/Managed/";
-    if (!std::filesystem::exists(managed + "OrrexGame.dll.so"))
+    if (!fs::exists(managed + "OrrexGame.dll.so"))
         GTEST_SKIP() << "built without native images (ORREX_AOT=OFF)";
-    const char* const kCompiledAtRunTime = "Scripts are compiled at run time (the bundle has no compiled images); "
-                                           "assemblies without a compiled image: OrrexGame.dll\n";
+    ASSERT_FALSE(fs::exists(managed + "OrrexEngine.dll.so"));
     const struct
     {
         const char* name;
-        const char* gameImage; // the file of Managed linked as OrrexGame.dll.so, or none
-        bool compiledAtRunTime;
+        bool image;
+        const char* option;
+        const char* line; // the one line about compiling at run time, or none
     } cases[] = {
-        {"its image", "OrrexGame.dll.so", false},
-        {"no image", nullptr, true},
-        {"the image of another assembly", "OrrexGameExtras.dll.so", true},
+        {"its image", true, "", nullptr},
+        {"no image", false, "",
+         "Scripts are compiled at run time (the bundle has no compiled images; 'orrex-data build DESCRIPTION.json Data "
+         "--managed Data/Managed' makes them); assemblies without a compiled image: OrrexGame.dll\n"},
+        {"its image, --jit", true, "--jit ", "Scripts are compiled at run time (--jit); assemblies without a compiled image: none\n"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         TemporaryFolder bundle;
-        std::filesystem::create_directories(bundle / "Data/Managed");
-        for (const auto& entry : std::filesystem::directory_iterator(SampleBundle() + "/Data"))
-        {
-            if (entry.path().filename() != "Managed")
-                std::filesystem::create_symlink(entry.path(), bundle / "Data" / entry.path().filename());
-        }
-        for (const auto& entry : std::filesystem::directory_iterator(managed))
-        {
-            if (entry.path().extension() != ".so")
-                std::filesystem::create_symlink(entry.path(), bundle / "Data/Managed" / entry.path().filename());
-        }
-        ASSERT_FALSE(std::filesystem::exists(managed + "OrrexEngine.dll.so"));
-        if (c.gameImage != nullptr)
-            std::filesystem::create_symlink(std::filesystem::canonical(managed + "OrrexGame.dll.so").parent_path() /
-                                                c.gameImage,
-                                            bundle / "Data/Managed/OrrexGame.dll.so");
-
-        const ProcessResult result = RunPlayer("--bundle '" + bundle.Path() + "' --frames 120 --frame-time 0.02");
+        LinkBundleWithImageCopy(SampleBundle(), bundle.Path(), "OrrexGame.dll", c.image);
+        if (!c.image)
+            fs::remove(bundle / "Data/Managed/OrrexGame.dll.so");
+        const ProcessResult result =
+            RunPlayer("--bundle '" + bundle.Path() + "' " + c.option + "--frames 120 --frame-time 0.02");
         EXPECT_EQ(0, result.status) << result.output;
         EXPECT_NE(std::string::npos, result.output.find("OrrexGame.dll into Orrex Root Domain\n")) << result.output;
         EXPECT_NEAR(NumberAfter(result.output, "SampleMover reversed: speed -2.50 x="), 2.5, 0.2) << result.output;
-        const size_t line = result.output.find(kCompiledAtRunTime);
-        EXPECT_EQ(c.compiledAtRunTime, line != std::string::npos) << result.output;
-        EXPECT_EQ(std::string::npos, result.output.find("compiled at run time", line == std::string::npos ? 0 : line + std::strlen(kCompiledAtRunTime)))
+        const size_t line = c.line == nullptr ? std::string::npos : result.output.find(c.line);
+        EXPECT_EQ(c.line != nullptr, line != std::string::npos) << result.output;
+        EXPECT_EQ(std::string::npos,
+                  result.output.find("compiled at run time", line == std::string::npos ? 0 : line + std::strlen(c.line)))
             << "one line\n" << result.output;
+    }
+}
+
+// An image that is damaged, cut, of another assembly or build, or a folder,
+// with the record's image lines and with a record made before them: the
+// start-up ends with status 1 and one line naming the image and the command
+// that makes it again, before the runtime starts (so it never loads it), in
+// either mode. The game's cases are the two that crashed the player.
+TEST(PlayerProcess, AnImageThatIsDamagedOrNotItsAssemblysIsRefusedBeforeTheRuntimeStarts)
+{
+    if (!fs::exists(SampleBundle() + "/Data/Managed/OrrexGame.dll.so"))
+        GTEST_SKIP() << "built without native images (ORREX_AOT=OFF)";
+    const std::string game = TestPath(ORREX_GAME_BUNDLE_DIR);
+    const std::string extrasImage = ReadFileBytes(fs::canonical(game + "/Data/Managed/OrrexGameExtras.dll.so"));
+    struct Case
+    {
+        const char* name;
+        std::string built;
+        const char* assembly;
+        bool imageLines;
+        std::function<void(const fs::path& image)> damage;
+        const char* what;
+        const char* option;
+    };
+    const auto flip = [](const fs::path& image) {
+        std::string bytes = ReadFileBytes(image);
+        for (size_t i = 0; i < 32; ++i)
+            bytes[bytes.size() / 2 + 97 * i] ^= char(1 << (i % 8));
+        WriteFileBytes(image, bytes);
+    };
+    const auto cut = [](const fs::path& image) { fs::resize_file(image, 14128); };
+    const auto folder = [](const fs::path& image) {
+        fs::remove(image);
+        fs::create_directory(image);
+    };
+    const auto anotherBuild = [](const fs::path& image) {
+        WriteFileBytes(image, AsAnotherBuildsImage(ReadFileBytes(image), "OrrexGame"));
+    };
+    const Case cases[] = {
+        {"32 flipped bits", SampleBundle(), "OrrexGame.dll", true, flip,
+         "differs from the image recorded when the data was built (its size or checksum differs from the bundle's "
+         "assembly record)", ""},
+        {"cut", SampleBundle(), "OrrexGame.dll", true, cut,
+         "is damaged (its section headers lie past the end of the file (14128 bytes))", ""},
+        {"cut, --jit", SampleBundle(), "OrrexGame.dll", true, cut,
+         "is damaged (its section headers lie past the end of the file (14128 bytes))", "--jit "},
+        {"another build's", SampleBundle(), "OrrexGame.dll", true, anotherBuild,
+         "was made from another build of OrrexGame.dll", ""},
+        {"the extras' image in its place", SampleBundle(), "OrrexGame.dll", true,
+         [&](const fs::path& image) { WriteFileBytes(image, extrasImage); },
+         "is the image of OrrexGameExtras.dll, not of OrrexGame.dll", ""},
+        {"mainData in its place", SampleBundle(), "OrrexGame.dll", true,
+         [](const fs::path& image) { WriteFileBytes(image, ReadFileBytes(image.parent_path().parent_path() / "mainData")); },
+         "is damaged (it is not an ELF file)", ""},
+        {"a folder", SampleBundle(), "OrrexGame.dll", true, folder, "is a folder, not a file", ""},
+        {"gone", SampleBundle(), "OrrexGame.dll", true, [](const fs::path& image) { fs::remove(image); },
+         "is missing (the bundle's assembly record lists it)", ""},
+        {"cut, a record without images", SampleBundle(), "OrrexGame.dll", false, cut,
+         "is damaged (its section headers lie past the end of the file (14128 bytes))", ""},
+        {"another build's, a record without images", SampleBundle(), "OrrexGame.dll", false, anotherBuild,
+         "was made from another build of OrrexGame.dll", ""},
+        {"a folder, a record without images", SampleBundle(), "OrrexGame.dll", false, folder,
+         "is a folder, not a file", ""},
+        {"the game's extras cut to 14128 bytes", game, "OrrexGameExtras.dll", true, cut,
+         "is damaged (its section headers lie past the end of the file (14128 bytes))", ""},
+        {"the game's image with 1024 zeroed bytes from byte 201616", game, "OrrexGame.dll", true,
+         [](const fs::path& image) {
+             std::string bytes = ReadFileBytes(image);
+             std::fill(bytes.begin() + 201616, bytes.begin() + 201616 + 1024, '\0');
+             WriteFileBytes(image, bytes);
+         },
+         "differs from the image recorded when the data was built", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder bundle;
+        LinkBundleWithImageCopy(c.built, bundle.Path(), c.assembly, c.imageLines);
+        c.damage(fs::path(bundle / "Data/Managed") / (std::string(c.assembly) + ".so"));
+        const ProcessResult result =
+            RunPlayer("--bundle '" + bundle.Path() + "' " + c.option + "--frames 40 --frame-time 0.05");
+        EXPECT_EQ(1, result.status) << result.output;
+        const std::string line = "Compiled image 'Data/Managed/" + std::string(c.assembly) + ".so' " + c.what;
+        const size_t at = result.output.find(line);
+        ASSERT_NE(std::string::npos, at) << result.output;
+        EXPECT_EQ(result.output.find('\n', at),
+                  result.output.find("; make it again with 'orrex-data build DESCRIPTION.json Data --managed Data/Managed'\n", at) +
+                      std::strlen("; make it again with 'orrex-data build DESCRIPTION.json Data --managed Data/Managed'"))
+            << result.output;
+        EXPECT_EQ(std::string::npos, result.output.find("Mono path[0]")) << result.output;
     }
 }
 
@@ -397,6 +549,9 @@ TEST(PlayerProcess, AMissingSwappedOrCutAssemblyEndsTheStartUpNamingIt)
     const Case cases[] = {
         {"the engine and the game swapped, no record", SampleBundle(), false,
          [](const fs::path& managed) {
+             // The game's image goes too: it would be refused first, as the
+             // image of another build of the "OrrexGame.dll" it lies beside.
+             fs::remove(managed / "OrrexGame.dll.so");
              fs::rename(managed / "OrrexEngine.dll", managed / "swap");
              fs::rename(managed / "OrrexGame.dll", managed / "OrrexEngine.dll");
              fs::rename(managed / "swap", managed / "OrrexGame.dll");

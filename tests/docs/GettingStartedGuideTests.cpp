@@ -4,7 +4,9 @@
 // frame 60 shows more than the clear colour, and the log holds the script's
 // ray and button lines. A second level made as the guide's table says then
 // loads, the file misnamed is refused, and the stale assembly record and the
-// mistyped field and class the guide shows give the lines it shows.
+// mistyped field and class the guide shows give the lines it shows. A
+// script's exception names its file and line, and another build's image is
+// refused with the line the guide shows until its command is run.
 #include "PNGFile.h"
 #include "Support/TestPaths.h"
 #include "tests/Runtime/Core/Utilities/TemporaryFolder.h"
@@ -77,6 +79,10 @@ TEST(GettingStartedGuide, ItsCommandsMakeABundleThatPlaysTheScene)
     EXPECT_NE(log.find("BoxDrop: the button dropped box 10\n"), std::string::npos) << log;
     // The guide's own grep shows the reader those lines.
     EXPECT_NE(output.find("BoxDrop: the button dropped box 10\n"), std::string::npos) << output;
+    // The data build made the script's image: nothing is compiled as it runs.
+    EXPECT_TRUE(fs::is_regular_file(folder / "work/boxdrop/Data/Managed/BoxDrop.dll.so"));
+    EXPECT_EQ(log.find("compiled at run time"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Attempting to JIT compile"), std::string::npos) << log;
 
     PNGImage image;
     ASSERT_TRUE(ReadPNG(folder / "work/boxdrop/shots/frame60.png", &image)) << log;
@@ -232,4 +238,109 @@ TEST(GettingStartedGuide, ASecondLevelLoadsAndTheMistakesShownGiveTheLinesShown)
     EXPECT_NE(log.find("LevelHop: level 0 (BoxDrop)\n"), std::string::npos) << log;
     EXPECT_NE(log.find("LevelHop: level 1 (Second)\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("couldn't be loaded"), std::string::npos) << log;
+}
+
+namespace
+{
+// A script that throws from Start, at kProbeLine of its file.
+const char* const kProbe = R"cs(using OrrexEngine;
+
+public class Probe : MonoBehaviour
+{
+    void Start()
+    {
+        throw new System.InvalidOperationException("the probe's exception");
+    }
+}
+)cs";
+const int kProbeLine = 7;
+
+// The guide's description with a probe object whose script is Probe.
+std::string WithProbe(const std::string& guideDescription)
+{
+    nlohmann::json description = nlohmann::json::parse(guideDescription);
+    nlohmann::json& objects = description["files"][0]["objects"];
+    for (nlohmann::json& object : objects)
+    {
+        if (object["class"] == "MonoManager")
+            object["fields"]["m_Scripts"].push_back({{"localID", 22}});
+    }
+    objects.push_back({{"class", "MonoScript"}, {"localID", 22},
+                       {"fields", {{"m_Name", "Probe"}, {"m_ClassName", "Probe"}, {"m_AssemblyName", "BoxDrop.dll"}}}});
+    objects.push_back({{"class", "GameObject"}, {"localID", 160}, {"fields", {{"m_Name", "Probe"}, {"m_IsActive", 1},
+                       {"m_Component", {{{"first", "Transform"}, {"second", {{"localID", 161}}}},
+                                        {{"first", "MonoBehaviour"}, {"second", {{"localID", 162}}}}}}}}});
+    objects.push_back({{"class", "Transform"}, {"localID", 161}, {"fields", {{"m_GameObject", {{"localID", 160}}}}}});
+    objects.push_back({{"class", "MonoBehaviour"}, {"localID", 162},
+                       {"fields", {{"m_GameObject", {{"localID", 160}}}, {"m_Script", {{"localID", 22}}}}}});
+    return description.dump(2);
+}
+} // namespace
+
+// Scripts compiled and their data built as the guide says: a script's
+// exception names its file and line ahead of time only. An image of another
+// build of the assembly is refused with the line the guide shows, and the
+// command it names makes the bundle play again.
+TEST(GettingStartedGuide, TracesNameTheirLineAndAnotherBuildsImageIsRefusedWithTheCommandThatRemakesIt)
+{
+    const std::string script = ShellBlocks(ReadText(TestPath(ORREX_GUIDE)));
+    const std::string guide = ReadText(TestPath(ORREX_GUIDE));
+    TemporaryFolder folder;
+    namespace fs = std::filesystem;
+    fs::create_directories(folder / "clone");
+    fs::create_directory_symlink(TestPath(ORREX_BUILD_ROOT), folder / "clone/build");
+    fs::create_directories(folder / "work");
+    fs::create_directories(folder / "home");
+    std::ofstream(folder / "guide.sh") << script;
+    const std::string environment = "cd '" + (folder / "work") + "' && ORREX='" + (folder / "clone") + "' HOME='" +
+                                    (folder / "home") + "' XDG_DATA_HOME='" + (folder / "home") + "' ";
+    auto run = [&](const std::string& file, const std::string& out) {
+        const int raw = std::system((environment + "bash -euo pipefail '" + file + "' > '" + out + "' 2>&1 </dev/null").c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    ASSERT_EQ(0, run(folder / "guide.sh", folder / "out.txt")) << ReadText(folder / "out.txt");
+
+    const std::string bundle = folder / "work/boxdrop";
+    std::ofstream(bundle + "/Probe.cs") << kProbe;
+    std::ofstream(bundle + "/probe.json") << WithProbe(ReadText(bundle + "/boxdrop.json"));
+    const std::string compile =
+        "mcs -nologo -sdk:4.5 -debug -target:library -r:Data/Managed/OrrexEngine.dll -out:Data/Managed/BoxDrop.dll "
+        "BoxDrop.cs Probe.cs\n";
+    const std::string build = "\"$ORREX/build/tools/orrex-data/orrex-data\" build probe.json Data --managed Data/Managed\n";
+    const std::string play = "\"$ORREX/build/Classes/orrex-player\" --bundle . --frames 5 --frame-time 0.0333333 > probe.log 2>&1\n";
+    std::ofstream(folder / "probe.sh") << "cd boxdrop\n" << compile << build << play;
+    ASSERT_EQ(0, run(folder / "probe.sh", folder / "probe.txt")) << ReadText(folder / "probe.txt");
+    const std::string at = bundle + "/Probe.cs:" + std::to_string(kProbeLine);
+    std::string log = ReadText(bundle + "/probe.log");
+    EXPECT_NE(log.find("InvalidOperationException: the probe's exception\nProbe.Start () (at " + at + ")\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("(Filename: " + bundle + "/Probe.cs Line: " + std::to_string(kProbeLine) + ")"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("compiled at run time"), std::string::npos) << log;
+
+    // Another build of the assembly, its image made with Mono's compiler in
+    // a folder of its own, copied over the bundle's.
+    fs::create_directories(folder / "other");
+    fs::copy_file(bundle + "/Data/Managed/OrrexEngine.dll", folder / "other/OrrexEngine.dll");
+    std::string other = kProbe;
+    other.replace(other.find("the probe's exception"), 21, "another build's probe");
+    std::ofstream(folder / "other/Probe.cs") << other;
+    std::ofstream(folder / "stale.sh")
+        << "cd ../other\nmcs -nologo -sdk:4.5 -debug -target:library -r:OrrexEngine.dll -out:BoxDrop.dll "
+        << "../work/boxdrop/BoxDrop.cs Probe.cs\n"
+        << "MONO_PATH=\"$PWD\" mono --debug --aot=full,outfile=BoxDrop.dll.so BoxDrop.dll > /dev/null\n"
+        << "cp BoxDrop.dll.so ../work/boxdrop/Data/Managed/BoxDrop.dll.so\n"
+        << "cd ../work/boxdrop\n" << play;
+    EXPECT_EQ(1, run(folder / "stale.sh", folder / "stale.txt")) << ReadText(folder / "stale.txt");
+    log = ReadText(bundle + "/probe.log");
+    const size_t line = log.find("Compiled image 'Data/Managed/BoxDrop.dll.so' ");
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_NE(guide.find("    " + log.substr(line, log.find('\n', line) + 1 - line)), std::string::npos) << log;
+
+    // The command it names, with the description.
+    std::ofstream(folder / "remade.sh") << "cd boxdrop\n" << build << play;
+    ASSERT_EQ(0, run(folder / "remade.sh", folder / "remade.txt")) << ReadText(folder / "remade.txt");
+    log = ReadText(bundle + "/probe.log");
+    EXPECT_NE(log.find("Probe.Start () (at " + at + ")\n"), std::string::npos) << log;
 }

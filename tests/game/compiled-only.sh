@@ -52,18 +52,20 @@ run sample --bundle "$sample" --frames 300 --frame-time 0.02
 [ "$status" = 0 ] || fail "the sample exited $status"
 compiled_only sample
 
-# The game with one of its two images gone: refused, unless with --jit.
+# The game with one of its two images gone, as a bundle whose record lists
+# no images has it: refused, unless with --jit.
 mkdir -p "$work/some/Data/Managed"
 for entry in "$game"/Data/*; do
-  [ "$(basename "$entry")" = Managed ] || ln -s "$entry" "$work/some/Data/"
+  case "$(basename "$entry")" in Managed|assemblies.crc) ;; *) ln -s "$entry" "$work/some/Data/" ;; esac
 done
+grep -v '\.dll\.so ' "$game/Data/assemblies.crc" > "$work/some/Data/assemblies.crc"
 for entry in "$game"/Data/Managed/*; do
   [ "$(basename "$entry")" = OrrexGameExtras.dll.so ] || ln -s "$entry" "$work/some/Data/Managed/"
 done
 run some --bundle "$work/some" --frames 30 --frame-time 0.02
 [ "$status" = 1 ] || fail "the bundle with some images exited $status"
-grep -q "the bundle's assemblies OrrexGameExtras.dll have no compiled image matching them" "$work/some.log" ||
-  fail "the refusal does not name OrrexGameExtras.dll: $(tail -2 "$work/some.log")"
+grep -q "^The bundle's assemblies OrrexGameExtras.dll have no compiled image while its others have; make the images with 'orrex-data build DESCRIPTION.json Data --managed Data/Managed' or play with --jit$" "$work/some.log" ||
+  fail "the refusal does not name OrrexGameExtras.dll and the command: $(tail -2 "$work/some.log")"
 run some-jit --bundle "$work/some" --frames 30 --frame-time 0.02 --jit
 [ "$status" = 0 ] || fail "the bundle with some images exited $status with --jit"
 

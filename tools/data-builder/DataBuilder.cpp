@@ -347,14 +347,16 @@ public:
         // folder with one.
         if (m_FilesByName.count("mainData") != 0)
         {
+            if (!AddBundleIdentifier(outDir, outputs))
+                return false;
+            // Last, as it makes the scripts' images: nothing that follows
+            // refuses the build.
             if (IsDataToolScriptingStarted() && !AddAssemblyRecord(outputs))
                 return false;
             // An earlier build's record would refuse the assemblies this
             // build's scripts were not laid out from.
             if (!IsDataToolScriptingStarted())
                 m_Removed.push_back(kAssemblyRecordFileName);
-            if (!AddBundleIdentifier(outDir, outputs))
-                return false;
         }
         return WriteAll(outDir, outputs);
     }
@@ -792,15 +794,16 @@ private:
         dynamic_array<uint8_t> content{kMemSerialization};
     };
 
-    // The player checks the assemblies the scripts were laid out from
-    // against this record before its managed runtime reads them.
+    // The player checks the assemblies the scripts were laid out from, and
+    // their images, against this record before its managed runtime reads
+    // them; the images are made first where they are missing or stale.
     bool AddAssemblyRecord(std::vector<OutputFile>& outputs)
     {
         if (m_FilesByName.count(kAssemblyRecordFileName) != 0)
             return Fail(std::string("file \"") + kAssemblyRecordFileName + "\" is the assembly record's name");
         std::string text;
         std::string reason;
-        if (!FormatDataToolAssemblyRecord(&text, &reason))
+        if (!MakeDataToolCompiledImages(&reason) || !FormatDataToolAssemblyRecord(&text, &reason))
             return Fail(reason);
         OutputFile record;
         record.name = kAssemblyRecordFileName;

@@ -1,5 +1,7 @@
 #include "DataToolScripting.h"
 
+#include "CompiledImageMaking.h"
+
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Export/BindingRegistration.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -135,19 +137,36 @@ bool IsDataToolScriptingStarted()
     return State().started;
 }
 
+bool MakeDataToolCompiledImages(std::string* error)
+{
+    const ScriptingState& state = State();
+    return MakeCompiledImages(state.managedDir, state.assemblyNames, error);
+}
+
 bool FormatDataToolAssemblyRecord(std::string* text, std::string* error)
 {
     const ScriptingState& state = State();
     AssemblyRecord record;
+    std::vector<std::string> files;
     for (const std::string& name : state.assemblyNames)
     {
-        if (!IsRecordedAssemblyName(name))
-            continue;
+        if (IsRecordedAssemblyName(name))
+            files.push_back(name);
+    }
+    // The images' lines follow the assemblies'.
+    const size_t assemblies = files.size();
+    for (size_t i = 0; i < assemblies && DataToolMakesCompiledImages(); ++i)
+    {
+        if (!IsPlayerLinkedAssembly(files[i]))
+            files.push_back(files[i] + ".so");
+    }
+    for (const std::string& name : files)
+    {
         const std::string path = (std::filesystem::path(state.managedDir) / name).string();
         std::string bytes;
         if (!ReadStringFromFile(&bytes, path))
         {
-            *error = "cannot read the assembly \"" + path + "\" to record it";
+            *error = "cannot read \"" + path + "\" to record it";
             return false;
         }
         record.push_back(MakeAssemblyRecordEntry(name, bytes));

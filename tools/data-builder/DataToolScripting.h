@@ -21,9 +21,13 @@ class MonoScript;
 bool StartDataToolScripting(const std::string& managedDir, const std::vector<std::string>& assemblyNames,
                             std::string* error);
 bool IsDataToolScriptingStarted();
+// The full native images of the assemblies (".dll") the runtime loaded that
+// the player does not hold, made in DIR where missing or not matching
+// (CompiledImageMaking.h); false, with the reason, when one cannot be made.
+bool MakeDataToolCompiledImages(std::string* error);
 // The assembly record (AssemblyRecord.h) of the assemblies (".dll") the
-// runtime loaded, read again from DIR; false, with the reason, when one
-// cannot be read.
+// runtime loaded, read again from DIR, and of their images there; false,
+// with the reason, when one cannot be read.
 bool FormatDataToolAssemblyRecord(std::string* text, std::string* error);
 // Shuts the runtime down, removes the temporary data folder and gives the
 // base directory back.

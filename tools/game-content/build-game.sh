@@ -66,16 +66,21 @@ build_data() {
 
 # A bundle's Managed folder holds the assemblies its record lists ("<name>
 # <size> <CRC-32>" a line, written by orrex-data), with their debug files,
-# and links to the native images the build made for them (the player holds
-# the modules of the engine's, the packs' and the class libraries').
+# and links to the native images it lists ("<name>.so"), which the build
+# made and the data build recorded (the player holds the modules of the
+# engine's, the packs' and the class libraries').
 copy_assemblies() {
   local data="$1" line name
   mkdir -p "$data/Managed" || fail
   while read -r line; do
     name="${line% * *}"
-    cp "${option[managed]}/$name" "$data/Managed/" || fail
-    if [ -e "${option[managed]}/$name.mdb" ]; then cp "${option[managed]}/$name.mdb" "$data/Managed/" || fail; fi
-    if [ -e "${option[managed]}/$name.so" ]; then ln -sfn "${option[managed]}/$name.so" "$data/Managed/$name.so" || fail; fi
+    case "$name" in
+      *.dll.so) ln -sfn "${option[managed]}/$name" "$data/Managed/$name" || fail ;;
+      *)
+        cp "${option[managed]}/$name" "$data/Managed/" || fail
+        if [ -e "${option[managed]}/$name.mdb" ]; then cp "${option[managed]}/$name.mdb" "$data/Managed/" || fail; fi
+        ;;
+    esac
   done < "$data/assemblies.crc"
 }
 

@@ -2,7 +2,6 @@
 
 #include "Runtime/Core/Utilities/File.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -74,40 +73,6 @@ bool ReadStringFromFile(std::string* output, const std::string& path, std::strin
         return false;
     }
     return true;
-}
-
-bool FileContainsText(const std::string& path, const std::string& text)
-{
-    if (text.empty())
-        return false;
-    int64_t length = 0;
-    FILE* stream = OpenFileForReading(path, &length, nullptr);
-    if (stream == nullptr)
-        return false;
-    // Each block is searched with the text's length minus one bytes of the
-    // block before it, so that a match across two blocks is found.
-    const size_t kBlockSize = 65536;
-    const size_t overlap = text.size() - 1;
-    std::string window(overlap + kBlockSize, '\0');
-    size_t kept = 0;
-    bool found = false;
-    for (;;)
-    {
-        const size_t read = fread(&window[kept], 1, kBlockSize, stream);
-        if (read == 0)
-            break;
-        const size_t filled = kept + read;
-        if (std::search(window.begin(), window.begin() + filled, text.begin(), text.end()) !=
-            window.begin() + filled)
-        {
-            found = true;
-            break;
-        }
-        kept = std::min(overlap, filled);
-        std::copy(window.begin() + (filled - kept), window.begin() + filled, window.begin());
-    }
-    fclose(stream);
-    return found;
 }
 
 bool ReadFromFile(const std::string& path, void* buffer, size_t size)

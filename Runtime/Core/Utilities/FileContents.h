@@ -16,8 +16,5 @@ int64_t GetFileLength(const std::string& path);
 bool ReadStringFromFile(std::string* output, const std::string& path, std::string* error = nullptr);
 // True when the file holds at least size bytes and the first size were read.
 bool ReadFromFile(const std::string& path, void* buffer, size_t size);
-// Whether the bytes of text occur in the file, read a block at a time (no
-// copy of the whole file); false when it cannot be read or text is empty.
-bool FileContainsText(const std::string& path, const std::string& text);
 // Creates or truncates the file; true when every byte reached the file.
 bool WriteBytesToFile(const void* data, size_t size, const std::string& path, std::string* error = nullptr);

@@ -3,7 +3,7 @@
 # Every bundle the build made (a folder with Data/mainData) holds its own
 # assemblies: its Data/Managed is a folder, not a link to the build's folder
 # of assemblies, and when the bundle has an assembly record its assemblies
-# (".dll") are exactly the ones the record lists.
+# (".dll") and native images (".dll.so") are exactly the ones it lists.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/AssemblyRecordNames.cmake)
 # Bundles sit up to four folders below the build's root.
@@ -27,7 +27,7 @@ foreach(file IN LISTS main_data)
     continue()
   endif()
   orrex_assembly_record_names(${data}/assemblies.crc recorded)
-  file(GLOB present RELATIVE ${data}/Managed ${data}/Managed/*.dll)
+  file(GLOB present RELATIVE ${data}/Managed ${data}/Managed/*.dll ${data}/Managed/*.dll.so)
   list(SORT recorded)
   list(SORT present)
   if(NOT recorded STREQUAL present)

@@ -114,21 +114,24 @@ TEST(GameBuild, TheSameSourcesGiveTheSameBytes)
         }
     }
     EXPECT_TRUE(fs::exists(first.Path() + "/Game/Data/level2"));
-    // The bundle holds its own assemblies: exactly the ones its record lists,
-    // and the record every one its script manager loads.
+    // The bundle holds its own assemblies and images: exactly the ones its
+    // record lists, and the record every one its script manager loads, with
+    // the images of those whose code the player does not hold.
     const fs::path managed = first.Path() + "/Game/Data/Managed";
     ASSERT_FALSE(fs::is_symlink(managed));
     std::set<std::string> copied, recorded;
     for (const fs::directory_entry& entry : fs::directory_iterator(managed))
-        if (entry.path().extension() == ".dll")
+        if (entry.path().extension() == ".dll" || entry.path().extension() == ".so")
             copied.insert(entry.path().filename().string());
     std::istringstream record(ReadText(first.Path() + "/Game/Data/assemblies.crc"));
     for (std::string line; std::getline(record, line);)
         recorded.insert(line.substr(0, line.find(' ')));
     EXPECT_EQ(copied, recorded);
-    const std::set<std::string> loaded = {"OrrexEngine.dll",     "OrrexGuiKit.dll", "OrrexNativeKit.dll",
-                                          "OrrexSaveData.dll",   "OrrexSpriteKit.dll", "OrrexTweens.dll",
-                                          "OrrexGame.dll",       "OrrexGameExtras.dll"};
+    std::set<std::string> loaded = {"OrrexEngine.dll",     "OrrexGuiKit.dll", "OrrexNativeKit.dll",
+                                    "OrrexSaveData.dll",   "OrrexSpriteKit.dll", "OrrexTweens.dll",
+                                    "OrrexGame.dll",       "OrrexGameExtras.dll"};
+    if (fs::exists(managed / "OrrexGame.dll.so"))
+        loaded.insert({"OrrexGame.dll.so", "OrrexGameExtras.dll.so"});
     EXPECT_EQ(recorded, loaded);
     EXPECT_TRUE(fs::exists(managed / "OrrexGame.dll.mdb"));
     EXPECT_TRUE(fs::exists(first.Path() + "/GameChecks/References/Data/mainData"));

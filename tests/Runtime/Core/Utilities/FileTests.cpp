@@ -168,30 +168,3 @@ TEST_F(FileTest, TwoOpensOfOneFileConflictOnTheLock)
     File closed;
     EXPECT_FALSE(LockFile(closed, kFileLockExclusive, false));
 }
-
-TEST_F(FileTest, FileContainsTextFindsMatchesAcrossItsReadBlocks)
-{
-    // The file is read 65,536 bytes at a time: matches before, across and
-    // after the first block's end, and at the file's very end.
-    std::string bytes(200000, 'x');
-    bytes.replace(100, 4, "HEAD");
-    bytes.replace(65536 - 3, 6, "ACROSS");
-    bytes.replace(bytes.size() - 4, 4, "TAIL");
-    bytes[150000] = '\0';
-    const std::string path = m_Folder / "image.so";
-    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
-    struct Case
-    {
-        const char* text;
-        bool found;
-    };
-    const Case cases[] = {{"HEAD", true}, {"ACROSS", true}, {"TAIL", true}, {"xTAIL", true},
-                          {"TAILx", false}, {"ACROSSS", false}, {"", false}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(c.found, FileContainsText(path, c.text));
-    }
-    EXPECT_FALSE(FileContainsText(m_Folder / "missing.so", "HEAD"));
-    EXPECT_FALSE(FileContainsText(m_Folder.Path(), "HEAD"));
-}
