@@ -196,7 +196,13 @@ public class BackdropController : MonoBehaviour
 
     public void FitToImage(float width, float height, bool turned)
     {
-        if (currentItem == null || partA == null || width <= 0f || height <= 0f)
+        // A game that ended while the picker was up took its new item along.
+        if (currentItem == null)
+        {
+            Debug.Log("BackdropController: the new item is gone, the picture of " + width + " x " + height + " is not used");
+            return;
+        }
+        if (partA == null || width <= 0f || height <= 0f)
         {
             Debug.LogError("BackdropController: no item to fit to a picture of " + width + " x " + height);
             return;

@@ -5,9 +5,9 @@ using OrrexEngine;
 namespace OrrexGuiKit
 {
     // A control of the kit: a behaviour on an object with a collider. The
-    // input driver gives it the touches that begin over its collider (the
-    // nearest hit of the control cameras' rays) and follows each press to its
-    // end; the control hands every record to its delegates and, when used
+    // input driver gives it the touches that begin over its collider where
+    // it is drawn on top (its own camera's ray, the cameras taken in their
+    // drawing order) and follows each press to its end; the control hands every record to its delegates and, when used
     // (GuiInputCode.Release), plays clickSound and calls methodName on
     // scriptTarget. Without a collider, or with it switched off, it takes no
     // touches. It follows one touch at a time.

@@ -8,12 +8,17 @@ namespace OrrexGuiKit
     // Turns the engine's touches into the controls' input records, once a
     // frame before the game's behaviours update (the bundle gives this class
     // an early execution order). A touch that begins is cast as a ray
-    // through each control camera against the layers that camera draws; the
-    // control on the nearest hit collider takes the press when it is in
-    // StateNormal, else the touch goes to nobody. A press is followed to its
-    // end. One driver exists, on a game object of its own made when the
-    // first control is enabled and kept across level loads. A frame without
-    // touches or presses allocates nothing.
+    // through the control cameras in their drawing order, the one drawn
+    // last first, each only where its viewport lies, against the layers
+    // that camera draws: the first camera whose ray meets a collider decides,
+    // by the nearest one it meets (what it draws last: its sprites are drawn
+    // back to front). That collider's control (a list item without one:
+    // its list) takes the press when it is in StateNormal and sees its
+    // touches through that camera; a control seen through another camera is
+    // looked through, and any other collider takes the touch for nobody. A press is followed to its end. One driver
+    // exists, on a game object of its own made when the first control is
+    // enabled and kept across level loads. A frame without touches or
+    // presses allocates nothing.
     internal sealed class GuiInputDriver : MonoBehaviour
     {
         private const string ObjectName = "GuiInputDriver";
@@ -231,58 +236,67 @@ namespace OrrexGuiKit
             }
         }
 
-        // The control of the nearest collider any control camera's ray hits.
-        // The colliders of list items that take no touches (hidden, or
-        // their list's collider off) are looked through.
+        // The control drawn on top at the point: the cameras in drawing
+        // order, the last drawn first, each through its own viewport. The
+        // colliders of list items that take no touches there (hidden, cut
+        // off by their list's viewport, or their list's collider off) are
+        // looked through, and so are controls seen through another camera.
         private GuiControl HitTest(Vector3 position)
         {
             GatherCameras();
-            Collider nearest = null;
-            float nearestDistance = float.PositiveInfinity;
             for (int i = 0; i < m_Cameras.Count; ++i)
             {
                 Camera view = m_Cameras[i];
-                if (view == null)
+                if (view == null || !view.enabled || !view.pixelRect.Contains(position))
                     continue;
-                Ray ray = view.ScreenPointToRay(position);
-                RaycastHit hit;
-                if (!Physics.Raycast(ray, out hit, view.farClipPlane, view.cullingMask))
-                    continue;
-                if (IgnoresTouches(hit.collider) && !NearestTaking(ray, view, out hit))
-                    continue;
-                if (hit.distance < nearestDistance)
-                {
-                    nearest = hit.collider;
-                    nearestDistance = hit.distance;
-                }
+                GuiControl top;
+                if (TopHit(view, position, out top))
+                    return top;
             }
-            return nearest != null ? nearest.GetComponent<GuiControl>() : null;
+            return null;
         }
 
-        private static bool IgnoresTouches(Collider collider)
+        // The control of the nearest collider the camera's ray meets that can
+        // take the touch through it (null for a collider of no control); false
+        // when the ray meets none. A list item without a control of its own
+        // is its list's: a touch on it is the list's.
+        private static bool TopHit(Camera view, Vector3 position, out GuiControl top)
         {
-            GuiListItem item = collider.GetComponent<GuiListItem>();
-            return item != null && !item.takesTouches;
-        }
-
-        // All the ray's hits, only when the nearest was an ignored item.
-        private static bool NearestTaking(Ray ray, Camera view, out RaycastHit nearest)
-        {
-            nearest = default(RaycastHit);
+            top = null;
             bool found = false;
+            Ray ray = view.ScreenPointToRay(position);
             RaycastHit[] hits = Physics.RaycastAll(ray, view.farClipPlane, view.cullingMask);
+            float nearest = float.PositiveInfinity;
             for (int i = 0; i < hits.Length; ++i)
             {
-                if ((!found || hits[i].distance < nearest.distance) && !IgnoresTouches(hits[i].collider))
+                Collider collider = hits[i].collider;
+                if (hits[i].distance >= nearest || IgnoresTouches(collider, hits[i].point))
+                    continue;
+                GuiControl control = collider.GetComponent<GuiControl>();
+                if (control == null)
                 {
-                    nearest = hits[i];
-                    found = true;
+                    GuiListItem item = collider.GetComponent<GuiListItem>();
+                    if (item != null)
+                        control = item.list;
                 }
+                if (control != null && ViewOf(control) != view)
+                    continue;
+                top = control;
+                found = true;
+                nearest = hits[i].distance;
             }
             return found;
         }
 
-        // The enabled cameras of the enabled controls, once a frame.
+        private static bool IgnoresTouches(Collider collider, Vector3 point)
+        {
+            GuiListItem item = collider.GetComponent<GuiListItem>();
+            return item != null && !item.TakesTouchAt(point);
+        }
+
+        // The enabled cameras of the enabled controls that draw on the
+        // screen, once a frame, the one drawn last first (the engine draws
+        // them in the order it lists them).
         private void GatherCameras()
         {
             int frame = Time.frameCount;
@@ -293,9 +307,24 @@ namespace OrrexGuiKit
             for (int i = 0; i < s_Controls.Count; ++i)
             {
                 Camera view = ViewOf(s_Controls[i]);
-                if (view != null && view.enabled && !m_Cameras.Contains(view))
+                if (view != null && view.enabled && view.targetTexture == null && !m_Cameras.Contains(view))
                     m_Cameras.Add(view);
             }
+            Camera[] drawn = Shown();
+            m_Cameras.Sort((a, b) => Array.IndexOf(drawn, b).CompareTo(Array.IndexOf(drawn, a)));
+        }
+
+        // The cameras as the engine draws them, looked up once a frame.
+        private static Camera[] Shown()
+        {
+            int frame = Time.frameCount;
+            if (s_MainFrame != frame)
+            {
+                s_Main = Camera.main;
+                s_Shown = Camera.allCameras;
+                s_MainFrame = frame;
+            }
+            return s_Shown;
         }
 
         // The control's camera; unset, the camera that shows it, else the
@@ -310,20 +339,16 @@ namespace OrrexGuiKit
             int frame = Time.frameCount;
             if (control.foundViewFrame == frame)
                 return control.foundView;
-            if (s_MainFrame != frame)
-            {
-                s_Main = Camera.main;
-                s_Shown = Camera.allCameras;
-                s_MainFrame = frame;
-            }
+            Shown();
             view = Showing(control);
             control.foundView = view != null ? view : s_Main;
             control.foundViewFrame = frame;
             return control.foundView;
         }
 
-        // Of the cameras that draw the control's layer and hold its collider's
-        // centre in their view, the one drawn last; null for none.
+        // Of the cameras that draw the control's layer on the screen and hold
+        // its collider's centre in their view, the one drawn last; null for
+        // none.
         private static Camera Showing(GuiControl control)
         {
             Collider collider = control.collider;
@@ -335,19 +360,20 @@ namespace OrrexGuiKit
             for (int i = 0; i < s_Shown.Length; ++i)
             {
                 Camera view = s_Shown[i];
-                if (view == null || !view.enabled || (view.cullingMask & layer) == 0)
+                if (view == null || !view.enabled || (view.cullingMask & layer) == 0 || view.targetTexture != null)
                     continue;
                 Vector3 at = view.WorldToViewportPoint(centre);
                 if (at.x < 0f || at.x > 1f || at.y < 0f || at.y > 1f || at.z < view.nearClipPlane || at.z > view.farClipPlane)
                     continue;
-                if (shown == null || view.depth > shown.depth)
-                    shown = view;
+                shown = view;
             }
             return shown;
         }
 
         // Whether the ray of the control's camera through the point meets the
-        // control's own collider, whatever lies in front of it.
+        // control's own collider, whatever lies in front of it, where the
+        // control is drawn (a list item's part cut off by its list's viewport
+        // is not).
         private bool IsOver(GuiControl control, Vector3 position)
         {
             Collider collider = control.collider;
@@ -355,7 +381,10 @@ namespace OrrexGuiKit
             if (collider == null || view == null)
                 return false;
             RaycastHit hit;
-            return collider.Raycast(view.ScreenPointToRay(position), out hit, view.farClipPlane);
+            if (!collider.Raycast(view.ScreenPointToRay(position), out hit, view.farClipPlane))
+                return false;
+            GuiListItem item = control.GetComponent<GuiListItem>();
+            return item == null || item.TakesTouchAt(hit.point);
         }
     }
 }

@@ -13,13 +13,18 @@ namespace OrrexGuiKit
     // 1 at the end, and always 0 for a list shorter than its viewport.
     // Items wholly outside the viewport are hidden: the list switches off
     // those of their renderers that were on, and the driver looks through
-    // their colliders. The list never switches an item's collider.
+    // their colliders. What lies outside the viewport of the others is cut
+    // off (RendererCut), at the end of each frame in which the list was laid
+    // out or something was cut, and touches there go through them. The list
+    // never switches an item's collider.
     //
     // A list is a control: the touches on its collider, and every record of
     // its items' controls, reach its delegates (its own use stays its
-    // own). A drag of such a press scrolls the list with the finger; a press
-    // stops a running ScrollToItem. With its collider off, the list and its
-    // items take no touches.
+    // own). A drag of such a press scrolls the list with the finger, and
+    // when the finger leaves it still moving the list goes on at the
+    // finger's speed and slows down, as a phone's list does, until it stops
+    // or reaches an end; a press stops a running ScrollToItem or that glide.
+    // With its collider off, the list and its items take no touches.
     public class GuiScrollList : GuiControl
     {
         // [Units: the list's local units] The viewport's extent along the list.
@@ -46,6 +51,32 @@ namespace OrrexGuiKit
         private bool m_Dragging;
         private float m_DragStartY;
         private float m_DragStartOffset;
+        // The drag's last points along the list and their game times, oldest
+        // first, for the finger's speed when it lifts.
+        private readonly float[] m_TrackY = new float[TrackLength];
+        private readonly float[] m_TrackTime = new float[TrackLength];
+        private int m_Tracked;
+
+        // The glide after a drag. [Units: the list's units a second]
+        private bool m_Gliding;
+        private float m_GlideSpeed;
+        private int m_GlideStartFrame;
+
+        // Cut the items to the viewport at the end of the frame.
+        private bool m_CutDue;
+        private bool m_Cutting;
+
+        private const int TrackLength = 8;
+        // [Units: s] The finger's speed is taken over its last moves within
+        // this time; held still longer than HoldTime before it lifts, it
+        // leaves the list where it is.
+        private const float SpeedWindow = 0.1f;
+        private const float HoldTime = 0.12f;
+        // [Units: 1/s] The glide's speed falls by e^(-Deceleration t): a
+        // phone's normal deceleration, 0.998 a millisecond.
+        private const float Deceleration = 2.002f;
+        // [Units: the list's units a second] Slower than this, the glide stops.
+        private const float StopSpeed = 5f;
 
         // The items in list order; the list's own array, to read only.
         public GuiListItem[] items
@@ -67,6 +98,7 @@ namespace OrrexGuiKit
                 if (float.IsNaN(value))
                     throw new ArgumentException("the scroll position is NaN", "value");
                 m_Scrolling = false;
+                m_Gliding = false;
                 m_Offset = Mathf.Clamp01(value) * Math.Max(0f, m_Total - viewLength);
                 Layout();
             }
@@ -134,6 +166,7 @@ namespace OrrexGuiKit
             }
             float target = Math.Min(StartOf(item.index), Math.Max(0f, m_Total - viewLength));
             m_Dragging = false;
+            m_Gliding = false;
             if (seconds == 0f)
             {
                 m_Scrolling = false;
@@ -158,11 +191,21 @@ namespace OrrexGuiKit
             }
         }
 
+        // Whether a world point lies in the viewport: between the list's
+        // origin and viewLength down its local y, across the whole list.
+        internal bool InView(Vector3 point)
+        {
+            float y = transform.InverseTransformPoint(point).y;
+            return y <= 0f && y >= -viewLength;
+        }
+
         // Places every item by the current offset (kept within the list's
-        // range) and hides the ones outside the viewport.
+        // range) and hides the ones outside the viewport; the others are cut
+        // to it at the end of the frame.
         internal void Layout()
         {
             m_LayoutDue = false;
+            m_CutDue = true;
             float total = 0f;
             for (int i = 0; i < m_Items.Length; ++i)
                 total += SpanOf(m_Items[i]);
@@ -206,6 +249,8 @@ namespace OrrexGuiKit
         {
             if (m_LayoutDue && !m_Scrolling)
                 Layout();
+            if (m_Gliding && m_GlideStartFrame != Time.frameCount)
+                Glide(Time.deltaTime);
             if (!m_Scrolling || m_ScrollStartFrame == Time.frameCount)
                 return;
             m_ScrollElapsed += Time.deltaTime;
@@ -222,6 +267,37 @@ namespace OrrexGuiKit
             Layout();
         }
 
+        // After every script of the frame has moved the items, what lies
+        // outside the viewport is cut off; a cut item is cut again each
+        // frame, as its sprites may change.
+        void LateUpdate()
+        {
+            if (!m_CutDue && !m_Cutting)
+                return;
+            m_CutDue = false;
+            m_Cutting = false;
+            Matrix4x4 toList = transform.worldToLocalMatrix;
+            for (int i = 0; i < m_Items.Length; ++i)
+            {
+                if (m_Items[i] != null)
+                    m_Cutting |= m_Items[i].Cut(toList, -viewLength, 0f);
+            }
+        }
+
+        // One frame of the glide: the distance the slowing speed covers in
+        // that time, then the slower speed; it ends at either end of the
+        // list or when it has all but stopped.
+        private void Glide(float seconds)
+        {
+            float kept = Mathf.Exp(-Deceleration * seconds);
+            m_Offset += m_GlideSpeed * (1f - kept) / Deceleration;
+            m_GlideSpeed *= kept;
+            float range = Math.Max(0f, m_Total - viewLength);
+            if (m_Offset <= 0f || m_Offset >= range || Math.Abs(m_GlideSpeed) < StopSpeed)
+                m_Gliding = false;
+            Layout();
+        }
+
         // The list follows its own presses as it follows its items'.
         private void AddOwnDelegate()
         {
@@ -233,30 +309,76 @@ namespace OrrexGuiKit
 
         private void Follow(GuiInput input)
         {
+            float y;
             switch (input.code)
             {
                 case GuiInputCode.Press:
                     m_Scrolling = false;
+                    m_Gliding = false;
                     m_Dragging = PointAlong(input.position, out m_DragStartY);
                     m_DragTouch = input.touchId;
                     m_DragStartOffset = m_Offset;
+                    m_Tracked = 0;
+                    Track(m_DragStartY);
                     break;
                 case GuiInputCode.Move:
-                    float y;
                     if (!m_Dragging || input.touchId != m_DragTouch || !PointAlong(input.position, out y))
                         break;
                     m_Scrolling = false;
                     // The content follows the finger: up the screen is on down the list.
                     m_Offset = m_DragStartOffset + (y - m_DragStartY);
+                    Track(y);
                     Layout();
                     break;
                 case GuiInputCode.MoveOff:
+                    break;
+                case GuiInputCode.Release:
+                case GuiInputCode.ReleaseOff:
+                    if (input.touchId != m_DragTouch)
+                        break;
+                    if (m_Dragging)
+                        GlideOn();
+                    m_Dragging = false;
                     break;
                 default:
                     if (input.touchId == m_DragTouch)
                         m_Dragging = false;
                     break;
             }
+        }
+
+        private void Track(float y)
+        {
+            if (m_Tracked == TrackLength)
+            {
+                Array.Copy(m_TrackY, 1, m_TrackY, 0, TrackLength - 1);
+                Array.Copy(m_TrackTime, 1, m_TrackTime, 0, TrackLength - 1);
+                --m_Tracked;
+            }
+            m_TrackY[m_Tracked] = y;
+            m_TrackTime[m_Tracked] = Time.time;
+            ++m_Tracked;
+        }
+
+        // The finger lifts: a finger still moving sets the list gliding at
+        // its speed over its last moves, from the next frame on.
+        private void GlideOn()
+        {
+            int last = m_Tracked - 1;
+            if (last < 1 || Time.time - m_TrackTime[last] > HoldTime)
+                return;
+            int first = last - 1;
+            while (first > 0 && m_TrackTime[last] - m_TrackTime[first - 1] <= SpeedWindow)
+                --first;
+            float seconds = m_TrackTime[last] - m_TrackTime[first];
+            if (!(seconds > 0f))
+                return;
+            float speed = (m_TrackY[last] - m_TrackY[first]) / seconds;
+            if (!(Math.Abs(speed) >= StopSpeed) || float.IsInfinity(speed))
+                return;
+            m_GlideSpeed = speed;
+            m_Gliding = true;
+            m_GlideStartFrame = Time.frameCount;
         }
 
         private bool PointAlong(Vector3 screenPoint, out float y)

@@ -3,7 +3,8 @@
 //
 //   ManagedTestRunner --data <folder> [--seed N] <assembly>...
 //   ManagedTestRunner --bundle <folder> [--device <profile.json>] [--input <file>]
-//                     [--audio-out FILE.wav] [--microphone FILE.wav] [--seed N] <assembly>...
+//                     [--audio-out FILE.wav] [--microphone FILE.wav] [--frame-time S]
+//                     [--seed N] <assembly>...
 //
 // --data: <folder>/Managed holds OrrexEngine.dll and the named assemblies,
 // which load after it into the child domain; no player runs.
@@ -14,7 +15,8 @@
 // runs player-loop frames; --device, --input, --audio-out and --microphone
 // stand the player for a device profile, play a scripted input file, write
 // the mix (mixed by the game clock) and add a recording device, as
-// orrex-player's options of the same names do, and --seed N seeds the
+// orrex-player's options of the same names do, --frame-time S steps the
+// game clock S seconds a frame (1/30 s without it), and --seed N seeds the
 // scripts' random generator before the first script runs. Prints one line
 // per failing test and a
 // closing "N passed, N failed"; the exit status is non-zero when any test
@@ -45,6 +47,7 @@
 
 #include <mono/metadata/tokentype.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -277,6 +280,7 @@ int main(int argc, char** argv)
     std::string bundleFolder;
     PlayerBundleSettings bundleOptions;
     std::string seed;
+    std::string frameTime;
     std::vector<std::string> assemblies;
     for (int i = 1; i < argc; ++i)
     {
@@ -292,6 +296,8 @@ int main(int argc, char** argv)
             bundleOptions.audioOutFile = argv[++i];
         else if (strcmp(argv[i], "--microphone") == 0 && i + 1 < argc)
             bundleOptions.microphoneFile = argv[++i];
+        else if (strcmp(argv[i], "--frame-time") == 0 && i + 1 < argc)
+            frameTime = argv[++i];
         else if (strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             seed = argv[++i];
         else
@@ -300,13 +306,19 @@ int main(int argc, char** argv)
     char* seedEnd = nullptr;
     const long long seedValue = seed.empty() ? 0 : std::strtoll(seed.c_str(), &seedEnd, 10);
     const bool badSeed = !seed.empty() && (*seedEnd != '\0' || seedValue < INT32_MIN || seedValue > INT32_MAX);
+    char* frameTimeEnd = nullptr;
+    const double frameTimeValue = frameTime.empty() ? bundleOptions.frameTime : std::strtod(frameTime.c_str(), &frameTimeEnd);
+    const bool badFrameTime = !frameTime.empty() && (*frameTimeEnd != '\0' || !(frameTimeValue > 0.0) || !std::isfinite(frameTimeValue));
+    bundleOptions.frameTime = frameTimeValue;
     const bool playerOptions = !bundleOptions.deviceProfile.empty() || !bundleOptions.inputFile.empty() ||
-                               !bundleOptions.audioOutFile.empty() || !bundleOptions.microphoneFile.empty();
-    if (dataFolder.empty() == bundleFolder.empty() || assemblies.empty() || badSeed ||
+                               !bundleOptions.audioOutFile.empty() || !bundleOptions.microphoneFile.empty() ||
+                               !frameTime.empty();
+    if (dataFolder.empty() == bundleFolder.empty() || assemblies.empty() || badSeed || badFrameTime ||
         (bundleFolder.empty() && playerOptions))
     {
         fprintf(stderr, "usage: ManagedTestRunner (--data <folder> | --bundle <folder> [--device <profile.json>] "
-                        "[--input <file>] [--audio-out FILE.wav] [--microphone FILE.wav]) [--seed N] <assembly>...\n");
+                        "[--input <file>] [--audio-out FILE.wav] [--microphone FILE.wav] [--frame-time S]) "
+                        "[--seed N] <assembly>...\n");
         return 2;
     }
     if (!seed.empty())

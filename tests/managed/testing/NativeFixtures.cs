@@ -16,7 +16,8 @@ namespace OrrexTesting
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyNative(OrrexEngine.Object target);
 
-        // Runs that many player-loop frames, 1/30 s each; only when the
+        // Runs that many player-loop frames, each a frame time (1/30 s
+        // unless the runner's --frame-time says otherwise); only when the
         // runner plays a bundle (--bundle), else it raises OrrexException.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PlayFrames(int count);

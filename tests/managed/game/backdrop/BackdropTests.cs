@@ -184,7 +184,10 @@ namespace GameBackdropTests
                 Assert.IsTrue(Mathf.Abs(wide - c.wide) <= 1 && Mathf.Abs(high - c.high) <= 1,
                               what + ": expected about " + c.wide + " x " + c.high + " but was " + wide + " x " + high);
                 Assert.AreEqual(wide + " x " + high, PhotoScene.SizeOf(PhotoImporter.PickedPath), what + ": the file resized");
-                Assert.AreEqual(1, PhotoScene.With(log, "no item to fit").Length, what + ": the backdrop has no item here");
+                // As after a game that ended while the picker was up: said,
+                // and no error.
+                string[] gone = PhotoScene.With(log, "the new item is gone, the picture of " + wide + " x " + high + " is not used");
+                Assert.IsTrue(gone.Length == 1 && gone[0].StartsWith("4400|"), what + ": the backdrop has no item here: " + PhotoScene.Show(log));
             }
         }
 

@@ -8,7 +8,8 @@ namespace GuiKitTests
     // The GuiKitChecks containers. ItemList's viewport is 160 units tall
     // from its origin at the input point (70, 20) down; its items Item0 to
     // Item4 are 40, 60, 30, 80 and 40 long (Item4, a list-entry clone, has
-    // its length from its collider), 250 in all, so the scroll's range is 90. PanelRow's three
+    // its length from its collider), 250 in all, so the scroll's range is
+    // 90; Item3 holds a text, Caption, 20 below its middle. PanelRow's three
     // panels wait 400 to the side. Slider's knob runs from x -100 to 100
     // with 7 steps, its middle at the input point (160, 440).
     public static class Containers
@@ -73,6 +74,12 @@ namespace GuiKitTests
         public static float KnobX
         {
             get { return GameObject.Find("Knob").transform.localPosition.x; }
+        }
+
+        // How far down the list the viewport starts.
+        public static float Offset(GuiScrollList list)
+        {
+            return list.scrollPosition * Range;
         }
 
         public static void Near(float expected, float actual, string what)

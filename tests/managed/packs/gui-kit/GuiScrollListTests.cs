@@ -329,13 +329,15 @@ namespace GuiKitTests
                                     Containers.Item(1).transform.localPosition.y, "Item1 under the finger");
                 }
                 NativeFixtures.PlayFrames(1);
-                Assert.AreEqual("1 7 7 7 7 4 7 2", onItems[1].Codes, "the item's control had the press");
-                Assert.AreEqual("1 7 7 7 7 4 7 2", onList.Codes, "and the list heard it all");
+                // The fourth move takes the finger above the viewport, where
+                // Item1 is cut off: the finger is off it from there on.
+                Assert.AreEqual("1 7 7 7 4 7 7 2", onItems[1].Codes, "the item's control had the press");
+                Assert.AreEqual("1 7 7 7 4 7 7 2", onList.Codes, "and the list heard it all");
 
                 int from = Kit.Logged;
                 NativeFixtures.PlayUntilFrame(92);
                 Assert.AreEqual("1 3", onItems[2].Codes, "a tap on Item2");
-                Assert.AreEqual("1 7 7 7 7 4 7 2 1 3", onList.Codes, "heard by the list");
+                Assert.AreEqual("1 7 7 7 4 7 7 2 1 3", onList.Codes, "heard by the list");
 
                 NativeFixtures.PlayUntilFrame(97);
                 Assert.AreEqual("", onItems[4].Codes, "nothing for the hidden Item4");
@@ -344,7 +346,7 @@ namespace GuiKitTests
                 list.collider.enabled = false;
                 NativeFixtures.PlayUntilFrame(102);
                 Assert.AreEqual("1 3", onItems[2].Codes, "nothing for an item of a list whose collider is off");
-                Assert.AreEqual("1 7 7 7 7 4 7 2 1 3", onList.Codes, "nor for the list");
+                Assert.AreEqual("1 7 7 7 4 7 7 2 1 3", onList.Codes, "nor for the list");
                 Assert.AreEqual("1 3 1 3", Kit.Codes("FullScreen", from), "the tap went through");
             }
             finally

@@ -296,5 +296,59 @@ namespace GuiKitTests
                 Assert.AreEqual("1 3", Kit.Codes("ButtonC", from), "where the overlay shows nothing, the main view's button");
             }
         }
+
+        // Cameras drawn one after another: the one drawn last decides where
+        // its viewport lies, whatever another camera's ray meets nearer, and a
+        // control is pressed only through its own camera's ray.
+        [Test]
+        public static void TheControlDrawnOnTopTakesTheTouchThroughItsOwnCamerasViewport()
+        {
+            using (Stage stage = new Stage())
+            {
+                GameObject over = stage.Make("Overlay", new Vector3(2000f, 0f, -10f));
+                Camera overlay = over.AddComponent<Camera>();
+                overlay.orthographic = true;
+                overlay.orthographicSize = 240f;
+                overlay.clearFlags = CameraClearFlags.Depth;
+                overlay.depth = 10f;
+                Recorder far = new Recorder();
+                GuiControl farControl = stage.Control("Far", 60f, 240f, 40f, far);
+                // 15 from its camera; ButtonA is 5 from the main one.
+                farControl.transform.position = new Vector3(farControl.transform.position.x + 2000f, 0f, 5f);
+                int from = Kit.Logged;
+                NativeFixtures.PlayUntilFrame(143);
+                Assert.AreEqual("1 3", far.Codes, "the overlay's control, drawn over ButtonA");
+                Assert.AreEqual("", Kit.Codes("ButtonA", from), "not ButtonA, nearer its own camera");
+
+                Recorder foreign = new Recorder();
+                GuiControl seenElsewhere = stage.Control("Foreign", 60f, 240f, 40f, foreign);
+                seenElsewhere.transform.position += new Vector3(2000f, 0f, 0f);
+                seenElsewhere.camera = GameObject.Find("GuiCamera").GetComponent<Camera>();
+                from = Kit.Logged;
+                NativeFixtures.PlayUntilFrame(149);
+                Assert.AreEqual("", foreign.Codes, "not pressed through the overlay's ray, in front of Far");
+                Assert.AreEqual("1 3 1 3", far.Codes, "Far, behind it, had the tap");
+                Assert.AreEqual("", Kit.Codes("ButtonA", from), "and not ButtonA");
+
+                stage.Dispose();
+                over = stage.Make("HalfOverlay", new Vector3(2000f, 0f, -10f));
+                overlay = over.AddComponent<Camera>();
+                overlay.orthographic = true;
+                overlay.orthographicSize = 240f;
+                overlay.clearFlags = CameraClearFlags.Depth;
+                overlay.depth = 10f;
+                overlay.rect = new Rect(0f, 0f, 0.5f, 1f);
+                // Where that camera's ray through (260, 240) would go on past
+                // its viewport.
+                Recorder beyond = new Recorder();
+                GuiControl beyondControl = stage.Control("Beyond", 260f, 240f, 40f, beyond);
+                beyondControl.transform.position = new Vector3(2180f, 0f, -9f);
+                beyondControl.camera = overlay;
+                from = Kit.Logged;
+                NativeFixtures.PlayUntilFrame(155);
+                Assert.AreEqual("", beyond.Codes, "nothing through a camera outside its viewport");
+                Assert.AreEqual("1 3", Kit.Codes("ButtonC", from), "the main view's ButtonC there");
+            }
+        }
     }
 }
