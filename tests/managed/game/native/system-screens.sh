@@ -76,7 +76,7 @@ expect_log "$work/checks.log" "system screen down: store page" "web view: load h
 
 # shellcheck disable=SC2046
 "$player" --bundle "$game" --seed 7 --frame-time 0.0333333 --frames 1130 --device "$work/game.json" \
-  --input "$here/system-screens-game.txt" $(shots 575:mail 620:info 990:picker 1125:set-up) \
+  --input "$here/system-screens-game.txt" $(shots 575:mail 605:info 990:picker 1125:set-up) \
   >"$work/game.log" 2>&1 </dev/null ||
   { echo "FAILED: the player over the game exited $?"; tail -20 "$work/game.log"; exit 1; }
 read_shot mail "$cancel" "$send" hello@example.org "About the game"
