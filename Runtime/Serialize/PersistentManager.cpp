@@ -244,6 +244,35 @@ bool HoldsOnlyAssets(const std::string& path, const SerializedFile& file)
                              path.c_str(), manager->localID, Object::GetClassNameByID(manager->classID)));
     return false;
 }
+
+// "level0", "level1", ...: the files the build settings name for levels 1 on.
+bool IsLevelFileName(const std::string& name)
+{
+    if (name.size() <= 5 || name.compare(0, 5, "level") != 0)
+        return false;
+    for (size_t i = 5; i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
+
+// A level file holds a scene: game objects, or at least a level manager. One
+// with neither is another kind of file in its place (shared assets, say),
+// whose load would leave an empty scene that scripts wait on for good.
+bool HoldsAScene(const std::string& path, const SerializedFile& file)
+{
+    if (!IsLevelFileName(GetLastPathComponent(path)))
+        return true;
+    for (const ObjectInfo& info : file.GetObjects())
+    {
+        if (info.classID == ClassID::GameObject || Object::IsDerivedFromClassID(info.classID, ClassID::LevelGameManager))
+            return true;
+    }
+    ErrorString(FormatString("The level file '%s' holds no scene (no game object and no level manager among its %d "
+                             "objects); it is not loaded.",
+                             path.c_str(), int(file.GetObjects().size())));
+    return false;
+}
 } // namespace
 
 void PersistentManager::NameFilesOfRepairedObjects(const std::string& loadedPath)
@@ -288,11 +317,9 @@ SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
     StreamEntry& stream = m_Streams[size_t(streamIndex)];
     if (stream.refused)
         return nullptr;
-    if (DirectoryExists(resolved))
+    if (RefuseFolder(path))
     {
-        ErrorString(FormatString("The file '%s' is a folder, not a file; it is not loaded.", resolved.c_str()));
         stream.refused = true;
-        m_FoundDamagedFile = true;
         return nullptr;
     }
     if (!FileExists(resolved))
@@ -310,7 +337,7 @@ SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
         ORREX_DELETE(file, kMemSerialization);
         return nullptr;
     }
-    if (!HoldsOnlyAssets(path, *file))
+    if (!HoldsOnlyAssets(path, *file) || !HoldsAScene(path, *file))
     {
         stream.refused = true;
         m_FoundDamagedFile = true;
@@ -320,6 +347,19 @@ SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
     stream.file = file;
     SetUpNameSpace(streamIndex);
     return file;
+}
+
+bool PersistentManager::RefuseFolder(const std::string& path)
+{
+    const std::string resolved = ResolvePath(path);
+    if (!DirectoryExists(resolved))
+        return false;
+    m_FoundDamagedFile = true;
+    // Once a path: a level asked for again says nothing new.
+    MutexAutoLock lock(m_NamedFoldersMutex);
+    if (m_NamedFolders.insert(resolved).second)
+        ErrorString(FormatString("The file '%s' is a folder, not a file; it is not loaded.", resolved.c_str()));
+    return true;
 }
 
 void PersistentManager::LocateResourceImages(StreamEntry& stream, const std::string& resolvedPath)
@@ -556,7 +596,8 @@ Object* PersistentManager::LoadObject(int instanceID)
 
     Object* object = nullptr;
     PushActiveNameSpace(stream);
-    file->ReadObject(localID, instanceID, kCreateObjectDefault, true, nullptr, &object);
+    if (!file->ReadObject(localID, instanceID, kCreateObjectDefault, true, nullptr, &object))
+        m_FoundDamagedFile = true;
     PopActiveNameSpace();
     if (object != nullptr)
         object->PostLoad(kMainThreadLoadPostLoadMode);
@@ -580,7 +621,8 @@ bool PersistentManager::ReloadObjectFromFile(Object* object)
         return false;
     }
     PushActiveNameSpace(stream);
-    file->ReadObject(localID, object->GetInstanceID(), kCreateObjectDefault, true, nullptr, &object);
+    if (!file->ReadObject(localID, object->GetInstanceID(), kCreateObjectDefault, true, nullptr, &object))
+        m_FoundDamagedFile = true;
     PopActiveNameSpace();
     object->PostLoad(kMainThreadLoadPostLoadMode);
     return true;

@@ -205,6 +205,10 @@ public:
     // objects whose links were mended as they loaded. The run plays on; the
     // player ends it with status 1. Any thread.
     bool FoundADamagedFile() const { return m_FoundDamagedFile.load(); }
+    // True when path (resolved as the manager does) is a folder: the first
+    // time logs "The file '...' is a folder, not a file; it is not loaded."
+    // and counts it as a damaged file. Any thread.
+    bool RefuseFolder(const std::string& path);
     // Names the files of the objects mended as they loaded (Object::
     // NoteRepairedAsLoaded) and counts them as damaged; an object the
     // manager no longer maps (a level's, whose file is forgotten once it is
@@ -290,6 +294,8 @@ private:
     std::atomic<bool> m_FoundDamagedFile{false};
     std::string m_LastLevelPath;
     std::set<std::string> m_NamedDamagedPaths;
+    std::set<std::string> m_NamedFolders;
+    Mutex m_NamedFoldersMutex;
     vector_labeled<int, kMemSerialization> m_ActiveNameSpace;
     set_labeled<std::string, kMemSerialization> m_ExplicitlyLoaded;
     Mutex m_Mutex;

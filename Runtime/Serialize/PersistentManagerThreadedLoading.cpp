@@ -76,7 +76,8 @@ void PersistentManager::ReadObjectThreaded(SerializedFile& file, int localID, in
         entry->object = object;
     }
     bool typeTreeChanged = false;
-    file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, isPersistent, &typeTreeChanged, &object);
+    if (!file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, isPersistent, &typeTreeChanged, &object))
+        m_FoundDamagedFile = true;
     if (object != nullptr)
         object->PostLoadThreaded();
 
