@@ -244,35 +244,6 @@ bool HoldsOnlyAssets(const std::string& path, const SerializedFile& file)
                              path.c_str(), manager->localID, Object::GetClassNameByID(manager->classID)));
     return false;
 }
-
-// "level0", "level1", ...: the files the build settings name for levels 1 on.
-bool IsLevelFileName(const std::string& name)
-{
-    if (name.size() <= 5 || name.compare(0, 5, "level") != 0)
-        return false;
-    for (size_t i = 5; i < name.size(); ++i)
-        if (name[i] < '0' || name[i] > '9')
-            return false;
-    return true;
-}
-
-// A level file holds a scene: game objects, or at least a level manager. One
-// with neither is another kind of file in its place (shared assets, say),
-// whose load would leave an empty scene that scripts wait on for good.
-bool HoldsAScene(const std::string& path, const SerializedFile& file)
-{
-    if (!IsLevelFileName(GetLastPathComponent(path)))
-        return true;
-    for (const ObjectInfo& info : file.GetObjects())
-    {
-        if (info.classID == ClassID::GameObject || Object::IsDerivedFromClassID(info.classID, ClassID::LevelGameManager))
-            return true;
-    }
-    ErrorString(FormatString("The level file '%s' holds no scene (no game object and no level manager among its %d "
-                             "objects); it is not loaded.",
-                             path.c_str(), int(file.GetObjects().size())));
-    return false;
-}
 } // namespace
 
 void PersistentManager::NameFilesOfRepairedObjects(const std::string& loadedPath)
@@ -337,7 +308,7 @@ SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
         ORREX_DELETE(file, kMemSerialization);
         return nullptr;
     }
-    if (!HoldsOnlyAssets(path, *file) || !HoldsAScene(path, *file))
+    if (!HoldsOnlyAssets(path, *file))
     {
         stream.refused = true;
         m_FoundDamagedFile = true;
@@ -347,6 +318,11 @@ SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
     stream.file = file;
     SetUpNameSpace(streamIndex);
     return file;
+}
+
+void PersistentManager::NoteDamagedFile()
+{
+    m_FoundDamagedFile = true;
 }
 
 bool PersistentManager::RefuseFolder(const std::string& path)
