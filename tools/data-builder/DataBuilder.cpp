@@ -3,6 +3,7 @@
 #include "DataToolScripting.h"
 #include "DescriptionReader.h"
 #include "FontImportInput.h"
+#include "MessageText.h"
 #include "tools/navmesh-soup-builder/NavMeshSoupBuilder.h"
 #include "TerrainHeightmapInput.h"
 #include "PersistentIDTable.h"
@@ -234,7 +235,7 @@ private:
 bool IsPlainFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+           FindControlCharacter(name).empty();
 }
 
 // The keys of a described object, read in one pass: the last value of each
@@ -318,7 +319,7 @@ public:
         DataJSON description;
         try
         {
-            description = ReadDescriptionText(text);
+            description = ReadDescriptionText(text, &m_Duplicate);
         }
         // A number out of range is the library's out_of_range, not a parse error.
         catch (const DataJSON::exception& failure)
@@ -328,6 +329,11 @@ public:
         std::string().swap(text);
         if (!ReadDescription(description))
             return false;
+        // One outside the files' objects (whose reading names their own).
+        if (m_Duplicate.found)
+            return Fail(DuplicateKeyText(m_Duplicate.file >= 0 && size_t(m_Duplicate.file) < m_Files.size()
+                                             ? "file " + QuoteText(m_Files[size_t(m_Duplicate.file)].name)
+                                             : std::string()));
         // Each object has moved to its description; the rest of the tree is
         // not needed again.
         description = DataJSON();
@@ -385,6 +391,16 @@ public:
     }
 
 private:
+    // The key given twice, in the object (or file, or description) named.
+    std::string DuplicateKeyText(const std::string& named) const
+    {
+        if (named.empty())
+            return "the key " + QuoteText(m_Duplicate.key) + " is given twice in the description; give each key once";
+        return named + ": the key " + QuoteText(m_Duplicate.key) +
+               (m_Duplicate.path.empty() ? std::string() : " of \"" + m_Duplicate.path + "\"") +
+               " is given twice; give each key once";
+    }
+
     // Moves each object's fields out of the description.
     bool ReadDescription(DataJSON& description)
     {
@@ -392,7 +408,7 @@ private:
         if (!description.is_object() || !description.contains("files") || !description["files"].is_array())
             return Fail("the description must be an object with a \"files\" array");
         if (!CheckKeys(description, {"files", "bundleIdentifier"}, &unknown))
-            return Fail("unknown key \"" + unknown + "\" in the description");
+            return Fail("unknown key " + QuoteText(unknown) + " in the description");
         if (description.contains("bundleIdentifier"))
             m_BundleIdentifier = std::make_unique<DataJSON>(description["bundleIdentifier"]);
 
@@ -407,23 +423,23 @@ private:
                 return Fail(where + " needs a \"name\" string");
             out.name = file["name"].get<std::string>();
             if (!IsPlainFileName(out.name))
-                return Fail(where + ": \"" + out.name + "\" is not a plain file name");
+                return Fail(where + ": " + QuoteText(out.name) + " is not a plain file name");
             if (!CheckKeys(file, {"name", "objects"}, &unknown))
-                return Fail("file \"" + out.name + "\": unknown key \"" + unknown + "\"");
+                return Fail("file " + QuoteText(out.name) + ": unknown key " + QuoteText(unknown));
             if (m_FilesByName.count(out.name) != 0)
-                return Fail("file \"" + out.name + "\" is described twice");
+                return Fail("file " + QuoteText(out.name) + " is described twice");
             m_FilesByName[out.name] = &out;
             if (!file.contains("objects"))
                 continue;
             if (!file["objects"].is_array())
                 return Fail("file \"" + out.name + "\": \"objects\" must be an array");
-            if (!ReadObjects(file["objects"], out))
+            if (!ReadObjects(file["objects"], out, long(i)))
                 return false;
         }
         return true;
     }
 
-    bool ReadObjects(DataJSON& objects, FileDescription& file)
+    bool ReadObjects(DataJSON& objects, FileDescription& file, long fileIndex)
     {
         file.objects.reserve(objects.size());
         file.indexByLocalID.reserve(objects.size());
@@ -456,8 +472,10 @@ private:
             }
             // Made only for a message: most objects have none.
             const auto named = [&] { return ObjectName(file, described); };
+            if (m_Duplicate.found && m_Duplicate.file == fileIndex && m_Duplicate.object == long(i))
+                return Fail(DuplicateKeyText(named()));
             if (keys.hasUnknown)
-                return Fail(named() + ": unknown key \"" + keys.unknown + "\"");
+                return Fail(named() + ": unknown key " + QuoteText(keys.unknown));
             if (!ReadFontKeys(keys, described, named))
                 return false;
             std::string image;
@@ -544,7 +562,7 @@ private:
             const std::string expected = "level" + std::to_string(i - 1);
             if (m_FilesByName.count(expected) != 0)
                 continue;
-            const std::string scene = "scene " + std::to_string(i) + " (\"" + scenes[i] + "\")";
+            const std::string scene = "scene " + std::to_string(i) + " (" + QuoteText(scenes[i]) + ")";
             if (!unopened.empty())
                 return Fail("file \"" + unopened.front() + "\": " + list + ", and the player opens " + scene +
                             " from the file \"" + expected + "\" (scene i from \"level<i-1>\"); name it \"" +
@@ -781,7 +799,8 @@ private:
 
     std::string ObjectName(const FileDescription& file, const ObjectDescription& object) const
     {
-        return "file \"" + file.name + "\", object " + std::to_string(object.localID) + " (" + object.className + ")" +
+        return "file " + QuoteText(file.name) + ", object " + std::to_string(object.localID) + " (" +
+               ShortText(object.className) + ")" +
                (object.Inputs().origin.empty() ? std::string() : " from " + object.Inputs().origin);
     }
 
@@ -823,7 +842,8 @@ private:
             identifier = given.is_string() ? given.get<std::string>() : std::string();
             if (!IsBundleIdentifier(identifier))
                 return Fail("\"bundleIdentifier\" must be dot-separated parts of letters, digits and '-', as "
-                            "\"com.me.box-drop\"; it is " + given.dump());
+                            "\"com.me.box-drop\"; it is " +
+                            (given.is_string() ? QuoteText(identifier) : std::string(given.type_name())));
         }
         else
         {
@@ -954,13 +974,13 @@ private:
     {
         const int classID = Object::GetClassIDByName(described.className.c_str());
         if (classID < 0)
-            return Fail(reason, "unknown class \"" + described.className + "\"" +
+            return Fail(reason, "unknown class " + QuoteText(described.className) +
                                     NearestClassNames(described.className, false));
         if (IsPlaceholderClassInTable(classID))
             return Fail(reason, "class \"" + described.className + "\" is not implemented yet");
         const ClassTypeRecord* record = Object::GetClassTypeRecord(classID);
         if (record == nullptr || record->factory == nullptr || record->isAbstract)
-            return Fail(reason, "class \"" + described.className + "\" is abstract");
+            return Fail(reason, "class " + QuoteText(described.className) + " is abstract");
         ObjectHandle object(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
         if (object == nullptr)
             return Fail(reason, "class \"" + described.className + "\" could not be created");
@@ -1231,6 +1251,7 @@ private:
     std::map<std::string, const FileDescription*> m_FilesByName;
     // The description's "bundleIdentifier", when it gives one.
     std::unique_ptr<DataJSON> m_BundleIdentifier;
+    DuplicateKey m_Duplicate;
     BuiltScripts m_Scripts;
     std::string m_Error;
     std::vector<std::string> m_BrokenAssets;
@@ -1256,16 +1277,27 @@ bool RunDataBuild(std::string text, const std::string& descriptionName, const st
 
 bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
                             const std::string& outDir, std::string* error, const std::string& managedDir,
-                            std::string* notes)
+                            std::string* notes, size_t maxStringBytes)
 {
+    StringLengthScan scan(maxStringBytes);
+    if (!scan.Feed(descriptionText.data(), descriptionText.size()))
+    {
+        *error = descriptionName + ": " + scan.Error();
+        return false;
+    }
     return RunDataBuild(descriptionText, descriptionName, outDir, error, managedDir, notes);
 }
 
 bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error,
-                    const std::string& managedDir, std::string* notes)
+                    const std::string& managedDir, std::string* notes, size_t maxStringBytes)
 {
     std::string text;
     std::string reason;
+    if (!ScanFileStringLengths(PathFromWorkingDirectory(descriptionPath), maxStringBytes, &reason))
+    {
+        *error = descriptionPath + ": " + reason;
+        return false;
+    }
     if (!ReadStringFromFile(&text, PathFromWorkingDirectory(descriptionPath), &reason))
     {
         *error = descriptionPath + ": cannot be read: " + reason;
