@@ -21,8 +21,10 @@
 #include "Runtime/Mono/MissingScriptClass.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
@@ -43,6 +45,8 @@
 namespace
 {
 const int kFileTransferOptions = kSerializedFileTransfer | kSerializedFileOption;
+// The built-in resources in a bundle's Data folder, where the player opens them.
+const char* const kBuiltinResourcesFileName = "orrex default resources";
 
 // What few objects have: where they come from, the files their imports
 // read and what the imports made.
@@ -126,14 +130,26 @@ typedef std::map<std::pair<int, int>, std::unique_ptr<ClassDefaults>> DefaultsBy
 // runtime runs, by file name and local ID; they live until the build ends.
 typedef std::map<std::pair<std::string, int>, ObjectHandle> BuiltScripts;
 
+// What the built-in resources file a bundle plays with holds, by local ID:
+// the described file of that name, or the one already in OUT_DIR (a
+// bundle's Data folder, where the player finds it). The engine's table
+// lists more than any such file holds; a reference to a row the file lacks
+// would find nothing at run time.
+struct BuiltResources
+{
+    bool known = false;
+    std::string where; // for messages
+    std::unordered_map<int, int> classByLocalID;
+};
+
 // m_FileID for the references of one output file: 0 for its own objects,
 // the external's position + 1 for another file's, in order of first use.
 class FileReferences : public ReferenceEncoder
 {
 public:
     FileReferences(const FileDescription& self, const std::map<std::string, const FileDescription*>& files,
-                   const BuiltScripts& scripts, PersistentIDTable& ids)
-        : m_Self(self), m_Files(files), m_Scripts(scripts), m_IDs(ids)
+                   const BuiltScripts& scripts, PersistentIDTable& ids, const BuiltResources& builtResources)
+        : m_Self(self), m_Files(files), m_Scripts(scripts), m_IDs(ids), m_BuiltResources(builtResources)
     {
     }
 
@@ -156,7 +172,7 @@ public:
         if (!IsBuiltinResourcesFile(file))
             return Fail(error, std::string("only the built-in resources (\"") + kBuiltinResourcesPath +
                                    "\") are named by \"name\"; give a \"localID\"");
-        return FindBuiltinResource(name, expectedClass, localID, error);
+        return FindBuiltinResource(name, expectedClass, localID, error) && CheckBuilt(*localID, error);
     }
 
     const std::vector<std::string>& Externals() const { return m_Externals; }
@@ -189,7 +205,7 @@ private:
         // The built-in resources are checked against their table; other
         // files outside the description are taken on trust.
         if (described == m_Files.end() && IsBuiltinResourcesFile(*file) &&
-            !CheckBuiltinResource(localID, expectedClass, error))
+            (!CheckBuiltinResource(localID, expectedClass, error) || !CheckBuilt(localID, error)))
             return false;
         for (size_t i = 0; i < m_Externals.size(); ++i)
         {
@@ -218,6 +234,21 @@ private:
         return Fail(error, "object " + std::to_string(localID) + reason);
     }
 
+    // A built-in object the table lists must be in the built file too.
+    bool CheckBuilt(int localID, std::string* error) const
+    {
+        if (!m_BuiltResources.known || m_BuiltResources.classByLocalID.count(localID) != 0)
+            return true;
+        size_t count = 0;
+        const BuiltinResourceRow* rows = GetBuiltinResourceRows(&count);
+        std::string named;
+        for (size_t i = 0; i < count; ++i)
+            if (rows[i].fileID == localID)
+                named = std::string(" (") + rows[i].className + " \"" + rows[i].name + "\")";
+        return Fail(error, "the built-in resources hold no object of local ID " + std::to_string(localID) + named +
+                               ": " + m_BuiltResources.where + " lacks it");
+    }
+
     static bool Fail(std::string* error, const std::string& reason)
     {
         *error = reason;
@@ -228,6 +259,7 @@ private:
     const std::map<std::string, const FileDescription*>& m_Files;
     const BuiltScripts& m_Scripts;
     PersistentIDTable& m_IDs;
+    const BuiltResources& m_BuiltResources;
     std::vector<std::string> m_Externals;
     std::map<std::pair<std::string, std::string>, bool> m_Fits; // by class and field class
 };
@@ -339,6 +371,7 @@ public:
         description = DataJSON();
         if (!CheckSceneList() || !ResolveComponentLists() || !ImportFonts())
             return false;
+        FindBuiltResources(outDir);
         if (!m_ManagedDir.empty() && !StartScripting())
             return false;
 
@@ -391,6 +424,31 @@ public:
     }
 
 private:
+    void FindBuiltResources(const std::string& outDir)
+    {
+        auto described = m_FilesByName.find(kBuiltinResourcesFileName);
+        if (described != m_FilesByName.end())
+        {
+            m_BuiltResources.known = true;
+            m_BuiltResources.where = "the described file \"" + std::string(kBuiltinResourcesFileName) + "\"";
+            for (const ObjectDescription& object : described->second->objects)
+                m_BuiltResources.classByLocalID[object.localID] = Object::GetClassIDByName(object.className.c_str());
+            return;
+        }
+        const std::string path = AppendPathComponent(PathFromWorkingDirectory(outDir), kBuiltinResourcesFileName);
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(path, ignored))
+            return;
+        SerializedFile file;
+        ResourceImage* images[kResourceImageGroupCount] = {};
+        if (!file.InitializeReadFromFile(path, images, kPersistentFileBlockSize, 4, 0))
+            return;
+        m_BuiltResources.known = true;
+        m_BuiltResources.where = "\"" + path + "\"";
+        for (const ObjectInfo& info : file.GetObjects())
+            m_BuiltResources.classByLocalID[info.localID] = info.classID;
+    }
+
     // The key given twice, in the object (or file, or description) named.
     std::string DuplicateKeyText(const std::string& named) const
     {
@@ -776,7 +834,7 @@ private:
         for (FileDescription& file : m_Files)
         {
             PersistentIDTable ids;
-            FileReferences references(file, m_FilesByName, m_Scripts, ids);
+            FileReferences references(file, m_FilesByName, m_Scripts, ids, m_BuiltResources);
             DefaultsByClass defaults;
             for (const ObjectDescription& object : file.objects)
             {
@@ -880,7 +938,7 @@ private:
     bool BuildFile(const FileDescription& file, std::vector<OutputFile>& outputs)
     {
         PersistentIDTable ids;
-        FileReferences references(file, m_FilesByName, m_Scripts, ids);
+        FileReferences references(file, m_FilesByName, m_Scripts, ids, m_BuiltResources);
         DefaultsByClass defaults;
         ScriptReferenceTargets targets(
             [&](int instanceID, std::string* className, int* scriptInstanceID, std::string* reason) {
@@ -1252,6 +1310,7 @@ private:
     // The description's "bundleIdentifier", when it gives one.
     std::unique_ptr<DataJSON> m_BundleIdentifier;
     DuplicateKey m_Duplicate;
+    BuiltResources m_BuiltResources;
     BuiltScripts m_Scripts;
     std::string m_Error;
     std::vector<std::string> m_BrokenAssets;
