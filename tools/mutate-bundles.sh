@@ -7,18 +7,21 @@
 #   tools/mutate-bundles.sh PLAYER BUNDLE KIND COUNT SEED WORK [JOBS]
 #
 # KIND is "sample" (--frames 5) or "game" (--frames 40 --frame-time 0.05).
-# Variant i damages one file of the bundle's Data folder, the files taken
-# evenly from mainData, the levels, the shared assets, the resources, the
-# assemblies and assemblies.crc, by one damage taken evenly from 1-32 bit
-# flips, a cut, 1-4096 zeroed bytes, a swap with another file of the bundle
-# and a folder in the file's place. The damage is drawn from SEED and i only,
-# so a variant is made again by the same numbers. Each run has 30 s. WORK
-# gets KIND-verdicts.txt (a line per variant), KIND-summary.txt (the counts)
-# and a folder per variant that did not end well (its log, the damage).
+# Variant i damages one file of the bundle, the files taken evenly from
+# mainData, the levels, the shared assets, the resources, the assemblies,
+# assemblies.crc, the bundle identifier record and Info.json (beside Data),
+# by one damage taken evenly from 1-32 bit flips, a cut, 1-4096 zeroed
+# bytes, a swap with another file of the bundle, a folder in the file's
+# place and another file of the bundle copied over it. The damage is drawn
+# from SEED and i only, so a variant is made again by the same numbers. Each
+# run has 30 s. WORK gets KIND-verdicts.txt (a line per variant; a run that
+# ends with status 0 and no line naming the damaged file is "unnamed"),
+# KIND-summary.txt (the counts) and a folder per variant that did not end
+# well (its log, the damage).
 set -euo pipefail
 
 if [ $# -lt 6 ]; then
-  sed -n '2,17p' "$0" >&2
+  sed -n '2,20p' "$0" >&2
   exit 2
 fi
 player="$(realpath "$1")"
@@ -56,11 +59,13 @@ group_files() {
     resources) (cd "$data" && ls | grep -E '^(resources\.assets|orrex default resources)$' || true) ;;
     assemblies) (cd "$data" && ls Managed | grep -E '\.dll$' | sed 's|^|Managed/|' || true) ;;
     record) [ -e "$data/assemblies.crc" ] && echo assemblies.crc ;;
+    identifier) [ -e "$data/bundleIdentifier" ] && echo bundleIdentifier ;;
+    info) [ -e "$data/../Info.json" ] && echo ../Info.json ;;
   esac
 }
 
-groups=(mainData levels sharedassets resources assemblies record)
-damages=(flips cut zeroes swap folder)
+groups=(mainData levels sharedassets resources assemblies record identifier info)
+damages=(flips cut zeroes swap folder copy)
 
 flip_bit() {
   local file="$1" at="$2" bit="$3"
@@ -130,6 +135,14 @@ make_variant() {
       mkdir "$path"
       echo "$file: a folder in its place"
       ;;
+    copy)
+      local others
+      mapfile -t others < <(cd "$data" && { ls -p | grep -v /; ls Managed | grep -E '\.dll$' | sed 's|^|Managed/|'; } | grep -vxF "$file")
+      draw
+      local other="${others[$(( R % ${#others[@]} ))]}"
+      cp --remove-destination "$(readlink -f "$data/$other")" "$path"
+      echo "$file: $other copied over it"
+      ;;
   esac
 }
 
@@ -155,9 +168,16 @@ run_variant() {
     verdict=crash
   else
     verdict="status$status"
+    # Status 0 with no line that names the damaged file: fine for a byte no
+    # reader checks (a colour, a position), a fault for what they check.
+    if [ "$status" -eq 0 ] && ! grep -qF "$(basename "$(sed -n '1s/: .*//p' "$dir/damage.txt")")" "$dir/log.txt"; then
+      verdict=unnamed
+      cp "$dir/log.txt" "$work/unnamed/$kind-$variant-log.txt"
+      cp "$dir/damage.txt" "$work/unnamed/$kind-$variant-damage.txt"
+    fi
   fi
   echo "$variant $verdict $(cat "$dir/damage.txt")" > "$work/verdicts/$kind-$variant"
-  if [ "$verdict" = status0 ] || [ "$verdict" = status1 ]; then
+  if [ "$verdict" = status0 ] || [ "$verdict" = status1 ] || [ "$verdict" = unnamed ]; then
     rm -rf "$dir"
   else
     rm -rf "$copy"
@@ -169,8 +189,8 @@ export player bundle kind seed work root
 export frames_text="${frames[*]}"
 groups_text="${groups[*]}" damages_text="${damages[*]}"
 export groups_text damages_text
-rm -rf "$work/verdicts"
-mkdir -p "$work/verdicts"
+rm -rf "$work/verdicts" "$work/unnamed"
+mkdir -p "$work/verdicts" "$work/unnamed"
 seq 0 $((count - 1)) | xargs -P "$jobs" -I{} bash -c '
   read -r -a frames <<< "$frames_text"
   read -r -a groups <<< "$groups_text"
@@ -185,5 +205,6 @@ rm -rf "$work/verdicts"
   echo "$kind: $count variants of $bundle, seed $seed"
   awk '{print $2}' "$work/$kind-verdicts.txt" | sort | uniq -c | sed 's/^ */  /'
 } | tee "$work/$kind-summary.txt"
-# A variant that crashed, hung, was reported or did not finish fails the run.
-! grep -qvE '^[0-9]+ status[01] ' "$work/$kind-verdicts.txt"
+# A variant that crashed, hung, was reported or did not finish fails the run;
+# the unnamed ones are for a person to look through (WORK/unnamed).
+! grep -qvE '^[0-9]+ (status[01]|unnamed) ' "$work/$kind-verdicts.txt"

@@ -93,7 +93,8 @@ void PreloadLevelOperation::ReadPreloadData()
     PersistentManager& persistent = *GetPersistentManager();
     const int instanceID = persistent.GetInstanceIDFromPathAndFileID(m_SharedAssetsPath, kPreloadDataLocalID);
     Object* object = Object::FindByInstanceIDLocked(instanceID);
-    if (object == nullptr)
+    // Most shared-assets files have no preload list: a probe, not a reference.
+    if (object == nullptr && persistent.IsObjectAvailable(instanceID))
         object = persistent.LoadObjectThreaded(instanceID);
     PreloadData* preload = DynamicObjectCast<PreloadData>(object);
     if (preload == nullptr)

@@ -222,13 +222,20 @@ bool IsSharedAssetsFileName(const std::string& name)
            lower.compare(lower.size() - 7, 7, ".assets") == 0;
 }
 
+// The resource folders' assets, which Resources.Load reads.
+bool IsResourcesFileName(const std::string& name)
+{
+    return ToLower(name) == "resources.assets";
+}
+
 // A shared-assets file holds assets, prefabs among them. One that holds game
 // managers beside game objects is a level (or mainData) in its place, whose
 // scene objects would come in as assets, which unloading unused assets
 // deletes while the scene still culls and updates them.
 bool HoldsOnlyAssets(const std::string& path, const SerializedFile& file)
 {
-    if (!IsSharedAssetsFileName(GetLastPathComponent(path)))
+    const bool resources = IsResourcesFileName(GetLastPathComponent(path));
+    if (!resources && !IsSharedAssetsFileName(GetLastPathComponent(path)))
         return true;
     const ObjectInfo* manager = nullptr;
     bool gameObjects = false;
@@ -240,8 +247,9 @@ bool HoldsOnlyAssets(const std::string& path, const SerializedFile& file)
     }
     if (manager == nullptr || !gameObjects)
         return true;
-    ErrorString(FormatString("The shared assets file '%s' is a level (local ID %d is a %s); it is not loaded.",
-                             path.c_str(), manager->localID, Object::GetClassNameByID(manager->classID)));
+    ErrorString(FormatString("The %s file '%s' is a level (local ID %d is a %s); it is not loaded.",
+                             resources ? "resources" : "shared assets", path.c_str(), manager->localID,
+                             Object::GetClassNameByID(manager->classID)));
     return false;
 }
 } // namespace
@@ -323,6 +331,21 @@ SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
 void PersistentManager::NoteDamagedFile()
 {
     m_FoundDamagedFile = true;
+}
+
+void PersistentManager::NoteMissingObject(const SerializedFile& file, int localID)
+{
+    // An entry marked destroyed was forgotten on purpose; the built-in
+    // resources answer by their table, which names what is missing.
+    if (file.GetClassID(localID) != -1 || (file.GetOptions() & kBuiltinResourcesFile) != 0)
+        return;
+    m_FoundDamagedFile = true;
+    const std::string path = file.GetDataSource() != nullptr ? file.GetDataSource()->GetPathName() : std::string();
+    MutexAutoLock lock(m_NamedFoldersMutex);
+    if (m_NamedMissingObjects.insert(path).second)
+        ErrorString(FormatString("The file '%s' holds no object of local ID %d, which a reference names: it is "
+                                 "damaged, or another file is in its place; the reference is null.",
+                                 path.c_str(), localID));
 }
 
 bool PersistentManager::RefuseFolder(const std::string& path)
@@ -570,6 +593,7 @@ Object* PersistentManager::LoadObject(int instanceID)
     if (file == nullptr)
         return nullptr;
 
+    NoteMissingObject(*file, localID);
     Object* object = nullptr;
     PushActiveNameSpace(stream);
     if (!file->ReadObject(localID, instanceID, kCreateObjectDefault, true, nullptr, &object))

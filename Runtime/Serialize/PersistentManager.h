@@ -271,6 +271,10 @@ private:
     // Takes images as the stream's companions; ones it replaces stay alive.
     void AdoptResourceImages(StreamEntry& stream, ResourceImage* images[kResourceImageGroupCount]);
     std::string ResolvePath(const std::string& path) const;
+    // A load of a local ID the file has no entry for: a reference made for
+    // another file. Names the file once and counts it as damaged. Hold the
+    // main mutex.
+    void NoteMissingObject(const SerializedFile& file, int localID);
     void SetUpNameSpace(int streamIndex);
     bool InstallExplicitStream(int streamIndex, const std::string& path, SerializedFile* file);
     void CloseStream(int streamIndex);
@@ -298,6 +302,7 @@ private:
     std::string m_LastLevelPath;
     std::set<std::string> m_NamedDamagedPaths;
     std::set<std::string> m_NamedFolders;
+    std::set<std::string> m_NamedMissingObjects;
     Mutex m_NamedFoldersMutex;
     vector_labeled<int, kMemSerialization> m_ActiveNameSpace;
     set_labeled<std::string, kMemSerialization> m_ExplicitlyLoaded;

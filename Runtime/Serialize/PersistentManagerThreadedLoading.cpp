@@ -135,6 +135,7 @@ Object* PersistentManager::LoadObjectThreaded(int instanceID)
     if (file == nullptr)
         return nullptr;
 
+    NoteMissingObject(*file, localID);
     const bool preallocated = m_Remapper->IsInPreallocatedRange(instanceID);
     PushActiveNameSpace(stream);
     ReadObjectThreaded(*file, localID, instanceID, !preallocated);
@@ -166,6 +167,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
             StepLoadProgress(progress);
             continue;
         }
+        NoteMissingObject(*file, localID);
         PushActiveNameSpace(stream);
         ReadObjectThreaded(*file, localID, instanceID, true);
         StepLoadProgress(progress);
