@@ -235,7 +235,9 @@ bool IsResourcesFileName(const std::string& name)
 bool HoldsOnlyAssets(const std::string& path, const SerializedFile& file)
 {
     const bool resources = IsResourcesFileName(GetLastPathComponent(path));
-    if (!resources && !IsSharedAssetsFileName(GetLastPathComponent(path)))
+    // The built-in resources hold no game objects, and never a manager.
+    const bool builtin = IsBuiltinResourcesPath(path);
+    if (!resources && !builtin && !IsSharedAssetsFileName(GetLastPathComponent(path)))
         return true;
     const ObjectInfo* manager = nullptr;
     bool gameObjects = false;
@@ -245,10 +247,11 @@ bool HoldsOnlyAssets(const std::string& path, const SerializedFile& file)
             manager = &info;
         gameObjects = gameObjects || info.classID == ClassID::GameObject;
     }
-    if (manager == nullptr || !gameObjects)
+    if (manager == nullptr || (!gameObjects && !builtin))
         return true;
     ErrorString(FormatString("The %s file '%s' is a level (local ID %d is a %s); it is not loaded.",
-                             resources ? "resources" : "shared assets", path.c_str(), manager->localID,
+                             builtin ? "built-in resources" : resources ? "resources" : "shared assets",
+                             builtin ? file.GetDataSource()->GetPathName().c_str() : path.c_str(), manager->localID,
                              Object::GetClassNameByID(manager->classID)));
     return false;
 }
@@ -341,7 +344,7 @@ void PersistentManager::NoteMissingObject(const SerializedFile& file, int localI
         return;
     m_FoundDamagedFile = true;
     const std::string path = file.GetDataSource() != nullptr ? file.GetDataSource()->GetPathName() : std::string();
-    MutexAutoLock lock(m_NamedFoldersMutex);
+    MutexAutoLock lock(m_NamedPathsMutex);
     if (m_NamedMissingObjects.insert(path).second)
         ErrorString(FormatString("The file '%s' holds no object of local ID %d, which a reference names: it is "
                                  "damaged, or another file is in its place; the reference is null.",
@@ -355,7 +358,7 @@ bool PersistentManager::RefuseFolder(const std::string& path)
         return false;
     m_FoundDamagedFile = true;
     // Once a path: a level asked for again says nothing new.
-    MutexAutoLock lock(m_NamedFoldersMutex);
+    MutexAutoLock lock(m_NamedPathsMutex);
     if (m_NamedFolders.insert(resolved).second)
         ErrorString(FormatString("The file '%s' is a folder, not a file; it is not loaded.", resolved.c_str()));
     return true;

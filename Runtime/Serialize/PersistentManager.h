@@ -201,8 +201,10 @@ public:
     Remapper& GetRemapper() { return *m_Remapper; }
     int GetCacheBlockCount() const { return m_CacheBlockCount; }
     // A file of the bundle was refused during the run (corrupted, a level in
-    // a shared-assets file's place, a folder in a file's place) or held
-    // objects whose links were mended as they loaded. The run plays on; the
+    // a shared-assets or resources file's place, a folder in a file's
+    // place), had an object's bytes read past or lacked an object a
+    // reference named, or held objects whose links were mended as they
+    // loaded. The run plays on; the
     // player ends it with status 1. Any thread.
     bool FoundADamagedFile() const { return m_FoundDamagedFile.load(); }
     // Counts a file refused by its reader's caller (a level file that holds
@@ -303,7 +305,7 @@ private:
     std::set<std::string> m_NamedDamagedPaths;
     std::set<std::string> m_NamedFolders;
     std::set<std::string> m_NamedMissingObjects;
-    Mutex m_NamedFoldersMutex;
+    Mutex m_NamedPathsMutex;
     vector_labeled<int, kMemSerialization> m_ActiveNameSpace;
     set_labeled<std::string, kMemSerialization> m_ExplicitlyLoaded;
     Mutex m_Mutex;

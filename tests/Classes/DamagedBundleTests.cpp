@@ -158,6 +158,21 @@ TEST(DamagedBundle, EachDamagedFileIsNamedAndEndsARunThatPlaysOnWithStatusOne)
              return "The file '" + path + "' is corrupted! Remove it and launch orrex again!";
          },
          true},
+        {"the built-in resources cut short",
+         [](const std::string& bundle) {
+             const std::string path = bundle + "/Data/orrex default resources";
+             WriteFile(path, ReadFile(SampleData("orrex default resources")).substr(0, 4000));
+             return "Failed to read file '" + path + "' because it is corrupted.";
+         },
+         true},
+        {"the main data copied over the built-in resources",
+         [](const std::string& bundle) {
+             const std::string path = bundle + "/Data/orrex default resources";
+             WriteFile(path, ReadFile(bundle + "/Data/mainData"));
+             return "The built-in resources file '" + path + "' is a level (local ID 1 is a PlayerSettings); it is "
+                    "not loaded.";
+         },
+         true},
         {"an identifier record that leaves the data folder",
          [](const std::string& bundle) {
              WriteFile(bundle + "/Data/bundleIdentifier", "../escape\n");
