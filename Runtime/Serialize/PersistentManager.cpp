@@ -235,19 +235,22 @@ bool IsResourcesFileName(const std::string& name)
 bool HoldsOnlyAssets(const std::string& path, const SerializedFile& file)
 {
     const bool resources = IsResourcesFileName(GetLastPathComponent(path));
-    // The built-in resources hold no game objects, and never a manager.
+    // The built-in resources hold neither game objects nor managers.
     const bool builtin = IsBuiltinResourcesPath(path);
     if (!resources && !builtin && !IsSharedAssetsFileName(GetLastPathComponent(path)))
         return true;
     const ObjectInfo* manager = nullptr;
-    bool gameObjects = false;
+    const ObjectInfo* gameObject = nullptr;
     for (const ObjectInfo& info : file.GetObjects())
     {
         if (manager == nullptr && Object::IsDerivedFromClassID(info.classID, ClassID::GameManager))
             manager = &info;
-        gameObjects = gameObjects || info.classID == ClassID::GameObject;
+        if (gameObject == nullptr && info.classID == ClassID::GameObject)
+            gameObject = &info;
     }
-    if (manager == nullptr || (!gameObjects && !builtin))
+    if (builtin && manager == nullptr)
+        manager = gameObject;
+    if (manager == nullptr || (gameObject == nullptr && !builtin))
         return true;
     ErrorString(FormatString("The %s file '%s' is a level (local ID %d is a %s); it is not loaded.",
                              builtin ? "built-in resources" : resources ? "resources" : "shared assets",

@@ -173,6 +173,14 @@ TEST(DamagedBundle, EachDamagedFileIsNamedAndEndsARunThatPlaysOnWithStatusOne)
                     "not loaded.";
          },
          true},
+        {"a level copied over the built-in resources",
+         [](const std::string& bundle) {
+             const std::string path = bundle + "/Data/orrex default resources";
+             WriteFile(path, ReadFile(bundle + "/Data/level0"));
+             return "The built-in resources file '" + path + "' is a level (local ID 1 is a GameObject); it is not "
+                    "loaded.";
+         },
+         true},
         {"an identifier record that leaves the data folder",
          [](const std::string& bundle) {
              WriteFile(bundle + "/Data/bundleIdentifier", "../escape\n");
