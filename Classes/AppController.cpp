@@ -232,7 +232,7 @@ void AppController::Quit()
     WaitForGameKitCompletions();
     // A damaged file of the bundle was named when it was refused; the run
     // played on without it, as on the device, and its status tells the checks.
-    const bool damagedData = PlayerFoundADamagedFile();
+    const bool damagedData = PlayerFoundADamagedFile() || NSBundle::MainBundle().FoundADamagedFile();
     // The host's quits are forced: a script's CancelQuit cannot keep it alive.
     QuitPlayer();
     // The player's quit closed the sound kit, which completed the mix file.

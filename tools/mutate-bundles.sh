@@ -7,22 +7,24 @@
 #   tools/mutate-bundles.sh PLAYER BUNDLE KIND COUNT SEED WORK [JOBS]
 #
 # KIND is "sample" (--frames 5) or "game" (--frames 40 --frame-time 0.05).
-# Variant i damages one file of the bundle's Data folder, the files taken
-# evenly from mainData, the levels, the shared assets, the resources, the
-# assemblies, assemblies.crc and the native images (Managed/*.dll.so), by one
-# damage taken evenly from 1-32 bit flips, a cut, 1-4096 zeroed bytes, a swap
-# with another file of the bundle and a folder in the file's place; an
-# image's last but one is instead another build's image of its assembly (made
-# once a run, from a copy of the assembly with another module version ID).
-# The damage is drawn from SEED and i only, so a variant is made again by the
-# same numbers. Each run has 30 s; a changed image must be refused with
-# status 1 and named ("unrefused" otherwise). WORK gets KIND-verdicts.txt (a
-# line per variant), KIND-summary.txt (the counts) and a folder per variant
-# that did not end well (its log, the damage).
+# Variant i damages one file of the bundle, the files taken evenly from
+# mainData, the levels, the shared assets, the resources, the assemblies,
+# assemblies.crc, the native images (Managed/*.dll.so), the bundle identifier
+# record and Info.json (beside Data), by one damage taken evenly from 1-32
+# bit flips, a cut, 1-4096 zeroed bytes, a swap with another file of the
+# bundle, a folder in the file's place and another file of the bundle copied
+# over it; an image's swap is instead another build's image of its assembly
+# (made once a run, from a copy of the assembly with another module version
+# ID). The damage is drawn from SEED and i only, so a variant is made again
+# by the same numbers. Each run has 30 s; a changed image must be refused
+# with status 1 and named ("unrefused" otherwise). WORK gets
+# KIND-verdicts.txt (a line per variant; a run that ends with status 0 and no
+# line naming the damaged file is "unnamed"), KIND-summary.txt (the counts)
+# and a folder per variant that did not end well (its log, the damage).
 set -euo pipefail
 
 if [ $# -lt 6 ]; then
-  sed -n '2,21p' "$0" >&2
+  sed -n '2,23p' "$0" >&2
   exit 2
 fi
 player="$(realpath "$1")"
@@ -61,12 +63,14 @@ group_files() {
     assemblies) (cd "$data" && ls Managed | grep -E '\.dll$' | sed 's|^|Managed/|' || true) ;;
     record) [ -e "$data/assemblies.crc" ] && echo assemblies.crc ;;
     images) (cd "$data" && ls Managed | grep -E '\.dll\.so$' | sed 's|^|Managed/|' || true) ;;
+    identifier) [ -e "$data/bundleIdentifier" ] && echo bundleIdentifier ;;
+    info) [ -e "$data/../Info.json" ] && echo ../Info.json ;;
   esac
 }
 
-groups=(mainData levels sharedassets resources assemblies record images)
-damages=(flips cut zeroes swap folder)
-image_damages=(flips cut zeroes other-build folder)
+groups=(mainData levels sharedassets resources assemblies record images identifier info)
+damages=(flips cut zeroes swap folder copy)
+image_damages=(flips cut zeroes other-build folder copy)
 
 # Another build's image of each image's assembly, in WORK/other-builds: the
 # assembly copied with its module version ID changed (the GUID the image
@@ -177,6 +181,14 @@ make_variant() {
       cp "$work/other-builds/$(basename "$file")" "$path"
       echo "$file: another build's image"
       ;;
+    copy)
+      local others
+      mapfile -t others < <(cd "$data" && { ls -p | grep -v /; ls Managed | grep -E '\.dll$' | sed 's|^|Managed/|'; } | grep -vxF "$file")
+      draw
+      local other="${others[$(( R % ${#others[@]} ))]}"
+      cp --remove-destination "$(readlink -f "$data/$other")" "$path"
+      echo "$file: $other copied over it"
+      ;;
   esac
 }
 
@@ -211,9 +223,16 @@ run_variant() {
     verdict=unrefused
   else
     verdict="status$status"
+    # Status 0 with no line that names the damaged file: fine for a byte no
+    # reader checks (a colour, a position), a fault for what they check.
+    if [ "$status" -eq 0 ] && ! grep -qF "$(basename "$(sed -n '1s/: .*//p' "$dir/damage.txt")")" "$dir/log.txt"; then
+      verdict=unnamed
+      cp "$dir/log.txt" "$work/unnamed/$kind-$variant-log.txt"
+      cp "$dir/damage.txt" "$work/unnamed/$kind-$variant-damage.txt"
+    fi
   fi
   echo "$variant $verdict $(tr '\n' ' ' < "$dir/damage.txt" | sed 's/ $//')" > "$work/verdicts/$kind-$variant"
-  if [ "$verdict" = status0 ] || [ "$verdict" = status1 ]; then
+  if [ "$verdict" = status0 ] || [ "$verdict" = status1 ] || [ "$verdict" = unnamed ]; then
     rm -rf "$dir"
   else
     rm -rf "$copy"
@@ -228,8 +247,8 @@ export groups_text damages_text image_damages_text
 if [ -n "$(group_files "$bundle/Data" images)" ]; then
   make_other_builds
 fi
-rm -rf "$work/verdicts"
-mkdir -p "$work/verdicts"
+rm -rf "$work/verdicts" "$work/unnamed"
+mkdir -p "$work/verdicts" "$work/unnamed"
 seq 0 $((count - 1)) | xargs -P "$jobs" -I{} bash -c '
   read -r -a frames <<< "$frames_text"
   read -r -a groups <<< "$groups_text"
@@ -245,5 +264,6 @@ rm -rf "$work/verdicts"
   echo "$kind: $count variants of $bundle, seed $seed"
   awk '{print $2}' "$work/$kind-verdicts.txt" | sort | uniq -c | sed 's/^ */  /'
 } | tee "$work/$kind-summary.txt"
-# A variant that crashed, hung, was reported or did not finish fails the run.
-! grep -qvE '^[0-9]+ status[01] ' "$work/$kind-verdicts.txt"
+# A variant that crashed, hung, was reported or did not finish fails the run;
+# the unnamed ones are for a person to look through (WORK/unnamed).
+! grep -qvE '^[0-9]+ (status[01]|unnamed) ' "$work/$kind-verdicts.txt"

@@ -10,10 +10,35 @@
 namespace
 {
 volatile sig_atomic_t g_TerminateSignalled = 0;
+// Set once the terminate event is under way: a second interrupt then ends
+// the process at once, as a terminal user expects of a second Ctrl-C.
+volatile sig_atomic_t g_Terminating = 0;
 
 void OnTerminateSignal(int)
 {
     g_TerminateSignalled = 1;
+}
+
+void OnInterruptSignal(int signal)
+{
+    if (g_Terminating != 0)
+    {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    g_TerminateSignalled = 1;
+}
+
+void InstallTerminateHandlers()
+{
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = &OnTerminateSignal;
+    sigaction(SIGTERM, &action, nullptr);
+    action.sa_handler = &OnInterruptSignal;
+    sigaction(SIGINT, &action, nullptr);
 }
 
 void SendEvent(void* event)
@@ -23,6 +48,7 @@ void SendEvent(void* event)
 
 void SendTerminate(void*)
 {
+    g_Terminating = 1;
     SendApplicationEvent(kApplicationWillTerminate);
 }
 
@@ -56,10 +82,14 @@ bool UIApplication::OpenURL(const std::string& url)
 int ApplicationMain(int argc, char** argv, ApplicationDelegate& delegate, const ApplicationLaunchOptions& options)
 {
     UIApplication::SharedApplication().SetDelegate(&delegate);
-    std::signal(SIGTERM, &OnTerminateSignal);
+    g_Terminating = 0;
+    InstallTerminateHandlers();
     GetMainRunLoop().WatchSignalFlag(&g_TerminateSignalled, &SendTerminate, nullptr);
     InstallApplicationFolders();
     delegate.DidFinishLaunching(argc, argv, options);
+    // The managed runtime, started by the launch, takes SIGINT for its
+    // console and keeps the process running: interrupt is terminate here.
+    InstallTerminateHandlers();
     GetMainRunLoop().Run();
     UIApplication::SharedApplication().SetDelegate(nullptr);
     return 0;

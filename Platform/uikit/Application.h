@@ -4,7 +4,8 @@
 // loop, keeps the status-bar orientation and the idle timer, records the
 // addresses it is asked to open, schedules local notifications and registers
 // with the push service (ApplicationNotifications.cpp), and serves the main
-// run loop until the process ends. SIGTERM arrives as the terminate event.
+// run loop until the process ends. SIGTERM and SIGINT arrive as the terminate
+// event; a second SIGINT while it is handled ends the process at once.
 // Main thread only, except PostApplicationEvent.
 
 #include "Platform/uikit/CGGeometry.h"

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/PathNames.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 const char* const kBundleIdentifierFileName = "bundleIdentifier";
@@ -59,11 +60,31 @@ std::string MakeBundleIdentifier(const std::string& companyName, const std::stri
     return "com." + BundleIdentifierPart(companyName) + "." + BundleIdentifierPart(productName);
 }
 
-std::string ReadBundleIdentifier(const std::string& dataFolder)
+namespace
 {
-    const std::string path = AppendPathComponent(dataFolder, kBundleIdentifierFileName);
+std::string IdentifierOfFolder(const std::string& bundleFolder)
+{
+    // As the data tool names it: the folder's own name, not "." or "..".
+    char* resolved = realpath(bundleFolder.c_str(), nullptr);
+    std::string folder = resolved != nullptr ? resolved : bundleFolder;
+    std::free(resolved);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::string identifier = MakeBundleIdentifier("", "", GetLastPathComponent(folder));
+    if (!IsBundleIdentifier(identifier))
+        identifier = "com.orrex.bundle";
+    // A folder named "player" would make the player's own identifier.
+    if (identifier == kPlayerBundleIdentifier)
+        identifier += "-bundle";
+    return identifier;
+}
+} // namespace
+
+std::string ReadBundleIdentifier(const std::string& bundleFolder, bool* damaged)
+{
+    const std::string path = AppendPathComponent(AppendPathComponent(bundleFolder, "Data"), kBundleIdentifierFileName);
     struct stat info;
-    if (stat(path.c_str(), &info) != 0)
+    if (lstat(path.c_str(), &info) != 0)
         return kPlayerBundleIdentifier;
     std::string text;
     if (ReadStringFromFile(&text, path))
@@ -73,7 +94,10 @@ std::string ReadBundleIdentifier(const std::string& dataFolder)
         if (IsBundleIdentifier(text))
             return text;
     }
-    ErrorString("The bundle identifier file '" + path + "' holds no bundle identifier; the player's own, " +
-                kPlayerBundleIdentifier + ", keeps this run's preferences and documents.");
-    return kPlayerBundleIdentifier;
+    if (damaged != nullptr)
+        *damaged = true;
+    const std::string identifier = IdentifierOfFolder(bundleFolder);
+    ErrorString("The bundle identifier file '" + path + "' holds no bundle identifier; the identifier made from the "
+                "bundle's folder, " + identifier + ", keeps this run's preferences and documents.");
+    return identifier;
 }

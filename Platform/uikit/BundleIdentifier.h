@@ -24,7 +24,11 @@ std::string BundleIdentifierPart(const std::string& name);
 std::string MakeBundleIdentifier(const std::string& companyName, const std::string& productName,
                                  const std::string& bundleFolderName);
 
-// The identifier recorded in dataFolder; kPlayerBundleIdentifier when there
-// is no record. A record that is no identifier is logged, naming the file,
-// and the player's own identifier stands in.
-std::string ReadBundleIdentifier(const std::string& dataFolder);
+// The identifier recorded in the bundle folder's Data folder;
+// kPlayerBundleIdentifier when there is no record. A record that is no
+// identifier (damaged or edited after the build: "../escape", "a/b", ...) is
+// logged, naming the file, sets *damaged (may be null), and the identifier
+// made from the bundle folder's name stands in, as the data tool makes one
+// for a bundle described without names: a bundle never takes the player's
+// own identifier, or another's saves, from a broken record.
+std::string ReadBundleIdentifier(const std::string& bundleFolder, bool* damaged = nullptr);

@@ -9,15 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
-namespace
-{
-bool IsRegularFile(const std::string& path)
-{
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-} // namespace
-
 NSBundle& NSBundle::MainBundle()
 {
     static NSBundle bundle;
@@ -29,10 +20,18 @@ void NSBundle::SetBundlePath(const std::string& path)
     m_Path = path;
     m_Strings.clear();
     m_Arrays.clear();
-    m_Identifier = ReadBundleIdentifier(AppendPathComponent(path, "Data"));
+    m_FoundDamage = false;
+    m_Identifier = ReadBundleIdentifier(path, &m_FoundDamage);
     const std::string infoPath = AppendPathComponent(path, "Info.json");
-    if (!IsRegularFile(infoPath))
+    struct stat info;
+    if (stat(infoPath.c_str(), &info) != 0)
         return;
+    if (!S_ISREG(info.st_mode))
+    {
+        ErrorString("Information dictionary " + infoPath + " is not a file; it is ignored");
+        m_FoundDamage = true;
+        return;
+    }
     std::string text;
     nlohmann::json root;
     if (ReadStringFromFile(&text, infoPath))
@@ -40,6 +39,7 @@ void NSBundle::SetBundlePath(const std::string& path)
     if (!root.is_object())
     {
         ErrorString("Information dictionary " + infoPath + " is not a JSON object; it is ignored");
+        m_FoundDamage = true;
         return;
     }
     for (auto item = root.begin(); item != root.end(); ++item)

@@ -73,6 +73,10 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         ConsolePrintf("No built-in resources file was found at '%s', quitting player!\n", builtinResources.c_str());
         return false;
     }
+    // Its header and object table are read now: a damaged file is named at
+    // start, not when a built-in asset is first asked for, which may be
+    // never. The run plays on without it, to status 1.
+    persistent->GetSerializedFile(kBuiltinResourcesPath);
     return true;
 }
 

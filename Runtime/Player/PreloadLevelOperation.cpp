@@ -7,6 +7,8 @@
 #include "Runtime/Player/PreloadData.h"
 #include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/StringOperations.h"
 
 namespace
 {
@@ -91,7 +93,8 @@ void PreloadLevelOperation::ReadPreloadData()
     PersistentManager& persistent = *GetPersistentManager();
     const int instanceID = persistent.GetInstanceIDFromPathAndFileID(m_SharedAssetsPath, kPreloadDataLocalID);
     Object* object = Object::FindByInstanceIDLocked(instanceID);
-    if (object == nullptr)
+    // Most shared-assets files have no preload list: a probe, not a reference.
+    if (object == nullptr && persistent.IsObjectAvailable(instanceID))
         object = persistent.LoadObjectThreaded(instanceID);
     PreloadData* preload = DynamicObjectCast<PreloadData>(object);
     if (preload == nullptr)
@@ -109,6 +112,26 @@ void PreloadLevelOperation::ListLevelObjects(vector_labeled<int, kMemSerializati
     {
         vector_labeled<int> localIDs;
         file->GetAvailableObjects(localIDs);
+        // A level holds a scene: game objects, or at least a level manager.
+        // A file with neither is another kind in its place (shared assets,
+        // say): its objects are not read as a scene, and it is named, so
+        // that no script waits on an empty scene without a line.
+        bool holdsAScene = false;
+        for (int localID : localIDs)
+        {
+            const int classID = file->GetClassID(localID);
+            holdsAScene = holdsAScene || classID == ClassID::GameObject ||
+                          Object::IsDerivedFromClassID(classID, ClassID::LevelGameManager);
+        }
+        if (!holdsAScene)
+        {
+            ErrorString(FormatString("The level file '%s' holds no scene (no game object and no level manager among "
+                                     "its %d objects); it is not loaded.",
+                                     m_LevelPath.c_str(), int(localIDs.size())));
+            persistent.NoteDamagedFile();
+            m_LevelRefused = true;
+            localIDs.clear();
+        }
         for (int localID : localIDs)
         {
             const int classID = file->GetClassID(localID);
@@ -156,8 +179,9 @@ void PreloadLevelOperation::PerformOnLoadingThread()
 
     vector_labeled<int> levelLocalIDs(loadList.begin(), loadList.end());
     vector_labeled<int> levelInstanceIDs(loadList.size(), 0);
-    persistent.LoadFileCompletelyThreaded(m_LevelPath, levelLocalIDs, levelInstanceIDs, int(levelLocalIDs.size()),
-                                          true, &progress);
+    if (!m_LevelRefused)
+        persistent.LoadFileCompletelyThreaded(m_LevelPath, levelLocalIDs, levelInstanceIDs, int(levelLocalIDs.size()),
+                                              true, &progress);
     m_LoadedObjects.assign(levelInstanceIDs.begin(), levelInstanceIDs.end());
     for (int position : managerPositions)
         m_LevelManagers.push_back(m_LoadedObjects[position]);

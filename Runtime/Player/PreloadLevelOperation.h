@@ -87,6 +87,7 @@ private:
     InstanceIDList m_PreloadList;
     int m_LevelIndex;
     std::string m_LevelPath;
+    bool m_LevelRefused = false; // the level file holds no scene
     std::string m_SharedAssetsPath;
     int m_Mode;
     bool m_MustComplete;

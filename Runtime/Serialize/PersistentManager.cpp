@@ -222,26 +222,40 @@ bool IsSharedAssetsFileName(const std::string& name)
            lower.compare(lower.size() - 7, 7, ".assets") == 0;
 }
 
+// The resource folders' assets, which Resources.Load reads.
+bool IsResourcesFileName(const std::string& name)
+{
+    return ToLower(name) == "resources.assets";
+}
+
 // A shared-assets file holds assets, prefabs among them. One that holds game
 // managers beside game objects is a level (or mainData) in its place, whose
 // scene objects would come in as assets, which unloading unused assets
 // deletes while the scene still culls and updates them.
 bool HoldsOnlyAssets(const std::string& path, const SerializedFile& file)
 {
-    if (!IsSharedAssetsFileName(GetLastPathComponent(path)))
+    const bool resources = IsResourcesFileName(GetLastPathComponent(path));
+    // The built-in resources hold neither game objects nor managers.
+    const bool builtin = IsBuiltinResourcesPath(path);
+    if (!resources && !builtin && !IsSharedAssetsFileName(GetLastPathComponent(path)))
         return true;
     const ObjectInfo* manager = nullptr;
-    bool gameObjects = false;
+    const ObjectInfo* gameObject = nullptr;
     for (const ObjectInfo& info : file.GetObjects())
     {
         if (manager == nullptr && Object::IsDerivedFromClassID(info.classID, ClassID::GameManager))
             manager = &info;
-        gameObjects = gameObjects || info.classID == ClassID::GameObject;
+        if (gameObject == nullptr && info.classID == ClassID::GameObject)
+            gameObject = &info;
     }
-    if (manager == nullptr || !gameObjects)
+    if (builtin && manager == nullptr)
+        manager = gameObject;
+    if (manager == nullptr || (gameObject == nullptr && !builtin))
         return true;
-    ErrorString(FormatString("The shared assets file '%s' is a level (local ID %d is a %s); it is not loaded.",
-                             path.c_str(), manager->localID, Object::GetClassNameByID(manager->classID)));
+    ErrorString(FormatString("The %s file '%s' is a level (local ID %d is a %s); it is not loaded.",
+                             builtin ? "built-in resources" : resources ? "resources" : "shared assets",
+                             builtin ? file.GetDataSource()->GetPathName().c_str() : path.c_str(), manager->localID,
+                             Object::GetClassNameByID(manager->classID)));
     return false;
 }
 } // namespace
@@ -288,11 +302,9 @@ SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
     StreamEntry& stream = m_Streams[size_t(streamIndex)];
     if (stream.refused)
         return nullptr;
-    if (DirectoryExists(resolved))
+    if (RefuseFolder(path))
     {
-        ErrorString(FormatString("The file '%s' is a folder, not a file; it is not loaded.", resolved.c_str()));
         stream.refused = true;
-        m_FoundDamagedFile = true;
         return nullptr;
     }
     if (!FileExists(resolved))
@@ -320,6 +332,39 @@ SerializedFile* PersistentManager::OpenStreamLazily(int streamIndex)
     stream.file = file;
     SetUpNameSpace(streamIndex);
     return file;
+}
+
+void PersistentManager::NoteDamagedFile()
+{
+    m_FoundDamagedFile = true;
+}
+
+void PersistentManager::NoteMissingObject(const SerializedFile& file, int localID)
+{
+    // An entry marked destroyed was forgotten on purpose; the built-in
+    // resources answer by their table, which names what is missing.
+    if (file.GetClassID(localID) != -1 || (file.GetOptions() & kBuiltinResourcesFile) != 0)
+        return;
+    m_FoundDamagedFile = true;
+    const std::string path = file.GetDataSource() != nullptr ? file.GetDataSource()->GetPathName() : std::string();
+    MutexAutoLock lock(m_NamedPathsMutex);
+    if (m_NamedMissingObjects.insert(path).second)
+        ErrorString(FormatString("The file '%s' holds no object of local ID %d, which a reference names: it is "
+                                 "damaged, or another file is in its place; the reference is null.",
+                                 path.c_str(), localID));
+}
+
+bool PersistentManager::RefuseFolder(const std::string& path)
+{
+    const std::string resolved = ResolvePath(path);
+    if (!DirectoryExists(resolved))
+        return false;
+    m_FoundDamagedFile = true;
+    // Once a path: a level asked for again says nothing new.
+    MutexAutoLock lock(m_NamedPathsMutex);
+    if (m_NamedFolders.insert(resolved).second)
+        ErrorString(FormatString("The file '%s' is a folder, not a file; it is not loaded.", resolved.c_str()));
+    return true;
 }
 
 void PersistentManager::LocateResourceImages(StreamEntry& stream, const std::string& resolvedPath)
@@ -554,9 +599,11 @@ Object* PersistentManager::LoadObject(int instanceID)
     if (file == nullptr)
         return nullptr;
 
+    NoteMissingObject(*file, localID);
     Object* object = nullptr;
     PushActiveNameSpace(stream);
-    file->ReadObject(localID, instanceID, kCreateObjectDefault, true, nullptr, &object);
+    if (!file->ReadObject(localID, instanceID, kCreateObjectDefault, true, nullptr, &object))
+        m_FoundDamagedFile = true;
     PopActiveNameSpace();
     if (object != nullptr)
         object->PostLoad(kMainThreadLoadPostLoadMode);
@@ -580,7 +627,8 @@ bool PersistentManager::ReloadObjectFromFile(Object* object)
         return false;
     }
     PushActiveNameSpace(stream);
-    file->ReadObject(localID, object->GetInstanceID(), kCreateObjectDefault, true, nullptr, &object);
+    if (!file->ReadObject(localID, object->GetInstanceID(), kCreateObjectDefault, true, nullptr, &object))
+        m_FoundDamagedFile = true;
     PopActiveNameSpace();
     object->PostLoad(kMainThreadLoadPostLoadMode);
     return true;

@@ -201,10 +201,19 @@ public:
     Remapper& GetRemapper() { return *m_Remapper; }
     int GetCacheBlockCount() const { return m_CacheBlockCount; }
     // A file of the bundle was refused during the run (corrupted, a level in
-    // a shared-assets file's place, a folder in a file's place) or held
-    // objects whose links were mended as they loaded. The run plays on; the
+    // a shared-assets or resources file's place, a folder in a file's
+    // place), had an object's bytes read past or lacked an object a
+    // reference named, or held objects whose links were mended as they
+    // loaded. The run plays on; the
     // player ends it with status 1. Any thread.
     bool FoundADamagedFile() const { return m_FoundDamagedFile.load(); }
+    // Counts a file refused by its reader's caller (a level file that holds
+    // no scene), which named it. Any thread.
+    void NoteDamagedFile();
+    // True when path (resolved as the manager does) is a folder: the first
+    // time logs "The file '...' is a folder, not a file; it is not loaded."
+    // and counts it as a damaged file. Any thread.
+    bool RefuseFolder(const std::string& path);
     // Names the files of the objects mended as they loaded (Object::
     // NoteRepairedAsLoaded) and counts them as damaged; an object the
     // manager no longer maps (a level's, whose file is forgotten once it is
@@ -264,6 +273,10 @@ private:
     // Takes images as the stream's companions; ones it replaces stay alive.
     void AdoptResourceImages(StreamEntry& stream, ResourceImage* images[kResourceImageGroupCount]);
     std::string ResolvePath(const std::string& path) const;
+    // A load of a local ID the file has no entry for: a reference made for
+    // another file. Names the file once and counts it as damaged. Hold the
+    // main mutex.
+    void NoteMissingObject(const SerializedFile& file, int localID);
     void SetUpNameSpace(int streamIndex);
     bool InstallExplicitStream(int streamIndex, const std::string& path, SerializedFile* file);
     void CloseStream(int streamIndex);
@@ -290,6 +303,9 @@ private:
     std::atomic<bool> m_FoundDamagedFile{false};
     std::string m_LastLevelPath;
     std::set<std::string> m_NamedDamagedPaths;
+    std::set<std::string> m_NamedFolders;
+    std::set<std::string> m_NamedMissingObjects;
+    Mutex m_NamedPathsMutex;
     vector_labeled<int, kMemSerialization> m_ActiveNameSpace;
     set_labeled<std::string, kMemSerialization> m_ExplicitlyLoaded;
     Mutex m_Mutex;

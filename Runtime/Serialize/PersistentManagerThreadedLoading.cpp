@@ -76,7 +76,8 @@ void PersistentManager::ReadObjectThreaded(SerializedFile& file, int localID, in
         entry->object = object;
     }
     bool typeTreeChanged = false;
-    file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, isPersistent, &typeTreeChanged, &object);
+    if (!file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, isPersistent, &typeTreeChanged, &object))
+        m_FoundDamagedFile = true;
     if (object != nullptr)
         object->PostLoadThreaded();
 
@@ -134,6 +135,7 @@ Object* PersistentManager::LoadObjectThreaded(int instanceID)
     if (file == nullptr)
         return nullptr;
 
+    NoteMissingObject(*file, localID);
     const bool preallocated = m_Remapper->IsInPreallocatedRange(instanceID);
     PushActiveNameSpace(stream);
     ReadObjectThreaded(*file, localID, instanceID, !preallocated);
@@ -165,6 +167,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
             StepLoadProgress(progress);
             continue;
         }
+        NoteMissingObject(*file, localID);
         PushActiveNameSpace(stream);
         ReadObjectThreaded(*file, localID, instanceID, true);
         StepLoadProgress(progress);

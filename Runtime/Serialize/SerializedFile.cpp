@@ -526,12 +526,12 @@ const ObjectInfo* SerializedFile::FindObject(int localID) const
     return &*found;
 }
 
-void SerializedFile::ReadObject(int localID, int instanceID, ObjectCreationMode creationMode, bool isPersistent,
+bool SerializedFile::ReadObject(int localID, int instanceID, ObjectCreationMode creationMode, bool isPersistent,
                                 bool* typeTreeChanged, Object** object)
 {
     const ObjectInfo* info = FindObject(localID);
     if (info == nullptr || info->isDestroyed != 0)
-        return;
+        return true;
 
     if (*object == nullptr)
     {
@@ -539,9 +539,10 @@ void SerializedFile::ReadObject(int localID, int instanceID, ObjectCreationMode 
         if (*object == nullptr)
         {
             ErrorString(FormatString("Could not produce class with ID %d", int(info->classID)));
-            return;
+            return true;
         }
     }
+    bool intact = true;
     (*object)->SetPersistentFlag(isPersistent);
 
     // Object data is only ever little-endian: a big-endian file's objects
@@ -553,37 +554,47 @@ void SerializedFile::ReadObject(int localID, int instanceID, ObjectCreationMode 
             flags |= kLoadingThreadRead;
         const size_t start = size_t(m_BaseOffset) + info->byteStart;
         size_t end;
+        bool outOfBounds = false;
         if (!m_SharedTransferBusy)
         {
             if (m_SharedTransfer == nullptr)
                 m_SharedTransfer = ORREX_NEW(BinaryReadTransfer, m_MemLabel)(flags);
             m_SharedTransfer->SetFlags(flags);
             m_SharedTransferBusy = true;
-            end = TransferObjectData(*m_SharedTransfer, **object, start, info->byteSize);
+            end = TransferObjectData(*m_SharedTransfer, **object, start, info->byteSize, &outOfBounds);
             m_SharedTransferBusy = false;
         }
         else
         {
             BinaryReadTransfer transfer(flags);
-            end = TransferObjectData(transfer, **object, start, info->byteSize);
+            end = TransferObjectData(transfer, **object, start, info->byteSize, &outOfBounds);
         }
         const size_t bytesRead = end >= start ? end - start : 0;
+        intact = !outOfBounds;
         if (bytesRead != info->byteSize)
+        {
             LogSizeMismatch(**object, *info, bytesRead);
+            // A script's layout may differ from the one its bytes were
+            // written with (a missing or changed class): that is no damage.
+            intact = intact && info->classID == ClassID::MonoBehaviour;
+        }
         if (typeTreeChanged != nullptr)
             *typeTreeChanged = false;
     }
 
     if ((m_Options & kBuiltinResourcesFile) != 0)
         (*object)->SetHideFlags((*object)->GetHideFlags() | kAllHideFlags);
+    return intact;
 }
 
-size_t SerializedFile::TransferObjectData(BinaryReadTransfer& transfer, Object& object, size_t start, size_t size)
+size_t SerializedFile::TransferObjectData(BinaryReadTransfer& transfer, Object& object, size_t start, size_t size,
+                                          bool* outOfBounds)
 {
     CachedBlockReader& cursor = transfer.GetCachedReader();
     cursor.InitResourceImages(m_ResourceImages);
     cursor.Init(m_ReadFile, start, size);
     object.TransferRead(transfer);
+    *outOfBounds = cursor.HasReadOutOfBounds();
     return cursor.Finish();
 }
 

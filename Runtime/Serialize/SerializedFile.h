@@ -67,8 +67,11 @@ public:
 
     // Creates the object (unless one is passed in), sets its persistent flag
     // and fills it from its bytes. Absent or destroyed entries do nothing.
-    // The caller runs the object's post-load step.
-    void ReadObject(int localID, int instanceID, ObjectCreationMode creationMode, bool isPersistent,
+    // The caller runs the object's post-load step. False when the object's
+    // bytes were damaged: its transfer read past them (the reader named the
+    // file) or, for a built-in class, took another size than the table
+    // gives (logged here).
+    bool ReadObject(int localID, int instanceID, ObjectCreationMode creationMode, bool isPersistent,
                     bool* typeTreeChanged, Object** object);
 
     // The entry must exist.
@@ -145,7 +148,8 @@ private:
     const ObjectInfo* FindObject(int localID) const;
     void LogSizeMismatch(const Object& object, const ObjectInfo& info, size_t bytesRead) const;
     // Fills the object from its bytes; the position the transfer reached.
-    size_t TransferObjectData(BinaryReadTransfer& transfer, Object& object, size_t start, size_t size);
+    size_t TransferObjectData(BinaryReadTransfer& transfer, Object& object, size_t start, size_t size,
+                              bool* outOfBounds);
     // Unlocks what the shared transfer holds of the data source, before the source goes.
     void ReleaseSharedTransfer();
 

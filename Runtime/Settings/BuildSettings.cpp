@@ -110,6 +110,11 @@ bool BuildSettings::GetLevelAndAssetPaths(const std::string& name, int index, st
     }
 
     const std::string file = GetLevelFileName(index);
+    // A folder in the level file's place is damage, not a level left out of
+    // the build: it is named as such, and the run ends with status 1.
+    PersistentManager* persistent = GetPersistentManager();
+    if (!file.empty() && persistent != nullptr && persistent->RefuseFolder(file))
+        return false;
     if (!file.empty() && FileExists(file))
     {
         *levelPath = file;

@@ -1355,6 +1355,63 @@ TEST(PlayerProcess, SIGTERMEndsALongRunWithinAFewSeconds)
     }
 }
 
+// Ctrl-C (SIGINT) quits as SIGTERM does: the scripts' quit runs, the
+// preferences kept in memory are written, and the status is the same. The
+// managed runtime takes SIGINT as it starts; before, the player ran on.
+TEST(PlayerProcess, SIGINTEndsThePlayerAsSIGTERMDoesWithThePendingSaveWritten)
+{
+    int statuses[2] = {-1, -1};
+    const std::pair<const char*, int> cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(cases[i].first);
+        TemporaryFolder data;
+        const std::string player = TestPath(ORREX_PLAYER_PATH);
+        const std::string log = data / "log.txt";
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            // A shell starts a background job with SIGINT ignored; a
+            // terminal's foreground player has it as the default.
+            std::signal(SIGINT, SIG_DFL);
+            setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
+            freopen(log.c_str(), "w", stdout);
+            dup2(fileno(stdout), fileno(stderr));
+            execl(player.c_str(), player.c_str(), "--bundle", SampleBundle().c_str(), "--frames", "1000000",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(2000 * 1000);
+        ASSERT_EQ(0, kill(pid, cases[i].second));
+        int status = 0;
+        pid_t ended = 0;
+        for (int waited = 0; waited < 5000 && ended == 0; waited += 20)
+        {
+            ended = waitpid(pid, &status, WNOHANG);
+            if (ended == 0)
+                usleep(20 * 1000);
+        }
+        if (ended == 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_EQ(pid, ended) << "still running 5 s after the signal";
+        ASSERT_TRUE(WIFEXITED(status));
+        statuses[i] = WEXITSTATUS(status);
+        std::ifstream in(log);
+        const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(std::string::npos, output.find("-> applicationWillTerminate()")) << output;
+        EXPECT_NE(std::string::npos, output.find("SampleMover quit: x=")) << output;
+        // The sample's preferences are written only as it quits.
+        EXPECT_TRUE(std::filesystem::exists(data / "orrex/Applications/com.orrex.orrex-sample/Library/Preferences/"
+                                                   "com.orrex.orrex-sample.prefs"));
+    }
+    EXPECT_EQ(0, statuses[0]);
+    EXPECT_EQ(statuses[0], statuses[1]);
+}
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer runtime this test runs with. A sanitized player must load it
 // before any preloaded library.

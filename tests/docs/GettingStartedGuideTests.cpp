@@ -74,7 +74,8 @@ TEST(GettingStartedGuide, ItsCommandsMakeABundleThatPlaysTheScene)
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << output;
 
     const std::string log = ReadText(folder / "work/boxdrop/play.log");
-    EXPECT_NE(log.find("BoxDrop: 9 boxes dropped\n"), std::string::npos) << log;
+    // The camera is tagged, so Camera.main finds it.
+    EXPECT_NE(log.find("BoxDrop: 9 boxes dropped, seen by Camera\n"), std::string::npos) << log;
     EXPECT_NE(log.find("BoxDrop: the ray hits Box"), std::string::npos) << log;
     EXPECT_NE(log.find("BoxDrop: the button dropped box 10\n"), std::string::npos) << log;
     // The guide's own grep shows the reader those lines.

@@ -3,6 +3,7 @@
 #include "DataToolScripting.h"
 #include "DescriptionReader.h"
 #include "FontImportInput.h"
+#include "MessageText.h"
 #include "tools/navmesh-soup-builder/NavMeshSoupBuilder.h"
 #include "TerrainHeightmapInput.h"
 #include "PersistentIDTable.h"
@@ -20,8 +21,10 @@
 #include "Runtime/Mono/MissingScriptClass.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/SerializeTransfer/TransferFlags.h"
 #include "Runtime/Serialize/TransferObjectBytes.h"
@@ -42,6 +45,8 @@
 namespace
 {
 const int kFileTransferOptions = kSerializedFileTransfer | kSerializedFileOption;
+// The built-in resources in a bundle's Data folder, where the player opens them.
+const char* const kBuiltinResourcesFileName = "orrex default resources";
 
 // What few objects have: where they come from, the files their imports
 // read and what the imports made.
@@ -125,14 +130,26 @@ typedef std::map<std::pair<int, int>, std::unique_ptr<ClassDefaults>> DefaultsBy
 // runtime runs, by file name and local ID; they live until the build ends.
 typedef std::map<std::pair<std::string, int>, ObjectHandle> BuiltScripts;
 
+// What the built-in resources file a bundle plays with holds, by local ID:
+// the described file of that name, or the one already in OUT_DIR (a
+// bundle's Data folder, where the player finds it). The engine's table
+// lists more than any such file holds; a reference to a row the file lacks
+// would find nothing at run time.
+struct BuiltResources
+{
+    bool known = false;
+    std::string where; // for messages
+    std::unordered_map<int, int> classByLocalID;
+};
+
 // m_FileID for the references of one output file: 0 for its own objects,
 // the external's position + 1 for another file's, in order of first use.
 class FileReferences : public ReferenceEncoder
 {
 public:
     FileReferences(const FileDescription& self, const std::map<std::string, const FileDescription*>& files,
-                   const BuiltScripts& scripts, PersistentIDTable& ids)
-        : m_Self(self), m_Files(files), m_Scripts(scripts), m_IDs(ids)
+                   const BuiltScripts& scripts, PersistentIDTable& ids, const BuiltResources& builtResources)
+        : m_Self(self), m_Files(files), m_Scripts(scripts), m_IDs(ids), m_BuiltResources(builtResources)
     {
     }
 
@@ -155,7 +172,7 @@ public:
         if (!IsBuiltinResourcesFile(file))
             return Fail(error, std::string("only the built-in resources (\"") + kBuiltinResourcesPath +
                                    "\") are named by \"name\"; give a \"localID\"");
-        return FindBuiltinResource(name, expectedClass, localID, error);
+        return FindBuiltinResource(name, expectedClass, localID, error) && CheckBuilt(*localID, error);
     }
 
     const std::vector<std::string>& Externals() const { return m_Externals; }
@@ -188,7 +205,7 @@ private:
         // The built-in resources are checked against their table; other
         // files outside the description are taken on trust.
         if (described == m_Files.end() && IsBuiltinResourcesFile(*file) &&
-            !CheckBuiltinResource(localID, expectedClass, error))
+            (!CheckBuiltinResource(localID, expectedClass, error) || !CheckBuilt(localID, error)))
             return false;
         for (size_t i = 0; i < m_Externals.size(); ++i)
         {
@@ -217,6 +234,21 @@ private:
         return Fail(error, "object " + std::to_string(localID) + reason);
     }
 
+    // A built-in object the table lists must be in the built file too.
+    bool CheckBuilt(int localID, std::string* error) const
+    {
+        if (!m_BuiltResources.known || m_BuiltResources.classByLocalID.count(localID) != 0)
+            return true;
+        size_t count = 0;
+        const BuiltinResourceRow* rows = GetBuiltinResourceRows(&count);
+        std::string named;
+        for (size_t i = 0; i < count; ++i)
+            if (rows[i].fileID == localID)
+                named = std::string(" (") + rows[i].className + " \"" + rows[i].name + "\")";
+        return Fail(error, "the built-in resources hold no object of local ID " + std::to_string(localID) + named +
+                               ": " + m_BuiltResources.where + " lacks it");
+    }
+
     static bool Fail(std::string* error, const std::string& reason)
     {
         *error = reason;
@@ -227,6 +259,7 @@ private:
     const std::map<std::string, const FileDescription*>& m_Files;
     const BuiltScripts& m_Scripts;
     PersistentIDTable& m_IDs;
+    const BuiltResources& m_BuiltResources;
     std::vector<std::string> m_Externals;
     std::map<std::pair<std::string, std::string>, bool> m_Fits; // by class and field class
 };
@@ -234,7 +267,7 @@ private:
 bool IsPlainFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+           FindControlCharacter(name).empty();
 }
 
 // The keys of a described object, read in one pass: the last value of each
@@ -318,7 +351,7 @@ public:
         DataJSON description;
         try
         {
-            description = ReadDescriptionText(text);
+            description = ReadDescriptionText(text, &m_Duplicate);
         }
         // A number out of range is the library's out_of_range, not a parse error.
         catch (const DataJSON::exception& failure)
@@ -328,11 +361,17 @@ public:
         std::string().swap(text);
         if (!ReadDescription(description))
             return false;
+        // One outside the files' objects (whose reading names their own).
+        if (m_Duplicate.found)
+            return Fail(DuplicateKeyText(m_Duplicate.file >= 0 && size_t(m_Duplicate.file) < m_Files.size()
+                                             ? "file " + QuoteText(m_Files[size_t(m_Duplicate.file)].name)
+                                             : std::string()));
         // Each object has moved to its description; the rest of the tree is
         // not needed again.
         description = DataJSON();
         if (!CheckSceneList() || !ResolveComponentLists() || !ImportFonts())
             return false;
+        FindBuiltResources(outDir);
         if (!m_ManagedDir.empty() && !StartScripting())
             return false;
 
@@ -387,6 +426,41 @@ public:
     }
 
 private:
+    void FindBuiltResources(const std::string& outDir)
+    {
+        auto described = m_FilesByName.find(kBuiltinResourcesFileName);
+        if (described != m_FilesByName.end())
+        {
+            m_BuiltResources.known = true;
+            m_BuiltResources.where = "the described file \"" + std::string(kBuiltinResourcesFileName) + "\"";
+            for (const ObjectDescription& object : described->second->objects)
+                m_BuiltResources.classByLocalID[object.localID] = Object::GetClassIDByName(object.className.c_str());
+            return;
+        }
+        const std::string path = AppendPathComponent(PathFromWorkingDirectory(outDir), kBuiltinResourcesFileName);
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(path, ignored))
+            return;
+        SerializedFile file;
+        ResourceImage* images[kResourceImageGroupCount] = {};
+        if (!file.InitializeReadFromFile(path, images, kPersistentFileBlockSize, 4, 0))
+            return;
+        m_BuiltResources.known = true;
+        m_BuiltResources.where = "\"" + path + "\"";
+        for (const ObjectInfo& info : file.GetObjects())
+            m_BuiltResources.classByLocalID[info.localID] = info.classID;
+    }
+
+    // The key given twice, in the object (or file, or description) named.
+    std::string DuplicateKeyText(const std::string& named) const
+    {
+        if (named.empty())
+            return "the key " + QuoteText(m_Duplicate.key) + " is given twice in the description; give each key once";
+        return named + ": the key " + QuoteText(m_Duplicate.key) +
+               (m_Duplicate.path.empty() ? std::string() : " of \"" + m_Duplicate.path + "\"") +
+               " is given twice; give each key once";
+    }
+
     // Moves each object's fields out of the description.
     bool ReadDescription(DataJSON& description)
     {
@@ -394,7 +468,7 @@ private:
         if (!description.is_object() || !description.contains("files") || !description["files"].is_array())
             return Fail("the description must be an object with a \"files\" array");
         if (!CheckKeys(description, {"files", "bundleIdentifier"}, &unknown))
-            return Fail("unknown key \"" + unknown + "\" in the description");
+            return Fail("unknown key " + QuoteText(unknown) + " in the description");
         if (description.contains("bundleIdentifier"))
             m_BundleIdentifier = std::make_unique<DataJSON>(description["bundleIdentifier"]);
 
@@ -409,23 +483,23 @@ private:
                 return Fail(where + " needs a \"name\" string");
             out.name = file["name"].get<std::string>();
             if (!IsPlainFileName(out.name))
-                return Fail(where + ": \"" + out.name + "\" is not a plain file name");
+                return Fail(where + ": " + QuoteText(out.name) + " is not a plain file name");
             if (!CheckKeys(file, {"name", "objects"}, &unknown))
-                return Fail("file \"" + out.name + "\": unknown key \"" + unknown + "\"");
+                return Fail("file " + QuoteText(out.name) + ": unknown key " + QuoteText(unknown));
             if (m_FilesByName.count(out.name) != 0)
-                return Fail("file \"" + out.name + "\" is described twice");
+                return Fail("file " + QuoteText(out.name) + " is described twice");
             m_FilesByName[out.name] = &out;
             if (!file.contains("objects"))
                 continue;
             if (!file["objects"].is_array())
                 return Fail("file \"" + out.name + "\": \"objects\" must be an array");
-            if (!ReadObjects(file["objects"], out))
+            if (!ReadObjects(file["objects"], out, long(i)))
                 return false;
         }
         return true;
     }
 
-    bool ReadObjects(DataJSON& objects, FileDescription& file)
+    bool ReadObjects(DataJSON& objects, FileDescription& file, long fileIndex)
     {
         file.objects.reserve(objects.size());
         file.indexByLocalID.reserve(objects.size());
@@ -458,8 +532,10 @@ private:
             }
             // Made only for a message: most objects have none.
             const auto named = [&] { return ObjectName(file, described); };
+            if (m_Duplicate.found && m_Duplicate.file == fileIndex && m_Duplicate.object == long(i))
+                return Fail(DuplicateKeyText(named()));
             if (keys.hasUnknown)
-                return Fail(named() + ": unknown key \"" + keys.unknown + "\"");
+                return Fail(named() + ": unknown key " + QuoteText(keys.unknown));
             if (!ReadFontKeys(keys, described, named))
                 return false;
             std::string image;
@@ -546,7 +622,7 @@ private:
             const std::string expected = "level" + std::to_string(i - 1);
             if (m_FilesByName.count(expected) != 0)
                 continue;
-            const std::string scene = "scene " + std::to_string(i) + " (\"" + scenes[i] + "\")";
+            const std::string scene = "scene " + std::to_string(i) + " (" + QuoteText(scenes[i]) + ")";
             if (!unopened.empty())
                 return Fail("file \"" + unopened.front() + "\": " + list + ", and the player opens " + scene +
                             " from the file \"" + expected + "\" (scene i from \"level<i-1>\"); name it \"" +
@@ -760,7 +836,7 @@ private:
         for (FileDescription& file : m_Files)
         {
             PersistentIDTable ids;
-            FileReferences references(file, m_FilesByName, m_Scripts, ids);
+            FileReferences references(file, m_FilesByName, m_Scripts, ids, m_BuiltResources);
             DefaultsByClass defaults;
             for (const ObjectDescription& object : file.objects)
             {
@@ -783,7 +859,8 @@ private:
 
     std::string ObjectName(const FileDescription& file, const ObjectDescription& object) const
     {
-        return "file \"" + file.name + "\", object " + std::to_string(object.localID) + " (" + object.className + ")" +
+        return "file " + QuoteText(file.name) + ", object " + std::to_string(object.localID) + " (" +
+               ShortText(object.className) + ")" +
                (object.Inputs().origin.empty() ? std::string() : " from " + object.Inputs().origin);
     }
 
@@ -826,7 +903,8 @@ private:
             identifier = given.is_string() ? given.get<std::string>() : std::string();
             if (!IsBundleIdentifier(identifier))
                 return Fail("\"bundleIdentifier\" must be dot-separated parts of letters, digits and '-', as "
-                            "\"com.me.box-drop\"; it is " + given.dump());
+                            "\"com.me.box-drop\"; it is " +
+                            (given.is_string() ? QuoteText(identifier) : std::string(given.type_name())));
         }
         else
         {
@@ -863,7 +941,7 @@ private:
     bool BuildFile(const FileDescription& file, std::vector<OutputFile>& outputs)
     {
         PersistentIDTable ids;
-        FileReferences references(file, m_FilesByName, m_Scripts, ids);
+        FileReferences references(file, m_FilesByName, m_Scripts, ids, m_BuiltResources);
         DefaultsByClass defaults;
         ScriptReferenceTargets targets(
             [&](int instanceID, std::string* className, int* scriptInstanceID, std::string* reason) {
@@ -957,13 +1035,13 @@ private:
     {
         const int classID = Object::GetClassIDByName(described.className.c_str());
         if (classID < 0)
-            return Fail(reason, "unknown class \"" + described.className + "\"" +
+            return Fail(reason, "unknown class " + QuoteText(described.className) +
                                     NearestClassNames(described.className, false));
         if (IsPlaceholderClassInTable(classID))
             return Fail(reason, "class \"" + described.className + "\" is not implemented yet");
         const ClassTypeRecord* record = Object::GetClassTypeRecord(classID);
         if (record == nullptr || record->factory == nullptr || record->isAbstract)
-            return Fail(reason, "class \"" + described.className + "\" is abstract");
+            return Fail(reason, "class " + QuoteText(described.className) + " is abstract");
         ObjectHandle object(Object::CreateByClassID(classID, 0, kMemBaseObject, kCreateObjectDefault));
         if (object == nullptr)
             return Fail(reason, "class \"" + described.className + "\" could not be created");
@@ -1234,6 +1312,8 @@ private:
     std::map<std::string, const FileDescription*> m_FilesByName;
     // The description's "bundleIdentifier", when it gives one.
     std::unique_ptr<DataJSON> m_BundleIdentifier;
+    DuplicateKey m_Duplicate;
+    BuiltResources m_BuiltResources;
     BuiltScripts m_Scripts;
     std::string m_Error;
     std::vector<std::string> m_BrokenAssets;
@@ -1259,16 +1339,27 @@ bool RunDataBuild(std::string text, const std::string& descriptionName, const st
 
 bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
                             const std::string& outDir, std::string* error, const std::string& managedDir,
-                            std::string* notes)
+                            std::string* notes, size_t maxStringBytes)
 {
+    StringLengthScan scan(maxStringBytes);
+    if (!scan.Feed(descriptionText.data(), descriptionText.size()))
+    {
+        *error = descriptionName + ": " + scan.Error();
+        return false;
+    }
     return RunDataBuild(descriptionText, descriptionName, outDir, error, managedDir, notes);
 }
 
 bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error,
-                    const std::string& managedDir, std::string* notes)
+                    const std::string& managedDir, std::string* notes, size_t maxStringBytes)
 {
     std::string text;
     std::string reason;
+    if (!ScanFileStringLengths(PathFromWorkingDirectory(descriptionPath), maxStringBytes, &reason))
+    {
+        *error = descriptionPath + ": " + reason;
+        return false;
+    }
     if (!ReadStringFromFile(&text, PathFromWorkingDirectory(descriptionPath), &reason))
     {
         *error = descriptionPath + ": cannot be read: " + reason;

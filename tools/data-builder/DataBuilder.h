@@ -6,6 +6,8 @@
 // be built without code of its own here. Needs a finalised class registry;
 // main thread.
 
+#include "StringLengthScan.h"
+
 #include <string>
 
 // Either every file of the description is written into outDir (each to a
@@ -29,10 +31,15 @@
 // (BundleIdentifier.h) is written beside mainData, from the description's
 // "bundleIdentifier", else from the PlayerSettings' companyName and
 // productName, else from the name of the folder that holds outDir.
+//
+// A string (key or value) longer than maxStringBytes is refused before the
+// description is read whole (StringLengthScan.h).
 bool BuildDataFiles(const std::string& descriptionPath, const std::string& outDir, std::string* error,
-                    const std::string& managedDir = std::string(), std::string* notes = nullptr);
+                    const std::string& managedDir = std::string(), std::string* notes = nullptr,
+                    size_t maxStringBytes = kDefaultMaxStringBytes);
 // The same from the description's text; descriptionName stands for it in
 // messages.
 bool BuildDataFilesFromText(const std::string& descriptionText, const std::string& descriptionName,
                             const std::string& outDir, std::string* error,
-                            const std::string& managedDir = std::string(), std::string* notes = nullptr);
+                            const std::string& managedDir = std::string(), std::string* notes = nullptr,
+                            size_t maxStringBytes = kDefaultMaxStringBytes);

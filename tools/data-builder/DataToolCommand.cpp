@@ -11,13 +11,15 @@
 #include "Runtime/Core/Utilities/NearestNames.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace
 {
-const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR [--managed DIR]\n"
+const char* const kUsage = "usage: orrex-data build DESCRIPTION.json OUT_DIR [--max-string-bytes N] [--managed DIR]\n"
                            "       orrex-data dump FILE [--objects] [--managed DIR]\n"
                            "       orrex-data shader FILE [--platform N]\n"
                            "       orrex-data navmesh SOUP.json OUT.bin\n"
@@ -39,6 +41,30 @@ bool TakeManagedOption(int* argc, const char* const* argv, std::string* managedD
             return false;
         *managedDir = argv[i + 1];
         *argc = i;
+    }
+    return true;
+}
+
+// Takes "--max-string-bytes N" (N from 1) out of build's arguments; false
+// when it is there without a number.
+bool TakeStringLimitOption(int* argc, const char** argv, size_t* limit)
+{
+    for (int i = 4; i < *argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--max-string-bytes") != 0)
+            continue;
+        if (i + 1 >= *argc)
+            return false;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long value = std::strtoull(argv[i + 1], &end, 10);
+        if (errno != 0 || end == argv[i + 1] || *end != '\0' || value == 0 || argv[i + 1][0] == '-')
+            return false;
+        *limit = size_t(value);
+        for (int j = i + 2; j < *argc; ++j)
+            argv[j - 2] = argv[j];
+        *argc -= 2;
+        return true;
     }
     return true;
 }
@@ -67,12 +93,17 @@ int RunDataToolCommand(int argc, const char* const* argv, FILE* out)
     }
     std::string error;
     std::string managedDir;
+    size_t stringLimit = kDefaultMaxStringBytes;
+    std::vector<const char*> arguments(argv, argv + argc);
+    if (command == "build" && !TakeStringLimitOption(&argc, arguments.data(), &stringLimit))
+        argc = 0;
+    argv = arguments.data();
     if ((command == "build" || command == "dump") && !TakeManagedOption(&argc, argv, &managedDir))
         argc = 0;
     if (command == "build" && argc == 4)
     {
         std::string notes;
-        const bool written = BuildDataFiles(argv[2], argv[3], &error, managedDir, &notes);
+        const bool written = BuildDataFiles(argv[2], argv[3], &error, managedDir, &notes, stringLimit);
         PrintLines(notes);
         if (written && error.empty())
             return 0;

@@ -1,7 +1,10 @@
 #include "DescriptionReader.h"
 
+#include "MessageText.h"
+
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -93,13 +96,32 @@ public:
     void StartArray() { Start(0xdd); }
     // An array counts its elements.
     void Counted() { ++m_Open.back().count; }
-    void Key(const std::string& name)
+    // False when the object already has the key.
+    bool Key(const std::string& name)
     {
         Container& object = m_Open.back();
         ++object.count;
+        object.key = name;
+        const bool fresh = m_Keys[m_Open.size() - 1].insert(name).second;
         const KeyShape shape = name == "file" ? KeyShape::File : name == "textFile" ? KeyShape::TextFile : KeyShape::Other;
         object.keys = object.count == 1 || object.keys == shape ? shape : KeyShape::Other;
         String(name);
+        return fresh;
+    }
+
+    // Where the next value goes, from the packed object's top: "fields.m_Ints[2]".
+    std::string Path() const
+    {
+        std::string path;
+        for (size_t i = 0; i + 1 < m_Open.size(); ++i)
+        {
+            const Container& open = m_Open[i];
+            if (m_Bytes[open.head] == 0xdf)
+                path += (path.empty() ? "" : ".") + ShortText(open.key);
+            else
+                path += "[" + std::to_string(open.count - 1) + "]";
+        }
+        return path;
     }
     void End()
     {
@@ -156,6 +178,7 @@ private:
         size_t head;
         uint32_t count;
         KeyShape keys;
+        std::string key; // an object's last key
     };
 
     void Coded(uint8_t code, uint64_t value, int size)
@@ -167,12 +190,17 @@ private:
 
     void Start(uint8_t code)
     {
-        m_Open.push_back(Container{m_Bytes.size(), 0, KeyShape::Other});
+        m_Open.push_back(Container{m_Bytes.size(), 0, KeyShape::Other, std::string()});
+        if (m_Keys.size() < m_Open.size())
+            m_Keys.resize(m_Open.size());
+        m_Keys[m_Open.size() - 1].clear();
         m_Bytes.insert(m_Bytes.end(), {code, 0, 0, 0, 0});
     }
 
     std::vector<uint8_t> m_Bytes;
     std::vector<Container> m_Open;
+    // The keys of each open object, by depth (kept for their memory).
+    std::vector<std::unordered_set<std::string>> m_Keys;
     bool m_MayNameFiles = false;
 };
 
@@ -182,7 +210,7 @@ private:
 class DescriptionReader
 {
 public:
-    explicit DescriptionReader(DataJSON& root) : m_Root(root) {}
+    DescriptionReader(DataJSON& root, DuplicateKey& duplicate) : m_Root(root), m_Duplicate(duplicate) {}
 
     bool null()
     {
@@ -230,13 +258,19 @@ public:
     {
         if (Packing())
         {
-            m_Writer.Key(name);
+            if (!m_Writer.Key(name) && !m_Duplicate.found)
+            {
+                Note(name, m_Writer.Path());
+                m_Duplicate.object = long(m_Open[3]->size());
+            }
             m_KeyWritten = true;
             return true;
         }
         const size_t depth = m_Open.size() - 1;
         if (depth < kObjectDepth)
             m_Keys[depth] = name;
+        if (m_Open.back()->contains(name) && !m_Duplicate.found)
+            Note(name, std::string());
         m_Element = &(*m_Open.back())[name];
         return true;
     }
@@ -287,6 +321,16 @@ private:
 
     bool Packing() const { return m_PackedObject; }
 
+    // The key's file, when it is inside one of "files".
+    void Note(const std::string& name, const std::string& path)
+    {
+        m_Duplicate.found = true;
+        m_Duplicate.key = name;
+        m_Duplicate.path = path;
+        if (m_Open.size() >= 3 && m_Open[0]->is_object() && m_Keys[0] == "files" && m_Open[1]->is_array())
+            m_Duplicate.file = long(m_Open[1]->size()) - 1;
+    }
+
     // A value: packed inside a file's object, else made and added to the tree.
     template <class Pack, class Make>
     bool Value(const Pack& pack, const Make& make)
@@ -331,6 +375,7 @@ private:
     }
 
     DataJSON& m_Root;
+    DuplicateKey& m_Duplicate;
     std::vector<DataJSON*> m_Open; // the objects and arrays of the tree being read, outermost first
     DataJSON* m_Element = nullptr; // where an object's next value goes
     std::string m_Keys[kObjectDepth];
@@ -340,10 +385,11 @@ private:
 };
 } // namespace
 
-DataJSON ReadDescriptionText(const std::string& text)
+DataJSON ReadDescriptionText(const std::string& text, DuplicateKey* duplicate)
 {
     DataJSON description;
-    DescriptionReader reader(description);
+    *duplicate = DuplicateKey();
+    DescriptionReader reader(description, *duplicate);
     DataJSON::sax_parse(text, &reader);
     return description;
 }

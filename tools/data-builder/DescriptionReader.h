@@ -14,6 +14,21 @@
 // are looked through for those fields.
 const uint64_t kPackedObjectMayNameFiles = 1;
 
+// The first key given twice in one JSON object of the description.
+struct DuplicateKey
+{
+    bool found = false;
+    // The file (its index in "files") and the object (its index in the
+    // file's "objects") the key is in; -1 for one outside them.
+    long file = -1;
+    long object = -1;
+    std::string key;
+    // Where it is within the object (or the description): "fields.m_Pair",
+    // "" for the object's own keys.
+    std::string path;
+};
+
 // The description's tree, or the JSON library's exception with its text (a
-// parse error, or out_of_range for a number no double holds).
-DataJSON ReadDescriptionText(const std::string& text);
+// parse error, or out_of_range for a number no double holds). A key given
+// twice is no parse error: it is noted in duplicate, the last value kept.
+DataJSON ReadDescriptionText(const std::string& text, DuplicateKey* duplicate);

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Settings/BuiltinResources.h"
 #include "Runtime/Player/GlobalManagers.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
@@ -150,6 +151,39 @@ void AppendNotes(std::string& out)
            "and to the other collider's rigid body's object (or the other collider's, without one).\n\n";
 }
 
+// The tag IDs and layer indexes a game object's m_Tag and m_Layer hold,
+// from the engine's own tables.
+void AppendTagsAndLayers(std::string& out)
+{
+    RegisterDefaultTagsAndLayers();
+    out += "## Tags and layers\n\n"
+           "A game object's `m_Tag` holds a tag ID and its `m_Layer` a layer index. The built-in tags:\n\n"
+           "| `m_Tag` | name |\n| --- | --- |\n";
+    for (int tag = 0; tag < kFirstUserTag; ++tag)
+    {
+        const std::string name = TagToString(tag);
+        if (!name.empty())
+            out += "| " + std::to_string(tag) + " | `\"" + name + "\"` |\n";
+    }
+    out += "\nA script's `Camera.main` is the first enabled camera whose game object has the tag " +
+           std::to_string(int(kMainCameraTag)) + " (`\"" + TagToString(kMainCameraTag) +
+           "\"`); `GameObject.FindWithTag` and `CompareTag` take the names. The user tags, `TagManager`'s `tags` in "
+           "\"mainData\", take the IDs from " + std::to_string(int(kFirstUserTag)) +
+           " on in their order (the first is " + std::to_string(int(kFirstUserTag)) + ").\n\n"
+           "Layers 0 to " + std::to_string(kFirstUserLayer - 1) + " are built in, " +
+           std::to_string(int(kFirstUserLayer)) + " to " + std::to_string(kLayerCount - 1) +
+           " the user layers, named by `TagManager`'s `User Layer N`; a new game object is on layer " +
+           std::to_string(GetDefaultLayer()) + ". The named built-in layers:\n\n"
+           "| `m_Layer` | name |\n| --- | --- |\n";
+    for (int layer = 0; layer < kFirstUserLayer; ++layer)
+    {
+        const std::string name = LayerToString(unsigned(layer));
+        if (!name.empty())
+            out += "| " + std::to_string(layer) + " | `\"" + name + "\"` |\n";
+    }
+    out += "\n";
+}
+
 } // namespace
 
 std::string MakeDescriptionReference()
@@ -157,7 +191,7 @@ std::string MakeDescriptionReference()
     std::string out =
         "<!-- Written by `orrex-data reference > docs/data-reference.md` from the engine's tables; do not edit. "
         "The DataToolReferenceIsCurrent test fails when it differs. -->\n\n"
-        "# The description format: classes, fields and built-in resources\n\n"
+        "# The description format: classes, fields, tags and built-in resources\n\n"
         "What `orrex-data build` accepts in a description (the format itself is in "
         "[tools/README.md](../tools/README.md#the-description-format); a first scene in "
         "[getting-started.md](getting-started.md)).\n\n";
@@ -198,7 +232,8 @@ std::string MakeDescriptionReference()
            "--objects` shows a file's objects the same way. A `PPtr<T>` field takes `null`, `{\"localID\": N}` "
            "or `{\"file\": NAME, \"localID\": N}` naming an object of class T or one derived from it. A "
            "`MonoBehaviour`'s own fields follow its head when the build is given `--managed DIR`. What the fields "
-           "mean where their names do not say it is in [Notes](#notes).\n\n";
+           "mean where their names do not say it is in [Notes](#notes), the numbers of `m_Tag` and `m_Layer` in "
+           "[Tags and layers](#tags-and-layers).\n\n";
     std::vector<int> described;
     for (const char* name : kFieldClasses)
         described.push_back(Object::GetClassIDByName(name));
@@ -225,14 +260,16 @@ std::string MakeDescriptionReference()
             AppendFields(classID, out);
     }
     AppendNotes(out);
+    AppendTagsAndLayers(out);
 
     out += std::string("## Built-in resources\n\n") +
            "Assets of the built-in resources file, which every bundle holds as `Data/orrex default resources`. A "
            "reference names one by local ID, `{\"file\": \"" + kBuiltinResourcesPath +
            "\", \"localID\": 10302}`, or by name, `{\"file\": \"" + kBuiltinResourcesPath +
            "\", \"name\": \"Default-Diffuse.mat\"}`; a name is looked up among the resources whose class fits "
-           "the field. The table lists what the engine may ask the file for; the file built here holds the ones "
-           "whose classes the engine has.\n\n"
+           "the field. The table lists what the engine may ask the file for; the file built here holds some of them "
+           "(the shaders, textures, materials, font, meshes and scripts the engine uses), and a build that finds "
+           "the file refuses a reference to a row it lacks.\n\n"
            "| local ID | name | class |\n| --- | --- | --- |\n";
     size_t count = 0;
     const BuiltinResourceRow* rows = GetBuiltinResourceRows(&count);

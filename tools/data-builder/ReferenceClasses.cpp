@@ -1,5 +1,7 @@
 #include "ReferenceClasses.h"
 
+#include "MessageText.h"
+
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/ClassTableStatus.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -60,7 +62,7 @@ bool FindBuiltinResource(const std::string& name, const std::string& expectedCla
     if (fitting.size() > 1)
         return Fail(reason, "the built-in resources have more than one \"" + name + "\" that fits a " + expectedClass +
                                 "; name it by local ID");
-    std::string text = "the built-in resources have no " + expectedClass + " named \"" + name + "\"";
+    std::string text = "the built-in resources have no " + expectedClass + " named " + QuoteText(name);
     const std::vector<std::string> nearest = NearestNames(name, names, 3);
     if (!nearest.empty())
         text += "; the nearest names are " + JoinQuotedNames(nearest);
@@ -125,7 +127,7 @@ bool CheckComponentList(PackedValue fields, const DescribedClassLookup& describe
             const std::string name(first.String());
             classID = Object::GetClassIDByName(name.c_str());
             if (classID < 0)
-                return Fail(reason, field() + "no class is named \"" + name + "\"" + NearestClassNames(name, true));
+                return Fail(reason, field() + "no class is named " + QuoteText(name) + NearestClassNames(name, true));
             named->emplace_back(i, classID);
         }
         else if (first.IsInteger())

@@ -1,5 +1,7 @@
 #include "TypeTreeJSON.h"
 
+#include "MessageText.h"
+
 #include "Runtime/Core/Utilities/NearestNames.h"
 
 #include "Runtime/SerializeTransfer/BinaryReadTransfer.h"
@@ -108,9 +110,18 @@ public:
             if (part.isIndex)
                 text += "[" + std::to_string(part.index) + "]";
             else
-                text += (text.empty() ? "" : ".") + std::string(part.name);
+                text += (text.empty() ? "" : ".") + ShortText(part.name);
         }
         return text;
+    }
+
+    // The innermost field's name, past the array indexes: "levels" for "levels[2]".
+    std::string_view LastName() const
+    {
+        for (auto part = m_Parts.rbegin(); part != m_Parts.rend(); ++part)
+            if (!part->isIndex)
+                return part->name;
+        return std::string_view();
     }
 
 private:
@@ -122,6 +133,18 @@ private:
     };
     std::vector<Part> m_Parts;
 };
+
+// Fields whose strings are names (of objects, levels, scripts, tags and
+// layers), which the engine compares, prints and makes paths of.
+bool IsNameField(std::string_view field)
+{
+    static const char* const kNames[] = {"m_Name",         "m_ClassName", "m_Namespace", "m_AssemblyName",
+                                         "m_AssemblyNames", "levels",      "tags"};
+    for (const char* name : kNames)
+        if (field == name)
+            return true;
+    return field.rfind("Builtin Layer ", 0) == 0 || field.rfind("User Layer ", 0) == 0;
+}
 
 // What both walks share: the path of the field being walked, and the first
 // failure, named by that path.
@@ -373,6 +396,12 @@ private:
                 if (!value.IsString())
                     return Expected("a string", value);
                 const std::string_view text = value.String();
+                if (IsNameField(m_Path.LastName()))
+                {
+                    const std::string control = FindControlCharacter(text);
+                    if (!control.empty())
+                        return Fail("a name may not hold control characters; this one holds " + control);
+                }
                 Write(int32_t(text.size()));
                 const size_t at = m_Bytes.size();
                 m_Bytes.resize_uninitialized(at + text.size(), true);
@@ -513,6 +542,15 @@ private:
                 break;
             case LeafKind::Signed:
             case LeafKind::Unsigned:
+                // A whole number past 64 bits reads as a double: it is out
+                // of range, not fractional.
+                if (value.IsFloat() && std::isfinite(value.Number()) &&
+                    std::floor(value.Number()) == value.Number() && std::fabs(value.Number()) >= 9223372036854775808.0)
+                {
+                    char text[32];
+                    const auto written = std::to_chars(text, text + sizeof text, value.Number(), std::chars_format::scientific);
+                    return Fail(std::string(text, written.ptr) + " is out of range for " + leaf->name);
+                }
                 if (!value.IsInteger())
                     return Expected("an integer", value);
                 if (!IntegerFits(*leaf, value, &raw))
@@ -561,8 +599,7 @@ private:
             PackedValue entry;
             while (entries.Next(&key, &entry))
                 if (key != "file" && key != "localID" && key != "name")
-                    return Fail("a reference holds \"file\" and \"localID\" (or \"name\"), not \"" + std::string(key) +
-                                "\"");
+                    return Fail("a reference holds \"file\" and \"localID\" (or \"name\"), not " + QuoteText(key));
             std::string file;
             const PackedValue fileValue = value.Find("file");
             const bool hasFile = !fileValue.IsNone();

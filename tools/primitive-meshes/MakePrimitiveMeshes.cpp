@@ -1,8 +1,9 @@
 // make-primitive-meshes <description.json> <out.json>
 //
 // Copies the default resources' description, adding to its file
-// "orrex default resources" the meshes GameObject.CreatePrimitive hands out
-// under the local IDs the built-in table gives their names: positions,
+// "orrex default resources" the meshes of the built-in table (those
+// GameObject.CreatePrimitive hands out among them) under the local IDs the
+// table gives their names: positions,
 // normals and uv in one stream, one triangle-list submesh and the bounds.
 
 #include "PrimitiveShapes.h"
@@ -24,9 +25,13 @@ struct PrimitiveMesh
     PrimitiveShape (*make)();
 };
 
+// The table names each shape twice but the cube: "New-Sphere.fbx", which
+// GameObject.CreatePrimitive hands out, and "Sphere.fbx", which older
+// scenes name. Both are made from the same shape.
 const PrimitiveMesh kMeshes[] = {
-    {10202, "Cube", &MakeCube},           {10206, "Cylinder", &MakeCylinder}, {10207, "Sphere", &MakeSphere},
-    {10208, "Capsule", &MakeCapsule},     {10209, "Plane", &MakePlane},
+    {10202, "Cube", &MakeCube},       {10206, "Cylinder", &MakeCylinder}, {10207, "Sphere", &MakeSphere},
+    {10208, "Capsule", &MakeCapsule}, {10209, "Plane", &MakePlane},       {10200, "Sphere", &MakeSphere},
+    {10203, "Cylinder", &MakeCylinder}, {10204, "Plane", &MakePlane},     {10205, "Capsule", &MakeCapsule},
 };
 const char* const kResourcesFile = "orrex default resources";
 // Position, normal and uv0.

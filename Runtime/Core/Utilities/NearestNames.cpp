@@ -43,8 +43,14 @@ std::vector<std::string> NearestNames(const std::string& name, const std::vector
         bool seen = false;
         for (const Scored& earlier : scored)
             seen = seen || *earlier.text == candidate;
+        // The distance is at least the difference in length: a name far
+        // longer than every candidate (a key of megabytes) costs nothing.
+        const size_t longer = std::max(name.size(), candidate.size());
+        const size_t shorter = std::min(name.size(), candidate.size());
+        if (seen || (longer - shorter) * 2 > longer)
+            continue;
         const size_t distance = EditDistance(name, candidate);
-        if (!seen && distance * 2 <= std::max(name.size(), candidate.size()))
+        if (distance * 2 <= longer)
             scored.push_back(Scored{distance, i, &candidate});
     }
     std::stable_sort(scored.begin(), scored.end(),

@@ -19,13 +19,24 @@ class RecordingDelegate : public ApplicationDelegate
 public:
     std::vector<std::string> calls;
     bool raiseTerminate = false;
+    int terminateSignal = SIGTERM;
+    // Raised again while the terminate event is handled.
+    bool raiseDuringTerminate = false;
+    // The launch takes SIGINT as the managed runtime does, and the signal
+    // comes once the run loop runs.
+    bool launchTakesInterrupt = false;
 
     bool DidFinishLaunching(int, char**, const ApplicationLaunchOptions& options) override
     {
         const PropertyListValue* aps = options.remoteNotification ? options.remoteNotification->Find("aps") : nullptr;
         calls.push_back(std::string("launch ") + (aps != nullptr ? "aps" : "none"));
+        if (launchTakesInterrupt)
+        {
+            std::signal(SIGINT, SIG_IGN);
+            GetMainRunLoop().PerformAfterDelay(0.0, [](void*) { std::raise(SIGINT); }, nullptr);
+        }
         if (raiseTerminate)
-            std::raise(SIGTERM);
+            std::raise(terminateSignal);
         return false;
     }
     void WillResignActive() override { calls.push_back("resign"); }
@@ -36,6 +47,8 @@ public:
     void WillTerminate() override
     {
         calls.push_back("terminate");
+        if (raiseDuringTerminate)
+            std::raise(SIGINT);
         GetMainRunLoop().Stop();
     }
     void DidReceiveLocalNotification(const UILocalNotification& n) override
@@ -68,6 +81,37 @@ TEST(ApplicationTest, SIGTERMReachesTheDelegateAsTheTerminateEventOnTheMainRunLo
     GetMainRunLoop().RemoveKeepAlive();
     EXPECT_EQ((std::vector<std::string>{"launch aps", "terminate"}), delegate.calls);
     EXPECT_EQ(nullptr, UIApplication::SharedApplication().GetDelegate());
+}
+
+// Ctrl-C quits as SIGTERM does, during the launch and after the managed
+// runtime (started by the launch) took SIGINT for itself; a second one
+// during the quit ends the process at once.
+TEST(ApplicationTest, SIGINTIsTheTerminateEventAndASecondOneDuringItEndsTheProcess)
+{
+    for (bool duringLaunch : {true, false})
+    {
+        SCOPED_TRACE(duringLaunch ? "raised during the launch" : "raised after a launch that took it");
+        RecordingDelegate delegate;
+        delegate.raiseTerminate = duringLaunch;
+        delegate.terminateSignal = SIGINT;
+        delegate.launchTakesInterrupt = !duringLaunch;
+        GetMainRunLoop().AddKeepAlive();
+        ApplicationMain(0, nullptr, delegate, ApplicationLaunchOptions());
+        GetMainRunLoop().RemoveKeepAlive();
+        EXPECT_EQ((std::vector<std::string>{"launch none", "terminate"}), delegate.calls);
+    }
+
+    EXPECT_EXIT(
+        {
+            RecordingDelegate twice;
+            twice.launchTakesInterrupt = true;
+            twice.raiseDuringTerminate = true;
+            GetMainRunLoop().AddKeepAlive();
+            ApplicationMain(0, nullptr, twice, ApplicationLaunchOptions());
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGINT), "");
+    std::signal(SIGINT, SIG_DFL);
 }
 
 TEST(ApplicationTest, EventsAndNotificationsArriveThroughTheRunLoopInTheOrderPosted)

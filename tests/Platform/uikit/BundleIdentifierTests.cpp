@@ -25,27 +25,53 @@ TEST(BundleIdentifier, NamesMakeLowerCasePartsWithOneDashForEachRunOfOtherCharac
         EXPECT_FALSE(IsBundleIdentifier(invalid)) << invalid;
 }
 
-TEST(BundleIdentifier, TheRecordInTheDataFolderIsReadAndABrokenOneLeavesThePlayersOwn)
+// A broken record (damaged or edited after the build) gives the identifier
+// made from the bundle's folder, never the player's own: that one keeps the
+// game's saves.
+TEST(BundleIdentifier, TheRecordIsReadAndABrokenOneGivesTheIdentifierOfTheBundlesFolder)
 {
-    char folder[] = "/tmp/orrex-identifier-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
-    const std::string data = folder;
-    const std::string record = data + "/bundleIdentifier";
+    char root[] = "/tmp/orrex-identifier-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(root));
+    const std::string bundle = std::string(root) + "/Box Drop";
+    const std::string record = bundle + "/Data/bundleIdentifier";
+    std::system(("mkdir -p '" + bundle + "/Data'").c_str());
 
     LogCapture log;
-    EXPECT_EQ(kPlayerBundleIdentifier, ReadBundleIdentifier(data)) << "no record: a bundle built before identifiers";
+    bool damaged = false;
+    EXPECT_EQ(kPlayerBundleIdentifier, ReadBundleIdentifier(bundle, &damaged)) << "no record: a bundle built before identifiers";
     EXPECT_EQ(0u, log.Count());
+    EXPECT_FALSE(damaged);
 
     ASSERT_TRUE(WriteBytesToFile("com.me.box-drop\n", 16, record));
-    EXPECT_EQ("com.me.box-drop", ReadBundleIdentifier(data));
+    EXPECT_EQ("com.me.box-drop", ReadBundleIdentifier(bundle, &damaged));
+    EXPECT_FALSE(damaged);
 
-    ASSERT_TRUE(WriteBytesToFile("../../elsewhere\n", 16, record));
-    EXPECT_EQ(kPlayerBundleIdentifier, ReadBundleIdentifier(data));
-    EXPECT_TRUE(log.Contains("The bundle identifier file '" + record +
-                             "' holds no bundle identifier; the player's own, com.orrex.player, keeps this run's "
-                             "preferences and documents."))
-        << (log.Count() != 0 ? log.Messages().front() : "");
-    std::system(("rm -rf '" + data + "'").c_str());
+    const std::string broken[] = {"../escape\n", "a/b\n", "/home/you/.local/share/orrex\n", "\n",
+                                  std::string("com.orrex\0.player\n", 18), "com.orrex.player.\n"};
+    for (const std::string& text : broken)
+    {
+        SCOPED_TRACE(text);
+        LogCapture brokenLog;
+        damaged = false;
+        ASSERT_TRUE(WriteBytesToFile(text.data(), text.size(), record));
+        EXPECT_EQ("com.orrex.box-drop", ReadBundleIdentifier(bundle, &damaged));
+        EXPECT_TRUE(damaged);
+        EXPECT_TRUE(brokenLog.Contains("The bundle identifier file '" + record +
+                                       "' holds no bundle identifier; the identifier made from the bundle's folder, "
+                                       "com.orrex.box-drop, keeps this run's preferences and documents."))
+            << (brokenLog.Count() != 0 ? brokenLog.Messages().front() : "");
+    }
+
+    // A folder in the record's place; a bundle folder whose name would make
+    // the player's own identifier, named with a trailing slash.
+    std::system(("rm -f '" + record + "' && mkdir '" + record + "'").c_str());
+    damaged = false;
+    EXPECT_EQ("com.orrex.box-drop", ReadBundleIdentifier(bundle + "/", &damaged));
+    EXPECT_TRUE(damaged);
+    const std::string player = std::string(root) + "/Player";
+    std::system(("mkdir -p '" + player + "/Data' && echo '..' > '" + player + "/Data/bundleIdentifier'").c_str());
+    EXPECT_EQ("com.orrex.player-bundle", ReadBundleIdentifier(player + "/"));
+    std::system(("rm -rf '" + std::string(root) + "'").c_str());
 }
 
 TEST(BundleIdentifier, ThePlayersOwnKeepsTheRootsFoldersAndAnyOtherHasASandboxOfItsOwn)

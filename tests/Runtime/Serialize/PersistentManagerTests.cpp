@@ -202,6 +202,28 @@ TEST_F(PersistentManagerStreams, ObjectsOfAMissingFileLoadAsNullWithoutAMessage)
     EXPECT_EQ(log.Count(), 0u);
 }
 
+// A file that is there but lacks the local ID a reference names was made
+// for other references (another file in its place): named once, counted as
+// damage; a destroyed entry and an availability query say nothing.
+TEST_F(PersistentManagerStreams, ALoadOfALocalIDTheOpenFileLacksNamesItOnceAsDamage)
+{
+    Build({FileJSON("sharedassets0.assets", {NodeJSON(1, 1), NodeJSON(2, 2)})});
+    LogCapture log;
+    EXPECT_FALSE(Manager().IsObjectAvailable(ID("sharedassets0.assets", 7)));
+    ASSERT_NE(LoadNode("sharedassets0.assets", 1), nullptr);
+    Manager().DetachObjectFromFile(ID("sharedassets0.assets", 2), 1);
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_FALSE(Manager().FoundADamagedFile());
+
+    EXPECT_EQ(Manager().LoadObject(ID("sharedassets0.assets", 7)), nullptr);
+    EXPECT_EQ(Manager().LoadObject(ID("sharedassets0.assets", 8)), nullptr);
+    EXPECT_TRUE(Manager().FoundADamagedFile());
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Messages().front(), "The file '" + (m_Folder / "sharedassets0.assets") +
+                                          "' holds no object of local ID 7, which a reference names: it is damaged, "
+                                          "or another file is in its place; the reference is null.");
+}
+
 TEST_F(PersistentManagerStreams, UnloadingNonDirtyStreamsClosesLazyOnesAndKeepsExplicitAndMemoryOnes)
 {
     Build({FileJSON("lazyA", {NodeJSON(1, 1), NodeJSON(2, 2)}), FileJSON("lazyB", {NodeJSON(1, 1)}),

@@ -167,8 +167,8 @@ TEST(DataBuilderTest, BuildThenDumpRoundTripsEveryBasicTypeAndCrossFileReference
 }
 
 // The packed form's longer heads: texts of 32, 256 and 65,536 bytes and
-// more, arrays of 16 and 65,536 elements and more, a key given twice.
-TEST(DataBuilderTest, LongTextsAndArraysAndARepeatedKeyBuildAsGiven)
+// more, arrays of 16 and 65,536 elements and more.
+TEST(DataBuilderTest, LongTextsAndArraysBuildAsGiven)
 {
     DataJSON ints = DataJSON::array();
     for (int i = 0; i < 70000; ++i)
@@ -176,10 +176,7 @@ TEST(DataBuilderTest, LongTextsAndArraysAndARepeatedKeyBuildAsGiven)
     const DataJSON words = {std::string(31, 'a'), std::string(32, 'b'), std::string(300, 'c'), std::string(70000, 'd')};
     const DataJSON fields = {{"m_Text", std::string(40, 'e')}, {"m_Ints", ints}, {"m_Words", words},
                              {"m_Numbers", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}};
-    std::string objects = DataJSON::array({{{"class", "AllTypesFixture"}, {"localID", 1}, {"fields", fields}}}).dump();
-    // The last value of a repeated key is the one built.
-    const std::string last = R"("m_Name": "second")";
-    objects.replace(objects.find("\"m_Text\""), 0, R"("m_Name": "first", )" + last + ", ");
+    const std::string objects = DataJSON::array({{{"class", "AllTypesFixture"}, {"localID", 1}, {"fields", fields}}}).dump();
     TemporaryFolder folder;
     const std::string description =
         folder.Write("data.json", R"({"files": [{"name": "mainData", "objects": )" + objects + "}]}");
@@ -187,7 +184,6 @@ TEST(DataBuilderTest, LongTextsAndArraysAndARepeatedKeyBuildAsGiven)
     DataJSON dump;
     ASSERT_EQ(RunCommand({"dump", folder / "Data/mainData", "--objects"}, &dump), 0);
     const DataJSON& built = (*FindObject(dump, 1))["fields"];
-    EXPECT_EQ(built["m_Name"], "second");
     for (auto field = fields.begin(); field != fields.end(); ++field)
         EXPECT_EQ(built[field.key()], field.value()) << field.key();
 }
@@ -209,8 +205,13 @@ TEST(DataBuilderTest, DescriptionErrorsNameTheFileObjectAndFieldAndWriteNothing)
          R"(field "m_Vector3.w": no such field in Vector3f)"},
         {"string for int", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Int": "7"}}])",
          R"(field "m_Int": expected an integer, got a string)"},
-        {"string for int given last", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Int": 7, "m_Int": "7"}}])",
-         R"(field "m_Int": expected an integer, got a string)"},
+        {"integer below -2^63", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_UInt64": -9223372036854775809}}])",
+         R"(field "m_UInt64": -9.223372036854776e+18 is out of range for UInt64)"},
+        {"integer above 2^64", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Int": 18446744073709551616}}])",
+         R"(field "m_Int": 1.8446744073709552e+19 is out of range for int)"},
+        {"control character in a name", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Name": "a\u0000b"}}])",
+         R"(field "m_Name": a name may not hold control characters; this one holds \u0000)"},
+        {"control character in a file name", R"([]}, {"name": "c\u0001", "objects": [])", R"("c\u0001" is not a plain file name)"},
         {"fraction for int", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Int": 1.5}}])",
          R"(field "m_Int": expected an integer, got a fractional number)"},
         {"out of range", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_UInt8": 256}}])",
@@ -234,9 +235,7 @@ TEST(DataBuilderTest, DescriptionErrorsNameTheFileObjectAndFieldAndWriteNothing)
          R"(field "m_Bytes": "file" must name a file inside the description's folder)"},
         {"missing byte file", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Bytes": {"file": "none.bin"}}}])",
          R"(field "m_Bytes": cannot read the byte file)"},
-        {"missing byte file named twice",
-         R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Bytes": {"file": "a.bin", "file": "none.bin"}}}])",
-         R"(none.bin')"},
+
         {"dangling reference", R"([{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Target": {"localID": 9}}}])",
          R"(field "m_Target": this file has no object with local ID 9)"},
         {"dangling cross-file reference",
@@ -285,6 +284,93 @@ TEST(DataBuilderTest, DescriptionErrorsNameTheFileObjectAndFieldAndWriteNothing)
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(FileCount(folder / "out"), 0u);
     }
+}
+
+// A key given twice anywhere is refused, naming the object (or file) and
+// the key with where it is; nothing is written.
+TEST(DataBuilderTest, AKeyGivenTwiceIsRefusedNamingTheObjectAndTheKey)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"files": [], "files": []})", R"(the key "files" is given twice in the description)"},
+        {R"({"files": [{"name": "a", "objects": [], "name": "b"}]})", R"(file "b": the key "name" is given twice)"},
+        {R"({"files": [{"name": "a", "objects": [{"class": "AllTypesFixture", "localID": 1, "localID": 2}]}]})",
+         R"(file "a", object 2 (AllTypesFixture): the key "localID" is given twice)"},
+        {R"({"files": [{"name": "a", "objects": [{"class": "AllTypesFixture", "localID": 1, "fields": {"m_Int": 7, "m_Int": "7"}}]}]})",
+         R"(file "a", object 1 (AllTypesFixture): the key "m_Int" of "fields" is given twice)"},
+        {R"({"files": [{"name": "a", "objects": [{"class": "AllTypesFixture", "localID": 1,
+            "fields": {"m_Counts": [{"first": "a", "second": 1}, {"first": "b", "second": 2, "first": "c"}]}}]}]})",
+         R"(the key "first" of "fields.m_Counts[1]" is given twice)"},
+        {R"({"files": [{"name": "a", "objects": [{"class": "AllTypesFixture", "localID": 1,
+            "fields": {"m_Bytes": {"file": "a.bin", "file": "none.bin"}}}]}]})",
+         R"(the key "file" of "fields.m_Bytes" is given twice)"},
+        {R"({"files": [{"name": "a", "objects": [{"class": "AllTypesFixture", "localID": 1,
+            "fields": {"m_Target": {"localID": 1, "localID": 1}}}]}]})",
+         R"(the key "localID" of "fields.m_Target" is given twice)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        TemporaryFolder folder;
+        std::string error;
+        EXPECT_FALSE(BuildDataFilesFromText(c.first, "described.json", folder / "out", &error));
+        EXPECT_NE(error.find(c.second), std::string::npos) << error;
+        EXPECT_EQ(FileCount(folder / "out"), 0u);
+    }
+    // The same keys in different objects are no repetition.
+    TemporaryFolder folder;
+    std::string error;
+    EXPECT_TRUE(BuildDataFilesFromText(R"({"files": [{"name": "a", "objects": [
+        {"class": "AllTypesFixture", "localID": 1, "fields": {"m_Counts": [{"first": "a", "second": 1}, {"first": "b", "second": 2}]}},
+        {"class": "AllTypesFixture", "localID": 2, "fields": {"m_Name": "x"}}]}]})",
+                                       "described.json", folder / "out", &error))
+        << error;
+}
+
+// A key or value of megabytes is quoted by a short prefix and its length,
+// and a string past the limit is refused before the text is parsed.
+TEST(DataBuilderTest, LongKeysAndValuesAreQuotedShortAndAStringPastTheLimitIsRefused)
+{
+    const std::string key(4 << 20, 'k');
+    const std::string quoted = "\"" + std::string(48, 'k') + "...\" (4194304 bytes)";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"files": [], ")" + key + R"(": 1})", "unknown key " + quoted + " in the description"},
+        {R"({"files": [{"name": "a", "objects": [{"class": ")" + key + R"(", "localID": 1}]}]})", "unknown class " + quoted},
+        {R"({"files": [{"name": "a", "objects": [{"class": "AllTypesFixture", "localID": 1, ")" + key + R"(": 1}]}]})",
+         "unknown key " + quoted},
+        {R"({"files": [{"name": "a", "objects": [{"class": "AllTypesFixture", "localID": 1, "fields": {")" + key + R"(": 1}}]}]})",
+         "field \"" + std::string(48, 'k') + "...\": no such field in AllTypesFixture"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.second);
+        TemporaryFolder folder;
+        std::string error;
+        EXPECT_FALSE(BuildDataFilesFromText(c.first, "described.json", folder / "out", &error));
+        EXPECT_NE(error.find(c.second), std::string::npos) << error.substr(0, 400);
+        EXPECT_LT(error.size(), 400u);
+    }
+
+    // 2,000 bytes against a limit of 1,000: the value or the key, from the
+    // text or from the file through the command line.
+    TemporaryFolder folder;
+    const std::string text = R"({"files": [{"name": "a", "objects": [{"class": "AllTypesFixture", "localID": 1,
+        "fields": {"m_Text": ")" + std::string(2000, 'v') + R"("}}]}]})";
+    const std::string refused = "described.json: line 2: a string longer than 1000 bytes, beginning \"" +
+                                std::string(48, 'v') + "...\" (49 bytes), is refused (the limit is set with "
+                                                       "--max-string-bytes N)";
+    std::string error;
+    EXPECT_FALSE(BuildDataFilesFromText(text, "described.json", folder / "out", &error, "", nullptr, 1000));
+    EXPECT_EQ(error, refused);
+    EXPECT_FALSE(BuildDataFilesFromText(R"({"files": [], ")" + std::string(2000, 'k') + R"(": 1})", "d.json",
+                                        folder / "out", &error, "", nullptr, 1000));
+    EXPECT_EQ(error.rfind("d.json: line 1: a string longer than 1000 bytes, beginning \"kkkk", 0), 0u) << error;
+    EXPECT_TRUE(BuildDataFilesFromText(text, "described.json", folder / "out", &error, "", nullptr, 2000)) << error;
+    const std::string description = folder.Write("described.json", text);
+    EXPECT_EQ(RunCommand({"build", description, folder / "limited", "--max-string-bytes", "1000"}), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "limited"));
+    EXPECT_EQ(RunCommand({"build", description, folder / "limited", "--max-string-bytes", "2000"}), 0);
+    EXPECT_EQ(RunCommand({"build", description, folder / "limited", "--max-string-bytes"}), 2);
+    EXPECT_EQ(RunCommand({"build", description, folder / "limited", "--max-string-bytes", "-1"}), 2);
 }
 
 TEST(DataBuilderTest, AByteArrayMayBeTheBytesOfAFileBesideTheDescription)

@@ -135,6 +135,45 @@ TEST_F(DescriptionClassTest, ReferencesOfAClassThatDoesNotFitTheFieldAreRefusedN
     }
 }
 
+// A built-in object the table lists but the built-in resources lack would
+// be null at run time: refused where the build knows that file, the one it
+// describes or the one already in its output folder (a bundle's Data
+// folder, where the player opens it).
+TEST_F(DescriptionClassTest, ABuiltinObjectTheBuiltResourcesLackIsRefusedNamingIt)
+{
+    // Built-in resources of the cube alone, and the material the scene names.
+    const std::string resources = R"({"name": "orrex default resources", "objects": [
+        {"class": "Mesh", "localID": 10202, "fields": {"m_Name": "Cube"}},
+        {"class": "Material", "localID": 10302, "fields": {"m_Name": "Default-Diffuse"}}]})";
+    std::string error;
+    ASSERT_TRUE(BuildDataFilesFromText(R"({"files": [)" + resources + "]}", "resources.json", m_Folder.Path(), &error))
+        << error;
+    Parts sphere;
+    sphere.mesh = R"({"file": "library/orrex default resources", "name": "New-Sphere.fbx"})";
+    const std::string lacking = "field \"m_Mesh\": the built-in resources hold no object of local ID 10207 (Mesh "
+                                "\"New-Sphere.fbx\"): ";
+    EXPECT_TRUE(BuildDataFilesFromText(Scene(Parts()), "scene.json", m_Folder.Path(), &error)) << error;
+    EXPECT_FALSE(BuildDataFilesFromText(Scene(sphere), "scene.json", m_Folder.Path(), &error));
+    EXPECT_NE(error.find(lacking + "\"" + (m_Folder / "orrex default resources") + "\" lacks it"), std::string::npos)
+        << error;
+    Parts byID;
+    byID.mesh = R"({"file": "library/orrex default resources", "localID": 10207})";
+    EXPECT_FALSE(BuildDataFilesFromText(Scene(byID), "scene.json", m_Folder.Path(), &error));
+    EXPECT_NE(error.find(lacking), std::string::npos) << error;
+
+    // Described with the scene.
+    std::string both = Scene(sphere);
+    both.replace(both.find("{\"files\": [") + 11, 0, resources + ",");
+    TemporaryFolder described;
+    EXPECT_FALSE(BuildDataFilesFromText(both, "scene.json", described.Path(), &error));
+    EXPECT_NE(error.find(lacking + "the described file \"orrex default resources\" lacks it"), std::string::npos)
+        << error;
+
+    // Without the file the table is trusted.
+    TemporaryFolder alone;
+    EXPECT_TRUE(BuildDataFilesFromText(Scene(sphere), "scene.json", alone.Path(), &error)) << error;
+}
+
 // Every class the reference lists as one a description may name has its
 // fields there, so no class is left to a guess.
 TEST_F(DescriptionClassTest, TheReferenceGivesTheFieldsOfEveryClassADescriptionMayName)

@@ -44,6 +44,28 @@ namespace OrrexEngineGraphicsTests
             }
         }
 
+        // The table's older names for the shapes: built-in meshes of their
+        // own, in the built-in resources beside the ones CreatePrimitive
+        // hands out, of the same shape.
+        [Test]
+        public static void TheOlderBuiltInMeshesAreBuiltAsTheTableListsThem()
+        {
+            string[][] pairs = {
+                new[] { "Sphere.fbx", "New-Sphere.fbx" }, new[] { "Cylinder.fbx", "New-Cylinder.fbx" },
+                new[] { "Plane.fbx", "New-Plane.fbx" }, new[] { "Capsule.fbx", "New-Capsule.fbx" },
+            };
+            foreach (string[] pair in pairs)
+            {
+                Mesh older = (Mesh)Resources.GetBuiltinResource(typeof(Mesh), pair[0]);
+                Mesh newer = (Mesh)Resources.GetBuiltinResource(typeof(Mesh), pair[1]);
+                Assert.IsTrue(older != null, pair[0] + ": in the built-in resources");
+                Assert.IsTrue(older != newer, pair[0] + ": a mesh of its own");
+                Assert.AreEqual(newer.vertexCount, older.vertexCount, pair[0] + ": vertices");
+                Assert.AreEqual(newer.triangles.Length, older.triangles.Length, pair[0] + ": triangles");
+                MeshTestKit.Near(newer.bounds.extents, older.bounds.extents, pair[0] + ": its size");
+            }
+        }
+
         // Each triangle faces out: the way (b - a) x (c - a) points, which is
         // the way the normals the engine computes point, agrees with its
         // vertices' normals, and those point away from the centre.
@@ -105,19 +127,6 @@ namespace OrrexEngineGraphicsTests
             Object.DestroyImmediate(cube);
             Object.DestroyImmediate(sphere);
             Object.DestroyImmediate(plane);
-        }
-
-        [Test]
-        public static void TheLegacyMeshNamesAreNotBuiltIn()
-        {
-            foreach (string name in new string[] { "Sphere.fbx", "Cylinder.fbx", "Plane.fbx", "Capsule.fbx" })
-            {
-                NativeFixtures.BeginLogCapture();
-                Object found = Resources.GetBuiltinResource(typeof(Mesh), name);
-                string[] log = NativeFixtures.EndLogCapture();
-                Assert.IsTrue(found == null, name + ": null");
-                GraphicsTestKit.Logged(log, "The resource " + name + " could not be loaded from the resource file!", name);
-            }
         }
     }
 }
