@@ -113,7 +113,8 @@ struct SimulatedMagnetometerSample
 {
     // The raw field in the device's frame (CoreMotion's axes).
     double x = 0.0, y = 0.0, z = 0.0;
-    // [Units: degrees east of true north] Known where the position is.
+    // [Units: degrees] Magnetic north's angle east of true north, known
+    // where the position is.
     bool hasDeclination = false;
     double declination = 0.0;
     // [Units: seconds since 1970-01-01]
