@@ -3,6 +3,7 @@
 #include "Classes/EAGLView.h"
 #include "Classes/HostState.h"
 #include "Platform/gles/EAGLContext.h"
+#include "Platform/gles/GLESExtensions.h"
 #include "Platform/uikit/UIScreen.h"
 #include "Runtime/GfxDevice/ColorFormatRenderTest.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 
 #include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
 
 #include <cmath>
 #include <cstdio>
@@ -23,8 +25,12 @@ struct SurfaceExtensions
     bool discardSupported = false;
     bool multisampleSupported = false;
     PFNGLDISCARDFRAMEBUFFEREXTPROC discard = nullptr;
+    // The Apple extension's calls, or the ES 3.0 core's storage with no
+    // resolve call: the resolve is then a blit of the whole surface.
     PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC storageMultisample = nullptr;
     PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC resolveMultisample = nullptr;
+    // The settings asked for multisampling where there is none; said once.
+    bool unavailableReported = false;
 };
 SurfaceExtensions g_Extensions;
 float g_ContentScale = 1.0f;
@@ -120,12 +126,15 @@ void CreateMultisampleAndDepthBuffers(EAGLSurfaceDesc* surface)
 
     if (surface->msaaSamples >= 2 && g_Extensions.storageMultisample != nullptr)
     {
+        // The colour storage's own format, which may have changed since the
+        // surface was made: a blit resolves only between equal formats.
+        const GLenum colorFormat = surface->use32bitColor ? GL_RGBA8_OES : GL_RGB565_OES;
         GLES_CHK(gl.genRenderbuffers(1, &surface->msaaRenderbuffer));
         GLES_CHK(gl.bindRenderbuffer(GL_RENDERBUFFER, surface->msaaRenderbuffer));
         GLES_CHK(gl.genFramebuffers(1, &surface->msaaFramebuffer));
         GLES_CHK(gl.bindFramebuffer(GL_FRAMEBUFFER, surface->msaaFramebuffer));
         SetDefaultFramebufferGLES(surface->msaaFramebuffer);
-        GLES_CHK(g_Extensions.storageMultisample(GL_RENDERBUFFER, GLsizei(surface->msaaSamples), surface->format, width,
+        GLES_CHK(g_Extensions.storageMultisample(GL_RENDERBUFFER, GLsizei(surface->msaaSamples), colorFormat, width,
                                                  height));
         GLES_CHK(gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                             surface->msaaRenderbuffer));
@@ -196,12 +205,40 @@ void CreateFramebuffer(EAGLSurfaceDesc* surface)
     }
 }
 
+// The multisample framebuffer, bound for reading, into the bound draw
+// framebuffer; the scissor test applies, with either call.
+void ResolveBound(const EAGLSurfaceDesc& surface)
+{
+    if (g_Extensions.resolveMultisample != nullptr)
+    {
+        GLES_CHK(g_Extensions.resolveMultisample());
+        return;
+    }
+    const GLint width = GLint(surface.width);
+    const GLint height = GLint(surface.height);
+    GLES_CHK(glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST));
+}
+
 void Resolve(const EAGLSurfaceDesc& surface)
 {
     const FramebufferCalls& gl = GL();
     GLES_CHK(gl.bindFramebuffer(GL_READ_FRAMEBUFFER_APPLE, surface.msaaFramebuffer));
     GLES_CHK(gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, surface.framebuffer));
-    GLES_CHK(g_Extensions.resolveMultisample());
+    ResolveBound(surface);
+}
+
+void ReportMultisampleUnavailable()
+{
+    if (g_Extensions.unavailableReported || GetAntiAliasingSamples(0) < 2)
+        return;
+    g_Extensions.unavailableReported = true;
+    const EAGLContext* context = GetHostState().context;
+    if (context != nullptr && context->GetAPI() == kGLESAPI1)
+        WarningString("OpenGL ES 1.1 has no multisampling: frames are drawn without the anti-aliasing the quality "
+                      "settings ask for");
+    else
+        WarningString("The context has neither GL_APPLE_framebuffer_multisample nor OpenGL ES 3.0: frames are drawn "
+                      "without the anti-aliasing the quality settings ask for");
 }
 
 void Discard(const EAGLSurfaceDesc& surface)
@@ -307,7 +344,10 @@ void PresentSurface(EAGLSurfaceDesc* surface)
         GLES_CHK(gl.bindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer));
     }
     if (!g_Extensions.multisampleSupported)
+    {
+        ReportMultisampleUnavailable();
         return;
+    }
     const unsigned samples = unsigned(GetAntiAliasingSamples(0));
     if (samples != surface->msaaSamples)
     {
@@ -331,18 +371,23 @@ void ProbeSurfaceExtensions()
 {
     g_Extensions = SurfaceExtensions();
     g_Extensions.discardSupported = IsGLExtensionSupported("GL_EXT_discard_framebuffer");
-    g_Extensions.multisampleSupported = IsGLExtensionSupported("GL_APPLE_framebuffer_multisample");
     if (g_Extensions.discardSupported)
     {
         LoadGLESProcAddress(g_Extensions.discard, "glDiscardFramebufferEXT");
         g_Extensions.discardSupported = g_Extensions.discard != nullptr;
     }
-    if (g_Extensions.multisampleSupported)
+    if (IsGLExtensionSupported("GL_APPLE_framebuffer_multisample"))
     {
         LoadGLESProcAddress(g_Extensions.storageMultisample, "glRenderbufferStorageMultisampleAPPLE");
         LoadGLESProcAddress(g_Extensions.resolveMultisample, "glResolveMultisampleFramebufferAPPLE");
         g_Extensions.multisampleSupported =
             g_Extensions.storageMultisample != nullptr && g_Extensions.resolveMultisample != nullptr;
+    }
+    if (!g_Extensions.multisampleSupported && HasGLESCoreMultisample())
+    {
+        g_Extensions.storageMultisample = &glRenderbufferStorageMultisample;
+        g_Extensions.resolveMultisample = nullptr;
+        g_Extensions.multisampleSupported = true;
     }
 }
 
@@ -393,7 +438,7 @@ bool ResolveBackbufferInto(GLuint framebuffer, GLuint colorTexture, GLuint color
         GLES_CHK(gl.framebufferRenderbuffer(GL_DRAW_FRAMEBUFFER_APPLE, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                             depthRenderbuffer));
     GLES_CHK(gl.bindFramebuffer(GL_READ_FRAMEBUFFER_APPLE, surface.msaaFramebuffer));
-    GLES_CHK(g_Extensions.resolveMultisample());
+    ResolveBound(surface);
     GLES_CHK(gl.bindFramebuffer(GL_FRAMEBUFFER, GLuint(previous)));
     return true;
 }

@@ -48,7 +48,11 @@ void PresentSurface(EAGLSurfaceDesc* surface);
 void HostPresentFrame();
 
 // Probes "GL_EXT_discard_framebuffer" and "GL_APPLE_framebuffer_multisample"
-// (once, from prepareRunLoop) and loads their calls.
+// (once, from prepareRunLoop) and loads their calls. Without the Apple
+// extension an OpenGL ES 3.0 core multisamples in its place: its
+// multisampled storage, and a blit of the whole surface for the resolve.
+// Where neither is there, the first present whose settings ask for
+// anti-aliasing logs, once, that frames are drawn without it.
 void ProbeSurfaceExtensions();
 bool IsDiscardSupported();
 bool IsMultisampleSupported();

@@ -4,9 +4,12 @@
 // the magnetometer are simulated: a manager receives only what
 // SimulatedLocationHardware hands in, and only while its updates run.
 // Whether the user allows location services and whether the hardware
-// reports headings come from the simulated device profile. The desired
-// accuracy and the distance filter are kept, not applied: every fix reaches
-// a running manager. Main thread only.
+// reports headings come from the simulated device profile. A manager's
+// distance filter holds back fixes until the device has moved that far from
+// the last fix delivered; its desired accuracy is a hint to the positioning,
+// which here has nothing to tune, so each fix keeps the accuracy it came
+// with. Headings are the system's: computed from the magnetometer's field,
+// tilted by the accelerometer's current sample. Main thread only.
 
 struct CLLocationCoordinate2D
 {
@@ -24,11 +27,17 @@ struct CLLocation
     double verticalAccuracy = 0.0;
     // [Units: seconds since 1970-01-01]
     double timestamp = 0.0;
+
+    // [Units: metres] Along the ground, over a sphere of the Earth's mean
+    // radius; altitudes do not count.
+    double DistanceFromLocation(const CLLocation& other) const;
 };
 
 struct CLHeading
 {
-    // [Units: degrees] from the device's top, 0 to 360.
+    // [Units: degrees] from the device's top, 0 to below 360. The true
+    // heading is the magnetic one turned by the declination where the
+    // hardware knows it, else the magnetic one.
     double magneticHeading = 0.0;
     double trueHeading = 0.0;
     // The magnetometer's raw values.
@@ -56,6 +65,9 @@ public:
 
 // [Units: metres]
 extern const double kCLLocationAccuracyKilometer;
+// Every fix is delivered, however little the device moved (any filter of 0
+// or less does the same).
+extern const double kCLDistanceFilterNone;
 
 class CLLocationManager
 {
@@ -72,11 +84,12 @@ public:
     void SetDelegate(CLLocationManagerDelegate* delegate) { m_Delegate = delegate; }
     CLLocationManagerDelegate* GetDelegate() const { return m_Delegate; }
 
-    // [Units: metres]
+    // [Units: metres] A change applies from the next fix.
     double desiredAccuracy = kCLLocationAccuracyKilometer;
-    double distanceFilter = 0.0;
+    double distanceFilter = kCLDistanceFilterNone;
 
-    void StartUpdatingLocation() { m_UpdatingLocation = true; }
+    // The first fix after a start is delivered wherever it is.
+    void StartUpdatingLocation();
     void StopUpdatingLocation() { m_UpdatingLocation = false; }
     bool IsUpdatingLocation() const { return m_UpdatingLocation; }
     // Without heading hardware nothing is ever delivered.
@@ -89,8 +102,23 @@ private:
     CLLocationManagerDelegate* m_Delegate = nullptr;
     bool m_UpdatingLocation = false;
     bool m_UpdatingHeading = false;
+    // The last fix delivered, which the filter measures from.
     bool m_HasLocation = false;
     CLLocation m_Location;
+    bool m_FilterFromLocation = false;
+};
+
+// One magnetometer reading.
+struct SimulatedMagnetometerSample
+{
+    // The raw field in the device's frame (CoreMotion's axes).
+    double x = 0.0, y = 0.0, z = 0.0;
+    // [Units: degrees] Magnetic north's angle east of true north, known
+    // where the position is.
+    bool hasDeclination = false;
+    double declination = 0.0;
+    // [Units: seconds since 1970-01-01]
+    double timestamp = 0.0;
 };
 
 // The simulated hardware's events, handed in on the main thread.
@@ -98,11 +126,13 @@ class SimulatedLocationHardware
 {
 public:
     // To the delegate of every manager updating its location, when the user
-    // allows location services.
+    // allows location services and its distance filter lets the fix pass.
     static void Locate(const CLLocation& location);
-    // To the delegate of every manager updating its heading, when the
-    // hardware reports headings.
-    static void Head(const CLHeading& heading);
+    // The heading the sample gives under the accelerometer's current sample
+    // (SimulatedMotionHardware), to the delegate of every manager updating
+    // its heading, when the hardware reports headings. False, delivering
+    // nothing, when the samples give no heading (MagneticHeadingFromField).
+    static bool Head(const SimulatedMagnetometerSample& sample);
     // To the delegate of every manager updating its location or heading.
     static void Fail(CLError error);
 };

@@ -17,16 +17,16 @@ void Locate(double latitude, double longitude, double altitude, double horizonta
     SimulatedLocationHardware::Locate(location);
 }
 
-void Head(double magnetic, double trueHeading, double x, double y, double z, double timestamp)
+bool Head(double x, double y, double z, bool hasDeclination, double declination, double timestamp)
 {
-    CLHeading heading;
-    heading.magneticHeading = magnetic;
-    heading.trueHeading = trueHeading;
-    heading.x = x;
-    heading.y = y;
-    heading.z = z;
-    heading.timestamp = timestamp;
-    SimulatedLocationHardware::Head(heading);
+    SimulatedMagnetometerSample sample;
+    sample.x = x;
+    sample.y = y;
+    sample.z = z;
+    sample.hasDeclination = hasDeclination;
+    sample.declination = declination;
+    sample.timestamp = timestamp;
+    return SimulatedLocationHardware::Head(sample);
 }
 
 void Fail()

@@ -82,6 +82,14 @@ std::vector<CMMotionManager*>& LiveManagers()
 }
 
 CMDeviceMotion g_DeviceMotion;
+
+UIAcceleration RestingAcceleration()
+{
+    UIAcceleration resting;
+    resting.z = -1.0;
+    return resting;
+}
+UIAcceleration g_CurrentAcceleration = RestingAcceleration();
 } // namespace
 
 bool CMMotionManager::ClassExists()
@@ -125,6 +133,7 @@ UIAccelerometer& UIAccelerometer::SharedAccelerometer()
 
 void SimulatedMotionHardware::Accelerate(const UIAcceleration& acceleration)
 {
+    g_CurrentAcceleration = acceleration;
     if (UIAccelerometerDelegate* delegate = UIAccelerometer::SharedAccelerometer().GetDelegate())
         delegate->AccelerometerDidAccelerate(acceleration);
     CMAccelerometerData data;
@@ -187,7 +196,13 @@ void SimulatedMotionHardware::SetUserAcceleration(const CMAcceleration& accelera
     PublishDeviceMotion();
 }
 
+UIAcceleration SimulatedMotionHardware::CurrentAcceleration()
+{
+    return g_CurrentAcceleration;
+}
+
 void SimulatedMotionHardware::Reset()
 {
     g_DeviceMotion = CMDeviceMotion();
+    g_CurrentAcceleration = RestingAcceleration();
 }

@@ -150,8 +150,12 @@ class SimulatedMotionHardware
 {
 public:
     // To the shared accelerometer's delegate, and to the handler of every
-    // motion manager running accelerometer updates (on its queue).
+    // motion manager running accelerometer updates (on its queue). The
+    // sample is the hardware's current one from then on.
     static void Accelerate(const UIAcceleration& acceleration);
+    // The latest sample, whoever listens; before any, the device lies flat
+    // and face up (0, 0, -1). The compass tilts its headings by it.
+    static UIAcceleration CurrentAcceleration();
     // To every motion manager running gyroscope updates.
     static void Rotate(const CMRotationRate& rate);
     // The parts of device motion a sample sets, to every motion manager
@@ -160,7 +164,8 @@ public:
     static void SetUnbiasedRotation(const CMRotationRate& rate);
     static void SetGravity(const CMAcceleration& gravity);
     static void SetUserAcceleration(const CMAcceleration& acceleration);
-    // The device motion the next sample starts from goes back to rest.
+    // The device motion the next sample starts from, and the current
+    // acceleration, go back to rest.
     static void Reset();
 
 private:

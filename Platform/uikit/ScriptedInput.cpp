@@ -243,12 +243,17 @@ void ScriptedInput::DeliverSample(const ScriptedInputEvent& event)
 
 void ScriptedInput::DeliverLocation(const ScriptedInputEvent& event)
 {
-    const float* fix = event.fix;
+    const double* fix = event.fix;
     const double timestamp = event.hasTime ? event.time : GetTimeSince1970();
     if (event.kind == ScriptedInputEvent::kLocation && m_LocationSink.locate != nullptr)
         m_LocationSink.locate(fix[0], fix[1], fix[2], fix[3], fix[4], timestamp);
     else if (event.kind == ScriptedInputEvent::kHeading && m_LocationSink.head != nullptr)
-        m_LocationSink.head(fix[0], fix[1], fix[2], fix[3], fix[4], timestamp);
+    {
+        if (!m_LocationSink.head(fix[0], fix[1], fix[2], event.hasDeclination, fix[3], timestamp))
+            WarningString(FormatString("Scripted input line %d: heading ignored: no gravity in the accelerometer's "
+                                       "current sample, or no horizontal part in the field",
+                                       event.line));
+    }
     else if (event.kind == ScriptedInputEvent::kLocationFailure && m_LocationSink.fail != nullptr)
         m_LocationSink.fail();
 }

@@ -34,8 +34,10 @@ struct ScriptedLocationSink
     // [Units: degrees, metres; seconds since 1970]
     void (*locate)(double latitude, double longitude, double altitude, double horizontalAccuracy,
                    double verticalAccuracy, double timestamp) = nullptr;
-    // [Units: degrees, raw magnetometer values; seconds since 1970]
-    void (*head)(double magnetic, double trueHeading, double x, double y, double z, double timestamp) = nullptr;
+    // The magnetometer's raw field and, when known, the declination in
+    // degrees; false when no heading can be made of the sample (the line is
+    // then warned about). [Units: seconds since 1970]
+    bool (*head)(double x, double y, double z, bool hasDeclination, double declination, double timestamp) = nullptr;
     void (*fail)() = nullptr;
 };
 

@@ -437,25 +437,39 @@ bool ScriptedInputFile::ParseLocation(const std::vector<std::string>& words, Scr
         return true;
     }
     event->kind = heading ? ScriptedInputEvent::kHeading : ScriptedInputEvent::kLocation;
-    const bool timed = words.size() == 8 && words[6] == "at";
-    const char* expected = heading ? "expected heading magnetic true x y z [at seconds] with headings from 0 to 360, "
-                                     "numbers and a time of 0 or more"
-                                   : "expected location latitude longitude altitude horizontal vertical [at seconds] "
-                                     "with latitude -90 to 90, longitude -180 to 180, accuracies and a time of 0 or "
-                                     "more, or location fail";
-    float* fix = event->fix;
-    bool ok = (words.size() == 6 || timed) && ParseFloats(words, 1, 5, fix) &&
-              (!timed || (ParseDouble(words[7], &event->time) && event->time >= 0.0));
-    if (ok && heading)
-        ok = fix[0] >= 0.0f && fix[0] <= 360.0f && fix[1] >= 0.0f && fix[1] <= 360.0f;
-    else if (ok)
-        ok = std::fabs(fix[0]) <= 90.0f && std::fabs(fix[1]) <= 180.0f && fix[3] >= 0.0f && fix[4] >= 0.0f;
+    // Positions stay doubles: as a float a latitude rounds to about half a
+    // metre, as much as the moves a distance filter measures.
+    double* fix = event->fix;
+    const size_t values = heading ? 3 : 5;
+    bool ok = words.size() > values;
+    for (size_t i = 0; ok && i < values; ++i)
+        ok = ParseDouble(words[1 + i], &fix[i]);
+    size_t next = 1 + values;
+    event->hasDeclination = false;
+    if (ok && heading && next < words.size() && words[next] == "declination")
+    {
+        event->hasDeclination = true;
+        ok = next + 1 < words.size() && ParseDouble(words[next + 1], &fix[3]) && std::fabs(fix[3]) <= 180.0;
+        next += 2;
+    }
+    event->hasTime = ok && next < words.size() && words[next] == "at";
+    if (event->hasTime)
+    {
+        ok = next + 1 < words.size() && ParseDouble(words[next + 1], &event->time) && event->time >= 0.0;
+        next += 2;
+    }
+    ok = ok && next == words.size();
+    if (ok && !heading)
+        ok = std::fabs(fix[0]) <= 90.0 && std::fabs(fix[1]) <= 180.0 && fix[3] >= 0.0 && fix[4] >= 0.0;
     if (!ok)
     {
-        *error = expected;
+        *error = heading ? "expected heading x y z [declination degrees] [at seconds] with the raw field's numbers, a "
+                           "declination from -180 to 180 and a time of 0 or more"
+                         : "expected location latitude longitude altitude horizontal vertical [at seconds] "
+                           "with latitude -90 to 90, longitude -180 to 180, accuracies and a time of 0 or "
+                           "more, or location fail";
         return false;
     }
-    event->hasTime = timed;
     return true;
 }
 

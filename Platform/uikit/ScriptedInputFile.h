@@ -131,8 +131,10 @@ struct ScriptedInputEvent
     float z;
     float w;
     // kLocation: latitude, longitude, altitude, horizontal and vertical
-    // accuracy; kHeading: magnetic heading, true heading, raw x, y, z.
-    float fix[5];
+    // accuracy; kHeading: the magnetometer's raw x, y, z, then the
+    // declination when hasDeclination.
+    double fix[5];
+    bool hasDeclination;
     // kAcceleration: the sample's timestamp when the line gives one;
     // kLocation, kHeading: seconds since 1970, when the line gives one.
     bool hasTime;

@@ -22,3 +22,15 @@ orrex_bundle_assemblies(TARGET device_check_services_assemblies DATA_DIR ${ORREX
 add_dependencies(device_check_services_assemblies device_check_services_data)
 add_custom_target(device_check_services_managed ALL DEPENDS ${device_check_movie})
 add_dependencies(device_check_services_managed device_check_services_assemblies)
+
+# The compass from a script: the CompassCheck script (managed/checks) turns
+# the screen and logs each heading the input file's samples give.
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/DeviceChecks/Compass.json ${device_check_source}/Compass.json COPYONLY)
+orrex_build_data(TARGET device_check_compass_data
+  DESCRIPTION ${device_check_source}/Compass.json
+  OUT_DIR ${ORREX_DEVICE_CHECKS_DIR}/Compass/Data
+  OUTPUTS mainData
+  MANAGED ${ORREX_MANAGED_OUTPUT_DIR}
+  ASSEMBLIES managed_OrrexEngine managed_OrrexChecks)
+orrex_bundle_assemblies(TARGET device_check_compass_managed DATA_DIR ${ORREX_DEVICE_CHECKS_DIR}/Compass/Data)
+add_dependencies(device_check_compass_managed device_check_compass_data)

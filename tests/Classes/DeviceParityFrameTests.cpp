@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,4 +179,43 @@ TEST(DeviceParityFrameTest, TheGamesPlayThroughIsDrawnAlikeOnBothDevices)
         }
         ExpectSameFrame(gles2.frames[i], gles1.frames[i]);
     }
+}
+
+// The game sorts a tall phone into its first quality tier, whose level asks
+// for 4 samples (content/game/settings.json). The title at frame 300: on the
+// 2.0 device multisampled (its geometry's edges differ from the same frame
+// with anti-aliasing set to 0 just before, a small share of the pixels) and
+// alike the 1.1 device's, which cannot multisample and says so once (about
+// 18 s).
+TEST(DeviceParityFrameTest, OnATallPhoneTheGameMultisamplesOn20AndThe11DeviceSaysItCannot)
+{
+    TemporaryFolder work;
+    std::ofstream(work / "tall.json") << R"({"screenWidth": 320, "screenHeight": 568, "screenScale": 2,
+                                            "model": "iPhone5,1"})";
+    std::ofstream(work / "off.txt") << "frame 290\ncall QualitySettings::set_antiAliasing 0\n";
+    const std::string arguments = "--seed 7 --frame-time 0.05 --frames 300 --device '" + (work / "tall.json") + "'";
+    const std::string bundle = TestPath(ORREX_GAME_BUNDLE_DIR);
+    const DeviceRun smooth = RunOnDevice(false, bundle, arguments, {300});
+    const DeviceRun plain = RunOnDevice(false, bundle, arguments + " --input '" + (work / "off.txt") + "'", {300});
+    const DeviceRun gles1 = RunOnDevice(true, bundle, arguments, {300});
+    ExpectNoGLErrorLines(smooth, "OpenGL ES 2.0");
+    ExpectNoGLErrorLines(gles1, "OpenGL ES 1.1");
+    EXPECT_NE(std::string::npos, smooth.output.find("DeviceProfile: quality tier 1")) << smooth.output;
+    const char* const none = "OpenGL ES 1.1 has no multisampling";
+    EXPECT_EQ(std::string::npos, smooth.output.find(none));
+    const size_t said = gles1.output.find(none);
+    EXPECT_NE(std::string::npos, said) << gles1.output;
+    EXPECT_EQ(std::string::npos, gles1.output.find(none, said + 1)) << "said once";
+    ASSERT_EQ(1u, smooth.frames.size());
+    ASSERT_EQ(1u, plain.frames.size());
+    ASSERT_EQ(1u, gles1.frames.size());
+    ASSERT_EQ(640, smooth.frames[0].width);
+    ASSERT_EQ(1136, smooth.frames[0].height);
+    ASSERT_EQ(640, plain.frames[0].width);
+
+    const Difference edges = Compare(smooth.frames[0], plain.frames[0]);
+    const double differing = (1.0 - edges.withinShare) * 640.0 * 1136.0;
+    EXPECT_GE(differing, 200.0) << "the runs repeat exactly: only the samples tell them apart";
+    EXPECT_LE(1.0 - edges.withinShare, 0.02) << "only edges differ";
+    ExpectSameFrame(smooth.frames[0], gles1.frames[0]);
 }

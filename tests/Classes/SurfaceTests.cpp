@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "Support/LogCapture.h"
 #include "tests/Runtime/GfxDevice/opengles20/Support/GLCallRecorder.h"
 
 #include <GLES3/gl3.h>
@@ -27,12 +28,17 @@ EAGLSurfaceDesc& Surface()
 class SurfaceTest : public HostTest
 {
 protected:
-    void OfferMultisample(bool offer, bool hideDiscard = false)
+    void HideDiscard()
     {
         GLESExtensionOverrides overrides;
-        overrides.offerAppleFramebufferMultisample = offer;
-        overrides.hideDiscardFramebuffer = hideDiscard;
+        overrides.hideDiscardFramebuffer = true;
         SetGLESExtensionOverrides(overrides);
+    }
+    void UseES11()
+    {
+        GLESContextSettings settings = DefaultGLESContextSettings();
+        settings.forceAPI1 = true;
+        SetGLESContextSettings(settings);
     }
     // Clears what the engine draws into to a colour.
     void ClearDefaultFramebuffer(float r, float g, float b)
@@ -97,13 +103,12 @@ TEST_F(SurfaceTest, TheSurfaceHasTheScreensPixelsUnlessTheTargetResolutionKeepsP
     }
 }
 
-TEST_F(SurfaceTest, AntiAliasingFollowsTheQualitySettingsAfterEachPresentWhenMultisampleIsOffered)
+TEST_F(SurfaceTest, AntiAliasingFollowsTheQualitySettingsAfterEachPresentOnTheES3Core)
 {
-    OfferMultisample(true);
     StartHost();
     EXPECT_EQ(0u, Surface().msaaSamples) << "the surface of start-up never multisamples";
     PrepareRunLoop();
-    ASSERT_TRUE(IsMultisampleSupported());
+    ASSERT_TRUE(IsMultisampleSupported()) << "Mesa's 3.2 core, without GL_APPLE_framebuffer_multisample";
 
     Quality().SetAntiAliasing(8);
     PresentSurface(&Surface());
@@ -136,15 +141,107 @@ TEST_F(SurfaceTest, AntiAliasingFollowsTheQualitySettingsAfterEachPresentWhenMul
     EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
 }
 
-TEST_F(SurfaceTest, WithoutTheMultisampleExtensionTheSampleCountStaysZero)
+// A red quad from x = 10.5 to 200 pixels, 100 to 300 high, drawn into what
+// the engine draws into; the drawn frame's pixels of row 200.
+std::vector<std::vector<int>> DrawHalfCoveredEdge(const EAGLSurfaceDesc& surface)
+{
+    const char* vertex = "attribute vec2 position; void main() { gl_Position = vec4(position, 0.0, 1.0); }";
+    const char* fragment = "precision mediump float; void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }";
+    GLuint program = glCreateProgram();
+    for (GLenum kind : {GLenum(GL_VERTEX_SHADER), GLenum(GL_FRAGMENT_SHADER)})
+    {
+        GLuint shader = glCreateShader(kind);
+        const char* source = kind == GL_VERTEX_SHADER ? vertex : fragment;
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glBindAttribLocation(program, 0, "position");
+    glLinkProgram(program);
+    glUseProgram(program);
+    const float w = surface.width;
+    const float h = surface.height;
+    const float left = 10.5f / w * 2.0f - 1.0f, right = 200.0f / w * 2.0f - 1.0f;
+    const float bottom = 100.0f / h * 2.0f - 1.0f, top = 300.0f / h * 2.0f - 1.0f;
+    const float corners[] = {left, bottom, right, bottom, left, top, right, top};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
+    glBindFramebuffer(GL_FRAMEBUFFER, GetDefaultFramebufferGLES());
+    glViewport(0, 0, GLsizei(w), GLsizei(h));
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    PresentSurface(&GetHostState().surface);
+    std::vector<std::vector<int>> row;
+    for (int x : {9, 10, 11, 100})
+        row.push_back(FramebufferPixel(surface.framebuffer, x, 200));
+    return row;
+}
+
+TEST_F(SurfaceTest, AMultisampledFrameBlendsTheHalfCoveredEdgeAndKeepsTheInterior)
+{
+    Player().use32BitDisplayBuffer = true;
+    StartHost();
+    PrepareRunLoop();
+    const std::vector<std::vector<int>> plain = DrawHalfCoveredEdge(Surface());
+    EXPECT_TRUE(plain[1][0] == 0 || plain[1][0] == 255) << "without samples a pixel is in or out: " << plain[1][0];
+
+    Quality().SetAntiAliasing(4);
+    PresentSurface(&Surface());
+    ASSERT_EQ(4u, Surface().msaaSamples);
+    const std::vector<std::vector<int>> smooth = DrawHalfCoveredEdge(Surface());
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), smooth[0]) << "outside the quad";
+    EXPECT_GT(smooth[1][0], 64) << "the edge pixel, half covered";
+    EXPECT_LT(smooth[1][0], 192) << "the edge pixel, half covered";
+    EXPECT_EQ(0, smooth[1][1]);
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), smooth[2]) << "the first whole pixel";
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), smooth[3]) << "the interior";
+    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+}
+
+TEST_F(SurfaceTest, AColourDepthChangeWhileMultisamplingStillResolves)
 {
     StartHost();
     PrepareRunLoop();
-    EXPECT_FALSE(IsMultisampleSupported()) << "Mesa has no GL_APPLE_framebuffer_multisample";
+    Quality().SetAntiAliasing(2);
+    PresentSurface(&Surface());
+    ASSERT_EQ(GL_RGB565, RenderbufferParameter(Surface().msaaRenderbuffer, GL_RENDERBUFFER_INTERNAL_FORMAT));
+    Player().use32BitDisplayBuffer = true;
+    PresentSurface(&Surface());
+    // The blit refuses to resolve between formats: the samples follow the
+    // colour storage.
+    EXPECT_EQ(GL_RGBA8, RenderbufferParameter(Surface().msaaRenderbuffer, GL_RENDERBUFFER_INTERNAL_FORMAT));
+    testing::internal::CaptureStdout();
+    ClearDefaultFramebuffer(0.0f, 0.0f, 1.0f);
+    PresentSurface(&Surface());
+    EXPECT_EQ("", testing::internal::GetCapturedStdout()) << "no GL error";
+    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), FramebufferPixel(Surface().framebuffer, 5, 5));
+}
+
+TEST_F(SurfaceTest, OnAn11ContextTheSampleCountStaysZeroAndTheLogSaysSoOnce)
+{
+    UseES11();
+    StartHost();
+    PrepareRunLoop();
+    EXPECT_FALSE(IsMultisampleSupported()) << "an ES 1.1 context has no multisampling core";
+    LogCapture log;
+    PresentSurface(&Surface());
+    EXPECT_EQ(0u, log.Count()) << "nothing asked for";
     Quality().SetAntiAliasing(4);
+    PresentSurface(&Surface());
+    PresentSurface(&Surface());
+    Quality().SetAntiAliasing(2);
     PresentSurface(&Surface());
     EXPECT_EQ(0u, Surface().msaaSamples);
     EXPECT_EQ(0u, Surface().msaaFramebuffer);
+    ASSERT_EQ(1u, log.Count());
+    EXPECT_TRUE(log.Contains("OpenGL ES 1.1 has no multisampling"));
 }
 
 // The pending screenshot of the tests: the pixel its read takes from the
@@ -177,7 +274,6 @@ std::vector<std::string> PresentSteps(const GLCallRecorder& gl)
 
 TEST_F(SurfaceTest, PresentResolvesThenTakesThePendingScreenshotThenDiscardsThenShows)
 {
-    OfferMultisample(true);
     StartHost();
     PrepareRunLoop();
     Quality().SetAntiAliasing(4);
@@ -222,7 +318,7 @@ TEST_F(SurfaceTest, WithoutMultisamplingDepthAndStencilAreDiscardedAndWithoutDis
     }
     TearDown();
     SetUp();
-    OfferMultisample(false, true);
+    HideDiscard();
     StartHost();
     PrepareRunLoop();
     EXPECT_FALSE(IsDiscardSupported());
@@ -234,9 +330,7 @@ TEST_F(SurfaceTest, WithoutMultisamplingDepthAndStencilAreDiscardedAndWithoutDis
 // A 1.1 context offers the discard too; its present reads no GL error back.
 TEST_F(SurfaceTest, OnAn11ContextThePresentDiscardsAndSwapsWithoutAGLError)
 {
-    GLESContextSettings settings = DefaultGLESContextSettings();
-    settings.forceAPI1 = true;
-    SetGLESContextSettings(settings);
+    UseES11();
     StartHost();
     ASSERT_EQ(1, api);
     PrepareRunLoop();
@@ -280,7 +374,6 @@ TEST_F(SurfaceTest, NoPresentWhileInactiveOrRefillingAndAColourDepthChangeAfterT
 
 TEST_F(SurfaceTest, ResolveBackbufferIntoOnlyResolvesIntoOtherFramebuffersWhileMultisampling)
 {
-    OfferMultisample(true);
     StartHost();
     PrepareRunLoop();
     GLuint target = 0;

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles20/GraphicsCapsGLES20.h"
 
+#include "Platform/gles/GLESExtensions.h"
 #include "Platform/gles/HostDeviceFacts.h"
 #include "Runtime/GfxDevice/ColorFormatRenderTest.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -32,7 +33,9 @@ void ProbeCapsGLES20()
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &caps.maxRenderTextureSize);
 
     ProbeSharedGLESFlags(caps);
-    caps.hasMultiSample = IsGLExtensionSupported("GL_APPLE_framebuffer_multisample");
+    // Where the Apple extension is missing, an ES 3.0 core serves the same
+    // multisampled surface (the host's resolve blits it).
+    caps.hasMultiSample = IsGLExtensionSupported("GL_APPLE_framebuffer_multisample") || HasGLESCoreMultisample();
     caps.hasSeparateAlphaBlend = true;
     caps.hasBlendOps = IsGLExtensionSupported("GL_EXT_blend_minmax");
 

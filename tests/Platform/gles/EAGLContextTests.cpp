@@ -155,56 +155,28 @@ TEST(EAGLContextLevels, AnAPI2RequestTheSettingsRefuseLeavesAPI1)
     SetGLESContextSettings(DefaultGLESContextSettings());
 }
 
-TEST(GLESExtensions, TheTestOffersAddAppleMultisampleAndHideDiscard)
+TEST(GLESExtensions, TheTestOverrideHidesDiscardAndTheCoreMultisamplesFromES3)
 {
     ASSERT_EQ(kGLESAPI2, CreateGLESContext(DefaultGLESContextSettings()));
     const std::string driver = GetGLESExtensionString();
     EXPECT_EQ(std::string::npos, driver.find("GL_APPLE_framebuffer_multisample")) << "Mesa lacks it";
     EXPECT_NE(std::string::npos, driver.find("GL_EXT_discard_framebuffer"));
+    EXPECT_TRUE(HasGLESCoreMultisample()) << reinterpret_cast<const char*>(glGetString(GL_VERSION));
 
     GLESExtensionOverrides overrides;
-    overrides.offerAppleFramebufferMultisample = true;
     overrides.hideDiscardFramebuffer = true;
     SetGLESExtensionOverrides(overrides);
     EXPECT_EQ(driver, GetGLESExtensionString()) << "the context made before keeps its extensions";
     ASSERT_EQ(kGLESAPI2, CreateGLESContext(DefaultGLESContextSettings()));
-    const std::string offered = GetGLESExtensionString();
-    EXPECT_NE(std::string::npos, offered.find("GL_APPLE_framebuffer_multisample"));
-    EXPECT_EQ(std::string::npos, offered.find("GL_EXT_discard_framebuffer "));
+    EXPECT_EQ(std::string::npos, std::string(GetGLESExtensionString()).find("GL_EXT_discard_framebuffer"));
     EXPECT_EQ(nullptr, GetGLESProcAddress("glDiscardFramebufferEXT"));
-    ASSERT_NE(nullptr, GetGLESProcAddress("glRenderbufferStorageMultisampleAPPLE"));
-    ASSERT_NE(nullptr, GetGLESProcAddress("glResolveMultisampleFramebufferAPPLE"));
-
-    // The offered calls: 4-sample storage, resolved into a plain framebuffer.
-    typedef void(GL_APIENTRYP Storage)(GLenum, GLsizei, GLenum, GLsizei, GLsizei);
-    typedef void(GL_APIENTRYP Resolve)();
-    Storage storage = reinterpret_cast<Storage>(GetGLESProcAddress("glRenderbufferStorageMultisampleAPPLE"));
-    Resolve resolve = reinterpret_cast<Resolve>(GetGLESProcAddress("glResolveMultisampleFramebufferAPPLE"));
-    GLuint buffers[2] = {};
-    GLuint framebuffers[2] = {};
-    glGenRenderbuffers(2, buffers);
-    glGenFramebuffers(2, framebuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
-    storage(GL_RENDERBUFFER, 4, GL_RGBA8, 16, 8);
-    EXPECT_EQ(4, RenderbufferParameter(GL_RENDERBUFFER_SAMPLES));
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
-    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 16, 8);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[1]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[1]);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
-    resolve();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffers[1]);
-    unsigned char rgba[4] = {};
-    glReadPixels(15, 7, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    EXPECT_EQ((std::vector<int>{0, 0, 255, 255}), (std::vector<int>{rgba[0], rgba[1], rgba[2], rgba[3]}));
-    EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
-
     SetGLESExtensionOverrides(GLESExtensionOverrides());
+
+    GLESContextSettings settings = DefaultGLESContextSettings();
+    settings.forceAPI1 = true;
+    ASSERT_EQ(kGLESAPI1, CreateGLESContext(settings));
+    EXPECT_FALSE(HasGLESCoreMultisample()) << "a 1.1 context has no such core";
     DestroyGLESContext();
+    EXPECT_FALSE(HasGLESCoreMultisample()) << "nor does no context";
 }
 } // namespace

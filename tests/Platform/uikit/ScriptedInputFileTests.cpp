@@ -114,9 +114,13 @@ TEST(ScriptedInputFileTest, BadLinesAreLoggedWithTheirLineAndSkipped)
         {"location 1 2 3 4 5 at -1", "expected location latitude"},
         {"location 1 2 3 4 5 by 6", "expected location latitude"},
         {"location fail now", "expected location latitude"},
-        {"heading 361 0 1 2 3", "expected heading magnetic"},
-        {"heading 10 -1 1 2 3", "expected heading magnetic"},
-        {"heading 10 20 1 2", "expected heading magnetic"},
+        {"heading 1 2", "expected heading x y z"},
+        {"heading 1 2 3 4", "expected heading x y z"},
+        {"heading 1 2 nan", "expected heading x y z"},
+        {"heading 1 2 3 declination", "expected heading x y z"},
+        {"heading 1 2 3 declination 181", "expected heading x y z"},
+        {"heading 1 2 3 at 5 declination 2", "expected heading x y z"},
+        {"heading 1 2 3 at -1", "expected heading x y z"},
         {"keyboard", "expected keyboard text <text>, keyboard return"},
         {"keyboard text", "expected keyboard text <text>"},
         {"keyboard type abc", "expected keyboard text <text>, keyboard return"},
@@ -209,24 +213,34 @@ TEST(ScriptedInputFileTest, LocationFixesHeadingsAndFailuresAreRead)
     file.Parse("frame 4\n"
                "location -33.875 151.25 12 5 8 at 1700000000.75\n"
                "location 90 -180 0 0 0\n"
-               "heading 360 0 -1 2.5 3\n"
-               "location fail\n",
+               "heading -1 2.5 3\n"
+               "location fail\n"
+               "location 48.000899321605 11.000000000001 0 5 5\n"
+               "heading 0 20 -40 declination -180 at 7.5\n",
                "where.txt");
     EXPECT_EQ(0u, log.Count());
     const ScriptedInputEvents& events = file.GetFrameEvents(4);
-    ASSERT_EQ(4u, events.size());
+    ASSERT_EQ(6u, events.size());
     EXPECT_EQ(Event::kLocation, events[0].kind);
-    EXPECT_EQ(-33.875f, events[0].fix[0]);
-    EXPECT_EQ(151.25f, events[0].fix[1]);
-    EXPECT_EQ(8.0f, events[0].fix[4]);
+    EXPECT_EQ(-33.875, events[0].fix[0]);
+    EXPECT_EQ(151.25, events[0].fix[1]);
+    EXPECT_EQ(8.0, events[0].fix[4]);
     EXPECT_TRUE(events[0].hasTime);
     // Seconds since 1970 keep their fraction: read as a double.
     EXPECT_EQ(1700000000.75, events[0].time);
     EXPECT_FALSE(events[1].hasTime);
     EXPECT_EQ(Event::kHeading, events[2].kind);
-    EXPECT_EQ(360.0f, events[2].fix[0]);
-    EXPECT_EQ(2.5f, events[2].fix[3]);
+    EXPECT_EQ(-1.0, events[2].fix[0]);
+    EXPECT_EQ(3.0, events[2].fix[2]);
+    EXPECT_FALSE(events[2].hasDeclination);
+    EXPECT_FALSE(events[2].hasTime);
     EXPECT_EQ(Event::kLocationFailure, events[3].kind);
+    // Read as doubles: a float would round these by about half a metre.
+    EXPECT_EQ(48.000899321605, events[4].fix[0]);
+    EXPECT_EQ(11.000000000001, events[4].fix[1]);
+    EXPECT_TRUE(events[5].hasDeclination);
+    EXPECT_EQ(-180.0, events[5].fix[3]);
+    EXPECT_EQ(7.5, events[5].time);
 }
 
 TEST(ScriptedInputFileTest, KeyboardLinesAreRead)

@@ -4,6 +4,7 @@
 #include "Platform/uikit/UIView.h"
 
 #include "InputTestContext.h"
+#include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -207,27 +208,34 @@ TEST_F(ScriptedInputTest, MotionSamplesGoToTheSinkInFileOrder)
 TEST_F(ScriptedInputTest, LocationEventsReachTheLocationSinkInFileOrder)
 {
     Play("frame 0\n"
-         "heading 10 20 1 2 3 at 5.5\n"
+         "heading 1 2 3 declination -4.5 at 5.5\n"
          "location 1.5 2.5 3 4 5\n"
-         "location fail\n");
+         "location fail\n"
+         "heading 0 0 7\n");
     g_Samples.samples.clear();
     ScriptedLocationSink sink;
     sink.locate = [](double lat, double lon, double alt, double h, double v, double t) {
         g_Samples.samples.push_back({0, lat, lon, alt, h, v, t});
     };
-    sink.head = [](double magnetic, double trueHeading, double x, double y, double z, double t) {
-        g_Samples.samples.push_back({1, magnetic, trueHeading, x, y, z, t});
+    sink.head = [](double x, double y, double z, bool hasDeclination, double declination, double t) {
+        g_Samples.samples.push_back({1, x, y, z, double(hasDeclination), declination, t});
+        // The sink cannot make a heading of a field along z.
+        return x != 0.0 || y != 0.0;
     };
     sink.fail = [] { g_Samples.samples.push_back({2}); };
     m_Feed->SetLocationSink(sink);
+    LogCapture log;
     EXPECT_TRUE(m_Feed->PostSystemEvents(0));
     ServeRunLoop();
-    ASSERT_EQ(3u, g_Samples.samples.size());
-    EXPECT_EQ((std::vector<double>{1, 10, 20, 1, 2, 3, 5.5}), g_Samples.samples[0]);
+    ASSERT_EQ(4u, g_Samples.samples.size());
+    EXPECT_EQ((std::vector<double>{1, 1, 2, 3, 1, -4.5, 5.5}), g_Samples.samples[0]);
     EXPECT_EQ(1.5, g_Samples.samples[1][1]);
     // Without a time the fix takes the wall clock's, in seconds since 1970.
     EXPECT_GT(g_Samples.samples[1][6], 1.6e9);
     EXPECT_EQ((std::vector<double>{2}), g_Samples.samples[2]);
+    EXPECT_EQ(0.0, g_Samples.samples[3][4]) << "no declination";
+    EXPECT_EQ(1u, log.Count());
+    EXPECT_TRUE(log.Contains("Scripted input line 5: heading ignored"));
 }
 
 TEST_F(ScriptedInputTest, MouseLinesMoveTheMouse)

@@ -1,4 +1,5 @@
 #include "Platform/corelocation/CoreLocation.h"
+#include "Platform/coremotion/CoreMotion.h"
 #include "Platform/uikit/ApplicationFolders.h"
 #include "Platform/uikit/PlayerPrefs.h"
 #include "Platform/uikit/SimulatedDevice.h"
@@ -26,6 +27,7 @@ protected:
     }
     void TearDown() override
     {
+        SimulatedMotionHardware::Reset();
         ReleaseScreenManager();
         ResetLocationService();
         SetSimulatedDevice(SimulatedDevice());
@@ -44,16 +46,26 @@ protected:
         location.timestamp = timestamp;
         SimulatedLocationHardware::Locate(location);
     }
-    static void Head(double magnetic, double trueHeading)
+    // A field whose horizontal part points to magnetic north-east of the
+    // device's top while it lies flat, 20 across and 20 along the top.
+    static bool Head(double declination = 0.0, bool hasDeclination = false, double down = -40.0)
     {
-        CLHeading heading;
-        heading.magneticHeading = magnetic;
-        heading.trueHeading = trueHeading;
-        heading.x = 1.0;
-        heading.y = -2.0;
-        heading.z = 3.0;
-        heading.timestamp = 1700000001.25;
-        SimulatedLocationHardware::Head(heading);
+        SimulatedMagnetometerSample sample;
+        sample.x = -20.0;
+        sample.y = 20.0;
+        sample.z = down;
+        sample.hasDeclination = hasDeclination;
+        sample.declination = declination;
+        sample.timestamp = 1700000001.25;
+        return SimulatedLocationHardware::Head(sample);
+    }
+    static void Tilt(double x, double y, double z)
+    {
+        UIAcceleration acceleration;
+        acceleration.x = x;
+        acceleration.y = y;
+        acceleration.z = z;
+        SimulatedMotionHardware::Accelerate(acceleration);
     }
 
     TemporaryFolder m_Sandbox;
@@ -97,13 +109,13 @@ TEST_F(LocationServiceTest, AFailureMarksBothServicesFailedAndAStartTriesAgain)
 {
     StartLocationService();
     SetCompassEnabled(true);
-    Head(90.0, 91.0);
+    Head();
     ASSERT_TRUE(IsCompassRunning());
     SimulatedLocationHardware::Fail(0);
     EXPECT_EQ(kLocationServiceFailed, GetLocationServiceStatus());
     EXPECT_EQ(kLocationServiceFailed, GetCompassStatus());
     EXPECT_FALSE(IsCompassRunning());
-    EXPECT_FLOAT_EQ(90.0f, GetCompassReading().magneticHeading) << "the records keep their values";
+    EXPECT_FLOAT_EQ(45.0f, GetCompassReading().magneticHeading) << "the records keep their values";
 
     StartLocationService();
     EXPECT_EQ(kLocationServiceInitializing, GetLocationServiceStatus());
@@ -113,18 +125,19 @@ TEST_F(LocationServiceTest, AFailureMarksBothServicesFailedAndAStartTriesAgain)
 
 TEST_F(LocationServiceTest, HeadingsTurnWithTheScreen)
 {
+    // The field of Head gives 45 degrees from the device's top; a
+    // declination of -35 puts true north 35 degrees east of magnetic north.
     struct Case
     {
         const char* name;
         ScreenOrientation orientation;
-        double magnetic, trueHeading;
         float expectedMagnetic, expectedTrue;
     };
     const Case cases[] = {
-        {"portrait", kPortrait, 10.0, 350.0, 10.0f, 350.0f},
-        {"upside down", kPortraitUpsideDown, 10.0, 350.0, 190.0f, 170.0f},
-        {"landscape left", kLandscapeLeft, 10.0, 300.0, 100.0f, 30.0f},
-        {"landscape right", kLandscapeRight, 10.0, 0.0, 280.0f, 270.0f},
+        {"portrait", kPortrait, 45.0f, 10.0f},
+        {"upside down", kPortraitUpsideDown, 225.0f, 190.0f},
+        {"landscape left", kLandscapeLeft, 135.0f, 100.0f},
+        {"landscape right", kLandscapeRight, 315.0f, 280.0f},
     };
     SetCompassEnabled(true);
     EXPECT_EQ(kLocationServiceInitializing, GetCompassStatus());
@@ -133,19 +146,56 @@ TEST_F(LocationServiceTest, HeadingsTurnWithTheScreen)
     {
         SCOPED_TRACE(c.name);
         m_Screen->SetScreenOrientation(c.orientation);
-        Head(c.magnetic, c.trueHeading);
+        EXPECT_TRUE(Head(-35.0, true));
         EXPECT_TRUE(IsCompassRunning());
         EXPECT_FLOAT_EQ(c.expectedMagnetic, GetCompassReading().magneticHeading);
         EXPECT_FLOAT_EQ(c.expectedTrue, GetCompassReading().trueHeading);
     }
     const HeadingInfo& heading = GetCompassReading();
-    EXPECT_EQ(-2.0f, heading.rawY);
+    EXPECT_EQ(-20.0f, heading.rawX);
+    EXPECT_EQ(20.0f, heading.rawY);
     EXPECT_EQ(1700000001.25, heading.timestamp);
+
+    m_Screen->SetScreenOrientation(kPortrait);
+    Head();
+    EXPECT_FLOAT_EQ(45.0f, GetCompassReading().trueHeading) << "without a declination the true heading is the magnetic";
 
     SetCompassEnabled(false);
     EXPECT_EQ(kLocationServiceStopped, GetCompassStatus());
-    Head(20.0, 20.0);
-    EXPECT_FLOAT_EQ(270.0f, GetCompassReading().trueHeading) << "a stopped compass gets no headings";
+    Tilt(0.5, 0.0, -0.8660254);
+    Head();
+    EXPECT_FLOAT_EQ(45.0f, GetCompassReading().trueHeading) << "a stopped compass gets no headings";
+}
+
+TEST_F(LocationServiceTest, AFieldAlongGravityOrNoGravityGivesNoHeading)
+{
+    SetCompassEnabled(true);
+    ASSERT_TRUE(Head());
+    struct Case
+    {
+        const char* name;
+        double tilt[3];
+        double field[3];
+    };
+    const Case cases[] = {
+        {"straight down, lying flat", {0.0, 0.0, -1.0}, {0.0, 0.0, -40.0}},
+        {"along a tilted gravity", {0.5, 0.0, -0.8}, {20.0, 0.0, -32.0}},
+        {"no field", {0.0, 0.0, -1.0}, {0.0, 0.0, 0.0}},
+        {"free fall", {0.0, 0.0, 0.0}, {-20.0, 20.0, -40.0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Tilt(c.tilt[0], c.tilt[1], c.tilt[2]);
+        SimulatedMagnetometerSample sample;
+        sample.x = c.field[0];
+        sample.y = c.field[1];
+        sample.z = c.field[2];
+        sample.timestamp = 5.0;
+        EXPECT_FALSE(SimulatedLocationHardware::Head(sample));
+        EXPECT_FLOAT_EQ(45.0f, GetCompassReading().magneticHeading) << "the last heading stays";
+        EXPECT_EQ(1700000001.25, GetCompassReading().timestamp);
+    }
 }
 
 TEST_F(LocationServiceTest, TheDeviceProfileDecidesWhatTheUserAllowsAndTheHardwareReports)

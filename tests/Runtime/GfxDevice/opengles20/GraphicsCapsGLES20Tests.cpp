@@ -86,7 +86,8 @@ TEST_F(ProbeCapsGLES20Test, RecordsWhatMesaReports)
     EXPECT_TRUE(caps.hasAnisoFilter);
     EXPECT_GT(caps.maxAnisoLevel, 1);
 
-    EXPECT_FALSE(caps.hasMultiSample);
+    // Mesa lacks the Apple extension; its 3.2 core multisamples in its place.
+    EXPECT_TRUE(caps.hasMultiSample);
     EXPECT_TRUE(caps.hasBlendOps);
     EXPECT_TRUE(caps.hasSeparateAlphaBlend);
     EXPECT_TRUE(caps.hasMipMaxLevel);
