@@ -94,6 +94,8 @@ public:
     // first until the GL has drawn the frame presented before, so at most one
     // frame is queued behind the one being built.
     void PresentFrame() override;
+    // Inspection for tests: the fence after the last frame presented.
+    const GLESFence& GetFrameFence() const { return m_FrameFence; }
     bool IsValidState() override;
     void FinishRendering() override;
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
