@@ -24,8 +24,9 @@ void GfxDeviceCommonGLES::PresentFrame()
     // main thread queues frames faster than llvmpipe draws them, and each
     // queued frame keeps its binned geometry until llvmpipe reuses its scene:
     // the game's full play-through with --gles1, whose present has no copy
-    // that waits, peaked at 1.8 GiB on a 600 x 1000 screen (DeviceMemoryBench).
-    // As a phone's present does, this one waits for the frame before it.
+    // that waits, peaked at 1.87 GB on a 600 x 1000 screen against 187 MB on
+    // 2.0 (bench/README.md, DeviceMemoryBench). As a phone's present does,
+    // this one waits for the frame before it; without fences, for this one.
     WaitForGLESFence(m_FrameFence);
     const GfxDeviceHost* host = GetGfxDeviceHost();
     if (host != nullptr && host->presentFrame != nullptr)
