@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCommonGLES.h"
 
 #include "Platform/gles/GLESContext.h"
+#include "Platform/gles/GLESFence.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ClearGLES.h"
 #include "Runtime/GfxDevice/GfxDeviceHost.h"
@@ -19,11 +20,21 @@
 
 void GfxDeviceCommonGLES::PresentFrame()
 {
+    // A swap of the drawable does not wait for the GL, so without a bound the
+    // main thread queues frames faster than llvmpipe draws them, and each
+    // queued frame keeps its binned geometry until llvmpipe reuses its scene:
+    // the game's full play-through with --gles1, whose present has no copy
+    // that waits, peaked at 1.87 GB on a 600 x 1000 screen against 187 MB on
+    // 2.0 (bench/README.md, DeviceMemoryBench). As a phone's present does,
+    // this one waits for the frame before it; without fences, for this one.
+    WaitForGLESFence(m_FrameFence);
     const GfxDeviceHost* host = GetGfxDeviceHost();
     if (host != nullptr && host->presentFrame != nullptr)
         host->presentFrame();
     else
         PresentRenderbuffer();
+    if (!InsertGLESFence(m_FrameFence))
+        glFinish();
 }
 
 bool GfxDeviceCommonGLES::IsValidState()
@@ -96,6 +107,7 @@ GfxDeviceCommonGLES::GfxDeviceCommonGLES() : m_DynamicVBO(nullptr)
 
 GfxDeviceCommonGLES::~GfxDeviceCommonGLES()
 {
+    WaitForGLESFence(m_FrameFence);
     DropDynamicVBO();
 }
 

@@ -9,6 +9,7 @@
 // Each version derives from it and keeps only what differs between them;
 // the GL calls here exist in both versions.
 
+#include "Platform/gles/GLESFence.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderStateCache.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -89,8 +90,12 @@ public:
     GfxDeviceCommonGLES();
     ~GfxDeviceCommonGLES() override;
 
-    // Through the host's present when it has one, else the context's.
+    // Through the host's present when it has one, else the context's; waits
+    // first until the GL has drawn the frame presented before, so at most one
+    // frame is queued behind the one being built.
     void PresentFrame() override;
+    // Inspection for tests: the fence after the last frame presented.
+    const GLESFence& GetFrameFence() const { return m_FrameFence; }
     bool IsValidState() override;
     void FinishRendering() override;
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
@@ -197,4 +202,7 @@ protected:
     const DeviceStencilState* m_CurrStencilState;
     int m_CurrStencilRef;
     const DeviceRasterState* m_CurrRasterState;
+
+private:
+    GLESFence m_FrameFence; // after the last frame presented
 };

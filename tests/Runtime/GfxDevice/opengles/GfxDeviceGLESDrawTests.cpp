@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Image/Image.h"
 #include "Runtime/Image/PVRTCDecompressor.h"
+#include "Support/EGLSyncInspection.h"
 #include "Support/TestTexture.h"
 #include "opengles/Support/GLESDeviceTestContext.h"
 
@@ -39,6 +40,23 @@ void ExpectPixelNear(const Pixel& expected, const Pixel& actual)
     EXPECT_NEAR(expected.a, actual.a, 1) << actual;
 }
 } // namespace
+
+// The 1.1 present has no copy into the drawable that would wait for
+// llvmpipe; without the fence frames queued up without bound.
+TEST_F(GLESDrawTest, EachPresentWaitsForTheFramePresentedBefore)
+{
+    ClearTo(1.0f, 0.0f, 0.0f, 1.0f);
+    Device().PresentFrame();
+    void* first = Device().GetFrameFence().sync;
+    ASSERT_NE(nullptr, first);
+    EXPECT_TRUE(EGLSyncExists(first));
+    ClearTo(0.0f, 1.0f, 0.0f, 1.0f);
+    Device().PresentFrame();
+    EXPECT_FALSE(EGLSyncExists(first)) << "waited for and deleted";
+    EXPECT_TRUE(EGLSyncExists(Device().GetFrameFence().sync));
+    // A device outliving its context drops its fence unnamed to EGL.
+    DestroyGLESContext();
+}
 
 TEST_F(GLESDrawTest, AnImmediateTriangleCoversTheCentreOnly)
 {

@@ -5,6 +5,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TextureStage.h"
 #include "Runtime/Shaders/PassState.h"
+#include "Support/EGLSyncInspection.h"
 #include "Support/TestMeshes.h"
 #include "Support/TestTexture.h"
 #include "opengles20/Support/GLES20DeviceTestContext.h"
@@ -88,6 +89,21 @@ TEST_F(GLES20DrawTest, ClearReadsBackAsTheClearColourEverywhere)
             wrong += PixelAt(pixels, x, y) == kOpaqueRed ? 0 : 1;
     EXPECT_EQ(0u, wrong);
     Device().PresentFrame();
+}
+
+// The drawable's swap does not wait for llvmpipe: the present itself keeps
+// one frame at most in flight (GLESFence).
+TEST_F(GLES20DrawTest, EachPresentWaitsForTheFramePresentedBefore)
+{
+    ClearTo(1.0f, 0.0f, 0.0f, 1.0f);
+    Device().PresentFrame();
+    void* first = Device().GetFrameFence().sync;
+    ASSERT_NE(nullptr, first);
+    EXPECT_TRUE(EGLSyncExists(first));
+    ClearTo(0.0f, 1.0f, 0.0f, 1.0f);
+    Device().PresentFrame();
+    EXPECT_FALSE(EGLSyncExists(first)) << "waited for and deleted";
+    EXPECT_TRUE(EGLSyncExists(Device().GetFrameFence().sync));
 }
 
 TEST_F(GLES20DrawTest, WhiteTriangleThroughImmediateModeAndTheFixedFunctionProgram)
