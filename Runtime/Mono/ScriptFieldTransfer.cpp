@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptFieldKinds.h"
+#include "Runtime/Mono/ScriptFieldLayouts.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Core/Utilities/BitField.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -39,7 +40,8 @@ struct ScriptFieldContext
     // Null only while describing the elements of a nested-class array.
     MonoObject* instance;
     MonoClass* klass;
-    bool serializePrivate;
+    // The level's stored fields, decided once for the class.
+    const ScriptClassLayout* layout;
     int depth;
 };
 
@@ -123,22 +125,22 @@ public:
     static constexpr bool kRemapping = std::is_same<TransferFunction, PPtrRemapTransfer>::value;
     static constexpr bool kDescribing = std::is_same<TransferFunction, TypeTreeTransfer>::value;
 
-    ScriptFieldWalk(TransferFunction& transfer, const CommonScriptingClasses& common)
-        : m_Transfer(transfer), m_Common(common), m_Stopped(false)
+    ScriptFieldWalk(TransferFunction& transfer, const CommonScriptingClasses& common, ScriptFieldLayoutCache& layouts)
+        : m_Transfer(transfer), m_Common(common), m_Layouts(layouts), m_Stopped(false)
     {
     }
 
     ScriptFieldContext MakeContext(MonoObject* instance, MonoClass* klass, int depth) const
     {
-        return ScriptFieldContext{instance, klass, ClassSerializesPrivateFields(klass, m_Common), depth};
+        return ScriptFieldContext{instance, klass, &m_Layouts.Get(klass, m_Common), depth};
     }
 
     void TransferFields(const ScriptFieldContext& context);
 
 private:
-    void TransferField(const ScriptFieldContext& context, MonoClassField* field, const ScriptFieldType& type);
+    void TransferField(const ScriptFieldContext& context, const ScriptFieldLayout& layout);
     void TransferNestedClass(const ScriptFieldContext& context, MonoClassField* field, MonoClass* klass);
-    void TransferArrayField(const ScriptFieldContext& context, MonoClassField* field, const ScriptFieldType& type);
+    void TransferArrayField(const ScriptFieldContext& context, const ScriptFieldLayout& layout);
 
     template<class Native>
     void TransferInPlace(const ScriptFieldContext& context, MonoClassField* field, int metaFlags);
@@ -163,6 +165,7 @@ private:
 
     TransferFunction& m_Transfer;
     const CommonScriptingClasses& m_Common;
+    ScriptFieldLayoutCache& m_Layouts;
     // A corrupt count stopped reading: no further field is read.
     bool m_Stopped;
 };
@@ -170,21 +173,18 @@ private:
 template<class TransferFunction>
 void ScriptFieldWalk<TransferFunction>::TransferFields(const ScriptFieldContext& context)
 {
-    MonoClass* base = mono_class_get_parent(context.klass);
-    if (base != nullptr && base != m_Common.monoBehaviour && base != m_Common.scriptableObject)
-        TransferFields(MakeContext(context.instance, base, context.depth));
+    const ScriptClassLayout& layout = *context.layout;
+    if (layout.base != nullptr)
+        TransferFields(MakeContext(context.instance, layout.base, context.depth));
 
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(context.klass, &iterator))
+    for (const ScriptFieldLayout& field : layout.fields)
     {
         if (m_Stopped)
             return;
-        if (!IsStoredScriptField(field, context.serializePrivate, m_Common))
-            continue;
-        const ScriptFieldType type = ClassifyScriptFieldType(mono_field_get_type(field), m_Common);
-        if (type.kind == kScriptFieldClass && type.klass != context.klass && context.depth > kMaxScriptFieldDepth)
+        if (field.type.kind == kScriptFieldClass && field.type.klass != context.klass &&
+            context.depth > kMaxScriptFieldDepth)
             return; // the level ends here in every kind
-        TransferField(context, field, type);
+        TransferField(context, field);
     }
     if (m_Stopped)
         return;
@@ -198,10 +198,12 @@ void ScriptFieldWalk<TransferFunction>::TransferFields(const ScriptFieldContext&
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferField(const ScriptFieldContext& context, MonoClassField* field,
-                                                      const ScriptFieldType& type)
+void ScriptFieldWalk<TransferFunction>::TransferField(const ScriptFieldContext& context,
+                                                      const ScriptFieldLayout& layout)
 {
     const int meta = kScriptFieldMetaFlags;
+    MonoClassField* field = layout.field;
+    const ScriptFieldType& type = layout.type;
     switch (type.kind)
     {
     case kScriptFieldBool:
@@ -260,15 +262,15 @@ void ScriptFieldWalk<TransferFunction>::TransferField(const ScriptFieldContext& 
         TransferReference(context, field, type.klass);
         break;
     case kScriptFieldClass:
-        if (type.klass != context.klass && PassesNestedClassTest(type.klass))
+        if (layout.nestedClass)
             TransferNestedClass(context, field, type.klass);
         break;
     case kScriptFieldArray:
     case kScriptFieldList:
-        TransferArrayField(context, field, type);
+        TransferArrayField(context, layout);
         break;
     case kScriptFieldUnsupportedEnum:
-        ErrorString(FormatString("Unsupported enum type: %s", mono_field_get_name(field)));
+        ErrorString(FormatString("Unsupported enum type: %s", layout.name));
         break;
     case kScriptFieldAnimationCurve:
         TransferCurve(context, field, type.klass);
@@ -446,20 +448,21 @@ void ScriptFieldWalk<TransferFunction>::TransferNestedClass(const ScriptFieldCon
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferArrayField(const ScriptFieldContext& context, MonoClassField* field,
-                                                           const ScriptFieldType& type)
+void ScriptFieldWalk<TransferFunction>::TransferArrayField(const ScriptFieldContext& context,
+                                                           const ScriptFieldLayout& layout)
 {
-    const char* name = mono_field_get_name(field);
-    ArrayPlace place{context.instance, field, nullptr, type.klass, name, kScriptFieldMetaFlags};
+    MonoClassField* field = layout.field;
+    const char* name = layout.name;
+    ArrayPlace place{context.instance, field, nullptr, layout.type.klass, name, kScriptFieldMetaFlags};
     MonoObject* list = nullptr;
-    if (type.kind == kScriptFieldList)
+    if (layout.type.kind == kScriptFieldList)
     {
-        place.field = GetListBackingField(mono_field_get_type(field));
+        place.field = layout.listItems;
         if (context.instance != nullptr)
         {
             list = GetReferenceField(context.instance, field);
             if (list == nullptr)
-                list = NewConstructedObject(mono_class_from_mono_type(mono_field_get_type(field)));
+                list = NewConstructedObject(layout.listClass);
         }
         place.owner = list;
         place.count = list != nullptr ? GetListCountAddress(list) : nullptr;
@@ -467,7 +470,7 @@ void ScriptFieldWalk<TransferFunction>::TransferArrayField(const ScriptFieldCont
             return;
     }
 
-    const ScriptFieldType element = ClassifyScriptArrayElement(type.klass, m_Common);
+    const ScriptFieldType& element = layout.element;
     switch (element.kind)
     {
     case kScriptFieldInt:
@@ -519,7 +522,7 @@ void ScriptFieldWalk<TransferFunction>::TransferArrayField(const ScriptFieldCont
         TransferReferenceArray(place);
         break;
     case kScriptFieldClass:
-        if (context.depth > kMaxScriptFieldDepth || !PassesNestedClassTest(element.klass))
+        if (context.depth > kMaxScriptFieldDepth || !layout.nestedElement)
             return;
         TransferNestedArray(place, context.depth + 1);
         break;
@@ -759,7 +762,7 @@ void TransferScriptInstance(TransferFunction& transfer, MonoObject* instance, Mo
     MonoManager* manager = GetMonoManagerPtr();
     if (instance == nullptr || klass == nullptr || manager == nullptr)
         return;
-    ScriptFieldWalk<TransferFunction> walk(transfer, manager->GetCommonClasses());
+    ScriptFieldWalk<TransferFunction> walk(transfer, manager->GetCommonClasses(), manager->GetScriptFieldLayouts());
     walk.TransferFields(walk.MakeContext(instance, klass, 0));
 }
 
