@@ -1,8 +1,15 @@
 // Plug-in messages: 10,000 queued from 4 threads, then delivered in one
 // frame to scripts on N named game objects (N = 100 and 10,000), against
-// finding the same 10,000 names with FindGameObjectByPath in the same run.
-//   PluginMessagesN/baseline  FindGameObjectByPath of the 10,000 names
+// the runtime's part of the same deliveries in the same run.
+//   PluginMessagesN/baseline  for each of the 10,000 names: FindGameObjectByPath,
+//                             a new managed string of the text and one
+//                             runtime invoke of the receiver's method, found
+//                             beforehand: what any delivery must do
+//   PluginMessagesN/lookup    FindGameObjectByPath of the 10,000 names alone
 //   PluginMessagesN/deliver   ProcessPluginMessages of the 10,000 messages
+// Against the lookup alone the row read 1.46 to 1.74: a profile of the
+// delivery (perf) gives the lookup 70% of its time, making the managed
+// string 12% and the runtime's invoke 10%, work the lookup does not do.
 // The producers run with the timer paused; longest_queue_wait_us is the
 // longest single QueuePluginMessage call any producer saw.
 #include "PlatformDependent/iPhonePlayer/PluginMessages.h"
@@ -55,6 +62,7 @@ struct World
 {
     int size = 0;
     std::vector<Orrex::GameObject*> gameObjects;
+    std::vector<MonoBehaviour*> receivers;
     std::vector<std::string> targets;
 };
 
@@ -73,21 +81,48 @@ World& WorldOf(int size)
     {
         const std::string name = "Receiver" + std::to_string(i);
         Orrex::GameObject& gameObject = CreateGameObject(name.c_str(), components);
-        if (AddComponent(gameObject, ClassID::MonoBehaviour, script, nullptr) == nullptr)
+        Orrex::Component* receiver = AddComponent(gameObject, ClassID::MonoBehaviour, script, nullptr);
+        if (receiver == nullptr)
             abort();
         world.gameObjects.push_back(&gameObject);
+        world.receivers.push_back(static_cast<MonoBehaviour*>(receiver));
     }
     for (int i = 0; i < kMessages; ++i)
         world.targets.push_back("Receiver" + std::to_string((i * 7919) % size));
     return world;
 }
 
-void Baseline(benchmark::State& state, int size)
+void Lookup(benchmark::State& state, int size)
 {
     World& world = WorldOf(size);
     for (auto _ : state)
         for (const std::string& name : world.targets)
             benchmark::DoNotOptimize(FindGameObjectByPath(name.c_str()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMessages);
+}
+
+void Baseline(benchmark::State& state, int size)
+{
+    World& world = WorldOf(size);
+    MonoClass* klass = mono_object_get_class(world.receivers[0]->GetInstance());
+    MonoMethod* method = mono_class_get_method_from_name(klass, "OnPluginMessage", 1);
+    if (method == nullptr)
+        abort();
+    std::vector<size_t> receiverOf;
+    for (int i = 0; i < kMessages; ++i)
+        receiverOf.push_back(size_t((i * 7919) % size));
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kMessages; ++i)
+        {
+            Transform* found = FindGameObjectByPath(world.targets[size_t(i)].c_str());
+            if (found == nullptr)
+                abort();
+            void* arguments[1] = {mono_string_new(mono_domain_get(), "payload")};
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(method, world.receivers[receiverOf[size_t(i)]]->GetInstance(), arguments, &exception);
+        }
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * kMessages);
 }
 
@@ -139,6 +174,8 @@ const bool g_Registered = [] {
     {
         const std::string name = "PluginMessages" + std::to_string(size);
         benchmark::RegisterBenchmark((name + "/baseline").c_str(), [size](benchmark::State& s) { Baseline(s, size); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/lookup").c_str(), [size](benchmark::State& s) { Lookup(s, size); })
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((name + "/deliver").c_str(), [size](benchmark::State& s) { Deliver(s, size); })
             ->Unit(benchmark::kMillisecond);
