@@ -1,15 +1,20 @@
 // Plug-in messages: 10,000 queued from 4 threads, then delivered in one
 // frame to scripts on N named game objects (N = 100 and 10,000), against
 // the runtime's part of the same deliveries in the same run.
-//   PluginMessagesN/baseline  for each of the 10,000 names: FindGameObjectByPath,
-//                             a new managed string of the text and one
-//                             runtime invoke of the receiver's method, found
-//                             beforehand: what any delivery must do
+//   PluginMessagesN/baseline  for each of 10,000 messages made as the queue's
+//                             are (by 4 threads, with the timer paused):
+//                             FindGameObjectByPath of its name, a new managed
+//                             string of its text and one runtime invoke of
+//                             the receiver's method, found beforehand: what
+//                             any delivery must do
 //   PluginMessagesN/lookup    FindGameObjectByPath of the 10,000 names alone
 //   PluginMessagesN/deliver   ProcessPluginMessages of the 10,000 messages
 // Against the lookup alone the row read 1.46 to 1.74: a profile of the
 // delivery (perf) gives the lookup 70% of its time, making the managed
 // string 12% and the runtime's invoke 10%, work the lookup does not do.
+// The baseline's messages are made by other threads just before, as the
+// delivered ones are: over names that stayed in the cache the row moved
+// from 1.2 to 1.6 with the machine's load.
 // The producers run with the timer paused; longest_queue_wait_us is the
 // longest single QueuePluginMessage call any producer saw.
 #include "PlatformDependent/iPhonePlayer/PluginMessages.h"
@@ -29,7 +34,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <thread>
 #include <vector>
 
@@ -101,6 +108,28 @@ void Lookup(benchmark::State& state, int size)
     state.SetItemsProcessed(int64_t(state.iterations()) * kMessages);
 }
 
+// The messages of Produce, made the same way into a list of their own.
+void ProduceInto(const World& world, std::vector<PluginMessage>& messages)
+{
+    messages.clear();
+    std::mutex mutex;
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p)
+        producers.emplace_back([&world, &messages, &mutex, p] {
+            for (int i = p; i < kMessages; i += kProducers)
+            {
+                PluginMessage message;
+                message.objectName = world.targets[size_t(i)];
+                message.methodName = "OnPluginMessage";
+                message.argument = PluginArgument::FromText("payload");
+                std::lock_guard<std::mutex> lock(mutex);
+                messages.push_back(message);
+            }
+        });
+    for (std::thread& producer : producers)
+        producer.join();
+}
+
 void Baseline(benchmark::State& state, int size)
 {
     World& world = WorldOf(size);
@@ -108,19 +137,23 @@ void Baseline(benchmark::State& state, int size)
     MonoMethod* method = mono_class_get_method_from_name(klass, "OnPluginMessage", 1);
     if (method == nullptr)
         abort();
-    std::vector<size_t> receiverOf;
-    for (int i = 0; i < kMessages; ++i)
-        receiverOf.push_back(size_t((i * 7919) % size));
+    std::unordered_map<Orrex::GameObject*, MonoObject*> receiverOf;
+    for (size_t i = 0; i < world.gameObjects.size(); ++i)
+        receiverOf[world.gameObjects[i]] = world.receivers[i]->GetInstance();
+    std::vector<PluginMessage> messages;
     for (auto _ : state)
     {
-        for (int i = 0; i < kMessages; ++i)
+        state.PauseTiming();
+        ProduceInto(world, messages);
+        state.ResumeTiming();
+        for (const PluginMessage& message : messages)
         {
-            Transform* found = FindGameObjectByPath(world.targets[size_t(i)].c_str());
+            Transform* found = FindGameObjectByPath(message.objectName.c_str());
             if (found == nullptr)
                 abort();
-            void* arguments[1] = {mono_string_new(mono_domain_get(), "payload")};
+            void* arguments[1] = {mono_string_new(mono_domain_get(), message.argument.text.c_str())};
             MonoObject* exception = nullptr;
-            mono_runtime_invoke(method, world.receivers[receiverOf[size_t(i)]]->GetInstance(), arguments, &exception);
+            mono_runtime_invoke(method, receiverOf[found->GetGameObjectPtr()], arguments, &exception);
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kMessages);
