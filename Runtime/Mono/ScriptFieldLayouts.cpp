@@ -20,6 +20,7 @@ void BuildScriptClassLayout(MonoClass* klass, const CommonScriptingClasses& comm
         ScriptFieldLayout entry{};
         entry.field = field;
         entry.name = mono_field_get_name(field);
+        entry.offset = mono_field_get_offset(field);
         entry.type = ClassifyScriptFieldType(type, common);
         switch (entry.type.kind)
         {
@@ -31,6 +32,7 @@ void BuildScriptClassLayout(MonoClass* klass, const CommonScriptingClasses& comm
         case kScriptFieldList:
             entry.listClass = mono_class_from_mono_type(type);
             entry.listItems = GetListBackingField(type);
+            entry.listItemsOffset = mono_field_get_offset(entry.listItems);
             [[fallthrough]];
         case kScriptFieldArray:
             entry.element = ClassifyScriptArrayElement(entry.type.klass, common);

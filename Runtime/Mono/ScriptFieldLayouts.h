@@ -10,11 +10,15 @@
 #include "Runtime/Core/Threads/Mutex.h"
 #include "Runtime/Mono/ScriptFieldKinds.h"
 
+#include <cstdint>
+
 // One declared field that the field tests let through, with its stored form.
 struct ScriptFieldLayout
 {
     MonoClassField* field;
     const char* name;
+    // Bytes from the start of an instance.
+    uint32_t offset;
     ScriptFieldType type;
     // kScriptFieldClass: whether the class passes the nested-class test.
     bool nestedClass;
@@ -25,6 +29,7 @@ struct ScriptFieldLayout
     // Lists: the list's class and its backing-array field.
     MonoClass* listClass;
     MonoClassField* listItems;
+    uint32_t listItemsOffset;
 };
 
 // One class level: its base level to walk first (null where the walk stops,

@@ -51,22 +51,23 @@ struct ArrayPlace
 {
     MonoObject* owner;
     MonoClassField* field;
+    uint32_t offset;
     int32_t* count;
     MonoClass* elementClass;
     const char* name;
     int metaFlags;
 };
 
-char* FieldAddress(MonoObject* object, MonoClassField* field)
+// Offsets kept with the class's decisions: asking the runtime for each
+// field of each object was half of the unused-asset trace's field walk.
+char* FieldAddress(MonoObject* object, uint32_t offset)
 {
-    return reinterpret_cast<char*>(object) + mono_field_get_offset(field);
+    return reinterpret_cast<char*>(object) + offset;
 }
 
-MonoObject* GetReferenceField(MonoObject* object, MonoClassField* field)
+MonoObject* GetReferenceField(MonoObject* object, uint32_t offset)
 {
-    MonoObject* value = nullptr;
-    mono_field_get_value(object, field, &value);
-    return value;
+    return *reinterpret_cast<MonoObject**>(FieldAddress(object, offset));
 }
 
 // Through the runtime's setter, which runs the collector's write barrier.
@@ -85,7 +86,7 @@ MonoObject* NewConstructedObject(MonoClass* klass)
 
 MonoArray* GetArray(const ArrayPlace& place)
 {
-    return place.owner != nullptr ? reinterpret_cast<MonoArray*>(GetReferenceField(place.owner, place.field)) : nullptr;
+    return place.owner != nullptr ? reinterpret_cast<MonoArray*>(GetReferenceField(place.owner, place.offset)) : nullptr;
 }
 
 // The list's count (never beyond the backing array) or the array's length.
@@ -139,15 +140,15 @@ public:
 
 private:
     void TransferField(const ScriptFieldContext& context, const ScriptFieldLayout& layout);
-    void TransferNestedClass(const ScriptFieldContext& context, MonoClassField* field, MonoClass* klass);
+    void TransferNestedClass(const ScriptFieldContext& context, const ScriptFieldLayout& field, MonoClass* klass);
     void TransferArrayField(const ScriptFieldContext& context, const ScriptFieldLayout& layout);
 
     template<class Native>
-    void TransferInPlace(const ScriptFieldContext& context, MonoClassField* field, int metaFlags);
-    void TransferByte(const ScriptFieldContext& context, MonoClassField* field, int metaFlags, bool isBool);
-    void TransferString(const ScriptFieldContext& context, MonoClassField* field);
-    void TransferReference(const ScriptFieldContext& context, MonoClassField* field, MonoClass* declared);
-    void TransferCurve(const ScriptFieldContext& context, MonoClassField* field, MonoClass* curveClass);
+    void TransferInPlace(const ScriptFieldContext& context, const ScriptFieldLayout& field, int metaFlags);
+    void TransferByte(const ScriptFieldContext& context, const ScriptFieldLayout& field, int metaFlags, bool isBool);
+    void TransferString(const ScriptFieldContext& context, const ScriptFieldLayout& field);
+    void TransferReference(const ScriptFieldContext& context, const ScriptFieldLayout& field, MonoClass* declared);
+    void TransferCurve(const ScriptFieldContext& context, const ScriptFieldLayout& field, MonoClass* curveClass);
     // One reference's m_FileID and m_PathID, or its node; the instance ID
     // the transfer read or remapped.
     void TransferReferenceID(PPtr<Object>& reference, const char* name, int metaFlags, MonoClass* declared, void* address);
@@ -202,7 +203,7 @@ void ScriptFieldWalk<TransferFunction>::TransferField(const ScriptFieldContext& 
                                                       const ScriptFieldLayout& layout)
 {
     const int meta = kScriptFieldMetaFlags;
-    MonoClassField* field = layout.field;
+    const ScriptFieldLayout& field = layout;
     const ScriptFieldType& type = layout.type;
     switch (type.kind)
     {
@@ -282,13 +283,13 @@ void ScriptFieldWalk<TransferFunction>::TransferField(const ScriptFieldContext& 
 
 template<class TransferFunction>
 template<class Native>
-void ScriptFieldWalk<TransferFunction>::TransferInPlace(const ScriptFieldContext& context, MonoClassField* field,
+void ScriptFieldWalk<TransferFunction>::TransferInPlace(const ScriptFieldContext& context, const ScriptFieldLayout& field,
                                                         int metaFlags)
 {
-    const char* name = mono_field_get_name(field);
+    const char* name = field.name;
     if (context.instance != nullptr)
     {
-        m_Transfer.Transfer(*reinterpret_cast<Native*>(FieldAddress(context.instance, field)), name, metaFlags);
+        m_Transfer.Transfer(*reinterpret_cast<Native*>(FieldAddress(context.instance, field.offset)), name, metaFlags);
         return;
     }
     Native value{};
@@ -296,28 +297,28 @@ void ScriptFieldWalk<TransferFunction>::TransferInPlace(const ScriptFieldContext
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferByte(const ScriptFieldContext& context, MonoClassField* field,
+void ScriptFieldWalk<TransferFunction>::TransferByte(const ScriptFieldContext& context, const ScriptFieldLayout& field,
                                                      int metaFlags, bool isBool)
 {
     TransferInPlace<uint8_t>(context, field, metaFlags);
     // A managed bool holds 0 or 1 only.
     if (kReading && isBool && context.instance != nullptr)
     {
-        uint8_t& value = *reinterpret_cast<uint8_t*>(FieldAddress(context.instance, field));
+        uint8_t& value = *reinterpret_cast<uint8_t*>(FieldAddress(context.instance, field.offset));
         value = value != 0 ? 1 : 0;
     }
     m_Transfer.Align();
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferString(const ScriptFieldContext& context, MonoClassField* field)
+void ScriptFieldWalk<TransferFunction>::TransferString(const ScriptFieldContext& context, const ScriptFieldLayout& field)
 {
     std::string text;
     if (kWriting && context.instance != nullptr)
-        text = ManagedStringToUtf8(reinterpret_cast<MonoString*>(GetReferenceField(context.instance, field)));
-    m_Transfer.Transfer(text, mono_field_get_name(field), kScriptFieldMetaFlags);
+        text = ManagedStringToUtf8(reinterpret_cast<MonoString*>(GetReferenceField(context.instance, field.offset)));
+    m_Transfer.Transfer(text, field.name, kScriptFieldMetaFlags);
     if (kReading && context.instance != nullptr)
-        SetReferenceField(context.instance, field, NewManagedStringFromBytes(text.data(), text.size()));
+        SetReferenceField(context.instance, field.field, NewManagedStringFromBytes(text.data(), text.size()));
 }
 
 template<class TransferFunction>
@@ -343,40 +344,40 @@ void ScriptFieldWalk<TransferFunction>::TransferReferenceID(PPtr<Object>& refere
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferReference(const ScriptFieldContext& context, MonoClassField* field,
+void ScriptFieldWalk<TransferFunction>::TransferReference(const ScriptFieldContext& context, const ScriptFieldLayout& field,
                                                           MonoClass* declared)
 {
-    const char* name = mono_field_get_name(field);
+    const char* name = field.name;
     PPtr<Object> reference;
-    MonoObject* target = context.instance != nullptr ? GetReferenceField(context.instance, field) : nullptr;
+    MonoObject* target = context.instance != nullptr ? GetReferenceField(context.instance, field.offset) : nullptr;
     if (target != nullptr && HasManagedObjectLayout())
         reference.SetInstanceID(GetInstanceIDOfWrapper(target));
-    void* address = context.instance != nullptr ? FieldAddress(context.instance, field) : nullptr;
+    void* address = context.instance != nullptr ? FieldAddress(context.instance, field.offset) : nullptr;
     TransferReferenceID(reference, name, kScriptFieldMetaFlags, declared, address);
     if (context.instance == nullptr)
         return;
     if constexpr (kReading)
-        SetReferenceField(context.instance, field, ManagedObjectForID(reference.GetInstanceID(), declared, name));
+        SetReferenceField(context.instance, field.field, ManagedObjectForID(reference.GetInstanceID(), declared, name));
     if constexpr (kRemapping)
     {
         if (m_Transfer.StoresResults())
-            SetReferenceField(context.instance, field, ManagedObjectForID(reference.GetInstanceID(), declared, name));
+            SetReferenceField(context.instance, field.field, ManagedObjectForID(reference.GetInstanceID(), declared, name));
     }
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferCurve(const ScriptFieldContext& context, MonoClassField* field,
+void ScriptFieldWalk<TransferFunction>::TransferCurve(const ScriptFieldContext& context, const ScriptFieldLayout& field,
                                                       MonoClass* curveClass)
 {
-    const char* name = mono_field_get_name(field);
+    const char* name = field.name;
     AnimationCurve* curve = nullptr;
     if (context.instance != nullptr)
     {
-        MonoObject* managed = GetReferenceField(context.instance, field);
+        MonoObject* managed = GetReferenceField(context.instance, field.offset);
         if (managed == nullptr)
         {
             managed = NewConstructedObject(curveClass);
-            SetReferenceField(context.instance, field, managed);
+            SetReferenceField(context.instance, field.field, managed);
         }
         curve = managed != nullptr ? static_cast<AnimationCurve*>(GetRecordPtrOfWrapper(managed)) : nullptr;
     }
@@ -410,17 +411,17 @@ MonoObject* ScriptFieldWalk<TransferFunction>::ManagedObjectForID(int instanceID
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferNestedClass(const ScriptFieldContext& context, MonoClassField* field,
-                                                            MonoClass* klass)
+void ScriptFieldWalk<TransferFunction>::TransferNestedClass(const ScriptFieldContext& context,
+                                                            const ScriptFieldLayout& field, MonoClass* klass)
 {
     MonoObject* value = nullptr;
     if (context.instance != nullptr)
     {
-        value = GetReferenceField(context.instance, field);
+        value = GetReferenceField(context.instance, field.offset);
         if (value == nullptr)
         {
             value = NewConstructedObject(klass);
-            SetReferenceField(context.instance, field, value);
+            SetReferenceField(context.instance, field.field, value);
         }
     }
     else
@@ -431,7 +432,7 @@ void ScriptFieldWalk<TransferFunction>::TransferNestedClass(const ScriptFieldCon
     const ScriptFieldContext nested = MakeContext(value, klass, context.depth + 1);
     if constexpr (kDescribing)
     {
-        m_Transfer.BeginTransfer(mono_field_get_name(field), mono_class_get_name(klass), nullptr, kScriptFieldMetaFlags);
+        m_Transfer.BeginTransfer(field.name, mono_class_get_name(klass), nullptr, kScriptFieldMetaFlags);
         TransferFields(nested);
         m_Transfer.EndTransfer();
     }
@@ -453,14 +454,15 @@ void ScriptFieldWalk<TransferFunction>::TransferArrayField(const ScriptFieldCont
 {
     MonoClassField* field = layout.field;
     const char* name = layout.name;
-    ArrayPlace place{context.instance, field, nullptr, layout.type.klass, name, kScriptFieldMetaFlags};
+    ArrayPlace place{context.instance, field, layout.offset, nullptr, layout.type.klass, name, kScriptFieldMetaFlags};
     MonoObject* list = nullptr;
     if (layout.type.kind == kScriptFieldList)
     {
         place.field = layout.listItems;
+        place.offset = layout.listItemsOffset;
         if (context.instance != nullptr)
         {
-            list = GetReferenceField(context.instance, field);
+            list = GetReferenceField(context.instance, layout.offset);
             if (list == nullptr)
                 list = NewConstructedObject(layout.listClass);
         }
