@@ -8,8 +8,10 @@ void BuildScriptClassLayout(MonoClass* klass, const CommonScriptingClasses& comm
     layout->klass = klass;
     MonoClass* base = mono_class_get_parent(klass);
     layout->base = base != nullptr && base != common.monoBehaviour && base != common.scriptableObject ? base : nullptr;
+    layout->baseLayout = nullptr;
     layout->serializePrivate = ClassSerializesPrivateFields(klass, common);
     layout->fields.clear();
+    layout->remapFields.clear();
 
     void* iterator = nullptr;
     while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
@@ -42,6 +44,19 @@ void BuildScriptClassLayout(MonoClass* klass, const CommonScriptingClasses& comm
             break;
         }
         layout->fields.push_back(entry);
+        switch (entry.type.kind)
+        {
+        case kScriptFieldReference:
+        case kScriptFieldClass:
+        case kScriptFieldArray:
+        case kScriptFieldList:
+        case kScriptFieldAnimationCurve:
+        case kScriptFieldUnsupportedEnum:
+            layout->remapFields.push_back(entry);
+            break;
+        default:
+            break;
+        }
     }
 }
 
@@ -58,6 +73,8 @@ const ScriptClassLayout& ScriptFieldLayoutCache::Get(MonoClass* klass, const Com
     // threads deciding the same class decide alike; the first one is kept.
     ScriptClassLayout layout;
     BuildScriptClassLayout(klass, common, &layout);
+    if (layout.base != nullptr)
+        layout.baseLayout = &Get(layout.base, common);
     MutexAutoLock lock(m_Mutex);
     return m_Layouts.emplace(klass, std::move(layout)).first->second;
 }

@@ -39,8 +39,14 @@ struct ScriptClassLayout
 {
     MonoClass* klass;
     MonoClass* base;
+    // The base level's decisions, from the same cache.
+    const ScriptClassLayout* baseLayout;
     bool serializePrivate;
     vector_labeled<ScriptFieldLayout, kMemMono> fields;
+    // The fields a remap has anything to do with, in the same order: those
+    // that hold references or may, or make an instance when null, or log.
+    // Plain values pass a remap untouched.
+    vector_labeled<ScriptFieldLayout, kMemMono> remapFields;
 };
 
 class ScriptFieldLayoutCache

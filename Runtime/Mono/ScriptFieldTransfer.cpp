@@ -176,9 +176,9 @@ void ScriptFieldWalk<TransferFunction>::TransferFields(const ScriptFieldContext&
 {
     const ScriptClassLayout& layout = *context.layout;
     if (layout.base != nullptr)
-        TransferFields(MakeContext(context.instance, layout.base, context.depth));
+        TransferFields(ScriptFieldContext{context.instance, layout.base, layout.baseLayout, context.depth});
 
-    for (const ScriptFieldLayout& field : layout.fields)
+    for (const ScriptFieldLayout& field : kRemapping ? layout.remapFields : layout.fields)
     {
         if (m_Stopped)
             return;
