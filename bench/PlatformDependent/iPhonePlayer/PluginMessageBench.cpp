@@ -2,7 +2,7 @@
 // frame to scripts on N named game objects (N = 100 and 10,000), against
 // the runtime's part of the same deliveries in the same run.
 //   PluginMessagesN/baseline  for each of 10,000 messages made as the queue's
-//                             are (by 4 threads, with the timer paused):
+//                             are (by 4 threads, untimed):
 //                             FindGameObjectByPath of its name, a new managed
 //                             string of its text and one runtime invoke of
 //                             the receiver's method, found beforehand: what
@@ -15,8 +15,10 @@
 // The baseline's messages are made by other threads just before, as the
 // delivered ones are: over names that stayed in the cache the row moved
 // from 1.2 to 1.6 with the machine's load.
-// The producers run with the timer paused; longest_queue_wait_us is the
-// longest single QueuePluginMessage call any producer saw.
+// The producers run untimed; longest_queue_wait_us is the longest single
+// QueuePluginMessage call any producer saw. The deliver variant's "ratio"
+// counter, each delivery over a baseline delivery made next to it, is the
+// figure to read.
 #include "PlatformDependent/iPhonePlayer/PluginMessages.h"
 #include "Runtime/BaseClasses/ComponentAdding.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -130,22 +132,23 @@ void ProduceInto(const World& world, std::vector<PluginMessage>& messages)
         producer.join();
 }
 
-void Baseline(benchmark::State& state, int size)
+// The runtime's part of delivering the messages: each one's lookup, its
+// managed string and one invoke of the method found beforehand.
+class RuntimeDelivery
 {
-    World& world = WorldOf(size);
-    MonoClass* klass = mono_object_get_class(world.receivers[0]->GetInstance());
-    MonoMethod* method = mono_class_get_method_from_name(klass, "OnPluginMessage", 1);
-    if (method == nullptr)
-        abort();
-    std::unordered_map<Orrex::GameObject*, MonoObject*> receiverOf;
-    for (size_t i = 0; i < world.gameObjects.size(); ++i)
-        receiverOf[world.gameObjects[i]] = world.receivers[i]->GetInstance();
-    std::vector<PluginMessage> messages;
-    for (auto _ : state)
+public:
+    explicit RuntimeDelivery(const World& world)
     {
-        state.PauseTiming();
-        ProduceInto(world, messages);
-        state.ResumeTiming();
+        MonoClass* klass = mono_object_get_class(world.receivers[0]->GetInstance());
+        m_Method = mono_class_get_method_from_name(klass, "OnPluginMessage", 1);
+        if (m_Method == nullptr)
+            abort();
+        for (size_t i = 0; i < world.gameObjects.size(); ++i)
+            m_Receivers[world.gameObjects[i]] = world.receivers[i]->GetInstance();
+    }
+
+    void Deliver(const std::vector<PluginMessage>& messages)
+    {
         for (const PluginMessage& message : messages)
         {
             Transform* found = FindGameObjectByPath(message.objectName.c_str());
@@ -153,8 +156,32 @@ void Baseline(benchmark::State& state, int size)
                 abort();
             void* arguments[1] = {mono_string_new(mono_domain_get(), message.argument.text.c_str())};
             MonoObject* exception = nullptr;
-            mono_runtime_invoke(method, receiverOf[found->GetGameObjectPtr()], arguments, &exception);
+            mono_runtime_invoke(m_Method, m_Receivers[found->GetGameObjectPtr()], arguments, &exception);
         }
+    }
+
+private:
+    MonoMethod* m_Method;
+    std::unordered_map<Orrex::GameObject*, MonoObject*> m_Receivers;
+};
+
+template<class Work>
+double Timed(Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Baseline(benchmark::State& state, int size)
+{
+    World& world = WorldOf(size);
+    RuntimeDelivery delivery(world);
+    std::vector<PluginMessage> messages;
+    for (auto _ : state)
+    {
+        ProduceInto(world, messages);
+        state.SetIterationTime(Timed([&] { delivery.Deliver(messages); }));
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kMessages);
 }
@@ -184,21 +211,42 @@ double Produce(const World& world)
     return double(longest.load()) / 1000.0;
 }
 
+// Each delivery is paired with a baseline delivery of messages made the
+// same way, in alternating order, so that the "ratio" counter (deliver over
+// baseline) compares the two under the same load: apart, the row moved
+// from 1.0 to 1.56 while a test suite ran on the other cores.
 void Deliver(benchmark::State& state, int size)
 {
     World& world = WorldOf(size);
+    RuntimeDelivery delivery(world);
+    std::vector<PluginMessage> messages;
     double longestWait = 0.0;
+    double ours = 0.0, baseline = 0.0;
+    bool baselineFirst = true;
     for (auto _ : state)
     {
-        state.PauseTiming();
+        if (baselineFirst)
+        {
+            ProduceInto(world, messages);
+            baseline += Timed([&] { delivery.Deliver(messages); });
+        }
         longestWait = std::max(longestWait, Produce(world));
-        state.ResumeTiming();
-        ProcessPluginMessages();
+        const double seconds = Timed([] { ProcessPluginMessages(); });
+        if (!baselineFirst)
+        {
+            ProduceInto(world, messages);
+            baseline += Timed([&] { delivery.Deliver(messages); });
+        }
+        baselineFirst = !baselineFirst;
+        ours += seconds;
+        state.SetIterationTime(seconds);
     }
     if (GetQueuedPluginMessageCount() != 0)
         abort();
     state.SetItemsProcessed(int64_t(state.iterations()) * kMessages);
     state.counters["longest_queue_wait_us"] = longestWait;
+    if (baseline > 0)
+        state.counters["ratio"] = ours / baseline;
 }
 
 const bool g_Registered = [] {
@@ -207,11 +255,13 @@ const bool g_Registered = [] {
     {
         const std::string name = "PluginMessages" + std::to_string(size);
         benchmark::RegisterBenchmark((name + "/baseline").c_str(), [size](benchmark::State& s) { Baseline(s, size); })
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
         benchmark::RegisterBenchmark((name + "/lookup").c_str(), [size](benchmark::State& s) { Lookup(s, size); })
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((name + "/deliver").c_str(), [size](benchmark::State& s) { Deliver(s, size); })
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
     }
     return true;
 }();
