@@ -136,7 +136,7 @@ struct ChannelGroup
     std::vector<ChannelGroup*> children;
     std::vector<DSP*> dsps;
     std::vector<float> mix;        // this block, stereo interleaved
-    SampleHistory history;         // the last samples heard
+    SampleHistory history;         // the last samples heard (the master's always, others' from their first query)
 };
 
 struct ChannelSlot

@@ -423,9 +423,15 @@ void FinishGroup(KitState& kit, ChannelGroup& group, unsigned int frames)
         MixReverbs(kit, group.mix.data(), frames);
     for (unsigned int i = 0; i < frames * 2; ++i)
         group.mix[i] *= group.volume;
-    // Keep the newest samples for wave data and spectra.
-    group.history.Keep();
-    group.history.Record(group.mix.data(), frames);
+    // Keep the newest samples for wave data and spectra: always those of
+    // the master, which the listener reads; another group's, like a
+    // channel's, from its first query on. Every audio source makes two
+    // groups, and a ring each zeroed at once cost a level that brings in
+    // many sources 5 ms of its arrival frame.
+    if (&group == kit.master)
+        group.history.Keep();
+    if (group.history.Keeping())
+        group.history.Record(group.mix.data(), frames);
 }
 } // namespace
 

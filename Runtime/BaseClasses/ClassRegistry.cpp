@@ -78,9 +78,14 @@ int CollectDerivedObjects(int classID, Output* out, bool sorted)
     if (map == nullptr)
         return 0;
     int count = 0;
+    // Every object derives from Object: the unused-asset pass takes them all
+    // twice a level load, and asking each one its class touched every one.
+    const bool all = classID == ClassID::Object;
+    if (all && out != nullptr)
+        out->reserve(out->size() + map->Size());
     for (const InstanceIDMap::Bucket& entry : *map)
     {
-        if (!entry.value->IsDerivedFrom(classID))
+        if (!all && !entry.value->IsDerivedFrom(classID))
             continue;
         if (out != nullptr)
         {

@@ -307,6 +307,7 @@ MonoManager::AssemblyLoadResult MonoManager::ReloadAssembly(const AssemblyMask& 
         GetScriptGUIHooks().assembliesUnloading();
 
     m_CommonClasses = CommonScriptingClasses();
+    m_ScriptFieldLayouts.Clear();
     InstallPlatformAssemblyCallback();
     CreateScriptDomain();
     LoadAssemblies(mask);

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptFieldLayouts.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 #include <string>
@@ -114,6 +115,8 @@ public:
     MonoClass* GetClassFromName(const char* assemblyName, const char* nameSpace, const char* name);
 
     const CommonScriptingClasses& GetCommonClasses() const { return m_CommonClasses; }
+    // The stored fields of each script class level, dropped at each reload.
+    ScriptFieldLayoutCache& GetScriptFieldLayouts() { return m_ScriptFieldLayouts; }
 
     // Lookups over the script list in its order; each drops the references
     // whose script no longer exists, and gives null when none matches.
@@ -146,6 +149,7 @@ private:
     void CallSetProjectFolder();
 
     CommonScriptingClasses m_CommonClasses;
+    ScriptFieldLayoutCache m_ScriptFieldLayouts;
     vector_labeled<MonoImage*, kMemMono> m_ScriptImages;
     vector_labeled<std::string, kMemMono> m_AssemblyNames;
     vector_labeled<MonoVTable*, kMemMono> m_ClassIDToVTable;

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/MonoIncludes.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptFieldKinds.h"
+#include "Runtime/Mono/ScriptFieldLayouts.h"
 #include "Runtime/SerializeTransfer/TransferKinds.h"
 #include "Runtime/Core/Utilities/BitField.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -39,7 +40,8 @@ struct ScriptFieldContext
     // Null only while describing the elements of a nested-class array.
     MonoObject* instance;
     MonoClass* klass;
-    bool serializePrivate;
+    // The level's stored fields, decided once for the class.
+    const ScriptClassLayout* layout;
     int depth;
 };
 
@@ -49,22 +51,23 @@ struct ArrayPlace
 {
     MonoObject* owner;
     MonoClassField* field;
+    uint32_t offset;
     int32_t* count;
     MonoClass* elementClass;
     const char* name;
     int metaFlags;
 };
 
-char* FieldAddress(MonoObject* object, MonoClassField* field)
+// Offsets kept with the class's decisions: asking the runtime for each
+// field of each object was half of the unused-asset trace's field walk.
+char* FieldAddress(MonoObject* object, uint32_t offset)
 {
-    return reinterpret_cast<char*>(object) + mono_field_get_offset(field);
+    return reinterpret_cast<char*>(object) + offset;
 }
 
-MonoObject* GetReferenceField(MonoObject* object, MonoClassField* field)
+MonoObject* GetReferenceField(MonoObject* object, uint32_t offset)
 {
-    MonoObject* value = nullptr;
-    mono_field_get_value(object, field, &value);
-    return value;
+    return *reinterpret_cast<MonoObject**>(FieldAddress(object, offset));
 }
 
 // Through the runtime's setter, which runs the collector's write barrier.
@@ -83,7 +86,7 @@ MonoObject* NewConstructedObject(MonoClass* klass)
 
 MonoArray* GetArray(const ArrayPlace& place)
 {
-    return place.owner != nullptr ? reinterpret_cast<MonoArray*>(GetReferenceField(place.owner, place.field)) : nullptr;
+    return place.owner != nullptr ? reinterpret_cast<MonoArray*>(GetReferenceField(place.owner, place.offset)) : nullptr;
 }
 
 // The list's count (never beyond the backing array) or the array's length.
@@ -123,29 +126,29 @@ public:
     static constexpr bool kRemapping = std::is_same<TransferFunction, PPtrRemapTransfer>::value;
     static constexpr bool kDescribing = std::is_same<TransferFunction, TypeTreeTransfer>::value;
 
-    ScriptFieldWalk(TransferFunction& transfer, const CommonScriptingClasses& common)
-        : m_Transfer(transfer), m_Common(common), m_Stopped(false)
+    ScriptFieldWalk(TransferFunction& transfer, const CommonScriptingClasses& common, ScriptFieldLayoutCache& layouts)
+        : m_Transfer(transfer), m_Common(common), m_Layouts(layouts), m_Stopped(false)
     {
     }
 
     ScriptFieldContext MakeContext(MonoObject* instance, MonoClass* klass, int depth) const
     {
-        return ScriptFieldContext{instance, klass, ClassSerializesPrivateFields(klass, m_Common), depth};
+        return ScriptFieldContext{instance, klass, &m_Layouts.Get(klass, m_Common), depth};
     }
 
     void TransferFields(const ScriptFieldContext& context);
 
 private:
-    void TransferField(const ScriptFieldContext& context, MonoClassField* field, const ScriptFieldType& type);
-    void TransferNestedClass(const ScriptFieldContext& context, MonoClassField* field, MonoClass* klass);
-    void TransferArrayField(const ScriptFieldContext& context, MonoClassField* field, const ScriptFieldType& type);
+    void TransferField(const ScriptFieldContext& context, const ScriptFieldLayout& layout);
+    void TransferNestedClass(const ScriptFieldContext& context, const ScriptFieldLayout& field, MonoClass* klass);
+    void TransferArrayField(const ScriptFieldContext& context, const ScriptFieldLayout& layout);
 
     template<class Native>
-    void TransferInPlace(const ScriptFieldContext& context, MonoClassField* field, int metaFlags);
-    void TransferByte(const ScriptFieldContext& context, MonoClassField* field, int metaFlags, bool isBool);
-    void TransferString(const ScriptFieldContext& context, MonoClassField* field);
-    void TransferReference(const ScriptFieldContext& context, MonoClassField* field, MonoClass* declared);
-    void TransferCurve(const ScriptFieldContext& context, MonoClassField* field, MonoClass* curveClass);
+    void TransferInPlace(const ScriptFieldContext& context, const ScriptFieldLayout& field, int metaFlags);
+    void TransferByte(const ScriptFieldContext& context, const ScriptFieldLayout& field, int metaFlags, bool isBool);
+    void TransferString(const ScriptFieldContext& context, const ScriptFieldLayout& field);
+    void TransferReference(const ScriptFieldContext& context, const ScriptFieldLayout& field, MonoClass* declared);
+    void TransferCurve(const ScriptFieldContext& context, const ScriptFieldLayout& field, MonoClass* curveClass);
     // One reference's m_FileID and m_PathID, or its node; the instance ID
     // the transfer read or remapped.
     void TransferReferenceID(PPtr<Object>& reference, const char* name, int metaFlags, MonoClass* declared, void* address);
@@ -163,6 +166,7 @@ private:
 
     TransferFunction& m_Transfer;
     const CommonScriptingClasses& m_Common;
+    ScriptFieldLayoutCache& m_Layouts;
     // A corrupt count stopped reading: no further field is read.
     bool m_Stopped;
 };
@@ -170,21 +174,18 @@ private:
 template<class TransferFunction>
 void ScriptFieldWalk<TransferFunction>::TransferFields(const ScriptFieldContext& context)
 {
-    MonoClass* base = mono_class_get_parent(context.klass);
-    if (base != nullptr && base != m_Common.monoBehaviour && base != m_Common.scriptableObject)
-        TransferFields(MakeContext(context.instance, base, context.depth));
+    const ScriptClassLayout& layout = *context.layout;
+    if (layout.base != nullptr)
+        TransferFields(ScriptFieldContext{context.instance, layout.base, layout.baseLayout, context.depth});
 
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(context.klass, &iterator))
+    for (const ScriptFieldLayout& field : kRemapping ? layout.remapFields : layout.fields)
     {
         if (m_Stopped)
             return;
-        if (!IsStoredScriptField(field, context.serializePrivate, m_Common))
-            continue;
-        const ScriptFieldType type = ClassifyScriptFieldType(mono_field_get_type(field), m_Common);
-        if (type.kind == kScriptFieldClass && type.klass != context.klass && context.depth > kMaxScriptFieldDepth)
+        if (field.type.kind == kScriptFieldClass && field.type.klass != context.klass &&
+            context.depth > kMaxScriptFieldDepth)
             return; // the level ends here in every kind
-        TransferField(context, field, type);
+        TransferField(context, field);
     }
     if (m_Stopped)
         return;
@@ -198,10 +199,12 @@ void ScriptFieldWalk<TransferFunction>::TransferFields(const ScriptFieldContext&
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferField(const ScriptFieldContext& context, MonoClassField* field,
-                                                      const ScriptFieldType& type)
+void ScriptFieldWalk<TransferFunction>::TransferField(const ScriptFieldContext& context,
+                                                      const ScriptFieldLayout& layout)
 {
     const int meta = kScriptFieldMetaFlags;
+    const ScriptFieldLayout& field = layout;
+    const ScriptFieldType& type = layout.type;
     switch (type.kind)
     {
     case kScriptFieldBool:
@@ -260,15 +263,15 @@ void ScriptFieldWalk<TransferFunction>::TransferField(const ScriptFieldContext& 
         TransferReference(context, field, type.klass);
         break;
     case kScriptFieldClass:
-        if (type.klass != context.klass && PassesNestedClassTest(type.klass))
+        if (layout.nestedClass)
             TransferNestedClass(context, field, type.klass);
         break;
     case kScriptFieldArray:
     case kScriptFieldList:
-        TransferArrayField(context, field, type);
+        TransferArrayField(context, layout);
         break;
     case kScriptFieldUnsupportedEnum:
-        ErrorString(FormatString("Unsupported enum type: %s", mono_field_get_name(field)));
+        ErrorString(FormatString("Unsupported enum type: %s", layout.name));
         break;
     case kScriptFieldAnimationCurve:
         TransferCurve(context, field, type.klass);
@@ -280,13 +283,13 @@ void ScriptFieldWalk<TransferFunction>::TransferField(const ScriptFieldContext& 
 
 template<class TransferFunction>
 template<class Native>
-void ScriptFieldWalk<TransferFunction>::TransferInPlace(const ScriptFieldContext& context, MonoClassField* field,
+void ScriptFieldWalk<TransferFunction>::TransferInPlace(const ScriptFieldContext& context, const ScriptFieldLayout& field,
                                                         int metaFlags)
 {
-    const char* name = mono_field_get_name(field);
+    const char* name = field.name;
     if (context.instance != nullptr)
     {
-        m_Transfer.Transfer(*reinterpret_cast<Native*>(FieldAddress(context.instance, field)), name, metaFlags);
+        m_Transfer.Transfer(*reinterpret_cast<Native*>(FieldAddress(context.instance, field.offset)), name, metaFlags);
         return;
     }
     Native value{};
@@ -294,28 +297,28 @@ void ScriptFieldWalk<TransferFunction>::TransferInPlace(const ScriptFieldContext
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferByte(const ScriptFieldContext& context, MonoClassField* field,
+void ScriptFieldWalk<TransferFunction>::TransferByte(const ScriptFieldContext& context, const ScriptFieldLayout& field,
                                                      int metaFlags, bool isBool)
 {
     TransferInPlace<uint8_t>(context, field, metaFlags);
     // A managed bool holds 0 or 1 only.
     if (kReading && isBool && context.instance != nullptr)
     {
-        uint8_t& value = *reinterpret_cast<uint8_t*>(FieldAddress(context.instance, field));
+        uint8_t& value = *reinterpret_cast<uint8_t*>(FieldAddress(context.instance, field.offset));
         value = value != 0 ? 1 : 0;
     }
     m_Transfer.Align();
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferString(const ScriptFieldContext& context, MonoClassField* field)
+void ScriptFieldWalk<TransferFunction>::TransferString(const ScriptFieldContext& context, const ScriptFieldLayout& field)
 {
     std::string text;
     if (kWriting && context.instance != nullptr)
-        text = ManagedStringToUtf8(reinterpret_cast<MonoString*>(GetReferenceField(context.instance, field)));
-    m_Transfer.Transfer(text, mono_field_get_name(field), kScriptFieldMetaFlags);
+        text = ManagedStringToUtf8(reinterpret_cast<MonoString*>(GetReferenceField(context.instance, field.offset)));
+    m_Transfer.Transfer(text, field.name, kScriptFieldMetaFlags);
     if (kReading && context.instance != nullptr)
-        SetReferenceField(context.instance, field, NewManagedStringFromBytes(text.data(), text.size()));
+        SetReferenceField(context.instance, field.field, NewManagedStringFromBytes(text.data(), text.size()));
 }
 
 template<class TransferFunction>
@@ -341,40 +344,40 @@ void ScriptFieldWalk<TransferFunction>::TransferReferenceID(PPtr<Object>& refere
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferReference(const ScriptFieldContext& context, MonoClassField* field,
+void ScriptFieldWalk<TransferFunction>::TransferReference(const ScriptFieldContext& context, const ScriptFieldLayout& field,
                                                           MonoClass* declared)
 {
-    const char* name = mono_field_get_name(field);
+    const char* name = field.name;
     PPtr<Object> reference;
-    MonoObject* target = context.instance != nullptr ? GetReferenceField(context.instance, field) : nullptr;
+    MonoObject* target = context.instance != nullptr ? GetReferenceField(context.instance, field.offset) : nullptr;
     if (target != nullptr && HasManagedObjectLayout())
         reference.SetInstanceID(GetInstanceIDOfWrapper(target));
-    void* address = context.instance != nullptr ? FieldAddress(context.instance, field) : nullptr;
+    void* address = context.instance != nullptr ? FieldAddress(context.instance, field.offset) : nullptr;
     TransferReferenceID(reference, name, kScriptFieldMetaFlags, declared, address);
     if (context.instance == nullptr)
         return;
     if constexpr (kReading)
-        SetReferenceField(context.instance, field, ManagedObjectForID(reference.GetInstanceID(), declared, name));
+        SetReferenceField(context.instance, field.field, ManagedObjectForID(reference.GetInstanceID(), declared, name));
     if constexpr (kRemapping)
     {
         if (m_Transfer.StoresResults())
-            SetReferenceField(context.instance, field, ManagedObjectForID(reference.GetInstanceID(), declared, name));
+            SetReferenceField(context.instance, field.field, ManagedObjectForID(reference.GetInstanceID(), declared, name));
     }
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferCurve(const ScriptFieldContext& context, MonoClassField* field,
+void ScriptFieldWalk<TransferFunction>::TransferCurve(const ScriptFieldContext& context, const ScriptFieldLayout& field,
                                                       MonoClass* curveClass)
 {
-    const char* name = mono_field_get_name(field);
+    const char* name = field.name;
     AnimationCurve* curve = nullptr;
     if (context.instance != nullptr)
     {
-        MonoObject* managed = GetReferenceField(context.instance, field);
+        MonoObject* managed = GetReferenceField(context.instance, field.offset);
         if (managed == nullptr)
         {
             managed = NewConstructedObject(curveClass);
-            SetReferenceField(context.instance, field, managed);
+            SetReferenceField(context.instance, field.field, managed);
         }
         curve = managed != nullptr ? static_cast<AnimationCurve*>(GetRecordPtrOfWrapper(managed)) : nullptr;
     }
@@ -408,17 +411,17 @@ MonoObject* ScriptFieldWalk<TransferFunction>::ManagedObjectForID(int instanceID
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferNestedClass(const ScriptFieldContext& context, MonoClassField* field,
-                                                            MonoClass* klass)
+void ScriptFieldWalk<TransferFunction>::TransferNestedClass(const ScriptFieldContext& context,
+                                                            const ScriptFieldLayout& field, MonoClass* klass)
 {
     MonoObject* value = nullptr;
     if (context.instance != nullptr)
     {
-        value = GetReferenceField(context.instance, field);
+        value = GetReferenceField(context.instance, field.offset);
         if (value == nullptr)
         {
             value = NewConstructedObject(klass);
-            SetReferenceField(context.instance, field, value);
+            SetReferenceField(context.instance, field.field, value);
         }
     }
     else
@@ -429,7 +432,7 @@ void ScriptFieldWalk<TransferFunction>::TransferNestedClass(const ScriptFieldCon
     const ScriptFieldContext nested = MakeContext(value, klass, context.depth + 1);
     if constexpr (kDescribing)
     {
-        m_Transfer.BeginTransfer(mono_field_get_name(field), mono_class_get_name(klass), nullptr, kScriptFieldMetaFlags);
+        m_Transfer.BeginTransfer(field.name, mono_class_get_name(klass), nullptr, kScriptFieldMetaFlags);
         TransferFields(nested);
         m_Transfer.EndTransfer();
     }
@@ -446,20 +449,22 @@ void ScriptFieldWalk<TransferFunction>::TransferNestedClass(const ScriptFieldCon
 }
 
 template<class TransferFunction>
-void ScriptFieldWalk<TransferFunction>::TransferArrayField(const ScriptFieldContext& context, MonoClassField* field,
-                                                           const ScriptFieldType& type)
+void ScriptFieldWalk<TransferFunction>::TransferArrayField(const ScriptFieldContext& context,
+                                                           const ScriptFieldLayout& layout)
 {
-    const char* name = mono_field_get_name(field);
-    ArrayPlace place{context.instance, field, nullptr, type.klass, name, kScriptFieldMetaFlags};
+    MonoClassField* field = layout.field;
+    const char* name = layout.name;
+    ArrayPlace place{context.instance, field, layout.offset, nullptr, layout.type.klass, name, kScriptFieldMetaFlags};
     MonoObject* list = nullptr;
-    if (type.kind == kScriptFieldList)
+    if (layout.type.kind == kScriptFieldList)
     {
-        place.field = GetListBackingField(mono_field_get_type(field));
+        place.field = layout.listItems;
+        place.offset = layout.listItemsOffset;
         if (context.instance != nullptr)
         {
-            list = GetReferenceField(context.instance, field);
+            list = GetReferenceField(context.instance, layout.offset);
             if (list == nullptr)
-                list = NewConstructedObject(mono_class_from_mono_type(mono_field_get_type(field)));
+                list = NewConstructedObject(layout.listClass);
         }
         place.owner = list;
         place.count = list != nullptr ? GetListCountAddress(list) : nullptr;
@@ -467,7 +472,7 @@ void ScriptFieldWalk<TransferFunction>::TransferArrayField(const ScriptFieldCont
             return;
     }
 
-    const ScriptFieldType element = ClassifyScriptArrayElement(type.klass, m_Common);
+    const ScriptFieldType& element = layout.element;
     switch (element.kind)
     {
     case kScriptFieldInt:
@@ -519,7 +524,7 @@ void ScriptFieldWalk<TransferFunction>::TransferArrayField(const ScriptFieldCont
         TransferReferenceArray(place);
         break;
     case kScriptFieldClass:
-        if (context.depth > kMaxScriptFieldDepth || !PassesNestedClassTest(element.klass))
+        if (context.depth > kMaxScriptFieldDepth || !layout.nestedElement)
             return;
         TransferNestedArray(place, context.depth + 1);
         break;
@@ -759,7 +764,7 @@ void TransferScriptInstance(TransferFunction& transfer, MonoObject* instance, Mo
     MonoManager* manager = GetMonoManagerPtr();
     if (instance == nullptr || klass == nullptr || manager == nullptr)
         return;
-    ScriptFieldWalk<TransferFunction> walk(transfer, manager->GetCommonClasses());
+    ScriptFieldWalk<TransferFunction> walk(transfer, manager->GetCommonClasses(), manager->GetScriptFieldLayouts());
     walk.TransferFields(walk.MakeContext(instance, klass, 0));
 }
 

@@ -61,6 +61,7 @@ PreloadManager::PreloadManager()
     , m_LoopLeft(false)
     , m_FinishingOnMainThread(false)
     , m_LocksSkipped(0)
+    , m_RunQueuePasses(0)
 {
     m_Thread.SetName("OrrexPreload");
 }
@@ -167,7 +168,7 @@ void PreloadManager::UpdateStep()
             m_Thread.SetPriority(kBelowNormalPriority);
             AtomicStore(&m_LoopLeft, false);
             if (PersistentManager* persistent = GetPersistentManager())
-                persistent->SetIntegrationAllowedWake(&m_MainThreadWake);
+                persistent->SetIntegrationReadyWake(&m_MainThreadWake);
             m_Thread.Run(&LoadingThreadEntry, this, kLoadingThreadStackSize, kLoadingThreadProcessor);
         }
     }
@@ -241,9 +242,16 @@ void PreloadManager::RunQueueUntilEmpty()
 {
     while (IsLoading())
     {
+        ++m_RunQueuePasses;
         UpdateStep();
+        // Objects that wait for integration but cannot be taken yet (the
+        // loading thread still reads its batch, or the first one is not read
+        // whole) are waited for like the rest: the loading thread wakes us
+        // when they can be. Looking again at once would take the processor
+        // from the thread we wait for (on two cores, thousands of passes a
+        // level load).
         PersistentManager* persistent = GetPersistentManager();
-        if (persistent == nullptr || !persistent->HasPendingIntegration())
+        if (persistent == nullptr || !persistent->HasIntegrationReady())
             m_MainThreadWake.Wait(m_Intervals.runQueue);
     }
 }
@@ -291,8 +299,8 @@ void PreloadManager::Stop()
     }
     m_Thread.WaitForExit();
     PersistentManager* persistent = GetPersistentManager();
-    if (persistent != nullptr && persistent->GetIntegrationAllowedWake() == &m_MainThreadWake)
-        persistent->SetIntegrationAllowedWake(nullptr);
+    if (persistent != nullptr && persistent->GetIntegrationReadyWake() == &m_MainThreadWake)
+        persistent->SetIntegrationReadyWake(nullptr);
     AtomicStore(&m_QuitRequested, false);
     ProcessFinishedList();
 

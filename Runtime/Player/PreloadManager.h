@@ -55,7 +55,7 @@ private:
 // between two looks falls when the other thread is quick.
 struct PreloadWaitIntervals
 {
-    // RunQueueUntilEmpty, while nothing awaits integration [Units: s]
+    // RunQueueUntilEmpty, while no read object can be integrated [Units: s]
     double runQueue;
     // The loading thread's empty queue [Units: s]
     double loadingIdle;
@@ -85,8 +85,12 @@ public:
     // main thread and runs the finished callbacks.
     void UpdateStep();
     // Returns once nothing is queued or running; the last operation's
-    // callback may still wait for the next UpdateStep.
+    // callback may still wait for the next UpdateStep. Between two steps it
+    // waits for the loading thread (at most the run-queue interval) unless
+    // read objects can be integrated at once.
     void RunQueueUntilEmpty();
+    // How many steps RunQueueUntilEmpty has made since the manager was made.
+    unsigned GetRunQueuePasses() const { return m_RunQueuePasses; }
     bool IsLoading();
     // Whether an operation waits for its main-thread finish, or finished
     // operations wait for their callbacks: the next UpdateStep moves on.
@@ -142,6 +146,7 @@ private:
     // made there that took no lock.
     bool m_FinishingOnMainThread;
     int m_LocksSkipped;
+    unsigned m_RunQueuePasses;
 };
 
 // Made on first use.

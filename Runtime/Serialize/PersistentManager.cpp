@@ -48,7 +48,7 @@ bool PersistentManager::CaseInsensitiveLess::operator()(const std::string& a, co
 PersistentManager::PersistentManager(int cacheBlockCount)
     : m_CacheBlockCount(cacheBlockCount)
     , m_AllowIntegration(0)
-    , m_IntegrationAllowedWake(nullptr)
+    , m_IntegrationReadyWake(nullptr)
     , m_IntegrationPollSeconds(0.1)
     , m_IntegrationPool("Remapper pool", Remapper::kPoolChunkSize, kMemSerialization)
     , m_IntegrationList(IntegrationList::allocator_type(m_IntegrationPool))

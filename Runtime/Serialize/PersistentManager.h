@@ -168,11 +168,13 @@ public:
     // interval (0.1 s).
     void WaitForIntegration();
     void SetIntegrationPollSeconds(double seconds) { m_IntegrationPollSeconds = seconds; }
-    // Signalled once WaitForIntegration has allowed integration, so that a
-    // main thread waiting for work integrates at once. Null for none; the
-    // wake must outlive its setting.
-    void SetIntegrationAllowedWake(WakeEvent* wake) { AtomicStore(&m_IntegrationAllowedWake, wake); }
-    WakeEvent* GetIntegrationAllowedWake() const { return AtomicLoad(&m_IntegrationAllowedWake); }
+    // Signalled whenever HasIntegrationReady may have become true: once
+    // WaitForIntegration has allowed integration, and while it is allowed
+    // each time the loading thread completes an object, so that a main
+    // thread waiting for work integrates at once instead of polling. Null
+    // for none; the wake must outlive its setting.
+    void SetIntegrationReadyWake(WakeEvent* wake) { AtomicStore(&m_IntegrationReadyWake, wake); }
+    WakeEvent* GetIntegrationReadyWake() const { return AtomicLoad(&m_IntegrationReadyWake); }
     // Main thread, once a frame. While the loading thread waits for it,
     // integrates read objects in reading order until budgetSeconds have passed
     // (at least one). Never waits for a lock.
@@ -314,7 +316,7 @@ private:
     uint8_t m_AllowIntegration;
     // Signalled by the main thread when it empties the integration list.
     WakeEvent m_IntegrationEmptied;
-    WakeEvent* m_IntegrationAllowedWake;
+    WakeEvent* m_IntegrationReadyWake;
     double m_IntegrationPollSeconds;
 
     NodePool m_IntegrationPool;

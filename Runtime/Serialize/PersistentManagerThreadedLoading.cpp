@@ -83,11 +83,20 @@ void PersistentManager::ReadObjectThreaded(SerializedFile& file, int localID, in
 
     // The main thread looks at an entry only once it is completed, and never
     // takes an uncompleted one off the list, so the entry is still there.
-    MutexAutoLock lock(m_IntegrationMutex);
-    entry->object = object;
-    entry->typeTree = nullptr;
-    entry->typeTreeChanged = typeTreeChanged ? 1 : 0;
-    entry->completed = 1;
+    bool ready;
+    {
+        MutexAutoLock lock(m_IntegrationMutex);
+        entry->object = object;
+        entry->typeTree = nullptr;
+        entry->typeTreeChanged = typeTreeChanged ? 1 : 0;
+        entry->completed = 1;
+        ready = AtomicLoad(&m_AllowIntegration) != 0 && entry == m_IntegrationList.begin();
+    }
+    // Only then can the main thread go on: while integration is not
+    // allowed, a wake per object would only cost it a look each.
+    if (ready)
+        if (WakeEvent* wake = GetIntegrationReadyWake())
+            wake->Signal();
 }
 
 void PersistentManager::ClearIDsQueuedOrLive(int* instanceIDs, int count)
@@ -259,7 +268,7 @@ void PersistentManager::WaitForIntegration()
         MutexAutoLock lock(m_IntegrationMutex);
         AtomicStore(&m_AllowIntegration, uint8_t(1));
     }
-    if (WakeEvent* wake = GetIntegrationAllowedWake())
+    if (WakeEvent* wake = GetIntegrationReadyWake())
         wake->Signal();
     for (;;)
     {

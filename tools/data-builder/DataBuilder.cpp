@@ -941,6 +941,8 @@ private:
     bool BuildFile(const FileDescription& file, std::vector<OutputFile>& outputs)
     {
         PersistentIDTable ids;
+        // Growing to a 100,000-object file rehashed the table 6% of the build's time.
+        ids.Reserve(file.objects.size());
         FileReferences references(file, m_FilesByName, m_Scripts, ids, m_BuiltResources);
         DefaultsByClass defaults;
         ScriptReferenceTargets targets(

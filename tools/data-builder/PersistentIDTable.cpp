@@ -44,6 +44,12 @@ void PersistentIDTable::InstanceIDToFileAndPathID(int instanceID, int* fileID, i
     *pathID = pair.second;
 }
 
+void PersistentIDTable::Reserve(size_t pairs)
+{
+    m_InstanceIDs.reserve(pairs);
+    m_Pairs.reserve(pairs);
+}
+
 void PersistentIDTable::Bind(int fileID, int pathID, int instanceID)
 {
     const FileAndPathID key(fileID, pathID);

@@ -29,6 +29,9 @@ public:
     // The pair stands for the live object of instanceID (a runtime ID, so
     // below 0, never one the table hands out).
     void Bind(int fileID, int pathID, int instanceID);
+    // Room for that many pairs without rehashing: a file's objects each
+    // name at least themselves.
+    void Reserve(size_t pairs);
 
 private:
     typedef std::pair<int, int> FileAndPathID;

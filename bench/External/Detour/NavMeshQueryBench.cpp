@@ -1,8 +1,13 @@
 // Path searches (with their straight paths) and nearest-polygon lookups on
 // generated meshes, next to a textbook A* over the same polygon graph (STL
-// priority queue and hash maps, centroid positions, no string pulling) and a
-// per-cell linear nearest-polygon scan, measured in the same run. Path
-// lengths of both are reported as counters.
+// priority queue and hash maps, no string pulling) and a per-cell linear
+// nearest-polygon scan, measured in the same run. Path lengths of both are
+// reported as counters. The textbook search solves the engine's problem:
+// each polygon entered at a point of its portal, costs between those
+// points, what is left estimated from the polygon's nearest point to the end
+// (with its detail height). Over centroids with centroid estimates it solved
+// a cheaper one: the nearest point alone was 42% of the engine's
+// ten-polygon search (perf), and that row read 1.06 to 1.13.
 #include "External/Detour/Include/NavMeshGeometry.h"
 #include "External/Detour/Include/NavMeshPathQuery.h"
 #include "External/Detour/Include/NavMeshTileSet.h"
@@ -10,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 
 #include <cfloat>
@@ -66,6 +72,8 @@ struct PolygonGraph
     std::vector<NavPolygonRef> refs;
     std::unordered_map<NavPolygonRef, int> index;
     std::vector<std::vector<int>> neighbours;
+    // The portal to each neighbour: its left and right ends.
+    std::vector<std::vector<std::array<float, 6>>> portals;
     std::vector<std::array<float, 3>> centroids;
     std::unordered_map<int64_t, std::vector<int>> cells; // polygons by tile cell
 };
@@ -124,13 +132,19 @@ std::unique_ptr<Mesh> LoadMesh(const Json& soup, float tileSize)
         }
     }
     graph.neighbours.resize(graph.refs.size());
+    graph.portals.resize(graph.refs.size());
     for (size_t i = 0; i < graph.refs.size(); ++i)
     {
         const NavMeshTile* tile;
         const NavMeshPolygon* polygon;
         mesh->tileSet->ResolveRefUnchecked(graph.refs[i], &tile, &polygon);
         for (uint32_t l = polygon->firstLink; l != kNavNullLink; l = tile->links[l].next)
+        {
             graph.neighbours[i].push_back(graph.index[tile->links[l].ref]);
+            std::array<float, 6> portal;
+            mesh->query->GetCrossing(graph.refs[i], tile->links[l].ref, &portal[0], &portal[3], nullptr, nullptr);
+            graph.portals[i].push_back(portal);
+        }
     }
     return mesh;
 }
@@ -156,17 +170,32 @@ NavPolygonRef Nearest(Mesh* mesh, const float* point, float* nearest)
     return ref;
 }
 
-// Textbook A*: lazy-deletion priority queue, hash maps for costs and parents.
-int BaselinePath(const PolygonGraph& graph, int start, int goal, std::vector<std::array<float, 3>>* waypoints)
+// Textbook A*: lazy-deletion priority queue, hash maps for entry points,
+// costs, estimates and parents.
+int BaselinePath(const Mesh& mesh, int start, int goal, const float* startPoint, const float* endPoint,
+                 std::vector<std::array<float, 3>>* waypoints)
 {
+    const PolygonGraph& graph = mesh.graph;
     typedef std::pair<float, int> Entry;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    std::unordered_map<int, std::array<float, 3>> point;
     std::unordered_map<int, float> cost;
+    std::unordered_map<int, float> estimate;
     std::unordered_map<int, int> parent;
-    const float* goalPoint = graph.centroids[size_t(goal)].data();
+    auto estimateOf = [&](int polygon) {
+        auto known = estimate.find(polygon);
+        if (known != estimate.end())
+            return known->second;
+        float nearest[3];
+        mesh.query->NearestPointOnPolygon(graph.refs[size_t(polygon)], endPoint, nearest);
+        const float h = NavVDist(nearest, endPoint) * 0.999f;
+        estimate.emplace(polygon, h);
+        return h;
+    };
+    point[start] = {startPoint[0], startPoint[1], startPoint[2]};
     cost[start] = 0;
     parent[start] = -1;
-    open.push(Entry(NavVDist(graph.centroids[size_t(start)].data(), goalPoint), start));
+    open.push(Entry(estimateOf(start), start));
     while (!open.empty())
     {
         const Entry top = open.top();
@@ -175,24 +204,50 @@ int BaselinePath(const PolygonGraph& graph, int start, int goal, std::vector<std
         if (current == goal)
             break;
         const float currentCost = cost[current];
-        if (top.first > currentCost + NavVDist(graph.centroids[size_t(current)].data(), goalPoint) + 1e-3f)
+        const float currentEstimate = estimateOf(current);
+        if (top.first > currentCost + currentEstimate + 1e-3f)
             continue;
-        for (int next : graph.neighbours[size_t(current)])
+        const std::array<float, 3> at = point[current];
+        const std::vector<int>& neighbours = graph.neighbours[size_t(current)];
+        for (size_t k = 0; k < neighbours.size(); ++k)
         {
-            const float nextCost = currentCost + NavVDist(graph.centroids[size_t(current)].data(), graph.centroids[size_t(next)].data());
+            const int next = neighbours[k];
+            auto entered = point.find(next);
+            if (entered == point.end())
+            {
+                // The portal point nearest the current one, kept off its ends.
+                const float* left = &graph.portals[size_t(current)][k][0];
+                const float* right = &graph.portals[size_t(current)][k][3];
+                float d[3], toCurrent[3];
+                std::array<float, 3> p;
+                NavVSub(d, right, left);
+                const float lengthSqr = NavVLenSqr(d);
+                if (lengthSqr > 0.0001f)
+                {
+                    NavVSub(toCurrent, at.data(), left);
+                    const float t = std::min(std::max(NavVDot(toCurrent, d) / lengthSqr, 0.05f), 0.95f);
+                    NavVMad(p.data(), left, d, t);
+                }
+                else
+                    NavVCopy(p.data(), left);
+                entered = point.emplace(next, p).first;
+            }
+            float nextCost = currentCost + NavVDist(at.data(), entered->second.data());
+            if (next == goal)
+                nextCost += NavVDist(entered->second.data(), endPoint);
             auto known = cost.find(next);
             if (known != cost.end() && known->second <= nextCost)
                 continue;
             cost[next] = nextCost;
             parent[next] = current;
-            open.push(Entry(nextCost + NavVDist(graph.centroids[size_t(next)].data(), goalPoint), next));
+            open.push(Entry(nextCost + (next == goal ? 0.0f : estimateOf(next)), next));
         }
     }
     waypoints->clear();
     int length = 0;
     for (int at = parent.count(goal) ? goal : start; at != -1; at = parent[at])
     {
-        waypoints->push_back(graph.centroids[size_t(at)]);
+        waypoints->push_back(point[at]);
         ++length;
     }
     return length;
@@ -256,7 +311,7 @@ void PathBaseline(benchmark::State& state, const PathCase& c)
     int length = 0;
     for (auto _ : state)
     {
-        length = BaselinePath(mesh->graph, start, goal, &waypoints);
+        length = BaselinePath(*mesh, start, goal, startPoint, endPoint, &waypoints);
         benchmark::DoNotOptimize(waypoints.data());
     }
     state.counters["polygons"] = length;

@@ -327,6 +327,33 @@ TEST_F(SoundKitTest, GroupsMultiplyTheirGainsUpTheTree)
     EXPECT_EQ(0.0f, wave[255]);
 }
 
+TEST_F(SoundKitTest, GroupsBelowTheMasterGiveTheirSamplesFromTheirFirstQueryOn)
+{
+    Start();
+    Sound* sound = MakeSound(EncodeTestFile(std::vector<float>(44100, 0.5f), 44100, 1, kTestWav16), kSoundTypeWAV);
+    ChannelGroup *master, *group;
+    ASSERT_EQ(kSoundOK, m_System->GetMasterChannelGroup(&master));
+    ASSERT_EQ(kSoundOK, m_System->CreateChannelGroup("dry", &group));
+    Channel channel;
+    ASSERT_EQ(kSoundOK, m_System->PlaySound(-1, sound, false, &channel));
+    ChannelSetChannelGroup(channel, group);
+    ChannelSetPan(channel, 1.0f); // right only
+    m_System->MixBlocks(2);
+    float wave[256];
+    // The master kept what it heard; the group nothing before it was asked.
+    ASSERT_EQ(kSoundOK, GroupGetWaveData(master, wave, 256, 1));
+    EXPECT_NEAR(0.5f, wave[255], 1e-4);
+    ASSERT_EQ(kSoundOK, GroupGetWaveData(group, wave, 256, 1));
+    EXPECT_EQ(0.0f, wave[255]);
+    m_System->MixBlocks(2);
+    ASSERT_EQ(kSoundOK, GroupGetWaveData(group, wave, 256, 1));
+    EXPECT_NEAR(0.5f, wave[0], 1e-4);
+    EXPECT_NEAR(0.5f, wave[255], 1e-4);
+    float spectrum[1024];
+    ASSERT_EQ(kSoundOK, GroupGetSpectrum(group, spectrum, 1024, 1, 0));
+    EXPECT_GT(spectrum[0], 0.1f) << "a constant level is all in the first bin";
+}
+
 TEST_F(SoundKitTest, ChannelsGiveWhatTheyAddToTheirGroupFromTheirFirstQueryOn)
 {
     Start();

@@ -77,6 +77,23 @@ TEST_F(MonoManagerTest, ReloadPrintsItsSequenceAndLoadsIntoTheChildDomain)
     EXPECT_EQ(log.CountContaining("Reload Assembly may not be called multiple times in the player"), 1u);
 }
 
+TEST_F(MonoManagerTest, ReloadDropsTheStoredFieldsDecidedForTheOldClasses)
+{
+    std::string console;
+    ASSERT_EQ(Reload(console), MonoManager::kEverythingLoaded);
+    MonoManager& manager = MonoTestContext::Manager();
+    ScriptFieldLayoutCache& layouts = manager.GetScriptFieldLayouts();
+    MonoClass* klass = manager.FindEngineClassByName("MonoBehaviour");
+    ASSERT_NE(nullptr, klass);
+    const ScriptClassLayout& layout = layouts.Get(klass, manager.GetCommonClasses());
+    EXPECT_EQ(klass, layout.klass);
+    EXPECT_EQ(&layout, &layouts.Get(klass, manager.GetCommonClasses())) << "decided once";
+    EXPECT_GE(layouts.GetClassCount(), 1u);
+    ASSERT_EQ(Reload(console), MonoManager::kEverythingLoaded);
+    // The old classes are gone with their domain, and new ones may take their addresses.
+    EXPECT_EQ(0u, layouts.GetClassCount());
+}
+
 TEST_F(MonoManagerTest, AssemblyMaskAlwaysRequestsTheFirstTwo)
 {
     Names() = {"OrrexEngine.dll", "Missing.dll", "OrrexHostTests.dll", "AlsoMissing.dll"};

@@ -294,6 +294,36 @@ TEST_F(ScriptFieldTransferTest, TheFieldWalkTakesTheSameDecisionsInEveryTransfer
     }
 }
 
+// Many objects of one script share one decision per class level: writing,
+// describing and remapping more of them decides nothing new.
+TEST_F(ScriptFieldTransferTest, EachClassLevelIsDecidedOnceForAllItsObjects)
+{
+    ScriptFieldLayoutCache& layouts = GetMonoManager().GetScriptFieldLayouts();
+    MonoBehaviour& first = NewScript("DerivedFieldScript");
+    FieldBytes(first);
+    const size_t decided = layouts.GetClassCount();
+    MonoClass* derived = mono_object_get_class(first.GetInstance());
+    const ScriptClassLayout& layout = layouts.Get(derived, GetMonoManager().GetCommonClasses());
+    ASSERT_EQ(1u, layout.fields.size());
+    EXPECT_STREQ("derivedValue", layout.fields[0].name);
+    ASSERT_NE(nullptr, layout.base);
+    const ScriptClassLayout& base = layouts.Get(layout.base, GetMonoManager().GetCommonClasses());
+    ASSERT_EQ(1u, base.fields.size());
+    EXPECT_STREQ("baseValue", base.fields[0].name);
+    EXPECT_EQ(nullptr, base.base) << "the walk stops at MonoBehaviour";
+    for (int i = 0; i < 3; ++i)
+    {
+        MonoBehaviour& more = NewScript("DerivedFieldScript");
+        SetValue<int>(more.GetInstance(), "derivedValue", 10 + i);
+        const char* kBytes[] = {"01000000 0a000000", "01000000 0b000000", "01000000 0c000000"};
+        EXPECT_EQ(ToHex(FieldBytes(more)), ToHex(FromHex(kBytes[i])));
+        EXPECT_EQ(ScriptFieldNames(more), (std::vector<std::string>{"baseValue", "derivedValue"}));
+        RecordingRemap functor;
+        Remap(more, functor, true);
+    }
+    EXPECT_EQ(decided, layouts.GetClassCount());
+}
+
 TEST_F(ScriptFieldTransferTest, TheTypeTreeOfNestedLevelsStopsWhereTheBytesStop)
 {
     MonoBehaviour& selfArray = NewScript("SelfArray");

@@ -210,6 +210,66 @@ TEST_F(PreloadLevelOperationTest, LoadIsWokenThroughEachWaitRatherThanPolled)
     again->Release();
 }
 
+// Reads a file on the loading thread, then keeps its objects from
+// integration for a while before it allows it, as a level load does while
+// it reads the level after its shared assets.
+class HeldBackReadOperation : public PreloadManagerOperation
+{
+public:
+    explicit HeldBackReadOperation(double holdSeconds) : m_HoldSeconds(holdSeconds) {}
+    void PerformOnLoadingThread() override
+    {
+        vector_labeled<int> localIDs;
+        vector_labeled<int> instanceIDs;
+        GetPersistentManager()->LoadFileCompletelyThreaded("sharedassets4.assets", localIDs, instanceIDs, -1, false,
+                                                           nullptr);
+        Thread::Sleep(m_HoldSeconds);
+        GetPersistentManager()->WaitForIntegration();
+        SetFinished();
+    }
+
+private:
+    double m_HoldSeconds;
+};
+
+// While read objects wait and cannot be integrated yet, the main thread
+// waits for the loading thread instead of asking again and again: a level
+// arrival takes a few passes, not thousands (with the main thread looking
+// again at once, the 0.1 s hold below cost about two million).
+TEST_F(PreloadLevelOperationTest, QueueRunWaitsForObjectsItCannotIntegrateYet)
+{
+    std::string objects;
+    for (int i = 1; i <= 500; ++i)
+        objects += std::string(i > 1 ? "," : "") + "{\"class\": \"GameObject\", \"localID\": " + std::to_string(i) +
+                   "}";
+    BuildDescription("{\"files\": [{\"name\": \"level4\", \"objects\": [" + objects +
+                     "]}, {\"name\": \"sharedassets4.assets\", \"objects\": [" + objects + "]}]}");
+    PreloadManager& manager = GetPreloadManager();
+    manager.SetThreadPriority(kHighPriority);
+
+    HeldBackReadOperation* held = ORREX_NEW(HeldBackReadOperation, kMemBaseObject)(0.1);
+    manager.AddToQueue(held);
+    unsigned before = manager.GetRunQueuePasses();
+    manager.RunQueueUntilEmpty();
+    const unsigned heldPasses = manager.GetRunQueuePasses() - before;
+    EXPECT_TRUE(held->IsDone());
+    EXPECT_FALSE(m_Persistent->HasPendingIntegration());
+    EXPECT_LE(heldPasses, 10u);
+    held->Release();
+
+    // A whole level arrival through the queue, as the player's fixed-time frames run it.
+    before = manager.GetRunQueuePasses();
+    PreloadLevelOperation* level =
+        PreloadLevelOperation::LoadLevel("level4", "sharedassets4.assets", 4, kReplaceLevel, true);
+    manager.Update();
+    const unsigned levelPasses = manager.GetRunQueuePasses() - before;
+    EXPECT_TRUE(level->IsDone());
+    ASSERT_EQ(1u, g_Completions.size());
+    EXPECT_LE(levelPasses, 10u);
+    EXPECT_GE(levelPasses, 1u);
+    level->Release();
+}
+
 TEST_F(PreloadLevelOperationTest, AdditiveLoadKeepsOnlyTheLightmapSettings)
 {
     WriteLevel("level2", kLevelClasses);
