@@ -36,6 +36,7 @@ private:
     std::string CheckLists();
     std::string CheckChains();
     std::string CheckMethodBodies();
+    std::string CheckMethodKind(uint32_t row, uint32_t rva);
     std::string CheckResources();
 
     const Reader& m_Reader;
@@ -86,6 +87,8 @@ std::string ImageCheck::CheckRow(int table, uint32_t row)
         case kString:
             if (value >= m_Reader.StringHeapSize())
                 return where() + " names a string past the string heap";
+            if (column.nameMustNotBeEmpty && m_Reader.String(value)[0] == '\0')
+                return where() + " names an empty string";
             break;
         case kGuid:
             if (value > m_Reader.GuidHeapSize() / 16 || (table == kModule && c == 2 && value == 0))
@@ -190,14 +193,43 @@ std::string ImageCheck::CheckChains()
     return std::string();
 }
 
+// A method has a body unless its flags say it is abstract, a platform
+// call, the runtime's or an internal call, and it takes an instance unless
+// its flags say it is static: the loader goes by the one, the compiler by
+// the other.
+std::string ImageCheck::CheckMethodKind(uint32_t row, uint32_t rva)
+{
+    const uint32_t flags = m_Reader.Cell(kMethodDef, row, kMethodFlagsColumn);
+    const uint32_t implementation = m_Reader.Cell(kMethodDef, row, kMethodImplFlagsColumn);
+    const bool abstract = (flags & 0x0400) != 0;
+    const bool platformCall = (flags & 0x2000) != 0;
+    const bool runtimeMade = (implementation & 0x0003) == 0x0003;
+    const bool internalCall = (implementation & 0x1000) != 0;
+    const bool bodiless = abstract || platformCall || runtimeMade || internalCall;
+    if (bodiless == (rva != 0))
+        return RowText(kMethodDef, row) + (rva != 0 ? " has a body, which its flags say it has not"
+                                                    : " has no body, which its flags say it has");
+    const uint8_t* signature = nullptr;
+    uint32_t length = 0;
+    const bool isStatic = (flags & 0x0010) != 0;
+    if (m_Reader.Blob(m_Reader.Cell(kMethodDef, row, kMethodSignatureColumn), &signature, &length) && length != 0 &&
+        isStatic == ((signature[0] & kSignatureHasThis) != 0))
+        return RowText(kMethodDef, row) + (isStatic ? " is static, but its signature takes an instance"
+                                                    : " takes an instance, but its signature does not");
+    return std::string();
+}
+
 std::string ImageCheck::CheckMethodBodies()
 {
     for (uint32_t row = 1; row <= m_Reader.Rows(kMethodDef); ++row)
     {
         const uint32_t rva = m_Reader.Cell(kMethodDef, row, kMethodRvaColumn);
+        std::string fault = CheckMethodKind(row, rva);
+        if (!fault.empty())
+            return fault;
         if (rva == 0)
             continue;
-        std::string fault = CheckMethodBody(m_Reader, row, rva);
+        fault = CheckMethodBody(m_Reader, row, rva);
         if (!fault.empty())
             return fault;
     }

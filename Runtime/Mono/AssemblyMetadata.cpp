@@ -43,6 +43,13 @@ Column Str(const char* name)
 {
     return {name, kString};
 }
+// A name the loader finds a type, a member or an assembly by.
+Column Name(const char* name)
+{
+    Column column = {name, kString};
+    column.nameMustNotBeEmpty = true;
+    return column;
+}
 Column Guid(const char* name)
 {
     return {name, kGuid};
@@ -69,18 +76,18 @@ const std::vector<std::vector<Column>>& Schemas()
     static const std::vector<std::vector<Column>> schemas = {
         {U16("Generation"), Str("Name"), Guid("Mvid"), Guid("EncId"), Guid("EncBaseId")},
         // A type reference without a scope is looked up among the exported types.
-        {Coded("ResolutionScope", kResolutionScope, true), Str("TypeName"), Str("TypeNamespace")},
-        {U32("Flags"), Str("TypeName"), Str("TypeNamespace"), Coded("Extends", kTypeDefOrRef, true),
+        {Coded("ResolutionScope", kResolutionScope, true), Name("TypeName"), Str("TypeNamespace")},
+        {U32("Flags"), Name("TypeName"), Str("TypeNamespace"), Coded("Extends", kTypeDefOrRef, true),
          List("FieldList", kField), List("MethodList", kMethodDef)},
         {Index("Field", kField)},
-        {U16("Flags"), Str("Name"), Blob("Signature", kFieldSignature)},
+        {U16("Flags"), Name("Name"), Blob("Signature", kFieldSignature)},
         {Index("Method", kMethodDef)},
-        {U32("RVA"), U16("ImplFlags"), U16("Flags"), Str("Name"), Blob("Signature", kMethodSignature),
+        {U32("RVA"), U16("ImplFlags"), U16("Flags"), Name("Name"), Blob("Signature", kMethodSignature),
          List("ParamList", kParam)},
         {Index("Param", kParam)},
         {U16("Flags"), U16("Sequence"), Str("Name")},
         {Index("Class", kTypeDef), Coded("Interface", kTypeDefOrRef)},
-        {Coded("Class", kMemberRefParent), Str("Name"), Blob("Signature", kMemberSignature)},
+        {Coded("Class", kMemberRefParent), Name("Name"), Blob("Signature", kMemberSignature)},
         {U16("Type"), Coded("Parent", kHasConstant), Blob("Value")},
         {Coded("Parent", kHasCustomAttribute), Coded("Type", kCustomAttributeType), Blob("Value")},
         {Coded("Parent", kHasFieldMarshal), Blob("NativeType")},
@@ -104,11 +111,11 @@ const std::vector<std::vector<Column>>& Schemas()
         {U32("Token"), U32("FuncCode")},
         {U32("Token")},
         {U32("HashAlgId"), U16("MajorVersion"), U16("MinorVersion"), U16("BuildNumber"), U16("RevisionNumber"),
-         U32("Flags"), Blob("PublicKey"), Str("Name"), Str("Culture")},
+         U32("Flags"), Blob("PublicKey"), Name("Name"), Str("Culture")},
         {U32("Processor")},
         {U32("OSPlatformID"), U32("OSMajorVersion"), U32("OSMinorVersion")},
         {U16("MajorVersion"), U16("MinorVersion"), U16("BuildNumber"), U16("RevisionNumber"), U32("Flags"),
-         Blob("PublicKeyOrToken"), Str("Name"), Str("Culture"), Blob("HashValue")},
+         Blob("PublicKeyOrToken"), Name("Name"), Str("Culture"), Blob("HashValue")},
         {U32("Processor"), Index("AssemblyRef", kAssemblyRef)},
         {U32("OSPlatformId"), U32("OSMajorVersion"), U32("OSMinorVersion"), Index("AssemblyRef", kAssemblyRef)},
         {U32("Flags"), Str("Name"), Blob("HashValue")},

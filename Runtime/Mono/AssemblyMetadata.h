@@ -126,6 +126,7 @@ struct Column
     uint8_t target = 0; // the table of kIndex and kList, the CodedKind of kCoded
     bool mayBeNull = false;
     Signature signature = kAnyBlob;
+    bool nameMustNotBeEmpty = false; // a kString the loader looks things up by
 };
 
 // The columns of each table, in row order.
@@ -136,7 +137,8 @@ const int kTypeRefScopeColumn = 0, kTypeRefNameColumn = 1, kTypeRefNamespaceColu
 const int kTypeDefFlagsColumn = 0, kTypeDefNameColumn = 1, kTypeDefNamespaceColumn = 2, kTypeDefExtendsColumn = 3,
           kTypeDefFieldsColumn = 4, kTypeDefMethodsColumn = 5;
 const int kFieldNameColumn = 1, kFieldSignatureColumn = 2;
-const int kMethodRvaColumn = 0, kMethodNameColumn = 3, kMethodSignatureColumn = 4;
+const int kMethodRvaColumn = 0, kMethodImplFlagsColumn = 1, kMethodFlagsColumn = 2, kMethodNameColumn = 3,
+          kMethodSignatureColumn = 4;
 const int kMemberRefClassColumn = 0, kMemberRefNameColumn = 1, kMemberRefSignatureColumn = 2;
 const int kAssemblyNameColumn = 7;
 const int kAssemblyRefNameColumn = 6;

@@ -1,6 +1,9 @@
 #pragma once
-// The bodies of an assembly's methods: the header, the locals and the
-// exception clauses, each in its section.
+// The bodies of an assembly's methods as the runtime's compiler reads them:
+// the header, the locals, every instruction of the code with the token it
+// names, and the exception clauses with the types they catch. The compiler
+// asserts on a token of the wrong table (a method's where a field's must
+// be), so such damage is found before it compiles a byte.
 
 #include "Runtime/Mono/AssemblyMetadata.h"
 
