@@ -34,6 +34,10 @@ private:
     std::string CheckRows();
     std::string CheckRow(int table, uint32_t row);
     std::string CheckLists();
+    std::string CheckInstantiations();
+    std::string CheckConstants();
+    // The first byte of the blob at the index, and what follows it; false for an empty one.
+    bool SignatureStart(uint32_t blob, const uint8_t** data, const uint8_t** end) const;
     std::string CheckChains();
     std::string CheckMethodBodies();
     std::string CheckMethodKind(uint32_t row, uint32_t rva);
@@ -47,6 +51,10 @@ std::string ImageCheck::Check()
     std::string fault = CheckRows();
     if (fault.empty())
         fault = CheckLists();
+    if (fault.empty())
+        fault = CheckInstantiations();
+    if (fault.empty())
+        fault = CheckConstants();
     if (fault.empty())
         fault = CheckChains();
     if (fault.empty())
@@ -151,6 +159,89 @@ std::string ImageCheck::CheckLists()
     return std::string();
 }
 
+bool ImageCheck::SignatureStart(uint32_t blob, const uint8_t** data, const uint8_t** end) const
+{
+    uint32_t length = 0;
+    if (!m_Reader.Blob(blob, data, &length) || length == 0)
+        return false;
+    *end = *data + length;
+    return true;
+}
+
+// An instantiation gives a generic method as many type arguments as it has
+// type parameters: the loader takes any other method for a platform call.
+std::string ImageCheck::CheckInstantiations()
+{
+    for (uint32_t row = 1; row <= m_Reader.Rows(kMethodSpec); ++row)
+    {
+        const uint32_t method = m_Reader.Cell(kMethodSpec, row, kMethodSpecMethodColumn);
+        // MethodDefOrRef: a definition's tag is 0, a reference's 1.
+        const uint32_t signature = (method & 1) == 0
+                                       ? m_Reader.Cell(kMethodDef, method >> 1, kMethodSignatureColumn)
+                                       : m_Reader.Cell(kMemberRef, method >> 1, kMemberRefSignatureColumn);
+        const uint8_t *data = nullptr, *end = nullptr, *arguments = nullptr, *argumentsEnd = nullptr;
+        uint32_t parameters = 0, given = 0;
+        if (!SignatureStart(signature, &data, &end) || !SignatureStart(m_Reader.Cell(kMethodSpec, row, kMethodSpecInstantiationColumn), &arguments, &argumentsEnd))
+            continue;
+        const bool generic = (*data & kSignatureGeneric) != 0 && !IsFieldSignature(*data);
+        ++data;
+        ++arguments;
+        if (!generic)
+            return RowText(kMethodSpec, row) + " instantiates a method that is not generic";
+        if (ReadCompressed(&data, end, &parameters) && ReadCompressed(&arguments, argumentsEnd, &given) &&
+            parameters != given)
+            return RowText(kMethodSpec, row) + " gives " + std::to_string(given) +
+                   " type arguments to a method of " + std::to_string(parameters) + " type parameters";
+    }
+    return std::string();
+}
+
+// A field, parameter or property has one default value when its flags say
+// it has one, and none else; the value is of a constant's type and size.
+// The loader reads a value by its owner's type and the flag.
+std::string ImageCheck::CheckConstants()
+{
+    const int owners[3] = {kField, kParam, kProperty};
+    const int flagColumns[3] = {kFieldFlagsColumn, kParamFlagsColumn, kPropertyFlagsColumn};
+    const uint32_t defaultFlags[3] = {0x8000, 0x1000, 0x1000};
+    std::vector<uint8_t> values[3];
+    for (int i = 0; i < 3; ++i)
+        values[i].assign(m_Reader.Rows(owners[i]) + 1, 0);
+    for (uint32_t row = 1; row <= m_Reader.Rows(kConstant); ++row)
+    {
+        const uint32_t type = m_Reader.Cell(kConstant, row, kConstantTypeColumn) & 0xFF;
+        // HasConstant: a field's tag is 0, a parameter's 1, a property's 2.
+        const uint32_t parent = m_Reader.Cell(kConstant, row, kConstantParentColumn);
+        const int owner = int(parent & 3);
+        const uint32_t ownerRow = parent >> 2;
+        static const uint8_t kSizes[0x0F] = {0, 0, 1, 2, 1, 1, 2, 2, 4, 4, 8, 8, 4, 8, 0};
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        m_Reader.Blob(m_Reader.Cell(kConstant, row, kConstantValueColumn), &data, &length);
+        const bool known = (type >= kElementBoolean && type <= kElementString) || type == kElementClass;
+        if (!known)
+            return RowText(kConstant, row) + " holds a value of no constant type";
+        const uint32_t size = type == kElementClass ? 4 : kSizes[type];
+        if (type == kElementString ? length % 2 != 0 : length != size)
+            return RowText(kConstant, row) + " (Value) holds " + std::to_string(length) + " bytes for a value of " +
+                   std::to_string(size);
+        if ((m_Reader.Cell(owners[owner], ownerRow, flagColumns[owner]) & defaultFlags[owner]) == 0)
+            return RowText(kConstant, row) + " gives a value to " + RowText(owners[owner], ownerRow) +
+                   ", whose flags say it has none";
+        if (values[owner][ownerRow]++ != 0)
+            return RowText(kConstant, row) + " gives a second value to " + RowText(owners[owner], ownerRow);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        for (uint32_t row = 1; row <= m_Reader.Rows(owners[i]); ++row)
+        {
+            if ((m_Reader.Cell(owners[i], row, flagColumns[i]) & defaultFlags[i]) != 0 && values[i][row] == 0)
+                return RowText(owners[i], row) + " has a default value by its flags but none in the Constant table";
+        }
+    }
+    return std::string();
+}
+
 // A type is neither its own base nor nested in itself, through however many others.
 std::string ImageCheck::CheckChains()
 {
@@ -170,8 +261,21 @@ std::string ImageCheck::CheckChains()
     }
     std::vector<uint32_t> enclosingOf(types + 1, 0);
     for (uint32_t row = 1; row <= m_Reader.Rows(kNestedClass); ++row)
-        enclosingOf[m_Reader.Cell(kNestedClass, row, kNestedClassNestedColumn)] =
-            m_Reader.Cell(kNestedClass, row, kNestedClassEnclosingColumn);
+    {
+        const uint32_t nested = m_Reader.Cell(kNestedClass, row, kNestedClassNestedColumn);
+        if (enclosingOf[nested] != 0)
+            return RowText(kNestedClass, row) + " nests " + RowText(kTypeDef, nested) + " a second time";
+        enclosingOf[nested] = m_Reader.Cell(kNestedClass, row, kNestedClassEnclosingColumn);
+    }
+    // The loader takes a type's enclosing one from the table, its access
+    // from its flags (a nested visibility is 2 to 7): they agree.
+    for (uint32_t row = 1; row <= types; ++row)
+    {
+        const bool nestedByFlags = (m_Reader.Cell(kTypeDef, row, kTypeDefFlagsColumn) & 0x07) >= 2;
+        if (nestedByFlags != (enclosingOf[row] != 0))
+            return RowText(kTypeDef, row) + (nestedByFlags ? " is nested by its flags but in no type"
+                                                           : " is nested in a type but not by its flags");
+    }
     for (uint32_t row = 1; row <= types; ++row)
     {
         uint32_t type = row;

@@ -448,6 +448,24 @@ bool ReadCompressed(const uint8_t** at, const uint8_t* end, uint32_t* value)
     return false;
 }
 
+uint32_t OwnerOfMethod(const Reader& reader, uint32_t method)
+{
+    // The runs' starts only grow (the image check makes sure of it).
+    uint32_t low = 1, high = reader.Rows(kTypeDef), owner = 0;
+    while (low <= high && high != 0)
+    {
+        const uint32_t middle = low + (high - low) / 2;
+        if (reader.Cell(kTypeDef, middle, kTypeDefMethodsColumn) <= method)
+        {
+            owner = middle;
+            low = middle + 1;
+        }
+        else
+            high = middle - 1;
+    }
+    return owner;
+}
+
 bool DecodeTypeToken(uint32_t encoded, int* table, uint32_t* row)
 {
     static const uint8_t kTables[4] = {kTypeDef, kTypeRef, kTypeSpec, kNoTable};

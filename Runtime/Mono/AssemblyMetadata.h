@@ -150,6 +150,14 @@ const int kStandAloneSigSignatureColumn = 0;
 const int kMethodSpecMethodColumn = 0;
 const int kManifestResourceOffsetColumn = 0, kManifestResourceImplementationColumn = 3;
 const int kFieldRvaRvaColumn = 0;
+const int kInterfaceImplClassColumn = 0, kInterfaceImplInterfaceColumn = 1;
+const int kMethodImplClassColumn = 0, kMethodImplBodyColumn = 1, kMethodImplDeclarationColumn = 2;
+const int kConstantTypeColumn = 0, kConstantParentColumn = 1, kConstantValueColumn = 2;
+const int kFieldFlagsColumn = 0;
+const int kParamFlagsColumn = 0;
+const int kPropertyFlagsColumn = 0;
+const int kMethodSpecInstantiationColumn = 1;
+
 
 class Reader
 {
@@ -234,6 +242,9 @@ private:
 // A compressed unsigned integer of a signature (1, 2 or 4 bytes) at *at,
 // before end; false when none can be read there.
 bool ReadCompressed(const uint8_t** at, const uint8_t* end, uint32_t* value);
+
+// The type whose run of methods holds the MethodDef row; 0 for none.
+uint32_t OwnerOfMethod(const Reader& reader, uint32_t method);
 
 // A TypeDefOrRef token of a signature (its tag in the low two bits) as a
 // table and a row; false for the tag no table has.

@@ -146,7 +146,7 @@ std::string At(size_t offset)
 // Damage the runtime's loader or its compiler would assert or crash on, or
 // fail to resolve a type by: each named with the row and the column, or the
 // instruction.
-TEST(AssemblyImageCheck, NamesTheDamageOfEachSignatureInstructionAndMethod)
+TEST(AssemblyImageCheck, NamesTheDamageOfEachSignatureInstructionAndRow)
 {
     using namespace AssemblyMetadata;
     const DamageCase cases[] = {
@@ -233,6 +233,39 @@ TEST(AssemblyImageCheck, NamesTheDamageOfEachSignatureInstructionAndMethod)
                            image.Cell(kMethodDef, method, kMethodFlagsColumn) ^ 0x0010);
              return "the MethodDef table's row " + std::to_string(method) +
                     " is static, but its signature takes an instance";
+         }},
+        {"a default value moved to a field without one",
+         [](AssemblyDamage& image) {
+             uint32_t field = 1;
+             while (image.Cell(kField, field, kFieldFlagsColumn) & 0x8000)
+                 ++field;
+             // HasConstant: a field's tag is 0.
+             image.SetCell(kConstant, 1, kConstantParentColumn, field << 2);
+             return "the Constant table's row 1 gives a value to the Field table's row " + std::to_string(field) +
+                    ", whose flags say it has none";
+         }},
+        {"a default value's type",
+         [](AssemblyDamage& image) {
+             const uint32_t length = image.BlobLength(image.Cell(kConstant, 1, kConstantValueColumn));
+             image.SetCell(kConstant, 1, kConstantTypeColumn, length == 8 ? 0x08 : 0x0D);
+             return "the Constant table's row 1 (Value) holds " + std::to_string(length) + " bytes for a value of " +
+                    (length == 8 ? "4" : "8");
+         }},
+        {"a nested type's row",
+         [](AssemblyDamage& image) {
+             const uint32_t nested = image.Cell(kNestedClass, 1, kNestedClassNestedColumn);
+             const uint32_t other = image.TypeDef("OrrexGuiKit", "GuiInput");
+             image.SetCell(kNestedClass, 1, kNestedClassNestedColumn, other);
+             return other < nested ? "the TypeDef table's row " + std::to_string(other) +
+                                         " is nested in a type but not by its flags"
+                                   : "the TypeDef table's row " + std::to_string(nested) +
+                                         " is nested by its flags but in no type";
+         }},
+        {"an instantiation of a method that is not generic",
+         [](AssemblyDamage& image) {
+             const uint32_t clamp = image.MemberRef(image.TypeRef("OrrexEngine", "Mathf"), "Clamp");
+             image.SetCell(kMethodSpec, 1, kMethodSpecMethodColumn, clamp << 1 | 1);
+             return std::string("the MethodSpec table's row 1 instantiates a method that is not generic");
          }},
     };
     const std::string good = ReadAll(ManagedAssembly("OrrexGuiKit.dll"));
