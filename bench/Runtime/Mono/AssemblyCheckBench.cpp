@@ -4,8 +4,13 @@
 //                                   (one pass over the same bytes)
 //   GameAssemblies/image_check      each assembly's image check
 //                                   (FindAssemblyImageDamage)
+//   GameAssemblies/reference_check  how they refer to one another and to the
+//                                   class libraries, whose metadata it reads
+//                                   (FindAssemblyReferenceDamage)
+//   GameAssemblies/folder_check     both, as start-up makes them
 #include "Runtime/Core/Utilities/Checksum.h"
 #include "Runtime/Mono/AssemblyImageCheck.h"
+#include "Runtime/Mono/AssemblyReferenceCheck.h"
 #include "Support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
@@ -45,6 +50,16 @@ const std::vector<Image>& GameAssemblies()
     return images;
 }
 
+std::vector<AssemblyImageBytes> ImageBytes()
+{
+    std::vector<AssemblyImageBytes> bytes;
+    for (const Image& image : GameAssemblies())
+        bytes.push_back({image.name, image.bytes.data(), image.bytes.size()});
+    return bytes;
+}
+
+const std::vector<std::string> kClassLibraryFolders = {ORREX_MONO_CLASS_LIBRARY_DIR};
+
 void SetBytes(benchmark::State& state)
 {
     size_t bytes = 0;
@@ -75,7 +90,35 @@ void ImageChecks(benchmark::State& state)
     }
     SetBytes(state);
 }
+void ReferenceChecks(benchmark::State& state)
+{
+    const std::vector<AssemblyImageBytes> images = ImageBytes();
+    for (auto _ : state)
+    {
+        if (!FindAssemblyReferenceDamage(images, kClassLibraryFolders).empty())
+            abort();
+    }
+    SetBytes(state);
+}
+
+void FolderChecks(benchmark::State& state)
+{
+    const std::vector<AssemblyImageBytes> images = ImageBytes();
+    for (auto _ : state)
+    {
+        for (const Image& image : GameAssemblies())
+        {
+            if (!FindAssemblyImageDamage(image.bytes.data(), image.bytes.size()).empty())
+                abort();
+        }
+        if (!FindAssemblyReferenceDamage(images, kClassLibraryFolders).empty())
+            abort();
+    }
+    SetBytes(state);
+}
 } // namespace
 
 BENCHMARK(Checksums)->Name("GameAssemblies/baseline");
 BENCHMARK(ImageChecks)->Name("GameAssemblies/image_check");
+BENCHMARK(ReferenceChecks)->Name("GameAssemblies/reference_check");
+BENCHMARK(FolderChecks)->Name("GameAssemblies/folder_check");
