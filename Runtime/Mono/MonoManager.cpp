@@ -448,6 +448,18 @@ bool MonoManager::ManagedFolderImagesAreSound(const std::string& folder, const s
             const bool refused = std::find(refusedNames.begin(), refusedNames.end(), names[i]) != refusedNames.end();
             bytes.push_back({names[i], refused ? nullptr : images[i].data(), images[i].size()});
         }
+        // A listed or recorded assembly missing from the folder is named by
+        // the record or by the load that fails: references to it are not followed.
+        std::vector<std::string> absent(refusedNames);
+        absent.insert(absent.end(), m_AssemblyNames.begin(), m_AssemblyNames.end());
+        for (const std::string& name : absent)
+        {
+            if (std::find(names.begin(), names.end(), name) == names.end())
+            {
+                names.push_back(name);
+                bytes.push_back({name, nullptr, 0});
+            }
+        }
         const ManagedSearchPaths searchPaths = GetManagedSearchPaths();
         const std::vector<std::string> folders(searchPaths.begin(), searchPaths.end());
         for (const AssemblyReferenceDamage& damage : FindAssemblyReferenceDamage(bytes, folders))
